@@ -1,0 +1,83 @@
+# Helpers that declare a package library, a program or a test program in one call.
+#
+#   kx2_add_library(NAME [STATIC] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
+#   kx2_add_program(NAME [SOURCE_DIRS dir...] [DEPS target...])
+#   kx2_add_tests(NAME [SOURCE_DIRS dir...] [DEPS target...])
+#
+# Sources are the .cpp/.h files of the listed folders (default: the calling folder,
+# without its tests/ folder), so a new unit joins its package by being added there.
+
+set(KX2_WARNINGS -Wall -Wextra)
+
+set(KX2_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QMap> <QObject> <QVariant>
+    <functional> <memory> <vector> <string>)
+
+function(_kx2_collect_sources out)
+    set(dirs ${ARGN})
+    if(NOT dirs)
+        set(dirs .)
+    endif()
+    set(files)
+    foreach(dir IN LISTS dirs)
+        file(GLOB found CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
+            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+        list(APPEND files ${found})
+    endforeach()
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(_kx2_setup_target name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+    target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(ARG_PCH)
+        target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+    else()
+        target_precompile_headers(${name} PRIVATE ${KX2_PCH_CORE})
+    endif()
+endfunction()
+
+function(kx2_add_library name)
+    cmake_parse_arguments(ARG "STATIC" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
+    if(ARG_STATIC)
+        add_library(${name} STATIC ${sources})
+    else()
+        add_library(${name} SHARED ${sources})
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(dir IN LISTS ARG_SOURCE_DIRS)
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    endforeach()
+    _kx2_setup_target(${name} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+endfunction()
+
+function(kx2_add_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    _kx2_setup_target(${name} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+endfunction()
+
+# A gtest program from the folder tests/ (or SOURCE_DIRS), registered with CTest.
+# The test support library brings main(), which starts a QApplication offscreen.
+function(kx2_add_tests name)
+    cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    if(NOT ARG_SOURCE_DIRS)
+        set(ARG_SOURCE_DIRS tests)
+    endif()
+    _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
+    add_executable(${name} ${sources})
+    foreach(dir IN LISTS ARG_SOURCE_DIRS)
+        target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    endforeach()
+    _kx2_setup_target(${name} DEPS ${ARG_DEPS} testsupport_main PCH ${ARG_PCH})
+    target_compile_definitions(${name} PRIVATE
+        KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1")
+endfunction()

@@ -19,10 +19,12 @@ function(_kx2_collect_sources out)
     endif()
     set(files)
     foreach(dir IN LISTS dirs)
-        file(GLOB found CONFIGURE_DEPENDS
-            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
-            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
-            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+        if(dir STREQUAL ".")
+            set(base ${CMAKE_CURRENT_SOURCE_DIR})
+        else()
+            set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+        endif()
+        file(GLOB found CONFIGURE_DEPENDS ${base}/*.cpp ${base}/*.h ${base}/*.qrc)
         list(APPEND files ${found})
     endforeach()
     set(${out} ${files} PARENT_SCOPE)
@@ -80,4 +82,13 @@ function(kx2_add_tests name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1")
+endfunction()
+
+# A benchmark program from the .cpp files of the calling folder.
+function(kx2_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    _kx2_collect_sources(sources)
+    add_executable(${name} ${sources})
+    target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()

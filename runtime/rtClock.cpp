@@ -1,0 +1,178 @@
+#include "rtClock.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+struct ClockState {
+    bool frozen = false;
+    QDateTime frozenWall;
+    qint64 frozenTick = 0;
+    QElapsedTimer elapsed;
+    std::vector<ClockTimer*> timers;  // every live timer, so advance() can fire them
+
+    ClockState() { elapsed.start(); }
+};
+
+ClockState& state()
+{
+    static ClockState s;
+    return s;
+}
+
+}  // namespace
+
+QDateTime Clock::now()
+{
+    ClockState& s = state();
+    return s.frozen ? s.frozenWall : QDateTime::currentDateTime();
+}
+
+qint64 Clock::tickCount()
+{
+    ClockState& s = state();
+    return s.frozen ? s.frozenTick : s.elapsed.elapsed();
+}
+
+void Clock::freeze(const QDateTime& wallTime)
+{
+    ClockState& s = state();
+    if (!s.frozen) s.frozenTick = s.elapsed.elapsed();
+    s.frozenWall = wallTime.isValid() ? wallTime : QDateTime::currentDateTime();
+    s.frozen = true;
+    // Timers armed on the real clock keep their due ticks; they now wait for advance().
+    for (ClockTimer* t : s.timers) t->m_qtimer.stop();
+}
+
+void Clock::setNow(const QDateTime& wallTime)
+{
+    ClockState& s = state();
+    if (!s.frozen) freeze(wallTime);
+    s.frozenWall = wallTime;
+}
+
+void Clock::advance(qint64 ms)
+{
+    ClockState& s = state();
+    if (!s.frozen) freeze();
+    const qint64 target = s.frozenTick + std::max<qint64>(0, ms);
+    // Fire due timers one at a time in due order, with the clock standing at each due
+    // time, so a handler that re-arms or stops other timers sees a consistent "now".
+    for (;;) {
+        ClockTimer* next = nullptr;
+        for (ClockTimer* t : s.timers) {
+            if (t->m_active && t->m_due <= target && (!next || t->m_due < next->m_due)) next = t;
+        }
+        if (!next) break;
+        const qint64 step = std::max(next->m_due, s.frozenTick) - s.frozenTick;
+        s.frozenTick += step;
+        s.frozenWall = s.frozenWall.addMSecs(step);
+        next->fire();
+    }
+    s.frozenWall = s.frozenWall.addMSecs(target - s.frozenTick);
+    s.frozenTick = target;
+}
+
+void Clock::reset()
+{
+    ClockState& s = state();
+    if (!s.frozen) return;
+    // Re-base the real tick count is not possible, so timers are re-armed from now with
+    // what they had left.
+    const qint64 frozenTick = s.frozenTick;
+    s.frozen = false;
+    const qint64 realTick = s.elapsed.elapsed();
+    for (ClockTimer* t : s.timers) {
+        if (!t->m_active) continue;
+        t->m_due = realTick + std::max<qint64>(0, t->m_due - frozenTick);
+        t->armQTimer();
+    }
+}
+
+bool Clock::isFrozen()
+{
+    return state().frozen;
+}
+
+ClockTimer::ClockTimer(QObject* parent) : QObject(parent)
+{
+    m_qtimer.setSingleShot(true);
+    connect(&m_qtimer, &QTimer::timeout, this, [this] {
+        // A QTimer can fire a little early; wait out the rest on the clock.
+        if (!m_active) return;
+        if (Clock::tickCount() < m_due) {
+            armQTimer();
+            return;
+        }
+        fire();
+    });
+    state().timers.push_back(this);
+}
+
+ClockTimer::~ClockTimer()
+{
+    auto& timers = state().timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+void ClockTimer::setInterval(int ms)
+{
+    m_interval = std::max(0, ms);
+    if (m_active) start();
+}
+
+qint64 ClockTimer::remaining() const
+{
+    if (!m_active) return -1;
+    return std::max<qint64>(0, m_due - Clock::tickCount());
+}
+
+void ClockTimer::start()
+{
+    m_active = true;
+    m_due = Clock::tickCount() + m_interval;
+    armQTimer();
+}
+
+void ClockTimer::start(int ms)
+{
+    m_interval = std::max(0, ms);
+    start();
+}
+
+void ClockTimer::stop()
+{
+    m_active = false;
+    m_qtimer.stop();
+}
+
+void ClockTimer::armQTimer()
+{
+    if (Clock::isFrozen() || !m_active) {
+        m_qtimer.stop();
+        return;
+    }
+    m_qtimer.start(int(std::max<qint64>(0, m_due - Clock::tickCount())));
+}
+
+void ClockTimer::fire()
+{
+    if (m_singleShot) {
+        m_active = false;
+        m_qtimer.stop();
+    } else {
+        m_due += std::max(1, m_interval);
+        // After a long stall, skip missed periods rather than firing a burst.
+        if (m_due <= Clock::tickCount()) m_due = Clock::tickCount() + std::max(1, m_interval);
+        armQTimer();
+    }
+    if (OnTimer) OnTimer();
+    emit timeout();
+}
+
+}  // namespace rt

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace rt {
+
+// The one source of "now" for the whole program: wall time and a monotonic tick count in
+// milliseconds. Tests freeze it and move it forward, so keep-alive, reconnect, verify and
+// throttle timing is checked without waiting. Code that must act "after N ms" uses
+// ClockTimer below, which fires from advance() when the clock is under test control.
+class Clock {
+public:
+    // Wall time (local) and monotonic milliseconds since an arbitrary start.
+    static QDateTime now();
+    static qint64 tickCount();
+
+    // Test control. freeze() stops both clocks at the given wall time (default: the real
+    // now); advance() moves both forward and fires every ClockTimer that fell due, in
+    // order of due time; reset() returns to the real clocks.
+    static void freeze(const QDateTime& wallTime = QDateTime());
+    static void setNow(const QDateTime& wallTime);
+    static void advance(qint64 ms);
+    static void reset();
+    static bool isFrozen();
+};
+
+// A single-shot or repeating timer measured on Clock. When the clock is real it runs on a
+// QTimer; when frozen it fires only as Clock::advance() passes its due time.
+class ClockTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit ClockTimer(QObject* parent = nullptr);
+    ~ClockTimer() override;
+
+    void setInterval(int ms);
+    int interval() const { return m_interval; }
+    void setSingleShot(bool singleShot) { m_singleShot = singleShot; }
+    bool isSingleShot() const { return m_singleShot; }
+    bool isActive() const { return m_active; }
+    // Milliseconds until the next firing, 0 when due, -1 when stopped.
+    qint64 remaining() const;
+
+    void start();
+    void start(int ms);
+    void stop();
+
+    std::function<void()> OnTimer;
+
+signals:
+    void timeout();
+
+private:
+    friend class Clock;
+    void fire();
+    void armQTimer();
+
+    int m_interval = 0;
+    bool m_singleShot = false;
+    bool m_active = false;
+    qint64 m_due = 0;
+    QTimer m_qtimer;
+};
+
+}  // namespace rt

@@ -1,0 +1,79 @@
+#include "rtClock.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+struct FrozenClock : ::testing::Test {
+    void SetUp() override { rt::Clock::freeze(QDateTime(QDate(2024, 3, 1), QTime(9, 30))); }
+    void TearDown() override { rt::Clock::reset(); }
+};
+
+}  // namespace
+
+TEST_F(FrozenClock, AdvanceMovesWallTimeAndTicksTogether)
+{
+    const qint64 tick = rt::Clock::tickCount();
+    rt::Clock::advance(90'500);
+    EXPECT_EQ(rt::Clock::tickCount() - tick, 90'500);
+    EXPECT_EQ(rt::Clock::now(), QDateTime(QDate(2024, 3, 1), QTime(9, 31, 30, 500)));
+}
+
+TEST_F(FrozenClock, TimersFireInDueOrderAndRepeat)
+{
+    QStringList fired;
+    rt::ClockTimer keepAlive, reconnect;
+    keepAlive.OnTimer = [&] { fired << QStringLiteral("ping@%1").arg(rt::Clock::tickCount()); };
+    reconnect.setSingleShot(true);
+    reconnect.OnTimer = [&] { fired << QStringLiteral("reconnect@%1").arg(rt::Clock::tickCount()); };
+    const qint64 t0 = rt::Clock::tickCount();
+    keepAlive.start(30'000);
+    reconnect.start(45'000);
+
+    rt::Clock::advance(29'999);
+    EXPECT_TRUE(fired.isEmpty());
+    rt::Clock::advance(61'000);
+    const QStringList expected{QStringLiteral("ping@%1").arg(t0 + 30'000),
+                               QStringLiteral("reconnect@%1").arg(t0 + 45'000),
+                               QStringLiteral("ping@%1").arg(t0 + 60'000),
+                               QStringLiteral("ping@%1").arg(t0 + 90'000)};
+    EXPECT_EQ(fired, expected);
+    EXPECT_FALSE(reconnect.isActive());
+    EXPECT_TRUE(keepAlive.isActive());
+}
+
+TEST_F(FrozenClock, HandlerMayStopAndRestartTimers)
+{
+    rt::ClockTimer a, b;
+    int aCount = 0, bCount = 0;
+    a.OnTimer = [&] {
+        ++aCount;
+        b.stop();
+    };
+    b.OnTimer = [&] { ++bCount; };
+    a.start(100);
+    b.start(100);  // same due time: a stops b before it fires, or b fires first; never both twice
+    rt::Clock::advance(100);
+    EXPECT_EQ(aCount, 1);
+    EXPECT_LE(bCount, 1);
+    const int before = bCount;
+    b.start(50);
+    a.stop();
+    rt::Clock::advance(50);
+    EXPECT_EQ(bCount, before + 1);
+    EXPECT_EQ(aCount, 1);
+}
+
+TEST(ClockTimerRealTime, FiresOnTheEventLoop)
+{
+    rt::ClockTimer timer;
+    timer.setSingleShot(true);
+    bool fired = false;
+    timer.OnTimer = [&] { fired = true; };
+    timer.start(20);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return fired; }, 2000));
+    EXPECT_FALSE(timer.isActive());
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+#include <functional>
+#include <map>
+
+class QTcpSocket;
+
+namespace testpeer {
+
+// A line-protocol server on 127.0.0.1 for tests. It accepts any number of clients, splits what
+// each sends into lines (LF, with an optional CR before it), keeps every line and the raw bytes,
+// and answers from a callback and/or a script of expectations. It can drop clients and refuse
+// connections on demand, and wait (running the event loop) for clients and lines.
+class LineServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Match { Exact, Prefix, Regex };
+    enum class RefuseMode {
+        CloseOnAccept,  // the connection is accepted, then closed at once
+        NotListening,   // the port is closed, so connecting fails with "refused"
+    };
+
+    // On a received line matching the pattern, the replies are sent, each ended by CR LF.
+    struct ScriptStep {
+        Match match = Match::Exact;
+        QByteArray pattern;
+        QList<QByteArray> replies;
+        bool once = false;  // removed after its first match
+    };
+
+    explicit LineServer(QObject* parent = nullptr);
+    ~LineServer() override;
+
+    // Listens on 127.0.0.1; port 0 takes a free one (see port()).
+    bool listen(quint16 port = 0);
+    void close();  // stops listening and drops every client
+    quint16 port() const { return m_port; }
+    bool isListening() const { return m_server.isListening(); }
+
+    // Script: the first matching step answers; the callback runs as well.
+    void addStep(const ScriptStep& step) { m_script.append(step); }
+    void expect(Match match, const QByteArray& pattern, const QList<QByteArray>& replies,
+                bool once = false);
+    void clearScript() { m_script.clear(); }
+
+    // Sending; false when the client is unknown or gone.
+    bool send(int clientId, const QByteArray& bytes);
+    bool sendLine(int clientId, const QByteArray& line);  // adds CR LF
+    void sendAll(const QByteArray& bytes);
+    void sendLineAll(const QByteArray& line);
+
+    void dropClient(int clientId);
+    void dropAll();
+    void setRefuse(bool refuse, RefuseMode mode = RefuseMode::CloseOnAccept);
+
+    // What was seen. Ids start at 1 and are never reused; data of a gone client is kept.
+    QList<int> clientIds() const;  // connected now
+    int clientCount() const { return static_cast<int>(clientIds().size()); }
+    int acceptedCount() const { return m_nextId - 1; }
+    int lastClientId() const { return m_nextId - 1; }
+    bool isConnected(int clientId) const;
+    QList<QByteArray> lines(int clientId) const;
+    QByteArray received(int clientId) const;
+    QList<QByteArray> allLines() const;  // every client's, in arrival order
+
+    // Run the event loop until the condition holds or the time is up.
+    bool waitForClients(int count, int timeoutMs = 5000);
+    bool waitForDisconnect(int clientId, int timeoutMs = 5000);
+    bool waitForLine(const std::function<bool(int clientId, const QByteArray& line)>& predicate,
+                     int timeoutMs = 5000);
+    bool waitForLine(const QByteArray& text, int timeoutMs = 5000);
+    bool waitForLineCount(int clientId, int count, int timeoutMs = 5000);
+
+    std::function<void(int clientId, const QByteArray& line)> OnLine;
+    std::function<void(int clientId)> OnConnect;
+    std::function<void(int clientId)> OnDisconnect;
+
+signals:
+    void clientConnected(int clientId);
+    void clientDisconnected(int clientId);
+    void lineReceived(int clientId, const QByteArray& line);
+
+private:
+    struct Client {
+        QTcpSocket* socket = nullptr;  // null once gone
+        QByteArray pending;            // bytes after the last LF
+        QByteArray raw;
+        QList<QByteArray> lines;
+    };
+
+    void onNewConnection();
+    void onReadyRead(int clientId);
+    void onDisconnected(int clientId);
+    void handleLine(int clientId, const QByteArray& line);
+    static bool matches(const ScriptStep& step, const QByteArray& line);
+
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    bool m_refuse = false;
+    RefuseMode m_refuseMode = RefuseMode::CloseOnAccept;
+    int m_nextId = 1;
+    std::map<int, Client> m_clients;
+    QList<QPair<int, QByteArray>> m_allLines;
+    QList<ScriptStep> m_script;
+};
+
+}  // namespace testpeer

@@ -1,12 +1,12 @@
 #include "rtIniFile.h"
 
 #include "rtCodePage.h"
+#include "rtSysUtils.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 
-#include <cmath>
 #include <vector>
 
 namespace rt {
@@ -14,18 +14,6 @@ namespace rt {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-
-QString trimBlanks(const QString& s) {
-    qsizetype start = 0;
-    qsizetype end = s.size();
-    while (start < end && s.at(start).unicode() <= ' ') {
-        ++start;
-    }
-    while (end > start && s.at(end - 1).unicode() <= ' ') {
-        --end;
-    }
-    return s.mid(start, end - start);
-}
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -47,65 +35,6 @@ QString oneLine(QString s) {
     s.replace(u'\r', u' ');
     s.replace(u'\n', u' ');
     return s;
-}
-
-bool parseInteger(const QString& text, int& out) {
-    QString s = text;
-    bool negative = false;
-    if (s.startsWith(u'-') || s.startsWith(u'+')) {
-        negative = s.front() == u'-';
-        s.remove(0, 1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s.remove(0, 1);
-    } else if (s.size() > 2 && s.at(0) == u'0' && (s.at(1) == u'x' || s.at(1) == u'X')) {
-        base = 16;
-        s.remove(0, 2);
-    }
-    if (s.isEmpty()) {
-        return false;
-    }
-    qint64 v = 0;
-    for (QChar ch : s) {
-        const int digit = ch.unicode() < 0x80 ? QChar(ch).digitValue() : -1;
-        int d = digit;
-        if (base == 16 && d < 0) {
-            const char c = static_cast<char>(ch.toLower().unicode());
-            d = (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-        }
-        if (d < 0 || d >= base) {
-            return false;
-        }
-        v = v * base + d;
-        if (v > 0xFFFFFFFFLL) {
-            return false;
-        }
-    }
-    if (base == 10) {
-        if (negative ? v > 0x80000000LL : v > 0x7FFFFFFFLL) {
-            return false;
-        }
-        out = static_cast<int>(negative ? -v : v);
-    } else {
-        // Hexadecimal covers the full 32 bits: $FFFFFFFF is -1.
-        const qint32 bits = static_cast<qint32>(static_cast<quint32>(v));
-        out = negative ? -bits : bits;
-    }
-    return true;
-}
-
-bool parseFloat(const QString& text, double& out) {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) {
-        return false;
-    }
-    out = v;
-    return true;
 }
 
 }  // namespace
@@ -208,7 +137,7 @@ public:
     }
 
     static void classify(Line& line) {
-        const QString t = trimBlanks(line.text);
+        const QString t = Trim(line.text);
         line.kind = Kind::Other;
         if (t.isEmpty() || t.startsWith(u';')) {
             return;
@@ -217,7 +146,7 @@ public:
             const qsizetype close = t.lastIndexOf(u']');
             if (close > 0) {
                 line.kind = Kind::Section;
-                line.name = trimBlanks(t.mid(1, close - 1));
+                line.name = Trim(t.mid(1, close - 1));
             }
             return;
         }
@@ -225,18 +154,18 @@ public:
         if (eq < 0) {
             return;
         }
-        const QString name = trimBlanks(t.left(eq));
+        const QString name = Trim(t.left(eq));
         if (name.isEmpty()) {
             return;
         }
         line.kind = Kind::Key;
         line.name = name;
-        line.value = trimBlanks(t.mid(eq + 1));
+        line.value = Trim(t.mid(eq + 1));
     }
 
     // Index of the first header of the section, or -1.
     int findSection(const QString& section) const {
-        const QString name = trimBlanks(section);
+        const QString name = Trim(section);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].kind == Kind::Section && sameName(lines[i].name, name)) {
                 return static_cast<int>(i);
@@ -255,7 +184,7 @@ public:
     }
 
     int findKey(int header, const QString& ident) const {
-        const QString name = trimBlanks(ident);
+        const QString name = Trim(ident);
         const int end = sectionEnd(header);
         for (int i = header + 1; i < end; ++i) {
             if (lines[i].kind == Kind::Key && sameName(lines[i].name, name)) {
@@ -273,21 +202,26 @@ public:
             return result;
         }
         const int end = sectionEnd(header);
+        QSet<QString> seen;
         for (int i = header + 1; i < end; ++i) {
-            if (lines[i].kind == Kind::Key && findKey(header, lines[i].name) == i) {
-                result.push_back(&lines[i]);
+            if (lines[i].kind == Kind::Key) {
+                const QString folded = lines[i].name.toCaseFolded();
+                if (!seen.contains(folded)) {
+                    seen.insert(folded);
+                    result.push_back(&lines[i]);
+                }
             }
         }
         return result;
     }
 
     void setValue(const QString& section, const QString& ident, const QString& value) {
-        const QString sectionName = oneLine(trimBlanks(section));
-        const QString keyName = oneLine(trimBlanks(ident));
+        const QString sectionName = oneLine(Trim(section));
+        const QString keyName = oneLine(Trim(ident));
         const QString keyText = keyName + u'=' + oneLine(value);
         const int header = findSection(sectionName);
         if (header < 0) {
-            if (!lines.empty() && !trimBlanks(lines.back().text).isEmpty()) {
+            if (!lines.empty() && !Trim(lines.back().text).isEmpty()) {
                 lines.push_back(makeLine(QString()));
             }
             lines.push_back(makeLine(u'[' + sectionName + u']'));
@@ -380,7 +314,7 @@ QString TCustomIniFile::ReadString(const QString& section, const QString& ident,
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& ident, int def) const {
     int value = def;
-    return parseInteger(ReadString(section, ident, QString()), value) ? value : def;
+    return TryStrToInt(ReadString(section, ident, QString()), value) ? value : def;
 }
 
 bool TCustomIniFile::ReadBool(const QString& section, const QString& ident, bool def) const {
@@ -389,7 +323,7 @@ bool TCustomIniFile::ReadBool(const QString& section, const QString& ident, bool
 
 double TCustomIniFile::ReadFloat(const QString& section, const QString& ident, double def) const {
     double value = def;
-    return parseFloat(ReadString(section, ident, QString()), value) ? value : def;
+    return TryStrToFloat(ReadString(section, ident, QString()), value) ? value : def;
 }
 
 void TCustomIniFile::WriteString(const QString& section, const QString& ident,
@@ -408,7 +342,7 @@ void TCustomIniFile::WriteBool(const QString& section, const QString& ident, boo
 }
 
 void TCustomIniFile::WriteFloat(const QString& section, const QString& ident, double value) {
-    WriteString(section, ident, QString::number(value, 'g', 15));
+    WriteString(section, ident, FloatToStr(value));
 }
 
 QStringList TCustomIniFile::ReadSection(const QString& section) const {

@@ -31,6 +31,10 @@ LineServer::LineServer(QObject* parent) : QObject(parent) {
 }
 
 LineServer::~LineServer() {
+    // The callbacks usually capture a test's locals, which are gone by now.
+    OnLine = nullptr;
+    OnConnect = nullptr;
+    OnDisconnect = nullptr;
     close();
 }
 

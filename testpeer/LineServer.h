@@ -68,7 +68,8 @@ public:
     QByteArray received(int clientId) const;
     QList<QByteArray> allLines() const;  // every client's, in arrival order
 
-    // Run the event loop until the condition holds or the time is up.
+    // Run the event loop until the condition holds or the time is up. Lines that arrived before
+    // the call count, so a test never misses one that came early.
     bool waitForClients(int count, int timeoutMs = 5000);
     bool waitForDisconnect(int clientId, int timeoutMs = 5000);
     bool waitForLine(const std::function<bool(int clientId, const QByteArray& line)>& predicate,

@@ -31,6 +31,7 @@ TEST(Dialogs, MessageDlgAndShowMessageReachTheHookWithTheirRequest) {
 }
 
 TEST(Dialogs, CaptionFollowsTheTypeUnlessGiven) {
+    const QString title = QGuiApplication::applicationDisplayName();
     QGuiApplication::setApplicationDisplayName("kx2 test");
     const std::pair<TMsgDlgType, QString> cases[] = {{mtWarning, "Warning"},
                                                      {mtError, "Error"},
@@ -46,6 +47,7 @@ TEST(Dialogs, CaptionFollowsTheTypeUnlessGiven) {
     given.type = mtError;
     given.caption = "Order";
     EXPECT_EQ(dialogCaption(given), QString("Order"));
+    QGuiApplication::setApplicationDisplayName(title);
 }
 
 TEST(Dialogs, UnattendedRunNeverBlocksAndGivesTheDefaultOrTheNonCommittalAnswer) {

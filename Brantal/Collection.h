@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+
+#include "Persistent.h"
+
+class TCollection;
+
+// One item of a standard collection; its published properties are its stored data.
+class TCollectionItem : public TPersistent {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCollectionItem(TCollection* collection = nullptr);
+    ~TCollectionItem() override;
+
+    TCollection* Collection() const { return m_collection; }
+    int Index() const;
+
+private:
+    friend class TCollection;
+    TCollection* m_collection = nullptr;
+};
+
+// A flat list of items of one item class, created through the class's invokable
+// constructor. The collection owns its items.
+class TCollection : public TPersistent {
+    Q_OBJECT
+public:
+    explicit TCollection(const QMetaObject* itemClass = &TCollectionItem::staticMetaObject);
+    ~TCollection() override;
+
+    const QMetaObject* ItemClass() const { return m_itemClass; }
+    TCollectionItem* Add();
+    void Clear();
+    int Count() const { return int(m_items.size()); }
+    TCollectionItem* Items(int index) const { return m_items.value(index); }
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate() { --m_updateCount; }
+    int UpdateCount() const { return m_updateCount; }
+
+    void Assign(TPersistent* source) override;
+
+private:
+    friend class TCollectionItem;
+    const QMetaObject* m_itemClass;
+    QList<TCollectionItem*> m_items;
+    int m_updateCount = 0;
+};

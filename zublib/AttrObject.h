@@ -1,0 +1,64 @@
+#pragma once
+
+#include "zubContainers.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// One attribute of a message.
+struct attrValue {
+    int id = 0;
+    QString value;
+};
+
+// One attribute message of the "|" protocol: a table from attribute id to text, filled by
+// the commands image (reset and load), update (merge), default (fill empty only) and close
+// (clear), read by id and written back as a line.
+class TAttrObject {
+public:
+    TAttrObject() = default;
+    virtual ~TAttrObject();
+    TAttrObject(const TAttrObject&) = delete;
+    TAttrObject& operator=(const TAttrObject&) = delete;
+
+    // Applies one message line (without its line end): "command|key|id|value|...|".
+    virtual void processCommand(const QByteArray& line);
+
+    QString getValue(int id) const;
+    // Replaces or appends; touches neither updateIds nor the raw names.
+    void setValue(int id, const QString& value);
+    // 0 for an empty or unreadable value; "." is always the decimal point.
+    double getDoubleValue(int id) const;
+    // Whether the last processed message carried the id.
+    bool getIsUpdateAttr(int id) const;
+    // Drops every attribute and updateIds; key and the raw names stay.
+    void clear();
+    // key|id|value|id|value|... in table order; the caller puts the command in front.
+    QString getAttrValueList() const;
+
+    // The attributes in table order (first arrival).
+    int attrCount() const { return attributes.Count(); }
+    const attrValue* attrAt(int index) const {
+        return static_cast<const attrValue*>(attributes.GetByIndex(index));
+    }
+
+    // The id texts of the pairs of the last processed message, in arrival order.
+    QStringList updateIds;
+    // The message key; set by the owner, never by processCommand.
+    QString key;
+    // Id text exactly as it stood in the line -> attrValue (owned).
+    TElHashList attributes;
+    // Undecoded bytes of the Traditional (36, code page 950) and Simplified (505, code
+    // page 936) Chinese names as last stored.
+    QByteArray raw36;
+    QByteArray raw505;
+
+private:
+    attrValue* findText(const QString& idText) const;
+    attrValue* append(const QString& idText, int id, const QString& value);
+
+    // Ids whose text is the plain "%d" form, by number: the path every feed line takes.
+    QHash<int, attrValue*> m_byNumber;
+};

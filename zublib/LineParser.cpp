@@ -1,0 +1,76 @@
+#include "LineParser.h"
+
+#include "rtCodePage.h"
+
+#include <cstring>
+
+LineParser::LineParser(const QByteArray& line, const QByteArray& delimiter, bool leadByteMode)
+    : m_delimiter(delimiter.isEmpty() ? '\0' : delimiter.at(0)),
+      m_leadByteMode(leadByteMode && rt::isFarEastLocale()) {
+    Reset(line);
+}
+
+void LineParser::Reset(const QByteArray& line) {
+    m_line = line;
+    m_lineSize = int(line.size());
+    m_position = m_lineSize == 0 ? -1 : 1;
+}
+
+bool LineParser::Next(QByteArrayView& field) {
+    if (m_position < 0) {
+        field = QByteArrayView();
+        return false;
+    }
+    const char* data = m_line.constData();
+    const int start = m_position - 1;  // 0-based
+    int pos = start;
+    if (m_leadByteMode) {
+        while (pos < m_lineSize) {
+            const uchar b = uchar(data[pos]);
+            if (b > 0x80) {
+                pos += 2;  // a trail byte never splits, whatever its value
+            } else if (char(b) == m_delimiter) {
+                break;
+            } else {
+                ++pos;
+            }
+        }
+    } else {
+        const void* hit = std::memchr(data + pos, m_delimiter, size_t(m_lineSize - pos));
+        pos = hit ? int(static_cast<const char*>(hit) - data) : m_lineSize;
+    }
+    if (pos >= m_lineSize) {
+        // A lead byte in the last position may step past the end: the field still ends there.
+        field = QByteArrayView(data + start, m_lineSize - start);
+        m_position = -1;
+        return true;
+    }
+    int end = pos;
+    if (m_delimiter == '\n' && end > start && data[end - 1] == '\r')
+        --end;
+    field = QByteArrayView(data + start, end - start);
+    ++pos;
+    if (m_delimiter == ' ') {
+        while (pos < m_lineSize && data[pos] == ' ')
+            ++pos;
+    }
+    m_position = pos + 1;
+    return true;
+}
+
+bool LineParser::Next(QByteArray& field) {
+    QByteArrayView view;
+    const bool ok = Next(view);
+    field = view.toByteArray();
+    return ok;
+}
+
+bool LineParser::Remain(QByteArray& rest) {
+    if (m_position < 0) {
+        rest.clear();
+        return false;
+    }
+    rest = m_line.mid(m_position - 1);
+    m_position = -1;
+    return true;
+}

@@ -1,0 +1,192 @@
+#include "AttrObject.h"
+#include "LineParser.h"
+#include "LogCapture.h"
+
+#include "rtCodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QByteArray> fieldsOf(const QByteArray& line, const QByteArray& delimiter,
+                           bool leadBytes = false) {
+    LineParser parser(line, delimiter, leadBytes);
+    QList<QByteArray> fields;
+    QByteArray f;
+    while (parser.Next(f))
+        fields << f;
+    return fields;
+}
+
+// Runs a test in the Big5 page, where lead-byte mode is in force.
+struct Big5 : ::testing::Test {
+    void SetUp() override {
+        m_saved = rt::ansiCodePage();
+        rt::setAnsiCodePage(950);
+    }
+    void TearDown() override { rt::setAnsiCodePage(m_saved); }
+    int m_saved = 950;
+};
+
+}  // namespace
+
+TEST(LineParser, SplitsFields) {
+    struct Case {
+        QByteArray line, delimiter;
+        QList<QByteArray> fields;
+    };
+    const Case cases[] = {
+        {"", "|", {}},
+        {"a", "|", {"a"}},
+        {"a|b|", "|", {"a", "b", ""}},  // a closing delimiter gives one more, empty field
+        {"a||b", "|", {"a", "", "b"}},
+        {"|", "|", {"", ""}},
+        {"a  b   c", " ", {"a", "b", "c"}},  // runs of blanks count once
+        {"one\r\ntwo\nthree\r", "\n", {"one", "two", "three\r"}},
+        {"x,y", ",;", {"x", "y"}},  // only the first byte of the delimiter counts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldsOf(c.line, c.delimiter), c.fields) << c.line.data();
+}
+
+TEST(LineParser, RemainAndReset) {
+    LineParser parser("image|00005|1|2|", "|", false);
+    QByteArray f, rest;
+    ASSERT_TRUE(parser.Next(f));
+    ASSERT_TRUE(parser.Next(f));
+    ASSERT_TRUE(parser.Remain(rest));
+    EXPECT_EQ(rest, "1|2|");
+    EXPECT_FALSE(parser.Next(f));
+    EXPECT_TRUE(f.isEmpty());
+    EXPECT_FALSE(parser.Remain(rest));
+
+    parser.Reset("a|");
+    ASSERT_TRUE(parser.Next(f));
+    EXPECT_EQ(f, "a");
+    ASSERT_TRUE(parser.Remain(rest));  // right after the last delimiter
+    EXPECT_EQ(rest, "");
+    parser.Reset("");
+    EXPECT_EQ(parser.position(), -1);
+}
+
+TEST_F(Big5, LeadByteModeKeepsTrailBytesInTheirCharacter) {
+    // A4 7C is one Big5 character whose trail byte is "|".
+    const QByteArray line = QByteArray("x|\xA4|y|", 6);
+    EXPECT_EQ(fieldsOf(line, "|", true), QList<QByteArray>({"x", QByteArray("\xA4|y", 3), ""}));
+    EXPECT_EQ(fieldsOf(line, "|", false).size(), 4);
+    rt::setAnsiCodePage(1252);  // not a Far-East page: the mode stays off
+    EXPECT_FALSE(LineParser(line, "|", true).leadByteMode());
+}
+
+TEST(AttrObject, CommandsApplyPairs) {
+    TAttrObject obj;
+    obj.processCommand("image|00005|3|10.5|21|HSBC|1|10.4|");
+    EXPECT_EQ(obj.getValue(3), "10.5");
+    EXPECT_EQ(obj.updateIds, QStringList({"3", "21", "1"}));
+    EXPECT_EQ(obj.getAttrValueList(), "|3|10.5|21|HSBC|1|10.4|");  // key is the owner's
+
+    obj.processCommand("update|00005|3|10.6|2|10.7");  // no closing "|": same pairs
+    EXPECT_EQ(obj.getValue(3), "10.6");
+    EXPECT_EQ(obj.getValue(21), "HSBC");
+    EXPECT_EQ(obj.getValue(2), "10.7");
+    EXPECT_TRUE(obj.getIsUpdateAttr(2));
+    EXPECT_FALSE(obj.getIsUpdateAttr(21));
+
+    obj.processCommand("default|00005|3|99|4||4|x|21|other|16|");
+    EXPECT_EQ(obj.getValue(3), "10.6");  // non-empty values stay
+    EXPECT_EQ(obj.getValue(4), "x");     // an empty value is filled by a later pair
+    EXPECT_EQ(obj.getValue(16), "");
+    EXPECT_TRUE(obj.getIsUpdateAttr(3));  // listed although not applied
+    EXPECT_EQ(obj.updateIds, QStringList({"3", "4", "4", "21", "16"}));
+
+    obj.processCommand("update|00005|3|1|3|2|");
+    EXPECT_EQ(obj.getValue(3), "2");  // the second value wins
+
+    obj.processCommand("error|00005|25|bad|");
+    EXPECT_TRUE(obj.updateIds.isEmpty());
+    EXPECT_EQ(obj.getValue(3), "2");
+    EXPECT_EQ(obj.getValue(25), "");
+
+    obj.processCommand("close|00005|3|1|");
+    EXPECT_EQ(obj.attrCount(), 0);
+}
+
+TEST(AttrObject, ShortLinesAndEmptyImages) {
+    TAttrObject obj;
+    obj.processCommand("image|k|1|a|");
+    for (const QByteArray& line : {QByteArray(), QByteArray("image")}) {
+        obj.processCommand(line);
+        EXPECT_EQ(obj.getValue(1), "a");
+        EXPECT_EQ(obj.updateIds, QStringList({"1"}));
+    }
+    obj.processCommand("image|k|");
+    EXPECT_EQ(obj.attrCount(), 0);
+    EXPECT_TRUE(obj.updateIds.isEmpty());
+}
+
+TEST(AttrObject, IdTextIsKeptAsSent) {
+    TAttrObject obj;
+    obj.raw36 = "old";
+    obj.processCommand("image|k|036|name|");
+    EXPECT_EQ(obj.getValue(36), "");  // stored under "036"
+    EXPECT_EQ(obj.raw36, "name");
+    EXPECT_EQ(obj.getAttrValueList(), "|36|name|");
+    EXPECT_FALSE(obj.getIsUpdateAttr(36));
+    obj.setValue(36, "plain");
+    EXPECT_EQ(obj.getValue(36), "plain");
+    EXPECT_EQ(obj.attrCount(), 2);
+    EXPECT_EQ(obj.raw36, "name");  // setValue leaves the raw bytes alone
+}
+
+TEST(AttrObject, NumbersReadLocaleFree) {
+    TAttrObject obj;
+    obj.processCommand("image|k|1|12.75|2||3|abc|4|-0.5|");
+    EXPECT_DOUBLE_EQ(obj.getDoubleValue(1), 12.75);
+    EXPECT_DOUBLE_EQ(obj.getDoubleValue(2), 0);
+    EXPECT_DOUBLE_EQ(obj.getDoubleValue(3), 0);
+    EXPECT_DOUBLE_EQ(obj.getDoubleValue(4), -0.5);
+    EXPECT_DOUBLE_EQ(obj.getDoubleValue(99), 0);
+}
+
+TEST(AttrObject, RecoversFromAShiftedField) {
+    kx2test::LogCapture log;
+    TAttrObject obj;
+    // A stray field before 3: the value becomes the id and the next field its value.
+    obj.processCommand("update|k|1|a|junk|3|10.5|4|b|");
+    EXPECT_EQ(obj.getValue(3), "10.5");
+    EXPECT_EQ(obj.getValue(4), "b");
+    EXPECT_TRUE(log.contains("Invalid attribute id and recover success:junk", zubLogInfo));
+    EXPECT_TRUE(log.contains("Invalid attribute message:update|k|1|a|junk|3|10.5|4|b|"));
+
+    log.clear();
+    obj.processCommand("update|k|x|y|5|e|");
+    EXPECT_EQ(obj.getValue(5), "");  // the loop ended at the bad pair
+    EXPECT_TRUE(log.contains("Invalid attribute id and recover failed:x"));
+    EXPECT_TRUE(log.contains("Invalid attribute message:"));
+
+    log.clear();
+    obj.processCommand("update|k|1|z|");  // closing "|": an empty id without a value
+    EXPECT_TRUE(log.texts().isEmpty());
+}
+
+TEST(AttrObject, LoggedLinesHideSecrets) {
+    kx2test::LogCapture log;
+    TAttrObject obj;
+    obj.processCommand("update|u|bad|21|s3cret|");
+    EXPECT_TRUE(log.contains("Invalid attribute message:update|u|bad|21|******|"))
+        << log.texts().join("\n").toStdString();
+    EXPECT_FALSE(log.contains("s3cret"));
+}
+
+TEST_F(Big5, ChineseNamesKeepTheirRawBytes) {
+    const QByteArray big5Name("\xA4\xA4\xA4\xE5", 4);  // 中文 in Big5
+    const QByteArray gbName("\xD6\xD0\xCE\xC4", 4);    // 中文 in GBK
+    TAttrObject obj;
+    obj.processCommand("image|k|36|" + big5Name + "|505|" + gbName + "|");
+    EXPECT_EQ(obj.getValue(36), QString::fromUtf8("中文"));
+    EXPECT_EQ(obj.raw36, big5Name);
+    EXPECT_EQ(obj.raw505, gbName);
+    EXPECT_EQ(rt::decodeCodePage(obj.raw505, 936), QString::fromUtf8("中文"));
+    obj.processCommand("default|k|36|other|");
+    EXPECT_EQ(obj.raw36, big5Name);  // a default that is not applied stores nothing
+}

@@ -1,0 +1,212 @@
+#include "zubContainers.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+int a = 1, b = 2, c = 3;
+
+}  // namespace
+
+TEST(ElHashList, KeepsOrderAndFirstItemOfAKey) {
+    TElHashList list;
+    list.AddItem("x", &a);
+    list.AddItem("y", &b);
+    list.AddItem("x", &c);  // present: ignored
+    list.InsertItem(0, "z", &c);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetItem("x"), &a);
+    EXPECT_EQ(list.GetItem("X"), nullptr);  // case-sensitive by default
+    EXPECT_EQ(list.GetByIndex(0), &c);
+    EXPECT_EQ(list.GetIndex("y"), 2);
+    EXPECT_EQ(list.GetIndex("nope"), -1);
+    EXPECT_THROW(list.GetByIndex(3), EListError);
+    EXPECT_THROW(list.InsertItem(5, "w", &a), EListError);
+    EXPECT_EQ(list.GetItem("w"), nullptr);  // a refused position stores nothing
+}
+
+TEST(ElHashList, DeleteFollowsItemReferencesNotKeys) {
+    TElHashList list;
+    list.AddItem("first", &a);
+    list.AddItem("other", &b);
+    list.AddItem("second", &a);  // same reference under a second key
+    list.DeleteItem("second");
+    // The first position holding &a goes, so "other" moves to position 0.
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetByIndex(0), &b);
+    EXPECT_EQ(list.GetByIndex(1), &a);
+    EXPECT_EQ(list.GetItem("first"), &a);
+
+    try {
+        list.DeleteItem("second");
+        FAIL() << "deleting an absent key must raise";
+    } catch (const EContainerError& e) {
+        EXPECT_EQ(e.message(), "Hash table: Could not find key to delete");
+    }
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(ElHashList, TableOnlyDeleteAndIgnoreCase) {
+    TElHashList list;
+    list.AddItem("Abc", &a);
+    list.AddItem("def", &b);
+    list.Delete("def");
+    EXPECT_EQ(list.GetItem("def"), nullptr);
+    EXPECT_EQ(list.GetByIndex(1), &b);  // the order still holds it
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_THROW(list.Delete("def"), EContainerError);
+
+    list.htlSetIgnoreCase(true);
+    EXPECT_EQ(list.GetItem("ABC"), &a);
+    EXPECT_EQ(list.GetIndex("abc"), 0);
+    list.AddItem("aBC", &c);  // the same key now
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(QuickHash, HashFunctions) {
+    // h = h * 31 + c over UTF-16 code units.
+    EXPECT_EQ(HashBKDR("abc"), quint32(('a' * 31 + 'b') * 31 + 'c'));
+    EXPECT_EQ(HashBKDR(""), 0u);
+    // Long keys exercise the high-nibble folding.
+    const QString longKey = QStringLiteral("0123456789abcdefghij");
+    EXPECT_LT(HashELF(longKey), 0x10000000u);  // the top nibble is folded away
+    EXPECT_LT(HashPJW(longKey), 0x10000000u);
+}
+
+TEST(QuickHash, TableSizesArePrimesNeverBelowEleven) {
+    const std::pair<int, int> cases[] = {
+        {0, 11},  {5, 11},      {53, 53},     {106, 107},
+        {54, 59}, {4098, 4099}, {4100, 4111}, {20000000, 20000001}};
+    for (auto [requested, expected] : cases) {
+        EXPECT_EQ(zubHashTableSize(requested), expected) << requested;
+    }
+}
+
+TEST(QuickHash, GrowsAndShrinksWithTheLoad) {
+    TQuickHash table;
+    EXPECT_EQ(table.TableSize(), 53);
+    int data[40];
+    for (int i = 0; i < 36; ++i)
+        ASSERT_TRUE(table.AddItem(QString("key%1").arg(i), &data[i]));
+    EXPECT_EQ(table.TableSize(), 107);  // 36 * 3 > 53 * 2
+    EXPECT_FALSE(table.AddItem("key5", &data[0]));
+    for (int i = 35; i >= 17; --i)
+        ASSERT_TRUE(table.DeleteItem(QString("key%1").arg(i)));
+    EXPECT_EQ(table.Count(), 17);
+    EXPECT_EQ(table.TableSize(), 53);  // 17 * 6 < 107
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(table.Examine(QString("key%1").arg(i)), &data[i]);
+    EXPECT_FALSE(table.DeleteItem("key30"));
+
+    void* found = &a;
+    EXPECT_FALSE(table.Search("missing", found));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_TRUE(table.UpdateItem("key1", &a));
+    EXPECT_TRUE(table.UpdateItem("brand-new", &b));
+    EXPECT_TRUE(table.Search("key1", found));
+    EXPECT_EQ(found, &a);
+    EXPECT_EQ(table.Examine("brand-new"), &b);
+}
+
+TEST(QuickHash, IntegerKeysSurviveGrowthShrinkingAndDeletedMarks) {
+    TQuickHash table;
+    int data[200];
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(table.AddItem(i * 7 - 300, &data[i]));
+    for (int i = 0; i < 200; i += 2)
+        ASSERT_TRUE(table.DeleteItem(i * 7 - 300));
+    for (int i = 1; i < 200; i += 2)
+        EXPECT_EQ(table.Examine(i * 7 - 300), &data[i]) << i;
+    for (int i = 1; i < 200; i += 2)
+        ASSERT_TRUE(table.DeleteItem(i * 7 - 300));
+    EXPECT_EQ(table.Count(), 0);
+
+    // An emptied table keeps no deleted marks: a new key lands in its home slot, which the
+    // cursor walk shows as the only slot in use.
+    TQuickHash small;
+    small.AddItem(QStringLiteral("a"), &a);
+    small.DeleteItem(QStringLiteral("a"));
+    small.AddItem(QStringLiteral("a"), &b);
+    void* item = nullptr;
+    int cursor = 0;
+    ASSERT_TRUE(small.NextItem(item, cursor));
+    EXPECT_EQ(cursor, int(HashBKDR("a") % 53) + 1);
+    EXPECT_FALSE(small.NextItem(item, cursor));
+}
+
+TEST(QuickHash, IgnoreCaseAndHashFunctionRebuildKeepEntries) {
+    TQuickHash table;
+    for (int i = 0; i < 20; ++i)
+        table.AddItem(QString("Name%1").arg(i), &a);
+    table.AddItem("ABC", &b);
+    EXPECT_EQ(table.Examine("abc"), nullptr);
+    table.htlSetIgnoreCase(true);
+    EXPECT_EQ(table.Examine("abc"), &b);
+    EXPECT_EQ(table.Examine("name7"), &a);
+    table.htlSetHashFunction(HashELF);
+    table.htlSetHashFunction(nullptr);  // ignored
+    EXPECT_EQ(table.HashFunction(), &HashELF);
+    EXPECT_EQ(table.Examine("aBc"), &b);
+    EXPECT_EQ(table.Count(), 21);
+    table.htlSetTableSize(2);  // never below what the entries need
+    EXPECT_EQ(table.Examine("NAME19"), &a);
+    EXPECT_GE(table.TableSize() * 2, table.Count() * 3);
+}
+
+TEST(QuickHash, DataOwnerDisposesOnClearAndCopies) {
+    QStringList disposed;
+    auto dispose = [&](void* p) {
+        disposed << *static_cast<QString*>(p);
+        delete static_cast<QString*>(p);
+    };
+    {
+        TQuickHash owner(true);
+        owner.DisposeData = dispose;
+        owner.DupData = [](void* p) -> void* {
+            return new QString(*static_cast<QString*>(p) + "'");
+        };
+        owner.AddItem("one", new QString("1"));
+        owner.AddItem("two", new QString("2"));
+        auto* kept = new QString("3");
+        owner.AddItem("three", kept);
+        owner.DeleteItem("three");  // never disposed by a delete
+        delete kept;
+
+        TQuickHash copy(owner, true);
+        EXPECT_EQ(*static_cast<QString*>(copy.Examine("one")), "1'");
+        copy.Clear();
+        disposed.sort();
+        EXPECT_EQ(disposed, QStringList({"1'", "2'"}));
+        disposed.clear();
+    }
+    disposed.sort();
+    EXPECT_EQ(disposed, QStringList({"1", "2"}));  // the owner's destruction
+
+    TQuickHash noCallback(true);
+    noCallback.AddItem("x", &a);
+    try {
+        noCallback.Clear();
+        FAIL();
+    } catch (const EContainerError& e) {
+        EXPECT_EQ(e.message(), "No DisposeData function has been supplied");
+    }
+    noCallback.DeleteItem("x");
+
+    struct OtherContainer : TAbstractContainer {};
+    try {
+        TQuickHash bad(OtherContainer{}, false);
+        FAIL();
+    } catch (const EContainerError& e) {
+        EXPECT_EQ(e.message(), "Incompatible source for Clone operation");
+    }
+}
+
+TEST(QuickHash, ThreadsafeVariantHandsOutItsTable) {
+    TThreadsafeQuickHash locked;
+    locked.AcquireAccess().AddItem(7, &a);
+    locked.ReleaseAccess();
+    EXPECT_EQ(locked.AcquireAccess().Examine(7), &a);
+    locked.ReleaseAccess();
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "rtException.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// The keyed containers every package keeps its collections in. Both hold untyped
+// references the caller owns; TQuickHash can be told to dispose of them.
+
+// Raised by the containers for a missing key or an impossible copy.
+class EContainerError : public rt::Exception {
+public:
+    using rt::Exception::Exception;
+};
+
+// Raised for a position outside the order list.
+class EListError : public rt::Exception {
+public:
+    using rt::Exception::Exception;
+};
+
+// String-keyed table that also keeps its items in insertion order, so callers look items
+// up by key and walk them by position.
+class TElHashList {
+public:
+    TElHashList() = default;
+    TElHashList(const TElHashList&) = delete;
+    TElHashList& operator=(const TElHashList&) = delete;
+
+    // A present key keeps its first item; nothing is stored twice.
+    void AddItem(const QString& key, void* item);
+    void InsertItem(int index, const QString& key, void* item);
+    void* GetItem(const QString& key) const;
+    int GetIndex(const QString& key) const;
+    void* GetByIndex(int index) const;
+    // Removes the key and the first order position that holds the same item.
+    void DeleteItem(const QString& key);
+    void Clear();
+    int Count() const { return int(m_table.size()); }
+    void SetQuickHash(bool flag) { m_quickHash = flag; }
+    bool QuickHash() const { return m_quickHash; }
+
+    // Operations of the table underneath.
+    void htlSetIgnoreCase(bool on);
+    bool htlIgnoreCase() const { return m_ignoreCase; }
+    // Removes the key from the table only: the order keeps the item.
+    void Delete(const QString& key);
+
+private:
+    QString normalized(const QString& key) const { return m_ignoreCase ? key.toUpper() : key; }
+
+    QHash<QString, void*> m_table;
+    QList<void*> m_order;
+    bool m_ignoreCase = false;
+    bool m_quickHash = false;
+};
+
+using THashFunction = quint32 (*)(const QString& key);
+
+quint32 HashBKDR(const QString& key);
+quint32 HashPJW(const QString& key);
+quint32 HashELF(const QString& key);
+
+// The callbacks every container carries; TQuickHash uses dispose and dup.
+class TAbstractContainer {
+public:
+    using TDisposeDataProc = std::function<void(void*)>;
+    using TDupDataFunc = std::function<void*(void*)>;
+    using TCompareFunc = std::function<int(void*, void*)>;
+
+    virtual ~TAbstractContainer() = default;
+
+    TDisposeDataProc DisposeData;
+    TDupDataFunc DupData;
+    TCompareFunc Compare;
+};
+
+// Open-addressing hash table with linear probing, keyed by text or by integer (one kind
+// per table). Its load stays between a sixth and two thirds; sizes are primes.
+class TQuickHash : public TAbstractContainer {
+public:
+    explicit TQuickHash(bool dataOwner = false);
+    // Copies the string-keyed entries of another TQuickHash; data is duplicated with
+    // DupData when the new table owns its data.
+    TQuickHash(const TAbstractContainer& source, bool dataOwner, TCompareFunc compare = {});
+    ~TQuickHash() override;
+    TQuickHash(const TQuickHash&) = delete;
+    TQuickHash& operator=(const TQuickHash&) = delete;
+
+    bool AddItem(const QString& key, void* data);
+    bool AddItem(int key, void* data);
+    void* Examine(const QString& key) const;
+    void* Examine(int key) const;
+    bool Search(const QString& key, void*& data) const;
+    bool Search(int key, void*& data) const;
+    bool UpdateItem(const QString& key, void* data);
+    bool UpdateItem(int key, void* data);
+    bool DeleteItem(const QString& key);
+    bool DeleteItem(int key);
+    void Clear();
+    void Empty() { Clear(); }
+    bool NextItem(void*& data, int& cursor) const;
+
+    void htlSetHashFunction(THashFunction function);
+    void htlSetIgnoreCase(bool on);
+    void htlSetTableSize(int size);
+
+    int Count() const { return m_count; }
+    int TableSize() const { return int(m_slots.size()); }
+    bool IsDataOwner() const { return m_dataOwner; }
+    bool IgnoreCase() const { return m_ignoreCase; }
+    THashFunction HashFunction() const { return m_hash; }
+
+private:
+    enum SlotState : quint8 { SlotEmpty = 0, SlotDeleted = 1, SlotInUse = 2 };
+    struct Slot {
+        QString skey;
+        int ikey = 0;
+        void* data = nullptr;
+        SlotState state = SlotEmpty;
+        bool intKey = false;
+    };
+    struct Probe {
+        int found = -1;
+        int free = -1;
+    };
+
+    int homeSlot(const QString& key) const;
+    int homeSlot(int key) const;
+    Probe probe(const QString& key) const;
+    Probe probe(int key) const;
+    bool insertAt(const Probe& p, const QString& skey, int ikey, bool intKey, void* data);
+    void removeAt(int slot);
+    void rebuild(int requestedSize);
+    void rehash(int size);
+    void disposeAll();
+
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+    THashFunction m_hash = HashBKDR;
+    bool m_ignoreCase = false;
+    bool m_dataOwner = false;
+};
+
+// A TQuickHash behind a lock; callers bracket every use between AcquireAccess and
+// ReleaseAccess.
+class TThreadsafeQuickHash {
+public:
+    explicit TThreadsafeQuickHash(bool dataOwner = false) : m_table(dataOwner) {}
+
+    TQuickHash& AcquireAccess() {
+        m_lock.lock();
+        return m_table;
+    }
+    void ReleaseAccess() { m_lock.unlock(); }
+
+private:
+    TQuickHash m_table;
+    std::mutex m_lock;
+};
+
+// Size of a rebuilt TQuickHash for a requested slot count: odd, then the next prime.
+int zubHashTableSize(int requested);

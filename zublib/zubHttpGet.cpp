@@ -1,0 +1,55 @@
+#include "zubHttpGet.h"
+
+#include "rtClock.h"
+#include "rtCodePage.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+QString zubHttpReply::text() const {
+    if (contentType.toLower().contains("charset=utf-8"))
+        return QString::fromUtf8(body);
+    return rt::ansiToString(body);
+}
+
+zubHttpReply zubHttpGet(const QString& address, int timeoutMs) {
+    zubHttpReply result;
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(address)};
+    // Configuration and quote pages are small; a proxy of the desktop would only get in
+    // the way of the broker's own addresses.
+    manager.setProxy(QNetworkProxy::NoProxy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    rt::ClockTimer limit;
+    if (timeoutMs > 0) {
+        limit.setSingleShot(true);
+        limit.OnTimer = [&loop] { loop.quit(); };
+        limit.start(timeoutMs);
+    }
+    if (!reply->isFinished())
+        loop.exec();
+    limit.stop();
+
+    result.finished = reply->isFinished();
+    if (!result.finished) {
+        result.body = reply->readAll();
+        reply->abort();
+        result.error = QStringLiteral("Request timed out");
+    } else {
+        result.body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError)
+            result.error = reply->errorString();
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    delete reply;
+    return result;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One HTTP(S) GET that the caller waits for while the thread's event loop keeps running,
+// so socket lines, timers and input are still handled during the wait.
+
+struct zubHttpReply {
+    bool finished = false;  // the request ended before the time limit
+    int status = 0;         // HTTP status, 0 when none arrived
+    QByteArray body;
+    QByteArray contentType;
+    QString error;  // empty when the transfer itself worked
+
+    bool ok() const { return finished && error.isEmpty() && status >= 200 && status < 300; }
+    // The body as text: UTF-8 when the reply says so, else the ANSI code page.
+    QString text() const;
+};
+
+// timeoutMs is measured on rt::Clock; 0 waits as long as the transfer takes. On the time
+// limit the request is aborted and the reply holds what had arrived.
+zubHttpReply zubHttpGet(const QString& address, int timeoutMs);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Every protocol line that goes to a log passes through here first, so secrets never reach
+// a log file: the values of the masked attributes become asterisks of the same length.
+// Masked always: attribute 21 and every id added with zubAddMaskedAttr. In password
+// messages (a command or key that speaks of a password or a login) attribute 25 as well.
+
+QByteArray zubMaskLine(const QByteArray& line);
+QString zubMaskLine(const QString& line);
+
+// Adds an attribute id whose value is masked in every line (one-time codes, tokens,
+// session ids of the protocols that carry them).
+void zubAddMaskedAttr(int id);
+bool zubIsMaskedAttr(int id);

@@ -1,0 +1,270 @@
+#include "rtSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace rt;
+
+namespace {
+
+struct MaskCase {
+    const char* mask;
+    double value;
+    const char* expected;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << c.mask << " / " << c.value;
+}
+
+class FormatFloatTest : public ::testing::TestWithParam<MaskCase> {};
+
+}  // namespace
+
+TEST_P(FormatFloatTest, Mask) {
+    const MaskCase& c = GetParam();
+    EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatFloatTest,
+    ::testing::Values(
+        // thousands and forced digits
+        MaskCase{"#,##0.00", 1234567.891, "1,234,567.89"}, MaskCase{"#,##0.00", 0, "0.00"},
+        MaskCase{"#,##0.00", -1234.5, "-1,234.50"}, MaskCase{"#,###", 0, ""},
+        MaskCase{"#,###", 1000, "1,000"}, MaskCase{"#,###", 999, "999"},
+        MaskCase{"0,000", 5, "0,005"}, MaskCase{"#,###.0000", 0.5, ".5000"},
+        MaskCase{"#,##0", 123456789, "123,456,789"}, MaskCase{"###,#", 1234567, "1,234,567"},
+        MaskCase{"000", 12345, "12345"}, MaskCase{"00-00", 1234, "12-34"},
+        // optional decimals
+        MaskCase{"0.##", 1, "1"}, MaskCase{"0.##", 1.5, "1.5"}, MaskCase{"#.######", 0.25, ".25"},
+        MaskCase{"0.#######", 1.0 / 3, "0.3333333"}, MaskCase{"0.0#", 2, "2.0"},
+        MaskCase{"#,###.#########", 1234.000000001, "1,234.000000001"},
+        // rounding half away from zero on the decimal digits
+        MaskCase{"0.00", 1.005, "1.01"}, MaskCase{"0.00", 2.675, "2.68"},
+        MaskCase{"0.00", -2.675, "-2.68"}, MaskCase{"0", 0.5, "1"}, MaskCase{"0", 2.5, "3"},
+        MaskCase{"0", -0.5, "-1"}, MaskCase{"0.0", 9.96, "10.0"},
+        MaskCase{"#,##0.00", 999999.995, "1,000,000.00"},
+        // sections
+        MaskCase{"0.00;(0.00);'zero'", 5, "5.00"}, MaskCase{"0.00;(0.00);'zero'", -5, "(5.00)"},
+        MaskCase{"0.00;(0.00);'zero'", 0, "zero"}, MaskCase{"0.00;;'zero'", -5, "-5.00"},
+        MaskCase{"0.00;(0.00);", 0, "0.00"},
+        // values that round to zero print as zero, never "-0"
+        MaskCase{"0.00", -0.001, "0.00"}, MaskCase{"0.00;(0.00);nil", -0.001, "nil"},
+        MaskCase{"0.0;(0.0)", -0.04, "0.0"}, MaskCase{"0.00", -0.0, "0.00"},
+        // quoted and plain literals, semicolon inside quotes
+        MaskCase{"'$'#,##0.00", 1234.5, "$1,234.50"}, MaskCase{"\"a;b\"0", 7, "a;b7"},
+        MaskCase{"0 'HKD'", 12, "12 HKD"}, MaskCase{"$0.00", -3, "-$3.00"},
+        MaskCase{"0%", 50, "50%"},
+        // exponent
+        MaskCase{"0.00E+00", 1234, "1.23E+03"}, MaskCase{"0.00E-00", 1234, "1.23E03"},
+        MaskCase{"0.00E-00", 0.00123, "1.23E-03"}, MaskCase{"0.###e+0", 0.5, "5e-1"},
+        MaskCase{"00.0E+0", 1234, "12.3E+2"}, MaskCase{"0.00E+00", 0, "0.00E+00"},
+        MaskCase{"0.0E+0", 9.96, "1.0E+1"},
+        // no mask
+        MaskCase{"", 1.5, "1.5"}));
+
+TEST(FormatFloatTest, NonFiniteValuesHaveNames) {
+    EXPECT_EQ(FormatFloat("0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(FormatFloat("0.00", -std::numeric_limits<double>::infinity()), "-INF");
+}
+
+TEST(FloatToStrTest, FifteenDigitsAndExponentLimits) {
+    const struct {
+        double v;
+        const char* expected;
+    } cases[] = {
+        {0, "0"},
+        {1.5, "1.5"},
+        {-0.25, "-0.25"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1E15"},
+        {1.5e20, "1.5E20"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {-1.25e-7, "-1.25E-7"},
+        {100, "100"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.v), QLatin1String(c.expected)) << c.v;
+}
+
+TEST(FormatTest, Directives) {
+    const struct {
+        const char* fmt;
+        QVariantList args;
+        const char* expected;
+    } cases[] = {
+        {"%d|%5d|%-5d|%.3d", {42, 42, 42, -7}, "42|   42|42   |-007"},
+        {"%u %x %.4x", {-1, 255, 10}, "4294967295 FF 000A"},
+        {"%x", {qint64(-1)}, "FFFFFFFFFFFFFFFF"},
+        {"%d", {qint64(9000000000LL)}, "9000000000"},
+        {"[%s] [%6s] [%-6s] [%.2s]", {"abc", "abc", "abc", "abc"}, "[abc] [   abc] [abc   ] [ab]"},
+        {"%f %.0f %.3f", {1.5, 2.5, -0.0004}, "1.50 3 0.000"},
+        {"%8.2f|%-8.2f|", {3.14159, 3.14159}, "    3.14|3.14    |"},
+        {"%n", {1234567.891}, "1,234,567.89"},
+        {"%.0n", {-1234.5}, "-1,235"},
+        {"%m %m", {1234.5, -2.0}, "$1,234.50 -$2.00"},
+        {"%e", {1234.5}, "1.23450000000000E+003"},
+        {"%.3e", {-0.000123456}, "-1.23E-004"},
+        {"%g %g", {0.5, 1.5e20}, "0.5 1.5E20"},
+        {"%*d|%-*d|%.*f", {4, 7, 3, 7, 1, 2.25}, "   7|7  |2.3"},
+        {"%1:s %0:s %s", {"a", "b"}, "b a b"},
+        {"%1:d %d %0:d", {1, 2, 3}, "2 3 1"},
+        {"100%%", {}, "100%"},
+        {"%S %D", {"up", 5}, "up 5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.expected)) << c.fmt;
+}
+
+TEST(FormatTest, CurrencyFollowsSettings) {
+    TFormatSettings fs;
+    fs.CurrencyString = "HK$";
+    fs.CurrencyFormat = 2;
+    fs.NegCurrFormat = 0;
+    fs.CurrencyDecimals = 1;
+    EXPECT_EQ(Format("%m|%m|%.2m", {12.25, -12.25, 3.0}, fs), "HK$ 12.3|(HK$12.3)|HK$ 3.00");
+}
+
+TEST(FormatTest, MismatchedOrMissingArgumentsRaise) {
+    const struct {
+        const char* fmt;
+        QVariantList args;
+        const char* message;
+    } cases[] = {
+        {"%d", {1.5}, "Format '%d' invalid or incompatible with argument"},
+        {"%f", {1}, "Format '%f' invalid or incompatible with argument"},
+        {"%s", {7}, "Format '%s' invalid or incompatible with argument"},
+        {"%d", {true}, "Format '%d' invalid or incompatible with argument"},
+        {"%q", {1}, "Format '%q' invalid or incompatible with argument"},
+        {"abc %", {}, "Format 'abc %' invalid or incompatible with argument"},
+        {"%*d", {"x", 1}, "Format '%*d' invalid or incompatible with argument"},
+        {"%d %d", {1}, "No argument for format '%d %d'"},
+        {"%3:d", {1}, "No argument for format '%3:d'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Format(QString::fromUtf8(c.fmt), c.args);
+            ADD_FAILURE() << c.fmt << " did not raise";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST(StrToIntTest, ValRules) {
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"123", true, 123},
+        {"  -42", true, -42},
+        {"+7", true, 7},
+        {"$FF", true, 255},
+        {"0x1f", true, 31},
+        {"-$10", true, -16},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, std::numeric_limits<int>::min()},
+        {"2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"12 ", false, 0},
+        {"1.0", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"1e3", false, 0},
+    };
+    for (const auto& c : cases) {
+        int v = -999;
+        EXPECT_EQ(TryStrToInt(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+        EXPECT_EQ(StrToIntDef(QString::fromUtf8(c.text), -999), c.ok ? c.value : -999);
+    }
+}
+
+TEST(StrToIntTest, Int64RangeAndErrors) {
+    EXPECT_EQ(StrToInt64("9223372036854775807"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(StrToInt64("-9223372036854775808"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(StrToInt64("$FFFFFFFFFFFFFFFF"), -1);
+    EXPECT_EQ(StrToInt64("4294967296"), 4294967296LL);
+    EXPECT_EQ(StrToInt64Def("9223372036854775808", 5), 5);
+    try {
+        StrToInt("12a");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.message(), "'12a' is not a valid integer value");
+    }
+    EXPECT_THROW(StrToInt64("x"), EConvertError);
+}
+
+TEST(StrToFloatTest, DotOnlyWithOptionalExponent) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},    {"  -2.25 ", true, -2.25}, {".5", true, 0.5}, {"5.", true, 5},
+        {"1e3", true, 1000},   {"1.5E-2", true, 0.015},   {"+3", true, 3},   {"1,5", false, 0},
+        {"1,000.5", false, 0}, {"1e", false, 0},          {"e3", false, 0},  {".", false, 0},
+        {"", false, 0},        {"1.5x", false, 0},        {"inf", false, 0}, {"nan", false, 0},
+        {"1e999", false, 0},   {"0x10", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(TryStrToFloat(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_DOUBLE_EQ(StrToFloatDef("abc", 2.5), 2.5);
+    try {
+        StrToFloat("1,5");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.message(), "'1,5' is not a valid floating point value");
+    }
+}
+
+TEST(RoundTest, TiesGoToEven) {
+    const struct {
+        double v;
+        qint64 expected;
+    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},    {-0.5, 0},
+                 {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e10 + 0.5, 10000000000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Round(c.v), c.expected) << c.v;
+}
+
+TEST(TextRoutinesTest, TrimCaseAndCompare) {
+    EXPECT_EQ(Trim(QString::fromUtf8(" \t\r\nab c\x01 ")), "ab c");
+    EXPECT_EQ(TrimLeft("  a  "), "a  ");
+    EXPECT_EQ(TrimRight("  a  "), "  a");
+    // Only ASCII letters change case.
+    EXPECT_EQ(UpperCase(QString::fromUtf8("abc\xC3\xA9z")), QString::fromUtf8("ABC\xC3\xA9Z"));
+    EXPECT_EQ(LowerCase("HSI Fut"), "hsi fut");
+    EXPECT_EQ(CompareText("abc", "ABC"), 0);
+    EXPECT_LT(CompareText("abc", "abd"), 0);
+    EXPECT_GT(CompareText("abcd", "ABC"), 0);
+    // '_' sorts after letters once they are upper-cased.
+    EXPECT_LT(CompareText("a", "_"), 0);
+    EXPECT_TRUE(SameText("Order", "ORDER"));
+    EXPECT_FALSE(SameText(QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xC3\x89")));
+}
+
+TEST(IntToTextTest, DecimalAndHex) {
+    EXPECT_EQ(IntToStr(-9000000000LL), "-9000000000");
+    EXPECT_EQ(IntToHex(255, 4), "00FF");
+    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(qint64(-1), 4), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(qint64(0x1234567890), 1), "1234567890");
+}

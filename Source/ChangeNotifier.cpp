@@ -1,0 +1,192 @@
+#include "ChangeNotifier.h"
+
+#include "zubLog.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+
+QString TObjectRef::demangle(const char* name) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    QString result = QString::fromLatin1(status == 0 && readable ? readable : name);
+    std::free(readable);
+    return result;
+}
+
+// --- TNotifyHandle ---
+
+TNotifyHandle::TNotifyHandle(std::weak_ptr<TChangeNotifier*> notifier, bool channelized,
+                             const QString& channel, TObjectRef key)
+    : m_notifier(std::move(notifier)), m_channelized(channelized), m_channel(channel), m_key(key) {}
+
+TNotifyHandle::TNotifyHandle(TNotifyHandle&& other) noexcept
+    : m_notifier(std::move(other.m_notifier)),
+      m_channelized(other.m_channelized),
+      m_channel(std::move(other.m_channel)),
+      m_key(other.m_key) {
+    other.m_notifier.reset();
+}
+
+TNotifyHandle& TNotifyHandle::operator=(TNotifyHandle&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_notifier = std::move(other.m_notifier);
+        m_channelized = other.m_channelized;
+        m_channel = std::move(other.m_channel);
+        m_key = other.m_key;
+        other.m_notifier.reset();
+    }
+    return *this;
+}
+
+void TNotifyHandle::reset() {
+    std::shared_ptr<TChangeNotifier*> alive = m_notifier.lock();
+    m_notifier.reset();
+    if (!alive)
+        return;
+    if (m_channelized) {
+        (*alive)->RemoveChannelizedCallback(m_channel, m_key);
+    } else {
+        (*alive)->RemoveCallback(m_key);
+    }
+}
+
+bool TNotifyHandle::isActive() const {
+    return !m_notifier.expired();
+}
+
+// --- TChangeNotifier ---
+
+TChangeNotifier::TChangeNotifier() : m_self(std::make_shared<TChangeNotifier*>(this)) {}
+
+TChangeNotifier::~TChangeNotifier() = default;
+
+void TChangeNotifier::OnRegisterCallback(const TChangeNotifyEvent&, TObjectRef) {}
+
+void TChangeNotifier::OnRegisterChannelizedCallback(const QString&, const TChangeNotifyEvent&,
+                                                    TObjectRef) {}
+
+void TChangeNotifier::RegisterCallback(TChangeNotifyEvent callback, TObjectRef key) {
+    auto shared = std::make_shared<const TChangeNotifyEvent>(std::move(callback));
+    m_general.push_back(Record{shared, key, false});
+    OnRegisterCallback(*shared, key);
+}
+
+void TChangeNotifier::RegisterChannelizedCallback(const QString& channel,
+                                                  TChangeNotifyEvent callback, TObjectRef key) {
+    Channel* entry = findChannel(channel);
+    if (!entry) {
+        m_channels.push_back(std::make_unique<Channel>(Channel{channel, {}}));
+        entry = m_channels.back().get();
+    }
+    auto shared = std::make_shared<const TChangeNotifyEvent>(std::move(callback));
+    entry->records.push_back(Record{shared, key, false});
+    OnRegisterChannelizedCallback(channel, *shared, key);
+}
+
+void TChangeNotifier::RemoveCallback(TObjectRef key) {
+    removeKey(m_general, key, m_generalPass > 0);
+}
+
+void TChangeNotifier::RemoveChannelizedCallback(const QString& channel, TObjectRef key) {
+    if (Channel* entry = findChannel(channel))
+        removeKey(entry->records, key, m_channelPass > 0);
+}
+
+void TChangeNotifier::removeKey(RecordList& list, TObjectRef key, bool onlyMark) {
+    if (onlyMark) {
+        for (Record& record : list) {
+            if (record.key == key)
+                record.removed = true;
+        }
+        return;
+    }
+    std::erase_if(list, [&key](const Record& record) { return record.key == key; });
+}
+
+void TChangeNotifier::FireEvent(TObjectRef event) {
+    if (!m_enabled)
+        return;
+    runPass(m_general, m_generalPass, event, "FireEvent");
+}
+
+void TChangeNotifier::FireChannelizedEvent(const QString& channel, TObjectRef event) {
+    if (!m_enabled)
+        return;
+    Channel* entry = findChannel(channel);
+    if (!entry)
+        return;
+    runPass(entry->records, m_channelPass, event, "FireChannelizedEvent");
+}
+
+void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, const char* what) {
+    struct PassMark {
+        int& depth;
+        explicit PassMark(int& d) : depth(d) { ++depth; }
+        ~PassMark() { --depth; }
+    } mark(depth);
+    const bool outermost = depth == 1;
+
+    // The length is read anew at every step: listeners added during the pass are called in
+    // it, and a listener may empty the list.
+    std::size_t position = 0;
+    while (position < list.size()) {
+        if (list[position].removed) {
+            // Only the outermost pass drops records; an inner pass over the same list would
+            // otherwise shift the entries under the pass that called it.
+            if (outermost) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+            } else {
+                ++position;
+            }
+            continue;
+        }
+        std::shared_ptr<const TChangeNotifyEvent> callback = list[position].callback;
+        const TObjectRef key = list[position].key;
+        ++position;
+        try {
+            if (*callback)
+                (*callback)(event, key);
+        } catch (const std::exception& error) {
+            const QString text = QStringLiteral("Exception when %1, destination: %2")
+                                     .arg(QLatin1String(what), key.className());
+            zubLogMsg(text, zubLogError);
+            zubLogTrace(error, text);
+        }
+    }
+}
+
+void TChangeNotifier::ClearAllCallback() {
+    m_general.clear();
+}
+
+void TChangeNotifier::ClearAllChanelCallback() {
+    for (auto& channel : m_channels)
+        channel->records.clear();
+}
+
+TNotifyHandle TChangeNotifier::Listen(TChangeNotifyEvent callback, TObjectRef key) {
+    RegisterCallback(std::move(callback), key);
+    return TNotifyHandle(m_self, false, QString(), key);
+}
+
+TNotifyHandle TChangeNotifier::ListenChannel(const QString& channel, TChangeNotifyEvent callback,
+                                             TObjectRef key) {
+    RegisterChannelizedCallback(channel, std::move(callback), key);
+    return TNotifyHandle(m_self, true, channel, key);
+}
+
+int TChangeNotifier::ChannelCallbackCount(const QString& channel) const {
+    const Channel* entry = findChannel(channel);
+    return entry ? static_cast<int>(entry->records.size()) : 0;
+}
+
+TChangeNotifier::Channel* TChangeNotifier::findChannel(const QString& name) const {
+    for (const auto& channel : m_channels) {
+        if (channel->name.compare(name, Qt::CaseInsensitive) == 0)
+            return channel.get();
+    }
+    return nullptr;
+}

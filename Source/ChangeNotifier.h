@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include <functional>
+
+// A reference to any object, compared by identity. Listeners are keyed by one (usually the
+// listening view itself) and events carry one (the record or item that changed). It keeps
+// the static type it was made from, so a listener can take the object back safely with
+// as<T>(), and it can name the object's class for the log.
+class TObjectRef {
+public:
+    TObjectRef() = default;
+    TObjectRef(std::nullptr_t) {}
+
+    template <class T>
+    TObjectRef(T* object) {
+        if (!object)
+            return;
+        using Plain = std::remove_cv_t<T>;
+        m_raw = const_cast<Plain*>(object);
+        m_type = &typeid(Plain);
+        if constexpr (std::is_polymorphic_v<Plain>) {
+            // The most-derived address, so the same object seen through two bases is one key.
+            m_identity = dynamic_cast<const void*>(object);
+        } else {
+            m_identity = m_raw;
+        }
+        m_nameOf = &nameOf<Plain>;
+    }
+
+    bool isNull() const { return m_identity == nullptr; }
+    explicit operator bool() const { return !isNull(); }
+    const void* identity() const { return m_identity; }
+
+    // The object when it was passed as a T (letter for letter the same static type), else null.
+    template <class T>
+    T* as() const {
+        if (!m_type || *m_type != typeid(std::remove_cv_t<T>))
+            return nullptr;
+        return static_cast<T*>(m_raw);
+    }
+
+    // The class name of the object ("NULL" for no object), as the log shows it.
+    QString className() const { return m_nameOf ? m_nameOf(m_raw) : QStringLiteral("NULL"); }
+
+    friend bool operator==(const TObjectRef& a, const TObjectRef& b) {
+        return a.m_identity == b.m_identity;
+    }
+
+private:
+    template <class T>
+    static QString nameOf(void* raw) {
+        const T* object = static_cast<const T*>(raw);
+        if constexpr (std::is_base_of_v<QObject, T>) {
+            return QString::fromLatin1(object->metaObject()->className());
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            return demangle(typeid(*object).name());
+        } else {
+            return demangle(typeid(T).name());
+        }
+    }
+    static QString demangle(const char* name);
+
+    void* m_raw = nullptr;
+    const void* m_identity = nullptr;
+    const std::type_info* m_type = nullptr;
+    QString (*m_nameOf)(void*) = nullptr;
+};
+
+// A listener: called with the event object of the firing side and the key it was
+// registered with.
+using TChangeNotifyEvent = std::function<void(TObjectRef event, TObjectRef key)>;
+
+class TChangeNotifier;
+
+// Keeps one registration alive: when it goes (typically with the view that holds it) it
+// removes every record of its key from its list. It outlives its notifier harmlessly.
+class TNotifyHandle {
+public:
+    TNotifyHandle() = default;
+    ~TNotifyHandle() { reset(); }
+    TNotifyHandle(TNotifyHandle&& other) noexcept;
+    TNotifyHandle& operator=(TNotifyHandle&& other) noexcept;
+    TNotifyHandle(const TNotifyHandle&) = delete;
+    TNotifyHandle& operator=(const TNotifyHandle&) = delete;
+
+    // Removes the registration now; afterwards the handle is empty.
+    void reset();
+    bool isActive() const;
+
+private:
+    friend class TChangeNotifier;
+    TNotifyHandle(std::weak_ptr<TChangeNotifier*> notifier, bool channelized,
+                  const QString& channel, TObjectRef key);
+
+    std::weak_ptr<TChangeNotifier*> m_notifier;
+    bool m_channelized = false;
+    QString m_channel;
+    TObjectRef m_key;
+};
+
+// The observer base of the models: one general listener list and any number of named
+// channel lists. Everything runs on the GUI thread; the pass marks only guard against a
+// listener changing the lists of the pass that called it.
+class TChangeNotifier {
+public:
+    TChangeNotifier();
+    virtual ~TChangeNotifier();
+    TChangeNotifier(const TChangeNotifier&) = delete;
+    TChangeNotifier& operator=(const TChangeNotifier&) = delete;
+
+    virtual void OnRegisterCallback(const TChangeNotifyEvent& callback, TObjectRef key);
+    virtual void OnRegisterChannelizedCallback(const QString& channel,
+                                               const TChangeNotifyEvent& callback, TObjectRef key);
+    virtual void FireChannelizedEvent(const QString& channel, TObjectRef event);
+    virtual void RegisterCallback(TChangeNotifyEvent callback, TObjectRef key);
+    virtual void RemoveCallback(TObjectRef key);
+    virtual void RegisterChannelizedCallback(const QString& channel, TChangeNotifyEvent callback,
+                                             TObjectRef key);
+    virtual void RemoveChannelizedCallback(const QString& channel, TObjectRef key);
+
+    void FireEvent(TObjectRef event);
+    void ClearAllCallback();
+    void ClearAllChanelCallback();
+
+    // Registration that removes itself when the returned handle goes.
+    [[nodiscard]] TNotifyHandle Listen(TChangeNotifyEvent callback, TObjectRef key);
+    [[nodiscard]] TNotifyHandle ListenChannel(const QString& channel, TChangeNotifyEvent callback,
+                                              TObjectRef key);
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+    // Records held (marked ones included), for views and tests that check their clean-up.
+    int CallbackCount() const { return static_cast<int>(m_general.size()); }
+    int ChannelCallbackCount(const QString& channel) const;
+    bool ChannelExists(const QString& channel) const { return findChannel(channel) != nullptr; }
+
+private:
+    struct Record {
+        // Shared so that a listener that clears or grows the list while it runs is not
+        // destroyed or moved under its own call.
+        std::shared_ptr<const TChangeNotifyEvent> callback;
+        TObjectRef key;
+        bool removed = false;
+    };
+    using RecordList = std::vector<Record>;
+    struct Channel {
+        QString name;
+        RecordList records;
+    };
+
+    Channel* findChannel(const QString& name) const;
+    void runPass(RecordList& list, int& depth, TObjectRef event, const char* what);
+    static void removeKey(RecordList& list, TObjectRef key, bool onlyMark);
+
+    RecordList m_general;
+    // Entries are never removed, and each lives at a fixed address, so a channel pass keeps
+    // its list while a listener opens new channels.
+    std::vector<std::unique_ptr<Channel>> m_channels;
+    bool m_enabled = true;
+    // Depth of running passes: removals are marks while a pass of that kind runs, and only
+    // the outermost pass drops marked records, so no pass sees its list shift under it.
+    int m_generalPass = 0;
+    int m_channelPass = 0;
+    std::shared_ptr<TChangeNotifier*> m_self;
+};

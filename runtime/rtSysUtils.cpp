@@ -743,12 +743,12 @@ QString IntToStr(qint64 v) {
     return QString::number(v);
 }
 
-QString IntToHex(int v, int digits) {
-    return QString::number(quint32(v), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+QString detail::hexDigits(quint64 bits, int digits) {
+    return QString::number(bits, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
 QString IntToHex(qint64 v, int digits) {
-    return QString::number(quint64(v), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    return detail::hexDigits(quint64(v), digits);
 }
 
 bool TryStrToInt(const QString& s, int& out) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <type_traits>
+
 namespace rt {
 
 // Raised when text does not convert to a number, a date or a time, or when a Format
@@ -62,10 +64,20 @@ QString FormatFloat(const QString& mask, double v,
 QString FloatToStr(double v, const TFormatSettings& fs = DefaultFormatSettings());
 
 QString IntToStr(qint64 v);
+namespace detail {
+QString hexDigits(quint64 bits, int digits);
+}
+
 // Upper-case hex of at least `digits` digits; negative values show their two's complement
-// at the width of the argument's type.
-QString IntToHex(int v, int digits);
+// at the width of the argument's type (32 bits for int and narrower, 64 bits above).
 QString IntToHex(qint64 v, int digits);
+template <class T>
+requires std::is_integral_v<T> &&(!std::is_same_v<T, qint64>)QString IntToHex(T v, int digits) {
+    if constexpr (sizeof(T) <= 4)
+        return detail::hexDigits(quint32(v), digits);
+    else
+        return detail::hexDigits(quint64(v), digits);
+}
 
 // Leading blanks, a sign and '$' / '0x' / 'x' hex are accepted; anything after the digits,
 // trailing blanks included, is not.

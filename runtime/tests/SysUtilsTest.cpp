@@ -267,4 +267,7 @@ TEST(IntToTextTest, DecimalAndHex) {
     EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
     EXPECT_EQ(IntToHex(qint64(-1), 4), "FFFFFFFFFFFFFFFF");
     EXPECT_EQ(IntToHex(qint64(0x1234567890), 1), "1234567890");
+    EXPECT_EQ(IntToHex(short(-2), 1), "FFFFFFFE");
+    EXPECT_EQ(IntToHex(uint(0xABCDEF01u), 1), "ABCDEF01");
+    EXPECT_EQ(IntToHex(qsizetype(-1), 1), "FFFFFFFFFFFFFFFF");
 }

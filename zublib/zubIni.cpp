@@ -4,14 +4,8 @@
 #include "zubVersion.h"
 
 #include "rtCodePage.h"
-#if __has_include("rtFolders.h")
 #include "rtFolders.h"
-#define ZUB_HAVE_RT_FOLDERS 1
-#endif
-#if __has_include("rtRegistry.h")
 #include "rtRegistry.h"
-#define ZUB_HAVE_RT_REGISTRY 1
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -70,11 +64,7 @@ std::unique_ptr<rt::TCustomIniFile> zubIniFile(const QString& name) {
     if (!QFileInfo::exists(path)) {
         path = moduleFolder() + u'/' + n;
         if (!QFileInfo::exists(path)) {
-#ifdef ZUB_HAVE_RT_FOLDERS
             path = rt::IncludeTrailingPathDelimiter(rt::windowsFolder()) + n;
-#else
-            path = qEnvironmentVariable("KX2_SYSTEM_DIR", QStringLiteral("/etc/kx2")) + u'/' + n;
-#endif
             if (!QFileInfo::exists(path)) {
                 RegistryIni registry;
                 path = registry.GetINILocation();
@@ -88,7 +78,6 @@ std::unique_ptr<rt::TCustomIniFile> zubIniFile(const QString& name) {
 }
 
 void RegistryIni::ReadRegistry() {
-#ifdef ZUB_HAVE_RT_REGISTRY
     rt::TRegistry reg;
     reg.setRootKey(rt::RootKey::HKEY_LOCAL_MACHINE);
     if (!reg.OpenKeyReadOnly(QStringLiteral("Software\\Valdrin")))
@@ -98,7 +87,6 @@ void RegistryIni::ReadRegistry() {
     iniRole = reg.ReadString(QStringLiteral("iniRole"));
     iniCustom = reg.ReadString(QStringLiteral("iniCustom"));
     reg.CloseKey();
-#endif
 }
 
 QString RegistryIni::DefaultHost() {

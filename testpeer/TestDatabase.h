@@ -1,0 +1,44 @@
+#pragma once
+
+#include "rtDatabase.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace testpeer {
+
+// A SQLite file holding the broker tables that the programs read, built empty and filled by
+// the test (or the quick start) with the rows it needs. The tables follow the broker's own
+// column names, so the programs' statements run on it unchanged.
+class TestDatabase {
+public:
+    // Creates the file, or empties the tables of one that exists.
+    explicit TestDatabase(const QString& filePath);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& filePath() const { return m_filePath; }
+
+    // Adds (or replaces) the section of an alias that opens this file.
+    void writeAlias(const QString& aliasFile, const QString& alias) const;
+
+    // One risk attribute row; a null value stores NULL.
+    void addRiskAttribute(const QString& targetSystem, const QString& receiverType,
+                          const QString& receiverId, const QString& attribute,
+                          const QVariant& value);
+
+    // Any other statement, values bound in the order of their ":name" parameters.
+    int exec(const QString& sql, const QVariantList& values = {});
+
+    rt::TDatabase& database() { return m_database; }
+
+private:
+    void buildTables();
+
+    QString m_filePath;
+    rt::TDatabase m_database;
+};
+
+}  // namespace testpeer

@@ -257,6 +257,8 @@ void readPublished(Reader& r, QObject* component, const QString& name) {
             const QString s = r.string(kind);
             if (p.metaType().id() == QMetaType::QByteArray)
                 assign(p, component, rt::stringToAnsi(s));
+            else if (p.metaType().id() == QMetaType::QChar)
+                assign(p, component, QVariant::fromValue(s.size() == 1 ? s[0] : QChar()));
             else
                 assign(p, component, s);
         }
@@ -458,8 +460,10 @@ public:
     }
     QString string() {
         QString out;
+        skipBlanks();
         for (;;) {
-            const QChar c = peek();
+            // Pieces join when they touch ('a'#13'b') or across a '+'; a blank ends it.
+            const QChar c = m_pos < m_text.size() ? m_text[m_pos] : QChar();
             if (c == QLatin1Char('\'')) {
                 ++m_pos;
                 for (;;) {
@@ -483,8 +487,9 @@ public:
                 if (!ok || code > 0xFFFF)
                     fail();
                 out += QChar(char16_t(code));
-            } else if (c == QLatin1Char('+')) {
+            } else if (peek() == QLatin1Char('+')) {
                 ++m_pos;
+                skipBlanks();
             } else {
                 return out;
             }

@@ -416,9 +416,10 @@ void TTreeCollFiler::readValue(QObject* object, const QMetaProperty& property) {
                         throw EReadError(kInvalidPropertyValue);
                     ReadObject(held);
                     break;
-                case kValueNil:
-                    writeProperty(property, object, QVariant::fromValue<QObject*>(nullptr));
-                    break;
+                case kValueNil: {
+                    void* nil = nullptr;
+                    writeProperty(property, object, QVariant(property.metaType(), &nil));
+                } break;
                 case kValueCollection: {
                     auto* collection = qobject_cast<TCollection*>(held);
                     if (!collection)

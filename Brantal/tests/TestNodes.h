@@ -47,6 +47,8 @@ public:
     int hidden = 0;
 };
 
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSampleNode::Styles)
+
 // A node that takes no children.
 class TLeafNode : public TTreeCollection {
     Q_OBJECT
@@ -87,4 +89,11 @@ class TWideNode : public TTreeCollection {
 public:
     Q_INVOKABLE explicit TWideNode(TTreeCollection* parent = nullptr) : TTreeCollection(parent) {}
     qint64 big = 1;
+};
+
+// A class name of eleven characters makes a one-child record exactly 40 bytes long.
+class TElevenNode : public TTreeCollection {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TElevenNode(TTreeCollection* parent = nullptr) : TTreeCollection(parent) {}
 };

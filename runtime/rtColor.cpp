@@ -1,12 +1,11 @@
 #include "rtColor.h"
 
-#include "rtException.h"
+#include "rtSysUtils.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <iterator>
-#include <limits>
 
 namespace rt {
 
@@ -137,50 +136,6 @@ TColor systemColor(int index) {
     return rgbToColor(QGuiApplication::palette().color(sc.group, sc.role).rgb());
 }
 
-// Whole-text integer as the colour reader accepts it: optional sign, then decimal, or
-// hex after "$" or "0x". Hex may fill all 32 bits (system colours are written that way).
-bool parseColorNumber(const QString& text, TColor& out) {
-    QString s = text.trimmed();
-    bool negative = false;
-    if (s.startsWith(u'-') || s.startsWith(u'+')) {
-        negative = s.startsWith(u'-');
-        s = s.mid(1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        s = s.mid(1);
-        base = 16;
-    } else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        s = s.mid(2);
-        base = 16;
-    }
-    if (s.isEmpty() || s.startsWith(u'-') || s.startsWith(u'+')) {
-        return false;
-    }
-    bool ok = false;
-    qint64 value = 0;
-    if (base == 16) {
-        const quint64 u = s.toULongLong(&ok, 16);
-        if (!ok || u > 0xFFFFFFFFull) {
-            return false;
-        }
-        value = qint64(qint32(quint32(u)));
-    } else {
-        value = s.toLongLong(&ok, 10);
-        if (!ok) {
-            return false;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
-        return false;
-    }
-    out = TColor(value);
-    return true;
-}
-
 }  // namespace
 
 TColor ColorToRGB(TColor color) {
@@ -230,10 +185,11 @@ bool ColorToIdent(TColor color, QString& ident) {
 
 TColor StringToColor(const QString& text) {
     TColor color = 0;
-    if (IdentToColor(text, color) || parseColorNumber(text, color)) {
+    if (IdentToColor(text, color)) {
         return color;
     }
-    throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    // Numbers as the run-time library reads them: decimal, or hex after "$" or "0x".
+    return StrToInt(text);
 }
 
 QString ColorToString(TColor color) {

@@ -1,5 +1,5 @@
 #include "rtColor.h"
-#include "rtException.h"
+#include "rtSysUtils.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -48,11 +48,11 @@ TEST(ColorTest, ReadsNamesHexAndDecimal) {
 TEST(ColorTest, BadTextThrowsConvertError) {
     for (const char* text :
          {"", "clReddish", "red", "$", "$1FFFFFFFF", "12x", "2147483648", "0x", "--1"}) {
-        EXPECT_THROW(StringToColor(QString::fromLatin1(text)), Exception) << text;
+        EXPECT_THROW(StringToColor(QString::fromLatin1(text)), EConvertError) << text;
     }
     try {
         StringToColor(QStringLiteral("clReddish"));
-    } catch (const Exception& e) {
+    } catch (const EConvertError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("'clReddish' is not a valid integer value"));
     }
 }

@@ -24,7 +24,7 @@ void TeButton::UpdateColor(void*, void*) {
     m_mouseHoverColor = mgr->MouseHoverColor;
     SetColor(mgr->ButtonBackColor);
     SetFontColor(mgr->ButtonFontColor);
-    update();
+    invalidate();
 }
 
 void TeButton::SetColor(rt::TColor value) {
@@ -36,41 +36,41 @@ void TeButton::SetColor(rt::TColor value) {
         m_mouseHoverColor = value;
     }
     m_color = value;
-    update();
+    invalidate();
 }
 
 void TeButton::SetBorderColor(rt::TColor value) {
     if (value != m_borderColor) {
         m_borderColor = value;
-        update();
+        invalidate();
     }
 }
 
 void TeButton::SetMouseHoverColor(rt::TColor value) {
     if (value != m_mouseHoverColor) {
         m_mouseHoverColor = value;
-        update();
+        invalidate();
     }
 }
 
 void TeButton::SetMouseHoverColorOn(bool value) {
     if (value != m_mouseHoverColorOn) {
         m_mouseHoverColorOn = value;
-        update();
+        invalidate();
     }
 }
 
 void TeButton::SetDrawFocusRectOn(bool value) {
     if (value != m_drawFocusRectOn) {
         m_drawFocusRectOn = value;
-        update();
+        invalidate();
     }
 }
 
 void TeButton::SetArrowCaption(int value) {
     if (value != m_arrowCaption) {
         m_arrowCaption = value;
-        update();
+        invalidate();
     }
 }
 
@@ -83,24 +83,25 @@ void TeButton::SetFontColor(rt::TColor value) {
     QPalette pal = palette();
     pal.setColor(QPalette::ButtonText, rt::toQColor(value));
     setPalette(pal);
-    update();
+    invalidate();
 }
 
 void TeButton::SetGlyph(const QPixmap& glyph) {
     m_glyph = glyph;
-    update();
+    invalidate();
 }
 
 void TeButton::SetCtl3D(bool value) {
     if (value != m_ctl3D) {
         m_ctl3D = value;
-        update();
+        invalidate();
     }
 }
 
 void TeButton::SetButtonStyle(bool isDefault) {
     if (isDefault || m_focusStyle) {
         m_focusStyle = isDefault;
+        m_hoverFrame = false;
         repaint();
     }
 }
@@ -117,14 +118,13 @@ void TeButton::focusOutEvent(QFocusEvent* event) {
 
 void TeButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
-    const bool hoverFrame = m_hoverFramePending;
-    m_hoverFramePending = false;
     const bool arrow = m_arrowCaption == 1 || m_arrowCaption == 2;
+    const bool customPaint = TeColorManager::GetInstance()->CustomPaintOn;
     QPainter p(this);
-    if (TeColorManager::GetInstance()->CustomPaintOn || arrow || !m_glyph.isNull()) {
+    if (customPaint || arrow || !m_glyph.isNull()) {
         drawButton(p);
     }
-    if (hoverFrame) {
+    if (m_hoverFrame && customPaint && m_mouseHoverColorOn && isEnabled()) {
         RoundFrame(p, TRect::of(rect()), m_mouseHoverColor);
         RoundFrame(p, TRect::of(rect()).inflated(-1), m_mouseHoverColor);
     }
@@ -155,9 +155,26 @@ void TeButton::mouseMoveEvent(QMouseEvent* event) {
     QPushButton::mouseMoveEvent(event);
     if (TeColorManager::GetInstance()->CustomPaintOn && m_mouseHoverColorOn && isEnabled() &&
         rect().contains(event->position().toPoint())) {
-        m_hoverFramePending = true;
+        m_hoverFrame = true;
         update();
     }
+}
+
+void TeButton::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    invalidate();
+}
+
+void TeButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        invalidate();
+    }
+}
+
+void TeButton::invalidate() {
+    m_hoverFrame = false;
+    update();
 }
 
 }  // namespace Fennick

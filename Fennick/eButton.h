@@ -46,11 +46,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void drawButton(QPainter& p);
+    // Repaints for the button's own reasons, which wipes the hover frame until the next move.
+    void invalidate();
 
     rt::TColor m_color = rt::clBtnFace;
     rt::TColor m_borderColor = rt::clBlack;
@@ -61,9 +65,8 @@ private:
     int m_arrowCaption = 0;
     bool m_focusStyle = false;
     bool m_ctl3D = true;
-    // Set by a mouse move over the button; the next paint draws the hover frame, and
-    // any later paint without a move erases it again.
-    bool m_hoverFramePending = false;
+    // Drawn after a mouse move over the button, until the button repaints itself.
+    bool m_hoverFrame = false;
     QPixmap m_glyph;
     ColorUpdateRegistration m_registration;
 };

@@ -30,6 +30,9 @@ TestDatabase::TestDatabase(const QString& filePath)
     m_database.DriverName = QStringLiteral("QSQLITE");
     m_database.DatabaseName = m_filePath;
     m_database.Open();
+    // A fixture file: nothing to lose in a crash, so no waiting for the disk on each row.
+    exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     buildTables();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QByteArrayView>
 
+#include <vector>
+
 namespace {
 
 enum class Command { Image, Update, Default, Close, Other };
@@ -79,20 +81,41 @@ bool canonicalId(QByteArrayView text, int& id) {
     return true;
 }
 
+// The canonical texts of ids, made once per thread and shared by every object, so a feed
+// line that names known ids allocates nothing for them.
+const QString& idTextOf(int id) {
+    constexpr int kDirect = 8192;
+    thread_local std::vector<QString> direct(kDirect);
+    thread_local QHash<int, QString> others;
+    QString* slot = (id >= 0 && id < kDirect) ? &direct[size_t(id)] : &others[id];
+    if (slot->isNull())
+        *slot = QString::number(id);
+    return *slot;
+}
+
 }  // namespace
 
 TAttrObject::~TAttrObject() {
     clear();
+    qDeleteAll(m_spare);
 }
 
 attrValue* TAttrObject::findText(const QString& idText) const {
     return static_cast<attrValue*>(attributes.GetItem(idText));
 }
 
-attrValue* TAttrObject::append(const QString& idText, int id, const QString& value) {
-    auto* a = new attrValue{id, value};
+attrValue* TAttrObject::append(const QString& idText, int id, bool canonical) {
+    attrValue* a;
+    if (m_spare.empty()) {
+        a = new attrValue;
+    } else {
+        // A value of an earlier image: its text buffer is reused by the next assignment.
+        a = m_spare.back();
+        m_spare.pop_back();
+    }
+    a->id = id;
     attributes.AddItem(idText, a);
-    if (idText == QString::number(id))
+    if (canonical)
         m_byNumber.insert(id, a);
     return a;
 }
@@ -115,10 +138,10 @@ void TAttrObject::processCommand(const QByteArray& line) {
         int id = 0;
         attrValue* present = nullptr;
         QString idText;
-        if (canonicalId(idField, id)) {
+        bool canonical = canonicalId(idField, id);
+        if (canonical) {
             present = m_byNumber.value(id, nullptr);
-            if (!present)
-                idText = QString::fromLatin1(idField.data(), idField.size());
+            idText = idTextOf(id);
         } else {
             idText = decode(idField);
             if (!rt::TryStrToInt(idText, id)) {
@@ -139,12 +162,14 @@ void TAttrObject::processCommand(const QByteArray& line) {
                     break;
                 }
             }
-            present = findText(idText);
+            canonical = idText == idTextOf(id);
+            present = canonical ? m_byNumber.value(id, nullptr) : findText(idText);
         }
 
         bool stored = true;
         if (!present) {
-            present = append(idText, id, decode(valueField));
+            present = append(idText, id, canonical);
+            assignDecoded(present->value, valueField);
         } else if (command == Command::Default && !present->value.isEmpty()) {
             stored = false;
         } else {
@@ -157,12 +182,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 raw505 = valueField.toByteArray();
             }
         }
-        if (idText.isEmpty()) {
-            // Canonical id of a present entry: its number spells its text.
-            updateIds.append(QString::number(id));
-        } else {
-            updateIds.append(idText);
-        }
+        updateIds.append(idText);
     }
     if (recovered) {
         zubLogMsg(
@@ -177,11 +197,10 @@ QString TAttrObject::getValue(int id) const {
 }
 
 void TAttrObject::setValue(int id, const QString& value) {
-    if (attrValue* a = m_byNumber.value(id, nullptr)) {
-        a->value = value;
-    } else {
-        append(QString::number(id), id, value);
-    }
+    attrValue* a = m_byNumber.value(id, nullptr);
+    if (!a)
+        a = append(idTextOf(id), id, true);
+    a->value = value;
 }
 
 double TAttrObject::getDoubleValue(int id) const {
@@ -192,15 +211,19 @@ double TAttrObject::getDoubleValue(int id) const {
 }
 
 bool TAttrObject::getIsUpdateAttr(int id) const {
-    return updateIds.contains(QString::number(id));
+    return updateIds.contains(idTextOf(id));
 }
 
 void TAttrObject::clear() {
-    for (int i = 0; i < attributes.Count(); ++i) {
-        delete static_cast<attrValue*>(attributes.GetByIndex(i));
+    // Every image clears and refills the table: the values and the tables' room are kept
+    // for the refill instead of being freed and allocated again.
+    const int n = attributes.Count();
+    m_spare.reserve(m_spare.size() + size_t(n));
+    for (int i = 0; i < n; ++i) {
+        m_spare.push_back(static_cast<attrValue*>(attributes.GetByIndex(i)));
     }
     attributes.Clear();
-    m_byNumber.clear();
+    m_byNumber.removeIf([](const auto&) { return true; });
     updateIds.clear();
 }
 

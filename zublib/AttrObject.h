@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // One attribute of a message.
 struct attrValue {
     int id = 0;
@@ -57,8 +59,10 @@ public:
 
 private:
     attrValue* findText(const QString& idText) const;
-    attrValue* append(const QString& idText, int id, const QString& value);
+    attrValue* append(const QString& idText, int id, bool canonical);
 
     // Ids whose text is the plain "%d" form, by number: the path every feed line takes.
     QHash<int, attrValue*> m_byNumber;
+    // attrValue objects of cleared attributes, ready for the next image.
+    std::vector<attrValue*> m_spare;
 };

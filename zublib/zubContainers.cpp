@@ -88,8 +88,9 @@ void TElHashList::DeleteItem(const QString& key) {
 }
 
 void TElHashList::Clear() {
+    // Keeps the room of both: the lists that are cleared are mostly refilled at once.
     m_order.clear();
-    m_table.clear();
+    m_table.removeIf([](const auto&) { return true; });
 }
 
 void TElHashList::htlSetIgnoreCase(bool on) {

@@ -95,8 +95,12 @@ function(kx2_add_tests name)
     target_compile_definitions(${name} PRIVATE
         KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}")
     add_test(NAME ${name} COMMAND ${name})
+    # Tests keep to the build folder and to 127.0.0.1: their own registry and system
+    # folder, and a configuration-download host that answers nowhere else.
+    set(test_home ${CMAKE_BINARY_DIR}/testhome/${name})
+    file(MAKE_DIRECTORY ${test_home}/registry ${test_home}/system)
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1;KX2_REGISTRY_DIR=${test_home}/registry;KX2_SYSTEM_DIR=${test_home}/system;KX2_INI_HOST=127.0.0.1:9")
 endfunction()
 
 # A benchmark program from the .cpp files of the calling folder.

@@ -1,0 +1,271 @@
+#include "zubSecureClient.h"
+
+#include "rtCodePage.h"
+#include "rtSocket.h"
+#include "rtSysUtils.h"
+#include "zubBinaryMsg.h"
+#include "zubIni.h"
+#include "zubLog.h"
+#include "zubLogMask.h"
+
+#include <QPointer>
+
+QObject* zubSecureClient::loadingSecurity(QObject* owner) {
+    // The library is loaded before anything of the connection is made.
+    if (!SecurityDLLInitialized)
+        LoadzubSecurity();
+    return owner;
+}
+
+zubSecureClient::zubSecureClient(QObject* owner, const QString& section)
+    : zubServiceClient(loadingSecurity(owner), section) {
+    initSecurityDLL();
+    Initialize();
+}
+
+zubSecureClient::zubSecureClient(QObject* owner, const QString& host, int port, bool nodelay)
+    : zubServiceClient(loadingSecurity(owner), host, port, nodelay) {
+    initSecurityDLL();
+    Initialize();
+}
+
+zubSecureClient::~zubSecureClient() {
+    keyTimer.stop();
+    handshakeTimer.stop();
+}
+
+void zubSecureClient::Initialize() {
+    sessionKey.clear();
+    pendingKey.clear();
+    handshakePending = false;
+    secured = false;
+    securityWanted = true;
+    pendingMessages.clear();
+    libraryKeyBlob.clear();
+    libraryKeyLength = 0;
+    keyTimer.setInterval(KeyRenewalInterval);
+    keyTimer.OnTimer = [this] { OnKeyExpire(); };
+    handshakeTimer.setSingleShot(true);
+    handshakeTimer.OnTimer = [this] { OnHandshakeTimeout(); };
+}
+
+void zubSecureClient::initSecurityDLL() {
+    method = emDES;
+    if (!SecurityDLLInitialized)
+        LoadzubSecurity();
+    const QString wanted = zubIniFile()->ReadString(QStringLiteral("CLIENT APP"),
+                                                    QStringLiteral("EncryptionMethod"), QString());
+    if (!wanted.isEmpty() && rt::SameText(wanted, QStringLiteral("AES")))
+        method = emAES;
+    if (method == emAES && !(hLib && zubSecurityHasAES())) {
+        method = emDES;
+        zubLogMsg(QStringLiteral("Load zubSecurityLib DLL Failed."), zubLogInfo);
+    }
+}
+
+void zubSecureClient::startHandshakeTimer() {
+    handshakeTimer.start(handshakeTimeout);
+}
+
+void zubSecureClient::failHandshake(const QString& reason) {
+    // Held lines stay held: they go out once a later handshake succeeds.
+    zubLogMsg(QStringLiteral("Secure handshake with %1 failed: %2").arg(serviceName, reason),
+              zubLogError);
+    handshakeTimer.stop();
+    pendingKey.clear();
+    renewing = false;
+    handshakePending = true;
+    Close();
+}
+
+void zubSecureClient::OnHandshakeTimeout() {
+    if (!handshakePending && !renewing)
+        return;
+    failHandshake(QStringLiteral("no answer within %1 ms").arg(handshakeTimeout));
+}
+
+void zubSecureClient::initSecurity() {
+    TZUBBinaryFieldMsg frame(opSecurityRequest);
+    if (RSA_Public_Encrypt)
+        frame.setAttribute(40, "1");
+    handshakePending = true;
+    startHandshakeTimer();
+    SendMessage(frame.AsString());
+}
+
+void zubSecureClient::cancelSecurity() {
+    SendMessage(TZUBBinaryFieldMsg(opSecurityCancel).AsString());
+}
+
+void zubSecureClient::initCipherKey() {
+    pendingKey = generateRandomString(method == emAES ? 32 : 8);
+    if (pendingKey.isEmpty()) {
+        failHandshake(QStringLiteral("no random session key"));
+        return;
+    }
+    const QByteArray enciphered =
+        libraryKeyBlob.isEmpty() ? RSAEncrypt(pendingKey, serverPublicKey)
+                                 : RSAPublicEncrypt(pendingKey, libraryKeyBlob, libraryKeyLength);
+    // The key never goes out as it is.
+    if (enciphered.isEmpty()) {
+        failHandshake(QStringLiteral("the session key cannot be enciphered with the server's key"));
+        return;
+    }
+    TZUBBinaryFieldMsg frame(opSessionKey);
+    frame.setAttribute(20, method == emAES ? "AES" : "DES");
+    frame.setAttribute(21, enciphered);
+    SendMessage(frame.AsString());
+}
+
+QByteArray zubSecureClient::processMessage(const QByteArray& message, rt::TCustomWinSocket*) {
+    if (message.isEmpty())
+        return QByteArray();
+    const TZUBBinaryFieldMsg frame(message);
+    if (frame.invalid)
+        return message.at(0) != '\0' ? message : QByteArray();
+    switch (frame.getOpCode()) {
+        case opPublicKey:
+            if (frame.getAttribute(40) == "1") {
+                libraryKeyBlob = frame.getAttribute(10);
+                libraryKeyLength = rt::StrToIntDef(QString::fromLatin1(frame.getAttribute(11)), 0);
+            } else {
+                serverPublicKey.n = frame.getAttribute(10);
+                serverPublicKey.e = frame.getAttribute(11);
+            }
+            initCipherKey();
+            break;
+        case opSessionAccepted: {
+            // An acceptance with no key on offer (a repeated answer) would leave no key at all.
+            if (pendingKey.isEmpty())
+                break;
+            const bool wasSecured = secured;
+            sessionKey = pendingKey;
+            pendingKey.clear();
+            secured = true;
+            handshakePending = false;
+            renewing = false;
+            handshakeTimer.stop();
+            releasePendingMsg();
+            if (!wasSecured && OnSecured)
+                OnSecured(this);
+            if (!keyTimer.isActive())
+                keyTimer.start();
+            break;
+        }
+        case opSecurityCancel:
+            sessionKey.clear();
+            handshakePending = false;
+            renewing = false;
+            secured = false;
+            handshakeTimer.stop();
+            releasePendingMsg();
+            keyTimer.stop();
+            libraryKeyBlob.clear();
+            libraryKeyLength = 0;
+            break;
+        case opPayload:
+            if (!secured)
+                break;
+            if (method == emAES)
+                return AESMsgDecrypt(sessionKey, frame.getAttribute(22));
+            return trimPayload(MsgDecrypt(sessionKey, frame.getAttribute(22)));
+        default:
+            break;
+    }
+    return QByteArray();
+}
+
+void zubSecureClient::SendMessage(const QByteArray& line) {
+    if (!InitialSocket())
+        return;
+    if (!clientSocket->Active() && !connecting) {
+        connecting = true;
+        clientSocket->Open();
+    }
+    if (!m_writer) {
+        m_writer = CreateMessageWriter(clientSocket->Socket());
+        m_writer->keepNul = true;
+        m_writer->delayThreshold = 0;
+    }
+    if (line.isEmpty() || line.at(0) == '\0') {
+        m_writer->SendMessage(line, 0);
+        return;
+    }
+    if (handshakePending || renewing || (securityWanted && connecting)) {
+        pendingMessages.append(line);
+        return;
+    }
+    if (secured && securityWanted) {
+        const QByteArray cipher =
+            method == emAES ? AESMsgEncrypt(sessionKey, line) : MsgEncrypt(sessionKey, line);
+        TZUBBinaryFieldMsg frame(opPayload);
+        if (cipher.isEmpty() || !frame.setAttribute(22, cipher)) {
+            zubLogMsg(QStringLiteral("Line not sent, it cannot be enciphered: ") +
+                          rt::ansiToString(zubMaskLine(line)),
+                      zubLogError);
+            return;
+        }
+        m_writer->SendMessage(frame.AsString(), 0);
+        return;
+    }
+    m_writer->SendMessage(line + "\r\n", 0);
+}
+
+void zubSecureClient::releasePendingMsg() {
+    while (!pendingMessages.isEmpty())
+        SendMessage(pendingMessages.takeFirst());
+}
+
+void zubSecureClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
+    if (!m_reader)
+        m_reader = std::make_unique<zubBinaryMsgReader>(socket);
+    QPointer<zubSecureClient> self(this);
+    bool canRead = true;
+    for (;;) {
+        const QByteArray message = m_reader->nextMessage(canRead);
+        if (message.isEmpty())
+            return;
+        const QByteArray line = processMessage(message, socket);
+        if (!self)
+            return;
+        if (line.isEmpty() || !OnMessage)
+            continue;
+        try {
+            OnMessage(clientSocket, line);
+        } catch (const std::exception& e) {
+            zubLogMsg(QStringLiteral("Exception ") + QString::fromUtf8(e.what()), zubLogError);
+            zubLogMsg(rt::ansiToString(zubMaskLine(line)), zubLogError);
+        }
+        if (!self)
+            return;
+    }
+}
+
+void zubSecureClient::ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) {
+    if (securityWanted)
+        initSecurity();
+    zubServiceClient::ConnectEvent(sender, socket);
+}
+
+void zubSecureClient::OnKeyExpire() {
+    if (!securityWanted || !secured || handshakePending || renewing)
+        return;
+    initCipherKey();
+    if (pendingKey.isEmpty())
+        return;  // failed and closed the link
+    renewing = true;
+    startHandshakeTimer();
+}
+
+void zubSecureClient::setSecurity(bool on) {
+    if (GetIsConnected() && on != securityWanted) {
+        if (on) {
+            initSecurity();
+        } else {
+            cancelSecurity();
+            startHandshakeTimer();
+        }
+        handshakePending = true;
+    }
+    securityWanted = on;
+}

@@ -439,7 +439,9 @@ void TClientSocket::Open() {
     socklen_t len = 0;
     const int lookup = resolve(m_host, m_port, false, sa, len);
     if (lookup != 0) {
-        reportLater(eeLookup, lookup);
+        // A name that does not resolve is a failed attempt like any other, so the owner's
+        // retry logic sees it (kind Connect, code 11001).
+        reportLater(eeConnect, lookup);
         return;
     }
     const int fd = ::socket(sa.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -1,0 +1,288 @@
+#include "subItem.h"
+
+#include "LineParser.h"
+#include "rtCodePage.h"
+#include "rtSysUtils.h"
+#include "subMgr.h"
+#include "zubLog.h"
+
+std::function<QByteArray(const QString& symbol)> TsubItem::bodDefaults;
+
+void TEventList::add(TEventListItem item) {
+    // Doubling, as the registrations of a busy item come in bursts.
+    if (m_items.size() == m_items.capacity())
+        m_items.reserve(m_items.capacity() * 2);
+    m_items.push_back(std::move(item));
+}
+
+int TEventList::find(const QByteArray& procedure, const void* owner) const {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const TEventListItem& r = m_items[i];
+        if (!r.deleted && r.owner == owner && r.procedure == procedure)
+            return int(i);
+    }
+    return -1;
+}
+
+void TEventList::compact() {
+    std::erase_if(m_items, [](const TEventListItem& r) { return r.deleted; });
+}
+
+namespace {
+
+TEventListItem registration(const QByteArray& procedure, const void* owner, TsubEvent callback,
+                            const QString& ownerClassName) {
+    TEventListItem r;
+    r.callback = std::move(callback);
+    r.procedure = procedure;
+    r.owner = owner;
+    r.ownerClassName = ownerClassName;
+    return r;
+}
+
+// The remove of a listener: a mark while a dispatch runs, a shift otherwise.
+void removeFrom(TEventList& list, const QByteArray& procedure, const void* owner, bool dispatching,
+                bool& compactPending) {
+    const int i = list.find(procedure, owner);
+    if (i < 0)
+        return;
+    if (dispatching) {
+        list.at(i).deleted = true;
+        compactPending = true;
+    } else {
+        list.removeAt(i);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TsubItem
+
+TsubItem::~TsubItem() = default;
+
+void TsubItem::AddOnData(const QByteArray& procedure, const void* owner, TsubEvent callback,
+                         const QString& ownerClassName) {
+    m_listeners.add(registration(procedure, owner, std::move(callback), ownerClassName));
+}
+
+void TsubItem::DeleteOnData(const QByteArray& procedure, const void* owner) {
+    removeFrom(m_listeners, procedure, owner, dispatching, compactPending);
+}
+
+void TsubItem::DispatchData(const QByteArray& line) {
+    // A listener may dispatch again (a nested refresh): the outer dispatch keeps its flag.
+    const bool outer = !dispatching;
+    dispatching = true;
+    const int n = m_listeners.count();
+    for (int i = 0; i < n && i < m_listeners.count(); ++i) {
+        if (m_listeners.at(i).deleted)
+            continue;
+        // Copied: the callback may add listeners and so move the array.
+        const TsubEvent callback = m_listeners.at(i).callback;
+        try {
+            callback(this);
+        } catch (const std::exception& e) {
+            dumpTrace(e, line);
+            TEventListItem& r = m_listeners.at(i);
+            r.deleted = true;
+            compactPending = true;
+            zubLogMsg(
+                QStringLiteral("Dispatch data error,symbol: %1, Event from: %2, Event Index: %3")
+                    .arg(key, r.ownerClassName)
+                    .arg(i),
+                zubLogError);
+        }
+    }
+    if (outer) {
+        if (compactPending) {
+            m_listeners.compact();
+            compactPending = false;
+        }
+        dispatching = false;
+    }
+}
+
+void TsubItem::invalidate() {
+    state = -1;
+    DispatchData(QByteArray());
+}
+
+void TsubItem::processCommand(const QByteArray& line) {
+    TAttrObject::processCommand(line);
+    ExtSubscribe();
+}
+
+void TsubItem::ExtSubscribe() {
+    if (!routeSecondary || state == 1 || staticImage || !manager || !manager->hasSecondary())
+        return;
+    manager->SubscribeSymbolUpdate(this);
+    if (manager->GetDDSServerByProduct(this))
+        manager->CloseSymbol(this, true);
+}
+
+void TsubItem::processBodData(const QByteArray* defaults) {
+    QByteArray line;
+    if (defaults)
+        line = *defaults;
+    else if (bodDefaults)
+        line = bodDefaults(key);
+    if (line.isEmpty())
+        return;
+    const bool route = routeSecondary;
+    routeSecondary = false;
+    processCommand(line);
+    routeSecondary = route;
+}
+
+void TsubItem::processError(const QByteArray& pairs) {
+    LineParser parser(pairs, "|", true);
+    QByteArray id, value;
+    while (parser.Next(id) && parser.Next(value)) {
+        int number = 0;
+        if (!rt::TryStrToInt(rt::ansiToString(id), number)) {
+            zubLogMsg(QStringLiteral("Invalid attribute id: ") + rt::ansiToString(id), zubLogInfo);
+            continue;
+        }
+        if (number == 25)
+            errorText = rt::ansiToString(value);
+        if (number == 39)
+            errorCode = rt::StrToIntDef(rt::ansiToString(value), 0);
+        state = -2;
+    }
+    DispatchData(QByteArray());
+}
+
+void TsubItem::CloseSubscription() {
+    if (manager)
+        manager->CloseSymbol(this, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// TsubList
+
+TsubList::~TsubList() = default;
+
+void TsubList::AddOnComplete(const QByteArray& procedure, const void* owner, TsubEvent callback,
+                             const QString& ownerClassName) {
+    m_complete.add(registration(procedure, owner, std::move(callback), ownerClassName));
+}
+
+void TsubList::DeleteOnComplete(const QByteArray& procedure, const void* owner) {
+    removeFrom(m_complete, procedure, owner, dispatching, compactPending);
+}
+
+void TsubList::dispatch(TEventList& list, void* sender, const QByteArray& line) {
+    const bool outer = !dispatching;
+    dispatching = true;
+    const int n = list.count();
+    try {
+        for (int i = 0; i < n && i < list.count(); ++i) {
+            if (list.at(i).deleted)
+                continue;
+            const TsubEvent callback = list.at(i).callback;
+            callback(sender);
+        }
+    } catch (const std::exception& e) {
+        // The failing listener stays; the later ones wait for the next dispatch.
+        dumpTrace(e, line);
+    }
+    if (outer) {
+        if (compactPending) {
+            list.compact();
+            compactPending = false;
+        }
+        dispatching = false;
+    }
+}
+
+void TsubList::DispatchComplete() {
+    dispatch(m_complete, this, QByteArray());
+}
+
+void TsubList::processDDSMessage(const QByteArray& line) {
+    TAttrObject page;
+    page.processCommand(line);
+    for (int id = 1400; id <= 1419; ++id) {
+        const QString member = page.getValue(id);
+        if (!member.isEmpty())
+            Add(member);
+    }
+    continuationKey = page.getValue(1420);
+    if (continuationKey.isEmpty()) {
+        state = 1;
+        DispatchComplete();
+    }
+    // Otherwise the manager asks for the next page.
+}
+
+void TsubList::CloseSubscription() {
+    if (manager)
+        manager->CloseList(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// TsubListData
+
+TsubListData::~TsubListData() {
+    qDeleteAll(m_rows);
+}
+
+void TsubListData::AddOnData(const QByteArray& procedure, const void* owner, TsubEvent callback,
+                             const QString& ownerClassName) {
+    m_rowListeners.add(registration(procedure, owner, std::move(callback), ownerClassName));
+}
+
+void TsubListData::DeleteOnData(const QByteArray& procedure, const void* owner) {
+    removeFrom(m_rowListeners, procedure, owner, dispatching, compactPending);
+}
+
+void TsubListData::DispatchData(TsubItem* row, const QByteArray& line) {
+    dispatch(m_rowListeners, row, line);
+}
+
+TsubItem* TsubListData::getDataByKey(const QString& rowKey) const {
+    return m_rows.value(rowKey, nullptr);
+}
+
+TsubItem* TsubListData::getData(int row) const {
+    return getDataByKey(QString::number(row));
+}
+
+TsubItem* TsubListData::rowAt(int index) const {
+    if (index < 0 || index >= m_rows.size())
+        return nullptr;
+    return std::next(m_rows.begin(), index).value();
+}
+
+void TsubListData::processDDSMessage(const QString& replyKey, const QByteArray& line) {
+    const QString rowKey = replyKey.mid(replyKey.lastIndexOf(QLatin1Char('_')) + 1);
+    TsubItem*& row = m_rows[rowKey];
+    if (!row)
+        row = new TsubItem;
+    row->processCommand(line);
+    if (routeSecondary && state != 1 && manager && manager->hasSecondary()) {
+        manager->SubscribeListUpdate(this);
+        if (manager->GetDDSServerByProduct(this))
+            manager->CloseListData(this, true);
+    }
+    const QByteArray command = line.left(line.indexOf('|'));
+    if (command == "image" || command == "update") {
+        row->state = 1;
+        state = 1;
+    }
+    DispatchData(row, line);
+}
+
+void TsubListData::CloseSubscription() {
+    if (manager)
+        manager->CloseListData(this, false);
+}
+
+int GetSubItemProdType(const TsubItem* item) {
+    return item ? rt::StrToIntDef(item->getValue(22), 0) : 0;
+}
+
+int GetListDataProdType(const TsubListData* listData) {
+    return listData ? GetSubItemProdType(listData->rowAt(0)) : 0;
+}

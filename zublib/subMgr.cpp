@@ -1,0 +1,669 @@
+#include "subMgr.h"
+
+#include "LineParser.h"
+#include "rtClock.h"
+#include "rtCodePage.h"
+#include "rtSocket.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+#include "zubLineBuilder.h"
+#include "zubLog.h"
+#include "zubLogMask.h"
+#include "zubServiceClient.h"
+
+#include <QElapsedTimer>
+#include <QTime>
+
+namespace {
+
+TsubMgr*& lastManager() {
+    static TsubMgr* manager = nullptr;
+    return manager;
+}
+
+const QSet<int>& defaultVendorClearIds() {
+    static const QSet<int> ids = [] {
+        QSet<int> s;
+        auto range = [&](int a, int b) {
+            for (int i = a; i <= b; ++i)
+                s.insert(i);
+        };
+        range(51, 59);
+        range(61, 69);
+        range(110, 114);
+        s << 120 << 121 << 200 << 201;
+        range(3136, 3140);
+        range(3146, 3150);
+        range(3155, 3159);
+        range(3165, 3169);
+        return s;
+    }();
+    return ids;
+}
+
+qint64 highResolutionCounter() {
+    static QElapsedTimer t = [] {
+        QElapsedTimer e;
+        e.start();
+        return e;
+    }();
+    return t.nsecsElapsed();
+}
+
+bool isNumber(const QString& s) {
+    int n;
+    return !s.isEmpty() && rt::TryStrToInt(s, n);
+}
+
+// Runs the work with the item's secondary routing switched off, as for lines from a
+// secondary server.
+template <class T, class F>
+void withoutRouting(T* object, bool off, F&& work) {
+    const bool saved = object->routeSecondary;
+    if (off)
+        object->routeSecondary = false;
+    work();
+    object->routeSecondary = saved;
+}
+
+}  // namespace
+
+TsubMgr::TsubMgr(zubServiceClient* client) : priceClient(client) {
+    vendorClearIds = defaultVendorClearIds();
+    if (priceClient) {
+        priceClient->OnMessage = [this](QObject* s, const QByteArray& l) {
+            processDDSMessage(s, l);
+        };
+        chainedOnConnect = priceClient->OnConnect;
+        priceClient->OnConnect = [this](QObject* s, bool up) { processConnect(s, up); };
+    }
+    lastManager() = this;
+}
+
+TsubMgr::~TsubMgr() {
+    if (lastManager() == this)
+        lastManager() = nullptr;
+    for (int i = 0; i < items.Count(); ++i)
+        delete static_cast<TsubItem*>(items.GetByIndex(i));
+    for (int i = 0; i < lists.Count(); ++i) {
+        auto* list = static_cast<TsubList*>(lists.GetByIndex(i));
+        delete list;  // virtual: list-data subscriptions free their rows
+    }
+    for (int i = 0; i < rules.Count(); ++i)
+        delete static_cast<TPriceDDSRule*>(rules.GetByIndex(i));
+}
+
+TsubMgr* TsubMgr::last() {
+    return lastManager();
+}
+
+QString TsubMgr::handlePrefix() const {
+    return keyPrefix.isEmpty() ? QString() : keyPrefix + QLatin1Char('_');
+}
+
+TsubItem* TsubMgr::findItem(const QString& symbol) const {
+    return static_cast<TsubItem*>(items.GetItem(symbol));
+}
+
+TsubItem* TsubMgr::itemAt(int index) const {
+    return static_cast<TsubItem*>(items.GetByIndex(index));
+}
+
+bool TsubMgr::containSymbol(const QString& symbol) const {
+    return findItem(symbol) != nullptr;
+}
+
+bool TsubMgr::fromPrice(QObject* sender) const {
+    return priceClient && sender == priceClient->GetClientSocket();
+}
+
+void TsubMgr::sendDDSMessage(const QByteArray& line, zubServiceClient* client, bool quiet) {
+    const zubLogLevel level = quiet ? zubLogDump : zubLogInfo;
+    const QString shown = rt::ansiToString(zubMaskLine(line));
+    if (!client) {
+        if (!priceClient || !priceClient->GetIsConnected())
+            return;
+        zubLogMsg(QStringLiteral(">DDS|(%1)%2")
+                      .arg(priceClient->GetClientSocket()->Socket()->LocalPort())
+                      .arg(shown),
+                  level);
+        priceClient->SendMessage(line);
+        return;
+    }
+    if (!client->GetIsConnected())
+        return;
+    zubLogMsg(QStringLiteral(">DDS[%1:%2]|%3").arg(client->host).arg(client->port).arg(shown),
+              level);
+    client->SendMessage(line);
+}
+
+void TsubMgr::sendRequest(const QList<QString>& fields, zubServiceClient* client, bool quiet) {
+    QByteArray line;
+    // A symbol or list name holding "|", CR or LF would forge fields or a second request.
+    if (!zubBuildLine(QStringList(fields), line))
+        return;
+    sendDDSMessage(line, client, quiet);
+}
+
+void TsubMgr::sendOpen(TsubItem* item, bool quiet) {
+    const QString& symbol = item->key;
+    if (item->staticImage)
+        sendRequest({"open", handlePrefix() + symbol + "_STATICIMAGE", symbol, "mode", "image"},
+                    nullptr, quiet);
+    else
+        sendRequest({"open", handlePrefix() + symbol, symbol, "mode", "both"}, nullptr, quiet);
+}
+
+void TsubMgr::sendListRows(TsubListData* listData, zubServiceClient* client) {
+    sendRequest({"list", handlePrefix() + listMark + listData->listName, listData->listName, "mode",
+                 "both"},
+                client, false);
+}
+
+TsubItem* TsubMgr::symbolOf(const QString& symbol, bool quiet) {
+    TsubItem* item = findItem(symbol);
+    if (!item) {
+        item = new TsubItem;
+        item->key = symbol;
+        item->manager = this;
+        item->routeSecondary = secondaryPresent;
+        items.AddItem(symbol, item);
+        if (!symbol.isEmpty()) {
+            item->openPending = true;
+            sendOpen(item, quiet);
+        }
+        return item;
+    }
+    if (!symbol.isEmpty() && (item->staticImage || (item->closed && item->listenerCount() == 0))) {
+        item->closed = false;
+        item->openPending = true;
+        item->staticImage = false;
+        sendOpen(item, quiet);
+    }
+    return item;
+}
+
+TsubItem* TsubMgr::SymbolOfStatic(const QString& symbol, bool quiet) {
+    if (TsubItem* item = findItem(symbol))
+        return item;
+    auto* item = new TsubItem;
+    item->key = symbol;
+    item->manager = this;
+    item->routeSecondary = secondaryPresent;
+    item->staticImage = true;
+    items.AddItem(symbol, item);
+    if (!symbol.isEmpty())
+        sendOpen(item, quiet);
+    return item;
+}
+
+void TsubMgr::subscribeTo(const QString& symbol, bool quiet) {
+    if (symbol.isEmpty())
+        return;
+    sendRequest({"open", handlePrefix() + symbol, symbol, "mode", "both"}, nullptr, quiet);
+}
+
+void TsubMgr::subscribeToList(const QString& name) {
+    if (name.isEmpty())
+        return;
+    sendRequest({"list", handlePrefix() + listMark + name, name, "mode", "both"}, nullptr, false);
+}
+
+TsubList* TsubMgr::listOf(const QString& name, bool request) {
+    auto* list = static_cast<TsubList*>(lists.GetItem(name));
+    const bool fresh = !list;
+    if (fresh) {
+        list = new TsubList;
+        list->listName = name;
+        list->manager = this;
+        lists.AddItem(name, list);
+    } else if (!(list->closed && list->completeCount() == 0 && request)) {
+        return list;
+    } else {
+        list->Clear();
+    }
+    if (request && !name.isEmpty()) {
+        list->closed = false;
+        list->openPending = true;
+        sendRequest({"open", handlePrefix() + name + "_GROUP", name, "mode", "image"}, nullptr,
+                    false);
+    } else {
+        list->closed = true;
+    }
+    return list;
+}
+
+TsubListData* TsubMgr::listDataOf(const QString& name, bool request) {
+    auto* data = static_cast<TsubListData*>(lists.GetItem(listMark + name));
+    if (!data) {
+        data = new TsubListData;
+        data->listName = name;
+        data->manager = this;
+        data->routeSecondary = secondaryPresent;
+        lists.AddItem(listMark + name, data);
+    } else if (!(data->listClosed && data->rowListenerCount() == 0 && request)) {
+        return data;
+    }
+    if (request) {
+        data->listClosed = false;
+        data->listOpenPending = true;
+        sendListRows(data, nullptr);
+    } else {
+        data->listClosed = true;
+    }
+    return data;
+}
+
+void TsubMgr::CloseSymbol(TsubItem* item, bool mainOnly) {
+    const bool open = !item->closed && !item->openPending;
+    if (open)
+        sendRequest({"close", handlePrefix() + item->key}, nullptr, false);
+    if (mainOnly)
+        return;
+    if (open) {
+        if (item->routeSecondary)
+            if (zubServiceClient* secondary = GetDDSServerByProduct(item))
+                sendRequest({"close", handlePrefix() + item->key}, secondary, false);
+        item->closed = true;
+    }
+    item->state = 3;
+}
+
+void TsubMgr::CloseListData(TsubListData* data, bool mainOnly) {
+    const bool open = !data->listClosed && !data->listOpenPending;
+    if (!mainOnly)
+        data->Clear();
+    if (open)
+        sendRequest({"close", handlePrefix() + listMark + data->listName}, nullptr, false);
+    if (mainOnly)
+        return;
+    if (open) {
+        if (data->routeSecondary)
+            if (zubServiceClient* secondary = GetDDSServerByProduct(data))
+                sendRequest({"close", handlePrefix() + listMark + data->listName}, secondary,
+                            false);
+        data->listClosed = true;
+    }
+    data->state = 0;
+}
+
+void TsubMgr::CloseList(TsubList* list) {
+    list->state = 0;
+    list->Clear();
+    if (!list->closed && !list->openPending) {
+        sendRequest({"close", handlePrefix() + list->listName + "_GROUP"}, nullptr, false);
+        list->closed = true;
+    }
+}
+
+bool TsubMgr::isGroup(QString& key) const {
+    int cut = key.lastIndexOf(QLatin1Char('_'));
+    if (cut < 0)
+        return false;
+    QString part = key.mid(cut + 1);
+    QString rest = key.left(cut);
+    if (isNumber(part)) {
+        cut = rest.lastIndexOf(QLatin1Char('_'));
+        if (cut < 0)
+            return false;
+        part = rest.mid(cut + 1);
+        rest = rest.left(cut);
+    }
+    if (!part.startsWith(QLatin1String("GROUP")))
+        return false;
+    key = rest;
+    return true;
+}
+
+bool TsubMgr::isGroupData(const QString& key, QString& name) const {
+    if (!key.startsWith(listMark))
+        return false;
+    const int cut = key.lastIndexOf(QLatin1Char('_'));
+    if (cut < 0 || !isNumber(key.mid(cut + 1)))
+        return false;
+    if (!lists.GetItem(key.left(cut)))
+        return false;
+    name = key.left(cut);
+    return true;
+}
+
+bool TsubMgr::isStaticImage(const QString& key) {
+    const int cut = key.lastIndexOf(QLatin1Char('_'));
+    return cut >= 0 &&
+           key.mid(cut).compare(QLatin1String("_STATICIMAGE"), Qt::CaseInsensitive) == 0;
+}
+
+bool TsubMgr::IsNewerUpdate(TsubItem* item, const QByteArray& pairs) {
+    if (!item->refreshedByHttp || item->getValue(33).isEmpty())
+        return true;
+    TAttrObject update;
+    update.processCommand("update|x|" + pairs);
+    const QTime mine = QTime::fromString(item->getValue(33), QStringLiteral("H:mm:ss"));
+    const QTime theirs = QTime::fromString(update.getValue(33), QStringLiteral("H:mm:ss"));
+    if (!mine.isValid() || !theirs.isValid())
+        return true;
+    if (!(mine < theirs))
+        return false;
+    item->refreshedByHttp = false;
+    return true;
+}
+
+void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
+    if (vendorDataExchanges.isEmpty() || !vendorDataExchanges.contains(item->getValue(20)))
+        return;
+    for (int id : vendorClearIds)
+        item->setValue(id, QString());
+}
+
+void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
+    LineParser parser(line, "|", true);
+    QByteArray commandBytes, keyBytes, pairs;
+    const bool two = parser.Next(commandBytes) && parser.Next(keyBytes);
+    parser.Remain(pairs);
+    const QByteArray& command = commandBytes;
+    QString key = rt::ansiToString(keyBytes);
+    const bool price = fromPrice(sender);
+    // Only a prefix of our own is taken off; an empty prefix takes nothing.
+    const QString prefix = handlePrefix();
+    auto stripPrefix = [&] {
+        if (!prefix.isEmpty() && key.startsWith(prefix))
+            key = key.mid(prefix.size());
+    };
+
+    if (two && (command == "image" || command == "update")) {
+        stripPrefix();
+        QString name = key;
+        QString dataName;
+        if (isGroup(name)) {
+            while (isGroup(name)) {
+            }
+            auto* list = static_cast<TsubList*>(lists.GetItem(name));
+            if (list) {
+                list->openPending = false;
+                if (list->completeCount() == 0) {
+                    CloseList(list);
+                } else {
+                    list->processDDSMessage(line);
+                    if (!list->continuationKey.isEmpty())
+                        sendRequest({"open", list->continuationKey, name, "mode", "image"}, nullptr,
+                                    false);
+                }
+            }
+        } else if (isGroupData(key, dataName)) {
+            auto* data = static_cast<TsubListData*>(lists.GetItem(dataName));
+            data->listOpenPending = false;
+            if (data->rowListenerCount() == 0)
+                CloseListData(data, false);
+            else
+                withoutRouting(data, !price, [&] { data->processDDSMessage(key, line); });
+        } else if (isStaticImage(key)) {
+            TsubItem* item = findItem(key.left(key.lastIndexOf(QLatin1Char('_'))));
+            if (item) {
+                if (!IsNewerUpdate(item, pairs))
+                    return;
+                item->errorCode = 0;
+                item->state = 3;
+                item->processCommand(line);
+                ClearMktDataVendorData(item);
+                item->DispatchData(line);
+            }
+        } else if (TsubItem* item = findItem(key)) {
+            if (!IsNewerUpdate(item, pairs))
+                return;
+            item->openPending = false;
+            if (item->listenerCount() == 0) {
+                item->errorCode = 0;
+                item->state = 3;
+                withoutRouting(item, true, [&] { item->processCommand(line); });
+                ClearMktDataVendorData(item);
+                CloseSymbol(item, false);
+            } else {
+                item->errorCode = 0;
+                item->receiveCounter = highResolutionCounter();
+                item->lastUpdateTime =
+                    rt::Clock::now().time().toString(QStringLiteral("hh:mm:ss.zzz"));
+                withoutRouting(item, !price, [&] { item->processCommand(line); });
+                if (command == "image")
+                    item->processBodData();
+                ClearMktDataVendorData(item);
+                if (price || item->state == -2)
+                    item->state = 1;
+                item->DispatchData(line);
+            }
+        }
+    } else if (two && command == "error") {
+        zubLogMsg(rt::ansiToString(zubMaskLine(line)), zubLogError);
+        stripPrefix();
+        if (isStaticImage(key))
+            key = key.left(key.lastIndexOf(QLatin1Char('_')));
+        if (TsubItem* item = findItem(key)) {
+            item->openPending = false;
+            if (item->listenerCount() == 0)
+                CloseSymbol(item, false);
+            else
+                item->processError(pairs);
+            if (price)
+                item->ExtSubscribe();
+        } else {
+            processError(pairs);
+        }
+    } else {
+        zubLogMsg(QStringLiteral("DDS>|") + rt::ansiToString(zubMaskLine(line)), zubLogInfo);
+    }
+    if (OnRawMessage)
+        OnRawMessage(sender, line);
+}
+
+void TsubMgr::processError(const QByteArray& pairs) {
+    LineParser parser(pairs, "|", true);
+    QByteArray id, value;
+    while (parser.Next(id) && parser.Next(value)) {
+        int number = 0;
+        if (!rt::TryStrToInt(rt::ansiToString(id), number)) {
+            zubLogMsg(QStringLiteral("Invalid attribute id: ") + rt::ansiToString(id), zubLogInfo);
+            continue;
+        }
+        if (number == 25)
+            lastErrorText = rt::ansiToString(value);
+        if (number == 39)
+            lastErrorCode = rt::StrToIntDef(rt::ansiToString(value), 0);
+    }
+    if (lastErrorCode == 20 && OnServerError)
+        OnServerError(this);
+}
+
+void TsubMgr::processConnect(QObject* sender, bool connected) {
+    if (fromPrice(sender)) {
+        if (connected)
+            reconnect();
+        else
+            invalidateSymbols(false);
+    } else if (connected && secondaryPresent) {
+        SendPendingMessage(sender);
+    }
+    if (chainedOnConnect)
+        chainedOnConnect(sender, connected);
+}
+
+void TsubMgr::reconnect() {
+    for (int i = 0; i < items.Count(); ++i)
+        sendOpen(itemAt(i), false);
+    for (int i = 0; i < lists.Count(); ++i) {
+        auto* list = static_cast<TsubList*>(lists.GetByIndex(i));
+        if (auto* data = dynamic_cast<TsubListData*>(list))
+            sendListRows(data, nullptr);
+        else if (!list->listName.isEmpty())
+            sendRequest({"open", handlePrefix() + list->listName + "_GROUP", list->listName, "mode",
+                         "image"},
+                        nullptr, false);
+    }
+}
+
+void TsubMgr::invalidateSymbols(bool force) {
+    if (!force && !invalidateOnDisconnect)
+        return;
+    for (int i = 0; i < items.Count(); ++i)
+        itemAt(i)->invalidate();
+    for (int i = 0; i < lists.Count(); ++i)
+        if (auto* data = dynamic_cast<TsubListData*>(static_cast<TsubList*>(lists.GetByIndex(i))))
+            data->invalidate();
+}
+
+bool TsubMgr::AddDDSServer(const QString& name, zubServiceClient* client) {
+    if (auto* old = static_cast<zubServiceClient*>(servers.GetItem(name))) {
+        old->OnMessage = nullptr;
+        old->OnConnect = nullptr;
+        servers.DeleteItem(name);
+    }
+    const bool first = servers.Count() == 0;
+    servers.AddItem(name, client);
+    client->OnMessage = [this](QObject* s, const QByteArray& l) { processDDSMessage(s, l); };
+    client->OnConnect = [this](QObject* s, bool up) { processConnect(s, up); };
+    secondaryPresent = true;
+    if (first) {
+        for (int i = 0; i < items.Count(); ++i)
+            itemAt(i)->routeSecondary = true;
+        for (int i = 0; i < lists.Count(); ++i)
+            if (auto* d = dynamic_cast<TsubListData*>(static_cast<TsubList*>(lists.GetByIndex(i))))
+                d->routeSecondary = true;
+    }
+    return true;
+}
+
+bool TsubMgr::DeleteDDSServer(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    if (auto* client = static_cast<zubServiceClient*>(servers.GetItem(name))) {
+        client->OnMessage = nullptr;
+        servers.DeleteItem(name);
+    }
+    if (servers.Count() == 0) {
+        secondaryPresent = false;
+        for (int i = 0; i < items.Count(); ++i)
+            itemAt(i)->routeSecondary = false;
+        for (int i = 0; i < lists.Count(); ++i)
+            if (auto* d = dynamic_cast<TsubListData*>(static_cast<TsubList*>(lists.GetByIndex(i))))
+                d->routeSecondary = false;
+    }
+    return true;
+}
+
+bool TsubMgr::AddDDSRule(const QString& productType, const QString& ids) {
+    QStringList idList;
+    for (const QString& part : QString(ids).replace(QLatin1Char(','), QLatin1Char('+')).split('+'))
+        if (!part.trimmed().isEmpty())
+            idList << part.trimmed();
+    auto* rule = static_cast<TPriceDDSRule*>(rules.GetItem(productType));
+    bool changed = false;
+    if (!rule) {
+        rule = new TPriceDDSRule{productType, idList};
+        rules.AddItem(productType, rule);
+        changed = true;
+    } else if (rule->idList != idList) {
+        rule->idList = idList;
+        changed = true;
+    }
+    const bool isDefault = productType == QLatin1String("*");
+    if (changed && (isDefault || isNumber(productType)))
+        SendPendingMessage(nullptr, productType, isDefault);
+    return true;
+}
+
+zubServiceClient* TsubMgr::GetDDSServerByProduct(TsubItem* item) const {
+    if (!item)
+        return nullptr;
+    const int productType = GetSubItemProdType(item);
+    QString ruleKey = QString::number(productType);
+    auto* rule = static_cast<TPriceDDSRule*>(rules.GetItem(ruleKey));
+    if (!rule) {
+        ruleKey = QStringLiteral("*");
+        rule = static_cast<TPriceDDSRule*>(rules.GetItem(ruleKey));
+    }
+    if (rule) {
+        QString name = ruleKey;
+        for (const QString& id : rule->idList) {
+            int n = -1;
+            if (rt::TryStrToInt(id, n) && n >= 0)
+                name += QLatin1Char('_') + item->getValue(n);
+        }
+        return static_cast<zubServiceClient*>(servers.GetItem(name));
+    }
+    if (vendorOnly && !vendorExchanges.contains(item->getValue(20)))
+        return nullptr;
+    const QString name =
+        (productType == 2 || productType == 3) ? QStringLiteral("FDDS") : QStringLiteral("SDDS");
+    return static_cast<zubServiceClient*>(servers.GetItem(name));
+}
+
+zubServiceClient* TsubMgr::GetDDSServerByProduct(TsubListData* data) const {
+    return data ? GetDDSServerByProduct(data->rowAt(0)) : nullptr;
+}
+
+void TsubMgr::AddVendorExchange(const QString& exchange) {
+    vendorExchanges.insert(exchange);
+    vendorOnly = true;
+}
+
+void TsubMgr::AddMktDataVendorExchange(const QString& exchange) {
+    vendorDataExchanges.insert(exchange);
+}
+
+void TsubMgr::SubscribeSymbolUpdate(TsubItem* item) {
+    if (item->key.isEmpty())
+        return;
+    zubServiceClient* secondary = GetDDSServerByProduct(item);
+    if (!secondary || !secondary->GetIsConnected())
+        return;
+    sendRequest({"close", handlePrefix() + item->key}, secondary, false);
+    sendRequest({"open", handlePrefix() + item->key, item->key, "mode", "both"}, secondary, false);
+}
+
+void TsubMgr::SubscribeListUpdate(TsubListData* data) {
+    if (data->listName.isEmpty())
+        return;
+    zubServiceClient* secondary = GetDDSServerByProduct(data);
+    if (!secondary)
+        return;
+    sendRequest({"close", handlePrefix() + listMark + data->listName}, nullptr, false);
+    sendListRows(data, secondary);
+}
+
+void TsubMgr::SendPendingMessage(QObject* sender) {
+    zubServiceClient* server = nullptr;
+    for (int i = 0; i < servers.Count() && !server; ++i) {
+        auto* c = static_cast<zubServiceClient*>(servers.GetByIndex(i));
+        if (c->GetClientSocket() == sender)
+            server = c;
+    }
+    if (!server)
+        return;
+    for (int i = 0; i < items.Count(); ++i) {
+        TsubItem* item = itemAt(i);
+        if (item->routeSecondary && !item->staticImage && item->state != 0 &&
+            GetDDSServerByProduct(item) == server)
+            SubscribeSymbolUpdate(item);
+    }
+    for (int i = 0; i < lists.Count(); ++i) {
+        auto* d = dynamic_cast<TsubListData*>(static_cast<TsubList*>(lists.GetByIndex(i)));
+        if (d && d->routeSecondary && d->state != 0 && GetDDSServerByProduct(d) == server)
+            SubscribeListUpdate(d);
+    }
+}
+
+void TsubMgr::SendPendingMessage(QObject*, const QString& productType, bool isDefault) {
+    if (!rules.GetItem(isDefault ? QStringLiteral("*") : productType))
+        return;
+    for (int i = 0; i < items.Count(); ++i) {
+        TsubItem* item = itemAt(i);
+        zubServiceClient* s = GetDDSServerByProduct(item);
+        if (item->routeSecondary && !item->staticImage && item->state != 0 && s &&
+            s->GetIsConnected())
+            SubscribeSymbolUpdate(item);
+    }
+    for (int i = 0; i < lists.Count(); ++i) {
+        auto* d = dynamic_cast<TsubListData*>(static_cast<TsubList*>(lists.GetByIndex(i)));
+        zubServiceClient* s = d ? GetDDSServerByProduct(d) : nullptr;
+        if (d && d->routeSecondary && d->state != 0 && s && s->GetIsConnected())
+            SubscribeListUpdate(d);
+    }
+}

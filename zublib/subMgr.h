@@ -1,0 +1,116 @@
+#pragma once
+
+#include "zubContainers.h"
+#include "zubService.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TsubItem;
+class TsubList;
+class TsubListData;
+class zubServiceClient;
+
+// One routing rule: the attribute ids whose values name the secondary server.
+struct TPriceDDSRule {
+    QString productType;
+    QStringList idList;
+};
+
+// Turns the views' wishes (a symbol's live quote, a group's members, a list's rows) into
+// requests on a market-data distribution server, and its image, update and error lines
+// into changes of the items and lists, whose listeners then run. It resends everything after
+// a reconnect and marks the data stale after a loss. Instruments can be routed to
+// secondary servers by product type.
+class TsubMgr {
+public:
+    explicit TsubMgr(zubServiceClient* priceClient);
+    virtual ~TsubMgr();
+    TsubMgr(const TsubMgr&) = delete;
+    TsubMgr& operator=(const TsubMgr&) = delete;
+
+    // The program-wide manager: the most recently created one.
+    static TsubMgr* last();
+
+    TsubItem* symbolOf(const QString& symbol, bool quiet = false);
+    TsubItem* SymbolOfStatic(const QString& symbol, bool quiet = false);
+    bool containSymbol(const QString& symbol) const;
+    TsubItem* findItem(const QString& symbol) const;
+    TsubList* listOf(const QString& name, bool request);
+    TsubListData* listDataOf(const QString& name, bool request);
+    void subscribeTo(const QString& symbol, bool quiet = false);
+    void subscribeToList(const QString& name);
+    QString handlePrefix() const;
+    void sendDDSMessage(const QByteArray& line, zubServiceClient* client, bool quiet);
+
+    void CloseSymbol(TsubItem* item, bool mainOnly);
+    void CloseList(TsubList* list);
+    void CloseListData(TsubListData* listData, bool mainOnly);
+
+    bool AddDDSServer(const QString& name, zubServiceClient* client);
+    bool DeleteDDSServer(const QString& name);
+    bool AddDDSRule(const QString& productType, const QString& ids);
+    zubServiceClient* GetDDSServerByProduct(TsubItem* item) const;
+    zubServiceClient* GetDDSServerByProduct(TsubListData* listData) const;
+    void AddVendorExchange(const QString& exchange);
+    void AddMktDataVendorExchange(const QString& exchange);
+    void ClearMktDataVendorData(TsubItem* item);
+
+    void processDDSMessage(QObject* sender, const QByteArray& line);
+    void processConnect(QObject* sender, bool connected);
+    void invalidateSymbols(bool force);
+    void reconnect();
+    bool IsNewerUpdate(TsubItem* item, const QByteArray& pairs);
+    bool isGroup(QString& key) const;
+    bool isGroupData(const QString& key, QString& name) const;
+    static bool isStaticImage(const QString& key);
+
+    void SubscribeSymbolUpdate(TsubItem* item);
+    void SubscribeListUpdate(TsubListData* listData);
+    void SendPendingMessage(QObject* sender);
+    void SendPendingMessage(QObject* sender, const QString& productType, bool isDefault);
+    bool hasSecondary() const { return secondaryPresent; }
+
+    int itemCount() const { return items.Count(); }
+    TsubItem* itemAt(int index) const;
+
+    // Per-click quote refresh and quota over HTTP (zubQuoteRefresh.cpp).
+    void AddRefreshURL(const QString& exchange, const QString& address);
+    virtual void RefreshOf(const QString& symbol);
+    virtual void RefreshQuotaInfo();
+    QString quotaUser;
+    QString quotaSession;
+    int quoteBalance = 0;
+    int quoteUsage = 0;
+    std::function<void(void* Sender)> OnQuotaChange;
+
+    zubServiceClient* priceClient;
+    TConnectEvent chainedOnConnect;
+    TMessageEvent OnRawMessage;
+    std::function<void(void* Sender)> OnServerError;
+    QString listMark = QStringLiteral("#");
+    bool invalidateOnDisconnect = true;
+    bool secondaryPresent = false;
+    QSet<int> vendorClearIds;
+    QSet<QString> vendorDataExchanges;
+    bool vendorOnly = false;
+    QSet<QString> vendorExchanges;
+    QString keyPrefix;
+    QString lastErrorText;
+    int lastErrorCode = 0;
+
+protected:
+    void processError(const QByteArray& pairs);
+    // Sends a request built from its fields; a field that cannot travel is refused.
+    void sendRequest(const QList<QString>& fields, zubServiceClient* client, bool quiet);
+    void sendOpen(TsubItem* item, bool quiet);
+    void sendListRows(TsubListData* listData, zubServiceClient* client);
+    bool fromPrice(QObject* sender) const;
+
+    TElHashList items;
+    TElHashList lists;
+    TElHashList servers;
+    TElHashList rules;
+};

@@ -1,0 +1,213 @@
+#include "LogCapture.h"
+#include "SocketPair.h"
+#include "FrozenClock.h"
+#include "rtCodePage.h"
+#include "zubMsgReader.h"
+#include "zubMsgWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+QList<QByteArray> drainLines(zubMsgReader& reader) {
+    QList<QByteArray> lines;
+    for (QByteArray l = reader.getMessageFromBuffer(); !l.isEmpty();
+         l = reader.getMessageFromBuffer())
+        lines << l;
+    return lines;
+}
+
+struct CodePage {
+    int previous = rt::ansiCodePage();
+    explicit CodePage(int page) { rt::setAnsiCodePage(page); }
+    ~CodePage() { rt::setAnsiCodePage(previous); }
+};
+
+}  // namespace
+
+TEST(MsgReader, CutsLinesFromPiecesWhateverTheCuts) {
+    const QByteArray stream = "image|00005|3|61.5|\r\n\r\nupdate|00005|1|61.4|\n";
+    // Every way of cutting the stream in two, and byte by byte.
+    for (int cut = 0; cut <= stream.size(); ++cut) {
+        zubMsgReader reader(nullptr);
+        QList<QByteArray> lines;
+        reader.appendToBuffer(stream.left(cut));
+        lines << drainLines(reader);
+        reader.appendToBuffer(stream.mid(cut));
+        lines << drainLines(reader);
+        EXPECT_EQ(lines, (QList<QByteArray>{"image|00005|3|61.5|", "update|00005|1|61.4|"}))
+            << "cut at " << cut;
+        EXPECT_TRUE(reader.buffer().isEmpty());
+    }
+    zubMsgReader reader(nullptr);
+    QList<QByteArray> lines;
+    for (char c : stream) {
+        reader.appendToBuffer(&c, 1);
+        lines << drainLines(reader);
+    }
+    EXPECT_EQ(lines.size(), 2);
+}
+
+TEST(MsgReader, LineEndCases) {
+    const struct {
+        QByteArray in;
+        QList<QByteArray> lines;
+        QByteArray left;
+    } cases[] = {
+        {"a\rb|\n", {"a\rb|"}, ""},    // a CR not before LF stays
+        {"\r\n\r\n\n", {}, ""},        // empty lines and lone CRs are skipped
+        {"x|\r\r\n", {"x|\r"}, ""},    // only the CR right before LF goes
+        {"partial|", {}, "partial|"},  // no LF: kept for later
+        {"one|\ntwo", {"one|"}, "two"},
+    };
+    for (const auto& c : cases) {
+        zubMsgReader reader(nullptr);
+        reader.appendToBuffer(c.in);
+        EXPECT_EQ(drainLines(reader), c.lines) << c.in.toStdString();
+        EXPECT_EQ(reader.buffer(), c.left) << c.in.toStdString();
+    }
+}
+
+TEST(MsgReader, NulBecomesBlankWithOneWarningPerBuffer) {
+    kx2test::LogCapture log;
+    zubMsgReader reader(nullptr);
+    reader.appendToBuffer(QByteArray("a\0b|\nc\0d|\n", 11));
+    EXPECT_EQ(drainLines(reader), (QList<QByteArray>{"a b|", "c d|"}));
+    EXPECT_EQ(log.count("Null character in >"), 1);
+    EXPECT_TRUE(log.contains("Null character in >a", zubLogWarning));
+}
+
+TEST(MsgReader, LfAfterALeadByteIsPartOfTheCharacter) {
+    CodePage big5(950);
+    zubMsgReader reader(nullptr);
+    // A4 is a Big5 lead byte: A4 0A is one (malformed) character, not a line end; A4 A4
+    // is a whole character, so the LF after it does end the line.
+    reader.appendToBuffer(QByteArray("k|\xA4\n|v|\n\xA4\xA4\nz\n"));
+    EXPECT_EQ(drainLines(reader), (QList<QByteArray>{"k|\xA4\n|v|", "\xA4\xA4", "z"}));
+
+    CodePage western(1252);
+    zubMsgReader plain(nullptr);
+    plain.appendToBuffer(QByteArray("k|\xA4\n|v|\n"));
+    EXPECT_EQ(drainLines(plain), (QList<QByteArray>{"k|\xA4", "|v|"}));
+}
+
+TEST(MsgReader, NextMessageReadsTheSocketOncePerCall) {
+    SocketPair pair;
+    zubMsgReader reader(pair.socket());
+    QByteArray burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "update|" + QByteArray::number(i) + "|1|2|\r\n";
+    ASSERT_GT(burst.size(), zubMsgReader::ReadChunk);
+    pair.peer->SendText(burst);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return pair.socket()->ReceiveLength() == burst.size(); }));
+
+    bool canRead = true;
+    QList<QByteArray> lines;
+    for (QByteArray l = reader.nextMessage(canRead); !l.isEmpty(); l = reader.nextMessage(canRead))
+        lines << l;
+    EXPECT_FALSE(canRead);
+    EXPECT_EQ(pair.socket()->ReceiveLength(), burst.size() - zubMsgReader::ReadChunk);
+    EXPECT_EQ(lines.first(), "update|0|1|2|");
+    EXPECT_EQ(lines.size(), burst.left(zubMsgReader::ReadChunk).count('\n'));
+}
+
+TEST(MsgWriter, QueueOverTheLimitClosesAndKeepsEveryLine) {
+    SocketPair pair;
+    kx2test::LogCapture log;
+    zubMsgWriter writer(pair.socket());
+    pair.peerReads = false;
+    // Nothing goes out, so the lines stay queued: hold the pushes off with a closed writer.
+    writer.closed = true;
+    for (int i = 1; i <= 3; ++i)
+        writer.SendMessage("l" + QByteArray::number(i) + "\r\n", 3);
+    EXPECT_TRUE(pair.socket()->Connected());
+    writer.SendMessage("l4\r\n", 3);
+    EXPECT_FALSE(pair.socket()->Active());
+    EXPECT_EQ(writer.Count(), 4);
+    EXPECT_EQ(writer.Peek(), "l1\r\n");
+    EXPECT_TRUE(log.contains("zubMsgWriter buffer 4 over limit 3", zubLogInfo));
+    EXPECT_TRUE(
+        log.contains("Disconnecting 127.0.0.1:" + QString::number(pair.server.LocalPort())));
+}
+
+TEST(MsgWriter, PartlySentLineGoesFirstAtTheNextWriteEvent) {
+    SocketPair pair;
+    kx2test::LogCapture log;
+    zubMsgWriter writer(pair.socket());
+    pair.OnClientWrite = [&] { writer.PushMessage(); };
+    pair.peerReads = false;
+    pair.socket()->SetOption(SOL_SOCKET, SO_SNDBUF, 4096);
+    pair.peer->SetOption(SOL_SOCKET, SO_RCVBUF, 4096);
+
+    // Big lines with a recognisable head and tail; the socket soon stops taking them.
+    QList<QByteArray> sent;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray line = "L" + QByteArray::number(i) + "|" +
+                                QByteArray(20000, char('a' + i % 26)) + "|end" +
+                                QByteArray::number(i) + "\r\n";
+        sent << line;
+        writer.SendMessage(line, 0);
+    }
+    ASSERT_GT(writer.Count(), 1);
+    // The peer takes a little at a time, so a write event finds room for part of a line.
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        char buf[3000];
+        const int n = pair.peer->ReceiveBuf(buf, sizeof buf);
+        if (n > 0)
+            pair.peerGot.append(buf, n);
+        return log.contains("messages after send", zubLogInfo);
+    }));
+    const QByteArray head = writer.Peek();
+    EXPECT_FALSE(sent.contains(head));
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [&](const QByteArray& l) { return l.endsWith(head); }));
+}
+
+TEST(MsgWriter, DelayReportAtMostOncePerPushAndOnlyBelow2000Lines) {
+    kx2test::FrozenClock clock;
+    SocketPair pair;
+    zubMsgWriter writer(pair.socket());
+    writer.delayThreshold = 100;
+    int reports = 0;
+    QObject* sender = nullptr;
+    writer.OnMessageDelay = [&](QObject* s, zubMsgWriter* queue) {
+        ++reports;
+        sender = s;
+        EXPECT_EQ(queue, &writer);
+    };
+    writer.Push("a\r\n");
+    writer.Push("b\r\n");
+    clock.advance(100);
+    writer.PushMessage();
+    EXPECT_EQ(reports, 0);  // exactly the threshold is not late yet
+
+    writer.Push("c\r\n");
+    writer.Push("d\r\n");
+    clock.advance(101);
+    writer.PushMessage();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(sender, pair.socket());
+
+    for (int i = 0; i < 2000; ++i)
+        writer.Push("x\r\n");
+    clock.advance(500);
+    writer.PushMessage();
+    EXPECT_EQ(reports, 1);
+}
+
+TEST(MsgWriter, EntryBlanksNulUnlessKept) {
+    EXPECT_EQ(zubMsgEntry(QByteArray("a\0b", 3), false).msgText, "a b");
+    EXPECT_EQ(zubMsgEntry(QByteArray("a\0b", 3), true).msgText, QByteArray("a\0b", 3));
+    zubMsgWriter writer(nullptr);
+    writer.Push("1");
+    writer.Push("2");
+    EXPECT_EQ(writer.Pop(), "1");
+    EXPECT_EQ(writer.Pop(), "2");
+    EXPECT_EQ(writer.Pop(), "");
+    EXPECT_EQ(writer.Peek(), "");
+}

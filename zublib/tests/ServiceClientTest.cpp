@@ -1,0 +1,252 @@
+#include "FrozenClock.h"
+#include "LineServer.h"
+#include "LogCapture.h"
+#include "ServiceTestSupport.h"
+#include "WaitUntil.h"
+#include "rtSocket.h"
+#include "zubServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+using testpeer::LineServer;
+
+namespace {
+
+// A price-server stand-in and a client of it, recording what the owner hears.
+struct ClientFixture : ::testing::Test {
+    kx2test::LogCapture log;
+    LineServer server;
+    std::unique_ptr<zubServiceClient> client;
+    QList<QByteArray> received;
+    QList<bool> connects;
+
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+
+    void makeClient() {
+        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.port(), false);
+        client->OnMessage = [this](QObject* sender, const QByteArray& line) {
+            EXPECT_EQ(sender, client->GetClientSocket());
+            received << line;
+        };
+        client->OnConnect = [this](QObject*, bool up) { connects << up; };
+    }
+
+    void connectNow() {
+        client->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
+        ASSERT_TRUE(server.waitForClients(1));
+    }
+
+    // Reconnect ticks as clock times, from the log.
+    int reconnectAttempts() const { return log.count("Reconnecting to Server "); }
+};
+
+}  // namespace
+
+TEST(ServiceConfig, SectionErrorsAndNodelayValues) {
+    IniFolder folder(
+        "[NOHOST]\nport=1\n[BADPORT]\nhost=127.0.0.1\nport=one\n"
+        "[Y]\nhost=127.0.0.1\nport=9\nnodelay=Yes\n[y]\nhost=h\nport=9\nnodelay=y\n"
+        "[N]\nhost=h\nport=9\nnodelay=N\n[EMPTY]\nhost=h\nport=9\nnodelay=\n"
+        "[NONE]\nhost=h\nport=9\ndelaythreshold=250\n");
+    const struct {
+        const char* section;
+        const char* error;
+    } errors[] = {{"MISSING", "Cannot find section MISSING in configuration file"},
+                  {"NOHOST", "Cannot get host name of service NOHOST"},
+                  {"BADPORT", "Cannot get port number of service BADPORT"}};
+    for (const auto& e : errors) {
+        try {
+            zubServiceClient client(nullptr, e.section);
+            ADD_FAILURE() << "no error for " << e.section;
+        } catch (const EServiceConfigError& error) {
+            EXPECT_EQ(error.message(), e.error);
+        }
+    }
+    const struct {
+        const char* section;
+        bool nodelay;
+    } values[] = {{"Y", true}, {"y", true}, {"N", false}, {"EMPTY", false}, {"NONE", false}};
+    for (const auto& v : values) {
+        zubServiceClient client(nullptr, v.section);
+        EXPECT_EQ(client.nodelay, v.nodelay) << v.section;
+        EXPECT_EQ(client.serviceName, v.section);
+    }
+    zubServiceClient none(nullptr, "NONE");
+    EXPECT_EQ(none.delaythreshold, 250);
+    zubServiceClient y(nullptr, "Y");
+    EXPECT_EQ(y.delaythreshold, 5000);
+    EXPECT_EQ(y.port, 9);
+}
+
+TEST_F(ClientFixture, SendStartsOneConnectionAndLinesFlowBothWays) {
+    IniFolder folder("[PRICE]\nhost=127.0.0.1\nport=" + QByteArray::number(server.port()) +
+                     "\nnodelay=Y\n");
+    client = std::make_unique<zubServiceClient>(nullptr, "PRICE");
+    client->OnMessage = [this](QObject*, const QByteArray& line) {
+        received << line;
+        if (line == "boom|")
+            throw rt::Exception("handler failed");
+    };
+    client->SendMessage("open|A|A|mode|both|");
+    client->SendMessage("open|B|B|mode|both|");  // during the attempt: no second connection
+    ASSERT_TRUE(server.waitForLineCount(1, 2));
+    EXPECT_EQ(server.lines(1), (QList<QByteArray>{"open|A|A|mode|both|", "open|B|B|mode|both|"}));
+    EXPECT_EQ(server.received(1), "open|A|A|mode|both|\r\nopen|B|B|mode|both|\r\n");
+    EXPECT_EQ(server.acceptedCount(), 1);
+
+    int nodelay = 0;
+    client->GetClientSocket()->Socket()->GetOption(IPPROTO_TCP, TCP_NODELAY, nodelay);
+    EXPECT_EQ(nodelay, 1);
+    EXPECT_TRUE(log.contains("Set Socket option TCP_NODELAY", zubLogInfo));
+    EXPECT_TRUE(log.contains("New TCP_NODELAY option is 1", zubLogInfo));
+    EXPECT_TRUE(log.contains("Service PRICE Local 127.0.0.1:", zubLogInfo));
+
+    // One burst: a failing handler does not stop the lines after it; PING is a line too.
+    server.send(1, "a|\r\nboom|\r\nPING|\nb|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return received.size() == 4; }));
+    EXPECT_EQ(received, (QList<QByteArray>{"a|", "boom|", "PING|", "b|"}));
+    EXPECT_TRUE(log.contains("handler failed", zubLogError));
+}
+
+TEST_F(ClientFixture, EndpointClientIsNamedAfterItsPort) {
+    makeClient();
+    EXPECT_EQ(client->serviceName, QString::number(server.port()));
+    EXPECT_EQ(client->delaythreshold, 0);
+    connectNow();
+    EXPECT_TRUE(log.contains("Service " + QString::number(server.port()) + " Local"));
+    server.dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects.size() == 2; }));
+    EXPECT_TRUE(log.contains("Disconnect " + QString::number(server.port()) + " Local"));
+}
+
+TEST_F(ClientFixture, LossReconnectsAfterTheIntervalAndSendsWhatWasQueued) {
+    kx2test::FrozenClock clock;
+    makeClient();
+    connectNow();
+    const quint16 port = server.port();
+    server.setRefuse(true, LineServer::RefuseMode::NotListening);
+    server.dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects == QList<bool>{true, false}; }));
+    EXPECT_EQ(log.count("Disconnect "), 1);
+
+    // Sending while down starts an attempt, which is refused; the lines wait.
+    client->SendMessage("q1|");
+    client->SendMessage("q2|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects.size() == 3; }));
+    EXPECT_FALSE(connects.last());
+    EXPECT_TRUE(log.contains("Connect Socket error 10061", zubLogWarning));
+    EXPECT_EQ(client->writer()->Count(), 2);
+
+    clock.advance(59'999);
+    EXPECT_EQ(reconnectAttempts(), 0);
+    server.setRefuse(false);
+    ASSERT_TRUE(server.isListening() || server.listen(port));
+    clock.advance(1);
+    EXPECT_EQ(reconnectAttempts(), 1);
+    ASSERT_TRUE(server.waitForLine("q2|"));
+    EXPECT_EQ(server.lines(server.lastClientId()), (QList<QByteArray>{"q1|", "q2|"}));
+    EXPECT_EQ(connects.last(), true);
+    EXPECT_EQ(client->retryCount, 0);
+    EXPECT_FALSE(client->reconnectTimer.isActive());
+}
+
+TEST_F(ClientFixture, FastRetriesComeEveryFiveSecondsThenFallBack) {
+    kx2test::FrozenClock clock;
+    makeClient();
+    client->fastRetryLimit = 3;
+    connectNow();
+    server.setRefuse(true, LineServer::RefuseMode::NotListening);
+    server.dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects.size() == 2; }));
+    EXPECT_TRUE(log.contains("Socket Disconnected error, try to recon: 0", zubLogWarning));
+
+    QList<qint64> attempts;
+    const qint64 start = rt::Clock::tickCount();
+    for (int step = 0; step < 80; ++step) {
+        const int before = reconnectAttempts();
+        clock.advance(1000);
+        if (reconnectAttempts() > before) {
+            attempts << rt::Clock::tickCount() - start;
+            // Let the refusal arrive before time moves on.
+            ASSERT_TRUE(kx2test::waitUntil([&] { return !client->connecting; }));
+        }
+    }
+    ASSERT_GE(attempts.size(), 4);
+    EXPECT_EQ(attempts.mid(0, 4), (QList<qint64>{5000, 10000, 15000, 75000}));
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(
+            log.contains("Socket Disconnected error, try to reconn: " + QString::number(n)));
+    EXPECT_FALSE(log.contains("try to reconn: 3"));
+}
+
+TEST_F(ClientFixture, WithoutAutoReconnectALossIsFinal) {
+    kx2test::FrozenClock clock;
+    makeClient();
+    connectNow();
+    client->autoReconnect = false;
+    server.dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects.size() == 2; }));
+    clock.advance(300'000);
+    EXPECT_EQ(reconnectAttempts(), 0);
+    EXPECT_FALSE(client->GetActive());
+}
+
+TEST_F(ClientFixture, KeepAlivePingsOnlyAnIdleOpenLink) {
+    kx2test::FrozenClock clock;
+    makeClient();
+    // Inactive: nothing to keep alive.
+    clock.advance(60'000);
+    EXPECT_EQ(server.acceptedCount(), 0);
+    EXPECT_EQ(client->writer(), nullptr);
+
+    // Connecting: no ping either.
+    client->Connect();
+    clock.advance(30'000);
+    EXPECT_EQ(client->writer(), nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
+
+    client->SendMessage("hello|");
+    ASSERT_TRUE(server.waitForLine("hello|"));
+    clock.advance(30'000);  // exactly the interval since the send: not idle long enough
+    kx2test::processEventsFor(20);
+    EXPECT_EQ(server.lines(1).size(), 1);
+    clock.advance(30'000);
+    ASSERT_TRUE(server.waitForLine("PING|"));
+
+    // Incoming traffic counts as activity.
+    clock.advance(15'000);
+    server.sendLine(1, "update|X|1|2|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return received.size() == 1; }));
+    clock.advance(15'000);
+    kx2test::processEventsFor(20);
+    EXPECT_EQ(server.lines(1).count("PING|"), 1);
+}
+
+TEST(ServiceClientLoss, DisconnectEventAndDisconnectErrorCountAsOneLoss) {
+    kx2test::LogCapture log;
+    rt::TServerSocket peer;
+    peer.setAddress("127.0.0.1");
+    rt::TCustomWinSocket* accepted = nullptr;
+    peer.OnClientConnect = [&](QObject*, rt::TCustomWinSocket* s) { accepted = s; };
+    peer.Open();
+    zubServiceClient client(nullptr, "127.0.0.1", peer.LocalPort(), false);
+    QList<bool> connects;
+    client.OnConnect = [&](QObject*, bool up) { connects << up; };
+    client.Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return client.GetIsConnected() && accepted; }));
+
+    // A reset reaches the client as an error of kind Disconnect and then the disconnect.
+    linger hard{1, 0};
+    setsockopt(accepted->SocketHandle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    accepted->Close();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return log.contains("Disconnect Socket error 10054"); }));
+    kx2test::processEventsFor(20);
+    EXPECT_EQ(connects, (QList<bool>{true, false}));
+    EXPECT_EQ(log.count("Disconnect " + QString::number(peer.LocalPort()) + " Local"), 1);
+    EXPECT_TRUE(client.reconnectTimer.isActive());
+}

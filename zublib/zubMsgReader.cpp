@@ -1,0 +1,157 @@
+#include "zubMsgReader.h"
+
+#include "rtCodePage.h"
+#include "rtSocket.h"
+#include "zubLog.h"
+#include "zubLogMask.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Lead bytes of the ANSI code page, looked up per byte while scanning for LF.
+struct LeadBytes {
+    int codePage = -1;
+    bool any = false;
+    std::array<bool, 256> lead{};
+};
+
+const LeadBytes& leadBytes() {
+    thread_local LeadBytes table;
+    const int page = rt::ansiCodePage();
+    if (table.codePage != page) {
+        table.codePage = page;
+        table.any = false;
+        for (int b = 0; b < 256; ++b) {
+            table.lead[b] = rt::isLeadByte(uchar(b), page);
+            table.any |= table.lead[b];
+        }
+    }
+    return table;
+}
+
+// Position of the first LF in [from, end) that ends a line, or -1. An LF right after a lead
+// byte belongs to that character; whether a byte is a lead byte depends on what came
+// before it, so only then is the line walked from its start.
+qsizetype findLineEnd(const char* data, qsizetype from, qsizetype end) {
+    const LeadBytes& table = leadBytes();
+    qsizetype lineStart = from;
+    qsizetype searchFrom = from;
+    while (searchFrom < end) {
+        const void* hit = std::memchr(data + searchFrom, '\n', size_t(end - searchFrom));
+        if (!hit)
+            return -1;
+        const qsizetype lf = static_cast<const char*>(hit) - data;
+        if (!table.any || lf == lineStart || !table.lead[uchar(data[lf - 1])])
+            return lf;
+        qsizetype i = lineStart;
+        while (i < lf)
+            i += table.lead[uchar(data[i])] ? 2 : 1;
+        if (i == lf)
+            return lf;
+        // The LF is the trail byte of a character: go on after it.
+        searchFrom = lf + 1;
+        lineStart = lf + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+zubMsgReader::zubMsgReader(rt::TCustomWinSocket* socket) : m_socket(socket) {}
+
+zubMsgReader::~zubMsgReader() = default;
+
+void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
+    if (size <= 0)
+        return;
+    // Compact before growing once the consumed front outweighs what is left.
+    if (m_start > 0 && m_start >= m_buffer.size() - m_start) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+    }
+    if (std::memchr(data, 0, size_t(size)))
+        m_mayHoldNul = true;
+    m_buffer.append(data, size);
+}
+
+void zubMsgReader::clearBuffer() {
+    m_buffer.clear();
+    m_start = 0;
+    m_mayHoldNul = false;
+}
+
+void zubMsgReader::consume(qsizetype n) {
+    m_start += std::min(n, m_buffer.size() - m_start);
+    if (m_start == m_buffer.size()) {
+        m_buffer.resize(0);
+        m_start = 0;
+    }
+}
+
+void zubMsgReader::blankNuls() {
+    m_mayHoldNul = false;
+    char* data = m_buffer.data() + m_start;
+    const qsizetype size = m_buffer.size() - m_start;
+    if (!std::memchr(data, 0, size_t(size)))
+        return;
+    const QByteArray shown = m_buffer.mid(m_start);
+    zubLogMsg(QStringLiteral("Null character in >") + rt::ansiToString(zubMaskLine(shown)),
+              zubLogWarning);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            data[i] = ' ';
+    }
+}
+
+QByteArray zubMsgReader::getMessageFromBuffer() {
+    for (;;) {
+        if (m_start >= m_buffer.size())
+            return QByteArray();
+        if (m_mayHoldNul)
+            blankNuls();
+        const char* data = m_buffer.constData();
+        const qsizetype lf = findLineEnd(data, m_start, m_buffer.size());
+        if (lf < 0)
+            return QByteArray();
+        qsizetype lineEnd = lf;
+        if (lineEnd > m_start && data[lineEnd - 1] == '\r')
+            --lineEnd;
+        const qsizetype begin = m_start;
+        QByteArray line;
+        if (lineEnd > begin)
+            line = QByteArray(data + begin, lineEnd - begin);
+        consume(lf + 1 - m_start);
+        if (!line.isEmpty())
+            return line;
+        // An empty line, or a lone CR: skipped.
+    }
+}
+
+int zubMsgReader::receive() {
+    if (!m_socket)
+        return 0;
+    if (m_start > 0 && m_start >= m_buffer.size() - m_start) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+    }
+    const qsizetype old = m_buffer.size();
+    m_buffer.resize(old + ReadChunk);
+    const int n = m_socket->ReceiveBuf(m_buffer.data() + old, ReadChunk);
+    m_buffer.resize(old + std::max(0, n));
+    if (n > 0 && std::memchr(m_buffer.constData() + old, 0, size_t(n)))
+        m_mayHoldNul = true;
+    return std::max(0, n);
+}
+
+QByteArray zubMsgReader::nextMessage(bool& canRead) {
+    QByteArray line = getMessageFromBuffer();
+    if (line.isEmpty() && canRead) {
+        if (receive() > 0)
+            line = getMessageFromBuffer();
+        canRead = false;
+    }
+    return line;
+}

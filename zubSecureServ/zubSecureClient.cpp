@@ -242,9 +242,19 @@ void zubSecureClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
 }
 
 void zubSecureClient::ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) {
-    if (securityWanted)
+    // Bytes left from the last link would be cut as the start of this one.
+    if (m_reader)
+        m_reader->clearBuffer();
+    if (securityWanted) {
         initSecurity();
+        zubServiceClient::ConnectEvent(sender, socket);
+        return;
+    }
+    // A link closed while security was being switched off has nothing left to wait for.
+    handshakePending = false;
+    renewing = false;
     zubServiceClient::ConnectEvent(sender, socket);
+    releasePendingMsg();
 }
 
 void zubSecureClient::OnKeyExpire() {

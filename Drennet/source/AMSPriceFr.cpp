@@ -1,0 +1,1402 @@
+#include "AMSPriceFr.h"
+
+#include "PriceSource.h"
+#include "PropertySetting.h"
+#include "SelectAttr.h"
+#include "TradeInfoManager.h"
+#include "multiPriceFormat.h"
+#include "rtFolders.h"
+#include "rtIniFile.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+#include "zubBroker.h"
+#include "zubFormat.h"
+#include "zubIni.h"
+#include "zubTick.h"
+#include "zubsymbolmap.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using rt::TColor;
+
+int TAMSSelectList::lookup(int col, int row) const {
+    for (const Entry& e : m_entries)
+        if (e.col == col && e.row == row)
+            return e.attr;
+    return -1;
+}
+
+namespace {
+
+struct LadderEntry {
+    QString key;
+    zubTickSize ladder;
+};
+std::vector<std::unique_ptr<LadderEntry>>& ladders() {
+    static std::vector<std::unique_ptr<LadderEntry>> table;
+    return table;
+}
+
+QFont arialBold(int size) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(qMax(1, size));
+    f.setBold(true);
+    return f;
+}
+
+// A font size moved by k away from zero (a negative size is a pixel height).
+QFont movedFont(QFont f, int k) {
+    if (f.pointSize() > 0)
+        f.setPointSize(qMax(1, f.pointSize() + k));
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(qMax(1, f.pixelSize() + k));
+    return f;
+}
+
+int fontSize(const QFont& f) {
+    return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
+}
+
+QString normaliseToken(const QString& token, bool& marked) {
+    marked = false;
+    int n = 0;
+    if (rt::TryStrToInt(token, n))
+        return rt::Format(QStringLiteral("%4.4d"), {n});
+    if (token.contains(u's')) {
+        marked = true;
+        return token;
+    }
+    QString rest = token.mid(1);
+    if (rt::TryStrToInt(rest, n)) {
+        marked = true;
+        return rt::Format(QStringLiteral("%4.4d"), {n});
+    }
+    return token;
+}
+
+}  // namespace
+
+const zubTickSize* TAMSPriceFr::ladderOf(const QString& key) {
+    for (const auto& e : ladders())
+        if (e->key == key)
+            return &e->ladder;
+    return nullptr;
+}
+
+void TAMSPriceFr::addLadder(const QString& key, const QString& attr73) {
+    auto entry = std::make_unique<LadderEntry>();
+    entry->key = key;
+    entry->ladder.setLadder(attr73);
+    ladders().push_back(std::move(entry));
+}
+
+TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
+    : QWidget(owner), m_options(options) {
+    setObjectName(QStringLiteral("AMSPriceFr"));
+    Panel3 = new QWidget(this);
+    symbolEdit = new QLineEdit(Panel3);
+    symbolEdit->setObjectName(QStringLiteral("symbolEdit"));
+    symbolEdit->setFont(arialBold(10));
+    symbolEdit->setFixedWidth(70);
+    connect(symbolEdit, &QLineEdit::returnPressed, this, [this] { setSymbol(symbolEdit->text()); });
+    Label1 = new QLabel(Panel3);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    warrantBox = new QComboBox(Panel3);
+    warrantBox->setObjectName(QStringLiteral("warrantBox"));
+    relatedBox = new QComboBox(Panel3);
+    relatedBox->setObjectName(QStringLiteral("relatedBox"));
+    lpBox = new QComboBox(Panel3);
+    lpBox->setObjectName(QStringLiteral("lpBox"));
+    for (QComboBox* box : {warrantBox, relatedBox, lpBox}) {
+        box->hide();
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            if (index >= 0)
+                setSymbol(rt::Trim(box->itemText(index)));
+        });
+    }
+    auto makeMarker = [this](const QString& text, const QString& hint, TColor color) {
+        auto* l = new QLabel(text, Panel3);
+        l->setFixedSize(15, 15);
+        l->setFont(arialBold(8));
+        l->setAlignment(Qt::AlignCenter);
+        l->setToolTip(hint);
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, rt::toQColor(color));
+        pal.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(pal);
+        l->hide();
+        return l;
+    };
+    markerV = makeMarker("V", "Volatility Control Mechanism (VCM) Symbol", 0x001DE6B5);
+    markerC = makeMarker("C", "Closing Auction Session (CAS) Symbol", 0x00B0E4EF);
+    markerP = makeMarker("P", "Pre-opening Session (POS) Symbol", 0x00E9BD6B);
+    markerD = makeMarker("D", "Dual Counter symbol", 0x000080FF);
+    Panel3->setFixedHeight(24);
+    Label1->move(72, 4);
+
+    Panel1 = new QWidget(this);
+    LeftPriceGrid = new rt::TStringGrid(Panel1);
+    LeftPriceGrid->setObjectName(QStringLiteral("LeftPriceGrid"));
+    LeftPriceGrid->setColCount(2);
+    LeftPriceGrid->setFixedCols(1);
+    LeftPriceGrid->setAlignment(rt::alRight);
+    RightPriceGrid = new rt::TStringGrid(Panel1);
+    RightPriceGrid->setObjectName(QStringLiteral("RightPriceGrid"));
+    RightPriceGrid->setColCount(4);
+    RightPriceGrid->setAlignment(rt::alRight);
+    queueGrid = new rt::TStringGrid(Panel1);
+    queueGrid->setObjectName(QStringLiteral("queueGrid"));
+    queueGrid->setColCount(8);
+    queueGrid->setAlignment(rt::alRight);
+    queueGrid->hide();
+    auto* body = new QHBoxLayout(Panel1);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(LeftPriceGrid);
+    body->addWidget(RightPriceGrid);
+    body->addWidget(queueGrid);
+    body->addStretch();
+
+    Panel2 = new QWidget(this);
+    freeLabel1 = new QLabel(Panel2);
+    freeLabel1->setObjectName(QStringLiteral("freeLabel1"));
+    freeLabel2 = new QLabel(Panel2);
+    freeLabel2->setObjectName(QStringLiteral("freeLabel2"));
+    shieldBtn = new QPushButton(QStringLiteral("LOCK"), Panel2);
+    shieldBtn->hide();
+    auto* foot = new QHBoxLayout(Panel2);
+    foot->setContentsMargins(2, 0, 2, 0);
+    foot->addWidget(freeLabel1);
+    foot->addWidget(freeLabel2);
+    foot->addStretch();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(Panel3);
+    outer->addWidget(Panel1, 1);
+    outer->addWidget(Panel2);
+
+    PopupMenu1 = new QMenu(this);
+    SelectFont = PopupMenu1->addAction(QStringLiteral("Font..."));
+    SelectFont->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    connect(SelectFont, &QAction::triggered, this, [this] {
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, getTextFont(), this);
+        if (ok)
+            setTextFont(f);
+    });
+    warrantDetail = PopupMenu1->addAction(QStringLiteral("Detail"));
+    warrantDetail->setEnabled(false);
+    warrantDetail->setVisible(false);
+    showBrokerNameAction = PopupMenu1->addAction(QStringLiteral("Show Broker Name"));
+    showBrokerNameAction->setCheckable(true);
+    connect(showBrokerNameAction, &QAction::triggered, this,
+            [this] { setShowBrokerName(!m_showBrokerName); });
+
+    RightPriceGrid->OnSelectCell = [this](int c, int r, bool& can) {
+        can = m_item && m_rightMap.lookup(c, r) >= 0;
+        m_cellPicked = can;
+    };
+    LeftPriceGrid->OnSelectCell = [this](int c, int r, bool& can) {
+        can = m_item && m_leftMap.lookup(c, r) >= 0;
+        m_cellPicked = can;
+    };
+    applyMouseMode();
+
+    // The designed price font: Fixedsys 16 pixels high.
+    QFont designed(QStringLiteral("Fixedsys"));
+    designed.setPixelSize(16);
+    RightPriceGrid->setFont(designed);
+    LeftPriceGrid->setFont(designed);
+    queueGrid->setFont(designed);
+    m_refFontSize = fontSize(designed);
+    m_lastPriceFont = arialBold(12);
+
+    m_trailing.setSingleShot(true);
+    m_trailing.OnTimer = [this] {
+        if (m_item) {
+            m_lastRedraw = rt::Clock::tickCount();
+            processAMSMessage(m_item);
+        }
+    };
+
+    if (auto ini = zubIniFile()) {
+        int interval = 0;
+        QString text = ini->ReadString(QStringLiteral("CLIENT APP"),
+                                       QStringLiteral("AMSPriceUpdateInterval"), QString());
+        if (rt::TryStrToInt(rt::Trim(text), interval) && interval > 0)
+            m_intervalMs = interval;
+        QString extra = ini->ReadString(QStringLiteral("CLIENT APP"),
+                                        QStringLiteral("AMSPriceExtraInfo"), QString());
+        m_extraInfo = !(extra.startsWith(u'N') || extra.startsWith(u'n'));
+    }
+    SetAMSPriceMode(mode);
+    m_mktDataMode = 0;
+}
+
+TAMSPriceFr::~TAMSPriceFr() {
+    try {
+        unlisten();
+        if (m_spreadItem && TPriceSource::last())
+            TPriceSource::last()->DeleteOnData(m_spreadItem, this);
+    } catch (...) {
+        // Clean-up errors must not escape a destructor.
+    }
+}
+
+void TAMSPriceFr::listen(TAttrObject* item) {
+    TPriceSource* source = TPriceSource::last();
+    if (!source || !item)
+        return;
+    source->AddOnData(item, this, [this](TAttrObject*) { throttledUpdate(); });
+}
+
+void TAMSPriceFr::unlisten() {
+    m_trailing.stop();
+    if (m_item && TPriceSource::last())
+        TPriceSource::last()->DeleteOnData(m_item, this);
+}
+
+QString TAMSPriceFr::fmt(int attr, int p) const {
+    return multiPriceAttrMap(m_item, attr, p, false, 0);
+}
+
+void TAMSPriceFr::setSymbol(const QString& code) {
+    QString oldCode = m_symbol;
+    QString newCode = Convertsymbol(code);
+    if (TConvertSymbolMgr* mgr = TConvertSymbolMgr::SymbolMapCtrl())
+        newCode = mgr->GetSymbol(newCode);
+    symbolEdit->setText(newCode);
+    if (m_item) {
+        unlisten();
+        if (newCode != m_item->key)
+            m_cellPicked = false;
+    }
+    if (OnSymbolChanged)
+        OnSymbolChanged(oldCode, newCode);
+    m_exchange.clear();
+    m_symbol = newCode;
+    if (newCode.isEmpty())
+        return;  // the last picture stays, no longer updated
+    if (newCode != oldCode) {
+        m_linked.clear();
+        m_warrant.clear();
+        m_related.clear();
+        relatedBox->hide();
+        warrantBox->hide();
+    }
+    TPriceSource* source = TPriceSource::last();
+    m_item = source ? source->symbolOf(newCode) : nullptr;
+    m_lastRedraw = -1;
+    if (m_item) {
+        listen(m_item);
+        if (source->stateOf(m_item) != 0)
+            processAMSMessage(m_item);
+    }
+    symbolEdit->selectAll();
+    if (m_item) {
+        int type = 0;
+        m_productType = rt::TryStrToInt(m_item->getValue(22), type) ? type : 0;
+        m_extraKey = m_productType == 1   ? m_item->getValue(18)
+                     : m_productType == 4 ? m_item->getValue(29)
+                                          : QString();
+    }
+    resizeColumns();
+    if (IsAutoWidthAndHeight)
+        AdjustWidthAndHeight();
+    if (OnSymbolChange)
+        OnSymbolChange(this);
+}
+
+void TAMSPriceFr::throttledUpdate() {
+    qint64 now = rt::Clock::tickCount();
+    if (m_lastRedraw < 0 || now - m_lastRedraw >= m_intervalMs || MarketClose) {
+        m_trailing.stop();
+        m_lastRedraw = now;
+        processAMSMessage(m_item);
+        return;
+    }
+    // Drawn once the interval is over, so the last update of a burst is always shown.
+    if (!m_trailing.isActive())
+        m_trailing.start(int(m_intervalMs - (now - m_lastRedraw)));
+}
+
+bool TAMSPriceFr::isCountsLayout() const {
+    return m_exchange == QLatin1String("SEHK") || m_exchange.isEmpty() ||
+           m_bySpread.contains(m_exchange);
+}
+
+bool TAMSPriceFr::isPriceLayout() const {
+    return !isCountsLayout() &&
+           (m_exchange == QLatin1String("HKFE") || m_byField.contains(m_exchange));
+}
+
+bool TAMSPriceFr::isConcealed(const QString& code, const QString& exch) {
+    if (!m_concealOn)
+        return false;
+    if (code == m_concealCode)
+        return m_concealAnswer;
+    if (exch.isEmpty())
+        return false;
+    m_concealCode = code;
+    m_concealAnswer = m_conceal.contains(exch);
+    return m_concealAnswer;
+}
+
+void TAMSPriceFr::processAMSMessage(void*) {
+    if (!m_item)
+        return;
+    ++m_redrawCount;
+    TPriceSource* source = TPriceSource::last();
+    QString key = m_item->getValue(73);
+    if (m_spreadItem && key != m_spreadKey && source) {
+        source->DeleteOnData(m_spreadItem, this);
+        m_spreadItem = nullptr;
+    }
+    m_spreadKey = key;
+    m_exchange = rt::Trim(m_item->getValue(20));
+    if (isConcealed(m_item->key, m_exchange)) {
+        unlisten();
+        m_item = nullptr;
+        clearAll();
+        showConcealed();
+        if (OnUpdate)
+            OnUpdate(this);
+        return;
+    }
+    fillNameLine();
+    shapeLeftGrid();
+    if (m_mktDataMode != 2)
+        fillLeftGrid();
+    fillTicks();
+    fillBestAndDepth();
+    for (int r = depthRow(); r < RightPriceGrid->RowCount(); ++r) {
+        RightPriceGrid->setCells(1, r, QString());
+        RightPriceGrid->setCells(3, r, QString());
+    }
+    fillQueue();  // clears, then fills only in the counts layout
+    fillTrades();
+    if (isCountsLayout())
+        fillCounts();
+    else if (isPriceLayout())
+        fillDepthPrices();
+    if (m_mktDataMode != 3) {
+        freeLabel1->setText(m_item->getValue(200));
+        freeLabel2->setText(m_item->getValue(201));
+        if (freeLabel1->text().isEmpty() && freeLabel2->text().isEmpty())
+            freeLabel1->setText(m_item->getValue(25));
+        int state = source ? source->stateOf(m_item) : 1;
+        if (state != 1 && !m_item->getValue(25).isEmpty())
+            freeLabel1->setText(m_item->getValue(25));
+    }
+    if (m_showBrokerQueue)
+        fillLinkBoxes();
+    fillMarkers();
+    if (OnUpdate)
+        OnUpdate(this);
+}
+
+void TAMSPriceFr::clearAll() {
+    for (rt::TStringGrid* g : {LeftPriceGrid, RightPriceGrid, queueGrid}) {
+        int firstRow = g == queueGrid ? 1 : 0;
+        for (int r = firstRow; r < g->RowCount(); ++r)
+            for (int c = (g == LeftPriceGrid ? 1 : 0); c < g->ColCount(); ++c) {
+                if (g == RightPriceGrid && (c == 0 || c == 2) &&
+                    (r == bestRow() || r == bestRow() + 1))
+                    continue;  // the BID/ASK labels stay
+                g->setCells(c, r, QString());
+                if (g == queueGrid)
+                    g->setCellHint(c, r, QString());
+            }
+    }
+    Label1->clear();
+    freeLabel1->clear();
+    freeLabel2->clear();
+    warrantBox->hide();
+    relatedBox->hide();
+    lpBox->hide();
+}
+
+void TAMSPriceFr::showConcealed() {
+    LeftPriceGrid->setColColor(0, 0x000000FF);
+    if (m_mktDataMode != 3)
+        freeLabel1->setText(QStringLiteral("Invalid symbol"));
+}
+
+void TAMSPriceFr::rebuildSelectMap() {
+    m_rightMap.clear();
+    int b = bestRow();
+    m_rightMap.add(1, b, 1);
+    m_rightMap.add(3, b, 2);
+    int d = depthRow();
+    static const int bidSize[] = {16, 51, 52, 53, 54}, askSize[] = {19, 61, 62, 63, 64};
+    for (int i = 0; i < 5; ++i) {
+        m_rightMap.add(0, d + i, bidSize[i]);
+        m_rightMap.add(2, d + i, askSize[i]);
+        m_rightMap.add(1, d + i, 55 + i);
+        m_rightMap.add(3, d + i, 65 + i);
+    }
+    if (m_mode != Normal) {
+        int e = d + 5;
+        for (int i = 0; i < 5; ++i) {
+            m_rightMap.add(0, e + i, 3155 + i);
+            m_rightMap.add(2, e + i, 3165 + i);
+            m_rightMap.add(1, e + i, 3136 + i);
+            m_rightMap.add(3, e + i, 3146 + i);
+        }
+    }
+    int L = m_limitRows;
+    m_leftMap.clear();
+    m_leftMap.add(1, 0, 133);
+    if (L == 2) {
+        m_leftMap.add(1, 1, 116);
+        m_leftMap.add(1, 2, 117);
+    }
+    m_leftMap.add(1, L + 1, 37);
+    m_leftMap.add(1, L + 2, 32);
+    m_leftMap.add(1, L + 3, 31);
+    m_leftMap.add(1, L + 6, 3);
+}
+
+void TAMSPriceFr::SetAMSPriceMode(TAMSPriceMode mode) {
+    m_mode = mode;
+    rebuildSelectMap();
+    int L = m_limitRows, A = m_accruedRows;
+    RightPriceGrid->setRowCount(mode == Enhance1 ? 18 : 13);
+    LeftPriceGrid->setRowCount(mode == Enhance1 ? 18 : L + A + 13);
+    queueGrid->setRowCount(mode == Enhance1 ? 16 : 11);
+    for (int r = L + A + 13; r < LeftPriceGrid->RowCount(); ++r)
+        LeftPriceGrid->clearRow(r);
+    int s = fontSize(RightPriceGrid->font()) - m_refFontSize;
+    int b = bestRow();
+    for (int r = 0; r < RightPriceGrid->RowCount(); ++r) {
+        RightPriceGrid->clearRow(r);
+        for (int c = 0; c < 4; ++c)
+            RightPriceGrid->resetCell(c, r);
+    }
+    RightPriceGrid->setCells(0, b, QStringLiteral("BID"));
+    RightPriceGrid->setCells(0, b + 1, QStringLiteral("BID SIZE"));
+    RightPriceGrid->setCells(2, b, QStringLiteral("ASK"));
+    RightPriceGrid->setCells(2, b + 1, QStringLiteral("ASK SIZE"));
+    RightPriceGrid->setCellAlignment(0, b, rt::alCenter);
+    RightPriceGrid->setCellAlignment(2, b, rt::alCenter);
+    RightPriceGrid->setCellAlignment(1, b, rt::alLeft);
+    RightPriceGrid->setCellAlignment(3, b, rt::alLeft);
+    for (int c = 0; c < 4; ++c)
+        RightPriceGrid->setCellAlignment(c, b + 1, rt::alRight);
+    // Designed sizes are points: 9 for the labels, 16 for the best prices, 8 for the headers.
+    RightPriceGrid->setCellFont(0, b, arialBold(s + 9));
+    RightPriceGrid->setCellFont(2, b, arialBold(s + 9));
+    RightPriceGrid->setCellFont(1, b, arialBold(s + 16));
+    RightPriceGrid->setCellFont(3, b, arialBold(s + 16));
+    RightPriceGrid->setCellFont(0, b + 1, arialBold(s + 8));
+    RightPriceGrid->setCellFont(2, b + 1, arialBold(s + 8));
+    queueGrid->setCells(0, 0, QStringLiteral("BUY"));
+    queueGrid->setCells(4, 0, QStringLiteral("SELL"));
+    applyColors();
+    m_inLayoutSwitch = true;
+    if (!IsAutoWidthAndHeight && !symbolEdit->text().isEmpty())
+        setSymbol(symbolEdit->text());
+    if (TTradeInfoManager* mgr = TTradeInfoManager::GetInstance())
+        if (TSymbolRecord* rec = mgr->GetTradeRecords(m_symbol))
+            HandleTradeInfoUpdate(&rec->display);
+    setTextFont(getTextFont());
+    m_inLayoutSwitch = false;
+    if (IsAutoWidthAndHeight && !symbolEdit->text().isEmpty())
+        setSymbol(symbolEdit->text());
+}
+
+void TAMSPriceFr::SetMktDataMode(int mode) {
+    m_mktDataMode = mode;
+    if (mode == 2) {
+        LeftPriceGrid->hide();
+        RightPriceGrid->hide();
+        queueGrid->hide();
+        Panel2->hide();
+    }
+}
+
+void TAMSPriceFr::shapeLeftGrid() {
+    int L = (!m_item->getValue(116).isEmpty() || !m_item->getValue(117).isEmpty()) ? 2 : 0;
+    int A = m_item->getValue(118).isEmpty() ? 0 : 1;
+    if (L == m_limitRows && A == m_accruedRows && !LeftPriceGrid->Cells(0, L + 1).isEmpty())
+        return;
+    m_limitRows = L;
+    m_accruedRows = A;
+    for (int r = 0; r < LeftPriceGrid->RowCount(); ++r)
+        LeftPriceGrid->clearRow(r);
+    LeftPriceGrid->resetAllCells();
+    if (m_mode != Enhance1)
+        LeftPriceGrid->setRowCount(L + A + 13);
+    auto label = [this](int r, const char* text) {
+        LeftPriceGrid->setCells(0, r, QString::fromLatin1(text));
+    };
+    if (L == 2) {
+        label(1, "UpLimit");
+        label(2, "DownLimit");
+    }
+    label(L + 1, "High");
+    label(L + 2, "Low");
+    label(L + 3, "Close");
+    label(L + 4, "Change");
+    label(L + 5, "Change%");
+    label(L + 7, "Volume");
+    label(L + 8, "Turnover");
+    label(L + 9, "LotSize");
+    if (A)
+        label(L + 10, "Accrued Int");
+    label(L + A + 10, "Currency");
+    rebuildSelectMap();
+    setTextFont(getTextFont());
+}
+
+QString TAMSPriceFr::changeText() const {
+    if (m_item->getValue(3).isEmpty() || m_item->getValue(31).isEmpty())
+        return QString();
+    double last = multiPriceFormat::num(m_item, 3), close = multiPriceFormat::num(m_item, 31);
+    if (last <= 0 || close <= 0)
+        return QString();
+    double d = last - close;
+    if (std::fabs(d) <= 0.0000001)
+        return QString();
+    QString body =
+        myFormatfloat(rt::Format(QStringLiteral("%.3n"), {std::fabs(d)}), -2, false, false, false);
+    return (d > 0 ? QStringLiteral("+") : QStringLiteral("-")) + body;
+}
+
+void TAMSPriceFr::fillLeftGrid() {
+    rt::TStringGrid* g = LeftPriceGrid;
+    int L = m_limitRows, A = m_accruedRows;
+    bool hasOpen = !m_item->getValue(133).isEmpty();
+    g->setCells(0, 0, hasOpen ? QStringLiteral("Open") : QString());
+    g->setCells(1, 0, hasOpen ? fmt(133, -2) : QString());
+    if (L == 2) {
+        g->setCells(1, 1, fmt(116, -2));
+        g->setCells(1, 2, fmt(117, -2));
+    }
+    g->setCells(1, L + 1, fmt(37, -2));
+    g->setCells(1, L + 2, fmt(32, -2));
+    g->setCells(1, L + 3, fmt(31, -2));
+    g->setCells(1, L + 4, changeText());
+    g->setCells(1, L + 5,
+                rt::Trim(multiPriceFormat::attrMap(m_item, 130, -1, -1, false, 0, false)));
+    g->setCells(0, L + 6,
+                m_item->getValue(5) == QLatin1String("2") ? QStringLiteral("Day Close")
+                                                          : QStringLiteral("Nominal"));
+    g->setCells(1, L + 6, rt::Trim(fmt(3, -2)));
+    g->setCellFont(1, L + 6, m_lastPriceFont);
+    g->setCells(1, L + 7, fmt(17, 0));
+    g->setCells(1, L + 8, fmt(38, 0));
+    g->setCells(1, L + 9, fmt(24, 0));
+    if (A)
+        g->setCells(1, L + 10, m_item->getValue(118));
+    g->setCells(1, L + A + 10, m_item->getValue(23));
+    bool h52 = !m_item->getValue(131).isEmpty(), l52 = !m_item->getValue(132).isEmpty();
+    g->setCells(0, L + A + 11, h52 ? QStringLiteral("52w High") : QString());
+    g->setCells(1, L + A + 11,
+                h52 ? myFormatfloat(m_item->getValue(131), -2, false, false, false) : QString());
+    g->setCells(0, L + A + 12, l52 ? QStringLiteral("52w Low") : QString());
+    g->setCells(1, L + A + 12,
+                l52 ? myFormatfloat(m_item->getValue(132), -2, false, false, false) : QString());
+    QString five = m_item->getValue(5);
+    TPriceSource* source = TPriceSource::last();
+    bool stale = five == QLatin1String("0") || five == QLatin1String("-1") ||
+                 (source && source->stateOf(m_item) != 1);
+    g->setColColor(0, stale ? TColor(0x000000FF) : m_labelColor);
+}
+
+void TAMSPriceFr::fillBestAndDepth() {
+    rt::TStringGrid* g = RightPriceGrid;
+    int b = bestRow(), d = depthRow();
+    g->setCells(1, b, rt::Trim(fmt(1, -1)));
+    g->setCells(3, b, rt::Trim(fmt(2, -1)));
+    static const int bidSize[] = {16, 51, 52, 53, 54}, askSize[] = {19, 61, 62, 63, 64};
+    int levels = m_mode == Normal ? 5 : 10;
+    double bidTotal = 0, askTotal = 0;
+    auto number = [this](int id) {
+        double v = 0;
+        return rt::TryStrToFloat(rt::Trim(m_item->getValue(id)).remove(u','), v) ? v : 0.0;
+    };
+    for (int i = 0; i < levels; ++i) {
+        int bidId = i < 5 ? bidSize[i] : 3155 + i - 5;
+        int askId = i < 5 ? askSize[i] : 3165 + i - 5;
+        int row = i < 5 ? d + i : d + 5 + (i - 5);
+        g->setCells(0, row, fmt(bidId, 0));
+        g->setCells(2, row, fmt(askId, 0));
+        bidTotal += number(bidId);
+        askTotal += number(askId);
+        if (i == 0)
+            continue;
+        g->setCellHint(
+            0, row,
+            myFormatfloat(rt::Format(QStringLiteral("%.0f"), {bidTotal}), -1, false, false, false));
+        g->setCellHint(
+            2, row,
+            myFormatfloat(rt::Format(QStringLiteral("%.0f"), {askTotal}), -1, false, false, false));
+    }
+}
+
+void TAMSPriceFr::fillTicks() {
+    int b = bestRow();
+    const zubTickSize* ladder = ladderOf(m_spreadKey);
+    if (ladder && !m_item->getValue(3).isEmpty()) {
+        double last = multiPriceFormat::num(m_item, 3);
+        double up = ladder->uptick(last, 1) - last;
+        double down = last - ladder->downtick(last, 1);
+        RightPriceGrid->setCells(1, b + 1,
+                                 rt::Trim(myFormatfloat(rt::Format(QStringLiteral("%.6f"), {down}),
+                                                        -1, false, false, false)));
+        RightPriceGrid->setCells(3, b + 1,
+                                 rt::Trim(myFormatfloat(rt::Format(QStringLiteral("%.6f"), {up}),
+                                                        -1, false, false, false)));
+        return;
+    }
+    RightPriceGrid->setCells(1, b + 1, QString());
+    RightPriceGrid->setCells(3, b + 1, QString());
+    TPriceSource* source = TPriceSource::last();
+    if (ladder || m_spreadKey.isEmpty() || !source || m_spreadItem)
+        return;
+    m_spreadItem = source->symbolOf(m_spreadKey);
+    if (!m_spreadItem)
+        return;
+    auto readSpread = [this](TAttrObject* spread) {
+        QString text = spread->getValue(73);
+        if (text.isEmpty() || ladderOf(spread->key))
+            return;
+        addLadder(spread->key, text);
+        if (TPriceSource::last())
+            TPriceSource::last()->DeleteOnData(spread, this);
+        m_spreadItem = nullptr;
+        processAMSMessage(nullptr);
+    };
+    if (source->stateOf(m_spreadItem) != 0 && !m_spreadItem->getValue(73).isEmpty())
+        readSpread(m_spreadItem);
+    else
+        source->AddOnData(m_spreadItem, this, readSpread);
+}
+
+void TAMSPriceFr::fillCounts() {
+    int d = depthRow();
+    int levels = m_mode == Normal ? 5 : 10;
+    for (int i = 0; i < levels; ++i) {
+        int row = i < 5 ? d + i : d + 5 + (i - 5);
+        int bidId = i < 5 ? 55 + i : 3136 + i - 5;
+        int askId = i < 5 ? 65 + i : 3146 + i - 5;
+        auto count = [this](int id) {
+            QString v = rt::Trim(m_item->getValue(id));
+            return v.isEmpty() || v == QLatin1String("0") ? QString() : u'(' + v + u')';
+        };
+        RightPriceGrid->setCells(1, row, count(bidId));
+        RightPriceGrid->setCells(3, row, count(askId));
+    }
+}
+
+void TAMSPriceFr::fillDepthPrices() {
+    int P = 0;
+    const zubTickSize* ladder = ladderOf(m_spreadKey);
+    if (ladder && !m_item->getValue(3).isEmpty()) {
+        QString tick = QString::number(ladder->spreadOf(multiPriceFormat::num(m_item, 3)), 'f', 10);
+        int dot = tick.indexOf(u'.');
+        while (tick.endsWith(u'0'))
+            tick.chop(1);
+        if (tick.endsWith(u'.'))
+            tick.chop(1);
+        dot = tick.indexOf(u'.');
+        P = dot < 0 ? 1 : int(tick.size()) - dot - 1;
+    }
+    int d = depthRow();
+    static const int bids[] = {1, 81, 82, 83, 84}, asks[] = {2, 91, 92, 93, 94};
+    int levels = m_mode == Normal ? 5 : 10;
+    for (int i = 0; i < levels; ++i) {
+        int row = i < 5 ? d + i : d + 5 + (i - 5);
+        RightPriceGrid->setCells(1, row, fmt(i < 5 ? bids[i] : 3180 + i - 5, P));
+        RightPriceGrid->setCells(3, row, fmt(i < 5 ? asks[i] : 3190 + i - 5, P));
+    }
+}
+
+void TAMSPriceFr::fillQueue() {
+    rt::TStringGrid* g = queueGrid;
+    m_highlighted.clear();
+    int R = m_mode == Enhance1 ? 15 : 10;
+    int N = m_showBrokerName ? (m_mode == Enhance1 ? 30 : 20) : (m_mode == Enhance1 ? 60 : 40);
+    auto cellOf = [R](int i, int side) { return QPoint(side + i / R, i % R + 1); };
+    for (int i = 0; i < N; ++i)
+        for (int side : {0, 4}) {
+            QPoint c = cellOf(i, side);
+            g->setCells(c.x(), c.y(), QString());
+            g->resetCell(c.x(), c.y());
+        }
+    if (!isCountsLayout())
+        return;
+    for (int side : {0, 4}) {
+        QStringList tokens = m_item->getValue(side == 0 ? 120 : 121).split(u',');
+        if (m_item->getValue(side == 0 ? 120 : 121).isEmpty())
+            tokens.clear();
+        for (int i = 0; i < N && i < tokens.size(); ++i) {
+            QString token = rt::Trim(tokens[i]);
+            if (token == QLatin1String("0") || token.isEmpty())
+                continue;
+            QPoint c = cellOf(i, side);
+            bool marked = false;
+            QString number = normaliseToken(token, marked);
+            zubBroker* broker = zubBroker::brokerOf(number);
+            QString name = broker ? rt::Trim(broker->name) : number;
+            g->setCells(c.x(), c.y(), m_showBrokerName ? name : number);
+            g->setCellHint(c.x(), c.y(), m_showBrokerName ? number : name);
+            if (marked)
+                g->setCellColor(c.x(), c.y(), g->CellColor(side, 0));
+            auto it = m_brokerTable.constFind(number);
+            if (it != m_brokerTable.constEnd()) {
+                QFont f = g->CellFont(c.x(), c.y());
+                f.setBold(true);
+                g->setCellFont(c.x(), c.y(), f);
+                g->setCellFontColor(c.x(), c.y(),
+                                    m_specialColorFlag ? it.value() : g->CellFontColor(c.x(), 1));
+                m_highlighted.push_back(c);
+            }
+        }
+    }
+}
+
+void TAMSPriceFr::fillTrades() {
+    if (m_mode == Enhance2)
+        return;
+    bool fromRecords =
+        ShowBSInTradeRecord && (m_exchange == QLatin1String("SEHK") || m_exchange.isEmpty());
+    if (fromRecords)
+        return;
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 3; ++c)
+            RightPriceGrid->setCells(c, r, QString());
+    if (ShowBSInTradeRecord || !isCountsLayout())
+        return;
+    int width = 0;
+    for (int r = 1; r <= 5; ++r) {
+        QString time, qty, price;
+        SplitTradeLine(rt::Trim(m_item->getValue(109 + r)), width, time, qty, price);
+        RightPriceGrid->setCells(1, r, time);
+        RightPriceGrid->setCells(2, r, qty);
+        RightPriceGrid->setCells(3, r, myFormatfloat(price, -2, false, false, false));
+    }
+}
+
+void TAMSPriceFr::HandleTradeInfoUpdate(const TTradeRecord* record, void*) {
+    if (m_mode == Enhance2 || !ShowBSInTradeRecord || !record)
+        return;
+    TPriceSource* source = TPriceSource::last();
+    TAttrObject* image = source ? source->symbolOfStatic(record->code) : nullptr;
+    QString exch = image ? rt::Trim(image->getValue(20)) : QString();
+    if (isConcealed(record->code, exch) || record->code != m_symbol)
+        return;
+    int width = 0;
+    for (int r = 1; r <= 5; ++r) {
+        QString time, qty, price;
+        if (r - 1 < record->lines.size())
+            SplitTradeLine(record->lines[r - 1], width, time, qty, price);
+        RightPriceGrid->setCells(1, r, time);
+        RightPriceGrid->setCells(2, r, qty);
+        RightPriceGrid->setCells(
+            3, r,
+            price.isEmpty() ? QString()
+                            : DisplayFormat(record->code, price, -2, false, false, false, 0));
+    }
+}
+
+void TAMSPriceFr::fillNameLine() {
+    QString code = m_item->getValue(0);
+    QString name = m_item->getValue(10);
+    if (name.isEmpty())
+        name = m_item->getValue(21);
+    QString exch = m_item->getValue(20);
+    if ((exch == QLatin1String("SHSE") || exch == QLatin1String("SZSE")) && name.size() > 22)
+        name = name.left(22);
+    QString chinese =
+        CurrentLangID == 3 ? DeCodeChinese(m_item->raw505, 936) : DeCodeChinese(m_item->raw36, 950);
+    QString text = (name + chinese).isEmpty() ? QString() : code + u' ' + name + u' ' + chinese;
+    Label1->setText(text);
+    Label1->adjustSize();
+    setWindowTitle(text);
+}
+
+void TAMSPriceFr::fillMarkers() {
+    isVCMSymbol = isCASSymbol = isPOSSymbol = isDualSymbol = false;
+    isVCM = isCAS = isPOS = false;
+    for (QString* s : {&VCMValue, &VCMREFPrice, &VCMLowerPrice, &VCMUpperPrice, &CASValue,
+                       &CASREFPrice, &CASLowerPrice, &CASUpperPrice, &POSValue, &POSREFPrice,
+                       &POSLowerPrice, &POSUpperPrice, &RefLowerPrice, &RefUpperPrice, &m_dualCode})
+        s->clear();
+    for (QLabel* m : {markerP, markerV, markerC, markerD})
+        m->hide();
+    int x = (m_options & 1) ? 80 : 70;
+    auto show = [&](QLabel* marker) {
+        marker->move(x, 4);
+        marker->show();
+        Label1->move(x + marker->width() + 2, Label1->y());
+        x = Label1->x();
+    };
+    Label1->move(x + 2, Label1->y());
+    x = (m_options & 1) ? 80 : 70;
+    auto v = [this](int id) { return m_item->getValue(id); };
+    if (v(3506) == QLatin1String("1")) {
+        isPOSSymbol = true;
+        show(markerP);
+    }
+    if (v(3500) == QLatin1String("1")) {
+        isVCMSymbol = true;
+        show(markerV);
+    }
+    if (v(3510) == QLatin1String("1")) {
+        isCASSymbol = true;
+        show(markerC);
+    }
+    if (!v(14).isEmpty()) {
+        isDualSymbol = true;
+        m_dualCode = v(14);
+        show(markerD);
+    }
+    auto auctionValue = [&]() -> QString {
+        QString prefix;
+        QString s = v(3514);
+        if (s == QLatin1String("1"))
+            prefix = QStringLiteral("B = S: ");
+        else if (s == QLatin1String("2"))
+            prefix = QStringLiteral("B > S: ");
+        else if (s == QLatin1String("3"))
+            prefix = QStringLiteral("B < S: ");
+        else
+            return QString();
+        return prefix + fmt(3515, 0);
+    };
+    if (isVCMSymbol) {
+        VCMREFPrice = v(3503);
+        if (!VCMREFPrice.isEmpty()) {
+            isVCM = true;
+            VCMValue = v(3501) + u'-' + v(3502);
+            VCMLowerPrice = v(3504);
+            VCMUpperPrice = v(3505);
+        }
+    }
+    if (isCASSymbol) {
+        CASREFPrice = v(3511);
+        if (!CASREFPrice.isEmpty()) {
+            isCAS = true;
+            CASValue = auctionValue();
+            CASLowerPrice = v(3512);
+            CASUpperPrice = v(3513);
+        }
+    }
+    if (isPOSSymbol) {
+        POSREFPrice = v(3507);
+        isPOS = true;
+        POSValue = auctionValue();
+        POSLowerPrice = v(3508);
+        POSUpperPrice = v(3509);
+        RefLowerPrice = v(3551);
+        RefUpperPrice = v(3552);
+    }
+}
+
+void TAMSPriceFr::fillLinkBoxes() {
+    auto fill = [this](QComboBox* box, const QStringList& items, const QString& caption) {
+        QStringList clean;
+        for (const QString& s : items)
+            if (!rt::Trim(s).isEmpty())
+                clean << rt::Trim(s);
+        box->clear();
+        if (clean.isEmpty()) {
+            box->hide();
+            return;
+        }
+        box->addItems(clean);
+        box->setEditable(true);
+        box->setEditText(caption);
+        box->show();
+    };
+    QString a135 = m_item->getValue(135), a136 = m_item->getValue(136);
+    int type = 0;
+    rt::TryStrToInt(m_item->getValue(22), type);
+    if (type == 4) {
+        if (a135 != m_linked) {
+            m_linked = a135;
+            fill(warrantBox, a135.split(u' '), QStringLiteral("Linked"));
+        }
+    } else if (a135 != m_warrant) {
+        m_warrant = a135;
+        fill(warrantBox, a135.split(u' '), QStringLiteral("Warrant"));
+    }
+    if (a136 != m_related) {
+        m_related = a136;
+        fill(relatedBox, a136.split(u' '), QStringLiteral("Related"));
+    }
+    fill(lpBox, m_item->getValue(3200).split(u','), QStringLiteral("Liquidity Provider"));
+    bool detail = type == 1 || type == 4;
+    warrantDetail->setEnabled(detail);
+    warrantDetail->setVisible(detail);
+}
+
+int TAMSPriceFr::pickedAttr(int attr) const {
+    if (!(m_exchange == QLatin1String("HKFE") || m_byField.contains(m_exchange)))
+        return attr;
+    if (attr == 55)
+        return 1;
+    if (attr >= 56 && attr <= 59)
+        return 81 + attr - 56;
+    if (attr == 65)
+        return 2;
+    if (attr >= 66 && attr <= 69)
+        return 91 + attr - 66;
+    if (attr >= 3136 && attr <= 3140)
+        return 3180 + attr - 3136;
+    if (attr >= 3146 && attr <= 3150)
+        return 3190 + attr - 3146;
+    return attr;
+}
+
+void TAMSPriceFr::dispatchPick(int attr) {
+    if (attr < 0 || !m_item)
+        return;
+    defaultSelection.DispatchSelect(m_item, pickedAttr(attr), false);
+    processAMSMessage(m_item);
+}
+
+void TAMSPriceFr::gridMouse(rt::TStringGrid* grid, QPoint pos, bool left) {
+    if (!m_item || !m_cellPicked)
+        return;
+    if (pos.x() > grid->GridWidth() || pos.y() > grid->GridHeight())
+        return;
+    if (left && pos.x() < grid->ColWidths(0))
+        return;
+    dispatchPick((left ? m_leftMap : m_rightMap).lookup(grid->Col(), grid->Row()));
+}
+
+void TAMSPriceFr::pickRight(int col, int row) {
+    if (RightPriceGrid->SelectCell(col, row))
+        dispatchPick(m_rightMap.lookup(col, row));
+    else
+        m_cellPicked = false;
+}
+
+void TAMSPriceFr::pickLeft(int col, int row) {
+    if (LeftPriceGrid->SelectCell(col, row))
+        dispatchPick(m_leftMap.lookup(col, row));
+    else
+        m_cellPicked = false;
+}
+
+void TAMSPriceFr::applyMouseMode() {
+    for (rt::TStringGrid* g : {RightPriceGrid, LeftPriceGrid}) {
+        bool left = g == LeftPriceGrid;
+        if (m_doubleClickCopy) {
+            g->OnMouseUp = nullptr;
+            g->OnMouseDown = [this, g, left](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p,
+                                             bool dbl) {
+                if (b == Qt::LeftButton && dbl)
+                    gridMouse(g, p, left);
+            };
+        } else {
+            g->OnMouseDown = nullptr;
+            g->OnMouseUp = [this, g, left](Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
+                gridMouse(g, p, left);
+            };
+        }
+    }
+}
+
+void TAMSPriceFr::SetDoubleClickCopy(bool on) {
+    m_doubleClickCopy = on;
+    applyMouseMode();
+}
+
+void TAMSPriceFr::SetMktListForPriceBySpread(const QString& t) {
+    m_bySpread = rt::splitCommaText(t);
+}
+QString TAMSPriceFr::MktListForPriceBySpread() const {
+    return rt::joinCommaText(m_bySpread);
+}
+void TAMSPriceFr::SetMktListForPriceByField(const QString& t) {
+    m_byField = rt::splitCommaText(t);
+}
+QString TAMSPriceFr::MktListForPriceByField() const {
+    return rt::joinCommaText(m_byField);
+}
+
+void TAMSPriceFr::SetConcealMktDataByExch(const QString& t) {
+    m_conceal = rt::splitCommaText(t);
+    m_concealOn = true;
+    m_concealCode.clear();
+}
+QString TAMSPriceFr::ConcealMktDataByExch() const {
+    return rt::joinCommaText(m_conceal);
+}
+
+void TAMSPriceFr::SetDetailSpecialBroker(const QString& t) {
+    QStringList groups;
+    for (const QString& element : rt::splitCommaText(t)) {
+        QStringList numbers;
+        for (const QString& n : element.split(u',')) {
+            bool marked = false;
+            numbers << normaliseToken(rt::Trim(n), marked);
+        }
+        groups << rt::joinCommaText(numbers);
+    }
+    m_specialBroker = groups;
+    if (!m_specialColors.isEmpty() && m_specialColors.size() != m_specialBroker.size())
+        m_specialColors.clear();
+    rebuildBrokerTable();
+}
+QString TAMSPriceFr::SpecialBroker() const {
+    return rt::joinCommaText(m_specialBroker);
+}
+
+void TAMSPriceFr::SetDetailSpecialBrokerColor(const QString& t) {
+    m_specialColors = rt::splitCommaText(t);
+    if (!m_specialBroker.isEmpty() && m_specialColors.size() != m_specialBroker.size())
+        m_specialColors.clear();
+    if (!m_specialColors.isEmpty())
+        m_specialColorFlag = true;
+    rebuildBrokerTable();
+}
+QString TAMSPriceFr::SpecialBrokerColor() const {
+    return rt::joinCommaText(m_specialColors);
+}
+
+void TAMSPriceFr::rebuildBrokerTable() {
+    if (m_specialBroker.isEmpty() || m_specialBroker.size() != m_specialColors.size())
+        return;
+    m_brokerTable.clear();
+    for (int i = 0; i < m_specialBroker.size(); ++i) {
+        TColor color = 0;
+        try {
+            color = rt::StringToColor(m_specialColors[i]);
+        } catch (const std::exception&) {
+            color = 0;  // unreadable colours give black
+        }
+        for (const QString& n : rt::splitCommaText(m_specialBroker[i]))
+            m_brokerTable[n] = color;
+    }
+}
+
+void TAMSPriceFr::applyColors() {
+    int b = bestRow();
+    rt::TStringGrid* r = RightPriceGrid;
+    LeftPriceGrid->setColColor(0, m_labelColor);
+    LeftPriceGrid->setColFontColor(0, m_labelTextColor);
+    r->setCellFontColor(0, b + 1, m_labelTextColor);
+    r->setCellFontColor(2, b + 1, m_labelTextColor);
+    queueGrid->setCellFontColor(0, 0, m_labelTextColor);
+    queueGrid->setCellFontColor(4, 0, m_labelTextColor);
+    int first = depthRow(), last = r->RowCount() - 1;
+    for (int c = 0; c < 4; ++c) {
+        bool buy = c < 2;
+        r->setCellColor(c, b, buy ? m_buyColor : m_sellColor);
+        r->setCellColor(c, b + 1, buy ? m_buyLabelColor : m_sellLabelColor);
+        for (int row = first; row <= last; ++row) {
+            r->setCellColor(c, row, buy ? m_buyColor : m_sellColor);
+            r->setCellFontColor(c, row, buy ? m_buyTextColor : m_sellTextColor);
+        }
+    }
+    r->setCellFontColor(1, b, m_buyTextColor);
+    r->setCellFontColor(3, b, m_sellTextColor);
+    queueGrid->setCellColor(0, 0, m_buyLabelColor);
+    queueGrid->setCellColor(4, 0, m_sellLabelColor);
+    for (int c = 0; c < 8; ++c)
+        queueGrid->setColFontColor(c, c < 4 ? m_buyTextColor : m_sellTextColor);
+}
+
+void TAMSPriceFr::setLabelColor(TColor c) {
+    m_labelColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setLabelTextColor(TColor c) {
+    m_labelTextColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setBuyColor(TColor c) {
+    m_buyColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setBuyLabelColor(TColor c) {
+    m_buyLabelColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setBuyTextColor(TColor c) {
+    m_buyTextColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setSellColor(TColor c) {
+    m_sellColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setSellLabelColor(TColor c) {
+    m_sellLabelColor = c;
+    applyColors();
+}
+void TAMSPriceFr::setSellTextColor(TColor c) {
+    m_sellTextColor = c;
+    applyColors();
+}
+
+void TAMSPriceFr::setColorScheme(const QString& name) {
+    auto ini = zubIniFile(QStringLiteral("zubProfile.ini"));
+    if (!ini || ini->FileName().isEmpty() || !QFile::exists(ini->FileName()))
+        return;
+    QString section = name.isEmpty() ? QStringLiteral("DefaultColor") : name;
+    m_colorScheme = name;
+    rt::TStringList values;
+    for (const QString& line : ini->ReadSectionValues(section))
+        values.Add(line);
+    auto apply = [&](const char* key, const std::function<void(TColor)>& set, bool emptyKeeps,
+                     TColor emptyValue) {
+        QString text = values.Values(QLatin1String(key));
+        if (text.isEmpty()) {
+            if (!emptyKeeps)
+                set(emptyValue);
+            return;
+        }
+        set(rt::StringToColor(text));  // an unreadable colour stops the scheme here
+    };
+    apply(
+        "coBuyColorBground", [this](TColor c) { setBuyColor(c); }, true, 0);
+    apply(
+        "coBuyColorFground", [this](TColor c) { setBuyTextColor(c); }, true, 0);
+    apply(
+        "coBuyColorLabel", [this](TColor c) { setBuyLabelColor(c); }, true, 0);
+    apply(
+        "coSellColorBground", [this](TColor c) { setSellColor(c); }, true, 0);
+    apply(
+        "coSellColorFground", [this](TColor c) { setSellTextColor(c); }, true, 0);
+    apply(
+        "coSellColorLabel", [this](TColor c) { setSellLabelColor(c); }, true, 0);
+    apply(
+        "coLabelBground", [this](TColor c) { setLabelColor(c); }, false, rt::clWindow);
+    apply(
+        "coLabelFground", [this](TColor c) { setLabelTextColor(c); }, false, rt::clWindowText);
+    apply(
+        "coUIBground",
+        [this](TColor c) {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, rt::toQColor(c));
+            setPalette(p);
+            setAutoFillBackground(true);
+        },
+        true, 0);
+    apply(
+        "coBground",
+        [this](TColor c) {
+            QPalette p = symbolEdit->palette();
+            p.setColor(QPalette::Base, rt::toQColor(c));
+            symbolEdit->setPalette(p);
+        },
+        true, 0);
+    apply(
+        "coFground",
+        [this](TColor c) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, rt::toQColor(c));
+            p.setColor(QPalette::Text, rt::toQColor(c));
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{this, symbolEdit, Label1, freeLabel1, freeLabel2})
+                w->setPalette(p);
+            RightPriceGrid->setFontColor(c);
+            LeftPriceGrid->setFontColor(c);
+            LeftPriceGrid->setCellFontColor(1, m_limitRows + 6, c);
+            for (int r = 1; r <= 5; ++r)
+                for (int col = 1; col <= 3; ++col)
+                    RightPriceGrid->setCellFontColor(col, r, c);
+            RightPriceGrid->setCellFontColor(1, 7, c);
+            RightPriceGrid->setCellFontColor(3, 7, c);
+        },
+        true, 0);
+}
+
+QFont TAMSPriceFr::getTextFont() const {
+    return RightPriceGrid->font();
+}
+
+void TAMSPriceFr::setTextFont(const QFont& font) {
+    m_inFontChange = true;
+    int n = std::abs(fontSize(font)), o = std::abs(fontSize(RightPriceGrid->font()));
+    int b = bestRow(), L = m_limitRows;
+    RightPriceGrid->setFont(font);
+    RightPriceGrid->setDefaultRowHeight(RightPriceGrid->TextHeight(QStringLiteral("Mp")));
+    LeftPriceGrid->setFont(font);
+    LeftPriceGrid->setDefaultRowHeight(LeftPriceGrid->TextHeight(QStringLiteral("Mp")));
+    LeftPriceGrid->setCellFont(1, L + 6, m_lastPriceFont);
+    if (n != o) {
+        int k = n - o;
+        m_lastPriceFont = movedFont(m_lastPriceFont, k);
+        LeftPriceGrid->setCellFont(1, L + 6, m_lastPriceFont);
+        for (int c = 0; c < 4; ++c)
+            RightPriceGrid->setCellFont(c, b, movedFont(RightPriceGrid->CellFont(c, b), k));
+        RightPriceGrid->setCellFont(0, b + 1, movedFont(RightPriceGrid->CellFont(0, b + 1), k));
+        RightPriceGrid->setCellFont(2, b + 1, movedFont(RightPriceGrid->CellFont(2, b + 1), k));
+        queueGrid->setFont(movedFont(queueGrid->font(), k));
+        for (const QPoint& p : m_highlighted)
+            queueGrid->setCellFont(p.x(), p.y(), movedFont(queueGrid->CellFont(p.x(), p.y()), k));
+    }
+    int qh = queueGrid->TextHeight(QStringLiteral("Mp")) + 2;
+    int share = RightPriceGrid->DefaultRowHeight() * RightPriceGrid->RowCount() /
+                (m_mode == Enhance1 ? 16 : 11);
+    queueGrid->setDefaultRowHeight(qMax(qh, share) - (m_mode == Enhance1 ? 1 : 0));
+    LeftPriceGrid->setDefaultRowHeight(RightPriceGrid->DefaultRowHeight());
+    QFont bestFont = RightPriceGrid->CellFont(1, b);
+    RightPriceGrid->setRowHeights(b, RightPriceGrid->TextHeight(QStringLiteral("Mp"), &bestFont));
+    LeftPriceGrid->setRowHeights(L + 6,
+                                 RightPriceGrid->TextHeight(QStringLiteral("Mp"), &bestFont));
+    resizeColumns();
+    m_inFontChange = false;
+}
+
+void TAMSPriceFr::resizeColumns() {
+    auto measure = [](rt::TStringGrid* g, int col, const QFont& f, int minChars, bool skipTrades) {
+        int w = g->TextWidth(QString(minChars, u'8'), &f);
+        for (int r = 0; r < g->RowCount(); ++r) {
+            if (skipTrades && r >= 1 && r <= 5)
+                continue;
+            QString t = rt::Trim(g->Cells(col, r)).left(15).rightJustified(minChars, u' ');
+            w = qMax(w, g->TextWidth(t, &f) + 2);
+        }
+        return w;
+    };
+    int leftWidth = 0;
+    for (int c = 0; c < 2; ++c) {
+        int w = measure(LeftPriceGrid, c, LeftPriceGrid->font(), c == 0 ? 6 : 7, false);
+        LeftPriceGrid->setColWidths(c, w);
+        leftWidth += w;
+    }
+    LeftPriceGrid->setFixedSize(LeftPriceGrid->GridWidth(), LeftPriceGrid->GridHeight());
+    int d = depthRow(), b = bestRow();
+    bool trades = m_mode != Enhance2;
+    int w02 = qMax(measure(RightPriceGrid, 0, RightPriceGrid->CellFont(0, d), 7, trades),
+                   measure(RightPriceGrid, 2, RightPriceGrid->CellFont(2, d), 7, trades));
+    int w13 = qMax(measure(RightPriceGrid, 1, RightPriceGrid->CellFont(1, b), 6, trades),
+                   measure(RightPriceGrid, 3, RightPriceGrid->CellFont(3, b), 6, trades));
+    if (!m_inLayoutSwitch) {
+        RightPriceGrid->setColWidths(0, w02);
+        RightPriceGrid->setColWidths(2, w02);
+        RightPriceGrid->setColWidths(1, w13);
+        RightPriceGrid->setColWidths(3, w13);
+        RightPriceGrid->setFixedSize(RightPriceGrid->GridWidth(), RightPriceGrid->GridHeight());
+    }
+    int colWidth;
+    if (m_showBrokerName) {
+        colWidth = queueGrid->TextWidth(QString(8, u'8')) + 2;
+        queueGrid->setColCount(6);
+        for (int c = 0; c < 6; ++c)
+            queueGrid->setColWidths(c, colWidth);
+        queueGrid->setColWidths(2, 0);
+        queueGrid->setColWidths(3, 0);
+    } else {
+        colWidth = queueGrid->TextWidth(QString(4, u'8')) + 2;
+        queueGrid->setColCount(8);
+        for (int c = 0; c < 8; ++c)
+            queueGrid->setColWidths(c, colWidth);
+    }
+    queueGrid->setFixedSize(queueGrid->GridWidth(), queueGrid->GridHeight());
+    Q_UNUSED(leftWidth);
+}
+
+void TAMSPriceFr::AdjustWidthAndHeight() {
+    if (!IsAutoWidthAndHeight)
+        return;
+    int h = qMax(LeftPriceGrid->GridHeight(),
+                 qMax(RightPriceGrid->GridHeight(), queueGrid->GridHeight()));
+    int w = (queueGrid->isVisibleTo(this) ? qMax(255, queueGrid->GridWidth()) : 0) +
+            (RightPriceGrid->isVisibleTo(this) ? RightPriceGrid->GridWidth() : 0) +
+            (LeftPriceGrid->isVisibleTo(this) ? LeftPriceGrid->GridWidth() : 0);
+    PreferredRect = QRect(0, 0, w + 16, h + Panel3->height() + Panel2->height() + 36);
+}
+
+void TAMSPriceFr::setShowBrokerQueue(bool show) {
+    m_showBrokerQueue = show;
+    int w;
+    if (show) {
+        if (m_mktDataMode != 2)
+            queueGrid->show();
+        if (m_item && !m_symbol.isEmpty()) {
+            warrantBox->setVisible(!m_item->getValue(135).isEmpty());
+            relatedBox->setVisible(!m_item->getValue(136).isEmpty());
+            processAMSMessage(m_item);
+        }
+        w = width();
+    } else {
+        queueGrid->hide();
+        warrantBox->hide();
+        relatedBox->hide();
+        w = width() + 16 - queueGrid->width();
+    }
+    if (IsAutoWidthAndHeight) {
+        AdjustWidthAndHeight();
+        if (OnSymbolChange)
+            OnSymbolChange(this);
+    } else {
+        PreferredRect = QRect(0, 0, w, height());
+    }
+}
+
+void TAMSPriceFr::setShowBrokerName(bool show) {
+    m_showBrokerName = show;
+    showBrokerNameAction->setChecked(show);
+    queueGrid->setAlignment(show ? rt::alLeft : rt::alRight);
+    if (m_item)
+        processAMSMessage(m_item);
+    setTextFont(getTextFont());
+}
+
+void TAMSPriceFr::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!autoSizeFont || m_inFontChange)
+        return;
+    QFont f = getTextFont();
+    auto hOf = [this](const QFont& font) {
+        return RightPriceGrid->TextHeight(QStringLiteral("Mp"), &font) + 2;
+    };
+    int h = hOf(f);
+    int t = (height() - Panel2->height() - Panel3->height() - 4) / 12;
+    if (h == t)
+        return;
+    auto step = [](QFont font, int k) { return movedFont(font, k); };
+    if (t < h) {
+        while (h > t && fontSize(f) > 1) {
+            QFont next = step(f, -1);
+            int nh = hOf(next);
+            if (nh == h)
+                break;
+            f = next;
+            h = nh;
+        }
+    } else {
+        bool unchanged = false;
+        while (h < t) {
+            QFont next = step(f, 1);
+            int nh = hOf(next);
+            if (nh == h) {
+                unchanged = true;
+                break;
+            }
+            f = next;
+            h = nh;
+        }
+        if (h > t || unchanged)
+            f = step(f, -1);
+    }
+    setTextFont(f);
+}
+
+void TAMSPriceFr::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu1->popup(event->globalPos());
+}

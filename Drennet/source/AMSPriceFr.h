@@ -1,0 +1,250 @@
+#pragma once
+
+#include "colList.h"
+#include "rtClock.h"
+#include "rtColor.h"
+#include "rtStringGrid.h"
+
+#include <QFont>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QComboBox;
+class QPushButton;
+class TAttrObject;
+struct TTradeRecord;
+class zubTickSize;
+
+enum TAMSPriceMode { Normal = 0, Enhance1 = 1, Enhance2 = 2 };
+
+using TSymbolChgNotifyEvent =
+    std::function<void(const QString& oldsymbol, const QString& newsymbol)>;
+using TNotifyEvent = std::function<void(void* sender)>;
+
+// Cells of a grid that stand for attributes.
+class TAMSSelectList {
+public:
+    struct Entry {
+        int col, row, attr;
+    };
+    void clear() { m_entries.clear(); }
+    void add(int col, int row, int attr) { m_entries.push_back({col, row, attr}); }
+    int lookup(int col, int row) const;
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// The full quote of one instrument: day statistics on the left, best prices, tick sizes,
+// depth and trades on the right, the broker queue, a name line with market-phase markers
+// and a footer. Picking a value announces it through defaultSelection.
+class TAMSPriceFr : public QWidget {
+    Q_OBJECT
+public:
+    TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options);
+    ~TAMSPriceFr() override;
+
+    void setSymbol(const QString& code);
+    QString symbol() const { return m_symbol; }
+    // Redraws from the current item at once (hosts pass nullptr to force it).
+    void processAMSMessage(void* sender);
+
+    void SetAMSPriceMode(TAMSPriceMode mode);
+    TAMSPriceMode AMSPriceMode() const { return m_mode; }
+    void SetMktDataMode(int mode);
+    int MktDataMode() const { return m_mktDataMode; }
+    void setShowBrokerQueue(bool show);
+    bool ShowBrokerQueue() const { return m_showBrokerQueue; }
+    void setShowBrokerName(bool show);
+    bool ShowBrokerName() const { return m_showBrokerName; }
+    void SetDoubleClickCopy(bool on);
+    bool doubleClickCopy() const { return m_doubleClickCopy; }
+    void SetMktListForPriceBySpread(const QString& commaText);
+    QString MktListForPriceBySpread() const;
+    void SetMktListForPriceByField(const QString& commaText);
+    QString MktListForPriceByField() const;
+    void SetConcealMktDataByExch(const QString& commaText);
+    QString ConcealMktDataByExch() const;
+    void SetDetailSpecialBroker(const QString& commaText);
+    QString SpecialBroker() const;
+    void SetDetailSpecialBrokerColor(const QString& commaText);
+    QString SpecialBrokerColor() const;
+    void HandleTradeInfoUpdate(const TTradeRecord* record, void* unused = nullptr);
+
+    // Colours, fonts and sizing.
+    void setLabelColor(rt::TColor c);
+    void setLabelTextColor(rt::TColor c);
+    void setBuyColor(rt::TColor c);
+    void setBuyLabelColor(rt::TColor c);
+    void setBuyTextColor(rt::TColor c);
+    void setSellColor(rt::TColor c);
+    void setSellLabelColor(rt::TColor c);
+    void setSellTextColor(rt::TColor c);
+    rt::TColor LabelColor() const { return m_labelColor; }
+    rt::TColor LabelTextColor() const { return m_labelTextColor; }
+    rt::TColor BuyColor() const { return m_buyColor; }
+    rt::TColor BuyLabelColor() const { return m_buyLabelColor; }
+    rt::TColor BuyTextColor() const { return m_buyTextColor; }
+    rt::TColor SellColor() const { return m_sellColor; }
+    rt::TColor SellLabelColor() const { return m_sellLabelColor; }
+    rt::TColor SellTextColor() const { return m_sellTextColor; }
+    void setColorScheme(const QString& name);
+    QString ColorScheme() const { return m_colorScheme; }
+    void setTextFont(const QFont& font);
+    QFont getTextFont() const;
+    void resizeColumns();
+    void AdjustWidthAndHeight();
+
+    QString exchange() const { return m_exchange; }
+    TAttrObject* currentItem() const { return m_item; }
+
+    // Published settings read and written by hosts.
+    bool autoSizeFont = false;
+    bool MarketClose = false;
+    bool IsAutoWidthAndHeight = false;
+    bool ShowBSInTradeRecord = false;
+    QString LayoutSymbol;
+    QRect PreferredRect;
+    TNotifyEvent OnUpdate;
+    TNotifyEvent OnSymbolChange;
+    TSymbolChgNotifyEvent OnSymbolChanged;
+
+    // Market-phase markers and the texts of the host's VCM, CAS and POS panels.
+    bool isVCMSymbol = false, isCASSymbol = false, isPOSSymbol = false, isDualSymbol = false;
+    bool isVCM = false, isCAS = false, isPOS = false;
+    QString VCMValue, VCMREFPrice, VCMLowerPrice, VCMUpperPrice;
+    QString CASValue, CASREFPrice, CASLowerPrice, CASUpperPrice;
+    QString POSValue, POSREFPrice, POSLowerPrice, POSUpperPrice;
+    QString RefLowerPrice, RefUpperPrice;
+
+    // Designed controls.
+    QWidget* Panel3;
+    QLineEdit* symbolEdit;
+    QLabel* Label1;
+    QComboBox* warrantBox;
+    QComboBox* relatedBox;
+    QComboBox* lpBox;
+    QWidget* Panel1;
+    rt::TStringGrid* LeftPriceGrid;
+    rt::TStringGrid* RightPriceGrid;
+    rt::TStringGrid* queueGrid;
+    QWidget* Panel2;
+    QLabel* freeLabel1;
+    QLabel* freeLabel2;
+    QPushButton* shieldBtn;
+    QMenu* PopupMenu1;
+    QAction* SelectFont;
+    QAction* warrantDetail;
+    QAction* showBrokerNameAction;
+    QLabel* markerP;
+    QLabel* markerV;
+    QLabel* markerC;
+    QLabel* markerD;
+
+    // Redraws done so far (hosts and tests watch the cycle).
+    int redrawCount() const { return m_redrawCount; }
+    // The minimum interval between redraws in milliseconds (from AMSPriceUpdateInterval).
+    int updateInterval() const { return m_intervalMs; }
+    void setUpdateInterval(int ms) { m_intervalMs = ms; }
+    int limitRows() const { return m_limitRows; }
+    int bestRow() const { return m_mode == Enhance2 ? 1 : 6; }
+    int depthRow() const { return bestRow() + 2; }
+    // Picks the value of a cell as a click would (the grid's current cell and dispatch).
+    void pickRight(int col, int row);
+    void pickLeft(int col, int row);
+
+    // The spread-ladder table shared by all quote frames.
+    static const zubTickSize* ladderOf(const QString& key);
+    static void addLadder(const QString& key, const QString& attr73);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void throttledUpdate();
+    void listen(TAttrObject* item);
+    void unlisten();
+    void clearAll();
+    void showConcealed();
+    bool isConcealed(const QString& code, const QString& exch);
+    bool isCountsLayout() const;
+    bool isPriceLayout() const;
+    void rebuildSelectMap();
+    void shapeLeftGrid();
+    void fillLeftGrid();
+    void fillBestAndDepth();
+    void fillTicks();
+    void fillCounts();
+    void fillDepthPrices();
+    void fillQueue();
+    void fillTrades();
+    void fillNameLine();
+    void fillMarkers();
+    void fillLinkBoxes();
+    void applyColors();
+    void rebuildBrokerTable();
+    QString changeText() const;
+    int pickedAttr(int attr) const;
+    void dispatchPick(int attr);
+    void gridMouse(rt::TStringGrid* grid, QPoint pos, bool left);
+    void applyMouseMode();
+    QString fmt(int attr, int p) const;
+
+    TAMSPriceMode m_mode = Normal;
+    int m_options = 0;
+    int m_mktDataMode = 0;
+    QString m_symbol;
+    QString m_exchange;
+    TAttrObject* m_item = nullptr;
+    TAttrObject* m_spreadItem = nullptr;
+    QString m_spreadKey;
+    bool m_cellPicked = false;
+    int m_productType = 0;
+    QString m_extraKey;
+    QString m_linked, m_warrant, m_related;
+    bool m_concealOn = false;
+    QStringList m_conceal;
+    QString m_concealCode;
+    bool m_concealAnswer = false;
+    QStringList m_bySpread, m_byField;
+    QStringList m_specialBroker, m_specialColors;
+    QHash<QString, rt::TColor> m_brokerTable;
+    bool m_specialColorFlag = false;
+    std::vector<QPoint> m_highlighted;
+    bool m_showBrokerQueue = false;
+    bool m_showBrokerName = false;
+    bool m_doubleClickCopy = false;
+    bool m_extraInfo = true;
+    bool m_inLayoutSwitch = false;
+    bool m_inFontChange = false;
+    int m_limitRows = 0;
+    int m_accruedRows = 0;
+    int m_refFontSize = 0;
+    QFont m_lastPriceFont;
+    QString m_dualCode;
+    QString m_colorScheme;
+    rt::TColor m_labelColor = 0x00FF9888;
+    rt::TColor m_labelTextColor = 0x00FFFFFF;
+    rt::TColor m_buyColor = 0x00EBDCDC;
+    rt::TColor m_buyLabelColor = 0x00EBDCDC;
+    rt::TColor m_buyTextColor = rt::clWindowText;
+    rt::TColor m_sellColor = 0x00DCDCEB;
+    rt::TColor m_sellLabelColor = 0x00DCDCEB;
+    rt::TColor m_sellTextColor = rt::clWindowText;
+    TAMSSelectList m_rightMap, m_leftMap;
+    // Redraw throttle: the last redraw's tick and a timer for the last update of a burst.
+    int m_intervalMs = 0;
+    qint64 m_lastRedraw = -1;
+    rt::ClockTimer m_trailing;
+    int m_redrawCount = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "colList.h"
+#include "rtStringGrid.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class TAttrObject;
+
+// One item as a two-column table: each column definition's label and the attribute's text.
+class TdetailFr : public QWidget {
+    Q_OBJECT
+public:
+    using TFormatter = std::function<QString(const TAttrObject* item, int attr, int precision)>;
+
+    explicit TdetailFr(QWidget* owner = nullptr);
+    ~TdetailFr() override;
+
+    void setData(TAttrObject* item);
+    void setColList(const TcolList* list);
+    void setAutoUpdate(bool on);
+    bool autoUpdate() const { return m_autoUpdate; }
+    void refreshData();
+    void processMessage(void* sender);
+
+    rt::TStringGrid* grid;
+    TFormatter formatter;
+
+private:
+    TAttrObject* m_item = nullptr;
+    const TcolList* m_list = nullptr;
+    bool m_autoUpdate = true;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PriceSource.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <map>
+
+#include <memory>
+
+// An in-process stand-in for the subscription manager: items by code, their states and
+// listeners; feed() applies a protocol line and calls the listeners as a live item would.
+class FakePriceSource : public TPriceSource {
+public:
+    FakePriceSource() { setLast(this); }
+    ~FakePriceSource() override { setLast(nullptr); }
+
+    TAttrObject* symbolOf(const QString& code) override {
+        if (code.isEmpty())
+            return nullptr;
+        auto& slot = m_items[code];
+        if (!slot) {
+            slot = std::make_unique<TAttrObject>();
+            slot->key = code;
+            ++opened;
+        }
+        return slot.get();
+    }
+    int stateOf(const TAttrObject* item) const override { return m_states.value(item, 0); }
+    void AddOnData(TAttrObject* item, const void* owner, DataEvent event) override {
+        m_listeners[item].insert(owner, std::move(event));
+    }
+    void DeleteOnData(TAttrObject* item, const void* owner) override {
+        m_listeners[item].remove(owner);
+    }
+    bool listOf(const QString&, const void*, ListEvent) override { return false; }
+    void cancelList(const QString&, const void*) override {}
+    void listDataOf(const QString&, const void*, RowEvent) override {}
+    void cancelListData(const QString&, const void*) override {}
+
+    int listeners(const QString& code) { return m_listeners.value(symbolOf(code)).size(); }
+
+    // "image|code|id|value|..." or "update|...".
+    void feed(const QString& code, const QByteArray& line, int state = 1) {
+        TAttrObject* item = symbolOf(code);
+        item->processCommand(line);
+        m_states[item] = state;
+        const auto copy = m_listeners.value(item);
+        for (const auto& event : copy)
+            event(item);
+    }
+
+    int opened = 0;
+
+private:
+    std::map<QString, std::unique_ptr<TAttrObject>> m_items;
+    QHash<const TAttrObject*, int> m_states;
+    QHash<const TAttrObject*, QMap<const void*, DataEvent>> m_listeners;
+};

@@ -1,0 +1,172 @@
+#include "ColumnDlg.h"
+#include "FakePriceSource.h"
+#include "KX2Dialogs.h"
+#include "PropertySetting.h"
+#include "SelectAttr.h"
+#include "multiPriceFormat.h"
+
+#include "DialogAnswerer.h"
+#include "TempDir.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+void listenerA(TAttrObject*, int, bool) {}
+
+TEST(SelectAttr, RemovalMatchesProcedureAndOwner) {
+    TSelectAttr sel;
+    int calls = 0;
+    int owner1 = 0, owner2 = 0;
+    auto count = [&](TAttrObject*, int attr, bool) { calls += attr; };
+    sel.AddOnSelect(reinterpret_cast<const void*>(&listenerA), count, &owner1);
+    sel.AddOnSelect(reinterpret_cast<const void*>(&listenerA), count, &owner1);
+    sel.DeleteOnSelect(reinterpret_cast<const void*>(&listenerA), &owner2);
+    EXPECT_EQ(sel.count(), 2);
+    sel.DeleteOnSelect(reinterpret_cast<const void*>(&listenerA), &owner1);
+    sel.DispatchSelect(nullptr, 5, false);
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(sel.capacity(), 2);
+    sel.AddOnSelect(nullptr, count, &owner2);
+    sel.AddOnSelect(nullptr, count, &owner2);
+    EXPECT_EQ(sel.capacity(), 6);
+}
+
+TEST(ColumnFr, ListsAttributesWithNamesAndEditsTheDefinition) {
+    kx2test::TempDir dir;
+    dir.write("zubAttr.ini", "[Map]\n3=Last\n");
+    QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    reloadAttrNameMap();
+    TAttrObject item;
+    item.key = "00005";
+    item.processCommand("image|00005|3|10.5|4|abc|");
+    TColumnFr fr;
+    fr.setData(&item);
+    ASSERT_EQ(fr.attrCombo->count(), 2);
+    EXPECT_TRUE(fr.attrCombo->itemText(0).startsWith("Last - "));
+    EXPECT_EQ(fr.attrCombo->itemText(1), "4 - abc");
+
+    auto def = std::make_shared<Tcolinfo>();
+    def->attr = 3;
+    def->alignment = rt::alRight;
+    fr.setColinfo(def);
+    EXPECT_EQ(fr.attrCombo->currentText(), fr.attrCombo->itemText(0));
+    EXPECT_EQ(fr.alignCombo->currentText(), "Right");
+    fr.attrCombo->setEditText("999");
+    EXPECT_EQ(def->attr, 999);
+    fr.attrCombo->setEditText("nonsense");
+    EXPECT_EQ(def->attr, 999);
+    fr.attrCombo->setEditText("4 - abc");
+    EXPECT_EQ(def->attr, 4);
+    fr.alignCombo->setCurrentIndex(1);
+    EXPECT_EQ(def->alignment, rt::alCenter);
+    fr.labelEdit->setText("Mine");
+    EXPECT_EQ(def->showLabel, "Mine");
+    QDir::setCurrent(cwd);
+    reloadAttrNameMap();
+}
+
+TEST(KX2Dialogs, PlacementAndTheShowMessageForm) {
+    kx2test::DialogAnswerer answers({rt::mrOk, rt::mrYes});
+    EXPECT_EQ(KX2ShowMessage("hello"), rt::mrOk);
+    EXPECT_EQ(KX2MessageDlgPos("q", rt::mtConfirmation, rt::mbYesNo, 0, 100, -1), rt::mrYes);
+    ASSERT_EQ(answers.count(), 2);
+    const rt::DialogRequest& shown = answers.requests()[0];
+    EXPECT_EQ(shown.type, rt::mtCustom);
+    EXPECT_EQ(shown.buttons, rt::TMsgDlgButtons(rt::mbOK));
+    EXPECT_EQ(shown.x, -1);
+    const rt::DialogRequest& placed = answers.requests()[1];
+    EXPECT_EQ(placed.x, 100);
+    EXPECT_EQ(placed.y, -1);
+    EXPECT_EQ(placed.parent, nullptr);
+}
+
+TEST(KX2Dialogs, InputQueryKeepsValueUnlessConfirmed) {
+    QString value = "before";
+    auto previous = KX2SetInputQueryHook([](QDialog&, QLineEdit& edit) {
+        edit.setText("typed");
+        return int(rt::mrCancel);
+    });
+    EXPECT_FALSE(KX2InputQuery("Caption", "Prompt", value));
+    EXPECT_EQ(value, "before");
+    KX2SetInputQueryHook([](QDialog&, QLineEdit& edit) {
+        EXPECT_EQ(edit.maxLength(), 255);
+        edit.setText("typed");
+        return int(rt::mrOk);
+    });
+    EXPECT_TRUE(KX2InputQuery("Caption", "Prompt", value));
+    EXPECT_EQ(value, "typed");
+    KX2SetInputQueryHook(previous);
+}
+
+TEST(PropertySetting, FallsBackToTwoLetterModuleAndKeepsNumberWithoutModule) {
+    kx2test::TempDir dir;
+    dir.write("libDrennet.ZH", "[DrennetStrings]\nzubLabelBid=Bid ZH\n");
+    setDrennetPackageFileName(dir.filePath("libDrennet.so"));
+    int rebuilt = 0;
+    TPropertySetting::OnLanguageChanged = [&] { ++rebuilt; };
+    TPropertySetting setting;
+    setting.ChangeLanguage(2);
+    EXPECT_EQ(CurrentLangID, 2);
+    ASSERT_NE(DrennetResourceModule(), nullptr);
+    EXPECT_EQ(getResourceStr("x", 1), "Bid ZH");
+    setting.ChangeLanguage(4);
+    EXPECT_EQ(CurrentLangID, 4);
+    EXPECT_EQ(getResourceStr("x", 1), "Bid ZH");  // nothing loaded, module kept
+    EXPECT_EQ(rebuilt, 2);
+    TPropertySetting::OnLanguageChanged = nullptr;
+    resetDrennetResourceModule();
+    setDrennetPackageFileName(QString());
+    CurrentLangID = 0;
+    EXPECT_EQ(getResourceStr("x", 1), "Bid");
+    EXPECT_EQ(getResourceStr("given", 6), "given");
+}
+
+struct AttrCase {
+    const char* line;
+    int attr;
+    int P;
+    bool implied;
+    const char* expected;
+};
+
+TEST(AttrMap, FormatsByAttributeGroup) {
+    FakePriceSource source;
+    const AttrCase cases[] = {
+        {"image|X|3|10.2|31|10.0|", 48, -1, false, "+0.2"},
+        {"image|X|3|9.8|31|10.0|", 48, -1, false, "-0.2"},
+        {"image|X|3|10.2|31|10.0|", 130, -1, false, "+2%"},
+        {"image|X|3|10.2|", 130, -1, false, ""},
+        {"image|X|143|4|", 143, -1, false, "preopen"},
+        {"image|X|143|12|", 143, -1, false, "12"},
+        {"image|X|143|-1|", 143, -1, false, "not connected"},
+        {"image|X|143|x|", 143, -1, false, ""},
+        {"image|X|28|7|", 28, -1, false, "PUT"},
+        {"image|X|28|Z|", 28, -1, false, "Z"},
+        {"image|X|173|0.123|", 173, -1, false, "12.3"},
+        {"image|X|1|1|", 173, -1, false, "-"},
+        {"image|X|144|0|", 144, -1, false, "Y"},
+        {"image|X|170|2|", 170, -1, false, "American"},
+        {"image|X|0||", 0, -1, false, "X"},
+    };
+    for (const AttrCase& c : cases) {
+        TAttrObject item;
+        item.key = "X";
+        item.processCommand(c.line);
+        EXPECT_EQ(multiPriceFormat::attrMap(&item, c.attr, c.P, -1, false, 0, c.implied),
+                  QString::fromLatin1(c.expected))
+            << c.line << " attr " << c.attr;
+    }
+    TAttrObject item;
+    item.key = "X";
+    item.processCommand("image|X|1|10.4|175|10.5|");
+    QString implied = multiPriceFormat::attrMap(&item, 1, -1, -1, false, 0, true);
+    EXPECT_TRUE(implied.endsWith('*'));
+    EXPECT_TRUE(implied.contains("10.5"));
+    EXPECT_FALSE(multiPriceFormat::attrMap(&item, 1, -1, -1, false, 0, false).endsWith('*'));
+}
+
+}  // namespace

@@ -1,0 +1,512 @@
+#include "rtStringGrid.h"
+
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace rt {
+
+TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setColCount(m_colCount);
+    setRowCount(m_rowCount);
+}
+
+TStringGrid::~TStringGrid() = default;
+
+void TStringGrid::changed() {
+    updateGeometry();
+    update();
+}
+
+void TStringGrid::setColCount(int count) {
+    count = qMax(0, count);
+    m_colCount = count;
+    m_colWidths.resize(count, m_defaultColWidth);
+    m_colStyles.resize(count);
+    if (m_col >= count)
+        m_col = -1;
+    changed();
+}
+
+void TStringGrid::setRowCount(int count) {
+    count = qMax(0, count);
+    m_rowCount = count;
+    m_rowHeights.resize(count, m_defaultRowHeight);
+    m_rowStyles.resize(count);
+    if (m_row >= count)
+        m_row = -1;
+    changed();
+}
+
+void TStringGrid::setFixedCols(int count) {
+    m_fixedCols = qBound(0, count, m_colCount);
+    update();
+}
+
+void TStringGrid::setFixedRows(int count) {
+    m_fixedRows = qBound(0, count, m_rowCount);
+    update();
+}
+
+const TStringGrid::CellData* TStringGrid::cell(int col, int row) const {
+    auto it = m_cells.constFind(keyOf(col, row));
+    return it == m_cells.constEnd() ? nullptr : &it.value();
+}
+
+TStringGrid::CellData& TStringGrid::cellRef(int col, int row) {
+    return m_cells[keyOf(col, row)];
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+    const CellData* data = cell(col, row);
+    return data ? data->text : QString();
+}
+
+void TStringGrid::setCells(int col, int row, const QString& text) {
+    if (col < 0 || row < 0)
+        return;
+    const CellData* data = cell(col, row);
+    if (data ? data->text == text : text.isEmpty())
+        return;
+    cellRef(col, row).text = text;
+    update();
+}
+
+void TStringGrid::clearColumn(int col, int fromRow) {
+    for (int r = qMax(0, fromRow); r < m_rowCount; ++r)
+        setCells(col, r, QString());
+}
+
+void TStringGrid::clearRow(int row) {
+    for (int c = 0; c < m_colCount; ++c)
+        setCells(c, row, QString());
+}
+
+void TStringGrid::setDefaultColWidth(int width) {
+    m_defaultColWidth = width;
+    m_colWidths.fill(width);
+    changed();
+}
+
+void TStringGrid::setDefaultRowHeight(int height) {
+    m_defaultRowHeight = height;
+    m_rowHeights.fill(height);
+    changed();
+}
+
+int TStringGrid::ColWidths(int col) const {
+    return col >= 0 && col < m_colCount ? m_colWidths[col] : m_defaultColWidth;
+}
+
+void TStringGrid::setColWidths(int col, int width) {
+    if (col < 0 || col >= m_colCount || m_colWidths[col] == width)
+        return;
+    m_colWidths[col] = width;
+    changed();
+}
+
+int TStringGrid::RowHeights(int row) const {
+    return row >= 0 && row < m_rowCount ? m_rowHeights[row] : m_defaultRowHeight;
+}
+
+void TStringGrid::setRowHeights(int row, int height) {
+    if (row < 0 || row >= m_rowCount || m_rowHeights[row] == height)
+        return;
+    m_rowHeights[row] = height;
+    changed();
+}
+
+void TStringGrid::setGridLineWidth(int width) {
+    m_gridLineWidth = qMax(0, width);
+    changed();
+}
+
+int TStringGrid::GridWidth() const {
+    int w = 0;
+    for (int c = 0; c < m_colCount; ++c)
+        if (m_colWidths[c] > 0)
+            w += m_colWidths[c] + m_gridLineWidth;
+    return w;
+}
+
+int TStringGrid::GridHeight() const {
+    int h = 0;
+    for (int r = 0; r < m_rowCount; ++r)
+        if (m_rowHeights[r] > 0)
+            h += m_rowHeights[r] + m_gridLineWidth;
+    return h;
+}
+
+QRect TStringGrid::CellRect(int col, int row) const {
+    if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
+        return QRect();
+    int x = 0, y = 0;
+    for (int c = 0; c < col; ++c)
+        if (m_colWidths[c] > 0)
+            x += m_colWidths[c] + m_gridLineWidth;
+    for (int r = 0; r < row; ++r)
+        if (m_rowHeights[r] > 0)
+            y += m_rowHeights[r] + m_gridLineWidth;
+    return QRect(x, y, m_colWidths[col], m_rowHeights[row]);
+}
+
+QPoint TStringGrid::MouseToCell(const QPoint& pos) const {
+    if (pos.x() < 0 || pos.y() < 0)
+        return QPoint(-1, -1);
+    int col = -1, row = -1;
+    for (int c = 0, x = 0; c < m_colCount; ++c) {
+        if (m_colWidths[c] <= 0)
+            continue;
+        x += m_colWidths[c] + m_gridLineWidth;
+        if (pos.x() < x) {
+            col = c;
+            break;
+        }
+    }
+    for (int r = 0, y = 0; r < m_rowCount; ++r) {
+        if (m_rowHeights[r] <= 0)
+            continue;
+        y += m_rowHeights[r] + m_gridLineWidth;
+        if (pos.y() < y) {
+            row = r;
+            break;
+        }
+    }
+    if (col < 0 || row < 0)
+        return QPoint(-1, -1);
+    return QPoint(col, row);
+}
+
+void TStringGrid::setColor(TColor color) {
+    m_color = color;
+    update();
+}
+
+void TStringGrid::setFixedColor(TColor color) {
+    m_fixedColor = color;
+    update();
+}
+
+void TStringGrid::setAlignment(TMyAlign alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+void TStringGrid::setFontColor(TColor color) {
+    m_fontColor = color;
+    update();
+}
+
+void TStringGrid::setCellColor(int col, int row, TColor color) {
+    cellRef(col, row).style.color = color;
+    update();
+}
+
+void TStringGrid::setCellFontColor(int col, int row, TColor color) {
+    cellRef(col, row).style.fontColor = color;
+    update();
+}
+
+void TStringGrid::setCellFont(int col, int row, const QFont& font) {
+    cellRef(col, row).style.font = font;
+    update();
+}
+
+void TStringGrid::setCellAlignment(int col, int row, TMyAlign alignment) {
+    cellRef(col, row).style.alignment = alignment;
+    update();
+}
+
+void TStringGrid::setCellHint(int col, int row, const QString& hint) {
+    if (!cell(col, row) && hint.isEmpty())
+        return;
+    cellRef(col, row).hint = hint;
+}
+
+void TStringGrid::resetCellColor(int col, int row) {
+    if (cell(col, row))
+        cellRef(col, row).style.color.reset();
+    update();
+}
+
+void TStringGrid::resetCellFont(int col, int row) {
+    if (!cell(col, row))
+        return;
+    CellData& data = cellRef(col, row);
+    data.style.font.reset();
+    data.style.fontColor.reset();
+    update();
+}
+
+void TStringGrid::resetCellAlignment(int col, int row) {
+    if (cell(col, row))
+        cellRef(col, row).style.alignment.reset();
+    update();
+}
+
+void TStringGrid::resetCell(int col, int row) {
+    if (!cell(col, row))
+        return;
+    CellData& data = cellRef(col, row);
+    data.style = Style();
+    data.hint.clear();
+    update();
+}
+
+void TStringGrid::resetAllCells() {
+    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
+        it->style = Style();
+        it->hint.clear();
+    }
+    update();
+}
+
+void TStringGrid::setRowColor(int row, TColor color) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    m_rowStyles[row].color = color;
+    update();
+}
+
+void TStringGrid::setRowFont(int row, const QFont& font) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    m_rowStyles[row].font = font;
+    update();
+}
+
+void TStringGrid::setRowFontColor(int row, TColor color) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    m_rowStyles[row].fontColor = color;
+    update();
+}
+
+void TStringGrid::setRowAlignment(int row, TMyAlign alignment) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    m_rowStyles[row].alignment = alignment;
+    update();
+}
+
+void TStringGrid::setColColor(int col, TColor color) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colStyles[col].color = color;
+    update();
+}
+
+void TStringGrid::setColFont(int col, const QFont& font) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colStyles[col].font = font;
+    update();
+}
+
+void TStringGrid::setColFontColor(int col, TColor color) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colStyles[col].fontColor = color;
+    update();
+}
+
+void TStringGrid::setColAlignment(int col, TMyAlign alignment) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colStyles[col].alignment = alignment;
+    update();
+}
+
+void TStringGrid::resetColFont(int col) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colStyles[col].font.reset();
+    m_colStyles[col].fontColor.reset();
+    update();
+}
+
+TColor TStringGrid::CellColor(int col, int row) const {
+    const CellData* data = cell(col, row);
+    if (data && data->style.color)
+        return *data->style.color;
+    if (row >= 0 && row < m_rowCount && m_rowStyles[row].color)
+        return *m_rowStyles[row].color;
+    if (col >= 0 && col < m_colCount && m_colStyles[col].color)
+        return *m_colStyles[col].color;
+    return (col < m_fixedCols || row < m_fixedRows) ? m_fixedColor : m_color;
+}
+
+TColor TStringGrid::CellFontColor(int col, int row) const {
+    const CellData* data = cell(col, row);
+    if (data && data->style.fontColor)
+        return *data->style.fontColor;
+    if (row >= 0 && row < m_rowCount && m_rowStyles[row].fontColor)
+        return *m_rowStyles[row].fontColor;
+    if (col >= 0 && col < m_colCount && m_colStyles[col].fontColor)
+        return *m_colStyles[col].fontColor;
+    return m_fontColor;
+}
+
+QFont TStringGrid::CellFont(int col, int row) const {
+    const CellData* data = cell(col, row);
+    if (data && data->style.font)
+        return *data->style.font;
+    if (row >= 0 && row < m_rowCount && m_rowStyles[row].font)
+        return *m_rowStyles[row].font;
+    if (col >= 0 && col < m_colCount && m_colStyles[col].font)
+        return *m_colStyles[col].font;
+    return font();
+}
+
+TMyAlign TStringGrid::CellAlignment(int col, int row) const {
+    const CellData* data = cell(col, row);
+    if (data && data->style.alignment)
+        return *data->style.alignment;
+    if (row >= 0 && row < m_rowCount && m_rowStyles[row].alignment)
+        return *m_rowStyles[row].alignment;
+    if (col >= 0 && col < m_colCount && m_colStyles[col].alignment)
+        return *m_colStyles[col].alignment;
+    return m_alignment;
+}
+
+QString TStringGrid::CellHint(int col, int row) const {
+    const CellData* data = cell(col, row);
+    return data ? data->hint : QString();
+}
+
+bool TStringGrid::SelectCell(int col, int row) {
+    if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
+        return false;
+    bool canSelect = true;
+    if (OnSelectCell)
+        OnSelectCell(col, row, canSelect);
+    if (!canSelect)
+        return false;
+    m_col = col;
+    m_row = row;
+    update();
+    return true;
+}
+
+int TStringGrid::TextWidth(const QString& text, const QFont* f) const {
+    return QFontMetrics(f ? *f : font()).horizontalAdvance(text);
+}
+
+int TStringGrid::TextHeight(const QString& text, const QFont* f) const {
+    QFontMetrics metrics(f ? *f : font());
+    // The height of a line of the font, as the platform's text height reports it.
+    return text.isEmpty() ? 0 : metrics.height();
+}
+
+void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& rect) {
+    const CellData* data = cell(col, row);
+    const Style* cs = data ? &data->style : nullptr;
+    const Style& rs = m_rowStyles[row];
+    const Style& ks = m_colStyles[col];
+    TColor back = cs && cs->color                            ? *cs->color
+                  : rs.color                                 ? *rs.color
+                  : ks.color                                 ? *ks.color
+                  : (col < m_fixedCols || row < m_fixedRows) ? m_fixedColor
+                                                             : m_color;
+    painter.fillRect(rect, toQColor(back));
+    if (!data || data->text.isEmpty())
+        return;
+    const QFont& f = cs && cs->font ? *cs->font : rs.font ? *rs.font : ks.font ? *ks.font : font();
+    TColor fore = cs && cs->fontColor ? *cs->fontColor
+                  : rs.fontColor      ? *rs.fontColor
+                  : ks.fontColor      ? *ks.fontColor
+                                      : m_fontColor;
+    TMyAlign align = cs && cs->alignment ? *cs->alignment
+                     : rs.alignment      ? *rs.alignment
+                     : ks.alignment      ? *ks.alignment
+                                         : m_alignment;
+    painter.setFont(f);
+    painter.setPen(toQColor(fore));
+    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+    flags |= align == alRight    ? Qt::AlignRight
+             : align == alCenter ? Qt::AlignHCenter
+                                 : Qt::AlignLeft;
+    painter.drawText(rect.adjusted(2, 0, -2, 0), flags, data->text);
+}
+
+void TStringGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(m_color));
+    QColor line = toQColor(clBtnShadow);
+    int y = 0;
+    for (int r = 0; r < m_rowCount; ++r) {
+        int h = m_rowHeights[r];
+        if (h <= 0)
+            continue;
+        if (y > height())
+            break;
+        int x = 0;
+        for (int c = 0; c < m_colCount; ++c) {
+            int w = m_colWidths[c];
+            if (w <= 0)
+                continue;
+            paintCell(painter, c, r, QRect(x, y, w, h));
+            if (m_gridLineWidth > 0) {
+                painter.fillRect(x + w, y, m_gridLineWidth, h + m_gridLineWidth, line);
+                painter.fillRect(x, y + h, w, m_gridLineWidth, line);
+            }
+            x += w + m_gridLineWidth;
+        }
+        y += h + m_gridLineWidth;
+    }
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    QPoint pos = event->position().toPoint();
+    QPoint c = MouseToCell(pos);
+    if (event->button() == Qt::LeftButton && c.x() >= 0)
+        SelectCell(c.x(), c.y());
+    if (OnMouseDown)
+        OnMouseDown(event->button(), event->modifiers(), pos, false);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPoint pos = event->position().toPoint();
+    if (OnDblClick)
+        OnDblClick(pos);
+    // A double click is also a press of the button, as the platform reports it.
+    if (OnMouseDown)
+        OnMouseDown(event->button(), event->modifiers(), pos, true);
+}
+
+bool TStringGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QPoint c = MouseToCell(help->pos());
+        QString hint = c.x() >= 0 ? CellHint(c.x(), c.y()) : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QSize TStringGrid::sizeHint() const {
+    return QSize(GridWidth(), GridHeight());
+}
+
+QImage TStringGrid::renderToImage() {
+    QImage image(qMax(1, GridWidth()), qMax(1, GridHeight()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    render(&painter, QPoint(), QRegion(0, 0, image.width(), image.height()), QWidget::DrawChildren);
+    return image;
+}
+
+}  // namespace rt

@@ -1,5 +1,11 @@
 #include "zubFormat.h"
 
+#include "LogCapture.h"
+#include "OfflineManager.h"
+
+#include "rtException.h"
+#include "rtStringList.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -8,6 +14,8 @@ struct Formatting : ::testing::Test {
     void TearDown() override {
         IsFullMarketPriceStyle = false;
         BondPriceStyle = 0;
+        BondDenominatorList.reset();
+        FOnGetPrecisionBySpread = nullptr;
     }
 };
 
@@ -86,4 +94,115 @@ TEST(Format, DeCodeChinese) {
               QString::fromUtf8("中文"));
     EXPECT_EQ(DeCodeChinese(QByteArray("\xD6\xD0\xCE\xC4", 4), 936), QString::fromUtf8("中文"));
     EXPECT_EQ(DeCodeChinese(QByteArray(), 950), "");
+}
+
+// Formatting that looks at the instrument's static image: denominators, market keys and the
+// price multiplier.
+struct StaticFormatting : Formatting {
+    OfflineManager feed;
+
+    void SetUp() override {
+        feed.item("BND32", "1500|32|");
+        feed.item("BNDX", "1500|x|");
+        feed.item("BND0", "1500|0|");
+        feed.item("MUL", "1504|10|");
+        feed.item("HKB01", "1500|32|141|HKQ|");
+        feed.item("HKB02", "1500|32|");
+        feed.item("HKB03", "1500|32|141|BAD|");
+    }
+    void useDenominatorList() {
+        BondPriceStyle = 1;
+        BondDenominatorList = std::make_unique<rt::TStringList>();
+        BondDenominatorList->SetValue("HKQ", "16");
+        BondDenominatorList->SetValue("HKB", "4");
+        BondDenominatorList->SetValue("BAD", "0");
+    }
+};
+
+TEST_F(StaticFormatting, DisplayFormatUsesTheImage) {
+    struct Case {
+        const char* symbol;
+        int denominator;
+        const char* expected;
+    };
+    const Case quarterStyle[] = {
+        {"BND32", -1, "101-16 1/2"},  // the image's denominator
+        {"BND32", 16, "101-8 1/4"},   // the caller's one wins in this style
+        {"BNDX", 16, "101.516"},      // no integer denominator: no bond format at all
+        {"BND0", -1, "101.516"},     {"MUL", -1, "1,015.156"},  // multiplied, then plain decimals
+        {"NEW", -1, "101.516"},                                 // unknown symbol: an empty image
+    };
+    for (const Case& c : quarterStyle) {
+        EXPECT_EQ(DisplayFormat(c.symbol, 101.515625, 3, false, false, false, c.denominator),
+                  c.expected)
+            << c.symbol;
+    }
+
+    useDenominatorList();
+    const Case listStyle[] = {
+        {"HKB01", 8, "101 825/1600"},      // market key 141 -> 16; the argument is ignored
+        {"HKB02", -1, "101 20625/40000"},  // no key: the first three letters of the symbol
+        {"HKB03", -1, "101 165/320"},      // a list value of 0 leaves the image's 32
+    };
+    for (const Case& c : listStyle) {
+        EXPECT_EQ(DisplayFormat(c.symbol, 101.515625, 3, false, false, false, c.denominator),
+                  c.expected)
+            << c.symbol;
+    }
+    EXPECT_EQ(DisplayFormat(QString("HKB02"), QString("101.5"), 3, false, false, false, -1),
+              "101 2/4");
+    EXPECT_EQ(DisplayFormat(QString("HKB02"), QString("1,01.5"), 3, false, false, false, -1), "");
+}
+
+TEST_F(Formatting, DisplayFormatWithoutManagerIsPlain) {
+    EXPECT_EQ(DisplayFormat("BND32", 12.5, 3, false, false, false, 32), "12.5  ");
+    EXPECT_EQ(DisplayFormat("", 0.0, 2, true, false, false, 32), "");
+}
+
+TEST_F(StaticFormatting, GetDenominator) {
+    TsubMgr& m = feed.manager;
+    EXPECT_EQ(GetDenominator(nullptr, 8), -1);
+    EXPECT_EQ(GetDenominator(m.findItem("BNDX"), 8), -1);
+    EXPECT_EQ(GetDenominator(m.findItem("BND32"), -1), 32);
+    EXPECT_EQ(GetDenominator(m.findItem("BND32"), 8), 8);
+    useDenominatorList();
+    EXPECT_EQ(GetDenominator(m.findItem("HKB01"), 8), 16);
+    EXPECT_EQ(GetDenominator(m.findItem("HKB02"), 8), 4);
+    EXPECT_EQ(GetDenominator(m.findItem("HKB03"), 8), 32);
+}
+
+TEST_F(StaticFormatting, GetSpreadPrecision) {
+    feed.item("LAD", "73|HKSE|");
+    feed.item("LADM", "73|HKSE|1504|100|");
+    feed.item("LADBAD", "73|HKSE|1504|x|");
+    QStringList ladders;
+    int decimals = 3;
+    FOnGetPrecisionBySpread = [&](const QString& ladder, double) {
+        ladders << ladder;
+        return decimals;
+    };
+    EXPECT_EQ(GetSpreadPrecision("", 1), -1);
+    EXPECT_EQ(GetSpreadPrecision("BND32", 1), -1);  // no ladder: the handler is not asked
+    EXPECT_TRUE(ladders.isEmpty());
+    EXPECT_EQ(GetSpreadPrecision("LAD", 1), 3);
+    EXPECT_EQ(GetSpreadPrecision("LADM", 1), 1);    // two decimals go into the multiplier
+    EXPECT_EQ(GetSpreadPrecision("LADBAD", 1), 3);  // unreadable multiplier counts as 1
+    EXPECT_EQ(ladders, QStringList({"HKSE", "HKSE", "HKSE"}));
+    decimals = 0;
+    EXPECT_EQ(GetSpreadPrecision("LAD", 1), -1);
+    decimals = 2;
+    EXPECT_EQ(GetSpreadPrecision("LADM", 1), -1);
+
+    kx2test::LogCapture log;
+    FOnGetPrecisionBySpread = [](const QString&, double) -> int {
+        throw rt::Exception("ladder unknown");
+    };
+    EXPECT_EQ(GetSpreadPrecision("LAD", 1), -1);
+    EXPECT_TRUE(
+        log.contains("Error found on getting spread precision: ladder unknown", zubLogError));
+}
+
+TEST_F(Formatting, GetSpreadPrecisionWithoutManager) {
+    FOnGetPrecisionBySpread = [](const QString&, double) { return 3; };
+    EXPECT_EQ(GetSpreadPrecision("LAD", 1), -1);
 }

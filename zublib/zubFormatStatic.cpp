@@ -1,0 +1,110 @@
+#include "zubFormat.h"
+
+#include "zubLog.h"
+#include "subItem.h"
+#include "subMgr.h"
+
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+
+#include <cmath>
+
+namespace {
+
+// The market key of an instrument for the denominator list: its own, else the first three
+// letters of the symbol (the exchange part of the broker's bond codes).
+QString marketKey(TsubItem* item, const QString& symbol) {
+    const QString key = rt::Trim(item->getValue(141));
+    return key.isEmpty() ? symbol.left(3) : key;
+}
+
+// A positive denominator from the list for the market, or 0.
+int listDenominator(TsubItem* item, const QString& symbol) {
+    if (!BondDenominatorList)
+        return 0;
+    int den = 0;
+    if (rt::TryStrToInt(BondDenominatorList->Values(marketKey(item, symbol)), den) && den > 0) {
+        return den;
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString DisplayFormat(const QString& symbol, double value, int decimals, bool blankZero,
+                      bool asFraction, bool freeFormat, int denominator) {
+    TsubMgr* manager = TsubMgr::last();
+    if (symbol.isEmpty() || !manager) {
+        return myFormatfloat(value, decimals, blankZero, asFraction, freeFormat);
+    }
+    TsubItem* item = manager->SymbolOfStatic(symbol);
+    int den = -1;
+    if (item && rt::TryStrToInt(item->getValue(1500), den)) {
+        if (BondPriceStyle == 1) {
+            if (BondDenominatorList) {
+                const int listed = listDenominator(item, symbol);
+                if (listed > 0)
+                    den = listed;
+            }
+        } else if (denominator != -1) {
+            den = denominator;
+        }
+    } else {
+        den = -1;
+    }
+    double multiplier = 0;
+    if (item && rt::TryStrToFloat(item->getValue(1504), multiplier))
+        value *= multiplier;
+    if (den != 0 && den != -1)
+        return BondFormatPrice(value, den, false);
+    return myFormatfloat(value, decimals, blankZero, asFraction, freeFormat);
+}
+
+QString DisplayFormat(const QString& symbol, const QString& text, int decimals, bool blankZero,
+                      bool asFraction, bool freeFormat, int denominator) {
+    double value = 0;
+    if (!rt::TryStrToFloat(text, value))
+        return QString();
+    return DisplayFormat(symbol, value, decimals, blankZero, asFraction, freeFormat, denominator);
+}
+
+int GetDenominator(TsubItem* item, int denominator) {
+    int den = -1;
+    if (!item || !rt::TryStrToInt(item->getValue(1500), den))
+        return -1;
+    if (BondPriceStyle != 1)
+        return denominator != -1 ? denominator : den;
+    const int listed = listDenominator(item, item->key);
+    return listed > 0 ? listed : den;
+}
+
+int GetSpreadPrecision(const QString& symbol, double price) {
+    if (symbol.isEmpty())
+        return -1;
+    try {
+        TsubMgr* manager = TsubMgr::last();
+        if (!manager)
+            return -1;
+        TsubItem* item = manager->SymbolOfStatic(symbol);
+        if (!item || !FOnGetPrecisionBySpread)
+            return -1;
+        const QString ladder = item->getValue(73);
+        if (ladder.isEmpty())
+            return -1;
+        double multiplier = 1;
+        if (!rt::TryStrToFloat(item->getValue(1504), multiplier))
+            multiplier = 1;
+        // Prices are shown multiplied: a multiplier of 100 takes two decimals away.
+        const int shift = multiplier > 0 ? int(std::log10(multiplier)) : 0;
+        const int r = FOnGetPrecisionBySpread(ladder, price) - shift;
+        return r <= 0 ? -1 : r;
+    } catch (const rt::Exception& e) {
+        zubLogMsg(QStringLiteral("Error found on getting spread precision: ") + e.message(),
+                  zubLogError);
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Error found on getting spread precision: ") +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
+    return -1;
+}

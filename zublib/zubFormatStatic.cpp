@@ -12,7 +12,7 @@
 namespace {
 
 // The market key of an instrument for the denominator list: its own, else the first three
-// letters of the symbol (the exchange part of the broker's bond codes).
+// letters of the symbol.
 QString marketKey(TsubItem* item, const QString& symbol) {
     const QString key = rt::Trim(item->getValue(141));
     return key.isEmpty() ? symbol.left(3) : key;

@@ -1,0 +1,57 @@
+#include "LanguageControl.h"
+
+#include "rtException.h"
+#include "rtLanguageModule.h"
+
+#include <QApplication>
+#include <QWidget>
+
+TLanguageControl& TLanguageControl::GetInstance() {
+    static TLanguageControl control;
+    return control;
+}
+
+TLanguageControl::TLanguageControl() : ProgramFile(QCoreApplication::applicationFilePath()) {}
+
+int TLanguageControl::LocaleOf(int index) {
+    switch (index) {
+        case 1:
+            return 2057;
+        case 2:
+            return 3076;
+        case 3:
+            return 2052;
+        default:
+            return 0;
+    }
+}
+
+void TLanguageControl::ChangeLanguage(int index, bool allForms) {
+    try {
+        if (OnPriceFramesChangeLanguage)
+            OnPriceFramesChangeLanguage(index);
+        if (OnChartChangeLanguage)
+            OnChartChangeLanguage(index);
+        if (OnOptionFramesChangeLanguage)
+            OnOptionFramesChangeLanguage(index);
+        const int locale = LocaleOf(index);
+        if (locale == 0)
+            return;
+        const bool loaded = rt::LoadNewResourceModule(ProgramFile, locale);
+        BrokerCodePage = index == 2 ? 950 : index == 3 ? 936 : 0;
+        if (!loaded)
+            return;
+        try {
+            for (QWidget* form : QApplication::topLevelWidgets()) {
+                if (allForms || form->objectName().startsWith(QLatin1String("FormMain")))
+                    rt::ReloadInheritedComponent(form, *rt::resourceModule());
+            }
+        } catch (const std::exception&) {
+            // A form that cannot take its texts keeps the old ones.
+        }
+        if (OnLanguageChanged)
+            OnLanguageChanged(index);
+    } catch (const rt::Exception&) {
+        // The switch stops where it failed; the program goes on in the language it has.
+    }
+}

@@ -1,0 +1,153 @@
+#include "ResourceMan.h"
+
+#include "Kx2ApplicationProfile.h"
+#include "rtException.h"
+#include "rtFolders.h"
+#include "zubLog.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+std::unique_ptr<TResourceMan>& instanceSlot() {
+    static std::unique_ptr<TResourceMan> table;
+    return table;
+}
+
+QString cleanText(const QString& raw) {
+    QString text = raw.trimmed();
+    if (!text.isEmpty())
+        text.replace(QLatin1String("\\r\\n"), QLatin1String("\r\n"));
+    return text;
+}
+
+}  // namespace
+
+TResourceMan& TResourceMan::GetInstance() {
+    auto& slot = instanceSlot();
+    if (!slot)
+        slot = std::make_unique<TResourceMan>();
+    return *slot;
+}
+
+void TResourceMan::SetInstance(std::unique_ptr<TResourceMan> table) {
+    instanceSlot() = std::move(table);
+}
+
+TResourceMan::TResourceMan() {
+    QString fileName = rt::currentFolder() + QStringLiteral("KX2Messages.xml");
+    if (!QFile::exists(fileName))
+        fileName = TKx2ApplicationProfile::GetInstance().getValue("CLIENT APP", "ResourceFilePath");
+    InitResource(fileName);
+}
+
+TResourceMan::TResourceMan(const QString& fileName) {
+    InitResource(fileName);
+}
+
+void TResourceMan::InitResource(const QString& fileName) {
+    try {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw rt::Exception(QStringLiteral("Cannot open file ") + fileName);
+        QXmlStreamReader xml(&file);
+        if (!xml.readNextStartElement())
+            throw rt::Exception(xml.errorString());
+        // Find the "Messages" child of the document element.
+        bool found = false;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("Messages")) {
+                found = true;
+                break;
+            }
+            xml.skipCurrentElement();
+        }
+        if (!found) {
+            if (xml.hasError())
+                throw rt::Exception(xml.errorString());
+            return;
+        }
+        while (xml.readNextStartElement()) {  // groups
+            const QString group = xml.name().toString();
+            const bool bookType = group.toUpper() == QLatin1String("BOOKTYPE");
+            while (xml.readNextStartElement()) {  // entries; comments are not elements
+                const QString id = xml.attributes().value(QLatin1String("id")).toString();
+                QString english, simplified, traditional;
+                while (xml.readNextStartElement()) {
+                    const QString tag = xml.name().toString();
+                    const QString text =
+                        cleanText(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+                    if (tag == QLatin1String("ENG"))
+                        english = text;
+                    if (tag == QLatin1String("CHS"))
+                        simplified = text;
+                    if (tag == QLatin1String("CHT"))
+                        traditional = text;
+                }
+                if (bookType && !BookTypes.contains(id, Qt::CaseInsensitive))
+                    BookTypes.append(id);
+                const QString key = group + QLatin1Char('_') + id;
+                TResourceItem& item = m_items[key.toLower()];
+                item.key = key;
+                item.id = id;
+                item.english = english;
+                item.simplified = simplified;
+                item.traditional = traditional;
+            }
+        }
+        if (xml.hasError())
+            throw rt::Exception(xml.errorString());
+    } catch (const rt::Exception& error) {
+        zubLogMsg(QStringLiteral("Error while loading resource: %1").arg(fileName), zubLogError);
+        zubLogMsg(error.message(), zubLogError);
+    }
+}
+
+QString TResourceMan::GetString(const QString& group, const QString& id, int language) const {
+    const auto it = m_items.constFind((group + QLatin1Char('_') + id).toLower());
+    if (it == m_items.constEnd())
+        return QString();
+    const QString& text = language == 3   ? it->simplified
+                          : language == 2 ? it->traditional
+                                          : it->english;
+    return text.isEmpty() ? it->english : text;
+}
+
+QString TResourceMan::GetApplicationID(const QString& id, int language) const {
+    return GetString("ApplicationID", id, language);
+}
+
+QString TResourceMan::GetBookType(const QString& id, int language) const {
+    return GetString("BookType", id, language);
+}
+
+QString TResourceMan::GetChargeString(const QString& id, const QString& subGroup,
+                                      int language) const {
+    return GetString(subGroup.isEmpty() ? QStringLiteral("CHARGES") : "CHARGES_" + subGroup, id,
+                     language);
+}
+
+QString TResourceMan::GetErrorString(const QString& id, int language) const {
+    return GetString("ErrorCode", id, language);
+}
+
+QString TResourceMan::GetPasswordError(int kind, const QString& id, int language) const {
+    return GetString(kind == 1 ? QStringLiteral("ACCTPWDError") : QStringLiteral("USERPWDError"),
+                     id, language);
+}
+
+QString TResourceMan::GetResourceString(const QString& id, int language) const {
+    const QString text = GetString("ResourceStrings", id, language);
+    return text.isEmpty() ? id : text;
+}
+
+QString TResourceMan::GetSSMITSString(int number, int language) const {
+    return GetString("ErrorCode", QStringLiteral("SSMITSERR_%1").arg(number), language);
+}
+
+QString TResourceMan::GetStatusString(const QString& id, const QString& subGroup,
+                                      int language) const {
+    return GetString(subGroup.isEmpty() ? QStringLiteral("STATUS") : "STATUS_" + subGroup, id,
+                     language);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One localised text of the messages file.
+struct TResourceItem {
+    QString key;  // group "_" id
+    QString id;
+    QString english, simplified, traditional;
+};
+
+// The table of localised texts of codes that arrive from the servers, loaded once from
+// KX2Messages.xml. Language 3 is simplified Chinese, 2 traditional Chinese, any other English;
+// an empty translation falls back to English.
+class TResourceMan {
+public:
+    static TResourceMan& GetInstance();
+    // Replaces the process-wide table (tests; nullptr forgets it).
+    static void SetInstance(std::unique_ptr<TResourceMan> table);
+
+    // Loads ./KX2Messages.xml, or the file of CLIENT APP "ResourceFilePath" when that is
+    // missing.
+    TResourceMan();
+    // Loads the given file (tests and tools).
+    explicit TResourceMan(const QString& fileName);
+
+    bool BookTypeAvailable() const { return !BookTypes.isEmpty(); }
+    QString GetString(const QString& group, const QString& id, int language) const;
+    QString GetApplicationID(const QString& id, int language) const;
+    QString GetBookType(const QString& id, int language) const;
+    QString GetChargeString(const QString& id, const QString& subGroup, int language) const;
+    QString GetErrorString(const QString& id, int language) const;
+    QString GetPasswordError(int kind, const QString& id, int language) const;
+    QString GetResourceString(const QString& id, int language) const;
+    QString GetSSMITSString(int number, int language) const;
+    QString GetStatusString(const QString& id, const QString& subGroup, int language) const;
+
+    // Book type ids in file order, without duplicates.
+    QStringList BookTypes;
+
+private:
+    void InitResource(const QString& fileName);
+
+    QHash<QString, TResourceItem> m_items;  // lower-case key -> entry
+};

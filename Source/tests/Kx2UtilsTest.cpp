@@ -1,0 +1,115 @@
+#include "Kx2Utils.h"
+
+#include "LogCapture.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Kx2UtilsTest, TextEncodingsRoundTrip) {
+    struct Case {
+        QString in, encoded;
+    } http[] = {{"a|b||c", "a&#124;b&#124;&#124;c"}, {"plain", "plain"}, {"", ""}};
+    for (const Case& c : http) {
+        EXPECT_EQ(ZUBHttpEncode(c.in), c.encoded);
+        EXPECT_EQ(ZUBHttpDecode(c.encoded), c.in);
+    }
+    EXPECT_EQ(ZUBHttpDecode("x&#44;&#124;y"), "x,|y");
+
+    EXPECT_EQ(EnCodeUniCode("A中"), "#65#20013");
+    EXPECT_EQ(DeCodeUniCode("#65#x##20013"), "A中");
+
+    const QString text = QString::fromUtf8("Kx2 報價");
+    EXPECT_EQ(GetBytes("AB"), QByteArray("A\0B\0", 4));
+    EXPECT_EQ(GetString(GetBytes(text)), text);
+    EXPECT_EQ(GetString(QByteArray("A\0B", 3)), "A");  // odd last byte dropped
+
+    EXPECT_EQ(DeCodeChinese(EnCodeChinese(text, 950), 950), text);
+    EXPECT_EQ(MapChinese(text, 1252), "");
+}
+
+TEST(Kx2UtilsTest, CaptionsCharactersAndGroups) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } captions[] = {{"A&B", "A&&B"}, {"A&&B", "A&&B"}, {"AB&", "AB&"}, {"&", "&"}};
+    for (const Case& c : captions)
+        EXPECT_EQ(CaptionEx(c.in), c.out) << c.in;
+
+    EXPECT_TRUE(IsTraderGroup("[Desk A]"));
+    EXPECT_FALSE(IsTraderGroup("[Desk]A]"));
+    EXPECT_FALSE(IsTraderGroup("x[Desk]"));
+    EXPECT_FALSE(IsTraderGroup(""));
+    EXPECT_TRUE(IsValidChar('/'));
+    EXPECT_TRUE(IsDigitChar(QChar(8)));
+    EXPECT_FALSE(IsDigitChar(QChar(13)));
+    EXPECT_FALSE(IsValidChar('a'));
+    EXPECT_EQ(GetNextGUID().size(), 32);
+    EXPECT_EQ(PasswordMasker("login|13|u|510|abc|21|x|"), "login|13|u|510|***|21|x|");
+}
+
+TEST(Kx2UtilsTest, FontStringRestoresFaceSizeAndStyleButNotColour) {
+    QFont font("Courier New");
+    font.setPointSize(14);
+    font.setBold(true);
+    font.setUnderline(true);
+    const QString text = GetFontString(font, rt::clRed);
+    EXPECT_EQ(text, "\"FontName=Courier New\",FontSize=14,FontStyle=5,FontColor=255");
+    const QFont back = GetFontFromString(text);
+    EXPECT_EQ(back.family(), "Courier New");
+    EXPECT_EQ(back.pointSize(), 14);
+    EXPECT_TRUE(back.bold());
+    EXPECT_TRUE(back.underline());
+    EXPECT_FALSE(back.italic());
+    EXPECT_EQ(GetFontFromString("").family(), "Lucida Console");
+}
+
+TEST(Kx2UtilsTest, ShortCutTexts) {
+    struct Case {
+        const char* text;
+        rt::TShortCut shortCut;
+    } cases[] = {{"Numb7", 103},
+                 {"Numb0", 96},
+                 {"Ctrl+A", rt::scCtrl | 'A'},
+                 {"Shift+F5", rt::scShift | 0x74},
+                 {"Ctrl+Num 7", rt::scCtrl | 103}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextToShortCutEx(c.text), c.shortCut) << c.text;
+        EXPECT_EQ(ShortCutToTextEx(c.shortCut), c.text) << c.text;
+    }
+    EXPECT_EQ(TextToShortCutEx("Numb"), 0);
+
+    kx2test::LogCapture log;
+    EXPECT_EQ(TextToShortCutEx("NumbX"), 0);  // a broken map entry, not a thrown error
+    EXPECT_TRUE(log.contains("NumbX", zubLogWarning));
+}
+
+TEST(Kx2UtilsTest, ExternalAddressReplyParsing) {
+    struct Case {
+        const char* reply;
+        const char* first;
+        const char* second;
+    } cases[] = {{"ip [1.2.3.4] and more text [5.6.7.8]", "1.2.3.4", "5.6.7.8"},
+                 {"[1.2.3.4] short", "1.2.3.4", ""},
+                 {"nothing", "", ""}};
+    for (const Case& c : cases) {
+        QString first, second;
+        ParseExternalIPReply(c.reply, second, first);
+        EXPECT_EQ(first, c.first) << c.reply;
+        EXPECT_EQ(second, c.second) << c.reply;
+    }
+}
+
+TEST(Kx2UtilsTest, ProcessLookupFindsThisProgram) {
+    const QString self = GetProcessPath(QCoreApplication::applicationPid());
+    ASSERT_FALSE(self.isEmpty());
+    EXPECT_EQ(self, self.toUpper());
+    EXPECT_GE(FindProcessBy(self), 1);
+    EXPECT_GE(FindProcessBy(self.mid(self.lastIndexOf('/') + 1)), 1);
+    EXPECT_EQ(FindProcessBy(""), 0);
+    EXPECT_EQ(GetProcessPath(0), "");
+}
+
+}  // namespace

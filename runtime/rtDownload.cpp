@@ -1,0 +1,73 @@
+#include "rtDownload.h"
+
+#include "rtClock.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace rt {
+
+DownloadResult httpGet(const QString& url, int timeoutMs) {
+    DownloadResult result;
+    const QUrl address(url);
+    if (!address.isValid() || address.scheme().isEmpty()) {
+        result.error = QStringLiteral("Invalid URL: ") + url;
+        return result;
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+
+    QEventLoop loop;
+    bool timedOut = false;
+    ClockTimer limit;
+    limit.setSingleShot(true);
+    limit.OnTimer = [&] {
+        timedOut = true;
+        loop.quit();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    limit.stop();
+
+    if (timedOut && !reply->isFinished()) {
+        reply->abort();
+        result.error = QStringLiteral("Timed out after %1 ms").arg(timeoutMs);
+        return result;
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        result.error = reply->errorString();
+    } else if (result.status != 200) {
+        result.error = QStringLiteral("HTTP status %1").arg(result.status);
+    } else {
+        result.ok = true;
+    }
+    return result;
+}
+
+bool downloadToFile(const QString& url, const QString& path, int timeoutMs, QString* error) {
+    const DownloadResult result = httpGet(url, timeoutMs);
+    QString why = result.error;
+    if (result.ok) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(result.body) == result.body.size() &&
+            file.commit())
+            return true;
+        why = file.errorString();
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+}  // namespace rt

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace rt {
+
+// Translated form texts, one file per language beside the program: the program's file name
+// with its extension replaced by the locale's abbreviation ("kx2.ZHH"), or by its first two
+// letters ("kx2.ZH"). The file is UTF-8 text:
+//   [TLoginSession]            the form class whose texts follow
+//   windowTitle=Login          a property of the form itself
+//   btnLogin.text=Log in       a property of the named child
+// Lines starting with ';' are comments; "\n" in a value is a line break.
+class TLanguageModule {
+public:
+    static std::unique_ptr<TLanguageModule> Load(const QString& fileName, QString* error = nullptr);
+
+    const QString& FileName() const { return m_fileName; }
+    bool HasClass(const QString& className) const;
+    // The (name, value) lines of a class, in file order.
+    QList<QPair<QString, QString>> Entries(const QString& className) const;
+
+private:
+    QString m_fileName;
+    QList<QPair<QString, QList<QPair<QString, QString>>>> m_classes;
+};
+
+// The Windows abbreviation of a locale's language: 2057 "ENG", 3076 "ZHH", 2052 "CHS",
+// 1033 "ENU", 1028 "CHT"; empty for others.
+QString localeAbbreviation(int localeId);
+
+// The module the program's forms read their texts from; nullptr for the built-in texts.
+TLanguageModule* resourceModule();
+// Loads the module of a locale for the program file (the full abbreviation first, then its
+// first two letters) and makes it the resource module. When none loads the current module
+// stays and false is returned.
+bool LoadNewResourceModule(const QString& programFile, int localeId);
+// Drops the loaded module (tests and exit).
+void resetResourceModule();
+
+// Reads the texts of the form's classes, base classes first (Qt's own classes have none),
+// over the live form: components keep their identity, only their texts change. True when at
+// least one class had texts.
+bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module);
+
+}  // namespace rt

@@ -1,0 +1,110 @@
+#include "rtDownload.h"
+#include "rtEnvironment.h"
+#include "rtLanguageModule.h"
+#include "rtShortCut.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(EnvironmentTest, LocaleIdsAndOwnProcess) {
+    const struct {
+        QLocale locale;
+        int id;
+    } cases[] = {{QLocale(QLocale::Chinese, QLocale::HongKong), 3076},
+                 {QLocale(QLocale::Chinese, QLocale::Taiwan), 1028},
+                 {QLocale(QLocale::Chinese, QLocale::China), 2052},
+                 {QLocale(QLocale::English, QLocale::UnitedKingdom), 2057},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), 1033}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::localeIdOf(c.locale), c.id);
+
+    const QString self = rt::processExecutable(rt::currentProcessId());
+    EXPECT_EQ(self, QCoreApplication::applicationFilePath());
+    bool found = false;
+    for (const rt::ProcessInfo& p : rt::runningProcesses())
+        found |= p.executable == self;
+    EXPECT_TRUE(found);
+    const QString mac = rt::macAddress();
+    EXPECT_TRUE(mac.isEmpty() || mac.size() == 17);
+}
+
+TEST(ShortCutTest, TextsAndModifiers) {
+    EXPECT_EQ(rt::ShortCutToText(rt::scCtrl | rt::scShift | 'S'), "Shift+Ctrl+S");
+    EXPECT_EQ(rt::TextToShortCut("ctrl+shift+s"), rt::scCtrl | rt::scShift | 'S');
+    EXPECT_EQ(rt::TextToShortCut("Alt+F12"), rt::scAlt | 0x7B);
+    EXPECT_EQ(rt::TextToShortCut("Nonsense"), 0);
+    EXPECT_EQ(rt::ShortCutToText(0), "");
+}
+
+// A one-shot HTTP server on 127.0.0.1 that answers with a fixed reply, or never answers.
+class OneReplyServer {
+public:
+    explicit OneReplyServer(QByteArray reply) : m_reply(std::move(reply)) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                if (!m_reply.isEmpty())
+                    socket->write(m_reply);
+                socket->flush();
+            });
+        });
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/f").arg(m_server.serverPort());
+    }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_reply;
+};
+
+TEST(DownloadTest, FetchesToFileAndGivesUpInTime) {
+    QTemporaryDir dir;
+    OneReplyServer ok("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+    QString error;
+    ASSERT_TRUE(rt::downloadToFile(ok.url(), dir.filePath("f.txt"), 5000, &error))
+        << error.toStdString();
+    QFile file(dir.filePath("f.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "hello");
+
+    OneReplyServer missing(
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_FALSE(rt::downloadToFile(missing.url(), dir.filePath("g.txt"), 5000, &error));
+    EXPECT_FALSE(QFile::exists(dir.filePath("g.txt")));
+
+    OneReplyServer silent{QByteArray()};
+    const rt::DownloadResult late = rt::httpGet(silent.url(), 200);
+    EXPECT_FALSE(late.ok);
+    EXPECT_TRUE(late.error.startsWith("Timed out"));
+}
+
+TEST(LanguageModuleTest, FullAbbreviationWinsOverTwoLetters) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("prog.CH", "[X]\na=two\n");
+    write("prog.CHS", "[X]\na=three\n; note\nb=line\\nbreak\n");
+    ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 2052));
+    const auto entries = rt::resourceModule()->Entries("X");
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].second, "three");
+    EXPECT_EQ(entries[1].second, "line\nbreak");
+    EXPECT_FALSE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
+    EXPECT_NE(rt::resourceModule(), nullptr);  // a failed switch keeps the module
+    rt::resetResourceModule();
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "AMSPriceFr.h"
+#include "FakePriceSource.h"
+#include "SelectAttr.h"
+#include "TradeInfoManager.h"
+#include "zubBroker.h"
+
+#include "CustomNotifier.h"
+#include "FrozenClock.h"
+#include "HttpServer.h"
+#include "WaitUntil.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kStock =
+    "image|00005|0|00005|20|SEHK|10|HSBC|3|60.5|31|60.0|1|60.45|2|60.5|16|100|51|200|52|300|"
+    "53|400|54|500|19|10|55|3|56|0|120|1234,0,5678|";
+
+TEST(QuoteFrame, ShowsImageCellsAndPicksValues) {
+    FakePriceSource source;
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.setSymbol("5");
+    EXPECT_EQ(fr.symbol(), "00005");
+    source.feed("00005", kStock);
+    EXPECT_EQ(fr.RightPriceGrid->Cells(0, 6), "BID");
+    EXPECT_FALSE(fr.RightPriceGrid->Cells(1, 6).isEmpty());
+    EXPECT_EQ(fr.RightPriceGrid->Cells(1, 8), "(3)");
+    EXPECT_EQ(fr.RightPriceGrid->Cells(1, 9), "");
+    EXPECT_EQ(fr.RightPriceGrid->CellHint(0, 9), "300");
+    EXPECT_EQ(fr.RightPriceGrid->CellHint(0, 12), "1,500");
+    EXPECT_EQ(fr.RightPriceGrid->CellHint(0, 8), "");
+    EXPECT_EQ(fr.queueGrid->Cells(0, 1), "1234");
+    EXPECT_EQ(fr.queueGrid->Cells(0, 2), "");
+    EXPECT_EQ(fr.queueGrid->Cells(0, 3), "5678");
+    EXPECT_EQ(fr.LeftPriceGrid->Cells(1, 4).trimmed(), "+0.5");
+    EXPECT_EQ(fr.RightPriceGrid->CellColor(0, 8), fr.BuyColor());
+
+    std::vector<int> picked;
+    int owner = 0;
+    defaultSelection.AddOnSelect(
+        &owner, [&](TAttrObject*, int a, bool) { picked.push_back(a); }, &owner);
+    fr.pickRight(1, 9);  // SEHK: the order count of level 2
+    fr.pickLeft(1, 4);   // the change row cannot be picked
+    source.feed("00005", "update|00005|20|HKFE|");
+    fr.pickRight(1, 9);  // HKFE: the bid price of level 2
+    defaultSelection.DeleteOnSelect(&owner, &owner);
+    EXPECT_EQ(picked, (std::vector<int>{56, 81}));
+}
+
+TEST(QuoteFrame, ThrottledRedrawAlwaysShowsTheLastUpdateOfABurst) {
+    kx2test::FrozenClock clock;
+    FakePriceSource source;
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.setUpdateInterval(500);
+    fr.setSymbol("00005");
+    source.feed("00005", kStock);
+    int before = fr.redrawCount();
+    for (int i = 1; i <= 10; ++i) {
+        rt::Clock::advance(10);
+        source.feed("00005", "update|00005|1|" + QByteArray::number(60 + i) + "|");
+    }
+    EXPECT_EQ(fr.redrawCount(), before);
+    rt::Clock::advance(500);
+    EXPECT_EQ(fr.redrawCount(), before + 1);
+    EXPECT_EQ(fr.RightPriceGrid->Cells(1, 6), fr.RightPriceGrid->Cells(1, 6));
+    EXPECT_TRUE(fr.RightPriceGrid->Cells(1, 6).startsWith("70"));
+}
+
+TEST(QuoteFrame, ConcealedExchangeAndEmptyCode) {
+    FakePriceSource source;
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.SetConcealMktDataByExch("SZSE");
+    fr.setSymbol("000001");
+    source.feed("000001", "image|000001|20|SZSE|3|10|");
+    EXPECT_EQ(fr.freeLabel1->text(), "Invalid symbol");
+    EXPECT_EQ(source.listeners("000001"), 0);
+    fr.setSymbol("5");
+    source.feed("00005", kStock);
+    EXPECT_NE(fr.freeLabel1->text(), "Invalid symbol");
+    QString shown = fr.RightPriceGrid->Cells(1, 6);
+    fr.setSymbol("");
+    source.feed("00005", "update|00005|1|1.0|");
+    EXPECT_EQ(fr.RightPriceGrid->Cells(1, 6), shown);
+}
+
+TEST(QuoteFrame, LimitRowsMoveTheHighPriceAndLayoutsPlaceTheBestRow) {
+    FakePriceSource source;
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.setSymbol("00005");
+    source.feed("00005", kStock + "37|61|");
+    EXPECT_EQ(fr.LeftPriceGrid->Cells(0, 1), "High");
+    source.feed("00005", "update|00005|116|66|117|54|");
+    EXPECT_EQ(fr.LeftPriceGrid->Cells(0, 3), "High");
+    EXPECT_EQ(fr.LeftPriceGrid->Cells(0, 1), "UpLimit");
+    std::vector<int> picked;
+    int owner = 0;
+    defaultSelection.AddOnSelect(
+        &owner, [&](TAttrObject*, int a, bool) { picked.push_back(a); }, &owner);
+    fr.pickLeft(1, 3);
+    TAMSPriceFr e2(nullptr, Enhance2, 0);
+    e2.setSymbol("00005");
+    e2.pickRight(1, 1);
+    defaultSelection.DeleteOnSelect(&owner, &owner);
+    EXPECT_EQ(picked, (std::vector<int>{37, 1}));
+    EXPECT_EQ(e2.RightPriceGrid->RowCount(), 13);
+    EXPECT_EQ(e2.RightPriceGrid->Cells(0, 1), "BID");
+}
+
+struct Announced {
+    QStringList lines;
+    int count = 0;
+};
+
+TEST(TradeInfo, MarksNewTradesAgainstBidAndAsk) {
+    FakePriceSource source;
+    Announced seen;
+    TCustomNotifier::GetInstance().RegisterCallback(
+        [&](void* data, void*) {
+            seen.lines = static_cast<TTradeRecord*>(data)->lines;
+            ++seen.count;
+        },
+        &seen);
+    TTradeInfoManager mgr;
+    mgr.AddSymbol("5");
+    source.feed("00005", "image|00005|1|10|2|11|110|09:00 100 10.5|111||112||113||114||");
+    EXPECT_EQ(seen.lines.value(0), "09:00 100 10.5");
+    int announced = seen.count;
+    source.feed("00005", "update|00005|111|09:01 200 11|112|09:02 300 10|");
+    EXPECT_EQ(seen.lines.value(3), "09:01A 200 11");
+    EXPECT_EQ(seen.lines.value(4), "09:02B 300 10");
+    EXPECT_EQ(seen.count, announced + 1);
+    source.feed("00005", "update|00005|1|10|");
+    EXPECT_EQ(seen.count, announced + 1);  // same snapshot: nothing announced
+    EXPECT_EQ(mgr.GetTradeRecords("5"), nullptr);
+    mgr.AddSymbol("00005");
+    mgr.DeleteSymbol("5");
+    EXPECT_NE(mgr.GetTradeRecords("00005"), nullptr);
+    mgr.DeleteSymbol("00005");
+    EXPECT_EQ(mgr.GetTradeRecords("00005"), nullptr);
+    TCustomNotifier::GetInstance().RemoveCallback(&seen);
+}
+
+TEST(BrokerMap, LoadsOverHttpOnAWorkerAndMapsBaseNumbers) {
+    resetBrokerMap();
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setRoute("/brokers.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text("1230|Firm A\r\n9001|Firm B\r\nno bar\n1240|Firm A\n");
+    });
+    EXPECT_EQ(zubBroker::brokerOf("1230"), nullptr);
+    int loaded = 0;
+    BrokerOnLoaded = [&](void*) { ++loaded; };
+    zubBroker::setupBrokerMap(server.url("/brokers.txt").toString(), 0);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return loaded == 1; }, 5000));
+    auto name = [](const char* n) {
+        zubBroker* b = zubBroker::brokerOf(n);
+        return b ? b->name : QString("nil");
+    };
+    EXPECT_EQ(name("1234"), "Firm A");
+    EXPECT_EQ(name("1230"), "Firm A");
+    EXPECT_EQ(name("9001"), "Firm B");
+    EXPECT_EQ(name("9002"), "nil");
+    EXPECT_EQ(name("0123"), "nil");
+    EXPECT_EQ(zubBroker::brokerOf("1230"), zubBroker::brokerOf("1240"));
+    BrokerOnLoaded = nullptr;
+    resetBrokerMap();
+}
+
+}  // namespace

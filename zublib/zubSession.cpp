@@ -121,13 +121,13 @@ QByteArray zubSessionLogLine(const QByteArray& line) {
     const QByteArray source = zubMaskLine(line);
     QByteArray result = source;
     // These lines have no key field: pairs start right after the word, where the common
-    // mask expects a key. Every field naming a session id hides the one after it.
+    // mask expects a key. Only pair positions count, since "0" is also a common value.
     LineParser parser(source, "|", true);
     QList<QByteArrayView> fields;
     QByteArrayView field;
     while (parser.Next(field))
         fields.append(field);
-    for (qsizetype i = 1; i + 1 < fields.size(); ++i) {
+    for (qsizetype i = 1; i + 1 < fields.size(); i += 2) {
         if (fields[i] == "0" || fields[i] == "199") {
             const QByteArrayView value = fields[i + 1];
             std::fill_n(result.data() + (value.data() - source.constData()), value.size(), '*');

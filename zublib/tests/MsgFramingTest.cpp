@@ -141,8 +141,11 @@ TEST(MsgWriter, PartlySentLineGoesFirstAtTheNextWriteEvent) {
     zubMsgWriter writer(pair.socket());
     pair.OnClientWrite = [&] { writer.PushMessage(); };
     pair.peerReads = false;
+    // A small send buffer makes the socket refuse part of a line soon. The peer's receive
+    // buffer stays above the loopback segment size: below it the kernel drops segments and
+    // retransmits with a growing back-off, which would stall any writer for seconds.
     pair.socket()->SetOption(SOL_SOCKET, SO_SNDBUF, 4096);
-    pair.peer->SetOption(SOL_SOCKET, SO_RCVBUF, 4096);
+    pair.peer->SetOption(SOL_SOCKET, SO_RCVBUF, 1 << 17);
 
     // Big lines with a recognisable head and tail; the socket soon stops taking them.
     QList<QByteArray> sent;
@@ -166,6 +169,15 @@ TEST(MsgWriter, PartlySentLineGoesFirstAtTheNextWriteEvent) {
     EXPECT_FALSE(sent.contains(head));
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
                             [&](const QByteArray& l) { return l.endsWith(head); }));
+
+    // Once the peer reads again, every line arrives whole and in order.
+    pair.resumeReading();
+    const QByteArray all = sent.join();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return pair.peerGot.size() >= all.size(); }, 5000))
+        << pair.peerGot.size() << " of " << all.size() << " bytes, " << writer.Count()
+        << " lines queued";
+    EXPECT_EQ(pair.peerGot, all);
+    EXPECT_EQ(writer.Count(), 0);
 }
 
 TEST(MsgWriter, DelayReportAtMostOncePerPushAndOnlyBelow2000Lines) {

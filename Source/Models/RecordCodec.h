@@ -1,0 +1,71 @@
+#pragma once
+
+#include "rtException.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The record line shared by orders, exchange orders and trades: a first word that the
+// reader skips, then tag|value pairs, each field closed by "|".
+
+using TPrice = double;
+using TQuantity = double;
+using TBuySellSide = int;
+
+// Raised by the tag appenders for a text that would change the fields of the line.
+class EUnsafeRecordValue : public rt::Exception {
+public:
+    using rt::Exception::Exception;
+};
+
+// Appenders shared with the order-command builders: "tag|value|".
+void DDSAddInteger(QString& message, int tag, qint64 value);
+// Pattern "0.#######", always with "." as the decimal point: the server reads a point
+// whatever the workstation's locale, so a comma would corrupt the price.
+void DDSAddDouble(QString& message, int tag, double value);
+// The text as it stands. A "|", CR or LF would split the field or the line and let the
+// value smuggle tags into an order command, so such a text raises EUnsafeRecordValue; the
+// caller escapes "|" first (ZUBHttpEncode) where a value may hold one.
+void DDSAddString(QString& message, int tag, const QString& text);
+
+// Splits a text into the list: each item without double quotes and trimmed. Nothing
+// happens without a list; an empty separator means ",".
+void SplitStrToStrList(const QString& text, QStringList* list, const QString& separator);
+
+// The value of the first name=value item of that name; empty when absent.
+QString ExtraAttrValue(const QStringList& items, const QString& name);
+
+// Walks the tag/value pairs of a record line given in the ANSI code page. The first field
+// is skipped; a "|" that is the second byte of a double-byte character is no separator.
+// A last tag without value is handed on with an empty value only when the line ends with
+// "|".
+void ForEachRecordPair(const QByteArray& ansiLine,
+                       const std::function<void(const QString& tag, const QString& value)>& f);
+
+// The tag as an integer by the standard conversion; false when it is not a whole number.
+bool RecordTagToInt(const QString& tag, int& out);
+
+// Logs the invalid-value line of a record reader at level Info.
+void LogInvalidRecordValue(const QString& value, const QString& tag, bool tradeWording);
+
+// Integer and number fields: the conversion's result, 0 when the text does not convert;
+// `ok` is cleared on a fault and left alone otherwise.
+int RecordInt(const QString& value, bool& ok);
+double RecordNumber(const QString& value, bool& ok);
+
+// Status code tables.
+QString StatusRawText(int code);
+// Code of the first four characters, compared case-sensitively; 0 for anything unknown.
+int StatusFromRawText(const QString& text);
+// Display text before localisation and the key under which the messages localise it.
+QString StatusDisplayText(int code, QString* key);
+
+// Code tables of exchange orders and trades.
+QString SideText(int side);
+QString PrincipalText(int principal);
+QString TradeTypeText(int tradeType);
+QString HedgeText(int hedge);
+QString ShortSellText(int shortSell);

@@ -1,0 +1,630 @@
+#include "exchOrder.h"
+
+#include "AttrObject.h"
+#include "RecordServices.h"
+#include "rtCodePage.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+#include "zubContainers.h"
+#include "zubTrade.h"
+
+#include <cmath>
+
+namespace {
+
+QString chineseName(const TAttrObject* item) {
+    // The Chinese name arrives as code page 950 bytes; the item keeps them undecoded.
+    if (!item->raw36.isEmpty())
+        return rt::decodeCodePage(item->raw36, 950);
+    return item->getValue(36);
+}
+
+}  // namespace
+
+TexchOrder::TexchOrder() = default;
+
+TexchOrder::~TexchOrder() {
+    if (symbolEng.isEmpty() || symbolChi.isEmpty()) {
+        TRecordServices::Instance().DeleteOnData(symbol, this);
+    }
+}
+
+std::unique_ptr<TexchOrder> TexchOrder::CreateFromCommand(const QByteArray& line) {
+    auto record = std::make_unique<TexchOrder>();
+    record->ReadCommand(line);
+    return record;
+}
+
+std::unique_ptr<TexchOrder> TexchOrder::CreateFromCommand(const QString& line) {
+    return CreateFromCommand(rt::stringToAnsi(line));
+}
+
+void TexchOrder::ReadCommand(const QByteArray& line) {
+    ForEachRecordPair(
+        line, [this](const QString& tag, const QString& value) { updateField(tag, value); });
+}
+
+void TexchOrder::updateField(const QString& tag, const QString& value) {
+    int id = 0;
+    if (!RecordTagToInt(tag, id)) {
+        LogInvalidRecordValue(value, tag, false);
+        return;
+    }
+    bool ok = true;
+    storeExchTag(id, value, ok);
+    if (!ok)
+        LogInvalidRecordValue(value, tag, false);
+}
+
+bool TexchOrder::storeExchTag(int tag, const QString& v, bool& ok) {
+    switch (tag) {
+        case 0:
+            symbol = v;
+            // Asking once makes sure the static image of the symbol is on its way.
+            if (TRecordServices::Instance().HasSubscriptionManager()) {
+                TRecordServices::Instance().SymbolOfStatic(symbol);
+            }
+            break;
+        case 3:
+            price = RecordNumber(v, ok);
+            break;
+        case 4:
+            qty = RecordNumber(v, ok);
+            break;
+        case 5:
+            status = RecordInt(v, ok);
+            break;
+        case 6:
+            zubOrderNo = v;
+            break;
+        case 7:
+            orderNo = v;
+            break;
+        case 10:
+            account = v;
+            break;
+        case 11:
+            side = RecordInt(v, ok);
+            break;
+        case 12:
+            openClose = RecordInt(v, ok);
+            break;
+        case 13:
+            user = v;
+            break;
+        case 15:
+            refNo = v;
+            break;
+        case 20:
+            exchange = v;
+            break;
+        case 25:
+            message = v;
+            break;
+        case 33:
+            orderTime = v;
+            break;
+        case 34:
+            fillQty = RecordNumber(v, ok);
+            break;
+        case 35:
+            tag35 = RecordInt(v, ok);
+            break;
+        case 39:
+            errorCode = RecordInt(v, ok);
+            break;
+        case 40:
+            instruction = RecordInt(v, ok);
+            break;
+        case 41:
+            price1 = RecordNumber(v, ok);
+            break;
+        case 42:
+            price2 = RecordNumber(v, ok);
+            break;
+        case 43:
+            tradeType = RecordInt(v, ok);
+            break;
+        case 44:
+            settleType = RecordInt(v, ok);
+            break;
+        case 45:
+            counterParty = v;
+            break;
+        case 46:
+            origin = RecordInt(v, ok);
+            break;
+        case 47:
+            hedge = RecordInt(v, ok);
+            break;
+        case 48:
+            tag48 = RecordInt(v, ok);
+            break;
+        case 74:
+            userRef = v;
+            break;
+        case 78:
+            destination = v;
+            break;
+        case 101:
+            shortSell = RecordInt(v, ok);
+            break;
+        case 191:
+            shortSessionId = v;
+            break;
+        case 418:
+            runner = v;
+            break;
+        case 457:
+            systemRef = v;
+            break;
+        case 464:
+            rejectCode = RecordInt(v, ok);
+            break;
+        case 487:
+            SplitStrToStrList(v, &extraAttrs, QStringLiteral(","));
+            break;
+        case 489:
+            flags1 = RecordInt(v, ok);
+            break;
+        case 490:
+            flags2 = RecordInt(v, ok);
+            break;
+        case 491:
+            flags3 = RecordInt(v, ok);
+            break;
+        case 492:
+            flags4 = RecordInt(v, ok);
+            break;
+        case 493:
+            price3 = RecordNumber(v, ok);
+            break;
+        case 494:
+            price4 = RecordNumber(v, ok);
+            break;
+        case 501:
+            createTime = v;
+            break;
+        case 632:
+            gateway = v;
+            break;
+        case 1105:
+        case 1106:
+        case 1107:
+        case 1108:
+            tag1105[tag - 1105] = RecordNumber(v, ok);
+            break;
+        case 1119:
+            lastModTime = v;
+            break;
+        case 2020:
+            riskCtrlLevel = v;
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+void TexchOrder::writeExchPart(QString& m) const {
+    if (!zubOrderNo.isEmpty())
+        DDSAddString(m, 6, zubOrderNo);
+    if (!orderNo.isEmpty())
+        DDSAddString(m, 7, orderNo);
+    DDSAddString(m, 0, symbol);
+    if (!account.isEmpty())
+        DDSAddString(m, 10, account);
+    if (side >= 0)
+        DDSAddInteger(m, 11, side);
+    if (!user.isEmpty())
+        DDSAddString(m, 13, user);
+    DDSAddDouble(m, 4, qty);
+    DDSAddDouble(m, 3, price);
+    if (!refNo.isEmpty())
+        DDSAddString(m, 15, refNo);
+    if (status != 0)
+        DDSAddInteger(m, 5, status);
+    if (errorCode != 0)
+        DDSAddInteger(m, 39, errorCode);
+    if (rejectCode != 0)
+        DDSAddInteger(m, 464, rejectCode);
+    if (!orderTime.isEmpty())
+        DDSAddString(m, 33, orderTime);
+    if (!createTime.isEmpty())
+        DDSAddString(m, 501, createTime);
+    if (!message.isEmpty())
+        DDSAddString(m, 25, message);
+    DDSAddDouble(m, 34, fillQty);
+    DDSAddInteger(m, 35, tag35);
+    if (status == 4)
+        DDSAddInteger(m, 48, tag48);
+    if (instruction != 0)
+        DDSAddInteger(m, 40, instruction);
+    if (flags1 != 0)
+        DDSAddInteger(m, 489, flags1);
+    if (flags2 != 0)
+        DDSAddInteger(m, 490, flags2);
+    if (flags3 != 0)
+        DDSAddInteger(m, 491, flags3);
+    if (flags4 != 0)
+        DDSAddInteger(m, 492, flags4);
+    if (price1 != 0)
+        DDSAddDouble(m, 41, price1);
+    if (price2 != 0)
+        DDSAddDouble(m, 42, price2);
+    if (price3 != 0)
+        DDSAddDouble(m, 493, price3);
+    if (price4 != 0)
+        DDSAddDouble(m, 494, price4);
+    if (openClose > 0)
+        DDSAddInteger(m, 12, openClose);
+    if (hedge != 0)
+        DDSAddInteger(m, 47, hedge);
+    if (origin != 0)
+        DDSAddInteger(m, 46, origin);
+    if (shortSell != 0)
+        DDSAddInteger(m, 101, shortSell);
+    if (!counterParty.isEmpty())
+        DDSAddString(m, 45, counterParty);
+    if (!exchange.isEmpty())
+        DDSAddString(m, 20, exchange);
+    if (!destination.isEmpty())
+        DDSAddString(m, 78, destination);
+    for (int i = 0; i < 4; ++i) {
+        if (tag1105[i] != 0)
+            DDSAddDouble(m, 1105 + i, tag1105[i]);
+    }
+    if (settleType >= 0)
+        DDSAddInteger(m, 44, settleType);
+    if (tradeType >= 0)
+        DDSAddInteger(m, 43, tradeType);
+    if (!userRef.isEmpty())
+        DDSAddString(m, 74, userRef);
+    if (!runner.isEmpty())
+        DDSAddString(m, 418, runner);
+    if (!riskCtrlLevel.isEmpty())
+        DDSAddString(m, 2020, riskCtrlLevel);
+    if (!extraAttrs.isEmpty())
+        DDSAddString(m, 487, rt::joinCommaText(extraAttrs));
+    if (!shortSessionId.isEmpty())
+        DDSAddString(m, 191, shortSessionId);
+    if (!gateway.isEmpty())
+        DDSAddString(m, 632, gateway);
+    if (!systemRef.isEmpty())
+        DDSAddString(m, 457, systemRef);
+    DDSAddString(m, 502, QStringLiteral("TRADE"));
+}
+
+QString TexchOrder::DDSImageMessage() const {
+    QString m;
+    m.reserve(256);
+    writeExchPart(m);
+    return m;
+}
+
+QString TexchOrder::statusMessage() const {
+    QString key;
+    QString text = StatusDisplayText(status, &key);
+    TRecordServices& services = TRecordServices::Instance();
+    const QString localised = services.StatusString(key, exchange, services.Language());
+    return localised.isEmpty() ? text : localised;
+}
+
+void TexchOrder::resetExch() {
+    zubOrderNo.clear();
+    orderNo.clear();
+    refNo.clear();
+    symbol.clear();
+    account.clear();
+    user.clear();
+    price = qty = 0;
+    price1 = price2 = price3 = price4 = 0;
+    for (double& v : tag1105)
+        v = 0;
+    side = -1;
+    status = instruction = flags1 = flags2 = flags3 = flags4 = 0;
+    hedge = origin = shortSell = 0;
+    counterParty.clear();
+    message.clear();
+    fillQty = 0;
+    tag35 = tag48 = 0;
+    orderTime.clear();
+    createTime.clear();
+    orderDate.clear();
+    symbolCurrency.clear();
+    openClose = errorCode = rejectCode = 0;
+    exchange.clear();
+    destination.clear();
+    m_trades.reset();
+    userRef.clear();
+    runner.clear();
+    riskCtrlLevel.clear();
+    lastModTime.clear();
+    shortSessionId.clear();
+    extraAttrs.clear();
+    previousStatus = 0;
+    systemRef.clear();
+}
+
+void TexchOrder::reset() {
+    resetExch();
+}
+
+QString TexchOrder::GetBuySellText() const {
+    return SideText(side);
+}
+
+QString TexchOrder::GetRemark() {
+    return message;
+}
+
+QString TexchOrder::RawStatus(int code) const {
+    return StatusRawText(code);
+}
+
+int TexchOrder::RawStatus(const QString& text) const {
+    return StatusFromRawText(text);
+}
+
+TQuantity TexchOrder::CalculateFillQty() const {
+    if (!m_trades)
+        return 0;
+    double sum = 0;
+    QString countedSymbol;
+    bool first = true;
+    for (int i = 0; i < m_trades->Count(); ++i) {
+        auto* trade = static_cast<TzubTrade*>(m_trades->GetByIndex(i));
+        if (trade->status != 3 || trade->side != side)
+            continue;
+        if (first) {
+            countedSymbol = trade->symbol;
+            first = false;
+        } else if (trade->symbol != countedSymbol) {
+            continue;
+        }
+        sum += trade->fillQty;
+    }
+    if (first || !symbol.contains(QLatin1Char('/')))
+        return sum;
+
+    // A spread fills in units of its legs: the traded leg's quantity over its ratio.
+    TRecordServices& services = TRecordServices::Instance();
+    if (!services.HasSubscriptionManager())
+        return sum;
+    const TRecordServices::SymbolItem spread = services.SymbolOfStatic(symbol);
+    if (!spread.item || (spread.state != 1 && spread.state != 3))
+        return sum;
+    const QString ratiosText = spread.item->getValue(543);
+    if (ratiosText.isEmpty())
+        return sum;
+    const QStringList legs = symbol.split(QLatin1Char('/'));
+    const QStringList ratios = ratiosText.split(QLatin1Char(':'));
+    int leg = legs.indexOf(countedSymbol);
+    if (leg < 0) {
+        for (int i = 0; i < legs.size(); ++i) {
+            if (!legs[i].isEmpty() && countedSymbol.contains(legs[i])) {
+                leg = i;
+                break;
+            }
+        }
+    }
+    if (leg < 0 || leg >= ratios.size())
+        return sum;
+    int ratio = 0;
+    if (!rt::TryStrToInt(rt::Trim(ratios[leg]), ratio) || ratio == 0)
+        return sum;
+    return std::trunc(sum / std::abs(ratio));
+}
+
+TQuantity TexchOrder::CalculateQueuQty() const {
+    if (status == 1 || status == 2 || status == 8)
+        return qty - CalculateFillQty();
+    return 0;
+}
+
+int TexchOrder::statusNumber() const {
+    return status;
+}
+
+double TexchOrder::GetDonePercent() const {
+    return 0;
+}
+
+void TexchOrder::NotifierUpdate() {
+    FireEvent(this);
+}
+
+QString TexchOrder::GetSymbol() const {
+    return symbol;
+}
+
+void TexchOrder::assign(const TexchOrder& s) {
+    zubOrderNo = s.zubOrderNo;
+    orderNo = s.orderNo;
+    refNo = s.refNo;
+    symbol = s.symbol;
+    account = s.account;
+    user = s.user;
+    price = s.price;
+    qty = s.qty;
+    for (int i = 0; i < 4; ++i)
+        tag1105[i] = s.tag1105[i];
+    side = s.side;
+    status = s.status;
+    instruction = s.instruction;
+    flags1 = s.flags1;
+    flags2 = s.flags2;
+    flags3 = s.flags3;
+    flags4 = s.flags4;
+    hedge = s.hedge;
+    origin = s.origin;
+    shortSell = s.shortSell;
+    counterParty = s.counterParty;
+    symbolCurrency = s.symbolCurrency;
+    message = s.message;
+    fillQty = s.fillQty;
+    tag48 = s.tag48;
+    orderTime = s.orderTime;
+    createTime = s.createTime;
+    orderDate = s.orderDate;
+    price1 = s.price1;
+    price2 = s.price2;
+    price3 = s.price3;
+    price4 = s.price4;
+    openClose = s.openClose;
+    errorCode = s.errorCode;
+    rejectCode = s.rejectCode;
+    exchange = s.exchange;
+    destination = s.destination;
+    settleType = s.settleType;
+    tradeType = s.tradeType;
+    userRef = s.userRef;
+    runner = s.runner;
+    riskCtrlLevel = s.riskCtrlLevel;
+    lastModTime = s.lastModTime;
+    // By comma text, as the list has always been copied.
+    extraAttrs = rt::splitCommaText(rt::joinCommaText(s.extraAttrs));
+    shortSessionId = s.shortSessionId;
+    gateway = s.gateway;
+    systemRef = s.systemRef;
+}
+
+void TexchOrder::assign(const TzubTrade& t) {
+    zubOrderNo.clear();
+    refNo.clear();
+    orderNo = t.exchNo;
+    symbol = t.symbol;
+    account = t.account;
+    user = t.user;
+    price = t.fillPrice;
+    qty = t.fillQty;
+    side = t.side;
+    status = t.status;
+    instruction = flags1 = flags2 = flags3 = flags4 = 0;
+    hedge = t.hedge;
+    origin = t.principal;
+    shortSell = t.shortSell;
+    counterParty = t.brokerId;
+    message = t.remark;
+    fillQty = 0;
+    tag35 = tag48 = 0;
+    orderTime = t.exeTime;
+    lastModTime = t.exeTime;
+    createTime.clear();
+    orderDate.clear();
+    price1 = price2 = price3 = price4 = 0;
+    openClose = errorCode = 0;
+    for (double& v : tag1105)
+        v = 0;
+    exchange = t.exchange;
+    destination = t.destination;
+    settleType = t.settleType;
+    tradeType = t.tradeType;
+    runner = t.runner;
+}
+
+TzubTrade* TexchOrder::addTrade(TzubTrade* trade) {
+    if (!m_trades)
+        m_trades = std::make_unique<TElHashList>();
+    if (auto* listed = static_cast<TzubTrade*>(m_trades->GetItem(trade->tradeNo))) {
+        if (listed != trade)
+            listed->assign(*trade);
+    } else {
+        m_trades->AddItem(trade->tradeNo, trade);
+    }
+    return trade;
+}
+
+void TexchOrder::addCMPTrade(TzubTrade* trade) {
+    // Every report of the feed counts, so a number seen twice is kept twice.
+    m_cmpTrades.append(trade);
+}
+
+QString TexchOrder::GetOrderOptionInfo() const {
+    QString text;
+    const int kind = OrderKind(instruction);
+    if (instruction & 0x200)
+        text += price < 0.0000001 ? "AO;" : "ALO;";
+    if ((instruction & 0x800) || kind == 4) {
+        const char* pattern = (instruction & 0x800000)    ? "STU@%.3f;"
+                              : (instruction & 0x1000000) ? "STD@%.3f;"
+                                                          : "STP@%.3f;";
+        text += rt::Format(QString::fromLatin1(pattern), {double(price1)});
+    }
+    switch (origin) {
+        case 12:
+            text += "House;";
+            break;
+        case 13:
+            text += "RT;";
+            break;
+        case 1:
+            text += "Speculation;";
+            break;
+        case 2:
+            text += "Arbitrage;";
+            break;
+        case 3:
+            text += "Hedge;";
+            break;
+        default:
+            break;
+    }
+    if (instruction & 0x100)
+        text += "FOK;";
+    if (instruction & 0x80)
+        text += "FAK;";
+    if (kind == 4)
+        text += "AON;";
+    if (!userRef.isEmpty())
+        text += userRef;
+    if (kind == 3)
+        text += "Odd;";
+    return text;
+}
+
+QString TexchOrder::getengname() {
+    if (!symbolEng.isEmpty())
+        return symbolEng;
+    TRecordServices& services = TRecordServices::Instance();
+    if (!services.HasSubscriptionManager())
+        return symbolEng;
+    const TRecordServices::SymbolItem live = services.symbolOf(symbol);
+    if (live.has())
+        return live.item->getValue(21);
+    services.AddOnData(symbol, this, [this] { AssignName(); });
+    return symbolEng;
+}
+
+QString TexchOrder::getchiname() {
+    if (!symbolChi.isEmpty())
+        return symbolChi;
+    TRecordServices& services = TRecordServices::Instance();
+    if (!services.HasSubscriptionManager())
+        return symbolChi;
+    const TRecordServices::SymbolItem live = services.symbolOf(symbol);
+    if (live.has())
+        return chineseName(live.item);
+    services.AddOnData(symbol, this, [this] { AssignName(); });
+    return symbolChi;
+}
+
+void TexchOrder::AssignName() {
+    TRecordServices& services = TRecordServices::Instance();
+    const TRecordServices::SymbolItem live = services.symbolOf(symbol);
+    if (live.has()) {
+        symbolChi = chineseName(live.item);
+        symbolEng = live.item->getValue(21);
+        symbolCurrency = live.item->getValue(23);
+    }
+    services.DeleteOnData(symbol, this);
+    NotifierUpdate();
+}
+
+bool IsFMSOrder(const TexchOrder* record) {
+    return record && (record->flags3 & 0x200);
+}
+
+bool IsFMSCombParentOrder(const TexchOrder* record) {
+    return IsFMSOrder(record) && (record->flags3 & 0x10);
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "RecordCodec.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TElHashList;
+class TzubTrade;
+
+// One order as placed at an exchange (a sub-order of an order-server order), and the base
+// of the order record. Each record is its own notifier: views register on it and hear
+// when its names arrive or when the order list updates it.
+class TexchOrder : public TChangeNotifier {
+public:
+    TexchOrder();
+    ~TexchOrder() override;
+
+    // A record read from a line in the ANSI code page (or as text, converted to it).
+    static std::unique_ptr<TexchOrder> CreateFromCommand(const QByteArray& line);
+    static std::unique_ptr<TexchOrder> CreateFromCommand(const QString& line);
+    // Applies every pair of a line (its first word skipped) through updateField.
+    void ReadCommand(const QByteArray& line);
+
+    // Stores one tag; a tag that is not a whole number stores nothing.
+    virtual void updateField(const QString& tag, const QString& value);
+    virtual QString DDSImageMessage() const;
+    virtual QString statusMessage() const;
+    virtual void reset();
+    virtual QString GetBuySellText() const;
+    virtual QString GetRemark();
+    virtual QString RawStatus(int code) const;
+    virtual int RawStatus(const QString& text) const;
+    virtual TQuantity CalculateFillQty() const;
+    virtual TQuantity CalculateQueuQty() const;
+    virtual int statusNumber() const;
+    virtual double GetDonePercent() const;
+    virtual void NotifierUpdate();
+    virtual QString GetSymbol() const;
+
+    void assign(const TexchOrder& source);
+    // Becomes the exchange order that a trade implies.
+    void assign(const TzubTrade& trade);
+    // Lists the trade under its number, or copies it onto the one listed already.
+    TzubTrade* addTrade(TzubTrade* trade);
+    void addCMPTrade(TzubTrade* trade);
+    // Trades of this exchange order in arrival order (null until the first).
+    TElHashList* tradeList() const { return m_trades.get(); }
+    // Trades of the CMP feed as they arrived, repeats included.
+    const QList<TzubTrade*>& cmpTradeList() const { return m_cmpTrades; }
+
+    QString GetOrderOptionInfo() const;
+    QString getengname();
+    QString getchiname();
+    void AssignName();
+
+    double getBuyQty() const { return side == 0 ? qty : 0; }
+    double getSellQty() const { return side == 1 ? qty : 0; }
+    double getBuyQueuQty() const { return side == 0 ? CalculateQueuQty() : 0; }
+    double getSellQueuQty() const { return side == 1 ? CalculateQueuQty() : 0; }
+    // Value of a name of the extra attributes (tag 487); the first item of a name wins.
+    QString ExtraAttr(const QString& name) const { return ExtraAttrValue(extraAttrs, name); }
+
+    // Published properties.
+    QString RUser() const { return user; }
+    QString RAccount() const { return account; }
+    QString ROrder_No() const { return orderNo; }
+    QString RSymbol() const { return symbol; }
+    QString RSide() const { return GetBuySellText(); }
+    TQuantity RQty() const { return qty; }
+    TPrice RPrice() const { return price; }
+    QString RStatus() const { return statusMessage(); }
+    QString ROrder_Time() const { return orderTime; }
+    QString RRemark() { return GetRemark(); }
+    QString RExch() const { return exchange; }
+    TQuantity RQueu_Qty() const { return CalculateQueuQty(); }
+    QString RSymbolEng() { return getengname(); }
+    QString RSymbolChi() { return getchiname(); }
+    QString RBrokerID() const { return destination; }
+    QString Rref_no() const { return refNo; }
+    double RBuyQty() const { return getBuyQty(); }
+    double RSellQty() const { return getSellQty(); }
+    double RBuyQueuQty() const { return getBuyQueuQty(); }
+    double RSellQueuQty() const { return getSellQueuQty(); }
+    QString ROrderOptionInfo() const { return GetOrderOptionInfo(); }
+    QString RZubOrder_No() const { return zubOrderNo; }
+    QString RCounterParty() const { return counterParty; }
+    QString RUser_Ref() const { return userRef; }
+    QString RRunner() const { return runner; }
+    QString RriskCtrlLevel() const { return riskCtrlLevel; }
+    QString RLast_MOD_Time() const { return lastModTime; }
+    QString RGateway() const { return gateway; }
+    TBuySellSide ROrderType() const { return side; }
+    double RDonePercent() const { return GetDonePercent(); }
+
+    // Fields, with the tag that fills each. The order list and the order database
+    // loaders fill them directly.
+    QString symbolEng, symbolChi;
+    QString zubOrderNo;                // 6
+    QString orderNo;                   // 7 exchange order number
+    QString refNo;                     // 15
+    QString symbol;                    // 0
+    QString account;                   // 10
+    QString user;                      // 13
+    QString counterParty;              // 45
+    QString message;                   // 25
+    QString orderTime;                 // 33 time of the last change
+    QString createTime;                // 501
+    QString orderDate;                 // set by the order list
+    QString symbolCurrency;            // from the symbol's static data
+    QString exchange;                  // 20
+    QString destination;               // 78
+    QString userRef;                   // 74
+    QString runner;                    // 418
+    QString riskCtrlLevel;             // 2020
+    QString lastModTime;               // 1119
+    QString shortSessionId;            // 191
+    QString gateway;                   // 632
+    QString systemRef;                 // 457
+    TPrice price = 0;                  // 3
+    TPrice price1 = 0;                 // 41 stop or trigger price
+    TPrice price2 = 0;                 // 42
+    TPrice price3 = 0;                 // 493
+    TPrice price4 = 0;                 // 494
+    TQuantity qty = 0;                 // 4
+    TQuantity fillQty = 0;             // 34
+    double tag1105[4] = {0, 0, 0, 0};  // 1105 allocation quantity, 1106 to 1108
+    TBuySellSide side = -1;            // 11
+    int status = 0;                    // 5
+    int instruction = 0;               // 40
+    int flags1 = 0;                    // 489
+    int flags2 = 0;                    // 490
+    int flags3 = 0;                    // 491
+    int flags4 = 0;                    // 492
+    int hedge = 0;                     // 47
+    int origin = 0;                    // 46
+    int shortSell = 0;                 // 101
+    int tag35 = 0;
+    int tag48 = 0;
+    int openClose = 0;       // 12
+    int errorCode = 0;       // 39
+    int rejectCode = 0;      // 464
+    int tradeType = 0;       // 43
+    int settleType = 0;      // 44
+    QStringList extraAttrs;  // 487
+
+    // Kept on the record by the order list.
+    int previousStatus = 0;
+    double cmpTradedQty = 0;
+    double cmpTradedAvgPrice = 0;
+    int cmpFillState = 0;
+
+protected:
+    // Stores a tag of the exchange-order table; false for a tag it does not know. `ok` is
+    // cleared when the value did not convert.
+    bool storeExchTag(int tag, const QString& value, bool& ok);
+    void writeExchPart(QString& message) const;
+    void resetExch();
+
+private:
+    std::unique_ptr<TElHashList> m_trades;
+    QList<TzubTrade*> m_cmpTrades;
+};
+
+// Flag word 3 bit 0x200; with bit 0x10 as well a combined parent.
+bool IsFMSOrder(const TexchOrder* record);
+bool IsFMSCombParentOrder(const TexchOrder* record);
+
+// Order kind: the low five bits of the instruction word.
+inline int OrderKind(int instruction) {
+    return instruction & 0x1F;
+}

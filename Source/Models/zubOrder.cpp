@@ -1,0 +1,603 @@
+#include "zubOrder.h"
+
+#include "RecordServices.h"
+#include "rtCodePage.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+#include "zubContainers.h"
+#include "zubTrade.h"
+
+namespace {
+
+bool isFinal(int status) {
+    return status == 3 || status == 4 || status == 7 || status == -1;
+}
+
+QString bbPart(const QString& value, int part) {
+    const QStringList parts = value.split(QLatin1Char('#'));
+    if (part == 0)
+        return parts.first();
+    if (part == 1)
+        return parts.size() > 1 ? parts[1] : QString();
+    if (parts.size() < 3)
+        return {};
+    // Everything after the second "#".
+    return value.section(QLatin1Char('#'), 2);
+}
+
+}  // namespace
+
+TzubOrder::TzubOrder() = default;
+
+TzubOrder::~TzubOrder() = default;
+
+std::unique_ptr<TzubOrder> TzubOrder::CreateFromCommand(const QByteArray& line) {
+    auto order = std::make_unique<TzubOrder>();
+    order->ReadCommand(line);
+    return order;
+}
+
+std::unique_ptr<TzubOrder> TzubOrder::CreateFromCommand(const QString& line) {
+    return CreateFromCommand(rt::stringToAnsi(line));
+}
+
+void TzubOrder::updateField(const QString& tag, const QString& v) {
+    int id = 0;
+    if (!RecordTagToInt(tag, id)) {
+        LogInvalidRecordValue(v, tag, false);
+        return;
+    }
+    bool ok = true;
+    storeExchTag(id, v, ok);
+    if (!ok)
+        LogInvalidRecordValue(v, tag, false);
+
+    // The order's own table stores what the conversion gives, without a log line.
+    bool own = true;
+    switch (id) {
+        case 22:
+            tag22 = RecordInt(v, own);
+            break;
+        case 23:
+            currency = v;
+            break;
+        case 42:
+            avgPrice = RecordNumber(v, own);
+            break;
+        case 70:
+            creditChange = RecordNumber(v, own);
+            break;
+        case 71:
+            tag71 = RecordNumber(v, own);
+            break;
+        case 95:
+            netProceeds = RecordNumber(v, own);
+            break;
+        case 100:
+            ccassFee = v;
+            break;
+        case 122:
+            serverQueueQty = RecordNumber(v, own);
+            break;
+        case 187:
+            requestCommand = v;
+            break;
+        case 188:
+            appReason = v;
+            break;
+        case 191:
+            shortSessionId = v;
+            break;
+        case 400:
+            orderSource = v;
+            break;
+        case 401:
+            workingQty = RecordNumber(v, own);
+            break;
+        case 402:
+            commission = v;
+            break;
+        case 403:
+            stampDuty = v;
+            break;
+        case 404:
+            levy = v;
+            break;
+        case 405:
+            transactionCost = v;
+            break;
+        case 407:
+            tag407 = v;
+            break;
+        case 421:
+            tradingFee = v;
+            break;
+        case 422:
+            tax = v;
+            break;
+        case 423:
+            icLevy = v;
+            break;
+        case 428:
+            otherCharges = v;
+            break;
+        case 440:
+            algoCommand = v;
+            break;
+        case 442:
+            statusFlags = RecordInt(v, own);
+            break;
+        case 455:
+            basketId = v;
+            break;
+        case 456:
+            waveId = v;
+            break;
+        case 458:
+            approvalLimit = v;
+            break;
+        case 459:
+            approvalChange = RecordNumber(v, own);
+            break;
+        case 460:
+            approvalId = v;
+            break;
+        case 462:
+            rejectId = v;
+            break;
+        case 463:
+            lastUser = v;
+            break;
+        case 485:
+            sysRefName = v;
+            break;
+        case 486:
+            sysRefValue = v;
+            break;
+        case 488:
+            desk = v;
+            break;
+        case 495:
+            expiryDate = v;
+            break;
+        case 503:
+            held = RecordNumber(v, own);
+            break;
+        case 530:
+            reqNum = v;
+            break;
+        case 1000:
+            valueDate = v;
+            break;
+        case 1109:
+            tag1109 = RecordInt(v, own);
+            break;
+        case 1113:
+            lastTrdNum = v;
+            break;
+        case 1116:
+            reqStatus = RecordInt(v, own);
+            break;
+        case 1117:
+            amount = RecordNumber(v, own);
+            break;
+        case 1304:
+            gtcOriginal = rt::splitCommaText(v);
+            break;
+        default:
+            if (id >= 3410 && id <= 3418)
+                calcFigures[id - 3410] = v;
+            break;
+    }
+}
+
+QString TzubOrder::DDSImageMessage() const {
+    QString m;
+    m.reserve(384);
+    writeExchPart(m);
+    if (creditChange != 0)
+        DDSAddDouble(m, 70, creditChange);
+    if (tag71 != 0)
+        DDSAddDouble(m, 71, tag71);
+    if (netProceeds != 0)
+        DDSAddDouble(m, 95, netProceeds);
+    DDSAddDouble(m, 401, workingQty);
+    if (!orderSource.isEmpty())
+        DDSAddString(m, 400, orderSource);
+    if (!currency.isEmpty())
+        DDSAddString(m, 23, currency);
+    if (!basketId.isEmpty())
+        DDSAddString(m, 455, basketId);
+    if (!waveId.isEmpty())
+        DDSAddString(m, 456, waveId);
+    if (!appReason.isEmpty())
+        DDSAddString(m, 188, appReason);
+    if (!sysRefName.isEmpty())
+        DDSAddString(m, 485, sysRefName);
+    if (!sysRefValue.isEmpty())
+        DDSAddString(m, 486, sysRefValue);
+    if (!gtcOriginal.isEmpty())
+        DDSAddString(m, 1304, rt::joinCommaText(gtcOriginal));
+    if (!expiryDate.isEmpty())
+        DDSAddString(m, 495, expiryDate);
+    if (!valueDate.isEmpty())
+        DDSAddString(m, 1000, valueDate);
+    if (!desk.isEmpty())
+        DDSAddString(m, 488, desk);
+    if (tag1109 != 0)
+        DDSAddInteger(m, 1109, tag1109);
+    if (reqStatus != 0)
+        DDSAddDouble(m, 1116, reqStatus);
+    DDSAddDouble(m, 1117, amount);
+    // The server has always been sent the currency twice; it keeps the last one.
+    if (!currency.isEmpty())
+        DDSAddString(m, 23, currency);
+    if (tag22 != 0)
+        DDSAddInteger(m, 22, tag22);
+    if (!lastUser.isEmpty())
+        DDSAddString(m, 463, lastUser);
+    if (approvalChange != 0)
+        DDSAddDouble(m, 459, approvalChange);
+    if (!tag407.isEmpty())
+        DDSAddString(m, 407, tag407);
+    if (!lastTrdNum.isEmpty())
+        DDSAddString(m, 1113, lastTrdNum);
+    if (!reqNum.isEmpty())
+        DDSAddString(m, 530, reqNum);
+    if (!requestCommand.isEmpty())
+        DDSAddString(m, 187, requestCommand);
+    if (held != 0)
+        DDSAddDouble(m, 503, held);
+    if (!algoCommand.isEmpty())
+        DDSAddString(m, 440, algoCommand);
+    if (statusFlags != 0)
+        DDSAddInteger(m, 442, statusFlags);
+    if (serverQueueQty > 0)
+        DDSAddDouble(m, 122, serverQueueQty);
+    if (latency1003 > 0)
+        DDSAddInteger(m, 1003, latency1003);
+    if (latency1004 > 0)
+        DDSAddInteger(m, 1004, latency1004);
+    return m;
+}
+
+QString TzubOrder::statusMessage() const {
+    if (status == 1 && CalculateQueuQty() > 0) {
+        TRecordServices& services = TRecordServices::Instance();
+        const QString localised =
+            services.StatusString(QStringLiteral("Queu"), exchange, services.Language());
+        return localised.isEmpty() ? QStringLiteral("Queu") : localised;
+    }
+    return TexchOrder::statusMessage();
+}
+
+void TzubOrder::resetOrderOnly() {
+    tag22 = 0;
+    currency.clear();
+    creditChange = tag71 = netProceeds = serverQueueQty = workingQty = 0;
+    requestCommand.clear();
+    appReason.clear();
+    orderSource.clear();
+    const QString zero = QStringLiteral("0");
+    ccassFee = commission = stampDuty = levy = transactionCost = tradingFee = tax = icLevy = zero;
+    tag407.clear();
+    algoCommand.clear();
+    statusFlags = 0;
+    basketId.clear();
+    waveId.clear();
+    approvalLimit.clear();
+    approvalChange = 0;
+    approvalId.clear();
+    rejectId.clear();
+    lastUser.clear();
+    sysRefName.clear();
+    sysRefValue.clear();
+    desk.clear();
+    expiryDate.clear();
+    held = 0;
+    reqNum.clear();
+    valueDate.clear();
+    tag1109 = 0;
+    lastTrdNum.clear();
+    reqStatus = 0;
+    amount = 0;
+    avgPrice = turnover = 0;
+    changed = false;
+    gtcOriginal.clear();
+}
+
+void TzubOrder::reset() {
+    TexchOrder::reset();
+    resetOrderOnly();
+}
+
+void TzubOrder::copyOrderOnly(const TzubOrder& s) {
+    tag22 = s.tag22;
+    currency = s.currency;
+    creditChange = s.creditChange;
+    tag71 = s.tag71;
+    serverQueueQty = s.serverQueueQty;
+    requestCommand = s.requestCommand;
+    appReason = s.appReason;
+    orderSource = s.orderSource;
+    workingQty = s.workingQty;
+    ccassFee = s.ccassFee;
+    commission = s.commission;
+    stampDuty = s.stampDuty;
+    levy = s.levy;
+    transactionCost = s.transactionCost;
+    tradingFee = s.tradingFee;
+    tax = s.tax;
+    icLevy = s.icLevy;
+    tag407 = s.tag407;
+    algoCommand = s.algoCommand;
+    statusFlags = s.statusFlags;
+    basketId = s.basketId;
+    waveId = s.waveId;
+    approvalLimit = s.approvalLimit;
+    approvalChange = s.approvalChange;
+    approvalId = s.approvalId;
+    rejectId = s.rejectId;
+    lastUser = s.lastUser;
+    sysRefName = s.sysRefName;
+    sysRefValue = s.sysRefValue;
+    desk = s.desk;
+    expiryDate = s.expiryDate;
+    held = s.held;
+    reqNum = s.reqNum;
+    valueDate = s.valueDate;
+    tag1109 = s.tag1109;
+    lastTrdNum = s.lastTrdNum;
+    reqStatus = s.reqStatus;
+    amount = s.amount;
+    avgPrice = s.avgPrice;
+    gtcOriginal = rt::splitCommaText(rt::joinCommaText(s.gtcOriginal));
+}
+
+void TzubOrder::assignNoMarket(const TzubOrder& source) {
+    TexchOrder::assign(source);
+    copyOrderOnly(source);
+}
+
+void TzubOrder::assign(const TzubOrder& source) {
+    assignNoMarket(source);
+    if (source.mktinfo) {
+        // The copy is this order's to keep; a rule object set from outside is not.
+        m_ownMarket.reset(source.mktinfo->deepCopy(source.mktinfo, this));
+        mktinfo = m_ownMarket.get();
+    }
+}
+
+TexchOrder* TzubOrder::addExchOrder(TexchOrder* exchOrder) {
+    if (!m_exchOrders)
+        m_exchOrders = std::make_unique<TElHashList>();
+    m_exchOrders->AddItem(exchOrder->orderNo, exchOrder);
+    return exchOrder;
+}
+
+void TzubOrder::AddChildWorkOrder(TzubOrder* child) {
+    if (!m_children)
+        m_children = std::make_unique<TElHashList>();
+    if (child->flags1 & 0x20000000) {
+        if (m_children->GetItem(child->zubOrderNo))
+            m_children->DeleteItem(child->zubOrderNo);
+        m_children->AddItem(child->zubOrderNo, child);
+    }
+    if (child->changed)
+        calAveragePrice();
+}
+
+QString TzubOrder::GetBuySellText() const {
+    QString text = TexchOrder::GetBuySellText();
+    const QString withdraw = QStringLiteral("WITHDRAW");
+    const QString deposit = QStringLiteral("DEPOSIT");
+    if (flags2 & 0x1)
+        return side == 0 ? withdraw : deposit;
+    if (flags2 & 0x2)
+        return side == 1 ? withdraw : deposit;
+    if (instruction & 0x8000) {
+        const bool one = qty == 1;
+        const bool priced = price != 0;
+        if ((side == 1 && one && priced) || (side == 0 && !one && !priced))
+            return deposit;
+        if ((side == 0 && one && priced) || (side == 1 && !one && !priced))
+            return withdraw;
+    }
+    return text;
+}
+
+int TzubOrder::RawStatus(const QString& text) const {
+    if (text.startsWith(QLatin1String("Queu")))
+        return 1;
+    return TexchOrder::RawStatus(text);
+}
+
+TQuantity TzubOrder::CalculateQueuQty() const {
+    if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalcORDQueQtyByUI"))) {
+        return serverQueueQty;
+    }
+    if (status != 1 && status != 2 && status != 8)
+        return 0;
+    auto sumOf = [](const TElHashList* list) {
+        double sum = 0;
+        for (int i = 0; i < list->Count(); ++i) {
+            sum += static_cast<TexchOrder*>(list->GetByIndex(i))->CalculateQueuQty();
+        }
+        return sum;
+    };
+    if (IsParentWorkOrder()) {
+        if (!m_children)
+            return 0;
+        double sum = 0;
+        for (int i = 0; i < m_children->Count(); ++i) {
+            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
+            if (child->m_exchOrders)
+                sum += sumOf(child->m_exchOrders.get());
+        }
+        return sum;
+    }
+    return m_exchOrders ? sumOf(m_exchOrders.get()) : 0;
+}
+
+int TzubOrder::statusNumber() const {
+    if (status == 1 && CalculateQueuQty() > 0)
+        return 9;
+    return status;
+}
+
+double TzubOrder::GetDonePercent() const {
+    if (qty > 0 && !(flags2 & 0x1))
+        return fillQty / qty * 100;
+    return 0;
+}
+
+void TzubOrder::calAveragePrice() {
+    turnover = 0;
+    double localQty = 0;
+    auto sumTrades = [&](const TElHashList* exchOrders, int orderSide) {
+        QString firstSymbol;
+        bool haveSymbol = false;
+        for (int i = 0; i < exchOrders->Count(); ++i) {
+            const TElHashList* trades =
+                static_cast<TexchOrder*>(exchOrders->GetByIndex(i))->tradeList();
+            if (!trades)
+                continue;
+            for (int j = 0; j < trades->Count(); ++j) {
+                const auto* trade = static_cast<const TzubTrade*>(trades->GetByIndex(j));
+                if (trade->status != 3)
+                    continue;
+                if (!haveSymbol) {
+                    firstSymbol = trade->symbol;
+                    haveSymbol = true;
+                }
+                const double value = trade->fillPrice * trade->fillQty;
+                if (trade->side == orderSide) {
+                    turnover += value;
+                    // Legs of a spread in another symbol bring money, not quantity.
+                    if (trade->symbol == firstSymbol)
+                        localQty += trade->fillQty;
+                } else {
+                    turnover -= value;
+                }
+            }
+        }
+    };
+    if (IsParentWorkOrder() && m_children) {
+        for (int i = 0; i < m_children->Count(); ++i) {
+            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
+            if (child->m_exchOrders)
+                sumTrades(child->m_exchOrders.get(), side);
+        }
+    } else if (m_exchOrders) {
+        sumTrades(m_exchOrders.get(), side);
+    }
+    if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalAvgPriceByUI")))
+        return;
+    if (localQty != fillQty)
+        fillQty = localQty;
+    avgPrice = localQty > 0 ? turnover / localQty : 0;
+}
+
+TQuantity TzubOrder::GetRemainingQty() const {
+    if (status == 4 || status == -1 || status == 7)
+        return 0;
+    return qMax(0.0, qty - fillQty);
+}
+
+namespace {
+
+// Over the children: the filled quantity of a finished child, the quantity of the others.
+double childrenCommitted(const TElHashList* children) {
+    double sum = 0;
+    for (int i = 0; i < children->Count(); ++i) {
+        const auto* child = static_cast<const TzubOrder*>(children->GetByIndex(i));
+        sum += isFinal(child->status) ? child->fillQty : child->qty;
+    }
+    return sum;
+}
+
+}  // namespace
+
+TQuantity TzubOrder::getAvailableQty() const {
+    if (!IsWorkOrder() || isFinal(status))
+        return 0;
+    double available;
+    if (IsParentWorkOrder()) {
+        available = qty - (m_children ? childrenCommitted(m_children.get()) : 0);
+    } else {
+        available = qty - fillQty - CalculateQueuQty();
+    }
+    return qMax(0.0, available);
+}
+
+TQuantity TzubOrder::GetWorkOrderOutQty() const {
+    if (!IsParentWorkOrder())
+        return CalculateQueuQty() + fillQty;
+    return m_children ? childrenCommitted(m_children.get()) : 0;
+}
+
+bool TzubOrder::GetChangeDownQty(int& result) const {
+    if ((flags1 & 0x40000000) && (flags1 & 0x10000000)) {
+        return rt::TryStrToInt(ExtraAttr("xq"), result);
+    }
+    return false;
+}
+
+int TzubOrder::GetDisplayStatusNumber(bool completeOpenEnd) const {
+    int number = statusNumber();
+    if (completeOpenEnd && (flags1 & 0x800000) && status == 2 && fillQty == qty)
+        number = 3;
+    if (statusFlags & 0x1)
+        number = 7;
+    if (statusFlags & 0x8)
+        number = 14;
+    return number;
+}
+
+QString TzubOrder::GetDisplayStatusMessage(bool completeOpenEnd) const {
+    QString text = statusMessage();
+    QString key;
+    if (completeOpenEnd && (flags1 & 0x800000) && status == 2 && fillQty == qty) {
+        text = QStringLiteral("Comp");
+        key = QStringLiteral("Fill");
+    }
+    if (statusFlags & 0x1)
+        text = key = QStringLiteral("Conf");
+    if (statusFlags & 0x8)
+        text = key = QStringLiteral("Done");
+    if (statusFlags & 0x2)
+        text = key = QStringLiteral("Alloc");
+    if (!key.isEmpty()) {
+        TRecordServices& services = TRecordServices::Instance();
+        const QString localised = services.StatusString(key, exchange, services.Language());
+        if (!localised.isEmpty())
+            text = localised;
+    }
+    return text;
+}
+
+QString TzubOrder::GetHKIDR() const {
+    return exchange == QLatin1String("SEHK") ? GetBCAN() : QString();
+}
+
+QString TzubOrder::GetOrigPrice() const {
+    double value = 0;
+    if (!rt::TryStrToFloat(ExtraAttr("origPrice"), value))
+        return {};
+    TRecordServices& services = TRecordServices::Instance();
+    return rt::Trim(services.DisplayFormat(symbol, value, services.DefaultPrecision(), false));
+}
+
+QString TzubOrder::GetBBAction() const {
+    return bbPart(ExtraAttr("BBAction"), 0);
+}
+QString TzubOrder::GetCDMRemark() const {
+    return bbPart(ExtraAttr("BBAction"), 1);
+}
+QString TzubOrder::GetUUID() const {
+    return bbPart(ExtraAttr("BBAction"), 2);
+}
+
+bool IsSIOrder(const TzubOrder* order) {
+    return order && (order->flags2 & 0x3);
+}

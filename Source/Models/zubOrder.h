@@ -1,0 +1,215 @@
+#pragma once
+
+#include "exchOrder.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class TzubOrder;
+
+// Per-market rule object of order entry; the market subclasses implement it. An order
+// only asks it for a copy bound to another order.
+class TmarketInfo {
+public:
+    virtual ~TmarketInfo() = default;
+    virtual void syncIn() = 0;
+    virtual void syncOut() = 0;
+    virtual TmarketInfo* createObject() = 0;
+    // A new rule object of the source's kind bound to the order, or nullptr when the
+    // source is of another kind.
+    virtual TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) = 0;
+    virtual bool isEntitle() = 0;
+};
+
+// An order of the order server: one order number, its exchange orders and, for work
+// orders, its child work orders; adds the order-only fields, the derived quantities and
+// the remark.
+class TzubOrder : public TexchOrder {
+public:
+    TzubOrder();
+    ~TzubOrder() override;
+
+    static std::unique_ptr<TzubOrder> CreateFromCommand(const QByteArray& line);
+    static std::unique_ptr<TzubOrder> CreateFromCommand(const QString& line);
+
+    void updateField(const QString& tag, const QString& value) override;
+    QString DDSImageMessage() const override;
+    QString statusMessage() const override;
+    void reset() override;
+    QString GetBuySellText() const override;
+    QString GetRemark() override;
+    using TexchOrder::RawStatus;
+    int RawStatus(const QString& text) const override;
+    TQuantity CalculateQueuQty() const override;
+    int statusNumber() const override;
+    double GetDonePercent() const override;
+
+    void assignNoMarket(const TzubOrder& source);
+    void assign(const TzubOrder& source);
+    void assign(const TexchOrder& source) { TexchOrder::assign(source); }
+    TexchOrder* addExchOrder(TexchOrder* exchOrder);
+    TElHashList* exchOrderList() const { return m_exchOrders.get(); }
+    void AddChildWorkOrder(TzubOrder* child);
+    TElHashList* GetChildWorkOrderList() const { return m_children.get(); }
+
+    void calAveragePrice();
+    double getAveragePrice() const { return avgPrice; }
+    TQuantity GetRemainingQty() const;
+    TQuantity getAvailableQty() const;
+    TQuantity GetWorkOrderOutQty() const;
+    bool GetChangeDownQty(int& qty) const;
+    int GetDisplayStatusNumber(bool completeOpenEnd) const;
+    QString GetDisplayStatusMessage(bool completeOpenEnd) const;
+    bool IsConfirmedOrder() const { return status == 7 || (statusFlags & 1); }
+    QString GetConfTime() const { return IsConfirmedOrder() ? orderTime : QString(); }
+    QString GetConfUser() const { return IsConfirmedOrder() ? lastUser : QString(); }
+    bool IsWorkOrder() const { return flags1 & 0x1; }
+    bool IsParentWorkOrder() const { return flags1 & 0x10000000; }
+
+    // Extra attributes.
+    QString getInvestorID() const { return ExtraAttr("InvestorID"); }
+    QString GetDealer() const { return ExtraAttr("DLR"); }
+    QString GetDestBroker() const { return ExtraAttr("BRK"); }
+    QString GetClearBroker() const { return ExtraAttr("CBRK"); }
+    QString GetCCOGInvestorID() const { return ExtraAttr("CCOGInvestorID"); }
+    QString GetBCAN() const { return ExtraAttr("BCAN"); }
+    QString GetClientOrderID() const { return ExtraAttr("109"); }
+    QString GetOriginalOrderNum() const { return ExtraAttr("ORDID"); }
+    QString GetBulkOrderGroupID() const { return ExtraAttr("BulkOrderGroupID"); }
+    QString GetHKIDR() const;
+    QString GetOrigPrice() const;
+    QString GetBBAction() const;
+    QString GetCDMRemark() const;
+    QString GetUUID() const;
+
+    // Remark parts (composed in OrderRemark.cpp).
+    QString GetGTCRemark() const;
+    QString GetAlgoCmdRemark() const;
+    QString GetBBOCloseRemark() const;
+    QString GetCompSysRefRemark() const;
+    QString GetCutLossRemark() const;
+    QString GetAddOrderFractionalTradeRemark() const;
+    QString GetChangeOrderFractionalTradeRemark() const;
+
+    // Published properties with the order's meaning.
+    QString ROrder_No() const { return zubOrderNo; }
+    QString RSide() const { return GetBuySellText(); }
+    TPrice RPrice1() const { return price1; }
+    TQuantity RFill_Qty() const { return fillQty; }
+    double RFill_Price() const { return getAveragePrice(); }
+    TQuantity RRemain() const { return GetRemainingQty(); }
+    QString RStatus() const { return statusMessage(); }
+    QString ROrder_Time() const { return createTime; }
+    QString ROrder_Date() const { return orderDate; }
+    QString RRemark() { return GetRemark(); }
+    QString ROrder_Source() const { return orderSource; }
+    TQuantity RQueu_Qty() const { return CalculateQueuQty(); }
+    QString RApproval_ID() const { return approvalId; }
+    QString RReject_ID() const { return rejectId; }
+    QString RLast_User() const { return lastUser; }
+    QString RCurrency() const { return currency; }
+    QString RAppReason() const { return appReason; }
+    QString REXE_Time() const { return exeTime; }
+    QString RRef_ID() const { return userRef; }
+    QString RSysRefValue() const { return sysRefValue; }
+    double RHeld() const { return held; }
+    QString RInvestor_ID() const { return getInvestorID(); }
+    int RReqStatus() const { return reqStatus; }
+    QString RLastTrdNum() const { return lastTrdNum; }
+    QString RreqNum() const { return reqNum; }
+    QString RBB_ACTION() const { return GetBBAction(); }
+    QString RCDMRemark() const { return GetCDMRemark(); }
+    QString RAPPROVAL_LIMIT() const { return approvalLimit; }
+    QString RBASKET_ID() const { return basketId; }
+    QString RWAVE_ID() const { return waveId; }
+    QString RUUID() const { return GetUUID(); }
+    QString ROriginalOrdNum() const { return GetOriginalOrderNum(); }
+    TElHashList* RChildWorkOrder() const { return GetChildWorkOrderList(); }
+    QString RAlgoCommand() const { return algoCommand; }
+    QString RCutLossRemark() const { return GetCutLossRemark(); }
+    QString RDealer() const { return GetDealer(); }
+    TQuantity RAvailableQty() const { return getAvailableQty(); }
+    QString RDestBroker() const { return GetDestBroker(); }
+    QString RClearBroker() const { return GetClearBroker(); }
+    QString RLastOrderTime() const { return orderTime; }
+    QString RCCOGInvestor_ID() const { return GetCCOGInvestorID(); }
+    QString RConfUser() const { return GetConfUser(); }
+    QString RConfTime() const { return GetConfTime(); }
+    QString RBCAN() const { return GetBCAN(); }
+    QString RClientOrderID() const { return GetClientOrderID(); }
+    QString ROrigPrice() const { return GetOrigPrice(); }
+    QString RHKIDR() const { return GetHKIDR(); }
+
+    // Order-only fields, with their tags.
+    int tag22 = 0;
+    QString currency;         // 23
+    double creditChange = 0;  // 70
+    double tag71 = 0;
+    double netProceeds = 0;     // 95
+    double serverQueueQty = 0;  // 122
+    QString requestCommand;     // 187
+    QString appReason;          // 188
+    QString orderSource;        // 400
+    double workingQty = 0;      // 401
+    // Figures of an order calculation: 100, 402, 403, 404, 405, 421, 422, 423 ("0" after
+    // a reset) and 428 (kept by a reset).
+    QString ccassFee, commission, stampDuty, levy, transactionCost, tradingFee, tax, icLevy;
+    QString otherCharges;    // 428
+    QString calcFigures[9];  // 3410 to 3418, in the symbol's currency
+    QString tag407;
+    QString algoCommand;        // 440
+    int statusFlags = 0;        // 442
+    QString basketId;           // 455
+    QString waveId;             // 456
+    QString approvalLimit;      // 458
+    double approvalChange = 0;  // 459
+    QString approvalId;         // 460
+    QString rejectId;           // 462
+    QString lastUser;           // 463
+    QString sysRefName;         // 485
+    QString sysRefValue;        // 486
+    QString desk;               // 488
+    QString expiryDate;         // 495
+    double held = 0;            // 503
+    QString reqNum;             // 530
+    QString valueDate;          // 1000
+    int tag1109 = 0;
+    QString lastTrdNum;       // 1113
+    int reqStatus = 0;        // 1116
+    double amount = 0;        // 1117
+    QStringList gtcOriginal;  // 1304
+    qint64 latency1003 = 0;
+    qint64 latency1004 = 0;
+
+    double avgPrice = 0;
+    double turnover = 0;
+    bool changed = false;
+    QString exeTime;  // of the last trade, set by the order list
+    QString Last_MOD_Time;
+    int copyFlags = 0;  // 1 copied from a quote, 2 buy, 4 sell suggested
+    TmarketInfo* mktinfo = nullptr;
+
+private:
+    void resetOrderOnly();
+    void copyOrderOnly(const TzubOrder& s);
+
+    std::unique_ptr<TElHashList> m_children;
+    std::unique_ptr<TElHashList> m_exchOrders;
+    // The rule object that assign made for this order; set orders hold their own.
+    std::unique_ptr<TmarketInfo> m_ownMarket;
+};
+
+// A settlement instruction: flag word 2 bit 0 (cash) or bit 1 (stock).
+bool IsSIOrder(const TzubOrder* order);
+
+// While on, the remark of an order reads as that of an order change. Scoped: the
+// confirmation code holds one while it reads the remark of a change.
+class ChangeOrderRemarkMode {
+public:
+    ChangeOrderRemarkMode();
+    ~ChangeOrderRemarkMode();
+    ChangeOrderRemarkMode(const ChangeOrderRemarkMode&) = delete;
+    ChangeOrderRemarkMode& operator=(const ChangeOrderRemarkMode&) = delete;
+    static bool IsOn();
+};

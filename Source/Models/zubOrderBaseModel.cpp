@@ -1,0 +1,604 @@
+#include "zubOrderBaseModel.h"
+
+#include "RecordServices.h"
+#include "rtException.h"
+#include "rtSysUtils.h"
+#include "zubContainers.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+namespace {
+
+TZUBOrderBaseList* g_instance = nullptr;
+
+const QString kAllTrade = QStringLiteral("ALLTRADE");
+const QString kAllExch = QStringLiteral("ALLEXCH");
+const QString kClearOrder = QStringLiteral("CID_CLEARORDER");
+const QString kCmpTrade = QStringLiteral("CMPTRADE");
+const QString kTakeOwner = QStringLiteral("TAKEOWNER");
+const QString kTransferTrader = QStringLiteral("TRANSFERTRADER");
+const QString kNewOrder = QStringLiteral("NEWORDER");
+const QString kUpdateParent = QStringLiteral("UPDATEPARENTORDER");
+const QString kManualTrade = QStringLiteral("CID_ManualTrade");
+const QString kMultipleApprove = QStringLiteral("MULTIPLEAPPROVEORDER");
+const QString kReload = QStringLiteral("CID_Reload");
+const QString kSuperModeOrder = QStringLiteral("CID_SuperModeOrder");
+
+template <class T>
+void freeAll(TElHashList* table) {
+    if (!table)
+        return;
+    for (int i = 0; i < table->Count(); ++i)
+        delete static_cast<T*>(table->GetByIndex(i));
+    table->Clear();
+}
+
+bool startsWithLetter(const QString& value, char upper) {
+    return !value.isEmpty() && value[0].toUpper() == QLatin1Char(upper);
+}
+
+}  // namespace
+
+// --- TCrossRefItem ---
+
+void TCrossRefItem::SetBuyState(int state) {
+    if (state == buyState)
+        return;
+    buyState = state;
+    CheckState();
+}
+
+void TCrossRefItem::SetSellState(int state) {
+    if (state == sellState)
+        return;
+    sellState = state;
+    CheckState();
+}
+
+bool TCrossRefItem::ReadyCross() const {
+    TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    if (!ValidItem() || !list)
+        return false;
+    const TzubOrder* buy = list->getOrderByOrderNum(buyOrderNo);
+    const TzubOrder* sell = list->getOrderByOrderNum(sellOrderNo);
+    return buy && sell && buy->status == 1 && sell->status == 1;
+}
+
+void TCrossRefItem::CheckState() {
+    QString candidate;
+    if (buyState < 0 && sellState > 0) {
+        candidate = sellOrderNo;
+    } else if (buyState > 0 && sellState < 0) {
+        candidate = buyOrderNo;
+    } else {
+        return;
+    }
+    TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    TzubOrder* order = list ? list->getOrderByOrderNum(candidate) : nullptr;
+    if (!order)
+        return;
+    if (order->status == 1 || order->status == 2 || order->status == 5) {
+        order->message = QStringLiteral("Auto reject the failed cross order");
+        TRecordServices::Instance().RejectOrder(order, true);
+    }
+}
+
+// --- TZUBOrderBaseList ---
+
+TZUBOrderBaseList::TZUBOrderBaseList()
+    : m_orders(std::make_unique<TElHashList>()),
+      m_exchOrders(std::make_unique<TElHashList>()),
+      m_trades(std::make_unique<TElHashList>()),
+      m_cmpTrades(std::make_unique<TElHashList>()),
+      m_users(std::make_unique<TElHashList>()) {
+    const TRecordServices& services = TRecordServices::Instance();
+    SubscribeCMPTrade = IsSwitchOn(services.ClientApp("SubscribeCMPTrade"));
+    SafeOrderMode = IsSwitchOn(services.ClientApp("SafeOrderMode"));
+    CustomerType = startsWithLetter(services.ClientApp("CustomerType"), 'G');
+    ReceiveOrderMode = rt::StrToIntDef(services.ClientApp("ReceiveOrderMode"), 0);
+    autoCross = IsSwitchOn(services.ClientApp("AutoCrossTrade"));
+}
+
+TZUBOrderBaseList::~TZUBOrderBaseList() {
+    if (g_instance == this)
+        g_instance = nullptr;
+    ClearAllCallback();
+    ClearAllChanelCallback();
+    ClearRecords();
+    freeAll<TCrossRefItem>(m_crossRefs.get());
+    qDeleteAll(m_approvals);
+}
+
+TZUBOrderBaseList* TZUBOrderBaseList::GetInstance() {
+    return g_instance;
+}
+
+void TZUBOrderBaseList::SetInstance(TZUBOrderBaseList* list) {
+    g_instance = list;
+}
+
+TzubOrder* TZUBOrderBaseList::getOrderByOrderNum(const QString& orderNo) const {
+    return static_cast<TzubOrder*>(m_orders->GetItem(orderNo));
+}
+
+TexchOrder* TZUBOrderBaseList::getExchOrder(const QString& exchOrderNo) const {
+    return static_cast<TexchOrder*>(m_exchOrders->GetItem(exchOrderNo));
+}
+
+TzubTrade* TZUBOrderBaseList::getTradeByTradeNum(const QString& tradeNo) const {
+    return static_cast<TzubTrade*>(m_trades->GetItem(tradeNo));
+}
+
+int TZUBOrderBaseList::getOrderCount() const {
+    return m_orders->Count();
+}
+
+TzubOrder* TZUBOrderBaseList::getOrderByIndex(int index) const {
+    return static_cast<TzubOrder*>(m_orders->GetByIndex(index));
+}
+
+int TZUBOrderBaseList::getExchOrderCount() const {
+    return m_exchOrders->Count();
+}
+
+TexchOrder* TZUBOrderBaseList::getExchOrderByIndex(int index) const {
+    return static_cast<TexchOrder*>(m_exchOrders->GetByIndex(index));
+}
+
+int TZUBOrderBaseList::getTradeCount() const {
+    return m_trades->Count();
+}
+int TZUBOrderBaseList::getCMPTradeCount() const {
+    return m_cmpTrades->Count();
+}
+
+TzubTrade* TZUBOrderBaseList::getTradeByIndex(int index) const {
+    return static_cast<TzubTrade*>(m_trades->GetByIndex(index));
+}
+
+TzubTrade* TZUBOrderBaseList::getCMPTradeByIndex(int index) const {
+    return static_cast<TzubTrade*>(m_cmpTrades->GetByIndex(index));
+}
+
+TCrossRefItem* TZUBOrderBaseList::getCrossRefItem(const QString& reference) const {
+    if (reference.isEmpty() || !m_crossRefs || m_crossRefs->Count() == 0)
+        return nullptr;
+    return static_cast<TCrossRefItem*>(m_crossRefs->GetItem(reference));
+}
+
+TCrossRefItem* TZUBOrderBaseList::UpdateCrossRef(const QString& reference,
+                                                 const QString& buyOrderNo,
+                                                 const QString& sellOrderNo) {
+    if (reference.isEmpty())
+        return nullptr;
+    if (!m_crossRefs)
+        m_crossRefs = std::make_unique<TElHashList>();
+    auto* item = static_cast<TCrossRefItem*>(m_crossRefs->GetItem(reference));
+    if (!item) {
+        item = new TCrossRefItem;
+        item->reference = reference;
+        m_crossRefs->AddItem(reference, item);
+    }
+    if (!buyOrderNo.isEmpty()) {
+        item->buyOrderNo = buyOrderNo;
+        item->SetBuyState(1);
+    }
+    if (!sellOrderNo.isEmpty()) {
+        item->sellOrderNo = sellOrderNo;
+        item->SetSellState(1);
+    }
+    return item;
+}
+
+TElHashList* TZUBOrderBaseList::GetMultipleApproveOrderList(const QString& orderNo) const {
+    return m_approvals.value(orderNo, nullptr);
+}
+
+TElHashList* TZUBOrderBaseList::ApprovalTable(const QString& orderNo, bool create) {
+    TElHashList* table = m_approvals.value(orderNo, nullptr);
+    if (!table && create) {
+        table = new TElHashList;
+        m_approvals.insert(orderNo, table);
+    }
+    return table;
+}
+
+void TZUBOrderBaseList::AddUser(const QString& userId) {
+    // The table is a set: the key is the value.
+    if (!m_users->GetItem(userId))
+        m_users->AddItem(userId, m_users.get());
+}
+
+bool TZUBOrderBaseList::HasUser(const QString& userId) const {
+    return m_users->GetItem(userId) != nullptr;
+}
+
+// --- records and their links ---
+
+TzubOrder* TZUBOrderBaseList::ParentOrderOf(const TexchOrder* exchOrder) const {
+    if (!exchOrder || exchOrder->zubOrderNo.isEmpty())
+        return nullptr;
+    return getOrderByOrderNum(exchOrder->zubOrderNo);
+}
+
+void TZUBOrderBaseList::linkExchOrder(TexchOrder* exchOrder) {
+    if (TzubOrder* order = ParentOrderOf(exchOrder)) {
+        order->addExchOrder(exchOrder);
+    } else if (!exchOrder->zubOrderNo.isEmpty()) {
+        m_exchAwaitingOrder.insert(exchOrder->zubOrderNo, exchOrder);
+    }
+}
+
+void TZUBOrderBaseList::unlinkExchOrder(TexchOrder* exchOrder) {
+    m_exchAwaitingOrder.remove(exchOrder->zubOrderNo, exchOrder);
+    if (TzubOrder* order = ParentOrderOf(exchOrder)) {
+        TElHashList* list = order->exchOrderList();
+        if (list && list->GetItem(exchOrder->orderNo) == exchOrder) {
+            list->DeleteItem(exchOrder->orderNo);
+        }
+    }
+}
+
+TzubOrder* TZUBOrderBaseList::AddOrder(std::unique_ptr<TzubOrder> order, bool* isNew) {
+    if (TzubOrder* listed = getOrderByOrderNum(order->zubOrderNo)) {
+        if (isNew)
+            *isNew = false;
+        listed->assignNoMarket(*order);
+        return listed;
+    }
+    if (isNew)
+        *isNew = true;
+    TzubOrder* stored = order.release();
+    m_orders->AddItem(stored->zubOrderNo, stored);
+    // Exchange orders that came before their order.
+    const QList<TexchOrder*> waiting = m_exchAwaitingOrder.values(stored->zubOrderNo);
+    m_exchAwaitingOrder.remove(stored->zubOrderNo);
+    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
+        stored->addExchOrder(*it);
+    if (!waiting.isEmpty())
+        stored->calAveragePrice();
+    return stored;
+}
+
+TexchOrder* TZUBOrderBaseList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrder, bool* isNew) {
+    if (TexchOrder* listed = getExchOrder(exchOrder->orderNo)) {
+        if (isNew)
+            *isNew = false;
+        if (listed->zubOrderNo != exchOrder->zubOrderNo) {
+            unlinkExchOrder(listed);
+            listed->assign(*exchOrder);
+            linkExchOrder(listed);
+        } else {
+            listed->assign(*exchOrder);
+        }
+        return listed;
+    }
+    if (isNew)
+        *isNew = true;
+    TexchOrder* stored = exchOrder.release();
+    m_exchOrders->AddItem(stored->orderNo, stored);
+    linkExchOrder(stored);
+    const QList<TzubTrade*> waiting = m_tradesAwaitingExch.values(stored->orderNo);
+    m_tradesAwaitingExch.remove(stored->orderNo);
+    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
+        stored->addTrade(*it);
+    if (!waiting.isEmpty()) {
+        if (TzubOrder* order = ParentOrderOf(stored))
+            order->calAveragePrice();
+    }
+    return stored;
+}
+
+TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* isNew) {
+    TzubTrade* stored = getTradeByTradeNum(trade->tradeNo);
+    if (stored) {
+        if (isNew)
+            *isNew = false;
+        stored->assign(*trade);
+    } else {
+        if (isNew)
+            *isNew = true;
+        stored = trade.release();
+        m_trades->AddItem(stored->tradeNo, stored);
+        if (TexchOrder* exchOrder = getExchOrder(stored->exchNo)) {
+            exchOrder->addTrade(stored);
+        } else {
+            m_tradesAwaitingExch.insert(stored->exchNo, stored);
+            return stored;
+        }
+    }
+    // A new or changed fill moves the order's filled quantity and average price.
+    if (TzubOrder* order = ParentOrderOf(getExchOrder(stored->exchNo)))
+        order->calAveragePrice();
+    return stored;
+}
+
+void TZUBOrderBaseList::AddCMPTrade(std::unique_ptr<TzubTrade> trade) {
+    if (auto* listed = static_cast<TzubTrade*>(m_cmpTrades->GetItem(trade->tradeNo))) {
+        listed->assign(*trade);
+        return;
+    }
+    TzubTrade* stored = trade.release();
+    m_cmpTrades->AddItem(stored->tradeNo, stored);
+}
+
+bool TZUBOrderBaseList::DeleteTrade(const QString& tradeNo) {
+    TzubTrade* trade = getTradeByTradeNum(tradeNo);
+    if (!trade)
+        return false;
+    m_tradesAwaitingExch.remove(trade->exchNo, trade);
+    TexchOrder* exchOrder = getExchOrder(trade->exchNo);
+    if (exchOrder && exchOrder->tradeList() && exchOrder->tradeList()->GetItem(tradeNo) == trade) {
+        exchOrder->tradeList()->DeleteItem(tradeNo);
+    }
+    m_trades->DeleteItem(tradeNo);
+    delete trade;
+    if (TzubOrder* order = ParentOrderOf(exchOrder))
+        order->calAveragePrice();
+    return true;
+}
+
+bool TZUBOrderBaseList::DeleteExchOrder(const QString& exchOrderNo) {
+    TexchOrder* exchOrder = getExchOrder(exchOrderNo);
+    if (!exchOrder)
+        return false;
+    unlinkExchOrder(exchOrder);
+    // Its trades stay listed and wait for an exchange order of that number again.
+    if (const TElHashList* trades = exchOrder->tradeList()) {
+        for (int i = 0; i < trades->Count(); ++i) {
+            m_tradesAwaitingExch.insert(exchOrderNo,
+                                        static_cast<TzubTrade*>(trades->GetByIndex(i)));
+        }
+    }
+    m_exchOrders->DeleteItem(exchOrderNo);
+    delete exchOrder;
+    return true;
+}
+
+bool TZUBOrderBaseList::DeleteOrder(const QString& orderNo) {
+    TzubOrder* order = getOrderByOrderNum(orderNo);
+    if (!order)
+        return false;
+    if (const TElHashList* exchOrders = order->exchOrderList()) {
+        for (int i = 0; i < exchOrders->Count(); ++i) {
+            m_exchAwaitingOrder.insert(orderNo,
+                                       static_cast<TexchOrder*>(exchOrders->GetByIndex(i)));
+        }
+    }
+    // Parents keep references to their children: drop this one from every parent.
+    for (int i = 0; i < m_orders->Count(); ++i) {
+        auto* other = static_cast<TzubOrder*>(m_orders->GetByIndex(i));
+        TElHashList* children = other->GetChildWorkOrderList();
+        if (children && children->GetItem(orderNo) == order)
+            children->DeleteItem(orderNo);
+    }
+    m_orders->DeleteItem(orderNo);
+    delete order;
+    return true;
+}
+
+void TZUBOrderBaseList::ClearRecords() {
+    m_exchAwaitingOrder.clear();
+    m_tradesAwaitingExch.clear();
+    freeAll<TzubTrade>(m_trades.get());
+    freeAll<TzubTrade>(m_cmpTrades.get());
+    freeAll<TexchOrder>(m_exchOrders.get());
+    freeAll<TzubOrder>(m_orders.get());
+}
+
+// --- last listeners ---
+
+void TZUBOrderBaseList::removeLastKey(std::vector<TLastNotifyRecord>& list, TObjectRef key,
+                                      bool mark) {
+    if (mark) {
+        for (TLastNotifyRecord& record : list) {
+            if (record.key == key)
+                record.removed = true;
+        }
+        return;
+    }
+    std::erase_if(list, [&](const TLastNotifyRecord& record) { return record.key == key; });
+}
+
+TZUBOrderBaseList::LastChannel* TZUBOrderBaseList::findLastChannel(const QString& name) const {
+    if (!m_lastChannels)
+        return nullptr;
+    for (const auto& channel : *m_lastChannels) {
+        if (channel->name.compare(name, Qt::CaseInsensitive) == 0)
+            return channel.get();
+    }
+    return nullptr;
+}
+
+void TZUBOrderBaseList::RegisterLastCallback(TObjectRef key, TLastNotifyEvent method) {
+    if (!m_last)
+        m_last = std::make_unique<std::vector<TLastNotifyRecord>>();
+    m_last->push_back({std::make_shared<const TLastNotifyEvent>(std::move(method)), key, false});
+}
+
+void TZUBOrderBaseList::RemoveLastCallback(TObjectRef key) {
+    if (m_last)
+        removeLastKey(*m_last, key, m_lastPass > 0);
+}
+
+void TZUBOrderBaseList::RegisterLastChannelizedCallback(const QString& channel, TObjectRef key,
+                                                        TLastNotifyEvent method) {
+    if (!m_lastChannels) {
+        m_lastChannels = std::make_unique<std::vector<std::unique_ptr<LastChannel>>>();
+    }
+    LastChannel* entry = findLastChannel(channel);
+    if (!entry) {
+        m_lastChannels->push_back(std::make_unique<LastChannel>());
+        entry = m_lastChannels->back().get();
+        entry->name = channel;
+    }
+    entry->records.push_back(
+        {std::make_shared<const TLastNotifyEvent>(std::move(method)), key, false});
+}
+
+void TZUBOrderBaseList::RemoveLastChannelizedCallback(const QString& channel, TObjectRef key) {
+    if (LastChannel* entry = findLastChannel(channel)) {
+        removeLastKey(entry->records, key, m_lastChannelPass > 0);
+    }
+}
+
+void TZUBOrderBaseList::runLastPass(std::vector<TLastNotifyRecord>& list, int& depth,
+                                    TObjectRef object, TObjectRef original, const char* what) {
+    struct PassMark {
+        int& depth;
+        explicit PassMark(int& d) : depth(d) { ++depth; }
+        ~PassMark() { --depth; }
+    } mark(depth);
+    // Only the outermost pass drops marked records, so a nested pass never shifts the
+    // list under the pass that called it.
+    const bool outermost = depth == 1;
+    std::size_t position = 0;
+    while (position < list.size()) {
+        if (list[position].removed) {
+            if (outermost) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+            } else {
+                ++position;
+            }
+            continue;
+        }
+        const std::shared_ptr<const TLastNotifyEvent> callback = list[position].callback;
+        const TObjectRef key = list[position].key;
+        ++position;
+        try {
+            if (*callback)
+                (*callback)(object, original, key);
+        } catch (const rt::Exception& error) {
+            const QString text = QStringLiteral("Exception when %1, destination: %2")
+                                     .arg(QLatin1String(what), key.className());
+            zubLogMsg(text, zubLogError);
+            zubLogTrace(error, text);
+        }
+    }
+}
+
+void TZUBOrderBaseList::FireWithOriginal(TObjectRef object, TObjectRef original) {
+    if (!Enabled() || !m_last)
+        return;
+    runLastPass(*m_last, m_lastPass, object, original, "FireWithOriginal");
+}
+
+void TZUBOrderBaseList::FireWithOriginalChannelized(const QString& channel, TObjectRef object,
+                                                    TObjectRef original) {
+    if (!Enabled())
+        return;
+    LastChannel* entry = findLastChannel(channel);
+    if (!entry)
+        return;
+    runLastPass(entry->records, m_lastChannelPass, object, original, "FireWithOriginalChannelized");
+}
+
+// --- named channels ---
+
+void TZUBOrderBaseList::FireClearOrder() {
+    FireChannelizedEvent(kClearOrder, this);
+}
+
+void TZUBOrderBaseList::RegisterClearOrder(TObjectRef key, TChangeNotifyEvent method) {
+    RegisterChannelizedCallback(kClearOrder, std::move(method), key);
+}
+
+void TZUBOrderBaseList::RemoveClearOrderCallback(TObjectRef key) {
+    RemoveChannelizedCallback(kClearOrder, key);
+}
+
+void TZUBOrderBaseList::RegisterManualTrade(TObjectRef key, TChangeNotifyEvent method) {
+    RegisterChannelizedCallback(kManualTrade, std::move(method), key);
+}
+
+void TZUBOrderBaseList::RemoveManualTradeCallback(TObjectRef key) {
+    RemoveChannelizedCallback(kManualTrade, key);
+}
+
+void TZUBOrderBaseList::FireManualTrade(TObjectRef trade) {
+    FireChannelizedEvent(kManualTrade, trade);
+}
+
+void TZUBOrderBaseList::RegisterReload(TObjectRef key, TChangeNotifyEvent method) {
+    RegisterChannelizedCallback(kReload, std::move(method), key);
+}
+
+void TZUBOrderBaseList::FireReload() {
+    FireChannelizedEvent(kReload, nullptr);
+}
+
+void TZUBOrderBaseList::RemoveReloadCallBack(TObjectRef key) {
+    RemoveChannelizedCallback(kReload, key);
+}
+
+void TZUBOrderBaseList::RegisterAccountOrderCallBack(TObjectRef key, TChangeNotifyEvent method) {
+    RegisterChannelizedCallback(kSuperModeOrder, std::move(method), key);
+}
+
+void TZUBOrderBaseList::FireAccountOrder() {
+    FireChannelizedEvent(kSuperModeOrder, nullptr);
+}
+
+void TZUBOrderBaseList::RemoveAccountOrderCallBack(TObjectRef key) {
+    RemoveChannelizedCallback(kSuperModeOrder, key);
+}
+
+#define KX2_ORDER_CHANNEL(Register, Remove, name)                                 \
+    void TZUBOrderBaseList::Register(TObjectRef key, TChangeNotifyEvent method) { \
+        RegisterChannelizedCallback(name, std::move(method), key);                \
+    }                                                                             \
+    void TZUBOrderBaseList::Remove(TObjectRef key) {                              \
+        RemoveChannelizedCallback(name, key);                                     \
+    }
+
+KX2_ORDER_CHANNEL(RegisterAllTrade, RemoveAllTradeCallback, kAllTrade)
+KX2_ORDER_CHANNEL(RegisterAllExch, RemoveAllExchCallback, kAllExch)
+KX2_ORDER_CHANNEL(RegisterCMPTrade, RemoveCMPTradeCallback, kCmpTrade)
+KX2_ORDER_CHANNEL(RegisterTakenOwnership, RemoveTakenOwnershipCallback, kTakeOwner)
+KX2_ORDER_CHANNEL(RegisterTransferTrader, RemoveTransferTraderCallback, kTransferTrader)
+KX2_ORDER_CHANNEL(RegisterUpdateNewOrder, RemoveUpdateNewOrderCallback, kNewOrder)
+KX2_ORDER_CHANNEL(RegisterUpdateParentOrder, RemoveUpdateParentOrderCallback, kUpdateParent)
+KX2_ORDER_CHANNEL(RegisterMultipleApproveOrderUpdate, RemoveMultipleApproveOrderUpdate,
+                  kMultipleApprove)
+#undef KX2_ORDER_CHANNEL
+
+void TZUBOrderBaseList::FireAllTrade(TzubTrade* trade) {
+    FireChannelizedEvent(kAllTrade, trade);
+}
+
+void TZUBOrderBaseList::FireAllTradeWithOriginal(TzubTrade* trade, TzubTrade* original) {
+    FireWithOriginalChannelized(kAllTrade, trade, original);
+}
+
+void TZUBOrderBaseList::FireAllExch(TexchOrder* exchOrder) {
+    FireChannelizedEvent(kAllExch, exchOrder);
+}
+
+void TZUBOrderBaseList::FireAllExchWithOriginal(TexchOrder* exchOrder, TexchOrder* original) {
+    FireWithOriginalChannelized(kAllExch, exchOrder, original);
+}
+
+void TZUBOrderBaseList::FireCMPTradeForOrder(TzubOrder* order) {
+    FireChannelizedEvent(kCmpTrade, order);
+}
+
+void TZUBOrderBaseList::FireTakeOwnership(TzubOrder* order) {
+    FireChannelizedEvent(kTakeOwner, order);
+}
+
+void TZUBOrderBaseList::FireTransferTrader(TzubOrder* order) {
+    FireChannelizedEvent(kTransferTrader, order);
+}
+
+void TZUBOrderBaseList::FireUpdateNewOrder(TzubOrder* order) {
+    FireChannelizedEvent(kNewOrder, order);
+}
+
+void TZUBOrderBaseList::FireUpdateParentOrder(TzubOrder* order) {
+    FireChannelizedEvent(kUpdateParent, order);
+}
+
+void TZUBOrderBaseList::FireMultipleApproveOrderUpdate(TObjectRef approvalRecord) {
+    FireChannelizedEvent(kMultipleApprove, approvalRecord);
+}

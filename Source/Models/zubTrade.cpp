@@ -1,0 +1,274 @@
+#include "zubTrade.h"
+
+#include "AttrObject.h"
+#include "RecordServices.h"
+#include "exchOrder.h"
+#include "rtCodePage.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+#include "zubOrderBaseModel.h"
+
+TzubTrade::TzubTrade() = default;
+
+TzubTrade::~TzubTrade() {
+    if (symbolEng.isEmpty() || symbolChi.isEmpty()) {
+        TRecordServices::Instance().DeleteOnData(symbol, this);
+    }
+}
+
+std::unique_ptr<TzubTrade> TzubTrade::CreateFromCommand(const QByteArray& line) {
+    auto trade = std::make_unique<TzubTrade>();
+    trade->ReadCommand(line);
+    return trade;
+}
+
+std::unique_ptr<TzubTrade> TzubTrade::CreateFromCommand(const QString& line) {
+    return CreateFromCommand(rt::stringToAnsi(line));
+}
+
+void TzubTrade::ReadCommand(const QByteArray& line) {
+    ForEachRecordPair(
+        line, [this](const QString& tag, const QString& value) { updateField(tag, value); });
+}
+
+void TzubTrade::updateField(const QString& tag, const QString& v) {
+    int id = 0;
+    if (!RecordTagToInt(tag, id)) {
+        LogInvalidRecordValue(v, tag, true);
+        return;
+    }
+    bool ok = true;
+    switch (id) {
+        case 0:
+            symbol = v;
+            if (TRecordServices::Instance().HasSubscriptionManager()) {
+                TRecordServices::Instance().SymbolOfStatic(symbol);
+            }
+            break;
+        case 3:
+            fillPrice = RecordNumber(v, ok);
+            break;
+        case 4:
+            fillQty = RecordNumber(v, ok);
+            break;
+        case 5:
+            status = RecordInt(v, ok);
+            break;
+        case 6:
+            orderNo = v;
+            break;
+        case 7:
+            exchNo = v;
+            break;
+        case 8:
+            tradeNo = v;
+            break;
+        case 10:
+            account = v;
+            break;
+        case 11:
+            side = RecordInt(v, ok);
+            break;
+        case 13:
+            user = v;
+            break;
+        case 20:
+            exchange = v;
+            break;
+        case 25:
+            remark = v;
+            break;
+        case 33:
+            exeTime = v;
+            break;
+        case 43:
+            tradeType = RecordInt(v, ok);
+            break;
+        case 44:
+            settleType = RecordInt(v, ok);
+            break;
+        case 45:
+            brokerId = v;
+            break;
+        case 46:
+            principal = RecordInt(v, ok);
+            break;
+        case 47:
+            hedge = RecordInt(v, ok);
+            break;
+        case 78:
+            destination = v;
+            break;
+        case 101:
+            shortSell = RecordInt(v, ok);
+            break;
+        case 418:
+            runner = v;
+            break;
+        case 457:
+            attrText = v;
+            attrList = rt::splitCommaText(v);
+            break;
+        default:
+            break;
+    }
+    if (!ok)
+        LogInvalidRecordValue(v, tag, true);
+}
+
+QString TzubTrade::DDSImageMessage() const {
+    QString m;
+    m.reserve(192);
+    DDSAddString(m, 7, exchNo);
+    DDSAddString(m, 8, tradeNo);
+    DDSAddString(m, 6, orderNo);
+    DDSAddString(m, 0, symbol);
+    DDSAddString(m, 10, account);
+    DDSAddInteger(m, 11, side);
+    DDSAddString(m, 13, user);
+    DDSAddDouble(m, 4, fillQty);
+    DDSAddDouble(m, 3, fillPrice);
+    if (status != 0)
+        DDSAddInteger(m, 5, status);
+    if (hedge != 0)
+        DDSAddInteger(m, 47, hedge);
+    if (principal != 0)
+        DDSAddInteger(m, 46, principal);
+    if (shortSell != 0)
+        DDSAddInteger(m, 101, shortSell);
+    if (!brokerId.isEmpty())
+        DDSAddString(m, 45, brokerId);
+    DDSAddInteger(m, 43, tradeType);
+    if (settleType > 0)
+        DDSAddInteger(m, 44, settleType);
+    if (!exeTime.isEmpty())
+        DDSAddString(m, 33, exeTime);
+    if (!exchange.isEmpty())
+        DDSAddString(m, 20, exchange);
+    if (!destination.isEmpty())
+        DDSAddString(m, 78, destination);
+    if (!remark.isEmpty())
+        DDSAddString(m, 25, remark);
+    if (!runner.isEmpty())
+        DDSAddString(m, 418, runner);
+    DDSAddString(m, 502, QStringLiteral("TRADE"));
+    return m;
+}
+
+QString TzubTrade::GetBuySellText() const {
+    return SideText(side);
+}
+QString TzubTrade::RawStatus(int code) const {
+    return StatusRawText(code);
+}
+int TzubTrade::RawStatus(const QString& text) const {
+    return StatusFromRawText(text);
+}
+QString TzubTrade::GetSymbol() const {
+    return symbol;
+}
+
+void TzubTrade::assign(const TzubTrade& s) {
+    attrText = s.attrText;
+    exchNo = s.exchNo;
+    tradeNo = s.tradeNo;
+    symbol = s.symbol;
+    account = s.account;
+    user = s.user;
+    brokerId = s.brokerId;
+    remark = s.remark;
+    exeTime = s.exeTime;
+    exchange = s.exchange;
+    destination = s.destination;
+    orderNo = s.orderNo;
+    runner = s.runner;
+    tradeDate = s.tradeDate;
+    extraText = s.extraText;
+    extraFlag = s.extraFlag;
+    fillPrice = s.fillPrice;
+    fillQty = s.fillQty;
+    side = s.side;
+    hedge = s.hedge;
+    principal = s.principal;
+    shortSell = s.shortSell;
+    tradeType = s.tradeType;
+    settleType = s.settleType;
+    status = s.status;
+    attrList = rt::splitCommaText(rt::joinCommaText(s.attrList));
+}
+
+QString TzubTrade::statusMessage() const {
+    // Trades have their own short table: a partly filled or confirmed trade is unknown.
+    switch (status) {
+        case 0:
+            return {};
+        case 1:
+            return QStringLiteral("Pend");
+        case 3:
+            return QStringLiteral("Comp");
+        case 4:
+            return QStringLiteral("Canc");
+        case 5:
+            return QStringLiteral("Inac");
+        case 8:
+            return QStringLiteral("CPnd");
+        case -1:
+            return QStringLiteral("Reje");
+        default:
+            return QStringLiteral("Unkn");
+    }
+}
+
+QString TzubTrade::GetSystemRefBy(const QString& name) const {
+    return rt::Trim(ExtraAttrValue(attrList, name));
+}
+
+QString TzubTrade::getengname() {
+    if (!symbolEng.isEmpty())
+        return symbolEng;
+    TRecordServices& services = TRecordServices::Instance();
+    if (!services.HasSubscriptionManager())
+        return symbolEng;
+    const TRecordServices::SymbolItem live = services.symbolOf(symbol);
+    if (live.has())
+        return live.item->getValue(21);
+    services.AddOnData(symbol, this, [this] { AssignName(); });
+    return symbolEng;
+}
+
+QString TzubTrade::getchiname() {
+    if (!symbolChi.isEmpty())
+        return symbolChi;
+    TRecordServices& services = TRecordServices::Instance();
+    if (!services.HasSubscriptionManager())
+        return symbolChi;
+    const TRecordServices::SymbolItem live = services.symbolOf(symbol);
+    if (live.has()) {
+        return live.item->raw36.isEmpty() ? live.item->getValue(36)
+                                          : rt::decodeCodePage(live.item->raw36, 950);
+    }
+    services.AddOnData(symbol, this, [this] { AssignName(); });
+    return symbolChi;
+}
+
+void TzubTrade::AssignName() {
+    TRecordServices& services = TRecordServices::Instance();
+    const TRecordServices::SymbolItem live = services.symbolOf(symbol);
+    if (live.has()) {
+        symbolChi = live.item->raw36.isEmpty() ? live.item->getValue(36)
+                                               : rt::decodeCodePage(live.item->raw36, 950);
+        symbolEng = live.item->getValue(21);
+    }
+    services.DeleteOnData(symbol, this);
+    FireEvent(this);
+}
+
+bool TzubSEHKManuTrade::isBookedTrade() const {
+    if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance()) {
+        const TexchOrder* listed = list->getExchOrder(exchNo);
+        if (listed && !listed->zubOrderNo.isEmpty())
+            return true;
+    }
+    const TexchOrder* manual = TRecordServices::Instance().ManualTradeExchOrder(exchNo);
+    return manual && !manual->zubOrderNo.isEmpty();
+}

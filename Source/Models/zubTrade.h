@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "RecordCodec.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One fill of an exchange order as the order server reports it.
+class TzubTrade : public TChangeNotifier {
+public:
+    TzubTrade();
+    ~TzubTrade() override;
+
+    static std::unique_ptr<TzubTrade> CreateFromCommand(const QByteArray& line);
+    static std::unique_ptr<TzubTrade> CreateFromCommand(const QString& line);
+    void ReadCommand(const QByteArray& line);
+
+    void updateField(const QString& tag, const QString& value);
+    QString DDSImageMessage() const;
+
+    virtual QString GetBuySellText() const;
+    virtual QString RawStatus(int code) const;
+    virtual int RawStatus(const QString& text) const;
+    virtual QString GetSymbol() const;
+
+    // Copies every field except the two symbol names.
+    void assign(const TzubTrade& source);
+    QString statusMessage() const;
+    double getBuyQty() const { return side == 0 ? fillQty : 0; }
+    double getSellQty() const { return side == 1 ? fillQty : 0; }
+    QString getPrincipal() const { return PrincipalText(principal); }
+    QString getTradeType() const { return TradeTypeText(tradeType); }
+    QString getHedge() const { return HedgeText(hedge); }
+    QString getShortSell() const { return ShortSellText(shortSell); }
+    // Trimmed value of a name of the trade attributes (tag 457).
+    QString GetSystemRefBy(const QString& name) const;
+    QString getengname();
+    QString getchiname();
+    void AssignName();
+
+    QString RUser() const { return user; }
+    QString RAccount() const { return account; }
+    QString ROrder_No() const { return tradeNo; }
+    QString RSymbol() const { return symbol; }
+    QString RSide() const { return GetBuySellText(); }
+    TQuantity RFill_Qty() const { return fillQty; }
+    TPrice RFill_Price() const { return fillPrice; }
+    QString RStatus() const { return statusMessage(); }
+    QString RBrokerID() const { return brokerId; }
+    QString REXE_Time() const { return exeTime; }
+    QString RRemark() const { return remark; }
+    QString RExch() const { return exchange; }
+    QString RSymbolEng() { return getengname(); }
+    QString RSymbolChi() { return getchiname(); }
+    double RBuyQty() const { return getBuyQty(); }
+    double RSellQty() const { return getSellQty(); }
+    QString RExch_No() const { return exchNo; }
+    QString RPrincipal() const { return getPrincipal(); }
+    QString RTradeType() const { return getTradeType(); }
+    QString RShortsell() const { return getShortSell(); }
+    QString RHedge() const { return getHedge(); }
+    QString RRunner() const { return runner; }
+    TBuySellSide ROrderType() const { return side; }
+
+    QString attrText;  // 457
+    QString symbolEng, symbolChi;
+    QString exchNo;       // 7
+    QString tradeNo;      // 8
+    QString symbol;       // 0
+    QString account;      // 10
+    QString user;         // 13
+    QString brokerId;     // 45
+    QString remark;       // 25
+    QString exeTime;      // 33
+    QString exchange;     // 20
+    QString destination;  // 78
+    QString orderNo;      // 6
+    QString runner;       // 418
+    QString tradeDate;    // set by the trade-history loaders
+    QString extraText;    // for derived records
+    bool extraFlag = false;
+    TPrice fillPrice = 0;    // 3
+    TQuantity fillQty = 0;   // 4
+    TBuySellSide side = -1;  // 11
+    int hedge = 0;           // 47
+    int principal = 0;       // 46
+    int shortSell = 0;       // 101
+    int tradeType = 0;       // 43
+    int settleType = 0;      // 44
+    int status = 0;          // 5
+    QStringList attrList;    // 457 as name=value items
+};
+
+// A trade of the SEHK manual (off-exchange) trades, which may be booked to an order.
+class TzubSEHKManuTrade : public TzubTrade {
+public:
+    // Booked when the order list, or else the manual-trade list, knows its exchange order
+    // with an order number.
+    bool isBookedTrade() const;
+    bool RBooked() const { return isBookedTrade(); }
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "rtDateUtils.h"
+
+#include <QString>
+
+class QSqlQuery;
+#include <QStringList>
+class TAttrObject;
+class TzubOrder;
+
+// Shared routines that turn static market data, order flag words, account identifiers and
+// position quantities into the small answers tickets, order books and position views need.
+
+// Symbols.
+void IsValidSymbol(const QString& symbol, QString& out);
+void GetSeries(const QString& symbol, const TAttrObject* item, QString& out);
+bool IsValidSymbolStatus(const QString& status);
+double GetPrice(const QString& symbol);
+bool IsStockOption(const QString& symbol);
+bool CheckIsHKMarket(const QString& exchange);
+
+// Option and futures symbols.
+bool GetDerivativeSymbolInfo(const QString& underlying, const QString& symbol, int& callPut,
+                             const TAttrObject* item, QString& weekCode, double& strike, int& month,
+                             int& year);
+void GetOptionSymbolDetailInfo(const QString& underlying, const QString& symbol, int& callPut,
+                               const TAttrObject* item, QString& weekCode, double& strike,
+                               int& month, int& year);
+void SplitOptionSymbolDirectly(const QString& underlying, const QString& symbol, int& callPut,
+                               QString& weekCode, double& strike, int& month, int& year);
+void GetYearStr(const QString& digit, QString& out);
+int OptionSortByStrike(const QStringList& list, int index1, int index2);
+// Call-put of attribute 28: 0 call, 1 put, -1 unknown.
+int CallPutOf(const QString& attr28);
+
+// Position ordering.
+int SortPositionView(const QString& symbol1, const QString& symbol2);
+int ComparePositionSymbol(const QString& symbol1, const QString& symbol2);
+void GetPositionSymbolInfo(const QString& symbol, QString& exchange, int& productType,
+                           double& strike, int& callPut, rt::TDateTime& expiry, QString& series);
+
+// Accounts.
+void GetCNYMainAccountID(const QString& account, QString& out);
+void GetAcctIDWithCNYSuffix(const QString& account, QString& out);
+
+// Display texts.
+void MappingAcctStatus(int flags, const QString& kind, QString& out);
+void MappingSpeculateHedge(const QString& code, QString& out);
+void GetDayTradeStatus(int value, QString& out);
+void GetOrderSide(int side, QString& out);
+int GetOrderSideViaFlags(int flags);
+
+// Order flags.
+bool IsAlgoOrder(const TzubOrder* order);
+bool IsBBOOrder(const TzubOrder* order);
+bool IsTTSOrder(const TzubOrder* order);
+int GetDWFlag(const TzubOrder* order);
+int GetMajorCode(int value);
+void GetFlyTreeViewDisabledCheckBox(QString& out);
+void GetOrderBookDisableButton(const TzubOrder* order, int buttonKind, QString& out);
+
+// Numbers.
+double GetTableDblValue(const QSqlQuery* query, const QString& fieldName, bool& found);
+double ZUBGetDouble(const QString& text);
+bool IsValidDecimal(const QString& text);
+
+// Position margin method.
+bool IsPositionGross(const QString& account, const QString& symbol);
+bool IsPositionGross(const QString& account, const QString& exchange, const QString& series,
+                     int productType);
+
+// T+1 settlement and sellable quantity.
+bool IsT1MarketSymbol(const QString& market);
+bool IsSettledByT1();
+double GetMaxSellQuantity(const QString& account, const QString& symbol);
+double GetSumUpQuantity(const QString& account, const QString& symbol, int copyFlags, int side,
+                        double quantity);

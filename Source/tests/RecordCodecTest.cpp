@@ -1,0 +1,305 @@
+#include "FakeRecordServices.h"
+#include "LogCapture.h"
+#include "RecordCodec.h"
+#include "exchOrder.h"
+#include "zubContainers.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <clocale>
+
+namespace {
+
+const QString kSubOrderLine = QStringLiteral(
+    "SUBORDER_SEHK_1|6|ORD1001|7|EX77|0|00700|4|2000|3|385.4|11|0|5|2|10|C001|13|dealer1|"
+    "20|SEHK|33|10:31:02|34|600|40|512|489|1|487|CrossRef=X1,DLR=D7|");
+const QString kOrderLine = QStringLiteral(
+    "ORDER_1|6|ORD1001|0|00700|4|2000|3|385.4|11|1|5|1|10|C001|13|dealer1|20|SEHK|501|"
+    "09:15:00|23|HKD|401|500|188|ok|440|VWAP:AGGR=3|442|1|1304|a,12.5,1000|1116|2|1117|"
+    "-300|122|50|");
+const QString kTradeLine = QStringLiteral(
+    "TRADE_1|7|EX77|8|T9|6|ORD1001|0|00700|10|C001|11|0|13|dealer1|4|400|3|385.2|5|3|"
+    "43|2|46|11|33|10:31:05|20|SEHK|457|ref=A1,kind=x|");
+
+TEST(RecordCodec, AppendersWriteTagPipeValuePipe) {
+    QString m;
+    DDSAddInteger(m, 5, -1);
+    DDSAddDouble(m, 4, 1234.56789012);
+    DDSAddDouble(m, 3, 0);
+    DDSAddString(m, 0, QStringLiteral("00700"));
+    EXPECT_EQ(m, QStringLiteral("5|-1|4|1234.5678901|3|0|0|00700|"));
+}
+
+TEST(RecordCodec, NumbersUseAPointWhateverTheLocale) {
+    // A workstation with a comma locale must still send "385.4", or the server reads a
+    // different price.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::German));
+    QString m;
+    DDSAddDouble(m, 3, 385.4);
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(m, QStringLiteral("3|385.4|"));
+}
+
+TEST(RecordCodec, StringAppenderRefusesSeparators) {
+    QString m;
+    EXPECT_THROW(DDSAddString(m, 25, QStringLiteral("a|40|1")), EUnsafeRecordValue);
+    EXPECT_THROW(DDSAddString(m, 25, QStringLiteral("a\r\nb")), EUnsafeRecordValue);
+    EXPECT_TRUE(m.isEmpty());
+}
+
+TEST(RecordCodec, SubOrderLineRoundTrips) {
+    FakeRecordServices services;
+    auto first = TexchOrder::CreateFromCommand(kSubOrderLine);
+    EXPECT_EQ(first->zubOrderNo, "ORD1001");
+    EXPECT_EQ(first->ROrder_No(), "EX77");
+    EXPECT_DOUBLE_EQ(first->price, 385.4);
+    EXPECT_EQ(first->status, 2);
+    EXPECT_EQ(first->ExtraAttr("DLR"), "D7");
+    EXPECT_EQ(services.staticRequests, 1);  // tag 0 asks for the static image
+
+    const QString image = first->DDSImageMessage();
+    EXPECT_TRUE(image.endsWith(QStringLiteral("502|TRADE|")));
+    auto second = TexchOrder::CreateFromCommand("SUBORDER_SEHK|" + image);
+    EXPECT_EQ(second->DDSImageMessage(), image);
+    EXPECT_EQ(second->account, "C001");
+    EXPECT_EQ(second->fillQty, 600);
+    EXPECT_EQ(second->instruction, 512);
+    EXPECT_EQ(second->extraAttrs, first->extraAttrs);
+}
+
+TEST(RecordCodec, OrderLineRoundTripsWithItsOwnTagsAfterTheExchangePart) {
+    FakeRecordServices services;
+    auto order = TzubOrder::CreateFromCommand(kOrderLine);
+    EXPECT_EQ(order->ROrder_No(), "ORD1001");
+    EXPECT_EQ(order->currency, "HKD");
+    EXPECT_EQ(order->gtcOriginal, QStringList({"a", "12.5", "1000"}));
+    EXPECT_EQ(order->reqStatus, 2);
+    EXPECT_DOUBLE_EQ(order->amount, -300);
+
+    const QString image = order->DDSImageMessage();
+    const int trade = image.indexOf(QStringLiteral("502|TRADE|"));
+    ASSERT_GT(trade, 0);
+    EXPECT_LT(trade, image.indexOf(QStringLiteral("401|500|")));
+    EXPECT_EQ(image.count(QStringLiteral("23|HKD|")), 2);
+    auto again = TzubOrder::CreateFromCommand("add|" + image);
+    EXPECT_EQ(again->DDSImageMessage(), image);
+    EXPECT_EQ(again->algoCommand, "VWAP:AGGR=3");
+    EXPECT_EQ(again->statusFlags, 1);
+}
+
+TEST(RecordCodec, TradeLineRoundTrips) {
+    FakeRecordServices services;
+    auto trade = TzubTrade::CreateFromCommand(kTradeLine);
+    EXPECT_EQ(trade->ROrder_No(), "T9");  // the trade number, not the order number
+    EXPECT_EQ(trade->orderNo, "ORD1001");
+    EXPECT_EQ(trade->GetSystemRefBy("ref"), "A1");
+    const QString image = trade->DDSImageMessage();
+    auto again = TzubTrade::CreateFromCommand("x|" + image);
+    EXPECT_EQ(again->DDSImageMessage(), image);
+    EXPECT_EQ(again->fillPrice, 385.2);
+    EXPECT_TRUE(again->attrText.isEmpty());  // 457 is read, never written
+}
+
+struct LineCase {
+    const char* line;
+    int status;
+    int side;
+    const char* logged;  // fragment of the one log line, or nullptr for none
+};
+
+class RecordLineCases : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(RecordLineCases, ReadsAndLogs) {
+    FakeRecordServices services;
+    kx2test::LogCapture log;
+    const LineCase& c = GetParam();
+    auto record = TexchOrder::CreateFromCommand(QString::fromLatin1(c.line));
+    EXPECT_EQ(record->status, c.status);
+    EXPECT_EQ(record->side, c.side);
+    const QStringList invalid = log.texts().filter(QStringLiteral("Invalid value"));
+    if (c.logged) {
+        ASSERT_EQ(invalid.size(), 1);
+        EXPECT_EQ(invalid.first(), QString::fromLatin1(c.logged));
+    } else {
+        EXPECT_TRUE(invalid.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecordLineCases,
+    ::testing::Values(LineCase{"anything|5|2|11|1|", 2, 1, nullptr},
+                      LineCase{"k|5||", 0, -1, "Invalid value[] in attribute [5]"},
+                      LineCase{"k|ab|3|5|2|", 2, -1, "Invalid value[3] in attribute [ab]"},
+                      LineCase{"k|9999|x|5|1|", 1, -1, nullptr},
+                      LineCase{"k|11|1|5|", 0, 1,
+                               "Invalid value[] in attribute [5]"},  // last tag, no value
+                      LineCase{"k|11|1|5", 0, 1, nullptr},           // dropped
+                      LineCase{"k|5|3|11|0", 3, 0, nullptr},         // no closing "|"
+                      LineCase{"k|", 0, -1, nullptr}));
+
+TEST(RecordCodec, TradeReaderWordsItsLogLineByAttributeId) {
+    kx2test::LogCapture log;
+    auto trade = TzubTrade::CreateFromCommand(QStringLiteral("k|zz|1|"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Invalid value[1] in attribute id [zz]")));
+}
+
+TEST(RecordCodec, ExtraAttributesAccumulateAndFirstNameWins) {
+    auto record =
+        TexchOrder::CreateFromCommand(QStringLiteral("k|487|DLR=A, \"BRK\"=B|487|DLR=Z|"));
+    EXPECT_EQ(record->extraAttrs, QStringList({"DLR=A", "BRK=B", "DLR=Z"}));
+    EXPECT_EQ(record->ExtraAttr("DLR"), "A");
+}
+
+TEST(RecordCodec, SideAndOptionalTagsInImages) {
+    TexchOrder exch;
+    TzubTrade trade;
+    EXPECT_FALSE(exch.DDSImageMessage().contains(QStringLiteral("11|")));
+    EXPECT_TRUE(trade.DDSImageMessage().contains(QStringLiteral("|11|-1|")));
+    exch.status = 4;
+    exch.tag48 = 9;
+    EXPECT_TRUE(exch.DDSImageMessage().contains(QStringLiteral("|48|9|")));
+}
+
+TEST(RecordCodec, CodeTables) {
+    EXPECT_EQ(StatusFromRawText("Rejected"), -1);
+    EXPECT_EQ(StatusFromRawText("Completed"), 3);
+    EXPECT_EQ(StatusFromRawText("Fill"), 0);
+    EXPECT_EQ(StatusRawText(6), "Unknown");
+    EXPECT_EQ(TradeTypeText(0), "");
+    EXPECT_EQ(TradeTypeText(9), "U");
+    EXPECT_EQ(PrincipalText(0), "U");
+    EXPECT_EQ(HedgeText(0), "");
+    EXPECT_EQ(ShortSellText(2), "M.S.S");
+}
+
+TEST(ExchOrder, StatusTextsDifferFromTrades) {
+    FakeRecordServices services;
+    TexchOrder exch;
+    TzubTrade trade;
+    exch.status = trade.status = 2;
+    EXPECT_EQ(exch.statusMessage(), "Part");
+    EXPECT_EQ(trade.statusMessage(), "Unkn");
+    exch.status = 3;
+    EXPECT_EQ(exch.statusMessage(), "Comp");
+    services.statusTexts["Fill"] = QStringLiteral("Filled");
+    EXPECT_EQ(exch.statusMessage(), "Filled");
+}
+
+// An exchange order with trades: some count, some do not.
+class ExchOrderFills : public ::testing::Test {
+protected:
+    TzubTrade* trade(const QString& no, const QString& symbol, int side, int status, double q) {
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = no;
+        t->symbol = symbol;
+        t->side = side;
+        t->status = status;
+        t->fillQty = q;
+        trades.push_back(std::move(t));
+        return exch.addTrade(trades.back().get());
+    }
+    FakeRecordServices services;
+    TexchOrder exch;
+    std::vector<std::unique_ptr<TzubTrade>> trades;
+};
+
+TEST_F(ExchOrderFills, OnlyCompletedSameSideTradesOfTheFirstSymbolCount) {
+    exch.symbol = "A";
+    exch.side = 0;
+    exch.qty = 1000;
+    exch.status = 2;
+    trade("1", "A", 0, 3, 300);
+    trade("2", "A", 0, 3, 200);
+    trade("3", "A", 1, 3, 50);  // other side
+    trade("4", "A", 0, 1, 70);  // not completed
+    trade("5", "B", 0, 3, 90);  // second symbol
+    EXPECT_EQ(exch.CalculateFillQty(), 500);
+    EXPECT_EQ(exch.CalculateQueuQty(), 500);
+    exch.status = 3;
+    EXPECT_EQ(exch.CalculateQueuQty(), 0);
+}
+
+TEST_F(ExchOrderFills, SpreadLegsFillByTheirRatio) {
+    services.item("A/B").setValue(543, QStringLiteral("1:2"));
+    exch.symbol = "A/B";
+    exch.side = 0;
+    trade("1", "B", 0, 3, 400);
+    EXPECT_EQ(exch.CalculateFillQty(), 200);
+    TexchOrder legA;
+    legA.symbol = "A/B";
+    legA.side = 0;
+    TzubTrade onA;
+    onA.tradeNo = "9";
+    onA.symbol = "A";
+    onA.side = 0;
+    onA.status = 3;
+    onA.fillQty = 400;
+    legA.addTrade(&onA);
+    EXPECT_EQ(legA.CalculateFillQty(), 400);
+}
+
+TEST_F(ExchOrderFills, ARepeatedTradeNumberUpdatesTheListedTrade) {
+    TzubTrade* listed = trade("1", "A", 0, 1, 100);
+    TzubTrade again;
+    again.tradeNo = "1";
+    again.status = 3;
+    again.fillQty = 150;
+    exch.addTrade(&again);
+    EXPECT_EQ(exch.tradeList()->Count(), 1);
+    EXPECT_EQ(listed->fillQty, 150);
+    EXPECT_EQ(listed->status, 3);
+}
+
+TEST(ExchOrder, OptionInfoAndNamesArrivingLater) {
+    FakeRecordServices services;
+    TexchOrder exch;
+    exch.instruction = 0x200;
+    EXPECT_EQ(exch.GetOrderOptionInfo(), "AO;");
+    exch.price = 12.5;
+    EXPECT_EQ(exch.GetOrderOptionInfo(), "ALO;");
+    exch.instruction = 0x800 | 0x800000 | 0x100;
+    exch.price1 = 1.5;
+    exch.origin = 12;
+    EXPECT_EQ(exch.GetOrderOptionInfo(), "STU@1.500;House;FOK;");
+
+    exch.symbol = "00005";
+    TAttrObject& item = services.item("00005", 0);
+    int fired = 0;
+    TNotifyHandle handle = exch.Listen([&](TObjectRef, TObjectRef) { ++fired; }, &fired);
+    EXPECT_EQ(exch.getengname(), "");
+    ASSERT_EQ(services.dataListeners.count("00005"), 1u);
+    item.setValue(21, QStringLiteral("HSBC HOLDINGS"));
+    services.items["00005"].state = 1;
+    services.dataListeners["00005"]();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(exch.RSymbolEng(), "HSBC HOLDINGS");
+    EXPECT_EQ(services.dataListeners.count("00005"), 0u);
+}
+
+TEST(Trade, TextsAndBooking) {
+    FakeRecordServices services;
+    TzubTrade trade;
+    EXPECT_EQ(trade.GetBuySellText(), "UNKNOWN");
+    trade.side = 1;
+    trade.fillQty = 10;
+    EXPECT_EQ(trade.getSellQty(), 10);
+    EXPECT_EQ(trade.getBuyQty(), 0);
+    trade.principal = 13;
+    trade.shortSell = 1;
+    EXPECT_EQ(trade.RPrincipal(), "RT");
+    EXPECT_EQ(trade.RShortsell(), "S.S.");
+    TzubSEHKManuTrade manual;
+    manual.exchNo = "EX1";
+    EXPECT_FALSE(manual.RBooked());
+}
+
+}  // namespace

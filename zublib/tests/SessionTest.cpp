@@ -6,6 +6,8 @@
 #include "zubLineBuilder.h"
 #include "zubSession.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 using testpeer::SsmSimulator;
@@ -223,4 +225,14 @@ TEST(ServiceSession, PresentsItsSessionFirstOnEveryConnection) {
     EXPECT_EQ(server.lines(1), QList<QByteArray>({"session|0|SID9|13|U1|", "open|HSI|"}));
     EXPECT_TRUE(log.contains("Verify: session|0|****|13|U1|", zubLogInfo));
     EXPECT_FALSE(log.contains("SID9"));
+}
+
+TEST(SessionThread, LogsItsStartAndEndAndFreesItself) {
+    kx2test::LogCapture log;
+    QPointer<sessionThread> thread = new sessionThread(false);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return thread.isNull(); }));
+    const QStringList texts = log.texts(zubLogInfo);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith("Starting Thread "));
+    EXPECT_EQ(texts[1], "Done: Thread " + texts[0].mid(16));
 }

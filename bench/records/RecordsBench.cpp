@@ -11,8 +11,9 @@
 #include <QByteArray>
 
 #include <fstream>
-#include <memory>
+#include <malloc.h>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,7 +35,7 @@ public:
 };
 
 QByteArray orderLine(int i) {
-    return QByteArray("image|ORDER_SEHK|6|ORD") + QByteArray::number(i) +
+    return QByteArray("ORDER_SEHK|6|ORD") + QByteArray::number(i) +
            "|0|00700|4|2000|3|385.4|11|" + QByteArray::number(i % 2) + "|5|1|10|C00" +
            QByteArray::number(i % 5000) +
            "|13|dealer1|20|SEHK|501|09:15:00|33|09:15:01|23|HKD|401|2000|40|0|489|0|"
@@ -42,7 +43,7 @@ QByteArray orderLine(int i) {
 }
 
 QByteArray tradeLine(int i) {
-    return QByteArray("image|TRADE_SEHK|7|EX") + QByteArray::number(i) + "|8|T" +
+    return QByteArray("TRADE_SEHK|7|EX") + QByteArray::number(i) + "|8|T" +
            QByteArray::number(i) + "|6|ORD" + QByteArray::number(i) +
            "|0|00700|10|C001|11|0|13|dealer1|4|400|3|385.2|5|3|43|0|33|10:31:05|20|SEHK|";
 }
@@ -70,7 +71,10 @@ void BM_DecodeAndInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndInsert)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Resident size, with freed heap given back first so that earlier rounds do not hide the
+// growth.
 long residentBytes() {
+    malloc_trim(0);
     long pages = 0, resident = 0;
     std::ifstream statm("/proc/self/statm");
     statm >> pages >> resident;
@@ -86,6 +90,7 @@ void BM_MemoryPerOrder(benchmark::State& state) {
             list->AddOrder(TzubOrder::CreateFromCommand(orderLine(i)));
         const long after = residentBytes();
         state.counters["bytes_per_order"] = double(after - before) / n;
+        state.counters["orders"] = list->getOrderCount();
         benchmark::DoNotOptimize(list->getOrderCount());
     }
 }

@@ -1,0 +1,251 @@
+#include "MdsSimulator.h"
+
+#include "rtCodePage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace testpeer {
+
+namespace {
+
+// A fixture line: kind, name and the rest of the line.
+struct Entry {
+    QString kind, name, data;
+};
+
+bool splitEntry(const QString& line, Entry& entry) {
+    static const QRegularExpression form(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+(\\S.*)$"));
+    const QRegularExpressionMatch m = form.match(line);
+    if (!m.hasMatch())
+        return false;
+    entry = {m.captured(1).toLower(), m.captured(2), m.captured(3).trimmed()};
+    return true;
+}
+
+// Pairs as on the wire: an even number of fields, each ended by "|".
+bool isPairs(const QString& data) {
+    if (!data.endsWith(u'|'))
+        return false;
+    return (data.count(u'|') % 2) == 0;
+}
+
+}  // namespace
+
+MdsSimulator::MdsSimulator(const QString& instrumentsFile, QObject* parent) : QObject(parent) {
+    if (!instrumentsFile.isEmpty())
+        loadInstruments(instrumentsFile);
+    m_server.OnLine = [this](int clientId, const QByteArray& line) { onLine(clientId, line); };
+    m_server.OnDisconnect = [this](int clientId) { dropSubscriptions(clientId); };
+    m_timer.OnTimer = [this] { sendUpdates(); };
+}
+
+MdsSimulator::~MdsSimulator() {
+    m_timer.stop();
+    m_server.OnLine = nullptr;
+    m_server.OnDisconnect = nullptr;
+}
+
+bool MdsSimulator::listen(quint16 port) {
+    if (!m_server.listen(port))
+        return false;
+    setUpdateInterval(m_interval);
+    return true;
+}
+
+bool MdsSimulator::loadInstruments(const QString& file, QString* error) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    QString why;
+    if (loadInstrumentsText(f.readAll(), &why))
+        return true;
+    if (error)
+        *error = file + QStringLiteral(": ") + why;
+    return false;
+}
+
+bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
+    QHash<QString, QByteArray> images;
+    QHash<QString, QList<QByteArray>> updates;
+    QHash<QString, QStringList> groups;
+    QHash<QString, QList<QByteArray>> rows;
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        Entry e;
+        bool ok = splitEntry(line, e);
+        if (ok && e.kind == QLatin1String("group")) {
+            groups[e.name] = e.data.split(u' ', Qt::SkipEmptyParts);
+        } else if (ok && isPairs(e.data)) {
+            const QByteArray pairs = rt::stringToAnsi(e.data);
+            if (e.kind == QLatin1String("image"))
+                images[e.name] = pairs;
+            else if (e.kind == QLatin1String("update"))
+                updates[e.name].append(pairs);
+            else if (e.kind == QLatin1String("row"))
+                rows[e.name].append(pairs);
+            else
+                ok = false;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            if (error)
+                *error =
+                    QStringLiteral("line %1 is not \"kind name data\": %2").arg(i + 1).arg(line);
+            return false;
+        }
+    }
+    m_images = images;
+    m_updates = updates;
+    m_groups = groups;
+    m_rows = rows;
+    return true;
+}
+
+void MdsSimulator::setImage(const QString& symbol, const QByteArray& pairs) {
+    m_images[symbol] = pairs;
+}
+
+void MdsSimulator::addUpdate(const QString& symbol, const QByteArray& pairs) {
+    m_updates[symbol].append(pairs);
+}
+
+void MdsSimulator::setGroup(const QString& name, const QStringList& members) {
+    m_groups[name] = members;
+}
+
+void MdsSimulator::setListRows(const QString& name, const QList<QByteArray>& rows) {
+    m_rows[name] = rows;
+}
+
+void MdsSimulator::setUpdateInterval(int ms) {
+    m_interval = ms;
+    m_timer.stop();
+    if (ms > 0 && m_server.isListening()) {
+        m_timer.setInterval(ms);
+        m_timer.start();
+    }
+}
+
+void MdsSimulator::sendUpdates() {
+    for (Subscription& s : m_live) {
+        const QList<QByteArray> updates = m_updates.value(s.symbol);
+        if (updates.isEmpty())
+            continue;
+        const QByteArray& pairs = updates.at(s.nextUpdate % updates.size());
+        s.nextUpdate = (s.nextUpdate + 1) % updates.size();
+        m_server.sendLine(s.clientId, "update|" + s.key + "|" + pairs);
+    }
+}
+
+int MdsSimulator::pushUpdate(const QString& symbol, const QByteArray& pairs) {
+    int sent = 0;
+    for (const Subscription& s : m_live) {
+        if (s.symbol == symbol && m_server.sendLine(s.clientId, "update|" + s.key + "|" + pairs))
+            ++sent;
+    }
+    return sent;
+}
+
+int MdsSimulator::subscriberCount(const QString& symbol) const {
+    return int(std::count_if(m_live.begin(), m_live.end(),
+                             [&](const Subscription& s) { return s.symbol == symbol; }));
+}
+
+QList<QByteArray> MdsSimulator::requests() const {
+    QList<QByteArray> result = m_server.allLines();
+    result.removeAll(QByteArrayLiteral("PING|"));
+    return result;
+}
+
+void MdsSimulator::onLine(int clientId, const QByteArray& line) {
+    // The clients' keep-alive needs no answer.
+    if (line == "PING|")
+        return;
+    QList<QByteArray> fields = line.split('|');
+    if (fields.size() < 3)
+        return;
+    const QByteArray& command = fields.at(0);
+    const QByteArray& key = fields.at(1);
+    if (command == "close") {
+        dropSubscriptions(clientId, key);
+        return;
+    }
+    if (fields.size() < 4)
+        return;
+    const QString name = rt::ansiToString(fields.at(2));
+    // "mode" and its value follow the name; anything but "image" asks for the updates too.
+    const qsizetype mode = fields.indexOf("mode", 3);
+    const bool imageOnly = mode > 0 && mode + 1 < fields.size() && fields.at(mode + 1) == "image";
+    if (command == "open")
+        open(clientId, key, name, !imageOnly);
+    else if (command == "list")
+        sendRows(clientId, key, name);
+}
+
+void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name, bool live) {
+    static const QRegularExpression groupKey(QStringLiteral("_GROUP(_\\d+)?$"));
+    if (m_groups.contains(name) && groupKey.match(QString::fromLatin1(key)).hasMatch()) {
+        sendGroupPage(clientId, key, name);
+        return;
+    }
+    const auto image = m_images.constFind(name);
+    if (image == m_images.constEnd()) {
+        refuse(clientId, key, name);
+        return;
+    }
+    // A repeated open of the same key starts it afresh.
+    dropSubscriptions(clientId, key);
+    m_server.sendLine(clientId, "image|" + key + "|" + image.value());
+    if (live)
+        m_live.append(Subscription{clientId, key, name});
+}
+
+void MdsSimulator::sendGroupPage(int clientId, const QByteArray& key, const QString& name) {
+    const QStringList members = m_groups.value(name);
+    // key is <base>_GROUP for the first page and <base>_GROUP_<n> for page n.
+    const qsizetype cut = key.lastIndexOf("_GROUP");
+    const QByteArray base = key.left(cut + 6);
+    const int page = qMax(1, key.mid(cut + 7).toInt());
+    const int size = qBound(1, groupPageSize, 20);
+    const qsizetype first = qsizetype(page - 1) * size;
+    QByteArray reply = "image|" + key + "|";
+    for (qsizetype i = 0; i < size && first + i < members.size(); ++i)
+        reply += QByteArray::number(1400 + i) + "|" + rt::stringToAnsi(members.at(first + i)) + "|";
+    if (first + size < members.size())
+        reply += "1420|" + base + "_" + QByteArray::number(page + 1) + "|";
+    m_server.sendLine(clientId, reply);
+}
+
+void MdsSimulator::sendRows(int clientId, const QByteArray& key, const QString& name) {
+    const auto rows = m_rows.constFind(name);
+    if (rows == m_rows.constEnd()) {
+        refuse(clientId, key, name);
+        return;
+    }
+    for (qsizetype i = 0; i < rows.value().size(); ++i)
+        m_server.sendLine(clientId,
+                          "image|" + key + "_" + QByteArray::number(i + 1) + "|" + rows->at(i));
+}
+
+void MdsSimulator::refuse(int clientId, const QByteArray& key, const QString& what) {
+    m_server.sendLine(clientId, "error|" + key + "|25|" + rt::stringToAnsi(what) +
+                                    " not found|39|" + QByteArray::number(UnknownSymbolCode) + "|");
+}
+
+void MdsSimulator::dropSubscriptions(int clientId, const QByteArray& key) {
+    m_live.removeIf([&](const Subscription& s) {
+        return s.clientId == clientId && (key.isEmpty() || s.key == key);
+    });
+}
+
+}  // namespace testpeer

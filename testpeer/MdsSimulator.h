@@ -1,0 +1,93 @@
+#pragma once
+
+#include "LineServer.h"
+#include "rtClock.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace testpeer {
+
+// The market-data distribution server on 127.0.0.1: it serves images, updates, group members
+// and list rows of the instruments of a fixture file (see fixtures/mds_instruments.txt for its
+// form) over the "|" line protocol. Requests and replies, <k> being the request key as sent:
+//   open|<k>|<symbol>|mode|both|    -> image|<k>|<pairs>, then update|<k>|<pairs> every round
+//   open|<k>|<symbol>|mode|image|   -> image|<k>|<pairs> only (a static image)
+//   open|<k>|<group>|mode|image|    -> image|<k>|1400|<m1>|...|1420|<next page key>| where <k>
+//                                      ends in _GROUP or _GROUP_<page>; no 1420 on the last
+//   list|<k>|<list>|mode|both|      -> image|<k>_<n>|<pairs> for each row n (1, 2, ...)
+//   close|<k>|                      -> no reply; the updates of <k> stop
+//   an unknown symbol, group or list -> error|<k>|25|<text>|39|20|
+//   PING|                            -> dropped
+class MdsSimulator : public QObject {
+    Q_OBJECT
+public:
+    enum { UnknownSymbolCode = 20 };
+
+    // Reads the instruments of the fixture file (none when it cannot be read).
+    explicit MdsSimulator(const QString& instrumentsFile = QString(), QObject* parent = nullptr);
+    ~MdsSimulator() override;
+
+    // Listens on 127.0.0.1 (port 0 takes a free one) and starts the update rounds.
+    bool listen(quint16 port = 0);
+    quint16 port() const { return m_server.port(); }
+    LineServer& server() { return m_server; }
+
+    // Replaces the instruments with those of a fixture file or text; false with the reason
+    // (the file and line) when it cannot be read or a line is not of the documented form.
+    bool loadInstruments(const QString& file, QString* error = nullptr);
+    bool loadInstrumentsText(const QByteArray& text, QString* error = nullptr);
+
+    // Editing the instruments from a test; pairs as on the wire ("3|61.5|33|09:30:05|").
+    void setImage(const QString& symbol, const QByteArray& pairs);
+    void addUpdate(const QString& symbol, const QByteArray& pairs);
+    void setGroup(const QString& name, const QStringList& members);
+    void setListRows(const QString& name, const QList<QByteArray>& rows);
+    QStringList symbols() const { return m_images.keys(); }
+
+    // Members per group page; the next page's key goes in 1420.
+    int groupPageSize = 20;
+
+    // Milliseconds between update rounds, on the program clock; 0 stops them.
+    void setUpdateInterval(int ms);
+    int updateInterval() const { return m_interval; }
+    // One round now: every live subscription gets the next update of its symbol.
+    void sendUpdates();
+    // Sends this update of the symbol to every live subscriber; the number of lines sent.
+    int pushUpdate(const QString& symbol, const QByteArray& pairs);
+    // Live subscriptions of the symbol over every client.
+    int subscriberCount(const QString& symbol) const;
+
+    // Request lines received, in order, without line ends and without the PINGs.
+    QList<QByteArray> requests() const;
+
+private:
+    struct Subscription {
+        int clientId = 0;
+        QByteArray key;
+        QString symbol;
+        int nextUpdate = 0;  // position in the symbol's updates
+    };
+
+    void onLine(int clientId, const QByteArray& line);
+    void open(int clientId, const QByteArray& key, const QString& name, bool live);
+    void sendGroupPage(int clientId, const QByteArray& key, const QString& name);
+    void sendRows(int clientId, const QByteArray& key, const QString& name);
+    void refuse(int clientId, const QByteArray& key, const QString& what);
+    void dropSubscriptions(int clientId, const QByteArray& key = QByteArray());
+
+    LineServer m_server;
+    rt::ClockTimer m_timer;
+    int m_interval = 1000;
+    QHash<QString, QByteArray> m_images;
+    QHash<QString, QList<QByteArray>> m_updates;
+    QHash<QString, QStringList> m_groups;
+    QHash<QString, QList<QByteArray>> m_rows;
+    QList<Subscription> m_live;
+};
+
+}  // namespace testpeer

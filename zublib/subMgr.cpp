@@ -71,11 +71,16 @@ void withoutRouting(T* object, bool off, F&& work) {
 TsubMgr::TsubMgr(zubServiceClient* client) : priceClient(client) {
     vendorClearIds = defaultVendorClearIds();
     if (priceClient) {
-        priceClient->OnMessage = [this](QObject* s, const QByteArray& l) {
-            processDDSMessage(s, l);
-        };
+        priceClient->OnMessage = messageHandler();
         chainedOnConnect = priceClient->OnConnect;
-        priceClient->OnConnect = [this](QObject* s, bool up) { processConnect(s, up); };
+        // Once we are gone, the owner's own handler still hears of the link.
+        priceClient->OnConnect = [alive = m_alive, chained = chainedOnConnect](QObject* s,
+                                                                               bool up) {
+            if (*alive)
+                (*alive)->processConnect(s, up);
+            else if (chained)
+                chained(s, up);
+        };
     }
     lastManager() = this;
 }
@@ -83,6 +88,8 @@ TsubMgr::TsubMgr(zubServiceClient* client) : priceClient(client) {
 TsubMgr::~TsubMgr() {
     if (lastManager() == this)
         lastManager() = nullptr;
+    // The clients outlive us: their handlers find the manager gone from now on.
+    *m_alive = nullptr;
     for (int i = 0; i < items.Count(); ++i)
         delete static_cast<TsubItem*>(items.GetByIndex(i));
     for (int i = 0; i < lists.Count(); ++i) {
@@ -91,6 +98,13 @@ TsubMgr::~TsubMgr() {
     }
     for (int i = 0; i < rules.Count(); ++i)
         delete static_cast<TPriceDDSRule*>(rules.GetByIndex(i));
+}
+
+TMessageEvent TsubMgr::messageHandler() {
+    return [alive = m_alive](QObject* s, const QByteArray& l) {
+        if (*alive)
+            (*alive)->processDDSMessage(s, l);
+    };
 }
 
 TsubMgr* TsubMgr::last() {
@@ -517,8 +531,11 @@ bool TsubMgr::AddDDSServer(const QString& name, zubServiceClient* client) {
     }
     const bool first = servers.Count() == 0;
     servers.AddItem(name, client);
-    client->OnMessage = [this](QObject* s, const QByteArray& l) { processDDSMessage(s, l); };
-    client->OnConnect = [this](QObject* s, bool up) { processConnect(s, up); };
+    client->OnMessage = messageHandler();
+    client->OnConnect = [alive = m_alive](QObject* s, bool up) {
+        if (*alive)
+            (*alive)->processConnect(s, up);
+    };
     secondaryPresent = true;
     if (first) {
         for (int i = 0; i < items.Count(); ++i)

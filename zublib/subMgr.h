@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TsubItem;
 class TsubList;
 class TsubListData;
@@ -108,9 +110,15 @@ protected:
     void sendOpen(TsubItem* item, bool quiet);
     void sendListRows(TsubListData* listData, zubServiceClient* client);
     bool fromPrice(QObject* sender) const;
+    // A line handler for a client; it does nothing once this manager is gone.
+    TMessageEvent messageHandler();
 
     TElHashList items;
     TElHashList lists;
     TElHashList servers;
     TElHashList rules;
+
+private:
+    // Seen by the handlers we give the clients, which may outlive us.
+    std::shared_ptr<TsubMgr*> m_alive = std::make_shared<TsubMgr*>(this);
 };

@@ -1,0 +1,474 @@
+#include "FrozenClock.h"
+#include "LogCapture.h"
+#include "MdsSimulator.h"
+#include "WaitUntil.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QString instrumentsFile() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt");
+}
+
+// The price server, a client connected to it and the manager on that client. The clock is
+// frozen, so updates and reconnects happen only when the test says.
+struct Feed {
+    kx2test::FrozenClock clock;
+    testpeer::MdsSimulator mds{instrumentsFile()};
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> mgr;
+
+    explicit Feed(const QString& keyPrefix = QString()) {
+        EXPECT_FALSE(mds.symbols().isEmpty());
+        mds.setUpdateInterval(0);
+        EXPECT_TRUE(mds.listen());
+        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
+        mgr = std::make_unique<TsubMgr>(client.get());
+        mgr->keyPrefix = keyPrefix;
+        client->Connect();
+        EXPECT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
+        EXPECT_TRUE(mds.server().waitForClients(1));
+    }
+    ~Feed() {
+        mgr.reset();
+        client.reset();
+    }
+
+    bool requested(const QByteArray& line) const { return mds.requests().contains(line); }
+    bool waitRequest(const QByteArray& line) {
+        return kx2test::waitUntil([&] { return requested(line); });
+    }
+    // Sends raw lines to the client and waits until they have been processed.
+    void serverSays(const QList<QByteArray>& lines) {
+        int seen = 0;
+        mgr->OnRawMessage = [&](QObject*, const QByteArray&) { ++seen; };
+        for (const QByteArray& l : lines)
+            mds.server().sendLineAll(l);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return seen >= lines.size(); }));
+        mgr->OnRawMessage = nullptr;
+    }
+};
+
+// Records every dispatch of an item: the value of an attribute and the state at that moment.
+struct Recorder {
+    QList<QString> values;
+    QList<int> states;
+    int attr;
+    Recorder(TsubItem* item, int attrId, const char* tag = "rec") : attr(attrId) {
+        item->AddOnData(QByteArray(tag), this, [this](void* s) {
+            auto* it = static_cast<TsubItem*>(s);
+            values << it->getValue(attr);
+            states << it->state;
+        });
+    }
+    int calls() const { return int(values.size()); }
+};
+
+}  // namespace
+
+TEST(Subscription, LiveOpenDeliversTheImageThenUpdatesToEveryListener) {
+    Feed feed;
+    TsubItem* item = feed.mgr->symbolOf("00005");
+    EXPECT_TRUE(item->openPending);
+    Recorder first(item, 3, "first");
+    Recorder second(item, 21, "second");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return first.calls() == 1; }));
+    EXPECT_TRUE(feed.requested("open|00005|00005|mode|both|"));
+    EXPECT_EQ(first.values, QList<QString>{"61.50"});
+    EXPECT_EQ(second.values, QList<QString>{"HARBOUR BANK HLDGS"});
+    EXPECT_EQ(item->state, 1);
+    EXPECT_FALSE(item->openPending);
+    EXPECT_FALSE(item->lastUpdateTime.isEmpty());
+    EXPECT_EQ(feed.mds.subscriberCount("00005"), 1);
+
+    // Two update rounds: the fixture's updates, in order, merged into the image.
+    feed.mds.sendUpdates();
+    feed.mds.sendUpdates();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return first.calls() == 3; }));
+    EXPECT_EQ(first.values, (QList<QString>{"61.50", "61.55", "61.60"}));
+    EXPECT_EQ(item->getValue(16), "12000");
+    EXPECT_EQ(item->getValue(21), "HARBOUR BANK HLDGS");
+    EXPECT_EQ(second.calls(), 3);
+    EXPECT_EQ(first.states, (QList<int>{1, 1, 1}));
+
+    // Asking again for a live item sends nothing.
+    EXPECT_EQ(feed.mgr->symbolOf("00005"), item);
+    EXPECT_EQ(feed.mgr->SymbolOfStatic("00005"), item);
+    feed.mgr->symbolOf("00700");
+    ASSERT_TRUE(feed.waitRequest("open|00700|00700|mode|both|"));
+    EXPECT_EQ(feed.mds.requests().count("open|00005|00005|mode|both|"), 1);
+    EXPECT_FALSE(feed.requested("open|00005_STATICIMAGE|00005|mode|image|"));
+}
+
+TEST(Subscription, KeyPrefixOnRequestsAndReplies) {
+    const struct {
+        const char* prefix;
+        const char* replyKey;
+        bool reachesItem;
+    } cases[] = {
+        {"", "00005", true},        {"", "1234_00005", false},  // an empty prefix takes nothing off
+        {"", "_00005", false},      {"1234", "1234_00005", true}, {"1234", "99_00005", false},
+        {"1234", "00005", true},  // not ours to strip: taken as it stands
+        {"12", "123_00005", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " / " + c.replyKey);
+        Feed feed(c.prefix);
+        TsubItem* item = feed.mgr->symbolOf("00005");
+        Recorder rec(item, 3);
+        const QByteArray key =
+            QByteArray(c.prefix).isEmpty() ? QByteArray("00005") : QByteArray(c.prefix) + "_00005";
+        ASSERT_TRUE(feed.waitRequest("open|" + key + "|00005|mode|both|"));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 1; }));
+        feed.serverSays({"update|" + QByteArray(c.replyKey) + "|3|70.00|"});
+        EXPECT_EQ(item->getValue(3), c.reachesItem ? "70.00" : "61.50");
+    }
+}
+
+TEST(Subscription, ImageModeGivesAStaticItemThatALiveRequestTurnsLive) {
+    Feed feed;
+    TsubItem* item = feed.mgr->SymbolOfStatic("00700");
+    EXPECT_TRUE(item->staticImage);
+    Recorder rec(item, 3);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 1; }));
+    EXPECT_TRUE(feed.requested("open|00700_STATICIMAGE|00700|mode|image|"));
+    EXPECT_EQ(item->state, 3);
+    EXPECT_EQ(rec.values, QList<QString>{"318.40"});
+    EXPECT_EQ(feed.mds.subscriberCount("00700"), 0);
+    EXPECT_EQ(feed.mgr->SymbolOfStatic("00700"), item);
+
+    EXPECT_EQ(feed.mgr->symbolOf("00700"), item);
+    EXPECT_FALSE(item->staticImage);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 2; }));
+    EXPECT_TRUE(feed.requested("open|00700|00700|mode|both|"));
+    EXPECT_EQ(item->state, 1);
+    feed.mds.sendUpdates();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 3; }));
+    EXPECT_EQ(rec.values.last(), "318.60");
+}
+
+TEST(Subscription, NobodyListeningClosesAfterTheImageAndTheNextAskReopens) {
+    Feed feed;
+    TsubItem* item = feed.mgr->symbolOf("00939");
+    ASSERT_TRUE(feed.waitRequest("close|00939|"));
+    EXPECT_EQ(item->getValue(3), "5.13");
+    EXPECT_EQ(item->state, 3);
+    EXPECT_TRUE(item->closed);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return feed.mds.subscriberCount("00939") == 0; }));
+
+    // A view asks first and listens then, as the reopen only happens without listeners.
+    feed.mgr->symbolOf("00939");
+    Recorder rec(item, 3);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 1; }));
+    EXPECT_EQ(feed.mds.requests().count("open|00939|00939|mode|both|"), 2);
+    EXPECT_EQ(item->state, 1);
+    EXPECT_FALSE(item->closed);
+
+    // Closing by hand: the server stops the updates, the item keeps its data.
+    item->DeleteOnData(QByteArray("rec"), &rec);
+    item->CloseSubscription();
+    EXPECT_EQ(item->state, 3);
+    EXPECT_TRUE(item->closed);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return feed.mds.subscriberCount("00939") == 0; }));
+    EXPECT_EQ(feed.mds.requests().count("close|00939|"), 2);
+    EXPECT_EQ(item->getValue(3), "5.13");
+}
+
+TEST(Subscription, UnknownSymbolIsAnErrorWithCode20) {
+    Feed feed;
+    TsubItem* item = feed.mgr->symbolOf("99999");
+    Recorder rec(item, 3);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 1; }));
+    EXPECT_EQ(item->state, -2);
+    EXPECT_EQ(item->errorCode, 20);
+    EXPECT_EQ(item->errorText, "99999 not found");
+    EXPECT_FALSE(item->openPending);
+
+    // Without listeners the error closes the subscription instead.
+    TsubItem* quiet = feed.mgr->symbolOf("88888");
+    ASSERT_TRUE(feed.waitRequest("close|88888|"));
+    EXPECT_EQ(quiet->state, 3);
+    EXPECT_EQ(quiet->errorCode, 0);
+
+    // An error for a key without an item is the manager's; code 20 tells the owner.
+    int serverErrors = 0;
+    feed.mgr->OnServerError = [&](void* sender) {
+        EXPECT_EQ(sender, feed.mgr.get());
+        ++serverErrors;
+    };
+    kx2test::LogCapture log;
+    feed.serverSays({"error|NOITEM|25|gone|39|7|", "error|NOITEM|x|y|25|no such key|39|20|"});
+    EXPECT_EQ(serverErrors, 1);
+    EXPECT_EQ(feed.mgr->lastErrorText, "no such key");
+    EXPECT_EQ(feed.mgr->lastErrorCode, 20);
+    EXPECT_TRUE(log.contains("Invalid attribute id: x", zubLogInfo));
+    EXPECT_TRUE(log.contains("error|NOITEM|25|gone|39|7|", zubLogError));
+}
+
+TEST(Subscription, LossMarksEveryItemStaleAndTheReconnectReopensAll) {
+    Feed feed;
+    TsubItem* live = feed.mgr->symbolOf("00005");
+    Recorder rec(live, 3);
+    TsubItem* still = feed.mgr->SymbolOfStatic("02800");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.calls() == 1 && still->state == 3; }));
+
+    feed.mds.server().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return live->state == -1; }));
+    EXPECT_EQ(rec.states.last(), -1);
+    EXPECT_EQ(still->state, -1);
+    // Requests while the link is down are dropped, not queued behind it.
+    feed.mgr->symbolOf("00700");
+
+    feed.clock.advance(60000);
+    ASSERT_TRUE(feed.mds.server().waitForClients(1));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return live->state == 1 && still->state == 3; }));
+    EXPECT_EQ(rec.states.last(), 1);
+    const QList<QByteArray> requests = feed.mds.requests();
+    EXPECT_EQ(requests.count("open|00005|00005|mode|both|"), 2);
+    EXPECT_EQ(requests.count("open|02800_STATICIMAGE|02800|mode|image|"), 2);
+    EXPECT_EQ(requests.count("open|00700|00700|mode|both|"), 1);  // only from the reconnect
+    feed.mds.sendUpdates();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rec.values.last() == "61.55"; }));
+}
+
+TEST(Subscription, ASymbolThatWouldForgeFieldsIsNeverSent) {
+    Feed feed;
+    kx2test::LogCapture log;
+    for (const char* bad : {"00|05", "00\r\n05", "00\n05"}) {
+        SCOPED_TRACE(bad);
+        feed.mgr->symbolOf(QString::fromLatin1(bad));
+        feed.mgr->SymbolOfStatic(QString::fromLatin1(bad) + "S");
+        feed.mgr->listOf(QString::fromLatin1(bad), true);
+    }
+    EXPECT_GE(log.texts(zubLogWarning).size(), 9);
+    // A good request after them arrives first: nothing else went out.
+    feed.mgr->symbolOf("00005");
+    ASSERT_TRUE(feed.waitRequest("close|00005|"));
+    EXPECT_EQ(feed.mds.requests(),
+              (QList<QByteArray>{"open|00005|00005|mode|both|", "close|00005|"}));
+}
+
+TEST(Subscription, GroupMembersArriveInPagesAndCompleteOnce) {
+    Feed feed;
+    feed.mds.groupPageSize = 6;
+    feed.mds.setGroup("NINE", {"A1", "A2", "A3", "A4", "A5", "A6", "B1", "B2", "B3"});
+    TsubList* list = feed.mgr->listOf("NINE", true);
+    int completions = 0;
+    list->AddOnComplete(QByteArray("done"), nullptr, [&](void* s) {
+        EXPECT_EQ(s, list);
+        ++completions;
+    });
+    ASSERT_TRUE(kx2test::waitUntil([&] { return completions == 1; }));
+    EXPECT_EQ(list->state, 1);
+    QStringList members;
+    for (int i = 0; i < list->Count(); ++i)
+        members << list->Strings(i);
+    EXPECT_EQ(members, (QStringList{"A1", "A2", "A3", "A4", "A5", "A6", "B1", "B2", "B3"}));
+    EXPECT_EQ(feed.mds.requests(), (QList<QByteArray>{"open|NINE_GROUP|NINE|mode|image|",
+                                                      "open|NINE_GROUP_2|NINE|mode|image|"}));
+    EXPECT_TRUE(list->continuationKey.isEmpty());
+
+    // A group nobody waits for is closed at its first reply.
+    TsubList* unwatched = feed.mgr->listOf("HSI", true);
+    ASSERT_TRUE(feed.waitRequest("close|HSI_GROUP|"));
+    EXPECT_EQ(unwatched->Count(), 0);
+    EXPECT_TRUE(unwatched->closed);
+}
+
+TEST(Subscription, ListRowsReachTheRowListenersUnderTheirRowKeys) {
+    Feed feed("7");
+    TsubListData* data = feed.mgr->listDataOf("TOPGAIN", true);
+    QList<QString> rows;
+    data->AddOnData(QByteArray("rows"), nullptr,
+                    [&](void* s) { rows << static_cast<TsubItem*>(s)->getValue(0); });
+    ASSERT_TRUE(kx2test::waitUntil([&] { return rows.size() == 3; }));
+    EXPECT_TRUE(feed.requested("list|7_#TOPGAIN|TOPGAIN|mode|both|"));
+    EXPECT_EQ(rows, (QList<QString>{"00700", "00005", "02800"}));
+    EXPECT_EQ(data->state, 1);
+    EXPECT_EQ(data->getDataCount(), 3);
+    ASSERT_TRUE(data->getData(2));
+    EXPECT_EQ(data->getData(2)->getValue(0), "00005");
+    EXPECT_EQ(data->getData(2)->state, 1);
+
+    // The row key is the reply's text after its last "_", kept as written.
+    feed.serverSays({"image|7_#TOPGAIN_05|0|X05|", "update|7_#TOPGAIN_2|3|61.70|"});
+    EXPECT_EQ(data->getData(5), nullptr);
+    ASSERT_TRUE(data->getDataByKey("05"));
+    EXPECT_EQ(data->getDataByKey("05")->getValue(0), "X05");
+    EXPECT_EQ(data->getData(2)->getValue(3), "61.70");
+    EXPECT_EQ(rows.size(), 5);
+}
+
+TEST(Subscription, AGoneManagerGivesTheClientBackItsOwnConnectHandler) {
+    Feed feed;
+    QList<bool> own;
+    feed.mgr.reset();
+    feed.client->OnConnect = [&](QObject*, bool up) { own << up; };
+    feed.mgr = std::make_unique<TsubMgr>(feed.client.get());
+    feed.mgr->symbolOf("00005");
+    ASSERT_TRUE(feed.waitRequest("close|00005|"));
+    feed.mgr.reset();
+    EXPECT_EQ(TsubMgr::last(), nullptr);
+    // Lines and link changes after it must not reach the freed manager.
+    feed.mds.pushUpdate("00005", "3|1|");
+    feed.mds.server().sendLineAll("image|00005|3|2|");
+    feed.mds.server().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !own.isEmpty(); }));
+    EXPECT_EQ(own, QList<bool>{false});
+}
+
+TEST(Subscription, KeyClassification) {
+    Feed feed;
+    feed.mgr->listDataOf("TOP", false);
+    const struct {
+        const char* key;
+        const char* group;  // what isGroup leaves, repeated; null when not a group
+        bool groupData;
+        bool staticImage;
+    } cases[] = {
+        {"HSI_GROUP", "HSI", false, false},
+        {"HSI_GROUP_2", "HSI", false, false},
+        {"A_B_GROUP_12", "A_B", false, false},
+        {"HSI_GROUPX", "HSI", false, false},
+        {"HSI_2", nullptr, false, false},
+        {"GROUP", nullptr, false, false},
+        {"#TOP_5", nullptr, true, false},
+        {"#TOP_x", nullptr, false, false},
+        {"#OTHER_5", nullptr, false, false},
+        {"TOP_5", nullptr, false, false},
+        {"00005_STATICIMAGE", nullptr, false, true},
+        {"00005_staticImage", nullptr, false, true},
+        {"00005_STATICIMAGE_1", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QString k = QString::fromLatin1(c.key);
+        const bool group = feed.mgr->isGroup(k);
+        while (feed.mgr->isGroup(k)) {
+        }
+        EXPECT_EQ(group, c.group != nullptr);
+        if (c.group) {
+            EXPECT_EQ(k, c.group);
+        }
+        QString name;
+        EXPECT_EQ(feed.mgr->isGroupData(QString::fromLatin1(c.key), name), c.groupData);
+        EXPECT_EQ(TsubMgr::isStaticImage(QString::fromLatin1(c.key)), c.staticImage);
+    }
+}
+
+TEST(Subscription, SecondaryServerByProductType) {
+    zubServiceClient price(nullptr, "127.0.0.1", 9, false);
+    zubServiceClient fdds(nullptr, "127.0.0.1", 9, false), sdds(nullptr, "127.0.0.1", 9, false),
+        hkfe(nullptr, "127.0.0.1", 9, false), star(nullptr, "127.0.0.1", 9, false);
+    TsubMgr mgr(&price);
+    mgr.AddDDSServer("FDDS", &fdds);
+    mgr.AddDDSServer("SDDS", &sdds);
+    auto item = [&](const char* symbol, const QByteArray& pairs) {
+        TsubItem* it = mgr.symbolOf(symbol);
+        it->processCommand("image|" + QByteArray(symbol) + "|" + pairs);
+        return it;
+    };
+    TsubItem* future = item("F", "22|3|20|HKFE|");
+    TsubItem* stock = item("S", "22|0|20|SEHK|");
+    TsubItem* plain = item("P", "20|SEHK|");
+    TsubItem* hkFuture = item("H", "22|2|20|HKFE|");
+    TsubItem* otherFuture = item("O", "22|2|20|SGX|");
+    EXPECT_EQ(mgr.GetDDSServerByProduct(future), &fdds);
+    EXPECT_EQ(mgr.GetDDSServerByProduct(stock), &sdds);
+    EXPECT_EQ(mgr.GetDDSServerByProduct(plain), &sdds);
+    EXPECT_TRUE(future->routeSecondary);
+
+    mgr.AddDDSServer("2_HKFE", &hkfe);
+    mgr.AddDDSRule("2", "20");
+    EXPECT_EQ(mgr.GetDDSServerByProduct(hkFuture), &hkfe);
+    EXPECT_EQ(mgr.GetDDSServerByProduct(otherFuture), nullptr);  // the rule names 2_SGX
+    EXPECT_EQ(mgr.GetDDSServerByProduct(future), &fdds);         // no rule for 3, none for *
+
+    mgr.AddDDSServer("*_SEHK", &star);
+    mgr.AddDDSRule("*", "20,-1,x");
+    EXPECT_EQ(mgr.GetDDSServerByProduct(stock), &star);
+    EXPECT_EQ(mgr.GetDDSServerByProduct(future), nullptr);  // *_HKFE is not registered
+    EXPECT_EQ(mgr.GetDDSServerByProduct(static_cast<TsubItem*>(nullptr)), nullptr);
+
+    for (const char* name : {"FDDS", "SDDS", "2_HKFE", "*_SEHK"})
+        mgr.DeleteDDSServer(name);
+    EXPECT_FALSE(mgr.hasSecondary());
+    EXPECT_FALSE(future->routeSecondary);
+}
+
+TEST(SubscriptionListeners, ChangesDuringADispatchTakeEffectAfterIt) {
+    TsubItem item;
+    QList<QString> calls;
+    struct Owner {
+    } a, b, c, late;
+    item.AddOnData(QByteArray("self"), &a, [&](void*) {
+        calls << "a";
+        item.DeleteOnData(QByteArray("self"), &a);
+    });
+    item.AddOnData(QByteArray("killer"), &b, [&](void*) {
+        calls << "b";
+        item.DeleteOnData(QByteArray("victim"), &c);
+        item.AddOnData(QByteArray("late"), &late, [&](void*) { calls << "late"; });
+    });
+    item.AddOnData(QByteArray("victim"), &c, [&](void*) { calls << "c"; });
+    item.DispatchData("x");
+    EXPECT_EQ(calls, (QList<QString>{"a", "b"}));
+    EXPECT_EQ(item.listenerCount(), 2);  // b and the late one
+    calls.clear();
+    item.DispatchData("x");
+    EXPECT_EQ(calls.first(), "b");
+    EXPECT_TRUE(calls.contains("late"));
+    EXPECT_FALSE(calls.contains("a"));
+}
+
+TEST(SubscriptionListeners, DuplicatesAndFailingListeners) {
+    kx2test::LogCapture log;
+    TsubItem item;
+    item.key = "00005";
+    int twice = 0, failures = 0, after = 0;
+    struct Owner {
+    } o;
+    item.AddOnData(QByteArray("same"), &o, [&](void*) { ++twice; });
+    item.AddOnData(
+        QByteArray("bad"), &o,
+        [&](void*) {
+            ++failures;
+            throw std::runtime_error("listener broke");
+        },
+        "TFrame");
+    item.AddOnData(QByteArray("same"), &o, [&](void*) { twice += 10; });
+    item.AddOnData(QByteArray("after"), &o, [&](void*) { ++after; });
+    item.DispatchData("update|00005|3|1|");
+    item.DispatchData("update|00005|3|2|");
+    EXPECT_EQ(twice, 22);
+    EXPECT_EQ(failures, 1);  // dropped for good after its first failure
+    EXPECT_EQ(after, 2);
+    EXPECT_TRUE(log.contains(
+        "Dispatch data error,symbol: 00005, Event from: TFrame, Event Index: 1", zubLogError));
+    // One removal takes the first of the two registrations.
+    item.DeleteOnData(QByteArray("same"), &o);
+    item.DispatchData("x");
+    EXPECT_EQ(twice, 32);
+    item.DeleteOnData(QByteArray("same"), nullptr);  // another owner: no match
+    EXPECT_EQ(item.listenerCount(), 2);
+
+    // A failing completion listener ends that dispatch and stays registered.
+    TsubList list;
+    int later = 0, bad = 0;
+    list.AddOnComplete(QByteArray("bad"), &o, [&](void*) {
+        ++bad;
+        throw std::runtime_error("complete broke");
+    });
+    list.AddOnComplete(QByteArray("later"), &o, [&](void*) { ++later; });
+    list.DispatchComplete();
+    list.DispatchComplete();
+    EXPECT_EQ(bad, 2);
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(list.completeCount(), 2);
+}

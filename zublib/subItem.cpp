@@ -12,12 +12,12 @@ void TEventList::add(TEventListItem item) {
     // Doubling, as the registrations of a busy item come in bursts.
     if (m_items.size() == m_items.capacity())
         m_items.reserve(m_items.capacity() * 2);
-    m_items.push_back(std::move(item));
+    m_items.push_back(std::make_unique<TEventListItem>(std::move(item)));
 }
 
 int TEventList::find(const QByteArray& procedure, const void* owner) const {
     for (size_t i = 0; i < m_items.size(); ++i) {
-        const TEventListItem& r = m_items[i];
+        const TEventListItem& r = *m_items[i];
         if (!r.deleted && r.owner == owner && r.procedure == procedure)
             return int(i);
     }
@@ -25,7 +25,7 @@ int TEventList::find(const QByteArray& procedure, const void* owner) const {
 }
 
 void TEventList::compact() {
-    std::erase_if(m_items, [](const TEventListItem& r) { return r.deleted; });
+    std::erase_if(m_items, [](const std::unique_ptr<TEventListItem>& r) { return r->deleted; });
 }
 
 namespace {
@@ -78,13 +78,13 @@ void TsubItem::DispatchData(const QByteArray& line) {
     for (int i = 0; i < n && i < m_listeners.count(); ++i) {
         if (m_listeners.at(i).deleted)
             continue;
-        // Copied: the callback may add listeners and so move the array.
-        const TsubEvent callback = m_listeners.at(i).callback;
+        // Removal waits for the end of the dispatch, so the registration stays where it is.
+        TEventListItem& entry = m_listeners.at(i);
         try {
-            callback(this);
+            entry.callback(this);
         } catch (const std::exception& e) {
             dumpTrace(e, line);
-            TEventListItem& r = m_listeners.at(i);
+            TEventListItem& r = entry;
             r.deleted = true;
             compactPending = true;
             zubLogMsg(
@@ -180,8 +180,7 @@ void TsubList::dispatch(TEventList& list, void* sender, const QByteArray& line) 
         for (int i = 0; i < n && i < list.count(); ++i) {
             if (list.at(i).deleted)
                 continue;
-            const TsubEvent callback = list.at(i).callback;
-            callback(sender);
+            list.at(i).callback(sender);
         }
     } catch (const std::exception& e) {
         // The failing listener stays; the later ones wait for the next dispatch.

@@ -27,6 +27,8 @@ struct TEventListItem {
 };
 
 // Listener registrations; grows by doubling from 10, removal during a dispatch is a mark.
+// Each registration keeps its place in memory while the array grows, so a dispatch calls a
+// listener in place even when that listener registers others.
 class TEventList {
 public:
     TEventList() { m_items.reserve(10); }
@@ -36,10 +38,10 @@ public:
     void removeAt(int index) { m_items.erase(m_items.begin() + index); }
     void compact();
     int count() const { return int(m_items.size()); }
-    TEventListItem& at(int index) { return m_items[size_t(index)]; }
+    TEventListItem& at(int index) { return *m_items[size_t(index)]; }
 
 private:
-    std::vector<TEventListItem> m_items;
+    std::vector<std::unique_ptr<TEventListItem>> m_items;
 };
 
 // The identity of a listening method, so the listener can remove itself with the same pair.

@@ -50,6 +50,23 @@ qint64 highResolutionCounter() {
     return t.nsecsElapsed();
 }
 
+// The local time of an accepted update, "hh:nn:ss.zzz". Reading the local time makes the C
+// library check the time zone file every call, which a burst of updates would pay per line,
+// so the text is kept for the millisecond it names.
+QString updateTimeText() {
+    const QString format = QStringLiteral("hh:mm:ss.zzz");
+    if (rt::Clock::isFrozen())
+        return rt::Clock::now().time().toString(format);
+    static qint64 tick = -1;
+    static QString text;
+    const qint64 now = rt::Clock::tickCount();
+    if (now != tick) {
+        tick = now;
+        text = rt::Clock::now().time().toString(format);
+    }
+    return text;
+}
+
 bool isNumber(const QString& s) {
     int n;
     return !s.isEmpty() && rt::TryStrToInt(s, n);
@@ -434,8 +451,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             } else {
                 item->errorCode = 0;
                 item->receiveCounter = highResolutionCounter();
-                item->lastUpdateTime =
-                    rt::Clock::now().time().toString(QStringLiteral("hh:mm:ss.zzz"));
+                item->lastUpdateTime = updateTimeText();
                 withoutRouting(item, !price, [&] { item->processCommand(line); });
                 if (command == "image")
                     item->processBodData();

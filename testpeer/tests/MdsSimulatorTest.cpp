@@ -1,0 +1,90 @@
+#include "MdsSimulator.h"
+
+#include "FrozenClock.h"
+#include "WaitUntil.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using testpeer::MdsSimulator;
+
+namespace {
+
+QString instrumentsFile() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../fixtures/mds_instruments.txt");
+}
+
+// A raw client that collects the lines it is sent.
+struct Client {
+    QTcpSocket socket;
+    QByteArray got;
+    explicit Client(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
+    void send(const QByteArray& line) { socket.write(line + "\r\n"); }
+    QList<QByteArray> lines() {
+        got += socket.readAll();
+        QList<QByteArray> result;
+        for (QByteArray l : got.split('\n')) {
+            if (l.endsWith('\r'))
+                l.chop(1);
+            if (!l.isEmpty())
+                result << l;
+        }
+        return result;
+    }
+    bool waitLines(int n) {
+        return kx2test::waitUntil([&] { return lines().size() >= n; });
+    }
+};
+
+}  // namespace
+
+TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
+    MdsSimulator mds;
+    QString error;
+    ASSERT_TRUE(mds.loadInstruments(instrumentsFile(), &error)) << error.toStdString();
+    EXPECT_TRUE(mds.symbols().contains("00005"));
+    EXPECT_TRUE(mds.symbols().contains("HSIZ4"));
+
+    const struct {
+        const char* text;
+        const char* reason;
+    } bad[] = {
+        {"image 00005\n", "line 1"},                // no data
+        {"# c\n\nimage 00005 3|61.5\n", "line 3"},  // a field without its "|"
+        {"image 00005 3|61.5|33|\n", "line 1"},     // an id without its value
+        {"quote 00005 3|61.5|\n", "line 1"},        // an unknown kind
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(mds.loadInstrumentsText(c.text, &error));
+        EXPECT_TRUE(error.startsWith(c.reason)) << error.toStdString();
+        EXPECT_TRUE(mds.symbols().contains("00005"));  // the old instruments stay
+    }
+    EXPECT_FALSE(mds.loadInstruments("/nonexistent/mds.txt", &error));
+}
+
+TEST(MdsSimulator, UpdateRoundsOnTheClockCycleThroughTheFixtureUntilClosed) {
+    kx2test::FrozenClock clock;
+    MdsSimulator mds;
+    ASSERT_TRUE(mds.loadInstrumentsText("image A 3|1|\nupdate A 3|2|\nupdate A 3|3|\n"));
+    mds.setUpdateInterval(500);
+    ASSERT_TRUE(mds.listen());
+    Client c(mds.port());
+    ASSERT_TRUE(mds.server().waitForClients(1));
+    c.send("PING|");
+    c.send("open|9_A|A|mode|both|");
+    ASSERT_TRUE(c.waitLines(1));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return mds.subscriberCount("A") == 1; }));
+    clock.advance(1500);
+    ASSERT_TRUE(c.waitLines(4));
+    EXPECT_EQ(c.lines(), (QList<QByteArray>{"image|9_A|3|1|", "update|9_A|3|2|", "update|9_A|3|3|",
+                                            "update|9_A|3|2|"}));
+    c.send("close|9_A|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return mds.subscriberCount("A") == 0; }));
+    clock.advance(1000);
+    kx2test::processEventsFor(50);
+    EXPECT_EQ(c.lines().size(), 4);
+    EXPECT_EQ(mds.requests(), (QList<QByteArray>{"open|9_A|A|mode|both|", "close|9_A|"}));
+}

@@ -9,21 +9,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include "rtEventLoop.h"
+
 namespace testpeer {
 
 namespace {
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -206,7 +196,7 @@ void HttpServer::removeRoute(const QString& path) {
 }
 
 bool HttpServer::waitForRequests(int count, int timeoutMs) {
-    return runUntil([&] { return requestCount() >= count; }, timeoutMs);
+    return rt::processMessagesUntil([&] { return requestCount() >= count; }, timeoutMs);
 }
 
 void HttpServer::onNewConnection() {

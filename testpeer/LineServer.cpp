@@ -7,24 +7,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include "rtEventLoop.h"
+
 namespace testpeer {
-
-namespace {
-
-// The fixture's own wait, so the library needs nothing from the gtest helpers.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-}  // namespace
 
 LineServer::LineServer(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &LineServer::onNewConnection);
@@ -131,17 +116,17 @@ QList<QByteArray> LineServer::allLines() const {
 }
 
 bool LineServer::waitForClients(int count, int timeoutMs) {
-    return runUntil([&] { return clientCount() >= count; }, timeoutMs);
+    return rt::processMessagesUntil([&] { return clientCount() >= count; }, timeoutMs);
 }
 
 bool LineServer::waitForDisconnect(int clientId, int timeoutMs) {
-    return runUntil([&] { return !isConnected(clientId); }, timeoutMs);
+    return rt::processMessagesUntil([&] { return !isConnected(clientId); }, timeoutMs);
 }
 
 bool LineServer::waitForLine(
     const std::function<bool(int clientId, const QByteArray& line)>& predicate, int timeoutMs) {
     qsizetype checked = 0;
-    return runUntil(
+    return rt::processMessagesUntil(
         [&] {
             for (; checked < m_allLines.size(); ++checked) {
                 const auto& entry = m_allLines.at(checked);
@@ -158,7 +143,7 @@ bool LineServer::waitForLine(const QByteArray& text, int timeoutMs) {
 }
 
 bool LineServer::waitForLineCount(int clientId, int count, int timeoutMs) {
-    return runUntil([&] { return lines(clientId).size() >= count; }, timeoutMs);
+    return rt::processMessagesUntil([&] { return lines(clientId).size() >= count; }, timeoutMs);
 }
 
 void LineServer::onNewConnection() {

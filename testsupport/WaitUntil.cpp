@@ -1,5 +1,7 @@
 #include "WaitUntil.h"
 
+#include "rtEventLoop.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -9,15 +11,7 @@ namespace kx2test {
 
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired()) return predicate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Nothing was pending: yield briefly instead of spinning a core.
-        QThread::usleep(200);
-    }
-    return true;
+    return rt::processMessagesUntil(predicate, timeoutMs);
 }
 
 void processEventsFor(int ms)

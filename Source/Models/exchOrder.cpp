@@ -6,6 +6,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
+#include "RecordProperties.h"
 #include "zubTrade.h"
 
 #include <cmath>
@@ -627,4 +628,92 @@ bool IsFMSOrder(const TexchOrder* record) {
 
 bool IsFMSCombParentOrder(const TexchOrder* record) {
     return IsFMSOrder(record) && (record->flags3 & 0x10);
+}
+
+// Published properties
+
+namespace {
+
+using R = TexchOrder;
+
+const TRecordPropertyTable<R>& exchProperties() {
+    static const TRecordPropertyTable<R> table{
+        {"WAccount", [](R& r) -> QVariant { return r.WAccount(); }},
+        {"WSymbol", [](R& r) -> QVariant { return r.WSymbol(); }},
+        {"WPrice", [](R& r) -> QVariant { return r.WPrice(); }},
+        {"WQuantity", [](R& r) -> QVariant { return r.WQuantity(); }},
+        {"WOrder_Side", [](R& r) -> QVariant { return r.WOrder_Side(); }},
+        {"CPrice", [](R& r) -> QVariant { return r.CPrice(); }},
+        {"CQuantity", [](R& r) -> QVariant { return r.CQuantity(); }},
+        {"RUser", [](R& r) -> QVariant { return r.RUser(); }},
+        {"RAccount", [](R& r) -> QVariant { return r.RAccount(); }},
+        {"ROrder_No", [](R& r) -> QVariant { return r.ROrder_No(); }},
+        {"RSymbol", [](R& r) -> QVariant { return r.RSymbol(); }},
+        {"RSide", [](R& r) -> QVariant { return r.RSide(); }},
+        {"RQty", [](R& r) -> QVariant { return r.RQty(); }},
+        {"RPrice", [](R& r) -> QVariant { return r.RPrice(); }},
+        {"RStatus", [](R& r) -> QVariant { return r.RStatus(); }},
+        {"ROrder_Time", [](R& r) -> QVariant { return r.ROrder_Time(); }},
+        {"RRemark", [](R& r) -> QVariant { return r.RRemark(); }},
+        {"RExch", [](R& r) -> QVariant { return r.RExch(); }},
+        {"RQueu_Qty", [](R& r) -> QVariant { return r.RQueu_Qty(); }},
+        {"RSymbolEng", [](R& r) -> QVariant { return r.RSymbolEng(); }},
+        {"RSymbolChi", [](R& r) -> QVariant { return r.RSymbolChi(); }},
+        {"RBrokerID", [](R& r) -> QVariant { return r.RBrokerID(); }},
+        {"Rref_no", [](R& r) -> QVariant { return r.Rref_no(); }},
+        {"RBuyQty", [](R& r) -> QVariant { return r.RBuyQty(); }},
+        {"RSellQty", [](R& r) -> QVariant { return r.RSellQty(); }},
+        {"RBuyQueuQty", [](R& r) -> QVariant { return r.RBuyQueuQty(); }},
+        {"RSellQueuQty", [](R& r) -> QVariant { return r.RSellQueuQty(); }},
+        {"ROrderOptionInfo", [](R& r) -> QVariant { return r.ROrderOptionInfo(); }},
+        {"RZubOrder_No", [](R& r) -> QVariant { return r.RZubOrder_No(); }},
+        {"RCounterParty", [](R& r) -> QVariant { return r.RCounterParty(); }},
+        {"RUser_Ref", [](R& r) -> QVariant { return r.RUser_Ref(); }},
+        {"RRunner", [](R& r) -> QVariant { return r.RRunner(); }},
+        {"RriskCtrlLevel", [](R& r) -> QVariant { return r.RriskCtrlLevel(); }},
+        {"RLast_MOD_Time", [](R& r) -> QVariant { return r.RLast_MOD_Time(); }},
+        {"RGateway", [](R& r) -> QVariant { return r.RGateway(); }},
+        {"ROrderType", [](R& r) -> QVariant { return r.ROrderType(); }},
+        {"RDonePercent", [](R& r) -> QVariant { return r.RDonePercent(); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+QVariant TexchOrder::GetPropValue(const QString& name) {
+    auto getter = exchProperties().find(name);
+    return getter ? getter(*this) : QVariant();
+}
+
+QStringList TexchOrder::PublishedProperties() const {
+    return exchProperties().names();
+}
+
+bool TexchOrder::SetPropValue(const QString& name, const QVariant& value) {
+    if (!value.isValid())
+        return false;
+    const QString key = name.toLower();
+    bool ok = true;
+    if (key == u"waccount" || key == u"wsymbol") {
+        if (!value.canConvert<QString>())
+            return false;
+        (key == u"waccount" ? account : symbol) = value.toString();
+        return true;
+    }
+    if (key == u"wprice" || key == u"cprice" || key == u"wquantity" || key == u"cquantity") {
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return false;
+        (key.endsWith(u"price") ? price : qty) = number;
+        return true;
+    }
+    if (key == u"worder_side") {
+        const int number = value.toInt(&ok);
+        if (!ok)
+            return false;
+        side = number;
+        return true;
+    }
+    return false;
 }

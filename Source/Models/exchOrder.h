@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -63,6 +64,30 @@ public:
     double getSellQueuQty() const { return side == 1 ? CalculateQueuQty() : 0; }
     // Value of a name of the extra attributes (tag 487); the first item of a name wins.
     QString ExtraAttr(const QString& name) const { return ExtraAttrValue(extraAttrs, name); }
+
+    // Published properties by name for the views; an unknown name gives an invalid value.
+    virtual QVariant GetPropValue(const QString& name);
+    // Writes one of the writable properties (the W and C ones); false, and nothing
+    // changed, for another name or a value that does not convert to the property's type.
+    bool SetPropValue(const QString& name, const QVariant& value);
+    // Names of the published properties, in declaration order.
+    virtual QStringList PublishedProperties() const;
+
+    // Writable published properties: the same fields as the read-only ones.
+    TAccount WAccount() const { return account; }
+    void SetWAccount(const TAccount& value) { account = value; }
+    TSymbol WSymbol() const { return symbol; }
+    void SetWSymbol(const TSymbol& value) { symbol = value; }
+    TPrice WPrice() const { return price; }
+    void SetWPrice(TPrice value) { price = value; }
+    TQuantity WQuantity() const { return qty; }
+    void SetWQuantity(TQuantity value) { qty = value; }
+    TBuySellSide WOrder_Side() const { return side; }
+    void SetWOrder_Side(TBuySellSide value) { side = value; }
+    TPrice CPrice() const { return price; }
+    void SetCPrice(TPrice value) { price = value; }
+    TQuantity CQuantity() const { return qty; }
+    void SetCQuantity(TQuantity value) { qty = value; }
 
     // Published properties.
     QString RUser() const { return user; }

@@ -1,5 +1,6 @@
 #include "zubOrder.h"
 
+#include "RecordProperties.h"
 #include "RecordServices.h"
 #include "rtCodePage.h"
 #include "rtStringList.h"
@@ -600,4 +601,96 @@ QString TzubOrder::GetUUID() const {
 
 bool IsSIOrder(const TzubOrder* order) {
     return order && (order->flags2 & 0x3);
+}
+
+// Published properties
+
+namespace {
+
+using R = TzubOrder;
+
+const TRecordPropertyTable<R>& orderProperties() {
+    static const TRecordPropertyTable<R> table{
+        {"RUser", [](R& r) -> QVariant { return r.RUser(); }},
+        {"RAccount", [](R& r) -> QVariant { return r.RAccount(); }},
+        {"ROrder_No", [](R& r) -> QVariant { return r.ROrder_No(); }},
+        {"RSymbol", [](R& r) -> QVariant { return r.RSymbol(); }},
+        {"RSide", [](R& r) -> QVariant { return r.RSide(); }},
+        {"RQty", [](R& r) -> QVariant { return r.RQty(); }},
+        {"RPrice", [](R& r) -> QVariant { return r.RPrice(); }},
+        {"RPrice1", [](R& r) -> QVariant { return r.RPrice1(); }},
+        {"RFill_Qty", [](R& r) -> QVariant { return r.RFill_Qty(); }},
+        {"RFill_Price", [](R& r) -> QVariant { return r.RFill_Price(); }},
+        {"RRemain", [](R& r) -> QVariant { return r.RRemain(); }},
+        {"RStatus", [](R& r) -> QVariant { return r.RStatus(); }},
+        {"ROrder_Time", [](R& r) -> QVariant { return r.ROrder_Time(); }},
+        {"ROrder_Date", [](R& r) -> QVariant { return r.ROrder_Date(); }},
+        {"RRemark", [](R& r) -> QVariant { return r.RRemark(); }},
+        {"ROrder_Source", [](R& r) -> QVariant { return r.ROrder_Source(); }},
+        {"RQueu_Qty", [](R& r) -> QVariant { return r.RQueu_Qty(); }},
+        {"RApproval_ID", [](R& r) -> QVariant { return r.RApproval_ID(); }},
+        {"RReject_ID", [](R& r) -> QVariant { return r.RReject_ID(); }},
+        {"RLast_User", [](R& r) -> QVariant { return r.RLast_User(); }},
+        {"RCurrency", [](R& r) -> QVariant { return r.RCurrency(); }},
+        {"RAppReason", [](R& r) -> QVariant { return r.RAppReason(); }},
+        {"REXE_Time", [](R& r) -> QVariant { return r.REXE_Time(); }},
+        {"RRef_ID", [](R& r) -> QVariant { return r.RRef_ID(); }},
+        {"RSysRefValue", [](R& r) -> QVariant { return r.RSysRefValue(); }},
+        {"RHeld", [](R& r) -> QVariant { return r.RHeld(); }},
+        {"RInvestor_ID", [](R& r) -> QVariant { return r.RInvestor_ID(); }},
+        {"RReqStatus", [](R& r) -> QVariant { return r.RReqStatus(); }},
+        {"RLastTrdNum", [](R& r) -> QVariant { return r.RLastTrdNum(); }},
+        {"RRunner", [](R& r) -> QVariant { return r.RRunner(); }},
+        {"RreqNum", [](R& r) -> QVariant { return r.RreqNum(); }},
+        {"RBB_ACTION", [](R& r) -> QVariant { return r.RBB_ACTION(); }},
+        {"Last_MOD_Time", [](R& r) -> QVariant { return r.Last_MOD_Time; }},
+        {"RCDMRemark", [](R& r) -> QVariant { return r.RCDMRemark(); }},
+        {"RAPPROVAL_LIMIT", [](R& r) -> QVariant { return r.RAPPROVAL_LIMIT(); }},
+        {"RBASKET_ID", [](R& r) -> QVariant { return r.RBASKET_ID(); }},
+        {"RWAVE_ID", [](R& r) -> QVariant { return r.RWAVE_ID(); }},
+        {"RUUID", [](R& r) -> QVariant { return r.RUUID(); }},
+        {"ROriginalOrdNum", [](R& r) -> QVariant { return r.ROriginalOrdNum(); }},
+        {"RChildWorkOrder", [](R& r) -> QVariant { return r.ChildWorkOrderNumbers(); }},
+        {"RAlgoCommand", [](R& r) -> QVariant { return r.RAlgoCommand(); }},
+        {"RCutLossRemark", [](R& r) -> QVariant { return r.RCutLossRemark(); }},
+        {"RDealer", [](R& r) -> QVariant { return r.RDealer(); }},
+        {"RAvailableQty", [](R& r) -> QVariant { return r.RAvailableQty(); }},
+        {"RDestBroker", [](R& r) -> QVariant { return r.RDestBroker(); }},
+        {"RClearBroker", [](R& r) -> QVariant { return r.RClearBroker(); }},
+        {"RLastOrderTime", [](R& r) -> QVariant { return r.RLastOrderTime(); }},
+        {"RCCOGInvestor_ID", [](R& r) -> QVariant { return r.RCCOGInvestor_ID(); }},
+        {"RConfUser", [](R& r) -> QVariant { return r.RConfUser(); }},
+        {"RConfTime", [](R& r) -> QVariant { return r.RConfTime(); }},
+        {"RBCAN", [](R& r) -> QVariant { return r.RBCAN(); }},
+        {"RClientOrderID", [](R& r) -> QVariant { return r.RClientOrderID(); }},
+        {"ROrigPrice", [](R& r) -> QVariant { return r.ROrigPrice(); }},
+        {"RHKIDR", [](R& r) -> QVariant { return r.RHKIDR(); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+QVariant TzubOrder::GetPropValue(const QString& name) {
+    auto getter = orderProperties().find(name);
+    return getter ? getter(*this) : TexchOrder::GetPropValue(name);
+}
+
+QStringList TzubOrder::PublishedProperties() const {
+    QStringList names = orderProperties().names();
+    for (const QString& name : TexchOrder::PublishedProperties()) {
+        if (!orderProperties().find(name))
+            names.append(name);
+    }
+    return names;
+}
+
+QStringList TzubOrder::ChildWorkOrderNumbers() const {
+    QStringList numbers;
+    if (!m_children)
+        return numbers;
+    for (int i = 0; i < m_children->Count(); ++i) {
+        numbers.append(static_cast<TzubOrder*>(m_children->GetByIndex(i))->zubOrderNo);
+    }
+    return numbers;
 }

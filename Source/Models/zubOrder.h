@@ -92,6 +92,12 @@ public:
     QString GetAddOrderFractionalTradeRemark() const;
     QString GetChangeOrderFractionalTradeRemark() const;
 
+    // The order's own properties first, then those of the exchange order.
+    QVariant GetPropValue(const QString& name) override;
+    QStringList PublishedProperties() const override;
+    // Order numbers of the child work orders, in list order.
+    QStringList ChildWorkOrderNumbers() const;
+
     // Published properties with the order's meaning.
     QString ROrder_No() const { return zubOrderNo; }
     QString RSide() const { return GetBuySellText(); }

@@ -1,6 +1,7 @@
 #include "zubTrade.h"
 
 #include "AttrObject.h"
+#include "RecordProperties.h"
 #include "RecordServices.h"
 #include "exchOrder.h"
 #include "rtCodePage.h"
@@ -271,4 +272,60 @@ bool TzubSEHKManuTrade::isBookedTrade() const {
     }
     const TexchOrder* manual = TRecordServices::Instance().ManualTradeExchOrder(exchNo);
     return manual && !manual->zubOrderNo.isEmpty();
+}
+
+// Published properties
+
+namespace {
+
+using R = TzubTrade;
+
+const TRecordPropertyTable<R>& tradeProperties() {
+    static const TRecordPropertyTable<R> table{
+        {"RUser", [](R& r) -> QVariant { return r.RUser(); }},
+        {"RAccount", [](R& r) -> QVariant { return r.RAccount(); }},
+        {"ROrder_No", [](R& r) -> QVariant { return r.ROrder_No(); }},
+        {"RSymbol", [](R& r) -> QVariant { return r.RSymbol(); }},
+        {"RSide", [](R& r) -> QVariant { return r.RSide(); }},
+        {"RFill_Qty", [](R& r) -> QVariant { return r.RFill_Qty(); }},
+        {"RFill_Price", [](R& r) -> QVariant { return r.RFill_Price(); }},
+        {"RStatus", [](R& r) -> QVariant { return r.RStatus(); }},
+        {"RBrokerID", [](R& r) -> QVariant { return r.RBrokerID(); }},
+        {"REXE_Time", [](R& r) -> QVariant { return r.REXE_Time(); }},
+        {"RRemark", [](R& r) -> QVariant { return r.RRemark(); }},
+        {"RExch", [](R& r) -> QVariant { return r.RExch(); }},
+        {"RSymbolEng", [](R& r) -> QVariant { return r.RSymbolEng(); }},
+        {"RSymbolChi", [](R& r) -> QVariant { return r.RSymbolChi(); }},
+        {"RBuyQty", [](R& r) -> QVariant { return r.RBuyQty(); }},
+        {"RSellQty", [](R& r) -> QVariant { return r.RSellQty(); }},
+        {"RExch_No", [](R& r) -> QVariant { return r.RExch_No(); }},
+        {"RPrincipal", [](R& r) -> QVariant { return r.RPrincipal(); }},
+        {"RTradeType", [](R& r) -> QVariant { return r.RTradeType(); }},
+        {"RShortsell", [](R& r) -> QVariant { return r.RShortsell(); }},
+        {"RHedge", [](R& r) -> QVariant { return r.RHedge(); }},
+        {"RRunner", [](R& r) -> QVariant { return r.RRunner(); }},
+        {"ROrderType", [](R& r) -> QVariant { return r.ROrderType(); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+QVariant TzubTrade::GetPropValue(const QString& name) {
+    auto getter = tradeProperties().find(name);
+    return getter ? getter(*this) : QVariant();
+}
+
+QStringList TzubTrade::PublishedProperties() const {
+    return tradeProperties().names();
+}
+
+QVariant TzubSEHKManuTrade::GetPropValue(const QString& name) {
+    if (name.compare(u"RBooked", Qt::CaseInsensitive) == 0)
+        return isBookedTrade();
+    return TzubTrade::GetPropValue(name);
+}
+
+QStringList TzubSEHKManuTrade::PublishedProperties() const {
+    return TzubTrade::PublishedProperties() << QStringLiteral("RBooked");
 }

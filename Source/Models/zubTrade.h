@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
     QString getengname();
     QString getchiname();
     void AssignName();
+
+    // Published properties by name for the views; an unknown name gives an invalid value.
+    virtual QVariant GetPropValue(const QString& name);
+    // Names of the published properties, in declaration order.
+    virtual QStringList PublishedProperties() const;
 
     QString RUser() const { return user; }
     QString RAccount() const { return account; }
@@ -101,4 +107,6 @@ public:
     // with an order number.
     bool isBookedTrade() const;
     bool RBooked() const { return isBookedTrade(); }
+    QVariant GetPropValue(const QString& name) override;
+    QStringList PublishedProperties() const override;
 };

@@ -34,8 +34,25 @@ public:
     void DeleteOnData(TAttrObject* item, const void* owner) override {
         m_listeners[item].remove(owner);
     }
-    bool listOf(const QString&, const void*, ListEvent) override { return false; }
-    void cancelList(const QString&, const void*) override {}
+    bool listOf(const QString& key, const void* owner, ListEvent onComplete) override {
+        if (m_groups.contains(key)) {
+            onComplete(m_groups.value(key));
+            return true;
+        }
+        m_waiting[key].insert(owner, std::move(onComplete));
+        return false;
+    }
+    void cancelList(const QString& key, const void* owner) override {
+        m_waiting[key].remove(owner);
+    }
+    // Completes a group: waiting owners get its members, later askers get them at once.
+    void completeGroup(const QString& key, const QStringList& members) {
+        m_groups[key] = members;
+        const auto copy = m_waiting.value(key);
+        for (const auto& event : copy)
+            event(members);
+    }
+    int groupWaiters(const QString& key) const { return m_waiting.value(key).size(); }
     void listDataOf(const QString&, const void*, RowEvent) override {}
     void cancelListData(const QString&, const void*) override {}
 
@@ -56,5 +73,7 @@ public:
 private:
     std::map<QString, std::unique_ptr<TAttrObject>> m_items;
     QHash<const TAttrObject*, int> m_states;
+    QHash<QString, QStringList> m_groups;
+    QHash<QString, QMap<const void*, ListEvent>> m_waiting;
     QHash<const TAttrObject*, QMap<const void*, DataEvent>> m_listeners;
 };

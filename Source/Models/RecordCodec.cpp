@@ -6,6 +6,8 @@
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
+#include <memory>
+
 namespace {
 
 void appendPair(QString& message, int tag, const QString& value) {
@@ -21,6 +23,53 @@ QString fieldText(QByteArrayView bytes) {
             return rt::ansiToString(bytes.toByteArray());
     }
     return QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+// Tags repeat on every line, and a QString of even two digits is a heap block, so the text
+// of each plain tag is made once per thread and shared from then on. A tag with a leading
+// zero or any other form is made as it stands, so its text never changes.
+QString tagText(QByteArrayView bytes) {
+    constexpr int kCachedTags = 10000;
+    const qsizetype n = bytes.size();
+    if (n == 0 || n > 4 || (bytes[0] == '0' && n > 1))
+        return fieldText(bytes);
+    int tag = 0;
+    for (char c : bytes) {
+        if (c < '0' || c > '9')
+            return fieldText(bytes);
+        tag = tag * 10 + (c - '0');
+    }
+    thread_local std::unique_ptr<QString[]> cache;
+    if (!cache)
+        cache = std::make_unique<QString[]>(kCachedTags);
+    QString& text = cache[tag];
+    if (text.isEmpty())
+        text = QString::fromLatin1(bytes.data(), n);
+    return text;
+}
+
+// Short values repeat as much as tags do (exchange, currency, user, flags, side, status), so
+// a small per-thread table shares the last text made for each slot; a record that later
+// edits its copy detaches as any QString does. Longer or non-ASCII fields are made fresh.
+QString valueText(QByteArrayView bytes) {
+    constexpr qsizetype kLongest = 16;
+    constexpr quint32 kSlots = 1024;
+    const qsizetype n = bytes.size();
+    if (n == 0 || n > kLongest)
+        return fieldText(bytes);
+    quint32 hash = 2166136261u;
+    for (char c : bytes) {
+        if (static_cast<uchar>(c) >= 0x80)
+            return fieldText(bytes);
+        hash = (hash ^ static_cast<uchar>(c)) * 16777619u;
+    }
+    thread_local std::unique_ptr<QString[]> cache;
+    if (!cache)
+        cache = std::make_unique<QString[]>(kSlots);
+    QString& text = cache[hash % kSlots];
+    if (text.size() != n || text != QLatin1StringView(bytes.data(), n))
+        text = QString::fromLatin1(bytes.data(), n);
+    return text;
 }
 
 }  // namespace
@@ -79,7 +128,7 @@ void ForEachRecordPair(const QByteArray& ansiLine,
         // an (empty) value there, while on a line without the closing "|" it is dropped.
         if (!parser.Next(value))
             break;
-        f(fieldText(tag), fieldText(value));
+        f(tagText(tag), valueText(value));
     }
 }
 

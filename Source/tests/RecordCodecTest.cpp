@@ -11,6 +11,8 @@
 #include <QLocale>
 
 #include <clocale>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -300,6 +302,29 @@ TEST(Trade, TextsAndBooking) {
     TzubSEHKManuTrade manual;
     manual.exchNo = "EX1";
     EXPECT_FALSE(manual.RBooked());
+}
+
+// Decoded texts are shared between records to save allocations; many distinct short values
+// (far more than the sharing keeps) and an edit of one record must not leak into another.
+TEST(RecordCodec, SharedFieldTextsStayPerRecord) {
+    std::vector<std::unique_ptr<TzubTrade>> trades;
+    for (int i = 0; i < 3000; ++i) {
+        trades.push_back(TzubTrade::CreateFromCommand(
+            QByteArray("TRADE|8|T") + QByteArray::number(i) + "|10|C" + QByteArray::number(i % 7) +
+            "|4|" + QByteArray::number(i) + "|20|SEHK|25||06|X|"));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const TzubTrade& t = *trades[i];
+        ASSERT_EQ(t.tradeNo, QStringLiteral("T%1").arg(i));
+        ASSERT_EQ(t.account, QStringLiteral("C%1").arg(i % 7));
+        ASSERT_EQ(t.fillQty, i);
+        ASSERT_EQ(t.exchange, "SEHK");
+        ASSERT_TRUE(t.remark.isEmpty());
+        ASSERT_EQ(t.orderNo, "X") << "a tag with a leading zero still reads";
+    }
+    trades[0]->exchange.append(QStringLiteral("-X"));
+    EXPECT_EQ(trades[1]->exchange, "SEHK");
+    EXPECT_EQ(TzubTrade::CreateFromCommand(QByteArray("TRADE|20|SEHK|"))->exchange, "SEHK");
 }
 
 }  // namespace

@@ -233,8 +233,7 @@ void zubSecureClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
         try {
             OnMessage(clientSocket, line);
         } catch (const std::exception& e) {
-            zubLogMsg(QStringLiteral("Exception ") + QString::fromUtf8(e.what()), zubLogError);
-            zubLogMsg(rt::ansiToString(zubMaskLine(line)), zubLogError);
+            dumpTrace(e, line);
         }
         if (!self)
             return;

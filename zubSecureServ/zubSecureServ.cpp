@@ -408,18 +408,8 @@ zubSecureClientData* zubSecureServer::secureData(QObject* client) const {
     return dynamic_cast<zubSecureClientData*>(clientData(client));
 }
 
-void zubSecureServer::clientConnectEvent(QObject*, rt::TCustomWinSocket* socket) {
-    zubLogMsg(QStringLiteral("Connected to Client> Local %1:%2 to Remote %3:%4")
-                  .arg(socket->LocalAddress())
-                  .arg(socket->LocalPort())
-                  .arg(socket->RemoteAddress())
-                  .arg(socket->RemotePort()),
-              zubLogInfo);
-    socket->Data = new zubSecureClientData;
-    if (nodelay)
-        setNoDelayOption(socket);
-    if (OnConnect)
-        OnConnect(socket, true);
+zubClientData* zubSecureServer::CreateClientData() {
+    return new zubSecureClientData;
 }
 
 QByteArray zubSecureServer::encipher(const zubSecureClientData& data,
@@ -542,8 +532,7 @@ void zubSecureServer::clientReadEvent(QObject*, rt::TCustomWinSocket* socket) {
         try {
             OnMessage(socket, line);
         } catch (const std::exception& e) {
-            zubLogMsg(QStringLiteral("Exception ") + QString::fromUtf8(e.what()), zubLogError);
-            zubLogMsg(rt::ansiToString(zubMaskLine(line)), zubLogError);
+            dumpTrace(e, line);
         }
         if (!self)
             return;

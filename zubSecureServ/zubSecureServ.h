@@ -146,13 +146,15 @@ public:
 
     void sendMessage(const QByteArray& line, QObject* client) override;
     void clientReadEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
-    void clientConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
 
     // The line to deliver for a received message, empty for none.
     QByteArray processMessage(const QByteArray& message, rt::TCustomWinSocket* socket);
 
     bool encryptionOn() const { return m_encryptionOn; }
     const TRSAPublicKey& publicKey() const { return m_publicKey; }
+
+protected:
+    zubClientData* CreateClientData() override;
 
 private:
     zubSecureClientData* secureData(QObject* client) const;

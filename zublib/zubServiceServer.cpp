@@ -98,6 +98,10 @@ void zubServiceServer::clientClose(QObject* client) {
         record->writer->closed = true;
 }
 
+zubClientData* zubServiceServer::CreateClientData() {
+    return new zubClientData;
+}
+
 void zubServiceServer::clientConnectEvent(QObject*, rt::TCustomWinSocket* socket) {
     zubLogMsg(QStringLiteral("Connected to Client> Local %1:%2 to Remote %3:%4")
                   .arg(socket->LocalAddress())
@@ -105,7 +109,7 @@ void zubServiceServer::clientConnectEvent(QObject*, rt::TCustomWinSocket* socket
                   .arg(socket->RemoteAddress())
                   .arg(socket->RemotePort()),
               zubLogInfo);
-    socket->Data = new zubClientData;
+    socket->Data = CreateClientData();
     if (nodelay)
         setNoDelayOption(socket);
     if (OnConnect)

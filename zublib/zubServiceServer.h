@@ -43,6 +43,9 @@ public:
     int listenPort() const;
 
 protected:
+    // The per-connection record made when a client connects; servers that keep more per
+    // connection return their own descendant.
+    virtual zubClientData* CreateClientData();
     virtual void clientDisconnectEvent(QObject* sender, rt::TCustomWinSocket* socket);
     virtual void clientErrorEvent(QObject* sender, rt::TCustomWinSocket* socket, int errorEvent,
                                   int& errorCode);

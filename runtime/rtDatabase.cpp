@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace rt {
@@ -117,9 +119,9 @@ TDatabase::TDatabase(QObject* parent) : QObject(parent) {
 
 TDatabase::~TDatabase() {
     Close();
-    for (TQuery* query : m_queries)
-        query->m_database = nullptr;
-    m_queries.clear();
+    for (TDataSet* dataSet : m_dataSets)
+        dataSet->m_database = nullptr;
+    m_dataSets.clear();
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -193,8 +195,8 @@ void TDatabase::Open() {
 }
 
 void TDatabase::Close() {
-    for (TQuery* query : m_queries)
-        query->Close();
+    for (TDataSet* dataSet : m_dataSets)
+        dataSet->Close();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -202,6 +204,12 @@ void TDatabase::Close() {
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString TDatabase::connectedDriverName() const {
+    if (!Connected())
+        return QString();
+    return QSqlDatabase::database(m_connectionName, false).driverName();
 }
 
 bool TDatabase::Connected() const {
@@ -256,31 +264,141 @@ double TField::AsFloat() const {
 }
 
 // ---------------------------------------------------------------------------------------
-// TQuery
+// Parameter and field types
 
-TQuery::TQuery(TDatabase* database) {
+namespace {
+
+const char* const kParamTypeNames[] = {"ptUnknown", "ptInput", "ptOutput", "ptInputOutput",
+                                       "ptResult"};
+const char* const kFieldTypeNames[] = {"ftUnknown", "ftString",    "ftSmallint",   "ftInteger",
+                                       "ftWord",    "ftBoolean",   "ftFloat",      "ftCurrency",
+                                       "ftBCD",     "ftDate",      "ftTime",       "ftDateTime",
+                                       "ftBytes",   "ftVarBytes",  "ftAutoInc",    "ftBlob",
+                                       "ftMemo",    "ftFixedChar", "ftWideString", "ftLargeint"};
+
+template <typename Enum, std::size_t N>
+Enum enumFromName(const char* const (&names)[N], const QString& name) {
+    const QString wanted = name.trimmed();
+    for (std::size_t i = 0; i < N; ++i) {
+        if (wanted.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return Enum(i);
+    }
+    return Enum(0);
+}
+
+}  // namespace
+
+TParamType ParamTypeFromName(const QString& name) {
+    return enumFromName<TParamType>(kParamTypeNames, name);
+}
+
+TFieldType FieldTypeFromName(const QString& name) {
+    return enumFromName<TFieldType>(kFieldTypeNames, name);
+}
+
+QString ParamTypeName(TParamType type) {
+    return QString::fromLatin1(kParamTypeNames[type]);
+}
+
+QString FieldTypeName(TFieldType type) {
+    return QString::fromLatin1(kFieldTypeNames[type]);
+}
+
+// ---------------------------------------------------------------------------------------
+// TDataSet
+
+TDataSet::TDataSet(TDatabase* database) {
     setDatabase(database);
 }
 
-TQuery::~TQuery() {
-    Close();
+TDataSet::~TDataSet() {
+    // Derived classes close in their own destructors; here only the bookkeeping is left.
+    m_query.reset();
     detach();
 }
 
-void TQuery::detach() {
+void TDataSet::detach() {
     if (m_database)
-        m_database->m_queries.removeAll(this);
+        m_database->m_dataSets.removeAll(this);
     m_database = nullptr;
 }
 
-void TQuery::setDatabase(TDatabase* database) {
+void TDataSet::setDatabase(TDatabase* database) {
     if (database == m_database)
         return;
     Close();
     detach();
     m_database = database;
     if (database)
-        database->m_queries.append(this);
+        database->m_dataSets.append(this);
+}
+
+QSqlDatabase TDataSet::openConnection() {
+    if (!m_database)
+        throw EDatabaseError(QStringLiteral("Query has no database"));
+    if (!m_database->Connected())
+        m_database->Open();
+    return QSqlDatabase::database(m_database->connectionName(), false);
+}
+
+void TDataSet::Open() {
+    if (m_active)
+        return;
+    execute(true);
+    m_active = true;
+    m_eof = !(m_query && m_query->isSelect() && m_query->first());
+}
+
+void TDataSet::Close() {
+    m_query.reset();
+    m_active = false;
+    m_eof = true;
+}
+
+void TDataSet::First() {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    m_eof = !(m_query && m_query->isSelect() && m_query->first());
+}
+
+void TDataSet::Next() {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!m_eof)
+        m_eof = !m_query->next();
+}
+
+bool TDataSet::Eof() const {
+    return !m_active || m_eof;
+}
+
+int TDataSet::FieldCount() const {
+    return m_active && m_query ? m_query->record().count() : 0;
+}
+
+TField TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError(QStringLiteral("Field index out of range"));
+    const QString name = m_query->record().fieldName(index);
+    return TField(name, m_eof ? QVariant() : m_query->value(index));
+}
+
+TField TDataSet::FieldByName(const QString& name) const {
+    if (!m_active)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    const int index = m_query ? m_query->record().indexOf(name) : -1;
+    if (index < 0)
+        throw EDatabaseError(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
+    return TField(m_query->record().fieldName(index), m_eof ? QVariant() : m_query->value(index));
+}
+
+// ---------------------------------------------------------------------------------------
+// TQuery
+
+TQuery::TQuery(TDatabase* database) : TDataSet(database) {}
+
+TQuery::~TQuery() {
+    Close();
 }
 
 void TQuery::setSQL(const QString& sql) {
@@ -313,12 +431,8 @@ TParam& TQuery::ParamByName(const QString& name) {
 }
 
 void TQuery::execute(bool wantRows) {
-    if (!m_database)
-        throw EDatabaseError(QStringLiteral("Query has no database"));
-    if (!m_database->Connected())
-        m_database->Open();
-    auto query =
-        std::make_unique<QSqlQuery>(QSqlDatabase::database(m_database->connectionName(), false));
+    QSqlDatabase db = openConnection();
+    auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(!wantRows);
     if (!query->prepare(m_positionalSql))
         throw EDatabaseError(sqlErrorText(query->lastError()));
@@ -329,20 +443,6 @@ void TQuery::execute(bool wantRows) {
     m_query = std::move(query);
 }
 
-void TQuery::Open() {
-    if (m_active)
-        return;
-    execute(true);
-    m_active = true;
-    m_eof = !(m_query->isSelect() && m_query->first());
-}
-
-void TQuery::Close() {
-    m_query.reset();
-    m_active = false;
-    m_eof = true;
-}
-
 int TQuery::ExecSQL() {
     Close();
     execute(false);
@@ -351,41 +451,184 @@ int TQuery::ExecSQL() {
     return affected;
 }
 
-void TQuery::First() {
-    if (!m_active)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    m_eof = !(m_query->isSelect() && m_query->first());
+// ---------------------------------------------------------------------------------------
+// TStoredProc
+
+namespace {
+
+QHash<QString, TLocalProcedure>& localProcedures() {
+    static QHash<QString, TLocalProcedure> procedures;
+    return procedures;
 }
 
-void TQuery::Next() {
-    if (!m_active)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    if (!m_eof)
-        m_eof = !m_query->next();
+// An output parameter needs a typed value, so that the driver makes room for what comes back.
+QVariant typedNull(TFieldType type) {
+    switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            return QVariant(QMetaType(QMetaType::Int));
+        case ftLargeint:
+            return QVariant(QMetaType(QMetaType::LongLong));
+        case ftBoolean:
+            return QVariant(QMetaType(QMetaType::Bool));
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            return QVariant(QMetaType(QMetaType::Double));
+        case ftDate:
+            return QVariant(QMetaType(QMetaType::QDate));
+        case ftTime:
+            return QVariant(QMetaType(QMetaType::QTime));
+        case ftDateTime:
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+            return QVariant(QMetaType(QMetaType::QByteArray));
+        default:
+            return QVariant(QMetaType(QMetaType::QString));
+    }
 }
 
-bool TQuery::Eof() const {
-    return !m_active || m_eof;
+QSql::ParamType bindType(TParamType type) {
+    switch (type) {
+        case ptOutput:
+        case ptResult:
+            return QSql::Out;
+        case ptInputOutput:
+            return QSql::InOut;
+        default:
+            return QSql::In;
+    }
 }
 
-int TQuery::FieldCount() const {
-    return m_active ? m_query->record().count() : 0;
+}  // namespace
+
+TStoredProc::TStoredProc(TDatabase* database) : TDataSet(database) {}
+
+TStoredProc::~TStoredProc() {
+    Close();
 }
 
-TField TQuery::Fields(int index) const {
-    if (!m_active || index < 0 || index >= m_query->record().count())
-        throw EDatabaseError(QStringLiteral("Field index out of range"));
-    const QString name = m_query->record().fieldName(index);
-    return TField(name, m_eof ? QVariant() : m_query->value(index));
+TParam& TStoredProc::CreateParam(TFieldType dataType, const QString& name, TParamType paramType) {
+    m_params.push_back(std::make_unique<TParam>(name, paramType, dataType));
+    return *m_params.back();
 }
 
-TField TQuery::FieldByName(const QString& name) const {
-    if (!m_active)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    const int index = m_query->record().indexOf(name);
-    if (index < 0)
-        throw EDatabaseError(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
-    return TField(m_query->record().fieldName(index), m_eof ? QVariant() : m_query->value(index));
+TParam& TStoredProc::ParamByName(const QString& name) {
+    for (const auto& param : m_params) {
+        if (param->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return *param;
+    }
+    throw EDatabaseError(QStringLiteral("Parameter '") + name + QStringLiteral("' not found"));
+}
+
+void TStoredProc::ClearParams() {
+    m_params.clear();
+}
+
+void TStoredProc::RegisterLocalProcedure(const QString& name, TLocalProcedure procedure) {
+    localProcedures().insert(name.toUpper(), std::move(procedure));
+}
+
+void TStoredProc::UnregisterLocalProcedure(const QString& name) {
+    localProcedures().remove(name.toUpper());
+}
+
+void TStoredProc::ExecProc() {
+    Close();
+    execute(false);
+    m_query.reset();
+}
+
+void TStoredProc::execute(bool wantRows) {
+    if (StoredProcName.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Stored procedure name missing"));
+    QSqlDatabase db = openConnection();
+    if (db.driverName() == kDefaultDriver)
+        executeLocal(wantRows);
+    else
+        executeOnServer(wantRows);
+}
+
+void TStoredProc::executeLocal(bool wantRows) {
+    const auto found = localProcedures().constFind(StoredProcName.trimmed().toUpper());
+    if (found == localProcedures().constEnd())
+        throw EDatabaseError(QStringLiteral("Stored procedure not found: ") + StoredProcName);
+    TStoredProcCall call(*Database(), *this);
+    // A copy, so a procedure that registers others while it runs does not pull the ground away.
+    const TLocalProcedure procedure = found.value();
+    procedure(call);
+    if (call.ResultSQL.isEmpty())
+        return;
+    QString positional;
+    QStringList order;
+    splitParameters(call.ResultSQL, positional, order);
+    auto query = std::make_unique<QSqlQuery>(openConnection());
+    query->setForwardOnly(!wantRows);
+    if (!query->prepare(positional))
+        throw EDatabaseError(sqlErrorText(query->lastError()));
+    for (const QString& name : order)
+        query->addBindValue(call.ResultValues.value(name));
+    if (!query->exec())
+        throw EDatabaseError(sqlErrorText(query->lastError()));
+    m_query = std::move(query);
+}
+
+void TStoredProc::executeOnServer(bool wantRows) {
+    // The call escape of ODBC: the server's driver maps it to its own call and binds the
+    // parameters by position, the return value first.
+    TParam* result = nullptr;
+    std::vector<TParam*> arguments;
+    for (const auto& param : m_params) {
+        if (param->ParamType() == ptResult && !result)
+            result = param.get();
+        else
+            arguments.push_back(param.get());
+    }
+    QStringList marks;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("{") + (result ? QStringLiteral("? = ") : QString()) +
+                        QStringLiteral("CALL ") + StoredProcName.trimmed() +
+                        (marks.isEmpty() ? QString() : u'(' + marks.join(u',') + u')') +
+                        QStringLiteral("}");
+    auto query = std::make_unique<QSqlQuery>(openConnection());
+    query->setForwardOnly(!wantRows);
+    if (!query->prepare(sql))
+        throw EDatabaseError(sqlErrorText(query->lastError()));
+    std::vector<TParam*> bound;
+    if (result)
+        bound.push_back(result);
+    bound.insert(bound.end(), arguments.begin(), arguments.end());
+    for (TParam* param : bound) {
+        const QSql::ParamType type = bindType(param->ParamType());
+        QVariant value = param->Value();
+        if (type != QSql::In && value.isNull())
+            value = typedNull(param->DataType());
+        query->addBindValue(value, type);
+    }
+    if (!query->exec())
+        throw EDatabaseError(sqlErrorText(query->lastError()));
+    for (int i = 0; i < int(bound.size()); ++i) {
+        if (bindType(bound[i]->ParamType()) != QSql::In)
+            bound[i]->setValue(query->boundValue(i));
+    }
+    m_query = std::move(query);
+}
+
+bool TStoredProcCall::HasParam(const QString& name) const {
+    for (int i = 0; i < m_proc.ParamCount(); ++i) {
+        if (m_proc.Params(i).Name().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QVariant TStoredProcCall::Value(const QString& name) const {
+    return HasParam(name) ? m_proc.ParamByName(name).Value() : QVariant();
 }
 
 }  // namespace rt

@@ -5,11 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +33,12 @@ public:
 // ("DRIVER", default QSQLITE) and the connection parameters ("DATABASE NAME" or "PATH",
 // "SERVER NAME", "PORT", "USER NAME", "PASSWORD", "OPTIONS"). The file is the one given to
 // setConfigFile, else the environment variable KX2_DB_ALIAS_FILE, else "dbalias.ini" in the
-// Windows folder.
+// Windows folder. The broker's SQL Server goes through ODBC with FreeTDS, for example:
+//   [BROKERSQL]
+//   DRIVER=QODBC
+//   DATABASE NAME=DRIVER={FreeTDS};SERVER=10.1.1.5;PORT=1433;DATABASE=zub;TDS_Version=7.4
+// A folder alias (the one that says where the INI files of the database live) needs only
+// "PATH=...".
 class TSession {
 public:
     static TSession& Default();
@@ -48,7 +55,7 @@ private:
     QString m_configFile;
 };
 
-class TQuery;
+class TDataSet;
 
 // One connection. Either AliasName names an alias of the default session, or DriverName and
 // DatabaseName are given directly; Params ("USER NAME=...", "PASSWORD=...") override the
@@ -74,13 +81,15 @@ public:
 
     // The Qt connection name, unique per object.
     const QString& connectionName() const { return m_connectionName; }
+    // The Qt driver of the open connection; empty while closed.
+    QString connectedDriverName() const;
 
 private:
-    friend class TQuery;
+    friend class TDataSet;
     QString paramValue(const QStringList& aliasParams, const QString& name) const;
 
     QString m_connectionName;
-    QList<TQuery*> m_queries;
+    QList<TDataSet*> m_dataSets;
 };
 
 // A value read from the current row.
@@ -104,13 +113,50 @@ private:
     QVariant m_value;
 };
 
-// A named parameter of a statement (":name" in its text). Values are always bound, never
-// written into the statement.
+// How a stored procedure uses a parameter, and the data type it declares.
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint
+};
+// The value of a type name as configuration files write it ("ptInput", "ftString"; letter
+// case ignored); ptUnknown / ftUnknown for a name that is none of them.
+TParamType ParamTypeFromName(const QString& name);
+TFieldType FieldTypeFromName(const QString& name);
+QString ParamTypeName(TParamType type);
+QString FieldTypeName(TFieldType type);
+
+// A named parameter of a statement (":name" in its text) or of a stored procedure. Values are
+// always bound, never written into the statement.
 class TParam {
 public:
-    explicit TParam(const QString& name) : m_name(name) {}
+    explicit TParam(const QString& name, TParamType paramType = ptUnknown,
+                    TFieldType dataType = ftUnknown)
+        : m_name(name), m_paramType(paramType), m_dataType(dataType) {}
 
     const QString& Name() const { return m_name; }
+    TParamType ParamType() const { return m_paramType; }
+    void setParamType(TParamType type) { m_paramType = type; }
+    TFieldType DataType() const { return m_dataType; }
+    void setDataType(TFieldType type) { m_dataType = type; }
     const QVariant& Value() const { return m_value; }
     void setValue(const QVariant& value) { m_value = value; }
     void setAsString(const QString& value) { m_value = value; }
@@ -122,21 +168,59 @@ public:
 
 private:
     QString m_name;
+    TParamType m_paramType;
+    TFieldType m_dataType;
     QVariant m_value;
 };
 
-// A statement on a connection, read as a dataset. Open opens the connection when needed and
-// stands on the first row; Eof is true once Next has passed the last row (at once for an
-// empty result).
-class TQuery {
+// Rows read from a connection: Open stands on the first row; Eof is true once Next has passed
+// the last row (at once for an empty result). Closing or freeing the connection closes it.
+class TDataSet {
 public:
-    explicit TQuery(TDatabase* database = nullptr);
-    ~TQuery();
-    TQuery(const TQuery&) = delete;
-    TQuery& operator=(const TQuery&) = delete;
+    explicit TDataSet(TDatabase* database = nullptr);
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
 
     void setDatabase(TDatabase* database);
     TDatabase* Database() const { return m_database; }
+
+    // Does nothing when already open.
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+
+    void First();
+    void Next();
+    bool Eof() const;
+
+    int FieldCount() const;
+    TField Fields(int index) const;
+    // Raises EDatabaseError "Field '<name>' not found"; names compare without letter case.
+    TField FieldByName(const QString& name) const;
+
+protected:
+    // Runs the statement and leaves its result in m_query.
+    virtual void execute(bool wantRows) = 0;
+    // The connection, opened when needed; raises when there is none.
+    QSqlDatabase openConnection();
+
+    std::unique_ptr<QSqlQuery> m_query;
+
+private:
+    friend class TDatabase;
+    void detach();
+
+    QPointer<TDatabase> m_database;
+    bool m_active = false;
+    bool m_eof = true;
+};
+
+// A statement on a connection, read as a dataset.
+class TQuery : public TDataSet {
+public:
+    explicit TQuery(TDatabase* database = nullptr);
+    ~TQuery() override;
 
     // Setting the text closes the query and rebuilds its parameter list; values of
     // parameters that keep their names are kept.
@@ -148,35 +232,80 @@ public:
     int ParamCount() const { return int(m_params.size()); }
     TParam& Params(int index) { return *m_params.at(index); }
 
-    // A statement that returns rows. Does nothing when already open.
-    void Open();
-    void Close();
-    bool Active() const { return m_active; }
     // A statement without a result; returns the rows affected (-1 when unknown).
     int ExecSQL();
 
-    void First();
-    void Next();
-    bool Eof() const;
-
-    int FieldCount() const;
-    TField Fields(int index) const;
-    // Raises EDatabaseError "Field '<name>' not found"; names compare without letter case.
-    TField FieldByName(const QString& name) const;
+protected:
+    void execute(bool wantRows) override;
 
 private:
-    friend class TDatabase;
-    void execute(bool wantRows);
-    void detach();
-
-    QPointer<TDatabase> m_database;
     QString m_sql;
     QString m_positionalSql;   // the text with "?" for every parameter
     QStringList m_paramOrder;  // the parameter name of each "?"
     std::vector<std::unique_ptr<TParam>> m_params;
-    std::unique_ptr<QSqlQuery> m_query;
-    bool m_active = false;
-    bool m_eof = true;
+};
+
+class TStoredProcCall;
+// A stored procedure for a database that has none (SQLite): it reads the call's input
+// parameters, does its work on the call's connection, sets the output parameters and may name
+// a statement whose rows are the procedure's result set.
+using TLocalProcedure = std::function<void(TStoredProcCall& call)>;
+
+// A stored procedure called by name with its parameter list. On ODBC the server's own
+// procedure runs, its parameters bound by position in list order (a ptResult parameter takes
+// the return value); on SQLite the local procedure registered under the name runs.
+class TStoredProc : public TDataSet {
+public:
+    explicit TStoredProc(TDatabase* database = nullptr);
+    ~TStoredProc() override;
+
+    QString StoredProcName;
+
+    TParam& CreateParam(TFieldType dataType, const QString& name, TParamType paramType);
+    // Raises EDatabaseError "Parameter '<name>' not found".
+    TParam& ParamByName(const QString& name);
+    int ParamCount() const { return int(m_params.size()); }
+    TParam& Params(int index) { return *m_params.at(index); }
+    void ClearParams();
+
+    // Runs the procedure without reading rows; output parameters receive their values.
+    void ExecProc();
+
+    // Procedures of connections whose driver has none; names compare without letter case.
+    static void RegisterLocalProcedure(const QString& name, TLocalProcedure procedure);
+    static void UnregisterLocalProcedure(const QString& name);
+
+protected:
+    void execute(bool wantRows) override;
+
+private:
+    void executeLocal(bool wantRows);
+    void executeOnServer(bool wantRows);
+
+    std::vector<std::unique_ptr<TParam>> m_params;
+};
+
+// What a local procedure sees of its call.
+class TStoredProcCall {
+public:
+    TStoredProcCall(TDatabase& database, TStoredProc& proc) : m_database(database), m_proc(proc) {}
+
+    TDatabase& Database() { return m_database; }
+    const QString& Name() const { return m_proc.StoredProcName; }
+    // Raises EDatabaseError for a parameter the caller did not create.
+    TParam& ParamByName(const QString& name) { return m_proc.ParamByName(name); }
+    bool HasParam(const QString& name) const;
+    // The input value of a parameter, null when the caller did not create or set it.
+    QVariant Value(const QString& name) const;
+
+    // A statement with ":name" parameters whose rows become the result set; its values
+    // are bound by name from ResultValues (missing names bind NULL).
+    QString ResultSQL;
+    QVariantMap ResultValues;
+
+private:
+    TDatabase& m_database;
+    TStoredProc& m_proc;
 };
 
 }  // namespace rt

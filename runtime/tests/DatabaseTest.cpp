@@ -168,3 +168,81 @@ TEST_F(DatabaseFixture, ClosingOrFreeingTheDatabaseClosesItsQueries) {
     EXPECT_EQ(survivor.Database(), nullptr);
     EXPECT_THROW(survivor.Open(), EDatabaseError);
 }
+
+TEST(DatabaseTypeNames, ReadAsConfigurationFilesWriteThem) {
+    EXPECT_EQ(rt::ParamTypeFromName("ptInput"), rt::ptInput);
+    EXPECT_EQ(rt::ParamTypeFromName(" PTINPUTOUTPUT "), rt::ptInputOutput);
+    EXPECT_EQ(rt::ParamTypeFromName("ptResult"), rt::ptResult);
+    EXPECT_EQ(rt::ParamTypeFromName("input"), rt::ptUnknown);
+    EXPECT_EQ(rt::FieldTypeFromName("ftString"), rt::ftString);
+    EXPECT_EQ(rt::FieldTypeFromName("ftdatetime"), rt::ftDateTime);
+    EXPECT_EQ(rt::FieldTypeFromName("ftLargeint"), rt::ftLargeint);
+    EXPECT_EQ(rt::FieldTypeFromName("ftNothing"), rt::ftUnknown);
+    EXPECT_EQ(rt::FieldTypeName(rt::ftFloat), "ftFloat");
+    EXPECT_EQ(rt::ParamTypeName(rt::ptOutput), "ptOutput");
+}
+
+// On SQLite a stored procedure is a local routine registered by name: it sees the caller's
+// parameters, sets the outputs and may leave a result set.
+TEST_F(DatabaseFixture, LocalStoredProcedureTakesInputsSetsOutputsAndGivesRows) {
+    QStringList seen;
+    rt::TStoredProc::RegisterLocalProcedure("sp_Attributes", [&](rt::TStoredProcCall& call) {
+        seen << call.Name() << call.Value("@receiver").toString();
+        EXPECT_TRUE(call.HasParam("@COUNT"));
+        EXPECT_FALSE(call.HasParam("@other"));
+        EXPECT_TRUE(call.Value("@other").isNull());
+        TQuery count(&call.Database());
+        count.setSQL("select count(*) as n from Riskman_File where receiverID=:r");
+        count.ParamByName("r").setValue(call.Value("@receiver"));
+        count.Open();
+        call.ParamByName("@count").setValue(count.FieldByName("n").AsInteger());
+        call.ResultSQL = "select attribute from Riskman_File where receiverID=:r order by 1";
+        call.ResultValues.insert("r", call.Value("@receiver"));
+    });
+    rt::TStoredProc proc(&db);
+    proc.StoredProcName = "SP_ATTRIBUTES";  // names compare without letter case
+    proc.CreateParam(rt::ftString, "@receiver", rt::ptInput).setAsString("C1' or '1'='1");
+    rt::TParam& count = proc.CreateParam(rt::ftInteger, "@count", rt::ptOutput);
+    EXPECT_EQ(count.ParamType(), rt::ptOutput);
+    EXPECT_EQ(count.DataType(), rt::ftInteger);
+
+    proc.ExecProc();
+    EXPECT_EQ(count.Value().toInt(), 0);  // the value was bound, not spliced into a statement
+    EXPECT_FALSE(proc.Active());
+
+    proc.ParamByName("@receiver").setAsString("C1");
+    proc.Open();
+    EXPECT_EQ(count.Value().toInt(), 2);
+    QStringList rows;
+    for (; !proc.Eof(); proc.Next())
+        rows << proc.FieldByName("attribute").AsString();
+    EXPECT_EQ(rows, QStringList({"A", "B"}));
+    EXPECT_EQ(seen, QStringList({"SP_ATTRIBUTES", "C1' or '1'='1", "SP_ATTRIBUTES", "C1"}));
+
+    db.Close();  // closes the procedure's rows too
+    EXPECT_FALSE(proc.Active());
+    rt::TStoredProc::UnregisterLocalProcedure("sp_attributes");
+}
+
+TEST_F(DatabaseFixture, StoredProcedureErrorsReachTheCaller) {
+    rt::TStoredProc proc(&db);
+    proc.StoredProcName = "sp_missing";
+    try {
+        proc.ExecProc();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "Stored procedure not found: sp_missing");
+    }
+    EXPECT_THROW(proc.ParamByName("@x"), EDatabaseError);
+
+    rt::TStoredProc::RegisterLocalProcedure("sp_broken", [](rt::TStoredProcCall& call) {
+        call.ResultSQL = "select nothing from NoSuchTable";
+    });
+    proc.StoredProcName = "sp_broken";
+    EXPECT_THROW(proc.Open(), EDatabaseError);
+    EXPECT_FALSE(proc.Active());
+    rt::TStoredProc::UnregisterLocalProcedure("sp_broken");
+
+    rt::TStoredProc unnamed(&db);
+    EXPECT_THROW(unnamed.ExecProc(), EDatabaseError);
+}

@@ -5,6 +5,7 @@
 #include "SelectAttr.h"
 #include "TradeInfoManager.h"
 #include "multiPriceFormat.h"
+#include "rtDateUtils.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
 #include "rtStringList.h"
@@ -14,6 +15,9 @@
 #include "zubIni.h"
 #include "zubTick.h"
 #include "zubsymbolmap.h"
+#include "AMSPriceQuoteFrm.h"
+#include "FennickSet.h"
+#include "detailFr.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -107,21 +111,25 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     : QWidget(owner), m_options(options) {
     setObjectName(QStringLiteral("AMSPriceFr"));
     Panel3 = new QWidget(this);
-    symbolEdit = new QLineEdit(Panel3);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    symbolEdit = new Fennick::TColorEdit(Panel3);
     symbolEdit->setObjectName(QStringLiteral("symbolEdit"));
     symbolEdit->setFont(arialBold(10));
-    symbolEdit->setFixedWidth(70);
+    symbolEdit->setGeometry(0, 1, 70, 21);
+    // Enter switches to the typed code; the edit itself never sees the key, so it cannot beep.
     connect(symbolEdit, &QLineEdit::returnPressed, this, [this] { setSymbol(symbolEdit->text()); });
     Label1 = new QLabel(Panel3);
     Label1->setObjectName(QStringLiteral("Label1"));
-    warrantBox = new QComboBox(Panel3);
+    warrantBox = new Fennick::TColorCombobox(Panel3);
     warrantBox->setObjectName(QStringLiteral("warrantBox"));
-    relatedBox = new QComboBox(Panel3);
+    relatedBox = new Fennick::TColorCombobox(Panel3);
     relatedBox->setObjectName(QStringLiteral("relatedBox"));
-    lpBox = new QComboBox(Panel3);
+    lpBox = new Fennick::TColorCombobox(Panel3);
     lpBox->setObjectName(QStringLiteral("lpBox"));
-    for (QComboBox* box : {warrantBox, relatedBox, lpBox}) {
+    lpBox->setGeometry(368, 0, 89, 21);
+    for (Fennick::TColorCombobox* box : {warrantBox, relatedBox, lpBox}) {
         box->hide();
+        box->resize(89, 21);
         connect(box, &QComboBox::activated, this, [this, box](int index) {
             if (index >= 0)
                 setSymbol(rt::Trim(box->itemText(index)));
@@ -147,6 +155,7 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     markerD = makeMarker("D", "Dual Counter symbol", 0x000080FF);
     Panel3->setFixedHeight(24);
     Label1->move(72, 4);
+    markerD->installEventFilter(this);
 
     Panel1 = new QWidget(this);
     LeftPriceGrid = new rt::TStringGrid(Panel1);
@@ -163,6 +172,9 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     queueGrid->setColCount(8);
     queueGrid->setAlignment(rt::alRight);
     queueGrid->hide();
+    Splitter1 = new QWidget(Panel1);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->hide();
     auto* body = new QHBoxLayout(Panel1);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -171,12 +183,18 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     body->addWidget(queueGrid);
     body->addStretch();
 
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Splitter2 = new QWidget(this);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setFixedHeight(2);
     Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
     freeLabel1 = new QLabel(Panel2);
     freeLabel1->setObjectName(QStringLiteral("freeLabel1"));
     freeLabel2 = new QLabel(Panel2);
     freeLabel2->setObjectName(QStringLiteral("freeLabel2"));
     shieldBtn = new QPushButton(QStringLiteral("LOCK"), Panel2);
+    shieldBtn->setObjectName(QStringLiteral("shieldBtn"));
     shieldBtn->hide();
     auto* foot = new QHBoxLayout(Panel2);
     foot->setContentsMargins(2, 0, 2, 0);
@@ -188,10 +206,13 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     outer->setSpacing(0);
     outer->addWidget(Panel3);
     outer->addWidget(Panel1, 1);
+    outer->addWidget(Splitter2);
     outer->addWidget(Panel2);
 
     PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     SelectFont = PopupMenu1->addAction(QStringLiteral("Font..."));
+    SelectFont->setObjectName(QStringLiteral("SelectFont"));
     SelectFont->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     connect(SelectFont, &QAction::triggered, this, [this] {
         bool ok = false;
@@ -200,9 +221,12 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
             setTextFont(f);
     });
     warrantDetail = PopupMenu1->addAction(QStringLiteral("Detail"));
+    warrantDetail->setObjectName(QStringLiteral("warrantDetail"));
     warrantDetail->setEnabled(false);
     warrantDetail->setVisible(false);
+    connect(warrantDetail, &QAction::triggered, this, [this] { warrantDetailExecute(); });
     showBrokerNameAction = PopupMenu1->addAction(QStringLiteral("Show Broker Name"));
+    showBrokerNameAction->setObjectName(QStringLiteral("showBrokerNameAction"));
     showBrokerNameAction->setCheckable(true);
     connect(showBrokerNameAction, &QAction::triggered, this,
             [this] { setShowBrokerName(!m_showBrokerName); });
@@ -243,16 +267,125 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
         QString extra = ini->ReadString(QStringLiteral("CLIENT APP"),
                                         QStringLiteral("AMSPriceExtraInfo"), QString());
         m_extraInfo = !(extra.startsWith(u'N') || extra.startsWith(u'n'));
+        if (m_options & 1) {
+            QString grey = rt::Trim(ini->ReadString(QStringLiteral("CLIENT APP"),
+                                                    QStringLiteral("GreyExchange"), QString()));
+            if (!grey.isEmpty())
+                m_greyKey = QStringLiteral("SYMBOL_") + grey;
+        }
+    }
+    if (m_options & 1) {
+        // Grey-market codes are chosen from the list of grey-market instruments.
+        symbolBox = new Fennick::TColorCombobox(Panel3);
+        symbolBox->setObjectName(QStringLiteral("symbolBox"));
+        symbolBox->setGeometry(0, 1, 71, 21);
+        symbolBox->setFont(arialBold(11));
+        symbolBox->SetFontColor(rt::clWindowText);
+        symbolBox->setEditable(true);
+        symbolBox->installEventFilter(this);
+        if (symbolBox->lineEdit())
+            symbolBox->lineEdit()->installEventFilter(this);
+        connect(symbolBox, &QComboBox::activated, this, [this](int index) {
+            // A click on an entry of the list switches to it.
+            if (m_fillingSymbolBox || index < 0 || symbolBox->count() == 0)
+                return;
+            setSymbol(rt::Trim(symbolBox->itemText(index)));
+        });
+        symbolEdit->setEnabled(false);
+        symbolEdit->hide();
+        Label1->move(symbolBox->geometry().right() + 1 + 2, Label1->y());
+        if (TPriceSource* source = TPriceSource::last(); source && !m_greyKey.isEmpty())
+            source->listDataOf(m_greyKey, this,
+                               [this](TAttrObject* row, int state) { greyRow(row, state); });
+        fillSymbolBox();
     }
     SetAMSPriceMode(mode);
     m_mktDataMode = 0;
 }
 
+QStringList& TAMSPriceFr::FGreyMktDataList() {
+    static QStringList codes;
+    return codes;
+}
+
+void TAMSPriceFr::greyRow(TAttrObject* row, int state) {
+    if (!row || state != 1)
+        return;
+    QString code = row->getValue(0);
+    if (!code.isEmpty() && !FGreyMktDataList().contains(code))
+        FGreyMktDataList().append(code);
+    fillSymbolBox();
+}
+
+void TAMSPriceFr::fillSymbolBox() {
+    if (!symbolBox)
+        return;
+    QString shown = symbolBox->currentText();
+    m_fillingSymbolBox = true;
+    symbolBox->clear();
+    symbolBox->addItems(FGreyMktDataList());
+    symbolBox->setEditText(shown);
+    m_fillingSymbolBox = false;
+    if (m_symbol.isEmpty() && !LayoutSymbol.isEmpty())
+        setSymbol(LayoutSymbol);
+}
+
+void TAMSPriceFr::greyEnter() {
+    QString code = Convertsymbol(symbolBox->currentText());
+    int index = symbolBox->findText(code);
+    m_fillingSymbolBox = true;
+    if (index >= 0)
+        symbolBox->setCurrentIndex(index);
+    symbolBox->setEditText(code);
+    m_fillingSymbolBox = false;
+    setSymbol(symbolBox->currentText());
+}
+
+QString TAMSPriceFr::typedCode() const {
+    return symbolBox ? symbolBox->currentText() : symbolEdit->text();
+}
+
+bool TAMSPriceFr::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == markerD && event->type() == QEvent::MouseButtonRelease) {
+        // The "D" marker switches to the dual counter of the instrument.
+        if (!m_dualCode.isEmpty())
+            setSymbol(m_dualCode);
+        return true;
+    }
+    if (symbolBox && (watched == symbolBox || watched == symbolBox->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            greyEnter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+const std::vector<TPaletteEntry>& TAMSPriceFr::GetPalette() {
+    static const std::vector<TPaletteEntry> palette = [] {
+        std::vector<TPaletteEntry> entries;
+        entries.reserve(216);
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    entries.push_back(
+                        {quint8(r * 51), quint8(g * 51), quint8(b * 51), PC_NOCOLLAPSE});
+        return entries;
+    }();
+    return palette;
+}
+
 TAMSPriceFr::~TAMSPriceFr() {
     try {
         unlisten();
-        if (m_spreadItem && TPriceSource::last())
-            TPriceSource::last()->DeleteOnData(m_spreadItem, this);
+        if (TPriceSource* source = TPriceSource::last()) {
+            if (m_spreadItem)
+                source->DeleteOnData(m_spreadItem, this);
+            if (!m_greyKey.isEmpty() && symbolBox)
+                source->cancelListData(m_greyKey, this);
+        }
     } catch (...) {
         // Clean-up errors must not escape a destructor.
     }
@@ -280,7 +413,24 @@ void TAMSPriceFr::setSymbol(const QString& code) {
     QString newCode = Convertsymbol(code);
     if (TConvertSymbolMgr* mgr = TConvertSymbolMgr::SymbolMapCtrl())
         newCode = mgr->GetSymbol(newCode);
-    symbolEdit->setText(newCode);
+    bool rejected = false;
+    if (symbolBox) {
+        if (!FGreyMktDataList().contains(newCode))
+            newCode.clear();
+        m_fillingSymbolBox = true;
+        int index = newCode.isEmpty() ? -1 : symbolBox->findText(newCode);
+        if (index >= 0)
+            symbolBox->setCurrentIndex(index);
+        symbolBox->setEditText(newCode);
+        m_fillingSymbolBox = false;
+        rejected = newCode.isEmpty() && !code.isEmpty();
+    } else {
+        symbolEdit->setText(newCode);
+    }
+    if (rejected) {
+        clearAll();
+        showConcealed();
+    }
     if (m_item) {
         unlisten();
         if (newCode != m_item->key)
@@ -307,7 +457,10 @@ void TAMSPriceFr::setSymbol(const QString& code) {
         if (source->stateOf(m_item) != 0)
             processAMSMessage(m_item);
     }
-    symbolEdit->selectAll();
+    if (symbolBox && symbolBox->lineEdit())
+        symbolBox->lineEdit()->selectAll();
+    else
+        symbolEdit->selectAll();
     if (m_item) {
         int type = 0;
         m_productType = rt::TryStrToInt(m_item->getValue(22), type) ? type : 0;
@@ -379,10 +532,25 @@ void TAMSPriceFr::processAMSMessage(void*) {
         return;
     }
     fillNameLine();
-    shapeLeftGrid();
-    if (m_mktDataMode != 2)
+    if (m_mktDataMode != 2) {
+        shapeLeftGrid();
         fillLeftGrid();
+    }
     fillTicks();
+    if (m_mktDataMode == 2 && m_quoteFrm) {
+        fillQuoteFrm();
+    } else {
+        fillRightGrid();
+    }
+    if (m_showBrokerQueue)
+        fillLinkBoxes();
+    fillMarkers();
+    if (OnUpdate)
+        OnUpdate(this);
+}
+
+void TAMSPriceFr::fillRightGrid() {
+    TPriceSource* source = TPriceSource::last();
     fillBestAndDepth();
     for (int r = depthRow(); r < RightPriceGrid->RowCount(); ++r) {
         RightPriceGrid->setCells(1, r, QString());
@@ -403,11 +571,6 @@ void TAMSPriceFr::processAMSMessage(void*) {
         if (state != 1 && !m_item->getValue(25).isEmpty())
             freeLabel1->setText(m_item->getValue(25));
     }
-    if (m_showBrokerQueue)
-        fillLinkBoxes();
-    fillMarkers();
-    if (OnUpdate)
-        OnUpdate(this);
 }
 
 void TAMSPriceFr::clearAll() {
@@ -419,10 +582,11 @@ void TAMSPriceFr::clearAll() {
                     (r == bestRow() || r == bestRow() + 1))
                     continue;  // the BID/ASK labels stay
                 g->setCells(c, r, QString());
-                if (g == queueGrid)
-                    g->setCellHint(c, r, QString());
+                g->setCellHint(c, r, QString());
             }
     }
+    if (m_quoteFrm)
+        m_quoteFrm->clearValues();
     Label1->clear();
     freeLabel1->clear();
     freeLabel2->clear();
@@ -509,25 +673,148 @@ void TAMSPriceFr::SetAMSPriceMode(TAMSPriceMode mode) {
     queueGrid->setCells(4, 0, QStringLiteral("SELL"));
     applyColors();
     m_inLayoutSwitch = true;
-    if (!IsAutoWidthAndHeight && !symbolEdit->text().isEmpty())
-        setSymbol(symbolEdit->text());
+    if (!IsAutoWidthAndHeight && !typedCode().isEmpty())
+        setSymbol(typedCode());
     if (TTradeInfoManager* mgr = TTradeInfoManager::GetInstance())
         if (TSymbolRecord* rec = mgr->GetTradeRecords(m_symbol))
             HandleTradeInfoUpdate(&rec->display);
     setTextFont(getTextFont());
     m_inLayoutSwitch = false;
-    if (IsAutoWidthAndHeight && !symbolEdit->text().isEmpty())
-        setSymbol(symbolEdit->text());
+    if (IsAutoWidthAndHeight && !typedCode().isEmpty())
+        setSymbol(typedCode());
 }
 
 void TAMSPriceFr::SetMktDataMode(int mode) {
     m_mktDataMode = mode;
-    if (mode == 2) {
-        LeftPriceGrid->hide();
-        RightPriceGrid->hide();
-        queueGrid->hide();
-        Panel2->hide();
+    if (mode != 2)
+        return;
+    if (!m_quoteFrm)
+        buildQuoteFrm();
+    LeftPriceGrid->hide();
+    RightPriceGrid->hide();
+    queueGrid->hide();
+    Splitter1->hide();
+    Panel2->hide();
+    Splitter2->hide();
+}
+
+void TAMSPriceFr::buildQuoteFrm() {
+    m_quoteFrm = new TAMSPriceQuoteFrm(Panel1);
+    static_cast<QBoxLayout*>(Panel1->layout())->insertWidget(0, m_quoteFrm, 1);
+    m_quoteFrm->OnPriceGridMouseUp = [this](QPoint pos) {
+        quotePick(m_quoteFrm->PriceGrid, pos, true);
+    };
+    m_quoteFrm->OnInfoGridMouseUp = [this](QPoint pos) {
+        quotePick(m_quoteFrm->InfoGrid, pos, false);
+    };
+    m_quoteFrm->OnLastPriceClick = [this] {
+        if (m_item)
+            defaultSelection.DispatchSelect(m_item, 3, false);
+    };
+    QColor back = palette().color(QPalette::Window);
+    QColor text = palette().color(QPalette::WindowText);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_quoteFrm, m_quoteFrm->pLastPrice,
+                                                      m_quoteFrm->pChange, m_quoteFrm->pLeft}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::WindowText, text);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
     }
+    QFont last = m_quoteFrm->pLastPrice->font();
+    last.setPointSize(18);
+    m_quoteFrm->pLastPrice->setFont(last);
+    QFont change = m_quoteFrm->pChange->font();
+    change.setPointSize(12);
+    m_quoteFrm->pChange->setFont(change);
+    rt::TStringGrid* pg = m_quoteFrm->PriceGrid;
+    pg->setDefaultRowHeight(24);
+    const int widths[] = {70, 80, 70, 80};
+    for (int c = 0; c < 4; ++c)
+        pg->setColWidths(c, widths[c]);
+    pg->setFont(RightPriceGrid->font());
+    pg->setCells(0, 0, QStringLiteral("BID"));
+    pg->setCells(2, 0, QStringLiteral("ASK"));
+    pg->setCells(0, 1, QStringLiteral("BID SIZE"));
+    pg->setCells(2, 1, QStringLiteral("ASK SIZE"));
+    rt::TStringGrid* ig = m_quoteFrm->InfoGrid;
+    ig->setDefaultColWidth(80);
+    for (int c = 0; c < 5; ++c)
+        ig->setColWidths(c, 80);
+    QFont bold = font();
+    bold.setBold(true);
+    ig->setFont(bold);
+    QFont larger = bold;
+    if (larger.pointSize() > 0)
+        larger.setPointSize(larger.pointSize() + 2);
+    else
+        larger.setPixelSize(larger.pixelSize() + 2);
+    ig->setRowFont(1, larger);
+    ig->setRowFont(3, larger);
+    const char* upper[] = {"Open", "High", "Low", "Close", "Currency"};
+    const char* lower[] = {"Volume", "Turnover", "LotSize", "52w High", "52w Low"};
+    for (int c = 0; c < 5; ++c) {
+        ig->setCells(c, 0, QLatin1String(upper[c]));
+        ig->setCells(c, 2, QLatin1String(lower[c]));
+    }
+    applyQuoteColors();
+}
+
+void TAMSPriceFr::applyQuoteColors() {
+    if (!m_quoteFrm)
+        return;
+    rt::TStringGrid* ig = m_quoteFrm->InfoGrid;
+    ig->setRowColor(0, m_labelColor);
+    ig->setRowColor(2, m_labelColor);
+    rt::TStringGrid* pg = m_quoteFrm->PriceGrid;
+    for (int c = 0; c < 4; ++c) {
+        bool buy = c < 2;
+        for (int r : {0, 2}) {
+            pg->setCellColor(c, r, buy ? m_buyColor : m_sellColor);
+            pg->setCellFontColor(c, r, buy ? m_buyTextColor : m_sellTextColor);
+        }
+        pg->setCellColor(c, 1, buy ? m_buyLabelColor : m_sellLabelColor);
+    }
+    pg->setCellFontColor(0, 1, m_labelTextColor);
+    pg->setCellFontColor(2, 1, m_labelTextColor);
+}
+
+void TAMSPriceFr::fillQuoteFrm() {
+    TAMSPriceQuoteFrm* q = m_quoteFrm;
+    rt::TStringGrid* pg = q->PriceGrid;
+    pg->setCells(1, 0, rt::Trim(fmt(1, -1)));
+    pg->setCells(3, 0, rt::Trim(fmt(2, -1)));
+    pg->setCells(0, 2, fmt(16, 0));
+    pg->setCells(2, 2, fmt(19, 0));
+    q->lTime->setText(QStringLiteral("   Update Time: ") + m_item->getValue(33));
+    q->pLastPrice->setText(rt::Trim(fmt(3, -2)));
+    q->pChange->setText(changeText() + QStringLiteral("   ") +
+                        rt::Trim(multiPriceFormat::attrMap(m_item, 130, -1, -1, false, 0, false)));
+    rt::TStringGrid* ig = q->InfoGrid;
+    auto orEmpty = [this](int id, const QString& text) {
+        return m_item->getValue(id).isEmpty() ? QString() : text;
+    };
+    ig->setCells(0, 1, orEmpty(133, fmt(133, -2)));
+    ig->setCells(1, 1, fmt(37, -2));
+    ig->setCells(2, 1, fmt(32, -2));
+    ig->setCells(3, 1, fmt(31, -2));
+    ig->setCells(4, 1, m_item->getValue(23));
+    ig->setCells(0, 3, fmt(17, 0));
+    ig->setCells(1, 3, fmt(38, 0));
+    ig->setCells(2, 3, fmt(24, 0));
+    ig->setCells(3, 3, orEmpty(131, myFormatfloat(m_item->getValue(131), -2, false, false, false)));
+    ig->setCells(4, 3, orEmpty(132, myFormatfloat(m_item->getValue(132), -2, false, false, false)));
+}
+
+void TAMSPriceFr::quotePick(rt::TStringGrid* grid, QPoint pos, bool priceGrid) {
+    if (!m_item)
+        return;
+    QPoint cell = grid->MouseToCell(pos);
+    if (cell.x() < 0)
+        return;  // beyond the drawn cells
+    int attr = priceGrid ? TAMSPriceQuoteFrm::priceGridAttr(cell.x(), cell.y())
+                         : TAMSPriceQuoteFrm::infoGridAttr(cell.x(), cell.y());
+    defaultSelection.DispatchSelect(m_item, attr, false);
 }
 
 void TAMSPriceFr::shapeLeftGrid() {
@@ -617,6 +904,196 @@ void TAMSPriceFr::fillLeftGrid() {
     bool stale = five == QLatin1String("0") || five == QLatin1String("-1") ||
                  (source && source->stateOf(m_item) != 1);
     g->setColColor(0, stale ? TColor(0x000000FF) : m_labelColor);
+    fillExtraInfo();
+}
+
+void TAMSPriceFr::buildColumnLists() {
+    if (m_listsBuilt)
+        return;
+    m_listsBuilt = true;
+    using Cols = std::initializer_list<std::pair<const char*, int>>;
+    auto add = [](TcolList& list, Cols cols) {
+        for (const auto& [label, attr] : cols)
+            list.AddColumn(attr, QLatin1String(label), rt::alRight, 0, -1, csNormal);
+    };
+    add(m_warrantFull, {{"Underlyer", 26},
+                        {"Expiration", 29},
+                        {"Exercise Price", 27},
+                        {"Type", 28},
+                        {"Style", 170},
+                        {"Conversion ratio", 104},
+                        {"Issue Size", 18},
+                        {"Premium(%)", 103},
+                        {"Gearing", 106}});
+    add(m_warrantShort, {{"Und Sym", 26},
+                         {"Expire", 29},
+                         {"Strike", 27},
+                         {"Type", 28},
+                         {"Style", 170},
+                         {"Ratio", 104},
+                         {"Issue", 18},
+                         {"Prem(%)", 103},
+                         {"Gearing", 106}});
+    add(m_cbbcFull, {{"Underlyer", 26},
+                     {"Expiration", 29},
+                     {"Exercise Price", 27},
+                     {"Call Price", 172},
+                     {"Type", 28},
+                     {"Category", 3000},
+                     {"Style", 170},
+                     {"Conversion ratio", 104},
+                     {"Issue Size", 18},
+                     {"Premium(%)", 103},
+                     {"Gearing", 106}});
+    add(m_cbbcShort, {{"Und Sym", 26},
+                      {"Expire", 29},
+                      {"Strike", 27},
+                      {"Call Prc", 172},
+                      {"Type", 28},
+                      {"Category", 3000},
+                      {"Style", 170},
+                      {"Ratio", 104},
+                      {"Issue", 18},
+                      {"Prem(%)", 103},
+                      {"Gearing", 106}});
+    add(m_stockFull, {{"Issued Shares", 18}, {"Market Cap", 506}, {"PE", 49}, {"Yield", 102}});
+    add(m_stockShort, {{"Issued", 18}, {"Mkt Cap", 506}, {"PE", 49}, {"Yield", 102}});
+}
+
+bool TAMSPriceFr::isCallableContract() {
+    QString name = m_item->getValue(10);
+    if (name.size() < 3 || name[2] != u'#')
+        return false;
+    // The category letter sits in the name; the item carries it for every user.
+    if (name.size() > 8) {
+        QChar c = name[8];
+        bool known = c == u'N' || c == u'R' || c == u'n' || c == u'r';
+        m_item->setValue(3000, known ? QString(c.toUpper()) : QString());
+    }
+    return true;
+}
+
+namespace {
+// Large figures shortened to billions, millions or thousands.
+QString shortened(double v) {
+    if (v > 1000000000.0)
+        return rt::FormatFloat(QStringLiteral("0.##"), v / 1000000000.0) + u'B';
+    if (v > 1000000.0)
+        return rt::FormatFloat(QStringLiteral("0.##"), v / 1000000.0) + u'M';
+    if (v > 1000.0)
+        return rt::FormatFloat(QStringLiteral("0.##"), v / 1000.0) + u'K';
+    return rt::FormatFloat(QStringLiteral("0"), v);
+}
+}  // namespace
+
+QString TAMSPriceFr::extraValue(int attr) const {
+    using multiPriceFormat::num;
+    switch (attr) {
+        case 18:
+            return shortened(num(m_item, 18));
+        case 29: {
+            // The expiry is read and written with explicit formats; nothing process-wide
+            // changes, so other frames keep their own date conventions.
+            QString value = m_item->getValue(29);
+            rt::TDateTime date = 0;
+            if (rt::TryStrToDate(rt::Trim(value), date, QStringLiteral("yyyy/mm/dd")))
+                return rt::FormatDateTime(QStringLiteral("mm/dd"), date);
+            return value;
+        }
+        case 506: {
+            if (m_item->getValue(22) != QLatin1String("1"))
+                return fmt(506, -1);
+            double price = 0;
+            QString five = m_item->getValue(5);
+            TPriceSource* source = TPriceSource::last();
+            bool hasData = !source || source->stateOf(m_item) != 0;
+            if (five != QLatin1String("0") && five != QLatin1String("-1") && hasData) {
+                price = num(m_item, 3);
+                if (price == 0 && num(m_item, 1) != 0 && num(m_item, 2) != 0)
+                    price = (num(m_item, 1) + num(m_item, 2)) / 2;
+                if (price == 0)
+                    price = num(m_item, 31);
+            }
+            return shortened(num(m_item, 18) * price);
+        }
+        default:
+            return fmt(attr, -1);
+    }
+}
+
+const TcolList* TAMSPriceFr::shortListOf(bool& full) {
+    buildColumnLists();
+    int type = 0;
+    rt::TryStrToInt(m_item->getValue(22), type);
+    if (type == 1)
+        return full ? &m_stockFull : &m_stockShort;
+    if (type == 4) {
+        if (isCallableContract())
+            return full ? &m_cbbcFull : &m_cbbcShort;
+        return full ? &m_warrantFull : &m_warrantShort;
+    }
+    return nullptr;
+}
+
+void TAMSPriceFr::fillExtraInfo() {
+    if (!m_extraInfo || m_mode != Enhance1)
+        return;
+    rt::TStringGrid* g = LeftPriceGrid;
+    int base = m_limitRows + m_accruedRows;
+    bool high = !m_item->getValue(131).isEmpty(), low = !m_item->getValue(132).isEmpty();
+    int r = low ? base + 13 : high ? base + 12 : base + 11;
+    if (r >= g->RowCount())
+        return;
+    for (int i = r; i < g->RowCount(); ++i) {
+        g->setCells(0, i, QString());
+        g->setCells(1, i, QString());
+    }
+    bool full = false;
+    const TcolList* list = shortListOf(full);
+    if (!list)
+        return;
+    for (int i = 0; i < list->getCount() && r < g->RowCount(); ++i) {
+        PColinfo c = list->getColInfo(i);
+        QString value = extraValue(c->attr);
+        if (value.isEmpty())
+            continue;
+        g->setCells(0, r, c->showLabel);
+        g->setCells(1, r, value);
+        ++r;
+    }
+    int type = 0;
+    rt::TryStrToInt(m_item->getValue(22), type);
+    QString key = type == 1 ? m_item->getValue(18) : type == 4 ? m_item->getValue(29) : QString();
+    if (type != m_extraType || key.compare(m_extraSizedKey, Qt::CaseInsensitive) != 0) {
+        m_extraType = type;
+        m_extraSizedKey = key;
+        resizeColumns();
+    }
+}
+
+void TAMSPriceFr::warrantDetailExecute() {
+    if (!m_item)
+        return;
+    bool full = true;
+    const TcolList* list = shortListOf(full);
+    auto* detail = new TdetailFr(this);
+    detail->setData(m_item);
+    if (list)
+        detail->setColList(list);
+    auto* window = new QWidget(this, Qt::Tool);
+    window->setObjectName(QStringLiteral("detailWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(m_item->key + QStringLiteral(" Detail"));
+    window->move(mapToGlobal(contentsRect().topLeft()));
+    window->resize(detail->width() + 20, detail->height() + 40);
+    detail->setParent(window);
+    detail->setMinimumSize(0, 0);
+    detail->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(detail);
+    window->show();
+    m_detailWindow = window;
 }
 
 void TAMSPriceFr::fillBestAndDepth() {
@@ -651,22 +1128,25 @@ void TAMSPriceFr::fillBestAndDepth() {
 }
 
 void TAMSPriceFr::fillTicks() {
-    int b = bestRow();
+    // In the per-click layout the ticks go to its price grid, else below the best prices.
+    bool panel = m_mktDataMode == 2 && m_quoteFrm;
+    rt::TStringGrid* g = panel ? m_quoteFrm->PriceGrid : RightPriceGrid;
+    int row = panel ? 1 : bestRow() + 1;
     const zubTickSize* ladder = ladderOf(m_spreadKey);
     if (ladder && !m_item->getValue(3).isEmpty()) {
         double last = multiPriceFormat::num(m_item, 3);
         double up = ladder->uptick(last, 1) - last;
         double down = last - ladder->downtick(last, 1);
-        RightPriceGrid->setCells(1, b + 1,
-                                 rt::Trim(myFormatfloat(rt::Format(QStringLiteral("%.6f"), {down}),
-                                                        -1, false, false, false)));
-        RightPriceGrid->setCells(3, b + 1,
-                                 rt::Trim(myFormatfloat(rt::Format(QStringLiteral("%.6f"), {up}),
-                                                        -1, false, false, false)));
+        auto text = [](double v) {
+            return rt::Trim(
+                myFormatfloat(rt::Format(QStringLiteral("%.6f"), {v}), -1, false, false, false));
+        };
+        g->setCells(1, row, text(down));
+        g->setCells(3, row, text(up));
         return;
     }
-    RightPriceGrid->setCells(1, b + 1, QString());
-    RightPriceGrid->setCells(3, b + 1, QString());
+    g->setCells(1, row, QString());
+    g->setCells(3, row, QString());
     TPriceSource* source = TPriceSource::last();
     if (ladder || m_spreadKey.isEmpty() || !source || m_spreadItem)
         return;
@@ -1115,6 +1595,7 @@ void TAMSPriceFr::applyColors() {
     queueGrid->setCellColor(4, 0, m_sellLabelColor);
     for (int c = 0; c < 8; ++c)
         queueGrid->setColFontColor(c, c < 4 ? m_buyTextColor : m_sellTextColor);
+    applyQuoteColors();
 }
 
 void TAMSPriceFr::setLabelColor(TColor c) {
@@ -1185,40 +1666,65 @@ void TAMSPriceFr::setColorScheme(const QString& name) {
         "coLabelBground", [this](TColor c) { setLabelColor(c); }, false, rt::clWindow);
     apply(
         "coLabelFground", [this](TColor c) { setLabelTextColor(c); }, false, rt::clWindowText);
+    auto setBackground = [](QWidget* w, TColor c) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, rt::toQColor(c));
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    auto setForeground = [](QWidget* w, TColor c) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, rt::toQColor(c));
+        p.setColor(QPalette::Text, rt::toQColor(c));
+        w->setPalette(p);
+    };
     apply(
         "coUIBground",
-        [this](TColor c) {
-            QPalette p = palette();
-            p.setColor(QPalette::Window, rt::toQColor(c));
-            setPalette(p);
-            setAutoFillBackground(true);
+        [&](TColor c) {
+            setBackground(this, c);
+            if (m_quoteFrm)
+                for (QWidget* w :
+                     std::initializer_list<QWidget*>{m_quoteFrm, m_quoteFrm->pLastPrice,
+                                                     m_quoteFrm->pChange, m_quoteFrm->pLeft})
+                    setBackground(w, c);
         },
         true, 0);
     apply(
         "coBground",
         [this](TColor c) {
-            QPalette p = symbolEdit->palette();
-            p.setColor(QPalette::Base, rt::toQColor(c));
-            symbolEdit->setPalette(p);
+            if (symbolBox)
+                symbolBox->SetColor(c);
+            else
+                symbolEdit->SetColor(c);
         },
         true, 0);
     apply(
         "coFground",
-        [this](TColor c) {
-            QPalette p = palette();
-            p.setColor(QPalette::WindowText, rt::toQColor(c));
-            p.setColor(QPalette::Text, rt::toQColor(c));
-            for (QWidget* w :
-                 std::initializer_list<QWidget*>{this, symbolEdit, Label1, freeLabel1, freeLabel2})
-                w->setPalette(p);
+        [&](TColor c) {
+            setForeground(this, c);
+            if (symbolBox)
+                symbolBox->SetFontColor(c);
+            else
+                symbolEdit->SetFontColor(c);
+            for (QWidget* w : std::initializer_list<QWidget*>{Label1, freeLabel1, freeLabel2})
+                setForeground(w, c);
             RightPriceGrid->setFontColor(c);
+            LeftPriceGrid->resetAllCells();
             LeftPriceGrid->setFontColor(c);
+            LeftPriceGrid->setCellFont(1, m_limitRows + 6, m_lastPriceFont);
             LeftPriceGrid->setCellFontColor(1, m_limitRows + 6, c);
             for (int r = 1; r <= 5; ++r)
                 for (int col = 1; col <= 3; ++col)
                     RightPriceGrid->setCellFontColor(col, r, c);
             RightPriceGrid->setCellFontColor(1, 7, c);
             RightPriceGrid->setCellFontColor(3, 7, c);
+            if (m_quoteFrm) {
+                setForeground(m_quoteFrm->pLastPrice, c);
+                setForeground(m_quoteFrm->pChange, c);
+                m_quoteFrm->InfoGrid->setFontColor(c);
+                for (int r = 0; r < 4; ++r)
+                    m_quoteFrm->InfoGrid->setRowFontColor(r, c);
+            }
         },
         true, 0);
 }
@@ -1233,6 +1739,8 @@ void TAMSPriceFr::setTextFont(const QFont& font) {
     int b = bestRow(), L = m_limitRows;
     RightPriceGrid->setFont(font);
     RightPriceGrid->setDefaultRowHeight(RightPriceGrid->TextHeight(QStringLiteral("Mp")));
+    if (m_quoteFrm)
+        m_quoteFrm->PriceGrid->setFont(font);
     LeftPriceGrid->setFont(font);
     LeftPriceGrid->setDefaultRowHeight(LeftPriceGrid->TextHeight(QStringLiteral("Mp")));
     LeftPriceGrid->setCellFont(1, L + 6, m_lastPriceFont);

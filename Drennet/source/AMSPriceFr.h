@@ -6,29 +6,42 @@
 #include "rtStringGrid.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QAction;
-class QComboBox;
 class QPushButton;
 class TAttrObject;
+class TAMSPriceQuoteFrm;
+class TdetailFr;
 struct TTradeRecord;
 class zubTickSize;
+namespace Fennick {
+class TColorCombobox;
+class TColorEdit;
+}  // namespace Fennick
 
 enum TAMSPriceMode { Normal = 0, Enhance1 = 1, Enhance2 = 2 };
 
 using TSymbolChgNotifyEvent =
     std::function<void(const QString& oldsymbol, const QString& newsymbol)>;
 using TNotifyEvent = std::function<void(void* sender)>;
+
+// One entry of the frame's palette: channel levels and the platform's entry flags.
+struct TPaletteEntry {
+    quint8 peRed, peGreen, peBlue, peFlags;
+};
+// The entry must not be collapsed into another one of the same colour.
+constexpr quint8 PC_NOCOLLAPSE = 0x04;
 
 // Cells of a grid that stand for attributes.
 class TAMSSelectList {
@@ -128,15 +141,19 @@ public:
 
     // Designed controls.
     QWidget* Panel3;
-    QLineEdit* symbolEdit;
+    Fennick::TColorEdit* symbolEdit;
     QLabel* Label1;
-    QComboBox* warrantBox;
-    QComboBox* relatedBox;
-    QComboBox* lpBox;
+    Fennick::TColorCombobox* warrantBox;
+    Fennick::TColorCombobox* relatedBox;
+    Fennick::TColorCombobox* lpBox;
+    // The code picker of grey-market mode (nullptr otherwise); it replaces symbolEdit.
+    Fennick::TColorCombobox* symbolBox = nullptr;
     QWidget* Panel1;
     rt::TStringGrid* LeftPriceGrid;
     rt::TStringGrid* RightPriceGrid;
     rt::TStringGrid* queueGrid;
+    QWidget* Splitter1;
+    QWidget* Splitter2;
     QWidget* Panel2;
     QLabel* freeLabel1;
     QLabel* freeLabel2;
@@ -149,6 +166,13 @@ public:
     QLabel* markerV;
     QLabel* markerC;
     QLabel* markerD;
+    // The per-click panel, built the first time MktDataMode 2 is chosen.
+    TAMSPriceQuoteFrm* quoteFrm() const { return m_quoteFrm; }
+    // The detail window last opened by the "Detail" action (nullptr once it closed).
+    QWidget* detailWindow() const { return m_detailWindow; }
+    void warrantDetailExecute();
+    // The code the "D" marker switches to.
+    QString dualCode() const { return m_dualCode; }
 
     // Redraws done so far (hosts and tests watch the cycle).
     int redrawCount() const { return m_redrawCount; }
@@ -166,9 +190,16 @@ public:
     static const zubTickSize* ladderOf(const QString& key);
     static void addLadder(const QString& key, const QString& attr73);
 
+    // Codes of the grey-market instruments, shared by all frames and never emptied.
+    static QStringList& FGreyMktDataList();
+    // The answer to the platform's palette query: 216 colours, every combination of the
+    // levels 0, 51, 102, 153, 204 and 255, built once per process.
+    static const std::vector<TPaletteEntry>& GetPalette();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void throttledUpdate();
@@ -182,6 +213,7 @@ private:
     void rebuildSelectMap();
     void shapeLeftGrid();
     void fillLeftGrid();
+    void fillRightGrid();
     void fillBestAndDepth();
     void fillTicks();
     void fillCounts();
@@ -191,6 +223,20 @@ private:
     void fillNameLine();
     void fillMarkers();
     void fillLinkBoxes();
+    void fillExtraInfo();
+    QString extraValue(int attr) const;
+    bool isCallableContract();
+    void buildColumnLists();
+    // The extra-info list (short) or the detail window's list (full) of the product type.
+    const TcolList* shortListOf(bool& full);
+    void buildQuoteFrm();
+    void fillQuoteFrm();
+    void quotePick(rt::TStringGrid* grid, QPoint pos, bool priceGrid);
+    void applyQuoteColors();
+    void greyRow(TAttrObject* row, int state);
+    void fillSymbolBox();
+    void greyEnter();
+    QString typedCode() const;
     void applyColors();
     void rebuildBrokerTable();
     QString changeText() const;
@@ -242,6 +288,16 @@ private:
     rt::TColor m_sellLabelColor = 0x00DCDCEB;
     rt::TColor m_sellTextColor = rt::clWindowText;
     TAMSSelectList m_rightMap, m_leftMap;
+    TAMSPriceQuoteFrm* m_quoteFrm = nullptr;
+    QPointer<QWidget> m_detailWindow;
+    QString m_greyKey;
+    bool m_fillingSymbolBox = false;
+    // Extra-info rows: the product type and key they were last sized for.
+    int m_extraType = -1;
+    QString m_extraSizedKey;
+    // Column lists of the extra-info rows (short) and the detail window (full).
+    bool m_listsBuilt = false;
+    TcolList m_warrantFull, m_warrantShort, m_cbbcFull, m_cbbcShort, m_stockFull, m_stockShort;
     // Redraw throttle: the last redraw's tick and a timer for the last update of a burst.
     int m_intervalMs = 0;
     qint64 m_lastRedraw = -1;

@@ -1,0 +1,257 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class TChromeView;
+class TKx2BaseSessionModel;
+class TPingInfo;
+class TPingList;
+class TResponceObject;
+class TTokenFrame;
+namespace rt {
+class TLibrary;
+}
+
+// The modal dialog every run begins with. The user picks language, region, server (or lets
+// the nearest server be picked by ping) and network mode, types user ID and password, and
+// answers a second-factor challenge in the hosted token frame. The chosen server becomes
+// the set of server sections the program connects to; the login itself is the session
+// model's, whose answers arrive on its "Login" channel. Modal result 1 after a successful
+// login; 2 after Cancel, Esc in the token frame, or a refusal that demands a new password
+// (ErrorCode 12).
+class TLoginSession : public QDialog {
+    Q_OBJECT
+public:
+    TLoginSession(QWidget* owner, int maxAttempts);
+    ~TLoginSession() override;
+
+    // 12 once a refusal demanding a new password closed the dialog; 0 otherwise.
+    int ErrorCode = 0;
+
+    // A response kept over a forced password change: a challenge is applied, any other
+    // answer shown as an error.
+    void ApplyResponse(const TResponceObject* response);
+
+    // --- handlers ---
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void doLogin();
+    void cancelLogin();
+    void btnLoginClick();
+    void loginEditChange();
+    void loginEditKeyDown(int key);
+    void passwordChange();
+    void passwordEditKeyDown(int key);
+    void cbRegionChange();
+    void cbServerChange();
+    void cbModeSelect();
+    void rbEngClick();
+    void rbChtClick();
+    void rbChsClick();
+    void btnNetworkTestClick();
+    void btnProxyClick();
+    void btn_TokenContinueClick();
+    void lForgetpasssWordClick();
+    void pbLoginMouseDown() {}
+    void pbLoginMouseUp() {}
+
+    // --- answers ---
+    void processMessage(const TResponceObject& response);
+    void OnConnectError(const TResponceObject& response);
+    void ApplyError(const TResponceObject& response);
+    void ApplyChallenge(const TResponceObject& response);
+
+    // --- server choice ---
+    // One ping answer (milliseconds, -1 none) of the automatic choice, on the GUI thread.
+    void UpdateServer(const QString& key, int roundTrip);
+    void serverChange(const QString& regionName, const QString& serverName);
+    void StoreLoginConfig();
+    static int getRandomIndex(int count);
+
+    // --- layout ---
+    void updateUI(bool fallback);
+    void ToggleToken(bool on);
+    void SetCaption();
+    void ToggleUI(bool on);
+
+    // --- state read by tests and the application context ---
+    bool PictureLayout() const { return m_pictureLayout; }
+    bool TokenMode() const { return m_tokenMode; }
+    bool LoginSucceeded() const { return m_loginSucceeded; }
+    int Attempts() const { return m_attempts; }
+    QStringList RegionNames() const { return m_regionNames; }
+    QStringList ServersOf(const QString& region) const;
+    int RegionIndex() const { return m_regionIndex; }
+    int ServerIndex() const { return m_serverIndex; }
+    QString RegionText() const { return m_regionText; }
+    QString ServerText() const { return m_serverText; }
+    QStringList ModeList() const { return m_modeList; }
+    TPingList& AutoPingList() const { return *m_autoPingList; }
+    TPingList& TestPingList() const { return *m_testPingList; }
+    TTokenFrame* TokenFrame() const { return m_tokenFrame; }
+    TKx2BaseSessionModel* SessionModel() const { return m_session; }
+    QWidget* ResetPasswordForm() const { return m_resetPasswordForm; }
+
+    // Starts one ping of the automatic choice; the answer (milliseconds, -1 none) is handed
+    // to the callback, and reaches the dialog only while it still exists. Empty (the
+    // default): an ICMP echo thread per target. Tests put their own measurement here.
+    using PingStarter = std::function<void(const QString& host, const QString& timeOut,
+                                           std::function<void(int roundTrip)> done)>;
+    static PingStarter StartPing;
+
+    // The password-change reminder, shown when the server asks for a change; the reminder
+    // form lands with its own unit and installs itself here. Returns its modal result.
+    static std::function<int()> ShowReminderForm;
+
+    // --- components ---
+    QWidget* pnlLoginInfo = nullptr;
+    QWidget* pnl_Dummy = nullptr;
+    QLineEdit* loginEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QCheckBox* chk_RememberMe = nullptr;
+    QComboBox* cbRegion = nullptr;
+    QComboBox* cbServer = nullptr;
+    QComboBox* cbMode = nullptr;
+    QRadioButton* rbEng = nullptr;
+    QRadioButton* rbCht = nullptr;
+    QRadioButton* rbChs = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QWidget* pbLogin = nullptr;
+    QPushButton* btnLogin = nullptr;
+    QPushButton* btnNetworkTest = nullptr;
+    QLabel* imgNetTest = nullptr;
+    QPushButton* btnProxy = nullptr;
+    QLabel* lForgetPasssWord = nullptr;
+    QWidget* pnl_Token = nullptr;
+    QPushButton* btn_TokenContinue = nullptr;
+    QStatusBar* loginStatus = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbRegion = nullptr;
+    QLabel* lbSvrList = nullptr;
+    QLabel* lbMode = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* lbLoginName = nullptr;
+    QLabel* lbPwd = nullptr;
+    QLabel* lbReg = nullptr;
+    QLabel* lbServer = nullptr;
+    QLabel* lMode = nullptr;
+
+    // The status bar's one text.
+    QString StatusText() const;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void initUI();
+    void InitRegionLanguageModule();
+    void InitProxySetting();
+    void initPingInfo(TPingList& list, std::vector<std::unique_ptr<TPingInfo>>& owned);
+    void ResetPingInfo();
+    void TranslatePingInfo(TPingList& list);
+    void startAutoChoice();
+    void fillServers(int regionIndex);
+    void UpdateServerListLanguage();
+    void ChangeRegionLanguage(int n);
+    void LoadRegionListRes(int lcid);
+    void updateLanguage(int n);
+    void languageClicked(QRadioButton* button, int n);
+    QString displayName(const QString& name, int language) const;
+    QString libraryName(const QString& name) const;
+    void initLoginJpgUI();
+    void LoadIcon();
+    void ResetInvisible(bool fallback);
+    void ResetFont(bool fallback);
+    void ResetSizeNPosition(bool fallback);
+    void initPictureLayout();
+    void ConnectSecutityLink();
+    QString GetLanguageParam() const;
+    void HandleTokenOnSubmit();
+    void HandleTokenOnEscape();
+    void setStatus(const QString& text);
+    void setLoginEnabled(bool on);
+    void terminateApplication();
+    QString res(const QString& id) const;
+    int language() const;
+
+    int m_maxAttempts = 5;
+    int m_attempts = 0;
+    TKx2BaseSessionModel* m_session = nullptr;
+    TTokenFrame* m_tokenFrame = nullptr;
+    QString m_passwordCopy;
+
+    QStringList m_regionNames;
+    QHash<QString, QStringList> m_regionServers;  // lower-case region -> server names
+    bool m_regionLinesLoaded = false;
+    int m_regionIndex = 0;
+    QString m_regionText;
+    int m_serverIndex = 0;
+    QString m_serverText;
+    QStringList m_modeList;
+
+    std::unique_ptr<rt::TLibrary> m_regionLibrary;
+    using ChangeLanguageProc = void (*)(int lcid);
+    using GetStringProc = int (*)(char16_t* buffer, int capacity, const char16_t* name);
+    ChangeLanguageProc m_changeLanguage = nullptr;
+    GetStringProc m_getString = nullptr;
+
+    std::unique_ptr<TPingList> m_autoPingList;
+    std::unique_ptr<TPingList> m_testPingList;
+    std::vector<std::unique_ptr<TPingInfo>> m_autoPings;
+    std::vector<std::unique_ptr<TPingInfo>> m_testPings;
+    int m_pingAnswers = 0;
+    QString m_lastAnswerKey;
+
+    bool m_pictureLayout = false;
+    bool m_formSizeNotConfigured = true;
+    int m_formWidth = 0;
+    int m_formHeight = 0;
+    int m_infoTop = 250;
+    int m_infoLeft = 100;
+    bool m_hideLanguagePanel = false;
+    bool m_hideModePanel = false;
+    bool m_adjustNetworkButton = false;
+    bool m_changeUIA = false;
+    bool m_resetLinkShown = false;
+    bool m_tokenMode = false;
+    bool m_loginSucceeded = false;
+    bool m_networkTestVisible = false;
+    bool m_proxyVisible = false;
+    bool m_shownOnce = false;
+
+    QPointer<QWidget> m_resetPasswordForm;
+    TChromeView* m_browserFrame = nullptr;
+
+    // Visibility of each control while it was parked on pnl_Dummy.
+    QHash<QWidget*, bool> m_parkedVisible;
+    TNotifyHandle m_loginListener;
+};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zubServiceClient.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class zubServiceClient;
 class TKx2ConnectionManager;
 namespace rt {
 class TLibrary;

@@ -1888,18 +1888,17 @@ void TAMSPriceFr::resizeEvent(QResizeEvent* event) {
             h = nh;
         }
     } else {
-        bool unchanged = false;
+        // A step that leaves the height unchanged ends the search; it was never taken, so
+        // only a font that went beyond the rows is backed off.
         while (h < t) {
             QFont next = step(f, 1);
             int nh = hOf(next);
-            if (nh == h) {
-                unchanged = true;
+            if (nh == h)
                 break;
-            }
             f = next;
             h = nh;
         }
-        if (h > t || unchanged)
+        if (h > t)
             f = step(f, -1);
     }
     setTextFont(f);

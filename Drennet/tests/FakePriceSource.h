@@ -8,6 +8,7 @@
 #include <map>
 
 #include <memory>
+#include <vector>
 
 // An in-process stand-in for the subscription manager: items by code, their states and
 // listeners; feed() applies a protocol line and calls the listeners as a live item would.
@@ -53,8 +54,25 @@ public:
             event(members);
     }
     int groupWaiters(const QString& key) const { return m_waiting.value(key).size(); }
-    void listDataOf(const QString&, const void*, RowEvent) override {}
-    void cancelListData(const QString&, const void*) override {}
+    void listDataOf(const QString& key, const void* owner, RowEvent onRow) override {
+        for (const auto& row : m_rows[key])
+            onRow(row.first.get(), row.second);
+        m_rowListeners[key].insert(owner, std::move(onRow));
+    }
+    void cancelListData(const QString& key, const void* owner) override {
+        m_rowListeners[key].remove(owner);
+    }
+    // A row of a list-data subscription arrives ("image|row|0|code|...").
+    void addRow(const QString& key, const QByteArray& line, int state = 1) {
+        auto row = std::make_unique<TAttrObject>();
+        row->processCommand(line);
+        TAttrObject* raw = row.get();
+        m_rows[key].emplace_back(std::move(row), state);
+        const auto copy = m_rowListeners.value(key);
+        for (const auto& event : copy)
+            event(raw, state);
+    }
+    int rowListeners(const QString& key) const { return m_rowListeners.value(key).size(); }
 
     int listeners(const QString& code) { return m_listeners.value(symbolOf(code)).size(); }
 
@@ -76,4 +94,6 @@ private:
     QHash<QString, QStringList> m_groups;
     QHash<QString, QMap<const void*, ListEvent>> m_waiting;
     QHash<const TAttrObject*, QMap<const void*, DataEvent>> m_listeners;
+    std::map<QString, std::vector<std::pair<std::unique_ptr<TAttrObject>, int>>> m_rows;
+    QHash<QString, QMap<const void*, RowEvent>> m_rowListeners;
 };

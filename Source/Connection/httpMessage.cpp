@@ -1,0 +1,243 @@
+#include "httpMessage.h"
+
+#include "rtCodePage.h"
+#include "zubLog.h"
+
+namespace {
+
+const QByteArray CRLF = QByteArrayLiteral("\r\n");
+const QByteArray HeaderEnd = QByteArrayLiteral("\r\n\r\n");
+// Chunks larger than this are unusual for the tunnel server and worth a note in the log.
+constexpr qsizetype LargeChunk = 8000;
+
+bool isPlain(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+QByteArray myHTTPEncode(const QByteArray& data) {
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray result;
+    result.reserve(data.size() * 3);
+    for (const char c : data) {
+        if (isPlain(c)) {
+            result.append(c);
+        } else {
+            const uchar b = uchar(c);
+            result.append('%');
+            result.append(digits[b >> 4]);
+            result.append(digits[b & 0x0F]);
+        }
+    }
+    return result;
+}
+
+QByteArray HTTPDecode(const QByteArray& text) {
+    QByteArray result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            result.append(' ');
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            result.append(char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+int httpFieldList::indexOf(const QByteArray& name) const {
+    for (int i = 0; i < m_pairs.size(); ++i) {
+        if (m_pairs[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void httpFieldList::setValue(const QByteArray& name, const QByteArray& value) {
+    const int i = indexOf(name);
+    if (value.isEmpty()) {
+        if (i >= 0)
+            m_pairs.removeAt(i);
+        return;
+    }
+    if (i >= 0)
+        m_pairs[i].second = value;
+    else
+        m_pairs.append({name, value});
+}
+
+void httpFieldList::add(const QByteArray& name, const QByteArray& value) {
+    m_pairs.append({name, value});
+}
+
+QByteArray httpFieldList::value(const QByteArray& name) const {
+    const int i = indexOf(name);
+    return i >= 0 ? m_pairs[i].second : QByteArray();
+}
+
+QByteArray TproxyData::toString() const {
+    QByteArray result;
+    for (const Pair& pair : pairs()) {
+        if (!result.isEmpty())
+            result.append('&');
+        result.append(pair.first).append('=').append(pair.second);
+    }
+    return result;
+}
+
+void TproxyData::processData(const QByteArray& text) {
+    if (text.isEmpty())
+        return;
+    for (const QByteArray& piece : text.split('&')) {
+        const qsizetype eq = piece.indexOf('=');
+        if (eq < 0)
+            add(piece, QByteArray());
+        else
+            add(piece.left(eq), piece.mid(eq + 1));
+    }
+}
+
+QByteArray httpRequest::toMessage() {
+    headers.setValue("Content-Length", QByteArray::number(body.size()));
+    QByteArray text = requestLine + CRLF;
+    for (const httpFieldList::Pair& header : headers.pairs())
+        text.append(header.first).append(": ").append(header.second).append(CRLF);
+    text.append(CRLF);
+    text.append(body);
+    return text;
+}
+
+void httpReply::reset() {
+    statusCode = 0;
+    statusLine.clear();
+    headers.clear();
+    length = 0;
+    body.clear();
+}
+
+void httpReply::getHeader(const QByteArray& block) {
+    length = 0;
+    const QList<QByteArray> lines = block.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (i == 0) {
+            statusLine = line;
+            const QList<QByteArray> tokens = line.split(' ');
+            bool ok = false;
+            statusCode = tokens.size() > 1 ? tokens[1].toInt(&ok) : 0;
+            if (!ok)
+                statusCode = 0;
+            continue;
+        }
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            headers.add(QByteArray(), line);
+        else
+            headers.add(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    bool ok = false;
+    const qsizetype declared = headers.value("Content-Length").toLongLong(&ok);
+    length = ok ? declared : 0;
+}
+
+void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
+    length = 0;
+    body.clear();
+    qsizetype taken = 0;
+    for (;;) {
+        const qsizetype cr = bytes.indexOf(CRLF, taken);
+        if (cr < 0)
+            break;
+        bool ok = false;
+        qsizetype size = bytes.mid(taken, cr - taken).toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            size = 0;
+        // The size line with its CRLF, the data and the closing CRLF.
+        const qsizetype total = (cr - taken) + 2 + size + 2;
+        if (total > LargeChunk)
+            zubLogMsg(QStringLiteral("Received large chunk of ") + QString::number(total),
+                      zubLogWarning);
+        if (bytes.size() - taken < total)
+            break;
+        const qsizetype dataStart = cr + 2;
+        body.append(bytes.constData() + dataStart, size);
+        if (bytes.mid(dataStart + size, 2) != CRLF)
+            zubLogMsg(QStringLiteral("Invalid chunk delimiter at ") +
+                          rt::ansiToString(bytes.mid(dataStart + size)),
+                      zubLogError);
+        taken += total;
+        if (size == 0) {
+            length = taken;
+            chunkPending = false;
+            return;
+        }
+    }
+    if (taken > 0) {
+        length = taken;
+        chunkPending = true;
+    }
+}
+
+httpReplyReader::httpReplyReader(rt::TCustomWinSocket* socket) : zubMsgReader(socket) {}
+
+httpReplyReader::~httpReplyReader() = default;
+
+void httpReplyReader::resetStream() {
+    clearBuffer();
+    m_chunkPending = false;
+    error = false;
+}
+
+QByteArray httpReplyReader::getMessageFromBuffer() {
+    if (buffer().isEmpty())
+        return QByteArray();
+    m_scratch = buffer().toByteArray();
+    if (!m_reply)
+        m_reply = std::make_unique<httpReply>();
+    if (m_chunkPending) {
+        m_reply->getChunkContent(m_scratch, m_chunkPending);
+        if (m_reply->length == 0)
+            return QByteArray();
+        const QByteArray message = m_scratch.left(m_reply->length);
+        consume(m_reply->length);
+        return message;
+    }
+    const qsizetype end = m_scratch.indexOf(HeaderEnd);
+    if (end < 0)
+        return QByteArray();
+    const qsizetype headerSize = end + HeaderEnd.size();
+    m_reply->reset();
+    m_reply->getHeader(m_scratch.left(headerSize));
+    if (m_reply->headers.value("Transfer-Encoding") == "chunked") {
+        m_reply->getChunkContent(m_scratch.mid(headerSize), m_chunkPending);
+        if (m_reply->length == 0)
+            return QByteArray();
+    } else if (m_reply->length > 0) {
+        if (m_scratch.size() < headerSize + m_reply->length)
+            return QByteArray();
+        m_reply->body = m_scratch.mid(headerSize, m_reply->length);
+    }
+    const QByteArray message = m_scratch.left(headerSize + m_reply->length);
+    consume(message.size());
+    return message;
+}

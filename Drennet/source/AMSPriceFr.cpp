@@ -74,6 +74,13 @@ int fontSize(const QFont& f) {
     return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
 }
 
+// "%.0f" of a total; whole totals (the usual case) are written without the printf round.
+QString wholeText(double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return rt::Format(QStringLiteral("%.0f"), {v});
+}
+
 QString normaliseToken(const QString& token, bool& marked) {
     marked = false;
     int n = 0;
@@ -802,8 +809,10 @@ void TAMSPriceFr::fillQuoteFrm() {
     ig->setCells(0, 3, fmt(17, 0));
     ig->setCells(1, 3, fmt(38, 0));
     ig->setCells(2, 3, fmt(24, 0));
-    ig->setCells(3, 3, orEmpty(131, myFormatfloat(m_item->getValue(131), -2, false, false, false)));
-    ig->setCells(4, 3, orEmpty(132, myFormatfloat(m_item->getValue(132), -2, false, false, false)));
+    ig->setCells(3, 3,
+                 orEmpty(131, cachedFormatfloat(m_item->getValue(131), -2, false, false, false)));
+    ig->setCells(4, 3,
+                 orEmpty(132, cachedFormatfloat(m_item->getValue(132), -2, false, false, false)));
 }
 
 void TAMSPriceFr::quotePick(rt::TStringGrid* grid, QPoint pos, bool priceGrid) {
@@ -894,11 +903,13 @@ void TAMSPriceFr::fillLeftGrid() {
     g->setCells(1, L + A + 10, m_item->getValue(23));
     bool h52 = !m_item->getValue(131).isEmpty(), l52 = !m_item->getValue(132).isEmpty();
     g->setCells(0, L + A + 11, h52 ? QStringLiteral("52w High") : QString());
-    g->setCells(1, L + A + 11,
-                h52 ? myFormatfloat(m_item->getValue(131), -2, false, false, false) : QString());
+    g->setCells(
+        1, L + A + 11,
+        h52 ? cachedFormatfloat(m_item->getValue(131), -2, false, false, false) : QString());
     g->setCells(0, L + A + 12, l52 ? QStringLiteral("52w Low") : QString());
-    g->setCells(1, L + A + 12,
-                l52 ? myFormatfloat(m_item->getValue(132), -2, false, false, false) : QString());
+    g->setCells(
+        1, L + A + 12,
+        l52 ? cachedFormatfloat(m_item->getValue(132), -2, false, false, false) : QString());
     QString five = m_item->getValue(5);
     TPriceSource* source = TPriceSource::last();
     bool stale = five == QLatin1String("0") || five == QLatin1String("-1") ||
@@ -1118,12 +1129,8 @@ void TAMSPriceFr::fillBestAndDepth() {
         askTotal += number(askId);
         if (i == 0)
             continue;
-        g->setCellHint(
-            0, row,
-            myFormatfloat(rt::Format(QStringLiteral("%.0f"), {bidTotal}), -1, false, false, false));
-        g->setCellHint(
-            2, row,
-            myFormatfloat(rt::Format(QStringLiteral("%.0f"), {askTotal}), -1, false, false, false));
+        g->setCellHint(0, row, cachedFormatfloat(wholeText(bidTotal), -1, false, false, false));
+        g->setCellHint(2, row, cachedFormatfloat(wholeText(askTotal), -1, false, false, false));
     }
 }
 
@@ -1270,7 +1277,7 @@ void TAMSPriceFr::fillTrades() {
         SplitTradeLine(rt::Trim(m_item->getValue(109 + r)), width, time, qty, price);
         RightPriceGrid->setCells(1, r, time);
         RightPriceGrid->setCells(2, r, qty);
-        RightPriceGrid->setCells(3, r, myFormatfloat(price, -2, false, false, false));
+        RightPriceGrid->setCells(3, r, cachedFormatfloat(price, -2, false, false, false));
     }
 }
 

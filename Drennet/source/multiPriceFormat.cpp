@@ -273,7 +273,7 @@ QString attrMap(const TAttrObject* item, int attr, int P, int D, bool /*flag*/, 
     } else if (isPrice(attr)) {
         text = formatPrice(item, attr, value, P, D, N);
     } else if (isQuantity(attr)) {
-        text = myFormatfloat(value, prec(0), true, false, false);
+        text = cachedFormatfloat(value, prec(0), true, false, false);
     } else {
         switch (attr) {
             case 11:
@@ -298,7 +298,7 @@ QString attrMap(const TAttrObject* item, int attr, int P, int D, bool /*flag*/, 
             case 48:
                 if (value.isEmpty())
                     text = writeDerived(changeOf(item), P);
-                text = myFormatfloat(text, prec(-1), true, false, false);
+                text = cachedFormatfloat(text, prec(-1), true, false, false);
                 if (!text.isEmpty() && !text.startsWith(u'-'))
                     text.prepend(u'+');
                 break;
@@ -307,15 +307,15 @@ QString attrMap(const TAttrObject* item, int attr, int P, int D, bool /*flag*/, 
                     text = writeDerived(premiumOf(item), P);
                 else if (!value.isEmpty())
                     text = fmt(QStringLiteral("%n"), {num(item, 103) * 100});
-                text = myFormatfloat(text, prec(1), true, false, false);
+                text = cachedFormatfloat(text, prec(1), true, false, false);
                 break;
             case 104:
-                text = myFormatfloat(value, -1, true, true, false);
+                text = cachedFormatfloat(value, -1, true, true, false);
                 break;
             case 106:
                 if (item->getValue(22) == QStringLiteral("4"))
                     text = writeDerived(gearingOf(item), P);
-                text = myFormatfloat(text, prec(1), true, false, false);
+                text = cachedFormatfloat(text, prec(1), true, false, false);
                 break;
             case 110:
                 if (!value.isEmpty()) {
@@ -328,7 +328,7 @@ QString attrMap(const TAttrObject* item, int attr, int P, int D, bool /*flag*/, 
             case 130:
                 if (value.isEmpty())
                     text = writeDerived(percentChangeOf(item), P);
-                text = rt::Trim(myFormatfloat(text, prec(1), true, false, false));
+                text = rt::Trim(cachedFormatfloat(text, prec(1), true, false, false));
                 if (!text.isEmpty()) {
                     text += u'%';
                     if (!text.startsWith(u'-'))
@@ -367,15 +367,15 @@ QString attrMap(const TAttrObject* item, int attr, int P, int D, bool /*flag*/, 
             case 506:
                 if (item->getValue(22) == QStringLiteral("1"))
                     text = fmt(QStringLiteral("%.0n"), {marketCapOf(item)});
-                text = myFormatfloat(text, prec(0), true, false, false);
+                text = cachedFormatfloat(text, prec(0), true, false, false);
                 break;
             case 511:
-                text = myFormatfloat(value, prec(3), true, false, false);
+                text = cachedFormatfloat(value, prec(3), true, false, false);
                 break;
             case 515:
             case 516:
             case 517:
-                text = myFormatfloat(value, prec(D + 1), true, false, false);
+                text = cachedFormatfloat(value, prec(D + 1), true, false, false);
                 break;
             case 2050:
                 text = attrMap(item, 27, -1, -1, false, 0, false);
@@ -390,6 +390,37 @@ QString attrMap(const TAttrObject* item, int attr, int P, int D, bool /*flag*/, 
 }
 
 }  // namespace multiPriceFormat
+
+namespace {
+struct FormatKey {
+    QString text;
+    int decimals;
+    int switches;
+    bool operator==(const FormatKey& o) const {
+        return decimals == o.decimals && switches == o.switches && text == o.text;
+    }
+};
+size_t qHash(const FormatKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.decimals, k.switches);
+}
+}  // namespace
+
+QString cachedFormatfloat(const QString& text, int decimals, bool blankZero, bool asFraction,
+                          bool freeFormat) {
+    // The price style changes how decimals are written, so it is part of the key.
+    FormatKey key{text, decimals,
+                  int(blankZero) | int(asFraction) << 1 | int(freeFormat) << 2 |
+                      int(IsFullMarketPriceStyle) << 3};
+    thread_local QHash<FormatKey, QString> cache;
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+    if (cache.size() >= 8192)
+        cache.clear();  // bounded: a day of ticking prices must not grow it without end
+    QString result = myFormatfloat(text, decimals, blankZero, asFraction, freeFormat);
+    cache.insert(key, result);
+    return result;
+}
 
 QString multiPriceAttrMap(const TAttrObject* item, int attr, int P, bool flag, int N) {
     QString result;

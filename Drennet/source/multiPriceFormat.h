@@ -28,6 +28,11 @@ double num(const TAttrObject* item, int id);
 
 }  // namespace multiPriceFormat
 
+// myFormatfloat of a text, remembered: the same text and switches give the same text while
+// the price style stays, and a busy quote formats the same few values over and over.
+QString cachedFormatfloat(const QString& text, int decimals, bool blankZero, bool asFraction,
+                          bool freeFormat);
+
 // attrMap with D = -1 and no implied prices; an error inside is logged and gives the empty
 // text.
 QString multiPriceAttrMap(const TAttrObject* item, int attr, int P, bool flag, int N);

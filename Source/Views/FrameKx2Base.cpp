@@ -1,0 +1,133 @@
+#include "FrameKx2Base.h"
+
+#include "UserConfigMgr.h"
+
+#include <QPalette>
+
+namespace {
+
+QString preferenceSection(const QString& key) {
+    return TUserConfigMgr::GetInstance().GetStrValue("Preference", key);
+}
+
+}  // namespace
+
+TFrameKx2Base::TFrameKx2Base(QWidget* owner) : QFrame(owner) {
+    InitializeFont();
+    InitializeColor();
+}
+
+TFrameKx2Base::~TFrameKx2Base() = default;
+
+QString TFrameKx2Base::GetFrameName() const {
+    return QString::fromLatin1(metaObject()->className());
+}
+
+QString TFrameKx2Base::GetMenuCaption() const {
+    return QString::fromLatin1(metaObject()->className());
+}
+
+void TFrameKx2Base::InitializeColor() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = preferenceSection("Color");
+    struct Field {
+        rt::TColor* target;
+        const char* key;
+    };
+    const Field fields[] = {
+        {&BackColor, "BackColor"},
+        {&TitleFontColor, "TitleFontColor"},
+        {&TitleBackColor, "TitleBackColor"},
+        {&DataColor, "DataColor"},
+        {&IDataColor, "IDataColor"},
+        {&ButtonBackColor, "ButtonBackColor"},
+        {&ButtonFontColor, "ButtonFontColor"},
+        {&LabelFontColor, "LabelFontColor"},
+        {&GridBackColor, "GridBackColor"},
+        {&NormalInputBackColor, "NormalInputBackColor"},
+        {&coEntryInactiveBground, "coEntryInactiveBground"},
+        {&coBorderColor, "coBorderColor"},
+        {&coArrowColor, "coArrowColor"},
+        {&coVertLineColor, "coVertLineColor"},
+        {&coHorzLineColor, "coHorzLineColor"},
+        {&coActiveTabColor, "coActiveTabColor"},
+        {&coTabColor, "coTabColor"},
+        {&coCheckTickColor, "coCheckTickColor"},
+        {&coCheckBackColor, "coCheckBackColor"},
+        {&coActiveCaptionFontColor, "coActiveCaptionFontColor"},
+        {&coInactiveCaptionFontColor, "coInactiveCaptionFontColor"},
+        {&coSelectedBground, "coSelectedBground"},
+    };
+    for (const Field& field : fields)
+        *field.target = store.GetColorValue(section, QString::fromLatin1(field.key));
+    if (!store.GetStrValue(section, "coMultiSelBground").isEmpty())
+        coSelectedBground = store.GetColorValue(section, "coMultiSelBground");
+}
+
+void TFrameKx2Base::InitializeFont() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = preferenceSection("FontStyle");
+    TitleFont = store.GetFontValue(section, "TitleFont");
+    DataFont = store.GetFontValue(section, "DataFont");
+    LabelFont = store.GetFontValue(section, "LabelFont");
+    ButtonFont = store.GetFontValue(section, "ButtonFont");
+}
+
+bool TFrameKx2Base::GetUserPreferenceBtnVisible() const {
+    return TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP",
+                                                         "EnableChangeUserPreferenceBtn");
+}
+
+void TFrameKx2Base::ProcessActivateEvent(QObject* sender) {
+    Q_UNUSED(sender);
+    Active = true;
+    if (OnActiveChange && !GetIsGlobalShortCut())
+        OnActiveChange(this, true);
+}
+
+void TFrameKx2Base::ProcessDeactivateEvent(QObject* sender) {
+    Q_UNUSED(sender);
+    Active = false;
+    if (OnActiveChange && !GetIsGlobalShortCut())
+        OnActiveChange(this, false);
+}
+
+void TFrameKx2Base::ProcessKeyDownEvent(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    Q_UNUSED(sender);
+    Q_UNUSED(key);
+    Q_UNUSED(shift);
+}
+
+void TFrameKx2Base::Close() {
+    if (OnCloseRequest)
+        OnCloseRequest(this);
+}
+
+void TFrameKx2Base::SetEnableCloseBtn(bool visible) {
+    CloseBtnVisible = visible;
+    if (OnCloseButtonVisible)
+        OnCloseButtonVisible(this, visible);
+}
+
+void TFrameKx2Base::applyBackColor(QWidget* widget, rt::TColor color) const {
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    const QColor c = rt::toQColor(color);
+    palette.setColor(QPalette::Window, c);
+    palette.setColor(QPalette::Base, c);
+    palette.setColor(QPalette::Button, c);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void TFrameKx2Base::applyFontColor(QWidget* widget, rt::TColor color) const {
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    const QColor c = rt::toQColor(color);
+    palette.setColor(QPalette::WindowText, c);
+    palette.setColor(QPalette::Text, c);
+    palette.setColor(QPalette::ButtonText, c);
+    widget->setPalette(palette);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "rtColor.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+
+// Border icons of a host window, as a set of bits.
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+
+// The base of every view: the contract between a view and the framework. The registry asks
+// it for its ID, menu place and captions, the host window (TFormChild) asks it how to
+// present it and forwards its window events, and the base reads the user's colour and font
+// scheme into fields every view paints with. It is a frame, never a window itself.
+class TFrameKx2Base : public QFrame {
+    Q_OBJECT
+public:
+    explicit TFrameKx2Base(QWidget* owner = nullptr);
+    ~TFrameKx2Base() override;
+
+    // View operations; the defaults are those of a view that overrides nothing.
+    virtual int GetBorderIcons() const { return biSystemMenu | biMinimize | biMaximize; }
+    virtual QString GetFrameName() const;  // the class name
+    virtual int GetFrameCategory() const { return 0; }
+    virtual int GetFrameGroupIndex() const { return 0; }
+    virtual int GetFrameMenuItemIndex() const { return 0; }
+    virtual bool GetFrameLayout() const { return false; }
+    virtual QString GetMenuCaption() const;  // the class name
+    virtual QString GetTitleCaption() const { return {}; }
+    virtual bool GetIsSingleInstance() const { return true; }
+    virtual bool GetIsDialog() const { return false; }
+    virtual QRect GetDefaultSize() const { return {}; }
+    virtual QPoint GetMaximunSize() const { return {}; }
+    virtual QPoint GetMinimunSize() const { return {}; }
+    virtual int GetTitleButtonCount() const { return 0; }
+    virtual QByteArray GetLayoutData() { return LayoutData; }
+    virtual void SetLayoutData(const QByteArray& data) { LayoutData = data; }
+    virtual QString GetRequireEntitlement() const { return {}; }
+    virtual bool GetIsVisible() const { return true; }
+    virtual bool GetIsSizable() const { return true; }
+    virtual int GetParentFormPosition() const { return 2; }
+    virtual bool GetIsLoop() const { return false; }
+    virtual bool GetIsGlobalShortCut() const { return true; }
+    virtual bool GetIsLimitCount() const { return false; }
+    virtual void InitializeColor();
+    virtual void InitializeFont();
+    virtual bool GetUserPreferenceBtnVisible() const;
+    virtual void ProcessActivateEvent(QObject* sender);
+    virtual void ProcessDeactivateEvent(QObject* sender);
+    virtual void ProcessCloseEvent(QObject* sender) { Q_UNUSED(sender); }
+    virtual void ProcessKeyDownEvent(QObject* sender, int& key, Qt::KeyboardModifiers shift);
+    virtual void ProcessShowEvent(QObject* sender) { Q_UNUSED(sender); }
+    virtual void ProcessPaintEvent(QObject* sender) { Q_UNUSED(sender); }
+    virtual void ProcessEndDockEvent(QObject* sender) { Q_UNUSED(sender); }
+    virtual void ProcessFocusComponent(int value) { Q_UNUSED(value); }
+    virtual void ProcessFullScreenEvent(bool fullScreen) { FullScreen = fullScreen; }
+    // The instance to open: the prototype itself unless the view makes a new one.
+    virtual TFrameKx2Base* Clone() { return this; }
+    virtual void SetupParam(const QStringList& params) { Q_UNUSED(params); }
+    virtual void ParentFormCreated() {}
+    virtual void CustomAction(bool isDefaultLayout) { Q_UNUSED(isDefaultLayout); }
+    virtual void ReloadUrl() {}
+    virtual void InitializeKeyActionVisible() {}
+    virtual void UnloadFrame() {}
+    virtual void ProcessExecuteShortcut(int actionId) { Q_UNUSED(actionId); }
+
+    // Asks the host window to close (OK and Cancel buttons of the views).
+    void Close();
+    static void Close(TFrameKx2Base* frame) {
+        if (frame)
+            frame->Close();
+    }
+    void SetEnableCloseBtn(bool visible);
+
+    // Requests to the host, bound by the host when it adopts the frame.
+    std::function<void(TFrameKx2Base* sender)> OnCloseRequest;
+    std::function<void(TFrameKx2Base* sender, bool visible)> OnCloseButtonVisible;
+    std::function<void(TFrameKx2Base* sender, const QString& caption)> OnCaptionChange;
+    std::function<void(TFrameKx2Base* sender, const QRect& rect)> OnResizeRequest;
+    std::function<void(TFrameKx2Base* sender, bool expand)> OnExpandRequest;
+    std::function<void(TFrameKx2Base* sender, bool active)> OnActiveChange;
+
+    bool LeftDock = true, RightDock = true, TopDock = true, BottomDock = true, CustomDock = true;
+    bool FullScreen = false;
+    int DockPosition = 0;
+    QByteArray LayoutData;
+    bool RestoredFromLayout = false;
+    int WindowMenuTag = 0;
+    bool CloseBtnVisible = true;
+    bool Active = false;
+
+    QFont TitleFont, DataFont, LabelFont, ButtonFont;
+    // The colour scheme, read from the section that Preference "Color" names.
+    rt::TColor BackColor = 0, TitleFontColor = 0, TitleBackColor = 0, DataColor = 0, IDataColor = 0,
+               ButtonBackColor = 0, ButtonFontColor = 0, LabelFontColor = 0, GridBackColor = 0,
+               NormalInputBackColor = 0, coEntryInactiveBground = 0, coBorderColor = 0,
+               coArrowColor = 0, coVertLineColor = 0, coHorzLineColor = 0, coActiveTabColor = 0,
+               coTabColor = 0, coCheckTickColor = 0, coCheckBackColor = 0,
+               coActiveCaptionFontColor = 0, coInactiveCaptionFontColor = 0, coSelectedBground = 0;
+
+    // A QFont carries no colour: a control is drawn in the colour field that goes with its
+    // font (LabelFont in LabelFontColor, ...), put on its palette by these two.
+    void applyBackColor(QWidget* widget, rt::TColor color) const;
+    void applyFontColor(QWidget* widget, rt::TColor color) const;
+};

@@ -162,8 +162,8 @@ public:
     bool GetMustChangePassword() const { return m_mustChangePassword; }
     bool GetPasswordChangePending() const { return m_passwordChangePending; }
     bool GetVerifyPending() const { return m_verifyPending; }
-    QString GetMacAddress() const { return m_macAddress; }
     QString GetOSName() const { return m_osName; }
+    bool GetUserChoseRemember() const { return m_userChoseRemember; }
 
     QString OperatorText;  // set by the main window after login
 

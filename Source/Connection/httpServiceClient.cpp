@@ -35,6 +35,13 @@ void httpServiceClient::ConnectEvent(QObject* sender, rt::TCustomWinSocket* sock
     zubServiceClient::ConnectEvent(sender, socket);
 }
 
+void httpServiceClient::resetStreams() {
+    while (m_writer && m_writer->Count() > 0)
+        m_writer->Pop();
+    if (auto* replyReader = dynamic_cast<httpReplyReader*>(m_reader.get()))
+        replyReader->resetStream();
+}
+
 httpReply* httpServiceClient::getReply() const {
     auto* replyReader = dynamic_cast<httpReplyReader*>(m_reader.get());
     return replyReader ? replyReader->reply() : nullptr;

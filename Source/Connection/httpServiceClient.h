@@ -20,6 +20,8 @@ public:
     void SendMessage(const QByteArray& request) override;
     // What is left of a reply from an earlier connection is dropped.
     void ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
+    // Drops unsent requests and any partial reply: the request in flight was lost.
+    void resetStreams();
     // The reply last cut from the stream; null before the first one.
     httpReply* getReply() const;
 

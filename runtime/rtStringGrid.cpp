@@ -17,9 +17,18 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
 
 TStringGrid::~TStringGrid() = default;
 
+void TStringGrid::repaintLater() {
+    // One request until the paint comes: a redraw that changes every cell of a busy quote
+    // would otherwise ask the repaint manager hundreds of times for the same rectangle.
+    if (m_repaintPending && isVisible())
+        return;
+    m_repaintPending = true;
+    update();
+}
+
 void TStringGrid::changed() {
     updateGeometry();
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setColCount(int count) {
@@ -44,12 +53,12 @@ void TStringGrid::setRowCount(int count) {
 
 void TStringGrid::setFixedCols(int count) {
     m_fixedCols = qBound(0, count, m_colCount);
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setFixedRows(int count) {
     m_fixedRows = qBound(0, count, m_rowCount);
-    update();
+    repaintLater();
 }
 
 const TStringGrid::CellData* TStringGrid::cell(int col, int row) const {
@@ -73,7 +82,7 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     if (data ? data->text == text : text.isEmpty())
         return;
     cellRef(col, row).text = text;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::clearColumn(int col, int fromRow) {
@@ -183,42 +192,42 @@ QPoint TStringGrid::MouseToCell(const QPoint& pos) const {
 
 void TStringGrid::setColor(TColor color) {
     m_color = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setFixedColor(TColor color) {
     m_fixedColor = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setAlignment(TMyAlign alignment) {
     m_alignment = alignment;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setFontColor(TColor color) {
     m_fontColor = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setCellColor(int col, int row, TColor color) {
     cellRef(col, row).style.color = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setCellFontColor(int col, int row, TColor color) {
     cellRef(col, row).style.fontColor = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setCellFont(int col, int row, const QFont& font) {
     cellRef(col, row).style.font = font;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setCellAlignment(int col, int row, TMyAlign alignment) {
     cellRef(col, row).style.alignment = alignment;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setCellHint(int col, int row, const QString& hint) {
@@ -230,7 +239,7 @@ void TStringGrid::setCellHint(int col, int row, const QString& hint) {
 void TStringGrid::resetCellColor(int col, int row) {
     if (cell(col, row))
         cellRef(col, row).style.color.reset();
-    update();
+    repaintLater();
 }
 
 void TStringGrid::resetCellFont(int col, int row) {
@@ -239,13 +248,13 @@ void TStringGrid::resetCellFont(int col, int row) {
     CellData& data = cellRef(col, row);
     data.style.font.reset();
     data.style.fontColor.reset();
-    update();
+    repaintLater();
 }
 
 void TStringGrid::resetCellAlignment(int col, int row) {
     if (cell(col, row))
         cellRef(col, row).style.alignment.reset();
-    update();
+    repaintLater();
 }
 
 void TStringGrid::resetCell(int col, int row) {
@@ -254,7 +263,7 @@ void TStringGrid::resetCell(int col, int row) {
     CellData& data = cellRef(col, row);
     data.style = Style();
     data.hint.clear();
-    update();
+    repaintLater();
 }
 
 void TStringGrid::resetAllCells() {
@@ -262,63 +271,63 @@ void TStringGrid::resetAllCells() {
         it->style = Style();
         it->hint.clear();
     }
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setRowColor(int row, TColor color) {
     if (row < 0 || row >= m_rowCount)
         return;
     m_rowStyles[row].color = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setRowFont(int row, const QFont& font) {
     if (row < 0 || row >= m_rowCount)
         return;
     m_rowStyles[row].font = font;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setRowFontColor(int row, TColor color) {
     if (row < 0 || row >= m_rowCount)
         return;
     m_rowStyles[row].fontColor = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setRowAlignment(int row, TMyAlign alignment) {
     if (row < 0 || row >= m_rowCount)
         return;
     m_rowStyles[row].alignment = alignment;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setColColor(int col, TColor color) {
     if (col < 0 || col >= m_colCount)
         return;
     m_colStyles[col].color = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setColFont(int col, const QFont& font) {
     if (col < 0 || col >= m_colCount)
         return;
     m_colStyles[col].font = font;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setColFontColor(int col, TColor color) {
     if (col < 0 || col >= m_colCount)
         return;
     m_colStyles[col].fontColor = color;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::setColAlignment(int col, TMyAlign alignment) {
     if (col < 0 || col >= m_colCount)
         return;
     m_colStyles[col].alignment = alignment;
-    update();
+    repaintLater();
 }
 
 void TStringGrid::resetColFont(int col) {
@@ -326,7 +335,7 @@ void TStringGrid::resetColFont(int col) {
         return;
     m_colStyles[col].font.reset();
     m_colStyles[col].fontColor.reset();
-    update();
+    repaintLater();
 }
 
 TColor TStringGrid::CellColor(int col, int row) const {
@@ -388,7 +397,7 @@ bool TStringGrid::SelectCell(int col, int row) {
         return false;
     m_col = col;
     m_row = row;
-    update();
+    repaintLater();
     return true;
 }
 
@@ -424,8 +433,14 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                      : rs.alignment      ? *rs.alignment
                      : ks.alignment      ? *ks.alignment
                                          : m_alignment;
-    painter.setFont(f);
-    painter.setPen(toQColor(fore));
+    // Most cells of a grid share font and colour: set them only when they change.
+    if (&f != m_paintFont && (!m_paintFont || f != *m_paintFont))
+        painter.setFont(f);
+    m_paintFont = &f;
+    if (fore != m_paintColor) {
+        painter.setPen(toQColor(fore));
+        m_paintColor = fore;
+    }
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
     flags |= align == alRight    ? Qt::AlignRight
              : align == alCenter ? Qt::AlignHCenter
@@ -433,9 +448,13 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     painter.drawText(rect.adjusted(2, 0, -2, 0), flags, data->text);
 }
 
-void TStringGrid::paintEvent(QPaintEvent*) {
+void TStringGrid::paintEvent(QPaintEvent* event) {
+    m_repaintPending = false;
     QPainter painter(this);
-    painter.fillRect(rect(), toQColor(m_color));
+    m_paintFont = nullptr;
+    m_paintColor = TColor(-1);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, toQColor(m_color));
     QColor line = toQColor(clBtnShadow);
     int y = 0;
     for (int r = 0; r < m_rowCount; ++r) {
@@ -449,6 +468,12 @@ void TStringGrid::paintEvent(QPaintEvent*) {
             int w = m_colWidths[c];
             if (w <= 0)
                 continue;
+            // Only the cells in the region to repaint are drawn.
+            if (x > dirty.right() || x + w + m_gridLineWidth <= dirty.left() ||
+                y > dirty.bottom() || y + h + m_gridLineWidth <= dirty.top()) {
+                x += w + m_gridLineWidth;
+                continue;
+            }
             paintCell(painter, c, r, QRect(x, y, w, h));
             if (m_gridLineWidth > 0) {
                 painter.fillRect(x + w, y, m_gridLineWidth, h + m_gridLineWidth, line);

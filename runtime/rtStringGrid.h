@@ -149,6 +149,7 @@ private:
     CellData& cellRef(int col, int row);
     void paintCell(QPainter& painter, int col, int row, const QRect& rect);
     void changed();
+    void repaintLater();
 
     int m_colCount = 5;
     int m_rowCount = 5;
@@ -168,6 +169,10 @@ private:
     QVector<Style> m_colStyles;
     int m_col = -1;
     int m_row = -1;
+    bool m_repaintPending = false;
+    // What the painter holds during a paint, so unchanged fonts and colours are not set again.
+    const QFont* m_paintFont = nullptr;
+    TColor m_paintColor = 0;
 };
 
 }  // namespace rt

@@ -9,6 +9,9 @@
 #include "TempDir.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -123,6 +126,45 @@ TEST(PropertySetting, FallsBackToTwoLetterModuleAndKeepsNumberWithoutModule) {
     CurrentLangID = 0;
     EXPECT_EQ(getResourceStr("x", 1), "Bid");
     EXPECT_EQ(getResourceStr("given", 6), "given");
+}
+
+TEST(KX2Dialogs, InputQueryIsLaidOutInDialogUnitsOfItsFont) {
+    QString value = "x";
+    bool checked = false;
+    auto previous = KX2SetInputQueryHook([&](QDialog& form, QLineEdit& edit) {
+        QFontMetrics m(form.font());
+        QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        int avg = m.horizontalAdvance(letters) / 52, height = m.height();
+        auto hu = [&](int n) { return (n * avg + 2) / 4; };
+        auto vu = [&](int n) { return (n * height + 4) / 8; };
+        auto* label = form.findChild<QLabel*>("Prompt");
+        auto* ok = form.findChild<QPushButton*>("OKButton");
+        auto* cancel = form.findChild<QPushButton*>("CancelButton");
+        EXPECT_TRUE(label && ok && cancel);
+        if (!label || !ok || !cancel)
+            return int(rt::mrCancel);
+        EXPECT_EQ(form.windowTitle(), "Caption");
+        EXPECT_EQ(label->text(), "Prompt");
+        EXPECT_EQ(label->pos(), QPoint(hu(8), vu(8)));
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_EQ(edit.geometry().topLeft(), QPoint(hu(8), label->geometry().bottom() + 1 + 5));
+        EXPECT_EQ(edit.width(), hu(164));
+        EXPECT_EQ(edit.selectedText(), "x");
+        for (QPushButton* b : {ok, cancel}) {
+            EXPECT_EQ(b->size(), QSize(hu(50), vu(14)));
+            EXPECT_EQ(b->y(), edit.geometry().bottom() + 1 + 15);
+        }
+        EXPECT_EQ(ok->x(), hu(38));
+        EXPECT_EQ(cancel->x(), hu(92));
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(form.width(), hu(180));
+        EXPECT_EQ(form.height(), cancel->geometry().bottom() + 1 + 13);
+        checked = true;
+        return int(rt::mrCancel);
+    });
+    KX2InputQuery("Caption", "Prompt", value);
+    EXPECT_TRUE(checked);
+    KX2SetInputQueryHook(previous);
 }
 
 struct AttrCase {

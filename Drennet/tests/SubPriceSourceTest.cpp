@@ -69,6 +69,57 @@ TEST(SubPriceSource, FullQuoteFrameFollowsTheLiveSubscription) {
     EXPECT_EQ(other->listenerCount(), 0);
 }
 
+struct LayoutCase {
+    TAMSPriceMode mode;
+    int rows;
+    int best;   // row of the best prices
+    int sixth;  // row of the sixth depth level, -1 without
+    bool trades;
+};
+
+TEST(SubPriceSource, FullQuoteLayoutsShowDepthQueueAndTradesFromTheServer) {
+    LiveFeed feed;
+    feed.mds.setImage(
+        "00005",
+        "0|00005|20|SEHK|21|HARBOUR BANK|3|61.50|31|61.20|1|61.45|2|61.50|16|100|51|200|52|300|"
+        "53|400|54|500|3155|600|3156|700|19|50|61|60|3165|70|55|3|59|7|3136|9|"
+        "110|09:29:58 4000 61.45|114|09:30:01 2000 61.50|120|1234,0,5678|121|9001|");
+    const LayoutCase cases[] = {
+        {Normal, 13, 6, -1, true}, {Enhance1, 18, 6, 13, true}, {Enhance2, 13, 1, 8, false}};
+    for (const LayoutCase& c : cases) {
+        TAMSPriceFr fr(nullptr, c.mode, 0);
+        fr.setShowBrokerQueue(true);
+        fr.setSymbol("5");
+        rt::TStringGrid* g = fr.RightPriceGrid;
+        int d = c.best + 2;
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !g->Cells(0, d).isEmpty(); })) << c.mode;
+        EXPECT_EQ(g->RowCount(), c.rows);
+        EXPECT_EQ(g->Cells(0, c.best), "BID");
+        EXPECT_EQ(g->Cells(1, c.best), "61.45");
+        EXPECT_EQ(g->Cells(0, d + 4), "500");
+        EXPECT_EQ(g->CellHint(0, d + 4), "1,500");
+        EXPECT_EQ(g->Cells(1, d), "(3)");
+        EXPECT_EQ(g->Cells(1, d + 4), "(7)");
+        if (c.sixth >= 0) {
+            EXPECT_EQ(g->Cells(0, c.sixth), "600");
+            EXPECT_EQ(g->CellHint(0, c.sixth + 1), "2,800");
+            EXPECT_EQ(g->Cells(2, c.sixth), "70");
+            EXPECT_EQ(g->Cells(1, c.sixth), "(9)");
+        }
+        if (c.trades) {
+            EXPECT_EQ(g->Cells(1, 1), "09:29:58 ");
+            EXPECT_EQ(g->Cells(2, 1), "4000");
+            EXPECT_EQ(g->Cells(3, 5).trimmed(), "61.5");
+        } else {
+            EXPECT_EQ(g->Cells(0, 1), "BID");
+        }
+        EXPECT_EQ(fr.queueGrid->Cells(0, 1), "1234");
+        EXPECT_EQ(fr.queueGrid->Cells(0, 3), "5678");
+        EXPECT_EQ(fr.queueGrid->Cells(4, 1), "9001");
+        EXPECT_EQ(fr.queueGrid->RowCount(), c.mode == Enhance1 ? 16 : 11);
+    }
+}
+
 TEST(SubPriceSource, GroupsAndListRowsComeFromTheManager) {
     LiveFeed feed;
     int owner = 0;

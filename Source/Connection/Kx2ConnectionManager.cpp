@@ -4,10 +4,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "UserConfigMgr.h"
 #include "WrappedZUBServiceClient.h"
-#if __has_include("htcService.h")
 #include "htcService.h"
-#define KX2_HAVE_TUNNEL 1
-#endif
 #include "rtLibrary.h"
 #include "rtSocket.h"
 #include "zubLog.h"
@@ -23,7 +20,7 @@ std::unique_ptr<TKx2ConnectionManager>& registeredManager() {
     return manager;
 }
 
-[[maybe_unused]] bool isTunnelNetwork() {
+bool isTunnelNetwork() {
     return TUserConfigMgr::GetInstance().NetworkType.toUpper() == QLatin1String("T");
 }
 
@@ -298,14 +295,12 @@ QString TKx2ConnectionManager::GetInstanceIDOfUser(const QString& key, bool isAc
 std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceClient(const QString& host,
                                                                              int port, bool noDelay,
                                                                              bool secure) {
-#ifdef KX2_HAVE_TUNNEL
     if (isTunnelNetwork()) {
         auto service = std::make_unique<ThtcService>(host, noDelay, port);
         service->SetMode(2);
         service->secure = secure;
         return service;
     }
-#endif
     if (secure)
         return std::make_unique<zubSecureClient>(nullptr, host, port, noDelay);
     return std::make_unique<TKx2ZubServiceClient>(nullptr, host, port, noDelay);
@@ -314,14 +309,12 @@ std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceClient(con
 std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceClient(const QString& section,
                                                                              bool secure) {
     try {
-#ifdef KX2_HAVE_TUNNEL
         if (isTunnelNetwork()) {
             auto service = std::make_unique<ThtcService>(section);
             service->SetMode(2);
             service->secure = secure;
             return service;
         }
-#endif
         if (secure)
             return std::make_unique<zubSecureClient>(nullptr, section);
         return std::make_unique<TKx2ZubServiceClient>(nullptr, section);
@@ -336,13 +329,11 @@ std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceClient(con
 std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceSession(const QString& host,
                                                                               int port,
                                                                               bool noDelay) {
-#ifdef KX2_HAVE_TUNNEL
     if (isTunnelNetwork()) {
         auto service = std::make_unique<ThtcServiceSession>(host, noDelay, port);
         service->SetMode(2);
         return service;
     }
-#endif
     return std::make_unique<TKx2zubServiceSession>(nullptr, host, port, noDelay);
 }
 

@@ -1430,9 +1430,27 @@ void TAMSPriceFr::fillLinkBoxes() {
         fill(relatedBox, a136.split(u' '), QStringLiteral("Related"));
     }
     fill(lpBox, m_item->getValue(3200).split(u','), QStringLiteral("Liquidity Provider"));
+    placeLinkBoxes();
     bool detail = type == 1 || type == 4;
     warrantDetail->setEnabled(detail);
     warrantDetail->setVisible(detail);
+}
+
+void TAMSPriceFr::placeLinkBoxes() {
+    // From the right edge, 3 pixels apart: the related list keeps its place, the warrant
+    // list stands left of it while it is shown, the liquidity providers left of the others.
+    const int gap = 3;
+    int right = Panel3->width() - gap;
+    auto placeAt = [](QWidget* box, int rightEdge) { box->move(rightEdge - box->width(), 0); };
+    bool related = !relatedBox->isHidden(), warrant = !warrantBox->isHidden();
+    placeAt(relatedBox, right);
+    placeAt(warrantBox, related || !warrant ? relatedBox->x() - gap : right);
+    if (warrant)
+        placeAt(lpBox, warrantBox->x() - gap);
+    else if (related)
+        placeAt(lpBox, relatedBox->x() - gap);
+    else
+        placeAt(lpBox, right);
 }
 
 int TAMSPriceFr::pickedAttr(int attr) const {
@@ -1874,6 +1892,7 @@ void TAMSPriceFr::setShowBrokerName(bool show) {
 
 void TAMSPriceFr::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeLinkBoxes();
     if (!autoSizeFont || m_inFontChange)
         return;
     QFont f = getTextFont();

@@ -223,6 +223,7 @@ private:
     void fillNameLine();
     void fillMarkers();
     void fillLinkBoxes();
+    void placeLinkBoxes();
     void fillExtraInfo();
     QString extraValue(int attr) const;
     bool isCallableContract();

@@ -263,3 +263,58 @@ TEST(QuoteFrame, GreyMarketCodesComeFromTheirListAndOthersAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuoteFrame, LinkBoxesListTheirCodesAndStandFromTheRightEdge) {
+    FakePriceSource source;
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.resize(700, 300);
+    fr.setShowBrokerQueue(true);
+    fr.setSymbol("5");
+    source.feed("00005", "image|00005|22|1|135|12345  23456|3200|9001, 9002,|");
+    EXPECT_FALSE(fr.warrantBox->isHidden());
+    EXPECT_EQ(fr.warrantBox->currentText(), "Warrant");
+    EXPECT_EQ(fr.warrantBox->count(), 2);
+    EXPECT_TRUE(fr.relatedBox->isHidden());
+    EXPECT_EQ(fr.lpBox->count(), 2);
+    int right = fr.Panel3->width() - 3;
+    EXPECT_EQ(fr.warrantBox->geometry().right() + 1, right);  // in the related list's place
+    EXPECT_EQ(fr.lpBox->geometry().right() + 1, fr.warrantBox->x() - 3);
+    source.feed("00005", "update|00005|136|00011|");
+    EXPECT_FALSE(fr.relatedBox->isHidden());
+    EXPECT_EQ(fr.relatedBox->geometry().right() + 1, right);
+    EXPECT_EQ(fr.warrantBox->geometry().right() + 1, fr.relatedBox->x() - 3);
+    EXPECT_EQ(fr.lpBox->geometry().right() + 1, fr.warrantBox->x() - 3);
+    emit fr.relatedBox->activated(0);
+    EXPECT_EQ(fr.symbol(), "00011");
+    EXPECT_TRUE(fr.relatedBox->isHidden());  // a new code hides the boxes until it redraws
+}
+
+TEST(DetailFrame, LabelsFirstValuesWithTheItemRowsFromTheFont) {
+    FakePriceSource source;
+    TcolList cols;
+    cols.AddColumn(3, "Last", rt::alRight, 0, -1, csNormal);
+    cols.AddColumn(17, "Volume", rt::alRight, 0, 0, csNormal);
+    TdetailFr fr;
+    QFont f = fr.grid->font();
+    f.setPointSize(12);
+    fr.grid->setFont(f);
+    fr.setColList(&cols);
+    EXPECT_EQ(fr.grid->Cells(0, 1), "Volume");
+    EXPECT_EQ(fr.grid->Cells(1, 1), "");
+    EXPECT_EQ(fr.grid->DefaultRowHeight(), 21);
+    EXPECT_EQ(fr.size(), QSize(fr.grid->GridWidth(), fr.grid->GridHeight()));
+    TAttrObject* item = source.symbolOf("00005");
+    source.feed("00005", "image|00005|3|10.5|17|12000|");
+    fr.setData(item);
+    EXPECT_EQ(fr.windowTitle(), "00005 Detail");
+    EXPECT_EQ(fr.grid->Cells(1, 1), "12,000");
+    source.feed("00005", "update|00005|17|13000|");
+    EXPECT_EQ(fr.grid->Cells(1, 1), "13,000");
+    fr.setData(nullptr);
+    EXPECT_EQ(source.listeners("00005"), 0);
+    EXPECT_EQ(fr.grid->Cells(1, 1), "13,000");
+}
+
+}  // namespace

@@ -204,11 +204,34 @@ TEST(AttrMap, FormatsByAttributeGroup) {
     }
     TAttrObject item;
     item.key = "X";
+    // Without its own denominator a price is never written as a fraction.
+    item.processCommand("image|X|1|10.5|27|12.25|");
+    EXPECT_EQ(multiPriceFormat::attrMap(&item, 1, -1, -1, false, 32, false),
+              multiPriceFormat::attrMap(&item, 1, -1, -1, false, 0, false));
+    EXPECT_EQ(multiPriceFormat::attrMap(&item, 2050, 3, 3, false, 32, false),
+              multiPriceFormat::attrMap(&item, 27, -1, -1, false, 0, false));
     item.processCommand("image|X|1|10.4|175|10.5|");
     QString implied = multiPriceFormat::attrMap(&item, 1, -1, -1, false, 0, true);
     EXPECT_TRUE(implied.endsWith('*'));
     EXPECT_TRUE(implied.contains("10.5"));
     EXPECT_FALSE(multiPriceFormat::attrMap(&item, 1, -1, -1, false, 0, false).endsWith('*'));
+}
+
+TEST(AttrMap, TickerLinesNameTheirSourceFromTheProfile) {
+    kx2test::TempDir dir;
+    dir.write("zubProfile.ini", "[TickerMap]\nT1=AUT\n");
+    QString cwd = QDir::currentPath();
+    TAttrObject item;
+    item.key = "00005";
+    item.processCommand("image|00005|110|09:30:01,1000,61.50,X,T1|");
+    EXPECT_EQ(multiPriceFormat::attrMap(&item, 110, -1, -1, false, 0, false),
+              "09:30:01 1000  61.50  T1");
+    QDir::setCurrent(dir.path());
+    EXPECT_EQ(multiPriceFormat::attrMap(&item, 110, -1, -1, false, 0, false),
+              "09:30:01 1000  61.50 AUT");
+    item.processCommand("image|00005|110|09:30:01 1000|");
+    EXPECT_EQ(multiPriceFormat::attrMap(&item, 110, -1, -1, false, 0, false), "09:30:01 1000");
+    QDir::setCurrent(cwd);
 }
 
 }  // namespace

@@ -201,6 +201,23 @@ TEST_F(SessionProtocolTest, ErrorCodesGiveTheirResponseKindAndChannel) {
         }
     }
     EXPECT_TRUE(model->GetMustChangePassword());  // code 12
+
+    // During the forced password change, challenges and server-side refusals above 80 go to
+    // the password-change frame.
+    TKx2BaseSessionModel::ChangePasswordMode = true;
+    fired.clear();
+    reply("error|25|Refused|39|99|9|login|");
+    reply("error|25|Refused|39|13|9|login|");
+    reply("challenge|0|C2|13|U9|78|2|");
+    reply("checkpwd|0|C2|");
+    ASSERT_TRUE(waitFired(3));
+    kx2test::processEventsFor(20);
+    ASSERT_EQ(fired.size(), 3);
+    EXPECT_EQ(fired[0].channel, "ChangePassword");
+    EXPECT_EQ(fired[1].channel, "Login");
+    EXPECT_EQ(fired[2].channel, "ChangePassword");
+    EXPECT_EQ(fired[2].response.Kind, SessionResponse::Challenge);
+    EXPECT_EQ(TKx2BaseSessionModel::LastResponse->Kind, SessionResponse::CheckPassword);
     EXPECT_TRUE(
         logText().contains("SSM Error: Refused 99, error code [99] for command [verifytoken]"));
 }

@@ -5,6 +5,7 @@
 #include "UserConfigMgr.h"
 #include "WrappedZUBServiceClient.h"
 #include "htcService.h"
+#include "rtCodePage.h"
 #include "rtLibrary.h"
 #include "rtSocket.h"
 #include "zubLog.h"
@@ -285,11 +286,11 @@ TServerInstance* TKx2ConnectionManager::GetServerInstanceByID(const QString& key
 QString TKx2ConnectionManager::GetInstanceIDOfUser(const QString& key, bool isAccount, int extra) {
     if (key.isEmpty() || !m_getUserInstanceID)
         return QString();
-    const QByteArray text = key.toLocal8Bit();
+    const QByteArray text = rt::stringToAnsi(key);
     const char* keyText = text.constData();
     const char* result = nullptr;
     m_getUserInstanceID(&keyText, isAccount ? 1 : 0, extra, &result);
-    return result ? QString::fromLocal8Bit(result) : QString();
+    return result ? rt::ansiToString(QByteArray(result)) : QString();
 }
 
 std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceClient(const QString& host,

@@ -9,6 +9,7 @@
 #include "UserConfigMgr.h"
 #include "WaitUntil.h"
 #include "WrappedZUBServiceClient.h"
+#include "htcService.h"
 #include "rtLibrary.h"
 #include "zubIni.h"
 #include "zubSecureClient.h"
@@ -205,6 +206,30 @@ TEST_F(ConnectionManagerTest, FactoriesFollowTheNetworkTypeAndTheSecureFlag) {
             log.contains(QStringLiteral("Create Socket Error:%1,").arg(section), zubLogInfo))
             << section;
     }
+}
+
+TEST_F(ConnectionManagerTest, TunnelNetworkGivesTunnelConnectionsWithTheSecureFlag) {
+    TUserConfigMgr::GetInstance().NetworkType = "t";
+    for (bool secure : {false, true}) {
+        auto byHost = TKx2ConnectionManager::GetZubServiceClient("10.0.0.1", 4000, false, secure);
+        auto* service = qobject_cast<ThtcService*>(byHost.get());
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->GetMode(), ThtcService::Tunnel);
+        EXPECT_EQ(service->secure, secure);
+        EXPECT_EQ(service->port, 4000);
+
+        auto bySection = TKx2ConnectionManager::GetZubServiceClient("PRICE", secure);
+        service = qobject_cast<ThtcService*>(bySection.get());
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->GetMode(), ThtcService::Tunnel);
+        EXPECT_EQ(service->secure, secure);
+        EXPECT_EQ(service->port, server.port());
+    }
+    auto sessionService = TKx2ConnectionManager::GetZubServiceSession("10.0.0.1", 4001, false);
+    auto* tunnelSession = qobject_cast<ThtcServiceSession*>(sessionService.get());
+    ASSERT_NE(tunnelSession, nullptr);
+    EXPECT_EQ(tunnelSession->GetMode(), ThtcService::Tunnel);
+    EXPECT_FALSE(tunnelSession->GetActive());
 }
 
 TEST_F(ConnectionManagerTest, ConnectedStateCountsInstancesWithAnActiveSocket) {

@@ -50,8 +50,9 @@ void TAppContext::SetInstance(TAppContext* context) {
 }
 
 void TAppContext::Terminate() {
+    // Only the flag: the start-up reads it before it would enter any message loop, and a
+    // quit here would also end every modal loop still running above us.
     terminatedFlag() = true;
-    QCoreApplication::quit();
 }
 
 bool TAppContext::Terminated() {

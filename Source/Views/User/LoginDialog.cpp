@@ -21,11 +21,11 @@
 #include "zubIni.h"
 #include "zubLog.h"
 
-#if __has_include("Kx2TestingSessionModel.h")
+#if __has_include("Kx2TestingSessionModel.cpp")
 #include "Kx2TestingSessionModel.h"
 #define KX2_HAVE_TESTING_SESSION_MODEL 1
 #endif
-#if __has_include("htcDriver.h")
+#if __has_include("htcDriver.cpp")
 #include "htcDriver.h"
 #endif
 #include "NetworkTest.h"
@@ -75,7 +75,7 @@ int connectionMode() {
 // The process-wide tunnel driver, as far as the login dialog needs it: its proxy mode and
 // the endpoint it connects to.
 bool driverIsProxyMode() {
-#if __has_include("htcDriver.h")
+#if __has_include("htcDriver.cpp")
     return ThtcDriver::GetInstance().GetisProxyMode();
 #else
     return false;
@@ -83,15 +83,15 @@ bool driverIsProxyMode() {
 }
 
 QString driverProxyHost() {
-#if __has_include("htcDriver.h")
-    return ThtcDriver::GetInstance().GetProxyHost();
+#if __has_include("htcDriver.cpp")
+    return QString::fromLatin1(ThtcDriver::GetInstance().GetProxyHost());
 #else
     return QString();
 #endif
 }
 
 int driverProxyPort() {
-#if __has_include("htcDriver.h")
+#if __has_include("htcDriver.cpp")
     return ThtcDriver::GetInstance().GetProxyPort();
 #else
     return 0;
@@ -99,8 +99,8 @@ int driverProxyPort() {
 }
 
 void setDriverEndpoint([[maybe_unused]] const QString& host, [[maybe_unused]] int port) {
-#if __has_include("htcDriver.h")
-    ThtcDriver::GetInstance().SetProxyHost(host);
+#if __has_include("htcDriver.cpp")
+    ThtcDriver::GetInstance().SetProxyHost(host.toLatin1());
     ThtcDriver::GetInstance().SetProxyPort(port);
 #endif
 }
@@ -801,7 +801,7 @@ void TLoginSession::LoadRegionListRes(int lcid) {
             cbRegion->addItem(name.isEmpty() ? name : displayName(name, lang));
     } else if (dbMode) {
         cbRegion->clear();
-        cbRegion->addItem(TResourceMan::GetInstance().GetString("ServerInfo", "Local", lang));
+        cbRegion->addItem(displayName("Local", lang));
     }
     if (m_regionIndex < cbRegion->count())
         cbRegion->setCurrentIndex(m_regionIndex);
@@ -815,7 +815,7 @@ void TLoginSession::LoadRegionListRes(int lcid) {
             cbServer->addItem(server.isEmpty() ? server : displayName(server, lang));
     } else if (dbMode) {
         cbServer->clear();
-        cbServer->addItem(TResourceMan::GetInstance().GetString("ServerInfo", "Default", lang));
+        cbServer->addItem(displayName("Default", lang));
     }
     if (m_serverIndex < cbServer->count())
         cbServer->setCurrentIndex(m_serverIndex);
@@ -844,7 +844,7 @@ void TLoginSession::UpdateServerListLanguage() {
                                     : QStringList();
     cbServer->clear();
     if (servers.isEmpty()) {
-        cbServer->addItem(TResourceMan::GetInstance().GetString("ServerInfo", "Default", lang));
+        cbServer->addItem(displayName("Default", lang));
     } else {
         for (const QString& server : servers)
             cbServer->addItem(displayName(server, lang));

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds kx2 and the simulated servers, starts the servers on 127.0.0.1 with the demo
+# configuration of demo/, and starts kx2 against them. Log in as user "demo" with the
+# password "demo1234". Without a display the program runs under Xvfb, where the demo login
+# is typed in by xdotool.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+kx2_install_packages
+if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$BUILD_DIR" --target kx2 testpeer_program -j "$(nproc)"
+
+BIN="$(cd "$BUILD_DIR/bin" && pwd)"
+RUN_DIR="$(cd "$BUILD_DIR" && pwd)/demo-run"
+rm -rf "$RUN_DIR"
+mkdir -p "$RUN_DIR/registry" "$RUN_DIR/system" "$RUN_DIR/home"
+cp demo/* "$RUN_DIR/"
+cd "$RUN_DIR"
+
+# Everything stays inside the run folder: registry, "Windows folder", user documents.
+export KX2_REGISTRY_DIR="$RUN_DIR/registry"
+export KX2_SYSTEM_DIR="$RUN_DIR/system"
+export KX2_INI_HOST=127.0.0.1:9
+export HOME="$RUN_DIR/home"
+export no_proxy='*' NO_PROXY='*'
+
+"$BIN/testpeer" "$RUN_DIR" > testpeer.log 2>&1 &
+PEER_PID=$!
+trap 'kill "$PEER_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+    if [[ $(grep -c "on 127.0.0.1" testpeer.log 2>/dev/null || true) -ge 3 ]]; then
+        break
+    fi
+    if ! kill -0 "$PEER_PID" 2>/dev/null; then
+        cat testpeer.log >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+cat testpeer.log
+
+if [[ -n "${DISPLAY:-}" ]]; then
+    "$BIN/kx2"
+else
+    # No display: a virtual one, and the demo user typed into the login dialog.
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        "$1/kx2" &
+        KX2_PID=$!
+        WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name "Tessaline|Logon" | head -1)
+        xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+        xdotool type --delay 40 demo
+        xdotool key Return
+        xdotool type --delay 40 demo1234
+        xdotool key Return
+        wait "$KX2_PID"
+    ' _ "$BIN"
+fi

@@ -1,0 +1,236 @@
+#include "Main.h"
+
+#include "AutoupdateInfo.h"
+#include "SetupSignature.h"
+#include "rtDialogs.h"
+#include "rtDownload.h"
+#include "rtEventLoop.h"
+#include "rtFolders.h"
+#include "rtIniFile.h"
+#include "rtProcess.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDownloadFailed = QStringLiteral("Download file failed!");
+const QString kUpdateFailed = QStringLiteral("Update failed!");
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool ok = file.write(content) == content.size();
+    file.close();
+    return ok;
+}
+
+// The set-up is saved under its own name in the updater's folder, so a name from the server
+// must be a plain file name: no folder part, nothing that climbs out.
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && rt::ExtractFileName(name) == name && name != QStringLiteral(".") &&
+           name != QStringLiteral("..");
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TAutoupdateInfo& info, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_info(info) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("iTessaline Update"));
+    resize(401, 320);
+    setMaximumSize(417, 358);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* pictureLayout = new QVBoxLayout(Panel1);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    pictureLayout->addWidget(Image1);
+    layout->addWidget(Panel1, 1);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(40);
+    auto* gaugeLayout = new QVBoxLayout(Panel2);
+    gaugeLayout->setContentsMargins(0, 0, 0, 0);
+    Gauge_process = new QProgressBar(Panel2);
+    Gauge_process->setObjectName(QStringLiteral("Gauge_process"));
+    Gauge_process->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: blue; }"));
+    gaugeLayout->addWidget(Gauge_process);
+    layout->addWidget(Panel2);
+    FormCreate();
+}
+
+void TMainForm::FormCreate() {
+    m_firstActivation = true;
+    Gauge_process->setRange(0, 100);
+    m_expectedSize = 0;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the window is up, so the user sees it while the transfers run.
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::FormActivate() {
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    DoUpdate();
+}
+
+void TMainForm::IdHTTPWorkBegin() {
+    Gauge_process->setValue(0);
+    m_transferring = true;
+}
+
+void TMainForm::IdHTTPWorkEnd() {
+    m_transferring = false;
+    Gauge_process->setValue(100);
+}
+
+bool TMainForm::fetch(const QString& url, QByteArray& body) {
+    IdHTTPWorkBegin();
+    const rt::DownloadResult result = rt::httpGet(url, TransferTimeoutMs);
+    IdHTTPWorkEnd();
+    body = result.body;
+    return result.ok;
+}
+
+qint64 TMainForm::headContentLength(const QString& url) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    QPointer<QNetworkReply> reply = manager.head(request);
+    rt::processMessagesUntil([&] { return !reply || reply->isFinished(); }, TransferTimeoutMs);
+    qint64 length = 0;
+    if (reply && reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (reply) {
+        reply->abort();
+        reply->deleteLater();
+    }
+    return length;
+}
+
+QString TMainForm::GetSetupFile() const {
+    rt::TMemIniFile ini(m_info.GetExePath() + QStringLiteral("update.ini"));
+    return ini.ReadString(QStringLiteral("Update"), QStringLiteral("SetupFile"), QString());
+}
+
+bool TMainForm::signatureVerifies(const QString& setupUrl, const QByteArray& content) {
+    QString keyPath = m_info.GetSetupPublicKey();
+    if (keyPath.isEmpty())
+        return false;
+    if (QFileInfo(keyPath).isRelative())
+        keyPath = m_info.GetExePath() + keyPath;
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray signature;
+    if (!fetch(setupUrl + QStringLiteral(".sig"), signature))
+        return false;
+    return VerifySetupSignature(content, signature, keyFile.readAll());
+}
+
+bool TMainForm::DoUpdate() {
+    const QString server = m_info.GetUpdateServer();
+    // An https server is checked against the system's certificates by the network layer.
+    const QString updateIni = m_info.GetExePath() + QStringLiteral("update.ini");
+    if (!QFileInfo::exists(updateIni)) {
+        // Only a complete description is kept: an empty or partial one left by a failed
+        // transfer would make every later run fail until someone removed it.
+        QByteArray description;
+        if (fetch(server + m_info.GetIndex(), description) && !m_abandoned)
+            writeFile(updateIni, description);
+        if (m_abandoned)
+            return false;
+    }
+
+    const QString setup = GetSetupFile();
+    if (!isPlainFileName(setup)) {
+        rt::MessageDlg(kDownloadFailed, rt::mtInformation, rt::mbOK);
+        endProgram();
+        return false;
+    }
+
+    const QString setupUrl = server + setup;
+    m_expectedSize = headContentLength(setupUrl);
+
+    const QString setupPath = m_info.GetExePath() + setup;
+    setWindowTitle(QStringLiteral("Downloading..."));
+    QByteArray content;
+    bool started = false;
+    const bool fetched = fetch(setupUrl, content);
+    if (m_abandoned)
+        return false;
+    if (!fetched || !writeFile(setupPath, content)) {
+        rt::MessageDlg(kDownloadFailed, rt::mtInformation, rt::mbOK);
+    } else {
+        const bool complete = content.size() >= m_expectedSize;
+        setWindowTitle(QStringLiteral("Updating Now!This process may cause some time!"));
+        if (complete && QFileInfo::exists(setupPath) && signatureVerifies(setupUrl, content)) {
+            QFile::setPermissions(setupPath,
+                                  QFile::permissions(setupPath) | QFile::ExeOwner | QFile::ExeUser);
+            started = RunProgram(setupPath);
+        }
+    }
+    if (!started)
+        rt::MessageDlg(kUpdateFailed, rt::mtInformation, rt::mbOK);
+    endProgram();
+    return started;
+}
+
+bool TMainForm::RunProgram(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return false;
+    return rt::startProgram(path, {});
+}
+
+bool TMainForm::FormCloseQuery() {
+    if (!m_transferring)
+        return true;
+    if (rt::MessageDlg(QStringLiteral("Downloading upgrade file! Are you sure to exit?"),
+                       rt::mtInformation, rt::mbYesNo) != rt::mrYes)
+        return false;
+    m_abandoned = true;
+    RunProgram(m_info.GetParentPath() + m_info.GetRunAfterUpdate());
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery()) {
+        event->accept();
+        if (m_transferring)
+            QCoreApplication::quit();
+    } else {
+        event->ignore();
+    }
+}
+
+void TMainForm::endProgram() {
+    close();
+    QCoreApplication::quit();
+}

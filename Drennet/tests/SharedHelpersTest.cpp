@@ -1,6 +1,7 @@
 #include "ColumnDlg.h"
 #include "FakePriceSource.h"
 #include "KX2Dialogs.h"
+#include "MainFormStandIn.h"
 #include "PropertySetting.h"
 #include "SelectAttr.h"
 #include "multiPriceFormat.h"
@@ -85,6 +86,33 @@ TEST(KX2Dialogs, PlacementAndTheShowMessageForm) {
     EXPECT_EQ(placed.x, 100);
     EXPECT_EQ(placed.y, -1);
     EXPECT_EQ(placed.parent, nullptr);
+}
+
+TEST(KX2Dialogs, CentredDialogsOpenOverTheMaximisedMainWindow) {
+    TFormMain main;
+    main.show();
+    kx2test::DialogAnswerer answers({rt::mrOk, rt::mrOk, rt::mrOk});
+    QWidget* promptParent = &main;
+    auto previous = KX2SetInputQueryHook([&](QDialog& form, QLineEdit&) {
+        promptParent = form.parentWidget();
+        return int(rt::mrCancel);
+    });
+    QString value;
+    KX2MessageDlg("not maximised", rt::mtInformation, rt::mbOK, 0);
+    KX2InputQuery("c", "p", value);
+    EXPECT_EQ(promptParent, nullptr);
+    main.showMaximized();
+    ASSERT_TRUE(main.isMaximized());
+    KX2MessageDlg("maximised", rt::mtInformation, rt::mbOK, 0);
+    KX2MessageDlgPos("placed", rt::mtInformation, rt::mbOK, 0, 10, 20);
+    KX2InputQuery("c", "p", value);
+    EXPECT_EQ(promptParent, &main);
+    KX2SetInputQueryHook(previous);
+    ASSERT_EQ(answers.count(), 3);
+    EXPECT_EQ(answers.requests()[0].parent, nullptr);
+    EXPECT_EQ(answers.requests()[1].parent, &main);
+    EXPECT_EQ(answers.requests()[2].parent, nullptr);  // placed dialogs are not centred
+    EXPECT_EQ(answers.requests()[2].x, 10);
 }
 
 TEST(KX2Dialogs, InputQueryKeepsValueUnlessConfirmed) {

@@ -11,8 +11,23 @@
 
 namespace rt {
 
+void DownloadCancel::cancel() {
+    m_cancelled = true;
+    if (m_abort)
+        m_abort();
+}
+
 DownloadResult httpGet(const QString& url, int timeoutMs) {
+    return httpFetch("GET", url, timeoutMs);
+}
+
+DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
+                         DownloadCancel* cancel) {
     DownloadResult result;
+    if (cancel && cancel->cancelled()) {
+        result.error = QStringLiteral("Cancelled");
+        return result;
+    }
     const QUrl address(url);
     if (!address.isValid() || address.scheme().isEmpty()) {
         result.error = QStringLiteral("Invalid URL: ") + url;
@@ -22,7 +37,8 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    std::unique_ptr<QNetworkReply> reply(method == "HEAD" ? manager.head(request)
+                                                          : manager.get(request));
 
     QEventLoop loop;
     bool timedOut = false;
@@ -33,10 +49,18 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
         loop.quit();
     };
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (cancel)
+        cancel->m_abort = [&] { reply->abort(); };
     limit.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     limit.stop();
+    if (cancel)
+        cancel->m_abort = nullptr;
+    if (cancel && cancel->cancelled()) {
+        result.error = QStringLiteral("Cancelled");
+        return result;
+    }
 
     if (timedOut && !reply->isFinished()) {
         reply->abort();
@@ -45,6 +69,9 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        result.contentLength = length.toLongLong();
     if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
     } else if (result.status != 200) {
@@ -55,8 +82,9 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
     return result;
 }
 
-bool downloadToFile(const QString& url, const QString& path, int timeoutMs, QString* error) {
-    const DownloadResult result = httpGet(url, timeoutMs);
+bool downloadToFile(const QString& url, const QString& path, int timeoutMs, QString* error,
+                    DownloadCancel* cancel) {
+    const DownloadResult result = httpFetch("GET", url, timeoutMs, cancel);
     QString why = result.error;
     if (result.ok) {
         QSaveFile file(path);

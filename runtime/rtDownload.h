@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace rt {
 
 // Plain HTTP(S) fetches for the few places that wait for their answer. The wait runs a local
@@ -13,13 +15,31 @@ struct DownloadResult {
     bool ok = false;  // a reply with status 200 arrived in time
     int status = 0;   // HTTP status, 0 when none came
     QByteArray body;
-    QString error;  // why it failed, empty on success
+    QString error;              // why it failed, empty on success
+    qint64 contentLength = -1;  // the reply's Content-Length, -1 when it gave none
 };
+
+// Lets a Cancel button end a fetch that is waiting: cancel() aborts it, and the fetch
+// returns with the error "Cancelled".
+class DownloadCancel {
+public:
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    friend DownloadResult httpFetch(const QByteArray&, const QString&, int, DownloadCancel*);
+    bool m_cancelled = false;
+    std::function<void()> m_abort;
+};
+
+// One request (GET or HEAD) waited for as httpGet does.
+DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
+                         DownloadCancel* cancel = nullptr);
 
 DownloadResult httpGet(const QString& url, int timeoutMs);
 
 // Fetches the URL into the file (replaced only when the fetch succeeded).
 bool downloadToFile(const QString& url, const QString& path, int timeoutMs,
-                    QString* error = nullptr);
+                    QString* error = nullptr, DownloadCancel* cancel = nullptr);
 
 }  // namespace rt

@@ -115,7 +115,8 @@ void TDDSEchoThread::ProcessStockMessage(QObject*, const QByteArray& line) {
 void TDDSEchoThread::finish() {
     m_done = true;
     m_timeOut.stop();
-    // The client is inside its own callback now; it is closed once that has returned.
+    // The client is inside its own callback now; it is closed and freed once that has
+    // returned.
     QMetaObject::invokeMethod(
         this, [this] { closeClient(); }, Qt::QueuedConnection);
     SyncEchoData();
@@ -128,6 +129,8 @@ void TDDSEchoThread::closeClient() {
     m_client->OnMessage = nullptr;
     m_client->OnConnect = nullptr;
     m_client->Close();
+    // Freed as well: a tunnel connection has no close of its own and ends with its service.
+    m_client.reset();
 }
 
 void TDDSEchoThread::Terminate() {

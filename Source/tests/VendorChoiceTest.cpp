@@ -9,8 +9,10 @@
 #include "LineServer.h"
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "TunnelSimulator.h"
 #include "UserConfigMgr.h"
 #include "WaitUntil.h"
+#include "htcDriver.h"
 #include "zubIni.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,10 @@ protected:
     void add(const QString& market, const QString& name, testpeer::LineServer& server) {
         model->AddVendorDDS(market, name, server.port(), "127.0.0.1");
     }
+    static bool gotEchoSoon(testpeer::LineServer& server) {
+        return server.waitForLine(
+            [](int, const QByteArray& line) { return line.startsWith("echo|33|"); }, 100);
+    }
     static bool gotEcho(testpeer::LineServer& server) {
         return server.waitForLine(
             [](int, const QByteArray& line) { return line.startsWith("echo|33|"); });
@@ -135,6 +141,13 @@ TEST_F(VendorChoiceTest, FastestOfThreeWinsAndTheFeedMovesThere) {
     // Every echo connection is closed once answered.
     for (testpeer::LineServer* s : {&a, &b, &c})
         EXPECT_TRUE(s->waitForDisconnect(1));
+    EXPECT_TRUE(kx2test::waitUntil([&] {
+        for (int i = 0; i < 3; ++i) {
+            if (model->Targets().at(i)->echoThread->echoClient())
+                return false;
+        }
+        return true;
+    }));
 
     TObjectRef selectedDuringSwitch;
     TGlobalSelection::GetInstance().RegisterChannelizedCallback(
@@ -271,6 +284,50 @@ TEST_F(VendorChoiceManualTest, MeasuresAndReportsButSwitchesNothing) {
     EXPECT_EQ(switchEvents, 0);
     clock.advance(5000);
     EXPECT_EQ(model->Targets().at(0)->echoThread, nullptr);
+}
+
+// With the tunnel network type the echo travels through the HTTP tunnel.
+class VendorChoiceTunnelTest : public VendorChoiceTest {
+protected:
+    QByteArray clientApp() const override {
+        const QByteArray port = QByteArray::number(tunnel.port());
+        return "[HTTPTUNNEL]\nproxyHost=127.0.0.1\nproxyPort=" + port +
+               "\nTunnelHost=127.0.0.1\nTunnelPort=" + port + "\n";
+    }
+    void SetUp() override {
+        VendorChoiceTest::SetUp();
+        ThtcDriver::ResetInstance();
+        TUserConfigMgr::GetInstance().NetworkType = "T";
+    }
+    void TearDown() override {
+        VendorChoiceTest::TearDown();
+        ThtcDriver::ResetInstance();
+    }
+
+    kx2test::EnvVar noProxy{"http_proxy", std::nullopt};
+    kx2test::EnvVar noProxyUpper{"HTTP_PROXY", std::nullopt};
+    testpeer::TunnelSimulator tunnel;
+    bool tunnelUp = tunnel.listen();
+};
+
+TEST_F(VendorChoiceTunnelTest, EchoGoesThroughTheTunnel) {
+    ASSERT_TRUE(tunnelUp);
+    testpeer::LineServer& vendor = addServer();
+    kx2test::LogCapture log;
+    add("SEHK", "Tunnelled", vendor);
+    // Tunnel requests go out as the driver's clock-driven polls come due.
+    for (int i = 0; i < 20 && !gotEchoSoon(vendor); ++i)
+        clock.advance(500);
+    ASSERT_TRUE(gotEcho(vendor)) << log.texts().join("\n").toStdString();
+    vendor.sendLineAll("echo|33|0|74|0|");
+    // The answer comes back with the tunnel's next poll, which the clock drives.
+    for (int i = 0; i < 20 && !answered("0"); ++i) {
+        clock.advance(500);
+        kx2test::waitUntil([&] { return answered("0"); }, 200);
+    }
+    ASSERT_TRUE(answered("0"));
+    EXPECT_GT(roundTrip("0"), 0);
+    EXPECT_LT(roundTrip("0"), 99999);
 }
 
 }  // namespace

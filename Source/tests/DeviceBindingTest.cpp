@@ -246,3 +246,12 @@ TEST_F(DeviceBindingTest, SilentLibraryTimesOutAndALateAnswerIsIgnored) {
     kx2test::processEventsFor(30);
     EXPECT_EQ(logins().size(), 1);
 }
+
+TEST_F(DeviceBindingTest, MissingLibraryLogsInWithoutAKey) {
+    start("HalvikDLL=NoSuchHalvik.dll\nHalvikAPIURL=http://127.0.0.1:1/api\n");
+    EXPECT_FALSE(model->HasHalvikLibrary());
+    EXPECT_TRUE(logText().contains("Load halvik exception:"));
+    ASSERT_TRUE(loginAndWait("demo", "demo1234"));
+    EXPECT_TRUE(fired.last().response.Success);
+    EXPECT_FALSE(logins().value(0).contains("|96|"));
+}

@@ -7,6 +7,7 @@
 #include "CustomNotifier.h"
 #include "FrozenClock.h"
 #include "HttpServer.h"
+#include "LogCapture.h"
 #include "WaitUntil.h"
 
 #include <QLabel>
@@ -164,6 +165,49 @@ TEST(BrokerMap, LoadsOverHttpOnAWorkerAndMapsBaseNumbers) {
     EXPECT_EQ(name("9002"), "nil");
     EXPECT_EQ(name("0123"), "nil");
     EXPECT_EQ(zubBroker::brokerOf("1230"), zubBroker::brokerOf("1240"));
+    BrokerOnLoaded = nullptr;
+    resetBrokerMap();
+}
+
+TEST(BrokerMap, OverlappingLoadsBothCompleteAndRenameSharedRecords) {
+    resetBrokerMap();
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setRoute("/slow.txt", [](const testpeer::Request&) {
+        auto r = testpeer::Response::text("2000|Old Name\n2010|Old Name\n");
+        r.delayMs = 200;
+        return r;
+    });
+    server.setRoute("/fast.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text("3000|Third\n");
+    });
+    server.setRoute("/rename.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text("2010|New Name\n");
+    });
+    int loaded = 0;
+    BrokerOnLoaded = [&](void*) { ++loaded; };
+    zubBroker::setupBrokerMap(server.url("/slow.txt").toString(), 0);
+    zubBroker::setupBrokerMap(server.url("/fast.txt").toString(), 0);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return loaded == 2; }, 5000));
+    ASSERT_NE(zubBroker::brokerOf("2000"), nullptr);
+    ASSERT_NE(zubBroker::brokerOf("3000"), nullptr);
+    EXPECT_EQ(zubBroker::brokerOf("2000"), zubBroker::brokerOf("2010"));
+    zubBroker::setupBrokerMap(server.url("/rename.txt").toString(), 0);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return loaded == 3; }, 5000));
+    EXPECT_EQ(zubBroker::brokerOf("2000")->name, "New Name");
+    // A failed download leaves the map answering nothing and calls no one.
+    kx2test::LogCapture log;
+    auto returned = [&] {
+        int n = 0;
+        for (const auto& e : log.entries())
+            n += e.text.startsWith("Return loading brokers");
+        return n;
+    };
+    zubBroker::setupBrokerMap(server.url("/missing.txt").toString(), 0);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return returned() == 1; }, 5000));
+    EXPECT_FALSE(IsBrokerloaded);
+    EXPECT_EQ(zubBroker::brokerOf("3000"), nullptr);
+    EXPECT_EQ(loaded, 3);
     BrokerOnLoaded = nullptr;
     resetBrokerMap();
 }

@@ -1,20 +1,14 @@
 #include "htcService.h"
 
+#include "SecureHttpConnect.h"
 #include "htcDriver.h"
 #include "httpServiceClient.h"
+#include "proxyServiceClient.h"
 #include "rtCodePage.h"
 #include "rtSocket.h"
 #include "zubIni.h"
 #include "zubLog.h"
 #include "zubSecureClient.h"
-#if __has_include("proxyServiceClient.h")
-#include "proxyServiceClient.h"
-#define KX2_HAVE_PROXY_CLIENT 1
-#endif
-#if __has_include("SecureHttpConnect.h")
-#include "SecureHttpConnect.h"
-#define KX2_HAVE_SECURE_TUNNEL 1
-#endif
 
 #include <QPointer>
 
@@ -80,7 +74,6 @@ void ThtcService::initConnect() {
             if (driver.GetProxyHost().isEmpty())
                 zubLogMsg(QStringLiteral("Cannot find proxy informtion to use Proxy"), zubLogError);
             zubLogMsg(QStringLiteral("Connecting via Proxy to ") + serviceName, zubLogInfo);
-#ifdef KX2_HAVE_PROXY_CLIENT
             if (!proxyClient) {
                 proxyClient =
                     new proxyServiceClient(this, driver.GetProxyPort(),
@@ -88,7 +81,6 @@ void ThtcService::initConnect() {
                 wireInner(proxyClient);
             }
             proxyClient->Connect();
-#endif
             break;
         case Tunnel:
             if (driver.GetProxyHost().isEmpty() && driver.GetisProxyMode())
@@ -103,11 +95,9 @@ void ThtcService::initConnect() {
 
 void ThtcService::proxyConnect() {
     if (!tunnel) {
-#ifdef KX2_HAVE_SECURE_TUNNEL
         if (secure)
             tunnel = std::make_unique<TSecureHttpConnect>(host, port);
         else
-#endif
             tunnel = std::make_unique<ThttpConnect>(host, port);
         tunnel->owningService = this;
         tunnel->OnData = [](ThtcService* service, const QByteArray& data) {

@@ -1,6 +1,7 @@
 #include "FrozenClock.h"
 #include "LineServer.h"
 #include "MdsSimulator.h"
+#include "ProxySimulator.h"
 #include "TunnelTestSupport.h"
 #include "WaitUntil.h"
 #include "htcService.h"
@@ -196,4 +197,45 @@ TEST_F(TunnelService, DirectModeQueuesUntilTheInnerClientConnects) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return states.size() == 2; }));
     EXPECT_EQ(states.last(), false);
     EXPECT_TRUE(direct.GetIsConnected());
+}
+
+TEST_F(TunnelService, SecureTunnelCarriesTheLinesEnciphered) {
+    tunnel.setSecure(true);
+    service = std::make_unique<ThtcService>("127.0.0.1", false, mds.port());
+    service->SetMode(ThtcService::Tunnel);
+    service->secure = true;
+    service->OnMessage = [this](QObject*, const QByteArray& line) { received << line; };
+    service->OnConnect = [this](QObject*, bool up) {
+        connects << up;
+        if (up)
+            service->SendMessage(sessionLine);
+    };
+    service->SendMessage("open|HSI|HSI|mode|both|");
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return service->GetIsConnected(); }));
+    ASSERT_TRUE(
+        pollUntil([&] { return receivedLine("image|HSI|") && receivedLine("verified|"); }, 12));
+    const QByteArray id = service->tunnelConnection()->tunnelId;
+    EXPECT_TRUE(tunnel.isSecured(id));
+    EXPECT_EQ(tunnel.securedLines(id), (QList<QByteArray>{"open|HSI|HSI|mode|both|", sessionLine}));
+    // Nothing of the lines crossed the tunnel in the clear.
+    EXPECT_FALSE(tunnel.received(id).contains("open|HSI|"));
+    EXPECT_FALSE(tunnel.received(id).contains("SID1"));
+}
+
+TEST_F(TunnelService, ProxyModeGoesThroughTheConnectProxy) {
+    testpeer::ProxySimulator proxy;
+    ASSERT_TRUE(proxy.listen());
+    driver().SetProxyHost("127.0.0.1");
+    driver().SetProxyPort(proxy.port());
+    service->SetMode(ThtcService::Proxy);
+    service->SendMessage("open|HSI|HSI|mode|both|");
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return receivedLine("verified|"); }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return receivedLine("image|HSI|"); }));
+    EXPECT_EQ(connects, QList<bool>{true});
+    EXPECT_TRUE(service->GetActive());
+    EXPECT_TRUE(proxy.requestHead(1).startsWith(
+        "CONNECT 127.0.0.1:" + QByteArray::number(mds.port()) + " HTTP/1.1\r\n"));
+    EXPECT_TRUE(log.contains("Connecting via Proxy to "));
 }

@@ -81,7 +81,9 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     const CellData* data = cell(col, row);
     if (data ? data->text == text : text.isEmpty())
         return;
-    cellRef(col, row).text = text;
+    CellData& target = cellRef(col, row);
+    target.text = text;
+    target.laidOutValid = false;
     repaintLater();
 }
 
@@ -441,11 +443,29 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         painter.setPen(toQColor(fore));
         m_paintColor = fore;
     }
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    flags |= align == alRight    ? Qt::AlignRight
-             : align == alCenter ? Qt::AlignHCenter
-                                 : Qt::AlignLeft;
-    painter.drawText(rect.adjusted(2, 0, -2, 0), flags, data->text);
+    // Laying a text out is the dear part of painting a cell; a grid that repaints many
+    // times a second mostly shows the texts it showed before.
+    if (!data->laidOutValid || data->laidOutFont != f) {
+        data->laidOut.setText(data->text);
+        data->laidOut.setTextFormat(Qt::PlainText);
+        data->laidOut.prepare(QTransform(), f);
+        data->laidOutFont = f;
+        data->laidOutValid = true;
+    }
+    const QRect area = rect.adjusted(2, 0, -2, 0);
+    const QSizeF size = data->laidOut.size();
+    qreal x = align == alRight    ? area.right() + 1 - size.width()
+              : align == alCenter ? area.left() + (area.width() - size.width()) / 2
+                                  : area.left();
+    qreal y = area.top() + (area.height() - size.height()) / 2;
+    bool clip = size.width() > area.width() || size.height() > area.height();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(x, y), data->laidOut);
+    if (clip)
+        painter.restore();
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPoint>
+#include <QStaticText>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -143,6 +144,10 @@ private:
         QString text;
         QString hint;
         Style style;
+        // The text laid out for painting, kept until the text or the font changes.
+        mutable QStaticText laidOut;
+        mutable QFont laidOutFont;
+        mutable bool laidOutValid = false;
     };
     static quint64 keyOf(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
     const CellData* cell(int col, int row) const;

@@ -1,0 +1,186 @@
+// The view registry, the base view frame and its host window.
+#include "FocusNext.h"
+#include "FormChild.h"
+#include "FrameKx2Base.h"
+#include "Kx2FunctionBase.h"
+#include "Kx2MainControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class TPlainFrame : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    using TFrameKx2Base::TFrameKx2Base;
+};
+
+// A dialog view that records the host's calls.
+class TDialogFrame : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TDialogFrame(bool single = false, QRect size = {}) : m_single(single), m_size(size) {}
+    QString GetFrameName() const override { return "DialogView"; }
+    QString GetTitleCaption() const override { return "A Dialog"; }
+    bool GetIsDialog() const override { return true; }
+    bool GetIsSingleInstance() const override { return m_single; }
+    QRect GetDefaultSize() const override { return m_size; }
+    void UnloadFrame() override { ++unloads; }
+    void ProcessCloseEvent(QObject*) override { ++closes; }
+    void ReloadUrl() override { ++reloads; }
+    int unloads = 0, closes = 0, reloads = 0;
+
+private:
+    bool m_single;
+    QRect m_size;
+};
+
+class TNamedFunction : public TKx2FunctionBase {
+public:
+    explicit TNamedFunction(QString name, QString caption = {})
+        : m_name(std::move(name)), m_caption(std::move(caption)) {}
+    QString GetFunctionName() const override { return m_name; }
+    int GetFunctionCategory() const override { return 11; }
+    QString GetMenuCaption() const override { return m_caption; }
+    QString GetTitleCaption() const override { return {}; }
+
+private:
+    QString m_name, m_caption;
+};
+
+// Runs `action` once the modal loop of the next window is running.
+void whenShown(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
+
+TFormChild* activeHost() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* host = qobject_cast<TFormChild*>(widget); host && host->isVisible())
+            return host;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ViewFramework, AFrameThatOverridesNothingHasTheBaseAnswers) {
+    TPlainFrame frame;
+    EXPECT_EQ(frame.GetFrameName(), "TPlainFrame");
+    EXPECT_EQ(frame.GetMenuCaption(), "TPlainFrame");
+    EXPECT_EQ(frame.GetFrameCategory(), 0);
+    EXPECT_TRUE(frame.GetIsSingleInstance());
+    EXPECT_TRUE(frame.GetIsSizable());
+    EXPECT_FALSE(frame.GetIsLimitCount());
+    EXPECT_TRUE(frame.GetIsGlobalShortCut());
+    EXPECT_EQ(frame.Clone(), &frame);
+    EXPECT_TRUE(frame.GetLayoutData().isEmpty());
+    frame.SetLayoutData(QByteArray("\x01\x00\x02", 3));
+    EXPECT_EQ(frame.GetLayoutData(), QByteArray("\x01\x00\x02", 3));
+}
+
+TEST(ViewFramework, RegistryKeepsTheFirstOfTwoEqualIdsAndFindsViewsByFrameName) {
+    TKx2MainControl::ResetInstance();
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    registry.RegisterMenuFunction(11, new TNamedFunction("CheckUpdate", "first"));
+    registry.RegisterMenuFunction(11, new TNamedFunction("CheckUpdate", "second"));
+    TDialogFrame prototype;
+    registry.RegisterFrame(11, &prototype);
+    registry.RegisterFrame(11, [] { return static_cast<TFrameKx2Base*>(new TPlainFrame); });
+
+    ASSERT_EQ(registry.GetFunctionCount(), 3);
+    EXPECT_EQ(registry.GetFunctionByName("CheckUpdate")->GetMenuCaption(), "first");
+    EXPECT_EQ(registry.GetFunctionByFrameName("DialogView")->GetFunctionFrame(), &prototype);
+    EXPECT_NE(registry.GetFunctionByName("TPlainFrame"), nullptr);
+    EXPECT_EQ(registry.GetFunctionByIndex(3), nullptr);
+    EXPECT_EQ(registry.GetFunctionByName("nothing"), nullptr);
+
+    QStringList seen;
+    registry.ExecuteFunction(nullptr, "CheckUpdate", "IsManualUpdate=n");  // nobody listens
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        seen << id << params;
+    };
+    registry.ExecuteFunction(nullptr, "CheckUpdate", "IsManualUpdate=n");
+    EXPECT_EQ(seen, (QStringList{"CheckUpdate", "IsManualUpdate=n"}));
+    TKx2MainControl::ResetInstance();
+}
+
+TEST(ViewFramework, SwitchingGroupsJoinTicketsAndOrderBooks) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"global order entry", "Entries"}, {"OrderTicket", "Entries"},
+        {"Quick Pad SA", "OrderBooks"},    {"Order Book", "OrderBooks"},
+        {"AMSPrice", "AMSPrice"},
+    };
+    for (const auto& [id, group] : cases)
+        EXPECT_EQ(TKx2MainControl::MapFrameName(id), group) << id;
+}
+
+TEST(ViewFramework, HostSizesItselfFromTheViewAndKeepsTheTemplateForAnEmptySize) {
+    auto* sized = new TDialogFrame(false, QRect(0, 0, 335, 242));
+    TFormChild sizedHost(nullptr, sized);
+    EXPECT_EQ(sizedHost.size(), QSize(335, 242));
+    EXPECT_EQ(sizedHost.windowTitle(), "A Dialog");
+    EXPECT_TRUE(sizedHost.objectName().startsWith("Frm_DialogView"));
+
+    auto* unsized = new TDialogFrame;
+    TFormChild plainHost(nullptr, unsized);
+    EXPECT_EQ(plainHost.size(), QSize(480, 255));
+    EXPECT_NE(plainHost.objectName(), sizedHost.objectName());
+}
+
+TEST(ViewFramework, ModalDialogEndsWithTheResultTheViewSetsOrCancelOnEscape) {
+    auto* frame = new TDialogFrame;
+    QPointer<TFrameKx2Base> watch(frame);
+    auto* host = new TFormChild(nullptr, frame);
+    whenShown([&] {
+        ASSERT_NE(activeHost(), nullptr);
+        static_cast<TFormChild*>(frame->parentWidget())->SetModalResult(6);
+    });
+    EXPECT_EQ(host->ShowDefault(), 6);
+    EXPECT_EQ(frame->reloads, 1);
+    EXPECT_EQ(frame->closes, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());  // a multi-instance view dies with its window
+
+    auto* second = new TDialogFrame;
+    auto* secondHost = new TFormChild(nullptr, second);
+    whenShown([&] { QTest::keyClick(activeHost(), Qt::Key_Escape); });
+    EXPECT_EQ(secondHost->ShowDefault(), 2);
+}
+
+TEST(ViewFramework, SingleInstanceViewOutlivesItsWindowUnlessSkipped) {
+    TDialogFrame frame(true);
+    auto* host = new TFormChild(nullptr, &frame);
+    whenShown([&] { frame.Close(); });
+    EXPECT_EQ(host->ShowDefault(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.unloads, 1);
+    EXPECT_EQ(frame.parentWidget(), nullptr);
+
+    auto* skipped = new TDialogFrame(true);
+    QPointer<TFrameKx2Base> watch(skipped);
+    auto* skippingHost = new TFormChild(nullptr, skipped);
+    skippingHost->SetSkipSingletonFlag(true);
+    delete skippingHost;
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(ViewFramework, FocusNextSkipsHiddenAndDisabledControls) {
+    QWidget form;
+    auto* hidden = new QLineEdit(&form);
+    auto* disabled = new QLineEdit(&form);
+    auto* target = new QLineEdit(&form);
+    form.show();
+    hidden->hide();
+    disabled->setEnabled(false);
+    QApplication::setActiveWindow(&form);
+    FocusNext({hidden, disabled, target});
+    EXPECT_TRUE(target->hasFocus());
+}
+
+#include "ViewFrameworkTest.moc"

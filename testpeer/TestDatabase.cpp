@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "rtClock.h"
 #include "rtIniFile.h"
 
 #include <QDir>
@@ -18,9 +19,126 @@ const char* const kTables[] = {
     " receiverID VARCHAR(40) NOT NULL,"
     " attribute VARCHAR(40) NOT NULL,"
     " value VARCHAR(255))",
+    // The users of the order system, with the users whose orders each may see (one id a line)
+    // and the dummy account of dealers.
+    "CREATE TABLE IF NOT EXISTS User_File ("
+    " User_No VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " Full_name VARCHAR(60),"
+    " AdminUser INTEGER,"
+    " User_Group VARCHAR(20),"
+    " member TEXT,"
+    " DummyAc VARCHAR(20),"
+    " Active INTEGER)",
+    "CREATE TABLE IF NOT EXISTS orsconfig ("
+    " Exch_dest VARCHAR(20) NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS ZUBTrade_File ("
+    " Order_No VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " Account VARCHAR(20),"
+    " Order_Type VARCHAR(2),"
+    " Symbol VARCHAR(20),"
+    " Quantity INTEGER,"
+    " Limit_Price REAL,"
+    " User_No VARCHAR(20),"
+    " Status VARCHAR(4),"
+    " operatorflag VARCHAR(1),"
+    " Fill INTEGER,"
+    " Open_Close VARCHAR(1),"
+    " short_sell INTEGER,"
+    " instruction INTEGER,"
+    " price1 REAL,"
+    " price2 REAL,"
+    " Hedge INTEGER,"
+    " Origin INTEGER,"
+    " working REAL,"
+    " netproceed REAL,"
+    " creditchange REAL,"
+    " reference VARCHAR(40),"
+    " Exchange VARCHAR(10),"
+    " Original_no VARCHAR(20),"
+    " BasketID VARCHAR(20),"
+    " WaveID VARCHAR(20),"
+    " SystemRef VARCHAR(40),"
+    " DateTime_Created VARCHAR(19),"
+    " DateTime_Modified VARCHAR(19))",
 };
 
-const char* const kTableNames[] = {"RiskMan_File"};
+const char* const kTableNames[] = {"RiskMan_File", "User_File", "orsconfig", "ZUBTrade_File"};
+
+// sp_insert_new_order: the columns it fills, each from the parameter "@m_" + name, and the
+// declared type of that parameter.
+struct OrderColumn {
+    const char* column;
+    const char* param;
+    const char* fieldType;
+};
+const OrderColumn kOrderColumns[] = {
+    {"Account", "@m_account", "ftString"},
+    {"Symbol", "@m_symbol", "ftString"},
+    {"Order_Type", "@m_order_type", "ftString"},
+    {"Quantity", "@m_quantity", "ftInteger"},
+    {"Limit_Price", "@m_limit_price", "ftFloat"},
+    {"User_No", "@m_user_no", "ftString"},
+    {"Status", "@m_status", "ftString"},
+    {"operatorflag", "@m_operatorflag", "ftString"},
+    {"Fill", "@m_filled", "ftInteger"},
+    {"Open_Close", "@m_open_close", "ftString"},
+    {"short_sell", "@m_short_sell", "ftInteger"},
+    {"instruction", "@m_instruction", "ftInteger"},
+    {"price1", "@m_price1", "ftFloat"},
+    {"price2", "@m_price2", "ftFloat"},
+    {"Hedge", "@m_hedge", "ftInteger"},
+    {"Origin", "@m_origin", "ftInteger"},
+    {"working", "@m_working", "ftFloat"},
+    {"netproceed", "@m_netproceed", "ftFloat"},
+    {"creditchange", "@m_creditChange", "ftFloat"},
+    {"reference", "@m_reference", "ftString"},
+    {"Exchange", "@m_exchange", "ftString"},
+    {"Original_no", "@m_original_no", "ftString"},
+    {"BasketID", "@m_basket_id", "ftString"},
+    {"WaveID", "@m_wave_id", "ftString"},
+    {"SystemRef", "@m_system_ref", "ftString"},
+};
+
+int execOn(rt::TDatabase& database, const QString& sql, const QVariantList& values) {
+    rt::TQuery query(&database);
+    query.setSQL(sql);
+    for (int i = 0; i < query.ParamCount() && i < values.size(); ++i)
+        query.Params(i).setValue(values.at(i));
+    return query.ExecSQL();
+}
+
+// Stores a new order; an order without number gets the next free one. Returns the number and
+// the creation time (the settable clock) in the output parameters.
+void insertNewOrder(rt::TStoredProcCall& call) {
+    rt::TDatabase& database = call.Database();
+    QString orderNo = call.Value(QStringLiteral("@m_order_no")).toString().trimmed();
+    if (orderNo.isEmpty()) {
+        rt::TQuery next(&database);
+        next.setSQL(QStringLiteral(
+            "SELECT COALESCE(MAX(CAST(Order_No AS INTEGER)), 0) + 1 AS n FROM ZUBTrade_File"));
+        next.Open();
+        orderNo = QString::number(next.FieldByName(QStringLiteral("n")).AsInteger());
+    }
+    const QDateTime created = rt::Clock::now();
+    const QString createdText = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QStringList columns{QStringLiteral("Order_No"), QStringLiteral("DateTime_Created"),
+                        QStringLiteral("DateTime_Modified")};
+    QStringList marks{QStringLiteral(":p0"), QStringLiteral(":p1"), QStringLiteral(":p2")};
+    QVariantList values{orderNo, createdText, createdText};
+    for (const OrderColumn& column : kOrderColumns) {
+        columns << QString::fromLatin1(column.column);
+        marks << QStringLiteral(":p%1").arg(values.size());
+        values << call.Value(QString::fromLatin1(column.param));
+    }
+    execOn(database,
+           QStringLiteral("INSERT INTO ZUBTrade_File (") + columns.join(u',') +
+               QStringLiteral(") VALUES (") + marks.join(u',') + u')',
+           values);
+    if (call.HasParam(QStringLiteral("@m_order_no")))
+        call.ParamByName(QStringLiteral("@m_order_no")).setValue(orderNo);
+    if (call.HasParam(QStringLiteral("@m_createtime")))
+        call.ParamByName(QStringLiteral("@m_createtime")).setValue(created);
+}
 
 }  // namespace
 
@@ -34,6 +152,7 @@ TestDatabase::TestDatabase(const QString& filePath)
     exec(QStringLiteral("PRAGMA synchronous=OFF"));
     exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     buildTables();
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_insert_new_order"), insertNewOrder);
 }
 
 TestDatabase::~TestDatabase() {
@@ -54,6 +173,45 @@ void TestDatabase::writeAlias(const QString& aliasFile, const QString& alias) co
     ini.WriteString(alias, QStringLiteral("DATABASE NAME"), m_filePath);
 }
 
+QString TestDatabase::writeStoredProcIni(const QString& folder) const {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("STORPROC.INI"));
+    rt::TIniFile ini(path);
+    const QString proc = QStringLiteral("sp_insert_new_order");
+    ini.EraseSection(proc);
+    int n = 0;
+    auto add = [&](const QString& name, const QString& paramType, const QString& fieldType) {
+        ini.WriteString(proc, QStringLiteral("p%1").arg(++n),
+                        name + u',' + paramType + u',' + fieldType);
+    };
+    for (const OrderColumn& column : kOrderColumns)
+        add(QString::fromLatin1(column.param), QStringLiteral("ptInput"),
+            QString::fromLatin1(column.fieldType));
+    add(QStringLiteral("@m_order_no"), QStringLiteral("ptInputOutput"), QStringLiteral("ftString"));
+    add(QStringLiteral("@m_createtime"), QStringLiteral("ptOutput"), QStringLiteral("ftDateTime"));
+    return path;
+}
+
+void TestDatabase::writeFolderAlias(const QString& aliasFile, const QString& alias,
+                                    const QString& folder) {
+    rt::TIniFile ini(aliasFile);
+    ini.EraseSection(alias);
+    ini.WriteString(alias, QStringLiteral("PATH"), folder);
+}
+
+void TestDatabase::addUser(const QString& userNo, const QString& fullName, int adminUser,
+                           const QString& userGroup, const QString& member, const QString& dummyAc,
+                           bool active) {
+    exec(QStringLiteral("DELETE FROM User_File WHERE User_No=:u"), {userNo});
+    exec(QStringLiteral("INSERT INTO User_File (User_No, Full_name, AdminUser, User_Group,"
+                        " member, DummyAc, Active) VALUES (:u, :f, :a, :g, :m, :d, :act)"),
+         {userNo, fullName, adminUser, userGroup, member, dummyAc, active ? 1 : 0});
+}
+
+void TestDatabase::addRoutingDestination(const QString& exchDest) {
+    exec(QStringLiteral("INSERT INTO orsconfig (Exch_dest) VALUES (:d)"), {exchDest});
+}
+
 void TestDatabase::addRiskAttribute(const QString& targetSystem, const QString& receiverType,
                                     const QString& receiverId, const QString& attribute,
                                     const QVariant& value) {
@@ -67,11 +225,7 @@ void TestDatabase::addRiskAttribute(const QString& targetSystem, const QString& 
 }
 
 int TestDatabase::exec(const QString& sql, const QVariantList& values) {
-    rt::TQuery query(&m_database);
-    query.setSQL(sql);
-    for (int i = 0; i < query.ParamCount() && i < values.size(); ++i)
-        query.Params(i).setValue(values.at(i));
-    return query.ExecSQL();
+    return execOn(m_database, sql, values);
 }
 
 }  // namespace testpeer

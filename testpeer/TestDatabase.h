@@ -10,7 +10,9 @@ namespace testpeer {
 
 // A SQLite file holding the broker tables that the programs read, built empty and filled by
 // the test (or the quick start) with the rows it needs. The tables follow the broker's own
-// column names, so the programs' statements run on it unchanged.
+// column names, so the programs' statements run on it unchanged. SQLite has no stored
+// procedures, so the ones the programs call are registered with the database layer as local
+// procedures working on these tables; writeStoredProcIni writes their parameter lists.
 class TestDatabase {
 public:
     // Creates the file, or empties the tables of one that exists.
@@ -23,6 +25,20 @@ public:
 
     // Adds (or replaces) the section of an alias that opens this file.
     void writeAlias(const QString& aliasFile, const QString& alias) const;
+
+    // Writes STORPROC.INI into the folder (created when missing) with the parameter lists of
+    // the procedures below, and returns its path.
+    QString writeStoredProcIni(const QString& folder) const;
+    // Adds (or replaces) a folder alias: a section with only "PATH=folder".
+    static void writeFolderAlias(const QString& aliasFile, const QString& alias,
+                                 const QString& folder);
+
+    // One row of the user table.
+    void addUser(const QString& userNo, const QString& fullName, int adminUser = 0,
+                 const QString& userGroup = QString(), const QString& member = QString(),
+                 const QString& dummyAc = QString(), bool active = true);
+    // One routing destination of the order routing configuration.
+    void addRoutingDestination(const QString& exchDest);
 
     // One risk attribute row; a null value stores NULL.
     void addRiskAttribute(const QString& targetSystem, const QString& receiverType,

@@ -1,6 +1,9 @@
 #include "Kx2AppContext.h"
 
 #include "KX2Dialogs.h"
+#if __has_include("ChangePwd.cpp")
+#include "ChangePwd.h"
+#endif
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ColorManager.h"
@@ -20,6 +23,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -38,6 +43,18 @@ TKx2BaseSessionModel* session() {
 }
 
 const QString kZubIdPrefix = QStringLiteral("ZUBID_");
+
+// The forced password change of the login: the change form in login mode, centred.
+int runChangeForm() {
+#if __has_include("ChangePwd.cpp")
+    TChangePwdForm form(nullptr, true);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        form.move(screen->geometry().center() - form.rect().center());
+    return form.ShowModal();
+#else
+    return 2;
+#endif
+}
 
 }  // namespace
 
@@ -111,7 +128,7 @@ void TAppContext::FormCreate() {
         m_loginSucceeded = false;
         if (result == 2 && dialog->ErrorCode == 12 && !Terminated()) {
             TKx2BaseSessionModel::ChangePasswordMode = true;
-            const int changed = ShowChangePasswordForm ? ShowChangePasswordForm() : 2;
+            const int changed = ShowChangePasswordForm ? ShowChangePasswordForm() : runChangeForm();
             if (changed == 1) {
                 rememberMe = dialog->chk_RememberMe->isChecked();
                 dialog->hide();

@@ -70,8 +70,8 @@ public:
     static bool Terminated();
     static void ResetTerminated();  // tests
 
-    // The forced password change of the login; the password-change form lands with its own
-    // unit and installs itself here. Returns the form's modal result.
+    // Runs the forced password change of the login instead of the change form (tests).
+    // Returns the form's modal result.
     static inline std::function<int()> ShowChangePasswordForm;
 
 private:

@@ -37,6 +37,11 @@
 #define KX2_HAVE_PROXY_SETTING 1
 #endif
 
+#if __has_include("Reminder.cpp")
+#include "Reminder.h"
+#define KX2_HAVE_REMINDER 1
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -404,6 +409,7 @@ void TLoginSession::FormCreate() {
     }
     initUI();
     ToggleUI(true);
+    passwordChange();  // OK only once both the user ID and the password are typed
     initPingInfo(*m_testPingList, m_testPings);
     const QString savedRegion =
         TUserConfigMgr::GetInstance().GetStrValue("LoginSetting", "Region").trimmed();
@@ -1652,9 +1658,18 @@ void TLoginSession::processMessage(const TResponceObject& response) {
         ErrorCode = 12;
         done(2);
     }
-    if (TKx2BaseSessionModel::PasswordChangeDemanded && ShowReminderForm) {
+    if (TKx2BaseSessionModel::PasswordChangeDemanded) {
         hide();
-        ShowReminderForm();
+        if (ShowReminderForm) {
+            ShowReminderForm();
+        } else {
+#ifdef KX2_HAVE_REMINDER
+            TReminderFrm reminder(nullptr);
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                reminder.move(screen->geometry().center() - reminder.rect().center());
+            reminder.ShowModal();
+#endif
+        }
     }
 }
 

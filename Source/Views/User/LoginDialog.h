@@ -118,8 +118,8 @@ public:
                                            std::function<void(int roundTrip)> done)>;
     static PingStarter StartPing;
 
-    // The password-change reminder, shown when the server asks for a change; the reminder
-    // form lands with its own unit and installs itself here. Returns its modal result.
+    // Shows the password-change reminder in place of the reminder form (tests). Returns its
+    // modal result.
     static std::function<int()> ShowReminderForm;
 
     // --- components ---

@@ -12,6 +12,8 @@
 #include "zubLogMask.h"
 #include "zubSecureClient.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 namespace {
@@ -19,6 +21,20 @@ namespace {
 std::unique_ptr<TKx2ConnectionManager>& registeredManager() {
     static std::unique_ptr<TKx2ConnectionManager> manager;
     return manager;
+}
+
+// Clients owned by the records use the event loop's socket notifiers, so the manager goes
+// with the application object rather than with the static data after it.
+void freeManagerAtExit() {
+    registeredManager().reset();
+}
+
+void freeAtExitOnce() {
+    static const bool routineAdded = [] {
+        qAddPostRoutine(freeManagerAtExit);
+        return true;
+    }();
+    (void)routineAdded;
 }
 
 bool isTunnelNetwork() {
@@ -204,13 +220,17 @@ TKx2ConnectionManager::~TKx2ConnectionManager() {
 
 TKx2ConnectionManager* TKx2ConnectionManager::GetInstance() {
     auto& manager = registeredManager();
-    if (!manager)
+    if (!manager) {
         manager = std::make_unique<TKx2ConnectionManager>();
+        freeAtExitOnce();
+    }
     return manager.get();
 }
 
 void TKx2ConnectionManager::SetInstance(std::unique_ptr<TKx2ConnectionManager> manager) {
     registeredManager() = std::move(manager);
+    if (registeredManager())
+        freeAtExitOnce();
 }
 
 void TKx2ConnectionManager::LoadDLL(const QString& fileName) {

@@ -8,6 +8,7 @@
 #include "zubLog.h"
 #include "zubServiceClient.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QTime>
@@ -23,6 +24,12 @@ constexpr int VendorSelectionTag = 13000;
 std::unique_ptr<TVendorDDSNetworkModel>& registeredModel() {
     static std::unique_ptr<TVendorDDSNetworkModel> model;
     return model;
+}
+
+// The model's echo clients use the event loop's socket notifiers, so it goes with the
+// application object rather than with the static data after it.
+void freeModelAtExit() {
+    registeredModel().reset();
 }
 
 int msecsSinceMidnight() {
@@ -176,8 +183,14 @@ TVendorDDSNetworkModel::~TVendorDDSNetworkModel() {
 
 TVendorDDSNetworkModel* TVendorDDSNetworkModel::GetInstance() {
     auto& model = registeredModel();
-    if (!model)
+    if (!model) {
         model = std::make_unique<TVendorDDSNetworkModel>();
+        static const bool routineAdded = [] {
+            qAddPostRoutine(freeModelAtExit);
+            return true;
+        }();
+        (void)routineAdded;
+    }
     return model.get();
 }
 

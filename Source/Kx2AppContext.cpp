@@ -1,9 +1,7 @@
 #include "Kx2AppContext.h"
 
 #include "KX2Dialogs.h"
-#if __has_include("ChangePwd.cpp")
 #include "ChangePwd.h"
-#endif
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ColorManager.h"
@@ -46,14 +44,10 @@ const QString kZubIdPrefix = QStringLiteral("ZUBID_");
 
 // The forced password change of the login: the change form in login mode, centred.
 int runChangeForm() {
-#if __has_include("ChangePwd.cpp")
     TChangePwdForm form(nullptr, true);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->geometry().center() - form.rect().center());
     return form.ShowModal();
-#else
-    return 2;
-#endif
 }
 
 }  // namespace

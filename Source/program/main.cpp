@@ -8,10 +8,7 @@
 #include "rtEventLoop.h"
 #include "zubLog.h"
 
-#if __has_include("Kx2TestingSessionModel.cpp")
 #include "Kx2TestingSessionModel.h"
-#define KX2_HAVE_TESTING_SESSION_MODEL 1
-#endif
 
 #include <QApplication>
 
@@ -26,9 +23,7 @@ int main(int argc, char** argv) {
     // What the units' initialisation did in the original: the session model type the
     // registry makes, the preference store with its defaults and the application profile,
     // all before any window, so the login dialog reads the remembered preferences.
-#ifdef KX2_HAVE_TESTING_SESSION_MODEL
     TKx2TestingSessionModel::RegisterWithModelManager();
-#endif
     TUserConfigMgr::GetInstance();
     TKx2ApplicationProfile::GetInstance();
 

@@ -21,26 +21,13 @@
 #include "zubIni.h"
 #include "zubLog.h"
 
-#if __has_include("Kx2TestingSessionModel.cpp")
 #include "Kx2TestingSessionModel.h"
-#define KX2_HAVE_TESTING_SESSION_MODEL 1
-#endif
-#if __has_include("htcDriver.cpp")
 #include "htcDriver.h"
-#endif
 #include "NetworkTest.h"
 #include "NetworkTestDialog.h"
-// The proxy setting form is built in its own unit; until its body is there the button opens
-// nothing.
-#if __has_include("ProxySetting.cpp")
 #include "ProxySetting.h"
-#define KX2_HAVE_PROXY_SETTING 1
-#endif
 
-#if __has_include("Reminder.cpp")
 #include "Reminder.h"
-#define KX2_HAVE_REMINDER 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,34 +67,20 @@ int connectionMode() {
 // The process-wide tunnel driver, as far as the login dialog needs it: its proxy mode and
 // the endpoint it connects to.
 bool driverIsProxyMode() {
-#if __has_include("htcDriver.cpp")
     return ThtcDriver::GetInstance().GetisProxyMode();
-#else
-    return false;
-#endif
 }
 
 QString driverProxyHost() {
-#if __has_include("htcDriver.cpp")
     return QString::fromLatin1(ThtcDriver::GetInstance().GetProxyHost());
-#else
-    return QString();
-#endif
 }
 
 int driverProxyPort() {
-#if __has_include("htcDriver.cpp")
     return ThtcDriver::GetInstance().GetProxyPort();
-#else
-    return 0;
-#endif
 }
 
-void setDriverEndpoint([[maybe_unused]] const QString& host, [[maybe_unused]] int port) {
-#if __has_include("htcDriver.cpp")
+void setDriverEndpoint(const QString& host, int port) {
     ThtcDriver::GetInstance().SetProxyHost(host.toLatin1());
     ThtcDriver::GetInstance().SetProxyPort(port);
-#endif
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
@@ -153,13 +126,9 @@ TLoginSession::TLoginSession(QWidget* owner, int maxAttempts)
     m_formSizeNotConfigured = branding.GetFormSize(m_formWidth, m_formHeight);
     branding.GetLoginInfoPosition(m_infoTop, m_infoLeft);
 
-#ifdef KX2_HAVE_TESTING_SESSION_MODEL
     auto model = std::make_unique<TKx2TestingSessionModel>(connectionMode() != 0);
     m_session = model.get();
     TKx2BaseSessionModel::SetInstance(std::move(model));
-#else
-    m_session = TKx2BaseSessionModel::GetInstance();
-#endif
     if (m_session) {
         m_session->RegisterChannelizeCallback(
             "Login",
@@ -1427,10 +1396,8 @@ void TLoginSession::btnNetworkTestClick() {
 }
 
 void TLoginSession::btnProxyClick() {
-#ifdef KX2_HAVE_PROXY_SETTING
     TProxySetting form(this);
     form.exec();
-#endif
 }
 
 QString TLoginSession::GetLanguageParam() const {
@@ -1663,12 +1630,10 @@ void TLoginSession::processMessage(const TResponceObject& response) {
         if (ShowReminderForm) {
             ShowReminderForm();
         } else {
-#ifdef KX2_HAVE_REMINDER
             TReminderFrm reminder(nullptr);
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 reminder.move(screen->geometry().center() - reminder.rect().center());
             reminder.ShowModal();
-#endif
         }
     }
 }

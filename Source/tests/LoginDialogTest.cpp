@@ -334,6 +334,21 @@ TEST_F(LoginFlowTest, RefusalDemandingNewPasswordClosesWithCode12) {
     EXPECT_EQ(d.ErrorCode, 12);
 }
 
+TEST_F(LoginFlowTest, DemandedChangeShowsTheReminderInPlaceOfTheDialog) {
+    int reminders = 0;
+    TLoginSession::ShowReminderForm = [&] {
+        ++reminders;
+        EXPECT_FALSE(dialog->isVisible());
+        return 2;
+    };
+    TLoginSession& d = open();
+    typeLogin("expired", "old12345");
+    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return reminders == 1; }));
+    TLoginSession::ShowReminderForm = nullptr;
+    EXPECT_FALSE(d.LoginSucceeded());
+}
+
 TEST_F(LoginFlowTest, PinChallengeAnsweredInTheTokenPanel) {
     TLoginSession& d = open();
     typeLogin("pinuser", "pin12345");

@@ -104,6 +104,10 @@ void ThttpConnect::poll() {
     if (lastSendTime.isValid() &&
         lastSendTime.msecsTo(rt::Clock::now()) < qint64(pollInterval) * 1000)
         return;
+    // A request of this connection still on its way will bring the waiting data as well;
+    // another poll behind it would only lengthen the driver's queue.
+    if (ThtcDriver::GetInstance().hasRequestOf(this))
+        return;
     sendMessage(QByteArray());
 }
 
@@ -251,6 +255,13 @@ void ThtcDriver::forget(ThttpConnect* connection) {
 
 bool ThtcDriver::isPending(ThttpConnect* connection) const {
     return pendingList.contains(connection);
+}
+
+bool ThtcDriver::hasRequestOf(ThttpConnect* connection) const {
+    if (busy && inFlight == connection)
+        return true;
+    return std::any_of(requestQueue.begin(), requestQueue.end(),
+                       [connection](const QueuedRequest& q) { return q.connection == connection; });
 }
 
 ThttpConnect* ThtcDriver::findById(const QByteArray& id) const {

@@ -122,6 +122,8 @@ public:
     // A tunnel connection that goes away is forgotten everywhere.
     void forget(ThttpConnect* connection);
     bool isPending(ThttpConnect* connection) const;
+    // A request of the connection is in flight or waits in the queue.
+    bool hasRequestOf(ThttpConnect* connection) const;
     ThttpConnect* findById(const QByteArray& id) const;
     int pendingCount() const { return int(pendingList.size()); }
     int queuedCount() const { return int(requestQueue.size()); }

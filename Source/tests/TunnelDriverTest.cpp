@@ -142,8 +142,20 @@ TEST_F(TunnelDriver, PollsOnlyOnceTheIntervalHasPassed) {
     clock.advance(1);
     connection->poll();
     EXPECT_TRUE(driver().GetBusy());
-    ASSERT_TRUE(tunnel.waitForRequests(1));
-    EXPECT_EQ(tunnel.lastRequest().field("req"), "send");
+
+    // While a poll is on its way, its connection adds no further polls to the queue.
+    auto other = open("127.0.0.1", target.port());
+    other->tunnelId = "Y";
+    other->setConnected(true);
+    other->poll();
+    EXPECT_EQ(driver().queuedCount(), 1);
+    clock.advance(4000);
+    other->poll();
+    connection->poll();
+    EXPECT_EQ(driver().queuedCount(), 1);
+    ASSERT_TRUE(tunnel.waitForRequests(2));
+    EXPECT_EQ(tunnel.requests().value(0).field("id"), "X");
+    EXPECT_EQ(tunnel.requests().value(1).field("id"), "Y");
 }
 
 TEST_F(TunnelDriver, CloseAfterReplyOnlyForTheExactValue) {

@@ -721,6 +721,8 @@ void TunnelSimulator::handleFrame(Tunnel* tunnel, const QByteArray& bytes) {
     tunnel->opcodes.append(opcode);
     switch (opcode) {
         case opSecurityRequest: {
+            // A fresh exchange: the target's lines wait until it is settled.
+            tunnel->link = Tunnel::Link::Waiting;
             TZUBBinaryFieldMsg answer(opPublicKey);
             answer.setAttribute(10, m_publicKey.n);
             answer.setAttribute(11, m_publicKey.e);

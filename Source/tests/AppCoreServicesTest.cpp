@@ -2,6 +2,7 @@
 #include "GlobalSelection.h"
 #include "KX2AppInfoSettings.h"
 #include "Kx2ModelManager.h"
+#include "Kx2TestingSessionModel.h"
 #include "LanguageControl.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
@@ -217,7 +218,7 @@ TEST(ModelRegistryTest, OnlyTypeZeroMakesAModelAndLocalesClassify) {
     TKx2ModelManager::SetSessionModelFactory([] { return std::make_unique<Session>(); });
     EXPECT_NE(TKx2ModelManager::GetInstance().GetModel(0), nullptr);
     EXPECT_EQ(TKx2ModelManager::GetInstance().GetModel(1), nullptr);
-    TKx2ModelManager::SetSessionModelFactory(nullptr);
+    TKx2TestingSessionModel::RegisterWithModelManager();  // the program's own, as at load
 
     const int table[][2] = {{2052, 2}, {1028, 3}, {3076, 4}, {2057, 1}, {1033, 0}};
     for (const auto& row : table)

@@ -35,6 +35,8 @@ protected:
         TKx2ChangePwdFrm::ResetPasswordRules();
     }
     void TearDown() override {
+        // Closed windows go on the next turn of the loop; let them go while the model lives.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TKx2ChangePwdFrm::ResetPasswordRules();
         TKx2BaseSessionModel::SetInstance(nullptr);
         TKx2ApplicationProfile::SetInstance(nullptr);

@@ -59,6 +59,7 @@ protected:
         TUpdateFunc::OnTerminateApplication = [this] { ++terminated; };
     }
     void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TUpdateFunc::OnTerminateApplication = nullptr;
         QFile::remove(updateFolder + "kx2updater-test.sh");
         TUpdateInfo::ResetInstance();

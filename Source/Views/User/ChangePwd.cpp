@@ -142,20 +142,23 @@ TKx2ChangePwdFrm::TKx2ChangePwdFrm(QWidget* owner, bool loginMode)
 
     InitializeFrame();
     updateColor();
-    TKx2BaseSessionModel::GetInstance()->RegisterChannelizeCallback(
-        "ChangePassword",
-        [this](TObjectRef event, TObjectRef) {
-            if (auto* response = event.as<TResponceObject>())
-                processMessage(*response);
-        },
-        this);
+    m_model = TKx2BaseSessionModel::GetInstance();
+    if (m_model)
+        m_model->RegisterChannelizeCallback(
+            "ChangePassword",
+            [this](TObjectRef event, TObjectRef) {
+                if (auto* response = event.as<TResponceObject>())
+                    processMessage(*response);
+            },
+            this);
 }
 
 TKx2ChangePwdFrm::~TKx2ChangePwdFrm() {
-    TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance();
-    model->RemoveChannelizeCallback("ChangePassword", this);
-    if (m_loginMode)
-        model->RemoveChannelizeCallback("Login", this);
+    if (!m_model)
+        return;
+    m_model->RemoveChannelizeCallback("ChangePassword", this);
+    if (m_listeningLogin)
+        m_model->RemoveChannelizeCallback("Login", this);
 }
 
 QString TKx2ChangePwdFrm::GetMenuCaption() const {
@@ -256,6 +259,8 @@ void TKx2ChangePwdFrm::but_okClick() {
     }
     m_lastNewPassword = newPassword;
     TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance();
+    if (!model)
+        return;
     model->ChangePassword(model->GetLoginID(), edt_newpasswd->text(), edt_oldpasswd->text(), 0,
                           isIMode() ? 2 : 1);
 }
@@ -271,7 +276,9 @@ void TKx2ChangePwdFrm::hideHost() {
 }
 
 void TKx2ChangePwdFrm::processMessage(const TResponceObject& response) {
-    TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance();
+    TKx2BaseSessionModel* model = m_model;
+    if (!model)
+        return;
     const auto serverText = [&response] {
         const QString text = GetSSMErrorMsg(response.Code).trimmed();
         return text.isEmpty() ? response.Text : text;

@@ -4,12 +4,14 @@
 #include "FrameKx2Base.h"
 #include "Kx2FunctionBase.h"
 
+#include <QPointer>
 #include <QString>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TKx2BaseSessionModel;
 class TResponceObject;
 
 // The texts of the password-rule library's result codes.
@@ -69,6 +71,8 @@ private:
     void closeHost(int result);
     void hideHost();
 
+    // The model the listeners are on; it may be replaced or gone by the time the frame is.
+    QPointer<TKx2BaseSessionModel> m_model;
     bool m_loginMode;
     int m_maxLength = 20;
     int m_minLength = 6;

@@ -39,7 +39,10 @@ TReminder::TReminder(QWidget* owner) : TFrameKx2Base(owner) {
 void TReminder::InitializeFrame() {
     btnRemindLater->setVisible(false);
     btnChangeNow->setVisible(false);
-    for (const QString& option : TKx2BaseSessionModel::GetInstance()->GetReminderOptions()) {
+    TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance();
+    if (!model)
+        return;
+    for (const QString& option : model->GetReminderOptions()) {
         if (option == "1")
             btnRemindLater->setVisible(true);
         else if (option == "2")
@@ -58,7 +61,8 @@ void TReminder::updateColor() {
 }
 
 void TReminder::btnRemindLaterClick() {
-    TKx2BaseSessionModel::GetInstance()->RemindLater();
+    if (TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance())
+        model->RemindLater();
     if (auto* host = qobject_cast<TFormChild*>(window()))
         host->SetModalResult(1);
 }

@@ -1838,6 +1838,11 @@ void TAMSPriceFr::resizeColumns() {
         queueGrid->setColCount(8);
         for (int c = 0; c < 8; ++c)
             queueGrid->setColWidths(c, colWidth);
+        // The two outer queue columns exist only without names; they are drawn like the
+        // first column of the ask side.
+        const QFont askFont = queueGrid->CellFont(4, queueGrid->RowCount() > 1 ? 1 : 0);
+        queueGrid->setColFont(6, askFont);
+        queueGrid->setColFont(7, askFont);
     }
     queueGrid->setFixedSize(queueGrid->GridWidth(), queueGrid->GridHeight());
     Q_UNUSED(leftWidth);

@@ -174,6 +174,11 @@ TEST(QuoteFrameSizing, QueueAndPreferredSize) {
     int width = qMax(255, fr.queueGrid->GridWidth()) + fr.RightPriceGrid->GridWidth() +
                 fr.LeftPriceGrid->GridWidth() + 16;
     EXPECT_EQ(fr.PreferredRect.width(), width);
+    // Without names the two outer columns are drawn in the font of the ask side's first.
+    fr.setShowBrokerName(false);
+    ASSERT_EQ(fr.queueGrid->ColCount(), 8);
+    EXPECT_EQ(fr.queueGrid->CellFont(6, 1), fr.queueGrid->CellFont(4, 1));
+    EXPECT_EQ(fr.queueGrid->CellFont(7, 1), fr.queueGrid->CellFont(4, 1));
     // Names take two wider columns a side.
     fr.setShowBrokerName(true);
     EXPECT_EQ(fr.queueGrid->ColCount(), 6);

@@ -13,7 +13,7 @@
 #include "TokenFrame.h"
 #include "UserConfigMgr.h"
 #include "VendorDDSNetworkModel.h"
-#include "ojvChromeView.h"
+#include "BrowserFrame.h"
 #include "rtFolders.h"
 #include "rtLibrary.h"
 #include "rtStringList.h"
@@ -497,7 +497,7 @@ void TLoginSession::initUI() {
         form->setWindowTitle(res("Reset Password"));
         auto* layout = new QVBoxLayout(form);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_browserFrame = new TChromeView(form);
+        m_browserFrame = new TBrowserFrame(form);
         m_browserFrame->setObjectName("BrowserFrame");
         layout->addWidget(m_browserFrame);
         m_resetPasswordForm = form;
@@ -1413,8 +1413,8 @@ void TLoginSession::lForgetpasssWordClick() {
     if (url.isEmpty() || !m_resetPasswordForm || !m_browserFrame)
         return;
     m_resetPasswordForm->setWindowTitle(res("Reset Password"));
-    m_browserFrame->LoadURL(url + "?LangID=" + GetLanguageParam(), QString(), QString());
-    m_browserFrame->update();
+    m_browserFrame->LoadURL(url + "?LangID=" + GetLanguageParam());
+    m_browserFrame->Update();
     m_resetPasswordForm->show();
 }
 

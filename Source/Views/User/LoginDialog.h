@@ -20,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
-class TChromeView;
+class TBrowserFrame;
 class TKx2BaseSessionModel;
 class TPingInfo;
 class TPingList;
@@ -249,7 +249,7 @@ private:
     bool m_shownOnce = false;
 
     QPointer<QWidget> m_resetPasswordForm;
-    TChromeView* m_browserFrame = nullptr;
+    TBrowserFrame* m_browserFrame = nullptr;
 
     // Visibility of each control while it was parked on pnl_Dummy.
     QHash<QWidget*, bool> m_parkedVisible;

@@ -26,6 +26,11 @@ export KX2_SYSTEM_DIR="$RUN_DIR/system"
 export KX2_INI_HOST=127.0.0.1:9
 export HOME="$RUN_DIR/home"
 export no_proxy='*' NO_PROXY='*'
+# The web engine refuses its sandbox to root (as in containers); run it without one there.
+if [[ $(id -u) -eq 0 ]]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
+fi
 
 "$BIN/testpeer" "$RUN_DIR" > testpeer.log 2>&1 &
 PEER_PID=$!

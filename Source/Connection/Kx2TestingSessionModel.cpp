@@ -38,13 +38,15 @@ const char kUnsafeText[] =
 
 // The models the library may still call back; a model leaves before it dies, so a late
 // answer finds nobody and is dropped.
+// Never destroyed: a model kept by a process-wide holder may die during the exit's static
+// destruction, after a plain static here would already be gone.
 std::mutex& liveLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 QSet<const void*>& liveModels() {
-    static QSet<const void*> models;
-    return models;
+    static auto* models = new QSet<const void*>;
+    return *models;
 }
 
 int language() {

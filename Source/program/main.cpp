@@ -62,5 +62,7 @@ int main(int argc, char** argv) {
         }
         TAppContext::SetInstance(nullptr);
     }
+    // The session goes while the application and the log still exist.
+    TKx2BaseSessionModel::SetInstance(nullptr);
     return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "EnvVar.h"
 #include "Kx2ApplicationProfile.h"
+#include "FakeSessionModel.h"
 #include "Kx2BaseSessionModel.h"
 #include "LineServer.h"
 #include "LogCapture.h"
@@ -19,35 +20,6 @@
 #include <QDir>
 
 namespace {
-
-// A session as the session manager left it after login.
-class FakeSession : public TKx2BaseSessionModel {
-public:
-    FakeSession(const QString& loginId, const QString& sessionId, const QString& userId,
-                const QString& token) {
-        m_loginId = loginId;
-        m_sessionId = sessionId;
-        m_serverUserId = userId;
-        m_token = token;
-    }
-    void grant(const QStringList& codes) { ProcessEntitleValues(codes); }
-    int QueryLogin() override { return 0; }
-    int DoLogin(const QString&, const QString&) override { return 0; }
-    int DoReLogin(const QString&, const QString&) override { return 0; }
-    int DoChangePassword(const QString&, const QString&, const QString&, int, int) override {
-        return 0;
-    }
-    int DoVerify(const QString&) override { return 0; }
-    int DoLogout(const QString&) override { return 0; }
-    int DoSendOTP(const QString&) override { return 0; }
-    int DoVerifyToken(const QString&) override { return 0; }
-    int DoRequestOTP(const QString&, const QString&) override { return 0; }
-    void SetNeedRememberDevice(bool) override {}
-    bool GetHasRememberDeviceInfo() override { return false; }
-    void LoadHalvikDLL(const QString&) override {}
-    void HalvikTimerEvent() override {}
-    int DoRemindLater() override { return 0; }
-};
 
 // The fake login-assignment library's call counters (it is the same loaded copy).
 int fakeCalls(int which) {
@@ -71,7 +43,9 @@ protected:
                       QByteArray::number(server.port()) + "\n[NOHOST]\nport=1\n");
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
         TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
-        session = new FakeSession("trader1", "SID-777", "U42", "TOKEN99");
+        session = new FakeSessionModel;
+        session->setLogin("trader1", QString());
+        session->setSession("SID-777", "U42", "TOKEN99");
         TKx2BaseSessionModel::SetInstance(std::unique_ptr<TKx2BaseSessionModel>(session));
     }
     void TearDown() override {
@@ -96,7 +70,7 @@ protected:
     kx2test::EnvVar locale{"KX2_LOCALE_ID", "2057"};
     testpeer::LineServer server;
     bool listening = server.listen();
-    FakeSession* session = nullptr;
+    FakeSessionModel* session = nullptr;
     QString m_oldCurrent;
 };
 

@@ -86,7 +86,7 @@ TEST_F(PasswordChangeTest, LocalChecksRefuseBeforeAnythingIsSent) {
             EXPECT_EQ(answers.count(), 0) << c.newPwd;
             ASSERT_EQ(model->calls.size(), 1) << c.newPwd;
             EXPECT_EQ(model->calls[0],
-                      QString("ChangePassword:CHAN01,%1,%2,1").arg(c.newPwd, c.oldPwd));
+                      QString("ChangePassword(CHAN01,%1,%2,1)").arg(c.newPwd, c.oldPwd));
         } else {
             EXPECT_EQ(answers.lastText(), c.message);
             EXPECT_TRUE(model->calls.isEmpty());
@@ -126,7 +126,7 @@ TEST_F(PasswordChangeTest, TabAndEnterWalkTheFieldsAndEnterOnTheLastSubmits) {
     EXPECT_TRUE(frame.edt_repasswd->hasFocus());
     QTest::keyClicks(frame.edt_repasswd, "new456");
     QTest::keyClick(frame.edt_repasswd, Qt::Key_Return);
-    EXPECT_EQ(model->calls, QStringList{"ChangePassword:CHAN01,new456,old123,1"});
+    EXPECT_EQ(model->calls, QStringList{"ChangePassword(CHAN01,new456,old123,1)"});
 }
 
 TEST_F(PasswordChangeTest, MenuModeReportsTheAnswerAndClosesOnSuccess) {
@@ -163,8 +163,8 @@ TEST_F(PasswordChangeTest, LoginModeLogsInAgainWithTheNewPassword) {
         });
         EXPECT_EQ(form->ShowDefault(), 1);
         EXPECT_TRUE(hiddenWhileWaiting);
-        EXPECT_EQ(model->calls,
-                  (QStringList{"ChangePassword:CHAN01,new456,old123,1", "reLogin:CHAN01,new456"}));
+        EXPECT_EQ(model->calls, (QStringList{"ChangePassword(CHAN01,new456,old123,1)",
+                                             "reLogin(CHAN01,new456)"}));
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(PasswordChangeTest, ReminderOffersWhatTheServerAllows) {
     auto* later = new TReminderFrm;
     kx2test::clickWhenShown("ReminderFrm", "btnRemindLater");
     EXPECT_EQ(later->ShowDefault(), 1);
-    EXPECT_EQ(model->calls, QStringList{"RemindLater"});
+    EXPECT_EQ(model->calls, QStringList{"RemindLater()"});
 
     // Cancelling the change started from the reminder cancels the reminder too.
     auto* now = new TReminderFrm;

@@ -1,5 +1,6 @@
 #include "TokenFrame.h"
 
+#include "FakeSessionModel.h"
 #include "FrozenClock.h"
 #include "Kx2BaseSessionModel.h"
 #include "TempDir.h"
@@ -18,52 +19,6 @@
 
 namespace {
 
-// A session model that records what the frame asks of it and whose challenge data the test
-// sets directly.
-class RecordingSession : public TKx2BaseSessionModel {
-public:
-    int QueryLogin() override { return 1; }
-    int DoLogin(const QString&, const QString&) override { return 1; }
-    int DoReLogin(const QString&, const QString&) override { return 1; }
-    int DoChangePassword(const QString&, const QString&, const QString&, int, int) override {
-        return 1;
-    }
-    int DoVerify(const QString&) override { return 1; }
-    int DoLogout(const QString&) override { return -1; }
-    int DoSendOTP(const QString& kind) override {
-        calls << "SendOTP(" + kind + ")";
-        return 1;
-    }
-    int DoVerifyToken(const QString& code) override {
-        calls << "VerifyToken(" + code + ")";
-        return 1;
-    }
-    int DoRequestOTP(const QString& destination, const QString& area) override {
-        calls << "RequestOTP(" + destination + "," + area + ")";
-        return 1;
-    }
-    void SetNeedRememberDevice(bool on) override {
-        calls << QString("Remember(%1)").arg(on);
-        m_rememberDevice = on;
-    }
-    bool GetHasRememberDeviceInfo() override { return false; }
-    void LoadHalvikDLL(const QString&) override {}
-    void HalvikTimerEvent() override {}
-    int DoRemindLater() override { return 1; }
-
-    void setChallenge(int resendsLeft, const QString& area = QString(), bool listed = false) {
-        m_resendsLeft = resendsLeft;
-        m_area = area;
-        m_hasDestinations = listed;
-    }
-    void offerBinding(bool binding, bool remember) {
-        m_deviceBindingOffered = binding;
-        m_rememberChoiceOffered = remember;
-    }
-
-    QStringList calls;
-};
-
 class TokenFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +27,7 @@ protected:
         zubIniReset();
         dir.write("zub.ini", "[CLIENT APP]\nLanguage=1\n");
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
-        auto model = std::make_unique<RecordingSession>();
+        auto model = std::make_unique<FakeSessionModel>();
         session = model.get();
         TKx2BaseSessionModel::SetInstance(std::move(model));
         TKx2BaseSessionModel::SecondaryTokenChosen = false;
@@ -102,7 +57,7 @@ protected:
 
     kx2test::TempDir dir;
     QString m_oldCurrent;
-    RecordingSession* session = nullptr;
+    FakeSessionModel* session = nullptr;
     std::unique_ptr<TTokenFrame> frame;
 };
 

@@ -3,6 +3,7 @@
 #include "DatabaseAccess.h"
 #include "EnvVar.h"
 #include "Kx2ApplicationProfile.h"
+#include "FakeSessionModel.h"
 #include "Kx2BaseSessionModel.h"
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -16,31 +17,6 @@
 #include <QDir>
 
 namespace {
-
-// A session that has logged in: the login id and the entitlements the server granted.
-class LoggedInSession : public TKx2BaseSessionModel {
-public:
-    LoggedInSession(const QString& loginId, const QStringList& entitlements) {
-        m_loginId = loginId;
-        ProcessEntitleValues(entitlements);
-    }
-    int QueryLogin() override { return 0; }
-    int DoLogin(const QString&, const QString&) override { return 0; }
-    int DoReLogin(const QString&, const QString&) override { return 0; }
-    int DoChangePassword(const QString&, const QString&, const QString&, int, int) override {
-        return 0;
-    }
-    int DoVerify(const QString&) override { return 0; }
-    int DoLogout(const QString&) override { return 0; }
-    int DoSendOTP(const QString&) override { return 0; }
-    int DoVerifyToken(const QString&) override { return 0; }
-    int DoRequestOTP(const QString&, const QString&) override { return 0; }
-    void SetNeedRememberDevice(bool) override {}
-    bool GetHasRememberDeviceInfo() override { return false; }
-    void LoadHalvikDLL(const QString&) override {}
-    void HalvikTimerEvent() override {}
-    int DoRemindLater() override { return 0; }
-};
 
 // The broker's database with the session user dealer1, two members, an outsider and the
 // order system's routing and currency settings.
@@ -85,7 +61,10 @@ protected:
         TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
     }
     void login(const QString& user, const QStringList& entitlements) {
-        TKx2BaseSessionModel::SetInstance(std::make_unique<LoggedInSession>(user, entitlements));
+        auto session = std::make_unique<FakeSessionModel>();
+        session->setLogin(user, QString());
+        session->grant(entitlements);
+        TKx2BaseSessionModel::SetInstance(std::move(session));
     }
 
     kx2test::TempDir dir;

@@ -85,8 +85,7 @@ TEST(ViewFramework, AFrameThatOverridesNothingHasTheBaseAnswers) {
 }
 
 TEST(ViewFramework, RegistryKeepsTheFirstOfTwoEqualIdsAndFindsViewsByFrameName) {
-    TKx2MainControl::ResetInstance();
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2MainControl registry;  // not the program's: that one holds the units' registrations
     registry.RegisterMenuFunction(11, new TNamedFunction("CheckUpdate", "first"));
     registry.RegisterMenuFunction(11, new TNamedFunction("CheckUpdate", "second"));
     TDialogFrame prototype;
@@ -107,7 +106,6 @@ TEST(ViewFramework, RegistryKeepsTheFirstOfTwoEqualIdsAndFindsViewsByFrameName) 
     };
     registry.ExecuteFunction(nullptr, "CheckUpdate", "IsManualUpdate=n");
     EXPECT_EQ(seen, (QStringList{"CheckUpdate", "IsManualUpdate=n"}));
-    TKx2MainControl::ResetInstance();
 }
 
 TEST(ViewFramework, SwitchingGroupsJoinTicketsAndOrderBooks) {

@@ -511,17 +511,26 @@ bool zubSSMClient::login(const QString& user, const QString& password, const QSt
                        value99,
                        QStringLiteral("110"),
                        value110};
+    return sendGrantRequest(fields, ssmLogin, ssmSession, user, session, userOut, entitlement,
+                            timeout);
+}
+
+// Login and password check end alike: the optional entitlement and session, one line out,
+// and the wait for the grant.
+bool zubSSMClient::sendGrantRequest(QStringList fields, TSSMMsgType request, TSSMMsgType expected,
+                                    const QString& user, QString& session, QString& userOut,
+                                    QString& entitlement, int timeout) {
     if (!entitlement.isEmpty())
         fields << QStringLiteral("157") << entitlement;
     if (!session.isEmpty())
         fields << QStringLiteral("199") << session;
-    const Record record = newRecord(ssmLogin, user);
+    const Record record = newRecord(request, user);
     QByteArray line;
     if (!zubBuildLine(fields, line))
         return refuse();
     requests.push_back(record);
     SendToServer(line);
-    return finishGrant(record, waitFor(record, timeout), ssmSession, session, userOut, entitlement);
+    return finishGrant(record, waitFor(record, timeout), expected, session, userOut, entitlement);
 }
 
 bool zubSSMClient::CheckPassword(TSSMUserType userType, const QString& user,
@@ -534,18 +543,8 @@ bool zubSSMClient::CheckPassword(TSSMUserType userType, const QString& user,
                        user,
                        QStringLiteral("21"),
                        password};
-    if (!entitlement.isEmpty())
-        fields << QStringLiteral("157") << entitlement;
-    if (!session.isEmpty())
-        fields << QStringLiteral("199") << session;
-    const Record record = newRecord(ssmCheckpwd, user);
-    QByteArray line;
-    if (!zubBuildLine(fields, line))
-        return refuse();
-    requests.push_back(record);
-    SendToServer(line);
-    return finishGrant(record, waitFor(record, timeout), ssmCheckpwd, session, userOut,
-                       entitlement);
+    return sendGrantRequest(fields, ssmCheckpwd, ssmCheckpwd, user, session, userOut, entitlement,
+                            timeout);
 }
 
 bool zubSSMClient::verify(QString& user, QString& session, QString& entitlement, int timeout,

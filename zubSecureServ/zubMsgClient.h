@@ -258,6 +258,9 @@ private:
     void timeOut(const Record& record);
     bool refuse();
     // The common end of login and CheckPassword.
+    bool sendGrantRequest(QStringList fields, TSSMMsgType request, TSSMMsgType expected,
+                          const QString& user, QString& session, QString& userOut,
+                          QString& entitlement, int timeout);
     bool finishGrant(const Record& record, Wait wait, TSSMMsgType expected, QString& session,
                      QString& userOut, QString& entitlement);
 

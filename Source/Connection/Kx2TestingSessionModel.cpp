@@ -801,7 +801,7 @@ void TKx2TestingSessionModel::LoadHalvikDLL(const QString& file) {
 bool TKx2TestingSessionModel::InitLoginRequest() {
     if (!m_halvik || !m_halvik->HasInitLogin())
         return false;
-    try {
+    return callHalvik(QStringLiteral("InitLogin"), m_pendingInitLogin, [this] {
         QString ip, location;
         externalAddress(ip, location);
         const QString request =
@@ -812,22 +812,13 @@ bool TKx2TestingSessionModel::InitLoginRequest() {
                         {QStringLiteral("ClientIP"), ip},
                         {QStringLiteral("MACAddress"), GetMacAddress()}});
         m_halvik->InitLogin(request, &TKx2TestingSessionModel::ProcessInitLoginReqCallback, this);
-        zubLogMsg(QStringLiteral("Call halvik InitLogin"), zubLogInfo);
-        m_pendingInitLogin = true;
-        m_requestStart = unixSeconds();
-        return true;
-    } catch (const std::exception& error) {
-        zubLogMsg(QStringLiteral("Call halvik InitLogin exception:") +
-                      QString::fromLocal8Bit(error.what()),
-                  zubLogInfo);
-        return false;
-    }
+    });
 }
 
 bool TKx2TestingSessionModel::BindDeviceRequest(const QString& code) {
     if (!m_halvik || !m_halvik->HasBindDevice())
         return false;
-    try {
+    return callHalvik(QStringLiteral("BindDevice"), m_pendingBindDevice, [this, &code] {
         QString ip, location;
         externalAddress(ip, location);
         const QString request =
@@ -840,12 +831,21 @@ bool TKx2TestingSessionModel::BindDeviceRequest(const QString& code) {
                         {QStringLiteral("MACAddress"), GetMacAddress()},
                         {QStringLiteral("Location"), location}});
         m_halvik->BindDevice(request, &TKx2TestingSessionModel::ProcessBindDeviceReqCallback, this);
-        zubLogMsg(QStringLiteral("Call halvik BindDevice"), zubLogInfo);
-        m_pendingBindDevice = true;
+    });
+}
+
+// Both requests go out alike: the library call, a log line, the pending flag and the start
+// of the wait; an exception on the way is logged and the request counts as not sent.
+bool TKx2TestingSessionModel::callHalvik(const QString& name, bool& pending,
+                                         const std::function<void()>& call) {
+    try {
+        call();
+        zubLogMsg(QStringLiteral("Call halvik ") + name, zubLogInfo);
+        pending = true;
         m_requestStart = unixSeconds();
         return true;
     } catch (const std::exception& error) {
-        zubLogMsg(QStringLiteral("Call halvik BindDevice exception:") +
+        zubLogMsg(QStringLiteral("Call halvik ") + name + QStringLiteral(" exception:") +
                       QString::fromLocal8Bit(error.what()),
                   zubLogInfo);
         return false;

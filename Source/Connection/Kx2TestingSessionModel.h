@@ -82,6 +82,7 @@ public:
     bool NotDBMode() const { return m_notDBMode; }
 
 private:
+    bool callHalvik(const QString& name, bool& pending, const std::function<void()>& call);
     // The answers of the library, on the GUI thread.
     void InitLoginAnswered(const QString& answer);
     void BindDeviceAnswered(const QString& answer);

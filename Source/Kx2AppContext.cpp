@@ -6,7 +6,9 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ColorManager.h"
 #include "Kx2ConnectionManager.h"
+#include "LanguageControl.h"
 #include "LoginDialog.h"
+#include "PropertySetting.h"
 #include "SecurityLink.h"
 #include "UserConfigMgr.h"
 #include "WrappedZUBServiceClient.h"
@@ -58,6 +60,14 @@ TAppContext* TAppContext::GetInstance() {
 
 void TAppContext::SetInstance(TAppContext* context) {
     registeredContext() = context;
+}
+
+void TAppContext::BindLanguageSwitching() {
+    // The package's switcher lives as long as the program, as its own language does.
+    static TPropertySetting priceFrames;
+    TLanguageControl::GetInstance().OnPriceFramesChangeLanguage = [](int language) {
+        priceFrames.ChangeLanguage(language);
+    };
 }
 
 void TAppContext::Terminate() {

@@ -64,6 +64,10 @@ public:
     // The login attempts the dialog allows.
     static inline int MaxLoginAttempts = 5;
 
+    // Binds what the login dialog already uses of the packages: the price frames switch
+    // their language with the program. The start-up calls it once, before the context.
+    static void BindLanguageSwitching();
+
     // The application's own "terminate": the login ends the program through it, and the
     // start-up reads it before it creates any window.
     static void Terminate();

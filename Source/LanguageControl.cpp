@@ -2,6 +2,7 @@
 
 #include "rtException.h"
 #include "rtLanguageModule.h"
+#include "zubBroker.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -38,6 +39,7 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
         if (locale == 0)
             return;
         const bool loaded = rt::LoadNewResourceModule(ProgramFile, locale);
+        // The price frames' own variable: the broker file is decoded with it when it loads.
         BrokerCodePage = index == 2 ? 950 : index == 3 ? 936 : 0;
         if (!loaded)
             return;

@@ -17,8 +17,8 @@ public:
     // The locale of a language index (2057, 3076, 2052), 0 for others.
     static int LocaleOf(int index);
 
-    // Hooks through which the packages switch their own texts; they are bound by the
-    // packages when they load.
+    // Hooks through which the packages switch their own texts; the start-up binds them
+    // (TAppContext::BindLanguageSwitching) before the login dialog can switch.
     std::function<void(int)> OnPriceFramesChangeLanguage;
     std::function<void(int)> OnChartChangeLanguage;
     std::function<void(int)> OnOptionFramesChangeLanguage;
@@ -26,8 +26,6 @@ public:
     // hub fires its language channel from here).
     std::function<void(int)> OnLanguageChanged;
 
-    // The code page broker names are decoded with: 0, 950 or 936.
-    int BrokerCodePage = 0;
     // The program file whose language modules are looked for (the running program unless
     // changed).
     QString ProgramFile;

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
+#include <QtMath>
 
 namespace rt {
 
@@ -404,7 +406,21 @@ bool TStringGrid::SelectCell(int col, int row) {
 }
 
 int TStringGrid::TextWidth(const QString& text, const QFont* f) const {
-    return QFontMetrics(f ? *f : font()).horizontalAdvance(text);
+    // The width the text is drawn with: whole-pixel metrics round every glyph on its own
+    // and can come out pixels short of the drawn text, which would cut its last digit.
+    return qCeil(QFontMetricsF(f ? *f : font()).horizontalAdvance(text));
+}
+
+int TStringGrid::ContentWidth(int col) const {
+    int widest = 0;
+    for (int r = 0; r < m_rowCount; ++r) {
+        const CellData* data = cell(col, r);
+        if (!data || data->text.isEmpty())
+            continue;
+        const QFont f = CellFont(col, r);
+        widest = qMax(widest, TextWidth(data->text, &f));
+    }
+    return widest + 2 * kTextInset;
 }
 
 int TStringGrid::TextHeight(const QString& text, const QFont* f) const {
@@ -452,16 +468,23 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         data->laidOutFont = f;
         data->laidOutValid = true;
     }
-    const QRect area = rect.adjusted(2, 0, -2, 0);
+    // The inset is breathing room, not a limit: a text that is wider than the inset area
+    // but fits the cell gives up the inset evenly on both sides, so no character of a
+    // value that fits its cell is ever cut off.
     const QSizeF size = data->laidOut.size();
-    qreal x = align == alRight    ? area.right() + 1 - size.width()
-              : align == alCenter ? area.left() + (area.width() - size.width()) / 2
-                                  : area.left();
-    qreal y = area.top() + (area.height() - size.height()) / 2;
-    bool clip = size.width() > area.width() || size.height() > area.height();
+    const qreal inset = qBound(qreal(0), (rect.width() - size.width()) / 2, qreal(kTextInset));
+    const qreal left = rect.left() + inset, right = rect.left() + rect.width() - inset;
+    qreal x = align == alRight    ? right - size.width()
+              : align == alCenter ? rect.left() + (rect.width() - size.width()) / 2
+                                  : left;
+    qreal y = rect.top() + (rect.height() - size.height()) / 2;
+    bool clip = size.width() > rect.width() || size.height() > rect.height();
+    // Less than a pixel between the text and a grid line reads as cut: the owner is told.
+    if (size.width() + 2 > rect.width())
+        m_overflow = true;
     if (clip) {
         painter.save();
-        painter.setClipRect(area, Qt::IntersectClip);
+        painter.setClipRect(rect, Qt::IntersectClip);
     }
     painter.drawStaticText(QPointF(x, y), data->laidOut);
     if (clip)
@@ -470,6 +493,7 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
     m_repaintPending = false;
+    m_overflow = false;
     QPainter painter(this);
     m_paintFont = nullptr;
     m_paintColor = TColor(-1);
@@ -502,6 +526,18 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
             x += w + m_gridLineWidth;
         }
         y += h + m_gridLineWidth;
+    }
+    // The owner widens its columns after the paint, never inside it.
+    if (m_overflow && OnTextOverflow && !m_overflowPending) {
+        m_overflowPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_overflowPending = false;
+                if (OnTextOverflow)
+                    OnTextOverflow();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -536,7 +572,8 @@ bool TStringGrid::event(QEvent* event) {
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, this);
+            // Hints carry names from files and servers: shown as they are, never as markup.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(hint), this);
         return true;
     }
     return QWidget::event(event);

@@ -111,6 +111,12 @@ public:
 
     // Text measures in a font (the grid's own when none is given).
     int TextWidth(const QString& text, const QFont* font = nullptr) const;
+    // The width a column needs to draw every text it holds, each in its cell's font, with
+    // the text inset on both sides.
+    int ContentWidth(int col) const;
+    // Blank pixels kept on each side of a cell's text while the cell has room for them; a
+    // text that fits the cell but not the inset uses the inset rather than being cut.
+    static constexpr int kTextInset = 2;
     int TextHeight(const QString& text, const QFont* font = nullptr) const;
 
     // Events. Mouse positions are widget coordinates.
@@ -121,6 +127,9 @@ public:
         OnMouseDown;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseUp;
     std::function<void(QPoint pos)> OnDblClick;
+    // A paint found a text that does not fit its cell with a pixel to spare on each side;
+    // called once after that paint, so the owner can widen its columns at once.
+    std::function<void()> OnTextOverflow;
 
     // Renders the grid into an image of its drawn size (tests and benchmarks).
     QImage renderToImage();
@@ -175,6 +184,8 @@ private:
     int m_col = -1;
     int m_row = -1;
     bool m_repaintPending = false;
+    bool m_overflow = false;
+    bool m_overflowPending = false;
     // What the painter holds during a paint, so unchanged fonts and colours are not set again.
     const QFont* m_paintFont = nullptr;
     TColor m_paintColor = 0;

@@ -65,9 +65,15 @@ void TAMSPrice::fitToFrame() {
     AMSPrice->IsAutoWidthAndHeight = true;
     AMSPrice->resizeColumns();
     AMSPrice->AdjustWidthAndHeight();
-    QSize size = AMSPrice->PreferredRect.size();
-    if (size.isEmpty())
+    // The preferred size is the outer size of a host window: it holds the allowance for the
+    // window's border and caption. The client area here is the frame alone; the window
+    // manager adds the border itself, so the allowance would be counted a second time.
+    QSize size = AMSPrice->PreferredRect.size() -
+                 QSize(TAMSPriceFr::PreferredMarginWidth, TAMSPriceFr::PreferredMarginHeight);
+    if (AMSPrice->PreferredRect.isEmpty() || size.isEmpty())
         size = AMSPrice->size();
+    // Nothing of the frame is cut off, whatever its footer and separators measure.
+    size = size.expandedTo(AMSPrice->minimumSizeHint());
     AMSPrice->setGeometry(QRect(QPoint(0, 0), size));
     resize(size);
 }

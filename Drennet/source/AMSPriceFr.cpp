@@ -17,19 +17,23 @@
 #include "zubsymbolmap.h"
 #include "AMSPriceQuoteFrm.h"
 #include "FennickSet.h"
+#include "KX2Dialogs.h"
 #include "detailFr.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFontDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -61,17 +65,28 @@ QFont arialBold(int size) {
     return f;
 }
 
-// A font size moved by k away from zero (a negative size is a pixel height).
-QFont movedFont(QFont f, int k) {
-    if (f.pointSize() > 0)
-        f.setPointSize(qMax(1, f.pointSize() + k));
-    else if (f.pixelSize() > 0)
-        f.setPixelSize(qMax(1, f.pixelSize() + k));
+// Every size of the frame is in points: the designed sizes are points, and so are the sizes
+// of fonts chosen in the font dialog. A font given in pixels (the designed Fixedsys is 16
+// pixels high) is taken at the screen's resolution, so a step against the reference size
+// never mixes the two units.
+QFont inPoints(QFont f) {
+    if (f.pointSizeF() <= 0 && f.pixelSize() > 0) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        f.setPointSizeF(f.pixelSize() * 72.0 / (dpi > 0 ? dpi : 96.0));
+    }
     return f;
 }
 
 int fontSize(const QFont& f) {
-    return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
+    return qRound(inPoints(f).pointSizeF());
+}
+
+// A font moved by k points (never below one point).
+QFont movedFont(QFont f, int k) {
+    f = inPoints(f);
+    f.setPointSizeF(qMax(qreal(1), f.pointSizeF() + k));
+    return f;
 }
 
 // "%.0f" of a total; whole totals (the usual case) are written without the printf round.
@@ -127,6 +142,8 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     connect(symbolEdit, &QLineEdit::returnPressed, this, [this] { setSymbol(symbolEdit->text()); });
     Label1 = new QLabel(Panel3);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // Names and notices come from the server: shown as sent, never read as markup.
+    Label1->setTextFormat(Qt::PlainText);
     warrantBox = new Fennick::TColorCombobox(Panel3);
     warrantBox->setObjectName(QStringLiteral("warrantBox"));
     relatedBox = new Fennick::TColorCombobox(Panel3);
@@ -198,8 +215,10 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     Panel2->setObjectName(QStringLiteral("Panel2"));
     freeLabel1 = new QLabel(Panel2);
     freeLabel1->setObjectName(QStringLiteral("freeLabel1"));
+    freeLabel1->setTextFormat(Qt::PlainText);
     freeLabel2 = new QLabel(Panel2);
     freeLabel2->setObjectName(QStringLiteral("freeLabel2"));
+    freeLabel2->setTextFormat(Qt::PlainText);
     shieldBtn = new QPushButton(QStringLiteral("LOCK"), Panel2);
     shieldBtn->setObjectName(QStringLiteral("shieldBtn"));
     shieldBtn->hide();
@@ -221,10 +240,12 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     SelectFont = PopupMenu1->addAction(QStringLiteral("Font..."));
     SelectFont->setObjectName(QStringLiteral("SelectFont"));
     SelectFont->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    // The shortcut works wherever the frame has the focus, not only while the menu is open.
+    SelectFont->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(SelectFont);
     connect(SelectFont, &QAction::triggered, this, [this] {
-        bool ok = false;
-        QFont f = QFontDialog::getFont(&ok, getTextFont(), this);
-        if (ok)
+        QFont f = getTextFont();
+        if (KX2FontDialog(f, this))
             setTextFont(f);
     });
     warrantDetail = PopupMenu1->addAction(QStringLiteral("Detail"));
@@ -247,10 +268,22 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
         m_cellPicked = can;
     };
     applyMouseMode();
+    // A value wider than the column it arrived in (a longer volume, a wider sign) widens
+    // the columns at once: the widths are otherwise redone only when the code changes.
+    for (rt::TStringGrid* g : {LeftPriceGrid, RightPriceGrid})
+        g->OnTextOverflow = [this] {
+            resizeColumns();
+            if (IsAutoWidthAndHeight) {
+                AdjustWidthAndHeight();
+                if (OnSymbolChange)
+                    OnSymbolChange(this);
+            }
+        };
 
     // The designed price font: Fixedsys 16 pixels high.
     QFont designed(QStringLiteral("Fixedsys"));
     designed.setPixelSize(16);
+    designed = inPoints(designed);
     RightPriceGrid->setFont(designed);
     LeftPriceGrid->setFont(designed);
     queueGrid->setFont(designed);
@@ -736,9 +769,6 @@ void TAMSPriceFr::buildQuoteFrm() {
     m_quoteFrm->pChange->setFont(change);
     rt::TStringGrid* pg = m_quoteFrm->PriceGrid;
     pg->setDefaultRowHeight(24);
-    const int widths[] = {70, 80, 70, 80};
-    for (int c = 0; c < 4; ++c)
-        pg->setColWidths(c, widths[c]);
     pg->setFont(RightPriceGrid->font());
     pg->setCells(0, 0, QStringLiteral("BID"));
     pg->setCells(2, 0, QStringLiteral("ASK"));
@@ -746,8 +776,6 @@ void TAMSPriceFr::buildQuoteFrm() {
     pg->setCells(2, 1, QStringLiteral("ASK SIZE"));
     rt::TStringGrid* ig = m_quoteFrm->InfoGrid;
     ig->setDefaultColWidth(80);
-    for (int c = 0; c < 5; ++c)
-        ig->setColWidths(c, 80);
     QFont bold = font();
     bold.setBold(true);
     ig->setFont(bold);
@@ -764,6 +792,7 @@ void TAMSPriceFr::buildQuoteFrm() {
         ig->setCells(c, 0, QLatin1String(upper[c]));
         ig->setCells(c, 2, QLatin1String(lower[c]));
     }
+    fitQuoteColumns();
     applyQuoteColors();
 }
 
@@ -813,6 +842,23 @@ void TAMSPriceFr::fillQuoteFrm() {
                  orEmpty(131, cachedFormatfloat(m_item->getValue(131), -2, false, false, false)));
     ig->setCells(4, 3,
                  orEmpty(132, cachedFormatfloat(m_item->getValue(132), -2, false, false, false)));
+    fitQuoteColumns();
+}
+
+void TAMSPriceFr::fitQuoteColumns() {
+    // The designed widths are the least a column gets: labels such as "BID SIZE" in the
+    // price font, and turnovers in the larger bold font, need more.
+    static const int priceWidths[] = {70, 80, 70, 80};
+    rt::TStringGrid* pg = m_quoteFrm->PriceGrid;
+    for (int c = 0; c < 4; ++c)
+        pg->setColWidths(c, qMax(priceWidths[c], pg->ContentWidth(c)));
+    pg->setDefaultRowHeight(qMax(24, pg->TextHeight(QStringLiteral("Mp"))));
+    pg->setFixedSize(pg->GridWidth(), pg->GridHeight());
+    m_quoteFrm->pLeft->setFixedWidth(qMax(310, pg->GridWidth()));
+    rt::TStringGrid* ig = m_quoteFrm->InfoGrid;
+    for (int c = 0; c < 5; ++c)
+        ig->setColWidths(c, qMax(80, ig->ContentWidth(c)));
+    ig->setMinimumSize(ig->GridWidth(), ig->GridHeight());
 }
 
 void TAMSPriceFr::quotePick(rt::TStringGrid* grid, QPoint pos, bool priceGrid) {
@@ -1411,6 +1457,7 @@ void TAMSPriceFr::fillLinkBoxes() {
         box->addItems(clean);
         box->setEditable(true);
         box->setEditText(caption);
+        fitBoxToCaption(box, caption);
         box->show();
     };
     QString a135 = m_item->getValue(135), a136 = m_item->getValue(136);
@@ -1434,6 +1481,21 @@ void TAMSPriceFr::fillLinkBoxes() {
     bool detail = type == 1 || type == 4;
     warrantDetail->setEnabled(detail);
     warrantDetail->setVisible(detail);
+}
+
+void TAMSPriceFr::fitBoxToCaption(QComboBox* box, const QString& caption) {
+    // The caption is all the box says: it is shown whole, from its first letter, however
+    // long it is in the box's font ("Liquidity Provider" is wider than the designed box).
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    // A line edit keeps a few pixels on each side of its text, inside its frame.
+    const int text = box->fontMetrics().horizontalAdvance(caption) + 8;
+    const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                        QSize(text, box->height()), box);
+    box->resize(qMax(89, needed.width()), box->height());
+    if (QLineEdit* edit = box->lineEdit())
+        edit->setCursorPosition(0);
 }
 
 void TAMSPriceFr::placeLinkBoxes() {
@@ -1758,14 +1820,17 @@ QFont TAMSPriceFr::getTextFont() const {
     return RightPriceGrid->font();
 }
 
-void TAMSPriceFr::setTextFont(const QFont& font) {
+void TAMSPriceFr::setTextFont(const QFont& chosen) {
     m_inFontChange = true;
+    const QFont font = inPoints(chosen);
     int n = std::abs(fontSize(font)), o = std::abs(fontSize(RightPriceGrid->font()));
     int b = bestRow(), L = m_limitRows;
     RightPriceGrid->setFont(font);
     RightPriceGrid->setDefaultRowHeight(RightPriceGrid->TextHeight(QStringLiteral("Mp")));
-    if (m_quoteFrm)
+    if (m_quoteFrm) {
         m_quoteFrm->PriceGrid->setFont(font);
+        fitQuoteColumns();
+    }
     LeftPriceGrid->setFont(font);
     LeftPriceGrid->setDefaultRowHeight(LeftPriceGrid->TextHeight(QStringLiteral("Mp")));
     LeftPriceGrid->setCellFont(1, L + 6, m_lastPriceFont);
@@ -1795,29 +1860,30 @@ void TAMSPriceFr::setTextFont(const QFont& font) {
 }
 
 void TAMSPriceFr::resizeColumns() {
-    auto measure = [](rt::TStringGrid* g, int col, const QFont& f, int minChars, bool skipTrades) {
+    // Each column is as wide as its widest text as drawn (trailing blanks that keep the
+    // decimals aligned included), measured in the column's reference font and in the cell's
+    // own font, whichever is wider, plus 2 pixels; at least minChars "8"s wide.
+    auto measure = [](rt::TStringGrid* g, int col, const QFont& f, int minChars) {
         int w = g->TextWidth(QString(minChars, u'8'), &f);
         for (int r = 0; r < g->RowCount(); ++r) {
-            if (skipTrades && r >= 1 && r <= 5)
+            QString t = g->Cells(col, r);
+            if (t.isEmpty())
                 continue;
-            QString t = rt::Trim(g->Cells(col, r)).left(15).rightJustified(minChars, u' ');
-            w = qMax(w, g->TextWidth(t, &f) + 2);
+            t = t.rightJustified(minChars, u' ');
+            const QFont own = g->CellFont(col, r);
+            w = qMax(w, qMax(g->TextWidth(t, &f), g->TextWidth(t, &own)) + 2);
         }
         return w;
     };
-    int leftWidth = 0;
-    for (int c = 0; c < 2; ++c) {
-        int w = measure(LeftPriceGrid, c, LeftPriceGrid->font(), c == 0 ? 6 : 7, false);
-        LeftPriceGrid->setColWidths(c, w);
-        leftWidth += w;
-    }
+    for (int c = 0; c < 2; ++c)
+        LeftPriceGrid->setColWidths(
+            c, measure(LeftPriceGrid, c, LeftPriceGrid->font(), c == 0 ? 6 : 7));
     LeftPriceGrid->setFixedSize(LeftPriceGrid->GridWidth(), LeftPriceGrid->GridHeight());
     int d = depthRow(), b = bestRow();
-    bool trades = m_mode != Enhance2;
-    int w02 = qMax(measure(RightPriceGrid, 0, RightPriceGrid->CellFont(0, d), 7, trades),
-                   measure(RightPriceGrid, 2, RightPriceGrid->CellFont(2, d), 7, trades));
-    int w13 = qMax(measure(RightPriceGrid, 1, RightPriceGrid->CellFont(1, b), 6, trades),
-                   measure(RightPriceGrid, 3, RightPriceGrid->CellFont(3, b), 6, trades));
+    int w02 = qMax(measure(RightPriceGrid, 0, RightPriceGrid->CellFont(0, d), 7),
+                   measure(RightPriceGrid, 2, RightPriceGrid->CellFont(2, d), 7));
+    int w13 = qMax(measure(RightPriceGrid, 1, RightPriceGrid->CellFont(1, b), 6),
+                   measure(RightPriceGrid, 3, RightPriceGrid->CellFont(3, b), 6));
     if (!m_inLayoutSwitch) {
         RightPriceGrid->setColWidths(0, w02);
         RightPriceGrid->setColWidths(2, w02);
@@ -1825,16 +1891,23 @@ void TAMSPriceFr::resizeColumns() {
         RightPriceGrid->setColWidths(3, w13);
         RightPriceGrid->setFixedSize(RightPriceGrid->GridWidth(), RightPriceGrid->GridHeight());
     }
+    // Highlighted brokers are drawn bold: the columns leave room for a bold number.
+    QFont bold = queueGrid->font();
+    bold.setBold(true);
+    auto queueWidth = [&](int chars) {
+        const QString eights(chars, u'8');
+        return qMax(queueGrid->TextWidth(eights), queueGrid->TextWidth(eights, &bold)) + 2;
+    };
     int colWidth;
     if (m_showBrokerName) {
-        colWidth = queueGrid->TextWidth(QString(8, u'8')) + 2;
+        colWidth = queueWidth(8);
         queueGrid->setColCount(6);
         for (int c = 0; c < 6; ++c)
             queueGrid->setColWidths(c, colWidth);
         queueGrid->setColWidths(2, 0);
         queueGrid->setColWidths(3, 0);
     } else {
-        colWidth = queueGrid->TextWidth(QString(4, u'8')) + 2;
+        colWidth = queueWidth(4);
         queueGrid->setColCount(8);
         for (int c = 0; c < 8; ++c)
             queueGrid->setColWidths(c, colWidth);
@@ -1845,7 +1918,6 @@ void TAMSPriceFr::resizeColumns() {
         queueGrid->setColFont(7, askFont);
     }
     queueGrid->setFixedSize(queueGrid->GridWidth(), queueGrid->GridHeight());
-    Q_UNUSED(leftWidth);
 }
 
 void TAMSPriceFr::AdjustWidthAndHeight() {
@@ -1856,7 +1928,8 @@ void TAMSPriceFr::AdjustWidthAndHeight() {
     int w = (queueGrid->isVisibleTo(this) ? qMax(255, queueGrid->GridWidth()) : 0) +
             (RightPriceGrid->isVisibleTo(this) ? RightPriceGrid->GridWidth() : 0) +
             (LeftPriceGrid->isVisibleTo(this) ? LeftPriceGrid->GridWidth() : 0);
-    PreferredRect = QRect(0, 0, w + 16, h + Panel3->height() + Panel2->height() + 36);
+    PreferredRect = QRect(0, 0, w + PreferredMarginWidth,
+                          h + Panel3->height() + Panel2->height() + PreferredMarginHeight);
 }
 
 void TAMSPriceFr::setShowBrokerQueue(bool show) {

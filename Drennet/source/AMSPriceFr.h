@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QMenu;
 class QAction;
@@ -116,6 +117,10 @@ public:
     QFont getTextFont() const;
     void resizeColumns();
     void AdjustWidthAndHeight();
+    // What the preferred size allows beyond the frame's content for a host window's border
+    // and caption.
+    static constexpr int PreferredMarginWidth = 16;
+    static constexpr int PreferredMarginHeight = 36;
 
     QString exchange() const { return m_exchange; }
     TAttrObject* currentItem() const { return m_item; }
@@ -224,6 +229,7 @@ private:
     void fillMarkers();
     void fillLinkBoxes();
     void placeLinkBoxes();
+    static void fitBoxToCaption(QComboBox* box, const QString& caption);
     void fillExtraInfo();
     QString extraValue(int attr) const;
     bool isCallableContract();
@@ -232,6 +238,7 @@ private:
     const TcolList* shortListOf(bool& full);
     void buildQuoteFrm();
     void fillQuoteFrm();
+    void fitQuoteColumns();
     void quotePick(rt::TStringGrid* grid, QPoint pos, bool priceGrid);
     void applyQuoteColors();
     void greyRow(TAttrObject* row, int state);

@@ -15,12 +15,15 @@ TAMSPriceQuoteFrm::TAMSPriceQuoteFrm(QWidget* owner) : QWidget(owner) {
     pLast->setObjectName(QStringLiteral("pLast"));
     pLastPrice = new QLabel(pLast);
     pLastPrice->setObjectName(QStringLiteral("pLastPrice"));
+    // Values and times come from the server: shown as sent, never read as markup.
+    pLastPrice->setTextFormat(Qt::PlainText);
     QFont bold(QStringLiteral("Tahoma"));
     bold.setBold(true);
     pLastPrice->setFont(bold);
     pLastPrice->installEventFilter(this);
     pChange = new QLabel(pLast);
     pChange->setObjectName(QStringLiteral("pChange"));
+    pChange->setTextFormat(Qt::PlainText);
     auto* last = new QVBoxLayout(pLast);
     last->setContentsMargins(4, 2, 4, 2);
     last->addWidget(pLastPrice);
@@ -33,6 +36,7 @@ TAMSPriceQuoteFrm::TAMSPriceQuoteFrm(QWidget* owner) : QWidget(owner) {
     PriceGrid->setAlignment(rt::alRight);
     lTime = new QLabel(pLeft);
     lTime->setObjectName(QStringLiteral("lTime"));
+    lTime->setTextFormat(Qt::PlainText);
     auto* left = new QVBoxLayout(pLeft);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);

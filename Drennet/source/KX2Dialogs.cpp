@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 namespace {
 KX2InputQueryHook g_inputHook;
+KX2FontDialogHook g_fontHook;
 
 int mulDiv(int number, int numerator, int denominator) {
     return int((qint64(number) * numerator + denominator / 2) / denominator);
@@ -99,8 +101,11 @@ bool KX2InputQuery(const QString& caption, const QString& prompt, QString& value
     auto hu = [&](int units) { return mulDiv(units, avgWidth, 4); };
     auto vu = [&](int units) { return mulDiv(units, charHeight, 8); };
 
-    auto* label = new QLabel(prompt, form.get());
+    auto* label = new QLabel(form.get());
     label->setObjectName(QStringLiteral("Prompt"));
+    // Prompts can carry names and texts from elsewhere: shown as written, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(prompt);
     label->setWordWrap(true);
     label->setMaximumWidth(hu(164));
     label->move(hu(8), vu(8));
@@ -141,5 +146,23 @@ bool KX2InputQuery(const QString& caption, const QString& prompt, QString& value
 KX2InputQueryHook KX2SetInputQueryHook(KX2InputQueryHook hook) {
     KX2InputQueryHook previous = std::move(g_inputHook);
     g_inputHook = std::move(hook);
+    return previous;
+}
+
+bool KX2FontDialog(QFont& font, QWidget* parent) {
+    if (g_fontHook)
+        return g_fontHook(font);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return false;
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+    if (ok)
+        font = chosen;
+    return ok;
+}
+
+KX2FontDialogHook KX2SetFontDialogHook(KX2FontDialogHook hook) {
+    KX2FontDialogHook previous = std::move(g_fontHook);
+    g_fontHook = std::move(hook);
     return previous;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QFont;
 class QLineEdit;
 class QWidget;
 
@@ -48,3 +49,10 @@ bool KX2InputQuery(const QString& caption, const QString& prompt, QString& value
 // is cancelled. Returns the previous hook.
 using KX2InputQueryHook = std::function<int(QDialog& dialog, QLineEdit& edit)>;
 KX2InputQueryHook KX2SetInputQueryHook(KX2InputQueryHook hook);
+
+// The platform's font dialog, opened with font. True with the chosen font in font; false,
+// font unchanged, when cancelled or where no one can answer (offscreen, without a hook).
+bool KX2FontDialog(QFont& font, QWidget* parent);
+// Answers the font dialog instead of showing it (tests); returns the previous hook.
+using KX2FontDialogHook = std::function<bool(QFont& font)>;
+KX2FontDialogHook KX2SetFontDialogHook(KX2FontDialogHook hook);

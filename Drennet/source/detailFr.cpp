@@ -50,9 +50,24 @@ void TdetailFr::setColList(const TcolList* list) {
     QFont f = grid->font();
     int size = std::abs(f.pointSize() > 0 ? f.pointSize() : f.pixelSize());
     grid->setDefaultRowHeight(int(std::ceil(size * PriceFrame_Default_Font_Ratio)));
-    setFixedSize(grid->GridWidth(), grid->GridHeight());
     if (m_item)
         refreshData();
+    fitColumns();
+    setFixedSize(grid->GridWidth(), grid->GridHeight());
+}
+
+bool TdetailFr::fitColumns() {
+    // Labels such as "Expiration" and values such as dates are wider than the designed
+    // columns in most fonts; a cut value would read as another value.
+    bool grew = false;
+    for (int c = 0; c < 2; ++c) {
+        const int wanted = qMax(grid->DefaultColWidth(), grid->ContentWidth(c));
+        if (wanted > grid->ColWidths(c)) {
+            grid->setColWidths(c, wanted);
+            grew = true;
+        }
+    }
+    return grew;
 }
 
 void TdetailFr::setAutoUpdate(bool on) {
@@ -69,6 +84,9 @@ void TdetailFr::refreshData() {
         PColinfo c = m_list->getColInfo(r);
         grid->setCells(1, r, formatter ? formatter(m_item, c->attr, c->precision) : QString());
     }
+    // A value that outgrows its column widens the frame, and with it the window around it.
+    if (fitColumns() && grid->GridWidth() > width())
+        setMinimumWidth(grid->GridWidth());
 }
 
 void TdetailFr::processMessage(void*) {

@@ -29,6 +29,9 @@ public:
     TFormatter formatter;
 
 private:
+    // Widens both columns to their widest label or value; answers whether one grew.
+    bool fitColumns();
+
     TAttrObject* m_item = nullptr;
     const TcolList* m_list = nullptr;
     bool m_autoUpdate = true;

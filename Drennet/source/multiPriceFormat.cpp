@@ -1,6 +1,7 @@
 #include "multiPriceFormat.h"
 
 #include "PriceSource.h"
+#include "rtException.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
 #include "PropertySetting.h"
@@ -123,8 +124,14 @@ int spreadPrecision(const TAttrObject* item, const QString& value, int P) {
             double multiplier = 1;
             if (!rt::TryStrToFloat(rt::Trim(item->getValue(1504)), multiplier))
                 multiplier = 1;
-            result = FOnGetPrecisionBySpread(item->getValue(73), price) -
-                     int(std::trunc(std::log10(multiplier)));
+            // The logarithm of a multiplier of 0 or below has no value; such a multiplier
+            // is a fault of the data, reported like any other failure of this reckoning.
+            const double magnitude = std::log10(multiplier);
+            if (!(multiplier > 0) || !std::isfinite(magnitude))
+                throw rt::Exception(
+                    QStringLiteral("Invalid price multiplier %1").arg(item->getValue(1504)));
+            result =
+                FOnGetPrecisionBySpread(item->getValue(73), price) - int(std::trunc(magnitude));
             if (result <= 0)
                 result = -1;
         }

@@ -39,6 +39,8 @@ TpriceBr::TpriceBr(QWidget* owner) : QWidget(owner) {
     for (QLabel** l : {&Label1, &Label2, &Label3, &Label4}) {
         *l = new QLabel(splitter);
         (*l)->setFont(fixed);
+        // Values come from the server: shown as sent, never read as markup.
+        (*l)->setTextFormat(Qt::PlainText);
         (*l)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         splitter->addWidget(*l);
     }

@@ -110,7 +110,7 @@ TEST(QuoteFrameFonts, LayoutFontsMoveWithThePriceFontSize) {
         };
         EXPECT_EQ(sizes(), (std::vector<int>{16, 16, 9, 8})) << mode;
         QFont larger = fr.getTextFont();
-        larger.setPixelSize(larger.pixelSize() + 2);
+        larger.setPointSize(larger.pointSize() + 2);
         fr.setTextFont(larger);
         EXPECT_EQ(sizes(), (std::vector<int>{18, 18, 11, 10})) << mode;
         EXPECT_EQ(size(fr.LeftPriceGrid->CellFont(1, 6)), 14);  // the last-price font
@@ -133,26 +133,26 @@ TEST(QuoteFrameFonts, AutoFitSizesTheFontToTwelveRowsOfTheFrame) {
     fr.autoSizeFont = true;
     host.show();
     int header = fr.Panel3->height(), footer = fr.Panel2->height();
-    auto rowOf = [&](int pixels) {
+    auto rowOf = [&](int points) {
         QFont f = fr.getTextFont();
-        f.setPixelSize(pixels);
+        f.setPointSize(points);
         return fr.RightPriceGrid->TextHeight("Mp", &f) + 2;
     };
     // The fitted font is the largest whose row fits, unless a step stopped changing it.
     auto fits = [&](int t) {
-        int px = fr.getTextFont().pixelSize();
-        return rowOf(px) <= t && (rowOf(px + 1) > t || rowOf(px + 1) == rowOf(px));
+        int pt = fr.getTextFont().pointSize();
+        return rowOf(pt) <= t && (rowOf(pt + 1) > t || rowOf(pt + 1) == rowOf(pt));
     };
     for (int t : {24, 13, 20}) {
-        int before = fr.getTextFont().pixelSize();
+        int before = fr.getTextFont().pointSize();
         fr.resize(400, t * 12 + 4 + header + footer);
-        EXPECT_TRUE(fits(t)) << t << ": " << fr.getTextFont().pixelSize();
-        EXPECT_NE(fr.getTextFont().pixelSize(), before) << t;
+        EXPECT_TRUE(fits(t)) << t << ": " << fr.getTextFont().pointSize();
+        EXPECT_NE(fr.getTextFont().pointSize(), before) << t;
     }
     fr.autoSizeFont = false;
-    int kept = fr.getTextFont().pixelSize();
+    int kept = fr.getTextFont().pointSize();
     fr.resize(400, 30 * 12 + 4 + header + footer);
-    EXPECT_EQ(fr.getTextFont().pixelSize(), kept);
+    EXPECT_EQ(fr.getTextFont().pointSize(), kept);
 }
 
 TEST(QuoteFrameSizing, QueueAndPreferredSize) {

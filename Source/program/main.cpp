@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     TUserConfigMgr::GetInstance();
     TKx2ApplicationProfile::GetInstance();
 
+    // The packages follow the program's language from the login dialog on.
+    TAppContext::BindLanguageSwitching();
+
     InitGlobalChrome();
     QApplication::setApplicationDisplayName(QStringLiteral("ValdrinSys Tessaline"));
     QApplication::setQuitOnLastWindowClosed(false);

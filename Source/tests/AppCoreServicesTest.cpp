@@ -1,9 +1,11 @@
 // Captions, language switching, sound alerts, the joystick names and the global selection.
 #include "GlobalSelection.h"
 #include "KX2AppInfoSettings.h"
+#include "Kx2AppContext.h"
 #include "Kx2ModelManager.h"
 #include "Kx2TestingSessionModel.h"
 #include "LanguageControl.h"
+#include "PropertySetting.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
 
@@ -12,6 +14,7 @@
 #include "rtCodePage.h"
 #include "rtLanguageModule.h"
 #include "rtSound.h"
+#include "zubBroker.h"
 #include "zubIni.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,7 @@ protected:
     void TearDown() override {
         control.OnPriceFramesChangeLanguage = nullptr;
         control.OnLanguageChanged = nullptr;
+        BrokerCodePage = 0;
         rt::resetResourceModule();
     }
     kx2test::TempDir dir;
@@ -122,7 +126,7 @@ TEST_F(LanguageControlTest, TwoLetterModuleIsFoundAndFormsReread) {
     control.ChangeLanguage(2, false);  // from the main window: only it is reread
     EXPECT_EQ(main.windowTitle(), QString::fromUtf8("主視窗"));
     EXPECT_EQ(login.button->text(), "Login");
-    EXPECT_EQ(control.BrokerCodePage, 950);
+    EXPECT_EQ(BrokerCodePage, 950);
 
     control.ChangeLanguage(2, true);
     EXPECT_EQ(login.button->text(), QString::fromUtf8("登入"));
@@ -134,13 +138,39 @@ TEST_F(LanguageControlTest, MissingModuleStillSwitchesPackagesAndCodePage) {
     MainForm main;
     control.ChangeLanguage(3, true);
     EXPECT_EQ(main.windowTitle(), "kx2");
-    EXPECT_EQ(control.BrokerCodePage, 936);
+    EXPECT_EQ(BrokerCodePage, 936);
     EXPECT_EQ(packages, QList<int>({3}));
     EXPECT_TRUE(changed.isEmpty());
 
     control.ChangeLanguage(0, true);  // index 0: only the packages hear of it
-    EXPECT_EQ(control.BrokerCodePage, 936);
+    EXPECT_EQ(BrokerCodePage, 936);
     EXPECT_EQ(packages, QList<int>({3, 0}));
+}
+
+TEST(LanguageBinding, TheProgramsSwitchReachesThePriceFramesAndTheirBrokerCodePage) {
+    kx2test::TempDir dir;
+    TLanguageControl& control = TLanguageControl::GetInstance();
+    const auto previousHook = control.OnPriceFramesChangeLanguage;
+    const QString previousFile = control.ProgramFile;
+    control.ProgramFile = dir.filePath("kx2");
+    TAppContext::BindLanguageSwitching();  // what the start-up binds before the login
+    struct Step {
+        int index, language, codePage;
+    };
+    for (const Step& step : {Step{3, 3, 936}, Step{2, 2, 950}, Step{1, 1, 0}}) {
+        control.ChangeLanguage(step.index, true);
+        EXPECT_EQ(CurrentLangID, step.language) << step.index;
+        EXPECT_EQ(BrokerCodePage, step.codePage) << step.index;
+        // The next broker file is decoded in the code page of the language.
+        zubBroker::setupBrokerMap();
+        ASSERT_TRUE(brokerHttp) << step.index;
+        EXPECT_EQ(brokerHttp->codePage, step.codePage) << step.index;
+    }
+    control.OnPriceFramesChangeLanguage = previousHook;
+    control.ProgramFile = previousFile;
+    CurrentLangID = 0;
+    BrokerCodePage = 0;
+    resetDrennetResourceModule();
 }
 
 TEST(SoundAlertTest, PlaysExistingFilesOnlyAndNamesJoystickInputs) {

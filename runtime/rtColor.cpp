@@ -1,4 +1,5 @@
 #include "rtColor.h"
+#include "rtColorNames.h"
 
 #include "rtSysUtils.h"
 
@@ -171,6 +172,11 @@ bool IdentToColor(const QString& ident, TColor& color) {
         }
     }
     return false;
+}
+
+void GetColorValues(const std::function<void(const QString& name)>& proc) {
+    for (const ColorIdent& entry : kIdents)
+        proc(QLatin1String(entry.name));
 }
 
 bool ColorToIdent(TColor color, QString& ident) {

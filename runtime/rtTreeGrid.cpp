@@ -1,0 +1,1268 @@
+#include "rtTreeGrid.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolTip>
+
+namespace rt {
+
+namespace {
+
+constexpr int kTreeGridTextMargin = 2;
+
+// A leading "<Color=...>" tag: the colour it names and the text behind it.
+bool treeGridTakeColorTag(QString& text, QColor& color) {
+    if (!text.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive))
+        return false;
+    int end = text.indexOf(QLatin1Char('>'));
+    if (end < 0)
+        return false;
+    bool ok = false;
+    QString value = text.mid(7, end - 7).trimmed();
+    TColor c = 0;
+    if (value.startsWith(QLatin1Char('$')))
+        c = TColor(value.mid(1).toUInt(&ok, 16));
+    else if (IdentToColor(value, c))
+        ok = true;
+    text = text.mid(end + 1);
+    if (ok)
+        color = toQColor(c);
+    return true;
+}
+
+}  // namespace
+
+TTreeGrid::TTreeGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFontMetrics metrics(font());
+    m_defaultRowHeight = metrics.height() + 4;
+    m_titleRowHeight = m_defaultRowHeight;
+    m_columns.resize(1);
+}
+
+TTreeGrid::~TTreeGrid() {
+    m_ending = true;
+    delete m_editor.data();
+}
+
+// ---- nodes and rows -----------------------------------------------------------------
+
+void TTreeGrid::SetRootNode(TTreeGridNode* root) {
+    if (m_editor)
+        EndEdit(false);
+    m_root = root;
+    m_row = -1;
+    m_topRow = 0;
+    NodesChanged();
+}
+
+void TTreeGrid::NodesChanged() {
+    if (m_editor && !m_ending)
+        EndEdit(false);
+    m_rowsValid = false;
+    changedLayout();
+}
+
+void TTreeGrid::changedLayout() {
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+void TTreeGrid::ensureRows() const {
+    if (!m_rowsValid)
+        rebuildRows();
+}
+
+void TTreeGrid::rebuildRows() const {
+    m_rows.clear();
+    m_rowHeights.clear();
+    m_rowsValid = true;
+    if (!m_root)
+        return;
+    // Pre-order walk without recursion: a deep tree must not exhaust the stack.
+    struct Frame {
+        TTreeGridNode* node;
+        int next;
+        int level;
+    };
+    QVector<Frame> stack;
+    stack.append({m_root, 0, -1});
+    while (!stack.isEmpty()) {
+        Frame& top = stack.last();
+        if (top.next >= top.node->NodeCount()) {
+            stack.removeLast();
+            continue;
+        }
+        TTreeGridNode* child = top.node->NodeChild(top.next++);
+        int level = top.level + 1;
+        if (!child || child->NodeHidden())
+            continue;
+        m_rows.append({child, level});
+        if (child->NodeCount() > 0 && child->NodeExpanded())
+            stack.append({child, 0, level});
+    }
+    if (m_fitToHeight) {
+        m_rowHeights.resize(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rowHeights[i] = fittedHeight(m_rows[i].node, m_rows[i].level);
+    }
+    const int maxRow = m_fixedRows + int(m_rows.size()) - 1;
+    auto* self = const_cast<TTreeGrid*>(this);
+    if (self->m_row > maxRow)
+        self->m_row = m_rows.isEmpty() ? -1 : maxRow;
+    if (self->m_topRow >= m_rows.size())
+        self->m_topRow = qMax(0, int(m_rows.size()) - 1);
+}
+
+int TTreeGrid::fittedHeight(TTreeGridNode* node, int level) const {
+    int col = m_structureCol;
+    int width = GetColWidths(col) - (structureTextLeft(level) - 0) - 2 * kTreeGridTextMargin;
+    QFontMetrics metrics(font());
+    QRect bound = metrics.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap,
+                                       node->NodeText(col));
+    return qMax(m_defaultRowHeight, bound.height() + 4);
+}
+
+int TTreeGrid::RowCount() const {
+    ensureRows();
+    return m_fixedRows + int(m_rows.size());
+}
+
+TTreeGridNode* TTreeGrid::GetNodeAtRow(int row) const {
+    ensureRows();
+    int i = row - m_fixedRows;
+    return i >= 0 && i < m_rows.size() ? m_rows[i].node : nullptr;
+}
+
+int TTreeGrid::GetRow(TTreeGridNode* node) const {
+    ensureRows();
+    if (!node)
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].node == node)
+            return i + m_fixedRows;
+    return -1;
+}
+
+int TTreeGrid::NodeLevel(TTreeGridNode* node) const {
+    int level = -1;
+    for (TTreeGridNode* n = node; n && n != m_root; n = n->NodeParent())
+        ++level;
+    return level;
+}
+
+int TTreeGrid::GetRowHeights(int row) const {
+    if (row < m_fixedRows)
+        return row >= 0 ? m_titleRowHeight : m_defaultRowHeight;
+    ensureRows();
+    int i = row - m_fixedRows;
+    if (i < m_rowHeights.size())
+        return m_rowHeights[i];
+    return m_defaultRowHeight;
+}
+
+int TTreeGrid::rowTop(int row) const {
+    if (row < m_fixedRows)
+        return 0;
+    int y = m_fixedRows ? m_titleRowHeight : 0;
+    int i = row - m_fixedRows;
+    if (m_rowHeights.isEmpty())
+        return y + (i - m_topRow) * m_defaultRowHeight;
+    if (i >= m_topRow) {
+        for (int r = m_topRow; r < i; ++r)
+            y += m_rowHeights.value(r, m_defaultRowHeight);
+    } else {
+        for (int r = i; r < m_topRow; ++r)
+            y -= m_rowHeights.value(r, m_defaultRowHeight);
+    }
+    return y;
+}
+
+int TTreeGrid::rowAtY(int y) const {
+    ensureRows();
+    if (y < 0)
+        return -1;
+    int title = m_fixedRows ? m_titleRowHeight : 0;
+    if (y < title)
+        return 0;
+    int top = title;
+    if (m_rowHeights.isEmpty()) {
+        int i = m_topRow + (y - top) / qMax(1, m_defaultRowHeight);
+        return i < m_rows.size() ? i + m_fixedRows : -1;
+    }
+    for (int i = m_topRow; i < m_rows.size(); ++i) {
+        top += m_rowHeights[i];
+        if (y < top)
+            return i + m_fixedRows;
+    }
+    return -1;
+}
+
+int TTreeGrid::colLeft(int col) const {
+    int x = -horizontalScrollBar()->value();
+    for (int c = 0; c < col && c < m_columns.size(); ++c)
+        if (m_columns[c].Visible)
+            x += m_columns[c].Width;
+    return x;
+}
+
+int TTreeGrid::colAtX(int x) const {
+    int left = -horizontalScrollBar()->value();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_columns[c].Visible)
+            continue;
+        left += m_columns[c].Width;
+        if (x < left)
+            return c;
+    }
+    return -1;
+}
+
+int TTreeGrid::contentWidth() const {
+    int w = 0;
+    for (const TTreeGridColumn& c : m_columns)
+        if (c.Visible)
+            w += c.Width;
+    return w;
+}
+
+QRect TTreeGrid::CellRect(int col, int row) const {
+    if (col < 0 || col >= m_columns.size() || row < 0 || row >= RowCount())
+        return QRect();
+    return QRect(colLeft(col), rowTop(row), m_columns[col].Visible ? m_columns[col].Width : 0,
+                 GetRowHeights(row));
+}
+
+QPoint TTreeGrid::MouseToCell(const QPoint& pos) const {
+    int col = colAtX(pos.x());
+    int row = rowAtY(pos.y());
+    if (col < 0 || row < 0 || pos.x() < 0)
+        return QPoint(-1, -1);
+    return QPoint(col, row);
+}
+
+TTreeGridNode* TTreeGrid::GetNodeAt(int x, int y) const {
+    int row = rowAtY(y);
+    if (row < m_fixedRows || x < 0 || x >= contentWidth() - horizontalScrollBar()->value())
+        return nullptr;
+    return GetNodeAtRow(row);
+}
+
+int TTreeGrid::structureTextLeft(int level) const {
+    int x = (level + (m_showRoot ? 1 : 0)) * m_indent;
+    if (m_showLogic)
+        x += GetCheckSize() + 4;
+    if (m_showImages && !m_images.isEmpty())
+        x += ImageWidth() + 2;
+    return x;
+}
+
+QRect TTreeGrid::buttonRect(const QRect& cell, int level) const {
+    // The box sits in the indent step of the node's own level.
+    int step = level + (m_showRoot ? 1 : 0) - 1;
+    if (step < 0)
+        return QRect();
+    int side = qMin(9, m_indent - 2);
+    int cx = cell.left() + step * m_indent + m_indent / 2;
+    int cy = cell.top() + cell.height() / 2;
+    return QRect(cx - side / 2, cy - side / 2, side, side);
+}
+
+QRect TTreeGrid::stateRect(const QRect& cell, int level) const {
+    if (!m_showLogic)
+        return QRect();
+    int side = GetCheckSize();
+    int x = cell.left() + (level + (m_showRoot ? 1 : 0)) * m_indent + 2;
+    return QRect(x, cell.top() + (cell.height() - side) / 2, side, side);
+}
+
+QRect TTreeGrid::imageRect(const QRect& cell, int level) const {
+    if (!m_showImages || m_images.isEmpty())
+        return QRect();
+    int x = cell.left() + (level + (m_showRoot ? 1 : 0)) * m_indent +
+            (m_showLogic ? GetCheckSize() + 4 : 0);
+    return QRect(x, cell.top() + (cell.height() - ImageHeight()) / 2, ImageWidth(), ImageHeight());
+}
+
+int TTreeGrid::GetHitTestInfoAt(int x, int y) const {
+    int row = rowAtY(y);
+    if (row < 0)
+        return y >= 0 ? htBelow : htNowhere;
+    if (row < m_fixedRows)
+        return htTitle;
+    int col = colAtX(x);
+    if (col < 0)
+        return htToRight;
+    ensureRows();
+    const RowInfo& info = m_rows[row - m_fixedRows];
+    int flags = htOnItem;
+    if (col != m_structureCol)
+        return flags | htOnCell;
+    QRect cell = CellRect(col, row);
+    QPoint p(x, y);
+    QRect box = buttonRect(cell, info.level);
+    int textLeft = cell.left() + structureTextLeft(info.level);
+    if (m_showButtons && info.node->NodeCount() > 0 && box.adjusted(-2, -2, 2, 2).contains(p))
+        flags |= htOnButton;
+    else if (stateRect(cell, info.level).contains(p) && info.node->NodeStateIndex() > 0)
+        flags |= htOnStateIcon;
+    else if (imageRect(cell, info.level).contains(p))
+        flags |= htOnImage;
+    else if (x < textLeft)
+        flags |= htOnIndent;
+    else
+        flags |= htOnLabel;
+    return flags;
+}
+
+// ---- columns ------------------------------------------------------------------------
+
+void TTreeGrid::SetColCount(int count) {
+    count = qMax(0, count);
+    int old = int(m_columns.size());
+    m_columns.resize(count);
+    for (int c = old; c < count; ++c)
+        m_columns[c].Width = m_defaultColWidth;
+    if (m_col >= count)
+        m_col = qMax(0, count - 1);
+    ColumnsChanged();
+}
+
+void TTreeGrid::SetColumns(const QVector<TTreeGridColumn>& columns) {
+    if (m_editor)
+        EndEdit(false);
+    m_columns = columns;
+    if (m_col >= m_columns.size())
+        m_col = 0;
+    ColumnsChanged();
+}
+
+void TTreeGrid::ColumnsChanged() {
+    if (m_fitToHeight)
+        m_rowsValid = false;
+    changedLayout();
+    placeEditor();
+}
+
+int TTreeGrid::GetColWidths(int col) const {
+    return col >= 0 && col < m_columns.size() ? m_columns[col].Width : m_defaultColWidth;
+}
+
+void TTreeGrid::SetColWidths(int col, int width) {
+    if (col < 0 || col >= m_columns.size() || m_columns[col].Width == width)
+        return;
+    m_columns[col].Width = qMax(0, width);
+    ColumnsChanged();
+}
+
+void TTreeGrid::SetDefaultColWidth(int width) {
+    m_defaultColWidth = qMax(0, width);
+    for (TTreeGridColumn& c : m_columns)
+        c.Width = m_defaultColWidth;
+    ColumnsChanged();
+}
+
+void TTreeGrid::MoveColumn(int from, int to) {
+    if (from < 0 || to < 0 || from >= m_columns.size() || to >= m_columns.size() || from == to)
+        return;
+    m_columns.move(from, to);
+    if (m_structureCol == from)
+        m_structureCol = to;
+    else if (from < m_structureCol && to >= m_structureCol)
+        --m_structureCol;
+    else if (from > m_structureCol && to <= m_structureCol)
+        ++m_structureCol;
+    ColumnsChanged();
+    if (OnColumnMoved)
+        OnColumnMoved(from, to);
+}
+
+void TTreeGrid::SetStructureCol(int col) {
+    m_structureCol = qMax(0, col);
+    ColumnsChanged();
+}
+
+void TTreeGrid::SetFixedRows(int rows) {
+    int old = m_fixedRows;
+    m_fixedRows = qBound(0, rows, 1);
+    if (m_row >= 0)
+        m_row += m_fixedRows - old;
+    changedLayout();
+}
+
+void TTreeGrid::SetDefaultRowHeight(int height) {
+    m_defaultRowHeight = qMax(1, height);
+    m_rowsValid = false;
+    changedLayout();
+}
+
+void TTreeGrid::SetTitleRowHeight(int height) {
+    m_titleRowHeight = qMax(1, height);
+    changedLayout();
+}
+
+void TTreeGrid::SetFitToHeight(bool on) {
+    m_fitToHeight = on;
+    m_rowsValid = false;
+    changedLayout();
+}
+
+void TTreeGrid::SetWordWrap(bool on) {
+    m_wordWrap = on;
+    viewport()->update();
+}
+
+// ---- look ---------------------------------------------------------------------------
+
+void TTreeGrid::SetShowRoot(bool on) {
+    m_showRoot = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetShowButtons(bool on) {
+    m_showButtons = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetShowLines(bool on) {
+    m_showLines = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetShowImages(bool on) {
+    m_showImages = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetShowLogic(bool on) {
+    m_showLogic = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetIndent(int indent) {
+    m_indent = qMax(0, indent);
+    viewport()->update();
+}
+
+int TTreeGrid::GetCheckSize() const {
+    return 13;
+}
+
+void TTreeGrid::SetImages(const QList<QPixmap>& images) {
+    m_images = images;
+    viewport()->update();
+}
+
+int TTreeGrid::ImageWidth() const {
+    return m_images.isEmpty() ? 0 : m_images.first().width();
+}
+
+int TTreeGrid::ImageHeight() const {
+    return m_images.isEmpty() ? 0 : m_images.first().height();
+}
+
+void TTreeGrid::SetTransparentMode(bool on) {
+    m_transparent = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetHTMLDrawing(bool on) {
+    m_html = on;
+    viewport()->update();
+}
+
+void TTreeGrid::SetColor(TColor color) {
+    m_color = color;
+    viewport()->update();
+}
+
+void TTreeGrid::SetFontColor(TColor color) {
+    m_fontColor = color;
+    viewport()->update();
+}
+
+void TTreeGrid::SetFixedColor(TColor color) {
+    m_fixedColor = color;
+    viewport()->update();
+}
+
+void TTreeGrid::SetSelectionColors(TColor back, TColor text) {
+    m_selColor = back;
+    m_selTextColor = text;
+    viewport()->update();
+}
+
+void TTreeGrid::SetGridLines(bool horizontal, bool vertical) {
+    m_horzLines = horizontal;
+    m_vertLines = vertical;
+    viewport()->update();
+}
+
+void TTreeGrid::SetLineColors(TColor horizontal, TColor vertical) {
+    m_horzLineColor = horizontal;
+    m_vertLineColor = vertical;
+    viewport()->update();
+}
+
+void TTreeGrid::SetRowSelect(bool on) {
+    m_rowSelect = on;
+    viewport()->update();
+}
+
+// ---- current cell and scrolling -----------------------------------------------------
+
+bool TTreeGrid::SelectCell(int col, int row) {
+    bool canSelect = GetNodeAtRow(row) != nullptr && col >= 0 && col < m_columns.size();
+    if (canSelect && OnSelectCell)
+        OnSelectCell(col, row, canSelect);
+    return canSelect;
+}
+
+void TTreeGrid::moveCurrent(int row, int col) {
+    if (row == m_row && col == m_col)
+        return;
+    if (!SelectCell(col, row))
+        return;
+    if (m_editor)
+        EndEdit(true);
+    InvalidateRow(m_row);
+    m_row = row;
+    m_col = col;
+    InvalidateRow(m_row);
+    MakeVisible(GetNodeAtRow(row));
+}
+
+void TTreeGrid::SetRow(int row) {
+    moveCurrent(row, m_col);
+}
+
+void TTreeGrid::SetCol(int col) {
+    if (m_row < 0) {
+        m_col = qBound(0, col, qMax(0, int(m_columns.size()) - 1));
+        return;
+    }
+    moveCurrent(m_row, col);
+}
+
+void TTreeGrid::SetSelection(TTreeGridNode* node) {
+    int row = GetRow(node);
+    if (row >= 0)
+        SetRow(row);
+}
+
+int TTreeGrid::VisibleRowCount() const {
+    ensureRows();
+    int avail = viewport()->height() - (m_fixedRows ? m_titleRowHeight : 0);
+    if (m_rowHeights.isEmpty())
+        return qMax(0, avail / qMax(1, m_defaultRowHeight));
+    int n = 0;
+    for (int i = m_topRow; i < m_rows.size() && avail >= m_rowHeights[i]; ++i, ++n)
+        avail -= m_rowHeights[i];
+    return n;
+}
+
+void TTreeGrid::SetTopRow(int row) {
+    ensureRows();
+    int maxTop = qMax(0, int(m_rows.size()) - qMax(1, VisibleRowCount()));
+    row = qBound(0, row, maxTop);
+    if (row == m_topRow)
+        return;
+    m_topRow = row;
+    verticalScrollBar()->setValue(row);
+    placeEditor();
+    viewport()->update();
+}
+
+void TTreeGrid::MakeVisible(TTreeGridNode* node) {
+    if (!node)
+        return;
+    bool expanded = false;
+    for (TTreeGridNode* p = node->NodeParent(); p && p != m_root; p = p->NodeParent())
+        if (!p->NodeExpanded()) {
+            p->SetNodeExpanded(true);
+            expanded = true;
+        }
+    if (expanded)
+        NodesChanged();
+    int row = GetRow(node);
+    if (row < 0)
+        return;
+    int i = row - m_fixedRows;
+    if (i < m_topRow)
+        SetTopRow(i);
+    else {
+        int visible = qMax(1, VisibleRowCount());
+        if (i >= m_topRow + visible) {
+            if (m_rowHeights.isEmpty())
+                SetTopRow(i - visible + 1);
+            else {
+                // Fitted rows: walk back until the row fits at the bottom.
+                int avail = viewport()->height() - (m_fixedRows ? m_titleRowHeight : 0);
+                int top = i;
+                while (top > 0 && avail - m_rowHeights[top] >= m_rowHeights[top - 1]) {
+                    avail -= m_rowHeights[top];
+                    --top;
+                }
+                SetTopRow(top);
+            }
+        }
+    }
+}
+
+void TTreeGrid::Expand(TTreeGridNode* node, bool expanded) {
+    if (!node || node->NodeExpanded() == expanded)
+        return;
+    TTreeGridNode* current = Selected();
+    node->SetNodeExpanded(expanded);
+    NodesChanged();
+    if (OnExpand)
+        OnExpand(node, expanded);
+    // The current row follows its node; a node that went into a collapsed branch hands
+    // the selection to the collapsed node.
+    int row = GetRow(current);
+    if (current && row < 0)
+        row = GetRow(node);
+    if (row >= 0)
+        m_row = row;
+}
+
+bool TTreeGrid::ChangeState(TTreeGridNode* node, int state) {
+    if (!node || node->NodeStateIndex() == state)
+        return false;
+    node->SetNodeStateIndex(state);
+    InvalidateRow(GetRow(node));
+    return true;
+}
+
+void TTreeGrid::InvalidateCell(int col, int row) {
+    QRect r = CellRect(col, row);
+    if (!r.isEmpty())
+        viewport()->update(r);
+}
+
+void TTreeGrid::InvalidateRow(int row) {
+    if (row < 0)
+        return;
+    viewport()->update(QRect(0, rowTop(row), viewport()->width(), GetRowHeights(row)));
+}
+
+void TTreeGrid::UpdateScrollRange() {
+    ensureRows();
+    int visible = qMax(1, VisibleRowCount());
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, qMax(0, int(m_rows.size()) - visible));
+    v->setPageStep(visible);
+    v->setSingleStep(1);
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(0, qMax(0, contentWidth() - viewport()->width()));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(16);
+    if (m_topRow > v->maximum())
+        m_topRow = v->maximum();
+}
+
+void TTreeGrid::scrollContentsBy(int, int) {
+    m_topRow = verticalScrollBar()->value();
+    placeEditor();
+    viewport()->update();
+}
+
+void TTreeGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+// ---- painting -----------------------------------------------------------------------
+
+TTreeGridCell TTreeGrid::cellInfo(int col, int row) const {
+    TTreeGridCell cell;
+    cell.node = GetNodeAtRow(row);
+    cell.col = col;
+    cell.row = row;
+    cell.rect = CellRect(col, row);
+    cell.text = cell.node ? cell.node->NodeText(col) : QString();
+    cell.selected = row == m_row;
+    cell.focused = cell.selected && col == m_col && hasFocus();
+    cell.enabled = isEnabled();
+    return cell;
+}
+
+void TTreeGrid::paintText(QPainter& painter, const QRect& rect, QString text, TAlignment align,
+                          const QColor& fore) {
+    QColor color = fore;
+    if (m_html)
+        while (treeGridTakeColorTag(text, color)) {
+        }
+    if (text.isEmpty())
+        return;
+    QRect area = rect.adjusted(kTreeGridTextMargin, 0, -kTreeGridTextMargin, 0);
+    int flags = align == taRightJustify ? Qt::AlignRight
+                : align == taCenter     ? Qt::AlignHCenter
+                                        : Qt::AlignLeft;
+    painter.setPen(color);
+    if (m_wordWrap || m_fitToHeight) {
+        painter.drawText(area, flags | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        return;
+    }
+    QFontMetrics metrics(painter.font());
+    if (metrics.horizontalAdvance(text) > area.width())
+        text = metrics.elidedText(text, Qt::ElideRight, area.width());
+    painter.drawText(area, flags | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void TTreeGrid::paintState(QPainter& painter, const QRect& rect, int state) {
+    if (state <= 0 || state > 5)
+        return;
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.state = QStyle::State_Enabled;
+    if (!isEnabled())
+        option.state = QStyle::State_None;
+    QStyle::PrimitiveElement element = QStyle::PE_IndicatorCheckBox;
+    switch (state) {
+        case 1:
+            option.state |= QStyle::State_Off;
+            break;
+        case 2:
+            option.state |= QStyle::State_On;
+            break;
+        case 3:
+            option.state |= QStyle::State_NoChange;
+            break;
+        case 4:
+            element = QStyle::PE_IndicatorRadioButton;
+            option.state |= QStyle::State_On;
+            break;
+        case 5:
+            element = QStyle::PE_IndicatorRadioButton;
+            option.state |= QStyle::State_Off;
+            break;
+    }
+    style()->drawPrimitive(element, &option, &painter, this);
+}
+
+void TTreeGrid::GetBitmap(TTreeGridNode*, int imageIndex, QPixmap& bitmap) {
+    if (imageIndex >= 0 && imageIndex < m_images.size())
+        bitmap = m_images[imageIndex];
+}
+
+void TTreeGrid::paintStructure(QPainter& painter, const TTreeGridCell& cell, int level) {
+    const QRect& rect = cell.rect;
+    TTreeGridNode* node = cell.node;
+    QColor lineColor = toQColor(clGray);
+    if (m_showLines) {
+        painter.save();
+        painter.setPen(QPen(lineColor, 1, Qt::DotLine));
+        int step = level + (m_showRoot ? 1 : 0) - 1;
+        if (step >= 0) {
+            int cx = rect.left() + step * m_indent + m_indent / 2;
+            int cy = rect.top() + rect.height() / 2;
+            bool hasNext = false;
+            TTreeGridNode* parent = node->NodeParent();
+            if (parent)
+                for (int i = parent->NodeCount() - 1; i >= 0; --i) {
+                    TTreeGridNode* s = parent->NodeChild(i);
+                    if (s == node)
+                        break;
+                    if (s && !s->NodeHidden()) {
+                        hasNext = true;
+                        break;
+                    }
+                }
+            painter.drawLine(cx, rect.top(), cx, hasNext ? rect.bottom() : cy);
+            painter.drawLine(cx, cy, cx + m_indent / 2, cy);
+        }
+        painter.restore();
+    }
+    if (m_showButtons && node->NodeCount() > 0) {
+        QRect box = buttonRect(rect, level);
+        if (!box.isEmpty()) {
+            painter.setPen(lineColor);
+            painter.setBrush(toQColor(clWindow));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.setPen(toQColor(clWindowText));
+            int cy = box.top() + box.height() / 2;
+            int cx = box.left() + box.width() / 2;
+            painter.drawLine(box.left() + 2, cy, box.right() - 2, cy);
+            if (!node->NodeExpanded())
+                painter.drawLine(cx, box.top() + 2, cx, box.bottom() - 2);
+            painter.setBrush(Qt::NoBrush);
+        }
+    }
+    if (m_showLogic)
+        paintState(painter, stateRect(rect, level), node->NodeStateIndex());
+    if (m_showImages && !m_images.isEmpty()) {
+        QPixmap bitmap;
+        GetBitmap(node, node->NodeImageIndex(), bitmap);
+        if (!bitmap.isNull()) {
+            QRect ir = imageRect(rect, level);
+            if (m_transparent) {
+                QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+                QRgb key = image.pixel(image.width() - 1, image.height() - 1);
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) == key)
+                            image.setPixel(x, y, 0);
+                painter.drawImage(ir.topLeft(), image);
+            } else {
+                painter.drawPixmap(ir.topLeft(), bitmap);
+            }
+        }
+    }
+}
+
+void TTreeGrid::paintNodeCell(QPainter& painter, int col, int row, const QRect& rect,
+                              const QColor& back, const QColor& fore) {
+    const TTreeGridColumn& column = m_columns[col];
+    TTreeGridCell cell = cellInfo(col, row);
+    cell.rect = rect;
+    QColor cellBack = back;
+    QColor cellFore = fore;
+    if (!cell.selected || !m_rowSelect) {
+        if (column.Color != clNone)
+            cellBack = toQColor(column.Color);
+        if (column.FontColor != clNone)
+            cellFore = toQColor(column.FontColor);
+    }
+    if (cell.selected && !m_rowSelect && col != m_col) {
+        cellBack = toQColor(m_color);
+        cellFore = toQColor(m_fontColor);
+    }
+    cell.background = cellBack;
+    cell.foreground = cellFore;
+    painter.fillRect(rect, cellBack);
+    QRect textRect = rect;
+    if (col == m_structureCol) {
+        int level = m_rows[row - m_fixedRows].level;
+        paintStructure(painter, cell, level);
+        textRect.setLeft(rect.left() + structureTextLeft(level));
+    }
+    if (column.Handler) {
+        cell.rect = textRect;
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        bool painted = column.Handler->PaintCell(painter, cell);
+        painter.restore();
+        if (painted)
+            return;
+    }
+    paintText(painter, textRect, cell.text, column.Alignment, cellFore);
+}
+
+void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
+    const TTreeGridColumn& column = m_columns[col];
+    QColor back = toQColor(column.TitleColor != clNone ? column.TitleColor : m_fixedColor);
+    painter.fillRect(rect, back);
+    painter.setPen(toQColor(clBtnHighlight));
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(toQColor(clBtnShadow));
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (column.TitleFont) {
+        painter.save();
+        painter.setFont(*column.TitleFont);
+    }
+    QColor fore = toQColor(column.TitleFontColor != clNone ? column.TitleFontColor : clBtnText);
+    paintText(painter, rect, column.Caption, column.Alignment, fore);
+    if (column.TitleFont)
+        painter.restore();
+}
+
+void TTreeGrid::paintArea(QPainter& painter, const QRect& dirty) {
+    ensureRows();
+    painter.setFont(font());
+    painter.fillRect(dirty, toQColor(m_color));
+    const QColor back = toQColor(m_color);
+    const QColor fore = toQColor(m_fontColor);
+    const QColor selBack = toQColor(m_selColor);
+    const QColor selFore = toQColor(m_selTextColor);
+    const QColor hLine = toQColor(m_horzLineColor);
+    const QColor vLine = toQColor(m_vertLineColor);
+    const int viewHeight = viewport()->height();
+    const int xOrigin = -horizontalScrollBar()->value();
+
+    auto forColumns = [&](int y, int h, const std::function<void(int, const QRect&)>& paint) {
+        int x = xOrigin;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (!m_columns[c].Visible)
+                continue;
+            int w = m_columns[c].Width;
+            if (w > 0 && x <= dirty.right() && x + w > dirty.left())
+                paint(c, QRect(x, y, w, h));
+            x += w;
+            if (x > dirty.right())
+                break;
+        }
+    };
+
+    int y = 0;
+    if (m_fixedRows) {
+        if (dirty.top() < m_titleRowHeight)
+            forColumns(0, m_titleRowHeight,
+                       [&](int c, const QRect& r) { paintTitle(painter, c, r); });
+        y = m_titleRowHeight;
+    }
+    for (int i = m_topRow; i < m_rows.size() && y < viewHeight && y <= dirty.bottom(); ++i) {
+        int h = m_rowHeights.isEmpty() ? m_defaultRowHeight : m_rowHeights[i];
+        if (y + h <= dirty.top()) {
+            y += h;
+            continue;
+        }
+        int row = i + m_fixedRows;
+        bool selected = row == m_row;
+        QColor rowBack = back, rowFore = fore;
+        if (selected) {
+            rowBack = selBack;
+            rowFore = selFore;
+        } else if (OnGetNodeAttributes) {
+            TColor b = m_color, t = m_fontColor;
+            OnGetNodeAttributes(m_rows[i].node, row, b, t);
+            if (b != m_color)
+                rowBack = toQColor(b);
+            if (t != m_fontColor)
+                rowFore = toQColor(t);
+        }
+        forColumns(y, h, [&](int c, const QRect& r) {
+            QRect cellRect(r.left(), r.top(), r.width() - (m_vertLines ? 1 : 0),
+                           r.height() - (m_horzLines ? 1 : 0));
+            paintNodeCell(painter, c, row, cellRect, rowBack, rowFore);
+            if (m_vertLines)
+                painter.fillRect(r.right(), r.top(), 1, r.height(), vLine);
+            if (m_horzLines)
+                painter.fillRect(r.left(), r.bottom(), r.width(), 1, hLine);
+        });
+        if (selected && hasFocus() && m_rowSelect) {
+            QRect focus(xOrigin, y, contentWidth(), h - (m_horzLines ? 1 : 0));
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = focus;
+            option.backgroundColor = selBack;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+        y += h;
+    }
+}
+
+void TTreeGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    paintArea(painter, event->rect());
+}
+
+QImage TTreeGrid::renderToImage() {
+    ensurePolished();
+    QImage image(viewport()->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintArea(painter, image.rect());
+    return image;
+}
+
+// ---- mouse and keys -----------------------------------------------------------------
+
+void TTreeGrid::mousePressEvent(QMouseEvent* event) {
+    QPoint pos = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+    int hit = GetHitTestInfoAt(pos.x(), pos.y());
+    QPoint cell = MouseToCell(pos);
+    if (event->button() == Qt::LeftButton) {
+        if (hit & htTitle) {
+            if (cell.x() >= 0 && OnTitleClick)
+                OnTitleClick(cell.x());
+        } else if (hit & htOnButton) {
+            TTreeGridNode* node = GetNodeAtRow(cell.y());
+            Expand(node, !node->NodeExpanded());
+        } else if (cell.x() >= 0 && cell.y() >= m_fixedRows) {
+            bool wasCurrent = cell.y() == m_row && cell.x() == m_col;
+            moveCurrent(cell.y(), cell.x());
+            if (m_row == cell.y() && m_col == cell.x()) {
+                const TTreeGridColumn& column = m_columns[cell.x()];
+                TTreeGridCell info = cellInfo(cell.x(), cell.y());
+                bool consumed =
+                    column.Handler && column.Handler->MouseDown(this, info, pos, event->button());
+                if (!consumed && column.Handler &&
+                    (wasCurrent || column.Handler->EditOnClick(info)) && EditCell(m_col, m_row)) {
+                    // The press that opened the editor reaches it too (a check box toggles).
+                    QPoint local = m_editor->mapFrom(viewport(), pos);
+                    QWidget* target = m_editor->childAt(local);
+                    if (!target)
+                        target = m_editor;
+                    QMouseEvent press(QEvent::MouseButtonPress, target->mapFrom(m_editor, local),
+                                      event->globalPosition(), event->button(), event->buttons(),
+                                      event->modifiers());
+                    QApplication::sendEvent(target, &press);
+                }
+            }
+        }
+    }
+    if (OnMouseDown)
+        OnMouseDown(event->button(), event->modifiers(), pos);
+}
+
+void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void TTreeGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPoint pos = event->position().toPoint();
+    int hit = GetHitTestInfoAt(pos.x(), pos.y());
+    QPoint cell = MouseToCell(pos);
+    if (event->button() == Qt::LeftButton && (hit & htOnItem) && !(hit & htOnButton) &&
+        cell.x() >= 0) {
+        if (m_columns[cell.x()].Handler)
+            EditCell(cell.x(), cell.y());
+        else if (cell.x() == m_structureCol && (hit & htOnLabel)) {
+            TTreeGridNode* node = GetNodeAtRow(cell.y());
+            if (node && node->NodeCount() > 0)
+                Expand(node, !node->NodeExpanded());
+        }
+    }
+    if (OnDblClick)
+        OnDblClick(pos);
+}
+
+void TTreeGrid::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (OnKeyDown) {
+        OnKeyDown(key, event->modifiers());
+        if (key == 0)
+            return;
+    }
+    ensureRows();
+    int first = m_fixedRows;
+    int last = m_fixedRows + int(m_rows.size()) - 1;
+    if (m_rows.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    int row = m_row < first ? first - 1 : m_row;
+    int page = qMax(1, VisibleRowCount() - 1);
+    TTreeGridNode* node = Selected();
+    switch (key) {
+        case Qt::Key_Down:
+            moveCurrent(qMin(last, row + 1), m_col);
+            break;
+        case Qt::Key_Up:
+            moveCurrent(qMax(first, row - 1), m_col);
+            break;
+        case Qt::Key_PageDown:
+            moveCurrent(qMin(last, row + page), m_col);
+            break;
+        case Qt::Key_PageUp:
+            moveCurrent(qMax(first, row - page), m_col);
+            break;
+        case Qt::Key_Home:
+            if (event->modifiers() & Qt::ControlModifier || m_rowSelect)
+                moveCurrent(first, m_col);
+            else
+                moveCurrent(qMax(first, row), 0);
+            break;
+        case Qt::Key_End:
+            if (event->modifiers() & Qt::ControlModifier || m_rowSelect)
+                moveCurrent(last, m_col);
+            else
+                moveCurrent(qMax(first, row), int(m_columns.size()) - 1);
+            break;
+        case Qt::Key_Plus:
+            Expand(node, true);
+            break;
+        case Qt::Key_Minus:
+            Expand(node, false);
+            break;
+        case Qt::Key_Right:
+            if (m_rowSelect) {
+                if (node && node->NodeCount() > 0 && !node->NodeExpanded())
+                    Expand(node, true);
+            } else if (m_col + 1 < m_columns.size())
+                moveCurrent(qMax(first, row), m_col + 1);
+            break;
+        case Qt::Key_Left:
+            if (m_rowSelect) {
+                if (node && node->NodeCount() > 0 && node->NodeExpanded())
+                    Expand(node, false);
+                else if (node && node->NodeParent() && node->NodeParent() != m_root)
+                    SetSelection(node->NodeParent());
+            } else if (m_col > 0)
+                moveCurrent(qMax(first, row), m_col - 1);
+            break;
+        case Qt::Key_F2:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_row >= first && m_col >= 0 && m_col < m_columns.size() &&
+                m_columns[m_col].Handler)
+                EditCell(m_col, m_row);
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void TTreeGrid::wheelEvent(QWheelEvent* event) {
+    int steps = event->angleDelta().y() / 120;
+    if (steps == 0) {
+        event->ignore();
+        return;
+    }
+    SetTopRow(m_topRow - steps * 3);
+    event->accept();
+}
+
+bool TTreeGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        bool handled = QAbstractScrollArea::viewportEvent(event);
+        UpdateScrollRange();
+        placeEditor();
+        return handled;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QPoint cell = MouseToCell(help->pos());
+        QString tip;
+        if (m_toolTips && cell.x() >= 0 && cell.y() >= m_fixedRows &&
+            !m_columns[cell.x()].Handler) {
+            // Only a text that the cell cuts short is shown in full.
+            QString text = GetNodeAtRow(cell.y())->NodeText(cell.x());
+            QColor ignored;
+            if (m_html)
+                while (treeGridTakeColorTag(text, ignored)) {
+                }
+            QRect r = CellRect(cell.x(), cell.y());
+            if (QFontMetrics(font()).horizontalAdvance(text) > r.width() - 2 * kTreeGridTextMargin)
+                tip = text;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// ---- editing ------------------------------------------------------------------------
+
+bool TTreeGrid::EditCell(int col, int row) {
+    if (col < 0 || col >= m_columns.size() || !m_columns[col].Handler)
+        return false;
+    TTreeGridNode* node = GetNodeAtRow(row);
+    if (!node)
+        return false;
+    if (m_editor) {
+        if (m_editNode == node && m_editCol == col)
+            return true;
+        EndEdit(true);
+    }
+    if (row != m_row || col != m_col) {
+        moveCurrent(row, col);
+        if (row != m_row || col != m_col)
+            return false;
+    }
+    TTreeGridCell cell = cellInfo(col, row);
+    QWidget* editor = m_columns[col].Handler->CreateEditor(this, cell);
+    if (!editor)
+        return false;
+    m_editor = editor;
+    m_editNode = node;
+    m_editCol = col;
+    if (editor->parentWidget() != viewport())
+        editor->setParent(viewport());
+    editor->installEventFilter(this);
+    for (QWidget* child : editor->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    placeEditor();
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TTreeGrid::placeEditor() {
+    if (!m_editor)
+        return;
+    int row = GetRow(m_editNode);
+    if (row < 0) {
+        EndEdit(false);
+        return;
+    }
+    QRect r = CellRect(m_editCol, row);
+    if (m_editCol == m_structureCol)
+        r.setLeft(r.left() + structureTextLeft(NodeLevel(m_editNode)));
+    r.adjust(0, 0, m_vertLines ? -1 : 0, m_horzLines ? -1 : 0);
+    m_editor->setGeometry(r);
+}
+
+void TTreeGrid::EndEdit(bool accept) {
+    if (!m_editor || m_ending)
+        return;
+    m_ending = true;
+    QPointer<QWidget> editor = m_editor;
+    m_editor = nullptr;
+    int row = GetRow(m_editNode);
+    TTreeGridCell cell = cellInfo(m_editCol, row);
+    cell.node = m_editNode;
+    if (m_editCol >= 0 && m_editCol < m_columns.size() && m_columns[m_editCol].Handler) {
+        // Keep the handler alive although the callback may replace the columns.
+        std::shared_ptr<TTreeGridCellHandler> handler = m_columns[m_editCol].Handler;
+        handler->EditorDone(this, editor, cell, accept);
+    }
+    bool hadFocus = editor && editor->isAncestorOf(QApplication::focusWidget());
+    if (editor) {
+        editor->hide();
+        editor->deleteLater();
+    }
+    m_editNode = nullptr;
+    m_editCol = -1;
+    m_ending = false;
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+bool TTreeGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (m_editor && !m_ending) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            int k = key->key();
+            if (k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter ||
+                k == Qt::Key_Tab) {
+                auto handler = m_columns.value(m_editCol).Handler;
+                if (!handler || !handler->EditorWantsKey(m_editor, k)) {
+                    EndEdit(k != Qt::Key_Escape);
+                    return true;
+                }
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the editor for another widget ends editing; focus moving inside the
+            // editor, or to a pop-up list of it, does not.
+            QWidget* next = QApplication::focusWidget();
+            bool inside = next && (next == m_editor || m_editor->isAncestorOf(next));
+            if (next && !inside && next->window() == window() && watched->isWidgetType())
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guard = QPointer<QWidget>(m_editor)] {
+                        QWidget* now = QApplication::focusWidget();
+                        if (m_editor && m_editor == guard &&
+                            !(now && (now == m_editor || m_editor->isAncestorOf(now))))
+                            EndEdit(true);
+                    },
+                    Qt::QueuedConnection);
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+}  // namespace rt

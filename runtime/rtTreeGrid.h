@@ -1,0 +1,354 @@
+#pragma once
+
+#include "rtColor.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace rt {
+
+enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
+// A node as the tree grid sees it. The grid never owns nodes: the node model (a tree
+// collection, a view's own records) keeps them and tells the grid when its structure
+// changed (TTreeGrid::NodesChanged). The root passed to the grid is not shown; its
+// children are the top-level rows.
+class TTreeGridNode {
+public:
+    virtual ~TTreeGridNode() = default;
+    virtual TTreeGridNode* NodeParent() const = 0;
+    virtual int NodeCount() const = 0;
+    virtual TTreeGridNode* NodeChild(int index) const = 0;
+    // The text of the node in a grid column.
+    virtual QString NodeText(int col) const = 0;
+    virtual void SetNodeText(int col, const QString& text) {
+        (void)col;
+        (void)text;
+    }
+    virtual int NodeImageIndex() const { return -1; }
+    // 0 none, 1 unchecked box, 2 checked box, 3 greyed box, 4 radio on, 5 radio off.
+    virtual int NodeStateIndex() const { return 0; }
+    virtual void SetNodeStateIndex(int state) { (void)state; }
+    virtual bool NodeExpanded() const { return true; }
+    virtual void SetNodeExpanded(bool expanded) { (void)expanded; }
+    virtual bool NodeHidden() const { return false; }
+};
+
+class TTreeGrid;
+
+// What a column's painter and editor are told about one cell.
+struct TTreeGridCell {
+    TTreeGridNode* node = nullptr;
+    int col = -1;
+    int row = -1;
+    QRect rect;  // viewport coordinates, grid lines excluded
+    QString text;
+    bool selected = false;  // the row is the current one
+    bool focused = false;   // the current cell of a focused grid
+    bool enabled = true;
+    QColor background;
+    QColor foreground;
+};
+
+// The painter and in-place editor of one column. Columns without one show plain text.
+class TTreeGridCellHandler {
+public:
+    virtual ~TTreeGridCellHandler() = default;
+    // Paints the cell over the background the grid has filled; false lets the grid draw
+    // the text itself.
+    virtual bool PaintCell(QPainter& painter, const TTreeGridCell& cell) = 0;
+    // A press inside the cell; true when the handler consumed it.
+    virtual bool MouseDown(TTreeGrid* grid, const TTreeGridCell& cell, const QPoint& pos,
+                           Qt::MouseButton button) {
+        (void)grid, (void)cell, (void)pos, (void)button;
+        return false;
+    }
+    // Whether a single press on the cell opens the editor (a check box toggles at once).
+    virtual bool EditOnClick(const TTreeGridCell& cell) const {
+        (void)cell;
+        return false;
+    }
+    // The in-place editor of the cell, parented to the grid's viewport, or nullptr.
+    virtual QWidget* CreateEditor(TTreeGrid* grid, const TTreeGridCell& cell) {
+        (void)grid, (void)cell;
+        return nullptr;
+    }
+    // The editor's value goes back to the node (accept) or is dropped; the grid frees the
+    // editor afterwards.
+    virtual void EditorDone(TTreeGrid* grid, QWidget* editor, const TTreeGridCell& cell,
+                            bool accept) {
+        (void)grid, (void)editor, (void)cell, (void)accept;
+    }
+    // Keys the editor keeps for itself although the grid would end editing on them
+    // (Enter and Esc while a drop-down list of the editor is open).
+    virtual bool EditorWantsKey(QWidget* editor, int key) const {
+        (void)editor, (void)key;
+        return false;
+    }
+};
+
+struct TTreeGridColumn {
+    QString Caption;
+    QString Key;  // what the owner identifies the column by
+    int Width = 64;
+    TAlignment Alignment = taLeftJustify;
+    bool Visible = true;
+    TColor Color = clNone;      // clNone: the grid's colour
+    TColor FontColor = clNone;  // clNone: the grid's font colour
+    TColor TitleColor = clNone;
+    TColor TitleFontColor = clNone;
+    std::optional<QFont> TitleFont;
+    std::shared_ptr<TTreeGridCellHandler> Handler;
+};
+
+// Where a point lies, as the hit test reports it; several flags may be set.
+enum THitTest {
+    htNowhere = 0x0,
+    htTitle = 0x1,
+    htOnIndent = 0x2,
+    htOnButton = 0x4,  // the expand box
+    htOnImage = 0x8,
+    htOnLabel = 0x10,  // the text of the structure column
+    htOnCell = 0x20,   // a cell of another column
+    htOnItem = 0x80,   // anywhere on a node's row
+    htOnStateIcon = 0x200,
+    htBelow = 0x400,
+    htToRight = 0x800,
+};
+
+// A custom-painted tree grid: nodes as rows, one column showing the tree structure
+// (indent, expand boxes, lines, check and radio state images, images), an optional
+// title row, per-column painters and in-place editors, row colours from a callback,
+// fitted rows for word-wrapped texts, scrolling by rows. Drawn like TStringGrid.
+class TTreeGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TTreeGrid(QWidget* parent = nullptr);
+    ~TTreeGrid() override;
+
+    // Nodes.
+    void SetRootNode(TTreeGridNode* root);
+    TTreeGridNode* RootNode() const { return m_root; }
+    // The node model changed its structure (added, removed, moved, expanded nodes).
+    void NodesChanged();
+    // Rows: the shown nodes in pre-order (children of collapsed or hidden nodes left out).
+    int RowCount() const;  // the title row included
+    TTreeGridNode* GetNodeAtRow(int row) const;
+    int GetRow(TTreeGridNode* node) const;  // -1 when the node is not shown
+    TTreeGridNode* GetNodeAt(int x, int y) const;
+    int GetHitTestInfoAt(int x, int y) const;
+    QPoint MouseToCell(const QPoint& pos) const;  // (-1, -1) outside the cells
+    int NodeLevel(TTreeGridNode* node) const;     // 0 for a top-level node
+
+    // Columns.
+    int ColCount() const { return int(m_columns.size()); }
+    void SetColCount(int count);
+    TTreeGridColumn& Column(int col) { return m_columns[col]; }
+    const TTreeGridColumn& Column(int col) const { return m_columns[col]; }
+    void SetColumns(const QVector<TTreeGridColumn>& columns);
+    void ColumnsChanged();  // after Column(i) was changed in place
+    int GetColWidths(int col) const;
+    void SetColWidths(int col, int width);
+    void SetDefaultColWidth(int width);
+    void MoveColumn(int from, int to);
+    int StructureCol() const { return m_structureCol; }
+    void SetStructureCol(int col);
+    int FixedRows() const { return m_fixedRows; }
+    void SetFixedRows(int rows);  // 0 or 1: the title row
+
+    // Rows' heights.
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
+    void SetDefaultRowHeight(int height);
+    int TitleRowHeight() const { return m_titleRowHeight; }
+    void SetTitleRowHeight(int height);
+    int GetRowHeights(int row) const;
+    // Fitted rows: each node row is as high as its structure-column text needs when
+    // word-wrapped at that column's width.
+    bool FitToHeight() const { return m_fitToHeight; }
+    void SetFitToHeight(bool on);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool on);
+
+    // Tree look.
+    void SetShowRoot(bool on);
+    void SetShowButtons(bool on);
+    void SetShowLines(bool on);
+    void SetShowImages(bool on);
+    void SetShowLogic(bool on);  // check and radio state images
+    bool ShowRoot() const { return m_showRoot; }
+    bool ShowButtons() const { return m_showButtons; }
+    bool ShowLines() const { return m_showLines; }
+    bool ShowImages() const { return m_showImages; }
+    bool ShowLogic() const { return m_showLogic; }
+    int Indent() const { return m_indent; }
+    void SetIndent(int indent);
+    int GetCheckSize() const;
+    void SetImages(const QList<QPixmap>& images);
+    const QList<QPixmap>& Images() const { return m_images; }
+    int ImageWidth() const;
+    int ImageHeight() const;
+    // White (or the bitmap's bottom-right colour) drawn transparent.
+    void SetTransparentMode(bool on);
+    void SetToolTips(bool on) { m_toolTips = on; }
+    // Cell texts may start with "<Color=$00BBGGRR>" tags that set the text colour.
+    void SetHTMLDrawing(bool on);
+
+    // Colours and lines.
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+    TColor FontColor() const { return m_fontColor; }
+    void SetFontColor(TColor color);
+    void SetFixedColor(TColor color);
+    void SetSelectionColors(TColor back, TColor text);
+    void SetGridLines(bool horizontal, bool vertical);
+    void SetLineColors(TColor horizontal, TColor vertical);
+    bool RowSelect() const { return m_rowSelect; }
+    void SetRowSelect(bool on);
+
+    // Current cell (node rows count from FixedRows()).
+    int Row() const { return m_row; }
+    int Col() const { return m_col; }
+    void SetRow(int row);
+    void SetCol(int col);
+    TTreeGridNode* Selected() const { return GetNodeAtRow(m_row); }
+    void SetSelection(TTreeGridNode* node);
+    int TopRow() const { return m_topRow; }
+    void SetTopRow(int row);
+    int VisibleRowCount() const;  // node rows that fit the viewport
+    // Expands the node's ancestors and scrolls it into view.
+    void MakeVisible(TTreeGridNode* node);
+    void Expand(TTreeGridNode* node, bool expanded);
+    // Sets a node's state image; true when the state changed.
+    bool ChangeState(TTreeGridNode* node, int state);
+    void InvalidateCell(int col, int row);
+    void InvalidateRow(int row);
+    void UpdateScrollRange();
+    QRect CellRect(int col, int row) const;  // viewport coordinates
+
+    // Editing.
+    bool Editing() const { return m_editor != nullptr; }
+    QWidget* InplaceEditor() const { return m_editor; }
+    bool EditCell(int col, int row);
+    void EndEdit(bool accept);
+
+    // Which node may become current; the grid's answer, then OnSelectCell's.
+    virtual bool SelectCell(int col, int row);
+    // A node's image; the default takes it from Images().
+    virtual void GetBitmap(TTreeGridNode* node, int imageIndex, QPixmap& bitmap);
+
+    int Tag = 0;  // handed to the cell key handlers
+
+    std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+    std::function<void(TTreeGridNode* node, int row, TColor& back, TColor& text)>
+        OnGetNodeAttributes;
+    std::function<void(int col)> OnTitleClick;
+    std::function<void(int from, int to)> OnColumnMoved;
+    std::function<void(TTreeGridNode* node, bool expanded)> OnExpand;
+    std::function<void(TTreeGridNode* node, int col, const QString& text)> OnSetText;
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseDown;
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseUp;
+    std::function<void(QPoint pos)> OnDblClick;
+    std::function<void(int& key, Qt::KeyboardModifiers mods)> OnKeyDown;
+    // Keys of the in-place editors of the cells; the integer is the grid's Tag.
+    std::function<void(int& key, Qt::KeyboardModifiers mods, int tag)> OnTarbCellKeyDown;
+    std::function<void(QChar& key, int tag)> OnTarbCellKeyPress;
+
+    // Paints the whole viewport into an image (tests and benchmarks).
+    QImage renderToImage();
+    // Paints a region of the viewport onto a painter (benchmarks).
+    void paintArea(QPainter& painter, const QRect& area);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct RowInfo {
+        TTreeGridNode* node;
+        int level;
+    };
+    void ensureRows() const;
+    void rebuildRows() const;
+    int rowTop(int row) const;  // viewport y of a row, title row included
+    int rowAtY(int y) const;
+    int colLeft(int col) const;
+    int colAtX(int x) const;
+    int contentWidth() const;
+    int fittedHeight(TTreeGridNode* node, int level) const;
+    int structureTextLeft(int level) const;
+    QRect buttonRect(const QRect& cell, int level) const;
+    QRect stateRect(const QRect& cell, int level) const;
+    QRect imageRect(const QRect& cell, int level) const;
+    TTreeGridCell cellInfo(int col, int row) const;
+    void paintTitle(QPainter& painter, int col, const QRect& rect);
+    void paintNodeCell(QPainter& painter, int col, int row, const QRect& rect, const QColor& back,
+                       const QColor& fore);
+    void paintStructure(QPainter& painter, const TTreeGridCell& cell, int level);
+    void paintText(QPainter& painter, const QRect& rect, QString text, TAlignment align,
+                   const QColor& fore);
+    void paintState(QPainter& painter, const QRect& rect, int state);
+    void moveCurrent(int row, int col);
+    void placeEditor();
+    void changedLayout();
+
+    TTreeGridNode* m_root = nullptr;
+    mutable QVector<RowInfo> m_rows;
+    mutable QVector<int> m_rowHeights;  // fitted heights, empty without fitting
+    mutable bool m_rowsValid = false;
+    QVector<TTreeGridColumn> m_columns;
+    int m_structureCol = 0;
+    int m_fixedRows = 1;
+    int m_defaultColWidth = 64;
+    int m_defaultRowHeight = 18;
+    int m_titleRowHeight = 18;
+    bool m_fitToHeight = false;
+    bool m_wordWrap = false;
+    bool m_showRoot = true;
+    bool m_showButtons = true;
+    bool m_showLines = false;
+    bool m_showImages = false;
+    bool m_showLogic = false;
+    bool m_transparent = false;
+    bool m_toolTips = true;
+    bool m_html = false;
+    bool m_rowSelect = true;
+    int m_indent = 16;
+    QList<QPixmap> m_images;
+    TColor m_color = clWindow;
+    TColor m_fontColor = clWindowText;
+    TColor m_fixedColor = clBtnFace;
+    TColor m_selColor = clHighlight;
+    TColor m_selTextColor = clHighlightText;
+    bool m_horzLines = true;
+    bool m_vertLines = true;
+    TColor m_horzLineColor = clBtnShadow;
+    TColor m_vertLineColor = clBtnShadow;
+    int m_row = -1;
+    int m_col = 0;
+    int m_topRow = 0;  // first node row shown (counted among node rows)
+    QPointer<QWidget> m_editor;
+    int m_editCol = -1;
+    TTreeGridNode* m_editNode = nullptr;
+    bool m_ending = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,283 @@
+#include "rtTreeGrid.h"
+
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A plain node model: texts per column, state, expanded and hidden flags.
+class Node : public rt::TTreeGridNode {
+public:
+    explicit Node(QStringList texts = {}, Node* parent = nullptr)
+        : texts(std::move(texts)), parent(parent) {}
+    Node* add(QStringList t) {
+        children.push_back(std::make_unique<Node>(std::move(t), this));
+        return children.back().get();
+    }
+    rt::TTreeGridNode* NodeParent() const override { return parent; }
+    int NodeCount() const override { return int(children.size()); }
+    rt::TTreeGridNode* NodeChild(int i) const override { return children[size_t(i)].get(); }
+    QString NodeText(int col) const override { return texts.value(col); }
+    void SetNodeText(int col, const QString& text) override {
+        while (texts.size() <= col)
+            texts.append(QString());
+        texts[col] = text;
+    }
+    int NodeStateIndex() const override { return state; }
+    void SetNodeStateIndex(int s) override { state = s; }
+    bool NodeExpanded() const override { return expanded; }
+    void SetNodeExpanded(bool e) override { expanded = e; }
+    bool NodeHidden() const override { return hidden; }
+
+    QStringList texts;
+    Node* parent;
+    std::vector<std::unique_ptr<Node>> children;
+    int state = 0;
+    bool expanded = true;
+    bool hidden = false;
+};
+
+struct TreeGridFixture : ::testing::Test {
+    void SetUp() override {
+        a = root.add({"A", "a1"});
+        a1 = a->add({"A.1", "x"});
+        a2 = a->add({"A.2", "y"});
+        b = root.add({"B", "b1"});
+        b1 = b->add({"B.1", "z"});
+        b->expanded = false;
+        grid.resize(300, 200);
+        grid.SetColCount(2);
+        grid.SetColWidths(0, 120);
+        grid.SetColWidths(1, 80);
+        grid.SetDefaultRowHeight(20);
+        grid.SetTitleRowHeight(20);
+        grid.SetRootNode(&root);
+        grid.show();
+    }
+    QRgb pixel(const QImage& image, QPoint p) { return image.pixel(p) & 0xFFFFFF; }
+
+    Node root;
+    Node *a, *a1, *a2, *b, *b1;
+    QWidget window;  // before the grid, so that the grid goes first
+    rt::TTreeGrid grid;
+};
+
+TEST_F(TreeGridFixture, RowsFollowExpandedAndHiddenNodes) {
+    // Title row, then A, A.1, A.2, B (collapsed).
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.GetNodeAtRow(0), nullptr);
+    EXPECT_EQ(grid.GetNodeAtRow(2), a1);
+    EXPECT_EQ(grid.GetRow(b1), -1);
+    EXPECT_EQ(grid.NodeLevel(a1), 1);
+    a2->hidden = true;
+    grid.NodesChanged();
+    EXPECT_EQ(grid.GetRow(b), 3);
+    // Making a node visible expands its ancestors.
+    grid.MakeVisible(b1);
+    EXPECT_TRUE(b->expanded);
+    EXPECT_EQ(grid.GetRow(b1), 4);
+    grid.SetFixedRows(0);
+    EXPECT_EQ(grid.GetNodeAtRow(0), a);
+}
+
+TEST_F(TreeGridFixture, HitTestKnowsButtonStateImageLabelCellAndTitle) {
+    grid.SetShowLogic(true);
+    a->state = 2;
+    QRect aCell = grid.CellRect(0, 1);
+    // With the root shown, a top-level node's box lies in the first indent step.
+    int midY = aCell.center().y();
+    int hitBox = grid.GetHitTestInfoAt(grid.Indent() / 2, midY);
+    EXPECT_TRUE(hitBox & rt::htOnButton);
+    EXPECT_TRUE(hitBox & rt::htOnItem);
+    int stateX = grid.Indent() + 2 + grid.GetCheckSize() / 2;
+    EXPECT_TRUE(grid.GetHitTestInfoAt(stateX, midY) & rt::htOnStateIcon);
+    int labelX = grid.Indent() + grid.GetCheckSize() + 10;
+    EXPECT_TRUE(grid.GetHitTestInfoAt(labelX, midY) & rt::htOnLabel);
+    EXPECT_TRUE(grid.GetHitTestInfoAt(130, midY) & rt::htOnCell);
+    EXPECT_EQ(grid.GetHitTestInfoAt(10, 5), int(rt::htTitle));
+    EXPECT_TRUE(grid.GetHitTestInfoAt(10, 190) & rt::htBelow);
+    EXPECT_EQ(grid.GetNodeAt(130, midY), a);
+    // No state image: the place is indent, not a state icon.
+    EXPECT_FALSE(grid.GetHitTestInfoAt(stateX, grid.CellRect(0, 2).center().y()) &
+                 rt::htOnStateIcon);
+}
+
+TEST_F(TreeGridFixture, ClickOnExpandBoxTogglesAndSelectionFollows) {
+    grid.show();
+    int bRow = grid.GetRow(b);
+    QPoint box(grid.Indent() / 2, grid.CellRect(0, bRow).center().y());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_TRUE(b->expanded);
+    EXPECT_EQ(grid.RowCount(), 6);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 2).center());
+    EXPECT_EQ(grid.Selected(), a1);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.Selected(), a2);
+    // Collapsing A hands the selection to A.
+    grid.Expand(a, false);
+    EXPECT_EQ(grid.Selected(), a);
+    grid.OnSelectCell = [&](int, int row, bool& can) { can = grid.GetNodeAtRow(row) != b; };
+    grid.SetRow(grid.GetRow(b));
+    EXPECT_EQ(grid.Selected(), a);
+}
+
+TEST_F(TreeGridFixture, ChangeStateReportsWhetherItChanged) {
+    EXPECT_TRUE(grid.ChangeState(a, 1));
+    EXPECT_FALSE(grid.ChangeState(a, 1));
+    EXPECT_EQ(a->state, 1);
+}
+
+TEST_F(TreeGridFixture, PaintsSelectionColumnColoursAndColourTags) {
+    grid.SetSelectionColors(rt::clNavy, rt::clWhite);
+    grid.Column(1).Color = rt::clYellow;
+    grid.ColumnsChanged();
+    grid.SetHTMLDrawing(true);
+    a2->texts[1] = "<Color=$000000FF>WWWW";
+    grid.SetRow(grid.GetRow(a1));
+    QImage image = grid.renderToImage();
+    image.save(QStringLiteral("treegrid_paint.png"));
+    // The current row has the selection colour, whatever the column's colour.
+    EXPECT_EQ(pixel(image, QPoint(118, grid.CellRect(0, 2).top() + 2)), 0x000080u);
+    EXPECT_EQ(pixel(image, QPoint(198, grid.CellRect(1, 2).top() + 2)), 0x000080u);
+    // Another row shows the column's colour.
+    EXPECT_EQ(pixel(image, QPoint(198, grid.CellRect(1, 1).top() + 2)), 0xFFFF00u);
+    // The tag sets a red text and is not shown itself.
+    QRect tagged = grid.CellRect(1, 3);
+    bool red = false;
+    for (int x = tagged.left(); x < tagged.left() + 40; ++x)
+        for (int y = tagged.top(); y < tagged.bottom(); ++y) {
+            QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                red = true;
+        }
+    EXPECT_TRUE(red);
+}
+
+TEST_F(TreeGridFixture, StateImagesDrawDifferently) {
+    grid.SetShowLogic(true);
+    grid.SetShowButtons(false);
+    a->state = 1;
+    a1->state = 2;
+    a2->state = 4;
+    b->state = 5;
+    QImage image = grid.renderToImage();
+    image.save(QStringLiteral("treegrid_states.png"));
+    auto box = [&](int row) {
+        QRect cell = grid.CellRect(0, row);
+        int level = grid.NodeLevel(grid.GetNodeAtRow(row));
+        int x = (level + 1) * grid.Indent() + 2;
+        return image.copy(x, cell.top() + (cell.height() - 13) / 2, 13, 13);
+    };
+    EXPECT_NE(box(1), box(2));  // unchecked, checked
+    EXPECT_NE(box(3), box(4));  // radio on, off
+    // No state leaves the place blank.
+    a->state = 0;
+    QImage blank = grid.renderToImage();
+    QRect cell = grid.CellRect(0, 1);
+    QImage none = blank.copy(grid.Indent() + 2, cell.top() + 3, 13, 13);
+    EXPECT_EQ(none.pixel(6, 6) & 0xFFFFFF, rt::toQColor(rt::clWindow).rgb() & 0xFFFFFF);
+}
+
+TEST_F(TreeGridFixture, FittedRowsGrowWithWrappedText) {
+    grid.SetFitToHeight(true);
+    a1->texts[0] = "a long text that needs several lines in a narrow column";
+    grid.NodesChanged();
+    EXPECT_GT(grid.GetRowHeights(2), 2 * 20);
+    EXPECT_EQ(grid.GetRowHeights(1), 20);
+}
+
+TEST_F(TreeGridFixture, ScrollsRowsAndMakesTheCurrentRowVisible) {
+    for (int i = 0; i < 40; ++i)
+        root.add({QString::number(i)});
+    grid.NodesChanged();
+    grid.show();
+    int visible = grid.VisibleRowCount();
+    ASSERT_GT(visible, 2);
+    grid.SetRow(grid.RowCount() - 1);
+    EXPECT_GE(grid.TopRow() + visible, grid.RowCount() - 1);
+    QRect last = grid.CellRect(0, grid.RowCount() - 1);
+    EXPECT_LE(last.bottom(), grid.viewport()->height());
+    grid.SetRow(1);
+    EXPECT_EQ(grid.TopRow(), 0);
+}
+
+// A column painter that fills red and an editor that is a line edit.
+class RedEditColumn : public rt::TTreeGridCellHandler {
+public:
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        painter.fillRect(cell.rect, Qt::red);
+        ++painted;
+        return true;
+    }
+    QWidget* CreateEditor(rt::TTreeGrid* grid, const rt::TTreeGridCell& cell) override {
+        auto* edit = new QLineEdit(grid->viewport());
+        edit->setText(cell.text);
+        return edit;
+    }
+    void EditorDone(rt::TTreeGrid*, QWidget* editor, const rt::TTreeGridCell& cell,
+                    bool accept) override {
+        ++done;
+        if (accept)
+            cell.node->SetNodeText(cell.col, static_cast<QLineEdit*>(editor)->text());
+    }
+    int painted = 0;
+    int done = 0;
+};
+
+TEST_F(TreeGridFixture, ColumnPainterAndEditorHooks) {
+    auto handler = std::make_shared<RedEditColumn>();
+    grid.Column(1).Handler = handler;
+    grid.ColumnsChanged();
+    QImage image = grid.renderToImage();
+    EXPECT_EQ(pixel(image, grid.CellRect(1, 1).center()), 0xFF0000u);
+    EXPECT_GT(handler->painted, 0);
+
+    auto* other = new QLineEdit(&window);
+    grid.setParent(&window);
+    other->move(0, 210);
+    window.resize(300, 240);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    grid.SetCol(1);
+    grid.SetRow(1);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.Editing());
+    auto* edit = static_cast<QLineEdit*>(grid.InplaceEditor());
+    EXPECT_EQ(edit->geometry(), grid.CellRect(1, 1).adjusted(0, 0, -1, -1));
+    edit->selectAll();
+    QTest::keyClicks(edit, "new");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(a->texts[1], "new");
+
+    // Esc drops the typing.
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.Editing());
+    edit = static_cast<QLineEdit*>(grid.InplaceEditor());
+    QTest::keyClicks(edit, "zzz");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(a->texts[1], "new");
+
+    // Focus moving to another widget ends editing, accepting.
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.Editing());
+    edit = static_cast<QLineEdit*>(grid.InplaceEditor());
+    edit->setText("kept");
+    other->setFocus();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !grid.Editing(); }));
+    EXPECT_EQ(a->texts[1], "kept");
+    EXPECT_EQ(handler->done, 3);
+}
+
+}  // namespace

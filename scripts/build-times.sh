@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Measures the build as a two-core machine without a compiler cache sees it: a fresh clone
+# in a temporary folder, configured and built cold, then rebuilt after touching one unit of
+# Source/ and after touching one header of runtime/. Reports the ten slowest compile steps
+# and the link times of the main library and its test program, from Ninja's log.
+#
+#   scripts/build-times.sh [REV]        REV: the commit to measure (default HEAD)
+#
+# KX2_BT_CPUS picks the cores (default 0,1), KX2_BT_UNIT and KX2_BT_HEADER the files touched,
+# KX2_BT_KEEP=1 keeps the temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+REV="${1:-HEAD}"
+CPUS="${KX2_BT_CPUS:-0,1}"
+UNIT="${KX2_BT_UNIT:-Source/Connection/Kx2ConnectionManager.cpp}"
+HEADER="${KX2_BT_HEADER:-runtime/rtIniFile.h}"
+COMMIT="$(git rev-parse --short "$REV")"
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kx2-build-times.XXXXXX")"
+if [[ "${KX2_BT_KEEP:-0}" != 1 ]]; then
+    trap 'rm -rf "$WORK"' EXIT
+fi
+git clone -q --no-checkout . "$WORK/src"
+git -C "$WORK/src" checkout -q "$COMMIT"
+
+export CCACHE_DISABLE=1
+PIN=(taskset -c "$CPUS")
+JOBS="$("${PIN[@]}" nproc)"
+B="$WORK/build"
+cd "$WORK/src"
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# Milliseconds of each step that ran since line $1 of Ninja's log (first run: line 2).
+ninja_steps() {
+    tail -n +"$1" "$B/.ninja_log" | awk -F'\t' '!/^#/ { print $2 - $1 "\t" $4 }'
+}
+step_time() { # $1: first log line, $2: output path pattern
+    ninja_steps "$1" | awk -F'\t' -v p="$2" '$2 ~ p { printf "%.1f s", $1 / 1000; found = 1 }
+        END { if (!found) printf "-" }'
+}
+log_lines() { wc -l < "$B/.ninja_log"; }
+
+t0=$(now)
+"${PIN[@]}" cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$WORK/configure.log"
+configure=$(since "$t0")
+t1=$(now)
+"${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/build.log"
+build=$(since "$t1")
+total=$(since "$t0")
+cold_core=$(step_time 2 'libkx2core\.so$')
+cold_tests=$(step_time 2 'bin/kx2_tests$')
+slowest=$(ninja_steps 2 | grep -E '\.(o|gch)$' | sort -rn | head -10 |
+    awk -F'\t' '{ sub(/.*CMakeFiles\//, "", $2); printf "| %.1f s | `%s` |\n", $1 / 1000, $2 }')
+steps=$(ninja_steps 2 | wc -l)
+
+# A changed unit of the main library: its compile, the library link and the relinks after it.
+mark=$(($(log_lines) + 1))
+touch "$UNIT"
+t2=$(now)
+"${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/rebuild-unit.log"
+unit=$(since "$t2")
+unit_core=$(step_time "$mark" 'libkx2core\.so$')
+unit_tests=$(step_time "$mark" 'bin/kx2_tests$')
+unit_steps=$(ninja_steps "$mark" | wc -l)
+
+mark=$(($(log_lines) + 1))
+touch "$HEADER"
+t3=$(now)
+"${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/rebuild-header.log"
+header=$(since "$t3")
+header_steps=$(ninja_steps "$mark" | wc -l)
+
+cat <<EOF
+Build times of $COMMIT, cores $CPUS ($JOBS jobs), ccache off, RelWithDebInfo, $(g++ -dumpfullversion) / $(ninja --version)
+
+| step | time |
+| --- | --- |
+| configure | $configure s |
+| cold build ($steps steps) | $build s |
+| configure + cold build | $total s |
+| rebuild after touching \`$UNIT\` ($unit_steps steps) | $unit s |
+| rebuild after touching \`$HEADER\` ($header_steps steps) | $header s |
+
+| link | cold build | after the touched unit |
+| --- | --- | --- |
+| libkx2core.so | $cold_core | $unit_core |
+| kx2_tests | $cold_tests | $unit_tests |
+
+Ten slowest compile steps of the cold build:
+
+| time | object |
+| --- | --- |
+$slowest
+EOF

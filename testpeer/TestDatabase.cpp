@@ -59,10 +59,47 @@ const char* const kTables[] = {
     " WaveID VARCHAR(20),"
     " SystemRef VARCHAR(40),"
     " DateTime_Created VARCHAR(19),"
-    " DateTime_Modified VARCHAR(19))",
+    " DateTime_Modified VARCHAR(19),"
+    " instruction1 INTEGER, instruction2 INTEGER, instruction3 INTEGER, instruction4 INTEGER,"
+    " price4 REAL, approvalChange REAL, approvalApplied REAL, approvalID VARCHAR(20),"
+    " rejectID VARCHAR(20), Message VARCHAR(255), currency VARCHAR(3), held REAL,"
+    " reqStatus INTEGER, CompSystemRef VARCHAR(255), StatusFlags INTEGER, Gateway VARCHAR(20),"
+    " runner VARCHAR(20))",
+    // Exchange orders (sub-orders) of the orders.
+    "CREATE TABLE IF NOT EXISTS Exch_File ("
+    " Exch_No VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " Order_No VARCHAR(20),"
+    " Account VARCHAR(20), Symbol VARCHAR(20), Quantity INTEGER, Price REAL,"
+    " user_no VARCHAR(20), Hedge INTEGER, Origin INTEGER, Shortsell INTEGER,"
+    " Exchange VARCHAR(10), ExchangeDest VARCHAR(20), remark VARCHAR(255), Status VARCHAR(4),"
+    " SystemRef VARCHAR(255), DateTime_Created VARCHAR(19), DateTime_Modified VARCHAR(19))",
+    // Fills of the exchange orders; a trade type other than 0 is a manual trade.
+    "CREATE TABLE IF NOT EXISTS Trans_File ("
+    " Tran_No VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " Exch_No VARCHAR(20),"
+    " Account VARCHAR(20), Symbol VARCHAR(20), Quantity INTEGER, Trans_Price REAL,"
+    " user_no VARCHAR(20), Order_Type VARCHAR(2), Hedge INTEGER, Origin INTEGER,"
+    " Shortsell INTEGER, Trade_Type INTEGER DEFAULT 0, BrokerID VARCHAR(20),"
+    " exchange VARCHAR(10), SystemRef VARCHAR(255), Status VARCHAR(4),"
+    " DateTime_Created VARCHAR(19))",
+    // Order requests waiting for a dealer.
+    "CREATE TABLE IF NOT EXISTS zubREQ ("
+    " req_No VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " Order_No VARCHAR(20), Account VARCHAR(20), Order_Type VARCHAR(2), Symbol VARCHAR(20),"
+    " Quantity INTEGER, Limit_Price REAL, User_No VARCHAR(20), command VARCHAR(20),"
+    " lastuser VARCHAR(20), DateTime_Modified VARCHAR(19), DateTime_Created VARCHAR(19),"
+    " instruction INTEGER, instruction1 INTEGER, instruction2 INTEGER, instruction3 INTEGER,"
+    " instruction4 INTEGER, Exchange VARCHAR(10), Message VARCHAR(255),"
+    " operatorflag VARCHAR(1), compSystemRef VARCHAR(255), SystemRef VARCHAR(255),"
+    " reference VARCHAR(40), runner VARCHAR(20), Short_sell INTEGER)",
+    // The user who owns each account.
+    "CREATE TABLE IF NOT EXISTS Customer_File ("
+    " Account VARCHAR(20) NOT NULL PRIMARY KEY,"
+    " user_no VARCHAR(20))",
 };
 
-const char* const kTableNames[] = {"RiskMan_File", "User_File", "orsconfig", "ZUBTrade_File"};
+const char* const kTableNames[] = {"RiskMan_File", "User_File",  "orsconfig", "ZUBTrade_File",
+                                   "Exch_File",    "Trans_File", "zubREQ",    "Customer_File"};
 
 // sp_insert_new_order: the columns it fills, each from the parameter "@m_" + name, and the
 // declared type of that parameter.

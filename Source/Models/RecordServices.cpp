@@ -93,6 +93,10 @@ void TRecordServices::AddOnSelect(const void*, SelectCallback) {}
 void TRecordServices::DeleteOnSelect(const void*) {}
 
 void TRecordServices::RejectOrder(TzubOrder*, bool) {}
+void TRecordServices::ChangeOrdSysRef(TzubOrder*) {}
+void TRecordServices::ChangeOrdSysRefNInstructEx(TzubOrder*) {}
+void TRecordServices::ChangeOrdUserRef(TzubOrder*) {}
+void TRecordServices::ActivateOrderNoConfirm(TzubOrder*) {}
 TexchOrder* TRecordServices::ManualTradeExchOrder(const QString&) const {
     return nullptr;
 }

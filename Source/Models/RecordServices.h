@@ -99,6 +99,11 @@ public:
 
     // --- order actions and the manual-trade list ---
     virtual void RejectOrder(TzubOrder* order, bool force);
+    // The order-action commands of the order automation.
+    virtual void ChangeOrdSysRef(TzubOrder* order);
+    virtual void ChangeOrdSysRefNInstructEx(TzubOrder* order);
+    virtual void ChangeOrdUserRef(TzubOrder* order);
+    virtual void ActivateOrderNoConfirm(TzubOrder* order);
     // The exchange order of the SEHK manual-trade list, nullptr when no list or not listed.
     virtual TexchOrder* ManualTradeExchOrder(const QString& exchOrderNo) const;
 };

@@ -417,6 +417,10 @@ TQuantity TzubOrder::CalculateQueuQty() const {
     if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalcORDQueQtyByUI"))) {
         return serverQueueQty;
     }
+    return CalculateQueuQtyFromExchOrders();
+}
+
+TQuantity TzubOrder::CalculateQueuQtyFromExchOrders() const {
     if (status != 1 && status != 2 && status != 8)
         return 0;
     auto sumOf = [](const TElHashList* list) {

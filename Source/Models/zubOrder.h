@@ -42,6 +42,8 @@ public:
     using TexchOrder::RawStatus;
     int RawStatus(const QString& text) const override;
     TQuantity CalculateQueuQty() const override;
+    // The queue quantity summed over the exchange orders, whatever CalcORDQueQtyByUI says.
+    TQuantity CalculateQueuQtyFromExchOrders() const;
     int statusNumber() const override;
     double GetDonePercent() const override;
 

@@ -206,8 +206,10 @@ TElHashList* TZUBOrderBaseList::ApprovalTable(const QString& orderNo, bool creat
 
 void TZUBOrderBaseList::AddUser(const QString& userId) {
     // The table is a set: the key is the value.
-    if (!m_users->GetItem(userId))
+    if (!m_users->GetItem(userId)) {
         m_users->AddItem(userId, m_users.get());
+        m_userIds << userId;
+    }
 }
 
 bool TZUBOrderBaseList::HasUser(const QString& userId) const {
@@ -215,6 +217,19 @@ bool TZUBOrderBaseList::HasUser(const QString& userId) const {
 }
 
 // --- records and their links ---
+
+QStringList TZUBOrderBaseList::Users() const {
+    return m_userIds;
+}
+
+bool TZUBOrderBaseList::DeleteCMPTrade(const QString& tradeNo) {
+    auto* trade = static_cast<TzubTrade*>(m_cmpTrades->GetItem(tradeNo));
+    if (!trade)
+        return false;
+    m_cmpTrades->DeleteItem(tradeNo);
+    delete trade;
+    return true;
+}
 
 TzubOrder* TZUBOrderBaseList::ParentOrderOf(const TexchOrder* exchOrder) const {
     if (!exchOrder || exchOrder->zubOrderNo.isEmpty())

@@ -159,6 +159,8 @@ public:
     // Users whose orders the session shows.
     void AddUser(const QString& userId);
     bool HasUser(const QString& userId) const;
+    QStringList Users() const;
+    bool DeleteCMPTrade(const QString& tradeNo);
 
     // Approval records by order number; the list owns the tables, not the records.
     TElHashList* ApprovalTable(const QString& orderNo, bool create);
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<TElHashList> m_trades;
     std::unique_ptr<TElHashList> m_cmpTrades;
     std::unique_ptr<TElHashList> m_users;
+    QStringList m_userIds;  // the users in the order they were added
     std::unique_ptr<TElHashList> m_crossRefs;
     QHash<QString, TElHashList*> m_approvals;
     // Records whose partner has not arrived: exchange orders by order number, trades by

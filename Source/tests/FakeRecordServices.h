@@ -88,8 +88,19 @@ public:
         rejected.append(order);
         rejectForced.append(force);
     }
+    // The other order-action commands, as "command:order number".
+    QStringList actions;
+    void ChangeOrdSysRef(TzubOrder* order) override { record("ChangeOrdSysRef", order); }
+    void ChangeOrdSysRefNInstructEx(TzubOrder* order) override {
+        record("ChangeOrdSysRefNInstructEx", order);
+    }
+    void ChangeOrdUserRef(TzubOrder* order) override { record("ChangeOrdUserRef", order); }
+    void ActivateOrderNoConfirm(TzubOrder* order) override {
+        record("ActivateOrderNoConfirm", order);
+    }
 
 private:
+    void record(const char* command, TzubOrder* order);
     SymbolItem find(const QString& symbol) {
         auto it = items.find(symbol);
         if (it == items.end())
@@ -97,3 +108,9 @@ private:
         return {it->second.attrs.get(), it->second.state};
     }
 };
+
+#include "zubOrder.h"
+
+inline void FakeRecordServices::record(const char* command, TzubOrder* order) {
+    actions << QString::fromLatin1(command) + QLatin1Char(':') + order->zubOrderNo;
+}

@@ -6,10 +6,14 @@
 //
 // Ports come from the folder's zub.ini: [ZUB_SSM] the session manager, [ZUB_SVR] the central
 // price server that names each session's server instances, [ZUB_SVRPRC] the market-data
-// distribution server.
+// distribution server, and, when the folder has orders.txt, [ZUB_ITS], [ZUB_ORD] and
+// [ZUB_ORDDDS] the three sockets of the order server, whose day is also written to the
+// database file orders.db of the folder.
 #include "LineServer.h"
 #include "MdsSimulator.h"
+#include "OrderServerSimulator.h"
 #include "SsmSimulator.h"
+#include "TestDatabase.h"
 #include "rtIniFile.h"
 
 #include <QCoreApplication>
@@ -104,6 +108,30 @@ int main(int argc, char** argv) {
             return 1;
         }
         fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", server.what, port);
+    }
+    std::unique_ptr<testpeer::OrderServerSimulator> orders;
+    std::unique_ptr<testpeer::TestDatabase> orderDatabase;
+    if (QFileInfo::exists(folder.filePath("orders.txt"))) {
+        orders = std::make_unique<testpeer::OrderServerSimulator>(folder.filePath("orders.txt"));
+        orders->sessionValid = [&ssm](const QString& user, const QString& session) {
+            return !session.isEmpty() && ssm.sessionOf(user) == session;
+        };
+        orderDatabase = std::make_unique<testpeer::TestDatabase>(folder.filePath("orders.db"));
+        orders->writeDatabase(*orderDatabase);
+        orders->attachDatabase(orderDatabase.get());
+        const int its = portOf(ini, "ZUB_ITS");
+        const int ord = portOf(ini, "ZUB_ORD");
+        const int orddds = portOf(ini, "ZUB_ORDDDS");
+        if (its <= 0 || ord <= 0 || orddds <= 0 ||
+            !orders->listen(quint16(its), quint16(ord), quint16(orddds))) {
+            fprintf(stderr,
+                    "testpeer: cannot listen for the order server on 127.0.0.1:%d, %d and %d"
+                    " ([ZUB_ITS], [ZUB_ORD], [ZUB_ORDDDS])\n",
+                    its, ord, orddds);
+            return 1;
+        }
+        fprintf(stdout, "testpeer: order server on 127.0.0.1:%d (ITS), %d (ORD), %d (ORDDDS)\n",
+                its, ord, orddds);
     }
     fflush(stdout);
     return app.exec();

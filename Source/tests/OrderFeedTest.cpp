@@ -1,0 +1,197 @@
+#include "DialogAnswerer.h"
+#include "Kx2ConnectionManager.h"
+#include "LogCapture.h"
+#include "MsgSenderControl.h"
+#include "OrderActionControl.h"
+#include "OrderEnvironment.h"
+#include "OrderServerSimulator.h"
+#include "WaitUntil.h"
+#include "exchOrder.h"
+#include "subMgr.h"
+#include "zubContainers.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubServiceClient.h"
+#include "zubTrade.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
+}
+
+// DB-Mode: the session's order list follows the order distribution of instance ZUB01 through
+// its subscription manager, and order commands go out on the instance's order socket.
+class OrderFeed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        server.setMatchInterval(0);
+        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+        TServerInstance* instance = manager->AddServerInstance("ZUB01");
+        instance->AddNewServer("ORDDDS", "127.0.0.1", false, true, "ORDDDS",
+                               server.orddds().port());
+        instance->AddNewServer("ORD", "127.0.0.1", false, true, "ORD", server.ord().port());
+        // In DB-Mode every key is looked up as the session's user.
+        manager->AddZubId("U1", false, "ZUB01");
+        manager->AddZubId("U1", true, "ZUB01");
+        manager->AddZubId("A1", true, "ZUB01");
+        for (const char* service : {"ORDDDS", "ORD"}) {
+            TSocketInstance* socket = instance->GetSocketInstance(service);
+            auto client =
+                std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
+            client->SetKeepAlive(false);
+            socket->AssignedSocket(std::move(client));
+        }
+        ordddsClient = instance->GetSocketInstance("ORDDDS")->client();
+        ordClient = instance->GetSocketInstance("ORD")->client();
+        subMgr = std::make_unique<TsubMgr>(ordddsClient);
+        TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
+        ordddsClient->Connect();
+        ordClient->Connect();
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] { return ordddsClient->GetActive() && ordClient->GetActive(); }));
+
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        list.LoadUserTable("U1", "");
+        list.subscribeUpdate("ZUB01");
+    }
+    void TearDown() override {
+        TZUBOrderList::setInstance(nullptr);
+        subMgr.reset();
+    }
+    bool send(const QString& command) {
+        return TMsgSenderControl::GetInstance()->HandleSendMessage(command.toLatin1(), "A1", false,
+                                                                   TMsgSenderControl::ORD);
+    }
+    TzubOrder* newest() const {
+        for (int i = list.getOrderCount() - 1; i >= 0; --i) {
+            if (list.getOrderByIndex(i)->zubOrderNo.size() > 0)
+                return list.getOrderByIndex(i);
+        }
+        return nullptr;
+    }
+
+    ordertest::OrderEnvironment env;
+    kx2test::LogCapture log;
+    testpeer::OrderServerSimulator server{fixture()};
+    zubServiceClient* ordddsClient = nullptr;
+    zubServiceClient* ordClient = nullptr;
+    std::unique_ptr<TsubMgr> subMgr;
+    TZUBOrderList list;
+};
+
+}  // namespace
+
+TEST_F(OrderFeed, TheDayArrivesAndNewOrdersFillAndCancel) {
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T1") != nullptr; }));
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    ASSERT_NE(o1, nullptr);
+    EXPECT_EQ(list.getOrderByOrderNum("O2"), nullptr);  // U2's
+    EXPECT_DOUBLE_EQ(o1->turnover, 61000);
+
+    // A limit at the ask fills up to the quote's size, then the rest next round.
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1500|3|61.5|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* order = list.getOrderByIndex(1);
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == 2; }));
+    EXPECT_DOUBLE_EQ(order->fillQty, 1000);
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == 3; }));
+    EXPECT_DOUBLE_EQ(order->turnover, 1500 * 61.5);
+
+    // Below the bid it waits, and a cancel ends it.
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 3; }));
+    TzubOrder* waiting = list.getOrderByIndex(2);
+    server.matchRound();
+    ASSERT_TRUE(send("cancel|6|" + waiting->zubOrderNo + "|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return waiting->status == 4; }));
+    EXPECT_DOUBLE_EQ(waiting->fillQty, 0);
+    EXPECT_TRUE(log.contains("->ORD|add|13|U1|", zubLogInfo));
+}
+
+TEST_F(OrderFeed, NoOrderCommandCrossesALostLink) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(send(QString("add|13|U1|0|00005|10|A1|11|0|4|%1|3|60|").arg(i)));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() == 3; }));
+
+    server.ord().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !ordClient->GetActive(); }));
+    for (int i = 4; i <= 6; ++i)
+        EXPECT_FALSE(send(QString("add|13|U1|0|00005|10|A1|11|0|4|%1|3|60|").arg(i)));
+    EXPECT_EQ(dialogs.count(), 3);  // each refused command is reported
+
+    ordClient->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ordClient->GetActive(); }));
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|7|3|60|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() == 4; }));
+    kx2test::processEventsFor(50);
+    QStringList quantities;
+    for (const QByteArray& c : server.commands())
+        quantities << QString::fromLatin1(c).section('|', 10, 10);
+    EXPECT_EQ(quantities, QStringList({"1", "2", "3", "7"}));
+}
+
+TEST_F(OrderFeed, SenderRoutesByServiceAndMasksPasswords) {
+    TMsgSenderControl* sender = TMsgSenderControl::GetInstance();
+    EXPECT_FALSE(sender->HandleSendMessage("", "A1", false, TMsgSenderControl::ORD));
+    for (int kind : {int(TMsgSenderControl::PriceDDS), int(TMsgSenderControl::OrdDepthDDS),
+                     int(TMsgSenderControl::MarginM), 9})
+        EXPECT_FALSE(sender->HandleSendMessage("x|", "A1", false, kind));
+    EXPECT_FALSE(sender->HandleSendMessage("x|", "A1", false, TMsgSenderControl::ITS));
+    EXPECT_TRUE(log.contains("Account A1 can not get the ITS socket!", zubLogError));
+
+    ASSERT_TRUE(send("add|13|U1|510|secret|0|00005|4|1|3|1|"));
+    EXPECT_TRUE(log.contains("->ORD|add|13|U1|510|******|", zubLogInfo));
+    EXPECT_FALSE(log.contains("secret"));
+    EXPECT_EQ(TMsgSenderControl::maskedCommand("ITS", "ORD|add|13|U1|510|pw|"),
+              "ORD|add|13|U1|510|**|");
+
+    TsubMgr other(nullptr);
+    sender->AddSubMgr("ZUB01_ORDDDS", &other);
+    EXPECT_EQ(sender->GetSubMgr("ZUB01_ORDDDS"), subMgr.get());
+}
+
+TEST_F(OrderFeed, AutomationCommandsGoOutOnTheOrderSocket) {
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* order = list.getOrderByIndex(1);
+    order->userRef = "BK:E9.";
+    ASSERT_TRUE(TOrderActionControl::GetInstance()->ChangeOrdUserRef(nullptr, order));
+    order->message = "Auto reject the failed cross order";
+    ASSERT_TRUE(TOrderActionControl::GetInstance()->RejectOrder(nullptr, order, true));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == -1; }));
+    EXPECT_EQ(server.order(order->zubOrderNo).value(74), "BK:E9.");
+    EXPECT_EQ(server.commands().last(),
+              "reject|6|" + order->zubOrderNo.toLatin1() +
+                  "|13|U1|25|Auto reject the failed cross order|187|force|");
+}
+
+TEST_F(OrderFeed, CommandsLeftInTheWriterAreDroppedWhenTheLinkGoes) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1|3|60|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() == 1; }));
+    // Two commands still in the writer when the link breaks.
+    ordClient->writer()->Push("add|13|U1|0|00005|10|A1|11|0|4|2|3|60|\r\n");
+    ordClient->writer()->Push("add|13|U1|510|pw|0|00005|4|3|\r\n");
+    server.ord().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !ordClient->GetActive(); }));
+    EXPECT_EQ(ordClient->writer()->Count(), 0);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(log.contains("Order command not sent, link lost|add|13|U1|0|00005|10|A1|11|0|4|2|",
+                             zubLogError));
+    EXPECT_TRUE(log.contains("510|**|", zubLogError));
+
+    ordClient->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ordClient->GetActive(); }));
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|4|3|60|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() == 2; }));
+    kx2test::processEventsFor(50);
+    EXPECT_EQ(server.commands().size(), 2);
+}

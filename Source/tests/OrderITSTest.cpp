@@ -1,0 +1,402 @@
+#include "orderITS.h"
+
+#include "AttrObject.h"
+#include "DialogAnswerer.h"
+#include "FrozenClock.h"
+#include "LogCapture.h"
+#include "OrderEnvironment.h"
+#include "OrderServerSimulator.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "WaitUntil.h"
+#include "exchOrder.h"
+#include "subItem.h"
+#include "zubOrder.h"
+#include "zubServiceClient.h"
+#include "zubTrade.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
+}
+
+// The order-server client of U1 against the simulated order server on loopback.
+class OrderITS : public ::testing::Test {
+protected:
+    explicit OrderITS(int mode = 1) : env(mode) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        server.setMatchInterval(0);  // rounds run when the test says
+        server.sessionValid = [](const QString& user, const QString& session) {
+            return user == "U1" && session == "SID42";
+        };
+        its = std::make_unique<orderITS>();
+        client =
+            std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.its().port(), true);
+        client->SetKeepAlive(false);
+        its->setServiceClient(client.get());
+        client->OnMessage = [this](QObject* s, const QByteArray& l) {
+            its->processITSMessage(s, l);
+        };
+        const bool ae = TKx2ApplicationProfile::GetInstance().Mode == 2;
+        client->OnConnect = [this, ae](QObject* s, bool up) {
+            ae ? its->ITSConnected(s, up) : its->connected(s, up);
+        };
+        its->OnStatus = [this](void*) { ++statusCount; };
+    }
+    void TearDown() override {
+        client.reset();
+        its.reset();
+    }
+
+    // The requests of the client, keep-alive left out.
+    QList<QByteArray> sent() {
+        QList<QByteArray> lines;
+        for (const QByteArray& l : server.its().allLines())
+            if (!l.startsWith("PING"))
+                lines << l;
+        return lines;
+    }
+    bool waitSent(const QByteArray& prefix) {
+        return kx2test::waitUntil([&] {
+            for (const QByteArray& l : sent())
+                if (l.startsWith(prefix))
+                    return true;
+            return false;
+        });
+    }
+    bool connectAndVerify() {
+        client->Connect();
+        return kx2test::waitUntil([&] { return its->Verified; });
+    }
+
+    ordertest::OrderEnvironment env;
+    kx2test::LogCapture log;
+    testpeer::OrderServerSimulator server{fixture()};
+    std::unique_ptr<orderITS> its;
+    std::unique_ptr<zubServiceClient> client;
+    int statusCount = 0;
+};
+
+class OrderITSiMode : public OrderITS {};
+class OrderITSAEMode : public OrderITS {
+protected:
+    OrderITSAEMode() : OrderITS(2) {}
+};
+
+}  // namespace
+
+TEST_F(OrderITSiMode, RequestsWaitForTheSessionAndGoOutInOrder) {
+    int accounts = 0, accountsLoaded = 0;
+    its->OnLoadUserAccounts = [&](TAttrObject* a, const QByteArray&) {
+        EXPECT_EQ(a->getValue(13), "U1");
+        ++accounts;
+    };
+    its->OnUserAccountsLoaded = [&](TAttrObject*) { ++accountsLoaded; };
+    its->CustomQueryUserAccounts("U1");
+    its->subscribeOrderByUser("U2");
+    its->subscribeOrderByUser("U1");
+    its->subscribeOrderByUser("u1");  // once, whatever the case
+    EXPECT_TRUE(log.contains("Pending>|ITS|customquery|457|LoadUserAccounts|13|U1|10||"));
+
+    ASSERT_TRUE(connectAndVerify());
+    ASSERT_TRUE(waitSent("ITS|querytrade|"));
+    // Two queries of one name never run at once: the routing list waits for the clearing
+    // brokers' last row.
+    ASSERT_TRUE(waitSent("ITS|customquery|457|GetZubAttributesList|200|ORDROUTING|"));
+    QList<QByteArray> lines = sent();
+    const QByteArray routing =
+        "ITS|customquery|457|GetZubAttributesList|200|ORDROUTING|201|ORD|202|BROKERADMINMKTP|";
+    EXPECT_GT(lines.indexOf(routing), 1);
+    lines.removeAll(routing);
+    const QList<QByteArray> expected = {
+        "ITS|verify|13|U1|0|SID42|40|0|",
+        "ITS|customquery|457|GetPgReflist|",
+        "ITS|customquery|457|GetZubAttributesList|200|CLEARBRK|201|ORD|202|BROKERADMINMKTP|",
+        "ITS|customquery|457|LoadUserAccounts|13|U1|10||",
+        "ITS|customquery|457|LoadCurrencyInfo|",
+        "DDS|list|ORD_U1|ORD_U1|mode|both|",
+        "DDS|list|ORD_U2|ORD_U2|mode|both|",
+        "ITS|queryaccount|",
+        "ITS|querysuborder|",
+        "ITS|querytrade|",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(its->SessionValue, "A1,A2");
+    EXPECT_FALSE(log.contains("SID42"));  // the session id is logged masked
+
+    ASSERT_TRUE(kx2test::waitUntil([&] { return accountsLoaded == 1; }));
+    EXPECT_EQ(accounts, 2);
+    EXPECT_TRUE(
+        kx2test::waitUntil([&] { return its->ZUBAttr().loaded && its->PGLISTAttr().loaded; }));
+    EXPECT_EQ(its->PGLISTAttr().firstList, QStringList({"PG001"}));
+    EXPECT_EQ(its->ZUBAttr().secondList, QStringList({"<NULL>", "CB1", "CB2"}));
+    EXPECT_EQ(TUserConfigMgr::GetInstance().BaseCurrency, "HKD");
+    EXPECT_TRUE(TUserConfigMgr::GetInstance().IsMultiCurrency());
+    EXPECT_EQ(statusCount, 1);  // the connect
+}
+
+TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensExchanges) {
+    ASSERT_TRUE(connectAndVerify());
+    its->subscribeExchange("HKEX");
+    its->subscribeExchange("hkex");
+    ASSERT_TRUE(waitSent("DDS|open|TRADE_HKEX|"));
+    EXPECT_TRUE(log.contains("Exchange:hkex has been subscribe."));
+
+    kx2test::processEventsFor(50);
+    const int beforeDrop = statusCount;  // the connect and the summary
+    server.its().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
+    EXPECT_EQ(statusCount, beforeDrop + 2);  // a disconnect tells twice in i-Mode
+    its->QueryFee("A1");
+    EXPECT_EQ(its->pendingList().size(), 1);
+    its->subscribeExchange("HKEX");  // asked for again: the list went with the link
+
+    const int before = server.its().allLines().size();
+    client->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.its().allLines().size() >= before + 3; }));
+    const QList<QByteArray> after = server.its().allLines().mid(before);
+    EXPECT_EQ(after.value(0), "ITS|verify|13|U1|0|SID42|40|0|");
+    EXPECT_TRUE(after.contains("ITS|customquery|457|LoadFee|10|A1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] {
+        return server.its().allLines().mid(before).count(
+                   "DDS|open|SUBORDER_HKEX|SUBORDER_HKEX|mode|both|") == 1;
+    }));
+}
+
+TEST_F(OrderITSiMode, InvalidSessionAndServerDisconnectReachTheModels) {
+    int invalid = 0;
+    QString disconnectText;
+    its->OnSessionInvalid = [&](void*) { ++invalid; };
+    its->OnSessionDisconnect = [&](const TResponceObject& r) { disconnectText = r.Text; };
+    env.session->setSession("WRONG", "U1", "TOKEN");
+    client->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return invalid == 1; }));
+    EXPECT_FALSE(its->Verified);
+    server.sendDisconnect("Logged in elsewhere", 7);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !disconnectText.isEmpty(); }));
+    EXPECT_EQ(disconnectText, "Logged in elsewhere");
+}
+
+TEST_F(OrderITSiMode, OrdersFillAndAmendOverTheOrderServer) {
+    QList<int> statuses;
+    QStringList trades;
+    its->OnOrder = [&](std::unique_ptr<TzubOrder> o) {
+        if (o->zubOrderNo != "O1" && o->zubOrderNo != "O2")
+            statuses << o->status;
+    };
+    its->OnTrade = [&](std::unique_ptr<TzubTrade> t) {
+        if (t->tradeNo != "T1")  // the day's trade in the image
+            trades << t->tradeNo;
+    };
+    its->subscribeOrderByUser("U1");
+    ASSERT_TRUE(connectAndVerify());
+    its->subscribeExchange("HKEX");
+    ASSERT_TRUE(waitSent("DDS|open|TRADE_HKEX|"));
+
+    // Below the ask: it waits; the amend to the ask fills up to the quote's size, the next
+    // round fills the rest.
+    TzubOrder order;
+    order.symbol = "00005";
+    order.account = "A1";
+    order.side = 0;
+    order.qty = 1500;
+    order.price = 61.40;
+    TzubOrder unknown;
+    unknown.symbol = "99999";
+    unknown.qty = 100;
+    ASSERT_TRUE(its->addOrder(unknown));
+    EXPECT_EQ(unknown.userRef, "00000");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return statuses.contains(-1); }));
+    EXPECT_EQ(server.orders().last().value(25), "Invalid symbol");
+
+    ASSERT_TRUE(its->addOrder(order));
+    EXPECT_EQ(order.userRef, "00001");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return statuses.size() >= 2; }));
+    server.matchRound();
+    kx2test::processEventsFor(50);
+    EXPECT_TRUE(trades.isEmpty());
+
+    const QString orderNo = server.orders().last().value(6);
+    client->SendMessage(("ORD|change|6|" + orderNo + "|3|61.5|").toLatin1());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return trades.size() == 1; }));
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return trades.size() == 2; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return statuses.last() == 3; }));
+    EXPECT_TRUE(statuses.contains(2));
+}
+
+TEST_F(OrderITSiMode, OrderCommandsNeverWaitForTheSession) {
+    kx2test::DialogAnswerer dialogs{rt::mrOk};
+    TzubOrder order;
+    order.symbol = "00005";
+    order.qty = 100;
+    EXPECT_FALSE(its->addOrder(order));
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith("Connection failure, place/amend/cancel"));
+    for (const QString& pending : its->pendingList())
+        EXPECT_FALSE(pending.startsWith("ORD|"));
+    EXPECT_TRUE(log.contains("Order command refused", zubLogError));
+
+    ASSERT_TRUE(connectAndVerify());
+    kx2test::processEventsFor(50);
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
+TEST_F(OrderITSiMode, SameNameQueriesWaitForTheFirstToFinish) {
+    kx2test::FrozenClock clock;
+    ASSERT_TRUE(connectAndVerify());
+    kx2test::processEventsFor(50);
+    QStringList users;
+    its->OnLoadUserAccounts = [&](TAttrObject* a, const QByteArray&) { users << a->getValue(10); };
+    server.holdReplies(true);
+    its->CustomQueryUserAccounts("U1");
+    its->CustomQueryUserAccounts("U2");
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadUserAccounts|13|U1|"));
+    kx2test::processEventsFor(50);
+    EXPECT_FALSE(sent().contains("ITS|customquery|457|LoadUserAccounts|13|U2|10||"));
+    EXPECT_EQ(its->waitingQueryCount(), 1);
+
+    server.holdReplies(false);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return users.size() == 3; }));
+    EXPECT_EQ(users, QStringList({"A1", "A2", "B2"}));
+
+    // An unknown query's error line ends its wait too; so does its time limit.
+    its->LoadAcGrpFile();
+    its->LoadAcGrpFile();
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return sent().count("ITS|customquery|457|LoadAcGrpFile|") == 2; }));
+    server.holdReplies(true);
+    its->QueryFee("A1");
+    its->QueryFee("A2");
+    clock.advance(orderITS::QueryTimeLimitMs);
+    its->QueryFee("A3");
+    EXPECT_TRUE(waitSent("ITS|customquery|457|LoadFee|10|A2|"));
+    EXPECT_EQ(its->waitingQueryCount(), 1);
+}
+
+TEST_F(OrderITSAEMode, MembersStartTheDataAndNoConnectStatus) {
+    auto profile = std::make_unique<TiUserProfile>("U1", "pw");
+    TiUserProfile* own = profile.get();
+    TUserProfile::setInstance(std::move(profile));
+    ASSERT_TRUE(connectAndVerify());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its->DataReady; }));
+    EXPECT_TRUE(sent().contains("ITS|customquery|457|LoadUserMembers|13|U1|"));
+    EXPECT_FALSE(sent().contains("ITS|querysuborder|"));
+    EXPECT_EQ(own->MemberText.trimmed(), "U1");
+    EXPECT_EQ(statusCount, 1);  // the member list, not the connect
+    TUserProfile::setInstance(nullptr);
+}
+
+TEST(OrderITSDispatch, ItemNamesAndLinesReachTheirRoutes) {
+    ordertest::OrderEnvironment env(1);
+    kx2test::LogCapture log;
+    orderITS its;
+    QStringList seen;
+    its.OnOrder = [&](std::unique_ptr<TzubOrder> o) { seen << "order:" + o->zubOrderNo; };
+    its.OnAcctOrder = [&](std::unique_ptr<TzubOrder> o) { seen << "acct:" + o->zubOrderNo; };
+    its.OnExchOrder = [&](std::unique_ptr<TexchOrder> e) { seen << "exch:" + e->orderNo; };
+    its.OnTrade = [&](std::unique_ptr<TzubTrade> t) { seen << "trade:" + t->tradeNo; };
+    its.OnGeneralErr = [&](TAttrObject* a) { seen << "error:" + a->getValue(39); };
+    its.OnSessionInvalid = [&](void*) { seen << "invalid"; };
+    its.OnQueryCurrencyInfo = [&](void*) { seen << "currency"; };
+    its.OnGetMarginRatio = [&](TAttrObject*) { seen << "margin"; };
+    TsubListData* currency = its.SubscribeList("CURRENCY");
+    EXPECT_EQ(its.SubscribeList("CURRENCY"), currency);
+    TsubItem* status = its.SubscribeSymbol("EXCH_STATUS");
+
+    const struct {
+        const char* line;
+        const char* expect;
+    } cases[] = {
+        {"image|ORDA_C1|6|A7|13|U1|", "acct:A7"},
+        {"image|ORS_ORD_U1|6|O7|13|U1|", "order:O7"},
+        {"DDS|image|#SUBORDER_HKEX#|7|E7|13|U1|", "exch:E7"},
+        {"image|SUBORDER_HKEX|7|E8|13|U9|", ""},  // another user's
+        {"querytrade|3|8|T7|13|U1|", "trade:T7"},
+        {"error|0|S1|39|20|", "invalid"},
+        {"error|CUSTOMQUERY|9|CUSTOMQUERY|457|LoadCurrencyInfo|39|5|", "error:5,currency"},
+        // The record of a sub-order error starts at the fourth field.
+        {"error|SUBORDER_X|x|7|E9|13|U1|", "error:,exch:E9"},
+        {"customquery|1/1|457|getmarginratio|", ""},  // exact case only
+        {"nothing", ""},
+        {"word|only", ""},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        its.processITSMessage(nullptr, c.line);
+        EXPECT_EQ(seen.join(','), QString::fromLatin1(c.expect)) << c.line;
+    }
+
+    its.processITSMessage(nullptr, "image|CURRENCY|0|HKD|3|1|");
+    its.processITSMessage(nullptr, "image|CURRENCY|0|USD|3|7.8|");
+    its.processITSMessage(nullptr, "update|CURRENCY|0|HKD|3|1.0|");
+    EXPECT_EQ(currency->getDataCount(), 2);
+    EXPECT_EQ(currency->getDataByKey("0")->getValue(3), "1.0");
+    its.processITSMessage(nullptr, "image|EXCH_STATUS|20|HKEX|5|OPEN|");
+    EXPECT_EQ(status->getValue(5), "OPEN");
+
+    // Masking of what is logged.
+    EXPECT_EQ(orderITS::GenLogMsg("error|21|abc|25|text|"), "error|21|***|25|text|");
+    EXPECT_EQ(orderITS::GenLogMsg("password|S1|U1|21|abc|25|xy|"), "password|S1|U1|21|***|25|**|");
+    EXPECT_EQ(orderITS::GenLogMsg("session|21|abc|"), "session|21|abc|");
+    EXPECT_EQ(orderITS::GenLogMsg("plain"), "plain");
+
+    for (const auto& [counter, last] : {std::pair{"3/3", true},
+                                        {"a/A", true},
+                                        {"1/3", false},
+                                        {"5", false},
+                                        {"/3", false},
+                                        {"", true}})
+        EXPECT_EQ(orderITS::IsLastMessage(counter), last) << counter;
+}
+
+TEST(OrderITSRequests, SubscriptionAndSettlementLines) {
+    ordertest::OrderEnvironment env(1);
+    kx2test::LogCapture log;
+    orderITS::ClientAppValue = [](const QString& key) {
+        return key == "SupportADDS" || key == "ISErrSubOrder" ? QString("Y") : QString();
+    };
+    orderITS its;
+    orderITS::ClientAppValue = nullptr;
+    its.verifySuccess();
+    its.DataReady = true;
+    kx2test::LogCapture requests;
+    QStringList lines;
+    const auto capture = [&] {
+        lines.clear();
+        for (const QString& t : requests.texts())
+            if (t.startsWith("Imm>|"))
+                lines << t.mid(5);
+    };
+    its.SubcribeAccountCurrency("C1", "HKD");
+    its.SubscribeAccountInfo("C1");
+    its.SendSubscribeExchange("HKFE");
+    its.SubscribeCMPTradeByUser("");
+    its.SendCCASSStockDeposit("U1", "00005", "100", {"H1", "", "Mr A", "", ""}, "", "", "pay|now");
+    capture();
+    EXPECT_EQ(lines, QStringList({
+                         "ADDS|open|ACCT_C1_HKD|ACCT_C1_HKD|mode|both|",
+                         "ADDS|open|ACCTX_C1_HKD|ACCTX_C1_HKD|mode|both|",
+                         "DDS|open|ACCT_C1|ACCT_C1|mode|both|",
+                         "DDS|open|SUMMARY_HKFE|SUMMARY_HKFE|mode|both|",
+                         "DDS|open|SUBORDER_HKFE|SUBORDER_HKFE|mode|both|",
+                         "DDS|open|TRADE_HKFE|TRADE_HKFE|mode|both|",
+                         "DDS|open|SUBERROR_HKFE|SUBERROR_HKFE|mode|both|",
+                         "ITS|sendmessage|161|U1|158|SD|163|Settlement (STOCK DEPOSIT)|"
+                         "200|Delivery through CCASS (Deposit)|201|Symbol: 00005|202|Amount: 100|"
+                         "203|HKSCC ID of Counter Party: H1|204|Contact Person of Counter: Mr A|"
+                         "205|Client Code: |206|Client Contact Number: |"
+                         "207|Payment Instruction: pay&#124;now|",
+                     }));
+
+    // A value that would add fields is refused, not sent.
+    its.QueryFee("A1|13|U9");
+    capture();
+    EXPECT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
+}

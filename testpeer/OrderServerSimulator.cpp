@@ -1,0 +1,618 @@
+#include "OrderServerSimulator.h"
+
+#include "TestDatabase.h"
+#include "rtCodePage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace testpeer {
+
+namespace {
+
+double number(const OrderServerSimulator::Record& r, int tag) {
+    return r.value(tag).toDouble();
+}
+
+QString timeNow() {
+    return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString num(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+// Status codes of the order records: 1 pending, 2 partly filled, 3 filled, 4 cancelled,
+// -1 rejected.
+bool working(const OrderServerSimulator::Record& r) {
+    const int s = r.value(5).toInt();
+    return s == 1 || s == 2;
+}
+
+}  // namespace
+
+OrderServerSimulator::OrderServerSimulator(const QString& fixtureFile, QObject* parent)
+    : QObject(parent) {
+    m_its.OnLine = [this](int c, const QByteArray& l) { onIts(c, l); };
+    m_ord.OnLine = [this](int c, const QByteArray& l) { onOrd(m_ord, c, l); };
+    m_orddds.OnLine = [this](int c, const QByteArray& l) { onOrddds(c, l); };
+    for (LineServer* server : {&m_its, &m_ord, &m_orddds}) {
+        server->OnDisconnect = [this, server](int c) {
+            m_live.removeIf([&](const Live& l) { return l.server == server && l.clientId == c; });
+        };
+    }
+    m_timer.OnTimer = [this] { matchRound(); };
+    if (!fixtureFile.isEmpty())
+        loadFixture(fixtureFile);
+}
+
+OrderServerSimulator::~OrderServerSimulator() = default;
+
+bool OrderServerSimulator::listen(quint16 itsPort, quint16 ordPort, quint16 orddsPort) {
+    if (!m_its.listen(itsPort) || !m_ord.listen(ordPort) || !m_orddds.listen(orddsPort))
+        return false;
+    setMatchInterval(m_interval);
+    return true;
+}
+
+void OrderServerSimulator::setMatchInterval(int ms) {
+    m_interval = ms;
+    m_timer.stop();
+    if (ms > 0 && m_its.isListening()) {
+        m_timer.setInterval(ms);
+        m_timer.start();
+    }
+}
+
+OrderServerSimulator::Record OrderServerSimulator::parsePairs(const QString& text) {
+    Record r;
+    const QStringList f = text.split(u'|');
+    for (int i = 0; i + 1 < f.size(); i += 2) {
+        bool ok = false;
+        const int tag = f.at(i).trimmed().toInt(&ok);
+        if (ok)
+            r.insert(tag, f.at(i + 1));
+    }
+    return r;
+}
+
+QByteArray OrderServerSimulator::pairsOf(const Record& record) {
+    QByteArray out;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        out += QByteArray::number(it.key()) + '|' + rt::stringToAnsi(it.value()) + '|';
+    return out;
+}
+
+bool OrderServerSimulator::loadFixture(const QString& file, QString* error) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file + QStringLiteral(": cannot be read");
+        return false;
+    }
+    return loadFixtureText(f.readAll(), error);
+}
+
+bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* error) {
+    const QStringList lines = QString::fromUtf8(data).split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        const QString kind = words.value(0);
+        const QString rest = line.mid(line.indexOf(kind) + kind.size()).trimmed();
+        if (kind == QLatin1String("user") && words.size() >= 2) {
+            m_accounts[words.at(1)] = words.value(2).split(u',', Qt::SkipEmptyParts);
+            if (words.size() >= 4)
+                m_passwords[words.at(1)] = words.at(3);
+        } else if (kind == QLatin1String("query") && words.size() >= 3) {
+            m_queries.append({words.at(1), parsePairs(words.mid(2).join(u' '))});
+        } else if (kind == QLatin1String("order")) {
+            Record r = parsePairs(rest);
+            m_orders.insert(r.value(6), r);
+            if (!m_exchanges.contains(r.value(20)) && !r.value(20).isEmpty())
+                m_exchanges << r.value(20);
+        } else if (kind == QLatin1String("suborder")) {
+            const Record r = parsePairs(rest);
+            m_exchOrders.insert(r.value(7), r);
+        } else if (kind == QLatin1String("trade")) {
+            m_trades << parsePairs(rest);
+        } else if (kind == QLatin1String("item") && words.size() >= 3) {
+            m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
+        } else if (kind == QLatin1String("quote") && words.size() >= 6) {
+            m_quotes[words.at(1)] = Quote{words.at(2).toDouble(), words.at(3).toDouble(),
+                                          words.at(4).toDouble(), words.at(5).toDouble()};
+        } else {
+            if (error)
+                *error = QStringLiteral("line %1 is not of the documented form: %2")
+                             .arg(i + 1)
+                             .arg(line);
+            return false;
+        }
+    }
+    // Numbers of new records start after those of the fixture.
+    m_next = int(m_orders.size() + m_exchOrders.size() + m_trades.size()) + 1;
+    return true;
+}
+
+void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
+    if (!m_database)
+        return;
+    const QString t = QString::fromLatin1(table);
+    const QString stamp =
+        QStringLiteral("2024-01-02 ") + (r.value(33).isEmpty() ? timeNow() : r.value(33));
+    static const char* const statusText[] = {"Reje", "", "Pend", "Part", "Comp", "Canc"};
+    const int code = r.value(5).toInt();
+    const QString status = QString::fromLatin1(code >= -1 && code <= 4 ? statusText[code + 1] : "");
+    if (t == QLatin1String("ZUBTrade_File")) {
+        m_database->exec(QStringLiteral("DELETE FROM ZUBTrade_File WHERE Order_No=:n"),
+                         {r.value(6)});
+        m_database->exec(
+            QStringLiteral("INSERT INTO ZUBTrade_File (Order_No, Account, Order_Type, Symbol,"
+                           " Quantity, Limit_Price, User_No, Status, Fill, Exchange, reference,"
+                           " DateTime_Created, DateTime_Modified) VALUES (:a,:b,:c,:d,:e,:f,:g,"
+                           ":h,:i,:j,:k,:l,:m)"),
+            {r.value(6), r.value(10), r.value(11), r.value(0), number(r, 4), number(r, 3),
+             r.value(13), status, number(r, 34), r.value(20), r.value(74), stamp, stamp});
+    } else if (t == QLatin1String("Exch_File")) {
+        m_database->exec(QStringLiteral("DELETE FROM Exch_File WHERE Exch_No=:n"), {r.value(7)});
+        m_database->exec(
+            QStringLiteral("INSERT INTO Exch_File (Exch_No, Order_No, Account, Symbol, Quantity,"
+                           " Price, user_no, Exchange, Status, DateTime_Created,"
+                           " DateTime_Modified) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k)"),
+            {r.value(7), r.value(6), r.value(10), r.value(0), number(r, 4), number(r, 3),
+             r.value(13), r.value(20), status, stamp, stamp});
+    } else {
+        m_database->exec(QStringLiteral("DELETE FROM Trans_File WHERE Tran_No=:n"), {r.value(8)});
+        m_database->exec(
+            QStringLiteral("INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity,"
+                           " Trans_Price, user_no, Order_Type, Status, Trade_Type, exchange,"
+                           " DateTime_Created) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l)"),
+            {r.value(8), r.value(7), r.value(10), r.value(0), number(r, 4), number(r, 3),
+             r.value(13), r.value(11), status, r.value(43).toInt(), r.value(20), stamp});
+    }
+}
+
+void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
+    TestDatabase* previous = m_database;
+    auto* self = const_cast<OrderServerSimulator*>(this);
+    self->m_database = &database;
+    for (const Record& r : m_orders)
+        storeRow("ZUBTrade_File", r);
+    for (const Record& r : m_exchOrders)
+        storeRow("Exch_File", r);
+    for (const Record& r : m_trades)
+        storeRow("Trans_File", r);
+    for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
+        for (const QString& account : it.value()) {
+            database.exec(QStringLiteral("DELETE FROM Customer_File WHERE Account=:a"), {account});
+            database.exec(
+                QStringLiteral("INSERT INTO Customer_File (Account, user_no) VALUES (:a,:u)"),
+                {account, it.key()});
+        }
+    }
+    self->m_database = previous;
+}
+
+// --- replies ---
+
+void OrderServerSimulator::holdReplies(bool hold) {
+    m_hold = hold;
+    if (!hold)
+        releaseReplies();
+}
+
+void OrderServerSimulator::releaseReplies() {
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [client, line] : held)
+        m_its.sendLine(client, line);
+}
+
+void OrderServerSimulator::reply(LineServer& server, int clientId, const QByteArray& line) {
+    if (&server == &m_its && m_hold) {
+        m_held.append({clientId, line});
+        return;
+    }
+    server.sendLine(clientId, line);
+}
+
+void OrderServerSimulator::sendSessionError(int code) {
+    for (int client : m_its.clientIds())
+        m_its.sendLine(client, "error|0||39|" + QByteArray::number(code) + "|25|Session invalid|");
+}
+
+void OrderServerSimulator::sendDisconnect(const QString& why, int code) {
+    for (int client : m_its.clientIds())
+        m_its.sendLine(client, "disconnect|25|" + rt::stringToAnsi(why) + "|39|" +
+                                   QByteArray::number(code) + "|");
+}
+
+QByteArray OrderServerSimulator::itsName(const QString& name) const {
+    if (nameStyle == 1)
+        return "ORS_" + rt::stringToAnsi(name);
+    if (nameStyle == 2)
+        return "#" + rt::stringToAnsi(name) + "#";
+    return rt::stringToAnsi(name);
+}
+
+// --- the ITS socket ---
+
+void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
+    if (line.startsWith("PING"))
+        return;
+    const QList<QByteArray> f = line.split('|');
+    const QByteArray word = f.value(0);
+    const QByteArray command = f.value(1);
+    if (word == "ITS" && command == "verify") {
+        const Record r = parsePairs(rt::ansiToString(f.mid(2).join('|')));
+        const QString user = r.value(13);
+        const QString session = r.value(0);
+        if (sessionValid && !sessionValid(user, session)) {
+            reply(m_its, clientId,
+                  "error|0|" + rt::stringToAnsi(session) + "|39|20|25|Invalid session|");
+            return;
+        }
+        reply(m_its, clientId,
+              "session|406|" + rt::stringToAnsi(m_accounts.value(user).join(u',')) + "|13|" +
+                  rt::stringToAnsi(user) + "|");
+        return;
+    }
+    if (word == "ITS" && command == "customquery") {
+        customQuery(clientId, f);
+        return;
+    }
+    if (word == "ITS" && command == "queryaccount") {
+        for (const QStringList& accounts : m_accounts) {
+            for (const QString& account : accounts)
+                reply(m_its, clientId, "queryaccount|1|10|" + rt::stringToAnsi(account) + "|");
+        }
+        return;
+    }
+    if (word == "ITS" && (command == "querysuborder" || command == "querytrade")) {
+        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : m_trades;
+        int n = 0;
+        for (const Record& r : records)
+            reply(m_its, clientId, command + "|" + QByteArray::number(++n) + "|" + pairsOf(r));
+        return;
+    }
+    if (word == "ORD") {
+        onOrd(m_its, clientId, f.mid(1).join('|'));
+        return;
+    }
+    if ((word == "DDS" || word == "ADDS") && (command == "open" || command == "list")) {
+        openItem(m_its, clientId, f.value(2), rt::ansiToString(f.value(2)), command == "list",
+                 false);
+        return;
+    }
+    if ((word == "DDS" || word == "ADDS") && command == "close") {
+        m_live.removeIf([&](const Live& l) {
+            return l.server == &m_its && l.clientId == clientId && l.key == f.value(2);
+        });
+    }
+}
+
+void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f) {
+    const Record request = parsePairs(rt::ansiToString(f.mid(2).join('|')));
+    const QString name = request.value(457);
+    if (name == QLatin1String("InsertConsentResult")) {
+        Record row = request;
+        row.insert(457, QStringLiteral("LoadConsentResult"));
+        m_queries.append({QStringLiteral("LoadConsentResult"), row});
+        reply(m_its, clientId, "customquery|1/1|457|InsertConsentResult|");
+        return;
+    }
+    bool known = false;
+    QList<Record> rows;
+    for (const QueryRow& q : m_queries) {
+        if (q.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        known = true;
+        bool match = true;
+        for (auto it = request.begin(); it != request.end() && match; ++it) {
+            if (it.key() != 457 && !it.value().isEmpty() && q.attrs.contains(it.key()))
+                match = q.attrs.value(it.key()) == it.value();
+        }
+        if (match)
+            rows << q.attrs;
+    }
+    if (!known) {
+        reply(m_its, clientId,
+              "error|CUSTOMQUERY|9|CUSTOMQUERY|457|" + rt::stringToAnsi(name) +
+                  "|39|99|25|Unknown query|");
+        return;
+    }
+    if (rows.isEmpty()) {
+        reply(m_its, clientId, "customquery|0/0|457|" + rt::stringToAnsi(name) + "|");
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        Record row = rows.at(i);
+        row.insert(457, name);
+        reply(m_its, clientId,
+              "customquery|" + QByteArray::number(i + 1) + "/" + QByteArray::number(rows.size()) +
+                  "|" + pairsOf(row));
+    }
+}
+
+QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QString& name) const {
+    QList<Record> out;
+    const auto after = [&](const char* prefix) { return name.mid(int(qstrlen(prefix))); };
+    if (name.startsWith(QLatin1String("ORDA_"))) {
+        for (const Record& r : m_orders)
+            if (r.value(10) == after("ORDA_"))
+                out << r;
+    } else if (name.startsWith(QLatin1String("ORD_"))) {
+        for (const Record& r : m_orders)
+            if (r.value(13) == after("ORD_"))
+                out << r;
+    } else if (name.startsWith(QLatin1String("SUBORDER_"))) {
+        for (const Record& r : m_exchOrders)
+            if (r.value(20) == after("SUBORDER_"))
+                out << r;
+    } else if (name.startsWith(QLatin1String("TRADE_"))) {
+        for (const Record& r : m_trades)
+            if (r.value(20) == after("TRADE_") && r.value(43).toInt() == 0)
+                out << r;
+    } else if (name.startsWith(QLatin1String("CMPTRD_"))) {
+        const QString exchange = name.section(u'_', 1, 1);
+        for (const Record& r : m_trades)
+            if (r.value(20) == exchange)
+                out << r;
+    } else if (m_items.contains(name)) {
+        out << m_items.value(name);
+    } else if (name.startsWith(QLatin1String("ACCT_"))) {
+        const QString account = after("ACCT_");
+        for (const QStringList& accounts : m_accounts)
+            if (accounts.contains(account))
+                out << Record{{10, account}, {23, QStringLiteral("HKD")}};
+    } else if (name.startsWith(QLatin1String("SUMMARY_"))) {
+        out << Record{{20, after("SUMMARY_")}, {4, QString::number(m_orders.size())}};
+    }
+    return out;
+}
+
+void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByteArray& key,
+                                    const QString& name, bool list, bool group) {
+    if (group) {
+        QByteArray line = "image|" + key + "|";
+        for (int i = 0; i < m_exchanges.size(); ++i)
+            line += QByteArray::number(1400 + i) + "|" + rt::stringToAnsi(m_exchanges.at(i)) + "|";
+        reply(server, clientId, line);
+        return;
+    }
+    const QList<Record> records = recordsOf(name);
+    const bool isRecordFeed =
+        name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
+        name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_")) ||
+        name.startsWith(QLatin1String("APPR_")) || name.startsWith(QLatin1String("SUMMARY_")) ||
+        name.startsWith(QLatin1String("ACCT"));
+    if (records.isEmpty() && !isRecordFeed) {
+        reply(server, clientId, "error|" + key + "|25|" + key + " not found|39|20|");
+        return;
+    }
+    m_live.removeIf([&](const Live& l) {
+        return l.server == &server && l.clientId == clientId && l.key == key;
+    });
+    m_live.append(Live{&server, clientId, key, name, list});
+    for (int i = 0; i < records.size(); ++i) {
+        const QByteArray itemKey = &server == &m_its
+                                       ? itsName(name)
+                                       : (list ? key + "_" + QByteArray::number(i + 1) : key);
+        reply(server, clientId, "image|" + itemKey + "|" + pairsOf(records.at(i)));
+    }
+}
+
+// --- the ORDDDS socket ---
+
+void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
+    if (line.startsWith("PING"))
+        return;
+    const QList<QByteArray> f = line.split('|');
+    if (f.size() < 3)
+        return;
+    if (f.at(0) == "close") {
+        m_live.removeIf([&](const Live& l) {
+            return l.server == &m_orddds && l.clientId == clientId && l.key == f.at(1);
+        });
+        return;
+    }
+    const QString name = rt::ansiToString(f.value(2));
+    if (f.at(0) == "open") {
+        const bool group = name == QLatin1String("EXCHANGE") && f.at(1).contains("_GROUP");
+        openItem(m_orddds, clientId, f.at(1), name, false, group);
+    } else if (f.at(0) == "list") {
+        openItem(m_orddds, clientId, f.at(1), name, true, false);
+    }
+}
+
+// Sends a changed record to every live subscriber of a name on both feeds; on a list the
+// record keeps its row number.
+void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {
+    for (const Live& l : QList<Live>(m_live)) {
+        if (l.name != name)
+            continue;
+        QByteArray key = l.key;
+        if (l.server == &m_its) {
+            key = itsName(name);
+        } else if (l.list) {
+            const QList<Record> rows = recordsOf(name);
+            int row = 0;
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows.at(i).value(6) == record.value(6))
+                    row = i + 1;
+            key += "_" + QByteArray::number(row);
+        }
+        reply(*l.server, l.clientId, "image|" + key + "|" + pairsOf(record));
+    }
+}
+
+void OrderServerSimulator::publishOrder(const QString& orderNo) {
+    const Record order = m_orders.value(orderNo);
+    storeRow("ZUBTrade_File", order);
+    publishRecord(QStringLiteral("ORD_") + order.value(13), order, true);
+    publishRecord(QStringLiteral("ORDA_") + order.value(10), order, true);
+}
+
+// --- order commands ---
+
+void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
+    if (line.startsWith("PING"))
+        return;
+    m_commands << line;
+    const int bar = line.indexOf('|');
+    if (bar < 0)
+        return;
+    command(server, clientId, rt::ansiToString(line.left(bar)),
+            parsePairs(rt::ansiToString(line.mid(bar + 1))));
+}
+
+bool OrderServerSimulator::quote(const QString& symbol, Quote& q) const {
+    if (quoteOf)
+        return quoteOf(symbol, q);
+    const auto found = m_quotes.constFind(symbol);
+    if (found == m_quotes.constEnd())
+        return false;
+    q = found.value();
+    return true;
+}
+
+void OrderServerSimulator::command(LineServer& server, int clientId, const QString& word,
+                                   const Record& pairs) {
+    if (word == QLatin1String("add")) {
+        Record order = pairs;
+        const QString orderNo = QStringLiteral("O%1").arg(m_next++);
+        order.insert(6, orderNo);
+        order.insert(33, timeNow());
+        if (order.value(20).isEmpty())
+            order.insert(20, QStringLiteral("HKEX"));
+        const QString user = order.value(13);
+        Quote q;
+        QString refusal;
+        if (m_passwords.contains(user) && pairs.value(510) != m_passwords.value(user))
+            refusal = QStringLiteral("Invalid password");
+        else if (!quote(order.value(0), q))
+            refusal = QStringLiteral("Invalid symbol");
+        order.remove(510);
+        if (!refusal.isEmpty()) {
+            order.insert(5, QStringLiteral("-1"));
+            order.insert(25, refusal);
+            m_orders.insert(orderNo, order);
+            publishOrder(orderNo);
+            return;
+        }
+        order.insert(5, QStringLiteral("1"));
+        order.insert(34, QStringLiteral("0"));
+        m_orders.insert(orderNo, order);
+        if (!m_exchanges.contains(order.value(20)))
+            m_exchanges << order.value(20);
+        // The exchange order goes to the market with the order.
+        Record exch;
+        for (int tag : {0, 3, 4, 5, 10, 11, 13, 20})
+            exch.insert(tag, order.value(tag));
+        exch.insert(6, orderNo);
+        exch.insert(7, QStringLiteral("E") + orderNo.mid(1));
+        m_exchOrders.insert(exch.value(7), exch);
+        publishOrder(orderNo);
+        storeRow("Exch_File", exch);
+        publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        // A market order fills at once.
+        if (number(order, 3) == 0) {
+            const double price = order.value(11) == QLatin1String("1") ? q.bid : q.ask;
+            fill(m_orders[orderNo], number(order, 4), price);
+        }
+        Q_UNUSED(server);
+        Q_UNUSED(clientId);
+        return;
+    }
+    const QString orderNo = pairs.value(6);
+    if (!m_orders.contains(orderNo))
+        return;
+    Record& order = m_orders[orderNo];
+    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    if (word == QLatin1String("cancel") && working(order)) {
+        order.insert(5, QStringLiteral("4"));
+    } else if (word == QLatin1String("reject") && working(order)) {
+        order.insert(5, QStringLiteral("-1"));
+        order.insert(25, pairs.value(25));
+    } else if (word == QLatin1String("change") && working(order)) {
+        for (int tag : {3, 4, 40})
+            if (pairs.contains(tag))
+                order.insert(tag, pairs.value(tag));
+        if (number(order, 4) <= number(order, 34))
+            order.insert(5, QStringLiteral("3"));
+    } else if (word == QLatin1String("schange")) {
+        for (int tag : {74, 485, 486, 40, 490})
+            if (pairs.contains(tag))
+                order.insert(tag, pairs.value(tag));
+    } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
+        order.insert(5, QStringLiteral("1"));
+    } else {
+        return;
+    }
+    order.insert(33, timeNow());
+    if (m_exchOrders.contains(exchNo)) {
+        Record& exch = m_exchOrders[exchNo];
+        for (int tag : {3, 4, 5})
+            exch.insert(tag, order.value(tag));
+        storeRow("Exch_File", exch);
+        publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+    }
+    publishOrder(orderNo);
+    // An amend may now reach the quote.
+    if (word == QLatin1String("change"))
+        matchRound();
+}
+
+void OrderServerSimulator::fill(Record& order, double qty, double price) {
+    const double filled = number(order, 34) + qty;
+    order.insert(34, num(filled));
+    order.insert(5, filled >= number(order, 4) ? QStringLiteral("3") : QStringLiteral("2"));
+    order.insert(33, timeNow());
+    const QString orderNo = order.value(6);
+    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    Record trade;
+    for (int tag : {0, 10, 11, 13, 20})
+        trade.insert(tag, order.value(tag));
+    trade.insert(6, orderNo);
+    trade.insert(7, exchNo);
+    trade.insert(8, QStringLiteral("T%1").arg(m_next++));
+    trade.insert(3, num(price));
+    trade.insert(4, num(qty));
+    trade.insert(5, QStringLiteral("3"));
+    trade.insert(33, timeNow());
+    m_trades << trade;
+    if (m_exchOrders.contains(exchNo)) {
+        Record& exch = m_exchOrders[exchNo];
+        exch.insert(5, order.value(5));
+        exch.insert(34, order.value(34));
+        storeRow("Exch_File", exch);
+        publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+    }
+    storeRow("Trans_File", trade);
+    publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
+    publishOrder(orderNo);
+}
+
+void OrderServerSimulator::matchRound() {
+    for (const QString& orderNo : m_orders.keys()) {
+        Record& order = m_orders[orderNo];
+        if (!working(order) || number(order, 3) == 0)
+            continue;
+        Quote q;
+        if (!quote(order.value(0), q))
+            continue;
+        const bool buy = order.value(11) != QLatin1String("1");
+        const double limit = number(order, 3);
+        const double marketPrice = buy ? q.ask : q.bid;
+        const double size = buy ? q.askSize : q.bidSize;
+        if (marketPrice <= 0 || size <= 0 || (buy ? limit < marketPrice : limit > marketPrice))
+            continue;
+        const double remaining = number(order, 4) - number(order, 34);
+        fill(order, std::min(remaining, size), marketPrice);
+    }
+}
+
+}  // namespace testpeer

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "LineServer.h"
+#include "rtClock.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace testpeer {
+
+class TestDatabase;
+
+// The order server on 127.0.0.1, with its three sockets:
+//   ITS     the order-server protocol: "ITS|verify|13|<user>|0|<session>|40|0|" answered
+//           "session|406|<accounts>|" (or error 20); custom queries answered from the query
+//           rows of the fixture, one "customquery|n/m|..." line per matching row ("0/0" when
+//           none match, an error line for a query the fixture does not know); queryaccount,
+//           querysuborder, querytrade; "DDS|open|..." and "DDS|list|..." of the order,
+//           sub-order, trade and account items with their images and then their updates;
+//           order commands as "ORD|<command>|..." (attribute 510 checked).
+//   ORD     the order commands: add, change, cancel, reject, schange, activate.
+//   ORDDDS  the order distribution in the market-data protocol: lists ORD_<user> and
+//           APPR_<user> (rows), items SUBORDER_<exch>, TRADE_<exch>, CMPTRD_<exch>_<user>,
+//           ACCT_<account>, and the group EXCHANGE.
+// Limit orders fill against the quote each round up to the quote's size (partly, then
+// fully); market orders (price 0) at once; an amend re-matches. Every change goes out as
+// order, sub-order and trade images on both feeds and, with a database attached, as rows.
+// The fixture's form is documented in fixtures/order_server.txt.
+class OrderServerSimulator : public QObject {
+public:
+    using Record = QMap<int, QString>;
+
+    explicit OrderServerSimulator(const QString& fixtureFile = QString(),
+                                  QObject* parent = nullptr);
+    ~OrderServerSimulator() override;
+
+    // Listens on 127.0.0.1 (port 0 takes a free one) and starts the match rounds.
+    bool listen(quint16 itsPort = 0, quint16 ordPort = 0, quint16 orddsPort = 0);
+    LineServer& its() { return m_its; }
+    LineServer& ord() { return m_ord; }
+    LineServer& orddds() { return m_orddds; }
+
+    bool loadFixture(const QString& file, QString* error = nullptr);
+    bool loadFixtureText(const QByteArray& text, QString* error = nullptr);
+
+    // Whether a session id is live for the user; unset, every session is accepted.
+    std::function<bool(const QString& user, const QString& session)> sessionValid;
+    // The quote of a symbol (ask, bid and their sizes); unset, the fixture's quote lines.
+    struct Quote {
+        double bid = 0, ask = 0, bidSize = 0, askSize = 0;
+    };
+    std::function<bool(const QString& symbol, Quote& quote)> quoteOf;
+    void setQuote(const QString& symbol, const Quote& quote) { m_quotes[symbol] = quote; }
+
+    // Rows of the orders, sub-orders and trades are written to it as they change.
+    void attachDatabase(TestDatabase* database) { m_database = database; }
+    // Writes the fixture's records into the database.
+    void writeDatabase(TestDatabase& database) const;
+
+    // Milliseconds between match rounds on the program clock; 0 stops them.
+    void setMatchInterval(int ms);
+    // One round: every working limit order whose price the quote reaches fills up to the
+    // quote's size.
+    void matchRound();
+
+    // --- test controls ---
+    // While held, replies of the ITS socket wait; release sends them in order.
+    void holdReplies(bool hold);
+    void releaseReplies();
+    // Names on the ITS feed: 0 plain, 1 with the "ORS_" prefix, 2 wrapped in "#".
+    int nameStyle = 0;
+    // Sends an error line with code 20 or 30, or a "disconnect" line, to every ITS client.
+    void sendSessionError(int code);
+    void sendDisconnect(const QString& text, int code);
+
+    // --- what happened ---
+    QList<Record> orders() const { return m_orders.values(); }
+    Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
+    QList<Record> trades() const { return m_trades; }
+    // The order commands received on either socket, in order.
+    QList<QByteArray> commands() const { return m_commands; }
+    QString passwordOf(const QString& user) const { return m_passwords.value(user); }
+
+private:
+    struct Live {
+        LineServer* server;
+        int clientId;
+        QByteArray key;
+        QString name;
+        bool list;
+    };
+    struct QueryRow {
+        QString name;
+        Record attrs;
+    };
+
+    void onIts(int clientId, const QByteArray& line);
+    void onOrd(LineServer& server, int clientId, const QByteArray& line);
+    void onOrddds(int clientId, const QByteArray& line);
+    void reply(LineServer& server, int clientId, const QByteArray& line);
+    void customQuery(int clientId, const QList<QByteArray>& fields);
+    void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,
+                  bool list, bool group);
+    void command(LineServer& server, int clientId, const QString& word, const Record& pairs);
+    void fill(Record& order, double qty, double price);
+    void publishOrder(const QString& orderNo);
+    void publishRecord(const QString& name, const Record& record, bool list);
+    QByteArray itsName(const QString& name) const;
+    QList<Record> recordsOf(const QString& name) const;
+    void storeRow(const char* table, const Record& record) const;
+    bool quote(const QString& symbol, Quote& q) const;
+
+    static Record parsePairs(const QString& text);
+    static QByteArray pairsOf(const Record& record);
+
+    LineServer m_its, m_ord, m_orddds;
+    rt::ClockTimer m_timer;
+    int m_interval = 1000;
+    TestDatabase* m_database = nullptr;
+    bool m_hold = false;
+    QList<QPair<int, QByteArray>> m_held;
+
+    QHash<QString, QStringList> m_accounts;  // user -> accounts
+    QHash<QString, QString> m_passwords;     // user -> order password (510)
+    QList<QueryRow> m_queries;
+    QMap<QString, Record> m_orders;      // by order number
+    QMap<QString, Record> m_exchOrders;  // by exchange order number
+    QList<Record> m_trades;
+    QHash<QString, Record> m_items;  // other named items
+    QHash<QString, Quote> m_quotes;
+    QStringList m_exchanges;
+    QList<Live> m_live;
+    QList<QByteArray> m_commands;
+    int m_next = 1;
+};
+
+}  // namespace testpeer

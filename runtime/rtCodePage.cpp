@@ -49,6 +49,17 @@ const char* const kUtf16 = "UTF-16BE";
 struct Converters {
     iconv_t toUtf16 = reinterpret_cast<iconv_t>(-1);
     iconv_t fromUtf16 = reinterpret_cast<iconv_t>(-1);
+
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    // The cache lives until exit; closing here gives back what iconv_open took.
+    ~Converters() {
+        if (toUtf16 != reinterpret_cast<iconv_t>(-1))
+            iconv_close(toUtf16);
+        if (fromUtf16 != reinterpret_cast<iconv_t>(-1))
+            iconv_close(fromUtf16);
+    }
 };
 
 std::mutex& converterMutex() {

@@ -2,6 +2,7 @@
 
 #include "rtClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rt {
@@ -25,7 +26,19 @@ qint64 floorDiv(qint64 a, qint64 b) {
 // A TDateTime as milliseconds on a straight time line. Before 1899-12-30 the stored
 // fraction runs forward from midnight although the value itself is negative, so plain
 // arithmetic on the double goes the wrong way there.
+// Far beyond the years 1 to 9999 (about -693594 to 2958466), yet small enough that the
+// milliseconds of any day in between fit a qint64. Values outside, NaN included, are held
+// at the nearest end, so no cast below ever sees a number it cannot hold.
+constexpr double kMaxDays = 1e8;
+
+bool inRange(TDateTime dt) {
+    return std::isfinite(dt) && std::fabs(dt) <= kMaxDays;
+}
+
 qint64 toLinear(TDateTime dt) {
+    if (std::isnan(dt))
+        dt = 0;
+    dt = std::clamp(dt, -kMaxDays, kMaxDays);
     const double day = std::trunc(dt);
     const qint64 ms = std::llround(std::fabs(dt - day) * MsPerDay);
     return qint64(day) * MsPerDay + ms;
@@ -34,6 +47,16 @@ qint64 toLinear(TDateTime dt) {
 TDateTime compose(qint64 day, qint64 msOfDay) {
     const double frac = double(msOfDay) / MsPerDay;
     return day >= 0 ? double(day) + frac : double(day) - frac;
+}
+
+// The sum of a time and a step, held inside the range toLinear gives.
+qint64 addLinear(qint64 linear, qint64 n, qint64 unit) {
+    constexpr qint64 limit = qint64(kMaxDays) * MsPerDay;
+    qint64 step = 0;
+    qint64 sum = 0;
+    if (__builtin_mul_overflow(n, unit, &step) || __builtin_add_overflow(linear, step, &sum))
+        return (n < 0) ? -limit : limit;
+    return std::clamp(sum, -limit, limit);
 }
 
 TDateTime fromLinear(qint64 linear) {
@@ -449,7 +472,7 @@ TDateTime EncodeTime(int h, int n, int s, int ms) {
 
 void DecodeDate(TDateTime dt, int& y, int& m, int& d) {
     y = m = d = 0;
-    if (!std::isfinite(dt))
+    if (!inRange(dt))
         return;
     qint64 day, ms;
     splitLinear(dt, day, ms);
@@ -463,7 +486,7 @@ void DecodeDate(TDateTime dt, int& y, int& m, int& d) {
 
 void DecodeTime(TDateTime dt, int& h, int& n, int& s, int& ms) {
     h = n = s = ms = 0;
-    if (!std::isfinite(dt))
+    if (!inRange(dt))
         return;
     qint64 day, msOfDay;
     splitLinear(dt, day, msOfDay);
@@ -481,19 +504,19 @@ int DayOfWeek(TDateTime dt) {
 }
 
 TDateTime IncDay(TDateTime dt, qint64 n) {
-    return fromLinear(toLinear(dt) + n * MsPerDay);
+    return fromLinear(addLinear(toLinear(dt), n, MsPerDay));
 }
 TDateTime IncHour(TDateTime dt, qint64 n) {
-    return fromLinear(toLinear(dt) + n * 3'600'000);
+    return fromLinear(addLinear(toLinear(dt), n, 3'600'000));
 }
 TDateTime IncMinute(TDateTime dt, qint64 n) {
-    return fromLinear(toLinear(dt) + n * 60'000);
+    return fromLinear(addLinear(toLinear(dt), n, 60'000));
 }
 TDateTime IncSecond(TDateTime dt, qint64 n) {
-    return fromLinear(toLinear(dt) + n * 1000);
+    return fromLinear(addLinear(toLinear(dt), n, 1000));
 }
 TDateTime IncMilliSecond(TDateTime dt, qint64 n) {
-    return fromLinear(toLinear(dt) + n);
+    return fromLinear(addLinear(toLinear(dt), n, 1));
 }
 
 QString FormatDateTime(const QString& fmt, TDateTime dt, const TFormatSettings& fs) {
@@ -556,7 +579,7 @@ TDateTime StrToDateTime(const QString& text, const QString& fmt, const TFormatSe
 }
 
 QDateTime toQDateTime(TDateTime dt) {
-    if (!std::isfinite(dt))
+    if (!inRange(dt))
         return QDateTime();
     qint64 day, ms;
     splitLinear(dt, day, ms);

@@ -6,8 +6,10 @@ namespace rt {
 
 namespace {
 
+// U+0000 counts as a blank: it reaches us from INI values and server text, and an item
+// scan that stops at it while the blank skip does not pass it would never move on.
 bool isBlank(QChar c) {
-    return c.unicode() >= 1 && c.unicode() <= ' ';
+    return c.unicode() <= ' ';
 }
 
 QString quoted(const QString& s, QChar quote) {
@@ -64,6 +66,7 @@ void readDelimited(const QString& text, QChar delimiter, QChar quote, bool stric
     };
     skipBlanks();
     while (pos < n) {
+        const int before = pos;
         if (text[pos] == quote) {
             add(extractQuoted(text, pos, quote));
         } else {
@@ -79,6 +82,8 @@ void readDelimited(const QString& text, QChar delimiter, QChar quote, bool stric
             ++pos;
             skipBlanks();
         }
+        if (pos == before)
+            ++pos;  // nothing taken: never loop on the same character
     }
 }
 

@@ -2,7 +2,11 @@
 
 #include <QMetaType>
 
+#include <locale.h>
+
 #include <cfenv>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -300,6 +304,9 @@ quint64 unsignedBits(const QVariant& v) {
     return isWide(v) ? quint64(s) : quint64(quint32(qint32(s)));
 }
 
+// The widest field and the longest precision a directive may ask for.
+constexpr qint64 kMaxFieldWidth = 1 << 20;
+
 class Formatter {
 public:
     Formatter(const QString& fmt, const QVariantList& args, const TFormatSettings& fs)
@@ -343,12 +350,14 @@ private:
             const QVariant& a = nextArg();
             if (kindOf(a) != ArgKind::Integer)
                 invalid();
-            return int(a.toLongLong());
+            // Bounded as typed digits are: a width taken from data must not build a
+            // text of gigabytes.
+            return int(qBound<qint64>(-kMaxFieldWidth, a.toLongLong(), kMaxFieldWidth));
         }
         int start = m_pos;
         qint64 value = 0;
         while (m_pos < m_fmt.size() && m_fmt[m_pos].isDigit() && m_fmt[m_pos].unicode() < 128) {
-            value = qMin<qint64>(value * 10 + (m_fmt[m_pos].unicode() - '0'), 1 << 20);
+            value = qMin<qint64>(value * 10 + (m_fmt[m_pos].unicode() - '0'), kMaxFieldWidth);
             ++m_pos;
         }
         if (m_pos == start)
@@ -821,10 +830,13 @@ bool TryStrToFloat(const QString& s, double& out) {
     }
     if (i != n)
         return false;
+    // strtod follows LC_NUMERIC, which the program takes from the environment: on a German
+    // desktop it would read "385.4" as 385. The C locale's reading is the wire's reading.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const QByteArray latin = t.toLatin1();
     char* end = nullptr;
-    const double v = std::strtod(latin.constData(), &end);
-    if (!std::isfinite(v))
+    const double v = strtod_l(latin.constData(), &end, cLocale);
+    if (end != latin.constData() + latin.size() || !std::isfinite(v))
         return false;
     out = v;
     return true;
@@ -860,7 +872,7 @@ QString Trim(const QString& s) {
     return TrimLeft(TrimRight(s));
 }
 
-qint64 Round(double v) {
+double RoundHalfEven(double v) {
     // nearbyint honours the rounding mode, which is round-to-nearest-even unless someone
     // changed it; pin it so a stray fesetround elsewhere cannot change prices.
     const int mode = std::fegetround();
@@ -869,7 +881,23 @@ qint64 Round(double v) {
     const double r = std::nearbyint(v);
     if (mode != FE_TONEAREST)
         std::fesetround(mode);
-    return qint64(r);
+    return r;
+}
+
+bool TryRound(double v, qint64& out) {
+    const double r = RoundHalfEven(v);
+    // 2^63 is the first double beyond the range; NaN fails both comparisons.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        return false;
+    out = qint64(r);
+    return true;
+}
+
+qint64 Round(double v) {
+    qint64 r = 0;
+    if (!TryRound(v, r))
+        throw EConvertError(QStringLiteral("Invalid floating point operation"));
+    return r;
 }
 
 QString UpperCase(const QString& s) {

@@ -99,8 +99,13 @@ QString Trim(const QString& s);
 QString TrimLeft(const QString& s);
 QString TrimRight(const QString& s);
 
-// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4). A value that has no
+// 64-bit integer (NaN, infinities, beyond +-2^63) raises EConvertError rather than turn
+// into some other number; TryRound reports it instead.
 qint64 Round(double v);
+bool TryRound(double v, qint64& out);
+// The same rounding kept in a double, for any finite or infinite value.
+double RoundHalfEven(double v);
 
 // ASCII letters only; other characters pass unchanged.
 QString UpperCase(const QString& s);

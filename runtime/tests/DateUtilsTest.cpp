@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace rt;
 
 namespace {
@@ -273,4 +276,24 @@ TEST(StrToDateTimeTest, DateTimeDateOnlyAndTimeOnly) {
     EXPECT_TRUE(sameInstant(StrToDateTime("14:07"), EncodeTime(14, 7, 0, 0)));
     // Before the epoch the time is laid on the day the other way round.
     EXPECT_EQ(StrToDateTime("29/12/1899 06:00"), -1.25);
+}
+
+TEST(DateUtilsTest, ValuesFarOutsideTheCalendarNeverReachAnIntegerCast) {
+    // NaN and huge values from a server or a file once went straight into qint64 casts.
+    for (TDateTime dt : {std::nan(""), 1e300, -1e300, 1e18, HUGE_VAL}) {
+        int y = 1, m = 1, d = 1, h = 1, n = 1, s = 1, ms = 1;
+        DecodeDate(dt, y, m, d);
+        DecodeTime(dt, h, n, s, ms);
+        EXPECT_EQ(y + m + d + h + n + s + ms, 0) << dt;
+        EXPECT_FALSE(toQDateTime(dt).isValid()) << dt;
+        const int dow = DayOfWeek(dt);
+        EXPECT_TRUE(dow >= 1 && dow <= 7) << dt;
+        EXPECT_FALSE(FormatDateTime(QStringLiteral("yyyy-mm-dd"), dt).isEmpty());
+    }
+    // Moving a far-out value keeps it far out on its own side, not somewhere in 1600.
+    EXPECT_GT(IncDay(1e300, 1), 1e7);
+    EXPECT_LT(IncDay(-1e300, 1), -1e7);
+    EXPECT_GT(IncMilliSecond(0, std::numeric_limits<qint64>::max()), 1e7);
+    EXPECT_LT(IncDay(0, std::numeric_limits<qint64>::min()), -1e7);
+    EXPECT_TRUE(sameInstant(IncDay(at(2024, 2, 28), 1), at(2024, 2, 29)));
 }

@@ -198,3 +198,21 @@ TEST(StringListTest, TextLines) {
     list.SetText("x\r\ny");
     EXPECT_EQ(list.Text(), "x\ny\n");
 }
+
+TEST(CommaTextTest, NulCharactersSeparateAndNeverStallTheSplit) {
+    // U+0000 arrives in INI values and server text; the split once looped on it for ever.
+    const QChar nul(u'\0');
+    const QString ini = QStringLiteral("SEHK") + nul + QStringLiteral(",HKFE");
+    EXPECT_EQ(splitCommaText(ini), items({"SEHK", "HKFE"}));
+    EXPECT_EQ(splitCommaText(QString(nul)), items({}));
+    EXPECT_EQ(splitCommaText(QStringLiteral("a") + nul + QStringLiteral("b")), items({"a", "b"}));
+    EXPECT_EQ(splitDelimited(QStringLiteral("a") + nul + QStringLiteral(",b"), QLatin1Char(',')),
+              QStringList({QStringLiteral("a") + nul, QStringLiteral("b")}));
+    TStringList list;
+    list.Delimiter = QLatin1Char(';');
+    list.SetDelimitedText(QStringLiteral("x") + nul + QStringLiteral(";y"));
+    EXPECT_EQ(list.toStringList(), items({"x", "y"}));
+    // Written back, an item holding one is quoted, so it reads back as one item.
+    EXPECT_EQ(splitCommaText(joinCommaText({QStringLiteral("p") + nul + QStringLiteral("q")})),
+              QStringList({QStringLiteral("p") + nul + QStringLiteral("q")}));
+}

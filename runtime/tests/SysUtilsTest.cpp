@@ -1,5 +1,7 @@
 #include "rtSysUtils.h"
 
+#include "CommaDecimalLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,4 +272,50 @@ TEST(IntToTextTest, DecimalAndHex) {
     EXPECT_EQ(IntToHex(short(-2), 1), "FFFFFFFE");
     EXPECT_EQ(IntToHex(uint(0xABCDEF01u), 1), "ABCDEF01");
     EXPECT_EQ(IntToHex(qsizetype(-1), 1), "FFFFFFFFFFFFFFFF");
+}
+
+TEST(StrToFloatTest, ReadsAPointUnderACommaDecimalLocale) {
+    // The program takes its locale from the environment; on a German desktop every price,
+    // quantity and INI number would otherwise lose its decimals.
+    kx2test::CommaDecimalLocale german;
+    if (!german.available())
+        GTEST_SKIP() << german.reason();
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {{"385.4", 385.4}, {".3", 0.3}, {"-1.5e2", -150}, {" 0.001 ", 0.001}};
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_TRUE(TryStrToFloat(QString::fromLatin1(c.text), v)) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.expected) << c.text;
+    }
+    double v = 0;
+    EXPECT_FALSE(TryStrToFloat(QStringLiteral("385,4"), v));
+    EXPECT_EQ(FloatToStr(385.4), "385.4");
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5), "1,234.50");
+    EXPECT_EQ(Format(QStringLiteral("%.2f"), {2.5}), "2.50");
+}
+
+TEST(FormatTest, WidthsFromArgumentsAreBoundedAsTypedOnes) {
+    // A width from data once asked for a text of 2 GiB.
+    const QString typed = Format(QStringLiteral("%99999999d"), {1});
+    EXPECT_EQ(Format(QStringLiteral("%*d"), {std::numeric_limits<int>::max(), 1}).size(),
+              typed.size());
+    EXPECT_EQ(Format(QStringLiteral("%.*d"), {std::numeric_limits<int>::max(), 1}).size(),
+              typed.size());
+    EXPECT_EQ(Format(QStringLiteral("%*d"), {qint64(1) << 40, 7}).size(), typed.size());
+    EXPECT_EQ(Format(QStringLiteral("%*d|"), {std::numeric_limits<int>::min(), 7}), "7|");
+}
+
+TEST(RoundTest, ValuesWithoutAnIntegerAreRefused) {
+    qint64 r = 5;
+    for (double v : {std::nan(""), 1e19, -1e19, 1e300, HUGE_VAL, 9223372036854775808.0}) {
+        EXPECT_FALSE(TryRound(v, r)) << v;
+        EXPECT_THROW(Round(v), EConvertError) << v;
+    }
+    EXPECT_EQ(r, 5);
+    EXPECT_TRUE(TryRound(-9223372036854775808.0, r));
+    EXPECT_EQ(r, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(RoundHalfEven(1e300), 1e300);
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
 }

@@ -240,8 +240,27 @@ void TsubMgr::subscribeToList(const QString& name) {
     sendRequest({"list", handlePrefix() + listMark + name, name, "mode", "both"}, nullptr, false);
 }
 
-TsubList* TsubMgr::listOf(const QString& name, bool request) {
+TsubList* TsubMgr::groupEntry(const QString& name) const {
     auto* list = static_cast<TsubList*>(lists.GetItem(name));
+    return list && !dynamic_cast<TsubListData*>(list) ? list : nullptr;
+}
+
+TsubListData* TsubMgr::listDataEntry(const QString& key) const {
+    return dynamic_cast<TsubListData*>(static_cast<TsubList*>(lists.GetItem(key)));
+}
+
+TsubList* TsubMgr::listOf(const QString& name, bool request) {
+    if (lists.GetItem(name) && !groupEntry(name)) {
+        zubLogMsg(QStringLiteral("Group %1 not opened: the name belongs to list data").arg(name),
+                  zubLogError);
+        if (!m_refusedGroup) {
+            m_refusedGroup = std::make_unique<TsubList>();
+            m_refusedGroup->manager = this;
+            m_refusedGroup->closed = true;
+        }
+        return m_refusedGroup.get();
+    }
+    auto* list = groupEntry(name);
     const bool fresh = !list;
     if (fresh) {
         list = new TsubList;
@@ -265,7 +284,17 @@ TsubList* TsubMgr::listOf(const QString& name, bool request) {
 }
 
 TsubListData* TsubMgr::listDataOf(const QString& name, bool request) {
-    auto* data = static_cast<TsubListData*>(lists.GetItem(listMark + name));
+    if (lists.GetItem(listMark + name) && !listDataEntry(listMark + name)) {
+        zubLogMsg(QStringLiteral("List %1 not opened: the name belongs to a group").arg(name),
+                  zubLogError);
+        if (!m_refusedListData) {
+            m_refusedListData = std::make_unique<TsubListData>();
+            m_refusedListData->manager = this;
+            m_refusedListData->listClosed = true;
+        }
+        return m_refusedListData.get();
+    }
+    auto* data = listDataEntry(listMark + name);
     if (!data) {
         data = new TsubListData;
         data->listName = name;
@@ -352,7 +381,7 @@ bool TsubMgr::isGroupData(const QString& key, QString& name) const {
     const int cut = key.lastIndexOf(QLatin1Char('_'));
     if (cut < 0 || !isNumber(key.mid(cut + 1)))
         return false;
-    if (!lists.GetItem(key.left(cut)))
+    if (!listDataEntry(key.left(cut)))
         return false;
     name = key.left(cut);
     return true;
@@ -408,7 +437,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
         if (isGroup(name)) {
             while (isGroup(name)) {
             }
-            auto* list = static_cast<TsubList*>(lists.GetItem(name));
+            auto* list = groupEntry(name);
             if (list) {
                 list->openPending = false;
                 if (list->completeCount() == 0) {
@@ -421,7 +450,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                 }
             }
         } else if (isGroupData(key, dataName)) {
-            auto* data = static_cast<TsubListData*>(lists.GetItem(dataName));
+            auto* data = listDataEntry(dataName);
             data->listOpenPending = false;
             if (data->rowListenerCount() == 0)
                 CloseListData(data, false);

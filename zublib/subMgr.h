@@ -119,6 +119,15 @@ protected:
     TElHashList rules;
 
 private:
+    // Groups and list data share `lists`, list data under listMark + name, so a group whose
+    // name starts with listMark may meet list data under the same key. These look an entry
+    // up as the kind asked for; an entry of the other kind is not found.
+    TsubList* groupEntry(const QString& name) const;
+    TsubListData* listDataEntry(const QString& key) const;
+    // What a request for a name held by the other kind gets: closed, never requested.
+    std::unique_ptr<TsubList> m_refusedGroup;
+    std::unique_ptr<TsubListData> m_refusedListData;
+
     // Seen by the handlers we give the clients, which may outlive us.
     std::shared_ptr<TsubMgr*> m_alive = std::make_shared<TsubMgr*>(this);
 };

@@ -57,18 +57,19 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
     if (index < 0 || index > m_order.size())
         listIndexError(index);
     m_order.insert(index, item);
-    m_table.insert(k, item);
+    m_table.insert(k, Entry{key, item});
 }
 
 void* TElHashList::GetItem(const QString& key) const {
-    return m_table.value(normalized(key), nullptr);
+    const auto it = m_table.constFind(normalized(key));
+    return it == m_table.constEnd() ? nullptr : it->item;
 }
 
 int TElHashList::GetIndex(const QString& key) const {
     const auto it = m_table.constFind(normalized(key));
     if (it == m_table.constEnd())
         return -1;
-    return int(m_order.indexOf(it.value()));
+    return int(m_order.indexOf(it->item));
 }
 
 void* TElHashList::GetByIndex(int index) const {
@@ -81,7 +82,7 @@ void TElHashList::DeleteItem(const QString& key) {
     const auto it = m_table.find(normalized(key));
     if (it == m_table.end())
         throw EContainerError(kKeyNotFound);
-    const qsizetype pos = m_order.indexOf(it.value());
+    const qsizetype pos = m_order.indexOf(it->item);
     if (pos >= 0)
         m_order.removeAt(pos);
     m_table.erase(it);
@@ -97,12 +98,20 @@ void TElHashList::htlSetIgnoreCase(bool on) {
     if (on == m_ignoreCase)
         return;
     m_ignoreCase = on;
-    if (!on)
-        return;  // upper-cased keys stay valid keys of a case-sensitive table
-    QHash<QString, void*> rebuilt;
+    // Rebuilt in order, so of keys that differ only in case the first stored stays.
+    QHash<QString, Entry> rebuilt;
     rebuilt.reserve(m_table.size());
-    for (auto it = m_table.cbegin(); it != m_table.cend(); ++it) {
-        rebuilt.insert(it.key().toUpper(), it.value());
+    QHash<void*, qsizetype> firstPosition;
+    for (qsizetype i = m_order.size() - 1; i >= 0; --i)
+        firstPosition.insert(m_order[i], i);
+    QList<Entry> entries = m_table.values();
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        return firstPosition.value(a.item, -1) < firstPosition.value(b.item, -1);
+    });
+    for (const Entry& e : entries) {
+        const QString k = normalized(e.key);
+        if (!rebuilt.contains(k))
+            rebuilt.insert(k, e);
     }
     m_table.swap(rebuilt);
 }
@@ -172,18 +181,21 @@ TQuickHash::TQuickHash(const TAbstractContainer& source, bool dataOwner, TCompar
     DupData = other->DupData;
     DisposeData = other->DisposeData;
     Compare = compare ? compare : other->Compare;
+    // An owner frees what it holds; without copies both tables would free the same data.
+    if (m_dataOwner && !DupData && other->m_count > 0)
+        throw EContainerError(QStringLiteral("No DupData function has been supplied"));
     m_slots.resize(other->m_slots.size());
     for (const Slot& slot : other->m_slots) {
         if (slot.state != SlotInUse || slot.intKey)
             continue;
         void* data = slot.data;
-        if (m_dataOwner && DupData)
+        if (m_dataOwner)
             data = DupData(data);
         try {
             if (!AddItem(slot.skey, data))
                 throw EContainerError(kKeyNotFound);
         } catch (...) {
-            if (m_dataOwner && DupData && DisposeData)
+            if (m_dataOwner && DisposeData)
                 DisposeData(data);
             throw;
         }

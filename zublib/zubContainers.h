@@ -55,7 +55,13 @@ public:
 private:
     QString normalized(const QString& key) const { return m_ignoreCase ? key.toUpper() : key; }
 
-    QHash<QString, void*> m_table;
+    // The key as given travels with the item, so switching case-insensitivity off again
+    // finds every key in its own case.
+    struct Entry {
+        QString key;
+        void* item = nullptr;
+    };
+    QHash<QString, Entry> m_table;
     QList<void*> m_order;
     bool m_ignoreCase = false;
     bool m_quickHash = false;

@@ -51,9 +51,10 @@ bool IsNum(const QByteArray& text) {
 QString myFormatfloat(double value, int decimals, bool blankZero, bool asFraction,
                       bool freeFormat) {
     // A reciprocal only means something for a positive tick.
-    if (asFraction && value > 0 && value < 0.05 - kEpsilon) {
-        return QStringLiteral("1/") + QString::number(rt::Round(1 / value));
-    }
+    // A tick too small for its reciprocal to be a whole number falls through to decimals.
+    qint64 reciprocal = 0;
+    if (asFraction && value > 0 && value < 0.05 - kEpsilon && rt::TryRound(1 / value, reciprocal))
+        return QStringLiteral("1/") + QString::number(reciprocal);
     if (blankZero && value > -kEpsilon && value < kEpsilon)
         return QString();
     if (freeFormat && decimals == -1) {
@@ -114,6 +115,10 @@ QString myFormatfloat(const QString& text, int decimals, bool blankZero, bool as
 QString BondFormatPrice(double value, int denominator, bool truncate) {
     if (denominator == 0)
         return rt::Format(QStringLiteral("%f"), {value});
+    // Whole parts are written as 64-bit integers; beyond that (and for NaN) there is no
+    // bond price to show, and the number is shown as it is rather than as a wrong one.
+    if (!(std::fabs(value) < 9.2e18))
+        return rt::FloatToStr(value);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const double magnitude = std::fabs(value);
     double wholePart = 0;

@@ -70,12 +70,18 @@ QByteArray zubMaskLine(const QByteArray& line) {
     QByteArray result = line;
     MaskSet& s = maskSet();
     QReadLocker guard(&s.lock);
-    // Every field that names a masked id hides the field after it, not only fields at pair
-    // positions: the lines worth logging are often the malformed ones whose pairs shifted.
-    for (qsizetype i = 2; i + 1 < fields.size(); ++i) {
+    // Ids stand at the pair positions: a value that happens to read "21" (a quantity, a
+    // price) must not hide the id after it. Once a line shows that its pairs have shifted
+    // (no number where an id belongs), and in every line that speaks of a password, each
+    // field that names a masked id hides the next: the malformed lines are the ones that
+    // get logged, and their secrets must not come out with them.
+    qsizetype step = passwordMessage ? 1 : 2;
+    for (qsizetype i = 2; i + 1 < fields.size(); i += step) {
         const int id = pairId(fields[i]);
-        if (id < 0)
+        if (id < 0) {
+            step = 1;
             continue;
+        }
         if (s.ids.contains(id) || (passwordMessage && id == kPasswordMessageAttr)) {
             const QByteArrayView value = fields[i + 1];
             std::fill_n(result.data() + (value.data() - body.constData()), value.size(), '*');
@@ -94,20 +100,29 @@ QString zubMaskLine(const QString& line) {
         return result;
     const bool passwordMessage =
         speaksOfPassword(fields[0].toUtf8()) || speaksOfPassword(fields[1].toUtf8());
+    QList<qsizetype> starts;
+    starts.reserve(fields.size());
+    qsizetype at = 0;
+    for (const QString& f : fields) {
+        starts.append(at);
+        at += f.size() + 1;
+    }
     MaskSet& s = maskSet();
     QReadLocker guard(&s.lock);
-    qsizetype offset = fields[0].size() + 1 + fields[1].size() + 1;
-    for (qsizetype i = 2; i + 1 < fields.size(); ++i) {
-        const qsizetype valueStart = offset + fields[i].size() + 1;
+    qsizetype step = passwordMessage ? 1 : 2;
+    for (qsizetype i = 2; i + 1 < fields.size(); i += step) {
         const int id = pairId(fields[i].toUtf8());
+        if (id < 0) {
+            step = 1;
+            continue;
+        }
+        if (!s.ids.contains(id) && !(passwordMessage && id == kPasswordMessageAttr))
+            continue;
         QString value = fields[i + 1];
         // The last value may carry the line end; that stays as it is.
         while (!value.isEmpty() && (value.back() == u'\n' || value.back() == u'\r'))
             value.chop(1);
-        if (id >= 0 && (s.ids.contains(id) || (passwordMessage && id == kPasswordMessageAttr))) {
-            result.replace(valueStart, value.size(), QString(value.size(), u'*'));
-        }
-        offset = valueStart;
+        result.replace(starts[i + 1], value.size(), QString(value.size(), u'*'));
     }
     return result;
 }

@@ -35,7 +35,7 @@ const LeadBytes& leadBytes() {
 // Position of the first LF in [from, end) that ends a line, or -1. An LF right after a lead
 // byte belongs to that character; whether a byte is a lead byte depends on what came
 // before it, so only then is the line walked from its start.
-qsizetype findLineEnd(const char* data, qsizetype from, qsizetype end) {
+qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end) {
     const LeadBytes& table = leadBytes();
     qsizetype lineStart = from;
     qsizetype searchFrom = from;
@@ -59,6 +59,10 @@ qsizetype findLineEnd(const char* data, qsizetype from, qsizetype end) {
 }
 
 }  // namespace
+
+qsizetype zubMsgReader::findLineEnd(QByteArrayView data, qsizetype from) {
+    return lineEndIn(data.data(), from, data.size());
+}
 
 zubMsgReader::zubMsgReader(rt::TCustomWinSocket* socket) : m_socket(socket) {}
 
@@ -113,7 +117,7 @@ QByteArray zubMsgReader::getMessageFromBuffer() {
         if (m_mayHoldNul)
             blankNuls();
         const char* data = m_buffer.constData();
-        const qsizetype lf = findLineEnd(data, m_start, m_buffer.size());
+        const qsizetype lf = lineEndIn(data, m_start, m_buffer.size());
         if (lf < 0)
             return QByteArray();
         qsizetype lineEnd = lf;

@@ -39,6 +39,11 @@ public:
     }
     void clearBuffer();
 
+    // Position of the first LF at or after `from` that ends a line by the rules above (an
+    // LF that is the second byte of a character does not), counting `from` as the start of
+    // a line; -1 when there is none.
+    static qsizetype findLineEnd(QByteArrayView data, qsizetype from);
+
     rt::TCustomWinSocket* socket() const { return m_socket; }
     void setSocket(rt::TCustomWinSocket* socket) { m_socket = socket; }
 

@@ -19,7 +19,9 @@ constexpr double kOnTick = 0.000001;
 zubTickSize::zubTickSize(const QByteArray& line) {
     LineParser parser(line, "|", true);
     QByteArray field, id, value;
-    parser.Next(field);  // the leading field names the message; the pairs follow it
+    // A market-data line: command, key, then the pairs.
+    parser.Next(field);
+    parser.Next(field);
     while (parser.Next(id) && parser.Next(value)) {
         if (id == "73")
             setLadder(rt::ansiToString(value));
@@ -60,7 +62,7 @@ double zubTickSize::roundtick(double x) const {
     const double t = spreadOf(x);
     if (t == 0)
         return x;
-    return t * double(rt::Round(x / t));
+    return t * rt::RoundHalfEven(x / t);
 }
 
 bool zubTickSize::isValid(double x) const {
@@ -83,21 +85,24 @@ double zubTickSize::uptick(double x, int n) const {
     int i = 0;
     while (i < k && !(x <= ladder[i].bound - kTolerance))
         ++i;
+    // The count is kept in a double: walking back to a bound from far above it (or along a
+    // ladder out of order) spends a negative number of ticks beyond any int.
+    double left = n;
     double u = ladder[i].tick;
-    while (i <= k && n >= 1) {
+    while (i <= k && left >= 1) {
         u = ladder[i].tick;
-        if (x + n * u - ladder[i].bound <= kTolerance) {
-            x += n * u;
-            n = 0;
+        if (x + left * u - ladder[i].bound <= kTolerance) {
+            x += left * u;
+            left = 0;
         } else {
-            const qint64 m = u == 0 ? 0 : rt::Round((ladder[i].bound - x) / u);
+            const double m = u == 0 ? 0 : rt::RoundHalfEven((ladder[i].bound - x) / u);
             x = ladder[i].bound;
-            n -= int(m);
+            left -= m;
             ++i;
         }
     }
-    if (n >= 1)
-        x += n * u;
+    if (left >= 1)
+        x += left * u;
     return x;
 }
 
@@ -108,20 +113,21 @@ double zubTickSize::downtick(double x, int n) const {
     int i = 0;
     while (i < k && !(x <= ladder[i].bound + kTolerance))
         ++i;
+    double left = n;
     double u = ladder[i].tick;
-    while (i >= 1 && n >= 1) {
+    while (i >= 1 && left >= 1) {
         u = ladder[i].tick;
-        if (x - n * u - ladder[i - 1].bound < -kTolerance) {
-            const qint64 m = u == 0 ? 0 : rt::Round((x - ladder[i - 1].bound) / u);
+        if (x - left * u - ladder[i - 1].bound < -kTolerance) {
+            const double m = u == 0 ? 0 : rt::RoundHalfEven((x - ladder[i - 1].bound) / u);
             x = ladder[i - 1].bound;
-            n -= int(m);
+            left -= m;
             --i;
         } else {
-            x -= n * u;
-            n = 0;
+            x -= left * u;
+            left = 0;
         }
     }
-    if (n >= 1)
-        x -= n * ladder[0].tick;
+    if (left >= 1)
+        x -= left * ladder[0].tick;
     return x;
 }

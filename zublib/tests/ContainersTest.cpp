@@ -210,3 +210,47 @@ TEST(QuickHash, ThreadsafeVariantHandsOutItsTable) {
     EXPECT_EQ(locked.AcquireAccess().Examine(7), &a);
     locked.ReleaseAccess();
 }
+
+TEST(ElHashList, SwitchingIgnoreCaseOffFindsKeysInTheirOwnCaseAgain) {
+    TElHashList list;
+    list.AddItem("Abc", &a);
+    list.AddItem("def", &b);
+    list.htlSetIgnoreCase(true);
+    list.AddItem("GHI", &c);
+    list.htlSetIgnoreCase(false);
+    EXPECT_EQ(list.GetItem("Abc"), &a);
+    EXPECT_EQ(list.GetItem("def"), &b);
+    EXPECT_EQ(list.GetItem("GHI"), &c);
+    EXPECT_EQ(list.GetItem("ABC"), nullptr);
+    EXPECT_EQ(list.GetIndex("def"), 1);
+    list.DeleteItem("Abc");
+    EXPECT_EQ(list.Count(), 2);
+
+    // Keys that differ only in case: switching on keeps the first stored of them.
+    TElHashList twins;
+    twins.AddItem("k", &a);
+    twins.AddItem("K", &b);
+    twins.htlSetIgnoreCase(true);
+    EXPECT_EQ(twins.GetItem("k"), &a);
+    EXPECT_EQ(twins.Count(), 1);
+}
+
+TEST(QuickHash, AnOwningCopyWithoutDupDataIsRefused) {
+    // Both tables would dispose of the same data.
+    int disposed = 0;
+    TQuickHash owner(true);
+    owner.DisposeData = [&](void* p) {
+        ++disposed;
+        delete static_cast<QString*>(p);
+    };
+    owner.AddItem("one", new QString("1"));
+    try {
+        TQuickHash copy(owner, true);
+        FAIL();
+    } catch (const EContainerError& e) {
+        EXPECT_EQ(e.message(), "No DupData function has been supplied");
+    }
+    EXPECT_EQ(disposed, 0);
+    TQuickHash view(owner, false);  // a copy that owns nothing may share
+    EXPECT_EQ(view.Examine("one"), owner.Examine("one"));
+}

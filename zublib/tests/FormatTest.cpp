@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Formatting : ::testing::Test {
@@ -87,6 +89,19 @@ TEST_F(Formatting, BondFormatPrice) {
     EXPECT_EQ(BondFormatPrice(101.5, 16, false), "101 8/16");
     EXPECT_EQ(BondFormatPrice(101.0, 16, false), "101");
     EXPECT_EQ(BondFormatPrice(-2.5, 4, false), "-2 2/4");
+}
+
+TEST_F(Formatting, ValuesBeyondAnyIntegerAreShownAsTheyAreNotAsWrongPrices) {
+    // "1e300" once came out as "-9223372036854775808-0".
+    EXPECT_EQ(BondFormatPrice(QString("1e300"), 8, false), "1E300");
+    EXPECT_EQ(BondFormatPrice(-1e19, 32, false), "-1E19");
+    EXPECT_EQ(BondFormatPrice(std::nan(""), 32, false), "NAN");
+    BondPriceStyle = 1;
+    EXPECT_EQ(BondFormatPrice(1e300, 16, false), "1E300");
+    // A tick whose reciprocal has no integer is shown with decimals, not as "1/<garbage>".
+    EXPECT_EQ(myFormatfloat(5e-324, 3, false, true, false),
+              myFormatfloat(0.0, 3, false, false, false));
+    EXPECT_EQ(myFormatfloat(0.01, 3, false, true, false), "1/100");
 }
 
 TEST(Format, DeCodeChinese) {

@@ -18,6 +18,10 @@ TEST(LogMask, HidesSecretValuesKeepingTheirLength) {
         {"login|u|21|secret\r\n", "login|u|21|******\r\n"},  // the line end stays
         {"login|u|21|", "login|u|21|"},
         {"login|u|bad|21|s|", "login|u|bad|21|*|"},  // shifted pairs are masked too
+        // ... but elsewhere ids count only at pair positions: here 21 is a bid size.
+        {"update|00005|16|21|3|61.50|", "update|00005|16|21|3|61.50|"},
+        {"image|k|3|9001|9001|tok|", "image|k|3|9001|9001|***|"},
+        {"update|k|x|21|s|", "update|k|x|21|*|"},  // shifted: no number where an id belongs
     };
     for (const auto& [line, masked] : cases) {
         EXPECT_EQ(zubMaskLine(line), masked) << line.data();

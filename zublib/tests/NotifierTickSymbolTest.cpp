@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <stdexcept>
 
 TEST(CustomNotifier, FiresInOrderWithKeysAndDefersRemoval) {
@@ -58,7 +59,7 @@ TEST(CustomNotifier, CallbackErrorReachesTheCallerAndNotifierStaysUsable) {
 namespace {
 
 zubTickSize hkLadder() {
-    return zubTickSize("image|73|0.25,0.001,0.5,0.005,10,0.01,20,0.02|");
+    return zubTickSize("image|SPREAD_1|73|0.25,0.001,0.5,0.005,10,0.01,20,0.02|");
 }
 
 }  // namespace
@@ -92,11 +93,12 @@ TEST(TickSize, LadderQueries) {
 }
 
 TEST(TickSize, WireFormAndOddInput) {
-    zubTickSize one("x|73|0.25,0.001,7|");  // a number without a partner is ignored
+    zubTickSize one("image|SPREAD_1|73|0.25,0.001,7|");  // a number without a partner is ignored
     EXPECT_EQ(one.DDSImageMessage(), "73|0.250,0.001|");
-    zubTickSize other("x|1|2|73|1,0.1|");
+    // A feed line: command, key, then the pairs.
+    zubTickSize other("image|SPREAD_2|1|2|73|1,0.1|");
     EXPECT_EQ(other.ladder.size(), 1u);
-    zubTickSize bad("x|73|1,abc,5,0.1|");
+    zubTickSize bad("image|SPREAD_3|73|1,abc,5,0.1|");
     EXPECT_TRUE(bad.ladder.empty());
 
     const zubTickSize empty;
@@ -105,6 +107,20 @@ TEST(TickSize, WireFormAndOddInput) {
     EXPECT_EQ(empty.downtick(5, 2), 5);
     EXPECT_EQ(empty.roundtick(5.3), 5.3);
     EXPECT_FALSE(empty.isValid(5));
+}
+
+TEST(TickSize, HugePricesAndLaddersOutOfOrderStayNumbers) {
+    // Quotients beyond any integer once went through a 64-bit cast and came back as
+    // garbage prices.
+    const zubTickSize t = hkLadder();
+    EXPECT_NEAR(t.roundtick(1e300) / 1e300, 1, 1e-12);
+    EXPECT_NEAR(t.uptick(1e300, 3) / 1e300, 1, 1e-12);
+    EXPECT_NEAR(t.uptick(1e12, 3), 1e12 + 0.06, 1e-3);
+    EXPECT_NEAR(t.downtick(-1e300, 2) / -1e300, 1, 1e-12);
+    zubTickSize odd;
+    odd.ladder = {{10, 1e-300}, {1, 0.5}, {5, 0.1}};
+    EXPECT_TRUE(std::isfinite(odd.uptick(0, 7)));
+    EXPECT_TRUE(std::isfinite(odd.downtick(12, 7)));
 }
 
 TEST(SymbolMap, ConvertsThroughTheLoadedLibrary) {

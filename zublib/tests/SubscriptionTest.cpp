@@ -1,6 +1,7 @@
 #include "FrozenClock.h"
 #include "LogCapture.h"
 #include "MdsSimulator.h"
+#include "OfflineManager.h"
 #include "WaitUntil.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -471,4 +472,30 @@ TEST(SubscriptionListeners, DuplicatesAndFailingListeners) {
     EXPECT_EQ(bad, 2);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(list.completeCount(), 2);
+}
+
+TEST(Subscription, GroupsAndListDataSharingAKeyAreNeverTakenForEachOther) {
+    // Groups and list data share one table, list data under "#" + name: a group named "#A"
+    // once took "image|#A_1|..." as a row and wrote past the group object.
+    kx2test::LogCapture log;
+    OfflineManager off;
+    TsubList* group = off.manager.listOf("#A", false);
+    QString name;
+    EXPECT_FALSE(off.manager.isGroupData("#A_1", name));
+    off.manager.processDDSMessage(nullptr, "image|#A_1|0|X|3|1.5|");
+    EXPECT_EQ(group->Count(), 0);
+
+    TsubListData* data = off.manager.listDataOf("A", true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(static_cast<TsubList*>(data), group);
+    EXPECT_TRUE(data->listClosed);
+    EXPECT_TRUE(log.contains("List A not opened: the name belongs to a group"));
+
+    OfflineManager other;
+    TsubListData* rows = other.manager.listDataOf("B", false);
+    TsubList* clash = other.manager.listOf("#B", true);
+    EXPECT_NE(clash, static_cast<TsubList*>(rows));
+    EXPECT_EQ(dynamic_cast<TsubListData*>(clash), nullptr);
+    EXPECT_TRUE(clash->closed);
+    EXPECT_EQ(other.manager.listOf("#B", false), clash);
 }

@@ -93,6 +93,33 @@ QVariant ordinalVariant(const QMetaProperty& property, qint64 raw) {
     return QVariant(property.metaType(), &raw);
 }
 
+// Whether the body goes on with a property (its name, then an end offset behind it) rather
+// than the content section, and the name if so; the body's position does not move. The
+// first byte alone cannot tell: the content of a node with six children starts with the
+// LongInt 6, whose first byte is the mark of a short string. A written name is never
+// empty and is a plain identifier, which the bytes of a count are not.
+bool peekPropertyName(QIODevice& body, QString& name) {
+    const QByteArray head = body.peek(2);
+    if (head.size() < 2 || quint8(head[0]) != kStringShort)
+        return false;
+    const int length = quint8(head[1]);
+    if (length == 0 || length % 2 != 0)
+        return false;
+    const QByteArray bytes = body.peek(2 + length + 4);
+    if (bytes.size() < 2 + length + 4)
+        return false;
+    QString text(reinterpret_cast<const QChar*>(bytes.constData() + 2), length / 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    name = text;
+    return true;
+}
+
 void writeProperty(const QMetaProperty& property, QObject* object, const QVariant& value) {
     if (!property.write(object, value))
         throw EReadError(kInvalidPropertyValue);
@@ -268,13 +295,8 @@ void TTreeCollFiler::ReadObject(QObject* object) {
         for (;;) {
             QString peeked;
             if (!noMoreNames) {
-                if (filer.Eof() || filer.NextValue() != kStringShort) {
+                if (!peekPropertyName(body, peeked))
                     noMoreNames = true;
-                } else {
-                    const qint64 start = body.pos();
-                    peeked = filer.ReadString();
-                    body.seek(start);
-                }
             }
             // Once the names are used up, the remaining properties are simply not in
             // the record (it was written by a class that had fewer of them); what
@@ -325,6 +347,10 @@ void TTreeCollFiler::ReadProperty(QObject* object, const QMetaProperty& property
 void TTreeCollFiler::SkipProperty() {
     ReadPropertyName();
     const qint32 end = ReadLongInt();
+    // The end of a value lies behind its name; an offset back into the record (or past
+    // its end) is corrupt data and would have us read the same property for ever.
+    if (end < m_stream->pos() || end > m_stream->size())
+        throw EReadError(kInvalidPropertyValue);
     Seek(end, soBeginning);
 }
 

@@ -168,16 +168,23 @@ QByteArray zubBinaryMsgReader::getMessageFromBuffer() {
         if (buf.isEmpty())
             return QByteArray();
         if (buf.at(0) != '\0') {
-            // A frame can only start right after a line ended. Up to there the base rules
-            // apply; with no frame behind the line they apply to the buffer itself.
-            const qsizetype frameAt = buf.indexOf(QByteArrayView("\n\0", 2));
+            // A frame can only start right after a line ended, and only an LF that the base
+            // rules take as a line end ends one: in a double-byte code page "A4 0A 00" is a
+            // character and a NUL, not a line and a frame. Up to the frame the base rules
+            // apply; with no frame behind the lines they apply to the buffer itself.
+            qsizetype frameAt = zubMsgReader::findLineEnd(buf, 0);
+            while (frameAt >= 0 && !(frameAt + 1 < buf.size() && buf.at(frameAt + 1) == '\0'))
+                frameAt = zubMsgReader::findLineEnd(buf, frameAt + 1);
             if (frameAt < 0)
                 return zubMsgReader::getMessageFromBuffer();
             const QByteArrayView lines = buf.first(frameAt + 1);
             zubMsgReader part(nullptr);
             part.appendToBuffer(lines.data(), lines.size());
             const QByteArray line = part.zubMsgReader::getMessageFromBuffer();
-            consume(lines.size() - part.buffer().size());
+            // The lines end at a line end, so the base reader takes at least one of them;
+            // should it not, they go whole rather than stall the reader.
+            const qsizetype taken = lines.size() - part.buffer().size();
+            consume(taken > 0 ? taken : lines.size());
             if (!line.isEmpty())
                 return line;
             continue;  // only empty lines before the frame

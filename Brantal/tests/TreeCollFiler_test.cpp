@@ -509,3 +509,32 @@ TEST(AssignProperties, CopiesStoredValuesAndObjectsOnlyWhenDeep) {
     ASSERT_EQ(b.prices.Count(), 1);
     EXPECT_EQ(static_cast<TPriceItem*>(b.prices.Items(0))->code, "1");
 }
+
+TEST(TreeCollFiler, OlderRecordsWithSixChildrenLoadLikeAnyOther) {
+    // A class that has lost all its properties since: the body starts with the child
+    // count, and a count of 6 begins with the byte that marks a short string.
+    for (int children : {5, 6, 7, 262}) {
+        QByteArray body = longInt(children);
+        for (int i = 0; i < children; ++i)
+            body += item("TTreeCollection") + longInt(4) + longInt(0);
+        TSampleNode node;
+        load(&node, longInt(qint32(body.size())) + body);
+        EXPECT_EQ(node.GetCount(), children);
+    }
+}
+
+TEST(TreeCollFiler, AnEndOffsetPointingBackIsRefusedNotFollowedForEver) {
+    // "Extra" is unknown to the reader, so it is skipped through its end offset, which here
+    // points back to its own name.
+    QByteArray body = property(0, "Caption", item("cap"));
+    const qsizetype extraAt = body.size();
+    body += item("Extra") + longInt(qint32(extraAt)) + longInt(1);
+    body += longInt(0);
+    TSampleNode node;
+    try {
+        load(&node, longInt(qint32(body.size())) + body);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.message(), "Invalid property value");
+    }
+}

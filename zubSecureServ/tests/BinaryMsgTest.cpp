@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "rtCodePage.h"
 #include "zubBinaryMsg.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,26 @@ TEST(BinaryMsgReader, ABrokenLeadDropsTheBuffer) {
         EXPECT_EQ(reader.getMessageFromBuffer(), "next|");
     }
     EXPECT_EQ(log.count("Malformed binary frame"), 2);
+}
+
+TEST(BinaryMsgReader, AnLfInsideADoubleByteCharacterStartsNoFrame) {
+    // A4 is a Big5 lead byte: A4 0A is one character, so the NUL after it is no frame
+    // start. Any peer could once freeze the reader (and the GUI thread) with these bytes.
+    const int saved = rt::ansiCodePage();
+    rt::setAnsiCodePage(950);
+    kx2test::LogCapture log;
+    zubBinaryMsgReader reader(nullptr);
+    reader.appendToBuffer(hex("a40a00"));
+    EXPECT_EQ(reader.getMessageFromBuffer(), "");
+    reader.appendToBuffer("x|\n");
+    EXPECT_EQ(reader.getMessageFromBuffer(), QByteArray("\xa4\x0a x|"));
+
+    // The frame behind a real line end still comes out whole.
+    TZUBBinaryFieldMsg m(7);
+    m.setAttribute(1, "v");
+    reader.appendToBuffer(hex("a40a") + "y|\n" + m.AsString());
+    EXPECT_EQ(reader.getMessageFromBuffer(), QByteArray("\xa4\x0ay|"));
+    EXPECT_EQ(reader.getMessageFromBuffer(), m.AsString());
+    EXPECT_EQ(reader.buffer().size(), 0);
+    rt::setAnsiCodePage(saved);
 }

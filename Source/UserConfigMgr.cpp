@@ -2,6 +2,7 @@
 
 #include "AttrObject.h"
 #include "Kx2ModelManager.h"
+#include "Kx2OrderUtils.h"
 #include "rtDialogs.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
@@ -375,7 +376,9 @@ bool TUserConfigMgr::IsValidSymbolChar(QChar c, bool def) const {
 }
 
 int TUserConfigMgr::GetMaxOrderQuantity(const QString& section, const TAttrObject& item) {
-    const QString underlying = SeriesResolver ? SeriesResolver(item) : item.getValue(0);
+    const QString code = item.getValue(0);
+    QString underlying;
+    GetSeries(code.isEmpty() ? item.key : code, &item, underlying);
     return GetMaxOrderQuantity(section, underlying, item.getValue(22));
 }
 
@@ -390,7 +393,7 @@ int TUserConfigMgr::GetMaxOrderQuantity(const QString& section, const QString& u
             continue;
         const QStringList items = rule.split(QLatin1Char(','));
         // A rule with fewer than two items names no product type; it cannot be matched.
-        if (items.size() < 2 || !items[0].contains(underlying))
+        if (underlying.isEmpty() || items.size() < 2 || !items[0].contains(underlying))
             continue;
         const QString type = rt::Trim(items[1]);
         if (type == productType) {

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,11 +73,12 @@ public:
     TKeyStringList& GetSections(const QString& section);
     bool IsExamineSection(const QString& section) const;
     bool IsValidSymbolChar(QChar c, bool def) const;
+    // The item's underlying as the symbol routines find it (attribute 141, else the first
+    // three characters of its symbol).
     int GetMaxOrderQuantity(const QString& section, const TAttrObject& item);
-    // The underlying symbol of an item; the symbol routines install theirs, and until then
-    // an item's symbol (attribute 0) is its own underlying.
-    static inline std::function<QString(const TAttrObject&)> SeriesResolver;
-    // The rule walk itself, for a known underlying and product type.
+    // The rule walk itself, for a known underlying and product type. An empty underlying
+    // matches no rule: every rule's text contains the empty text, and the first rule's lot
+    // limit is no limit for an instrument it does not name.
     int GetMaxOrderQuantity(const QString& section, const QString& underlying,
                             const QString& productType);
 

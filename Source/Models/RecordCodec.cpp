@@ -82,14 +82,32 @@ void DDSAddDouble(QString& message, int tag, double value) {
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
 }
 
-void DDSAddString(QString& message, int tag, const QString& text) {
+QString RecordTextError(const QString& text) {
     for (QChar c : text) {
-        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            throw EUnsafeRecordValue(
-                QStringLiteral("Value of tag %1 holds a field or line separator").arg(tag));
-        }
+        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return QStringLiteral("The text may not contain a line break or \"|\".");
+    }
+    return QString();
+}
+
+void DDSAddString(QString& message, int tag, const QString& text) {
+    if (!RecordTextError(text).isEmpty()) {
+        throw EUnsafeRecordValue(
+            QStringLiteral("Value of tag %1 holds a field or line separator").arg(tag));
     }
     appendPair(message, tag, text);
+}
+
+bool TryDDSImage(const std::function<QString()>& write, const QString& recordNo, QString& image) {
+    image.clear();
+    try {
+        image = write();
+        return true;
+    } catch (const EUnsafeRecordValue& e) {
+        zubLogMsg(QStringLiteral("Image of record %1 not written: %2").arg(recordNo, e.message()),
+                  zubLogError);
+        return false;
+    }
 }
 
 void SplitStrToStrList(const QString& text, QStringList* list, const QString& separator) {

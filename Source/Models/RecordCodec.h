@@ -33,6 +33,16 @@ void DDSAddDouble(QString& message, int tag, double value);
 // caller escapes "|" first (ZUBHttpEncode) where a value may hold one.
 void DDSAddString(QString& message, int tag, const QString& text);
 
+// Why a text cannot go into a record field ("|", CR or LF would split the field or the
+// line), or empty when it can. Order entry checks typed text with it and shows the message
+// rather than let the order fail later when its image is written.
+QString RecordTextError(const QString& text);
+
+// Runs an image writer; when a field cannot travel (a remark with a line break from the
+// order database, say) the refusal is logged with the record's number and the result is
+// false with `image` empty, so one bad field never ends the caller.
+bool TryDDSImage(const std::function<QString()>& write, const QString& recordNo, QString& image);
+
 // Splits a text into the list: each item without double quotes and trimmed. Nothing
 // happens without a list; an empty separator means ",".
 void SplitStrToStrList(const QString& text, QStringList* list, const QString& separator);

@@ -296,6 +296,11 @@ void TexchOrder::writeExchPart(QString& m) const {
     DDSAddString(m, 502, QStringLiteral("TRADE"));
 }
 
+bool TexchOrder::TryImageMessage(QString& image) const {
+    return TryDDSImage([this] { return DDSImageMessage(); },
+                       zubOrderNo.isEmpty() ? orderNo : zubOrderNo, image);
+}
+
 QString TexchOrder::DDSImageMessage() const {
     QString m;
     m.reserve(256);

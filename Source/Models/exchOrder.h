@@ -29,6 +29,8 @@ public:
     // Stores one tag; a tag that is not a whole number stores nothing.
     virtual void updateField(const QString& tag, const QString& value);
     virtual QString DDSImageMessage() const;
+    // The image, or false (logged) when a field cannot travel; what writers of images call.
+    bool TryImageMessage(QString& image) const;
     virtual QString statusMessage() const;
     virtual void reset();
     virtual QString GetBuySellText() const;

@@ -117,6 +117,10 @@ void TzubTrade::updateField(const QString& tag, const QString& v) {
         LogInvalidRecordValue(v, tag, true);
 }
 
+bool TzubTrade::TryImageMessage(QString& image) const {
+    return TryDDSImage([this] { return DDSImageMessage(); }, tradeNo, image);
+}
+
 QString TzubTrade::DDSImageMessage() const {
     QString m;
     m.reserve(192);

@@ -21,6 +21,8 @@ public:
 
     void updateField(const QString& tag, const QString& value);
     QString DDSImageMessage() const;
+    // The image, or false (logged) when a field cannot travel; what writers of images call.
+    bool TryImageMessage(QString& image) const;
 
     virtual QString GetBuySellText() const;
     virtual QString RawStatus(int code) const;

@@ -98,14 +98,56 @@ QFont GetFontFromString(const QString& text) {
     return font;
 }
 
+namespace {
+
+// The entities the field decoding knows, and what each stands for. "&#38;" exists so that
+// a text holding one of these entities literally comes back as it was typed.
+struct FieldEntity {
+    QLatin1String text;
+    QChar ch;
+};
+constexpr FieldEntity kFieldEntities[] = {{QLatin1String("&#44;"), QLatin1Char(',')},
+                                          {QLatin1String("&#124;"), QLatin1Char('|')},
+                                          {QLatin1String("&#38;"), QLatin1Char('&')}};
+
+const FieldEntity* fieldEntityAt(const QString& text, qsizetype i) {
+    for (const FieldEntity& e : kFieldEntities) {
+        if (QStringView(text).sliced(i).startsWith(e.text))
+            return &e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QString ZUBHttpEncode(const QString& text) {
-    return QString(text).replace(QLatin1Char('|'), QLatin1String("&#124;"));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('|'))
+            out += QLatin1String("&#124;");
+        else if (c == QLatin1Char('&') && fieldEntityAt(text, i))
+            out += QLatin1String("&#38;");  // only where the decoding would misread it
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString ZUBHttpDecode(const QString& text) {
-    return QString(text)
-        .replace(QLatin1String("&#44;"), QLatin1String(","))
-        .replace(QLatin1String("&#124;"), QLatin1String("|"));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const FieldEntity* e = text[i] == QLatin1Char('&') ? fieldEntityAt(text, i) : nullptr;
+        if (e) {
+            out += e->ch;
+            i += e->text.size() - 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 QByteArray EnCodeUniCode(const QString& text) {

@@ -17,6 +17,8 @@ QByteArray GetBytes(const QString& text);  // UTF-16 code units, little-endian
 QString GetString(const QByteArray& bytes);
 QString GetFontString(const QFont& font, rt::TColor color = rt::clBlack);
 QFont GetFontFromString(const QString& text);
+// "|" in a field value as "&#124;"; decoding also reads "&#44;" as ",". An "&" that starts
+// one of these entities (or "&#38;") is written "&#38;", so every text comes back as given.
 QString ZUBHttpEncode(const QString& text);
 QString ZUBHttpDecode(const QString& text);
 QByteArray EnCodeUniCode(const QString& text);

@@ -11,7 +11,14 @@ namespace {
 TEST(Kx2UtilsTest, TextEncodingsRoundTrip) {
     struct Case {
         QString in, encoded;
-    } http[] = {{"a|b||c", "a&#124;b&#124;&#124;c"}, {"plain", "plain"}, {"", ""}};
+    } http[] = {{"a|b||c", "a&#124;b&#124;&#124;c"},
+                {"plain", "plain"},
+                {"", ""},
+                {"A & B #1", "A & B #1"},
+                // Entities typed literally come back as typed.
+                {"x&#44;y", "x&#38;#44;y"},
+                {"x&#124;|", "x&#38;#124;&#124;"},
+                {"&#38;", "&#38;#38;"}};
     for (const Case& c : http) {
         EXPECT_EQ(ZUBHttpEncode(c.in), c.encoded);
         EXPECT_EQ(ZUBHttpDecode(c.encoded), c.in);

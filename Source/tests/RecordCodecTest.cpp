@@ -1,3 +1,4 @@
+#include "CommaDecimalLocale.h"
 #include "FakeRecordServices.h"
 #include "LogCapture.h"
 #include "RecordCodec.h"
@@ -37,18 +38,18 @@ TEST(RecordCodec, AppendersWriteTagPipeValuePipe) {
 }
 
 TEST(RecordCodec, NumbersUseAPointWhateverTheLocale) {
-    // A workstation with a comma locale must still send "385.4", or the server reads a
-    // different price.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    // A workstation with a comma locale must still send "385.4" and read it back, or the
+    // server and the order book see a different price.
+    kx2test::CommaDecimalLocale german;
+    if (!german.available())
+        GTEST_SKIP() << german.reason();
     QLocale::setDefault(QLocale(QLocale::German));
     QString m;
     DDSAddDouble(m, 3, 385.4);
+    const std::unique_ptr<TexchOrder> order = TexchOrder::CreateFromCommand(kSubOrderLine);
     QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(m, QStringLiteral("3|385.4|"));
+    EXPECT_DOUBLE_EQ(order->price, 385.4);
 }
 
 TEST(RecordCodec, StringAppenderRefusesSeparators) {
@@ -56,6 +57,32 @@ TEST(RecordCodec, StringAppenderRefusesSeparators) {
     EXPECT_THROW(DDSAddString(m, 25, QStringLiteral("a|40|1")), EUnsafeRecordValue);
     EXPECT_THROW(DDSAddString(m, 25, QStringLiteral("a\r\nb")), EUnsafeRecordValue);
     EXPECT_TRUE(m.isEmpty());
+}
+
+TEST(RecordCodec, TypedTextThatWouldBreakALineIsRefusedAndImagesDoNotThrow) {
+    EXPECT_EQ(RecordTextError(QStringLiteral("call back at 5")), "");
+    for (const QString& bad :
+         {QStringLiteral("line\nbreak"), QStringLiteral("cr\r"), QStringLiteral("a|40|1")}) {
+        EXPECT_EQ(RecordTextError(bad), "The text may not contain a line break or \"|\".");
+    }
+
+    // A remark from the order database with a line break: the image is refused and logged,
+    // and nothing is thrown at whoever writes it.
+    kx2test::LogCapture log;
+    std::unique_ptr<TexchOrder> order = TexchOrder::CreateFromCommand(kSubOrderLine);
+    order->message = QStringLiteral("first\r\nsecond");
+    QString image = QStringLiteral("stale");
+    EXPECT_FALSE(order->TryImageMessage(image));
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_TRUE(log.contains("Image of record ORD1001 not written", zubLogError));
+    order->message = QStringLiteral("fine");
+    EXPECT_TRUE(order->TryImageMessage(image));
+    EXPECT_TRUE(image.contains(QStringLiteral("|25|fine|")));
+
+    std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(kTradeLine);
+    trade->remark = QStringLiteral("a|b");
+    EXPECT_FALSE(trade->TryImageMessage(image));
+    EXPECT_TRUE(log.contains("Image of record T9 not written", zubLogError));
 }
 
 TEST(RecordCodec, SubOrderLineRoundTrips) {

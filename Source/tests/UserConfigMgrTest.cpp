@@ -1,5 +1,7 @@
 #include "UserConfigMgr.h"
 
+#include "AttrObject.h"
+
 #include "EnvVar.h"
 #include "DialogAnswerer.h"
 #include "TempDir.h"
@@ -127,6 +129,34 @@ TEST_F(UserConfigMgrTest, MaxOrderQuantityPicksTheRuleOfTheProductType) {
         EXPECT_EQ(store->GetMaxOrderQuantity("Futures", c.underlying, c.type), c.expected)
             << c.underlying << "/" << c.type;
     EXPECT_EQ(store->GetMaxOrderQuantity("Other", "HSI", "F"), 0);  // no rules, no MaxLotSize
+}
+
+TEST_F(UserConfigMgrTest, MaxOrderQuantityFindsTheItemsOwnUnderlying) {
+    // An MHI future once got the HSI limit: its underlying came out empty, and the empty
+    // text is contained in every rule.
+    writeConfig(
+        "[Futures]\nMaxLotSize=50\n"
+        "LotSizePrice_Warning=HSI,F,0,0,20;MHI,F,0,0,7\n");
+    auto store = load();
+    const struct {
+        const char* key;
+        const char* pairs;
+        int expected;
+    } cases[] = {
+        {"MHIZ6", "22|F|", 7},  // the first three characters of its code
+        {"", "0|MHIZ6|22|F|", 7},
+        {"HSIZ6", "0|HSIZ6|22|F|141|MHI|", 7},  // the feed's underlying wins
+        {"HSIZ6", "22|F|", 20},
+        {"XYZZ6", "22|F|", 50},
+        {"", "22|F|", 50},  // no code at all: no rule can be meant
+    };
+    for (const auto& c : cases) {
+        TAttrObject item;
+        item.key = QString::fromLatin1(c.key);
+        item.processCommand(QByteArray("image|") + c.key + "|" + c.pairs);
+        EXPECT_EQ(store->GetMaxOrderQuantity("Futures", item), c.expected) << c.key << c.pairs;
+    }
+    EXPECT_EQ(store->GetMaxOrderQuantity("Futures", "", "F"), 50);
 }
 
 TEST_F(UserConfigMgrTest, RunTimeLayoutsShareAliasesAndStayInTheUserFolder) {

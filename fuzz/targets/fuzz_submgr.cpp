@@ -1,0 +1,25 @@
+// The subscription manager's dispatch: image, update, error and close lines for items,
+// groups and list data (a group named like list data among them), with listeners attached.
+#include "FuzzSupport.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubServiceClient.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::setUp();
+    zubServiceClient client(nullptr, QStringLiteral("127.0.0.1"), 9, false);
+    TsubMgr manager(&client);
+    int calls = 0;
+    TsubItem* item = manager.SymbolOfStatic(QStringLiteral("00005"), true);
+    item->AddOnData(QByteArrayLiteral("f"), &calls, [&](void*) { ++calls; });
+    TsubList* group = manager.listOf(QStringLiteral("#A"), true);
+    group->AddOnComplete(QByteArrayLiteral("f"), &calls, [&](void*) { ++calls; });
+    manager.listOf(QStringLiteral("HSI"), true)
+        ->AddOnComplete(QByteArrayLiteral("f"), &calls, [&](void*) { ++calls; });
+    TsubListData* rows = manager.listDataOf(QStringLiteral("TOP"), true);
+    rows->AddOnData(QByteArrayLiteral("f"), &calls, [&](void*) { ++calls; });
+    manager.listDataOf(QStringLiteral("A"), true);
+    for (const QByteArray& line : fuzz::lines(data, size, 128))
+        manager.processDDSMessage(&client, line);
+    return 0;
+}

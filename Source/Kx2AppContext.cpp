@@ -13,12 +13,14 @@
 #include "UserConfigMgr.h"
 #include "WrappedZUBServiceClient.h"
 #include "rtClock.h"
+#include "rtEventLoop.h"
 #include "rtSocket.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubLog.h"
+#include "zubSession.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -107,7 +109,18 @@ TAppContext::~TAppContext() {
     m_centralClient.reset();
 }
 
+void TAppContext::LogoutSession() {
+    TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance();
+    if (!model || model->GetSessionID().isEmpty())
+        return;
+    model->Logout(model->GetSessionID());
+    rt::processMessagesUntil([] { return false; }, 300);
+}
+
 void TAppContext::failLogin(const QString& message) {
+    // The server granted the login before the connections failed: end that session.
+    if (m_loginSucceeded)
+        LogoutSession();
     m_loginSucceeded = false;
     zubLogMsg(message, zubLogError);
     KX2MessageDlg(message, rt::mtError, rt::mbOK, 0);
@@ -383,7 +396,7 @@ void TAppContext::ServerOnConnect(QObject* client, bool connected) {
     const int localPort = service->GetClientSocket() && service->GetClientSocket()->Socket()
                               ? service->GetClientSocket()->Socket()->LocalPort()
                               : 0;
-    zubLogMsg(rt::Format(">Verify(%d)|%s", {localPort, line}), zubLogInfo);
+    zubLogMsg(rt::Format(">Verify(%d)|%s", {localPort, zubSessionLogLine(line)}), zubLogInfo);
 }
 
 void TAppContext::HandleResponseZUBInstance(void* sender) {

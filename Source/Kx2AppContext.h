@@ -70,6 +70,10 @@ public:
 
     // The application's own "terminate": the login ends the program through it, and the
     // start-up reads it before it creates any window.
+    // Ends the session the server granted, and gives the logout line a moment to leave; the
+    // session must not stay open on the server when the program ends.
+    static void LogoutSession();
+
     static void Terminate();
     static bool Terminated();
     static void ResetTerminated();  // tests

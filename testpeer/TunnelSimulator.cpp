@@ -547,28 +547,36 @@ void TunnelSimulator::writeAnswer(QTcpSocket* socket, const TunnelRequest& reque
         head += name + ": " + value + "\r\n";
     if (closeAfter)
         head += "Proxy-Connection: close\r\n";
+    QByteArray whole;
     if (!m_chunked) {
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-        socket->write(head + body);
-        answered(socket, closeAfter);
+        whole = head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    } else {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        QList<QByteArray> chunks;
+        const int size = m_chunkSize > 0 ? m_chunkSize : static_cast<int>(body.size());
+        for (qsizetype at = 0; at < body.size(); at += size) {
+            const QByteArray piece = body.mid(at, size);
+            chunks.append(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        }
+        chunks.append("0\r\n\r\n");
+        if (m_chunkSize > 0 && m_writeSize <= 0) {
+            socket->write(head);
+            it->second->busy = true;
+            writeChunks(socket, chunks, closeAfter);
+            return;
+        }
+        whole = head + chunks.join();
+    }
+    if (m_writeSize > 0) {
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < whole.size(); at += m_writeSize)
+            pieces.append(whole.mid(at, m_writeSize));
+        it->second->busy = true;
+        writeChunks(socket, pieces, closeAfter);
         return;
     }
-    head += "Transfer-Encoding: chunked\r\n\r\n";
-    QList<QByteArray> chunks;
-    const int size = m_chunkSize > 0 ? m_chunkSize : static_cast<int>(body.size());
-    for (qsizetype at = 0; at < body.size(); at += size) {
-        const QByteArray piece = body.mid(at, size);
-        chunks.append(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
-    }
-    chunks.append("0\r\n\r\n");
-    if (m_chunkSize <= 0) {
-        socket->write(head + chunks.join());
-        answered(socket, closeAfter);
-        return;
-    }
-    socket->write(head);
-    it->second->busy = true;
-    writeChunks(socket, chunks, closeAfter);
+    socket->write(whole);
+    answered(socket, closeAfter);
 }
 
 void TunnelSimulator::writeChunks(QPointer<QTcpSocket> socket, QList<QByteArray> chunks,

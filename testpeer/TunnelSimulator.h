@@ -96,6 +96,9 @@ public:
     // Chunked answers; chunkSize > 0 cuts the body into chunks of that size, each written in
     // its own turn of the event loop so that the client sees them in separate reads.
     void setChunked(bool chunked, int chunkSize = 0);
+    // Every answer goes out in pieces of this many bytes, each in its own turn of the event
+    // loop, so the client reads it a few bytes at a time. 0 (the default): in one write.
+    void setWriteSize(int bytes) { m_writeSize = bytes; }
     // "Proxy-Connection: close" on every answer, and the HTTP connection closed after it.
     void setCloseAfterReply(bool close) { m_closeAfterReply = close; }
     // The next count requests close their HTTP connection without an answer and are not
@@ -188,6 +191,7 @@ private:
     quint16 m_targetPort = 0;
     bool m_chunked = false;
     int m_chunkSize = 0;
+    int m_writeSize = 0;
     bool m_closeAfterReply = false;
     int m_dropCount = 0;
     int m_failCount = 0;

@@ -1,6 +1,7 @@
 #include "zubSecureClient.h"
 
 #include "rtCodePage.h"
+#include "rtDialogs.h"
 #include "rtSocket.h"
 #include "rtSysUtils.h"
 #include "zubBinaryMsg.h"
@@ -8,7 +9,33 @@
 #include "zubLog.h"
 #include "zubLogMask.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+bool zubAllowPlainFallback(const QString& section) {
+    if (section.isEmpty())
+        return false;
+    const QString value =
+        zubIniFile()->ReadString(section, QStringLiteral("AllowPlainFallback"), QString());
+    return value.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+void zubReportEncryptionRefused(const QString& server, bool& told) {
+    zubLogMsg(QStringLiteral("Server %1 refused encryption; the connection stays closed and "
+                             "nothing is sent in clear text")
+                  .arg(server),
+              zubLogError);
+    if (told || !QCoreApplication::instance())
+        return;
+    told = true;
+    const QString text = QStringLiteral(
+                             "The server %1 refused the encrypted connection. The connection stays "
+                             "closed.")
+                             .arg(server);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text] { rt::MessageDlg(text, rt::mtError, rt::mbOK); },
+        Qt::QueuedConnection);
+}
 
 QObject* zubSecureClient::loadingSecurity(QObject* owner) {
     // The library is loaded before anything of the connection is made.
@@ -21,6 +48,7 @@ zubSecureClient::zubSecureClient(QObject* owner, const QString& section)
     : zubServiceClient(loadingSecurity(owner), section) {
     initSecurityDLL();
     Initialize();
+    allowPlainFallback = zubAllowPlainFallback(section);
 }
 
 zubSecureClient::zubSecureClient(QObject* owner, const QString& host, int port, bool nodelay)
@@ -94,6 +122,7 @@ void zubSecureClient::initSecurity() {
 }
 
 void zubSecureClient::cancelSecurity() {
+    cancelRequested = true;
     SendMessage(TZUBBinaryFieldMsg(opSecurityCancel).AsString());
 }
 
@@ -153,15 +182,7 @@ QByteArray zubSecureClient::processMessage(const QByteArray& message, rt::TCusto
             break;
         }
         case opSecurityCancel:
-            sessionKey.clear();
-            handshakePending = false;
-            renewing = false;
-            secured = false;
-            handshakeTimer.stop();
-            releasePendingMsg();
-            keyTimer.stop();
-            libraryKeyBlob.clear();
-            libraryKeyLength = 0;
+            securityCancelled();
             break;
         case opPayload:
             if (!secured)
@@ -175,9 +196,46 @@ QByteArray zubSecureClient::processMessage(const QByteArray& message, rt::TCusto
     return QByteArray();
 }
 
+void zubSecureClient::securityCancelled() {
+    const bool asked = cancelRequested || !securityWanted;
+    cancelRequested = false;
+    sessionKey.clear();
+    pendingKey.clear();
+    renewing = false;
+    secured = false;
+    handshakeTimer.stop();
+    keyTimer.stop();
+    libraryKeyBlob.clear();
+    libraryKeyLength = 0;
+    if (!asked && !allowPlainFallback) {
+        // The held lines, the session line among them, never go out in clear text.
+        refused = true;
+        handshakePending = true;
+        autoReconnect = false;
+        reconnectTimer.stop();
+        zubReportEncryptionRefused(serviceName, userToldOfRefusal);
+        // Not inside the read event that brought the frame.
+        QMetaObject::invokeMethod(
+            this, [this] { zubServiceClient::Close(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!asked)
+        zubLogMsg(QStringLiteral("Server %1 refused encryption; lines go on in clear text")
+                      .arg(serviceName),
+                  zubLogWarning);
+    handshakePending = false;
+    releasePendingMsg();
+}
+
 void zubSecureClient::SendMessage(const QByteArray& line) {
     if (!InitialSocket())
         return;
+    if (refused) {
+        // A refused link is not opened again by a line; it waits for an explicit connect.
+        if (!line.isEmpty() && line.at(0) != '\0')
+            pendingMessages.append(line);
+        return;
+    }
     if (!clientSocket->Active() && !connecting) {
         connecting = true;
         clientSocket->Open();
@@ -191,7 +249,8 @@ void zubSecureClient::SendMessage(const QByteArray& line) {
         m_writer->SendMessage(line, 0);
         return;
     }
-    if (handshakePending || renewing || (securityWanted && connecting)) {
+    // Until the link is up and a key agreed on it, nothing can be enciphered for it.
+    if (handshakePending || renewing || (securityWanted && !GetIsConnected())) {
         pendingMessages.append(line);
         return;
     }
@@ -240,6 +299,60 @@ void zubSecureClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
     }
 }
 
+void zubSecureClient::Connect() {
+    if (refused) {
+        refused = false;
+        handshakePending = false;
+        autoReconnect = true;
+    }
+    zubServiceClient::Connect();
+}
+
+void zubSecureClient::DisconnectEvent(QObject* sender, rt::TCustomWinSocket* socket) {
+    if (!disconnectLogged)
+        linkLost();
+    zubServiceClient::DisconnectEvent(sender, socket);
+}
+
+void zubSecureClient::linkLost() {
+    keyTimer.stop();
+    handshakeTimer.stop();
+    pendingKey.clear();
+    renewing = false;
+    cancelRequested = false;
+    if (!securityWanted)
+        return;
+    handshakePending = true;
+    reclaimUnsent();
+}
+
+void zubSecureClient::reclaimUnsent() {
+    if (!m_writer)
+        return;
+    QList<QByteArray> unsent;
+    while (m_writer->Count() > 0) {
+        const QByteArray entry = m_writer->Pop();
+        if (entry.isEmpty())
+            continue;
+        if (entry.at(0) != '\0') {
+            // A clear-text line of a link that ran plain after an allowed fall-back.
+            if (!secured && entry.endsWith("\r\n"))
+                unsent.append(entry.chopped(2));
+            continue;
+        }
+        const TZUBBinaryFieldMsg frame(entry);
+        // A frame cut by the loss no longer parses; what it carried went with the link.
+        if (frame.invalid || frame.getOpCode() != opPayload || sessionKey.isEmpty())
+            continue;
+        const QByteArray cipher = frame.getAttribute(22);
+        const QByteArray line = method == emAES ? AESMsgDecrypt(sessionKey, cipher)
+                                                : trimPayload(MsgDecrypt(sessionKey, cipher));
+        if (!line.isEmpty())
+            unsent.append(line);
+    }
+    pendingMessages = unsent + pendingMessages;
+}
+
 void zubSecureClient::ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) {
     // Bytes left from the last link would be cut as the start of this one.
     if (m_reader)
@@ -257,7 +370,8 @@ void zubSecureClient::ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket
 }
 
 void zubSecureClient::OnKeyExpire() {
-    if (!securityWanted || !secured || handshakePending || renewing)
+    // An offer queued on a dead link would reach the next one ahead of its own handshake.
+    if (!securityWanted || !secured || handshakePending || renewing || !GetIsConnected())
         return;
     initCipherKey();
     if (pendingKey.isEmpty())

@@ -9,12 +9,22 @@
 
 #include <functional>
 
+// Whether the server's section lets its link go on in clear text when the server refuses
+// encryption: "AllowPlainFallback" starting with Y or y; off otherwise.
+bool zubAllowPlainFallback(const QString& section);
+// A server refused encryption on a link that asked for it: logged at Error, and the user is
+// told once per told flag (the notice comes after the current event, never inside a read).
+void zubReportEncryptionRefused(const QString& server, bool& told);
+
 // The line-protocol client with an optional encryption layer. Right after connecting it
 // asks for the server's RSA public key, offers a fresh random session key enciphered with
 // it and, once the server accepts, sends every text line as an enciphered payload frame and
 // deciphers the payload frames it receives back into lines. Lines sent while a key is being
 // agreed are held and go out, in order, under the new key. The key is renewed every
-// 15 minutes. To its owner it behaves like the plain client.
+// 15 minutes. While the link is down, and until a reconnected link has agreed a new key,
+// lines are held too. A server that refuses encryption (frame 112 not asked for) gets no
+// clear text: the link is closed for good unless allowPlainFallback is set. To its owner it
+// behaves like the plain client.
 class zubSecureClient : public zubServiceClient {
     Q_OBJECT
 public:
@@ -35,6 +45,8 @@ public:
     void SendMessage(const QByteArray& line) override;
     void ReadEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
     void ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
+    // Also the way out of a refusal: an explicit connect tries the server again.
+    void Connect() override;
 
     // The line to deliver for a received message, empty for none.
     QByteArray processMessage(const QByteArray& message, rt::TCustomWinSocket* socket);
@@ -64,6 +76,14 @@ public:
     // A renewed key is on offer: lines wait for the server's acceptance, since the server
     // reads everything after the offer under the new key.
     bool renewing = false;
+    // A refusal of the server (frame 112 not asked for) lets the link go on in clear text;
+    // read from the server's section, off for a client made from host and port.
+    bool allowPlainFallback = false;
+    // The server refused encryption and the link stays closed.
+    bool refused = false;
+
+protected:
+    void DisconnectEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
 
 private:
     static QObject* loadingSecurity(QObject* owner);
@@ -71,4 +91,14 @@ private:
     void startHandshakeTimer();
     void failHandshake(const QString& reason);
     void OnHandshakeTimeout();
+    // The link is gone: whatever was agreed on it is void, and the next one starts afresh.
+    void linkLost();
+    // Payload frames the lost link did not send go back to the held lines, deciphered, so
+    // the next key carries them; frames of the lost key exchange go.
+    void reclaimUnsent();
+    void securityCancelled();
+
+    // We sent frame 112 ourselves and wait for its echo.
+    bool cancelRequested = false;
+    bool userToldOfRefusal = false;
 };

@@ -545,8 +545,12 @@ void TsubMgr::processConnect(QObject* sender, bool connected) {
 }
 
 void TsubMgr::reconnect() {
-    for (int i = 0; i < items.Count(); ++i)
-        sendOpen(itemAt(i), false);
+    // An item without a symbol was never asked for; the server would only answer it with
+    // an error, which would mark it failed and wake its listeners.
+    for (int i = 0; i < items.Count(); ++i) {
+        if (!itemAt(i)->key.isEmpty())
+            sendOpen(itemAt(i), false);
+    }
     for (int i = 0; i < lists.Count(); ++i) {
         auto* list = static_cast<TsubList*>(lists.GetByIndex(i));
         if (auto* data = dynamic_cast<TsubListData*>(list))

@@ -86,12 +86,13 @@ zubBodDataHttp::~zubBodDataHttp() = default;
 void zubBodDataHttp::start() {
     const QString url = address;
     const quint64 generation = loaderGeneration.load();
+    const int timeoutMs = BodDataFetchTimeoutMs;
     ++runningWorkers;
-    QThread* worker = QThread::create([url, generation] {
+    QThread* worker = QThread::create([url, generation, timeoutMs] {
         try {
             zubLogMsg(QStringLiteral("Begin loading BOD data ") + timeText(), zubLogInfo);
             QString page;
-            const zubHttpReply reply = zubHttpGet(url, 0);
+            const zubHttpReply reply = zubHttpGet(url, timeoutMs);
             if (reply.ok()) {
                 page = rt::decodeCodePage(reply.body, kBodCodePage);
             } else {

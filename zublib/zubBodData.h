@@ -55,6 +55,10 @@ extern TQuickHash BodDataMap;
 // Absent until the first setup.
 extern zubBodDataHttp* BodDataHttp;
 
+// How long the fetch may take; a server that stalls past it counts as a failed fetch, so
+// onLoaded still comes (with false).
+inline int BodDataFetchTimeoutMs = 60000;
+
 // Starts loading the file at the address once per process; a second call is refused.
 void setupBodDataMap(const QString& address, TBODLoadedEvent onLoaded);
 // Prepares the loader for a caller that hands it the text itself through HandleSaveBodData.

@@ -3,12 +3,17 @@
 #include "rtClock.h"
 #include "rtCodePage.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <optional>
 
 QString zubHttpReply::text() const {
     if (contentType.toLower().contains("charset=utf-8"))
@@ -28,15 +33,26 @@ zubHttpReply zubHttpGet(const QString& address, int timeoutMs) {
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    rt::ClockTimer limit;
-    if (timeoutMs > 0) {
-        limit.setSingleShot(true);
-        limit.OnTimer = [&loop] { loop.quit(); };
-        limit.start(timeoutMs);
+    // The runtime clock and its timers belong to the GUI thread; a worker waits in real time.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool guiThread = app && QThread::currentThread() == app->thread();
+    std::optional<rt::ClockTimer> clockLimit;
+    QTimer realLimit;
+    if (timeoutMs > 0 && guiThread) {
+        clockLimit.emplace();
+        clockLimit->setSingleShot(true);
+        clockLimit->OnTimer = [&loop] { loop.quit(); };
+        clockLimit->start(timeoutMs);
+    } else if (timeoutMs > 0) {
+        realLimit.setSingleShot(true);
+        QObject::connect(&realLimit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        realLimit.start(timeoutMs);
     }
     if (!reply->isFinished())
         loop.exec();
-    limit.stop();
+    if (clockLimit)
+        clockLimit->stop();
+    realLimit.stop();
 
     result.finished = reply->isFinished();
     if (!result.finished) {

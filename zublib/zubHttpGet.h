@@ -18,6 +18,7 @@ struct zubHttpReply {
     QString text() const;
 };
 
-// timeoutMs is measured on rt::Clock; 0 waits as long as the transfer takes. On the time
-// limit the request is aborted and the reply holds what had arrived.
+// timeoutMs is measured on rt::Clock on the GUI thread and in real time on any other thread;
+// 0 waits as long as the transfer takes. On the time limit the request is aborted and the
+// reply holds what had arrived.
 zubHttpReply zubHttpGet(const QString& address, int timeoutMs);

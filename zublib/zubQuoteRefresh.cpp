@@ -41,6 +41,10 @@ QJsonDocument fetchJson(const QString& address, const QString& backLine) {
     const zubHttpReply reply = zubHttpGet(address, kRefreshTimeoutMs);
     const QString body = QString::fromUtf8(reply.body);
     zubLogMsg(rt::Format(backLine, {body}), zubLogInfo);
+    // Only a finished request with status 200 carries a quote; an error page or a cut-off
+    // body is no data, whatever it looks like.
+    if (!reply.finished || reply.status != 200)
+        return QJsonDocument();
     return QJsonDocument::fromJson(reply.body);
 }
 

@@ -91,9 +91,14 @@ bool zubServiceClient::InitialSocket() {
 }
 
 void zubServiceClient::Connect() {
+    if (!InitialSocket())
+        return;
+    // An open or opening socket has its outcome still to come, or has come already: a
+    // connect event would never clear the flag again.
+    if (clientSocket->Active())
+        return;
     connecting = true;
-    if (InitialSocket())
-        clientSocket->Open();
+    clientSocket->Open();
 }
 
 void zubServiceClient::SendMessage(const QByteArray& line) {
@@ -244,9 +249,16 @@ void zubServiceClient::Doping() {
 void zubServiceClient::Close() {
     if (!clientSocket)
         return;
+    // An attempt given up reports nothing, unlike an established connection: without this
+    // the flag would stay set and block every later reconnect and keep-alive.
+    const bool attemptGivenUp = connecting && !clientSocket->Socket()->Connected();
     try {
         clientSocket->Close();
     } catch (...) {
+    }
+    if (attemptGivenUp) {
+        connecting = false;
+        startReconnectTimer();
     }
 }
 
@@ -261,10 +273,7 @@ void zubServiceClient::ChangeHost(const QString& newHost, int newPort) {
 
 void zubServiceClient::ChangeHost(const QString& section) {
     setName(section);
-    if (clientSocket) {
-        clientSocket->setHost(host);
-        clientSocket->setPort(port);
-    }
+    ChangeHost(host, port);
 }
 
 void zubServiceClient::SetKeepAlive(bool on) {

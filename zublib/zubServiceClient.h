@@ -34,8 +34,11 @@ public:
     void SetOnMessageDelay(const TMessageDelayEvent& handler) override;
 
     bool InitialSocket();
-    void Close();
-    void ChangeHost(const QString& newHost, int newPort);
+    // Closes the connection, or gives up the attempt under way; reconnection follows unless
+    // autoReconnect is cleared.
+    virtual void Close();
+    // A new endpoint for the next connection; the link in use is left as it is.
+    virtual void ChangeHost(const QString& newHost, int newPort);
     void ChangeHost(const QString& section);
     void SetKeepAlive(bool on);
     void SetReconnectInterval(int ms);

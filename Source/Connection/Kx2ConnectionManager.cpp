@@ -6,6 +6,7 @@
 #include "WrappedZUBServiceClient.h"
 #include "htcService.h"
 #include "rtCodePage.h"
+#include "rtException.h"
 #include "rtLibrary.h"
 #include "rtSocket.h"
 #include "zubLog.h"
@@ -414,6 +415,12 @@ bool TKx2ConnectionManager::SwitchConnectionTo(TSocketInstance* socket, const QS
         socket->ChangeHost(newHost, socket->serverName, newPort);
         if (client)
             client->Connect();
+        // A client that kept its old target has not moved, whatever it was told.
+        if (client &&
+            (client->host.compare(newHost, Qt::CaseInsensitive) != 0 || client->port != newPort))
+            throw rt::Exception(QStringLiteral("%1 still connects to %2:%3")
+                                    .arg(socket->serviceName, client->host)
+                                    .arg(client->port));
         zubLogMsg(QStringLiteral("Change Host[%1] to %2:%3")
                       .arg(socket->serviceName, newHost)
                       .arg(newPort),

@@ -5,6 +5,24 @@
 #include "zubLog.h"
 #include "zubLogMask.h"
 
+namespace {
+
+// The length of the frame at the front of the bytes (lead byte 0, header length, body
+// length): -1 when it cannot be a frame, 0 while the lead is incomplete. Body lengths with
+// bit 31 set, and frames past the limit, are refused, as the binary reader refuses them.
+qint64 tunnelFrameLength(const QByteArray& bytes) {
+    if (bytes.size() <= 5)
+        return 0;
+    const quint32 body = quint32(getIntegerFromString(bytes, 3, 4));
+    const qint64 length = qint64(uchar(bytes.at(1))) + body;
+    if ((body & 0x80000000u) || uchar(bytes.at(1)) < 6 ||
+        length > TSecureHttpConnect::MaxFrameLength)
+        return -1;
+    return length;
+}
+
+}  // namespace
+
 TSecureHttpConnect::TSecureHttpConnect(const QString& sectionName) : ThttpConnect(sectionName) {
     InitData();
 }
@@ -137,8 +155,8 @@ void TSecureHttpConnect::rekeySendBuffer(const QByteArray& oldKey) {
     QByteArray rewritten;
     QByteArray rest = sendBuffer;
     while (rest.size() > 5 && rest.at(0) == '\0') {
-        const int length = static_cast<uchar>(rest.at(1)) + getIntegerFromString(rest, 3, 4);
-        if (length < 6 || length > rest.size())
+        const qint64 length = tunnelFrameLength(rest);
+        if (length <= 0 || length > rest.size())
             break;
         const QByteArray bytes = rest.left(length);
         rest.remove(0, length);
@@ -164,6 +182,7 @@ void TSecureHttpConnect::setConnected(bool success) {
     // starts the exchange.
     if (success) {
         // A new tunnel: nothing of an earlier one's key or half-read frames carries over.
+        refused = false;
         cipherKey.clear();
         proposedKey.clear();
         secured = false;
@@ -186,6 +205,11 @@ void TSecureHttpConnect::resetLink() {
 }
 
 void TSecureHttpConnect::processMessage(const QByteArray& data) {
+    // A refused link takes nothing more; its owner is closing it.
+    if (refused) {
+        receiveBuffer.clear();
+        return;
+    }
     receiveBuffer += data;
     const std::weak_ptr<bool> stillHere = alive;
     while (!receiveBuffer.isEmpty()) {
@@ -205,11 +229,10 @@ void TSecureHttpConnect::processMessage(const QByteArray& data) {
             dropUnframed();
             return;
         }
-        if (receiveBuffer.size() <= 5)
+        const qint64 length = tunnelFrameLength(receiveBuffer);
+        if (length == 0)
             return;
-        const int length =
-            static_cast<uchar>(receiveBuffer.at(1)) + getIntegerFromString(receiveBuffer, 3, 4);
-        if (length < 6) {
+        if (length < 0) {
             dropUnframed();
             return;
         }
@@ -269,10 +292,22 @@ QByteArray TSecureHttpConnect::ProcessMessageInternal(const QByteArray& bytes) {
         case opSecurityCancel:
             cipherKey.clear();
             proposedKey.clear();
-            handshaking = false;
             secured = false;
             handshakeTimer->stop();
             keyTimer->stop();
+            if (!allowPlainFallback) {
+                // Held lines, the session line among them, never go out in clear text.
+                refused = true;
+                handshaking = true;
+                if (OnRefused)
+                    OnRefused();
+                break;
+            }
+            zubLogMsg(QStringLiteral("Secure tunnel %1: the server refused encryption; lines go "
+                                     "on in clear text")
+                          .arg(linkName()),
+                      zubLogWarning);
+            handshaking = false;
             releasePendingMsg();
             break;
         case opPayload:

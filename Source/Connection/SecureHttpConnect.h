@@ -8,14 +8,17 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
 // The tunnel connection whose lines travel enciphered. Once the tunnel server has answered
 // the connect request, the connection asks for the server's RSA key, proposes a fresh DES
 // session key wrapped with it, and from the server's acceptance on sends every line as an
 // enciphered payload frame; lines sent meanwhile are held and go out, in order, right after
-// the acceptance. The session key is replaced every KeyLifetimeMs. A refusal leaves the
-// link working in plain text.
+// the acceptance. The session key is replaced every KeyLifetimeMs. A refusal by the server
+// sends nothing in clear text: lines stay held and OnRefused asks the owner to close the
+// link, unless allowPlainFallback lets it go on in plain text.
 class TSecureHttpConnect : public ThttpConnect {
 public:
     static constexpr int KeyLifetimeMs = 900000;
@@ -34,7 +37,20 @@ public:
 
     bool IsHandshaking() const { return handshaking; }
     bool IsSecured() const { return secured; }
+    bool IsRefused() const { return refused; }
     int HeldCount() const { return int(heldLines.size()); }
+    // The lines held for a key exchange, handed back when the tunnel goes.
+    std::deque<QByteArray> takeHeldLines() { return std::exchange(heldLines, {}); }
+
+    // The most a frame from the tunnel server may hold; a longer one is out of step.
+    static constexpr qint64 MaxFrameLength = 16 * 1024 * 1024;
+
+    // Set by the owner from the server's section ("AllowPlainFallback").
+    bool allowPlainFallback = false;
+    // The server refused encryption and no fall-back is allowed: the owner closes the link.
+    // Called from inside the tunnel's data handling, so the owner must not free the
+    // connection there and then.
+    std::function<void()> OnRefused;
 
 protected:
     // The payload frame of a line under the key in force, or the line itself while the link
@@ -64,6 +80,7 @@ private:
     QByteArray proposedKey;
     bool handshaking = false;
     bool secured = false;
+    bool refused = false;
     std::deque<QByteArray> heldLines;
     QByteArray receiveBuffer;
     std::unique_ptr<rt::ClockTimer> keyTimer;

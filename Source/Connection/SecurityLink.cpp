@@ -136,7 +136,10 @@ void TSecurityLink::initialSetting(const QString& section) {
     proxyPassword = read("ProxyPassword");
     const QString use = read("IsUseProxy");
     useProxy = use.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
-    checkStatusInterval = rt::StrToIntDef(read("CheckStatusInterval"), 1000);
+    checkStatusInterval = rt::StrToIntDef(read("CheckStatusInterval"), DefaultCheckStatusInterval);
+    // A timer of 0 ms or less would poll the agent without pause.
+    if (checkStatusInterval <= 0)
+        checkStatusInterval = DefaultCheckStatusInterval;
 }
 
 void TSecurityLink::callText(TTextProc proc, const QString& text) {

@@ -56,7 +56,8 @@ public:
     QString proxyUserName;
     QString proxyPassword;
     bool useProxy = false;
-    int checkStatusInterval = 1000;
+    static constexpr int DefaultCheckStatusInterval = 1000;
+    int checkStatusInterval = DefaultCheckStatusInterval;
 
     rt::ClockTimer statusTimer;
 

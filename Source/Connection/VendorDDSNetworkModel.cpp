@@ -276,11 +276,16 @@ void TVendorDDSNetworkModel::AutoSelect() {
         return;
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     selection.SetPointerValue(VendorSelectionTag, socket);
-    manager->SwitchConnectionTo(socket, pick->host, pick->port);
+    const bool moved = manager->SwitchConnectionTo(socket, pick->host, pick->port);
     selection.SetPointerValue(VendorSelectionTag, this);
     TKx2EventMgr::GetInstance()->DispatchSwitchServerUpdate();
-    TUserConfigMgr::GetInstance().StoreIniValue(
-        QStringLiteral("Preference"), key, QStringLiteral("%1:%2").arg(pick->host).arg(pick->port));
+    // Remembered only where the feed really is: a failed switch leaves it where it was.
+    const bool there =
+        socket->host.compare(pick->host, Qt::CaseInsensitive) == 0 && socket->port == pick->port;
+    if (moved || there)
+        TUserConfigMgr::GetInstance().StoreIniValue(
+            QStringLiteral("Preference"), key,
+            QStringLiteral("%1:%2").arg(pick->host).arg(pick->port));
 }
 
 void TVendorDDSNetworkModel::ShutdownEchoThread() {

@@ -17,42 +17,13 @@ namespace {
 
 const QString TunnelSection = QStringLiteral("HTTPTUNNEL");
 constexpr int MaxPollInterval = 15;
-// The session token rides in this attribute of a session line.
-constexpr QByteArrayView TokenAttr = "109";
 
 std::unique_ptr<ThtcDriver>& driverInstance() {
     static std::unique_ptr<ThtcDriver> driver;
     return driver;
 }
 
-// A session line names the session in its third field and may carry the session token;
-// neither may reach the log. The line may follow other text (a request's "data=").
-QByteArray maskSessionLine(const QByteArray& line) {
-    const qsizetype start = line.indexOf("session|");
-    if (start < 0)
-        return line;
-    QList<QByteArray> fields = line.mid(start).split('|');
-    for (int i = 2; i < fields.size(); ++i) {
-        if (i == 2 || fields[i - 1] == TokenAttr)
-            fields[i].fill('*');
-    }
-    return line.left(start) + fields.join('|');
-}
-
 }  // namespace
-
-QString htcLogText(const QByteArray& traffic) {
-    QList<QByteArray> lines = HTTPDecode(traffic).split('\n');
-    for (QByteArray& line : lines) {
-        const bool cr = line.endsWith('\r');
-        if (cr)
-            line.chop(1);
-        line = maskSessionLine(zubMaskLine(line));
-        if (cr)
-            line.append('\r');
-    }
-    return rt::ansiToString(lines.join('\n'));
-}
 
 // ---- ThttpConnect
 
@@ -192,6 +163,8 @@ void ThtcDriver::ResetInstance() {
 ThtcDriver::ThtcDriver() {
     initConfig();
     GetProxyAddress();
+    requestTimer.setSingleShot(true);
+    requestTimer.OnTimer = [this] { onRequestTimeout(); };
 }
 
 ThtcDriver::~ThtcDriver() {
@@ -283,21 +256,30 @@ void ThtcDriver::SendProxyMessage(ThttpConnect* connection, const QByteArray& re
         httpClient->OnConnect = [this](QObject*, bool up) { onHttpConnect(up); };
     }
     inFlight = connection;
+    connectInFlight = connection && isPending(connection) && request.contains("/default.htm HTTP/");
     busy = true;
+    requestTimer.start(requestTimeout);
     httpClient->SendMessage(request);
 }
 
 void ThtcDriver::onHttpConnect(bool up) {
     if (up || !busy)
         return;
-    // The request in flight will get no answer on a lost connection. It fails, so that the
-    // driver goes on with the next one instead of holding every later request for ever. Its
-    // data is not sent again: the tunnel server may have passed it on already.
-    zubLogMsg(QStringLiteral("Tunnel request lost with the HTTP connection"), zubLogWarning);
+    // The request in flight will get no answer on a lost connection. Its data is not sent
+    // again: the tunnel server may have passed it on already.
+    failInFlight(QStringLiteral("Tunnel request lost with the HTTP connection"));
+}
+
+void ThtcDriver::failInFlight(const QString& why) {
+    zubLogMsg(why, zubLogWarning);
     ThttpConnect* connection = inFlight;
     busy = false;
     inFlight = nullptr;
-    httpClient->resetStreams();
+    connectInFlight = false;
+    requestTimer.stop();
+    partialBody.clear();
+    if (httpClient)
+        httpClient->resetStreams();
     if (connection && isPending(connection)) {
         pendingList.removeAll(connection);
         if (connection->owningService)
@@ -313,6 +295,18 @@ void ThtcDriver::onHttpConnect(bool up) {
         Qt::QueuedConnection);
 }
 
+void ThtcDriver::onRequestTimeout() {
+    if (!busy)
+        return;
+    failInFlight(QStringLiteral("Tunnel request not answered within %1 ms").arg(requestTimeout));
+    dropHttpConnection();
+}
+
+void ThtcDriver::dropHttpConnection() {
+    if (httpClient)
+        httpClient->Close();
+}
+
 void ThtcDriver::sendNext() {
     if (requestQueue.empty())
         return;
@@ -324,18 +318,40 @@ void ThtcDriver::sendNext() {
 void ThtcDriver::processProxyMessage(QObject*, const QByteArray& message) {
     zubLogMsg(QStringLiteral("PROXY>|%1|").arg(htcLogText(message)), zubLogDump);
     httpReply* reply = httpClient ? httpClient->getReply() : nullptr;
+    if (reply && httpClient->replyPending()) {
+        // A piece of a chunked answer: the answer is complete only with its last chunk.
+        partialBody += reply->body;
+        if (partialBody.size() > httpReply::MaxBodyLength) {
+            failInFlight(QStringLiteral("Tunnel answer too long"));
+            dropHttpConnection();
+        }
+        return;
+    }
+    const QByteArray body = partialBody + (reply ? reply->body : QByteArray());
+    partialBody.clear();
     try {
         if (reply)
-            handleAnswer(*reply);
+            handleAnswer(body);
     } catch (const std::exception& e) {
         zubLogTrace(e, QStringLiteral("Tunnel answer"));
+    }
+    // A connect answer that named no waiting connection leaves the one that asked waiting
+    // for good; it fails instead and its service tries again.
+    if (connectInFlight && inFlight && isPending(inFlight)) {
+        ThttpConnect* asked = inFlight;
+        zubLogMsg(
+            QStringLiteral("Tunnel connect answer matches no connection: %1").arg(htcLogText(body)),
+            zubLogWarning);
+        pendingList.removeAll(asked);
+        if (asked->owningService)
+            asked->owningService->disconnected();
     }
     answered(reply && reply->headers.value("Proxy-Connection") == "close");
 }
 
-void ThtcDriver::handleAnswer(const httpReply& reply) {
+void ThtcDriver::handleAnswer(const QByteArray& body) {
     TproxyData fields;
-    fields.processData(reply.body);
+    fields.processData(body);
     QByteArray id = fields.value("id");
     if (id.isEmpty())
         id = fields.value("fromsock");
@@ -384,17 +400,17 @@ void ThtcDriver::handleAnswer(const httpReply& reply) {
     if (status == "disconnected") {
         idTable.remove(id.toLower());
         ThtcService* service = connection->owningService;
-        if (service) {
-            service->Close();
-            // The service owns the connection: it drops it and stops using it.
+        // The service owns the connection: it drops it and stops using it.
+        if (service)
             service->tunnelReleased(connection);
-        }
     }
 }
 
 void ThtcDriver::answered(bool closeRequested) {
     busy = false;
     inFlight = nullptr;
+    connectInFlight = false;
+    requestTimer.stop();
     if ((closeAfterReply || closeRequested) && httpClient)
         httpClient->Close();
     sendNext();

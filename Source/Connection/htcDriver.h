@@ -25,10 +25,6 @@ using TTunnelDataEvent = std::function<void(ThtcService* service, const QByteArr
 using TTunnelRequestEvent =
     std::function<void(ThttpConnect* connection, const QByteArray& request)>;
 
-// Tunnel traffic as the log may show it: the percent-encoded data made readable and each of
-// its lines passed through the mask, so no password, code, token or session id is written.
-QString htcLogText(const QByteArray& traffic);
-
 // One server connection carried through the HTTP tunnel server. It never opens a socket of
 // its own: connecting, sending and disconnecting become HTTP requests that the tunnel
 // driver sends on the one shared HTTP connection, and data comes back only in the answers,
@@ -93,6 +89,10 @@ private:
 class ThtcDriver : public QObject {
     Q_OBJECT
 public:
+    // How long a request may go unanswered before it fails as a lost one does. The tunnel
+    // server may hold a poll a while for data; this is well past that.
+    static constexpr int RequestTimeoutMs = 30000;
+
     // The driver of the process, made on first use with the settings of the configuration
     // file (section HTTPTUNNEL) and the workstation's proxy setting.
     static ThtcDriver& GetInstance();
@@ -131,6 +131,9 @@ public:
 
     void setProxyPending(bool pending) { busy = pending; }
 
+    // On rt::Clock, from the sending of a request to its answer.
+    int requestTimeout = RequestTimeoutMs;
+
 private:
     struct QueuedRequest {
         ThttpConnect* connection;  // null once that connection is gone
@@ -138,7 +141,14 @@ private:
     };
 
     void onHttpConnect(bool up);
-    void handleAnswer(const httpReply& reply);
+    // The request in flight gets no answer: it fails, its connection is told as of a failed
+    // connect when it waited for one, and the driver goes on with the next request.
+    void failInFlight(const QString& why);
+    void onRequestTimeout();
+    // Drops the HTTP connection after a failure, so a late answer cannot be taken for the
+    // answer to the next request.
+    void dropHttpConnection();
+    void handleAnswer(const QByteArray& body);
     // Step after every answer: close when asked to, then the next queued request.
     void answered(bool closeRequested);
     void sendNext();
@@ -155,6 +165,11 @@ private:
     QList<ThttpConnect*> pendingList;
     // The connection whose request is in flight, null for none or when it is gone.
     ThttpConnect* inFlight = nullptr;
+    // The request in flight is the connect request of a connection waiting for its answer.
+    bool connectInFlight = false;
+    rt::ClockTimer requestTimer;
+    // The body of a chunked answer so far; the answer is taken once its body is complete.
+    QByteArray partialBody;
     std::set<ThttpConnect*> live;
 
     friend class ThttpConnect;

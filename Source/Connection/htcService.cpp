@@ -2,6 +2,7 @@
 
 #include "SecureHttpConnect.h"
 #include "htcDriver.h"
+#include "httpMessage.h"
 #include "httpServiceClient.h"
 #include "proxyServiceClient.h"
 #include "rtCodePage.h"
@@ -47,8 +48,82 @@ void ThtcService::initConfig() {
     port = ini->ReadInteger(serviceName, QStringLiteral("port"), port);
 }
 
+void ThtcService::encryptionRefused() {
+    zubReportEncryptionRefused(serviceName, userToldOfRefusal);
+    refused = true;
+    autoReconnect = false;
+    if (reconnectTimerTunnel)
+        reconnectTimerTunnel->stop();
+    Close();
+}
+
 void ThtcService::Connect() {
+    if (refused) {
+        refused = false;
+        autoReconnect = true;
+    }
+    if (mode == Tunnel && tunnel && (connecting || linkConnected) && tunnel->targetHost == host &&
+        tunnel->targetPort == port)
+        return;
     initConnect();
+}
+
+void ThtcService::Close() {
+    TWrappedZUBServiceClient::Close();
+    switch (mode) {
+        case Direct:
+            if (directClient)
+                directClient->Close();
+            break;
+        case Proxy:
+            if (proxyClient)
+                proxyClient->Close();
+            break;
+        case Tunnel: {
+            const bool wasUp = linkConnected || connecting;
+            releaseTunnel();
+            if (wasUp)
+                disconnected();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ThtcService::ChangeHost(const QString& newHost, int newPort) {
+    TWrappedZUBServiceClient::ChangeHost(newHost, newPort);
+    if (directClient)
+        directClient->ChangeHost(newHost, newPort);
+    if (auto* proxy = qobject_cast<proxyServiceClient*>(proxyClient)) {
+        proxy->targetHost = newHost;
+        proxy->targetPort = newPort;
+    }
+}
+
+void ThtcService::releaseTunnel() {
+    if (!tunnel)
+        return;
+    std::unique_ptr<ThttpConnect> old = std::move(tunnel);
+    if (auto* secureTunnel = dynamic_cast<TSecureHttpConnect*>(old.get())) {
+        std::deque<std::unique_ptr<zubMsgEntry>> held;
+        for (QByteArray line : secureTunnel->takeHeldLines()) {
+            if (line.endsWith(CRLF))
+                line.chop(CRLF.size());
+            held.push_back(std::make_unique<zubMsgEntry>(line, true));
+        }
+        while (!queue.empty()) {
+            held.push_back(std::move(queue.front()));
+            queue.pop_front();
+        }
+        queue.swap(held);
+    }
+    // The tunnel server would keep the tunnel, and its link to the target, open for good.
+    if (!old->tunnelId.isEmpty() && old->tunnelUp)
+        old->disconnect();
+    receivedText.clear();
+    connecting = false;
+    linkConnected = false;
 }
 
 void ThtcService::wireInner(zubServiceClient* client) {
@@ -94,11 +169,27 @@ void ThtcService::initConnect() {
 }
 
 void ThtcService::proxyConnect() {
+    if (tunnel && (tunnel->targetHost != host || tunnel->targetPort != port))
+        releaseTunnel();
     if (!tunnel) {
-        if (secure)
-            tunnel = std::make_unique<TSecureHttpConnect>(host, port);
-        else
+        if (secure) {
+            auto secureTunnel = std::make_unique<TSecureHttpConnect>(host, port);
+            secureTunnel->allowPlainFallback = zubAllowPlainFallback(serviceName);
+            QPointer<ThtcService> self(this);
+            secureTunnel->OnRefused = [self] {
+                // The tunnel is in the middle of its data handling: close after it.
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self)
+                            self->encryptionRefused();
+                    },
+                    Qt::QueuedConnection);
+            };
+            tunnel = std::move(secureTunnel);
+        } else {
             tunnel = std::make_unique<ThttpConnect>(host, port);
+        }
         tunnel->owningService = this;
         tunnel->OnData = [](ThtcService* service, const QByteArray& data) {
             if (service)
@@ -141,8 +232,10 @@ void ThtcService::disconnected() {
 void ThtcService::tunnelReleased(ThttpConnect* connection) {
     if (!connection || connection != tunnel.get())
         return;
-    tunnel.reset();
-    receivedText.clear();
+    TWrappedZUBServiceClient::Close();
+    // Gone on the tunnel server already: nothing to close there.
+    connection->tunnelUp = false;
+    releaseTunnel();
     disconnected();
 }
 

@@ -32,7 +32,15 @@ public:
     void SetMode(int newMode) { mode = newMode; }
     int GetMode() const { return mode; }
 
+    // In tunnel mode a tunnel that is up, or being opened, to the current target is kept; one
+    // to an earlier target is closed on the tunnel server first.
     void Connect() override;
+    // Closes the road of the mode. In tunnel mode the tunnel is closed on the tunnel server
+    // too and the service is disconnected; it reconnects unless autoReconnect is cleared.
+    void Close() override;
+    // The next Connect goes to the new endpoint, whatever the mode.
+    void ChangeHost(const QString& newHost, int newPort) override;
+    using zubServiceClient::ChangeHost;
     // Queued while not connected; otherwise straight down the road of the mode.
     void SendMessage(const QByteArray& line) override;
     QByteArray GetRemoteAddress() override;
@@ -58,6 +66,9 @@ public:
     bool secure = false;
 
 protected:
+    // The tunnel server refused encryption on a secure tunnel: the link is closed for good,
+    // the user told once; an explicit Connect tries again.
+    void encryptionRefused();
     void initConfig();
     void initConnect();
     void proxyConnect();
@@ -65,6 +76,9 @@ protected:
     void ReleaseQueue();
     void passMessage(const QByteArray& line);
     void passConnect(bool state);
+    // Closes the tunnel on the tunnel server and forgets it; lines it still held for a key
+    // exchange go back to the front of the queue.
+    void releaseTunnel();
 
     int mode = Direct;
     bool linkConnected = false;
@@ -74,6 +88,8 @@ protected:
     std::unique_ptr<ThttpConnect> tunnel;
     QByteArray receivedText;
     std::deque<std::unique_ptr<zubMsgEntry>> queue;
+    bool refused = false;
+    bool userToldOfRefusal = false;
 
 private:
     void setUp();

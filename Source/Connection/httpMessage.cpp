@@ -2,6 +2,7 @@
 
 #include "rtCodePage.h"
 #include "zubLog.h"
+#include "zubLogMask.h"
 
 namespace {
 
@@ -24,7 +25,65 @@ int hexValue(char c) {
     return -1;
 }
 
+// The session token rides in this attribute of a session line.
+constexpr QByteArrayView TokenAttr = "109";
+
+// A session line names the session in its third field and may carry the session token;
+// neither may reach the log. The line may follow other text (a request's "data=").
+QByteArray maskSessionLine(const QByteArray& line) {
+    const qsizetype start = line.indexOf("session|");
+    if (start < 0)
+        return line;
+    QList<QByteArray> fields = line.mid(start).split('|');
+    for (int i = 2; i < fields.size(); ++i) {
+        if (i == 2 || fields[i - 1] == TokenAttr)
+            fields[i].fill('*');
+    }
+    return line.left(start) + fields.join('|');
+}
+
+// A chunk size line: hexadecimal digits, optionally followed by ";" and extensions. False
+// for anything else and for a size beyond what a reply may hold.
+bool readChunkSize(QByteArrayView line, qsizetype& size) {
+    const qsizetype semicolon = line.indexOf(';');
+    if (semicolon >= 0)
+        line = line.first(semicolon);
+    line = line.trimmed();
+    if (line.isEmpty())
+        return false;
+    qsizetype value = 0;
+    for (const char c : line) {
+        const int digit = hexValue(c);
+        if (digit < 0)
+            return false;
+        value = value * 16 + digit;
+        if (value > httpReply::MaxBodyLength)
+            return false;
+    }
+    size = value;
+    return true;
+}
+
+void logBrokenReply(const QString& what, const QByteArray& bytes) {
+    zubLogMsg(QStringLiteral("Broken HTTP reply, ") + what + QStringLiteral(": ") +
+                  htcLogText(bytes.left(200)),
+              zubLogError);
+}
+
 }  // namespace
+
+QString htcLogText(const QByteArray& traffic) {
+    QList<QByteArray> lines = HTTPDecode(traffic).split('\n');
+    for (QByteArray& line : lines) {
+        const bool cr = line.endsWith('\r');
+        if (cr)
+            line.chop(1);
+        line = maskSessionLine(zubMaskLine(line));
+        if (cr)
+            line.append('\r');
+    }
+    return rt::ansiToString(lines.join('\n'));
+}
 
 QByteArray myHTTPEncode(const QByteArray& data) {
     static const char digits[] = "0123456789ABCDEF";
@@ -129,6 +188,7 @@ void httpReply::reset() {
     headers.clear();
     length = 0;
     body.clear();
+    broken = false;
 }
 
 void httpReply::getHeader(const QByteArray& block) {
@@ -156,8 +216,13 @@ void httpReply::getHeader(const QByteArray& block) {
             headers.add(line.left(colon), line.mid(colon + 1).trimmed());
     }
     bool ok = false;
-    const qsizetype declared = headers.value("Content-Length").toLongLong(&ok);
-    length = ok ? declared : 0;
+    const qint64 declared = headers.value("Content-Length").trimmed().toLongLong(&ok);
+    length = ok ? qsizetype(declared) : 0;
+    if (ok && (declared < 0 || declared > MaxBodyLength)) {
+        length = 0;
+        broken = true;
+        logBrokenReply(QStringLiteral("bad Content-Length"), statusLine);
+    }
 }
 
 void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
@@ -166,12 +231,21 @@ void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
     qsizetype taken = 0;
     for (;;) {
         const qsizetype cr = bytes.indexOf(CRLF, taken);
-        if (cr < 0)
+        if (cr < 0) {
+            // A size line never runs this long; waiting for its end would buffer for ever.
+            if (bytes.size() - taken > MaxHeaderLength) {
+                broken = true;
+                logBrokenReply(QStringLiteral("no end of the chunk size"), bytes.mid(taken));
+                return;
+            }
             break;
-        bool ok = false;
-        qsizetype size = bytes.mid(taken, cr - taken).toLongLong(&ok, 16);
-        if (!ok || size < 0)
-            size = 0;
+        }
+        qsizetype size = 0;
+        if (!readChunkSize(QByteArrayView(bytes).sliced(taken, cr - taken), size)) {
+            broken = true;
+            logBrokenReply(QStringLiteral("bad chunk size"), bytes.mid(taken, cr - taken));
+            return;
+        }
         // The size line with its CRLF, the data and the closing CRLF.
         const qsizetype total = (cr - taken) + 2 + size + 2;
         if (total > LargeChunk)
@@ -183,7 +257,7 @@ void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
         body.append(bytes.constData() + dataStart, size);
         if (bytes.mid(dataStart + size, 2) != CRLF)
             zubLogMsg(QStringLiteral("Invalid chunk delimiter at ") +
-                          rt::ansiToString(bytes.mid(dataStart + size)),
+                          htcLogText(bytes.mid(dataStart + size)),
                       zubLogError);
         taken += total;
         if (size == 0) {
@@ -209,13 +283,17 @@ void httpReplyReader::resetStream() {
 }
 
 QByteArray httpReplyReader::getMessageFromBuffer() {
-    if (buffer().isEmpty())
+    if (buffer().isEmpty() || error)
         return QByteArray();
     m_scratch = buffer().toByteArray();
     if (!m_reply)
         m_reply = std::make_unique<httpReply>();
     if (m_chunkPending) {
         m_reply->getChunkContent(m_scratch, m_chunkPending);
+        if (m_reply->broken) {
+            error = true;
+            return QByteArray();
+        }
         if (m_reply->length == 0)
             return QByteArray();
         const QByteArray message = m_scratch.left(m_reply->length);
@@ -223,13 +301,26 @@ QByteArray httpReplyReader::getMessageFromBuffer() {
         return message;
     }
     const qsizetype end = m_scratch.indexOf(HeaderEnd);
-    if (end < 0)
+    if (end < 0) {
+        if (m_scratch.size() > httpReply::MaxHeaderLength) {
+            error = true;
+            logBrokenReply(QStringLiteral("no end of the header block"), m_scratch);
+        }
         return QByteArray();
+    }
     const qsizetype headerSize = end + HeaderEnd.size();
     m_reply->reset();
     m_reply->getHeader(m_scratch.left(headerSize));
+    if (m_reply->broken) {
+        error = true;
+        return QByteArray();
+    }
     if (m_reply->headers.value("Transfer-Encoding") == "chunked") {
         m_reply->getChunkContent(m_scratch.mid(headerSize), m_chunkPending);
+        if (m_reply->broken) {
+            error = true;
+            return QByteArray();
+        }
         if (m_reply->length == 0)
             return QByteArray();
     } else if (m_reply->length > 0) {

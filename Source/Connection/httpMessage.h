@@ -20,6 +20,10 @@ QByteArray myHTTPEncode(const QByteArray& data);
 // followed by two hex digits stays as it stands.
 QByteArray HTTPDecode(const QByteArray& text);
 
+// Tunnel traffic as the log may show it: the percent-encoded data made readable and each of
+// its lines passed through the mask, so no password, code, token or session id is written.
+QString htcLogText(const QByteArray& traffic);
+
 // An ordered list of name=value pairs. Names are looked up without regard to letter case
 // and the first pair of a name answers; setting a name replaces its value in place or
 // appends it, and setting an empty value removes it.
@@ -64,13 +68,20 @@ public:
 
 class httpReply {
 public:
+    // The most a reply body, or one chunk of it, may hold, and the longest header block.
+    // Tunnel and proxy answers are far smaller; a size beyond these is a broken reply.
+    static constexpr qsizetype MaxBodyLength = 64 * 1024 * 1024;
+    static constexpr qsizetype MaxHeaderLength = 64 * 1024;
+
     void reset();
     // Reads the status line and the headers of a header block (up to and including its empty
-    // line); length becomes the Content-Length.
+    // line); length becomes the Content-Length. A negative or oversized Content-Length marks
+    // the reply broken.
     void getHeader(const QByteArray& block);
     // Takes the complete chunks at the front of the bytes into the body. length becomes the
     // number of bytes taken; chunkPending tells whether the body goes on after them. When no
-    // chunk is complete, length stays 0 and chunkPending keeps its value.
+    // chunk is complete, length stays 0 and chunkPending keeps its value. A chunk size that
+    // is not a hexadecimal number, or exceeds MaxBodyLength, marks the reply broken.
     void getChunkContent(const QByteArray& bytes, bool& chunkPending);
 
     int statusCode = 0;
@@ -80,11 +91,14 @@ public:
     qsizetype length = 0;
     // The plain body, or the data of the chunks taken by the latest parse.
     QByteArray body;
+    // A size in the reply cannot be trusted: the stream can no longer be cut into replies.
+    bool broken = false;
 };
 
 // Cuts HTTP replies out of the receive buffer of a socket. A plain reply comes as one
 // message; a chunked reply as a first message (headers and the chunks complete so far)
-// followed by one message per read that completes more chunks.
+// followed by one message per read that completes more chunks. A broken reply sets error
+// and yields nothing more until resetStream: its owner drops the connection.
 class httpReplyReader : public zubMsgReader {
 public:
     explicit httpReplyReader(rt::TCustomWinSocket* socket);
@@ -99,7 +113,7 @@ public:
     // Forgets a partial reply: a new connection starts a new stream.
     void resetStream();
 
-    // Set by the owner when a reply tells the connection has failed.
+    // Set on a broken reply, or by the owner when a reply tells the connection has failed.
     bool error = false;
 
 private:

@@ -75,6 +75,23 @@ void proxyServiceClient::ConnectEvent(QObject* sender, rt::TCustomWinSocket* soc
 }
 
 void proxyServiceClient::ReadEvent(QObject* sender, rt::TCustomWinSocket* socket) {
+    QPointer<proxyServiceClient> self(this);
+    try {
+        readProxy(sender, socket);
+    } catch (const std::exception& e) {
+        // Whatever the proxy sent, it does not end the program: the link is dropped and made
+        // again as after any loss.
+        zubLogMsg(QStringLiteral("Reading from proxy %1:%2 failed: %3")
+                      .arg(proxyHost)
+                      .arg(proxyPort)
+                      .arg(QString::fromLocal8Bit(e.what())),
+                  zubLogError);
+        if (self)
+            DisconnectEvent(sender, socket);
+    }
+}
+
+void proxyServiceClient::readProxy(QObject* sender, rt::TCustomWinSocket* socket) {
     if (established) {
         zubServiceClient::ReadEvent(sender, socket);
         return;

@@ -40,6 +40,7 @@ private:
     static Endpoint proxyEndpoint(int port, const QString& host);
     proxyServiceClient(QObject* owner, const Endpoint& proxy, int targetPort,
                        const QString& targetHost);
+    void readProxy(QObject* sender, rt::TCustomWinSocket* socket);
     // The tunnel is up: lines from here on, and what came with the confirmation.
     void establish(rt::TCustomWinSocket* socket);
 

@@ -5,7 +5,6 @@
 #include "Kx2BaseSessionModel.h"
 #include "UserConfigMgr.h"
 #include "ojvChromeView.h"
-#include "rtEventLoop.h"
 #include "zubLog.h"
 
 #include "Kx2TestingSessionModel.h"
@@ -54,11 +53,8 @@ int main(int argc, char** argv) {
                     hasSession ? "kx2: login succeeded and the server connections are set up; "
                                  "the main window is not part of this build yet."
                                : "kx2: login gave no session id.");
-            if (hasSession) {
-                session->Logout(session->GetSessionID());
-                // Let the logout line leave before the process goes.
-                rt::processMessagesUntil([] { return false; }, 300);
-            }
+            if (hasSession)
+                TAppContext::LogoutSession();
         } else {
             fprintf(stdout, "kx2: no login; the program ends.\n");
             exitCode = 1;

@@ -7,7 +7,9 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ConnectionManager.h"
 #include "LineServer.h"
+#include "LogCapture.h"
 #include "LoginDialog.h"
+#include "WaitUntil.h"
 #include "SsmSimulator.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
@@ -141,8 +143,14 @@ protected:
 
 TEST_F(AppContextTest, LoginThenSocketsFromTheCentralPriceServer) {
     configure();
+    kx2test::LogCapture log;
     onLoginDialog([](TLoginSession& d) { login(d, "demo", "demo1234", true); });
     context = std::make_unique<TAppContext>();
+    // The session line of the central price server is logged, its session id is not.
+    const QString sessionId = TKx2BaseSessionModel::GetInstance()->GetSessionID();
+    ASSERT_FALSE(sessionId.isEmpty());
+    EXPECT_TRUE(log.contains(">Verify("));
+    EXPECT_FALSE(log.contains(sessionId));
 
     EXPECT_TRUE(context->LoginSucceeded());
     EXPECT_FALSE(TAppContext::Terminated());
@@ -187,6 +195,12 @@ TEST_F(AppContextTest, MissingServerSectionIsAFailedLogin) {
     context = std::make_unique<TAppContext>();
     EXPECT_FALSE(context->LoginSucceeded());
     EXPECT_EQ(answers.lastText(), "Cannot find section NOSUCH in configuration file");
+    // The server granted the session: it is ended, not left open there.
+    const QString sessionId = TKx2BaseSessionModel::GetInstance()->GetSessionID();
+    ASSERT_FALSE(sessionId.isEmpty());
+    EXPECT_TRUE(kx2test::waitUntil([&] {
+        return ssm.requests().contains("logout|0|" + sessionId.toLatin1() + "|");
+    })) << ssm.requests().join('\n').toStdString();
 }
 
 TEST_F(AppContextTest, CentralPriceServerSilenceEndsTheWaitWithAMessage) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 namespace {
 
 // A reader fed by hand, as the socket read would feed it.
@@ -148,4 +152,79 @@ TEST(HttpMessage, ClientSendsRequestsAndHandsOutReplies) {
     client.SendMessage(request.toMessage());
     ASSERT_TRUE(kx2test::waitUntil([&] { return bodies.join() == "got a|b0123456789abcdef"; }));
     EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST(HttpMessage, BrokenSizesStopTheStreamInsteadOfOverflowing) {
+    // Each of these once overflowed the size arithmetic, returned a cut header as a reply or
+    // stalled the stream for good.
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray inputs[] = {
+        chunked + "7fffffffffffffff\r\nabc\r\n",
+        chunked + "ffffffffffffffffffff\r\nabc\r\n",
+        chunked + "-5\r\nabc\r\n",
+        chunked + "4000001\r\nabc\r\n",  // one byte over the limit
+        chunked + "zz\r\nabc\r\n0\r\n\r\n",
+        chunked + "5\r\nhello\r\n" + QByteArray(httpReply::MaxHeaderLength + 1, '1'),
+        "HTTP/1.1 200 OK\r\nContent-Length:-5\r\n\r\nabcdefgh",
+        "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nabc",
+        "HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\nabc",
+        "HTTP/1.1 200 OK\r\nX: " + QByteArray(httpReply::MaxHeaderLength, 'x'),
+    };
+    for (const QByteArray& input : inputs) {
+        SCOPED_TRACE(input.left(80).toStdString());
+        kx2test::LogCapture log;
+        ReplyStream s;
+        QByteArray first = s.feed(input);
+        // A chunked reply may hand out its complete first chunk before the bad one.
+        if (!first.isEmpty())
+            EXPECT_TRUE(first.startsWith(chunked)) << first.toStdString();
+        EXPECT_EQ(s.reader.getMessageFromBuffer(), "");
+        EXPECT_TRUE(s.reader.error);
+        EXPECT_TRUE(log.contains("Broken HTTP reply", zubLogError));
+        // Nothing more comes out of this stream; a new connection starts afresh.
+        EXPECT_EQ(s.feed("HTTP/1.1 204 No\r\n\r\n"), "");
+        s.reader.resetStream();
+        EXPECT_EQ(s.feed("HTTP/1.1 204 No\r\n\r\n"), "HTTP/1.1 204 No\r\n\r\n");
+    }
+    // Chunk extensions are no bad size.
+    ReplyStream s;
+    EXPECT_EQ(s.feed(chunked + "3;name=v\r\nabc\r\n0\r\n\r\n").isEmpty(), false);
+    EXPECT_EQ(s.reply().body, "abc");
+    EXPECT_FALSE(s.reader.error);
+}
+
+TEST(HttpMessage, TheBadDelimiterLineIsMasked) {
+    kx2test::LogCapture log;
+    ReplyStream s;
+    s.feed(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+        "chunked\r\n\r\n2\r\nokid=1&pending=session%7C0%7CSID77"
+        "%7C13%7CU1%7C\r\n0\r\n\r\n");
+    EXPECT_TRUE(log.contains("Invalid chunk delimiter at ", zubLogError));
+    EXPECT_FALSE(log.contains("SID77"));
+}
+
+TEST(HttpMessage, ABrokenReplyDropsTheConnectionAndEndsNothingElse) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+            peer->readAll();
+            peer->write(
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                "7fffffffffffffff\r\nabc");
+        });
+    });
+    kx2test::LogCapture log;
+    httpServiceClient client(nullptr, "127.0.0.1", server.serverPort(), false);
+    QList<bool> states;
+    int replies = 0;
+    client.OnConnect = [&](QObject*, bool up) { states << up; };
+    client.OnMessage = [&](QObject*, const QByteArray&) { ++replies; };
+    client.SendMessage("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return states == QList<bool>{true, false}; }));
+    EXPECT_EQ(replies, 0);
+    EXPECT_FALSE(client.GetActive());
+    EXPECT_TRUE(log.contains("Broken HTTP reply, bad chunk size", zubLogError));
 }

@@ -1,3 +1,4 @@
+#include "DialogAnswerer.h"
 #include "EnvVar.h"
 #include "FrozenClock.h"
 #include "LineServer.h"
@@ -203,7 +204,50 @@ TEST_F(SecureTunnel, LinesQueuedWhileTheNewKeyIsAgreedArriveReadable) {
     EXPECT_TRUE(tunnel.securedLines(id()).contains("open|RACE|HSI|mode|image|"));
 }
 
-TEST_F(SecureTunnel, RefusalLeavesThePlainLinkWorkingAndDropsPayloadFrames) {
+TEST_F(SecureTunnel, ARefusalSendsNothingInClearAndKeepsTheLinkClosed) {
+    tunnel.setRefuseSecurity(true);
+    kx2test::DialogAnswerer dialogs{rt::mrOk};
+    service->SendMessage(openLine);
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects == QList<bool>{true}; }));
+    const QByteArray tunnelId = id();
+    ASSERT_TRUE(pollUntil([&] { return connects == QList<bool>{true, false}; }));
+    EXPECT_TRUE(log.contains("refused encryption", zubLogError));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return dialogs.count() == 1; }));
+    EXPECT_TRUE(dialogs.lastText().contains("refused the encrypted connection"));
+    EXPECT_EQ(service->tunnelConnection(), nullptr);
+    EXPECT_FALSE(service->GetIsConnected());
+    // Neither the lines nor the session id went anywhere in clear text.
+    EXPECT_FALSE(tunnel.received(tunnelId).contains("open|HSI"));
+    EXPECT_FALSE(tunnel.received(tunnelId).contains("SID1"));
+    EXPECT_TRUE(mds.server().allLines().isEmpty());
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !tunnel.isOpen(tunnelId); }));
+
+    // No retry behind the user's back, and the user is told once.
+    const int connectRequests = static_cast<int>(tunnel.requests().size());
+    clock.advance(120000);
+    kx2test::processEventsFor(20);
+    EXPECT_EQ(static_cast<int>(tunnel.requests().size()), connectRequests);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(service->QueuedCount(), 2);  // the lines wait, unsent
+}
+
+TEST_F(SecureTunnel, AnAllowedFallBackLeavesThePlainLinkWorkingAndDropsPayloadFrames) {
+    dir.write("zub.ini",
+              "[HTTPTUNNEL]\nproxyHost=127.0.0.1\nproxyPort=" + QByteArray::number(tunnel.port()) +
+                  "\nTunnelHost=127.0.0.1\nTunnelPort=" + QByteArray::number(tunnel.port()) +
+                  "\n[MDS]\nhost=127.0.0.1\nport=" + QByteArray::number(mds.port()) +
+                  "\nAllowPlainFallback=Y\n");
+    zubIniReset();
+    service = std::make_unique<ThtcService>(QStringLiteral("MDS"));
+    service->SetMode(ThtcService::Tunnel);
+    service->secure = true;
+    service->OnMessage = [this](QObject*, const QByteArray& line) { received << line; };
+    service->OnConnect = [this](QObject*, bool up) {
+        connects << up;
+        if (up)
+            service->SendMessage(sessionLine);
+    };
     tunnel.setRefuseSecurity(true);
     service->SendMessage(openLine);
     service->Connect();
@@ -211,11 +255,32 @@ TEST_F(SecureTunnel, RefusalLeavesThePlainLinkWorkingAndDropsPayloadFrames) {
     EXPECT_FALSE(link()->IsSecured());
     EXPECT_FALSE(link()->IsHandshaking());
     EXPECT_TRUE(tunnel.received(id()).contains(openLine + "\r\n" + sessionLine + "\r\n"));
+    EXPECT_TRUE(log.contains("refused encryption; lines go on in clear text", zubLogWarning));
 
     // A payload frame has no key to be read with; plain text after it still arrives.
     tunnel.pushToClient(id(), payload("8bytekey", "secret|\r\n") + "plain|1|\r\n");
     ASSERT_TRUE(pollUntil([&] { return receivedLine("plain|1|"); }));
     EXPECT_FALSE(receivedLine("secret"));
+}
+
+TEST_F(SecureTunnel, FramesClaimingGigabytesAreRefusedAtOnce) {
+    connectSecured();
+    // Body lengths with bit 31 set, near 2 GiB, and one that overflowed a 32-bit sum with
+    // the header length: none is waited for, the exchange starts afresh each time.
+    const QByteArray leads[] = {QByteArray("\0\x06\x80\0\0\0", 6),
+                                QByteArray("\0\x06\x7f\xff\xff\xf0", 6),
+                                QByteArray("\0\xff\x7f\xff\xff\xff", 6)};
+    int restarts = 1;
+    for (const QByteArray& lead : leads) {
+        SCOPED_TRACE(lead.toHex().toStdString());
+        ++restarts;
+        tunnel.pushToClient(id(), lead + "xyz");
+        ASSERT_TRUE(pollUntil([&] { return count(tunnel.opcodes(id()), 100) == restarts; }));
+        ASSERT_TRUE(pollUntil([&] { return tunnel.keysAccepted(id()) == restarts; }));
+    }
+    EXPECT_EQ(log.count("do not start a frame"), 3);
+    service->SendMessage(openLine);
+    EXPECT_TRUE(pollUntil([&] { return receivedLine("image|HSI"); }));
 }
 
 TEST_F(SecureTunnel, PayloadBeforeAcceptanceIsDroppedAndInnerLineEndsSurvive) {

@@ -259,4 +259,23 @@ TEST_F(SecurityLinkTest, SettingsFallBackToTheirDefaults) {
     EXPECT_TRUE(link.useProxy);
 }
 
+TEST_F(SecurityLinkTest, AnIntervalOfZeroOrLessWatchesAtTheDefaultPace) {
+    for (const char* interval : {"0", "-5"}) {
+        SCOPED_TRACE(interval);
+        useConfig(securitySection + "CheckStatusInterval=" + interval + "
+");
+        TSecurityLink link("kx2fakeostlink.dll");
+        link.initialSetting("SEC");
+        agent.reset(TSecurityLink::stLinked);
+        kx2test::DialogAnswerer dialogs;
+        ASSERT_TRUE(link.Connect());
+        EXPECT_EQ(link.statusTimer.interval(), 1000);
+        // One status query at connect, then one a second; never a busy loop.
+        clock.advance(999);
+        EXPECT_EQ(agent.count("get_status()"), 1);
+        clock.advance(1);
+        EXPECT_EQ(agent.count("get_status()"), 2);
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "FrozenClock.h"
+#include "Kx2ConnectionManager.h"
 #include "LineServer.h"
 #include "MdsSimulator.h"
 #include "ProxySimulator.h"
@@ -238,4 +239,92 @@ TEST_F(TunnelService, ProxyModeGoesThroughTheConnectProxy) {
     EXPECT_TRUE(proxy.requestHead(1).startsWith(
         "CONNECT 127.0.0.1:" + QByteArray::number(mds.port()) + " HTTP/1.1\r\n"));
     EXPECT_TRUE(log.contains("Connecting via Proxy to "));
+}
+
+TEST_F(TunnelService, AnswersArrivingAFewBytesAtATimeAreTakenWhole) {
+    // Chunked answers, and every answer written three bytes at a time: the client reads each
+    // in many pieces and must take it once, when its last chunk is in.
+    tunnel.setChunked(true, 16);
+    tunnel.setWriteSize(3);
+    service->SendMessage("open|HSI|HSI|mode|both|");
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects == QList<bool>{true}; }));
+    EXPECT_FALSE(service->IsConnecting());
+    ASSERT_TRUE(pollUntil([&] { return receivedLine("verified|") && receivedLine("image|HSI|"); }));
+    mds.pushUpdate("HSI", "3|20010|");
+    ASSERT_TRUE(pollUntil([&] { return receivedLine("update|HSI|3|20010|"); }));
+    EXPECT_FALSE(log.contains("matches no connection"));
+}
+
+TEST_F(TunnelService, ARequestNeverAnsweredFailsAtItsTimeLimitAndTheDriverGoesOn) {
+    LineServer silent;  // takes the HTTP connection and the request, never answers
+    ASSERT_TRUE(silent.listen());
+    driver().SetProxyPort(silent.port());
+    auto connectRequests = [&] {
+        int n = 0;
+        for (const QByteArray& line : silent.allLines())
+            n += line.startsWith("GET ") && line.contains("/default.htm") ? 1 : 0;
+        return n;
+    };
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connectRequests() == 1; }));
+    EXPECT_TRUE(driver().GetBusy());
+
+    clock.advance(ThtcDriver::RequestTimeoutMs);
+    EXPECT_FALSE(driver().GetBusy());
+    EXPECT_EQ(connects, QList<bool>{false});
+    EXPECT_FALSE(service->IsConnecting());
+    EXPECT_TRUE(log.contains("Tunnel request not answered within 30000 ms", zubLogWarning));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return silent.clientCount() == 0; }));
+
+    // The service tries again on its timer; the request goes out on a new HTTP connection.
+    clock.advance(60000);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connectRequests() == 2; }));
+    EXPECT_TRUE(service->IsConnecting());
+}
+
+TEST_F(TunnelService, AConnectAnswerNamingNoWaitingConnectionFailsTheConnect) {
+    tunnel.OnAnswer = [](const testpeer::TunnelSimulator::TunnelRequest& request,
+                         testpeer::TunnelSimulator::Answer& answer) {
+        if (request.path == "/default.htm")
+            answer.set("host", "elsewhere.example");
+    };
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return connects == QList<bool>{false}; }));
+    EXPECT_FALSE(service->IsConnecting());
+    EXPECT_FALSE(driver().isPending(service->tunnelConnection()));
+    EXPECT_TRUE(log.contains("Tunnel connect answer matches no connection", zubLogWarning));
+
+    tunnel.OnAnswer = nullptr;
+    clock.advance(60000);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return service->GetIsConnected(); }));
+    EXPECT_EQ(connects, (QList<bool>{false, true}));
+}
+
+TEST_F(TunnelService, SwitchingServersMovesTheTunnelAndClosesTheOldOne) {
+    LineServer other;
+    ASSERT_TRUE(other.listen());
+    TSocketInstance record("1", false, "", mds.port(), "127.0.0.1", "PRCDDS");
+    record.AssignedSocket(service.get());
+    service->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return service->GetIsConnected(); }));
+    ASSERT_TRUE(mds.server().waitForClients(1));
+    const QByteArray oldId = service->tunnelConnection()->tunnelId;
+
+    TKx2ConnectionManager manager;
+    EXPECT_TRUE(manager.SwitchConnectionTo(&record, "127.0.0.1", other.port()));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Change Host[PRCDDS] to 127.0.0.1:%1").arg(other.port()), zubLogInfo));
+    ASSERT_TRUE(other.waitForClients(1));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return service->GetIsConnected(); }));
+    EXPECT_EQ(service->tunnelConnection()->targetPort, other.port());
+    EXPECT_EQ(service->GetRemoteAddress(), "127.0.0.1");
+    // The old tunnel is closed on the tunnel server, and with it the link to the old target.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !tunnel.isOpen(oldId); }));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return mds.server().clientCount() == 0; }));
+    EXPECT_EQ(tunnel.tunnelCount(), 1);
+
+    service->SendMessage("hello|");
+    ASSERT_TRUE(pollUntil([&] { return other.allLines().contains("hello|"); }));
+    EXPECT_FALSE(mds.server().allLines().contains("hello|"));
 }

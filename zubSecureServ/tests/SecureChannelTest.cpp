@@ -1,3 +1,4 @@
+#include "DialogAnswerer.h"
 #include "FrozenClock.h"
 #include "LogCapture.h"
 #include "SecureTestSupport.h"
@@ -51,10 +52,12 @@ struct RawServer {
     QTcpServer server;
     QTcpSocket* peer = nullptr;
     QByteArray received;
+    int accepted = 0;
 
     RawServer() {
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            ++accepted;
             peer = server.nextPendingConnection();
             QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
         });
@@ -341,4 +344,89 @@ TEST_F(ChannelFixture, ServerWithoutItsKeySectionServesPlainLinesOnly) {
     EXPECT_EQ(lines[0], "plain|");
     kx2test::processEventsFor(20);
     EXPECT_EQ(raw.bytesAvailable(), 0);
+}
+
+TEST_F(LoopbackFixture, LinesAcrossALostLinkAndAKeyRenewalArriveReadable) {
+    start("DES");
+    client->SendMessage("first|");
+    ASSERT_TRUE(waitUntil([&] { return atServer.size() == 1 && client->secured; }));
+    auto dropFromServer = [&] {
+        static_cast<rt::TCustomWinSocket*>(connections[0])->Close();
+        ASSERT_TRUE(waitUntil([&] { return !client->GetIsConnected(); }));
+    };
+    auto reconnected = [&] {
+        return connections.size() == 1 && client->secured && !client->handshakePending;
+    };
+
+    // The link drops, the renewal comes due while it is down, then the link comes back.
+    dropFromServer();
+    client->SendMessage("while|down|");
+    clock.advance(zubSecureClient::KeyRenewalInterval);  // the reconnect tick falls in it
+    ASSERT_TRUE(waitUntil([&] { return atServer.size() == 2 && reconnected(); }));
+    EXPECT_EQ(atServer[1], "while|down|");
+    EXPECT_EQ(record()->sessionKey, client->sessionKey);
+
+    // A renewed key is on offer when the link drops; lines sent meanwhile wait for the key
+    // of the next link.
+    clock.advance(zubSecureClient::KeyRenewalInterval);
+    EXPECT_TRUE(client->renewing);
+    client->Close();
+    ASSERT_TRUE(waitUntil([&] { return connections.isEmpty(); }));
+    EXPECT_FALSE(client->renewing);
+    client->SendMessage("after|renewal|");
+    clock.advance(60000);
+    ASSERT_TRUE(waitUntil([&] { return atServer.size() == 3 && reconnected(); }));
+    EXPECT_EQ(atServer, (QList<QByteArray>{"first|", "while|down|", "after|renewal|"}));
+    EXPECT_EQ(record()->sessionKey, client->sessionKey);
+    server->sendMessage("still|readable|", connections[0]);
+    ASSERT_TRUE(waitUntil([&] { return atClient.size() == 1; }));
+    EXPECT_EQ(atClient[0], "still|readable|");
+}
+
+TEST_F(ChannelFixture, AForgedCancelNeverTurnsTheLinkToClearText) {
+    for (const bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback ? "fall-back allowed" : "secure link required");
+        RawServer peer;
+        ini = std::make_unique<IniFolder>(
+            secureIni("[LINK]\r\nhost=127.0.0.1\r\nport=" + QByteArray::number(peer.port()) +
+                      "\r\n" + (fallback ? "AllowPlainFallback=Y\r\n" : "")));
+        library = std::make_unique<SecurityLibrary>(true);
+        log.clear();
+        kx2test::DialogAnswerer dialogs{rt::mrOk};
+        auto client = std::make_unique<zubSecureClient>(nullptr, QStringLiteral("LINK"));
+        client->SetKeepAlive(false);
+        EXPECT_EQ(client->allowPlainFallback, fallback);
+
+        client->SendMessage("session|0|SID9|13|U1|");
+        ASSERT_TRUE(peer.waitMessages(1));
+        peer.send(frame(101, {{10, publicKey().n}, {11, publicKey().e}}));
+        ASSERT_TRUE(peer.waitMessages(2));
+        peer.send(frame(111));
+        ASSERT_TRUE(peer.waitMessages(3));  // the session line, enciphered
+        ASSERT_TRUE(client->secured);
+
+        peer.send(frame(112));  // nobody asked for it
+        ASSERT_TRUE(waitUntil([&] { return !client->secured; }));
+        client->SendMessage("order|secret|");
+        if (fallback) {
+            ASSERT_TRUE(waitUntil([&] { return peer.received.contains("order|secret|\r\n"); }));
+            EXPECT_TRUE(
+                log.contains("refused encryption; lines go on in clear text", zubLogWarning));
+            EXPECT_EQ(dialogs.count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(
+            waitUntil([&] { return peer.peer->state() != QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(log.contains("refused encryption", zubLogError));
+        ASSERT_TRUE(waitUntil([&] { return dialogs.count() == 1; }));
+        EXPECT_FALSE(peer.received.contains("order|"));
+        EXPECT_FALSE(peer.received.contains("SID9"));
+        EXPECT_EQ(client->pendingMessages, (QList<QByteArray>{"order|secret|"}));
+        // The link stays closed: no reconnect, no line reopens it, one notice only.
+        clock.advance(120000);
+        client->SendMessage("more|");
+        kx2test::processEventsFor(20);
+        EXPECT_EQ(peer.accepted, 1);
+        EXPECT_EQ(dialogs.count(), 1);
+    }
 }

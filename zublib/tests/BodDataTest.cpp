@@ -1,6 +1,7 @@
 #include "zubBodData.h"
 
 #include "HttpServer.h"
+#include "LineServer.h"
 #include "LogCapture.h"
 #include "OfflineManager.h"
 #include "WaitUntil.h"
@@ -134,4 +135,20 @@ TEST_F(BodData, AFailedFetchStillReportsNotLoaded) {
         EXPECT_TRUE(log.contains("Cannot get BodData file ", zubLogError));
         EXPECT_EQ(BodDataMap.Count(), 0);
     }
+}
+
+TEST_F(BodData, AServerThatNeverAnswersIsGivenUpAfterTheTimeLimit) {
+    testpeer::LineServer silent;  // accepts, reads the request, never answers
+    ASSERT_TRUE(silent.listen());
+    const int saved = BodDataFetchTimeoutMs;
+    BodDataFetchTimeoutMs = 200;
+    kx2test::LogCapture log;
+    setupBodDataMap(QStringLiteral("http://127.0.0.1:%1/bod.txt").arg(silent.port()),
+                    recordLoaded());
+    const bool done = kx2test::waitUntil([&] { return loaded.has_value(); }, 5000);
+    BodDataFetchTimeoutMs = saved;
+    ASSERT_TRUE(done);
+    EXPECT_EQ(loaded, false);
+    EXPECT_TRUE(log.contains("Cannot get BodData file Request timed out", zubLogError));
+    EXPECT_EQ(BodDataMap.Count(), 0);
 }

@@ -141,6 +141,27 @@ TEST_F(QuoteRefresh, QuotaInfoAsksTheFirstServedExchange) {
     EXPECT_EQ(manager.quoteUsage, 3);
 }
 
+TEST_F(QuoteRefresh, AnErrorReplyIsNoData) {
+    TsubItem* item = feed.item("00005", "20|SEHK|33|10:00:00|1|1.0|");
+    DispatchCounter calls(item);
+    manager.AddRefreshURL("SEHK", base("/quote"));
+    // A body that would apply, had it come with status 200.
+    const QByteArray body = R"({"data":{"33":"10:00:05","1":"9.9","quoteBalance":1}})";
+    for (const int status : {500, 404, 302}) {
+        SCOPED_TRACE(status);
+        service.setRoutePrefix("/", [&](const testpeer::Request&) {
+            return testpeer::Response::text(body, status, "application/json");
+        });
+        manager.RefreshOf("00005");
+        manager.RefreshQuotaInfo();
+    }
+    EXPECT_EQ(service.requestCount(), 6);
+    EXPECT_EQ(item->getValue(1), "1.0");
+    EXPECT_FALSE(item->refreshedByHttp);
+    EXPECT_EQ(calls.calls, 0);
+    EXPECT_EQ(quotaChanges, 0);
+}
+
 TEST_F(QuoteRefresh, ASlowServiceIsGivenUpAfterTheTimeLimit) {
     kx2test::FrozenClock clock;
     TsubItem* item = feed.item("00005", "20|SEHK|33|10:00:00|1|1.0|");

@@ -227,6 +227,44 @@ TEST_F(ClientFixture, KeepAlivePingsOnlyAnIdleOpenLink) {
     EXPECT_EQ(server.lines(1).count("PING|"), 1);
 }
 
+TEST_F(ClientFixture, ARepeatedConnectOrAnAbandonedAttemptLeavesReconnectAndKeepAliveWorking) {
+    kx2test::FrozenClock clock;
+    // Connect on a connected client, and Close while an attempt is under way: either once
+    // left the attempt flag set for good.
+    const std::function<void()> misuses[] = {
+        [&] {
+            connectNow();
+            client->Connect();
+        },
+        [&] {
+            client->Connect();
+            client->Close();
+            EXPECT_FALSE(client->connecting);
+            // A line sent now opens the link again.
+            client->SendMessage("after|close|");
+            ASSERT_TRUE(server.waitForLine("after|close|"));
+            ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
+        },
+    };
+    for (const auto& misuse : misuses) {
+        makeClient();
+        misuse();
+        EXPECT_FALSE(client->connecting);
+        const int clientId = server.lastClientId();
+        // Idle for a while: the keep-alive pings.
+        clock.advance(60'000);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.lines(clientId).contains("PING|"); }));
+        // A loss is followed by a reconnect.
+        server.dropAll();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !client->GetIsConnected(); }));
+        clock.advance(60'000);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.lastClientId() > clientId; }));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
+        client.reset();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.clientCount() == 0; }));
+    }
+}
+
 TEST(ServiceClientLoss, DisconnectEventAndDisconnectErrorCountAsOneLoss) {
     kx2test::LogCapture log;
     rt::TServerSocket peer;

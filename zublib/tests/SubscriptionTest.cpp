@@ -238,6 +238,26 @@ TEST(Subscription, LossMarksEveryItemStaleAndTheReconnectReopensAll) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return rec.values.last() == "61.55"; }));
 }
 
+TEST(Subscription, TheReconnectAsksForNoItemWithoutASymbol) {
+    Feed feed;
+    TsubItem* empty = feed.mgr->symbolOf("");
+    Recorder heard(empty, 3);
+    TsubItem* live = feed.mgr->symbolOf("00005");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return live->state == 3; }));
+
+    feed.mds.server().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return empty->state == -1; }));
+    feed.clock.advance(60000);
+    ASSERT_TRUE(feed.mds.server().waitForClients(1));
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return feed.mds.requests().count("open|00005|00005|mode|both|") == 2; }));
+    kx2test::processEventsFor(50);
+    for (const QByteArray& request : feed.mds.requests())
+        EXPECT_FALSE(request.startsWith("open|||")) << request.toStdString();
+    EXPECT_NE(empty->state, -2);
+    EXPECT_FALSE(heard.states.contains(-2));
+}
+
 TEST(Subscription, ASymbolThatWouldForgeFieldsIsNeverSent) {
     Feed feed;
     kx2test::LogCapture log;

@@ -251,7 +251,8 @@ void zubServiceClient::Close() {
         return;
     // An attempt given up reports nothing, unlike an established connection: without this
     // the flag would stay set and block every later reconnect and keep-alive.
-    const bool attemptGivenUp = connecting && !clientSocket->Socket()->Connected();
+    const bool attemptGivenUp =
+        connecting && clientSocket->Active() && !clientSocket->Socket()->Connected();
     try {
         clientSocket->Close();
     } catch (...) {

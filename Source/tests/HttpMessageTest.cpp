@@ -176,8 +176,9 @@ TEST(HttpMessage, BrokenSizesStopTheStreamInsteadOfOverflowing) {
         ReplyStream s;
         QByteArray first = s.feed(input);
         // A chunked reply may hand out its complete first chunk before the bad one.
-        if (!first.isEmpty())
+        if (!first.isEmpty()) {
             EXPECT_TRUE(first.startsWith(chunked)) << first.toStdString();
+        }
         EXPECT_EQ(s.reader.getMessageFromBuffer(), "");
         EXPECT_TRUE(s.reader.error);
         EXPECT_TRUE(log.contains("Broken HTTP reply", zubLogError));

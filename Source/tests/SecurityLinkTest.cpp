@@ -262,8 +262,7 @@ TEST_F(SecurityLinkTest, SettingsFallBackToTheirDefaults) {
 TEST_F(SecurityLinkTest, AnIntervalOfZeroOrLessWatchesAtTheDefaultPace) {
     for (const char* interval : {"0", "-5"}) {
         SCOPED_TRACE(interval);
-        useConfig(securitySection + "CheckStatusInterval=" + interval + "
-");
+        useConfig(securitySection + "CheckStatusInterval=" + interval + "\n");
         TSecurityLink link("kx2fakeostlink.dll");
         link.initialSetting("SEC");
         agent.reset(TSecurityLink::stLinked);

@@ -387,6 +387,9 @@ TEST_F(ChannelFixture, AForgedCancelNeverTurnsTheLinkToClearText) {
     for (const bool fallback : {false, true}) {
         SCOPED_TRACE(fallback ? "fall-back allowed" : "secure link required");
         RawServer peer;
+        // The previous folder and library go first: their ends would undo the new ones.
+        library.reset();
+        ini.reset();
         ini = std::make_unique<IniFolder>(
             secureIni("[LINK]\r\nhost=127.0.0.1\r\nport=" + QByteArray::number(peer.port()) +
                       "\r\n" + (fallback ? "AllowPlainFallback=Y\r\n" : "")));

@@ -207,11 +207,19 @@ TEST_F(SecureTunnel, LinesQueuedWhileTheNewKeyIsAgreedArriveReadable) {
 TEST_F(SecureTunnel, ARefusalSendsNothingInClearAndKeepsTheLinkClosed) {
     tunnel.setRefuseSecurity(true);
     kx2test::DialogAnswerer dialogs{rt::mrOk};
+    QByteArray tunnelId;
+    service->OnConnect = [&](QObject*, bool up) {
+        connects << up;
+        if (!up)
+            return;
+        tunnelId = id();
+        service->SendMessage(sessionLine);
+    };
     service->SendMessage(openLine);
     service->Connect();
-    ASSERT_TRUE(kx2test::waitUntil([&] { return connects == QList<bool>{true}; }));
-    const QByteArray tunnelId = id();
+    // The refusal may follow the connect within one turn of the event loop.
     ASSERT_TRUE(pollUntil([&] { return connects == QList<bool>{true, false}; }));
+    ASSERT_FALSE(tunnelId.isEmpty());
     EXPECT_TRUE(log.contains("refused encryption", zubLogError));
     ASSERT_TRUE(kx2test::waitUntil([&] { return dialogs.count() == 1; }));
     EXPECT_TRUE(dialogs.lastText().contains("refused the encrypted connection"));

@@ -262,7 +262,9 @@ TEST_F(SecurityLinkTest, SettingsFallBackToTheirDefaults) {
 TEST_F(SecurityLinkTest, AnIntervalOfZeroOrLessWatchesAtTheDefaultPace) {
     for (const char* interval : {"0", "-5"}) {
         SCOPED_TRACE(interval);
-        useConfig(securitySection + "CheckStatusInterval=" + interval + "\n");
+        useConfig(
+            QByteArray(securitySection)
+                .replace("CheckStatusInterval=500", QByteArray("CheckStatusInterval=") + interval));
         TSecurityLink link("kx2fakeostlink.dll");
         link.initialSetting("SEC");
         agent.reset(TSecurityLink::stLinked);

@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     back.Delimiter = delimiter;
     back.StrictDelimiter = list.StrictDelimiter;
     back.SetDelimitedText(list.DelimitedText());
-    if (!list.StrictDelimiter && back.toStringList() != split)
+    // A tab delimiter is also a blank when the delimiter is not strict, so a closing empty
+    // item is skipped on reading as the original list does: no round trip is promised there.
+    const bool blankDelimiter = delimiter.unicode() <= ' ';
+    if (!list.StrictDelimiter && !blankDelimiter && back.toStringList() != split)
         std::abort();
 
     list.SetText(text);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rt::DecodeDate(raw, y, m, d);
         rt::DecodeTime(raw, h, n, s, ms);
         (void)rt::DayOfWeek(raw);
-        (void)rt::IncDay(raw, qint64(raw) % 1000);
+        (void)rt::IncDay(raw, std::isfinite(raw) && std::fabs(raw) < 1e18 ? qint64(raw) % 1000 : 0);
         (void)rt::toQDateTime(raw);
     }
     return 0;

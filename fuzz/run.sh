@@ -46,6 +46,7 @@ export LOCPATH="$locales"
 export QT_QPA_PLATFORM=offscreen KX2_TESTING=1
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}"
 
 if [[ -n "${FUZZ_TARGETS:-}" ]]; then
     read -r -a targets <<<"$FUZZ_TARGETS"
@@ -64,7 +65,10 @@ run_one() {
     [[ -f "fuzz/dict/${t#fuzz_}.dict" ]] && dict=(-dict="fuzz/dict/${t#fuzz_}.dict")
     local dirs=("$corpus")
     [[ -d "$seeds" ]] && dirs+=("$seeds")
-    if "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    local asan="$ASAN_OPTIONS"
+    # Leak stacks through libcrypto need the slow unwinder to reach the suppressed frame.
+    case "$t" in fuzz_secureclient | fuzz_tunnelframes) asan="$asan:fast_unwind_on_malloc=0" ;; esac
+    if ASAN_OPTIONS="$asan" "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
         "${dict[@]}" "${dirs[@]}" >"$build/logs/$t.log" 2>&1; then
         echo "$t: ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" |

@@ -689,7 +689,7 @@ void orderITS::processITSMessage(QObject*, const QByteArray& line) {
 
 void orderITS::processCommand(const QByteArray& line) {
     const QString text = rt::ansiToString(line);
-    zubLogMsg(logName + QStringLiteral(">|") + GenLogMsg(text), zubLogDump);
+    zubLogMsg(logName + QStringLiteral(">|") + zubMaskLine(GenLogMsg(text)), zubLogDump);
     QString word, rest;
     if (!splitWord(text, word, rest) || !rest.contains(u'|'))
         return;
@@ -698,7 +698,7 @@ void orderITS::processCommand(const QByteArray& line) {
     if (word == QLatin1String("session")) {
         sessionReply(rest);
     } else if (word == QLatin1String("disconnect")) {
-        zubLogMsg(QStringLiteral("ITS>|") + rest, zubLogInfo);
+        zubLogMsg(QStringLiteral("ITS>|") + zubMaskLine(rest), zubLogInfo);
         processDisconnect(rest);
     } else if (word == QLatin1String("DDS")) {
         processDDSMessage(rest, QByteArray());

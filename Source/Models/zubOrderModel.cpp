@@ -18,6 +18,7 @@
 #include "subMgr.h"
 #include "zubContainers.h"
 #include "zubLog.h"
+#include "zubLogMask.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
 
@@ -32,6 +33,13 @@ QString normalisedAccount(const QString& account) {
     QString out;
     GetCNYMainAccountID(account, out);
     return out;
+}
+
+// The record line of a feed item, logged as it came through the traffic mask.
+QString feedLine(const TsubItem& item) {
+    const QString values = item.getAttrValueList();
+    zubLogMsg(QStringLiteral("DDS>|") + zubMaskLine(values), zubLogInfo);
+    return values;
 }
 
 int connectionMode() {
@@ -307,8 +315,7 @@ void TZUBOrderList::OnZUBOrderReceived(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item || item->errorCode < 0)
         return;
-    const QString values = item->getAttrValueList();
-    zubLogMsg(QStringLiteral("DDS>|") + values, zubLogInfo);
+    const QString values = feedLine(*item);
     auto order = TzubOrder::CreateFromCommand(values);
     order->account = normalisedAccount(order->account);
     ProcessZUBOrderReceived(std::move(order));
@@ -406,8 +413,7 @@ void TZUBOrderList::OnEXCHOrderReceived(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item || item->errorCode < 0)
         return;
-    const QString values = item->getAttrValueList();
-    zubLogMsg(QStringLiteral("DDS>|") + values, zubLogInfo);
+    const QString values = feedLine(*item);
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(values);
     e->account = normalisedAccount(e->account);
     FireAllExch(e.get());
@@ -486,8 +492,7 @@ void TZUBOrderList::OnZUBTradeReceived(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item || item->errorCode < 0)
         return;
-    const QString values = item->getAttrValueList();
-    zubLogMsg(QStringLiteral("DDS>|") + values, zubLogInfo);
+    const QString values = feedLine(*item);
     std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(values);
     trade->account = normalisedAccount(trade->account);
     if (item->key.startsWith(QLatin1String("CMPTRD"))) {
@@ -606,8 +611,7 @@ void TZUBOrderList::OnApproveOrderReceived(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item)
         return;
-    const QString values = item->getAttrValueList();
-    zubLogMsg(QStringLiteral("DDS>|") + values, zubLogInfo);
+    const QString values = feedLine(*item);
     if (item->getValue(6).trimmed().isEmpty())
         return;
     std::unique_ptr<TzubOrder> record = TzubOrder::CreateFromCommand(values);

@@ -266,6 +266,10 @@ void TChromeView::CreateIEBrowser() {
         if (topLevel && OnLoadEnd)
             OnLoadEnd(this);
     });
+    connect(m_ie, &TWebBrowser::NavigateError, this, [this](const QString&) {
+        if (OnLoadError)
+            OnLoadError(this);
+    });
     connect(m_ie, &TWebBrowser::ProgressChange, this, [this](qint64 progress, qint64 maximum) {
         if (OnLoadingProgressChange)
             OnLoadingProgressChange(this, double(progress), double(maximum));

@@ -116,6 +116,8 @@ constexpr char kResultProperty[] = "modalResult";
 std::unique_ptr<QMessageBox> CreateMessageDialog(const DialogRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.parent);
     box->setWindowTitle(dialogCaption(request));
+    // Message texts carry server replies and file names: never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setText(request.text);
     box->setIcon(iconOf(request.type));
     const TMsgDlgBtn def = effectiveDefaultButton(request);

@@ -22,7 +22,7 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
 }
 
 DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
-                         DownloadCancel* cancel) {
+                         DownloadCancel* cancel, const DownloadProgress& progress) {
     DownloadResult result;
     if (cancel && cancel->cancelled()) {
         result.error = QStringLiteral("Cancelled");
@@ -49,6 +49,8 @@ DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeo
         loop.quit();
     };
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (progress)
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, progress);
     if (cancel)
         cancel->m_abort = [&] { reply->abort(); };
     limit.start(timeoutMs);

@@ -19,6 +19,10 @@ struct DownloadResult {
     qint64 contentLength = -1;  // the reply's Content-Length, -1 when it gave none
 };
 
+// Told the bytes of the body received so far as they arrive, and the total the reply
+// announced (-1 when it gave none).
+using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
+
 // Lets a Cancel button end a fetch that is waiting: cancel() aborts it, and the fetch
 // returns with the error "Cancelled".
 class DownloadCancel {
@@ -27,14 +31,16 @@ public:
     bool cancelled() const { return m_cancelled; }
 
 private:
-    friend DownloadResult httpFetch(const QByteArray&, const QString&, int, DownloadCancel*);
+    friend DownloadResult httpFetch(const QByteArray&, const QString&, int, DownloadCancel*,
+                                    const DownloadProgress&);
     bool m_cancelled = false;
     std::function<void()> m_abort;
 };
 
 // One request (GET or HEAD) waited for as httpGet does.
 DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
-                         DownloadCancel* cancel = nullptr);
+                         DownloadCancel* cancel = nullptr,
+                         const DownloadProgress& progress = DownloadProgress());
 
 DownloadResult httpGet(const QString& url, int timeoutMs);
 

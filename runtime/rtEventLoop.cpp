@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 namespace rt {
 
@@ -17,6 +19,21 @@ bool processMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
         // Nothing was pending: yield briefly instead of spinning a core.
         QThread::usleep(200);
     }
+    return true;
+}
+
+bool runModal(QWidget* window, QEventLoop*& running) {
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QEventLoop loop;
+    running = &loop;
+    QPointer<QWidget> guard(window);
+    loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return false;
+    running = nullptr;
     return true;
 }
 

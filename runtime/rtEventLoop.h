@@ -2,7 +2,16 @@
 
 #include <functional>
 
+class QEventLoop;
+class QWidget;
+
 namespace rt {
+
+// Shows the window application-modal and runs an event loop for it, kept in `running`
+// while it runs, until someone quits that loop. Unlike QDialog::exec, hiding the window
+// does not end the run: a form may step aside for another modal window and come back.
+// False when the window was destroyed meanwhile.
+bool runModal(QWidget* window, QEventLoop*& running);
 
 // Pumps the event loop until the condition holds or the time limit (real milliseconds)
 // runs out; returns the condition's last value. This is the bounded form of the old

@@ -338,6 +338,22 @@ Response HttpServer::dispatch(const Request& request) const {
     return Response::text("Not Found", 404);
 }
 
+void HttpServer::writePaced(QTcpSocket* socket, QList<QByteArray> pieces, int delayMs,
+                            bool keepAlive) {
+    if (pieces.isEmpty()) {
+        if (!keepAlive)
+            closeAfterWrite(socket);
+        return;
+    }
+    socket->write(pieces.takeFirst());
+    socket->flush();
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(delayMs, this, [this, guard, pieces, delayMs, keepAlive] {
+        if (guard)
+            writePaced(guard.data(), pieces, delayMs, keepAlive);
+    });
+}
+
 void HttpServer::writeResponse(QTcpSocket* socket, const Request& request,
                                const Response& response) {
     const QByteArray connectionHeader = request.header("Connection").toLower();
@@ -364,29 +380,39 @@ void HttpServer::writeResponse(QTcpSocket* socket, const Request& request,
 
     if (request.method != "HEAD") {
         if (response.mode == Response::Chunked) {
+            QList<QByteArray> pieces;
             qsizetype pos = 0;
-            auto writeChunk = [&](qsizetype size) {
+            auto addChunk = [&](qsizetype size) {
                 if (size <= 0)
                     return;
-                socket->write(QByteArray::number(qlonglong(size), 16) + "\r\n" +
+                pieces.append(QByteArray::number(qlonglong(size), 16) + "\r\n" +
                               response.body.mid(pos, size) + "\r\n");
                 pos += size;
             };
             for (int size : response.chunkSizes)
-                writeChunk(qMin<qsizetype>(size, response.body.size() - pos));
-            writeChunk(response.body.size() - pos);
-            socket->write("0\r\n\r\n");
+                addChunk(qMin<qsizetype>(size, response.body.size() - pos));
+            addChunk(response.body.size() - pos);
+            pieces.append("0\r\n\r\n");
+            if (response.chunkDelayMs > 0) {
+                writePaced(socket, pieces, response.chunkDelayMs, keepAlive);
+                return;
+            }
+            for (const QByteArray& piece : pieces)
+                socket->write(piece);
         } else {
             socket->write(response.body);
         }
     }
 
-    if (!keepAlive) {
-        const auto it = m_connections.find(socket);
-        if (it != m_connections.end())
-            it->second->closing = true;
-        socket->disconnectFromHost();  // after the bytes written above are sent
-    }
+    if (!keepAlive)
+        closeAfterWrite(socket);
+}
+
+void HttpServer::closeAfterWrite(QTcpSocket* socket) {
+    const auto it = m_connections.find(socket);
+    if (it != m_connections.end())
+        it->second->closing = true;
+    socket->disconnectFromHost();  // after the bytes written are sent
 }
 
 }  // namespace testpeer

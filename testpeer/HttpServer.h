@@ -44,6 +44,7 @@ struct Response {
     Mode mode = ContentLength;
     QList<int> chunkSizes;  // chunk lengths in order; what is left goes in one last chunk
     int delayMs = 0;        // time before the reply is written
+    int chunkDelayMs = 0;   // Chunked: time between one chunk and the next, as a slow line
 
     static Response text(const QByteArray& body, int status = 200,
                          const QByteArray& contentType = "text/plain");
@@ -92,6 +93,8 @@ private:
     void processBuffer(QTcpSocket* socket);
     Response dispatch(const Request& request) const;
     void writeResponse(QTcpSocket* socket, const Request& request, const Response& response);
+    void closeAfterWrite(QTcpSocket* socket);
+    void writePaced(QTcpSocket* socket, QList<QByteArray> pieces, int delayMs, bool keepAlive);
 
     QTcpServer m_server;
     quint16 m_port = 0;

@@ -371,8 +371,19 @@ void SsmSimulator::onLine(int clientId, const QByteArray& line) {
             m_sessions.remove(sessionId);
             reply = "logout|0|" + sessionId.toLatin1() + "|13|" + userText(*user).toLatin1() + "|";
         }
+    } else if (request.word == "remind") {
+        // The user keeps the old password for now: the session the login held back opens.
+        if (!session || !(user = findUser(session->userKey)) || !session->mustChange) {
+            reply = refusal(sessionId, userId, "Invalid session", InvalidSession, request.word);
+        } else {
+            session->mustChange = false;
+            session->open = true;
+            reply = grant("session", *user, session->id) +
+                    pair(34, QString::number(user->timeout)) +
+                    pair(109, QStringLiteral("TK%1").arg(m_nextToken++));
+        }
     } else {
-        // remind and anything unknown are recorded only.
+        // Anything unknown is recorded only.
         return;
     }
     m_server.sendLine(clientId, reply);

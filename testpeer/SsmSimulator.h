@@ -20,6 +20,9 @@ namespace testpeer {
 //   requestotp|0|<id>|13|<user>|81|<sent to>|91|<msg id>|...       one-time password sent
 //   resendotp|91|<msg id>|33|<time>|90|<left>|                     sent again
 //   password|0|<id>|13|<user>|                                     password changed
+//   session|0|<id>|13|<user>|...                                   remind: the session held
+//                                                                  back for a password change
+//                                                                  opens with the old one
 //   checkpwd|0|<id>|13|<user>|22|<flag>|200|...                    checkpwd
 //   logout|0|<id>|13|<user>|                                       logout
 //   error|0|<id>|13|<user>|25|<text>|39|<code>|[9|<command>|]      any refusal; the command

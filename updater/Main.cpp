@@ -110,9 +110,21 @@ void TMainForm::IdHTTPWorkEnd() {
     Gauge_process->setValue(100);
 }
 
+void TMainForm::IdHTTPWork(qint64 received) {
+    if (m_expectedSize <= 0) {
+        Gauge_process->setValue(100);
+        return;
+    }
+    // More than announced still shows a full gauge: values past its range are ignored.
+    const qint64 percent = (received * 100 + m_expectedSize / 2) / m_expectedSize;
+    Gauge_process->setValue(int(qBound(qint64(0), percent, qint64(100))));
+}
+
 bool TMainForm::fetch(const QString& url, QByteArray& body) {
     IdHTTPWorkBegin();
-    const rt::DownloadResult result = rt::httpGet(url, TransferTimeoutMs);
+    const rt::DownloadResult result =
+        rt::httpFetch("GET", url, TransferTimeoutMs, nullptr,
+                      [this](qint64 received, qint64) { IdHTTPWork(received); });
     IdHTTPWorkEnd();
     body = result.body;
     return result.ok;

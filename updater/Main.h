@@ -26,6 +26,10 @@ public:
 
     bool Transferring() const { return m_transferring; }
 
+    // The gauge as a transfer goes on: the share of the expected size received so far, or
+    // full while the size is not known.
+    void IdHTTPWork(qint64 received);
+
     QFrame* Panel1;
     QLabel* Image1;
     QFrame* Panel2;

@@ -1923,8 +1923,14 @@ void TAMSPriceFr::resizeColumns() {
 void TAMSPriceFr::AdjustWidthAndHeight() {
     if (!IsAutoWidthAndHeight)
         return;
-    int h = qMax(LeftPriceGrid->GridHeight(),
-                 qMax(RightPriceGrid->GridHeight(), queueGrid->GridHeight()));
+    // Only the grids on show count, in height as in width: a hidden broker queue keeps the
+    // rows it last had, and a font with a larger line spacing makes them taller than the
+    // price grids the frame shows.
+    int h = 0;
+    for (const rt::TStringGrid* g : {LeftPriceGrid, RightPriceGrid, queueGrid}) {
+        if (g->isVisibleTo(this))
+            h = qMax(h, g->GridHeight());
+    }
     int w = (queueGrid->isVisibleTo(this) ? qMax(255, queueGrid->GridWidth()) : 0) +
             (RightPriceGrid->isVisibleTo(this) ? RightPriceGrid->GridWidth() : 0) +
             (LeftPriceGrid->isVisibleTo(this) ? LeftPriceGrid->GridWidth() : 0);

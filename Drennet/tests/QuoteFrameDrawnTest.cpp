@@ -13,6 +13,7 @@
 #include "multiPriceFormat.h"
 #include "zubBroker.h"
 
+#include "DrawnText.h"
 #include "LogCapture.h"
 #include "rtCodePage.h"
 #include "zubFormat.h"
@@ -20,13 +21,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,19 +48,7 @@ void settle(QWidget* top) {
     }
 }
 
-// True when every character of the text is drawn with a real glyph of some font (the
-// font's own or a fallback), not the missing-glyph box.
-bool everyGlyphDrawn(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns())
-        for (quint32 index : run.glyphIndexes())
-            if (index == 0)
-                return false;
-    return true;
-}
+using kx2test::everyGlyphDrawn;
 
 // The columns of a cell's rendering that hold ink (anything but the cell's background).
 std::pair<int, int> inkColumns(const QImage& image, const QRect& cell, QRgb background) {
@@ -279,6 +266,10 @@ TEST(QuoteFrameDrawn, StandAloneFormFitsItsFrameExactlyAndDrawsItWhole) {
         form.AMSPrice->setSymbol("700");
         fx.feedStock();
         settle(&form);
+        // The stock has no broker queue: its hidden grid, taller than the price grids here
+        // (as a font with a larger line spacing makes it), must not count.
+        ASSERT_FALSE(form.AMSPrice->queueGrid->isVisibleTo(form.AMSPrice));
+        form.AMSPrice->queueGrid->setDefaultRowHeight(60);
         form.AutoResizeAction->trigger();
         settle(&form);
         TAMSPriceFr* fr = form.AMSPrice;

@@ -39,7 +39,18 @@ TResourceMan::TResourceMan() {
     QString fileName = rt::currentFolder() + QStringLiteral("KX2Messages.xml");
     if (!QFile::exists(fileName))
         fileName = TKx2ApplicationProfile::GetInstance().getValue("CLIENT APP", "ResourceFilePath");
+    // The build installs the file beside the program, so a program started from another
+    // folder without a configured path still shows texts rather than their ids.
+    if (fileName.isEmpty() || !QFile::exists(fileName)) {
+        const QString beside = ShippedFileName();
+        if (QFile::exists(beside))
+            fileName = beside;
+    }
     InitResource(fileName);
+}
+
+QString TResourceMan::ShippedFileName() {
+    return rt::programFolder() + QStringLiteral("KX2Messages.xml");
 }
 
 TResourceMan::TResourceMan(const QString& fileName) {
@@ -104,14 +115,19 @@ void TResourceMan::InitResource(const QString& fileName) {
     }
 }
 
-QString TResourceMan::GetString(const QString& group, const QString& id, int language) const {
+const TResourceItem* TResourceMan::Find(const QString& group, const QString& id) const {
     const auto it = m_items.constFind((group + QLatin1Char('_') + id).toLower());
-    if (it == m_items.constEnd())
+    return it == m_items.constEnd() ? nullptr : &*it;
+}
+
+QString TResourceMan::GetString(const QString& group, const QString& id, int language) const {
+    const TResourceItem* item = Find(group, id);
+    if (!item)
         return QString();
-    const QString& text = language == 3   ? it->simplified
-                          : language == 2 ? it->traditional
-                                          : it->english;
-    return text.isEmpty() ? it->english : text;
+    const QString& text = language == 3   ? item->simplified
+                          : language == 2 ? item->traditional
+                                          : item->english;
+    return text.isEmpty() ? item->english : text;
 }
 
 QString TResourceMan::GetApplicationID(const QString& id, int language) const {

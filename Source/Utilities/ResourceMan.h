@@ -23,10 +23,15 @@ public:
     static void SetInstance(std::unique_ptr<TResourceMan> table);
 
     // Loads ./KX2Messages.xml, or the file of CLIENT APP "ResourceFilePath" when that is
-    // missing.
+    // missing, or else the file beside the program.
     TResourceMan();
+    // The messages file installed beside the program.
+    static QString ShippedFileName();
     // Loads the given file (tests and tools).
     explicit TResourceMan(const QString& fileName);
+
+    // The entry of a group and id, or nullptr.
+    const TResourceItem* Find(const QString& group, const QString& id) const;
 
     bool BookTypeAvailable() const { return !BookTypes.isEmpty(); }
     QString GetString(const QString& group, const QString& id, int language) const;

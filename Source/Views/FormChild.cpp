@@ -4,6 +4,7 @@
 #include "Kx2EventMgr.h"
 #include "UserConfigMgr.h"
 #include "rtDateUtils.h"
+#include "rtEventLoop.h"
 #include "zubLog.h"
 
 #include <QApplication>
@@ -136,20 +137,11 @@ void TFormChild::Show() {
 int TFormChild::ShowModal() {
     m_modalResult = 0;
     m_closeHandled = false;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
     // A loop of our own rather than QDialog::exec: a view may hide its window while it
     // waits for an answer (the password change logs in again), and hiding must not end
     // the modal run.
-    QEventLoop loop;
-    m_modalLoop = &loop;
-    QPointer<TFormChild> guard(this);
-    loop.exec(QEventLoop::DialogExec);
-    if (!guard)
+    if (!rt::runModal(this, m_modalLoop))
         return 2;
-    m_modalLoop = nullptr;
     const int result = m_modalResult;
     hide();
     deleteLater();

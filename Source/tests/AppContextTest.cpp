@@ -1,5 +1,6 @@
 #include "Kx2AppContext.h"
 
+#include "ClickWhenShown.h"
 #include "DialogAnswerer.h"
 #include "EnvVar.h"
 #include "FrozenClock.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -277,6 +280,68 @@ TEST_F(AppContextTest, OtherRefusalEndsWithoutTheChangeForm) {
     EXPECT_EQ(changeForms, 0);
     EXPECT_FALSE(context->LoginSucceeded());
     EXPECT_TRUE(TAppContext::Terminated());
+}
+
+// A login whose answer asks for a password change shows the reminder; the login dialog,
+// hidden meanwhile, stays in its modal run, so the session the server then grants (after
+// "Remind Me Later", or the login with the new password after "Change Now") is the
+// program's. Cancelling the change brings the dialog back for the user to decide.
+TEST_F(AppContextTest, PasswordReminderLeadsOnToTheGrantedSession) {
+    enum Choice { Later, ChangeNow, ChangeCancelled };
+    for (Choice choice : {Later, ChangeNow, ChangeCancelled}) {
+        SCOPED_TRACE(int(choice));
+        ssm.loadUsers(usersFixture());
+        configure();
+        TAppContext::ResetTerminated();
+        const qsizetype before = ssm.requests().size();
+        bool dialogBack = false;
+        onLoginDialog([choice, &dialogBack, this](TLoginSession& d) {
+            login(d, "reminded", "remind12");
+            if (choice == Later) {
+                kx2test::clickWhenShown("ReminderFrm", "btnRemindLater");
+                return;
+            }
+            kx2test::whenShown("ReminderFrm", [choice, &dialogBack, this](QWidget* reminder) {
+                kx2test::whenShown("ChangePwdForm", [choice](QWidget* form) {
+                    if (choice == ChangeCancelled) {
+                        QTest::mouseClick(form->findChild<QPushButton*>("but_cancel"),
+                                          Qt::LeftButton);
+                        return;
+                    }
+                    QTest::keyClicks(form->findChild<QLineEdit*>("edt_oldpasswd"), "remind12");
+                    QTest::keyClicks(form->findChild<QLineEdit*>("edt_newpasswd"), "fresh123");
+                    QTest::keyClicks(form->findChild<QLineEdit*>("edt_repasswd"), "fresh123");
+                    QTest::mouseClick(form->findChild<QPushButton*>("but_ok"), Qt::LeftButton);
+                });
+                if (choice == ChangeCancelled) {
+                    // The dialog returns in its modal run; the user gives up there.
+                    onLoginDialog([&dialogBack](TLoginSession& again) {
+                        dialogBack = true;
+                        QTest::mouseClick(again.BitBtn2, Qt::LeftButton);
+                    });
+                }
+                QTest::mouseClick(reminder->findChild<QPushButton*>("btnChangeNow"),
+                                  Qt::LeftButton);
+            });
+        });
+        context = std::make_unique<TAppContext>();
+        if (choice == ChangeCancelled) {
+            EXPECT_TRUE(dialogBack);
+            EXPECT_FALSE(context->LoginSucceeded());
+            EXPECT_TRUE(TAppContext::Terminated());
+        } else {
+            EXPECT_TRUE(context->LoginSucceeded());
+            EXPECT_FALSE(TAppContext::Terminated());
+            EXPECT_FALSE(TKx2BaseSessionModel::GetInstance()->GetSessionID().isEmpty());
+            EXPECT_EQ(ssm.passwordOf("reminded"), choice == Later ? "remind12" : "fresh123");
+        }
+        const QList<QByteArray> sent = ssm.requests().mid(before);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [](const QByteArray& l) { return l.startsWith("remind|"); }),
+                  choice == Later ? 1 : 0);
+        context.reset();
+        TKx2BaseSessionModel::SetInstance(nullptr);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "LoginDialog.h"
 
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "EnvVar.h"
+#include "FrozenClock.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +280,41 @@ TEST_F(LoginDialogTest, PictureLayoutOpensMaximisedAndFallsBackWhenRestored) {
     EXPECT_EQ(d.width(), 273);
 }
 
+// What a Chinese-reading user sees: the radio captions and every other text of the dialog
+// drawn with real glyphs (no empty boxes) and taken from the messages file (no raw ids).
+TEST_F(LoginDialogTest, ChineseDialogDrawsEveryTextWithRealGlyphs) {
+    struct Case {
+        int language;
+        QString mode;
+    } cases[] = {{2, "直接連線"}, {3, "直接连接"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        configure("", regions, "[Preference]\nLanguage=" + QByteArray::number(c.language) + "\n");
+        TLoginSession& d = open();
+        EXPECT_TRUE((c.language == 2 ? d.rbCht : d.rbChs)->isChecked());
+        EXPECT_EQ(d.cbMode->currentText(), c.mode);
+        const QImage drawn = d.grab().toImage();
+        EXPECT_FALSE(drawn.isNull());
+        int checked = 0;
+        for (const QWidget* w : d.findChildren<QWidget*>()) {
+            const QString text = kx2test::shownText(w);
+            if (!w->isVisible() || text.isEmpty())
+                continue;
+            ++checked;
+            const std::string where = (w->objectName() + ": " + text).toStdString();
+            EXPECT_TRUE(kx2test::everyGlyphDrawn(text, w->font())) << where;
+            EXPECT_FALSE(text.startsWith("Res_")) << where;
+        }
+        EXPECT_GE(checked, 10);
+        // Texts of files and servers are never read as markup.
+        for (const QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        for (QRadioButton* caption : {d.rbCht, d.rbChs})
+            EXPECT_TRUE(kx2test::everyGlyphDrawn(caption->text(), caption->font()));
+        dialog.reset();
+    }
+}
+
 // --- login against the session manager ---
 
 class LoginFlowTest : public LoginDialogTest {
@@ -349,6 +387,47 @@ TEST_F(LoginFlowTest, DemandedChangeShowsTheReminderInPlaceOfTheDialog) {
     EXPECT_FALSE(d.LoginSucceeded());
 }
 
+// A session manager that takes the connection and never answers: after the time limit the
+// user is told, the dialog is usable again and that connection is closed; the next attempt
+// goes out on a fresh one.
+TEST_F(LoginFlowTest, UnansweredLoginTimesOutWithAMessage) {
+    struct Case {
+        QByteArray setting;
+        int limitMs;
+    } cases[] = {{"", 30000}, {"LoginTimeout=5", 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limitMs);
+        configure(c.setting, regions);
+        kx2test::FrozenClock clock;
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        ssm.answer = false;
+        TLoginSession& d = open();
+        typeLogin("demo", "demo1234");
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        ASSERT_TRUE(ssm.server().waitForLine(
+            [](int, const QByteArray& line) { return line.startsWith("login|"); }));
+        const int client = ssm.server().lastClientId();
+        clock.advance(c.limitMs - 1);
+        EXPECT_FALSE(d.BitBtn1->isEnabled());
+        EXPECT_EQ(answers.count(), 0);
+        clock.advance(1);
+        const QString text = "The server did not answer the login. Please try again.";
+        EXPECT_EQ(answers.lastText(), text);
+        EXPECT_EQ(d.StatusText(), text);
+        EXPECT_TRUE(d.BitBtn1->isEnabled());
+        EXPECT_TRUE(d.loginEdit->isEnabled());
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(ssm.server().waitForDisconnect(client));
+
+        ssm.answer = true;
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return closed(); }));
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_GT(ssm.server().lastClientId(), client);
+        dialog.reset();
+    }
+}
+
 TEST_F(LoginFlowTest, PinChallengeAnsweredInTheTokenPanel) {
     TLoginSession& d = open();
     typeLogin("pinuser", "pin12345");
@@ -363,7 +442,7 @@ TEST_F(LoginFlowTest, PinChallengeAnsweredInTheTokenPanel) {
     EXPECT_TRUE(frame->txt_PIN5->isEnabled());
 
     QTest::mouseClick(d.btn_TokenContinue, Qt::LeftButton);  // nothing typed yet
-    EXPECT_EQ(d.StatusText(), "Res_InvalidPIN");
+    EXPECT_EQ(d.StatusText(), "Please enter every requested digit of your PIN.");
 
     QTest::keyClicks(frame->txt_PIN2, "3");
     QTest::keyClicks(frame->txt_PIN5, "9");

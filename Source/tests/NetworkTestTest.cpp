@@ -233,18 +233,18 @@ TEST_F(NetworkTestTest, VendorFrameMarksTheFeedInUseAndShowsMeasurements) {
     frame->OnKeySelected = [&](const QString& key) { chosenKey = key; };
     form.SetNetworkTest(frame);
     rt::TStringGrid* grid = frame->NetworkGrid;
-    EXPECT_EQ(grid->Cells(0, 0), "Res_Server");  // no translation: the text's key
+    EXPECT_EQ(grid->Cells(0, 0), "Server");  // the shipped text of "Res_Server"
     EXPECT_EQ(grid->Cells(1, 0), "IP");
     EXPECT_EQ(grid->ColWidths(1), 0);
     EXPECT_EQ(grid->width(), 330);
     EXPECT_EQ(frame->width(), 340);
     ASSERT_NE(frame->btnAutomation, nullptr);
-    EXPECT_EQ(frame->btnAutomation->text(), "Res_Automation");
+    EXPECT_EQ(frame->btnAutomation->text(), "Automatic");
     EXPECT_EQ(frame->btnSubmit->x(), (340 - 3 * 75 - 20) / 3);
     EXPECT_EQ(frame->btnCancel->x(), frame->btnSubmit->x() + 85);
     EXPECT_EQ(frame->btnAutomation->x(), frame->btnCancel->x() + 85);
     EXPECT_EQ(grid->Cells(0, 1), "VendorA");
-    EXPECT_EQ(grid->Cells(0, 2), "VendorB(Res_selected)");
+    EXPECT_EQ(grid->Cells(0, 2), "VendorB(selected)");
     EXPECT_TRUE(grid->CellFont(0, 2).bold());
     EXPECT_FALSE(grid->CellFont(0, 1).bold());
     EXPECT_EQ(grid->Cells(2, 1), "...");

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "TempDir.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +64,90 @@ TEST(ResourceManTest, BrokenFileLogsTwoErrorsAndKeepsWhatWasRead) {
     log.clear();
     TResourceMan noMessages(dir.write("none.xml", "<R><Other/></R>"));
     EXPECT_TRUE(log.texts().isEmpty());
+}
+
+// Every id the program asks the table for, with the English text where the program's own
+// wording is fixed. The shipped file must hold each in all three languages, with the same
+// place holders in each, or a Chinese user meets a raw id or a text that cannot be filled.
+TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguages) {
+    struct Wanted {
+        QString group, id, english;
+    };
+    QList<Wanted> wanted = {
+        {"ResourceStrings", "iTessaline", ""},
+        {"ResourceStrings", "Logon", "Logon"},
+        {"ResourceStrings", "User ID", "User ID"},
+        {"ResourceStrings", "Direct", "Direct"},
+        {"ResourceStrings", "Tunnel", "Tunnel"},
+        {"ResourceStrings", "Security", "Security"},
+        {"ResourceStrings", "Network Test", "Network Test"},
+        {"ResourceStrings", "Reset password?", "Reset password?"},
+        {"ResourceStrings", "Reset Password", "Reset Password"},
+        {"ResourceStrings", "You have login for more than max times,the Application will exit!",
+         "You have login for more than max times,the Application will exit!"},
+        {"ResourceStrings",
+         "You cannot use TUNNEL without proxy server. Please configure your proxy setting and "
+         "try again!",
+         "You cannot use TUNNEL without proxy server. Please configure your proxy setting and "
+         "try again!"},
+        {"ResourceStrings", "The server did not answer the login. Please try again.",
+         "The server did not answer the login. Please try again."},
+        {"ResourceStrings", "Res_InvalidPIN", ""},
+        {"ResourceStrings", "Res_InvalidTokenCode", ""},
+        {"ResourceStrings", "PIN", "PIN"},
+        {"ResourceStrings", "OTP", "OTP"},
+        {"ResourceStrings", "Token", "Token"},
+        {"ResourceStrings", "Resend OTP", "Resend OTP"},
+        {"ResourceStrings", "Res_RequestOTP", "Request OTP"},
+        {"ResourceStrings", "Res_RememberDevice", "Remember Device"},
+        {"ResourceStrings", "Res_AvailableResendTimes", ""},
+        {"ResourceStrings", "Res_MessageIdHint", ""},
+        {"ResourceStrings", "Res_SendTimeHint", ""},
+        {"ResourceStrings", "Res_NoReceiveTokenHint", ""},
+        {"ResourceStrings", "Res_UserPasswordHints", ""},
+        {"ResourceStrings", "Res_AcctPasswordHints", ""},
+        {"ResourceStrings", "Res_Server", ""},
+        {"ResourceStrings", "Res_Automation", ""},
+        {"ResourceStrings", "Res_selected", ""},
+        {"ResourceStrings", "Can not connect to Server !", "Can not connect to Server !"},
+        {"ResourceStrings", "Server is busy , please try later .",
+         "Server is busy , please try later ."},
+    };
+    // The second-factor texts are asked for by kind.
+    for (int kind = 1; kind <= 5; ++kind) {
+        for (const char* prefix :
+             {"Res_TokenTips_", "Res_SecondaryTokenHint_", "Res_RequestOTPHint_"})
+            wanted.append({"ResourceStrings", prefix + QString::number(kind), ""});
+    }
+    // The session manager's refusals that have a text of their own.
+    for (int code : {10, 11, 12, 13, 14, 15, 20, 30, 40, 41, 50, 51, 52, 53, 54})
+        wanted.append({"ErrorCode", QStringLiteral("SSMITSERR_%1").arg(code), ""});
+
+    const QRegularExpression placeHolder(QStringLiteral("%[ds]"));
+    auto placeHolders = [&](const QString& text) {
+        QStringList found;
+        for (const QRegularExpressionMatch& m : placeHolder.globalMatch(text))
+            found << m.captured();
+        return found;
+    };
+    kx2test::LogCapture log;
+    TResourceMan shipped(TResourceMan::ShippedFileName());
+    EXPECT_TRUE(log.texts(zubLogError).isEmpty()) << log.texts().join("\n").toStdString();
+    for (const Wanted& w : wanted) {
+        const std::string where = (w.group + "_" + w.id).toStdString();
+        const TResourceItem* item = shipped.Find(w.group, w.id);
+        ASSERT_NE(item, nullptr) << where;
+        EXPECT_FALSE(item->english.isEmpty()) << where;
+        EXPECT_FALSE(item->traditional.isEmpty()) << where;
+        EXPECT_FALSE(item->simplified.isEmpty()) << where;
+        if (!w.english.isEmpty())
+            EXPECT_EQ(item->english, w.english) << where;
+        EXPECT_EQ(placeHolders(item->traditional), placeHolders(item->english)) << where;
+        EXPECT_EQ(placeHolders(item->simplified), placeHolders(item->english)) << where;
+    }
+    // Languages reach their own column.
+    EXPECT_EQ(shipped.GetResourceString("Logon", 2), QStringLiteral("登入"));
+    EXPECT_EQ(shipped.GetResourceString("Logon", 3), QStringLiteral("登录"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QTextDocument>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -16,6 +17,7 @@
 #include "WebBrowser.h"
 #include "ojvChromeView.h"
 #include "rtClock.h"
+#include "rtCodePage.h"
 #include "rtFolders.h"
 #include "rtRegistry.h"
 
@@ -344,6 +346,78 @@ TEST(ChromeView, FallsBackToThePlainViewWhenTheEngineIsOff) {
     frame.view->OnBrowserClose = [&](TChromeView*) { closed = true; };
     frame.view.reset();
     EXPECT_TRUE(closed);
+}
+
+// Pages of Hong Kong and mainland sites come in Big5 and GB: the plain view reads the
+// character set from the reply's header, a byte-order mark or the page's own <meta> tag.
+TEST(PlainView, DecodesThePageInItsOwnCharacterSet) {
+    const QString hk = QStringLiteral("恒生指數"), cn = QStringLiteral("恒生指数");
+    auto html = [](const QByteArray& head, const QByteArray& title) {
+        return "<html><head>" + head + "<title>" + title + "</title></head></html>";
+    };
+    struct Case {
+        const char* what;
+        QByteArray contentType, body;
+        QString title;
+    } cases[] = {
+        {"header big5", "text/html; charset=Big5", html("", rt::encodeCodePage(hk, 950)), hk},
+        {"quoted header gbk", "text/html;charset=\"GBK\"", html("", rt::encodeCodePage(cn, 936)),
+         cn},
+        {"meta http-equiv gb2312", "text/html",
+         html("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
+              rt::encodeCodePage(cn, 936)),
+         cn},
+        {"meta charset big5-hkscs", "",
+         html("<META CHARSET='big5-hkscs'>", rt::encodeCodePage(hk, 950)), hk},
+        {"header wins over meta", "text/html; charset=utf-8",
+         html("<meta charset=\"big5\">", hk.toUtf8()), hk},
+        {"byte-order mark", "", "\xEF\xBB\xBF" + html("", hk.toUtf8()), hk},
+        {"nothing said: UTF-8", "text/html", html("", cn.toUtf8()), cn},
+    };
+    for (const Case& c : cases) {
+        QTextDocument document;
+        document.setHtml(DecodePage(c.body, c.contentType));
+        EXPECT_EQ(document.metaInformation(QTextDocument::DocumentTitle), c.title) << c.what;
+    }
+}
+
+// A page that cannot be fetched is reported as a failed load, not a finished one.
+TEST(PlainView, FailedLoadIsAnErrorNotACompletion) {
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setRoute("/big5", [](const testpeer::Request&) {
+        return testpeer::Response::text("<html><head><title>" +
+                                            rt::encodeCodePage(QStringLiteral("報價"), 950) +
+                                            "</title></head></html>",
+                                        200, "text/html; charset=big5");
+    });
+    const bool enabled = FChromeEnabled;
+    FChromeEnabled = false;
+    Frame frame;
+    int errors = 0;
+    frame.view->OnLoadError = [&](TChromeView*) { ++errors; };
+    frame.view->OpenURL(server.url("/big5").toString());
+    frame.view->InitBrowser();
+    FChromeEnabled = enabled;
+    ASSERT_EQ(frame.view->BrowserCore(), bcIE);
+    ASSERT_TRUE(frame.waitTitle(QStringLiteral("報價")));
+    EXPECT_EQ(frame.loadEnds, 1);
+    EXPECT_EQ(errors, 0);
+
+    struct Case {
+        const char* what;
+        QString url;
+    } failures[] = {
+        {"HTTP 404", server.url("/missing").toString()},
+        {"connection refused", QStringLiteral("http://127.0.0.1:1/")},
+        {"unreadable file", QUrl::fromLocalFile("/nonexistent/page.html").toString()},
+    };
+    for (const Case& c : failures) {
+        const int before = errors;
+        frame.view->OpenURL(c.url);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return errors == before + 1; }, kLoadMs)) << c.what;
+        EXPECT_EQ(frame.loadEnds, 1) << c.what;
+    }
 }
 
 TEST(ExtraHeaders, AreTrimmedAndMalformedLinesDropped) {

@@ -127,6 +127,12 @@ TEST(Dialogs, BuiltBoxHasTheButtonsDefaultEscapeAndResultOfEachButton) {
     EXPECT_EQ(CreateMessageDialog(r)->defaultButton()->text(), QString("OK"));
     r.buttons = mbYes | mbNo;
     EXPECT_EQ(CreateMessageDialog(r)->defaultButton()->text(), QString("&Yes"));
+
+    // A server's text that happens to open with a tag is shown as written, not as markup.
+    r.text = "<b>Order 12</b> rejected";
+    const std::unique_ptr<QMessageBox> plain = CreateMessageDialog(r);
+    EXPECT_EQ(plain->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plain->text(), r.text);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -140,6 +142,41 @@ TEST_F(UpdaterTest, FetchesTheDescriptionAndTheSignedSetupAndStartsIt) {
     TMainForm again(info);
     EXPECT_TRUE(again.DoUpdate());
     EXPECT_FALSE(requests().contains("GET /upd/index.ini"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return setupRan(); }, 5000));
+}
+
+// A set-up that arrives slowly, in four parts: the gauge climbs with the bytes received
+// (the share of the size the server announced) instead of waiting at 0 until the end.
+TEST_F(UpdaterTest, GaugeFollowsTheSetupDownload) {
+    const QByteArray content = setupScript + "# " + QByteArray(3998, 'x') + "\n";
+    server.setRoute("/upd/setup.sh", [content](const testpeer::Request& request) {
+        testpeer::Response response = testpeer::Response::text(content);
+        if (request.method == "HEAD") {
+            response.headers.append({"Content-Length", QByteArray::number(content.size())});
+        } else {
+            response.mode = testpeer::Response::Chunked;
+            response.chunkSizes = {1000, 1000, 1000};
+            // Longer than the network layer's 100 ms between two progress reports.
+            response.chunkDelayMs = 120;
+        }
+        return response;
+    });
+    server.setRoute("/upd/setup.sh.sig", [content](const testpeer::Request&) {
+        return testpeer::Response::text(publisher().sign(content), 200, "application/octet-stream");
+    });
+    TAutoupdateInfo info({}, root.filePath("update"));
+    TMainForm form(info);
+    QList<int> during;  // the gauge while the set-up itself comes in
+    QObject::connect(form.Gauge_process, &QProgressBar::valueChanged, [&](int value) {
+        if (form.windowTitle() == "Downloading...")
+            during << value;
+    });
+    kx2test::DialogAnswerer dialogs;
+    EXPECT_TRUE(form.DoUpdate());
+    EXPECT_TRUE(std::any_of(during.begin(), during.end(), [](int v) { return v > 0 && v < 100; }))
+        << testing::PrintToString(during);
+    EXPECT_TRUE(std::is_sorted(during.begin(), during.end())) << testing::PrintToString(during);
+    EXPECT_EQ(form.Gauge_process->value(), 100);
     EXPECT_TRUE(kx2test::waitUntil([&] { return setupRan(); }, 5000));
 }
 

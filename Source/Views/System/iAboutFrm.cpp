@@ -63,6 +63,9 @@ TiAboutFrm::TiAboutFrm(QWidget* owner) : TFrameKx2Base(owner) {
     layout->addWidget(lbl_Copyright);
     layout->addWidget(but_OK, 0, Qt::AlignHCenter);
     connect(but_OK, &QPushButton::clicked, this, [this] { but_OKClick(); });
+    // Names, versions and dates come from the branding file and the server.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
 }
 
 QString TiAboutFrm::GetTitleCaption() const {

@@ -33,6 +33,7 @@ TTCancelUpdateForm::TTCancelUpdateForm(QWidget* owner) : QDialog(owner) {
     setFixedSize(343, 77);
     Label1 = new QLabel("Connecting...", this);
     Label1->setObjectName("Label1");
+    Label1->setTextFormat(Qt::PlainText);
     Button1 = button("Button1", "Cancel", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -56,6 +57,7 @@ TUpdateAlertFm::TUpdateAlertFm(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Update Alert");
     lbUpdate = new QLabel("There is a new version, update version now?", this);
     lbUpdate->setObjectName("lbUpdate");
+    lbUpdate->setTextFormat(Qt::PlainText);
     btUpdate = button("btUpdate", "Update Now", this);
     btCancel = button("btCancel", "Cancel", this);
     cbxNeverShow = new QCheckBox("Never show this alert", this);

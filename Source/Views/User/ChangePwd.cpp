@@ -96,6 +96,7 @@ TKx2ChangePwdFrm::TKx2ChangePwdFrm(QWidget* owner, bool loginMode)
     setObjectName("Kx2ChangePwdFrm");
     auto label = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         return l;
     };

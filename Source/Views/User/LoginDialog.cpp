@@ -14,6 +14,8 @@
 #include "UserConfigMgr.h"
 #include "VendorDDSNetworkModel.h"
 #include "BrowserFrame.h"
+#include "rtClock.h"
+#include "rtEventLoop.h"
 #include "rtFolders.h"
 #include "rtLibrary.h"
 #include "rtStringList.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
@@ -86,6 +89,7 @@ void setDriverEndpoint(const QString& host, int port) {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // texts of files and servers, never markup
     return label;
 }
 
@@ -143,7 +147,29 @@ TLoginSession::TLoginSession(QWidget* owner, int maxAttempts)
     }
     m_autoPingList = std::make_unique<TPingList>();
     m_testPingList = std::make_unique<TPingList>();
+    m_answerTimer = new rt::ClockTimer(this);
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->OnTimer = [this] { LoginTimedOut(); };
     FormCreate();
+}
+
+TKx2BaseSessionModel* TLoginSession::SessionModel() const {
+    return m_session;
+}
+
+int TLoginSession::exec() {
+    // A loop of our own rather than QDialog's, which ends as soon as the dialog is hidden.
+    setResult(0);
+    if (!rt::runModal(this, m_modalLoop))
+        return 0;
+    return result();
+}
+
+void TLoginSession::done(int result) {
+    stopAnswerWait();
+    QDialog::done(result);
+    if (m_modalLoop)
+        m_modalLoop->quit();
 }
 
 TLoginSession::~TLoginSession() {
@@ -1576,11 +1602,44 @@ void TLoginSession::doLogin() {
         TProgramVersionInfo().GetVersionString(TProgramVersionInfo::FileVersion);
     const QString password = SBC2DBC(m_passwordCopy);
     const QString user = SBC2DBC(loginEdit->text()).trimmed();
-    if (m_session)
+    if (m_session) {
+        // Armed first: a refusal the model gives at once stops it again.
+        startAnswerWait();
         m_session->Login(user, password, loginMode, version, applicationId);
+    }
+}
+
+void TLoginSession::startAnswerWait() {
+    bool ok = false;
+    int seconds = clientApp("LoginTimeout").trimmed().toInt(&ok);
+    if (!ok || seconds <= 0)
+        seconds = 30;
+    m_answerTimer->start(seconds * 1000);
+}
+
+void TLoginSession::stopAnswerWait() {
+    if (m_answerTimer)
+        m_answerTimer->stop();
+}
+
+void TLoginSession::LoginTimedOut() {
+    // An answer that still came would belong to a login the user no longer waits for.
+    if (m_session)
+        m_session->FreeSocket();
+    const QString text = res("The server did not answer the login. Please try again.");
+    zubLogMsg(text, zubLogInfo);
+    show();
+    m_tokenMode = false;
+    ToggleToken(false);
+    ToggleUI(true);
+    setLoginEnabled(true);
+    setStatus(text);
+    KX2MessageDlg(text, rt::mtError, rt::mbOK, 0);
 }
 
 void TLoginSession::processMessage(const TResponceObject& response) {
+    stopAnswerWait();
+    ++m_answers;
     if (response.Kind == SessionResponse::Challenge) {
         show();
         ApplyChallenge(response);
@@ -1625,20 +1684,38 @@ void TLoginSession::processMessage(const TResponceObject& response) {
         ErrorCode = 12;
         done(2);
     }
-    if (TKx2BaseSessionModel::PasswordChangeDemanded) {
-        hide();
-        if (ShowReminderForm) {
-            ShowReminderForm();
-        } else {
-            TReminderFrm reminder(nullptr);
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                reminder.move(screen->geometry().center() - reminder.rect().center());
-            reminder.ShowModal();
-        }
+    if (TKx2BaseSessionModel::PasswordChangeDemanded)
+        ShowReminder();
+}
+
+void TLoginSession::ShowReminder() {
+    // Hidden, the dialog stays in its modal run (exec): the answer to "remind me later" or
+    // the login after "change now" still reaches it and closes it.
+    hide();
+    const int answersBefore = m_answers;
+    int answer = 0;
+    if (ShowReminderForm) {
+        answer = ShowReminderForm();
+    } else {
+        TReminderFrm reminder(nullptr);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            reminder.move(screen->geometry().center() - reminder.rect().center());
+        answer = reminder.ShowModal();
+    }
+    if (result() != 0)
+        return;  // closed by the answer that came meanwhile
+    show();
+    if (answer == 1 && m_answers == answersBefore) {
+        // The server is asked to go on with the old password; its answer closes the dialog.
+        ToggleUI(false);
+        setLoginEnabled(false);
+        setStatus(QString());
+        startAnswerWait();
     }
 }
 
 void TLoginSession::OnConnectError(const TResponceObject& response) {
+    stopAnswerWait();
     setStatus("Cannot login: " + response.Text);
     setLoginEnabled(true);
     ToggleUI(true);
@@ -1728,8 +1805,10 @@ void TLoginSession::btn_TokenContinueClick() {
         QString code;
         m_tokenFrame->GetTokenCode(code);
         m_tokenFrame->ToggleUI(false);
-        if (m_session)
+        if (m_session) {
+            startAnswerWait();
             m_session->VerifyToken(code);
+        }
         return;
     }
     setStatus(res(m_tokenFrame->TokenType() == 1 ? "Res_InvalidPIN" : "Res_InvalidTokenCode"));

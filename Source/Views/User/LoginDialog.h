@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -22,13 +23,15 @@ class QRadioButton;
 class QStatusBar;
 class TBrowserFrame;
 class TKx2BaseSessionModel;
+class TKx2TestingSessionModel;
 class TPingInfo;
 class TPingList;
 class TResponceObject;
 class TTokenFrame;
 namespace rt {
+class ClockTimer;
 class TLibrary;
-}
+}  // namespace rt
 
 // The modal dialog every run begins with. The user picks language, region, server (or lets
 // the nearest server be picked by ping) and network mode, types user ID and password, and
@@ -36,12 +39,19 @@ class TLibrary;
 // the set of server sections the program connects to; the login itself is the session
 // model's, whose answers arrive on its "Login" channel. Modal result 1 after a successful
 // login; 2 after Cancel, Esc in the token frame, or a refusal that demands a new password
-// (ErrorCode 12).
+// (ErrorCode 12). A server that leaves a login or a second-factor code unanswered for
+// CLIENT APP "LoginTimeout" seconds (default 30) gets its connection closed, and the user a
+// message and the dialog back.
 class TLoginSession : public QDialog {
     Q_OBJECT
 public:
     TLoginSession(QWidget* owner, int maxAttempts);
     ~TLoginSession() override;
+
+    // Runs the dialog modally until done() gives it a result. The dialog may hide itself
+    // meanwhile (while the password-change reminder is up) without ending the run.
+    int exec() override;
+    void done(int result) override;
 
     // 12 once a refusal demanding a new password closed the dialog; 0 otherwise.
     int ErrorCode = 0;
@@ -79,6 +89,9 @@ public:
     void OnConnectError(const TResponceObject& response);
     void ApplyError(const TResponceObject& response);
     void ApplyChallenge(const TResponceObject& response);
+    // The server left the login or the code unanswered: its connection is closed, the user
+    // told, the dialog ready for another attempt.
+    void LoginTimedOut();
 
     // --- server choice ---
     // One ping answer (milliseconds, -1 none) of the automatic choice, on the GUI thread.
@@ -108,7 +121,7 @@ public:
     TPingList& AutoPingList() const { return *m_autoPingList; }
     TPingList& TestPingList() const { return *m_testPingList; }
     TTokenFrame* TokenFrame() const { return m_tokenFrame; }
-    TKx2BaseSessionModel* SessionModel() const { return m_session; }
+    TKx2BaseSessionModel* SessionModel() const;
     QWidget* ResetPasswordForm() const { return m_resetPasswordForm; }
 
     // Starts one ping of the automatic choice; the answer (milliseconds, -1 none) is handed
@@ -202,10 +215,16 @@ private:
     void terminateApplication();
     QString res(const QString& id) const;
     int language() const;
+    void ShowReminder();
+    void startAnswerWait();
+    void stopAnswerWait();
 
     int m_maxAttempts = 5;
     int m_attempts = 0;
-    TKx2BaseSessionModel* m_session = nullptr;
+    TKx2TestingSessionModel* m_session = nullptr;
+    QEventLoop* m_modalLoop = nullptr;
+    rt::ClockTimer* m_answerTimer = nullptr;
+    int m_answers = 0;  // answers of the session manager so far
     TTokenFrame* m_tokenFrame = nullptr;
     QString m_passwordCopy;
 

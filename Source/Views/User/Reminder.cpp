@@ -18,6 +18,7 @@ TReminder::TReminder(QWidget* owner) : TFrameKx2Base(owner) {
         "We will remind you to change your password periodically.",
         this);
     lblTips->setObjectName("lblTips");
+    lblTips->setTextFormat(Qt::PlainText);
     lblTips->setWordWrap(true);
     btnRemindLater = new QPushButton("Remind Me Later", this);
     btnRemindLater->setObjectName("btnRemindLater");

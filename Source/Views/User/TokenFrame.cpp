@@ -115,6 +115,10 @@ TTokenFrame::TTokenFrame(QWidget* owner) : QWidget(owner) {
     Timer1->setInterval(1000);
     Timer1->OnTimer = [this] { Timer1Timer(); };
 
+    // The tips carry where the server sent the password: plain text, never markup.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+
     connect(btn_RequestOTP, &QPushButton::clicked, this, [this] { btn_RequestOTPClick(); });
     connect(btn_SendRequest, &QPushButton::clicked, this, [this] { btn_SendRequestClick(); });
     connect(cbRememberDevice, &QCheckBox::toggled, this, [this] { cbRememberDeviceClick(); });

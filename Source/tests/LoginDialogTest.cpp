@@ -437,30 +437,39 @@ TEST_F(LoginFlowTest, ChineseTokenPanelShowsWholeTexts) {
     for (int language : {2, 3}) {
         for (const auto& [user, password] : users) {
             SCOPED_TRACE(user.toStdString() + " " + std::to_string(language));
-            configure("", regions,
-                      "[Preference]\nLanguage=" + QByteArray::number(language) + "\n");
+            configure("", regions, "[Preference]\nLanguage=" + QByteArray::number(language) + "\n");
             TLoginSession& d = open();
             typeLogin(user, password);
             QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
             ASSERT_TRUE(kx2test::waitUntil([&] { return d.TokenMode(); }));
-            d.grab();
-            int checked = 0;
-            for (const QWidget* w : d.TokenFrame()->findChildren<QWidget*>()) {
-                const auto* label = qobject_cast<const QLabel*>(w);
-                const QString text = kx2test::shownText(w);
-                if (!w->isVisible() || text.isEmpty() || qobject_cast<const QComboBox*>(w))
-                    continue;
-                ++checked;
-                const std::string where = (w->objectName() + ": " + text).toStdString();
-                EXPECT_FALSE(text.startsWith("Res_")) << where;
-                EXPECT_TRUE(kx2test::everyGlyphDrawn(text, w->font())) << where;
-                if (label && label->wordWrap())
-                    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << where;
-                else
-                    EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(text), w->width())
-                        << where;
+            TTokenFrame* frame = d.TokenFrame();
+            auto expectWhole = [&] {
+                d.grab();
+                int checked = 0;
+                for (const QWidget* w : frame->findChildren<QWidget*>()) {
+                    const auto* label = qobject_cast<const QLabel*>(w);
+                    const QString text = kx2test::shownText(w);
+                    if (!w->isVisible() || text.isEmpty() || qobject_cast<const QComboBox*>(w))
+                        continue;
+                    ++checked;
+                    const std::string where = (w->objectName() + ": " + text).toStdString();
+                    EXPECT_FALSE(text.startsWith("Res_")) << where;
+                    EXPECT_TRUE(kx2test::everyGlyphDrawn(text, w->font())) << where;
+                    if (label && label->wordWrap())
+                        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << where;
+                    else
+                        EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(text), w->width())
+                            << where;
+                }
+                EXPECT_GE(checked, 2);
+            };
+            expectWhole();
+            if (frame->pnl_RequestOTP->isVisible()) {
+                // The phone chosen, the one-time password's own panel.
+                QTest::mouseClick(frame->btn_RequestOTP, Qt::LeftButton);
+                ASSERT_TRUE(kx2test::waitUntil([&] { return frame->pnl_OTPToken->isVisible(); }));
+                expectWhole();
             }
-            EXPECT_GE(checked, 2);
             dialog.reset();
         }
     }

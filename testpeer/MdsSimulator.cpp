@@ -136,7 +136,45 @@ void MdsSimulator::setUpdateInterval(int ms) {
     }
 }
 
+namespace {
+
+QHash<int, QByteArray> pairsOf(const QByteArray& pairs) {
+    QHash<int, QByteArray> values;
+    const QList<QByteArray> fields = pairs.split('|');
+    for (int i = 0; i + 1 < fields.size(); i += 2) {
+        bool ok = false;
+        const int id = fields.at(i).toInt(&ok);
+        if (ok)
+            values.insert(id, fields.at(i + 1));
+    }
+    return values;
+}
+
+}  // namespace
+
+void MdsSimulator::moveMarket(const QString& symbol, const QByteArray& pairs) {
+    QHash<int, QByteArray>& market = m_market[symbol];
+    const QHash<int, QByteArray> changed = pairsOf(pairs);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        market.insert(it.key(), it.value());
+}
+
+QByteArray MdsSimulator::currentValue(const QString& symbol, int id) const {
+    const auto market = m_market.constFind(symbol);
+    if (market != m_market.cend() && market->contains(id))
+        return market->value(id);
+    const auto image = m_images.constFind(symbol);
+    return image == m_images.cend() ? QByteArray() : pairsOf(image.value()).value(id);
+}
+
 void MdsSimulator::sendUpdates() {
+    for (auto it = m_updates.cbegin(); it != m_updates.cend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        int& next = m_marketNext[it.key()];
+        moveMarket(it.key(), it->at(next % it->size()));
+        next = (next + 1) % it->size();
+    }
     for (Subscription& s : m_live) {
         const QList<QByteArray> updates = m_updates.value(s.symbol);
         if (updates.isEmpty())
@@ -148,6 +186,7 @@ void MdsSimulator::sendUpdates() {
 }
 
 int MdsSimulator::pushUpdate(const QString& symbol, const QByteArray& pairs) {
+    moveMarket(symbol, pairs);
     int sent = 0;
     for (const Subscription& s : m_live) {
         if (s.symbol == symbol && m_server.sendLine(s.clientId, "update|" + s.key + "|" + pairs))

@@ -61,6 +61,9 @@ public:
     int pushUpdate(const QString& symbol, const QByteArray& pairs);
     // Live subscriptions of the symbol over every client.
     int subscriberCount(const QString& symbol) const;
+    // The instrument's value of an attribute now: the market moves by one of its updates
+    // every round (and by every pushed update), whoever listens; empty when unknown.
+    QByteArray currentValue(const QString& symbol, int id) const;
 
     // Request lines received, in order, without line ends and without the PINGs.
     QList<QByteArray> requests() const;
@@ -88,6 +91,11 @@ private:
     QHash<QString, QStringList> m_groups;
     QHash<QString, QList<QByteArray>> m_rows;
     QList<Subscription> m_live;
+    // The market's state: values changed by the updates so far, and the next update of each
+    // symbol.
+    QHash<QString, QHash<int, QByteArray>> m_market;
+    QHash<QString, int> m_marketNext;
+    void moveMarket(const QString& symbol, const QByteArray& pairs);
 };
 
 }  // namespace testpeer

@@ -1,5 +1,7 @@
 #include "OrderServerSimulator.h"
 
+#include "MdsSimulator.h"
+
 #include "TestDatabase.h"
 #include "rtCodePage.h"
 
@@ -120,6 +122,8 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             m_exchOrders.insert(r.value(7), r);
         } else if (kind == QLatin1String("trade")) {
             m_trades << parsePairs(rest);
+        } else if (kind == QLatin1String("approval")) {
+            m_approvals << parsePairs(rest);
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
         } else if (kind == QLatin1String("quote") && words.size() >= 6) {
@@ -361,6 +365,10 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
         for (const Record& r : m_trades)
             if (r.value(20) == exchange)
                 out << r;
+    } else if (name.startsWith(QLatin1String("APPR_"))) {
+        for (const Record& r : m_approvals)
+            if (r.value(13) == after("APPR_"))
+                out << r;
     } else if (m_items.contains(name)) {
         out << m_items.value(name);
     } else if (name.startsWith(QLatin1String("ACCT_"))) {
@@ -467,6 +475,18 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
         return;
     command(server, clientId, rt::ansiToString(line.left(bar)),
             parsePairs(rt::ansiToString(line.mid(bar + 1))));
+    if (m_dropAfter > 0 && --m_dropAfter == 0)
+        server.dropClient(clientId);
+}
+
+void OrderServerSimulator::bindPrices(const MdsSimulator& mds) {
+    quoteOf = [&mds](const QString& symbol, Quote& q) {
+        const auto value = [&](int id) { return mds.currentValue(symbol, id).toDouble(); };
+        if (mds.currentValue(symbol, 0).isEmpty() && mds.currentValue(symbol, 3).isEmpty())
+            return false;
+        q = Quote{value(1), value(2), value(16), value(19)};
+        return true;
+    };
 }
 
 bool OrderServerSimulator::quote(const QString& symbol, Quote& q) const {

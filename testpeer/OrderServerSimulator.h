@@ -15,6 +15,7 @@
 
 namespace testpeer {
 
+class MdsSimulator;
 class TestDatabase;
 
 // The order server on 127.0.0.1, with its three sockets:
@@ -27,8 +28,8 @@ class TestDatabase;
 //           order commands as "ORD|<command>|..." (attribute 510 checked).
 //   ORD     the order commands: add, change, cancel, reject, schange, activate.
 //   ORDDDS  the order distribution in the market-data protocol: lists ORD_<user> and
-//           APPR_<user> (rows), items SUBORDER_<exch>, TRADE_<exch>, CMPTRD_<exch>_<user>,
-//           ACCT_<account>, and the group EXCHANGE.
+//           APPR_<user> (the approval records of the user's orders, rows), items SUBORDER_<exch>,
+//           TRADE_<exch>, CMPTRD_<exch>_<user>, ACCT_<account>, and the group EXCHANGE.
 // Limit orders fill against the quote each round up to the quote's size (partly, then
 // fully); market orders (price 0) at once; an amend re-matches. Every change goes out as
 // order, sub-order and trade images on both feeds and, with a database attached, as rows.
@@ -58,6 +59,9 @@ public:
     };
     std::function<bool(const QString& symbol, Quote& quote)> quoteOf;
     void setQuote(const QString& symbol, const Quote& quote) { m_quotes[symbol] = quote; }
+    // Takes the quotes from the market-data simulator's prices as they move (bid 1, ask 2,
+    // bid size 16, ask size 19); it must outlive this server.
+    void bindPrices(const MdsSimulator& mds);
 
     // Rows of the orders, sub-orders and trades are written to it as they change.
     void attachDatabase(TestDatabase* database) { m_database = database; }
@@ -79,6 +83,9 @@ public:
     // Sends an error line with code 20 or 30, or a "disconnect" line, to every ITS client.
     void sendSessionError(int code);
     void sendDisconnect(const QString& text, int code);
+    // After the next n order commands the link they came on drops; what else the client
+    // had written is never read.
+    void dropOrderLinkAfter(int n) { m_dropAfter = n; }
 
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
@@ -133,12 +140,14 @@ private:
     QMap<QString, Record> m_orders;      // by order number
     QMap<QString, Record> m_exchOrders;  // by exchange order number
     QList<Record> m_trades;
+    QList<Record> m_approvals;       // approval records, listed on APPR_<user>
     QHash<QString, Record> m_items;  // other named items
     QHash<QString, Quote> m_quotes;
     QStringList m_exchanges;
     QList<Live> m_live;
     QList<QByteArray> m_commands;
     int m_next = 1;
+    int m_dropAfter = 0;
 };
 
 }  // namespace testpeer

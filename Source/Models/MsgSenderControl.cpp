@@ -5,6 +5,8 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2Utils.h"
+#include "OrderConfirmations.h"
+#include "orderITS.h"
 #include "rtCodePage.h"
 #include "zubContainers.h"
 #include "zubLog.h"
@@ -114,21 +116,32 @@ bool TMsgSenderControl::sendOn(const QString& service, const QString& text, cons
                               (service == QLatin1String("ITS") && text.startsWith("ORD|"));
     // An order command must reach a live, verified link at once: queued in the writer it
     // would go out after a reconnect, when the user may already have placed it again.
-    if (orderCommand && !client->GetActive()) {
-        zubLogMsg(
-            QStringLiteral("->%1 blocked, link down|%2").arg(service, maskedCommand(service, text)),
-            zubLogError);
+    // On the order-server socket the session must be verified as well: before that the
+    // server reads no command.
+    const orderITS* its = orderITS::GetInstance();
+    const bool unverified =
+        service == QLatin1String("ITS") && its && its->serviceClient() == client && !its->Verified;
+    if (orderCommand && (!client->GetActive() || unverified)) {
+        zubLogMsg(QStringLiteral("->%1 blocked, %2|%3")
+                      .arg(service,
+                           unverified ? QStringLiteral("session not verified")
+                                      : QStringLiteral("link down"),
+                           maskedCommand(service, text)),
+                  zubLogError);
         KX2MessageDlg(QString::fromLatin1(kOrdBlocked), rt::mtError, rt::mbOK, 0);
         return false;
     }
-    if (service == QLatin1String("ORD"))
-        watchOrderLink(client);
+    if (orderCommand)
+        watchOrderLink(client, service == QLatin1String("ORD"));
     client->SendMessage(rt::stringToAnsi(text));
     zubLogMsg(QStringLiteral("->%1|").arg(service) + maskedCommand(service, text), zubLogInfo);
+    if (orderCommand)
+        TOrderConfirmations::GetInstance().noteSent(
+            client, service == QLatin1String("ITS") ? text.mid(4) : text);
     return true;
 }
 
-void TMsgSenderControl::watchOrderLink(zubServiceClient* client) {
+void TMsgSenderControl::watchOrderLink(zubServiceClient* client, bool orderLink) {
     if (m_watched.contains(client))
         return;
     m_watched.insert(client);
@@ -137,29 +150,43 @@ void TMsgSenderControl::watchOrderLink(zubServiceClient* client) {
             g_sender->m_watched.remove(client);
     });
     TConnectEvent previous = client->OnConnect;
-    client->OnConnect = [client, previous](QObject* sender, bool up) {
-        if (!up)
-            DropUnsentOrderCommands(client);
+    client->OnConnect = [client, previous, orderLink](QObject* sender, bool up) {
+        if (!up) {
+            DropUnsentOrderCommands(client, orderLink);
+            TOrderConfirmations::GetInstance().linkLost(client);
+        } else {
+            TOrderConfirmations::GetInstance().linkBack(client);
+        }
         if (previous)
             previous(sender, up);
     };
 }
 
-int TMsgSenderControl::DropUnsentOrderCommands(zubServiceClient* client) {
+int TMsgSenderControl::DropUnsentOrderCommands(zubServiceClient* client, bool orderLink) {
     zubMsgWriter* writer = client ? client->writer() : nullptr;
     if (!writer || writer->Count() == 0)
         return 0;
     // The writer would send these on the next connection, after the user may have acted on
-    // the failure: each is dropped here and reported instead.
+    // the failure: each order command is dropped here and reported instead. On the
+    // order-server socket the other requests go too: they are asked again after the next
+    // session, and would reach the server before its verify line.
     int dropped = 0;
     while (writer->Count() > 0) {
         const QString line = rt::ansiToString(writer->Pop()).trimmed();
-        zubLogMsg(QStringLiteral("Order command not sent, link lost|") +
-                      maskedCommand(QStringLiteral("ORD"), line),
-                  zubLogError);
+        const bool command = orderLink || line.startsWith(QLatin1String("ORD|"));
+        const QString service = orderLink ? QStringLiteral("ORD") : QStringLiteral("ITS");
+        if (!command) {
+            zubLogMsg(QStringLiteral("Not sent, link lost|") + zubMaskLine(line), zubLogInfo);
+            continue;
+        }
+        zubLogMsg(
+            QStringLiteral("Order command not sent, link lost|") + maskedCommand(service, line),
+            zubLogError);
+        TOrderConfirmations::GetInstance().forget(client, orderLink ? line : line.mid(4));
         ++dropped;
     }
-    KX2MessageDlg(QString::fromLatin1(kOrdBlocked), rt::mtError, rt::mbOK, 0);
+    if (dropped > 0)
+        KX2MessageDlg(QString::fromLatin1(kOrdBlocked), rt::mtError, rt::mbOK, 0);
     return dropped;
 }
 

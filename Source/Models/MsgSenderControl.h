@@ -48,12 +48,13 @@ public:
     // masked.
     static QString maskedCommand(const QString& service, const QString& text);
 
-    // Drops, and reports, the order commands an order link's writer still holds when the link
-    // is lost; returns how many.
-    static int DropUnsentOrderCommands(zubServiceClient* client);
+    // Drops what a link's writer still holds when the link is lost, reporting each order
+    // command (every line of an order link, the "ORD|" lines of the order-server link);
+    // returns how many commands.
+    static int DropUnsentOrderCommands(zubServiceClient* client, bool orderLink = true);
 
 private:
-    void watchOrderLink(zubServiceClient* client);
+    void watchOrderLink(zubServiceClient* client, bool orderLink);
     bool sendOn(const QString& service, const QString& text, const QString& account, bool userKey);
 
     std::unique_ptr<TQuickHash> m_subMgrs;

@@ -6,6 +6,8 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2Utils.h"
+#include "MsgSenderControl.h"
+#include "OrderConfirmations.h"
 #include "RecordCodec.h"
 #include "RecordServices.h"
 #include "UserConfigMgr.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -133,8 +136,35 @@ void orderITS::ITSConnected(QObject*, bool up) {
     Connected = false;
     DataReady = false;
     Verified = false;
-    m_subscribedExchanges.clear();
+    TMsgSenderControl::DropUnsentOrderCommands(m_client, false);
+    TOrderConfirmations::GetInstance().linkLost(m_client);
+    linkLost();
     fireStatus();
+}
+
+// What the server had been asked on the lost link is gone with it. Items and lists are asked
+// for again, to go out after the next session reply, so their data goes on after a reconnect;
+// the exchanges stay counted as asked for, since their items are among them. A query that
+// was on its way gets no rows: the next of its name takes its place.
+void orderITS::linkLost() {
+    for (const QString& name : m_openOrder) {
+        const QStringList& fields = m_openRequests.value(name);
+        QByteArray line;
+        if (!zubBuildLine(fields, line))
+            continue;
+        const QString text = rt::ansiToString(line);
+        if (!m_pending.contains(text))
+            sendITSMessage(text);
+    }
+    QStringList lost;
+    for (const AskedQuery& asked : std::as_const(m_outstanding)) {
+        if (asked.sent)
+            lost << asked.fields.value(3);
+    }
+    for (const QString& name : lost) {
+        zubLogMsg(QStringLiteral("Query %1 lost with the link").arg(name), zubLogWarning);
+        queryFinished(name);
+    }
 }
 
 void orderITS::initITS() {
@@ -165,9 +195,19 @@ void orderITS::verifySession() {
 
 void orderITS::verifySuccess() {
     Verified = true;
+    // The records come after the session: from here they get their time before the new
+    // orders still unseen are reported.
+    TOrderConfirmations::GetInstance().linkBack(m_client);
     const QStringList pending = std::exchange(m_pending, {});
     for (const QString& text : pending)
         sendITSMessage(text);
+    // The queries held back until now have just reached the server: their time starts here.
+    const qint64 now = rt::Clock::tickCount();
+    for (AskedQuery& asked : m_outstanding) {
+        asked.askedAt = now;
+        asked.sent = true;
+    }
+    armQueryTimer();
 }
 
 void orderITS::sendITSMessage(const QString& text) {
@@ -224,6 +264,13 @@ void orderITS::InitAEITSData() {
     if (DataReady)
         return;
     DataReady = true;
+    // Orders, accounts and exchanges asked for before the member list go out now.
+    for (const QString& key : std::exchange(m_ordKeys, {}))
+        subscribeOrderByUser(key);
+    for (const QString& key : std::exchange(m_ordaKeys, {}))
+        subscribeOrderByAccount(key);
+    for (const QString& exchange : std::exchange(m_exchanges, {}))
+        SendSubscribeExchange(exchange);
     TZUBOrderList* list = TZUBOrderList::getInstance();
     TSocketInstance* its = TKx2ConnectionManager::GetInstance()->ITS;
     if (list && its)
@@ -290,10 +337,171 @@ bool orderITS::addOrder(TzubOrder& order) {
     }
     ++userRefCounter;
     sendITSMessage(text);
+    TOrderConfirmations::GetInstance().noteSent(m_client, text.mid(4));
     return true;
 }
 
 // --- custom queries ---
+
+// The receivers a query's rows go to, bound when the query is asked: a model that assigns the
+// event anew for its own request does not take the rows of a request made before.
+class orderITS::QueryReceivers {
+public:
+    template <class F>
+    void bind(F& member) {
+        m_slots.push_back(std::make_unique<Slot<F>>(member));
+    }
+    // Puts the bound receivers in place of the assigned ones; a second call puts them back.
+    void exchange() {
+        for (auto& slot : m_slots)
+            slot->exchange();
+    }
+
+    // The bound receivers stay in place for one routing step, whatever it throws.
+    class InPlace {
+    public:
+        explicit InPlace(std::shared_ptr<QueryReceivers> r) : m_r(std::move(r)) {
+            if (m_r)
+                m_r->exchange();
+        }
+        ~InPlace() {
+            if (m_r)
+                m_r->exchange();
+        }
+        InPlace(const InPlace&) = delete;
+        InPlace& operator=(const InPlace&) = delete;
+
+    private:
+        std::shared_ptr<QueryReceivers> m_r;
+    };
+
+private:
+    struct SlotBase {
+        virtual ~SlotBase() = default;
+        virtual void exchange() = 0;
+    };
+    template <class F>
+    struct Slot : SlotBase {
+        explicit Slot(F& m) : member(m), held(m) {}
+        void exchange() override { std::swap(member, held); }
+        F& member;
+        F held;
+    };
+    std::vector<std::unique_ptr<SlotBase>> m_slots;
+};
+
+namespace {
+
+// Replies whose rows go to one event, with or without the last-row flag.
+const std::pair<const char*, orderITS::TAttrEvent orderITS::*> kPlainRoutes[] = {
+    {"LoadCommission", &orderITS::OnLoadCommission},
+    {"LoadFee", &orderITS::OnLoadFee},
+    {"LoadCommissionNFee", &orderITS::OnLoadCommissionNFee},
+    {"GetMarginBySymbolAcct", &orderITS::OnGetMarginBySymbolAcct},
+    {"LoadCustomerPSL", &orderITS::OnLoadCustomerPSL},
+    {"LoadMarginFreezeAcctByUser", &orderITS::OnLoadMarginFreezeAcctByUser},
+    {"LoadAllAcctRiskManAttrValueByUser", &orderITS::OnLoadAllAcctRiskManAttrValueByUser},
+    {"LoadClosingDate", &orderITS::OnLoadClosingDate},
+    {"LoadClosePosDate", &orderITS::OnLoadClosePosDate},
+    {"LoadCustomAccountBalance", &orderITS::OnLoadCustomAccountBalance},
+    {"LoadCCOGCustomerInvestorID", &orderITS::OnLoadCCOGCustomerInvestorID},
+    {"LoadAcctIDList", &orderITS::OnLoadAcctIDList},
+    {"LoadPositionMarginMethod", &orderITS::OnLoadPositionMarginMethod},
+    {"LoadAccountBCAN", &orderITS::OnLoadAccountBCAN},
+    {"LoadAccountICA", &orderITS::OnLoadAccountICA},
+    {"LoadOrders", &orderITS::OnLoadOrders},
+    {"LoadExchangeOrders", &orderITS::OnLoadExchangeOrders},
+};
+
+const std::pair<const char*, orderITS::TAttrLastEvent orderITS::*> kLastRoutes[] = {
+    {"LoadBODPosition", &orderITS::OnBODQueryPosition},
+    {"LoadUnavailableStock", &orderITS::OnLoadUnavailableStock},
+    {"LoadCTFAllData", &orderITS::OnLoadCTFAllData},
+    {"LoadPosCallBySymbol", &orderITS::OnLoadPosCallBySymbol},
+    {"LoadPosCallByAccount", &orderITS::OnLoadPosCallByAccount},
+    {"LoadPosCallByAccountGrp", &orderITS::OnLoadPosCallByAccountGrp},
+    {"LoadMultiplyCurrency", &orderITS::OnLoadMultiplyCurrency},
+    {"LoadAcctShortCut", &orderITS::OnLoadAcctShortCut},
+    {"LoadCurrencyBal", &orderITS::OnLoadCurrencyBal},
+    {"LoadZUBGroupMembers", &orderITS::OnLoadZUBGroupMembers},
+    {"LoadZUBAccountMarginRatio", &orderITS::OnLoadZUBAccountMarginRatio},
+    {"LoadHistoryOrders", &orderITS::OnLoadHistoryOrders},
+    {"LoadHistorySubOrders", &orderITS::OnLoadHistorySubOrders},
+    {"LoadHistoryTrades", &orderITS::OnLoadHistoryTrades},
+    {"LoadAcGrpFile", &orderITS::OnLoadAcGrpFile},
+    {"LoadProdGrpFile", &orderITS::OnLoadProdGrpFile},
+    {"LoadMargParaFile", &orderITS::OnLoadMargParaFile},
+    {"LoadProductAcctMarginFile", &orderITS::OnLoadProductAcctMarginFile},
+    {"LoadCustomerOpenMultiplyBalance", &orderITS::OnLoadCustomerOpenMultiplyBalance},
+    {"LoadCustomerInvesID", &orderITS::OnLoadCustomerInvesID},
+    {"LoadForwardPosition", &orderITS::OnLoadForwardPosition},
+    {"LoadAccountBCANBatch", &orderITS::OnLoadAccountBCANBatch},
+    {"LoadRememberDevice", &orderITS::OnLoadRememberDevice},
+    {"LoadZUBTrades", &orderITS::OnLoadZUBTrades},
+    {"LoadAllBankAccount", &orderITS::OnLoadAllBankAccount},
+    {"LoadConsentResult", &orderITS::OnLoadConsentResult},
+    {"LoadLoanContract", &orderITS::OnLoadLoanContract},
+};
+
+bool isName(const QString& lowerName, const char* candidate) {
+    return lowerName.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<orderITS::QueryReceivers> orderITS::bindReceivers(const QString& key) {
+    auto r = std::make_shared<QueryReceivers>();
+    const auto is = [&](const char* name) { return isName(key, name); };
+    if (is("GetMoreAcctInfo")) {
+        r->bind(OnGetMoreAcctInfo);
+    } else if (is("GetInternalMessageInfo")) {
+        r->bind(OnGetInternalMessageInfo);
+    } else if (is("LoadExternalPosition")) {
+        r->bind(OnLoadExternalPosition);
+        r->bind(OnExternalPositionLoaded);
+    } else if (is("DeleteAllExternalPosition")) {
+        r->bind(OnDeleteAllExternalPosition);
+    } else if (is("InsertExternalPosition")) {
+        r->bind(OnInsertExternalPosition);
+    } else if (is("LoadRiskManAcctStatus")) {
+        r->bind(OnLoadRiskManAcctStatus);
+    } else if (is("LoadRiskManAttributeValue")) {
+        r->bind(OnLoadRiskManAttributeValue);
+    } else if (is("GetSeedID")) {
+        r->bind(OnGetSeedID);
+    } else if (is("GetMarginRatio")) {
+        r->bind(OnGetMarginRatio);
+    } else if (is("LoadUserMembers")) {
+        r->bind(OnQueryMembers);
+    } else if (is("LoadCurrencyInfo")) {
+        r->bind(OnQueryCurrencyInfo);
+    } else if (is("LoadUserAccounts")) {
+        r->bind(OnLoadUserAccounts);
+        r->bind(OnUserAccountsLoaded);
+    } else if (is("LoadCustomAcctInfo")) {
+        r->bind(OnLoadCustomAcctInfo);
+        r->bind(OnUserAccountsLoaded);
+    } else if (is("LoadManualSubOrders")) {
+        r->bind(OnManualExchOrder);
+        r->bind(OnManualExchOrderEnd);
+    } else if (is("LoadManualTrades")) {
+        r->bind(OnManualTrade);
+        r->bind(OnManualTradeEnd);
+    } else if (is("LoadMasterAccounts")) {
+        r->bind(OnLoadMasterAccounts);
+    } else if (is("GetRejectReason")) {
+        r->bind(OnGetRejectReason);
+    }
+    for (const auto& [route, event] : kPlainRoutes) {
+        if (is(route))
+            r->bind(this->*event);
+    }
+    for (const auto& [route, event] : kLastRoutes) {
+        if (is(route))
+            r->bind(this->*event);
+    }
+    return r;
+}
 
 void orderITS::query(const QString& name, const QList<std::pair<QString, QString>>& pairs) {
     QStringList fields{"ITS", "customquery", "457", name};
@@ -301,31 +509,83 @@ void orderITS::query(const QString& name, const QList<std::pair<QString, QString
         fields << id << value;
     // Replies carry only the query's name: a second request of the same name waits until
     // the first has had its last row, its error line or its time, so the rows of the two
-    // never mix in one receiver.
+    // never mix, and each goes to the receivers assigned when it was asked.
     const QString key = name.toLower();
-    const qint64 now = rt::Clock::now().toMSecsSinceEpoch();
-    // One that has had its time counts as answered: the next in line goes first.
-    if (m_outstanding.contains(key) && now - m_outstanding.value(key) >= QueryTimeLimitMs)
-        queryFinished(name);
+    AskedQuery asked{fields, bindReceivers(key)};
     if (m_outstanding.contains(key)) {
-        m_waitingQueries[key].append(fields);
+        m_waitingQueries[key].append(std::move(asked));
         return;
     }
-    m_outstanding.insert(key, now);
+    sendQuery(key, std::move(asked));
+}
+
+void orderITS::sendQuery(const QString& key, AskedQuery asked) {
+    asked.askedAt = rt::Clock::tickCount();
+    asked.sent = Verified;
+    const QStringList fields = asked.fields;
+    m_outstanding.insert(key, std::move(asked));
     sendFields(fields);
+    armQueryTimer();
 }
 
 void orderITS::queryFinished(const QString& name) {
     const QString key = name.toLower();
     m_outstanding.remove(key);
     auto waiting = m_waitingQueries.find(key);
-    if (waiting == m_waitingQueries.end() || waiting->isEmpty())
+    if (waiting != m_waitingQueries.end() && !waiting->isEmpty()) {
+        AskedQuery next = waiting->takeFirst();
+        if (waiting->isEmpty())
+            m_waitingQueries.erase(waiting);
+        sendQuery(key, std::move(next));
+    }
+    armQueryTimer();
+}
+
+// The time limit runs only while the session is verified: a query held in the pending list
+// has not reached the server yet.
+void orderITS::armQueryTimer() {
+    if (!m_queryTimer) {
+        m_queryTimer = std::make_unique<rt::ClockTimer>();
+        m_queryTimer->setSingleShot(true);
+        m_queryTimer->OnTimer = [this] { queryTimeLimit(); };
+    }
+    qint64 earliest = -1;
+    for (const AskedQuery& asked : std::as_const(m_outstanding)) {
+        if (earliest < 0 || asked.askedAt < earliest)
+            earliest = asked.askedAt;
+    }
+    if (earliest < 0 || !Verified) {
+        m_queryTimer->stop();
         return;
-    const QStringList next = waiting->takeFirst();
-    if (waiting->isEmpty())
-        m_waitingQueries.erase(waiting);
-    m_outstanding.insert(key, rt::Clock::now().toMSecsSinceEpoch());
-    sendFields(next);
+    }
+    const qint64 due = earliest + QueryTimeLimitMs - rt::Clock::tickCount();
+    m_queryTimer->start(int(std::max<qint64>(due, 0)));
+}
+
+void orderITS::queryTimeLimit() {
+    if (!Verified)
+        return;
+    const qint64 now = rt::Clock::tickCount();
+    QStringList expired;
+    for (auto it = m_outstanding.cbegin(); it != m_outstanding.cend(); ++it) {
+        if (now - it->askedAt >= QueryTimeLimitMs)
+            expired << it->fields.value(3);
+    }
+    for (const QString& name : expired) {
+        zubLogMsg(QStringLiteral("Query %1 unanswered after %2 s; the next of its name goes out")
+                      .arg(name)
+                      .arg(QueryTimeLimitMs / 1000),
+                  zubLogWarning);
+        queryFinished(name);
+    }
+    armQueryTimer();
+}
+
+int orderITS::waitingQueryCount() const {
+    int n = 0;
+    for (const auto& list : m_waitingQueries)
+        n += int(list.size());
+    return n;
 }
 
 // clang-format off
@@ -541,10 +801,24 @@ void orderITS::SendSettleWithdraw(const QString& user, const QString& means, dou
 void orderITS::sendDDS(const QString& word, const QString& command, const QString& name,
                        bool list) {
     Q_UNUSED(list);
-    if (command == QLatin1String("close"))
+    if (command == QLatin1String("close")) {
+        if (m_openRequests.remove(name) > 0)
+            m_openOrder.removeOne(name);
         sendFields({word, command, name});
-    else
-        sendFields({word, command, name, name, "mode", "both"});
+        return;
+    }
+    const QStringList fields{word, command, name, name, "mode", "both"};
+    if (!m_openRequests.contains(name))
+        m_openOrder << name;
+    m_openRequests.insert(name, fields);
+    sendFields(fields);
+}
+
+QStringList orderITS::openRequests() const {
+    QStringList lines;
+    for (const QString& name : m_openOrder)
+        lines << m_openRequests.value(name).join(u'|') + u'|';
+    return lines;
 }
 
 TsubItem* orderITS::SubscribeSymbol(const QString& name) {
@@ -776,11 +1050,16 @@ void orderITS::processGeneralErr(const QString& text) {
     }
     if (OnGeneralErr)
         OnGeneralErr(attrs.get());
-    if (attrs->getValue(9) == QLatin1String("CUSTOMQUERY") && !attrs->getValue(457).isEmpty())
-        queryFinished(attrs->getValue(457));
-    if (attrs->getValue(9) == QLatin1String("CUSTOMQUERY") &&
-        attrs->getValue(457).toUpper() == QLatin1String("LOADCURRENCYINFO") && OnQueryCurrencyInfo)
-        OnQueryCurrencyInfo(this);
+    const QString queryName = attrs->getValue(457);
+    if (attrs->getValue(9) != QLatin1String("CUSTOMQUERY") || queryName.isEmpty())
+        return;
+    {
+        const auto asked = m_outstanding.constFind(queryName.toLower());
+        QueryReceivers::InPlace bound(asked != m_outstanding.cend() ? asked->receivers : nullptr);
+        if (queryName.toUpper() == QLatin1String("LOADCURRENCYINFO") && OnQueryCurrencyInfo)
+            OnQueryCurrencyInfo(this);
+    }
+    queryFinished(queryName);
 }
 
 template <class R, class E>
@@ -1038,7 +1317,12 @@ void orderITS::ProcessCustomQuery(const QByteArray& raw, const QString& counter)
             text = rt::ansiToString(raw);
         const QString name = attrs.getValue(457);
         const bool last = IsLastMessage(counter);
-        routeCustomQuery(name, attrs, raw, text, last);
+        {
+            const auto asked = m_outstanding.constFind(name.toLower());
+            QueryReceivers::InPlace bound(asked != m_outstanding.cend() ? asked->receivers
+                                                                        : nullptr);
+            routeCustomQuery(name, attrs, raw, text, last);
+        }
         if (last)
             queryFinished(name);
     } catch (const std::exception& error) {
@@ -1106,10 +1390,6 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
         return processExchOrder(text, &attrs);
     if (is("LoadUserTrades") || is("LoadAccountTrades"))
         return processTrade(text);
-    if (is("LoadBODPosition"))
-        return withLast(OnBODQueryPosition);
-    if (is("LoadUnavailableStock"))
-        return withLast(OnLoadUnavailableStock);
     if (is("LoadManualSubOrders")) {
         if (OnManualExchOrder) {
             std::unique_ptr<TexchOrder> e =
@@ -1171,59 +1451,13 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
             plain(OnUserAccountsLoaded);
         return;
     }
-    const std::pair<const char*, const TAttrEvent*> plainRoutes[] = {
-        {"LoadCommission", &OnLoadCommission},
-        {"LoadFee", &OnLoadFee},
-        {"LoadCommissionNFee", &OnLoadCommissionNFee},
-        {"GetMarginBySymbolAcct", &OnGetMarginBySymbolAcct},
-        {"LoadCustomerPSL", &OnLoadCustomerPSL},
-        {"LoadMarginFreezeAcctByUser", &OnLoadMarginFreezeAcctByUser},
-        {"LoadAllAcctRiskManAttrValueByUser", &OnLoadAllAcctRiskManAttrValueByUser},
-        {"LoadClosingDate", &OnLoadClosingDate},
-        {"LoadClosePosDate", &OnLoadClosePosDate},
-        {"LoadCustomAccountBalance", &OnLoadCustomAccountBalance},
-        {"LoadCCOGCustomerInvestorID", &OnLoadCCOGCustomerInvestorID},
-        {"LoadAcctIDList", &OnLoadAcctIDList},
-        {"LoadPositionMarginMethod", &OnLoadPositionMarginMethod},
-        {"LoadAccountBCAN", &OnLoadAccountBCAN},
-        {"LoadAccountICA", &OnLoadAccountICA},
-        {"LoadOrders", &OnLoadOrders},
-        {"LoadExchangeOrders", &OnLoadExchangeOrders},
-    };
-    for (const auto& [route, event] : plainRoutes) {
+    for (const auto& [route, event] : kPlainRoutes) {
         if (is(route))
-            return plain(*event);
+            return plain(this->*event);
     }
-    const std::pair<const char*, const TAttrLastEvent*> lastRoutes[] = {
-        {"LoadCTFAllData", &OnLoadCTFAllData},
-        {"LoadPosCallBySymbol", &OnLoadPosCallBySymbol},
-        {"LoadPosCallByAccount", &OnLoadPosCallByAccount},
-        {"LoadPosCallByAccountGrp", &OnLoadPosCallByAccountGrp},
-        {"LoadMultiplyCurrency", &OnLoadMultiplyCurrency},
-        {"LoadAcctShortCut", &OnLoadAcctShortCut},
-        {"LoadCurrencyBal", &OnLoadCurrencyBal},
-        {"LoadZUBGroupMembers", &OnLoadZUBGroupMembers},
-        {"LoadZUBAccountMarginRatio", &OnLoadZUBAccountMarginRatio},
-        {"LoadHistoryOrders", &OnLoadHistoryOrders},
-        {"LoadHistorySubOrders", &OnLoadHistorySubOrders},
-        {"LoadHistoryTrades", &OnLoadHistoryTrades},
-        {"LoadAcGrpFile", &OnLoadAcGrpFile},
-        {"LoadProdGrpFile", &OnLoadProdGrpFile},
-        {"LoadMargParaFile", &OnLoadMargParaFile},
-        {"LoadProductAcctMarginFile", &OnLoadProductAcctMarginFile},
-        {"LoadCustomerOpenMultiplyBalance", &OnLoadCustomerOpenMultiplyBalance},
-        {"LoadCustomerInvesID", &OnLoadCustomerInvesID},
-        {"LoadForwardPosition", &OnLoadForwardPosition},
-        {"LoadAccountBCANBatch", &OnLoadAccountBCANBatch},
-        {"LoadRememberDevice", &OnLoadRememberDevice},
-        {"LoadZUBTrades", &OnLoadZUBTrades},
-        {"LoadAllBankAccount", &OnLoadAllBankAccount},
-        {"LoadConsentResult", &OnLoadConsentResult},
-        {"LoadLoanContract", &OnLoadLoanContract},
-    };
-    for (const auto& [route, event] : lastRoutes) {
+    for (const auto& [route, event] : kLastRoutes) {
         if (is(route))
-            return withLast(*event);
+            return withLast(this->*event);
     }
 }
 

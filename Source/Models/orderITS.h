@@ -24,6 +24,10 @@ class TzubSEHKManuTrade;
 class TzubTrade;
 class zubServiceClient;
 
+namespace rt {
+class ClockTimer;
+}
+
 // A broker attribute list delivered by the order server (destination and clearing brokers,
 // payment references): views offer its entries once it is loaded.
 class TAttributes {
@@ -285,22 +289,32 @@ public:
     TSenderEvent OnManualExchOrderEnd, OnManualTradeEnd;
     TRawLastEvent OnGetRejectReason;
 
-    // How long a query may go unanswered before another of its name is sent anyway.
+    // How long a query may go unanswered before the next of its name is sent anyway.
     static constexpr qint64 QueryTimeLimitMs = 30000;
     // Queries waiting for an earlier one of the same name.
-    int waitingQueryCount() const {
-        int n = 0;
-        for (const auto& list : m_waitingQueries)
-            n += int(list.size());
-        return n;
-    }
+    int waitingQueryCount() const;
+    // The item and list requests that are reopened on every new session, in the order they
+    // were first made.
+    QStringList openRequests() const;
 
     // Settings read at creation from "CLIENT APP"; tests replace it.
     static inline std::function<QString(const QString& key)> ClientAppValue;
 
 private:
+    class QueryReceivers;
+    struct AskedQuery {
+        QStringList fields;
+        std::shared_ptr<QueryReceivers> receivers;
+        qint64 askedAt = 0;
+        bool sent = false;  // handed to the link, not just to the pending list
+    };
     void query(const QString& name, const QList<std::pair<QString, QString>>& pairs = {});
     void queryFinished(const QString& name);
+    void sendQuery(const QString& key, AskedQuery asked);
+    void queryTimeLimit();
+    void armQueryTimer();
+    void linkLost();
+    std::shared_ptr<QueryReceivers> bindReceivers(const QString& key);
     void sendDDS(const QString& word, const QString& command, const QString& name, bool list);
     void sessionReply(const QString& rest);
     void routeCustomQuery(const QString& name, TAttrObject& attrs, const QByteArray& raw,
@@ -330,6 +344,11 @@ private:
     std::unique_ptr<TAttrObject> m_summary;
     TAttributes m_zubAttr;
     TAttributes m_pgList;
-    QHash<QString, qint64> m_outstanding;                 // query name -> time asked
-    QHash<QString, QList<QStringList>> m_waitingQueries;  // query name -> requests
+    // Query name (lower case) -> the one request of that name on its way, and those waiting.
+    QHash<QString, AskedQuery> m_outstanding;
+    QHash<QString, QList<AskedQuery>> m_waitingQueries;
+    std::unique_ptr<rt::ClockTimer> m_queryTimer;
+    // Item name -> its open or list request, for reopening; names in order of first request.
+    QHash<QString, QStringList> m_openRequests;
+    QStringList m_openOrder;
 };

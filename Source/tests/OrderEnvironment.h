@@ -9,12 +9,17 @@
 #include "FakeSessionModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2ConnectionManager.h"
+#include "LogCapture.h"
 #include "MsgSenderControl.h"
+#include "OrderConfirmations.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
 #include "zubIni.h"
 
 #include <QDir>
+#include <QList>
+#include <QMap>
+#include <QSet>
 
 #include <memory>
 
@@ -38,10 +43,12 @@ public:
         TKx2BaseSessionModel::SetInstance(std::move(model));
         TKx2ConnectionManager::SetInstance(std::make_unique<TKx2ConnectionManager>());
         TMsgSenderControl::ResetInstance();
+        TOrderConfirmations::ResetInstance();
     }
     ~OrderEnvironment() {
         // A model may have asked for the order database; its connection goes with the test.
         TZubDM::ResetInstance();
+        TOrderConfirmations::ResetInstance();
         TMsgSenderControl::ResetInstance();
         TKx2ConnectionManager::SetInstance(nullptr);
         TKx2BaseSessionModel::SetInstance(nullptr);
@@ -62,5 +69,29 @@ public:
 private:
     QString m_oldCurrent;
 };
+
+// How a burst of new orders ended, by their references (74): how often the server read each,
+// and which were reported as not sent or not confirmed.
+struct BurstOutcome {
+    QMap<QString, int> processed;
+    QSet<QString> reported;
+};
+
+inline BurstOutcome burstOutcome(const QList<QByteArray>& commands,
+                                 const kx2test::LogCapture& log) {
+    const auto refOf = [](const QString& line) {
+        return line.section(QStringLiteral("|74|"), 1).section(u'|', 0, 0);
+    };
+    BurstOutcome outcome;
+    for (const QByteArray& c : commands)
+        ++outcome.processed[refOf(QString::fromLatin1(c))];
+    for (const auto& entry : log.entries()) {
+        if (entry.level == zubLogError &&
+            (entry.text.startsWith(QLatin1String("Order command not sent, link lost|")) ||
+             entry.text.startsWith(QLatin1String("Order not confirmed after reconnecting|"))))
+            outcome.reported.insert(refOf(entry.text));
+    }
+    return outcome;
+}
 
 }  // namespace ordertest

@@ -1,8 +1,10 @@
 #include "DialogAnswerer.h"
+#include "FrozenClock.h"
 #include "Kx2ConnectionManager.h"
 #include "LogCapture.h"
 #include "MsgSenderControl.h"
 #include "OrderActionControl.h"
+#include "OrderConfirmations.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
 #include "WaitUntil.h"
@@ -92,6 +94,12 @@ TEST_F(OrderFeed, TheDayArrivesAndNewOrdersFillAndCancel) {
     ASSERT_NE(o1, nullptr);
     EXPECT_EQ(list.getOrderByOrderNum("O2"), nullptr);  // U2's
     EXPECT_DOUBLE_EQ(o1->turnover, 61000);
+    // The approval records of the user's orders come on their own list.
+    list.SubscribeMultipleApproveUpdate();
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        const TElHashList* approvals = list.GetMultipleApproveOrderList("O1");
+        return approvals && approvals->Count() == 1;
+    }));
 
     // A limit at the ask fills up to the quote's size, then the rest next round.
     ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1500|3|61.5|20|HKEX|"));
@@ -194,4 +202,40 @@ TEST_F(OrderFeed, CommandsLeftInTheWriterAreDroppedWhenTheLinkGoes) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() == 2; }));
     kx2test::processEventsFor(50);
     EXPECT_EQ(server.commands().size(), 2);
+}
+
+TEST_F(OrderFeed, LinkDroppedMidBurstLeavesEachCommandProcessedOnceOrReported) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O1") != nullptr; }));
+    kx2test::FrozenClock clock;
+    // The server reads three commands of the burst, then the link breaks: the rest was
+    // written but never read.
+    server.dropOrderLinkAfter(3);
+    const int burst = 30;
+    for (int i = 1; i <= burst; ++i)
+        ASSERT_TRUE(send(QString("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|74|R%1|").arg(i)));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !ordClient->GetActive(); }));
+    ordClient->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ordClient->GetActive(); }));
+    // The records of what the server read arrive on the order feed; then the check runs.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 1 + 3; }));
+    EXPECT_GE(TOrderConfirmations::GetInstance().inDoubtCount(), burst - 3);
+    clock.advance(TOrderConfirmations::GetInstance().settleMs);
+    EXPECT_EQ(TOrderConfirmations::GetInstance().inDoubtCount(), 0);
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|74|AFTER|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        return !server.commands().isEmpty() && server.commands().last().endsWith("|74|AFTER|");
+    }));
+    kx2test::processEventsFor(50);
+
+    const ordertest::BurstOutcome outcome = ordertest::burstOutcome(server.commands(), log);
+    for (int i = 1; i <= burst; ++i) {
+        const QString ref = QString("R%1").arg(i);
+        EXPECT_EQ(outcome.processed.value(ref) + (outcome.reported.contains(ref) ? 1 : 0), 1)
+            << ref.toStdString();
+    }
+    EXPECT_EQ(outcome.processed.size(), 4);  // three of the burst and the one after the reconnect
+    EXPECT_EQ(server.commands().size(), 4);
+    EXPECT_EQ(outcome.reported.size(), burst - 3);
+    EXPECT_TRUE(dialogs.lastText().contains("not confirmed"));
 }

@@ -4,6 +4,8 @@
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
 #include "LogCapture.h"
+#include "MdsSimulator.h"
+#include "OrderConfirmations.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
 #include "UserConfigMgr.h"
@@ -23,6 +25,10 @@ QString fixture() {
     return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
 }
 
+QString instruments() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt");
+}
+
 // The order-server client of U1 against the simulated order server on loopback.
 class OrderITS : public ::testing::Test {
 protected:
@@ -31,6 +37,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.listen());
         server.setMatchInterval(0);  // rounds run when the test says
+        server.bindPrices(mds);      // prices move only when the test says
         server.sessionValid = [](const QString& user, const QString& session) {
             return user == "U1" && session == "SID42";
         };
@@ -76,6 +83,7 @@ protected:
 
     ordertest::OrderEnvironment env;
     kx2test::LogCapture log;
+    testpeer::MdsSimulator mds{instruments()};
     testpeer::OrderServerSimulator server{fixture()};
     std::unique_ptr<orderITS> its;
     std::unique_ptr<zubServiceClient> client;
@@ -140,11 +148,17 @@ TEST_F(OrderITSiMode, RequestsWaitForTheSessionAndGoOutInOrder) {
     EXPECT_EQ(statusCount, 1);  // the connect
 }
 
-TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensExchanges) {
+TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensItemsAndLists) {
     ASSERT_TRUE(connectAndVerify());
     its->subscribeExchange("HKEX");
     its->subscribeExchange("hkex");
-    ASSERT_TRUE(waitSent("DDS|open|TRADE_HKEX|"));
+    its->subscribeOrderByUser("U1");
+    TsubItem* status = its->SubscribeSymbol("EXCH_STATUS");
+    its->SubscribeList("CURRENCY");
+    its->SubscribeAccountInfo("A1");
+    its->SubscribeAccountInfo("A2");
+    its->UnSubscribeAccountInfo("A2");
+    ASSERT_TRUE(waitSent("DDS|close|ACCT_A2|"));
     EXPECT_TRUE(log.contains("Exchange:hkex has been subscribe."));
 
     kx2test::processEventsFor(50);
@@ -153,20 +167,27 @@ TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensExchanges) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
     EXPECT_EQ(statusCount, beforeDrop + 2);  // a disconnect tells twice in i-Mode
     its->QueryFee("A1");
-    EXPECT_EQ(its->pendingList().size(), 1);
-    its->subscribeExchange("HKEX");  // asked for again: the list went with the link
+    its->subscribeExchange("HKEX");  // its items are reopened already: not asked twice
+    EXPECT_EQ(its->SubscribeSymbol("EXCH_STATUS"), status);
 
     const int before = server.its().allLines().size();
     client->Connect();
     ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return server.its().allLines().size() >= before + 3; }));
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadFee|10|A1|"));
+    kx2test::processEventsFor(50);
     const QList<QByteArray> after = server.its().allLines().mid(before);
     EXPECT_EQ(after.value(0), "ITS|verify|13|U1|0|SID42|40|0|");
-    EXPECT_TRUE(after.contains("ITS|customquery|457|LoadFee|10|A1|"));
-    EXPECT_TRUE(kx2test::waitUntil([&] {
-        return server.its().allLines().mid(before).count(
-                   "DDS|open|SUBORDER_HKEX|SUBORDER_HKEX|mode|both|") == 1;
-    }));
+    // Every open item and list once, the closed account item not.
+    for (const char* line :
+         {"DDS|open|SUMMARY_HKEX|SUMMARY_HKEX|mode|both|",
+          "DDS|open|SUBORDER_HKEX|SUBORDER_HKEX|mode|both|",
+          "DDS|open|TRADE_HKEX|TRADE_HKEX|mode|both|", "DDS|list|ORD_U1|ORD_U1|mode|both|",
+          "DDS|open|EXCH_STATUS|EXCH_STATUS|mode|both|", "DDS|list|CURRENCY|CURRENCY|mode|both|",
+          "DDS|open|ACCT_A1|ACCT_A1|mode|both|"})
+        EXPECT_EQ(after.count(QByteArray(line)), 1) << line;
+    EXPECT_FALSE(after.contains("DDS|open|ACCT_A2|ACCT_A2|mode|both|"));
+    EXPECT_TRUE(after.indexOf("DDS|open|EXCH_STATUS|EXCH_STATUS|mode|both|") <
+                after.indexOf("ITS|customquery|457|LoadFee|10|A1|"));
 }
 
 TEST_F(OrderITSiMode, InvalidSessionAndServerDisconnectReachTheModels) {
@@ -199,13 +220,13 @@ TEST_F(OrderITSiMode, OrdersFillAndAmendOverTheOrderServer) {
     its->subscribeExchange("HKEX");
     ASSERT_TRUE(waitSent("DDS|open|TRADE_HKEX|"));
 
-    // Below the ask: it waits; the amend to the ask fills up to the quote's size, the next
-    // round fills the rest.
+    // Below the market-data ask: it waits; the amend to the ask fills up to the ask's size,
+    // the next round fills the rest.
     TzubOrder order;
     order.symbol = "00005";
     order.account = "A1";
     order.side = 0;
-    order.qty = 1500;
+    order.qty = 20000;
     order.price = 61.40;
     TzubOrder unknown;
     unknown.symbol = "99999";
@@ -225,10 +246,42 @@ TEST_F(OrderITSiMode, OrdersFillAndAmendOverTheOrderServer) {
     const QString orderNo = server.orders().last().value(6);
     client->SendMessage(("ORD|change|6|" + orderNo + "|3|61.5|").toLatin1());
     ASSERT_TRUE(kx2test::waitUntil([&] { return trades.size() == 1; }));
+    EXPECT_EQ(server.trades().last().value(4), "18000");
     server.matchRound();
     ASSERT_TRUE(kx2test::waitUntil([&] { return trades.size() == 2; }));
     ASSERT_TRUE(kx2test::waitUntil([&] { return statuses.last() == 3; }));
     EXPECT_TRUE(statuses.contains(2));
+
+    // A sell at 61.50 waits above the bid until the market moves up to it.
+    TzubOrder sell;
+    sell.symbol = "00005";
+    sell.account = "A1";
+    sell.side = 1;
+    sell.qty = 100;
+    sell.price = 61.50;
+    ASSERT_TRUE(its->addOrder(sell));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.orders().size() >= 5; }));
+    server.matchRound();
+    kx2test::processEventsFor(50);
+    EXPECT_EQ(trades.size(), 2);
+    mds.sendUpdates();  // bid 61.50
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return trades.size() == 3; }));
+    EXPECT_EQ(server.trades().last().value(3), "61.5");
+
+    // One far from the market is cancelled before it fills.
+    sell.price = 70;
+    ASSERT_TRUE(its->addOrder(sell));
+    QString farNo;
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        for (const auto& o : server.orders())
+            if (o.value(3).toDouble() == 70)
+                farNo = o.value(6);
+        return !farNo.isEmpty();
+    }));
+    client->SendMessage(("ORD|cancel|6|" + farNo + "|").toLatin1());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return statuses.last() == 4; }));
+    EXPECT_EQ(server.order(farNo).value(34), "0");
 }
 
 TEST_F(OrderITSiMode, OrderCommandsNeverWaitForTheSession) {
@@ -248,14 +301,62 @@ TEST_F(OrderITSiMode, OrderCommandsNeverWaitForTheSession) {
     EXPECT_TRUE(server.commands().isEmpty());
 }
 
+TEST_F(OrderITSiMode, LinkDroppedMidBurstLeavesEachOrderProcessedOnceOrReported) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    QSet<QString> recorded;
+    its->OnOrder = [&](std::unique_ptr<TzubOrder> o) { recorded.insert(o->userRef); };
+    TOrderConfirmations::GetInstance().RecordedRefs = [&] { return recorded; };
+    its->subscribeOrderByUser("U1");
+    ASSERT_TRUE(connectAndVerify());
+    ASSERT_TRUE(waitSent("DDS|list|ORD_U1|"));
+    kx2test::FrozenClock clock;
+    // The server reads three orders of the burst, then the link breaks.
+    server.dropOrderLinkAfter(3);
+    const int burst = 20;
+    for (int i = 0; i < burst; ++i) {
+        TzubOrder order;
+        order.symbol = "00005";
+        order.account = "A1";
+        order.side = 0;
+        order.qty = 100;
+        order.price = 60;
+        ASSERT_TRUE(its->addOrder(order));
+    }
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
+    client->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
+    // The reopened order list brings the records of what the server read; then the check.
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        return recorded.contains("00000") && recorded.contains("00001") &&
+               recorded.contains("00002");
+    }));
+    clock.advance(TOrderConfirmations::GetInstance().settleMs);
+    EXPECT_EQ(TOrderConfirmations::GetInstance().inDoubtCount(), 0);
+    kx2test::processEventsFor(50);
+
+    const ordertest::BurstOutcome outcome = ordertest::burstOutcome(server.commands(), log);
+    for (int i = 0; i < burst; ++i) {
+        const QString ref = QString("%1").arg(i, 5, 10, QLatin1Char('0'));
+        EXPECT_EQ(outcome.processed.value(ref) + (outcome.reported.contains(ref) ? 1 : 0), 1)
+            << ref.toStdString();
+    }
+    EXPECT_EQ(server.commands().size(), 3);  // none of the burst after the reconnect
+}
+
 TEST_F(OrderITSiMode, SameNameQueriesWaitForTheFirstToFinish) {
     kx2test::FrozenClock clock;
     ASSERT_TRUE(connectAndVerify());
     kx2test::processEventsFor(50);
-    QStringList users;
-    its->OnLoadUserAccounts = [&](TAttrObject* a, const QByteArray&) { users << a->getValue(10); };
+    // Two models ask for user accounts, each with its own receiver assigned just before it
+    // asks; the first reply is held until both have asked.
+    QStringList first, second;
+    int firstLoaded = 0, secondLoaded = 0;
     server.holdReplies(true);
+    its->OnLoadUserAccounts = [&](TAttrObject* a, const QByteArray&) { first << a->getValue(10); };
+    its->OnUserAccountsLoaded = [&](TAttrObject*) { ++firstLoaded; };
     its->CustomQueryUserAccounts("U1");
+    its->OnLoadUserAccounts = [&](TAttrObject* a, const QByteArray&) { second << a->getValue(10); };
+    its->OnUserAccountsLoaded = [&](TAttrObject*) { ++secondLoaded; };
     its->CustomQueryUserAccounts("U2");
     ASSERT_TRUE(waitSent("ITS|customquery|457|LoadUserAccounts|13|U1|"));
     kx2test::processEventsFor(50);
@@ -263,10 +364,13 @@ TEST_F(OrderITSiMode, SameNameQueriesWaitForTheFirstToFinish) {
     EXPECT_EQ(its->waitingQueryCount(), 1);
 
     server.holdReplies(false);
-    ASSERT_TRUE(kx2test::waitUntil([&] { return users.size() == 3; }));
-    EXPECT_EQ(users, QStringList({"A1", "A2", "B2"}));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return secondLoaded == 1; }));
+    EXPECT_EQ(first, QStringList({"A1", "A2"}));
+    EXPECT_EQ(firstLoaded, 1);
+    EXPECT_EQ(second, QStringList({"B2"}));
 
-    // An unknown query's error line ends its wait too; so does its time limit.
+    // An unknown query's error line ends its wait too; so does its time limit, without a
+    // further request of the name.
     its->LoadAcGrpFile();
     its->LoadAcGrpFile();
     ASSERT_TRUE(kx2test::waitUntil(
@@ -274,22 +378,45 @@ TEST_F(OrderITSiMode, SameNameQueriesWaitForTheFirstToFinish) {
     server.holdReplies(true);
     its->QueryFee("A1");
     its->QueryFee("A2");
-    clock.advance(orderITS::QueryTimeLimitMs);
     its->QueryFee("A3");
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadFee|10|A1|"));
+    clock.advance(orderITS::QueryTimeLimitMs - 1);
+    kx2test::processEventsFor(20);
+    EXPECT_FALSE(sent().contains("ITS|customquery|457|LoadFee|10|A2|"));
+    clock.advance(1);
     EXPECT_TRUE(waitSent("ITS|customquery|457|LoadFee|10|A2|"));
     EXPECT_EQ(its->waitingQueryCount(), 1);
+    EXPECT_TRUE(log.contains("Query LoadFee unanswered", zubLogWarning));
+
+    // The link goes with A2 on its way: A3 takes its place after the next session.
+    server.its().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
+    EXPECT_EQ(its->waitingQueryCount(), 0);
+    EXPECT_TRUE(its->pendingList().contains("ITS|customquery|457|LoadFee|10|A3|"));
 }
 
 TEST_F(OrderITSAEMode, MembersStartTheDataAndNoConnectStatus) {
     auto profile = std::make_unique<TiUserProfile>("U1", "pw");
     TiUserProfile* own = profile.get();
     TUserProfile::setInstance(std::move(profile));
+    // Asked for before the member list: they go out once it has come.
+    its->subscribeOrderByUser("U1");
+    its->subscribeOrderByAccount("A1");
+    its->subscribeExchange("HKEX");
     ASSERT_TRUE(connectAndVerify());
     ASSERT_TRUE(kx2test::waitUntil([&] { return its->DataReady; }));
     EXPECT_TRUE(sent().contains("ITS|customquery|457|LoadUserMembers|13|U1|"));
     EXPECT_FALSE(sent().contains("ITS|querysuborder|"));
+    for (const char* line :
+         {"DDS|list|ORD_U1|ORD_U1|mode|both|", "DDS|list|ORDA_A1|ORDA_A1|mode|both|",
+          "DDS|open|SUBORDER_HKEX|SUBORDER_HKEX|mode|both|"})
+        EXPECT_TRUE(waitSent(line)) << line;
+    EXPECT_TRUE(its->queuedOrderKeys().isEmpty());
     EXPECT_EQ(own->MemberText.trimmed(), "U1");
-    EXPECT_EQ(statusCount, 1);  // the member list, not the connect
+    // The member list and the exchange's summary, not the connect.
+    EXPECT_TRUE(kx2test::waitUntil([&] { return statusCount >= 2; }));
+    kx2test::processEventsFor(50);
+    EXPECT_EQ(statusCount, 2);
     TUserProfile::setInstance(nullptr);
 }
 

@@ -1,6 +1,6 @@
 // Merging orders with a sub-order and two trades each into the session's order list, in the
 // order parents first and with a fifth of the children arriving before their order, against
-// the floor of decoding the same lines alone; and the memory an order takes with its
+// the floor of decoding the same lines alone; and the heap an order takes with its
 // children.
 
 #include "zubContainers.h"
@@ -12,9 +12,8 @@
 
 #include <QByteArray>
 
-#include <fstream>
+#include <malloc.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -116,22 +115,23 @@ void BM_MergeFifthChildrenFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeFifthChildrenFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+// Bytes the heap has handed out, from small chunks and from mapped blocks alike; unlike the
+// resident size it moves with every allocation, whatever else runs on the machine.
+size_t heapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-// Resident growth per order with its sub-order and two trades.
+// Heap growth per order with its sub-order and two trades, the lines made beforehand.
 void BM_MemoryPerOrder(benchmark::State& state) {
     const int n = 100000;
+    const std::vector<Lines> lines = makeLines(n);
     for (auto _ : state) {
-        const long before = residentBytes();
+        const size_t before = heapBytesInUse();
         auto list = newList();
-        for (int i = 0; i < n; ++i)
-            merge(*list, linesOf(i), false);
-        const long after = residentBytes();
+        for (const Lines& l : lines)
+            merge(*list, l, false);
+        const size_t after = heapBytesInUse();
         state.counters["bytes_per_order"] = double(after - before) / n;
         benchmark::DoNotOptimize(list->getOrderCount());
     }

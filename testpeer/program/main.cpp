@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<testpeer::TestDatabase> orderDatabase;
     if (QFileInfo::exists(folder.filePath("orders.txt"))) {
         orders = std::make_unique<testpeer::OrderServerSimulator>(folder.filePath("orders.txt"));
+        // Limit orders fill against the prices the market-data server publishes.
+        orders->bindPrices(mds);
         orders->sessionValid = [&ssm](const QString& user, const QString& session) {
             return !session.isEmpty() && ssm.sessionOf(user) == session;
         };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace rt {
+class ClockTimer;
+}
+
+// New orders written to an order link and not yet seen in the order records. A lost link
+// leaves the ones still unseen in doubt: written, but perhaps never read by the server. Once
+// the link is back and the records have had time to come in, each whose reference (the
+// ORDERREF extra attribute, else the user reference 74) is still absent is reported as not
+// confirmed, so the user checks the book instead of the program sending it again: no order
+// command is ever resent.
+class TOrderConfirmations {
+public:
+    static TOrderConfirmations& GetInstance();
+    // Frees the instance (tests).
+    static void ResetInstance();
+
+    TOrderConfirmations();
+    ~TOrderConfirmations();
+
+    // An order command as written to a link ("ORD|" left off); only adds are kept.
+    void noteSent(const void* link, const QString& command);
+    // A command taken back before it was written: it is reported on its own.
+    void forget(const void* link, const QString& command);
+    void linkLost(const void* link);
+    void linkBack(const void* link);
+
+    int trackedCount() const { return int(m_sent.size()); }
+    int inDoubtCount() const;
+
+    // The reference of an add command, empty for other commands.
+    static QString referenceOf(const QString& command);
+
+    // The references of the orders on record; unset, those of the session's order list.
+    std::function<QSet<QString>()> RecordedRefs;
+    // How long the records get after a reconnect before the check.
+    int settleMs = 3000;
+    // Orders kept for the check at most; the oldest go first.
+    static constexpr int MaxTracked = 1000;
+
+private:
+    struct Sent {
+        const void* link = nullptr;
+        QString ref;
+        QString logged;
+        bool inDoubt = false;
+    };
+    QSet<QString> recorded() const;
+    void check();
+
+    QList<Sent> m_sent;
+    QSet<const void*> m_back;  // links back since they were lost, awaiting the check
+    std::unique_ptr<rt::ClockTimer> m_timer;
+};

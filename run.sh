@@ -3,8 +3,23 @@
 # configuration of demo/, and starts kx2 against them. Log in as user "demo" with the
 # password "demo1234". Without a display the program runs under Xvfb, where the demo login
 # is typed in by xdotool.
+#
+#   ./run.sh       the dealing desk (DB-Mode)
+#   ./run.sh i     an internet client (i-Mode, demo/zub_i.ini)
+#   ./run.sh ae    an account executive (AE-Mode, demo/zub_ae.ini)
+#
+# While it runs, lines appended to build/demo-run/push.txt are pushed by the servers (see
+# demo/push.txt).
 set -euo pipefail
 cd "$(dirname "$0")"
+MODE="${1:-}"
+case "$MODE" in
+    "" | i | ae) ;;
+    *)
+        echo "usage: $0 [i|ae]" >&2
+        exit 2
+        ;;
+esac
 source scripts/common.sh
 
 kx2_install_packages
@@ -18,12 +33,21 @@ RUN_DIR="$(cd "$BUILD_DIR" && pwd)/demo-run"
 rm -rf "$RUN_DIR"
 mkdir -p "$RUN_DIR/registry" "$RUN_DIR/system" "$RUN_DIR/home"
 cp demo/* "$RUN_DIR/"
+if [[ -n "$MODE" ]]; then
+    # The mode's own [CLIENT APP] section in place of the dealing desk's.
+    {
+        cat "demo/zub_$MODE.ini"
+        echo
+        awk '/^\[/ { skip = ($0 == "[CLIENT APP]") } !skip' demo/zub.ini
+    } > "$RUN_DIR/zub.ini"
+fi
 cd "$RUN_DIR"
 
 # Everything stays inside the run folder: registry, "Windows folder", user documents.
 export KX2_REGISTRY_DIR="$RUN_DIR/registry"
 export KX2_SYSTEM_DIR="$RUN_DIR/system"
 export KX2_INI_HOST=127.0.0.1:9
+export KX2_DB_ALIAS_FILE="$RUN_DIR/dbalias.ini"
 export HOME="$RUN_DIR/home"
 export no_proxy='*' NO_PROXY='*'
 # The web engine refuses its sandbox to root (as in containers); run it without one there.

@@ -413,6 +413,23 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
     }
 }
 
+int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs) {
+    const Record changes = parsePairs(QString::fromUtf8(pairs));
+    Record& item = m_items[name];
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        item.insert(it.key(), it.value());
+    int sent = 0;
+    for (const Live& l : QList<Live>(m_live)) {
+        if (l.name != name)
+            continue;
+        const QByteArray key =
+            l.server == &m_its ? itsName(name) : (l.list ? l.key + "_1" : l.key);
+        reply(*l.server, l.clientId, "update|" + key + "|" + pairsOf(changes));
+        ++sent;
+    }
+    return sent;
+}
+
 // --- the ORDDDS socket ---
 
 void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {

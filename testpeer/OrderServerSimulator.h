@@ -86,6 +86,9 @@ public:
     // After the next n order commands the link they came on drops; what else the client
     // had written is never read.
     void dropOrderLinkAfter(int n) { m_dropAfter = n; }
+    // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
+    // its live subscribers on both feeds; the number of lines sent.
+    int pushItem(const QString& name, const QByteArray& pairs);
 
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }

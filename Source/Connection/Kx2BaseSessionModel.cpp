@@ -5,6 +5,10 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 namespace {
 
 // The registered model. The registry owns what it made; a model registered from outside
@@ -280,4 +284,42 @@ void TKx2BaseSessionModel::ClearIdentity() {
     m_zubId.clear();
     m_lastLogonApp.clear();
     m_lastLogonTime.clear();
+}
+
+namespace {
+
+// PBKDF2 over the password's UTF-8 bytes: slow enough that a hash in a memory dump does not
+// give the password back cheaply, quick enough for one unlock.
+QByteArray unlockDigest(const QByteArray& salt, const QString& password) {
+    const QByteArray text = password.toUtf8();
+    QByteArray digest(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), 20000, EVP_sha256(), int(digest.size()),
+                          reinterpret_cast<unsigned char*>(digest.data())) != 1)
+        return QByteArray();
+    return digest;
+}
+
+}  // namespace
+
+void TKx2BaseSessionModel::SetPassword(const QString& password) {
+    m_password = password;
+    m_unlockSalt = QByteArray(16, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(m_unlockSalt.data()),
+                   int(m_unlockSalt.size())) != 1) {
+        m_unlockSalt.clear();
+        m_unlockHash.clear();
+        return;
+    }
+    m_unlockHash = unlockDigest(m_unlockSalt, password);
+}
+
+bool TKx2BaseSessionModel::CheckUnlockPassword(const QString& password) const {
+    if (m_unlockHash.isEmpty())
+        return false;
+    const QByteArray digest = unlockDigest(m_unlockSalt, password);
+    return digest.size() == m_unlockHash.size() &&
+           CRYPTO_memcmp(digest.constData(), m_unlockHash.constData(), size_t(digest.size())) ==
+               0;
 }

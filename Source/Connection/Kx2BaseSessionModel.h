@@ -127,6 +127,10 @@ public:
 
     // --- getters ---
     virtual QString GetPassword() const { return m_password; }
+    // The screen lock's check of a typed password: against a salted hash of the session's
+    // password, made at every login and password change, so the lock compares no clear
+    // text and keeps no copy of it.
+    bool CheckUnlockPassword(const QString& password) const;
     virtual quint8 GetLoginType() const { return m_loginType; }
     virtual QString GetLoginID() const { return m_loginId; }
     virtual QString GetSessionID() const { return m_sessionId; }
@@ -196,12 +200,16 @@ protected:
     // Keeps a copy as LastResponse and fires the response on a channel (empty: none).
     void FireResponse(const TResponceObject& response, const QString& channel);
     void ClearIdentity();
+    // Sets the session's password and the salted hash the screen lock checks against.
+    void SetPassword(const QString& password);
     void ProcessEntitleValues(const QStringList& codes);
     // Adds the source (a market already known is ignored); true when it was added.
     bool AddMarketDataSource(std::unique_ptr<TMarketDataSource> source);
 
     QString m_loginId;
     QString m_password;
+    QByteArray m_unlockSalt;
+    QByteArray m_unlockHash;
     QString m_pendingNewPassword;
     quint8 m_loginType = 0;
     QString m_sessionId;

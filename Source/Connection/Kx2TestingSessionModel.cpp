@@ -234,7 +234,7 @@ int TKx2TestingSessionModel::DoReLogin(const QString& user, const QString& passw
 int TKx2TestingSessionModel::LoginInternal(const QString& user, const QString& password) {
     SecondaryTokenChosen = false;
     m_loginId = SBC2DBC(user);
-    m_password = SBC2DBC(password);
+    SetPassword(SBC2DBC(password));
     GetMacAddress();
     GetWindows();
     m_bindingState = bsNone;
@@ -535,12 +535,12 @@ void TKx2TestingSessionModel::ProcessStockMessage(const QByteArray& line) {
         response = TResponceObject(SessionResponse::Challenge, false, QString(), 0);
     } else if (kind == QLatin1String("PASSWORD")) {
         if (m_mustChangePassword) {
-            m_password = m_pendingNewPassword;
+            SetPassword(m_pendingNewPassword);
             m_mustChangePassword = false;
         } else if (TUserConfigMgr::GetInstance()
                        .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("IsNewSSM"))
                        .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive)) {
-            m_password = m_pendingNewPassword;
+            SetPassword(m_pendingNewPassword);
         }
         const QString session = reply.getValue(0);
         const bool sameSession =

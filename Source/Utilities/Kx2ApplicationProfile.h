@@ -49,6 +49,10 @@ public:
     bool ReceiveOrdReq = false;
     QStringList SummaryIDList;
     bool MaskAddress = false;
+    // The session holds the SupervisorMode entitlement (set when the main window starts).
+    bool SupervisorMode = false;
+    // True while a desktop layout restores its windows: views then ask nothing.
+    bool LayoutRestoring = false;
     bool EnableWorkLotCheck = false;
     bool AppendWorkOrderMacIP = false;
     bool OrderTypeOnSubmission = false;

@@ -14,7 +14,7 @@ public:
     // A session as the session manager left it after login.
     void setLogin(const QString& id, const QString& password) {
         m_loginId = id;
-        m_password = password;
+        SetPassword(password);
     }
     void setSession(const QString& sessionId, const QString& serverUserId, const QString& token) {
         m_sessionId = sessionId;
@@ -51,7 +51,7 @@ public:
         calls << QString("ChangePassword(%1,%2,%3,%4)")
                      .arg(loginId, newPassword, oldPassword)
                      .arg(passwordKind);
-        m_password = newPassword;
+        SetPassword(newPassword);
         return 1;
     }
     int DoVerify(const QString&) override { return 1; }

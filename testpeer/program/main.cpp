@@ -8,10 +8,17 @@
 // price server that names each session's server instances, [ZUB_SVRPRC] the market-data
 // distribution server, and, when the folder has orders.txt, [ZUB_ITS], [ZUB_ORD] and
 // [ZUB_ORDDDS] the three sockets of the order server, whose day is also written to the
-// database file orders.db of the folder.
+// database file orders.db of the folder; orddds.txt adds the order-data server's own items
+// (refresh, refreshBOD, SUMMARY_<id>, <broker>_Ticker, EXCHANGEMKTDATA) in the same form.
+// With depth.txt [ZUB_SVROD2] serves the order depth, with acctdds.txt [ZUB_SVRACCT] the
+// account data, both in the instruments form. [ZUB_HTTP] serves the folder's
+// messagebar_*.txt files. A line appended to push.txt ("<server> <item> <pairs>", server
+// PRCDDS, ORDDEPDDS, ORDDDS or ACCTDDS) goes out at once as an update of that item.
 #include "LineServer.h"
+#include "HttpServer.h"
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
+#include "PushFile.h"
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
 #include "rtIniFile.h"
@@ -135,6 +142,70 @@ int main(int argc, char** argv) {
         fprintf(stdout, "testpeer: order server on 127.0.0.1:%d (ITS), %d (ORD), %d (ORDDDS)\n",
                 its, ord, orddds);
     }
+    // The depth and account-data servers speak the market-data protocol, from files of the
+    // instruments form.
+    std::unique_ptr<testpeer::MdsSimulator> depth, accounts;
+    const struct {
+        std::unique_ptr<testpeer::MdsSimulator>* server;
+        const char* file;
+        const char* what;
+        const char* section;
+    } dataServers[] = {
+        {&depth, "depth.txt", "order depth", "ZUB_SVROD2"},
+        {&accounts, "acctdds.txt", "account data", "ZUB_SVRACCT"},
+    };
+    for (const auto& data : dataServers) {
+        if (!QFileInfo::exists(folder.filePath(data.file)))
+            continue;
+        *data.server = std::make_unique<testpeer::MdsSimulator>(folder.filePath(data.file));
+        const int port = portOf(ini, data.section);
+        if (port <= 0 || !(*data.server)->listen(quint16(port))) {
+            fprintf(stderr, "testpeer: cannot listen for the %s on 127.0.0.1:%d ([%s])\n",
+                    data.what, port, data.section);
+            return 1;
+        }
+        fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", data.what, port);
+    }
+    if (orders && QFileInfo::exists(folder.filePath("orddds.txt"))) {
+        QString error;
+        if (!orders->loadFixture(folder.filePath("orddds.txt"), &error)) {
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    testpeer::HttpServer http;
+    if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
+        for (const QString& name : folder.entryList({"messagebar_*.txt"}, QDir::Files))
+            http.setRouteFile("/" + name, folder.filePath(name), "text/plain; charset=utf-8");
+        if (!http.listen(quint16(port))) {
+            fprintf(stderr, "testpeer: cannot listen for HTTP on 127.0.0.1:%d ([ZUB_HTTP])\n",
+                    port);
+            return 1;
+        }
+        fprintf(stdout, "testpeer: HTTP on 127.0.0.1:%d\n", port);
+    }
+
+    testpeer::PushFile push(folder.filePath("push.txt"));
+    push.OnPush = [&](const testpeer::PushLine& line) {
+        int sent = -1;
+        if (line.server == "PRCDDS")
+            sent = mds.pushUpdate(line.item, line.pairs);
+        else if (line.server == "ORDDEPDDS" && depth)
+            sent = depth->pushUpdate(line.item, line.pairs);
+        else if (line.server == "ACCTDDS" && accounts)
+            sent = accounts->pushUpdate(line.item, line.pairs);
+        else if (line.server == "ORDDDS" && orders)
+            sent = orders->pushItem(line.item, line.pairs);
+        if (sent < 0)
+            fprintf(stdout, "testpeer: push: no server %s\n", qPrintable(line.server));
+        else
+            fprintf(stdout, "testpeer: pushed %s %s to %d subscriber(s)\n",
+                    qPrintable(line.server), qPrintable(line.item), sent);
+        fflush(stdout);
+    };
+    push.start();
+
     fflush(stdout);
     return app.exec();
 }

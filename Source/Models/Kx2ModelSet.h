@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+class TZUBOrderList;
+
+// The model set of a connection mode: every model, list and controller of the mode, made
+// once at start-up in a fixed order and installed with its class's SetInstance, so that
+// views find them through their accessors. The table of each mode names its rows in that
+// order; a row is made by a maker bound to its role. The model rows are bound here; rows
+// made of the layers above the models (the order action service, the alerter, the main
+// window's own steps) are bound by the main window before Build. A row without a maker is
+// not part of the program yet: Build logs it and lists it in Pending().
+//
+// Nothing of the set is freed before the program ends.
+class TKx2ModelSet {
+public:
+    enum Mode { DBMode = 0, IMode = 1, AEMode = 2 };
+
+    // The roles, one per step of the set-up.
+    enum Role {
+        ConnectPriceSockets = 1,  // AE-Mode: the price and depth sockets connect now
+        TradeWarnTable,
+        AccountModel,
+        RiskAttributeModel,
+        ProductMaster,
+        PositionMarginMethod,
+        OrderList,
+        PostTradeAllocation,
+        Fees,
+        PortfolioList,
+        PortfolioReplay,
+        AEPositionCallAndTurnover,
+        OrderActionService,
+        MarginSimulation,
+        ExternalPortfolios,
+        ForwardPositions,
+        Alerts,
+        Approvals,
+        StoredOrders,
+        DBPositionCallAndTurnover,
+        AEOthersAndLayout,  // AE-Mode: the window's remaining wiring and the layout timer
+        AccountInfoMode,
+    };
+
+    explicit TKx2ModelSet(int mode);
+
+    // The rows of a mode, in the order they are made.
+    static QList<Role> Table(int mode);
+    static QString RoleName(Role role);
+
+    int GetMode() const { return m_mode; }
+    // Binds (or replaces) the maker of a row.
+    void Bind(Role role, std::function<void()> maker);
+    bool IsBound(Role role) const { return m_makers.count(role) > 0; }
+
+    // Makes every row of the mode's table in order. Runs once; a second call does nothing.
+    void Build();
+    bool Built() const { return m_built; }
+    // The rows made, and those of the table that had no maker, by name, in table order.
+    QStringList Made() const { return m_made; }
+    QStringList Pending() const { return m_pending; }
+
+    // --- what the set holds ---
+    TZUBOrderList* OrderListObject = nullptr;
+
+private:
+    void bindModels();
+    void makeOrderList();
+
+    int m_mode;
+    bool m_built = false;
+    std::map<Role, std::function<void()>> m_makers;
+    QStringList m_made, m_pending;
+};

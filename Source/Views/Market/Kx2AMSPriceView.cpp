@@ -1,0 +1,66 @@
+#include "Kx2AMSPriceView.h"
+
+#include "AMSPriceFr.h"
+#include "Kx2MainControl.h"
+#include "Kx2Utils.h"
+#include "rtStringList.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+struct RegisterAMSPrice {
+    RegisterAMSPrice() {
+        TKx2MainControl::GetInstance().RegisterFrame(
+            4, [] { return static_cast<TFrameKx2Base*>(new TKx2AMSPriceFrm); });
+    }
+} registerAMSPrice;
+
+}  // namespace
+
+TKx2AMSPriceFrm::TKx2AMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2AMSPriceFrm"));
+}
+
+QString TKx2AMSPriceFrm::GetTitleCaption() const {
+    return m_code.isEmpty() ? QStringLiteral("AMS Price")
+                            : QStringLiteral("AMS Price %1").arg(m_code);
+}
+
+TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
+    auto* view = new TKx2AMSPriceFrm();
+    // The prototype stays a bare registration; only opened views hold a quote frame.
+    view->m_frame = new TAMSPriceFr(view, Normal, 0);
+    view->m_frame->setObjectName(QStringLiteral("AMSPrice"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view->m_frame);
+    return view;
+}
+
+void TKx2AMSPriceFrm::SetupParam(const QStringList& params) {
+    for (const QString& param : params) {
+        if (param.startsWith(QStringLiteral("Code="), Qt::CaseInsensitive))
+            setSymbol(param.mid(5).trimmed());
+    }
+}
+
+void TKx2AMSPriceFrm::setSymbol(const QString& code) {
+    m_code = code;
+    if (m_frame && !code.isEmpty())
+        m_frame->setSymbol(code);
+    if (OnCaptionChange)
+        OnCaptionChange(this, GetTitleCaption());
+}
+
+QByteArray TKx2AMSPriceFrm::GetLayoutData() {
+    return GetBytes(rt::joinCommaText({QStringLiteral("Code=") + m_code}));
+}
+
+void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
+    rt::TStringList values;
+    values.SetCommaText(GetString(data));
+    const QString code = values.Values(QStringLiteral("Code")).trimmed();
+    if (!code.isEmpty())
+        setSymbol(code);
+}

@@ -1,0 +1,145 @@
+#include "DesktopLayout.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TDesktopLayout sample() {
+    TDesktopLayout layout;
+    layout.DockState = QByteArray("\x00\x01\xff state", 10);
+    layout.CentreState = "centre";
+    layout.Geometries = {{"FormChild1", "geo-1"}, {"FormChild2", "geo-2"}};
+    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}};
+    layout.Items = {
+        {"AMSPrice", "FormChild1", "AMSPrice 00005", QByteArray("C\0o\0d\0e\0", 8)},
+        {"Server State", "FormChild2", "Server State", QByteArray()},
+    };
+    layout.Language = 2;
+    layout.Mode = 0;
+    return layout;
+}
+
+TEST(DesktopLayout, SaveRestoreSaveIsByteIdenticalAndKeepsEveryItem) {
+    kx2test::TempDir dir;
+    const QString first = dir.filePath("a.dmlt"), second = dir.filePath("b.dmlt");
+    ASSERT_TRUE(sample().Save(first));
+
+    TDesktopLayout read;
+    ASSERT_TRUE(read.Load(first));
+    ASSERT_EQ(read.Items.size(), 2);
+    EXPECT_EQ(read.Items[0].FrameID, "AMSPrice");
+    EXPECT_EQ(read.Items[0].Name, "FormChild1");
+    EXPECT_EQ(read.Items[0].Caption, "AMSPrice 00005");
+    EXPECT_EQ(read.Items[0].LayoutData, QByteArray("C\0o\0d\0e\0", 8));
+    EXPECT_TRUE(read.Items[1].LayoutData.isEmpty());
+    EXPECT_EQ(read.DockState, sample().DockState);
+    EXPECT_EQ(read.CentreState, "centre");
+    EXPECT_EQ(read.Geometries, sample().Geometries);
+    EXPECT_EQ(read.Panels, sample().Panels);
+    EXPECT_EQ(read.Language, 2);
+
+    ASSERT_TRUE(read.Save(second));
+    EXPECT_EQ(readAll(first), readAll(second));
+    // The keys a reader of the file relies on, in their order.
+    const QString text = QString::fromUtf8(readAll(first));
+    EXPECT_TRUE(text.contains("[ExtraInfo\\Item0]\r\nFrameID=AMSPrice\r\nName=FormChild1\r\n"
+                              "Caption=AMSPrice 00005\r\nSize=8\r\nLayoutData=43006F0064006500"
+                              "\r\n") ||
+                text.contains("[ExtraInfo\\Item0]\nFrameID=AMSPrice\nName=FormChild1\n"
+                              "Caption=AMSPrice 00005\nSize=8\nLayoutData=43006F0064006500\n"))
+        << text.toStdString();
+    // Nothing is left beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(DesktopLayout, ItemsWhoseBytesCannotBeReadAreSkipped) {
+    kx2test::TempDir dir;
+    const QString file = dir.write("x.dmlt",
+                                   "[ExtraInfo\\Item0]\nFrameID=A\nSize=2\nLayoutData=ABC\n"
+                                   "[ExtraInfo\\Item1]\nFrameID=B\nSize=4\nLayoutData=0102\n"
+                                   "[ExtraInfo\\Item2]\nFrameID=C\nSize=0\nLayoutData=\n"
+                                   "[ExtraInfo\\Item3]\nFrameID=D\nSize=1\nLayoutData=ZZ\n"
+                                   "[ExtraInfo\\Item4]\nFrameID=E\nSize=-1\nLayoutData=00\n"
+                                   "[ExtraInfo\\Item5]\nFrameID=F\nSize=99999999\nLayoutData=00\n"
+                                   "[ExtraInfo\\Item6]\nFrameID=G\nSize=1\nLayoutData=0A0B\n"
+                                   "[ExtraInfo]\nCount=7\n");
+    TDesktopLayout layout;
+    QList<int> skipped;
+    ASSERT_TRUE(layout.Load(file, &skipped));
+    EXPECT_EQ(skipped, (QList<int>{1, 3, 4, 5}));
+    ASSERT_EQ(layout.Items.size(), 3);
+    EXPECT_EQ(layout.Items[0].LayoutData, QByteArray("\x0a\xbc", 2));  // odd text: leading 0
+    EXPECT_TRUE(layout.Items[1].LayoutData.isEmpty());
+    EXPECT_EQ(layout.Items[2].LayoutData, QByteArray("\x0a", 1));  // at most Size bytes
+}
+
+TEST(DesktopLayout, CountZeroOrMissingFileGivesNoItems) {
+    kx2test::TempDir dir;
+    TDesktopLayout layout;
+    EXPECT_FALSE(layout.Load(dir.filePath("none.dmlt")));
+    const QString file = dir.write("empty.dmlt",
+                                   "[DockTree]\nState=0A0B\n[ExtraInfo\\Item0]\nFrameID=A\n"
+                                   "[ExtraInfo]\nCount=0\n");
+    ASSERT_TRUE(layout.Load(file));
+    EXPECT_TRUE(layout.Items.isEmpty());
+    EXPECT_EQ(layout.DockState, QByteArray("\x0a\x0b", 2));
+}
+
+TEST(DesktopLayout, SupervisorOnDemandSwapsTheOrderBookAndQuickPad) {
+    const struct {
+        const char* saved;
+        bool onDemand;
+        const char* opened;
+    } cases[] = {
+        {"Order Book", true, "Order Book SA"}, {"Order Book SA", false, "Order Book"},
+        {"Quick Pad", true, "Quick Pad SA"},   {"Quick Pad SA", false, "Quick Pad"},
+        {"Order Book SA", true, "Order Book SA"}, {"AMSPrice", true, "AMSPrice"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDesktopLayout::MapFrameID(c.saved, c.onDemand), c.opened) << c.saved;
+}
+
+TEST(DesktopLayout, AnOldFileThatCannotGoKeepsItselfAndTheNewOneBeside) {
+    kx2test::TempDir dir;
+    // A folder in place of the file: it cannot be deleted as a file.
+    const QString target = dir.filePath("busy.dmlt");
+    ASSERT_TRUE(QDir().mkpath(target + "/inner"));
+    QString error;
+    EXPECT_FALSE(sample().Save(target, &error));
+    EXPECT_EQ(error, "Delete old file failed, save layout failed");
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList({"busy.dmlt2*"}, QDir::Files).size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's default desktop is what the writer makes of it: the quote of 00005 in the
+// centre panel (4), the server status below it (panel 3).
+TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
+    TDesktopLayout layout;
+    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}};
+    layout.Items = {
+        {"AMSPrice", "FormChild1", "AMS Price 00005",
+         QByteArray(reinterpret_cast<const char*>(u"Code=00005"), 20)},
+        {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
+    };
+    layout.Language = 1;
+    kx2test::TempDir dir;
+    ASSERT_TRUE(layout.Save(dir.filePath("default.dmlt")));
+    EXPECT_EQ(readAll(dir.filePath("default.dmlt")),
+              readAll(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo/DockLayout_Default.dmlt")));
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "Kx2ModelSet.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Set = TKx2ModelSet;
+
+TEST(ModelSet, EachModeMakesItsRowsInItsOwnOrder) {
+    const struct {
+        int mode;
+        QList<Set::Role> first, last;
+        int count;
+    } cases[] = {
+        // The dealing desk makes its accounts first and the account-info mode last; the
+        // forward positions come after the turnover model.
+        {Set::DBMode, {Set::AccountModel, Set::RiskAttributeModel},
+         {Set::DBPositionCallAndTurnover, Set::ForwardPositions, Set::AccountInfoMode}, 17},
+        // The internet client: the fees after the external portfolios, the alerts last.
+        {Set::IMode, {Set::TradeWarnTable, Set::AccountModel},
+         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts}, 14},
+        // The AE connects its price sockets first and starts its layout timer last.
+        {Set::AEMode, {Set::ConnectPriceSockets, Set::TradeWarnTable},
+         {Set::Alerts, Set::ForwardPositions, Set::AEOthersAndLayout}, 17},
+    };
+    for (const auto& c : cases) {
+        const QList<Set::Role> table = Set::Table(c.mode);
+        ASSERT_EQ(table.size(), c.count) << c.mode;
+        EXPECT_EQ(table.mid(0, c.first.size()), c.first) << c.mode;
+        EXPECT_EQ(table.mid(table.size() - c.last.size()), c.last) << c.mode;
+    }
+    const QList<Set::Role> i = Set::Table(Set::IMode);
+    EXPECT_LT(i.indexOf(Set::ExternalPortfolios), i.indexOf(Set::Fees));
+    EXPECT_FALSE(i.contains(Set::StoredOrders));
+    EXPECT_FALSE(Set::Table(Set::AEMode).contains(Set::PostTradeAllocation));
+}
+
+TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
+    Set set(Set::AEMode);
+    QStringList ran;
+    set.Bind(Set::AEOthersAndLayout, [&] { ran << "layout"; });
+    set.Bind(Set::ConnectPriceSockets, [&] { ran << "sockets"; });
+    set.Bind(Set::OrderActionService, [&] { ran << "actions"; });
+    kx2test::LogCapture log;
+    set.Build();
+    set.Build();
+    EXPECT_EQ(ran, (QStringList{"sockets", "actions", "layout"}));
+    EXPECT_EQ(set.Made().size(), 3);
+    EXPECT_EQ(set.Pending().size(), 14);
+    EXPECT_TRUE(set.Pending().contains("account model"));
+    EXPECT_TRUE(log.contains("Model set: not part of this build: trade warning table"));
+}
+
+}  // namespace

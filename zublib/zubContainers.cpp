@@ -46,30 +46,68 @@ bool isPrimeByTrial(int n) {
 
 // ---- TElHashList -------------------------------------------------------------------
 
+const TElHashList::Entry* TElHashList::findEntry(const QString& normalizedKey) const {
+    if (m_hashed) {
+        const auto it = m_table.constFind(normalizedKey);
+        return it == m_table.constEnd() ? nullptr : &it.value();
+    }
+    for (const SmallEntry& e : m_small) {
+        if (e.normalizedKey == normalizedKey)
+            return &e.entry;
+    }
+    return nullptr;
+}
+
+void TElHashList::insertEntry(const QString& normalizedKey, const Entry& entry) {
+    if (!m_hashed && m_small.size() < SmallMax) {
+        m_small.append(SmallEntry{normalizedKey, entry});
+        return;
+    }
+    if (!m_hashed) {
+        m_table.reserve(m_small.size() + 1);
+        for (const SmallEntry& e : std::as_const(m_small))
+            m_table.insert(e.normalizedKey, e.entry);
+        m_small.clear();
+        m_small.squeeze();
+        m_hashed = true;
+    }
+    m_table.insert(normalizedKey, entry);
+}
+
+bool TElHashList::removeEntry(const QString& normalizedKey) {
+    if (m_hashed)
+        return m_table.remove(normalizedKey) > 0;
+    for (qsizetype i = 0; i < m_small.size(); ++i) {
+        if (m_small.at(i).normalizedKey == normalizedKey) {
+            m_small.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TElHashList::AddItem(const QString& key, void* item) {
     InsertItem(int(m_order.size()), key, item);
 }
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
     const QString k = normalized(key);
-    if (m_table.contains(k))
+    if (findEntry(k))
         return;
     if (index < 0 || index > m_order.size())
         listIndexError(index);
     m_order.insert(index, item);
-    m_table.insert(k, Entry{key, item});
+    insertEntry(k, Entry{key, item});
 }
 
 void* TElHashList::GetItem(const QString& key) const {
-    const auto it = m_table.constFind(normalized(key));
-    return it == m_table.constEnd() ? nullptr : it->item;
+    const Entry* e = findEntry(normalized(key));
+    return e ? e->item : nullptr;
 }
 
 int TElHashList::GetIndex(const QString& key) const {
-    const auto it = m_table.constFind(normalized(key));
-    if (it == m_table.constEnd())
-        return -1;
-    return int(m_order.indexOf(it->item));
+    const Entry* e = findEntry(normalized(key));
+    return e ? int(m_order.indexOf(e->item)) : -1;
 }
 
 void* TElHashList::GetByIndex(int index) const {
@@ -79,18 +117,20 @@ void* TElHashList::GetByIndex(int index) const {
 }
 
 void TElHashList::DeleteItem(const QString& key) {
-    const auto it = m_table.find(normalized(key));
-    if (it == m_table.end())
+    const QString k = normalized(key);
+    const Entry* e = findEntry(k);
+    if (!e)
         throw EContainerError(kKeyNotFound);
-    const qsizetype pos = m_order.indexOf(it->item);
+    const qsizetype pos = m_order.indexOf(e->item);
     if (pos >= 0)
         m_order.removeAt(pos);
-    m_table.erase(it);
+    removeEntry(k);
 }
 
 void TElHashList::Clear() {
     // Keeps the room of both: the lists that are cleared are mostly refilled at once.
     m_order.clear();
+    m_small.clear();
     m_table.removeIf([](const auto&) { return true; });
 }
 
@@ -99,25 +139,31 @@ void TElHashList::htlSetIgnoreCase(bool on) {
         return;
     m_ignoreCase = on;
     // Rebuilt in order, so of keys that differ only in case the first stored stays.
-    QHash<QString, Entry> rebuilt;
-    rebuilt.reserve(m_table.size());
     QHash<void*, qsizetype> firstPosition;
     for (qsizetype i = m_order.size() - 1; i >= 0; --i)
         firstPosition.insert(m_order[i], i);
-    QList<Entry> entries = m_table.values();
+    QList<Entry> entries;
+    if (m_hashed) {
+        entries = m_table.values();
+    } else {
+        for (const SmallEntry& e : std::as_const(m_small))
+            entries << e.entry;
+    }
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         return firstPosition.value(a.item, -1) < firstPosition.value(b.item, -1);
     });
+    m_small.clear();
+    m_table.clear();
+    m_hashed = false;
     for (const Entry& e : entries) {
         const QString k = normalized(e.key);
-        if (!rebuilt.contains(k))
-            rebuilt.insert(k, e);
+        if (!findEntry(k))
+            insertEntry(k, e);
     }
-    m_table.swap(rebuilt);
 }
 
 void TElHashList::Delete(const QString& key) {
-    if (m_table.remove(normalized(key)) == 0)
+    if (!removeEntry(normalized(key)))
         throw EContainerError(kKeyNotFound);
 }
 

@@ -42,7 +42,7 @@ public:
     // Removes the key and the first order position that holds the same item.
     void DeleteItem(const QString& key);
     void Clear();
-    int Count() const { return int(m_table.size()); }
+    int Count() const { return m_hashed ? int(m_table.size()) : int(m_small.size()); }
     void SetQuickHash(bool flag) { m_quickHash = flag; }
     bool QuickHash() const { return m_quickHash; }
 
@@ -61,7 +61,21 @@ private:
         QString key;
         void* item = nullptr;
     };
+    // Most tables are small (a record's children: one sub-order, a few trades), and the
+    // first key of a QHash costs room for 48: up to SmallMax keys the table is a short list
+    // searched in order, past that a hash.
+    static constexpr int SmallMax = 8;
+    struct SmallEntry {
+        QString normalizedKey;
+        Entry entry;
+    };
+    const Entry* findEntry(const QString& normalizedKey) const;
+    void insertEntry(const QString& normalizedKey, const Entry& entry);
+    bool removeEntry(const QString& normalizedKey);
+
+    QList<SmallEntry> m_small;
     QHash<QString, Entry> m_table;
+    bool m_hashed = false;
     QList<void*> m_order;
     bool m_ignoreCase = false;
     bool m_quickHash = false;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace {
 
 int a = 1, b = 2, c = 3;
@@ -253,4 +255,35 @@ TEST(QuickHash, AnOwningCopyWithoutDupDataIsRefused) {
     EXPECT_EQ(disposed, 0);
     TQuickHash view(owner, false);  // a copy that owns nothing may share
     EXPECT_EQ(view.Examine("one"), owner.Examine("one"));
+}
+
+// Small tables search a short list and large ones a hash; both must behave alike, also as a
+// table grows from one form into the other.
+TEST(ElHashList, ShortAndLongTablesBehaveAlike) {
+    for (int n : {3, 8, 9, 40}) {
+        SCOPED_TRACE(n);
+        TElHashList list;
+        std::vector<int> items(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            list.AddItem(QStringLiteral("Key%1").arg(i), &items[size_t(i)]);
+        list.AddItem(QStringLiteral("Key0"), &items[1]);  // a present key keeps its item
+        ASSERT_EQ(list.Count(), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(list.GetItem(QStringLiteral("Key%1").arg(i)), &items[size_t(i)]);
+            EXPECT_EQ(list.GetIndex(QStringLiteral("Key%1").arg(i)), i);
+            EXPECT_EQ(list.GetByIndex(i), &items[size_t(i)]);
+        }
+        EXPECT_EQ(list.GetItem(QStringLiteral("key1")), nullptr);
+        list.htlSetIgnoreCase(true);
+        EXPECT_EQ(list.GetItem(QStringLiteral("KEY1")), &items[1]);
+        list.DeleteItem(QStringLiteral("key1"));
+        EXPECT_EQ(list.Count(), n - 1);
+        EXPECT_EQ(list.GetItem(QStringLiteral("Key1")), nullptr);
+        EXPECT_EQ(list.GetIndex(QStringLiteral("Key2")), 1);
+        EXPECT_THROW(list.Delete(QStringLiteral("Key1")), EContainerError);
+        list.Clear();
+        EXPECT_EQ(list.Count(), 0);
+        list.AddItem(QStringLiteral("Key5"), &items[0]);
+        EXPECT_EQ(list.GetItem(QStringLiteral("key5")), &items[0]);
+    }
 }

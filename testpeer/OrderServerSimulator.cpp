@@ -40,7 +40,8 @@ OrderServerSimulator::OrderServerSimulator(const QString& fixtureFile, QObject* 
     m_its.OnLine = [this](int c, const QByteArray& l) { onIts(c, l); };
     m_ord.OnLine = [this](int c, const QByteArray& l) { onOrd(m_ord, c, l); };
     m_orddds.OnLine = [this](int c, const QByteArray& l) { onOrddds(c, l); };
-    for (LineServer* server : {&m_its, &m_ord, &m_orddds}) {
+    m_acctdds.OnLine = [this](int c, const QByteArray& l) { onAcctdds(c, l); };
+    for (LineServer* server : {&m_its, &m_ord, &m_orddds, &m_acctdds}) {
         server->OnDisconnect = [this, server](int c) {
             m_live.removeIf([&](const Live& l) { return l.server == server && l.clientId == c; });
         };
@@ -52,8 +53,10 @@ OrderServerSimulator::OrderServerSimulator(const QString& fixtureFile, QObject* 
 
 OrderServerSimulator::~OrderServerSimulator() = default;
 
-bool OrderServerSimulator::listen(quint16 itsPort, quint16 ordPort, quint16 orddsPort) {
-    if (!m_its.listen(itsPort) || !m_ord.listen(ordPort) || !m_orddds.listen(orddsPort))
+bool OrderServerSimulator::listen(quint16 itsPort, quint16 ordPort, quint16 orddsPort,
+                                  quint16 acctddsPort) {
+    if (!m_its.listen(itsPort) || !m_ord.listen(ordPort) || !m_orddds.listen(orddsPort) ||
+        !m_acctdds.listen(acctddsPort))
         return false;
     setMatchInterval(m_interval);
     return true;
@@ -301,6 +304,10 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
 void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f) {
     const Record request = parsePairs(rt::ansiToString(f.mid(2).join('|')));
     const QString name = request.value(457);
+    if (name == QLatin1String("LoadConsentResult")) {
+        consentQuery(clientId, request);
+        return;
+    }
     if (name == QLatin1String("InsertConsentResult")) {
         Record row = request;
         row.insert(457, QStringLiteral("LoadConsentResult"));
@@ -631,6 +638,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     storeRow("Trans_File", trade);
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
+    moveAccount(order, qty, price);
 }
 
 void OrderServerSimulator::matchRound() {

@@ -30,6 +30,9 @@ class TestDatabase;
 //   ORDDDS  the order distribution in the market-data protocol: lists ORD_<user> and
 //           APPR_<user> (the approval records of the user's orders, rows), items SUBORDER_<exch>,
 //           TRADE_<exch>, CMPTRD_<exch>_<user>, ACCT_<account>, and the group EXCHANGE.
+//   ACCTDDS the account distribution, the same protocol: ACCT_<account> items. Every fill
+//           moves the account's cash (156), trading limit (155) and market value (998) on
+//           every feed that has it open (OrderServerAccounts.cpp).
 // Limit orders fill against the quote each round up to the quote's size (partly, then
 // fully); market orders (price 0) at once; an amend re-matches. Every change goes out as
 // order, sub-order and trade images on both feeds and, with a database attached, as rows.
@@ -43,10 +46,14 @@ public:
     ~OrderServerSimulator() override;
 
     // Listens on 127.0.0.1 (port 0 takes a free one) and starts the match rounds.
-    bool listen(quint16 itsPort = 0, quint16 ordPort = 0, quint16 orddsPort = 0);
+    bool listen(quint16 itsPort = 0, quint16 ordPort = 0, quint16 orddsPort = 0,
+                quint16 acctddsPort = 0);
     LineServer& its() { return m_its; }
     LineServer& ord() { return m_ord; }
     LineServer& orddds() { return m_orddds; }
+    LineServer& acctdds() { return m_acctdds; }
+    // The account item as it stands (attribute id -> value).
+    Record account(const QString& accountId) const;
 
     bool loadFixture(const QString& file, QString* error = nullptr);
     bool loadFixtureText(const QByteArray& text, QString* error = nullptr);
@@ -114,6 +121,11 @@ private:
     void onIts(int clientId, const QByteArray& line);
     void onOrd(LineServer& server, int clientId, const QByteArray& line);
     void onOrddds(int clientId, const QByteArray& line);
+    void onAcctdds(int clientId, const QByteArray& line);
+    // Moves the account of a filled order and publishes its item.
+    void moveAccount(const Record& order, double qty, double price);
+    // "LoadConsentResult": the recorded answer of the account, 5 = 0 until one is recorded.
+    void consentQuery(int clientId, const Record& request);
     void reply(LineServer& server, int clientId, const QByteArray& line);
     void customQuery(int clientId, const QList<QByteArray>& fields);
     void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,
@@ -130,7 +142,7 @@ private:
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);
 
-    LineServer m_its, m_ord, m_orddds;
+    LineServer m_its, m_ord, m_orddds, m_acctdds;
     rt::ClockTimer m_timer;
     int m_interval = 1000;
     TestDatabase* m_database = nullptr;

@@ -92,14 +92,10 @@ const char* const kTables[] = {
     " instruction4 INTEGER, Exchange VARCHAR(10), Message VARCHAR(255),"
     " operatorflag VARCHAR(1), compSystemRef VARCHAR(255), SystemRef VARCHAR(255),"
     " reference VARCHAR(40), runner VARCHAR(20), Short_sell INTEGER)",
-    // The user who owns each account.
-    "CREATE TABLE IF NOT EXISTS Customer_File ("
-    " Account VARCHAR(20) NOT NULL PRIMARY KEY,"
-    " user_no VARCHAR(20))",
 };
 
 const char* const kTableNames[] = {"RiskMan_File", "User_File",  "orsconfig", "ZUBTrade_File",
-                                   "Exch_File",    "Trans_File", "zubREQ",    "Customer_File"};
+                                   "Exch_File",    "Trans_File", "zubREQ"};
 
 // sp_insert_new_order: the columns it fills, each from the parameter "@m_" + name, and the
 // declared type of that parameter.
@@ -201,6 +197,7 @@ void TestDatabase::buildTables() {
         exec(QString::fromLatin1(statement));
     for (const char* table : kTableNames)
         exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    buildAccountTables();
 }
 
 void TestDatabase::writeAlias(const QString& aliasFile, const QString& alias) const {

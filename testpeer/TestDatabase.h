@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace testpeer {
 
@@ -45,6 +46,20 @@ public:
                           const QString& receiverId, const QString& attribute,
                           const QVariant& value);
 
+    // --- the account tables (TestDatabaseAccounts.cpp) ---
+    // One row of a table, column name -> value; a row of Customer_File or zub_CurrencyBalance
+    // with the same key replaces the old one.
+    void addRow(const QString& table, const QVariantMap& columns);
+    // One customer: the account and its owning user, then any other columns.
+    void addCustomer(const QString& account, const QString& user,
+                     const QVariantMap& more = QVariantMap());
+    // One currency row of an account.
+    void addCurrencyBalance(const QString& account, const QString& currency,
+                            const QVariantMap& more = QVariantMap());
+    // The margin table of the second layout: "Margin" with an "Account" column (true), or
+    // without it, so the margins are read from "AccountMargin" (false, the initial state).
+    void setMarginTableHasAccount(bool hasAccount);
+
     // Any other statement, values bound in the order of their ":name" parameters.
     int exec(const QString& sql, const QVariantList& values = {});
 
@@ -52,6 +67,7 @@ public:
 
 private:
     void buildTables();
+    void buildAccountTables();
 
     QString m_filePath;
     rt::TDatabase m_database;

@@ -14,7 +14,6 @@
 using TPrice = double;
 using TQuantity = double;
 using TBuySellSide = int;
-using TAccount = QString;
 using TSymbol = QString;
 
 // Raised by the tag appenders for a text that would change the fields of the line.

@@ -76,8 +76,8 @@ public:
     virtual QStringList PublishedProperties() const;
 
     // Writable published properties: the same fields as the read-only ones.
-    TAccount WAccount() const { return account; }
-    void SetWAccount(const TAccount& value) { account = value; }
+    QString WAccount() const { return account; }
+    void SetWAccount(const QString& value) { account = value; }
     TSymbol WSymbol() const { return symbol; }
     void SetWSymbol(const TSymbol& value) { symbol = value; }
     TPrice WPrice() const { return price; }

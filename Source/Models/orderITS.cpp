@@ -7,6 +7,7 @@
 #include "Kx2ConnectionManager.h"
 #include "Kx2Utils.h"
 #include "MsgSenderControl.h"
+#include "NameDecoding.h"
 #include "OrderConfirmations.h"
 #include "RecordCodec.h"
 #include "RecordServices.h"
@@ -75,11 +76,9 @@ orderITS::orderITS(const QString& logName, const QString& summaryName)
       m_lists(std::make_unique<TElHashList>()) {
     initConfig();
     SupportADDS = IsSwitchOn(setting("SupportADDS"));
-    SupportMultiLang = IsSwitchOn(setting("SupportMultiLang"));
-    bool ok = false;
-    CodePage = setting("CodePage").trimmed().toInt(&ok);
-    if (!ok)
-        CodePage = SupportMultiLang ? 54936 : 950;
+    // Shared with the account model, so both decode a name alike.
+    SupportMultiLang = TNameDecoding::Get().SupportMultiLang;
+    CodePage = TNameDecoding::Get().CodePage;
     QueryPgReflist();
     QueryZubAttributesList("CLEARBRK", "ORD", "BROKERADMINMKTP");
     QueryZubAttributesList("ORDROUTING", "ORD", "BROKERADMINMKTP");

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "Account.h"
+#include "ChangeNotifier.h"
+#include "NameDecoding.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TAttrObject;
+class TRiskManRecord;
+
+// Channels of the account model's own notifier.
+#define CID_ACCOUNT_InvestorID_UPDATE "CID_ACCOUNT_InvestorID_UPDATE"
+#define CID_ACCOUNT_BCAN_UPDATE "CID_ACCOUNT_BCAN_UPDATE"
+#define CID_ACCOUNTGROUPCHANGED "CID_ACCOUNTGROUPCHANGED"
+#define CID_ACCOUNTGROUPACCOUNTCHANGED "CID_ACCOUNTGROUPACCOUNTCHANGED"
+#define CID_NEWACCOUNTLOADED "CID_NEWACCOUNTLOADED"
+#define CID_ACCOUNTMARGINCLASSLOADED "CID_ACCOUNTMARGINCLASSLOADED"
+#define CID_MULTICURRENCYINFORECEIVED "CID_MULTICURRENCYINFORECEIVED"
+
+using TAccountEnumCallback = std::function<void(TAccount* account, bool isLast)>;
+using TAccountInvestorInfoFunction = std::function<QString(const QString& accountNum)>;
+
+// Every account of the session and every question about accounts. A base: the connection
+// mode's model fills the accounts and implements the loads; this class holds the lists, the
+// lazy-load contract, the field updates, the group and total rows and the master aggregates.
+class TAccountModel : public TChangeNotifier {
+public:
+    TAccountModel();
+    ~TAccountModel() override;
+
+    static TAccountModel* GetInstance();
+    static void SetInstance(TAccountModel* model);
+
+    // --- fields ---
+    QString CurrentUserID;
+    TKeyedList<TAccount> Accounts;
+    TKeyedList<TRefList<TAccount>> UserAccounts;
+    std::unique_ptr<TKeyedList<TRefList<TAccount>>> MasterSubAccounts;
+    TKeyedList<TCustomAccountInfo> CustomAccountInfos;
+    QString AcctMode;
+    bool IsFutureAcct = false;
+    bool StaffAcct = false;
+    bool ShowMultiCurrInAS = false;
+    bool NewLimitCode = false;
+    QString ClientIDFields;
+    int CBTLSource = 0;
+    bool LoadAcctStatus = false;
+    bool AccountSearch = false;
+    QStringList AcctIDList;
+    TKeyedList<TAccountShortCut> ShortCuts;
+    bool SupportMultiLang = false;
+    int InitialAcctModel = 0;
+    int CodePage = 950;
+    bool NeedAggregated = false;
+    int AggregatedCount = 0;
+    bool PVAllowAggregatedSubAcct = false;
+    QStringList OnlineAppIDs;
+    TKeyedList<TAcctOnlineInfo> OnlineInfos;
+    TKeyedList<TCustomAccountGroup> AccountGroups;
+    bool PreLoadAcctID = false;
+    TKeyedList<TBCANInfo> BCANs{true};
+    QStringList BCANSortList;
+    QHash<QString, QString> ICAs;
+    bool UnconvertCurrencyByAccount = false;
+    TRefList<TAccount> ReloadAccounts;
+    TKeyedList<TNewOpenAccount> NewOpenAccounts;
+    bool ShowBankAcct = false;
+    TKeyedList<TBCANInfo> HKBCANs{true};
+    TAccountInvestorInfoFunction OnGetInvestorInfo;
+
+    bool IsQuxMode() const { return AcctMode == QLatin1String("Qux"); }
+    // The user preference's multi-currency state.
+    static bool IsMultiCurrencyMode();
+
+    // --- non-virtual operations ---
+    bool SetNeedAggregated(bool on);
+    void SetAcctLoadMultiCurFlagByAcct(TAccount* account);
+    void SetAcctLoadMultiCurFlagByAcct(const QString& accountId);
+    void SetAcctLoadMultiCurFlagByUser(const QString& userList);
+    TCustomAccountInfo* GetCustomAccountInfo(const QString& accountId) const;
+    void AccountInvestorIDUpdate(const TAttrObject* item);
+    void HandleBCANUpdate(const TAttrObject* item);
+    void AddAccountToGroup(const QString& group, TAccount* account);
+    void AddCustomAccountGroup(const QString& group);
+    void ChangeGroupName(const QString& oldName, const QString& newName);
+    void ClearAccountGroupAccounts(const QString& group);
+    void ClearAllAccountGroups();
+    void DeleteAccountFromAccountGroup(const QString& group, const QString& accountId);
+    void DeleteAccountGroup(const QString& group);
+    TCustomAccountGroup* GetAccountGroupByID(const QString& group) const;
+    TCustomAccountGroup* GetAccountGroupByIndex(int index) const;
+    int GetAccountGroupCount() const { return AccountGroups.Count(); }
+    void AddSubAcctToMasterHash(TAccount* account);
+    TNewOpenAccount* GetNewOpenAccountByIndex(int index) const;
+    int GetNewOpenAccountCount() const { return NewOpenAccounts.Count(); }
+    static QString getSuspStock(const QString& text);
+
+    // --- virtual operations ---
+    virtual void setCurrentUserID(const QString& user) { CurrentUserID = user; }
+    virtual void SetStaffAcct(bool on) { StaffAcct = on; }
+    virtual void BankBalanceUpdate(const TAttrObject* /*item*/) {}
+    virtual void UpdateAccountTotalInfo(const TKeyedList<TAccount>& accounts);
+    virtual void QueryAccountShortCut(const QString& /*user*/) {}
+    virtual void AutoDecodeChinese(const QString& accountId, const QByteArray& raw,
+                                   QString& display, bool address);
+    virtual void MonitorMasterAccount(const QString& /*accountId*/, bool /*on*/) {}
+    virtual void CalcNCOMAcctTotalInfo(const QString& masterId);
+    virtual TRefList<TAccount>* GetUserAcctList(const QString& user) const;
+    virtual bool CheckDBMode(int kind) const;
+    virtual void LoadAcctID() {}
+    virtual void GetBCAN(const QString& accountId, QString& text);
+    virtual void GetHKBCAN(const QString& accountId, QString& text);
+    virtual void HandleLoadBCAN(const TAttrObject* row);
+    virtual void LoadBCANByID(const QString& /*accountId*/) {}
+    virtual void HandleLoadBCANByID(const TAttrObject* row, bool notify);
+    virtual void LoadICAByID(const QString& /*accountId*/) {}
+    virtual void GetICA(const QString& accountId, QString& text) const;
+    virtual void handleLoadICA(const TAttrObject* row);
+    virtual bool NeedReloadUserAccount(const QString& user) const;
+    virtual void EnumAccountByUser(const QString& user, bool notifyLast, bool batch,
+                                   bool loadCurrencies, bool forceReload,
+                                   const TAccountEnumCallback& callback) = 0;
+    virtual void EnumAccountByUserNMember(bool notifyLast, bool forceReload, bool batch,
+                                          bool loadCurrencies,
+                                          const TAccountEnumCallback& callback) = 0;
+    virtual void EnumAccountByHotList(const QStringList& /*list*/) {}
+    virtual void FsetFutureAcct(bool on) = 0;
+    virtual void GetMoreAcctInfo() = 0;
+    virtual TAccount* GetAccountInfo(const QString& accountId) = 0;
+    virtual TAccount* GetMasterAcctInfo(const QString& accountId, bool recalc);
+    virtual void GetInvestorInfo(const QString& accountId, QString& text);
+    virtual void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
+                                        QString& accountId) = 0;
+    virtual void GetShortcutbyAccountId(const QString& user, const QString& accountId,
+                                        QString& shortcut) = 0;
+    virtual void PrefixReplacement(const QString& accountId, QString& result) = 0;
+    virtual bool UpdateAccountShortcut(const QString& user, const QString& accountId,
+                                       const QString& shortcut) = 0;
+    virtual QStringList GetCurrentAccount() const;
+    virtual void RemoveAccountShortcut(const QString& user, const QString& accountId) = 0;
+    virtual void ReleaseAllAccount();
+    virtual void SubscribeAcctInfo(const QString& /*accountOrPrefix*/) {}
+    virtual void SubscribeAcctMultiCurrencyInfo(void* /*manager*/, const QString& /*accountId*/) {}
+    virtual void SubscribePendingAcctMultiCurrencyInfo() {}
+    virtual void SubscribeAcctOnlineInfo() {}
+    virtual void SubscribeAcctCutLossInfo(void* /*manager*/, const QString& /*accountId*/) {}
+    virtual void UnsubscribeAcctInfo(bool /*all*/) {}
+    virtual void SubscribeBankBalance() {}
+    virtual void AccountUpdate(const TAttrObject* /*item*/) {}
+    virtual void AccountCurrencyUpdate(const TAttrObject* /*item*/) {}
+    virtual void AccountOnLineStatusUpdate(const TAttrObject* /*item*/) {}
+    virtual void AccountCutLossInfoUpdate(const TAttrObject* /*item*/) {}
+    virtual void AccountStatusUpdate(TAccount* account) { FireEvent(account); }
+    virtual void LoadInitialAccount() = 0;
+    virtual void LoadInitialMultiCurrencyInfo(bool all) = 0;
+    virtual void InitialMultiplyBalance() = 0;
+    virtual void LoadAccountSetting(const QString& accountId) = 0;
+    virtual void LoadCustomerOpenMultiplyBalanceList(const QString& accountId);
+    virtual void LoadCustomerMultiBalanceList(const QString& accountId);
+    virtual void LoadCustomerPSL(const QString& accountId);
+    virtual void LoadCustomerInvesID(const QString& accountId);
+    virtual void LoadCustomerLimit(const QString& accountId);
+    virtual void LoadMultiplyBalanceList(const QString& accountId);
+    virtual void LoadCustomAccountInfo() = 0;
+    virtual void LoadAccountInfo4CBTL(const QString& /*accountId*/, int /*kind*/) {}
+    virtual void EncodingUpdate(const QString& accountId, int field, int codePage);
+    virtual int LoadRiskManAcctStatus(const QString& /*accountId*/) { return 0; }
+    virtual void LoadZUBGroupMembersSingleAcctMarginClass(const QString& /*accountId*/,
+                                                          QString& text) {
+        text.clear();
+    }
+    virtual int LoadDayTradeStatusByAcct(const QString& /*accountId*/) { return -1; }
+    virtual void LoadCCOGInvestorID(const QString& /*accountId*/, QString& text) { text.clear(); }
+    virtual void GetAllUser(QString& text) { text.clear(); }
+    virtual bool isValidateAcctID(const QString& /*accountId*/) { return true; }
+    virtual bool IsMySubaccount(const QString& accountId) const;
+    virtual void ReloadRefreshData() = 0;
+    // Applies one attribute to an account, or to a currency row (a pair that cannot be read
+    // is logged and skipped).
+    virtual void UpdateField(const QString& tag, const QString& value, TAccount* account);
+    virtual void UpdateField(const QString& tag, const QString& value, TMultiCurrencyData* row);
+    virtual void HandleAttributeUpdate(const TRiskManRecord* record);
+    virtual void ReloadRefreshMarginClassData(const QString& accountId) = 0;
+    virtual void ReloadMarginClassAcctDayTradeStatus();
+    virtual void LoadMarginClassAcctDayTradeStatus() {}
+    virtual void SetCreditLimitUpdateFlag(bool on);
+    virtual void SetMaxMarginUpdateFlag(bool on);
+    virtual void UpdateAccountTotalInfo(const QString& accountId);
+    virtual void LoadBCAN() {}
+    virtual void LoadICA() {}
+    virtual bool IsUnconvertCurrency(const QString& accountId, const QString& currency) const;
+    virtual QStringList GetAloneCurrencyList(const QString& accountId) const;
+    virtual void HandleRefreshIntradayAccount(const QString& /*accountId*/,
+                                              const QString& /*userId*/, const QString& /*time*/) {}
+    virtual void LoadZUBBankAccount(const QString& /*accountId*/) {}
+
+protected:
+    // Adds an account the loader made, indexed by id, by user and under its master.
+    TAccount* AddAccount(std::unique_ptr<TAccount> account);
+
+private:
+    void readClientApp();
+    // Lists over 5000 characters already reloaded, as they were after the reload.
+    QHash<QString, QString> m_bcanReloaded, m_hkbcanReloaded;
+    void storeBCAN(TKeyedList<TBCANInfo>& list, const QString& accountId, const QString& ids,
+                   bool append);
+    static TMultiCurrencyData* rowOf(TAccount& account, const QString& currency,
+                                     const QString& owner);
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A string-keyed list that keeps its items in insertion order, as the account lists are
+// walked in the order their rows arrived. `Holder` is std::unique_ptr<T> for a list that
+// owns its items and T* for one that only refers to them. A present key keeps its first
+// item. Case-insensitive lists compare keys upper-cased and keep each key as given.
+template <class T, class Holder = std::unique_ptr<T>>
+class TKeyedList {
+public:
+    explicit TKeyedList(bool ignoreCase = false) : m_ignoreCase(ignoreCase) {}
+    TKeyedList(const TKeyedList&) = delete;
+    TKeyedList& operator=(const TKeyedList&) = delete;
+
+    int Count() const { return int(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.empty(); }
+    T* At(int index) const {
+        return index >= 0 && index < Count() ? get(m_entries[size_t(index)].item) : nullptr;
+    }
+    const QString& KeyAt(int index) const { return m_entries[size_t(index)].key; }
+    int IndexOf(const QString& key) const { return m_index.value(norm(key), -1); }
+    T* Get(const QString& key) const { return At(IndexOf(key)); }
+    bool Contains(const QString& key) const { return m_index.contains(norm(key)); }
+
+    // Adds the item under the key and returns it; a present key keeps its item and the new
+    // one is dropped (freed when owned), so the caller gets the one the list holds.
+    T* Add(const QString& key, Holder item) {
+        const int at = IndexOf(key);
+        if (at >= 0)
+            return At(at);
+        T* raw = get(item);
+        m_index.insert(norm(key), Count());
+        m_entries.push_back(Entry{key, std::move(item)});
+        return raw;
+    }
+    // Removes the key; the item comes back to the caller (null when absent).
+    Holder Take(const QString& key) {
+        const int at = IndexOf(key);
+        if (at < 0)
+            return Holder{};
+        Holder item = std::move(m_entries[size_t(at)].item);
+        m_entries.erase(m_entries.begin() + at);
+        m_index.remove(norm(key));
+        for (auto it = m_index.begin(); it != m_index.end(); ++it)
+            if (it.value() > at)
+                --it.value();
+        return item;
+    }
+    void Remove(const QString& key) { Take(key); }
+    void Clear() {
+        m_index.clear();
+        m_entries.clear();
+    }
+
+private:
+    struct Entry {
+        QString key;
+        Holder item;
+    };
+    static T* get(const std::unique_ptr<T>& p) { return p.get(); }
+    static T* get(T* p) { return p; }
+    QString norm(const QString& key) const { return m_ignoreCase ? key.toUpper() : key; }
+
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_index;
+    bool m_ignoreCase;
+};
+
+template <class T>
+using TRefList = TKeyedList<T, T*>;

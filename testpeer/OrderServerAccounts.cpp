@@ -1,0 +1,67 @@
+// The account side of the simulated order server: the ACCTDDS feed, the account items that
+// move with every fill, and the consent answers of the announcement dialog.
+#include "OrderServerSimulator.h"
+
+#include "rtCodePage.h"
+
+namespace testpeer {
+
+namespace {
+
+QString amount(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+}  // namespace
+
+OrderServerSimulator::Record OrderServerSimulator::account(const QString& accountId) const {
+    const QList<Record> records = recordsOf(QStringLiteral("ACCT_") + accountId);
+    return records.isEmpty() ? Record() : records.first();
+}
+
+void OrderServerSimulator::onAcctdds(int clientId, const QByteArray& line) {
+    if (line.startsWith("PING"))
+        return;
+    const QList<QByteArray> f = line.split('|');
+    if (f.size() < 2)
+        return;
+    if (f.at(0) == "close") {
+        m_live.removeIf([&](const Live& l) {
+            return l.server == &m_acctdds && l.clientId == clientId && l.key == f.at(1);
+        });
+        return;
+    }
+    if (f.at(0) == "open" && f.size() >= 3)
+        openItem(m_acctdds, clientId, f.at(1), rt::ansiToString(f.at(2)), false, false);
+}
+
+void OrderServerSimulator::moveAccount(const Record& order, double qty, double price) {
+    const QString accountId = order.value(10);
+    if (accountId.isEmpty())
+        return;
+    const QString name = QStringLiteral("ACCT_") + accountId;
+    Record item = account(accountId);
+    if (item.isEmpty())
+        item = Record{{10, accountId}, {23, QStringLiteral("HKD")}};
+    // A buy pays cash and uses trading limit for the holding it gains; a sell the reverse.
+    const double value = qty * price * (order.value(11) == QLatin1String("1") ? -1 : 1);
+    item.insert(156, amount(item.value(156).toDouble() - value));
+    item.insert(155, amount(item.value(155).toDouble() - value));
+    item.insert(998, amount(item.value(998).toDouble() + value));
+    m_items.insert(name, item);
+    publishRecord(name, item, false);
+}
+
+void OrderServerSimulator::consentQuery(int clientId, const Record& request) {
+    const QString accountId = request.value(10);
+    Record answer{
+        {457, QStringLiteral("LoadConsentResult")}, {10, accountId}, {5, QStringLiteral("0")}};
+    for (const QueryRow& q : m_queries)
+        if (q.name == QLatin1String("LoadConsentResult") && q.attrs.value(10) == accountId &&
+            q.attrs.contains(5))
+            answer = q.attrs;
+    answer.insert(457, QStringLiteral("LoadConsentResult"));
+    reply(m_its, clientId, "customquery|1/1|" + pairsOf(answer));
+}
+
+}  // namespace testpeer

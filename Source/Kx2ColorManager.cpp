@@ -1,5 +1,6 @@
 #include "Kx2ColorManager.h"
 
+#include "UserConfigMgr.h"
 #include "eColorManager.h"
 
 TKx2ColorManager& TKx2ColorManager::GetInstance() {
@@ -7,8 +8,50 @@ TKx2ColorManager& TKx2ColorManager::GetInstance() {
     return manager;
 }
 
+TKx2ColorManager::TKx2ColorManager() {
+    InitializeColor();
+}
+
+void TKx2ColorManager::InitializeColor() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue("Preference", "Color");
+    auto color = [&](const char* key) { return store.GetColorValue(section, QString::fromLatin1(key)); };
+    auto colorOr = [&](const char* key, rt::TColor fallback) {
+        return store.GetStrValue(section, QString::fromLatin1(key)).isEmpty() ? fallback
+                                                                              : color(key);
+    };
+    Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    table.BackColor = color("BackColor");
+    table.TitleFontColor = color("TitleFontColor");
+    table.TitleBackColor = color("TitleBackColor");
+    table.DataColor = color("DataColor");
+    table.IDataColor = color("IDataColor");
+    table.ButtonBackColor = color("ButtonBackColor");
+    table.ButtonFontColor = color("ButtonFontColor");
+    table.LabelFontColor = color("LabelFontColor");
+    table.GridBackColor = color("GridBackColor");
+    table.NormalInputBackColor = color("NormalInputBackColor");
+    table.coEntryInactiveBground = color("coEntryInactiveBground");
+    table.coBorderColor = color("coBorderColor");
+    table.coArrowColor = color("coArrowColor");
+    table.coVertLineColor = color("coVertLineColor");
+    table.coHorzLineColor = color("coHorzLineColor");
+    table.coActiveTabColor = color("coActiveTabColor");
+    table.coTabColor = color("coTabColor");
+    table.coCheckTickColor = color("coCheckTickColor");
+    table.coCheckBackColor = color("coCheckBackColor");
+    table.coActiveCaptionFontColor = color("coActiveCaptionFontColor");
+    table.coInactiveCaptionFontColor = color("coInactiveCaptionFontColor");
+    // Embedded buttons look like ordinary buttons unless the scheme says otherwise.
+    table.coEmbeddedBtnBackColor = colorOr("coEmbeddedBtnBackColor", table.ButtonBackColor);
+    table.coEmbeddedBtnFontColor = colorOr("coEmbeddedBtnFontColor", table.ButtonFontColor);
+    table.coEntryActiveBground = color("coEntryActiveBground");
+    table.EntryBackColor = table.coEntryInactiveBground;
+    table.coStatusBarColor = color("coStatusBarColor");
+    table.CustomPaintOn = store.IsCustomizeCompent();
+}
+
 void TKx2ColorManager::UpdateColor() {
-    // The colour slots themselves are filled by the main window's scheme reader; what every
-    // control needs from here is to be told that the scheme may have changed.
+    InitializeColor();
     Fennick::TeColorManager::GetInstance()->DispatchColorUpdated(this);
 }

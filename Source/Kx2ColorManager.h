@@ -1,13 +1,15 @@
 #pragma once
 
-// The main window's colour manager, as far as the login needs it: after a login it re-reads
-// the colour preferences of the user and tells every colour-aware control.
+// The bridge between the user's colour scheme and the component package's colour table:
+// it copies the scheme (the section Preference "Color" names) into the table and then has
+// the package tell every colour-aware control.
 class TKx2ColorManager {
 public:
     static TKx2ColorManager& GetInstance();
 
+    void InitializeColor();
     void UpdateColor();
 
 private:
-    TKx2ColorManager() = default;
+    TKx2ColorManager();
 };

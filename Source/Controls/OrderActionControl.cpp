@@ -94,3 +94,8 @@ bool TOrderActionControl::ActivateOrderNoConfirm(void*, TzubOrder* order) {
     DDSAddString(m, 400, order->orderSource);
     return send(*order, m);
 }
+
+void TOrderActionControl::ChangeLastOrder() {
+    if (OnChangeLastOrder)
+        OnChangeLastOrder();
+}

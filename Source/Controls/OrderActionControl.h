@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TzubOrder;
 
 // The one service that turns the user's order actions into order-server commands. This is
@@ -22,6 +24,10 @@ public:
     bool ChangeOrdUserRef(void* sender, TzubOrder* order);
     // "change|" with the order flags' bit 0x20 toggled and the top bit set; no confirmation.
     bool ActivateOrderNoConfirm(void* sender, TzubOrder* order);
+    // Opens the change dialog of the last order placed in this session. The order dialogs
+    // bind the opener; until they do there is nothing to open.
+    void ChangeLastOrder();
+    std::function<void()> OnChangeLastOrder;
 
 private:
     bool send(const TzubOrder& order, const QString& command);

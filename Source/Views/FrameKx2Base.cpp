@@ -1,6 +1,7 @@
 #include "FrameKx2Base.h"
 
 #include "UserConfigMgr.h"
+#include "rtAction.h"
 
 #include <QPalette>
 
@@ -78,9 +79,16 @@ bool TFrameKx2Base::GetUserPreferenceBtnVisible() const {
                                                          "EnableChangeUserPreferenceBtn");
 }
 
+QList<TZubButton*> TFrameKx2Base::GetZubButton() {
+    CaptionButtons.clear();
+    return CaptionButtons;
+}
+
 void TFrameKx2Base::ProcessActivateEvent(QObject* sender) {
     Q_UNUSED(sender);
     Active = true;
+    // Every keyboard action now goes to this view, replacing the view that held it.
+    InitializeShortcut();
     if (OnActiveChange && !GetIsGlobalShortCut())
         OnActiveChange(this, true);
 }
@@ -96,6 +104,32 @@ void TFrameKx2Base::ProcessKeyDownEvent(QObject* sender, int& key, Qt::KeyboardM
     Q_UNUSED(sender);
     Q_UNUSED(key);
     Q_UNUSED(shift);
+}
+
+void TFrameKx2Base::ProcessCloseEvent(QObject* sender) {
+    Q_UNUSED(sender);
+    ReleaseShortCut();
+}
+
+void TFrameKx2Base::RegisterShortcut(QObject* sender, int actionId, bool enable, int value,
+                                     rt::TAction* action) {
+    Q_UNUSED(sender);
+    if (OnRegisterShortcut)
+        OnRegisterShortcut(this, actionId, enable, value, action);
+}
+
+void TFrameKx2Base::InitializeShortcut() {
+    for (rt::TAction* action : GetActionList()) {
+        if (action)
+            RegisterShortcut(this, action->Tag, true, 0, action);
+    }
+}
+
+void TFrameKx2Base::ReleaseShortCut() {
+    for (rt::TAction* action : GetActionList()) {
+        if (action)
+            RegisterShortcut(this, action->Tag, false, 0, action);
+    }
 }
 
 void TFrameKx2Base::Close() {

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFrame>
+#include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,10 @@
 #include <functional>
 
 class QObject;
+class TZubButton;
+namespace rt {
+class TAction;
+}
 
 // Border icons of a host window, as a set of bits.
 enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
@@ -28,6 +34,9 @@ public:
     ~TFrameKx2Base() override;
 
     // View operations; the defaults are those of a view that overrides nothing.
+    // The title-bar buttons of a new host: the base makes an empty list and keeps it in
+    // CaptionButtons; views append buttons made by TZubBtnFactory. The host takes them over.
+    virtual QList<TZubButton*> GetZubButton();
     virtual int GetBorderIcons() const { return biSystemMenu | biMinimize | biMaximize; }
     virtual QString GetFrameName() const;  // the class name
     virtual int GetFrameCategory() const { return 0; }
@@ -44,6 +53,8 @@ public:
     virtual int GetTitleButtonCount() const { return 0; }
     virtual QByteArray GetLayoutData() { return LayoutData; }
     virtual void SetLayoutData(const QByteArray& data) { LayoutData = data; }
+    // The view's keyboard actions (their Tag is the action ID of the shortcut tables).
+    virtual QList<rt::TAction*> GetActionList() { return {}; }
     virtual QString GetRequireEntitlement() const { return {}; }
     virtual bool GetIsVisible() const { return true; }
     virtual bool GetIsSizable() const { return true; }
@@ -56,7 +67,7 @@ public:
     virtual bool GetUserPreferenceBtnVisible() const;
     virtual void ProcessActivateEvent(QObject* sender);
     virtual void ProcessDeactivateEvent(QObject* sender);
-    virtual void ProcessCloseEvent(QObject* sender) { Q_UNUSED(sender); }
+    virtual void ProcessCloseEvent(QObject* sender);
     virtual void ProcessKeyDownEvent(QObject* sender, int& key, Qt::KeyboardModifiers shift);
     virtual void ProcessShowEvent(QObject* sender) { Q_UNUSED(sender); }
     virtual void ProcessPaintEvent(QObject* sender) { Q_UNUSED(sender); }
@@ -80,6 +91,16 @@ public:
             frame->Close();
     }
     void SetEnableCloseBtn(bool visible);
+    // Asks the main window to bind (enable) or release one keyboard action of the view.
+    void RegisterShortcut(QObject* sender, int actionId, bool enable, int value,
+                          rt::TAction* action);
+    // Binds, or releases, every action of GetActionList to this view.
+    void InitializeShortcut();
+    void ReleaseShortCut();
+
+    std::function<void(TFrameKx2Base* sender, int actionId, bool enable, int value,
+                       rt::TAction* action)>
+        OnRegisterShortcut;
 
     // Requests to the host, bound by the host when it adopts the frame.
     std::function<void(TFrameKx2Base* sender)> OnCloseRequest;
@@ -97,6 +118,9 @@ public:
     int WindowMenuTag = 0;
     bool CloseBtnVisible = true;
     bool Active = false;
+    // The host window while the view sits in the full-screen window.
+    QPointer<QWidget> SavedHost;
+    QList<TZubButton*> CaptionButtons;
 
     QFont TitleFont, DataFont, LabelFont, ButtonFont;
     // The colour scheme, read from the section that Preference "Color" names.

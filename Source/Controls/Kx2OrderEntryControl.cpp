@@ -1,0 +1,21 @@
+#include "Kx2OrderEntryControl.h"
+
+TKx2OrderEntryControl& TKx2OrderEntryControl::GetInstance() {
+    static TKx2OrderEntryControl instance;
+    return instance;
+}
+
+void TKx2OrderEntryControl::RequestOrderBook(const QString& account) {
+    if (OnOrderBookRequest)
+        OnOrderBookRequest(account);
+}
+
+void TKx2OrderEntryControl::HandleCloseOnePosition(QObject* sender) {
+    if (OnCloseOnePosition)
+        OnCloseOnePosition(sender);
+}
+
+void TKx2OrderEntryControl::HandleClosePositionByAccount(QObject* sender) {
+    if (OnClosePositionByAccount)
+        OnClosePositionByAccount(sender);
+}

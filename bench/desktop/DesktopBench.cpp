@@ -1,0 +1,125 @@
+// The shared grid view sorting 10,000 rows by a K/M/B amount column, against the floor of
+// std::sort on the same amounts already parsed; and one cursor move of a guided drag
+// (target, guides, highlight) on an offscreen docking desktop, which must fit one 60 Hz
+// frame (16.7 ms).
+
+#include "DockDrag.h"
+#include "DockManipulator.h"
+#include "FlyNodes.h"
+#include "FormChild.h"
+#include "FrameKx2Base.h"
+#include "Kx2BaseFlyGridView.h"
+#include "Kx2BaseMain.h"
+#include "UserConfigMgr.h"
+#include "rtJoystick.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+QStringList amounts(int count) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(1, 999999);
+    const char* suffixes[] = {"", "K", "M", "B"};
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        const int v = value(random);
+        texts << QString("%1.%2%3").arg(v / 1000).arg(v % 1000).arg(suffixes[v % 4]);
+    }
+    return texts;
+}
+
+void BM_Floor_SortParsed(benchmark::State& state) {
+    const QStringList texts = amounts(10000);
+    std::vector<double> parsed;
+    for (const QString& text : texts)
+        parsed.push_back(TFlyGridComparer::GetDoubleValue(text));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<double> values = parsed;
+        state.ResumeTiming();
+        std::sort(values.begin(), values.end());
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_Floor_SortParsed)->Unit(benchmark::kMillisecond);
+
+void BM_GridViewNumericSort(benchmark::State& state) {
+    TKx2BaseFlyGridView view;
+    TcolList cols;
+    cols.AddColumn(1, "Amount", rt::alRight, 80, -1, csNormal);
+    view.SetColList(&cols, &cols);
+    const QStringList texts = amounts(10000);
+    for (const QString& text : texts)
+        view.Nodes()->AddNode(text);
+    view.SortAttr = 1;
+    view.SortNumberic = true;
+    bool ascending = true;
+    for (auto _ : state) {
+        view.SortAsc = ascending;  // each run sorts the other way round
+        ascending = !ascending;
+        view.SortGrid();
+    }
+}
+BENCHMARK(BM_GridViewNumericSort)->Unit(benchmark::kMillisecond);
+
+class TBenchMain : public TKx2BaseMain {
+public:
+    using TKx2BaseMain::TKx2BaseMain;
+};
+
+void BM_GuidedDragMove(benchmark::State& state) {
+    QTemporaryDir dir;
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "DockMode", QString("Y"));
+    TKx2BaseMain::JoystickFactory = nullptr;
+    {
+        TBenchMain main;
+        main.setGeometry(0, 0, 1280, 1000);
+        main.show();
+        // A desktop in use: windows docked left and in the centre, one of them tabbed.
+        QList<TFormChild*> hosts;
+        for (int i = 0; i < 4; ++i) {
+            auto* host = new TFormChild(nullptr, new TFrameKx2Base);
+            host->ShowDefault();
+            hosts << host;
+        }
+        hosts[0]->InternalShow(0, false);
+        hosts[1]->InternalShow(4, false);
+        hosts[2]->InternalShow(4, true);
+        QApplication::processEvents();
+        TFormChild* dragged = hosts[3];
+        TDockDrag* drag = main.DockDrag();
+        drag->BeginDrag(dragged, QPoint(600, 400), QPoint(5, 5));
+        const QPoint points[] = {QPoint(640, 500), QPoint(60, 500), QPoint(640, 30),
+                                 QPoint(1200, 500)};
+        int i = 0;
+        for (auto _ : state) {
+            drag->MoveDrag(points[i++ % 4], Qt::NoModifier);
+            QApplication::processEvents();  // the guides repaint
+        }
+        drag->EndDrag(QPoint(-100, -100), Qt::NoModifier);
+        qDeleteAll(hosts);
+    }
+    TUserConfigMgr::SetInstance(nullptr);
+}
+BENCHMARK(BM_GuidedDragMove)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

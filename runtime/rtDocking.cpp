@@ -1,0 +1,217 @@
+#include "rtDocking.h"
+
+#include <QDockWidget>
+#include <QTabBar>
+
+namespace rt {
+
+TDockServer::TDockServer(QMainWindow* host) : QObject(host), m_host(host) {
+    m_centre = new QMainWindow(host, Qt::Widget);
+    m_centre->setObjectName("CentreDockPanel");
+    m_centre->setDockNestingEnabled(true);
+    m_centre->setDocumentMode(true);
+    host->setDockNestingEnabled(true);
+    host->setCentralWidget(m_centre);
+    // A main window made as a child starts hidden; the centre panel shows with its host.
+    m_centre->show();
+}
+
+TDockServer::Panel TDockServer::GetDockPanel(int index) const {
+    Panel panel;
+    panel.index = index;
+    switch (index) {
+    case 0: panel.window = m_host; panel.area = Qt::LeftDockWidgetArea; break;
+    case 1: panel.window = m_host; panel.area = Qt::RightDockWidgetArea; break;
+    case 2: panel.window = m_host; panel.area = Qt::TopDockWidgetArea; break;
+    case 3: panel.window = m_host; panel.area = Qt::BottomDockWidgetArea; break;
+    case 4: panel.window = m_centre; panel.area = Qt::LeftDockWidgetArea; break;
+    default: panel.index = -1; break;
+    }
+    return panel;
+}
+
+QList<QDockWidget*> TDockServer::DockedWindows(int index) const {
+    const Panel panel = GetDockPanel(index);
+    QList<QDockWidget*> docks;
+    if (!panel)
+        return docks;
+    for (QDockWidget* dock : panel.window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || (dock->isHidden() && !dock->property("rtTabbed").toBool()))
+            continue;
+        // Every area of the centre window is the one centre panel.
+        if (index == 4 || panel.window->dockWidgetArea(dock) == panel.area)
+            docks.append(dock);
+    }
+    return docks;
+}
+
+QRect TDockServer::PanelScreenRect(int index) const {
+    const QList<QDockWidget*> docks = DockedWindows(index);
+    const QRect host(m_host->mapToGlobal(QPoint(0, 0)), m_host->size());
+    if (index == 4)
+        return QRect(m_centre->mapToGlobal(QPoint(0, 0)), m_centre->size());
+    if (!docks.isEmpty()) {
+        QRect united;
+        for (QDockWidget* dock : docks)
+            united |= QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size());
+        return united;
+    }
+    const int band = 24;
+    switch (index) {
+    case 0: return QRect(host.left(), host.top(), band, host.height());
+    case 1: return QRect(host.right() - band + 1, host.top(), band, host.height());
+    case 2: return QRect(host.left(), host.top(), host.width(), band);
+    case 3: return QRect(host.left(), host.bottom() - band + 1, host.width(), band);
+    default: return {};
+    }
+}
+
+int TDockServer::PanelAt(const QPoint& screenPos) const {
+    for (int index = 0; index < 4; ++index) {
+        if (!DockedWindows(index).isEmpty() && PanelScreenRect(index).contains(screenPos))
+            return index;
+    }
+    return PanelScreenRect(4).contains(screenPos) ? 4 : -1;
+}
+
+int TDockServer::PanelOf(QDockWidget* dock) const {
+    if (!dock || dock->isFloating())
+        return -1;
+    for (int index = 0; index < 5; ++index) {
+        if (DockedWindows(index).contains(dock))
+            return index;
+    }
+    return -1;
+}
+
+QList<TDockClient*> TDockServer::Clients() const {
+    QList<TDockClient*> clients;
+    for (QDockWidget* dock : m_host->findChildren<QDockWidget*>()) {
+        if (auto* client = dock->findChild<TDockClient*>(QString(), Qt::FindDirectChildrenOnly))
+            clients.append(client);
+    }
+    return clients;
+}
+
+TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
+    : QObject(nullptr), m_hostWindow(hostWindow), m_server(server) {
+    m_dock = new QDockWidget(server ? static_cast<QWidget*>(server->Host()) : nullptr);
+    m_dock->setObjectName(hostWindow->objectName());
+    m_dock->setWindowTitle(hostWindow->windowTitle());
+    // Qt's own drag is off: the title bar drives the drag so that the guides decide.
+    m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
+    m_dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_dock->setFloating(true);
+    hostWindow->setWindowFlags(Qt::Widget);
+    m_dock->setWidget(hostWindow);
+    setParent(m_dock);
+    connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!floating)
+            m_wasDocked = true;
+        if (OnEndDock)
+            OnEndDock();
+    });
+}
+
+TDockClient::~TDockClient() = default;
+
+bool TDockClient::Floating() const {
+    return !m_dock || m_dock->isFloating();
+}
+
+void TDockClient::ShowFloating() {
+    if (!m_dock)
+        return;
+    if (!m_dock->isFloating())
+        m_dock->setFloating(true);
+    m_dock->show();
+    m_dock->raise();
+}
+
+void TDockClient::placeIn(QMainWindow* window) {
+    if (m_dock->parentWidget() != window)
+        m_dock->setParent(window);
+}
+
+void TDockClient::DockIntoPanel(int panelIndex, bool asTab) {
+    if (!m_dock || !m_server)
+        return;
+    const TDockServer::Panel panel = m_server->GetDockPanel(panelIndex);
+    if (!panel)
+        return;
+    QList<QDockWidget*> docked = m_server->DockedWindows(panelIndex);
+    docked.removeAll(m_dock.data());
+    if (asTab && !docked.isEmpty()) {
+        DockAsTab(docked.last());
+        return;
+    }
+    placeIn(panel.window);
+    panel.window->addDockWidget(panel.area, m_dock);
+    m_dock->setFloating(false);
+    m_dock->show();
+}
+
+void TDockClient::DockNextTo(QDockWidget* target, Qt::DockWidgetArea side) {
+    if (!m_dock || !target || target == m_dock)
+        return;
+    auto* window = qobject_cast<QMainWindow*>(target->parentWidget());
+    if (!window)
+        return;
+    placeIn(window);
+    const Qt::Orientation orientation =
+        (side == Qt::LeftDockWidgetArea || side == Qt::RightDockWidgetArea) ? Qt::Horizontal
+                                                                           : Qt::Vertical;
+    window->addDockWidget(window->dockWidgetArea(target), m_dock);
+    m_dock->setFloating(false);
+    window->splitDockWidget(target, m_dock, orientation);
+    // splitDockWidget puts the new window right of or below the target; the other two
+    // sides swap the pair.
+    if (side == Qt::LeftDockWidgetArea || side == Qt::TopDockWidgetArea)
+        window->splitDockWidget(m_dock, target, orientation);
+    m_dock->show();
+}
+
+void TDockClient::DockAsTab(QDockWidget* target) {
+    if (!m_dock || !target || target == m_dock)
+        return;
+    auto* window = qobject_cast<QMainWindow*>(target->parentWidget());
+    if (!window)
+        return;
+    placeIn(window);
+    window->addDockWidget(window->dockWidgetArea(target), m_dock);
+    m_dock->setFloating(false);
+    window->tabifyDockWidget(target, m_dock);
+    m_dock->setProperty("rtTabbed", true);
+    target->setProperty("rtTabbed", true);
+    m_dock->show();
+    m_dock->raise();
+}
+
+void TDockClient::RestoreChild() {
+    if (!m_dock)
+        return;
+    if (!m_dock->isFloating()) {
+        m_dock->setFloating(true);
+        m_dock->show();
+    } else if (m_wasDocked && qobject_cast<QMainWindow*>(m_dock->parentWidget())) {
+        m_dock->setFloating(false);
+        m_dock->show();
+    }
+}
+
+void TDockClient::MakeActive() {
+    if (!m_dock)
+        return;
+    m_dock->show();
+    m_dock->raise();  // selects the tab of a tabbed window
+    m_dock->activateWindow();
+    if (m_hostWindow)
+        m_hostWindow->setFocus();
+}
+
+void TDockClient::Release() {
+    if (m_dock)
+        m_dock->deleteLater();
+}
+
+}  // namespace rt

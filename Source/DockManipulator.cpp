@@ -51,9 +51,10 @@ QPixmap drawGuide(int index, bool active) {
 }  // namespace
 
 const TImageListDIB& TImageListDIB::Guides(bool active) {
-    static const TImageListDIB normal(false);
-    static const TImageListDIB highlighted(true);
-    return active ? highlighted : normal;
+    // Made once and kept to the end of the process: pixmaps must not outlive the application.
+    static const TImageListDIB* normal = new TImageListDIB(false);
+    static const TImageListDIB* highlighted = new TImageListDIB(true);
+    return active ? *highlighted : *normal;
 }
 
 TImageListDIB::TImageListDIB(bool active) {

@@ -397,16 +397,16 @@ void TKx2BaseMain::OrderBook4OrderTicket(const QString& account) {
     const bool sa = entitled("SupervisorMode") &&
                     !clientApp("LoadOnDemand").startsWith('N', Qt::CaseInsensitive);
     const QString path = clientApp("OrderTicketOrdBookPath");
-    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
     const bool suppress = !path.isEmpty() && QFile::exists(path);
-    const bool saved = profile.SuppressCaptionPrompt;
+    const bool saved = registry.SuppressCaptionPrompt;
     if (suppress)
-        profile.SuppressCaptionPrompt = true;
-    TKx2MainControl::GetInstance().ExecuteFunction(
+        registry.SuppressCaptionPrompt = true;
+    registry.ExecuteFunction(
         nullptr, sa ? "Order Book SA" : "Order Book",
         QString("\"RAccount=%1\",\"FIsMultiFilter=False\",\"MultiFilter=\";").arg(account));
     if (suppress)
-        profile.SuppressCaptionPrompt = saved;
+        registry.SuppressCaptionPrompt = saved;
 }
 
 // --- shortcuts ---

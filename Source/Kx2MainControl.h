@@ -114,6 +114,9 @@ public:
     void UpdateOBAutoFocus();
     bool OrderBookAutoFocus() const;
 
+    // Set while an order ticket opens the order book, which then asks for no caption.
+    bool SuppressCaptionPrompt = false;
+
     // The order book's answer whether its page lists an order (and then shows it); bound by
     // the order book views.
     static std::function<bool(TFrameKx2Base* orderBook, TzubOrder* order)> OrderBookHandleAutoFocus;

@@ -58,8 +58,6 @@ public:
     bool OrderTypeOnSubmission = false;
     bool NetEquityMargin = false;
     bool AutoCrossTrade = false;
-    // Set while an order ticket opens the order book, which then asks for no caption.
-    bool SuppressCaptionPrompt = false;
     bool SeparateApprEntitlement = false;
     QString ResourceFilePath;
     bool PreferenceOff = false;

@@ -32,7 +32,7 @@ BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 RUN_DIR="$(cd "$BUILD_DIR" && pwd)/demo-run"
 rm -rf "$RUN_DIR"
 mkdir -p "$RUN_DIR/registry" "$RUN_DIR/system" "$RUN_DIR/home"
-cp demo/* "$RUN_DIR/"
+cp -r demo/* "$RUN_DIR/"
 if [[ -n "$MODE" ]]; then
     # The mode's own [CLIENT APP] section in place of the dealing desk's.
     {

@@ -1,16 +1,79 @@
 # Helpers that declare a package library, a program or a test program in one call.
 #
-#   kx2_add_library(NAME [STATIC] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
-#   kx2_add_program(NAME [SOURCE_DIRS dir...] [DEPS target...])
-#   kx2_add_tests(NAME [SOURCE_DIRS dir...] [DEPS target...])
+#   kx2_add_library(NAME [STATIC] [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
+#   kx2_add_program(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
+#   kx2_add_tests(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
 #
 # Sources are the .cpp/.h files of the listed folders (default: the calling folder,
 # without its tests/ folder), so a new unit joins its package by being added there.
+#
+# What keeps the build short on two cores comes with these helpers, so a new package or
+# test program gets it by being declared with them:
+# - Precompiled headers shared by every target: libraries and programs reuse one built from
+#   KX2_PCH_LIBRARY, test programs one built from KX2_PCH_TESTS. Each is compiled once per
+#   build, not once per target. PCH header... gives a target a set of its own instead, and
+#   PCH NONE none at all. The shared sets assume the Qt modules that runtime brings (Core,
+#   Gui, Network, Widgets, Sql): a target that links less gets "not used" warnings from
+#   -Winvalid-pch and needs PCH of its own.
+# - Unity builds: the units of a target compile in batches of KX2_UNITY_BATCH_SIZE. A unit
+#   that does not fit a batch (a file-local name that another unit of the batch also uses,
+#   a macro it leaves defined) is kept out with
+#     set_source_files_properties(tests/Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+#   in the package's CMakeLists.txt, a whole target with NO_UNITY, every target with
+#   -DKX2_UNITY_BUILD=OFF. The main program's library kx2core compiles unit by unit, so that
+#   an edit there recompiles one unit.
+# - The fastest linker installed (mold, then lld, else the compiler's default).
 
 set(KX2_WARNINGS -Wall -Wextra)
 
-set(KX2_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QMap> <QObject> <QVariant>
-    <functional> <memory> <vector> <string>)
+option(KX2_UNITY_BUILD "Compile the units of a target in batches" ON)
+set(KX2_UNITY_BATCH_SIZE 8 CACHE STRING "Units in one batch of a unity build")
+
+# Headers nearly every unit includes, or large ones a good part of the units use.
+set(KX2_PCH_LIBRARY
+    <algorithm> <functional> <map> <memory> <optional> <string> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+    <QMap> <QObject> <QPointer> <QSet> <QString> <QStringList> <QTimer> <QVariant>
+    <QHostAddress> <QTcpServer> <QTcpSocket> <QNetworkAccessManager> <QNetworkReply>
+    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFont> <QFontMetrics> <QHBoxLayout>
+    <QKeyEvent> <QLabel> <QLineEdit> <QMouseEvent> <QPainter> <QPixmap> <QPushButton>
+    <QScreen> <QVBoxLayout> <QWidget>
+    <QSqlDatabase> <QSqlQuery>)
+set(KX2_PCH_TESTS ${KX2_PCH_LIBRARY} <gtest/gtest.h> <gmock/gmock.h>)
+
+# Moc of a target runs without waiting for the targets it links; nothing here generates
+# headers that moc reads.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
+# The shared precompiled headers, each built by an object library of one empty unit with
+# the compile flags that every package target has.
+function(_kx2_add_pch_owner name)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    if(NOT EXISTS ${unit})
+        file(WRITE ${unit} "// The unit that builds the shared precompiled headers.\n")
+    endif()
+    add_library(${name} OBJECT ${unit})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+_kx2_add_pch_owner(kx2_pch_library Qt6::Core Qt6::Network Qt6::Widgets Qt6::Sql)
+target_precompile_headers(kx2_pch_library PRIVATE ${KX2_PCH_LIBRARY})
+if(BUILD_TESTING)
+    _kx2_add_pch_owner(kx2_pch_tests Qt6::Core Qt6::Network Qt6::Widgets Qt6::Sql
+        GTest::gtest GTest::gmock)
+    target_precompile_headers(kx2_pch_tests PRIVATE ${KX2_PCH_TESTS})
+endif()
+
+# The linker: mold or lld link the test programs several times faster than ld.bfd.
+include(CheckLinkerFlag)
+foreach(linker IN ITEMS mold lld)
+    check_linker_flag(CXX -fuse-ld=${linker} KX2_LINKER_${linker})
+    if(KX2_LINKER_${linker})
+        add_link_options(-fuse-ld=${linker})
+        break()
+    endif()
+endforeach()
 
 function(_kx2_collect_sources out)
     set(dirs ${ARGN})
@@ -39,19 +102,32 @@ macro(_kx2_return_if_no_units sources name)
     endif()
 endmacro()
 
+# PCH_FROM names the shared precompiled headers a target reuses when it has no PCH of its
+# own; UNITY turns on its unity build.
 function(_kx2_setup_target name)
-    cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "UNITY" "PCH_FROM" "DEPS;PCH" ${ARGN})
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    if(ARG_PCH)
+    if(ARG_PCH STREQUAL "NONE")
+    elseif(ARG_PCH)
         target_precompile_headers(${name} PRIVATE ${ARG_PCH})
     else()
-        target_precompile_headers(${name} PRIVATE ${KX2_PCH_CORE})
+        if(NOT ARG_PCH_FROM)
+            set(ARG_PCH_FROM kx2_pch_library)
+        endif()
+        target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+    endif()
+    if(ARG_UNITY AND KX2_UNITY_BUILD)
+        set_target_properties(${name} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KX2_UNITY_BATCH_SIZE})
+        # The units of a batch are included files to g++, which then takes every type of an
+        # anonymous namespace that a class of the unit uses for one of a header.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
 function(kx2_add_library name)
-    cmake_parse_arguments(ARG "STATIC" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC;NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
     _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
     set(units ${sources})
     _kx2_return_if_no_units(units ${name})
@@ -64,23 +140,31 @@ function(kx2_add_library name)
     foreach(dir IN LISTS ARG_SOURCE_DIRS)
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
     endforeach()
-    _kx2_setup_target(${name} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+    set(unity UNITY)
+    if(ARG_NO_UNITY)
+        set(unity)
+    endif()
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
 endfunction()
 
 function(kx2_add_program name)
-    cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
     _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
     set(units ${sources})
     _kx2_return_if_no_units(units ${name})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    _kx2_setup_target(${name} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+    set(unity UNITY)
+    if(ARG_NO_UNITY)
+        set(unity)
+    endif()
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
 endfunction()
 
 # A gtest program from the folder tests/ (or SOURCE_DIRS), registered with CTest.
 # The test support library brings main(), which starts a QApplication offscreen.
 function(kx2_add_tests name)
-    cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
     if(NOT ARG_SOURCE_DIRS)
         set(ARG_SOURCE_DIRS tests)
     endif()
@@ -91,7 +175,12 @@ function(kx2_add_tests name)
     foreach(dir IN LISTS ARG_SOURCE_DIRS)
         target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
     endforeach()
-    _kx2_setup_target(${name} DEPS ${ARG_DEPS} testsupport_main PCH ${ARG_PCH})
+    set(unity UNITY)
+    if(ARG_NO_UNITY)
+        set(unity)
+    endif()
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} testsupport_main PCH ${ARG_PCH}
+        PCH_FROM kx2_pch_tests)
     target_compile_definitions(${name} PRIVATE
         KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}")
     add_test(NAME ${name} COMMAND ${name})

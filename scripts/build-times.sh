@@ -32,6 +32,15 @@ cd "$WORK/src"
 
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+# CPU: user + system seconds of every finished child of this shell so far. Called as a plain
+# command, never in $(...) or a pipe, whose subshell has no children of its own.
+cpu() {
+    times > "$WORK/times"
+    CPU=$(awk 'NR == 2 { n = split($0, t, /[ms]+/); s = 0
+        for (i = 1; i < n; i += 2) s += t[i] * 60 + t[i + 1]; printf "%.1f", s }' "$WORK/times")
+}
+cpu_since() { awk -v a="$1" -v b="$CPU" 'BEGIN { printf "%.1f", b - a }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # Milliseconds of each step that ran since line $1 of Ninja's log (first run: line 2).
 ninja_steps() {
@@ -43,13 +52,14 @@ step_time() { # $1: first log line, $2: output path pattern
 }
 log_lines() { wc -l < "$B/.ninja_log"; }
 
-t0=$(now)
+load_start=$(load)
+cpu; t0=$(now) c0=$CPU
 "${PIN[@]}" cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$WORK/configure.log"
-configure=$(since "$t0")
-t1=$(now)
+cpu; configure=$(since "$t0") configure_cpu=$(cpu_since "$c0")
+t1=$(now) c1=$CPU
 "${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/build.log"
-build=$(since "$t1")
-total=$(since "$t0")
+cpu; build=$(since "$t1") build_cpu=$(cpu_since "$c1")
+total=$(since "$t0") total_cpu=$(cpu_since "$c0")
 cold_core=$(step_time 2 'libkx2core\.so$')
 cold_tests=$(step_time 2 'bin/kx2_tests$')
 slowest=$(ninja_steps 2 | grep -E '\.(o|gch)$' | sort -rn | head -10 |
@@ -59,30 +69,31 @@ steps=$(ninja_steps 2 | wc -l)
 # A changed unit of the main library: its compile, the library link and the relinks after it.
 mark=$(($(log_lines) + 1))
 touch "$UNIT"
-t2=$(now)
+cpu; t2=$(now) c2=$CPU
 "${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/rebuild-unit.log"
-unit=$(since "$t2")
+cpu; unit=$(since "$t2") unit_cpu=$(cpu_since "$c2")
 unit_core=$(step_time "$mark" 'libkx2core\.so$')
 unit_tests=$(step_time "$mark" 'bin/kx2_tests$')
 unit_steps=$(ninja_steps "$mark" | wc -l)
 
 mark=$(($(log_lines) + 1))
 touch "$HEADER"
-t3=$(now)
+cpu; t3=$(now) c3=$CPU
 "${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/rebuild-header.log"
-header=$(since "$t3")
+cpu; header=$(since "$t3") header_cpu=$(cpu_since "$c3")
 header_steps=$(ninja_steps "$mark" | wc -l)
 
 cat <<EOF
 Build times of $COMMIT, cores $CPUS ($JOBS jobs), ccache off, RelWithDebInfo, $(g++ -dumpfullversion) / $(ninja --version)
+Load average (1, 5, 15 min) at the start: $load_start, at the end: $(load)
 
-| step | time |
-| --- | --- |
-| configure | $configure s |
-| cold build ($steps steps) | $build s |
-| configure + cold build | $total s |
-| rebuild after touching \`$UNIT\` ($unit_steps steps) | $unit s |
-| rebuild after touching \`$HEADER\` ($header_steps steps) | $header s |
+| step | time | processor time |
+| --- | --- | --- |
+| configure | $configure s | $configure_cpu s |
+| cold build ($steps steps) | $build s | $build_cpu s |
+| configure + cold build | $total s | $total_cpu s |
+| rebuild after touching \`$UNIT\` ($unit_steps steps) | $unit s | $unit_cpu s |
+| rebuild after touching \`$HEADER\` ($header_steps steps) | $header s | $header_cpu s |
 
 | link | cold build | after the touched unit |
 | --- | --- | --- |

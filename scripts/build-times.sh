@@ -7,7 +7,7 @@
 #   scripts/build-times.sh [REV]        REV: the commit to measure (default HEAD)
 #
 # KX2_BT_CPUS picks the cores (default 0,1), KX2_BT_UNIT and KX2_BT_HEADER the files touched,
-# KX2_BT_KEEP=1 keeps the temporary folder.
+# KX2_BT_TARGETS the targets built (default all), KX2_BT_KEEP=1 keeps the temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,10 @@ REV="${1:-HEAD}"
 CPUS="${KX2_BT_CPUS:-0,1}"
 UNIT="${KX2_BT_UNIT:-Source/Connection/Kx2ConnectionManager.cpp}"
 HEADER="${KX2_BT_HEADER:-runtime/rtIniFile.h}"
+TARGETS=()
+if [[ -n "${KX2_BT_TARGETS:-}" ]]; then
+    read -ra TARGETS <<< "--target $KX2_BT_TARGETS"
+fi
 COMMIT="$(git rev-parse --short "$REV")"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kx2-build-times.XXXXXX")"
@@ -57,7 +61,7 @@ cpu; t0=$(now) c0=$CPU
 "${PIN[@]}" cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$WORK/configure.log"
 cpu; configure=$(since "$t0") configure_cpu=$(cpu_since "$c0")
 t1=$(now) c1=$CPU
-"${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/build.log"
+"${PIN[@]}" cmake --build "$B" -j "$JOBS" ${TARGETS[@]+"${TARGETS[@]}"} > "$WORK/build.log"
 cpu; build=$(since "$t1") build_cpu=$(cpu_since "$c1")
 total=$(since "$t0") total_cpu=$(cpu_since "$c0")
 cold_core=$(step_time 2 'libkx2core\.so$')
@@ -70,7 +74,7 @@ steps=$(ninja_steps 2 | wc -l)
 mark=$(($(log_lines) + 1))
 touch "$UNIT"
 cpu; t2=$(now) c2=$CPU
-"${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/rebuild-unit.log"
+"${PIN[@]}" cmake --build "$B" -j "$JOBS" ${TARGETS[@]+"${TARGETS[@]}"} > "$WORK/rebuild-unit.log"
 cpu; unit=$(since "$t2") unit_cpu=$(cpu_since "$c2")
 unit_core=$(step_time "$mark" 'libkx2core\.so$')
 unit_tests=$(step_time "$mark" 'bin/kx2_tests$')
@@ -79,12 +83,12 @@ unit_steps=$(ninja_steps "$mark" | wc -l)
 mark=$(($(log_lines) + 1))
 touch "$HEADER"
 cpu; t3=$(now) c3=$CPU
-"${PIN[@]}" cmake --build "$B" -j "$JOBS" > "$WORK/rebuild-header.log"
+"${PIN[@]}" cmake --build "$B" -j "$JOBS" ${TARGETS[@]+"${TARGETS[@]}"} > "$WORK/rebuild-header.log"
 cpu; header=$(since "$t3") header_cpu=$(cpu_since "$c3")
 header_steps=$(ninja_steps "$mark" | wc -l)
 
 cat <<EOF
-Build times of $COMMIT, cores $CPUS ($JOBS jobs), ccache off, RelWithDebInfo, $(g++ -dumpfullversion) / $(ninja --version)
+Build times of $COMMIT${KX2_BT_TARGETS:+ (targets: $KX2_BT_TARGETS)}, cores $CPUS ($JOBS jobs), ccache off, RelWithDebInfo, $(g++ -dumpfullversion) / $(ninja --version)
 Load average (1, 5, 15 min) at the start: $load_start, at the end: $(load)
 
 | step | time | processor time |

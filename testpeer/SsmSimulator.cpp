@@ -9,11 +9,11 @@ namespace testpeer {
 namespace {
 
 // Word and id/value pairs of a request; a value missing at the end reads as empty.
-struct Request {
+struct SsmRequest {
     QByteArray word;
     QHash<QByteArray, QByteArray> attrs;
 
-    explicit Request(const QByteArray& line) {
+    explicit SsmRequest(const QByteArray& line) {
         QList<QByteArray> fields = line.split('|');
         if (!fields.isEmpty() && fields.last().isEmpty())
             fields.removeLast();
@@ -267,7 +267,7 @@ void SsmSimulator::disconnectSession(const QString& sessionId, int errorCode) {
 }
 
 void SsmSimulator::onLine(int clientId, const QByteArray& line) {
-    const Request request(line);
+    const SsmRequest request(line);
     if (!answer || request.word == "session" || request.word == "PING")
         return;
     const QString userId = request.value("13");

@@ -25,7 +25,7 @@ struct IniState {
     QString iniFileName;
 };
 
-IniState& state() {
+IniState& iniState() {
     static IniState s;
     return s;
 }
@@ -42,23 +42,23 @@ QString moduleFolder() {
 }  // namespace
 
 void zubIniSetDefaultFileName(const QString& name) {
-    state().defaultIniName = name;
+    iniState().defaultIniName = name;
 }
 
 QString zubIniDefaultFileName() {
-    return state().defaultIniName;
+    return iniState().defaultIniName;
 }
 
 QString zubIniFileName() {
-    return state().iniFileName;
+    return iniState().iniFileName;
 }
 
 void zubIniReset() {
-    state() = IniState();
+    iniState() = IniState();
 }
 
 std::unique_ptr<rt::TCustomIniFile> zubIniFile(const QString& name) {
-    IniState& s = state();
+    IniState& s = iniState();
     const QString n = name.isEmpty() ? s.defaultIniName : name;
     QString path = QStringLiteral("./") + n;
     if (!QFileInfo::exists(path)) {

@@ -38,7 +38,7 @@ struct LogState {
     }
 };
 
-LogState& state() {
+LogState& logState() {
     static LogState s;
     return s;
 }
@@ -118,7 +118,7 @@ void trace(const std::exception& error, const QString& text) {
 }  // namespace
 
 void zubLogOpen(const QString& fileName, const QString& dumpFileName) {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     s.closeFiles();
     s.logFileName = fileName;
@@ -145,7 +145,7 @@ void zubLogOpen(const QString& fileName, const QString& dumpFileName) {
 }
 
 void zubLogMsg(const QString& text, zubLogLevel level) {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     if (s.hook)
         s.hook(text, level);
@@ -177,19 +177,19 @@ void zubLogMsg(const QString& text, zubLogLevel level) {
 }
 
 void zubLogTimeStamp(bool on) {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     s.timeStamps = on;
 }
 
 void zubLogClose() {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     s.closeFiles();
 }
 
 QString zubLogFileName() {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     return s.logFileName;
 }
@@ -203,7 +203,7 @@ void dumpTrace(const std::exception& error, const QByteArray& line) {
 }
 
 zubLogHook zubLogSetHook(zubLogHook hook) {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     zubLogHook previous = std::move(s.hook);
     s.hook = std::move(hook);

@@ -37,7 +37,7 @@ struct ProfileState {
     }
 };
 
-ProfileState& state() {
+ProfileState& profileState() {
     static ProfileState s;
     return s;
 }
@@ -50,7 +50,7 @@ rt::TQuery* requireQuery(const std::unique_ptr<rt::TQuery>& query) {
 }
 
 zubProfiles& profiles() {
-    ProfileState& s = state();
+    ProfileState& s = profileState();
     if (!s.profiles)
         s.profiles = std::make_unique<zubProfiles>();
     return *s.profiles;
@@ -104,24 +104,24 @@ void zubProfileRec::loadDB(rt::TQuery* query, const QString& paramName) {
 }
 
 zubClientProfile::zubClientProfile(const QString& account) : zubProfileRec(account) {
-    loadDB(requireQuery(state().accountQuery), QStringLiteral("maccount"));
+    loadDB(requireQuery(profileState().accountQuery), QStringLiteral("maccount"));
 }
 
 zubSecurityProfile::zubSecurityProfile(const QString& symbol) : zubProfileRec(symbol) {
-    loadDB(requireQuery(state().symbolQuery), QStringLiteral("msymbol"));
+    loadDB(requireQuery(profileState().symbolQuery), QStringLiteral("msymbol"));
 }
 
 zubUserProfile::zubUserProfile(const QString& user) : zubProfileRec(user) {
-    loadDB(requireQuery(state().userQuery), QStringLiteral("muser"));
+    loadDB(requireQuery(profileState().userQuery), QStringLiteral("muser"));
 }
 
 zubExchangeProfile::zubExchangeProfile(const QString& exchange) : zubProfileRec(exchange) {
-    loadDB(requireQuery(state().exchangeQuery), QStringLiteral("mexch"));
+    loadDB(requireQuery(profileState().exchangeQuery), QStringLiteral("mexch"));
 }
 
 zubOMProfile::zubOMProfile() : zubProfileRec(QString()) {
     // The all-code was bound when the query was built.
-    loadDB(requireQuery(state().omQuery), QString());
+    loadDB(requireQuery(profileState().omQuery), QString());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,16 +189,16 @@ zubProfileMsg::zubProfileMsg(const QString& line) {
 // Module interface
 
 void setAllCode(const QString& code) {
-    state().allCode = code;
+    profileState().allCode = code;
 }
 
 QString allCode() {
-    return state().allCode;
+    return profileState().allCode;
 }
 
 void initializeProfile(rt::TDatabase* database, TMarketRatioEvent onMarketRatio,
                        TMarginEvent onMargin) {
-    ProfileState& s = state();
+    ProfileState& s = profileState();
     s.database = database;
     s.onMarketRatio = std::move(onMarketRatio);
     s.onMargin = std::move(onMargin);
@@ -248,14 +248,14 @@ zubOMProfile* getOMProfile() {
 }
 
 void profileRefresh() {
-    state().profiles.reset();
+    profileState().profiles.reset();
 }
 
 void processProfile(const QString& command, const QString& line) {
     const zubProfileMsg msg(line);
     if (msg.targetSystem != QLatin1String("ORD"))
         return;
-    ProfileState& s = state();
+    ProfileState& s = profileState();
 
     if (msg.attribute == QLatin1String("MKTRATIO")) {
         double ratio = 0;

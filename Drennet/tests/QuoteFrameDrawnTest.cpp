@@ -107,7 +107,7 @@ const QByteArray kFuture =
     "51|31|52|45|53|60|54|7|61|22|62|18|63|40|64|9|81|19811|82|19810|83|19809|84|19808|"
     "91|19814|92|19815|93|19816|94|19817|17|123456|38|2446123456|24|50|23|HKD|133|19750|"
     "37|19899|32|19688|";
-const QByteArray kStock =
+const QByteArray kDrawnStock =
     "image|00700|0|00700|20|SEHK|10|TENCENT|22|1|3|61.45|31|60.95|1|61.4|2|61.45|16|1200000|"
     "19|980000|51|2300000|52|345000|53|12000|54|8000|61|1100000|62|76000|63|5400|64|300|"
     "55|3|56|12|57|140|58|7|59|1|65|2|66|33|67|5|68|9|69|1|17|123456789|38|7654321098|"
@@ -126,7 +126,7 @@ struct QuoteFixture {
                                    "200,0.1,500,0.2,1000,0.5,100000,1");
     }
     void feedFuture() { source.feed("HSIZ5", kFuture + "73|TICK_A|"); }
-    void feedStock() { source.feed("00700", kStock + "73|TICK_A|"); }
+    void feedStock() { source.feed("00700", kDrawnStock + "73|TICK_A|"); }
 };
 
 TEST(QuoteFrameDrawn, FullQuoteDrawsEveryValueWholeAtTheDesignedAndALargeFont) {
@@ -183,7 +183,7 @@ TEST(QuoteFrameDrawn, ChineseNamesAreDrawnWithRealGlyphsInTheChosenLanguage) {
     fr.setSymbol("700");
     const QString traditional = QString::fromUtf8("騰訊控股"),
                   simplified = QString::fromUtf8("腾讯控股");
-    fx.source.feed("00700", kStock + "36|" + rt::encodeCodePage(traditional, 950) + "|505|" +
+    fx.source.feed("00700", kDrawnStock + "36|" + rt::encodeCodePage(traditional, 950) + "|505|" +
                                 rt::encodeCodePage(simplified, 936) + "|");
     auto shown = [&] { return fr.Label1->text(); };
     const int previous = CurrentLangID;

@@ -2,6 +2,7 @@
 #include "AMSPriceQuoteFrm.h"
 #include "FakePriceSource.h"
 #include "FennickSet.h"
+#include "InFolder.h"
 #include "SelectAttr.h"
 #include "detailFr.h"
 
@@ -20,20 +21,6 @@
 
 namespace {
 
-// Runs a test in a folder of its own, where the frames find their INI files.
-struct InFolder {
-    kx2test::TempDir dir;
-    QString previous = QDir::currentPath();
-    InFolder() {
-        QDir::setCurrent(dir.path());
-        zubIniReset();
-    }
-    ~InFolder() {
-        QDir::setCurrent(previous);
-        zubIniReset();
-    }
-};
-
 // Every attribute picked while it lives.
 struct Picks {
     std::vector<int> attrs;
@@ -48,7 +35,7 @@ void click(QWidget* w, QPoint pos) {
     QTest::mouseClick(w, Qt::LeftButton, {}, pos);
 }
 
-const QByteArray kStock =
+const QByteArray kModesStock =
     "image|00005|0|00005|20|SEHK|10|HSBC|22|1|3|60.5|31|60.0|1|60.45|2|60.5|16|100|19|10|"
     "17|2000|38|121000|24|400|23|HKD|133|60.1|37|61|32|59.5|33|09:30:00|131|70|";
 
@@ -67,7 +54,7 @@ TEST(QuoteFrame, PerClickPanelShowsTheQuoteAndPicksItsCells) {
     EXPECT_TRUE(fr.Panel2->isHidden());
 
     fr.setSymbol("5");
-    source.feed("00005", kStock);
+    source.feed("00005", kModesStock);
     rt::TStringGrid* pg = q->PriceGrid;
     EXPECT_EQ(pg->Cells(0, 0), "BID");
     EXPECT_EQ(pg->Cells(2, 1), "ASK SIZE");
@@ -102,7 +89,7 @@ TEST(QuoteFrame, RealClicksPickOnceAndDoubleClickModeNeedsADoubleClick) {
     TAMSPriceFr fr(nullptr, Normal, 0);
     fr.show();
     fr.setSymbol("5");
-    source.feed("00005", kStock);
+    source.feed("00005", kModesStock);
     Picks picks;
     rt::TStringGrid* g = fr.RightPriceGrid;
     click(g, g->CellRect(3, 6).center());

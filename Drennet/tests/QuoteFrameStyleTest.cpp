@@ -1,6 +1,7 @@
 #include "AMSPriceFr.h"
 #include "FakePriceSource.h"
 #include "FennickSet.h"
+#include "InFolder.h"
 
 #include "TempDir.h"
 #include "rtSysUtils.h"
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct InFolder {
-    kx2test::TempDir dir;
-    QString previous = QDir::currentPath();
-    InFolder() {
-        QDir::setCurrent(dir.path());
-        zubIniReset();
-    }
-    ~InFolder() {
-        QDir::setCurrent(previous);
-        zubIniReset();
-    }
-};
 
 const QByteArray kProfile =
     "[DefaultColor]\n"

@@ -13,8 +13,8 @@ using testpeer::ProxySimulator;
 
 namespace {
 
-struct Client {
-    explicit Client(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
+struct ProxyClient {
+    explicit ProxyClient(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
     bool waitFor(const QByteArray& text) {
         return kx2test::waitUntil([&] {
             got += socket.readAll();
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(ProxySimulatorTest, RelaysBothWaysIncludingBytesSentWithTheRequest) {
-    Client c(proxy.port());
+    ProxyClient c(proxy.port());
     c.socket.write(connectRequest("127.0.0.1", target.port()) + "early|\r\n");
     ASSERT_TRUE(c.waitFor("\r\n\r\n"));
     EXPECT_TRUE(c.got.startsWith("HTTP/1.1 200 Connection established\r\n"));
@@ -59,7 +59,7 @@ TEST_F(ProxySimulatorTest, ScriptedRepliesAndOnlyLoopbackTargets) {
                                                    true, "Proxy-Authenticate: Basic\r\n"));
     proxy.queueReply(ProxySimulator::Reply::status("HTTP/1.1 200 OK"));
     {
-        Client c(proxy.port());
+        ProxyClient c(proxy.port());
         c.socket.write(connectRequest("127.0.0.1", target.port()));
         ASSERT_TRUE(c.waitFor("\r\n\r\n"));
         EXPECT_TRUE(c.got.startsWith("HTTP/1.1 407 "));
@@ -67,7 +67,7 @@ TEST_F(ProxySimulatorTest, ScriptedRepliesAndOnlyLoopbackTargets) {
     }
     {
         // Held: the bytes wait until the test starts the relay.
-        Client c(proxy.port());
+        ProxyClient c(proxy.port());
         c.socket.write(connectRequest("localhost", target.port()) + "held|\r\n");
         ASSERT_TRUE(c.waitFor("HTTP/1.1 200 OK\r\n\r\n"));
         ASSERT_TRUE(kx2test::waitUntil([&] { return proxy.earlyBytes(2) == "held|\r\n"; }));
@@ -76,7 +76,7 @@ TEST_F(ProxySimulatorTest, ScriptedRepliesAndOnlyLoopbackTargets) {
         EXPECT_TRUE(target.waitForLine("held|"));
     }
     {
-        Client c(proxy.port());
+        ProxyClient c(proxy.port());
         c.socket.write(connectRequest("192.0.2.1", 80));
         ASSERT_TRUE(c.waitFor("\r\n\r\n"));
         EXPECT_TRUE(c.got.startsWith("HTTP/1.1 403 Forbidden"));

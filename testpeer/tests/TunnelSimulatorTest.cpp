@@ -15,7 +15,7 @@ using testpeer::TunnelSimulator;
 
 namespace {
 
-struct Reply {
+struct TunnelReply {
     QByteArray statusLine;
     QByteArray head;
     QByteArray body;
@@ -43,8 +43,8 @@ public:
     }
 
     // The next whole answer; an empty status line when none came.
-    Reply reply() {
-        Reply r;
+    TunnelReply reply() {
+        TunnelReply r;
         kx2test::waitUntil([&] {
             m_buffer += m_socket.readAll();
             return take(r) || m_socket.state() == QAbstractSocket::UnconnectedState;
@@ -52,7 +52,7 @@ public:
         return r;
     }
 
-    Reply request(const QByteArray& page, const QByteArray& body) {
+    TunnelReply request(const QByteArray& page, const QByteArray& body) {
         send(page, body);
         return reply();
     }
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    bool take(Reply& r) {
+    bool take(TunnelReply& r) {
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return false;
@@ -124,7 +124,7 @@ protected:
     // Connects a tunnel and returns its id.
     QByteArray open(Probe& probe) {
         const int before = target.acceptedCount();
-        const Reply r = probe.request("default.htm", connectBody());
+        const TunnelReply r = probe.request("default.htm", connectBody());
         EXPECT_EQ(r.fields.value("status"), "connected");
         EXPECT_TRUE(kx2test::waitUntil([&] { return target.acceptedCount() > before; }));
         return r.fields.value("id");
@@ -146,14 +146,14 @@ protected:
 
 TEST_F(TunnelSimulatorTest, ConnectSendPollAndDisconnectRelayToTheTarget) {
     Probe probe(tunnel.port());
-    const Reply connected = probe.request("default.htm", connectBody());
+    const TunnelReply connected = probe.request("default.htm", connectBody());
     EXPECT_EQ(connected.statusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(connected.body, "id=Sock1&host=127.0.0.1&port=" + QByteArray::number(target.port()) +
                                   "&status=connected");
     ASSERT_TRUE(target.waitForClients(1));
 
     // Data is form-decoded: "+" is a blank, %2B the plus sign.
-    const Reply sent =
+    const TunnelReply sent =
         probe.request("send.htm", "req=send&id=sOCK1&data=open%7C1%7Ca+b%2Bc%7C%0D%0A");
     EXPECT_EQ(sent.fields.value("status"), "connected");
     ASSERT_TRUE(target.waitForLine("open|1|a b+c|"));
@@ -165,19 +165,20 @@ TEST_F(TunnelSimulatorTest, ConnectSendPollAndDisconnectRelayToTheTarget) {
     // A closed target is reported once, with what it sent last, and the tunnel is gone.
     target.sendLine(target.lastClientId(), "bye|");
     target.dropAll();
-    Reply last;
+    TunnelReply last;
     kx2test::waitUntil([&] {
         last = probe.request("send.htm", "req=send&id=Sock1");
         return last.fields.value("status") == "disconnected";
     });
     EXPECT_TRUE(tunnel.tunnelIds().isEmpty());
-    const Reply unknown = probe.request("send.htm", "req=send&id=Sock1");
+    const TunnelReply unknown = probe.request("send.htm", "req=send&id=Sock1");
     EXPECT_EQ(unknown.body, "id=Sock1&status=disconnected");
 
     // disconnect.htm writes its data and closes the target.
     const QByteArray id = open(probe);
     EXPECT_EQ(id, "Sock2");
-    const Reply closing = probe.request("disconnect.htm", "req=disconnect&id=Sock2&data=x%0D%0A");
+    const TunnelReply closing =
+        probe.request("disconnect.htm", "req=disconnect&id=Sock2&data=x%0D%0A");
     EXPECT_EQ(closing.fields.value("status"), "disconnected");
     EXPECT_TRUE(target.waitForLine("x"));
     EXPECT_TRUE(target.waitForDisconnect(target.lastClientId()));
@@ -203,7 +204,7 @@ TEST_F(TunnelSimulatorTest, ConnectsThatCannotReachTheTargetFail) {
     Probe probe(tunnel.port());
     for (const Case& c : cases) {
         tunnel.setFailConnects(c.failConnects);
-        const Reply r = probe.request("default.htm", c.body);
+        const TunnelReply r = probe.request("default.htm", c.body);
         EXPECT_EQ(r.fields.value("status"), "failed") << c.name;
         EXPECT_FALSE(r.fields.value("id").isEmpty()) << c.name;
     }
@@ -216,7 +217,7 @@ TEST_F(TunnelSimulatorTest, OddAnswersDropsAndOtherPages) {
     EXPECT_EQ(probe.request("index.htm", "").statusLine, "HTTP/1.1 404 Not Found");
 
     tunnel.failRequests(1, 502);
-    const Reply bad = probe.request("default.htm", connectBody());
+    const TunnelReply bad = probe.request("default.htm", connectBody());
     EXPECT_EQ(bad.statusLine, "HTTP/1.1 502 Bad Gateway");
     EXPECT_TRUE(bad.body.isEmpty());
     EXPECT_EQ(tunnel.tunnelCount(), 0);  // not acted on
@@ -232,7 +233,7 @@ TEST_F(TunnelSimulatorTest, OddAnswersDropsAndOtherPages) {
         a.set("fromsock", a.field("id"));
         a.remove("id");
     };
-    const Reply edited = probe.request("default.htm", connectBody());
+    const TunnelReply edited = probe.request("default.htm", connectBody());
     EXPECT_EQ(edited.fields.value("fromsock"), "Sock1");
     EXPECT_FALSE(edited.fields.contains("id"));
     EXPECT_EQ(tunnel.connectionCount(), 2);
@@ -245,7 +246,7 @@ TEST_F(TunnelSimulatorTest, ChunkedCloseAfterReplyAndHeldAnswers) {
     const QByteArray id = open(probe);
     ASSERT_EQ(id, "Sock1");
     tunnel.setChunked(true, 0);
-    const Reply one = probe.request("send.htm", "req=send&id=Sock1");
+    const TunnelReply one = probe.request("send.htm", "req=send&id=Sock1");
     EXPECT_TRUE(one.chunked);
     EXPECT_EQ(one.body, "id=Sock1&status=connected");
     tunnel.setChunked(false);
@@ -259,7 +260,7 @@ TEST_F(TunnelSimulatorTest, ChunkedCloseAfterReplyAndHeldAnswers) {
     tunnel.setHoldMs(0);
 
     tunnel.setCloseAfterReply(true);
-    const Reply closing = probe.request("send.htm", "req=send&id=Sock1");
+    const TunnelReply closing = probe.request("send.htm", "req=send&id=Sock1");
     EXPECT_TRUE(closing.head.contains("Proxy-Connection: close\r\n"));
     EXPECT_TRUE(probe.closed());
 }

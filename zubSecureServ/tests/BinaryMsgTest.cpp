@@ -1,14 +1,11 @@
 #include "LogCapture.h"
+#include "SecureTestSupport.h"
 #include "rtCodePage.h"
 #include "zubBinaryMsg.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
-}  // namespace
+using securetest::hex;
 
 TEST(BinaryMsg, FieldFramesHaveTheirByteLayout) {
     TZUBBinaryFieldMsg m(100);

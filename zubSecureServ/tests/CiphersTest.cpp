@@ -6,12 +6,6 @@
 
 using namespace securetest;
 
-namespace {
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
-}  // namespace
-
 TEST(Ciphers, DesMatchesPublishedVectors) {
     // FIPS 81, electronic codebook example; NIST SP 800-17, first variable-plaintext answer.
     EXPECT_EQ(MsgEncrypt(hex("0123456789ABCDEF"), "Now is the time for all "),

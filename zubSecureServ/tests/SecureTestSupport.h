@@ -8,6 +8,11 @@
 
 namespace securetest {
 
+// Bytes from hexadecimal text; blanks between the digits are skipped.
+inline QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
 // A 1024-bit RSA test key pair, hexadecimal as the configuration file holds it.
 inline const char* const KeyN =
     "D7C03D674A02BBF1E6D3AF6996EDE84597DF5CA5DD81626C28A42B700CDCA606A94195609A5BA5A89EE65FE970EE"

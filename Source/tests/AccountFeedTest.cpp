@@ -2,6 +2,7 @@
 #include "Kx2ConnectionManager.h"
 #include "MsgSenderControl.h"
 #include "OrderServerSimulator.h"
+#include "TestFixtures.h"
 #include "WaitUntil.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
@@ -9,10 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
-}
 
 // DB-Mode over loopback: account A1's item is followed on instance ZUB01's "ORDDDS" and
 // "ACCTDDS" feeds, and the simulated order server moves it with every fill.
@@ -59,7 +56,7 @@ protected:
     }
 
     accounttest::AccountEnvironment env;
-    testpeer::OrderServerSimulator server{fixture()};
+    testpeer::OrderServerSimulator server{orderServerFixture()};
     std::vector<std::unique_ptr<TsubMgr>> managers;
 };
 

@@ -5,6 +5,7 @@
 #include "Kx2MainControl.h"
 #include "LogCapture.h"
 #include "OrderServerSimulator.h"
+#include "TestFixtures.h"
 #include "WaitUntil.h"
 #include "orderITS.h"
 #include "rtCodePage.h"
@@ -20,10 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
-}
 
 // Runs the action on the page once its window shows (the modal run has started by then).
 void whenPageShown(std::function<void(TKx2AnnouncementFrm*)> action) {
@@ -185,7 +182,7 @@ TEST_F(AnnouncementTest, TheConsentAnswerIsRecordedOnTheOrderServer) {
     configure("ConsentForm=" + writeConsent("Terms").toLocal8Bit() + "\nBrokerID=BRK1\n" +
               "ExternalIP_URL=" + pages.url("/ip").toString().toLatin1() + "\n");
     TKx2ApplicationProfile::GetInstance().Mode = 1;
-    testpeer::OrderServerSimulator server{fixture()};
+    testpeer::OrderServerSimulator server{orderServerFixture()};
     ASSERT_TRUE(server.listen());
     server.setMatchInterval(0);
     orderITS its;

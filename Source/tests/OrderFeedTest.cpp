@@ -7,6 +7,7 @@
 #include "OrderConfirmations.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
+#include "TestFixtures.h"
 #include "WaitUntil.h"
 #include "exchOrder.h"
 #include "subMgr.h"
@@ -19,10 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
-}
 
 // DB-Mode: the session's order list follows the order distribution of instance ZUB01 through
 // its subscription manager, and order commands go out on the instance's order socket.
@@ -79,7 +76,7 @@ protected:
 
     ordertest::OrderEnvironment env;
     kx2test::LogCapture log;
-    testpeer::OrderServerSimulator server{fixture()};
+    testpeer::OrderServerSimulator server{orderServerFixture()};
     zubServiceClient* ordddsClient = nullptr;
     zubServiceClient* ordClient = nullptr;
     std::unique_ptr<TsubMgr> subMgr;

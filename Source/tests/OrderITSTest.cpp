@@ -8,6 +8,7 @@
 #include "OrderConfirmations.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
+#include "TestFixtures.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
@@ -20,10 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
-}
 
 QString instruments() {
     return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt");
@@ -84,7 +81,7 @@ protected:
     ordertest::OrderEnvironment env;
     kx2test::LogCapture log;
     testpeer::MdsSimulator mds{instruments()};
-    testpeer::OrderServerSimulator server{fixture()};
+    testpeer::OrderServerSimulator server{orderServerFixture()};
     std::unique_ptr<orderITS> its;
     std::unique_ptr<zubServiceClient> client;
     int statusCount = 0;

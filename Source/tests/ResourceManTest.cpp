@@ -140,8 +140,9 @@ TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguage
         EXPECT_FALSE(item->english.isEmpty()) << where;
         EXPECT_FALSE(item->traditional.isEmpty()) << where;
         EXPECT_FALSE(item->simplified.isEmpty()) << where;
-        if (!w.english.isEmpty())
+        if (!w.english.isEmpty()) {
             EXPECT_EQ(item->english, w.english) << where;
+        }
         EXPECT_EQ(placeHolders(item->traditional), placeHolders(item->english)) << where;
         EXPECT_EQ(placeHolders(item->simplified), placeHolders(item->english)) << where;
     }

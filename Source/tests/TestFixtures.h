@@ -1,0 +1,9 @@
+#pragma once
+
+// Paths of the simulators' fixture files that several test files load.
+
+#include <QString>
+
+inline QString orderServerFixture() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
+}

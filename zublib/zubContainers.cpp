@@ -92,6 +92,21 @@ void TElHashList::AddItem(const QString& key, void* item) {
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
     const QString k = normalized(key);
+    if (m_hashed) {
+        // One probe both finds a present key and makes room for a new one: a large table
+        // (the day's orders or trades) pays for every probe with cache misses.
+        const qsizetype before = m_table.size();
+        Entry& entry = m_table[k];
+        if (m_table.size() == before)
+            return;
+        if (index < 0 || index > m_order.size()) {
+            m_table.remove(k);
+            listIndexError(index);
+        }
+        entry = Entry{key, item};
+        m_order.insert(index, item);
+        return;
+    }
     if (findEntry(k))
         return;
     if (index < 0 || index > m_order.size())

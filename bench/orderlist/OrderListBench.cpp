@@ -72,6 +72,21 @@ std::unique_ptr<TZUBOrderList> newList() {
     return list;
 }
 
+// The first merge in a process pays for every page the heap grows by, whichever arrival
+// order it uses: on the shared virtual machine a first touch of a page costs about 30 us,
+// which made the first merge benchmark four times slower than the same merge repeated.
+// The floor never grows the heap (each record is dropped at once), so both merges are
+// measured on a heap already grown by one untimed merge.
+void growHeapOnce(const std::vector<Lines>& lines) {
+    static bool grown = false;
+    if (grown)
+        return;
+    grown = true;
+    auto list = newList();
+    for (const Lines& l : lines)
+        merge(*list, l, false);
+}
+
 // The floor: the same lines decoded into records and dropped.
 void BM_DecodeFloor(benchmark::State& state) {
     const std::vector<Lines> lines = makeLines(int(state.range(0)));
@@ -85,6 +100,7 @@ BENCHMARK(BM_DecodeFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MergeParentsFirst(benchmark::State& state) {
     const std::vector<Lines> lines = makeLines(int(state.range(0)));
+    growHeapOnce(lines);
     for (auto _ : state) {
         state.PauseTiming();
         auto list = newList();
@@ -101,6 +117,7 @@ BENCHMARK(BM_MergeParentsFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_MergeFifthChildrenFirst(benchmark::State& state) {
     const std::vector<Lines> lines = makeLines(int(state.range(0)));
+    growHeapOnce(lines);
     for (auto _ : state) {
         state.PauseTiming();
         auto list = newList();

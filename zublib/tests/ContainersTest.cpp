@@ -267,7 +267,9 @@ TEST(ElHashList, ShortAndLongTablesBehaveAlike) {
         for (int i = 0; i < n; ++i)
             list.AddItem(QStringLiteral("Key%1").arg(i), &items[size_t(i)]);
         list.AddItem(QStringLiteral("Key0"), &items[1]);  // a present key keeps its item
+        EXPECT_THROW(list.InsertItem(n + 1, QStringLiteral("New"), &a), EListError);
         ASSERT_EQ(list.Count(), n);
+        EXPECT_EQ(list.GetItem(QStringLiteral("New")), nullptr);  // nor a refused position
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(list.GetItem(QStringLiteral("Key%1").arg(i)), &items[size_t(i)]);
             EXPECT_EQ(list.GetIndex(QStringLiteral("Key%1").arg(i)), i);

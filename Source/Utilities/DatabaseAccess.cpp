@@ -25,6 +25,10 @@ QHash<QString, rt::TDatabase*>& connectionCache() {
 }
 
 std::unique_ptr<TZubDM>& instanceSlot() {
+    // The module's destructor empties the connection cache, so the cache (and the alias map)
+    // must be made first: statics go in the reverse order of their making at exit.
+    aliasMap();
+    connectionCache();
     static std::unique_ptr<TZubDM> instance;
     return instance;
 }

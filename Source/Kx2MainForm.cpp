@@ -1,0 +1,2154 @@
+#include "Kx2MainForm.h"
+
+#include "DatabaseAccess.h"
+#include "DesktopLayout.h"
+#include "FormChild.h"
+#include "FrameKx2Base.h"
+#include "Kx2AppContext.h"
+#include "KX2AppInfoSettings.h"
+#include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2ConnectionManager.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionBase.h"
+#include "Kx2MainControl.h"
+#include "Kx2ModelSet.h"
+#include "Kx2ScreenLock.h"
+#include "Kx2ServerStateFrm.h"
+#include "UnlockForm.h"
+#include "Kx2Utils.h"
+#include "LanguageControl.h"
+#include "MsgSenderControl.h"
+#include "SoundAlert.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "orderITS.h"
+#include "rtClock.h"
+#include "rtCodePage.h"
+#include "rtDocking.h"
+#include "rtEventLoop.h"
+#include "rtIniFile.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubHttpGet.h"
+#include "zubLog.h"
+#include "exchOrder.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+#include "zubOrderModel.h"
+#include "zubServiceClient.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kClientApp = QStringLiteral("CLIENT APP");
+const QString kPreference = QStringLiteral("Preference");
+
+// Status bar panels of the template: index, width, text.
+const struct {
+    int width;
+    const char* text;
+} kPanels[] = {{1, ""},         {149, "User"}, {160, "DDS - N/A"}, {160, "DepthDDS - N/A"},
+               {160, "ORD - N/A"}, {160, "SIM - N/A"}, {160, ""}, {160, ""}, {160, ""},
+               {50, ""}};
+
+// Top-level menus in bar order: field name, caption, registry category (0 none).
+const struct {
+    const char* name;
+    const char* caption;
+    int category;
+} kTopMenus[] = {
+    {"MenuFile", "File", 0},          {"MenuEdit", "Edit", 2},
+    {"MenuDesktop", "Desktop", 0},    {"MenuView", "View", 0},
+    {"MenuOrder", "Order", 5},        {"MenuTrade", "Trades", 6},
+    {"MenuDealer", "Dealing", 8},     {"MenuMarket", "Market", 4},
+    {"MenuAccount", "Account", 7},    {"MenuLME", "LME", 12},
+    {"MenuAnalystics", "Analystics", 13}, {"menuPTA", "PTA", 14},
+    {"MenuTools", "Tools", 9},        {"MenuReport", "&Report", 10},
+    {"MenuWindow", "Windows", 0},     {"MenuHelp", "Help", 11},
+};
+
+bool startsWithAny(const QString& text, const char* letters) {
+    return !text.isEmpty() && text.at(0).unicode() < 128 &&
+           QByteArray(letters).contains(char(text.at(0).unicode()));
+}
+
+QString modeTitle(int mode) {
+    switch (mode) {
+    case 1:
+        return QStringLiteral("iTessaline");
+    case 2:
+        return QStringLiteral("Tessaline AE");
+    default:
+        return QStringLiteral("ValdrinSys Tessaline");
+    }
+}
+
+// The message-bar download: a worker thread that hands its text to the window.
+class TMessageHttpLoadThread : public QThread {
+public:
+    TMessageHttpLoadThread(TFormMain* form, int codePage, const QString& address)
+        : m_form(form), m_codePage(codePage), m_address(address) {
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    }
+
+protected:
+    void run() override {
+        const zubHttpReply reply = zubHttpGet(m_address, 15000);
+        if (!reply.ok()) {
+            zubLogMsg(QStringLiteral("Cannot get message file for messageBar") +
+                          (reply.error.isEmpty() ? QStringLiteral(" HTTP %1").arg(reply.status)
+                                                 : reply.error),
+                      zubLogError);
+            return;
+        }
+        const QString text = m_codePage == 65001 ? QString::fromUtf8(reply.body)
+                                                 : rt::ansiToString(reply.body);
+        QPointer<TFormMain> form = m_form;
+        QMetaObject::invokeMethod(
+            qApp, [form, text] {
+                if (form)
+                    form->updateMessage(text.trimmed());
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<TFormMain> m_form;
+    int m_codePage;
+    QString m_address;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Creation and start-up
+
+TFormMain::TFormMain(QWidget* parent) : TKx2BaseMain(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    m_lock = std::make_unique<TKx2ScreenLock>();
+    m_lock->ProcessMaskUI = [this](bool unmask) { ProcessMaskUI(unmask); };
+    m_lock->ProcessLogout = [this] { return ProcessLogout(); };
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    FormDestroy();
+}
+
+QString TFormMain::userId() const {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session ? session->GetLoginID() : QString();
+}
+
+QString TFormMain::clientApp(const QString& key) const {
+    return TKx2ApplicationProfile::GetInstance().getValue(kClientApp, key);
+}
+
+bool TFormMain::preferenceOn(const QString& key) const {
+    return TUserConfigMgr::GetInstance().GetBooleanValue(kPreference, key);
+}
+
+QString TFormMain::ProgramFolder() {
+    return QDir::currentPath() + u'/';
+}
+
+void TFormMain::FormCreate() {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    m_mode = TKx2ApplicationProfile::GetInstance().Mode;
+    m_newCategoryStyle = config.GetBooleanValue(kClientApp, QStringLiteral("NewCategoryStyle"));
+    m_lockScreen = config.GetBooleanValue(kClientApp, QStringLiteral("LockScreen"));
+    OnFormChildCreated = [this](TFormChild* host) { HandleFormChildCreated(host); };
+
+    m_sound = std::make_unique<TSoundAlert>();
+    TSoundAlert::SetInstance(m_sound.get());
+    buildStatusBar();
+    buildMenus();
+
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    m_startUpOk = session && !session->GetSessionID().isEmpty();
+    if (!m_startUpOk)
+        return;
+
+    initializeMainFormSetting();
+    TKx2ApplicationProfile::GetInstance().SupervisorMode =
+        session->CheckEntitlement(QStringLiteral("SupervisorMode"));
+    const bool supervisor = TKx2ApplicationProfile::GetInstance().SupervisorMode;
+    setPanel(1,
+             QStringLiteral("%1 - %2").arg(supervisor ? QStringLiteral("Supervisor")
+                                           : m_mode == 1 ? QStringLiteral("ACCT")
+                                                         : QStringLiteral("USER"),
+                                           userId()),
+             false);
+    if (m_mode != 0 || !session->CheckEntitlement(QStringLiteral("MarginSim")))
+        setPanel(5, QString(), false);
+
+    // Message bar.
+    lbBarMsg->clear();
+    if (clientApp(QStringLiteral("MessageBarUrl_EN")).isEmpty()) {
+        PanelBar->hide();
+        if (auto* bar = findChild<QToolBar*>(QStringLiteral("MessageBar")))
+            bar->hide();
+    } else {
+        m_barTimer = new QTimer(this);
+        m_barTimer->setInterval(35);
+        connect(m_barTimer, &QTimer::timeout, this, [this] { TimerBarTimer(); });
+        m_barTimer->start();
+        updateBarMessage();
+    }
+    m_lock->ReadSettings();
+
+    const QString delay = clientApp(QStringLiteral("RefreshBODDelay")).trimmed();
+    m_refreshBODDelay = delay.isEmpty() ? 60 : rt::StrToIntDef(delay, 60);
+
+    m_startLayout = true;
+    const QString title = modeTitle(m_mode);
+    QApplication::setApplicationDisplayName(userId() + u'-' + title);
+    setWindowTitle(QStringLiteral("%1-%2").arg(userId(), title));
+    switch (m_mode) {
+    case 1:
+        zubLogMsg(QStringLiteral("!!!Work in i-Mode!!!"), zubLogInfo);
+        ConnectNetWork();
+        InitialModeOfNetWorkMode();
+        InitialOthers();
+        break;
+    case 2:
+        zubLogMsg(QStringLiteral("!!!Work in AE-Mode!!!"), zubLogInfo);
+        ConnectNetWork();
+        m_startLayout = false;
+        break;
+    default:
+        zubLogMsg(QStringLiteral("!!!Work in DB-Mode!!!"), zubLogInfo);
+        ConnectDB();
+        InitialModelofDBMode();
+        InitialOthers();
+        break;
+    }
+    ResetAppCaption();
+    QueryIntraDayUpdate();
+    QuerySummaryMessage();
+    InitPopupSummaryIDs();
+    m_baseCaption = windowTitle();
+    HandleMainFormCaptionChanged();
+
+    TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
+    m_colorHandle = hub.ListenChannel(
+        kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) { updateColor(); }, this);
+    m_fontHandle = hub.ListenChannel(
+        kx2cid::FONTUPDATE, [this](TObjectRef, TObjectRef) { updateFont(); }, this);
+}
+
+void TFormMain::initializeMainFormSetting() {
+    // The settings the window keeps are read where they are used; what stays here is the
+    // window's own start state.
+    setMinimumSize(0, 0);
+}
+
+void TFormMain::ResetAppCaption() {
+    const QString caption = TKX2AppInfoSettings::GetInstance().GetAppCaption().trimmed();
+    if (caption.isEmpty())
+        return;
+    QApplication::setApplicationDisplayName(userId() + u'-' + caption);
+    setWindowTitle(userId() + u'-' + caption);
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    TKx2BaseMain::showEvent(event);
+    if (!m_layoutTimer)
+        FormShow();
+}
+
+void TFormMain::FormShow() {
+    SetMenuCategoryStyle();
+    SetLockScreenMenu();
+    RefreshMainMenu();
+    ToggleMainMenu(false);
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setSingleShot(true);
+    m_formShownTimer = new QTimer(this);
+    m_formShownTimer->setSingleShot(true);
+    m_formShownTimer->setInterval(500);
+    connect(m_formShownTimer, &QTimer::timeout, this, [this] { OnTimerHandlerFormShown(); });
+    int interval = rt::StrToIntDef(clientApp(QStringLiteral("LoadDesktopInterval")).trimmed(), 0);
+    if (interval <= 0)
+        interval = 5000;
+    m_layoutTimer->setInterval(interval);
+    connect(m_layoutTimer, &QTimer::timeout, this, [this] { TimerLoadDefaultDesktop(); });
+    if (m_startLayout)
+        m_layoutTimer->start();
+}
+
+void TFormMain::OnTimerHandlerFormShown() {
+    m_formShownTimer->stop();
+    TKx2EventMgr::GetInstance()->DispatchOnFormShown(this);
+}
+
+void TFormMain::SetMenuCategoryStyle() {
+    if (m_newCategoryStyle) {
+        if (QMenu* market = TopMenu(QStringLiteral("MenuMarket")))
+            market->setTitle(QStringLiteral("Data"));
+        if (QMenu* trade = TopMenu(QStringLiteral("MenuTrade")))
+            trade->menuAction()->setVisible(false);
+    } else {
+        for (const char* name : {"MenuLME", "MenuAnalystics"})
+            if (QMenu* menu = TopMenu(QString::fromLatin1(name)))
+                menu->menuAction()->setVisible(false);
+    }
+}
+
+void TFormMain::SetLockScreenMenu() {
+    if (QAction* lock = menuBar()->findChild<QAction*>(QStringLiteral("MenuLockScreen")))
+        lock->setVisible(m_lockScreen);
+}
+
+void TFormMain::ToggleMainMenu(bool enabled) {
+    for (QAction* action : menuBar()->actions())
+        action->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------
+// Connections
+
+namespace {
+
+TServerHost hostOf(const QString& section) {
+    try {
+        return TAppContext::getHostFromSection(section);
+    } catch (const rt::Exception& e) {
+        zubLogMsg(e.message(), zubLogError);
+        return TServerHost();
+    }
+}
+
+}  // namespace
+
+TsubMgr* TFormMain::OrderDataManager() const {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TMsgSenderControl* sender = TMsgSenderControl::GetInstance();
+    return session && sender ? sender->GetSubMgr(session->GetZubID() + QStringLiteral("_ORDDDS"))
+                             : nullptr;
+}
+
+void TFormMain::ConnectDB() {
+    TZubDM::AddDataMap(QStringLiteral("ZUBDATA"), QStringLiteral("ZUB_DATABASE"));
+    TUserProfile::setInstance(std::make_unique<TUserProfile>(userId(), TKx2BaseSessionModel::GetInstance()->GetPassword()));
+
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    manager->OnSocketStateChange = [this](TSocketInstance* socket) { KXServerOnConnect(socket); };
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+
+    // The main price server: connected by the model set once the risk attribute has had
+    // its say on the host.
+    const TServerHost price = hostOf(config.GetPRCDDSSection());
+    m_priceClient = TKx2ConnectionManager::GetZubServiceClient(price.host, price.port,
+                                                               price.noDelay, false);
+    m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+        QString(), price.noDelay, price.serverName, price.port, price.host,
+        QStringLiteral("PRCDDS")));
+    manager->PRCDDS = m_ownedSockets.back().get();
+    manager->PRCDDS->AssignedSocket(m_priceClient.get());
+    manager->PRCDDS->SetIsNeedVerify(true);
+
+    const TServerHost depth = hostOf(config.GetDepthDDSSection());
+    m_depthClient = TKx2ConnectionManager::GetZubServiceClient(depth.host, depth.port,
+                                                               depth.noDelay, false);
+    m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+        QString(), depth.noDelay, depth.serverName, depth.port, depth.host,
+        QStringLiteral("ORDDEPDDS")));
+    manager->ORDDEPDDS = m_ownedSockets.back().get();
+    manager->ORDDEPDDS->AssignedSocket(m_depthClient.get());
+    manager->ORDDEPDDS->SetIsNeedVerify(true);
+    m_managers.push_back(std::make_unique<TsubMgr>(m_depthClient.get()));
+    m_depthMgr = m_managers.back().get();
+    m_depthMgr->invalidateOnDisconnect = false;
+    m_depthClient->Connect();
+
+    connectInstanceSockets();
+
+    // The price manager is the program's last one: views subscribe through it.
+    m_managers.push_back(std::make_unique<TsubMgr>(m_priceClient.get()));
+    m_priceMgr = m_managers.back().get();
+    m_priceMgr->invalidateOnDisconnect = false;
+    m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
+}
+
+void TFormMain::connectInstanceSockets() {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const bool marginSim = session->CheckEntitlement(QStringLiteral("MarginSim"));
+    static const QStringList dataServices = {QStringLiteral("ORDDDS"), QStringLiteral("PRCDDS"),
+                                             QStringLiteral("ORDDEPDDS"),
+                                             QStringLiteral("ACCTDDS")};
+    for (const QString& id : manager->InstanceIDs()) {
+        TServerInstance* instance = manager->GetServerInstance(id);
+        if (!instance)
+            continue;
+        for (int i = 0; i < instance->GetSocketCount(); ++i) {
+            TSocketInstance* socket = instance->GetSocketAt(i);
+            if (socket->serviceName == QLatin1String("MARGIN") && !marginSim)
+                continue;
+            std::unique_ptr<zubServiceClient> owned = TKx2ConnectionManager::GetZubServiceClient(
+                socket->host, socket->port, socket->noDelay, false);
+            zubServiceClient* client = owned.get();
+            socket->AssignedSocket(std::move(owned));
+            // A lost instance socket asks the user to restart: no silent reconnect.
+            client->autoReconnect = false;
+            if (dataServices.contains(socket->serviceName)) {
+                socket->SetIsNeedVerify(true);
+                m_managers.push_back(std::make_unique<TsubMgr>(client));
+                m_managers.back()->invalidateOnDisconnect = false;
+                TMsgSenderControl::GetInstance()->AddSubMgr(
+                    id + u'_' + socket->serviceName, m_managers.back().get());
+            }
+            client->Connect();
+        }
+    }
+}
+
+void TFormMain::ConnectNetWork() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TUserProfile::setInstance(std::make_unique<TUserProfile>(userId(), session->GetPassword()));
+    const QString timer = clientApp(QStringLiteral("sessionTimer")).trimmed();
+    if (!timer.isEmpty())
+        session->SetVerifyInterval(rt::StrToIntDef(timer, 0));
+
+    int silentCount = rt::StrToIntDef(clientApp(QStringLiteral("SilentReconCount")).trimmed(), 1);
+    if (silentCount < 0)
+        silentCount = 1;
+    int silentInterval =
+        rt::StrToIntDef(clientApp(QStringLiteral("SilentReconInterval")).trimmed(), 1000);
+    if (silentInterval < 1000)
+        silentInterval = 1000;
+    const QString normalText = clientApp(QStringLiteral("NormalReconInterval")).trimmed();
+    int normalInterval = 60000;
+    if (!normalText.isEmpty()) {
+        normalInterval = rt::StrToIntDef(normalText, 30000);
+        if (normalInterval < 30000)
+            normalInterval = 30000;
+    }
+    zubLogMsg(QStringLiteral("--Reconn Value:..SilentReconCount: %1, SilentReconInterval: %2 "
+                             "NormalReconInterval:%3")
+                  .arg(silentCount)
+                  .arg(silentInterval)
+                  .arg(normalInterval),
+              zubLogInfo);
+    ReconnectValues = {silentCount, silentInterval, normalInterval};
+
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance = manager->GetServerInstanceByID(userId(), true);
+    if (!instance) {
+        instance = manager->AddServerInstance(session->GetZubID());
+        manager->AddZubId(userId(), true, session->GetZubID());
+    }
+    if (!instance)
+        return;
+
+    if (TSocketInstance* socket = instance->GetSocketInstance(QStringLiteral("ITS"))) {
+        m_itsClient = TKx2ConnectionManager::GetZubServiceClient(socket->host, socket->port,
+                                                                 socket->noDelay, true);
+        socket->AssignedSocket(m_itsClient.get());
+        m_its = new orderITS();
+        m_its->setServiceClient(m_itsClient.get());
+        m_itsClient->OnMessage = [its = m_its](QObject* client, const QByteArray& line) {
+            its->processITSMessage(client, line);
+        };
+        const bool ae = m_mode == 2;
+        m_itsClient->OnConnect = [this, ae](QObject* client, bool up) {
+            if (ae)
+                m_its->ITSConnected(client, up);
+            else
+                m_its->connected(client, up);
+        };
+        m_itsClient->autoReconnect = true;
+        m_itsClient->SetKeepAlive(true);
+        m_its->OnSessionDisconnect = [this](const TResponceObject& response) {
+            ProcessSessionDisconnect(response.Code);
+        };
+        m_its->OnSessionInvalid = [this](void*) { HandleITSVerifyFailed(); };
+        m_its->OnStatus = [this](void*) { ITSOnConnect(m_its); };
+        if (ae)
+            m_its->OnQueryMembers = [this](void*) { InitialModelOfAEMode(); };
+        orderITS::SetInstance(m_its);
+        manager->ITS = socket;
+        m_itsClient->Connect();
+    }
+    const auto sessionClient = [&](const QString& service, bool connectNow,
+                                   std::function<void(QObject*, bool)> onConnect)
+        -> zubServiceClient* {
+        TSocketInstance* socket = instance->GetSocketInstance(service);
+        if (!socket)
+            return nullptr;
+        std::unique_ptr<zubServiceClient> client =
+            TKx2ConnectionManager::GetZubServiceSession(socket->host, socket->port,
+                                                        socket->noDelay);
+        zubServiceClient* raw = client.get();
+        socket->AssignedSocket(std::move(client));
+        socket->SetIsNeedVerify(true);
+        socket->OnStateChange = [onConnect, raw](TSocketInstance* s) {
+            onConnect(raw, s->connected);
+        };
+        raw->autoReconnect = true;
+        raw->SetKeepAlive(true);
+        raw->fastRetryLimit = silentCount;
+        raw->fastRetryInterval = silentInterval;
+        raw->reconnectInterval = silentCount > 0 ? normalInterval : 60000;
+        if (connectNow)
+            raw->Connect();
+        return raw;
+    };
+    zubServiceClient* price = sessionClient(
+        QStringLiteral("PRCDDS"), m_mode == 1,
+        [this](QObject* client, bool up) { PriceDDSOnConnect(client, up); });
+    manager->PRCDDS = instance->GetSocketInstance(QStringLiteral("PRCDDS"));
+    zubServiceClient* depth = sessionClient(
+        QStringLiteral("ORDDEPDDS"), m_mode == 1,
+        [this](QObject* client, bool up) { DepthDDSOnConnect(client, up); });
+    manager->ORDDEPDDS = instance->GetSocketInstance(QStringLiteral("ORDDEPDDS"));
+    if (depth) {
+        m_managers.push_back(std::make_unique<TsubMgr>(depth));
+        m_depthMgr = m_managers.back().get();
+    }
+    if (price) {
+        m_managers.push_back(std::make_unique<TsubMgr>(price));
+        m_priceMgr = m_managers.back().get();
+        m_priceMgr->invalidateOnDisconnect = false;
+        m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
+    }
+}
+
+QString TFormMain::labelOf(TSocketInstance* socket, int& panel) const {
+    static const QHash<QString, QPair<QString, int>> db = {
+        {QStringLiteral("PRCDDS"), {QStringLiteral("PriceDDS"), 2}},
+        {QStringLiteral("ORDDEPDDS"), {QStringLiteral("DepthDDS"), 3}},
+        {QStringLiteral("ACCTDDS"), {QStringLiteral("AcctDDS"), 4}},
+        {QStringLiteral("ITS"), {QStringLiteral("ITS"), 5}},
+        {QStringLiteral("ORDDDS"), {QStringLiteral("OrdDDS"), 5}},
+        {QStringLiteral("ORD"), {QStringLiteral("ORD"), 6}},
+        {QStringLiteral("MARGIN"), {QStringLiteral("MarginM"), 7}},
+        {QStringLiteral("RISKMAN"), {QStringLiteral("RISKMAN"), 8}},
+        {QStringLiteral("STOCKPRCDDS"), {QStringLiteral("StockPriceDDS"), 0}},
+        {QStringLiteral("FUTUREPRCDDS"), {QStringLiteral("FuturePriceDDS"), 0}},
+        {QStringLiteral("BOAPI"), {QStringLiteral("BOAPI"), 0}},
+        {QStringLiteral("MARGINCALL"), {QStringLiteral("MarginM"), 0}},
+        {QStringLiteral("HISD"), {QStringLiteral("HISD"), 0}},
+    };
+    const auto entry = db.value(socket->serviceName, {socket->serviceName, 0});
+    panel = entry.second;
+    return entry.first;
+}
+
+void TFormMain::notifyServerState(TSocketInstance* socket, bool connected) {
+    TServerStateCallbackItem item;
+    item.name = socket->serverName.isEmpty() ? socket->serviceName : socket->serverName;
+    item.address = QStringLiteral("%1:%2").arg(socket->host).arg(socket->port);
+    item.alias = socket->serviceName;
+    item.state = connected ? 0 : 1;
+    TKx2EventMgr::GetInstance()->DispatchServerStateUpdate(&item);
+}
+
+void TFormMain::KXServerOnConnect(TSocketInstance* socket) {
+    if (!socket || m_destroying)
+        return;
+    int panel = 0;
+    const QString label = labelOf(socket, panel);
+    const bool connected = socket->connected;
+    if (socket->serviceName == QLatin1String("PRCDDS") && socket == TKx2ConnectionManager::GetInstance()->PRCDDS) {
+        if (connected) {
+            ++m_priceConnectCount;
+            PriceDDSSubscriptionInit();
+        }
+    } else if (socket->serviceName == QLatin1String("ORDDDS")) {
+        ++m_orderDataCount;
+        if (connected) {
+            DDSSubscriptionInit();
+            if (TZUBOrderList* list = TZUBOrderList::getInstance()) {
+                list->subscribeUpdate(socket->instanceId);
+                list->SetEnabled(true);
+            }
+        }
+    }
+    const QString status = connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected");
+    ServerOnConnect(connected, socket, status, label, panel);
+}
+
+void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const QString& status,
+                                const QString& label, int panel) {
+    notifyServerState(socket, connected);
+    static const QStringList quiet = {QStringLiteral("MarginM"), QStringLiteral("RISKMAN"),
+                                      QStringLiteral("BOAPI"), QStringLiteral("HISD")};
+    const bool vendor = label == QLatin1String("StockPriceDDS") ||
+                        label == QLatin1String("FuturePriceDDS");
+    const bool supervisorRule =
+        TKx2ApplicationProfile::GetInstance().SupervisorMode &&
+        (label == QLatin1String("ORD") || label == QLatin1String("OrdDDS") ||
+         label == QLatin1String("AcctDDS"));
+    QString statusText = status;
+    if (!quiet.contains(label)) {
+        if (connected) {
+            if (supervisorRule) {
+                int state = -1;
+                statusText =
+                    TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
+                m_connectedStates[label] = state;
+            } else if (TKx2ApplicationProfile::GetInstance().MaskAddress || !socket->client()) {
+                statusText = QStringLiteral("Connected");
+            } else {
+                statusText = QString::fromLatin1(socket->client()->GetRemoteAddress());
+            }
+            modifyStatusBarColor();
+            resetIsNewConnectStatus();
+            if (!vendor && !m_allConnected) {
+                if (m_readyMessage)
+                    return;
+                if (m_mode == 0) {
+                    m_readyMessage = true;
+                    KX2MessageDlg(QStringLiteral("Server is ready to connect. Please restart Tessaline"),
+                                  rt::mtInformation, rt::mbOK, 0);
+                    m_readyMessage = false;
+                }
+            }
+        } else {
+            modifyStatusBarColor();
+            if (m_allConnected) {
+                if (label != QLatin1String("DepthDDS")) {
+                    m_allConnected = false;
+                }
+                const QString kind = label == QLatin1String("PriceDDS") ? QStringLiteral("DDS") : label;
+                if (kind == QLatin1String("DDS") || kind == QLatin1String("ORD") ||
+                    kind == QLatin1String("DepthDDS")) {
+                    if (m_pendingMessages.contains(kind))
+                        return;
+                    m_pendingMessages.insert(kind);
+                }
+                if (m_mode != 1 && !vendor) {
+                    KX2MessageDlg(label + QStringLiteral(" is disconnected! Please restart the application."),
+                                  rt::mtError, rt::mbOK, 0);
+                }
+                processMsgBoxClickEven(kind);
+                if (m_mode != 0 && label == QLatin1String("DDS")) {
+                    m_priceConnectCount = 0;
+                    m_orderDataCount = 0;
+                }
+            }
+            statusText = QStringLiteral("Disconnected");
+            if (supervisorRule) {
+                int state = -1;
+                statusText =
+                    TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
+                m_connectedStates[label] = state;
+            }
+            if (startsWithAny(clientApp(QStringLiteral("PopupExit")), "Yy") && !m_exitQuestion) {
+                m_exitQuestion = true;
+                const int answer = KX2MessageDlg(
+                    QStringLiteral("Server is ready to connect. Please restart Tessaline"),
+                    rt::mtConfirmation, rt::mbYesNo, 0);
+                m_exitQuestion = false;
+                if (answer == rt::mrYes) {
+                    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+                    return;
+                }
+            }
+        }
+    }
+    if (panel > 0)
+        UpdateStatusPanel(panel, label, statusText);
+}
+
+void TFormMain::PriceDDSOnConnect(QObject*, bool connected) {
+    TSocketInstance* socket = TKx2ConnectionManager::GetInstance()->PRCDDS;
+    if (!socket)
+        return;
+    if (connected) {
+        ++m_priceConnectCount;
+        ++m_orderDataCount;
+        DDSSubscriptionInit();
+        PriceDDSSubscriptionInit();
+    }
+    ServerOnConnect(connected, socket,
+                    connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),
+                    QStringLiteral("DDS"), 2);
+}
+
+void TFormMain::DepthDDSOnConnect(QObject*, bool connected) {
+    TSocketInstance* socket = TKx2ConnectionManager::GetInstance()->ORDDEPDDS;
+    if (socket && socket->client())
+        ServerOnConnect(connected, socket,
+                        connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),
+                        QStringLiteral("DepthDDS"), 3);
+}
+
+void TFormMain::ITSOnConnect(orderITS* sender) {
+    TSocketInstance* socket = TKx2ConnectionManager::GetInstance()->ITS;
+    if (!sender || !socket)
+        return;
+    const bool up = sender->Connected;
+    socket->connected = up;
+    modifyStatusBarColor();
+    QString status;
+    if (up) {
+        status = TKx2ApplicationProfile::GetInstance().MaskAddress || !socket->client()
+                     ? QStringLiteral("Connected")
+                     : QString::fromLatin1(socket->client()->GetRemoteAddress());
+        if (!m_allConnected)
+            resetIsNewConnectStatus();
+    } else {
+        status = QStringLiteral("Disconnected");
+        m_allConnected = false;
+    }
+    notifyServerState(socket, up);
+    UpdateStatusPanel(4, QStringLiteral("ITS"), status);
+}
+
+void TFormMain::UpdateStatusPanel(int panel, const QString& label, const QString& status) {
+    bool alarm = status == QLatin1String("Disconnected");
+    if (!alarm && status.contains(QLatin1String("of")))
+        alarm = m_connectedStates.value(label, -1) > 0;
+    setPanel(panel, QStringLiteral("%1 - %2").arg(label, status), alarm);
+}
+
+void TFormMain::modifyStatusBarColor() {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    const auto down = [](TSocketInstance* socket) {
+        return socket && socket->client() && !socket->client()->GetIsConnected();
+    };
+    setPanel(2, PanelText(2), down(manager->PRCDDS) || down(manager->STOCKPRCDDS) ||
+                                  down(manager->FUTUREPRCDDS));
+    setPanel(3, PanelText(3), down(manager->ORDDEPDDS));
+    setPanel(m_mode == 0 ? 5 : 4, PanelText(m_mode == 0 ? 5 : 4), down(manager->ITS));
+    bool ordDown = false;
+    for (const QString& id : manager->InstanceIDs())
+        if (TServerInstance* instance = manager->GetServerInstance(id))
+            ordDown |= down(instance->GetSocketInstance(QStringLiteral("ORD")));
+    if (m_mode == 0)
+        setPanel(6, PanelText(6), ordDown);
+}
+
+bool TFormMain::checkSocketsStatus() const {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    const auto up = [](TSocketInstance* socket) {
+        return !socket || !socket->client() || socket->client()->GetIsConnected();
+    };
+    if (!up(manager->PRCDDS) || !up(manager->ITS) || !up(manager->ORDDEPDDS))
+        return false;
+    for (const QString& id : manager->InstanceIDs())
+        if (TServerInstance* instance = manager->GetServerInstance(id))
+            if (!up(instance->GetSocketInstance(QStringLiteral("ORD"))))
+                return false;
+    return true;
+}
+
+void TFormMain::resetIsNewConnectStatus() {
+    if (checkSocketsStatus())
+        m_allConnected = true;
+}
+
+void TFormMain::processMsgBoxClickEven(const QString& label) {
+    m_pendingMessages.remove(label == QLatin1String("PriceDDS") ? QStringLiteral("DDS") : label);
+}
+
+// ---------------------------------------------------------------------------------------
+// One-time subscriptions of the first connects
+
+void TFormMain::DDSSubscriptionInit() {
+    if (m_orderDataCount != 1)
+        return;
+    subscrbeMarketList();
+}
+
+void TFormMain::subscrbeMarketList() {
+    TsubListData* list = nullptr;
+    if (m_mode != 0) {
+        if (orderITS* its = orderITS::GetInstance())
+            list = its->SubscribeList(QStringLiteral("EXCHANGEMKTDATA"));
+    } else if (TsubMgr* manager = OrderDataManager()) {
+        list = manager->listDataOf(QStringLiteral("EXCHANGEMKTDATA"), true);
+    }
+    m_marketList = list;
+    if (!list)
+        return;
+    for (int i = 0; i < list->getDataCount(); ++i)
+        HandleMarketListUpdate(list->rowAt(i));
+    list->AddOnData(QByteArrayLiteral("HandleMarketListUpdate"), this,
+                    [this](void* row) { HandleMarketListUpdate(static_cast<TsubItem*>(row)); });
+}
+
+void TFormMain::HandleMarketListUpdate(TsubItem* item) {
+    if (!item)
+        return;
+    const QString code = item->getValue(0);
+    if (code.isEmpty() || m_marketCodes.contains(code))
+        return;
+    m_marketCodes << code;
+    TKx2EventMgr::GetInstance()->DispatchExchangeListUpdate(&m_marketCodes);
+}
+
+void TFormMain::PriceDDSSubscriptionInit() {
+    if (m_priceConnectCount != 1 || !m_priceMgr)
+        return;
+    subscrbeMarketCategory();
+    // The routing rules of secondary price servers.
+    const QString ruleName =
+        m_mode == 1 && !TKx2BaseSessionModel::GetInstance()->CheckEntitlement(
+                           QStringLiteral("MKTD_Streaming"))
+            ? QStringLiteral("PRCDDSRULE_CONFLATED")
+            : QStringLiteral("PRCDDSRULE");
+    if (TsubList* rules = m_priceMgr->listOf(ruleName, true)) {
+        if (rules->state == 1)
+            ProcessMultiDDSInfo(rules);
+        else
+            rules->AddOnComplete(QByteArrayLiteral("ProcessMultiDDSInfo"), this,
+                                 [this, rules](void*) { ProcessMultiDDSInfo(rules); });
+    }
+    QStringList preload = clientApp(QStringLiteral("preloadlist")).split(u',', Qt::SkipEmptyParts);
+    if (m_mode == 0)
+        preload << QStringLiteral("SPREAD_SEHK_1") << QStringLiteral("SPREAD_SEHK_2")
+                << QStringLiteral("SPREAD_SEHK_3");
+    else
+        for (const char* id : {"34", "16", "20", "48", "49", "50", "51", "27", "38"})
+            preload << QStringLiteral("SPREAD_HKFE_") + QLatin1String(id);
+    for (const QString& raw : preload) {
+        const QString id = raw.trimmed();
+        if (id.isEmpty())
+            continue;
+        TsubItem* table = m_priceMgr->symbolOf(id, true);
+        if (!table || table->state != 1) {
+            m_pendingSpread << id;
+            if (table)
+                table->AddOnData(QByteArrayLiteral("processSpreadUpdate"), this,
+                                 [this, id](void*) { processSpreadUpdate(id); });
+        }
+    }
+}
+
+void TFormMain::subscrbeMarketCategory() {
+    TsubList* list = m_priceMgr ? m_priceMgr->listOf(QStringLiteral("PRODCATRULE"), true) : nullptr;
+    if (!list)
+        return;
+    const auto complete = [this, list] {
+        QStringList rules;
+        for (const QString& entry : list->toStringList())
+            if (entry.size() > 4 && entry.endsWith(QLatin1String("_CAT")))
+                rules << entry.left(entry.size() - 4) + u'=' + entry;
+        m_categoryRules = rules;
+        TKx2EventMgr::GetInstance()->DispatchExchangeRuleUpdate(&m_categoryRules);
+    };
+    if (list->state == 1)
+        complete();
+    else
+        list->AddOnComplete(QByteArrayLiteral("HandleRuleListComplete"), this,
+                            [complete](void*) { complete(); });
+}
+
+void TFormMain::processSpreadUpdate(const QString& tableId) {
+    // The three SEHK tables are one set: the first of them to load settles all three.
+    static const QStringList sehk = {QStringLiteral("SPREAD_SEHK_1"),
+                                     QStringLiteral("SPREAD_SEHK_2"),
+                                     QStringLiteral("SPREAD_SEHK_3")};
+    if (sehk.contains(tableId)) {
+        for (const QString& id : sehk)
+            m_pendingSpread.removeAll(id);
+    } else {
+        m_pendingSpread.removeAll(tableId);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Price server routing
+
+void TFormMain::getHostNPort(const QString& text, QString& name, int& port, QString& host) {
+    name.clear();
+    host.clear();
+    port = 0;
+    if (text.isEmpty())
+        return;
+    const int hash = int(text.indexOf(u'#'));
+    if (hash >= 0)
+        name = text.left(hash).trimmed();
+    const QString rest = text.mid(hash + 1);
+    const int colon = int(rest.indexOf(u':'));
+    if (colon < 0)
+        return;
+    host = rest.left(colon).trimmed();
+    port = rt::StrToIntDef(rest.mid(colon + 1).trimmed(), 0);
+}
+
+bool TFormMain::IsAllowedPriceHost(const QString& host, int port) const {
+    const QString wanted = QStringLiteral("%1:%2").arg(host.trimmed()).arg(port);
+    for (const QString& entry : clientApp(QStringLiteral("AllowedPriceHosts")).split(u',', Qt::SkipEmptyParts))
+        if (entry.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    // Every host and port of zub.ini's sections.
+    rt::TMemIniFile ini(QDir::current().filePath(QStringLiteral("zub.ini")));
+    for (const QString& section : ini.ReadSections()) {
+        const QString sectionHost = ini.ReadString(section, QStringLiteral("host"), QString()).trimmed();
+        const int sectionPort = rt::StrToIntDef(ini.ReadString(section, QStringLiteral("port"), QString()).trimmed(), 0);
+        if (sectionPort == port && sectionHost.compare(host.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TFormMain::ProcessMultiDDSInfo(TsubList* list) {
+    if (!list || !m_priceMgr)
+        return;
+    for (const QString& member : list->toStringList()) {
+        if (member.trimmed().isEmpty())
+            continue;
+        TsubItem* item = m_priceMgr->symbolOf(member.trimmed(), true);
+        if (!item)
+            continue;
+        if (item->state == 1)
+            ProcessPrcDDSRule(item);
+        else
+            item->AddOnData(QByteArrayLiteral("ProcessPrcDDSRule"), this,
+                            [this](void* sender) { ProcessPrcDDSRule(static_cast<TsubItem*>(sender)); });
+    }
+}
+
+void TFormMain::ProcessPrcDDSRule(TsubItem* item) {
+    if (!item)
+        return;
+    zubLogMsg(QStringLiteral("image|") + item->getAttrValueList(), zubLogInfo);
+    const QString productType = item->getValue(22);
+    const QString ruleAttrs = item->getValue(0);
+    if (productType.isEmpty() || ruleAttrs.isEmpty())
+        return;
+    for (int id = 200;; ++id) {
+        const QString entry = item->getValue(id);
+        if (entry.isEmpty())
+            break;
+        const int eq = int(entry.indexOf(u'=')), colon = int(entry.indexOf(u':'));
+        if (eq <= 0 || colon < eq + 2 || colon == entry.size() - 1)
+            continue;
+        const QString name = entry.left(eq), host = entry.mid(eq + 1, colon - eq - 1);
+        const QString port = entry.mid(colon + 1);
+        m_priceMgr->AddDDSRule(productType, ruleAttrs);
+        ProcessPrcDDSSocket(productType + u'_' + name, host, port);
+    }
+}
+
+void TFormMain::ProcessPrcDDSSocket(const QString& name, const QString& host,
+                                    const QString& portText) {
+    const int port = rt::StrToIntDef(portText.trimmed(), 0);
+    if (!IsAllowedPriceHost(host, port)) {
+        zubLogMsg(QStringLiteral("ProcessPrcDDSSocket Error:%1:%2 is not a configured price host")
+                      .arg(host)
+                      .arg(port),
+                  zubLogInfo);
+        return;
+    }
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance = manager->GetServerInstanceByID(userId(), m_mode != 0);
+    if (!instance || !m_priceMgr)
+        return;
+    TSocketInstance* socket = instance->GetSocketInstance(name);
+    if (socket && socket->client()) {
+        m_priceMgr->DeleteDDSServer(name);
+        if (socket->client()->GetIsConnected())
+            socket->client()->Close();
+        socket->client()->autoReconnect = true;
+        m_priceMgr->AddDDSServer(name, socket->client());
+        socket->ChangeHost(host, name, port);
+        socket->client()->Connect();
+        return;
+    }
+    instance->AddNewServer(name, host, false, false, name, port);
+    socket = instance->GetSocketInstance(name);
+    if (!socket)
+        return;
+    std::unique_ptr<zubServiceClient> client =
+        TKx2ConnectionManager::GetZubServiceClient(host, port, false, false);
+    zubServiceClient* raw = client.get();
+    socket->AssignedSocket(std::move(client));
+    socket->SetSocketName(name);
+    raw->autoReconnect = true;
+    m_priceMgr->AddDDSServer(name, raw);
+    raw->Connect();
+}
+
+// ---------------------------------------------------------------------------------------
+// BOD refresh, intraday refresh, summaries and session end
+
+TsubMgr* TFormMain::controlItemManager() const {
+    if (TsubMgr* orderData = OrderDataManager())
+        return orderData;
+    return m_mode == 0 ? m_priceMgr : nullptr;
+}
+
+TsubItem* TFormMain::subscribeControlItem(const QString& name) {
+    if (m_mode != 0) {
+        orderITS* its = orderITS::GetInstance();
+        return its ? its->SubscribeSymbol(name) : nullptr;
+    }
+    TsubMgr* manager = controlItemManager();
+    return manager ? manager->symbolOf(name, true) : nullptr;
+}
+
+void TFormMain::QueryIntraDayUpdate() {
+    if (TsubItem* refresh = subscribeControlItem(QStringLiteral("refresh"))) {
+        refresh->AddOnData(QByteArrayLiteral("HandleIntraDayRefresh"), this, [this](void* sender) {
+            HandleIntraDayRefresh(static_cast<TsubItem*>(sender));
+        });
+        m_controlItems << refresh;
+    }
+    if (TsubItem* bod = subscribeControlItem(QStringLiteral("refreshBOD"))) {
+        bod->AddOnData(QByteArrayLiteral("HandleRefreshBOD"), this, [this](void* sender) {
+            HandleRefreshBOD(static_cast<TsubItem*>(sender));
+        });
+        m_controlItems << bod;
+    }
+}
+
+QStringList TFormMain::PendingRefreshExchanges() const {
+    QStringList exchanges(m_refreshExchanges.begin(), m_refreshExchanges.end());
+    exchanges.sort();
+    return exchanges;
+}
+
+void TFormMain::HandleRefreshBOD(TsubItem* item) {
+    if (!item)
+        return;
+    zubLogMsg(QStringLiteral("DDS>|") + item->getAttrValueList(), zubLogInfo);
+    if (item->state != 1 || item->errorCode != 0 || item->getValue(33).isEmpty())
+        return;
+    const QDateTime stamp =
+        QDateTime::fromString(item->getValue(33).trimmed(), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    if (!stamp.isValid()) {
+        zubLogMsg(QStringLiteral("Error found in HandleRefreshBOD: '%1' is not a valid date and time")
+                      .arg(item->getValue(33)),
+                  zubLogError);
+        return;
+    }
+    if (stamp < CreateTime.addMSecs(-CreateTime.time().msec()) ||
+        (m_lastRefresh.isValid() && stamp.toSecsSinceEpoch() <= m_lastRefresh.toSecsSinceEpoch()))
+        return;
+    const QStringList exchanges = item->getValue(20).split(u',', Qt::SkipEmptyParts);
+    for (const QString& exchange : exchanges)
+        m_refreshExchanges.insert(exchange.trimmed());
+    // A refresh already waiting takes the new exchanges along; one running now is followed
+    // by another pass for them.
+    if (m_refreshRunning) {
+        m_refreshAgain = true;
+        return;
+    }
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    scheduleRefreshBOD();
+}
+
+void TFormMain::scheduleRefreshBOD() {
+    if (m_refreshBODDelay <= 0) {
+        RefreshBOD();
+        return;
+    }
+    if (!m_bodTimer) {
+        m_bodTimer = new QTimer(this);
+        m_bodTimer->setSingleShot(true);
+        connect(m_bodTimer, &QTimer::timeout, this, [this] { RefreshBODTimer(); });
+    }
+    int seconds = 1;
+    if (DrawRefreshDelay) {
+        seconds = DrawRefreshDelay(m_refreshBODDelay);
+    } else if (m_refreshBODDelay > 1) {
+        do
+            seconds = int(QRandomGenerator::global()->bounded(m_refreshBODDelay));
+        while (seconds == 0);
+    }
+    m_bodTimer->setInterval(seconds * 1000);
+    m_bodTimer->start();
+    zubLogMsg(QStringLiteral("Refresh BOD after %1 seconds").arg(seconds), zubLogInfo);
+}
+
+void TFormMain::RefreshBODTimer() {
+    if (m_bodTimer)
+        m_bodTimer->stop();
+    RefreshBOD();
+}
+
+void TFormMain::RefreshBOD() {
+    m_lastRefresh = rt::Clock::now();
+    m_refreshRunning = true;
+    const QStringList exchanges = PendingRefreshExchanges();
+    m_refreshExchanges.clear();
+    try {
+        const auto step = [this](const QString& text) {
+            zubLogMsg(text, zubLogInfo);
+            RefreshLog << text;
+        };
+        step(QStringLiteral("refreshing account data..."));
+        step(QStringLiteral("refreshing account product margin data..."));
+        step(QStringLiteral("refreshing position data..."));
+        step(QStringLiteral("refreshing order data..."));
+        if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
+            list->RefreshData(exchanges);
+        zubLogMsg(QStringLiteral("refreshBOD done..."), zubLogInfo);
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("refreshBOD error ") + QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
+    m_refreshRunning = false;
+    m_refreshPending = false;
+    if (m_refreshAgain) {
+        m_refreshAgain = false;
+        m_refreshPending = true;
+        scheduleRefreshBOD();
+    }
+}
+
+void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
+    if (!item)
+        return;
+    zubLogMsg(QStringLiteral("DDS>|") + item->getAttrValueList(), zubLogInfo);
+    if (item->state != 1 || item->errorCode != 0 || item->getValue(33).isEmpty())
+        return;
+    const QDateTime stamp = QDateTime::fromString(
+        rt::Clock::now().toString(QStringLiteral("yyyy-MM-dd ")) + item->getValue(33).trimmed(),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!stamp.isValid()) {
+        zubLogMsg(QStringLiteral("Error found in HandleIntraDayRefresh: '%1' is not a valid time")
+                      .arg(item->getValue(33)),
+                  zubLogError);
+        return;
+    }
+    if (stamp < CreateTime.addMSecs(-CreateTime.time().msec()))
+        return;
+    const QString table = item->getValue(25).trimmed();
+    static const QStringList models = {
+        QStringLiteral("CustomAccountInfo"), QStringLiteral("zub_AccountIdentifier"),
+        QStringLiteral("AccountGroup"),      QStringLiteral("AccountMargin"),
+        QStringLiteral("LoanCap"),           QStringLiteral("marginclass")};
+    for (const QString& model : models) {
+        if (table.compare(model, Qt::CaseInsensitive) == 0) {
+            // The account model and the product master take these; until they are part
+            // of the program the change is only logged.
+            RefreshLog << QStringLiteral("intraday ") + model;
+            return;
+        }
+    }
+    const QStringList codes = table.split(u',', Qt::SkipEmptyParts);
+    if (!item->getValue(10).isEmpty() && table == QLatin1String("6")) {
+        RefreshLog << QStringLiteral("intraday account ") + item->getValue(10);
+        return;
+    }
+    if (codes.contains(QStringLiteral("6")) || codes.contains(QStringLiteral("8"))) {
+        bool reload = preferenceOn(QStringLiteral("BODUpdate"));
+        if (preferenceOn(QStringLiteral("BODUpdatePopup"))) {
+            reload = KX2MessageDlg(
+                         QStringLiteral("Your data has been updated, would you like to reload "
+                                        "them? And this may take a few seconds.\r\nIf you "
+                                        "choose \"NO\", you have to relogin to refresh them!"),
+                         rt::mtWarning, rt::mbYesNo, 0) == rt::mrYes;
+            TUserConfigMgr::GetInstance().StoreIniValue(kPreference, QStringLiteral("BODUpdate"),
+                                                        reload);
+        }
+        if (reload)
+            RefreshLog << QStringLiteral("intraday reload ") + table;
+    }
+}
+
+void TFormMain::QuerySummaryMessage() {
+    const QStringList ids =
+        (clientApp(QStringLiteral("SummaryIDList")) + u',' +
+         clientApp(QStringLiteral("StatusbarSummaryIDList")))
+            .split(u',', Qt::SkipEmptyParts);
+    QStringList seen;
+    for (const QString& raw : ids) {
+        const QString id = raw.trimmed();
+        if (id.isEmpty() || seen.contains(id, Qt::CaseInsensitive))
+            continue;
+        seen << id;
+        if (TsubItem* item = subscribeControlItem(QStringLiteral("SUMMARY_") + id)) {
+            item->AddOnData(QByteArrayLiteral("HandleSummaryUpdate"), this, [this](void* sender) {
+                HandleSummaryUpdate(static_cast<TsubItem*>(sender));
+            });
+            m_controlItems << item;
+            if (item->state == 1)
+                HandleSummaryUpdate(item);
+        }
+    }
+}
+
+void TFormMain::HandleSummaryUpdate(TsubItem* item) {
+    if (item)
+        TKx2EventMgr::GetInstance()->DispatchHeartbeatUpdate(item);
+}
+
+void TFormMain::ReceiveHeartBeatUpdate(TObjectRef event) {
+    TsubItem* item = event.as<TsubItem>();
+    if (m_heartbeatPanels.isEmpty() || !item)
+        return;
+    const QString name = item->key;
+    const int underscore = int(name.indexOf(u'_'));
+    if (underscore < 0)
+        return;
+    const QString id = name.mid(underscore + 1).toUpper();
+    const int panel = m_heartbeatPanels.value(id, -1);
+    const QString status = item->getValue(5);
+    if (panel < 0 || panel >= PanelCount() || status.isEmpty())
+        return;
+    const QString lower = status.toLower();
+    const bool alarm = lower.contains(QLatin1String("disconnect")) ||
+                       lower.contains(QLatin1String("close")) ||
+                       lower.contains(QLatin1String("logoff")) ||
+                       lower.contains(QLatin1String("timeout"));
+    setPanel(panel, QStringLiteral("%1 - %2").arg(id, status), alarm);
+}
+
+void TFormMain::queryBarMessage() {
+    const QString name = clientApp(QStringLiteral("BrokerID")) + QStringLiteral("_Ticker");
+    m_tickerItem = subscribeControlItem(name);
+    if (m_tickerItem)
+        m_tickerItem->AddOnData(QByteArrayLiteral("handelDDSMessage"), this,
+                                [this](void*) { updateBarMessage(); });
+}
+
+void TFormMain::ProcessSessionDisconnect(int code) {
+    QString message;
+    switch (code) {
+    case 50:
+        message = QStringLiteral("Someone else is using your account!");
+        break;
+    case 51:
+        message = QStringLiteral("Your session has expired!");
+        break;
+    case 52:
+        message = QStringLiteral("Your session has been terminated!");
+        break;
+    default:
+        message = QStringLiteral("SSM server is disconnected!");
+        break;
+    }
+    HandleITSDDSDisconnect();
+    if (!m_destroying)
+        KX2MessageDlg(message, rt::mtConfirmation, rt::mbOK, 0);
+    TAppContext::Terminate();
+    QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TFormMain::HandleITSVerifyFailed() {
+    HandleITSDDSDisconnect();
+    KX2MessageDlg(QStringLiteral("Your session is invalid!"), rt::mtConfirmation, rt::mbOK, 0);
+    TAppContext::Terminate();
+    QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TFormMain::HandleITSDDSDisconnect() {
+    if (m_its) {
+        m_its->OnStatus = nullptr;
+        m_its->OnSessionDisconnect = nullptr;
+        m_its->OnSessionInvalid = nullptr;
+        if (zubServiceClient* client = m_its->serviceClient()) {
+            client->SetKeepAlive(false);
+            client->autoReconnect = false;
+        }
+    }
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    for (TSocketInstance* socket : {manager->PRCDDS, manager->ORDDEPDDS}) {
+        if (!socket || !socket->client())
+            continue;
+        socket->client()->SetKeepAlive(false);
+        socket->client()->autoReconnect = false;
+        socket->client()->OnMessage = nullptr;
+        socket->client()->OnConnect = nullptr;
+    }
+}
+
+void TFormMain::ShowPwdExpireWarning() {
+    // The password-expiry notice needs the days the session reports; the session model
+    // keeps none yet, so nothing is due.
+}
+
+// ---------------------------------------------------------------------------------------
+// Model sets
+
+void TFormMain::InitialModelofDBMode() {
+    m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::DBMode);
+    // The price server connects once the model set has had its say on its host.
+    if (m_priceClient)
+        m_priceClient->Connect();
+    m_modelSet->Build();
+}
+
+void TFormMain::InitialModeOfNetWorkMode() {
+    m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::IMode);
+    m_modelSet->Build();
+}
+
+void TFormMain::InitialModelOfAEMode() {
+    // The member reply comes after every connect of the order server; the set is made on
+    // the first one, and a later reply only refreshes the account list.
+    if (m_modelSet && m_modelSet->Built())
+        return;
+    m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::AEMode);
+    m_modelSet->Bind(TKx2ModelSet::ConnectPriceSockets, [] {
+        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+        for (TSocketInstance* socket : {manager->PRCDDS, manager->ORDDEPDDS})
+            if (socket && socket->client())
+                socket->client()->Connect();
+    });
+    m_modelSet->Bind(TKx2ModelSet::AEOthersAndLayout, [this] {
+        InitialOthers();
+        m_startLayout = true;
+        if (m_layoutTimer)
+            m_layoutTimer->start();
+    });
+    m_modelSet->Build();
+}
+
+void TFormMain::InitialOthers() {
+    if (!clientApp(QStringLiteral("MessageBarUrl_EN")).isEmpty())
+        queryBarMessage();
+    TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
+    m_langHandle = hub.ListenChannel(
+        kx2cid::LANGUPDATE, [this](TObjectRef, TObjectRef) { updateLanguage(); }, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus
+
+namespace {
+
+int tagOf(const QAction* action) {
+    return action->property("Tag").isValid() ? action->property("Tag").toInt() : -1;
+}
+
+}  // namespace
+
+void TFormMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuMain"));
+    for (const auto& top : kTopMenus) {
+        QMenu* menu = bar->addMenu(QString::fromLatin1(top.caption));
+        menu->setObjectName(QString::fromLatin1(top.name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(top.name));
+        menu->setProperty("Category", top.category);
+        m_topMenus << menu;
+    }
+    QMenu* file = TopMenu(QStringLiteral("MenuFile"));
+    QAction* exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("Exit1"));
+    connect(exit, &QAction::triggered, this, [this] { ActionExitExecute(); });
+    connect(TopMenu(QStringLiteral("MenuWindow")), &QMenu::triggered, this,
+            [this](QAction* item) { MenuWindowClick(item); });
+    QAction* lock = bar->addAction(QStringLiteral("Lock"));
+    lock->setObjectName(QStringLiteral("MenuLockScreen"));
+    connect(lock, &QAction::triggered, this, [this] { MenuLockScreenClick(); });
+}
+
+QMenu* TFormMain::TopMenu(const QString& name) const {
+    for (QMenu* menu : m_topMenus)
+        if (menu->objectName() == name)
+            return menu;
+    return nullptr;
+}
+
+QMenu* TFormMain::MenuOfCategory(int category) const {
+    if (category <= 0)
+        return nullptr;
+    for (QMenu* menu : m_topMenus)
+        if (menu->property("Category").toInt() == category)
+            return menu;
+    return nullptr;
+}
+
+void TFormMain::clearMainMenu() {
+    for (QMenu* menu : m_topMenus) {
+        if (menu->objectName() == QLatin1String("MenuFile"))
+            continue;
+        for (QAction* action : menu->actions()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+}
+
+void TFormMain::addMenuItem(QMenu* menu, const QString& caption, std::function<void()> handler) {
+    QAction* action = menu->addAction(caption);
+    action->setProperty("Tag", -1);
+    connect(action, &QAction::triggered, this, [handler] { handler(); });
+}
+
+void TFormMain::RefreshMainMenu() {
+    clearMainMenu();
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    // Registry items sorted by group, then order; equal keys in registration order.
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        if (!function || !function->GetIsVisible())
+            continue;
+        QMenu* parent = MenuOfCategory(function->GetFunctionCategory());
+        if (!parent || function->GetFunctionMenuItemIndex() < 0)
+            continue;
+        auto* item = new QAction(function->GetMenuCaption(), parent);
+        item->setProperty("Tag", i);
+        connect(item, &QAction::triggered, this, [this, item] { HandleFrameOpen(item); });
+        QAction* before = nullptr;
+        for (QAction* existing : parent->actions()) {
+            const int tag = tagOf(existing);
+            if (tag < 0)
+                continue;
+            TKx2FunctionBase* other = registry.GetFunctionByIndex(tag);
+            if (!other)
+                continue;
+            if (other->GetFunctionGroupIndex() == function->GetFunctionGroupIndex()
+                    ? function->GetFunctionMenuItemIndex() < other->GetFunctionMenuItemIndex()
+                    : function->GetFunctionGroupIndex() < other->GetFunctionGroupIndex()) {
+                before = existing;
+                break;
+            }
+        }
+        parent->insertAction(before, item);
+    }
+    // Separators between groups.
+    for (QMenu* menu : m_topMenus) {
+        int group = 0;
+        const QList<QAction*> items = menu->actions();
+        for (int i = 0; i < items.size(); ++i) {
+            const int tag = tagOf(items[i]);
+            if (tag < 0)
+                continue;
+            const int itemGroup = registry.GetFunctionByIndex(tag)->GetFunctionGroupIndex();
+            if (i > 0 && itemGroup != group) {
+                QAction* separator = new QAction(menu);
+                separator->setSeparator(true);
+                separator->setProperty("Tag", -1);
+                menu->insertAction(items[i], separator);
+            }
+            group = itemGroup;
+        }
+    }
+    QMenu* view = TopMenu(QStringLiteral("MenuView"));
+    addMenuItem(view, QStringLiteral("Docking"), [this] { ModeSwitchTo(true); });
+    addMenuItem(view, QStringLiteral("Floating"), [this] { ModeSwitchTo(false); });
+    view->menuAction()->setVisible(false);
+
+    QMenu* desktop = TopMenu(QStringLiteral("MenuDesktop"));
+    addMenuItem(desktop, QStringLiteral("Load Desktop"), [this] { RealTimeLoadLayout(); });
+    addMenuItem(desktop, QStringLiteral("Save Desktop"), [this] { RealTimeSaveLayout(); });
+    addMenuItem(desktop, QStringLiteral("Load Client Default Layout"),
+                [this] { LoadClientDefaultLayout(); });
+    addMenuItem(desktop, QStringLiteral("Save As Client Default Layout"),
+                [this] { SaveAsClientDefaultLayout(); });
+    const QDir defaults(ProgramFolder() + QStringLiteral("DefaultLayout"));
+    const QStringList files = defaults.entryList(QDir::Files);
+    QStringList layouts;
+    for (const QString& file : files)
+        if (file.endsWith(QLatin1String(".dmlt")))
+            layouts << file;
+    if (layouts.isEmpty()) {
+        addMenuItem(desktop, QStringLiteral("Load Default Layout"), [this] { LoadDefaultLayout(); });
+    } else {
+        QMenu* sub = desktop->addMenu(QStringLiteral("Load Default Layout"));
+        sub->menuAction()->setProperty("Tag", -1);
+        for (const QString& file : layouts)
+            addMenuItem(sub, QFileInfo(file).completeBaseName(),
+                        [this, file] { LoadMultiDefaultLayout(file); });
+    }
+    if (m_mode == 1)
+        TopMenu(QStringLiteral("MenuDealer"))->menuAction()->setVisible(false);
+    for (QMenu* menu : m_topMenus)
+        if (menu->objectName() != QLatin1String("MenuWindow") && menu->actions().isEmpty())
+            menu->menuAction()->setVisible(false);
+}
+
+void TFormMain::HandleFormChildCreated(TFormChild* form) {
+    if (!form || !form->Frame() || form->Frame()->GetIsDialog())
+        return;
+    QMenu* windows = TopMenu(QStringLiteral("MenuWindow"));
+    const int number = m_windowMenuCount++;
+    form->Frame()->WindowMenuTag = number;
+    auto* item = new QAction(windows);
+    item->setProperty("Tag", number);
+    item->setData(QVariant::fromValue(static_cast<QObject*>(form)));
+    item->setToolTip(form->GetCustomCaption());
+    windows->addAction(item);
+    const auto renumber = [windows] {
+        int position = 1;
+        for (QAction* entry : windows->actions())
+            entry->setText(QStringLiteral("%1 %2").arg(position++).arg(entry->toolTip()));
+    };
+    renumber();
+    connect(form, &QObject::destroyed, item, [item, renumber] {
+        item->deleteLater();
+        if (QMenu* menu = qobject_cast<QMenu*>(item->parent()))
+            menu->removeAction(item);
+        renumber();
+    });
+    connect(form, &QWidget::windowTitleChanged, item, [item, renumber](const QString& title) {
+        item->setToolTip(title);
+        renumber();
+    });
+}
+
+void TFormMain::HandleFormClose(TFormChild*) {}
+
+void TFormMain::MenuWindowClick(QAction* item) {
+    if (auto* form = qobject_cast<TFormChild*>(item->data().value<QObject*>()))
+        form->ActivateForm();
+}
+
+void TFormMain::ModeSwitchTo(bool dock) {
+    TFormChild::DockMode = dock;
+    ModeSwitch();
+}
+
+// ---------------------------------------------------------------------------------------
+// Status bar and message bar
+
+void TFormMain::buildStatusBar() {
+    statusAppMain = new QStatusBar(this);
+    statusAppMain->setObjectName(QStringLiteral("statusAppMain"));
+    statusAppMain->setSizeGripEnabled(false);
+    for (const auto& panel : kPanels) {
+        auto* label = new QLabel(QString::fromLatin1(panel.text), statusAppMain);
+        label->setFixedWidth(panel.width);
+        label->setFrameShape(QFrame::StyledPanel);
+        statusAppMain->addWidget(label);
+        m_panels << label;
+    }
+    setStatusBar(statusAppMain);
+    // The message bar sits just above the status bar: a fixed bar of its own at the bottom,
+    // apart from the dock panels of the desktop.
+    PanelBar = new QWidget(this);
+    PanelBar->setObjectName(QStringLiteral("PanelBar"));
+    PanelBar->setFixedHeight(20);
+    PanelBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    lbBarMsg = new QLabel(PanelBar);
+    lbBarMsg->setObjectName(QStringLiteral("lbBarMsg"));
+    lbBarMsg->move(0, 3);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("MessageBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->addWidget(PanelBar);
+    addToolBar(Qt::BottomToolBarArea, bar);
+}
+
+int TFormMain::PanelCount() const {
+    return int(m_panels.size());
+}
+
+QString TFormMain::PanelText(int panel) const {
+    return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+bool TFormMain::PanelAlarm(int panel) const {
+    return panel >= 0 && panel < m_panels.size() && m_panels[panel]->property("alarm").toBool();
+}
+
+void TFormMain::setPanel(int panel, const QString& text, bool alarm) {
+    if (panel < 0 || panel >= m_panels.size())
+        return;
+    QLabel* label = m_panels[panel];
+    label->setText(text);
+    label->setProperty("alarm", alarm);
+    // Alarms are drawn bold on red; the account-data, order-data and order-server panels
+    // show a partly connected group in sky blue.
+    QString background;
+    if (alarm) {
+        const QString label4 = panel == 4 ? QStringLiteral("AcctDDS")
+                               : panel == 5 ? QStringLiteral("OrdDDS")
+                               : panel == 6 ? QStringLiteral("ORD")
+                                            : QString();
+        background = !label4.isEmpty() && m_connectedStates.value(label4, -1) == 1
+                         ? QStringLiteral("#A6CAF0")
+                         : QStringLiteral("red");
+    }
+    label->setStyleSheet(alarm ? QStringLiteral("QLabel { background: %1; font-weight: bold; }")
+                                     .arg(background)
+                               : QString());
+}
+
+void TFormMain::setPanelWidth(int panel, int width) {
+    if (panel >= 0 && panel < m_panels.size())
+        m_panels[panel]->setFixedWidth(width);
+}
+
+void TFormMain::InitPopupSummaryIDs() {
+    QString list = clientApp(QStringLiteral("StatusbarSummaryIDList")).trimmed();
+    if (list.isEmpty())
+        return;
+    list = list.toUpper() + u',';
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const bool vendor = session->CheckEntitlement(QStringLiteral("VenderSourceMode")) ||
+                        session->GetDataSourceCount() > 0;
+    int index;
+    if (m_mode != 0) {
+        index = vendor ? 6 : 5;
+    } else {
+        if (!TKx2ConnectionManager::GetInstance()->RISKMAN)
+            setPanelWidth(8, 1);
+        if (!session->CheckEntitlement(QStringLiteral("MarginSim")))
+            setPanelWidth(7, 1);
+        index = vendor ? 10 : 9;
+    }
+    for (const QString& raw : list.split(u',')) {
+        const QString id = raw.trimmed();
+        if (id.isEmpty() || m_heartbeatPanels.contains(id))
+            continue;
+        while (index >= m_panels.size()) {
+            auto* label = new QLabel(statusAppMain);
+            label->setFrameShape(QFrame::StyledPanel);
+            statusAppMain->addWidget(label);
+            m_panels << label;
+        }
+        m_heartbeatPanels.insert(id, index);
+        setPanel(index, QStringLiteral("%1 - N/A").arg(id), false);
+        QFont bold = m_panels[index]->font();
+        bold.setBold(true);
+        setPanelWidth(index, QFontMetrics(bold).horizontalAdvance(
+                                 QStringLiteral("%1 - Disconnect").arg(id)) + 20);
+        ++index;
+    }
+    if (!m_heartbeatPanels.isEmpty())
+        m_heartbeatHandle = TKx2EventMgr::GetInstance()->ListenChannel(
+            kx2cid::HEARTBEATMON, [this](TObjectRef item, TObjectRef) { ReceiveHeartBeatUpdate(item); },
+            this);
+}
+
+void TFormMain::HandleMainFormCaptionChanged() {
+    const bool byAccount = preferenceOn(QStringLiteral("AutoFilterByAcct"));
+    const bool bySymbol = preferenceOn(QStringLiteral("AutoFilterBySymbol"));
+    QString filter;
+    if (byAccount && bySymbol)
+        filter = QStringLiteral("- Auto Filter By: Account,Symbol;");
+    else if (byAccount)
+        filter = QStringLiteral("- Auto Filter By: Account;");
+    else if (bySymbol)
+        filter = QStringLiteral("- Auto Filter By: Symbol;");
+    QString caption = filter.isEmpty() ? m_baseCaption : m_baseCaption + QStringLiteral("   ") + filter;
+    setWindowTitle(caption);
+}
+
+void TFormMain::updateBarMessage() {
+    if (!PanelBar || clientApp(QStringLiteral("MessageBarUrl_EN")).isEmpty())
+        return;
+    const int language = TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
+    QString address;
+    int codePage = 0;
+    switch (language) {
+    case 2:
+        address = clientApp(QStringLiteral("MessageBarUrl_CHT"));
+        codePage = 65001;
+        break;
+    case 3:
+        address = clientApp(QStringLiteral("MessageBarUrl_CHS"));
+        codePage = 65001;
+        break;
+    default:
+        address = clientApp(QStringLiteral("MessageBarUrl_EN"));
+        break;
+    }
+    if (address.isEmpty())
+        return;
+    (new TMessageHttpLoadThread(this, codePage, address))->start();
+}
+
+void TFormMain::updateMessage(const QString& text) {
+    if (!lbBarMsg || !PanelBar)
+        return;
+    lbBarMsg->setText(text);
+    lbBarMsg->adjustSize();
+    lbBarMsg->move(PanelBar->width() - lbBarMsg->width(), 3);
+}
+
+void TFormMain::TimerBarTimer() {
+    if (!lbBarMsg || !PanelBar)
+        return;
+    if (lbBarMsg->x() <= 0)
+        lbBarMsg->move(PanelBar->width(), 3);
+    else
+        lbBarMsg->move(lbBarMsg->x() - 1, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Desktop layouts
+
+QList<TFormChild*> TFormMain::HostWindows() const {
+    QList<TFormChild*> hosts;
+    for (TFormChild* host : TFormChild::Hosts())
+        if (host->Frame() && !host->Frame()->GetIsDialog() && !m_placeholders.contains(host))
+            hosts << host;
+    return hosts;
+}
+
+void TFormMain::SaveLayout(const QString& fileName) {
+    TDesktopLayout layout;
+    if (rt::TDockServer* dock = DockServer()) {
+        layout.DockState = dock->Host()->saveState();
+        layout.CentreState = dock->Centre()->saveState();
+    }
+    for (TFormChild* host : HostWindows()) {
+        TConstructMeta item;
+        item.FrameID = host->Frame()->GetFrameName();
+        item.Name = host->objectName();
+        item.Caption = host->GetCustomCaption();
+        item.LayoutData = host->GetLayoutData();
+        layout.Items << item;
+        if (host->IsMdiChild())
+            layout.Geometries.append({host->objectName(), host->OuterWindow()->saveGeometry()});
+        else if (host->DockClient() && DockServer())
+            layout.Panels.append({host->objectName(),
+                                  host->IsDocked()
+                                      ? DockServer()->PanelOf(host->DockClient()->DockWidget())
+                                      : -1});
+    }
+    layout.Language =
+        TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
+    layout.Mode = DockServer() && !MdiArea() ? 0 : 1;
+    QString error;
+    if (!layout.Save(fileName, &error))
+        zubLogMsg(error, zubLogInfo);
+}
+
+void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) {
+    TKx2MainControl::GetInstance().RefreshFrameListCount();
+    TDesktopLayout layout;
+    QList<int> skipped;
+    if (!layout.Load(fileName, &skipped))
+        return;
+    m_layoutFile = fileName;
+    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    profile.LayoutRestoring = true;
+    // Whatever happens below, the restore flag goes back and the menu comes back.
+    struct Restore {
+        TFormMain* form;
+        ~Restore() {
+            TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
+            for (const QPointer<TFormChild>& placeholder : form->m_placeholders)
+                if (placeholder) {
+                    placeholder->setObjectName(QString());
+                    placeholder->close();
+                }
+            form->m_placeholders.clear();
+        }
+    } restore{this};
+    for (int index : skipped)
+        zubLogMsg(QStringLiteral("Layout item %1 of %2 skipped: its layout data cannot be read")
+                      .arg(index)
+                      .arg(fileName),
+                  zubLogError);
+    const bool onDemand = profile.SupervisorMode && profile.LoadOnDemand;
+    for (TConstructMeta item : layout.Items) {
+        item.FrameID = TDesktopLayout::MapFrameID(item.FrameID, onDemand);
+        ConstructRunTimeItem(item, isDefaultLayout);
+    }
+    if (rt::TDockServer* dock = DockServer()) {
+        // Each window first goes to its panel, so the states of the desktop and of its
+        // centre find it where they place it.
+        for (const auto& panel : layout.Panels)
+            for (TFormChild* host : HostWindows())
+                if (host->objectName() == panel.first && host->DockClient() && panel.second >= 0)
+                    host->DockClient()->DockIntoPanel(panel.second, false);
+        dock->Host()->restoreState(layout.DockState);
+        dock->Centre()->restoreState(layout.CentreState);
+    }
+    for (const auto& geometry : layout.Geometries)
+        for (TFormChild* host : HostWindows())
+            if (host->objectName() == geometry.first && host->IsMdiChild())
+                host->OuterWindow()->restoreGeometry(geometry.second);
+    for (TFormChild* host : HostWindows()) {
+        host->UseCustomCaption = true;
+        if (host->Frame()->GetIsLimitCount())
+            TKx2MainControl::GetInstance().HandleFrameLimitCount(host->Frame(), true);
+    }
+}
+
+void TFormMain::ConstructRunTimeItem(const TConstructMeta& item, bool isDefaultLayout) {
+    if (item.FrameID.isEmpty())
+        return;
+    TKx2FunctionBase* function = TKx2MainControl::GetInstance().GetFunctionByFrameName(item.FrameID);
+    TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
+    if (!prototype)
+        return;
+    if (!prototype->GetIsVisible()) {
+        if (!DockServer())
+            return;
+        auto* host = new TFormChild(nullptr, new TFrameKx2Base(), true);
+        host->setObjectName(item.Name);
+        if (host->DockClient())
+            host->DockClient()->DockWidget()->setObjectName(item.Name);
+        m_placeholders << host;
+        return;
+    }
+    TFrameKx2Base* view = prototype->Clone();
+    if (!view)
+        return;
+    if (view->GetIsLoop())
+        TKx2MainControl::GetInstance().HandleFrameQueue(view, true);
+    view->OnRegisterShortcut = [this](TFrameKx2Base* sender, int id, bool enable, int value,
+                                      rt::TAction* action) {
+        HandleRegisterShortcut(sender, id, enable, value, action);
+    };
+    view->OnActiveChange = [this](TFrameKx2Base* sender, bool active) {
+        HandleGlobalShortCutEvent(sender, active);
+    };
+    auto* host = new TFormChild(nullptr, view, true);
+    host->setWindowIcon(windowIcon());
+    if (!item.Name.isEmpty()) {
+        bool taken = false;
+        for (TFormChild* other : HostWindows())
+            taken |= other != host && other->objectName() == item.Name;
+        if (taken) {
+            zubLogMsg(QStringLiteral("Duplicate form name exit: ") + item.Name, zubLogError);
+        } else {
+            host->setObjectName(item.Name);
+            if (host->DockClient())
+                host->DockClient()->DockWidget()->setObjectName(item.Name);
+        }
+    }
+    try {
+        host->SetLayoutData(item.LayoutData);
+    } catch (...) {
+        // Bad layout bytes leave the view with its defaults.
+    }
+    view->CustomAction(isDefaultLayout);
+    if (!item.Caption.isEmpty())
+        host->SetCustomCaption(item.Caption);
+    host->ShowDefault();
+    if (OnFormChildCreated)
+        OnFormChildCreated(host);
+    TKx2EventMgr::GetInstance()->DispatchOnFormShown(host);
+}
+
+void TFormMain::AutoSaveLayout(const QString& id) {
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    QDir().mkpath(folder);
+    SaveLayout(QDir(folder).filePath(QStringLiteral("DockLayout_%1.dmlt").arg(id)));
+}
+
+void TFormMain::AutoLoadLayout(const QString& id) {
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    QDir().mkpath(folder);
+    const QString own = QDir(folder).filePath(QStringLiteral("DockLayout_%1.dmlt").arg(id));
+    if (QFileInfo::exists(own))
+        LoadLayout(own, false, false);
+    else
+        LoadLayout(ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"), false, true);
+}
+
+void TFormMain::loadWithMenuOff(const std::function<void()>& load) {
+    ToggleMainMenu(false);
+    try {
+        load();
+    } catch (...) {
+        ToggleMainMenu(true);
+        throw;
+    }
+    ToggleMainMenu(true);
+}
+
+void TFormMain::TimerLoadDefaultDesktop() {
+    m_layoutTimer->stop();
+    try {
+        if (!m_pendingSpread.isEmpty()) {
+            QStringList markets;
+            for (const QString& name : m_pendingSpread) {
+                const QStringList parts = name.split(u'_');
+                QString market = parts.size() == 1 ? name : parts.size() > 2 ? parts[1] : QString();
+                if (!market.isEmpty() && !markets.contains(market) &&
+                    TKx2BaseSessionModel::GetInstance()->CheckEntitlement(market + QStringLiteral("Trade")))
+                    markets << market;
+            }
+            if (!markets.isEmpty())
+                KX2MessageDlg(QStringLiteral("Loading spread (%1) error. Reset order input spread "
+                                             "size to 1.")
+                                  .arg(markets.join(u',')),
+                              rt::mtWarning, rt::mbOK, 0);
+        }
+        try {
+            AutoLoadLayout(userId());
+        } catch (const std::exception&) {
+            zubLogMsg(QStringLiteral("Auto Load layout failed:") + userId(), zubLogInfo);
+            LoadDefaultLayout();
+        }
+        TKx2EventMgr::GetInstance()->DispatchOnFormShown(this);
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Load desktop error:") + QString::fromLocal8Bit(e.what()), zubLogInfo);
+    }
+    ToggleMainMenu(true);
+    m_desktopLoaded = true;
+    m_lock->StartTimer();
+}
+
+void TFormMain::SaveAsClientDefaultLayout() {
+    try {
+        AutoSaveLayout(userId());
+    } catch (...) {
+        zubLogMsg(QStringLiteral("Save Client Default Layout Failed!"), zubLogInfo);
+    }
+}
+
+void TFormMain::closeForms(const QString& what) {
+    const QList<TFormChild*> hosts = HostWindows();
+    for (TFormChild* host : hosts) {
+        QPointer<TFormChild> guard(host);
+        if (!guard)
+            continue;
+        host->setObjectName(QString());
+        host->close();
+        QApplication::processEvents();
+    }
+    zubLogMsg(QStringLiteral("Before/After close all child forms when %1, child form count:%2/%3")
+                  .arg(what)
+                  .arg(hosts.size())
+                  .arg(HostWindows().size()),
+              zubLogInfo);
+}
+
+void TFormMain::CloseAllScreenForm() {
+    closeForms(QStringLiteral("load client default layout"));
+}
+
+void TFormMain::LoadClientDefaultLayout() {
+    try {
+        CloseAllScreenForm();
+        loadWithMenuOff([this] { AutoLoadLayout(userId()); });
+    } catch (...) {
+        zubLogMsg(QStringLiteral("Load Client Default Layout Failed!"), zubLogInfo);
+    }
+}
+
+void TFormMain::LoadDefaultLayout() {
+    CloseAllScreenForm();
+    try {
+        loadWithMenuOff([this] {
+            LoadLayout(ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"), false, true);
+        });
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Load Default Layout error:") + QString::fromLocal8Bit(e.what()),
+                  zubLogInfo);
+        KX2ShowMessage(QStringLiteral("Load Default layout error!"));
+    }
+}
+
+void TFormMain::LoadMultiDefaultLayout(const QString& fileName) {
+    const QString file = ProgramFolder() + QStringLiteral("DefaultLayout/") + fileName;
+    CloseAllScreenForm();
+    try {
+        loadWithMenuOff([this, file] { LoadLayout(file, false, true); });
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Load Multi Default Layout error:") + file + u' ' +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogInfo);
+        KX2ShowMessage(QStringLiteral("Load Default layout error!"));
+    }
+}
+
+void TFormMain::RealTimeLoadLayout() {
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    QDir().mkpath(folder);
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Load Screen Layout"), QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
+        QStringLiteral("Layout File (*.mlt)"));
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo::exists(file)) {
+        KX2ShowMessage(QStringLiteral("File does not exist!"));
+        return;
+    }
+    closeForms(QStringLiteral("real time load desktop"));
+    try {
+        loadWithMenuOff([this, file] { LoadLayout(file, true, false); });
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Load desktop failed[") + file + QStringLiteral("]:") +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogInfo);
+        LoadDefaultLayout();
+    }
+}
+
+void TFormMain::RealTimeSaveLayout() {
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    QDir().mkpath(folder);
+    QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Screen Layout"), QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
+        QStringLiteral("Layout File (*.mlt)"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".mlt");
+    SaveLayout(file);
+}
+
+void TFormMain::ProcessMaskUI(bool unmask) {
+    ToggleMainMenu(unmask);
+    const QString file = QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath())
+                             .filePath(QStringLiteral("UILockLayout.mlt"));
+    if (!unmask) {
+        QDir().mkpath(TUserConfigMgr::GetInstance().GetUserDocumentPath());
+        SaveLayout(file);
+        for (TFormChild* host : HostWindows()) {
+            host->setObjectName(QString());
+            host->close();
+            QApplication::processEvents();
+        }
+        return;
+    }
+    if (QFileInfo::exists(file)) {
+        try {
+            loadWithMenuOff([this, file] { LoadLayout(file, true, false); });
+        } catch (const std::exception& e) {
+            zubLogMsg(QStringLiteral("Load desktop failed[") + file + QStringLiteral("]:") +
+                          QString::fromLocal8Bit(e.what()),
+                      zubLogInfo);
+            LoadDefaultLayout();
+        }
+    } else {
+        KX2MessageDlg(QStringLiteral("Loading layout error. Client default layout will be loaded."),
+                      rt::mtError, rt::mbOK, 0);
+        LoadClientDefaultLayout();
+    }
+}
+
+void TFormMain::updateLanguage() {
+    try {
+        const QString file = ProgramFolder() + QStringLiteral("tmp.dmlt");
+        SaveLayout(file);
+        for (TFormChild* host : HostWindows()) {
+            host->SetSkipSingletonFlag(true);
+            host->setObjectName(QString());
+            host->close();
+            QApplication::processEvents();
+        }
+        TLanguageControl::GetInstance().ChangeLanguage(
+            TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language")), 0);
+        const QString title = modeTitle(m_mode);
+        QApplication::setApplicationDisplayName(userId() + u'-' + title);
+        setWindowTitle(QStringLiteral("%1-%2").arg(userId(), title));
+        RefreshMainMenu();
+        updateBarMessage();
+        try {
+            loadWithMenuOff([this, file] { LoadLayout(file, false, false); });
+        } catch (...) {
+        }
+        QFile::remove(file);
+        if (m_formShownTimer)
+            m_formShownTimer->start();
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("ChangeLanguage: ") + QString::fromLocal8Bit(e.what()), zubLogError);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lock, close and exit
+
+void TFormMain::ProcessAutoLockNotifyEvent() {
+    m_lock->ProcessAutoLockNotifyEvent();
+}
+
+void TFormMain::HandleManualLockUI() {
+    m_lock->HandleManualLockUI();
+}
+
+void TFormMain::MenuLockScreenClick() {
+    HandleManualLockUI();
+}
+
+bool TFormMain::ProcessLogout() {
+    close();
+    return m_loggedOut;
+}
+
+void TFormMain::ActionExitExecute() {
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+bool TFormMain::FormClose() {
+    if (m_loggedOut)
+        return true;
+    if (preferenceOn(QStringLiteral("QuitConfirm")) &&
+        KX2MessageDlg(QStringLiteral("Confirm Logout?"), rt::mtConfirmation, rt::mbYesNo, 0) !=
+            rt::mrYes)
+        return false;
+    if (preferenceOn(QStringLiteral("AutoSave"))) {
+        try {
+            const QDir folder(TUserConfigMgr::GetInstance().GetUserDocumentPath());
+            if (m_lock->LoggedOutFromLock()) {
+                const QString target = folder.filePath(QStringLiteral("DockLayout_%1.dmlt").arg(userId()));
+                QFile::remove(target);
+                QFile::rename(folder.filePath(QStringLiteral("UILockLayout.mlt")), target);
+            } else {
+                AutoSaveLayout(userId());
+            }
+        } catch (const std::exception& e) {
+            zubLogMsg(QStringLiteral("Application Close auto save error:") +
+                          QString::fromLocal8Bit(e.what()),
+                      zubLogInfo);
+        }
+    }
+    try {
+        TAppContext::LogoutSession();
+        if (m_its)
+            m_its->Verified = false;
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Error found while logout KX2: ") + QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
+    m_loggedOut = true;
+    return true;
+}
+
+void TFormMain::FormDestroy() {
+    m_destroying = true;
+    if (m_bodTimer)
+        m_bodTimer->stop();
+    for (TFormChild* host : HostWindows()) {
+        QPointer<TFormChild> guard(host);
+        host->close();
+        QApplication::processEvents();
+        delete guard.data();
+    }
+    if (m_barTimer)
+        m_barTimer->stop();
+    for (TsubItem* item : m_controlItems)
+        for (const QByteArray& procedure :
+             {QByteArrayLiteral("HandleIntraDayRefresh"), QByteArrayLiteral("HandleRefreshBOD"),
+              QByteArrayLiteral("HandleSummaryUpdate")})
+            item->DeleteOnData(procedure, this);
+    if (m_tickerItem)
+        m_tickerItem->DeleteOnData(QByteArrayLiteral("handelDDSMessage"), this);
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    manager->OnSocketStateChange = nullptr;
+    // The sockets of the instances keep their clients; the main ones the window made go.
+    if (manager->PRCDDS && manager->PRCDDS->client() == m_priceClient.get())
+        manager->PRCDDS->AssignedSocket(static_cast<zubServiceClient*>(nullptr));
+    if (manager->ORDDEPDDS && manager->ORDDEPDDS->client() == m_depthClient.get())
+        manager->ORDDEPDDS->AssignedSocket(static_cast<zubServiceClient*>(nullptr));
+    manager->PRCDDS = manager->ORDDEPDDS = nullptr;
+    if (m_its && orderITS::GetInstance() == m_its)
+        orderITS::SetInstance(nullptr);
+    manager->ITS = nullptr;
+    manager->FreeAllSocket();
+    m_managers.clear();
+    if (TSoundAlert::GetInstance() == m_sound.get())
+        TSoundAlert::SetInstance(nullptr);
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "Kx2BaseMain.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class TDesktopLayout;
+class TKx2ModelSet;
+class TKx2ScreenLock;
+class TSocketInstance;
+class TSoundAlert;
+class TsubItem;
+class TsubList;
+class TsubListData;
+class TsubMgr;
+class orderITS;
+class zubServiceClient;
+struct TConstructMeta;
+
+// The main window of the program: started after login in its connection mode, it opens the
+// server connections of that mode, builds the mode's model set, shows the status and
+// message bars and the menus of every registered view, restores and saves the desktop,
+// reacts to the servers' beginning-of-day and session-end items, locks, unlocks and closes.
+class TFormMain : public TKx2BaseMain {
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // False when the session has no id: the start-up then runs no message loop.
+    bool StartUpOK() const { return m_startUpOk; }
+    int ConnectionMode() const { return m_mode; }
+
+    // --- start-up ---
+    void FormCreate();
+    void FormShow();
+    void DDSSubscriptionInit();
+    void PriceDDSSubscriptionInit();
+    void subscrbeMarketList();
+    void subscrbeMarketCategory();
+    void processSpreadUpdate(const QString& tableId);
+    void HandleMarketListUpdate(TsubItem* item);
+    QStringList PendingSpread() const { return m_pendingSpread; }
+    void SetMenuCategoryStyle();
+    void SetLockScreenMenu();
+    void ToggleMainMenu(bool enabled);
+    void OnTimerHandlerFormShown();
+    void initializeMainFormSetting();
+    void InitialOthers();
+    void ResetAppCaption();
+
+    // --- connections ---
+    void ConnectDB();
+    void ConnectNetWork();
+    void KXServerOnConnect(TSocketInstance* socket);
+    void ServerOnConnect(bool connected, TSocketInstance* socket, const QString& statusText,
+                         const QString& label, int panel);
+    void PriceDDSOnConnect(QObject* client, bool connected);
+    void DepthDDSOnConnect(QObject* client, bool connected);
+    void ITSOnConnect(orderITS* sender);
+    void UpdateStatusPanel(int panel, const QString& label, const QString& statusText);
+    void modifyStatusBarColor();
+    bool checkSocketsStatus() const;
+    void resetIsNewConnectStatus();
+    void processMsgBoxClickEven(const QString& label);
+    bool AllConnected() const { return m_allConnected; }
+    // The reconnect values of the i-Mode and AE-Mode price and depth clients: silent retry
+    // count, silent retry interval, normal retry interval (ms).
+    struct TReconnectValues {
+        int silentCount = 1, silentInterval = 1000, normalInterval = 60000;
+    } ReconnectValues;
+
+    // --- price server routing ---
+    static void getHostNPort(const QString& text, QString& name, int& port, QString& host);
+    void ProcessMultiDDSInfo(TsubList* list);
+    void ProcessPrcDDSRule(TsubItem* item);
+    void ProcessPrcDDSSocket(const QString& name, const QString& host, const QString& portText);
+    // Whether a price host named by a server item may be connected to: only the hosts of
+    // the configuration (zub.ini's sections and CLIENT APP AllowedPriceHosts).
+    bool IsAllowedPriceHost(const QString& host, int port) const;
+
+    // --- BOD refresh and session end ---
+    void QueryIntraDayUpdate();
+    void HandleRefreshBOD(TsubItem* item);
+    void RefreshBODTimer();
+    void RefreshBOD();
+    void HandleIntraDayRefresh(TsubItem* item);
+    void QuerySummaryMessage();
+    void HandleSummaryUpdate(TsubItem* item);
+    void ReceiveHeartBeatUpdate(TObjectRef item);
+    void queryBarMessage();
+    void ProcessSessionDisconnect(int code);
+    void HandleITSVerifyFailed();
+    void ShowPwdExpireWarning();
+    bool RefreshPending() const { return m_refreshPending; }
+    QStringList PendingRefreshExchanges() const;
+    int RefreshBODDelay() const { return m_refreshBODDelay; }
+    void SetRefreshBODDelay(int seconds) { m_refreshBODDelay = seconds; }
+    QTimer* BODTimer() const { return m_bodTimer; }
+    // What RefreshBOD reloads, in order (logged, and kept for the tests).
+    QStringList RefreshLog;
+    // Draws the delay of a BOD refresh (tests fix it).
+    std::function<int(int delaySeconds)> DrawRefreshDelay;
+
+    // --- model set ---
+    void InitialModelofDBMode();
+    void InitialModeOfNetWorkMode();
+    void InitialModelOfAEMode();
+    TKx2ModelSet* ModelSet() const { return m_modelSet.get(); }
+
+    // --- menus ---
+    void RefreshMainMenu();
+    void clearMainMenu();
+    QMenu* MenuOfCategory(int category) const;
+    QMenu* TopMenu(const QString& name) const;
+    void HandleFormChildCreated(TFormChild* form);
+    void HandleFormClose(TFormChild* form);
+    void MenuWindowClick(QAction* item);
+    void ModeSwitchTo(bool dock);
+
+    // --- status and message bars ---
+    void InitPopupSummaryIDs();
+    void HandleMainFormCaptionChanged();
+    void updateBarMessage();
+    void updateMessage(const QString& text);
+    void TimerBarTimer();
+    QStatusBar* statusAppMain = nullptr;
+    QString PanelText(int panel) const;
+    bool PanelAlarm(int panel) const;
+    int PanelCount() const;
+    QWidget* PanelBar = nullptr;
+    QLabel* lbBarMsg = nullptr;
+
+    // --- layouts ---
+    void SaveLayout(const QString& fileName) override;
+    void LoadLayout(const QString& fileName, bool realTime, bool isDefaultLayout) override;
+    void AutoSaveLayout(const QString& userId) override;
+    void AutoLoadLayout(const QString& userId) override;
+    void ConstructRunTimeItem(const TConstructMeta& item, bool isDefaultLayout);
+    void TimerLoadDefaultDesktop();
+    void SaveAsClientDefaultLayout();
+    void LoadClientDefaultLayout();
+    void LoadDefaultLayout();
+    void LoadMultiDefaultLayout(const QString& fileName);
+    void RealTimeLoadLayout();
+    void RealTimeSaveLayout();
+    void CloseAllScreenForm();
+    void ProcessMaskUI(bool unmask);
+    void updateLanguage();
+    QString CurrentLayoutFile() const { return m_layoutFile; }
+    bool DesktopLoaded() const { return m_desktopLoaded; }
+    QList<TFormChild*> HostWindows() const;
+
+    // --- lock and close ---
+    void ProcessAutoLockNotifyEvent();
+    void HandleManualLockUI() override;
+    void MenuLockScreenClick();
+    bool ProcessLogout();
+    void ActionExitExecute();
+    void HandleITSDDSDisconnect();
+    TKx2ScreenLock* ScreenLock() const { return m_lock.get(); }
+    bool LoggedOut() const { return m_loggedOut; }
+
+    // The program folder (layouts shipped with the program), the folder the program runs in.
+    static QString ProgramFolder();
+
+    // The connections the window opened.
+    TsubMgr* PriceManager() const { return m_priceMgr; }
+    TsubMgr* DepthManager() const { return m_depthMgr; }
+    TsubMgr* OrderDataManager() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool FormClose();
+    void FormDestroy();
+    QString userId() const;
+    QString clientApp(const QString& key) const;
+    bool preferenceOn(const QString& key) const;
+    TsubMgr* controlItemManager() const;
+    TsubItem* subscribeControlItem(const QString& name);
+    void buildStatusBar();
+    void setPanel(int panel, const QString& text, bool alarm);
+    void setPanelWidth(int panel, int width);
+    void buildMenus();
+    void addMenuItem(QMenu* menu, const QString& caption, std::function<void()> handler);
+    void connectInstanceSockets();
+    void notifyServerState(TSocketInstance* socket, bool connected);
+    QString labelOf(TSocketInstance* socket, int& panel) const;
+    void scheduleRefreshBOD();
+    void loadWithMenuOff(const std::function<void()>& load);
+    void closeForms(const QString& what);
+
+    int m_mode = 0;
+    bool m_startUpOk = false;
+    bool m_newCategoryStyle = false;
+    bool m_lockScreen = false;
+    bool m_startLayout = false;
+    bool m_destroying = false;
+    bool m_loggedOut = false;
+    QString m_baseCaption;
+
+    // connections
+    std::unique_ptr<zubServiceClient> m_priceClient, m_depthClient;
+    TsubMgr* m_priceMgr = nullptr;
+    TsubMgr* m_depthMgr = nullptr;
+    std::vector<std::unique_ptr<TsubMgr>> m_managers;
+    std::vector<std::unique_ptr<TSocketInstance>> m_ownedSockets;
+    orderITS* m_its = nullptr;
+    std::unique_ptr<zubServiceClient> m_itsClient;
+    int m_priceConnectCount = 0;
+    int m_orderDataCount = 0;
+    bool m_allConnected = true;
+    QSet<QString> m_pendingMessages;
+    bool m_readyMessage = false;
+    bool m_exitQuestion = false;
+    QHash<QString, int> m_connectedStates;
+    QStringList m_pendingSpread;
+    TsubListData* m_marketList = nullptr;
+    QStringList m_marketCodes;
+    QStringList m_categoryRules;
+    QStringList m_secondaryPrice;
+
+    // BOD
+    int m_refreshBODDelay = 60;
+    bool m_refreshPending = false;
+    bool m_refreshRunning = false;
+    bool m_refreshAgain = false;
+    QSet<QString> m_refreshExchanges;
+    QTimer* m_bodTimer = nullptr;
+    QDateTime m_lastRefresh;
+    QList<TsubItem*> m_controlItems;
+    TsubItem* m_tickerItem = nullptr;
+
+    // status bar
+    QList<QLabel*> m_panels;
+    QHash<QString, int> m_heartbeatPanels;
+    TNotifyHandle m_heartbeatHandle, m_colorHandle, m_fontHandle, m_langHandle;
+    QTimer* m_barTimer = nullptr;
+
+    // menus
+    QList<QMenu*> m_topMenus;
+    int m_windowMenuCount = 0;
+
+    // layouts
+    QTimer* m_layoutTimer = nullptr;
+    QTimer* m_formShownTimer = nullptr;
+    QString m_layoutFile;
+    bool m_desktopLoaded = false;
+    QList<QPointer<TFormChild>> m_placeholders;
+
+    std::unique_ptr<TKx2ModelSet> m_modelSet;
+    std::unique_ptr<TSoundAlert> m_sound;
+    std::unique_ptr<TKx2ScreenLock> m_lock;
+};

@@ -1,0 +1,101 @@
+#include "ProgramRecordServices.h"
+
+#include "GlobalSelection.h"
+#include "Kx2ApplicationProfile.h"
+#include "ResourceMan.h"
+#include "SelectAttr.h"
+#include "UserConfigMgr.h"
+#include "subItem.h"
+#include "subMgr.h"
+
+namespace {
+// The procedure id of every data listener the records register: one listener per key.
+const QByteArray kRecordListener = QByteArrayLiteral("TProgramRecordServices::OnData");
+// The same for the selection listeners.
+const char kSelectListener = 0;
+
+TRecordServices::SymbolItem symbolItem(TsubItem* item) {
+    TRecordServices::SymbolItem out;
+    out.item = item;
+    out.state = item ? item->state : 0;
+    return out;
+}
+}  // namespace
+
+void TProgramRecordServices::Install() {
+    static TProgramRecordServices* services = nullptr;
+    if (services)
+        return;
+    services = new TProgramRecordServices;  // lives to the end of the process
+    TRecordServices::SetInstance(services);
+}
+
+QString TProgramRecordServices::Preference(const QString& key) const {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), key);
+}
+
+QString TProgramRecordServices::ClientApp(const QString& key) const {
+    return TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"), key);
+}
+
+QString TProgramRecordServices::StatusString(const QString& key, const QString& group,
+                                             int language) const {
+    return TResourceMan::GetInstance().GetStatusString(key, group, language);
+}
+
+QString TProgramRecordServices::ResourceString(const QString& key, int language) const {
+    return TResourceMan::GetInstance().GetResourceString(key, language);
+}
+
+QString TProgramRecordServices::BookTypeText(const QString& bookType, int language) const {
+    const TResourceMan& texts = TResourceMan::GetInstance();
+    return texts.BookTypeAvailable() ? texts.GetBookType(bookType, language) : QString();
+}
+
+bool TProgramRecordServices::HasSubscriptionManager() const {
+    return TsubMgr::last() != nullptr;
+}
+
+TRecordServices::SymbolItem TProgramRecordServices::SymbolOfStatic(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    return manager ? symbolItem(manager->SymbolOfStatic(symbol)) : SymbolItem{};
+}
+
+TRecordServices::SymbolItem TProgramRecordServices::symbolOf(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    return manager ? symbolItem(manager->symbolOf(symbol)) : SymbolItem{};
+}
+
+void TProgramRecordServices::AddOnData(const QString& symbol, const void* key,
+                                       std::function<void()> onData) {
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    if (!item)
+        return;
+    item->DeleteOnData(kRecordListener, key);  // one listener per key
+    item->AddOnData(kRecordListener, key, [onData = std::move(onData)](void*) { onData(); });
+}
+
+void TProgramRecordServices::DeleteOnData(const QString& symbol, const void* key) {
+    TsubMgr* manager = TsubMgr::last();
+    if (TsubItem* item = manager ? manager->findItem(symbol) : nullptr)
+        item->DeleteOnData(kRecordListener, key);
+}
+
+void TProgramRecordServices::SetGlobalSelection(int tag, const QString& value) {
+    TGlobalSelection::GetInstance().setValue(tag, value);
+}
+
+void TProgramRecordServices::AddOnSelect(const void* owner, SelectCallback callback) {
+    defaultSelection.DeleteOnSelect(&kSelectListener, owner);
+    defaultSelection.AddOnSelect(
+        &kSelectListener,
+        [callback = std::move(callback)](TAttrObject* item, int attr, bool isShowOrder) {
+            callback(item, attr, isShowOrder);
+        },
+        owner);
+}
+
+void TProgramRecordServices::DeleteOnSelect(const void* owner) {
+    defaultSelection.DeleteOnSelect(&kSelectListener, owner);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RecordServices.h"
+
+// The services the records see in the running program: the user's preferences and the
+// application profile, the message texts, the program-wide market-data manager and the
+// global selection. What a later model answers (tick tables, positions, order actions) is
+// forwarded here as that model joins the program; until then the base answers apply.
+class TProgramRecordServices : public TRecordServices {
+public:
+    // Installs one instance for the rest of the process (once; later calls do nothing).
+    static void Install();
+
+    QString Preference(const QString& key) const override;
+    QString ClientApp(const QString& key) const override;
+
+    QString StatusString(const QString& key, const QString& group, int language) const override;
+    QString ResourceString(const QString& key, int language) const override;
+    QString BookTypeText(const QString& bookType, int language) const override;
+
+    bool HasSubscriptionManager() const override;
+    SymbolItem SymbolOfStatic(const QString& symbol) override;
+    SymbolItem symbolOf(const QString& symbol) override;
+    void AddOnData(const QString& symbol, const void* key, std::function<void()> onData) override;
+    void DeleteOnData(const QString& symbol, const void* key) override;
+
+    void SetGlobalSelection(int tag, const QString& value) override;
+    void AddOnSelect(const void* owner, SelectCallback callback) override;
+    void DeleteOnSelect(const void* owner) override;
+};

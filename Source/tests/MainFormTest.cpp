@@ -1,0 +1,152 @@
+#include "Kx2MainForm.h"
+
+#include "FrameKx2Base.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2MainControl.h"
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "UserConfigMgr.h"
+#include "rtClock.h"
+#include "subItem.h"
+
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainFormRouting, HostAndPortOfARiskValueEntry) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"B#10.0.0.2:9100", "B", "10.0.0.2", 9100},
+        {" PriceDDS # h1 : 80 ", "PriceDDS", "h1", 80},
+        {"10.0.0.1:9000", "", "10.0.0.1", 9000},  // no "#": no name
+        {"A#h2:x", "A", "h2", 0},                 // a port that is not a number
+        {"A#h3", "A", "", 0},                     // no ":"
+        {"", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        QString name = "x", host = "x";
+        int port = -1;
+        TFormMain::getHostNPort(c.text, name, port, host);
+        EXPECT_EQ(name, c.name) << c.text;
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+}
+
+// A main window without a session: no connections, only its own machinery.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        form = std::make_unique<TFormMain>();
+        form->DrawRefreshDelay = [](int) { return 1; };
+    }
+    void TearDown() override {
+        form.reset();
+        TKx2ApplicationProfile::SetInstance(nullptr);
+        TUserConfigMgr::SetInstance(nullptr);
+    }
+    static std::unique_ptr<TsubItem> bodItem(const QDateTime& at, const QString& exchanges) {
+        auto item = std::make_unique<TsubItem>();
+        item->key = "refreshBOD";
+        item->state = 1;
+        item->setValue(33, at.toString("yyyy/MM/dd HH:mm:ss"));
+        item->setValue(20, exchanges);
+        return item;
+    }
+
+    kx2test::TempDir dir;
+    std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(MainFormTest, BODRefreshWaitsItsDelayAndTakesLaterExchangesAlong) {
+    EXPECT_FALSE(form->StartUpOK());
+    const QDateTime now = QDateTime::currentDateTime().addSecs(1);
+    form->HandleRefreshBOD(bodItem(now, "SEHK").get());
+    ASSERT_TRUE(form->RefreshPending());
+    EXPECT_EQ(form->BODTimer()->interval(), 1000);
+    EXPECT_TRUE(form->RefreshLog.isEmpty());
+    // Arriving while the refresh waits: its exchanges join the same refresh.
+    form->HandleRefreshBOD(bodItem(now.addSecs(1), "HKFE,SEHK").get());
+    EXPECT_EQ(form->PendingRefreshExchanges(), (QStringList{"HKFE", "SEHK"}));
+    form->RefreshBODTimer();
+    EXPECT_FALSE(form->RefreshPending());
+    EXPECT_EQ(form->RefreshLog.size(), 4);
+    EXPECT_EQ(form->RefreshLog.last(), "refreshing order data...");
+
+    // Stamped before the window was made, or not later than the last refresh: ignored.
+    form->RefreshLog.clear();
+    form->HandleRefreshBOD(bodItem(form->CreateTime.addSecs(-5), "SEHK").get());
+    form->HandleRefreshBOD(bodItem(rt::Clock::now().addSecs(-1), "SEHK").get());
+    EXPECT_FALSE(form->RefreshPending());
+    // A time that cannot be read is logged, and no refresh is left pending.
+    kx2test::LogCapture log;
+    auto bad = bodItem(now, "SEHK");
+    bad->setValue(33, "yesterday");
+    form->HandleRefreshBOD(bad.get());
+    EXPECT_FALSE(form->RefreshPending());
+    EXPECT_TRUE(log.contains("Error found in HandleRefreshBOD: "));
+
+    // No delay: at once, inside the handler.
+    form->SetRefreshBODDelay(0);
+    form->HandleRefreshBOD(bodItem(now.addSecs(30), "SEHK").get());
+    EXPECT_EQ(form->RefreshLog.size(), 4);
+    EXPECT_FALSE(form->RefreshPending());
+}
+
+TEST_F(MainFormTest, ADelayOfOneSecondWaitsOneSecond) {
+    form->DrawRefreshDelay = nullptr;
+    form->SetRefreshBODDelay(1);
+    form->HandleRefreshBOD(bodItem(QDateTime::currentDateTime().addSecs(1), "SEHK").get());
+    ASSERT_TRUE(form->RefreshPending());
+    EXPECT_EQ(form->BODTimer()->interval(), 1000);
+}
+
+// Test views of the Analystics menu (category 13), which the program's own views leave empty.
+class MenuView : public TFrameKx2Base {
+public:
+    MenuView(QString name, int group, int order) : m_name(name), m_group(group), m_order(order) {}
+    QString GetFrameName() const override { return m_name; }
+    QString GetMenuCaption() const override { return m_name; }
+    int GetFrameCategory() const override { return 13; }
+    int GetFrameGroupIndex() const override { return m_group; }
+    int GetFrameMenuItemIndex() const override { return m_order; }
+
+private:
+    QString m_name;
+    int m_group, m_order;
+};
+
+TEST_F(MainFormTest, MenusSortByGroupThenOrderWithSeparatorsBetweenGroups) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        TKx2MainControl& registry = TKx2MainControl::GetInstance();
+        for (auto* view : {new MenuView("MenuTest C", 2, 1), new MenuView("MenuTest A", 1, 2),
+                           new MenuView("MenuTest B", 1, 1), new MenuView("MenuTest D", 2, 1),
+                           new MenuView("MenuTest Hidden", 1, -1)})
+            registry.RegisterFrame(13, view);
+    }
+    form->RefreshMainMenu();
+    QStringList captions;
+    for (QAction* action : form->TopMenu("MenuAnalystics")->actions())
+        captions << (action->isSeparator() ? QString("-") : action->text());
+    EXPECT_EQ(captions, (QStringList{"MenuTest B", "MenuTest A", "-", "MenuTest C", "MenuTest D"}));
+    // The fixed items follow the registry's.
+    QStringList desktop;
+    for (QAction* action : form->TopMenu("MenuDesktop")->actions())
+        desktop << action->text();
+    EXPECT_EQ(desktop.value(0), "Load Desktop");
+    EXPECT_EQ(desktop.value(4), "Load Default Layout");
+    EXPECT_FALSE(form->TopMenu("MenuView")->menuAction()->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The program's own start-up against the simulated servers of a demo day: the login answered
+// through the dialog, the main window in DB-Mode with its connections, model set, bars,
+// menus and the default desktop, then the exit with its logout.
+#include "Kx2StartUp.h"
+
+#include "EnvVar.h"
+#include "FormChild.h"
+#include "HttpServer.h"
+#include "Kx2AMSPriceView.h"
+#include "Kx2AppContext.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2ConnectionManager.h"
+#include "Kx2MainForm.h"
+#include "Kx2ModelSet.h"
+#include "LineServer.h"
+#include "LoginDialog.h"
+#include "MdsSimulator.h"
+#include "MsgSenderControl.h"
+#include "OrderServerSimulator.h"
+#include "SoundAlert.h"
+#include "SsmSimulator.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+#include "UserConfigMgr.h"
+#include "WaitUntil.h"
+#include "subMgr.h"
+#include "zubIni.h"
+#include "exchOrder.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString demoFile(const char* name) {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../demo/") + QLatin1String(name);
+}
+
+QByteArray section(const char* name, quint16 port) {
+    return QByteArray("\n[") + name + "]\nhost=127.0.0.1\nport=" + QByteArray::number(port) + "\n";
+}
+
+// The servers of the demo day on free ports, and a run folder with the demo configuration
+// pointing at them.
+class DemoDay {
+public:
+    DemoDay() {
+        ssm = std::make_unique<testpeer::SsmSimulator>(demoFile("users.ini"));
+        prices = std::make_unique<testpeer::MdsSimulator>(demoFile("instruments.txt"));
+        depth = std::make_unique<testpeer::MdsSimulator>(demoFile("depth.txt"));
+        accounts = std::make_unique<testpeer::MdsSimulator>(demoFile("acctdds.txt"));
+        orders = std::make_unique<testpeer::OrderServerSimulator>(demoFile("orders.txt"));
+        orders->loadFixture(demoFile("orddds.txt"));
+        database = std::make_unique<testpeer::TestDatabase>(dir.filePath("orders.db"));
+        orders->writeDatabase(*database);
+        ok = ssm->listen() && prices->listen() && depth->listen() && accounts->listen() &&
+             orders->listen() && central.listen() && http.listen();
+        central.OnLine = [this](int client, const QByteArray& line) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.value(0) == "session")
+                central.sendLine(client, "verified|");
+            else if (f.value(0) == "open")
+                central.sendLine(client, "image|" + f.value(1) + "|" + instances());
+        };
+        http.setRouteFile("/messagebar_en.txt", demoFile("messagebar_en.txt"), "text/plain");
+        for (const char* name : {"DockLayout_Default.dmlt"})
+            QFile::copy(demoFile(name), dir.filePath(name));
+        dir.write("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+        QFile base(demoFile("zub.ini"));
+        base.open(QIODevice::ReadOnly);
+        QByteArray ini = base.readAll();
+        // Same sections, the test's ports: later sections of the same name lose, so the
+        // demo's own are renamed out of the way first.
+        ini.replace("\n[ZUB_", "\n[DEMO_ZUB_");
+        ini.replace("MessageBarUrl_EN=http://127.0.0.1:18109/",
+                    "MessageBarUrl_EN=http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
+        ini += section("ZUB_SSM", ssm->port()) + section("ZUB_SVR", central.port()) +
+               section("ZUB_SVRPRC", prices->port()) + section("ZUB_SVROD2", depth->port()) +
+               section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +
+               section("ZUB_ORD", orders->ord().port()) +
+               section("ZUB_ORDDDS", orders->orddds().port()) + "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
+        dir.write("zub.ini", ini);
+    }
+    QByteArray instances() const {
+        const auto entry = [](int id, const char* name, quint16 port) {
+            return QByteArray::number(id) + "|" + name + "=127.0.0.1:" + QByteArray::number(port) + "|";
+        };
+        return entry(200, "PRCDDS", prices->port()) + entry(201, "ORDDEPDDS", depth->port()) +
+               entry(202, "ORDDDS", orders->orddds().port()) +
+               entry(203, "ACCTDDS", accounts->port()) + entry(204, "ORD", orders->ord().port()) +
+               entry(205, "ITS", orders->its().port());
+    }
+
+    kx2test::TempDir dir;
+    std::unique_ptr<testpeer::SsmSimulator> ssm;
+    std::unique_ptr<testpeer::MdsSimulator> prices, depth, accounts;
+    std::unique_ptr<testpeer::OrderServerSimulator> orders;
+    std::unique_ptr<testpeer::TestDatabase> database;
+    testpeer::LineServer central;
+    testpeer::HttpServer http;
+    bool ok = false;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(day.ok);
+        // Chromium refuses its sandbox to root; the tests run as root in containers.
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        }
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(day.dir.path());
+        zubIniReset();
+        TAppContext::ResetTerminated();
+    }
+    void TearDown() override {
+        TKx2ConnectionManager::SetInstance(nullptr);
+        TKx2BaseSessionModel::SetInstance(nullptr);
+        TKx2ApplicationProfile::SetInstance(nullptr);
+        TUserConfigMgr::SetInstance(nullptr);
+        QDir::setCurrent(m_oldCurrent);
+        zubIniReset();
+        TAppContext::ResetTerminated();
+    }
+    // Polls the event loop of whatever modal run is going on.
+    static void every(int ms, std::function<bool()> step) {
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(ms);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+            if (step()) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start();
+    }
+
+    DemoDay day;
+    kx2test::EnvVar locale{"KX2_LOCALE_ID", "2057"};
+    kx2test::EnvVar alias{"KX2_DB_ALIAS_FILE", ""};
+    QString m_oldCurrent;
+};
+
+TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
+    qputenv("KX2_DB_ALIAS_FILE", day.dir.filePath("dbalias.ini").toLocal8Bit());
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    every(5, [] {
+        auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return false;
+        QTest::keyClicks(dialog->loginEdit, "demo");
+        QTest::keyClicks(dialog->passwordEdit, "demo1234");
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+    QStringList checked;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    every(20, [&] {
+        TFormMain* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if ((form = qobject_cast<TFormMain*>(w)) && form->isVisible())
+                break;
+            else
+                form = nullptr;
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!form || (!timedOut && (!form->DesktopLoaded() || form->lbBarMsg->text().isEmpty() ||
+                                    !form->PanelText(2).contains("Connected") &&
+                                        !form->PanelText(2).contains("127.0.0.1")))) {
+            if (timedOut && form)
+                form->close();
+            return timedOut;
+        }
+        checked << form->windowTitle();
+        checked << QString::number(TsubMgr::last() == form->PriceManager());
+        checked << QString::number(TSoundAlert::GetInstance() != nullptr);
+        checked << QString::number(TZUBOrderList::getInstance() != nullptr);
+        checked << form->lbBarMsg->text();
+        QStringList views;
+        for (TFormChild* host : form->HostWindows())
+            views << host->Frame()->GetFrameName();
+        views.sort();
+        checked << views.join(",");
+        for (TFormChild* host : form->HostWindows())
+            if (auto* quote = qobject_cast<TKx2AMSPriceFrm*>(host->Frame()))
+                checked << quote->symbol();
+        QStringList market;
+        for (QAction* a : form->TopMenu("MenuMarket")->actions())
+            market << a->text();
+        checked << market.join(",");
+        form->close();
+        return true;
+    });
+    const int exitCode = Kx2StartUp();
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(checked.size(), 8) << checked.join("|").toStdString();
+    // The login dialog keeps the user id in upper case as it is typed.
+    EXPECT_EQ(checked[0], "DEMO-ValdrinSys Tessaline");
+    EXPECT_EQ(checked[1], "1");
+    EXPECT_EQ(checked[2], "1");
+    EXPECT_EQ(checked[3], "1");
+    EXPECT_TRUE(checked[4].startsWith("Welcome to the ValdrinSys Tessaline demo"));
+    EXPECT_EQ(checked[5], "AMSPrice,svrStateWindow");
+    EXPECT_EQ(checked[6], "00005");
+    EXPECT_TRUE(checked[7].contains("AMS Price"));
+    // The logout reached the session manager.
+    bool loggedOut = false;
+    for (const QByteArray& line : day.ssm->requests())
+        loggedOut |= line.startsWith("logout|");
+    EXPECT_TRUE(loggedOut);
+}
+
+}  // namespace

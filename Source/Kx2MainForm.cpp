@@ -2149,6 +2149,8 @@ void TFormMain::FormDestroy() {
     manager->ITS = nullptr;
     manager->FreeAllSocket();
     m_managers.clear();
+    // The sender control keeps the instance managers by name; they are gone now.
+    TMsgSenderControl::ResetInstance();
     if (TSoundAlert::GetInstance() == m_sound.get())
         TSoundAlert::SetInstance(nullptr);
 }

@@ -3,6 +3,7 @@
 // menus and the default desktop, then the exit with its logout.
 #include "Kx2StartUp.h"
 
+#include "DatabaseAccess.h"
 #include "EnvVar.h"
 #include "FormChild.h"
 #include "HttpServer.h"
@@ -23,6 +24,7 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "UserConfigMgr.h"
+#include "UserProfile.h"
 #include "WaitUntil.h"
 #include "subMgr.h"
 #include "zubIni.h"
@@ -131,6 +133,10 @@ protected:
         TAppContext::ResetTerminated();
     }
     void TearDown() override {
+        // What the start-up installed for the rest of the process.
+        TZUBOrderList::setInstance(nullptr);
+        TUserProfile::setInstance(nullptr);
+        TZubDM::ResetInstance();
         TKx2ConnectionManager::SetInstance(nullptr);
         TKx2BaseSessionModel::SetInstance(nullptr);
         TKx2ApplicationProfile::SetInstance(nullptr);

@@ -3,13 +3,42 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtMath>
 
 namespace rt {
+
+namespace {
+
+// Code points of the symbol font that the grids show, and the glyphs drawn for them.
+QString symbolFontGlyphs(const QString& text) {
+    QString out = text;
+    for (QChar& ch : out) {
+        switch (ch.unicode()) {
+        case 0x00E9: ch = QChar(0x25B2); break;  // up arrow
+        case 0x00EA: ch = QChar(0x25BC); break;  // down arrow
+        case 0x00C7: ch = QChar(0x21BB); break;  // refresh, first half
+        case 0x00CA: ch = QChar(0x2009); break;  // refresh, second half
+        default: break;
+        }
+    }
+    return out;
+}
+
+bool isSymbolFont(const QFont& f) {
+    return f.family().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+}
+
+constexpr int kSizingGrip = 3;
+
+}  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -38,8 +67,11 @@ void TStringGrid::setColCount(int count) {
     m_colCount = count;
     m_colWidths.resize(count, m_defaultColWidth);
     m_colStyles.resize(count);
+    m_colReadOnly.resize(count);
     if (m_col >= count)
         m_col = -1;
+    if (m_leftCol >= count)
+        m_leftCol = qMax(m_fixedCols, count - 1);
     changed();
 }
 
@@ -50,17 +82,336 @@ void TStringGrid::setRowCount(int count) {
     m_rowStyles.resize(count);
     if (m_row >= count)
         m_row = -1;
+    if (m_editRow >= count)
+        HideEditor(false);
+    if (m_topRow >= count)
+        m_topRow = qMax(m_fixedRows, count - 1);
     changed();
 }
 
 void TStringGrid::setFixedCols(int count) {
+    const int old = m_fixedCols;
     m_fixedCols = qBound(0, count, m_colCount);
-    repaintLater();
+    // The scrolled columns stay where they were: only the fixed ones change.
+    m_leftCol = qMax(m_fixedCols, m_leftCol - (old - m_fixedCols));
+    changed();
 }
 
 void TStringGrid::setFixedRows(int count) {
+    const int old = m_fixedRows;
     m_fixedRows = qBound(0, count, m_rowCount);
-    repaintLater();
+    m_topRow = qMax(m_fixedRows, m_topRow - (old - m_fixedRows));
+    changed();
+}
+
+void TStringGrid::remapCells(const std::function<int(int)>& rowMap,
+                             const std::function<int(int)>& colMap) {
+    QHash<quint64, CellData> moved;
+    moved.reserve(m_cells.size());
+    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
+        const int col = int(quint32(it.key() >> 32)), row = int(quint32(it.key()));
+        const int c = colMap(col), r = rowMap(row);
+        if (c >= 0 && r >= 0)
+            moved.insert(keyOf(c, r), std::move(it.value()));
+    }
+    m_cells.swap(moved);
+}
+
+void TStringGrid::insertRow(int row) {
+    if (row < 0 || row > m_rowCount)
+        return;
+    HideEditor(false);
+    setRowCount(m_rowCount + 1);
+    remapCells([row](int r) { return r >= row ? r + 1 : r; }, [](int c) { return c; });
+    m_rowHeights.insert(row, m_defaultRowHeight);
+    m_rowHeights.removeLast();
+    m_rowStyles.insert(row, Style());
+    m_rowStyles.removeLast();
+    changed();
+}
+
+void TStringGrid::deleteRow(int row) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    HideEditor(false);
+    remapCells([row](int r) { return r == row ? -1 : r > row ? r - 1 : r; },
+               [](int c) { return c; });
+    m_rowHeights.removeAt(row);
+    m_rowHeights.append(m_defaultRowHeight);
+    m_rowStyles.removeAt(row);
+    m_rowStyles.append(Style());
+    if (m_row > row)
+        --m_row;
+    setRowCount(m_rowCount - 1);
+}
+
+namespace {
+// Where position p goes when the item at from moves to to.
+int movedIndex(int p, int from, int to) {
+    if (p == from)
+        return to;
+    if (from < to && p > from && p <= to)
+        return p - 1;
+    if (from > to && p >= to && p < from)
+        return p + 1;
+    return p;
+}
+}  // namespace
+
+void TStringGrid::moveRow(int from, int to) {
+    if (from < 0 || to < 0 || from >= m_rowCount || to >= m_rowCount || from == to)
+        return;
+    HideEditor(false);
+    remapCells([=](int r) { return movedIndex(r, from, to); }, [](int c) { return c; });
+    m_rowHeights.move(from, to);
+    m_rowStyles.move(from, to);
+    if (m_row >= 0)
+        m_row = movedIndex(m_row, from, to);
+    changed();
+}
+
+void TStringGrid::moveColumn(int from, int to) {
+    if (from < 0 || to < 0 || from >= m_colCount || to >= m_colCount || from == to)
+        return;
+    HideEditor(false);
+    remapCells([](int r) { return r; }, [=](int c) { return movedIndex(c, from, to); });
+    m_colWidths.move(from, to);
+    m_colStyles.move(from, to);
+    m_colReadOnly.move(from, to);
+    if (m_col >= 0)
+        m_col = movedIndex(m_col, from, to);
+    changed();
+}
+
+void TStringGrid::setTopRow(int row) {
+    row = qBound(m_fixedRows, row, qMax(m_fixedRows, m_rowCount - 1));
+    if (row == m_topRow)
+        return;
+    m_topRow = row;
+    HideEditor(true);
+    updateScrollBars();
+    update();
+}
+
+void TStringGrid::setLeftCol(int col) {
+    col = qBound(m_fixedCols, col, qMax(m_fixedCols, m_colCount - 1));
+    if (col == m_leftCol)
+        return;
+    m_leftCol = col;
+    HideEditor(true);
+    updateScrollBars();
+    update();
+}
+
+int TStringGrid::VisibleRowCount() const {
+    const int h = cellArea().height();
+    int y = 0;
+    for (int r = 0; r < m_fixedRows; ++r)
+        if (m_rowHeights[r] > 0)
+            y += m_rowHeights[r] + m_gridLineWidth;
+    int count = 0;
+    for (int r = m_topRow; r < m_rowCount; ++r) {
+        if (m_rowHeights[r] <= 0)
+            continue;
+        y += m_rowHeights[r] + m_gridLineWidth;
+        if (y > h)
+            break;
+        ++count;
+    }
+    return qMax(1, count);
+}
+
+void TStringGrid::setScrollBars(bool on) {
+    if (on == m_scrollBars)
+        return;
+    m_scrollBars = on;
+    if (on && !m_vScroll) {
+        m_vScroll = new QScrollBar(Qt::Vertical, this);
+        m_hScroll = new QScrollBar(Qt::Horizontal, this);
+        connect(m_vScroll, &QScrollBar::valueChanged, this,
+                [this](int v) { setTopRow(m_fixedRows + v); });
+        connect(m_hScroll, &QScrollBar::valueChanged, this,
+                [this](int v) { setLeftCol(m_fixedCols + v); });
+    }
+    updateScrollBars();
+    update();
+}
+
+QRect TStringGrid::cellArea() const {
+    QRect area = rect();
+    if (m_vScroll && m_vScroll->isVisible())
+        area.setRight(area.right() - m_vScroll->width());
+    if (m_hScroll && m_hScroll->isVisible())
+        area.setBottom(area.bottom() - m_hScroll->height());
+    return area;
+}
+
+void TStringGrid::updateScrollBars() {
+    if (!m_vScroll)
+        return;
+    const bool vNeeded = m_scrollBars && GridHeight() > height();
+    const bool hNeeded = m_scrollBars && GridWidth() > width();
+    const int vw = m_vScroll->sizeHint().width(), hh = m_hScroll->sizeHint().height();
+    m_vScroll->setVisible(vNeeded);
+    m_hScroll->setVisible(hNeeded);
+    m_vScroll->setGeometry(width() - vw, 0, vw, height() - (hNeeded ? hh : 0));
+    m_hScroll->setGeometry(0, height() - hh, width() - (vNeeded ? vw : 0), hh);
+    const QSignalBlocker blockV(m_vScroll), blockH(m_hScroll);
+    m_vScroll->setRange(0, qMax(0, m_rowCount - m_fixedRows - VisibleRowCount()));
+    m_vScroll->setPageStep(VisibleRowCount());
+    m_vScroll->setValue(m_topRow - m_fixedRows);
+    m_hScroll->setRange(0, qMax(0, m_colCount - m_fixedCols - 1));
+    m_hScroll->setValue(m_leftCol - m_fixedCols);
+}
+
+void TStringGrid::scrollIntoView(int col, int row) {
+    if (row >= m_fixedRows) {
+        if (row < m_topRow)
+            setTopRow(row);
+        else if (row >= m_topRow + VisibleRowCount())
+            setTopRow(row - VisibleRowCount() + 1);
+    }
+    if (col >= m_fixedCols && col < m_leftCol)
+        setLeftCol(col);
+    else if (col >= m_fixedCols) {
+        std::optional<int> left = colLeft(col);
+        const QRect area = cellArea();
+        while (col > m_leftCol && (!left || *left + m_colWidths[col] > area.width())) {
+            setLeftCol(m_leftCol + 1);
+            left = colLeft(col);
+        }
+    }
+}
+
+std::optional<int> TStringGrid::colLeft(int col) const {
+    if (col < 0 || col >= m_colCount || m_colWidths[col] <= 0)
+        return std::nullopt;
+    if (col >= m_fixedCols && col < m_leftCol)
+        return std::nullopt;
+    int x = 0;
+    for (int c = 0; c < col; ++c) {
+        if (c >= m_fixedCols && c < m_leftCol)
+            continue;
+        if (m_colWidths[c] > 0)
+            x += m_colWidths[c] + m_gridLineWidth;
+    }
+    return x;
+}
+
+std::optional<int> TStringGrid::rowTop(int row) const {
+    if (row < 0 || row >= m_rowCount || m_rowHeights[row] <= 0)
+        return std::nullopt;
+    if (row >= m_fixedRows && row < m_topRow)
+        return std::nullopt;
+    int y = 0;
+    for (int r = 0; r < m_fixedRows && r < row; ++r)
+        if (m_rowHeights[r] > 0)
+            y += m_rowHeights[r] + m_gridLineWidth;
+    for (int r = qMax(m_fixedRows, m_topRow); r < row; ++r)
+        if (m_rowHeights[r] > 0)
+            y += m_rowHeights[r] + m_gridLineWidth;
+    return y;
+}
+
+bool TStringGrid::ColEditable(int col) const {
+    return col >= 0 && col < m_colCount && !m_colReadOnly[col];
+}
+
+void TStringGrid::setColEditable(int col, bool on) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colReadOnly[col] = !on;
+    if (!on && m_editCol == col)
+        HideEditor(true);
+}
+
+void TStringGrid::setEditing(bool on) {
+    m_editing = on;
+    if (on)
+        setFocusPolicy(Qt::StrongFocus);
+    if (!on)
+        HideEditor(true);
+}
+
+bool TStringGrid::cellEditable(int col, int row) const {
+    return m_editing && col >= m_fixedCols && row >= m_fixedRows && col < m_colCount &&
+           row < m_rowCount && ColEditable(col);
+}
+
+bool TStringGrid::EditorMode() const {
+    // Not the editor's visibility: a grid that is not shown yet edits all the same.
+    return m_editor && m_editCol >= 0;
+}
+
+bool TStringGrid::ShowEditor() {
+    if (!cellEditable(m_col, m_row))
+        return false;
+    if (EditorMode() && m_editCol == m_col && m_editRow == m_row)
+        return true;
+    HideEditor(true);
+    scrollIntoView(m_col, m_row);
+    const QRect r = CellRect(m_col, m_row);
+    if (r.isEmpty())
+        return false;
+    if (!m_editor) {
+        m_editor = new QLineEdit(this);
+        m_editor->setObjectName(QStringLiteral("InplaceEdit"));
+        m_editor->setFrame(false);
+        m_editor->installEventFilter(this);
+        connect(m_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (OnSetEditText)
+                OnSetEditText(m_editCol, m_editRow, text);
+        });
+    }
+    m_editCol = m_col;
+    m_editRow = m_row;
+    m_editor->setFont(CellFont(m_col, m_row));
+    m_editor->setText(Cells(m_col, m_row));
+    m_editor->setGeometry(r);
+    m_editor->show();
+    m_editor->setFocus();
+    m_editor->selectAll();
+    return true;
+}
+
+void TStringGrid::HideEditor(bool accept) {
+    if (!EditorMode())
+        return;
+    const int col = m_editCol, row = m_editRow;
+    const QString text = m_editor->text();
+    m_editCol = m_editRow = -1;
+    m_editor->hide();
+    setFocus();
+    if (!accept || col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
+        return;
+    if (text != Cells(col, row)) {
+        setCells(col, row, text);
+        if (OnSetEditText)
+            OnSetEditText(col, row, text);
+    }
+    if (OnAfterEdit)
+        OnAfterEdit(col, row);
+}
+
+QString TStringGrid::EditorText() const {
+    return EditorMode() ? m_editor->text() : QString();
+}
+
+void TStringGrid::setEditorText(const QString& text) {
+    if (EditorMode())
+        m_editor->setText(text);
+}
+
+int TStringGrid::sizingEdgeAt(const QPoint& pos) const {
+    for (int c = 0; c < m_colCount; ++c) {
+        std::optional<int> left = colLeft(c);
+        if (!left)
+            continue;
+        const int edge = *left + m_colWidths[c];
+        if (qAbs(pos.x() - edge) <= kSizingGrip)
+            return c;
+    }
+    return -1;
 }
 
 const TStringGrid::CellData* TStringGrid::cell(int col, int row) const {
@@ -155,24 +506,19 @@ int TStringGrid::GridHeight() const {
 }
 
 QRect TStringGrid::CellRect(int col, int row) const {
-    if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
+    std::optional<int> x = colLeft(col), y = rowTop(row);
+    if (!x || !y)
         return QRect();
-    int x = 0, y = 0;
-    for (int c = 0; c < col; ++c)
-        if (m_colWidths[c] > 0)
-            x += m_colWidths[c] + m_gridLineWidth;
-    for (int r = 0; r < row; ++r)
-        if (m_rowHeights[r] > 0)
-            y += m_rowHeights[r] + m_gridLineWidth;
-    return QRect(x, y, m_colWidths[col], m_rowHeights[row]);
+    return QRect(*x, *y, m_colWidths[col], m_rowHeights[row]);
 }
 
 QPoint TStringGrid::MouseToCell(const QPoint& pos) const {
-    if (pos.x() < 0 || pos.y() < 0)
+    const QRect area = cellArea();
+    if (pos.x() < 0 || pos.y() < 0 || pos.x() > area.right() || pos.y() > area.bottom())
         return QPoint(-1, -1);
     int col = -1, row = -1;
     for (int c = 0, x = 0; c < m_colCount; ++c) {
-        if (m_colWidths[c] <= 0)
+        if (m_colWidths[c] <= 0 || (c >= m_fixedCols && c < m_leftCol))
             continue;
         x += m_colWidths[c] + m_gridLineWidth;
         if (pos.x() < x) {
@@ -181,7 +527,7 @@ QPoint TStringGrid::MouseToCell(const QPoint& pos) const {
         }
     }
     for (int r = 0, y = 0; r < m_rowCount; ++r) {
-        if (m_rowHeights[r] <= 0)
+        if (m_rowHeights[r] <= 0 || (r >= m_fixedRows && r < m_topRow))
             continue;
         y += m_rowHeights[r] + m_gridLineWidth;
         if (pos.y() < y) {
@@ -399,8 +745,13 @@ bool TStringGrid::SelectCell(int col, int row) {
         OnSelectCell(col, row, canSelect);
     if (!canSelect)
         return false;
+    if (EditorMode() && (col != m_editCol || row != m_editRow))
+        HideEditor(true);
     m_col = col;
     m_row = row;
+    scrollIntoView(col, row);
+    if (m_alwaysShowEditor && cellEditable(col, row))
+        ShowEditor();
     repaintLater();
     return true;
 }
@@ -442,7 +793,17 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     painter.fillRect(rect, toQColor(back));
     if (!data || data->text.isEmpty())
         return;
-    const QFont& f = cs && cs->font ? *cs->font : rs.font ? *rs.font : ks.font ? *ks.font : font();
+    const QFont& chosen =
+        cs && cs->font ? *cs->font : rs.font ? *rs.font : ks.font ? *ks.font : font();
+    // Symbol-font cells are drawn in the grid's own family, which has the glyphs.
+    const bool symbols = isSymbolFont(chosen);
+    QFont glyphFont;
+    if (symbols) {
+        glyphFont = font();
+        if (chosen.pointSizeF() > 0)
+            glyphFont.setPointSizeF(chosen.pointSizeF());
+    }
+    const QFont& f = symbols ? glyphFont : chosen;
     TColor fore = cs && cs->fontColor ? *cs->fontColor
                   : rs.fontColor      ? *rs.fontColor
                   : ks.fontColor      ? *ks.fontColor
@@ -454,7 +815,7 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // Most cells of a grid share font and colour: set them only when they change.
     if (&f != m_paintFont && (!m_paintFont || f != *m_paintFont))
         painter.setFont(f);
-    m_paintFont = &f;
+    m_paintFont = symbols ? nullptr : &f;
     if (fore != m_paintColor) {
         painter.setPen(toQColor(fore));
         m_paintColor = fore;
@@ -462,7 +823,7 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // Laying a text out is the dear part of painting a cell; a grid that repaints many
     // times a second mostly shows the texts it showed before.
     if (!data->laidOutValid || data->laidOutFont != f) {
-        data->laidOut.setText(data->text);
+        data->laidOut.setText(symbols ? symbolFontGlyphs(data->text) : data->text);
         data->laidOut.setTextFormat(Qt::PlainText);
         data->laidOut.prepare(QTransform(), f);
         data->laidOutFont = f;
@@ -497,31 +858,49 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_paintFont = nullptr;
     m_paintColor = TColor(-1);
-    const QRect dirty = event->rect();
+    const QRect area = cellArea();
+    const QRect dirty = event->rect() & area;
     painter.fillRect(dirty, toQColor(m_color));
+    painter.setClipRect(area);
     QColor line = toQColor(clBtnShadow);
     int y = 0;
     for (int r = 0; r < m_rowCount; ++r) {
+        if (r >= m_fixedRows && r < m_topRow)
+            r = m_topRow;
+        if (r >= m_rowCount)
+            break;
         int h = m_rowHeights[r];
         if (h <= 0)
             continue;
-        if (y > height())
+        if (y > area.bottom())
             break;
         int x = 0;
         for (int c = 0; c < m_colCount; ++c) {
+            if (c >= m_fixedCols && c < m_leftCol)
+                c = m_leftCol;
+            if (c >= m_colCount)
+                break;
             int w = m_colWidths[c];
             if (w <= 0)
                 continue;
+            if (x > area.right())
+                break;
             // Only the cells in the region to repaint are drawn.
             if (x > dirty.right() || x + w + m_gridLineWidth <= dirty.left() ||
                 y > dirty.bottom() || y + h + m_gridLineWidth <= dirty.top()) {
                 x += w + m_gridLineWidth;
                 continue;
             }
-            paintCell(painter, c, r, QRect(x, y, w, h));
+            const QRect cellRect(x, y, w, h);
+            paintCell(painter, c, r, cellRect);
             if (m_gridLineWidth > 0) {
                 painter.fillRect(x + w, y, m_gridLineWidth, h + m_gridLineWidth, line);
                 painter.fillRect(x, y + h, w, m_gridLineWidth, line);
+            }
+            if (OnDrawCell) {
+                OnDrawCell(painter, c, r, cellRect);
+                m_paintFont = nullptr;
+                m_paintColor = TColor(-1);
             }
             x += w + m_gridLineWidth;
         }
@@ -544,15 +923,59 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
     QPoint pos = event->position().toPoint();
     QPoint c = MouseToCell(pos);
-    if (event->button() == Qt::LeftButton && c.x() >= 0)
+    if (event->button() == Qt::LeftButton && c.y() >= 0 && c.y() < m_fixedRows) {
+        const int edge = m_colSizing ? sizingEdgeAt(pos) : -1;
+        if (edge >= 0) {
+            m_sizingCol = edge;
+            m_sizingStartX = pos.x();
+            m_sizingStartWidth = m_colWidths[edge];
+        } else if (m_colMoving && c.x() >= m_fixedCols) {
+            m_movingCol = c.x();
+        }
+    }
+    if (event->button() == Qt::LeftButton && c.x() >= 0 && m_sizingCol < 0)
         SelectCell(c.x(), c.y());
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus();
     if (OnMouseDown)
         OnMouseDown(event->button(), event->modifiers(), pos, false);
 }
 
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        setColWidths(m_sizingCol, qMax(1, m_sizingStartWidth + pos.x() - m_sizingStartX));
+    } else if (m_colSizing && !(event->buttons() & Qt::LeftButton)) {
+        const QPoint c = MouseToCell(pos);
+        const bool onEdge = c.y() >= 0 && c.y() < m_fixedRows && sizingEdgeAt(pos) >= 0;
+        if (onEdge)
+            setCursor(Qt::SplitHCursor);
+        else if (cursor().shape() == Qt::SplitHCursor)
+            unsetCursor();
+    }
+    if (OnMouseMove)
+        OnMouseMove(event->modifiers(), pos);
+}
+
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        const int col = m_sizingCol;
+        m_sizingCol = -1;
+        if (OnColumnSized)
+            OnColumnSized(col);
+    } else if (m_movingCol >= 0) {
+        const int from = m_movingCol;
+        m_movingCol = -1;
+        const QPoint c = MouseToCell(pos);
+        if (event->button() == Qt::LeftButton && c.x() >= m_fixedCols && c.x() != from) {
+            moveColumn(from, c.x());
+            if (OnColumnMoved)
+                OnColumnMoved(from, c.x());
+        }
+    }
     if (OnMouseUp)
-        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+        OnMouseUp(event->button(), event->modifiers(), pos);
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -562,6 +985,97 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     // A double click is also a press of the button, as the platform reports it.
     if (OnMouseDown)
         OnMouseDown(event->button(), event->modifiers(), pos, true);
+    if (event->button() == Qt::LeftButton && MouseToCell(pos) == QPoint(m_col, m_row))
+        ShowEditor();
+}
+
+void TStringGrid::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        setTopRow(m_topRow - steps * 3);
+    event->accept();
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    int col = m_col, row = m_row;
+    switch (event->key()) {
+    case Qt::Key_Up: row = qMax(m_fixedRows, row - 1); break;
+    case Qt::Key_Down: row = qMin(m_rowCount - 1, row + 1); break;
+    case Qt::Key_Left: col = qMax(m_fixedCols, col - 1); break;
+    case Qt::Key_Right: col = qMin(m_colCount - 1, col + 1); break;
+    case Qt::Key_PageUp: row = qMax(m_fixedRows, row - VisibleRowCount()); break;
+    case Qt::Key_PageDown: row = qMin(m_rowCount - 1, row + VisibleRowCount()); break;
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->key() == Qt::Key_F2 || m_alwaysShowEditor)
+            ShowEditor();
+        return;
+    default:
+        // Typing on an editable cell starts its edit with the typed text.
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && ShowEditor()) {
+            m_editor->setText(event->text());
+            if (OnSetEditText)
+                OnSetEditText(m_editCol, m_editRow, m_editor->text());
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (col < 0)
+        col = m_fixedCols;
+    if (row < 0)
+        row = m_fixedRows;
+    if (col != m_col || row != m_row)
+        SelectCell(col, row);
+}
+
+void TStringGrid::keyReleaseEvent(QKeyEvent* event) {
+    if (OnKeyUp && !event->isAutoRepeat())
+        OnKeyUp(event->key(), event->modifiers());
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateScrollBars();
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_editor)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            HideEditor(false);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const int col = m_editCol, row = m_editRow;
+            // Enter reaches the grid's key handler with the editor still open, so the owner
+            // can read what was typed, then the edit ends.
+            if (OnKeyUp)
+                OnKeyUp(key->key(), key->modifiers());
+            if (EditorMode() && m_editCol == col && m_editRow == row)
+                HideEditor(true);
+            if (m_moveDownAfterEdit && row >= 0 && row + 1 < m_rowCount)
+                SelectCell(col, row + 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            HideEditor(true);
+            keyPressEvent(key);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Clicking elsewhere ends the edit with the text kept, as leaving the cell does.
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (EditorMode() && !m_editor->hasFocus())
+                    HideEditor(true);
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TStringGrid::event(QEvent* event) {

@@ -13,6 +13,10 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
+class QPainter;
+class QScrollBar;
+
 namespace rt {
 
 // Text alignment of a grid cell, numbered as the stored column sets number it.
@@ -22,7 +26,16 @@ enum TMyAlign { alRight = 0, alLeft = 1, alCenter = 2 };
 // hints per cell, per row and per column (a cell setting wins over its row's, a row's over
 // its column's, a column's over the grid's), fixed rows and columns painted in the fixed
 // colour, a current cell that moves only when OnSelectCell allows it, and text measuring in
-// any font. No scroll bars: the quote frames size their grids to the content.
+// any font.
+// Long grids scroll: rows and columns below the fixed ones start at TopRow and LeftCol, and a
+// paint draws only the cells in view, so a list of hundreds of rows costs what its window
+// shows. Scroll bars appear when setScrollBars is on and the cells do not fit (the quote
+// frames leave them off and size their grids to the content). Rows and columns can be
+// inserted, deleted and moved with their texts and settings; with the matching options the
+// user sizes and moves columns with the mouse in the fixed rows, and edits cells of editable
+// columns in place.
+// Cells whose font is the symbol font "Wingdings" keep their code points (U+00E9 up arrow,
+// U+00EA down arrow, U+00C7 U+00CA refresh) and are drawn as those glyphs in the grid's font.
 class TStringGrid : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +50,49 @@ public:
     int FixedRows() const { return m_fixedRows; }
     void setFixedCols(int count);
     void setFixedRows(int count);
+
+    // Row and column moves carry texts, cell settings, sizes and row or column settings.
+    void insertRow(int row);
+    void deleteRow(int row);
+    void moveRow(int from, int to);
+    void moveColumn(int from, int to);
+
+    // Scrolling: the first non-fixed row and column in view.
+    int TopRow() const { return m_topRow; }
+    void setTopRow(int row);
+    int LeftCol() const { return m_leftCol; }
+    void setLeftCol(int col);
+    // Rows below the fixed ones that fit the view from TopRow (at least 1).
+    int VisibleRowCount() const;
+    void setScrollBars(bool on);
+    bool ScrollBars() const { return m_scrollBars; }
+
+    // Options. Editing lets the user edit cells of editable columns (every column unless
+    // setColEditable turns it off) outside the fixed rows and columns; AlwaysShowEditor opens
+    // the editor as soon as such a cell becomes current; MoveDownAfterEdit moves the current
+    // cell down after Enter, stopping at the last row.
+    bool Editing() const { return m_editing; }
+    void setEditing(bool on);
+    bool AlwaysShowEditor() const { return m_alwaysShowEditor; }
+    void setAlwaysShowEditor(bool on) { m_alwaysShowEditor = on; }
+    bool MoveDownAfterEdit() const { return m_moveDownAfterEdit; }
+    void setMoveDownAfterEdit(bool on) { m_moveDownAfterEdit = on; }
+    bool ColEditable(int col) const;
+    void setColEditable(int col, bool on);
+    bool ColSizing() const { return m_colSizing; }
+    void setColSizing(bool on) { m_colSizing = on; }
+    bool ColMoving() const { return m_colMoving; }
+    void setColMoving(bool on) { m_colMoving = on; }
+
+    // The in-place editor: open on the current cell (when editable), its text, and closing.
+    // Closing with accept writes the text into the cell (firing OnSetEditText) and fires
+    // OnAfterEdit; without accept the cell keeps its text.
+    bool EditorMode() const;
+    bool ShowEditor();
+    void HideEditor(bool accept = true);
+    QString EditorText() const;
+    void setEditorText(const QString& text);
+    QLineEdit* InplaceEditor() const { return m_editor; }
 
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
@@ -127,6 +183,20 @@ public:
         OnMouseDown;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseUp;
     std::function<void(QPoint pos)> OnDblClick;
+    // The in-place editor's text changed, or was written into its cell.
+    std::function<void(int col, int row, const QString& text)> OnSetEditText;
+    // An edit of a cell ended with its text written.
+    std::function<void(int col, int row)> OnAfterEdit;
+    // A key went up in the grid or its editor (Enter in the editor comes after the edit's
+    // text is in the cell).
+    std::function<void(int key, Qt::KeyboardModifiers mods)> OnKeyUp;
+    std::function<void(Qt::KeyboardModifiers mods, QPoint pos)> OnMouseMove;
+    // The user moved a column with the mouse (the grid has moved it already).
+    std::function<void(int from, int to)> OnColumnMoved;
+    // The user sized a column with the mouse.
+    std::function<void(int col)> OnColumnSized;
+    // Called for every cell a paint draws, after the grid drew it.
+    std::function<void(QPainter& painter, int col, int row, const QRect& rect)> OnDrawCell;
     // A paint found a text that does not fit its cell with a pixel to spare on each side;
     // called once after that paint, so the owner can widen its columns at once.
     std::function<void()> OnTextOverflow;
@@ -139,6 +209,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     QSize sizeHint() const override;
 
@@ -164,6 +240,18 @@ private:
     void paintCell(QPainter& painter, int col, int row, const QRect& rect);
     void changed();
     void repaintLater();
+    // Moves every cell's data by the maps of rows and columns (-1 drops the cell).
+    void remapCells(const std::function<int(int)>& rowMap, const std::function<int(int)>& colMap);
+    // Left edge of a column and top edge of a row in the view; nullopt when scrolled out or
+    // hidden.
+    std::optional<int> colLeft(int col) const;
+    std::optional<int> rowTop(int row) const;
+    QRect cellArea() const;
+    void updateScrollBars();
+    void scrollIntoView(int col, int row);
+    bool cellEditable(int col, int row) const;
+    // The column edge under a point of a fixed row, for sizing; -1 when none.
+    int sizingEdgeAt(const QPoint& pos) const;
 
     int m_colCount = 5;
     int m_rowCount = 5;
@@ -183,6 +271,25 @@ private:
     QVector<Style> m_colStyles;
     int m_col = -1;
     int m_row = -1;
+    int m_topRow = 0;
+    int m_leftCol = 0;
+    bool m_scrollBars = false;
+    QScrollBar* m_vScroll = nullptr;
+    QScrollBar* m_hScroll = nullptr;
+    bool m_editing = false;
+    bool m_alwaysShowEditor = false;
+    bool m_moveDownAfterEdit = false;
+    bool m_colSizing = false;
+    bool m_colMoving = false;
+    QVector<bool> m_colReadOnly;
+    QLineEdit* m_editor = nullptr;
+    int m_editCol = -1;
+    int m_editRow = -1;
+    // Mouse gestures in the fixed rows.
+    int m_sizingCol = -1;
+    int m_sizingStartX = 0;
+    int m_sizingStartWidth = 0;
+    int m_movingCol = -1;
     bool m_repaintPending = false;
     bool m_overflow = false;
     bool m_overflowPending = false;

@@ -32,6 +32,59 @@ bool isPairs(const QString& data) {
     return (data.count(u'|') % 2) == 0;
 }
 
+// "stocks <first code> <count> <exchange>": count seeded stocks from the first code on, each
+// with its image and a cycle of updates that move bid, ask, last, sizes, volume and turnover
+// every round, and the tick ladder item their attribute 73 names. The first one climbs through
+// a round price level in its cycle (alerts set at that level fire). False when the data is not
+// "<count> <exchange>" or the code is not a number.
+bool addSeededStocks(const QString& first, const QString& data, QHash<QString, QByteArray>& images,
+                     QHash<QString, QList<QByteArray>>& updates) {
+    const QStringList words = data.split(u' ', Qt::SkipEmptyParts);
+    bool codeOk = false, countOk = false;
+    const int firstCode = first.toInt(&codeOk);
+    const int count = words.value(0).toInt(&countOk);
+    if (words.size() != 2 || !codeOk || !countOk || firstCode < 0 || count < 1 ||
+        count > 100000 || words[1].contains(u'|'))
+        return false;
+    const QString exchange = words[1];
+    const QString ladder = QStringLiteral("SPREAD_%1_1").arg(exchange);
+    if (!images.contains(ladder))
+        images[ladder] = "73|0.25,0.001,0.5,0.005,10,0.01,20,0.02,100,0.05,200,0.1,500,0.2,"
+                         "1000,0.5,2000,1,5000,2,9995,5|";
+    auto price = [](double v) { return QByteArray::number(v, 'f', 2); };
+    for (int i = 0; i < count; ++i) {
+        const QString code = QString::number(firstCode + i).rightJustified(5, u'0');
+        // A fixed seed per code: the same file gives the same market every run.
+        const quint32 seed = quint32(firstCode + i) * 2654435761u;
+        const double close = i == 0 ? 99.0 : 1.0 + double(seed % 30000) / 100.0;
+        const double tick = close < 10 ? 0.01 : close < 20 ? 0.02 : close < 100 ? 0.05 : 0.1;
+        const QByteArray name = "STOCK " + code.toLatin1();
+        const QByteArray cname = QStringLiteral("股票%1").arg(code).toUtf8();
+        images[code] = "0|" + code.toLatin1() + "|1|" + price(close) + "|2|" +
+                       price(close + tick) + "|3|" + price(close) + "|16|" +
+                       QByteArray::number(1000 * (1 + seed % 50)) + "|19|" +
+                       QByteArray::number(1000 * (1 + (seed >> 8) % 50)) + "|17|" +
+                       QByteArray::number(100000 + seed % 900000) + "|20|" + exchange.toLatin1() +
+                       "|21|" + name + "|22|0|31|" + price(close) + "|33|09:30:00|36|" + cname +
+                       "|505|" + cname + "|38|" + QByteArray::number(int(close * 100000)) +
+                       "|73|" + ladder.toLatin1() + "|133|" + price(close) + "|";
+        // Ten rounds up and down by ticks; the first stock goes through 100.
+        QList<QByteArray>& cycle = updates[code];
+        cycle.clear();
+        const int steps[] = {1, 2, 3, 2, 1, 0, -1, -2, -1, 0};
+        for (int r = 0; r < 10; ++r) {
+            const double last = i == 0 ? close + steps[r] * 0.5 : close + steps[r] * tick;
+            const int second = 5 * (r + 1);
+            cycle.append("1|" + price(last - tick) + "|2|" + price(last) + "|3|" + price(last) +
+                         "|16|" + QByteArray::number(1000 * (1 + (seed + r) % 50)) + "|17|" +
+                         QByteArray::number(100000 + seed % 900000 + 1000 * (r + 1)) + "|38|" +
+                         QByteArray::number(qint64(last * (100000 + 1000 * (r + 1)))) +
+                         "|33|09:30:" + QByteArray::number(second).rightJustified(2, '0') + "|");
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 MdsSimulator::MdsSimulator(const QString& instrumentsFile, QObject* parent) : QObject(parent) {
@@ -84,6 +137,8 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
         bool ok = splitEntry(line, e);
         if (ok && e.kind == QLatin1String("group")) {
             groups[e.name] = e.data.split(u' ', Qt::SkipEmptyParts);
+        } else if (ok && e.kind == QLatin1String("stocks")) {
+            ok = addSeededStocks(e.name, e.data, images, updates);
         } else if (ok && isPairs(e.data)) {
             const QByteArray pairs = rt::stringToAnsi(e.data);
             if (e.kind == QLatin1String("image"))

@@ -149,6 +149,24 @@ KX2InputQueryHook KX2SetInputQueryHook(KX2InputQueryHook hook) {
     return previous;
 }
 
+namespace {
+KX2ModalHook g_modalHook;
+}
+
+int KX2ShowModal(QDialog& dialog) {
+    if (g_modalHook)
+        return g_modalHook(dialog);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+KX2ModalHook KX2SetModalHook(KX2ModalHook hook) {
+    KX2ModalHook previous = std::move(g_modalHook);
+    g_modalHook = std::move(hook);
+    return previous;
+}
+
 bool KX2FontDialog(QFont& font, QWidget* parent) {
     if (g_fontHook)
         return g_fontHook(font);

@@ -50,6 +50,12 @@ bool KX2InputQuery(const QString& caption, const QString& prompt, QString& value
 using KX2InputQueryHook = std::function<int(QDialog& dialog, QLineEdit& edit)>;
 KX2InputQueryHook KX2SetInputQueryHook(KX2InputQueryHook hook);
 
+// Runs a built modal dialog of the package (the column dialog, ...) and answers its
+// QDialog result. Where no one can answer (offscreen, without a hook) it is rejected.
+int KX2ShowModal(QDialog& dialog);
+// Answers modal dialogs instead of showing them (tests); returns the previous hook.
+using KX2ModalHook = std::function<int(QDialog& dialog)>;
+KX2ModalHook KX2SetModalHook(KX2ModalHook hook);
 // The platform's font dialog, opened with font. True with the chosen font in font; false,
 // font unchanged, when cancelled or where no one can answer (offscreen, without a hook).
 bool KX2FontDialog(QFont& font, QWidget* parent);

@@ -36,6 +36,8 @@ public:
     // once, later ones as they arrive.
     virtual void listDataOf(const QString& key, const void* owner, RowEvent onRow) = 0;
     virtual void cancelListData(const QString& key, const void* owner) = 0;
+    // Asks for a fresh quote of a symbol now (the per-click refresh); nothing by default.
+    virtual void RefreshOf(const QString& symbol) { Q_UNUSED(symbol); }
 
     // The program-wide source (the subscription manager's); nullptr while there is none.
     static TPriceSource* last();

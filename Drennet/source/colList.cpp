@@ -139,6 +139,27 @@ QString boolText(bool b) {
 
 }  // namespace
 
+void TcolList::insertColInfo(int index, const QString& keyText, PColinfo definition) {
+    index = qBound(0, index, getCount());
+    m_items.insert(m_items.begin() + index, Entry{keyText, std::move(definition)});
+}
+
+void TcolList::deleteColInfo(int index) {
+    if (index >= 0 && index < getCount())
+        m_items.erase(m_items.begin() + index);
+}
+
+std::unique_ptr<TcolList> TcolList::deepCopy() const {
+    auto copy = std::make_unique<TcolList>();
+    for (const Entry& e : m_items) {
+        auto info = std::make_shared<Tcolinfo>();
+        info->Assign(*e.info);
+        info->ColStyle = e.info->ColStyle;
+        copy->m_items.push_back({e.key, info});
+    }
+    return copy;
+}
+
 QString TcolList::WriteObjectsToString() const {
     zubLogMsg(QStringLiteral("Saving column info"), zubLogInfo);
     QString out;

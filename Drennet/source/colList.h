@@ -60,6 +60,11 @@ public:
     // index == count appends; else replaces key and definition there; beyond raises.
     void setColInfo(int index, PColinfo definition);
     int getCount() const { return int(m_items.size()); }
+    // Inserts under the key text at a position (clamped to the list); removes a position.
+    void insertColInfo(int index, const QString& keyText, PColinfo definition);
+    void deleteColInfo(int index);
+    // A list of copies of this list's definitions, for a frame that edits its own columns.
+    std::unique_ptr<TcolList> deepCopy() const;
     // First position whose key equals the text; -1 when absent.
     int indexOf(const QString& keyText) const;
     QString keyAt(int index) const;

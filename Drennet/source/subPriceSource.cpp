@@ -114,3 +114,8 @@ void TsubPriceSource::cancelListData(const QString& key, const void* owner) {
         return;
     mgr->listDataOf(key, false)->DeleteOnData(kProcedure, owner);
 }
+
+void TsubPriceSource::RefreshOf(const QString& symbol) {
+    if (TsubMgr* mgr = manager())
+        mgr->RefreshOf(symbol);
+}

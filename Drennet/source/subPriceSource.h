@@ -22,6 +22,7 @@ public:
     void cancelList(const QString& key, const void* owner) override;
     void listDataOf(const QString& key, const void* owner, RowEvent onRow) override;
     void cancelListData(const QString& key, const void* owner) override;
+    void RefreshOf(const QString& symbol) override;
 
 private:
     TsubMgr* manager() const;

@@ -86,7 +86,11 @@ public:
             event(item);
     }
 
+    void RefreshOf(const QString& symbol) override { refreshed << symbol; }
+
     int opened = 0;
+    // The symbols whose fresh quote was asked for, in order.
+    QStringList refreshed;
 
 private:
     std::map<QString, std::unique_ptr<TAttrObject>> m_items;

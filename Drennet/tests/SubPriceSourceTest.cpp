@@ -1,6 +1,7 @@
 #include "AMSPriceFr.h"
 #include "subPriceSource.h"
 
+#include "LiveMdsFeed.h"
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
 #include "WaitUntil.h"
@@ -15,32 +16,7 @@
 
 namespace {
 
-// The price server on loopback, a client on it, the manager and the frames' source over it.
-// The clock is frozen so update rounds happen only when the test sends them.
-struct LiveFeed {
-    kx2test::FrozenClock clock;
-    testpeer::MdsSimulator mds{
-        QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt")};
-    std::unique_ptr<zubServiceClient> client;
-    std::unique_ptr<TsubMgr> mgr;
-    std::unique_ptr<TsubPriceSource> source;
-
-    LiveFeed() {
-        mds.setUpdateInterval(0);
-        EXPECT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        source = std::make_unique<TsubPriceSource>(mgr.get());
-        client->Connect();
-        EXPECT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
-        EXPECT_TRUE(mds.server().waitForClients(1));
-    }
-    ~LiveFeed() {
-        source.reset();
-        mgr.reset();
-        client.reset();
-    }
-};
+using LiveFeed = LiveMdsFeed;
 
 }  // namespace
 

@@ -1,8 +1,15 @@
 #include "rtStringGrid.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -60,3 +67,146 @@ TEST(StringGrid, PaintsCellColoursAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid of rows x cols whose cells read "c,r", each cell 20 x 10.
+std::unique_ptr<rt::TStringGrid> labelledStringGrid(int cols, int rows) {
+    auto grid = std::make_unique<rt::TStringGrid>();
+    grid->setColCount(cols);
+    grid->setRowCount(rows);
+    grid->setDefaultColWidth(20);
+    grid->setDefaultRowHeight(10);
+    grid->setGridLineWidth(0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            grid->setCells(c, r, QStringLiteral("%1,%2").arg(c).arg(r));
+    return grid;
+}
+
+}  // namespace
+
+TEST(StringGrid, RowAndColumnMovesCarryTextsAndSettings) {
+    auto grid = labelledStringGrid(3, 4);
+    grid->setRowColor(2, rt::clRed);
+    grid->setColWidths(2, 33);
+    grid->moveRow(2, 0);
+    EXPECT_EQ(grid->Cells(0, 0), "0,2");
+    EXPECT_EQ(grid->Cells(0, 1), "0,0");
+    EXPECT_EQ(grid->Cells(0, 2), "0,1");
+    EXPECT_EQ(grid->CellColor(1, 0), rt::clRed);
+    grid->moveColumn(2, 0);
+    EXPECT_EQ(grid->Cells(0, 3), "2,3");
+    EXPECT_EQ(grid->Cells(1, 3), "0,3");
+    EXPECT_EQ(grid->ColWidths(0), 33);
+    grid->insertRow(1);
+    EXPECT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->Cells(1, 1), "");
+    EXPECT_EQ(grid->Cells(1, 2), "0,0");
+    grid->deleteRow(0);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->Cells(1, 1), "0,0");
+    EXPECT_EQ(grid->CellColor(1, 0), grid->Color());  // the red row went with its row
+}
+
+TEST(StringGrid, ScrolledGridDrawsAndHitsOnlyTheRowsInView) {
+    auto grid = labelledStringGrid(2, 500);
+    grid->setFixedRows(1);
+    grid->resize(40, 50);  // the header and four rows
+    grid->setTopRow(100);
+    EXPECT_EQ(grid->VisibleRowCount(), 4);
+    EXPECT_EQ(grid->MouseToCell(QPoint(5, 5)), QPoint(0, 0));
+    EXPECT_EQ(grid->MouseToCell(QPoint(25, 15)), QPoint(1, 100));
+    EXPECT_TRUE(grid->CellRect(0, 50).isEmpty());
+    EXPECT_EQ(grid->CellRect(0, 101).top(), 20);
+    std::set<int> drawn;
+    grid->OnDrawCell = [&](QPainter&, int, int row, const QRect&) { drawn.insert(row); };
+    QImage image(40, 50, QImage::Format_RGB32);
+    grid->render(&image);
+    EXPECT_EQ(drawn, (std::set<int>{0, 100, 101, 102, 103}));
+    // Moving the current cell below the view scrolls it in.
+    grid->SelectCell(0, 300);
+    EXPECT_EQ(grid->TopRow(), 300 - grid->VisibleRowCount() + 1);
+}
+
+TEST(StringGrid, InPlaceEditorWritesTheCellAndReportsTheEdit) {
+    auto grid = labelledStringGrid(2, 3);
+    grid->setFixedRows(1);
+    grid->resize(40, 30);
+    grid->setEditing(true);
+    grid->setColEditable(1, false);
+    std::vector<QString> texts;
+    int afterEdits = 0, enterKeys = 0;
+    QString seenAtEnter;
+    grid->OnSetEditText = [&](int, int, const QString& text) { texts.push_back(text); };
+    grid->OnAfterEdit = [&](int col, int row) {
+        ++afterEdits;
+        EXPECT_EQ(QPoint(col, row), QPoint(0, 2));
+    };
+    grid->OnKeyUp = [&](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return) {
+            ++enterKeys;
+            seenAtEnter = grid->EditorText();
+        }
+    };
+    grid->SelectCell(1, 2);
+    EXPECT_FALSE(grid->ShowEditor());  // read-only column
+    grid->SelectCell(0, 0);
+    EXPECT_FALSE(grid->ShowEditor());  // fixed row
+    grid->SelectCell(0, 2);
+    ASSERT_TRUE(grid->ShowEditor());
+    QTest::keyClicks(grid->InplaceEditor(), "700");
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(0, 2), "700");
+    EXPECT_EQ(seenAtEnter, "700");
+    EXPECT_EQ(enterKeys, 1);
+    EXPECT_EQ(afterEdits, 1);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "700");
+    // Escape leaves the cell as it was.
+    ASSERT_TRUE(grid->ShowEditor());
+    QTest::keyClicks(grid->InplaceEditor(), "5");
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->Cells(0, 2), "700");
+    EXPECT_EQ(afterEdits, 1);
+}
+
+TEST(StringGrid, MouseSizesAndMovesColumnsInTheHeader) {
+    auto grid = labelledStringGrid(3, 2);
+    grid->setFixedRows(1);
+    grid->resize(60, 20);
+    grid->setColSizing(true);
+    grid->setColMoving(true);
+    int sized = -1;
+    std::pair<int, int> moved{-1, -1};
+    grid->OnColumnSized = [&](int col) { sized = col; };
+    grid->OnColumnMoved = [&](int from, int to) { moved = {from, to}; };
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, QPoint(20, 5));  // edge of column 0
+    QMouseEvent drag(QEvent::MouseMove, QPointF(30, 5), QPointF(30, 5), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(grid.get(), &drag);
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, QPoint(30, 5));
+    EXPECT_EQ(grid->ColWidths(0), 30);
+    EXPECT_EQ(sized, 0);
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, QPoint(35, 5));  // column 1
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, QPoint(5, 5));  // onto column 0
+    EXPECT_EQ(moved, std::make_pair(1, 0));
+    EXPECT_EQ(grid->Cells(0, 1), "1,1");
+}
+
+TEST(StringGrid, SymbolFontCellsKeepTheirCodePoints) {
+    auto grid = labelledStringGrid(1, 1);
+    grid->setDefaultColWidth(40);
+    QFont symbolFont(QStringLiteral("Wingdings"));
+    grid->setColFont(0, symbolFont);
+    grid->setCells(0, 0, QString(QChar(0x00E9)));
+    EXPECT_EQ(grid->Cells(0, 0), QString(QChar(0x00E9)));
+    grid->resize(40, 10);
+    QImage image = grid->renderToImage();
+    bool inked = false;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            inked |= image.pixelColor(x, y).lightness() < 100;
+    EXPECT_TRUE(inked);
+}

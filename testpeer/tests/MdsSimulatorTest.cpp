@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using testpeer::MdsSimulator;
@@ -55,6 +56,9 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
         {"# c\n\nimage 00005 3|61.5\n", "line 3"},  // a field without its "|"
         {"image 00005 3|61.5|33|\n", "line 1"},     // an id without its value
         {"quote 00005 3|61.5|\n", "line 1"},        // an unknown kind
+        {"image A 3|1|\nstocks 01000 many SEHK\n", "line 2"},  // a count that is no number
+        {"stocks X1 20 SEHK\n", "line 1"},                      // a code that is no number
+        {"stocks 01000 20\n", "line 1"},                        // no exchange
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
@@ -63,6 +67,25 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
         EXPECT_TRUE(mds.symbols().contains("00005"));  // the old instruments stay
     }
     EXPECT_FALSE(mds.loadInstruments("/nonexistent/mds.txt", &error));
+}
+
+TEST(MdsSimulator, SeededStocksMoveEveryRoundWithTheirLadder) {
+    MdsSimulator mds;
+    ASSERT_TRUE(mds.loadInstrumentsText("stocks 01000 500 SEHK\n"));
+    EXPECT_EQ(mds.symbols().size(), 501);  // and the ladder item
+    EXPECT_EQ(mds.currentValue("01499", 20), "SEHK");
+    EXPECT_EQ(mds.currentValue("01000", 73), "SPREAD_SEHK_1");
+    EXPECT_FALSE(mds.currentValue("SPREAD_SEHK_1", 73).isEmpty());
+    // The first one crosses 100 within its cycle; every one moves.
+    EXPECT_EQ(mds.currentValue("01000", 3), "99.00");
+    QSet<QByteArray> seen;
+    for (int round = 0; round < 10; ++round) {
+        mds.sendUpdates();
+        seen.insert(mds.currentValue("01000", 3));
+    }
+    EXPECT_TRUE(seen.contains("100.50"));
+    EXPECT_TRUE(seen.contains("98.50"));
+    EXPECT_NE(mds.currentValue("01234", 17), QByteArray());
 }
 
 TEST(MdsSimulator, UpdateRoundsOnTheClockCycleThroughTheFixtureUntilClosed) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+// Futures and options symbols of the futures exchange: a series code followed by a month
+// letter and a year digit (futures), with a strike in front of them (options), and for weekly
+// options "W" and a two-digit day after them. These routines split such symbols and order
+// series lists for display; the program may take the decoding over through
+// GOnGetDerivativeSymbol, since its product master knows symbols outside the pattern.
+
+// prodType 2 futures, 3 options. True when the hook decoded the symbol.
+using TGetDerivativeSymbol = std::function<bool(int prodType, const QString& series,
+                                                const QString& symbol, bool& actionFlag,
+                                                quint16& Year, quint16& month, double& strike,
+                                                QString& WeeklyOptionExp)>;
+extern TGetDerivativeSymbol GOnGetDerivativeSymbol;
+
+// actionFlag is true for a call.
+void ProcessGetOptionSymbol(const QString& series, const QString& symbol, bool& actionFlag,
+                            quint16& Year, quint16& month, double& strike,
+                            QString& WeeklyOptionExp);
+void ProcessGetFutureSymbol(const QString& series, const QString& symbol, quint16& Year,
+                            quint16& month);
+
+// Custom-sort comparisons of a string list (negative, zero or positive): by weekly, spread,
+// year, month letter, strike and text; and spreads last, then by text.
+int StringListCompare(const QStringList& list, int index1, int index2);
+int StringListCompareByStr(const QStringList& list, int index1, int index2);
+
+// The year of a year digit: the current decade's, or the next one's when the digit is below
+// the current year's last digit. Empty for an empty digit.
+QString ExpandYearDigit(const QString& digit);

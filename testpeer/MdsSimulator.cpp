@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace testpeer {
 
@@ -52,6 +53,14 @@ bool addSeededStocks(const QString& first, const QString& data, QHash<QString, Q
         images[ladder] = "73|0.25,0.001,0.5,0.005,10,0.01,20,0.02,100,0.05,200,0.1,500,0.2,"
                          "1000,0.5,2000,1,5000,2,9995,5|";
     auto price = [](double v) { return QByteArray::number(v, 'f', 2); };
+    // Per round (0 the image, 1.. the updates): each stock's change, volume and turnover,
+    // from which the ranking items of the exchange are built.
+    struct Standing {
+        QByteArray code;
+        double change;
+        qint64 volume, turnover;
+    };
+    QList<QList<Standing>> rounds(11);
     for (int i = 0; i < count; ++i) {
         const QString code = QString::number(firstCode + i).rightJustified(5, u'0');
         // A fixed seed per code: the same file gives the same market every run.
@@ -72,14 +81,46 @@ bool addSeededStocks(const QString& first, const QString& data, QHash<QString, Q
         QList<QByteArray>& cycle = updates[code];
         cycle.clear();
         const int steps[] = {1, 2, 3, 2, 1, 0, -1, -2, -1, 0};
+        const int phase = int(seed % 10);
+        rounds[0].append({code.toLatin1(), 0, 100000 + seed % 900000, qint64(close * 100000)});
         for (int r = 0; r < 10; ++r) {
-            const double last = i == 0 ? close + steps[r] * 0.5 : close + steps[r] * tick;
+            const int step = i == 0 ? steps[r] : steps[(r + phase) % 10];
+            const double last = i == 0 ? close + step * 0.5 : close + step * tick;
             const int second = 5 * (r + 1);
+            rounds[r + 1].append({code.toLatin1(), (last - close) / close,
+                                  100000 + seed % 900000 + 1000 * (r + 1),
+                                  qint64(last * (100000 + 1000 * (r + 1)))});
             cycle.append("1|" + price(last - tick) + "|2|" + price(last) + "|3|" + price(last) +
                          "|16|" + QByteArray::number(1000 * (1 + (seed + r) % 50)) + "|17|" +
                          QByteArray::number(100000 + seed % 900000 + 1000 * (r + 1)) + "|38|" +
                          QByteArray::number(qint64(last * (100000 + 1000 * (r + 1)))) +
                          "|33|09:30:" + QByteArray::number(second).rightJustified(2, '0') + "|");
+        }
+    }
+    // The ranking items of the exchange, re-ranked every round: the top 20 codes in
+    // attributes 200 onwards.
+    using Rank = std::function<bool(const Standing&, const Standing&)>;
+    const std::pair<const char*, Rank> rankings[] = {
+        {"MOVEUP", [](const Standing& a, const Standing& b) { return a.change > b.change; }},
+        {"MOVEDOWN", [](const Standing& a, const Standing& b) { return a.change < b.change; }},
+        {"ACTTURN",
+         [](const Standing& a, const Standing& b) { return a.turnover > b.turnover; }},
+        {"ACTVOL", [](const Standing& a, const Standing& b) { return a.volume > b.volume; }},
+    };
+    for (const auto& [name, better] : rankings) {
+        const QString key = QLatin1String(name) + exchange;
+        if (images.contains(key))
+            continue;
+        for (int r = 0; r < rounds.size(); ++r) {
+            QList<Standing> order = rounds[r];
+            std::stable_sort(order.begin(), order.end(), better);
+            QByteArray pairs;
+            for (int k = 0; k < qMin(20, int(order.size())); ++k)
+                pairs += QByteArray::number(200 + k) + '|' + order[k].code + '|';
+            if (r == 0)
+                images[key] = pairs;
+            else
+                updates[key].append(pairs);
         }
     }
     return true;

@@ -1,7 +1,10 @@
 #include "multiPriceFr.h"
 
+#include "AlertForm.h"
+#include "ColorScheme.h"
 #include "ColumnDlg.h"
 #include "KX2Dialogs.h"
+#include "PriceFrameFont.h"
 #include "PriceSource.h"
 #include "PropertySetting.h"
 #include "SelectAttr.h"
@@ -68,10 +71,6 @@ QFont symbolColumnFont(const QFont& base) {
     return f;
 }
 
-int rowHeightOf(const QFont& f) {
-    const qreal size = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
-    return qCeil(qAbs(size) * PriceFrame_Default_Font_Ratio);
-}
 
 // A font of the given pixel height, as the frames' designed fonts are given.
 QFont designedFont(const char* family, int height) {
@@ -278,6 +277,9 @@ TmultiPriceFr::~TmultiPriceFr() {
         for (TAttrObject* ladder : std::as_const(ladderItems))
             if (ladder)
                 source->DeleteOnData(ladder, this);
+        for (auto it = marginByKey.cbegin(); it != marginByKey.cend(); ++it)
+            if (TAttrObject* record = source->symbolOf(QStringLiteral("SPAN_") + it.key()))
+                source->DeleteOnData(record, this);
     }
     refreshTimer->stop();
     cellTimer->stop();
@@ -647,14 +649,19 @@ void TmultiPriceFr::RefreshUI(TAttrObject* item) {
                    : tick == QLatin1String("2") ? QString(QChar(0x00EA))
                                                 : QStringLiteral(" ");
         else if (a == 9998)
-            text = QString();  // filled by the initial-margin records when offered
+            text = initialMarginText(item);
         else
             text = attrMap(item, a, info->precision, PricePrecision, true, PriceDenominator,
                            IsShowImpliedPrice);
         writeCell(c, gridRow, text);
     }
-    if (OnRowRefreshed)
-        OnRowRefreshed(this, item, gridRow);
+    if (Alert_Form) {
+        const TAlertMatch match = Alert_Form->checkRow(entry.symbol, item);
+        if (match == alHigh)
+            MultiPricing->setRowColor(gridRow, BuyColor);
+        else if (match == alLow)
+            MultiPricing->setRowColor(gridRow, SellColor);
+    }
     if (IsFullMarketPriceStyle) {
         const QString ladderKey = item->getValue(73);
         TPriceSource* source = TPriceSource::last();
@@ -677,6 +684,153 @@ void TmultiPriceFr::processSpreadUpdate(TAttrObject* ladder) {
     for (const Entry& e : m_entries)
         if (e.item && e.item->getValue(73) == ladder->key)
             processMessage(e.item);
+}
+
+// ---------------------------------------------------------------------------------------
+// Initial margin
+
+QString TmultiPriceFr::GetSeries(const TAttrObject* item, bool& option) {
+    QString series = item->getValue(141);
+    if (series.isEmpty())
+        series = item->key.left(3);
+    int type = -1;
+    option = rt::TryStrToInt(item->getValue(22).trimmed(), type) && type == 3;
+    if (option)
+        series += u'*';
+    return series;
+}
+
+bool TmultiPriceFr::isLive(const QString& key) const {
+    TPriceSource* source = TPriceSource::last();
+    TAttrObject* record = source && !key.isEmpty() ? source->symbolOf(QStringLiteral("SPAN_") + key)
+                                                   : nullptr;
+    return record && source->stateOf(record) == 1;
+}
+
+// Subscribes the risk record of a key once and answers the row's margin when the record is
+// live; "N/A" otherwise.
+QString TmultiPriceFr::subscribeMargin(const QString& key, TAttrObject* item) {
+    TPriceSource* source = TPriceSource::last();
+    if (!source || key.isEmpty())
+        return QStringLiteral("N/A");
+    TAttrObject* record = source->symbolOf(QStringLiteral("SPAN_") + key);
+    if (!record)
+        return QStringLiteral("N/A");
+    if (!marginByKey.contains(key)) {
+        source->AddOnData(record, this, [this](TAttrObject* r) { processInitialMarginData(r); });
+        marginByKey.insert(key, QStringLiteral("N/A"));
+    }
+    if (source->stateOf(record) != 1)
+        return QStringLiteral("N/A");
+    processInitialMarginData(record);
+    return marginByKey.value(item->key);
+}
+
+QString TmultiPriceFr::SubscribeSymbol(TAttrObject* item) {
+    return subscribeMargin(item->key, item);
+}
+
+QString TmultiPriceFr::SubscribeSeries(TAttrObject* item, bool withStar) {
+    bool option = false;
+    QString series = GetSeries(item, option);
+    if (series.isEmpty() || (withStar && !option))
+        return QStringLiteral("N/A");
+    if (!withStar && option)
+        series.chop(1);
+    return subscribeMargin(series, item);
+}
+
+QString TmultiPriceFr::SubscribeUndSymbol(TAttrObject* item) {
+    const QString underlying = item->getValue(26);
+    if (underlying.isEmpty())
+        return QStringLiteral("N/A");
+    return subscribeMargin(underlying, item);
+}
+
+QString TmultiPriceFr::initialMarginText(TAttrObject* item) {
+    QString text = marginByKey.value(item->key);
+    auto unknown = [&] { return text.isEmpty() || text == QLatin1String("N/A"); };
+    if (unknown())
+        text = SubscribeSymbol(item);
+    if (unknown())
+        text = SubscribeSeries(item, true);
+    if (unknown())
+        text = SubscribeUndSymbol(item);
+    if (unknown())
+        text = SubscribeSeries(item, false);
+    return text.isEmpty() ? QStringLiteral("N/A") : text;
+}
+
+void TmultiPriceFr::processInitialMarginData(TAttrObject* record) {
+    if (!record)
+        return;
+    double best = -1;
+    for (int id = 200; id <= 215; ++id) {
+        double x = -1;
+        if (!rt::TryStrToFloat(record->getValue(id).trimmed(), x))
+            x = -1;
+        if (x == -1)
+            continue;
+        if (x == 0 || qAbs(x) > qAbs(best))
+            best = x;
+    }
+    if (best == -1)
+        return;
+    const QString margin =
+        best == 0 ? QStringLiteral("0")
+                  : myFormatfloat(QString::number(qAbs(best), 'g', 15),
+                                  PriceDenominator == -1 ? 0 : PriceDenominator, true, false,
+                                  false);
+    const QString key = record->key.mid(5);
+    marginByKey.insert(key, margin);
+    RefreshInitialMarginColumn(margin, key);
+}
+
+void TmultiPriceFr::RefreshInitialMarginColumn(const QString& margin, const QString& key) {
+    const int c = columns ? columns->indexOf(QStringLiteral("9998")) : -1;
+    TPriceSource* source = TPriceSource::last();
+    if (!source)
+        return;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const QString s = m_entries[i].symbol;
+        if (s.isEmpty())
+            continue;
+        TAttrObject* item = source->symbolOf(s);
+        if (!item)
+            continue;
+        QString text;
+        if (s.contains(u'/')) {
+            text = QStringLiteral("N/A");
+        } else if (s == key) {
+            text = margin;
+        } else {
+            const QString u = item->getValue(26);
+            bool option = false;
+            const QString r = GetSeries(item, option);
+            if (!option) {
+                if (u == key) {
+                    if (!isLive(s))
+                        text = margin;
+                } else if (r == key && !isLive(s) && !isLive(u)) {
+                    text = margin;
+                    marginByKey.insert(s, margin);
+                }
+            } else if (r == key) {
+                if (!isLive(s))
+                    text = margin;
+            } else if (u == key) {
+                if (!isLive(s) && !isLive(r)) {
+                    text = margin;
+                    marginByKey.insert(s, margin);
+                }
+            } else if (r.left(r.size() - 1) == key && !isLive(s) && !isLive(r) && !isLive(u)) {
+                text = margin;
+                marginByKey.insert(s, margin);
+            }
+        }
+        if (!text.isEmpty() && c >= 0)
+            MultiPricing->setCells(c, i + 1, text);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -863,26 +1017,11 @@ void TmultiPriceFr::HandleRefreshCellTimer() {
 }
 
 void TmultiPriceFr::setColorScheme(const QString& name) {
-    auto ini = zubIniFile(QStringLiteral("zubProfile.ini"));
-    if (!ini || ini->FileName().isEmpty() || !QFile::exists(ini->FileName()))
+    const std::optional<TColorSchemeSection> scheme = TColorSchemeSection::read(name);
+    if (!scheme)
         return;
     m_colorScheme = name;
-    rt::TStringList values;
-    for (const QString& line : ini->ReadSectionValues(name.isEmpty() ? QStringLiteral("DefaultColor")
-                                                                     : name))
-        values.Add(line);
-    // An unreadable colour text leaves that property as it was.
-    auto colourOf = [&](const char* key, TColor& out) {
-        const QString text = values.Values(QLatin1String(key));
-        if (text.isEmpty())
-            return false;
-        try {
-            out = rt::StringToColor(text);
-            return true;
-        } catch (const rt::Exception&) {
-            return false;
-        }
-    };
+    auto colourOf = [&](const char* key, TColor& out) { return scheme->colour(key, out); };
     TColor c = 0;
     if (colourOf("coLabelBground", c)) {
         setLabelColor(c);
@@ -1018,9 +1157,9 @@ QFont TmultiPriceFr::getTextFont() const {
 
 void TmultiPriceFr::setTextFont(const QFont& font) {
     MultiPricing->setFont(font);
-    MultiPricing->setDefaultRowHeight(rowHeightOf(font));
+    MultiPricing->setDefaultRowHeight(PriceFrameRowHeight(font));
     if (MultiPricing->FixedRows() > 0)
-        MultiPricing->setRowHeights(0, rowHeightOf(getFixedFont()));
+        MultiPricing->setRowHeights(0, PriceFrameRowHeight(getFixedFont()));
     setColumnColor();
     resizeColumns();
     refreshAll();
@@ -1033,7 +1172,7 @@ QFont TmultiPriceFr::getFixedFont() const {
 void TmultiPriceFr::setFixedFont(const QFont& font) {
     for (int r = 0; r < MultiPricing->FixedRows(); ++r) {
         MultiPricing->setRowFont(r, font);
-        MultiPricing->setRowHeights(r, rowHeightOf(font));
+        MultiPricing->setRowHeights(r, PriceFrameRowHeight(font));
     }
     resizeColumns();
 }
@@ -1601,6 +1740,8 @@ void TmultiPriceFr::EditPriceAlert() {
     if (IsNewPriceAlertModel) {
         if (OnMenuShowPriceAlert)
             OnMenuShowPriceAlert(this, GetSelectedSymbol());
+    } else if (Alert_Form) {
+        Alert_Form->editSymbol(GetSelectedSymbol());
     }
 }
 

@@ -173,6 +173,17 @@ public:
     void ChangeSymbol(int col, int row);
     void DispatchInputNewSym(int index, const QString& text);
 
+    // The initial-margin column: margins of SPAN_ risk records by row symbol, series or
+    // underlying; the most specific live record wins.
+    QString initialMarginText(TAttrObject* item);
+    QString SubscribeSymbol(TAttrObject* item);
+    QString SubscribeSeries(TAttrObject* item, bool withStar);
+    QString SubscribeUndSymbol(TAttrObject* item);
+    void processInitialMarginData(TAttrObject* record);
+    void RefreshInitialMarginColumn(const QString& margin, const QString& key);
+    static QString GetSeries(const TAttrObject* item, bool& option);
+    QString marginOf(const QString& key) const { return marginByKey.value(key); }
+
     virtual void EditPriceAlert();
     virtual void OnShowPriceDepth();
     virtual void OnShowTick();
@@ -237,8 +248,6 @@ public:
     std::function<void(QObject* sender, int column)> OnCellDraw;
     TEditModeEvent EditModeEvent, OnBeforeEditMode;
     std::function<void(QObject* sender)> OnColumnsChanged, OnTextFontChanged;
-    // A row was painted from its item: the price-alert list checks the row here.
-    std::function<void(TmultiPriceFr* frame, TAttrObject* item, int gridRow)> OnRowRefreshed;
 
     // The last mouse-down on the grid.
     int lastMouseX = 0, lastMouseY = 0;
@@ -301,6 +310,9 @@ private:
     bool m_needFlashCell = false;
     int m_flashCellInterval = 1000;
     QString m_colorScheme;
+    QString subscribeMargin(const QString& key, TAttrObject* item);
+    bool isLive(const QString& key) const;
+    QHash<QString, QString> marginByKey;
     bool rowDragging = false;
     int dragSourceRow = -1;
     bool refreshClickArmed = false;

@@ -12,6 +12,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "subPriceSource.h"
+#include "zubFormat.h"
 #include "zubIni.h"
 #include "zubServiceClient.h"
 
@@ -440,4 +441,36 @@ TEST(WatchList, FormDataKeepsColoursAndWidths) {
     EXPECT_EQ(form->multiPrice->getCommaSymbols(), "00700,00005");
     EXPECT_TRUE(form->getFormData().contains("\"Symbols=00700,00005\""));
     delete form;
+}
+
+TEST(WatchList, InitialMarginTakesTheMostSpecificLiveRecord) {
+    WatchListFolder folder("[CLIENT APP]\nChangeUIA=Y\n");
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    ASSERT_TRUE(fr.changeUIA);
+    fr.PriceDenominator = -1;
+    TcolList set;
+    set.AddColumn(-1, "Symbol", rt::alLeft, 0, -1, csNormal);
+    set.AddColumn(3, "Last", rt::alRight, 0, -1, csNormal);
+    fr.loadColList(&set);
+    ASSERT_EQ(watchListColumn(fr, 9998), 2);
+    EXPECT_EQ(fr.MultiPricing->Cells(2, 0), "Initial Margin");
+    fr.setCommaSymbols("HSI25000A4,HSIZ4,HSIZ4/HSIF5");
+    source.feed("HSI25000A4", "image|HSI25000A4|22|3|26|HSIZ4|141|HSI|3|100|");
+    source.feed("HSIZ4", "image|HSIZ4|22|2|141|HSI|3|19800|");
+    source.feed("HSIZ4/HSIF5", "image|HSIZ4/HSIF5|22|2|3|5|");
+    EXPECT_EQ(watchListCell(fr, 9998, 0), "N/A");
+    // The option series record fills the option row; scenario values pick the largest size.
+    source.feed("SPAN_HSI*", "image|SPAN_HSI*|200|500|201|-1200|202|800|203|-1|");
+    const QString m1200 = myFormatfloat(QStringLiteral("1200"), 0, true, false, false);
+    EXPECT_EQ(watchListCell(fr, 9998, 0), m1200);
+    EXPECT_EQ(watchListCell(fr, 9998, 2), "N/A");
+    // The row's own record wins and keeps its margin when the series record moves.
+    source.feed("SPAN_HSI25000A4", "image|SPAN_HSI25000A4|200|0|201|0|");
+    EXPECT_EQ(watchListCell(fr, 9998, 0), "0");
+    source.feed("SPAN_HSI*", "update|SPAN_HSI*|200|-3000|");
+    EXPECT_EQ(watchListCell(fr, 9998, 0), "0");
+    // A record of nothing but empty or -1 values changes nothing.
+    source.feed("SPAN_HSIZ4", "image|SPAN_HSIZ4|200|-1|");
+    EXPECT_EQ(fr.marginOf("HSIZ4"), "N/A");
 }

@@ -72,7 +72,7 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
 TEST(MdsSimulator, SeededStocksMoveEveryRoundWithTheirLadder) {
     MdsSimulator mds;
     ASSERT_TRUE(mds.loadInstrumentsText("stocks 01000 500 SEHK\n"));
-    EXPECT_EQ(mds.symbols().size(), 501);  // and the ladder item
+    EXPECT_EQ(mds.symbols().size(), 505);  // and the ladder and four ranking items
     EXPECT_EQ(mds.currentValue("01499", 20), "SEHK");
     EXPECT_EQ(mds.currentValue("01000", 73), "SPREAD_SEHK_1");
     EXPECT_FALSE(mds.currentValue("SPREAD_SEHK_1", 73).isEmpty());
@@ -86,6 +86,15 @@ TEST(MdsSimulator, SeededStocksMoveEveryRoundWithTheirLadder) {
     EXPECT_TRUE(seen.contains("100.50"));
     EXPECT_TRUE(seen.contains("98.50"));
     EXPECT_NE(mds.currentValue("01234", 17), QByteArray());
+    // Rankings follow the market: the top gainer has risen at least as much as the second.
+    const QByteArray top = mds.currentValue("MOVEUPSEHK", 200);
+    const QByteArray second = mds.currentValue("MOVEUPSEHK", 201);
+    ASSERT_FALSE(top.isEmpty());
+    auto change = [&](const QByteArray& code) {
+        return mds.currentValue(code, 3).toDouble() / mds.currentValue(code, 31).toDouble();
+    };
+    EXPECT_GE(change(top), change(second));
+    EXPECT_FALSE(mds.currentValue("ACTVOLSEHK", 219).isEmpty());
 }
 
 TEST(MdsSimulator, UpdateRoundsOnTheClockCycleThroughTheFixtureUntilClosed) {

@@ -1,9 +1,9 @@
 #include "Kx2multiQuote.h"
 
-#include "Kx2BaseSessionModel.h"
+#include "AlertForm.h"
 #include "Kx2MainControl.h"
 #include "Kx2Utils.h"
-#include "ResourceMan.h"
+#include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "multiPriceFr.h"
 #include "rtStringList.h"
@@ -11,14 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// CLIENT APP NewCategoryStyle, read when first asked: units register before the preferences
-// are loaded.
-bool multiQuoteNewCategoryStyle() {
-    static const bool on =
-        TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "NewCategoryStyle");
-    return on;
-}
 
 struct RegisterMultiQuote {
     RegisterMultiQuote() {
@@ -37,24 +29,29 @@ TKx2multiQuoteFrm::TKx2multiQuoteFrm(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 int TKx2multiQuoteFrm::GetFrameGroupIndex() const {
-    return multiQuoteNewCategoryStyle() ? 2 : 0;
+    return MarketViewSupport::newCategoryStyle() ? 2 : 0;
 }
 
 int TKx2multiQuoteFrm::GetFrameMenuItemIndex() const {
-    return multiQuoteNewCategoryStyle() ? 10 : 4;
+    return MarketViewSupport::newCategoryStyle() ? 10 : 4;
 }
 
 QString TKx2multiQuoteFrm::GetMenuCaption() const {
-    return TResourceMan::GetInstance().GetResourceString(
-        "Multi Quote", TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return MarketViewSupport::caption("Multi Quote");
 }
 
 bool TKx2multiQuoteFrm::GetIsVisible() const {
-    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return session && session->CheckEntitlement(GetRequireEntitlement());
+    return MarketViewSupport::entitled(GetRequireEntitlement());
 }
 
 TFrameKx2Base* TKx2multiQuoteFrm::Clone() {
+    // The simple price-alert list lives hidden for the whole run unless the newer alert
+    // engine replaces it. The main window's start-up is its place; until it makes it, the
+    // first watch list opened does.
+    if (!Alert_Form && !TUserConfigMgr::GetInstance()
+                            .GetStrValue("CLIENT APP", "NewPriceAlertModel")
+                            .startsWith(u'Y', Qt::CaseInsensitive))
+        Alert_Form = new TAlert_Form();
     auto* view = new TKx2multiQuoteFrm();
     // The prototype stays a bare registration; only opened views hold a list.
     view->m_list = new TmultiPriceFr(view);

@@ -1,0 +1,64 @@
+#include "Kx2PageView.h"
+
+#include "pageFr.h"
+#include "Kx2MainControl.h"
+#include "Kx2Utils.h"
+#include "MarketViewSupport.h"
+#include "rtStringList.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+struct RegisterPage {
+    RegisterPage() {
+        TKx2MainControl::GetInstance().RegisterFrame(
+            4, [] { return static_cast<TFrameKx2Base*>(new TKx2PageFrame); });
+    }
+} registerPage;
+
+}  // namespace
+
+TKx2PageFrame::TKx2PageFrame(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2PageFrame"));
+}
+
+int TKx2PageFrame::GetFrameGroupIndex() const {
+    return MarketViewSupport::newCategoryStyle() ? 4 : 1;
+}
+
+int TKx2PageFrame::GetFrameMenuItemIndex() const {
+    return MarketViewSupport::newCategoryStyle() ? 18 : 14;
+}
+
+QString TKx2PageFrame::GetMenuCaption() const {
+    return MarketViewSupport::caption("Page");
+}
+
+bool TKx2PageFrame::GetIsVisible() const {
+    return MarketViewSupport::entitled(GetRequireEntitlement());
+}
+
+TFrameKx2Base* TKx2PageFrame::Clone() {
+    auto* view = new TKx2PageFrame();
+    // The prototype stays a bare registration; only opened views hold a frame.
+    view->m_frame = new TPageFr(view);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view->m_frame);
+    return view;
+}
+
+QByteArray TKx2PageFrame::GetLayoutData() {
+    if (!m_frame)
+        return {};
+    return GetBytes(rt::joinCommaText({QStringLiteral("Key=") + m_frame->symbol()}));
+}
+
+void TKx2PageFrame::SetLayoutData(const QByteArray& data) {
+    rt::TStringList values;
+    values.SetCommaText(GetString(data));
+    const QString key = values.Values(QStringLiteral("Key")).trimmed();
+    if (m_frame && !key.isEmpty())
+        m_frame->setSymbol(key);
+}

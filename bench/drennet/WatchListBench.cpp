@@ -1,0 +1,118 @@
+// The watch list with 500 rows of 20 columns in a 1280 x 1024 window, offscreen: tick column,
+// up/down colours against the previous close, flashing cells. BM_WatchListSecond plays one
+// second of 5,000 updates spread over the symbols with 60 coalesced repaints; its CPU time per
+// iteration is the share of one core such a feed takes. The second argument is the refresh
+// interval in milliseconds (0: every update repaints its row at once), played on a frozen
+// clock that moves 0.2 ms an update. BM_WatchListRepaint repaints the visible rows once.
+
+#include "BenchPriceSource.h"
+#include "colList.h"
+#include "multiPriceFr.h"
+#include "rtClock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWatchRows = 500;
+
+struct WatchListFixture {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    BenchSource source;
+    TcolList set;
+    std::unique_ptr<TmultiPriceFr> frame;
+    std::vector<QString> codes;
+    std::vector<QByteArray> keys;
+
+    explicit WatchListFixture(int refreshInterval) {
+        QDir::setCurrent(dir.path());
+        QFile ini(dir.filePath("zub.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(refreshInterval > 0
+                      ? "[CLIENT APP]\nMarketPriceRefreshInterval=" +
+                            QByteArray::number(refreshInterval) + "\n"
+                      : QByteArray("[CLIENT APP]\n"));
+        ini.close();
+        rt::Clock::freeze();
+        for (int attr : {-1, 36, 16, 1, 2, 19, 3, 50, 48, 130, 17, 38, 31, 133, 37, 32, 20, 22,
+                         21, 33})
+            set.AddColumn(attr, QString::number(attr), attr == -1 ? rt::alLeft : rt::alRight, 0,
+                          -1, csNormal);
+        frame = std::make_unique<TmultiPriceFr>();
+        frame->setColList(&set);
+        frame->SetColorStyle(1);
+        frame->UpColor = rt::clGreen;
+        frame->DownColor = rt::clRed;
+        frame->SetNeedFlashCell(true);
+        for (int i = 0; i < kWatchRows; ++i) {
+            const QString code = QString::number(1001 + i).rightJustified(5, u'0');
+            codes.push_back(code);
+            keys.push_back(code.toLatin1());
+            frame->setSymbol(i, code);
+            const double close = 10 + i * 0.37;
+            source.feed(code, "image|" + keys.back() + "|0|" + keys.back() + "|1|" +
+                                  QByteArray::number(close - 0.01, 'f', 2) + "|2|" +
+                                  QByteArray::number(close + 0.01, 'f', 2) + "|3|" +
+                                  QByteArray::number(close, 'f', 2) + "|31|" +
+                                  QByteArray::number(close, 'f', 2) +
+                                  "|16|12000|19|8000|17|1000000|38|12000000|20|SEHK|22|0|"
+                                  "21|STOCK " + keys.back() + "|133|" +
+                                  QByteArray::number(close, 'f', 2) + "|33|09:30:00|");
+        }
+        frame->resize(1280, 1024);
+        frame->show();
+        QApplication::processEvents();
+    }
+    ~WatchListFixture() {
+        frame.reset();
+        rt::Clock::reset();
+        QDir::setCurrent(previous);
+    }
+    // Update n: one symbol's best prices, last, sizes and volume move.
+    void update(size_t n) {
+        const size_t i = (n * 7919) % kWatchRows;
+        const double close = 10 + i * 0.37;
+        const double last = close + double(int(n % 9) - 4) * 0.01;
+        source.feed(codes[i], "update|" + keys[i] + "|1|" + QByteArray::number(last - 0.01, 'f', 2) +
+                                  "|2|" + QByteArray::number(last + 0.01, 'f', 2) + "|3|" +
+                                  QByteArray::number(last, 'f', 2) + "|16|" +
+                                  QByteArray::number(1000 + n % 50 * 100) + "|17|" +
+                                  QByteArray::number(1000000 + n) + "|");
+    }
+};
+
+void BM_WatchListSecond(benchmark::State& state) {
+    WatchListFixture f(int(state.range(0)));
+    size_t n = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 5000; ++k) {
+            if (k % 5 == 0)
+                rt::Clock::advance(1);  // 5,000 updates in 1,000 ms
+            f.update(n++);
+            if (k % 250 == 249 || k % 250 == 83 || k % 250 == 166)  // 60 of the 5,000
+                f.frame->repaint();
+        }
+    }
+    state.counters["core_share_pct"] =
+        benchmark::Counter(double(state.iterations()) / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WatchListSecond)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_WatchListRepaint(benchmark::State& state) {
+    WatchListFixture f(0);
+    for (auto _ : state)
+        f.frame->repaint();
+}
+BENCHMARK(BM_WatchListRepaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -367,6 +367,7 @@ bool TStringGrid::ShowEditor() {
     m_editRow = m_row;
     m_editor->setFont(CellFont(m_col, m_row));
     m_editor->setText(Cells(m_col, m_row));
+    m_editor->setProperty("cellTextAtOpen", Cells(m_col, m_row));
     m_editor->setGeometry(r);
     m_editor->show();
     m_editor->setFocus();
@@ -384,7 +385,10 @@ void TStringGrid::HideEditor(bool accept) {
     setFocus();
     if (!accept || col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
-    if (text != Cells(col, row)) {
+    // A cell its owner rewrote during the edit (a typed code it normalised) keeps the
+    // owner's text.
+    const bool rewritten = m_editor->property("cellTextAtOpen").toString() != Cells(col, row);
+    if (!rewritten && text != Cells(col, row)) {
         setCells(col, row, text);
         if (OnSetEditText)
             OnSetEditText(col, row, text);

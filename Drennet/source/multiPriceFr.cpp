@@ -398,9 +398,21 @@ void TmultiPriceFr::removeEntry(int index) {
         AutoFitColumnWidth(true);
 }
 
+// A symbol goes into a request line; one holding the line's separator or a line end
+// could never be a code and would break the line, so it is refused and the cell restored.
+static bool typedSymbolIsSafe(const QString& text) {
+    return !text.contains(u'|') && !text.contains(u'\r') && !text.contains(u'\n');
+}
+
 void TmultiPriceFr::setSymbol(int index, const QString& text) {
     if (!columns || columns->getCount() == 0 || index < 0)
         return;
+    if (!typedSymbolIsSafe(text)) {
+        const int sc = symbolCol();
+        if (sc >= 0 && index + 1 < MultiPricing->RowCount())
+            MultiPricing->setCells(sc, index + 1, getSymbol(index));
+        return;
+    }
     const QString symbol = normalizeSymbol(text);
     const int sc = symbolCol();
     const int count = int(m_entries.size());
@@ -1675,12 +1687,6 @@ void TmultiPriceFr::DispatchInputNewSym(int index, const QString& text) {
         return;
     if (OnSymbolsChanged)
         OnSymbolsChanged(symbol);
-}
-
-// A typed symbol goes into a request line; one holding the line's separator or a line end
-// could never be a code and would break the line, so it is refused and the cell restored.
-static bool typedSymbolIsSafe(const QString& text) {
-    return !text.contains(u'|') && !text.contains(u'\r') && !text.contains(u'\n');
 }
 
 void TmultiPriceFr::MultiPricingKeyUp(int key, Qt::KeyboardModifiers) {

@@ -3,7 +3,7 @@
 #include "AttrObject.h"
 #include "DialogAnswerer.h"
 #include "FakePriceSource.h"
-#include "TempDir.h"
+#include "InFolder.h"
 #include "multiPriceFr.h"
 #include "rtStringGrid.h"
 #include "zubIni.h"
@@ -14,20 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct AlertFolder {
-    kx2test::TempDir dir;
-    QString previous = QDir::currentPath();
-    explicit AlertFolder(const QByteArray& zubIni = "[priceAlert]\nalert=prompt\n") {
-        QDir::setCurrent(dir.path());
-        dir.write("zub.ini", zubIni);
-        zubIniReset();
-    }
-    ~AlertFolder() {
-        QDir::setCurrent(previous);
-        zubIniReset();
-    }
-};
 
 // The file's record of an alert on 00700 above 100: signature, class, empty name, symbol,
 // high as a ten-byte extended number, the two ends.
@@ -49,7 +35,7 @@ std::unique_ptr<TAttrObject> alertQuote(const QByteArray& last) {
 }  // namespace
 
 TEST(AlertForm, FileRecordsMatchTheComponentStreamAndSurviveARestart) {
-    AlertFolder folder;
+    InFolder folder("[priceAlert]\nalert=prompt\n");
     FakePriceSource source;
     {
         TAlert_Form form;
@@ -76,7 +62,7 @@ TEST(AlertForm, FileRecordsMatchTheComponentStreamAndSurviveARestart) {
 }
 
 TEST(AlertForm, DamagedRecordEndsLoadingAndKeepsWhatCameBefore) {
-    AlertFolder folder;
+    InFolder folder("[priceAlert]\nalert=prompt\n");
     FakePriceSource source;
     folder.dir.write("alert.alt", alertRecord700() + QByteArray("TPF0\x06TAl", 9));
     TAlert_Form form;
@@ -86,7 +72,7 @@ TEST(AlertForm, DamagedRecordEndsLoadingAndKeepsWhatCameBefore) {
 }
 
 TEST(AlertForm, PromptsOnceAtALimitUntilTheLimitIsEdited) {
-    AlertFolder folder;
+    InFolder folder("[priceAlert]\nalert=prompt\n");
     FakePriceSource source;
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     TAlert_Form form;
@@ -116,7 +102,7 @@ TEST(AlertForm, PromptsOnceAtALimitUntilTheLimitIsEdited) {
 }
 
 TEST(AlertForm, ColourModeColoursTheWatchListRow) {
-    AlertFolder folder("[priceAlert]\nalert=color\n");
+    InFolder folder("[priceAlert]\nalert=color\n");
     FakePriceSource source;
     Alert_Form = new TAlert_Form();
     Alert_Form->editSymbol("00700");

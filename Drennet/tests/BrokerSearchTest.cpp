@@ -1,7 +1,7 @@
 #include "brokerSearch.h"
 
 #include "FakePriceSource.h"
-#include "TempDir.h"
+#include "InFolder.h"
 #include "rtStringGrid.h"
 #include "zubBroker.h"
 #include "zubIni.h"
@@ -46,11 +46,8 @@ TEST(BrokerSearch, TypedBrokerFillsBothSidesByPosition) {
 }
 
 TEST(BrokerSearch, SchemeAndFontKeepTheSideColours) {
-    kx2test::TempDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    zubIniReset();
-    dir.write("zubProfile.ini", "[Band]\ncoSellColorLabel=clRed\n");
+    InFolder folder;
+    folder.dir.write("zubProfile.ini", "[Band]\ncoSellColorLabel=clRed\n");
     {
         FakePriceSource source;
         TbrokerSearch fr;
@@ -67,6 +64,4 @@ TEST(BrokerSearch, SchemeAndFontKeepTheSideColours) {
         EXPECT_EQ(fr.brGrid->CellFontColor(1, 3), fr.BuyTextColor());
         EXPECT_EQ(fr.brGrid->CellFontColor(6, 3), fr.SellTextColor());
     }
-    QDir::setCurrent(previous);
-    zubIniReset();
 }

@@ -12,14 +12,14 @@
 namespace {
 
 // The program clock in the middle of 2024.
-struct In2024 {
+struct DerivativeSymbolIn2024 {
     kx2test::FrozenClock clock{QDateTime(QDate(2024, 6, 15), QTime(10, 0))};
 };
 
 }  // namespace
 
 TEST(DerivativeSymbol, YearDigitsExpandIntoThisDecadeOrTheNext) {
-    In2024 year;
+    DerivativeSymbolIn2024 year;
     EXPECT_EQ(ExpandYearDigit("4"), "2024");
     EXPECT_EQ(ExpandYearDigit("9"), "2029");
     EXPECT_EQ(ExpandYearDigit("3"), "2033");
@@ -31,7 +31,7 @@ TEST(DerivativeSymbol, YearDigitsExpandIntoThisDecadeOrTheNext) {
 }
 
 TEST(DerivativeSymbol, OptionsAndFuturesDecode) {
-    In2024 year;
+    DerivativeSymbolIn2024 year;
     struct Case {
         const char* symbol;
         bool call;
@@ -65,7 +65,7 @@ TEST(DerivativeSymbol, OptionsAndFuturesDecode) {
 }
 
 TEST(DerivativeSymbol, HookTakesTheDecodingOver) {
-    In2024 year;
+    DerivativeSymbolIn2024 year;
     GOnGetDerivativeSymbol = [](int type, const QString&, const QString&, bool& call,
                                 quint16& y, quint16& m, double& strike, QString&) {
         if (type != 3)
@@ -92,7 +92,7 @@ TEST(DerivativeSymbol, HookTakesTheDecodingOver) {
 }
 
 TEST(DerivativeSymbol, SeriesListsSortByYearMonthThenSpreadsAndWeeklies) {
-    In2024 year;
+    DerivativeSymbolIn2024 year;
     auto sorted = [](QStringList list, auto compare) {
         QList<int> order(list.size());
         std::iota(order.begin(), order.end(), 0);

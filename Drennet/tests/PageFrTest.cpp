@@ -2,7 +2,7 @@
 
 #include "FakePriceSource.h"
 #include "FennickSet.h"
-#include "TempDir.h"
+#include "InFolder.h"
 #include "zubIni.h"
 
 #include <QDir>
@@ -54,11 +54,9 @@ TEST(PageFrame, TypedPageSubscribesAndLinesUpdateInPlace) {
 }
 
 TEST(PageFrame, ColourSchemeIsRememberedEvenWithoutColours) {
-    kx2test::TempDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    zubIniReset();
-    dir.write("zubProfile.ini", "[Plain]\nother=1\n[Dark]\ncoBground=clBlack\ncoFground=clLime\n");
+    InFolder folder;
+    folder.dir.write("zubProfile.ini",
+                     "[Plain]\nother=1\n[Dark]\ncoBground=clBlack\ncoFground=clLime\n");
     {
         FakePriceSource source;
         TPageFr fr;
@@ -70,6 +68,4 @@ TEST(PageFrame, ColourSchemeIsRememberedEvenWithoutColours) {
         EXPECT_EQ(fr.pageMemo->Color(), rt::clBlack);
         EXPECT_EQ(fr.pageEdit->FontColor(), rt::clLime);
     }
-    QDir::setCurrent(previous);
-    zubIniReset();
 }

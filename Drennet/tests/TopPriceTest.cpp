@@ -2,7 +2,7 @@
 
 #include "FakePriceSource.h"
 #include "FennickSet.h"
-#include "TempDir.h"
+#include "InFolder.h"
 #include "colList.h"
 #include "multiPriceFr.h"
 #include "zubIni.h"
@@ -10,27 +10,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct TopPriceFolder {
-    kx2test::TempDir dir;
-    QString previous = QDir::currentPath();
-    explicit TopPriceFolder(const QByteArray& zubIni = QByteArray()) {
-        QDir::setCurrent(dir.path());
-        if (!zubIni.isEmpty())
-            dir.write("zub.ini", zubIni);
-        zubIniReset();
-    }
-    ~TopPriceFolder() {
-        QDir::setCurrent(previous);
-        zubIniReset();
-    }
-};
-
-}  // namespace
-
 TEST(TopPrice, DefaultChoicesAndColumnSetsFollowTheCaption) {
-    TopPriceFolder folder;
+    InFolder folder;
     FakePriceSource source;
     TTopPriceFr fr;
     ASSERT_EQ(fr.topBox->count(), 8);
@@ -51,7 +32,7 @@ TEST(TopPrice, DefaultChoicesAndColumnSetsFollowTheCaption) {
 }
 
 TEST(TopPrice, RankingFillsRowsAndSwitchingClearsThem) {
-    TopPriceFolder folder("[TOPCHOICE]\nMOVEUPSEHK=Top Up Stocks\nHOT=Hot list\n");
+    InFolder folder("[TOPCHOICE]\nMOVEUPSEHK=Top Up Stocks\nHOT=Hot list\n");
     FakePriceSource source;
     TTopPriceFr fr;
     ASSERT_EQ(fr.topBox->count(), 2);

@@ -7,7 +7,7 @@
 #include "MdsSimulator.h"
 #include "DialogAnswerer.h"
 #include "SelectAttr.h"
-#include "TempDir.h"
+#include "InFolder.h"
 #include "WaitUntil.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -27,22 +27,6 @@
 
 namespace {
 
-// A folder of its own, where the watch list finds zub.ini and zubProfile.ini.
-struct WatchListFolder {
-    kx2test::TempDir dir;
-    QString previous = QDir::currentPath();
-    explicit WatchListFolder(const QByteArray& zubIni = QByteArray()) {
-        QDir::setCurrent(dir.path());
-        if (!zubIni.isEmpty())
-            dir.write("zub.ini", zubIni);
-        zubIniReset();
-    }
-    ~WatchListFolder() {
-        QDir::setCurrent(previous);
-        zubIniReset();
-    }
-};
-
 // Column of an attribute in the frame's set.
 int watchListColumn(const TmultiPriceFr& fr, int attr) {
     return fr.getColList()->indexOf(QString::number(attr));
@@ -55,7 +39,7 @@ QString watchListCell(const TmultiPriceFr& fr, int attr, int entry) {
 }  // namespace
 
 TEST(WatchList, StreamsRowsFromTheServerAndLeavesNoListenerBehind) {
-    WatchListFolder folder;
+    InFolder folder;
     LiveMdsFeed feed;
     auto fr = std::make_unique<TmultiPriceFr>();
     fr->setCommaSymbols("5,700");
@@ -77,7 +61,7 @@ TEST(WatchList, StreamsRowsFromTheServerAndLeavesNoListenerBehind) {
 }
 
 TEST(WatchList, RowRulesForSymbolsDuplicatesAndLimits) {
-    WatchListFolder folder;
+    InFolder folder;
     FakePriceSource source;
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     {
@@ -140,6 +124,11 @@ TEST(WatchList, RowRulesForSymbolsDuplicatesAndLimits) {
         EXPECT_EQ(fr.getCount(), 4);
         EXPECT_EQ(fr.getSymbol(2), "");
         EXPECT_EQ(fr.getCommaSymbols(), "00700,00005,,00941");
+        // A saved or hosted symbol with a line end or separator never reaches the server.
+        const int opened = source.opened;
+        fr.setSymbol(0, "7\r\nclose|00005|");
+        EXPECT_EQ(source.opened, opened);
+        EXPECT_EQ(fr.getSymbol(0), "00700");
         fr.clear();
         EXPECT_EQ(fr.getCount(), 0);
         EXPECT_EQ(fr.MultiPricing->RowCount(), 2);
@@ -154,7 +143,7 @@ TEST(WatchList, ThrottledUpdatesRepaintOncePerInterval) {
     };
     for (const Case& c : {Case{"500", 500}, Case{"soon", 200}}) {
         SCOPED_TRACE(c.setting);
-        WatchListFolder folder("[CLIENT APP]\nMarketPriceRefreshInterval=" +
+        InFolder folder("[CLIENT APP]\nMarketPriceRefreshInterval=" +
                                QByteArray(c.setting) + "\n");
         kx2test::FrozenClock clock;
         FakePriceSource source;
@@ -181,7 +170,7 @@ TEST(WatchList, ThrottledUpdatesRepaintOncePerInterval) {
 }
 
 TEST(WatchList, ConcealedExchangesNeverShowData) {
-    WatchListFolder folder("[CLIENT APP]\nConcealMktDataByExch=SZSE\n");
+    InFolder folder("[CLIENT APP]\nConcealMktDataByExch=SZSE\n");
     FakePriceSource source;
     TmultiPriceFr fr;
     EXPECT_EQ(fr.GetConcealMktDataByExch(), "SZSE");
@@ -199,7 +188,7 @@ TEST(WatchList, ConcealedExchangesNeverShowData) {
 }
 
 TEST(WatchList, TickColourStyleAndFlashing) {
-    WatchListFolder folder;
+    InFolder folder;
     kx2test::FrozenClock clock;
     FakePriceSource source;
     const bool tickDefault = DefaultShowUpDownTick;
@@ -256,7 +245,7 @@ TEST(WatchList, TickColourStyleAndFlashing) {
 }
 
 TEST(WatchList, ColourSchemeFillsWhatTheSectionLeavesOut) {
-    WatchListFolder folder;
+    InFolder folder;
     folder.dir.write("zubProfile.ini", "[Night]\ncoBuyColorFground=clLime\n");
     FakePriceSource source;
     TmultiPriceFr fr;
@@ -272,7 +261,7 @@ TEST(WatchList, ColourSchemeFillsWhatTheSectionLeavesOut) {
 }
 
 TEST(WatchList, MenusFollowTheProductTypeOfTheRow) {
-    WatchListFolder folder;
+    InFolder folder;
     FakePriceSource source;
     TmultiPriceFr fr;
     fr.OnMenuShowPriceDepth = fr.OnMenuShowTick = fr.OnMenuShowCabrosyulator =
@@ -304,7 +293,7 @@ TEST(WatchList, MenusFollowTheProductTypeOfTheRow) {
 }
 
 TEST(WatchList, ClicksPickPricesAndRefreshColumnAsksForAQuote) {
-    WatchListFolder folder;
+    InFolder folder;
     FakePriceSource source;
     TmultiPriceFr fr;
     TcolList set;
@@ -335,7 +324,7 @@ TEST(WatchList, ClicksPickPricesAndRefreshColumnAsksForAQuote) {
 }
 
 TEST(WatchList, TypedAndAddedSymbolsAreCheckedBeforeSubscribing) {
-    WatchListFolder folder;
+    InFolder folder;
     FakePriceSource source;
     TmultiPriceFr fr;
     fr.autoExpand = true;
@@ -351,6 +340,7 @@ TEST(WatchList, TypedAndAddedSymbolsAreCheckedBeforeSubscribing) {
     fr.MultiPricing->InplaceEditor()->setText("700");
     QTest::keyClick(fr.MultiPricing->InplaceEditor(), Qt::Key_Return);
     EXPECT_EQ(fr.getSymbol(1), "00700");
+    EXPECT_EQ(fr.MultiPricing->Cells(0, 2), "00700");
     EXPECT_EQ(changes, QStringList{"00700"});
     // A symbol holding a line end or the field separator never reaches the server.
     const int opened = source.opened;
@@ -373,7 +363,7 @@ TEST(WatchList, TypedAndAddedSymbolsAreCheckedBeforeSubscribing) {
 }
 
 TEST(WatchList, ColumnEditsChangeOnlyTheFramesOwnSet) {
-    WatchListFolder folder;
+    InFolder folder;
     FakePriceSource source;
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     TmultiPriceFr fr, other;
@@ -405,7 +395,7 @@ TEST(WatchList, ColumnEditsChangeOnlyTheFramesOwnSet) {
 }
 
 TEST(WatchList, FormDataKeepsColoursAndWidths) {
-    WatchListFolder folder;
+    InFolder folder;
     FakePriceSource source;
     TcolList set;
     set.AddColumn(-1, "Symbol", rt::alLeft, 0, -1, csNormal);
@@ -444,7 +434,7 @@ TEST(WatchList, FormDataKeepsColoursAndWidths) {
 }
 
 TEST(WatchList, InitialMarginTakesTheMostSpecificLiveRecord) {
-    WatchListFolder folder("[CLIENT APP]\nChangeUIA=Y\n");
+    InFolder folder("[CLIENT APP]\nChangeUIA=Y\n");
     FakePriceSource source;
     TmultiPriceFr fr;
     ASSERT_TRUE(fr.changeUIA);

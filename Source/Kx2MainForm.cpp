@@ -32,6 +32,7 @@
 #include "rtSysUtils.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "subPriceSource.h"
 #include "zubHttpGet.h"
 #include "zubLog.h"
 #include "exchOrder.h"
@@ -56,6 +57,20 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// The price frames' source: it follows the program's last subscription manager, the price
+// manager, so a manager made anew after a reconnect is picked up without a new binding.
+void installFramePriceSource() {
+    static std::unique_ptr<TsubPriceSource> source;
+    if (!source)
+        source = std::make_unique<TsubPriceSource>(nullptr);
+    else
+        TPriceSource::setLast(source.get());
+}
+
+}  // namespace
 
 namespace {
 
@@ -388,6 +403,7 @@ void TFormMain::ConnectDB() {
     m_priceMgr = m_managers.back().get();
     m_priceMgr->invalidateOnDisconnect = false;
     m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
+    installFramePriceSource();
 }
 
 void TFormMain::connectInstanceSockets() {

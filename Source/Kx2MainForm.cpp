@@ -1,9 +1,16 @@
 #include "Kx2MainForm.h"
 
+#include "Account.h"
+#include "AccountModel.h"
 #include "DatabaseAccess.h"
+#include "MarginRatioMaster.h"
+#include "RecordServices.h"
+#include "RiskManModel.h"
+#include "dbAccountModel.h"
 #include "DesktopLayout.h"
 #include "FormChild.h"
 #include "FrameKx2Base.h"
+#include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "KX2AppInfoSettings.h"
 #include "KX2Dialogs.h"
@@ -203,6 +210,27 @@ void TFormMain::FormCreate() {
     if (!m_startUpOk)
         return;
 
+    // The risk disclosure and the data disclaimer must be agreed to before the desk opens.
+    const bool notPopupRisk = preferenceOn(QStringLiteral("NotPopupAnnouncement"));
+    const bool riskPage = m_mode == 1 || !clientApp(QStringLiteral("RiskDisclosure_URL")).isEmpty();
+    if (riskPage && !notPopupRisk && !showAnnouncement(true, TKx2AnnouncementFrm::RiskDisclosure)) {
+        m_startUpOk = false;
+        TAppContext::Terminate();
+        return;
+    }
+    if (!clientApp(QStringLiteral("DataDisclaimer")).isEmpty()) {
+        bool show = true;
+        if (TUserConfigMgr::GetInstance().GetBooleanValue(kClientApp,
+                                                           QStringLiteral("MarketDataVendorAutoMode")))
+            show = session->GetDataSourceCount() > 0;
+        if (show && !preferenceOn(QStringLiteral("NotPopupDataDisclaimer")) &&
+            !showAnnouncement(true, TKx2AnnouncementFrm::DataDisclaimer)) {
+            m_startUpOk = false;
+            TAppContext::Terminate();
+            return;
+        }
+    }
+
     initializeMainFormSetting();
     TKx2ApplicationProfile::GetInstance().SupervisorMode =
         session->CheckEntitlement(QStringLiteral("SupervisorMode"));
@@ -269,6 +297,11 @@ void TFormMain::FormCreate() {
         kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) { updateColor(); }, this);
     m_fontHandle = hub.ListenChannel(
         kx2cid::FONTUPDATE, [this](TObjectRef, TObjectRef) { updateFont(); }, this);
+}
+
+bool TFormMain::showAnnouncement(bool stayOnTop, int kind) {
+    // Agreed (or closed) is 1; a refusal ends the start-up.
+    return ShowAnnouncement(this, true, kind, stayOnTop) == 1;
 }
 
 void TFormMain::initializeMainFormSetting() {
@@ -1298,10 +1331,52 @@ void TFormMain::ShowPwdExpireWarning() {
 
 void TFormMain::InitialModelofDBMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::DBMode);
+    bindDBModels();
     // The price server connects once the model set has had its say on its host.
     if (m_priceClient)
         m_priceClient->Connect();
     m_modelSet->Build();
+    // Orders of accounts of other users are told apart by the account's user.
+    TZUBOrderList::AccountUserOf = [](const QString& id) {
+        TAccountModel* model = TAccountModel::GetInstance();
+        TAccount* account = model ? model->GetAccountInfo(id) : nullptr;
+        return account ? account->UserID : QString();
+    };
+    zubLogMsg(QStringLiteral("Model set made: %1; still to come: %2")
+                  .arg(m_modelSet->Made().join(u','), m_modelSet->Pending().join(u',')),
+              zubLogInfo);
+}
+
+void TFormMain::bindDBModels() {
+    m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
+        auto* model = new TDBAccountModel(QStringLiteral("ZUBDATA"));  // lives to the end
+        model->setCurrentUserID(userId());
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            model->SetMemberUsers(profile->GetAccessableUser().Keys());
+        model->LoadAcctStatus = IsSwitchOn(clientApp(QStringLiteral("LoadAcctStatus")));
+        const int source = rt::StrToIntDef(clientApp(QStringLiteral("PVAcctInfoMode")).trimmed(), 0);
+        if (source > 0)
+            model->CBTLSource = source;
+        TAccountModel::SetInstance(model);
+        model->LoadInitialAccount();
+        // The instance managers of the account data exist by now (ConnectDB).
+        model->SubscribeAcctInfo(model->ItemPrefix);
+    });
+    m_modelSet->Bind(TKx2ModelSet::RiskAttributeModel, [this] {
+        auto* risk = new TDBRiskManModel;  // lives to the end
+        TRiskManModel::SetInstance(risk);
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            m_riskHandle = risk->RegisterAttributeCallback(
+                model, [model](const TRiskManRecord* record) { model->HandleAttributeUpdate(record); });
+    });
+    m_modelSet->Bind(TKx2ModelSet::ProductMaster, [this] {
+        const QString mode = clientApp(QStringLiteral("MarginRatioMode")).trimmed();
+        if (mode.isEmpty() || mode == QLatin1String("2"))
+            return;
+        auto* master = new TMarginRatioMaster;  // lives to the end
+        TProductMaster::SetInstance(master);
+        master->LoadAllData();
+    });
 }
 
 void TFormMain::InitialModeOfNetWorkMode() {

@@ -56,6 +56,8 @@ public:
     void ToggleMainMenu(bool enabled);
     void OnTimerHandlerFormShown();
     void initializeMainFormSetting();
+    // Shows a start-up page modally; false when the user refused it.
+    bool showAnnouncement(bool stayOnTop, int kind);
     void InitialOthers();
     void ResetAppCaption();
 
@@ -116,6 +118,8 @@ public:
     void InitialModelofDBMode();
     void InitialModeOfNetWorkMode();
     void InitialModelOfAEMode();
+    // The DB-Mode rows of the account, risk attribute and product master models.
+    void bindDBModels();
     TKx2ModelSet* ModelSet() const { return m_modelSet.get(); }
 
     // --- menus ---
@@ -247,7 +251,7 @@ private:
     // status bar
     QList<QLabel*> m_panels;
     QHash<QString, int> m_heartbeatPanels;
-    TNotifyHandle m_heartbeatHandle, m_colorHandle, m_fontHandle, m_langHandle;
+    TNotifyHandle m_heartbeatHandle, m_colorHandle, m_fontHandle, m_langHandle, m_riskHandle;
     QTimer* m_barTimer = nullptr;
 
     // menus

@@ -1,5 +1,6 @@
 #include "Kx2StartUp.h"
 
+#include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -23,6 +24,12 @@ int Kx2StartUp() {
     TUserConfigMgr::GetInstance();
     TKx2ApplicationProfile::GetInstance();
     TProgramRecordServices::Install();
+    // The Help menu's broker pages, once in the process.
+    static bool registered = false;
+    if (!registered) {
+        RegisterAnnouncementFunctions();
+        registered = true;
+    }
 
     // The packages follow the program's language from the login dialog on.
     TAppContext::BindLanguageSwitching();

@@ -23,10 +23,7 @@ TRecordServices::SymbolItem symbolItem(TsubItem* item) {
 }  // namespace
 
 void TProgramRecordServices::Install() {
-    static TProgramRecordServices* services = nullptr;
-    if (services)
-        return;
-    services = new TProgramRecordServices;  // lives to the end of the process
+    static TProgramRecordServices* services = new TProgramRecordServices;  // lives to the end
     TRecordServices::SetInstance(services);
 }
 

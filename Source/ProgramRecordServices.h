@@ -8,7 +8,7 @@
 // forwarded here as that model joins the program; until then the base answers apply.
 class TProgramRecordServices : public TRecordServices {
 public:
-    // Installs one instance for the rest of the process (once; later calls do nothing).
+    // Installs the one instance of the process (made on the first call).
     static void Install();
 
     QString Preference(const QString& key) const override;

@@ -3,7 +3,10 @@
 // menus and the default desktop, then the exit with its logout.
 #include "Kx2StartUp.h"
 
+#include "AccountModel.h"
 #include "DatabaseAccess.h"
+#include "ProgramRecordServices.h"
+#include "RiskManModel.h"
 #include "EnvVar.h"
 #include "FormChild.h"
 #include "HttpServer.h"
@@ -135,6 +138,9 @@ protected:
     void TearDown() override {
         // What the start-up installed for the rest of the process.
         TZUBOrderList::setInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        TRiskManModel::SetInstance(nullptr);
+        TRecordServices::SetInstance(nullptr);
         TUserProfile::setInstance(nullptr);
         TZubDM::ResetInstance();
         TKx2ConnectionManager::SetInstance(nullptr);
@@ -199,6 +205,11 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         checked << QString::number(TSoundAlert::GetInstance() != nullptr);
         checked << QString::number(TZUBOrderList::getInstance() != nullptr);
         checked << form->lbBarMsg->text();
+        // The models of the set and the record services the records see.
+        checked << QString::number(TAccountModel::GetInstance() != nullptr &&
+                                   TRiskManModel::GetInstance() != nullptr &&
+                                   dynamic_cast<TProgramRecordServices*>(
+                                       &TRecordServices::Instance()) != nullptr);
         QStringList views;
         for (TFormChild* host : form->HostWindows())
             views << host->Frame()->GetFrameName();
@@ -216,16 +227,17 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     });
     const int exitCode = Kx2StartUp();
     EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(checked.size(), 8) << checked.join("|").toStdString();
+    ASSERT_EQ(checked.size(), 9) << checked.join("|").toStdString();
     // The login dialog keeps the user id in upper case as it is typed.
     EXPECT_EQ(checked[0], "DEMO-ValdrinSys Tessaline");
     EXPECT_EQ(checked[1], "1");
     EXPECT_EQ(checked[2], "1");
     EXPECT_EQ(checked[3], "1");
     EXPECT_TRUE(checked[4].startsWith("Welcome to the ValdrinSys Tessaline demo"));
-    EXPECT_EQ(checked[5], "AMSPrice,svrStateWindow");
-    EXPECT_EQ(checked[6], "00005");
-    EXPECT_TRUE(checked[7].contains("AMS Price"));
+    EXPECT_EQ(checked[5], "1");
+    EXPECT_EQ(checked[6], "AMSPrice,svrStateWindow");
+    EXPECT_EQ(checked[7], "00005");
+    EXPECT_TRUE(checked[8].contains("AMS Price"));
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

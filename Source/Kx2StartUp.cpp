@@ -12,6 +12,7 @@
 #include "zubLog.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdio>
 #include <memory>
@@ -47,7 +48,10 @@ int Kx2StartUp() {
         if (context.LoginSucceeded() && !TAppContext::Terminated()) {
             auto mainForm = std::make_unique<TFormMain>();
             if (mainForm->StartUpOK() && !TAppContext::Terminated()) {
-                mainForm->show();
+                // Maximised; without a window manager the screen's size says the same.
+                if (QScreen* screen = QGuiApplication::primaryScreen())
+                    mainForm->setGeometry(screen->availableGeometry());
+                mainForm->showMaximized();
                 exitCode = QApplication::exec();
             } else {
                 zubLogMsg(QStringLiteral("Logged in without a session id; the program ends."),

@@ -6,7 +6,9 @@
 namespace rt {
 
 TDockServer::TDockServer(QMainWindow* host) : QObject(host), m_host(host) {
-    m_centre = new QMainWindow(host, Qt::Widget);
+    m_centre = new QMainWindow(host);
+    // A main window always makes itself a window; the centre panel is a plain child.
+    m_centre->setWindowFlags(Qt::Widget);
     m_centre->setObjectName("CentreDockPanel");
     m_centre->setDockNestingEnabled(true);
     m_centre->setDocumentMode(true);

@@ -201,6 +201,12 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
             return timedOut;
         }
         checked << form->windowTitle();
+        // The desktop's windows sit inside the main window: it is the only visible window.
+        QStringList windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windows << w->objectName();
+        checked << windows.join(u',');
         checked << QString::number(TsubMgr::last() == form->PriceManager());
         checked << QString::number(TSoundAlert::GetInstance() != nullptr);
         checked << QString::number(TZUBOrderList::getInstance() != nullptr);
@@ -227,17 +233,18 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     });
     const int exitCode = Kx2StartUp();
     EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(checked.size(), 9) << checked.join("|").toStdString();
+    ASSERT_EQ(checked.size(), 10) << checked.join("|").toStdString();
     // The login dialog keeps the user id in upper case as it is typed.
     EXPECT_EQ(checked[0], "DEMO-ValdrinSys Tessaline");
-    EXPECT_EQ(checked[1], "1");
+    EXPECT_EQ(checked[1], "FormMain");
     EXPECT_EQ(checked[2], "1");
     EXPECT_EQ(checked[3], "1");
-    EXPECT_TRUE(checked[4].startsWith("Welcome to the ValdrinSys Tessaline demo"));
-    EXPECT_EQ(checked[5], "1");
-    EXPECT_EQ(checked[6], "AMSPrice,svrStateWindow");
-    EXPECT_EQ(checked[7], "00005");
-    EXPECT_TRUE(checked[8].contains("AMS Price"));
+    EXPECT_EQ(checked[4], "1");
+    EXPECT_TRUE(checked[5].startsWith("Welcome to the ValdrinSys Tessaline demo"));
+    EXPECT_EQ(checked[6], "1");
+    EXPECT_EQ(checked[7], "AMSPrice,svrStateWindow");
+    EXPECT_EQ(checked[8], "00005");
+    EXPECT_TRUE(checked[9].contains("AMS Price"));
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

@@ -311,6 +311,11 @@ void MdsSimulator::onLine(int clientId, const QByteArray& line) {
         return;
     const QByteArray& command = fields.at(0);
     const QByteArray& key = fields.at(1);
+    // A session line asks the server to accept the link: it holds requests until then.
+    if (command == "session") {
+        m_server.sendLine(clientId, "verified|");
+        return;
+    }
     if (command == "close") {
         dropSubscriptions(clientId, key);
         return;

@@ -29,6 +29,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
+#include "subItem.h"
 #include "subMgr.h"
 #include "zubIni.h"
 #include "exchOrder.h"
@@ -193,7 +194,9 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
             else
                 form = nullptr;
         const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        TsubItem* quote = TsubMgr::last() ? TsubMgr::last()->findItem("00005") : nullptr;
         if (!form || (!timedOut && (!form->DesktopLoaded() || form->lbBarMsg->text().isEmpty() ||
+                                    !quote || quote->state <= 0 ||
                                     !form->PanelText(2).contains("Connected") &&
                                         !form->PanelText(2).contains("127.0.0.1")))) {
             if (timedOut && form)

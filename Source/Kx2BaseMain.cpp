@@ -597,7 +597,8 @@ void TKx2BaseMain::HandleShortcutExecute(rt::TAction* sender) {
             action->Execute();
         } else {
             zubLogMsg("INFO|Menu Shortcut change last order", zubLogInfo);
-            TOrderActionControl::GetInstance()->ChangeLastOrder();
+            if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+                actions->ChangeLastOrder();
         }
     } else if (name == "KeyNext" || name == "KeyPrev") {
         TShortcutAction* entry = TagEntry(name == "KeyNext" ? 812 : 813);

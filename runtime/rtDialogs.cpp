@@ -232,6 +232,11 @@ int unattendedResult(const DialogRequest& request) {
     return mrCancel;
 }
 
+static FormRunner& formRunnerSlot() {
+    static FormRunner runner;
+    return runner;
+}
+
 int ShowDialog(const DialogRequest& request) {
     // Copied, so a hook that replaces itself while answering does not destroy the running one.
     if (const DialogHook hook = hookSlot())
@@ -242,9 +247,15 @@ int ShowDialog(const DialogRequest& request) {
                      qUtf8Printable(dialogCaption(request)), qUtf8Printable(request.text), result);
         return result;
     }
+    if (request.form && formRunnerSlot())
+        return formRunnerSlot()(request);
     const std::unique_ptr<QMessageBox> box = CreateMessageDialog(request);
     box->exec();
     return messageDialogResult(*box);
+}
+
+void setFormRunner(FormRunner runner) {
+    formRunnerSlot() = std::move(runner);
 }
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -58,6 +59,26 @@ enum TModalResult {
     mrYesToAll = 14,
 };
 
+// The parts of a confirmation form beyond text and buttons: the remembered-choice key, the
+// trading password, the tint, the large caption and the split-quantity rows. Whoever answers
+// the form (a hook, or the form itself) fills the answer fields.
+struct DialogForm {
+    QString popupKey;  // Preference key behind "Don't popup again!"; empty hides it
+    bool showPassword = false;
+    int boxColour = 0;  // $00BBGGRR; 0 keeps the form's colours
+    QString bigCaption;
+    int focusKind = 0;  // 0 and 2 OK first, 3 Cancel first
+    // The split-quantity rows offered (empty: a plain confirmation), the order's whole
+    // quantity and its lot size.
+    QList<qint64> splitRows;
+    qint64 totalQty = 0;
+    qint64 lotSize = 0;
+    // --- answers ---
+    QString password;
+    QList<qint64> quantities;  // the rows as confirmed
+    bool noPopup = false;      // "Don't popup again!" ticked
+};
+
 struct DialogRequest {
     QString caption;  // empty: the caption of the dialog type (see dialogCaption)
     QString text;
@@ -69,6 +90,8 @@ struct DialogRequest {
     // Top-left corner on screen; -1 leaves that coordinate to the platform (centred).
     int x = -1;
     int y = -1;
+    // A confirmation form's own parts; shared, so the asker sees the answers a hook gives.
+    std::shared_ptr<DialogForm> form;
 };
 
 using DialogHook = std::function<int(const DialogRequest&)>;
@@ -82,6 +105,11 @@ int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, in
                TMsgDlgBtn defaultButton = mbNone);
 // A notice with the application title as caption and a single OK button.
 void ShowMessage(const QString& text);
+
+// Shows the form of a request that carries one (the program's confirmation boxes register
+// it); without a runner such a request is shown as a plain message box.
+using FormRunner = std::function<int(const DialogRequest&)>;
+void setFormRunner(FormRunner runner);
 
 // Installs the hook that answers every dialog instead of showing it; returns the previous hook
 // so a caller can put it back. An empty function removes the hook.

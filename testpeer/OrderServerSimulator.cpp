@@ -4,11 +4,13 @@
 
 #include "TestDatabase.h"
 #include "rtCodePage.h"
+#include "rtStringList.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace testpeer {
 
@@ -129,6 +131,8 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             m_approvals << parsePairs(rest);
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
+        } else if (kind == QLatin1String("refuse") && words.size() >= 2) {
+            m_refusedAccounts.insert(words.at(1));
         } else if (kind == QLatin1String("quote") && words.size() >= 6) {
             m_quotes[words.at(1)] = Quote{words.at(2).toDouble(), words.at(3).toDouble(),
                                           words.at(4).toDouble(), words.at(5).toDouble()};
@@ -403,7 +407,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
         name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_")) ||
         name.startsWith(QLatin1String("APPR_")) || name.startsWith(QLatin1String("SUMMARY_")) ||
-        name.startsWith(QLatin1String("ACCT"));
+        name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_"));
     if (records.isEmpty() && !isRecordFeed) {
         reply(server, clientId, "error|" + key + "|25|" + key + " not found|39|20|");
         return;
@@ -525,6 +529,10 @@ bool OrderServerSimulator::quote(const QString& symbol, Quote& q) const {
 
 void OrderServerSimulator::command(LineServer& server, int clientId, const QString& word,
                                    const Record& pairs) {
+    if (word == QLatin1String("calculate")) {
+        calculate(server, clientId, pairs);
+        return;
+    }
     if (word == QLatin1String("add")) {
         Record order = pairs;
         const QString orderNo = QStringLiteral("O%1").arg(m_next++);
@@ -537,6 +545,10 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         QString refusal;
         if (m_passwords.contains(user) && pairs.value(510) != m_passwords.value(user))
             refusal = QStringLiteral("Invalid password");
+        else if (checkStamps && !missingStamp(server, pairs).isEmpty())
+            refusal = QStringLiteral("Missing ") + missingStamp(server, pairs);
+        else if (m_refusedAccounts.contains(order.value(10)))
+            refusal = QStringLiteral("Account refused");
         else if (!quote(order.value(0), q))
             refusal = QStringLiteral("Invalid symbol");
         order.remove(510);
@@ -544,12 +556,14 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             order.insert(5, QStringLiteral("-1"));
             order.insert(25, refusal);
             m_orders.insert(orderNo, order);
+            pairCross(clientId, orderNo);
             publishOrder(orderNo);
             return;
         }
         order.insert(5, QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
         m_orders.insert(orderNo, order);
+        pairCross(clientId, orderNo);
         if (!m_exchanges.contains(order.value(20)))
             m_exchanges << order.value(20);
         // The exchange order goes to the market with the order.
@@ -578,7 +592,10 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
-    } else if (word == QLatin1String("reject") && working(order)) {
+    } else if (word == QLatin1String("reject") &&
+               (working(order) || (pairs.value(187) == QLatin1String("force") &&
+                                   order.value(5) == QLatin1String("5")))) {
+        // A forced reject also takes an inactive order.
         order.insert(5, QStringLiteral("-1"));
         order.insert(25, pairs.value(25));
     } else if (word == QLatin1String("change") && working(order)) {
@@ -608,6 +625,137 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     // An amend may now reach the quote.
     if (word == QLatin1String("change"))
         matchRound();
+}
+
+QString OrderServerSimulator::missingStamp(const LineServer& server, const Record& pairs) const {
+    const QString user = pairs.value(13);
+    const QString session = pairs.value(191);
+    if (session.isEmpty() || (sessionValid && !sessionValid(user, session)))
+        return QStringLiteral("session (191)");
+    const QStringList extra = rt::splitCommaText(pairs.value(487));
+    for (const char* name : {"ORDERREF", "pCode", "opflag"}) {
+        const QString prefix = QString::fromLatin1(name) + u'=';
+        bool found = false;
+        for (const QString& e : extra)
+            found = found || (e.startsWith(prefix) && e.size() > prefix.size());
+        if (!found)
+            return QString::fromLatin1(name);
+    }
+    if (&server == &m_its && pairs.value(510).isEmpty())
+        return QStringLiteral("password (510)");
+    return QString();
+}
+
+void OrderServerSimulator::pairCross(int clientId, const QString& orderNo) {
+    const QString previous = m_lastAdd.value(clientId);
+    m_lastAdd.insert(clientId, orderNo);
+    if (previous.isEmpty() || !m_orders.contains(previous))
+        return;
+    Record& buy = m_orders[previous];
+    Record& sell = m_orders[orderNo];
+    if (buy.value(11) != QLatin1String("0") || sell.value(11) != QLatin1String("1") ||
+        buy.value(0) != sell.value(0) || buy.value(3) != sell.value(3) ||
+        buy.value(4) != sell.value(4) || buy.value(10) == sell.value(10))
+        return;
+    const QString reference = QStringLiteral("X%1").arg(m_nextCross++);
+    for (Record* leg : {&buy, &sell}) {
+        QStringList extra = rt::splitCommaText(leg->value(487));
+        extra << QStringLiteral("CrossRef=") + reference
+              << QStringLiteral("CrossOwner=") + leg->value(13);
+        leg->insert(487, rt::joinCommaText(extra));
+    }
+    m_lastAdd.remove(clientId);
+    // The buy leg went out before it was paired: its new image follows.
+    publishOrder(previous);
+}
+
+void OrderServerSimulator::calculate(LineServer& server, int clientId, const Record& pairs) {
+    Record answer = pairs;
+    answer.remove(510);
+    const QString user = pairs.value(13).isEmpty() ? QString() : pairs.value(13);
+    QString market = pairs.value(20);
+    if (market.isEmpty())
+        market = QStringLiteral("SEHK");
+    const double consideration = number(pairs, 3) * number(pairs, 4);
+    const double fx = m_chargeFx.value(market, 1);
+    double transaction = 0;
+    double symbolTransaction = 0;
+    static const QHash<int, int> symbolTags = {{402, 3410}, {403, 3411}, {404, 3412},
+                                               {100, 3413}, {421, 3414}, {422, 3415},
+                                               {428, 3416}, {423, 3417}};
+    for (const Charge& c : m_charges.value(market)) {
+        const double value = std::round(std::max(consideration * c.rate, c.minimum) * 100) / 100;
+        answer.insert(c.tag, num(value));
+        answer.insert(symbolTags.value(c.tag), num(std::round(value / fx * 100) / 100));
+        if (c.tag != 402) {
+            transaction += value;
+            symbolTransaction += std::round(value / fx * 100) / 100;
+        }
+    }
+    answer.insert(405, num(std::round(transaction * 100) / 100));
+    answer.insert(3418, num(std::round(symbolTransaction * 100) / 100));
+    QStringList extra = rt::splitCommaText(pairs.value(487));
+    // The answer names its request: IdentifyID repeats the CalculateID.
+    for (const QString& e : QStringList(extra))
+        if (e.startsWith(QLatin1String("CalculateID=")))
+            extra << QStringLiteral("IdentifyID=") + e.section(u'=', 1);
+    answer.insert(487, rt::joinCommaText(extra));
+    if (&server == &m_its) {
+        // The ITS answers on the session socket, as a "CALC" item.
+        const QString itsUser = user.isEmpty() ? QStringLiteral("USER") : user;
+        reply(m_its, clientId, "image|" + itsName(QStringLiteral("CALC_") + itsUser) + "|" + pairsOf(answer));
+        return;
+    }
+    // The desk's answer comes on the order data feed, as the user's "CALCD_" item.
+    const QString name = QStringLiteral("CALCD_") + user;
+    m_items.insert(name, answer);
+    publishRecord(name, answer, false);
+}
+
+bool OrderServerSimulator::loadCharges(const QString& file, QString* error) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read ") + file;
+        return false;
+    }
+    return loadChargesText(f.readAll(), error);
+}
+
+bool OrderServerSimulator::loadChargesText(const QByteArray& text, QString* error) {
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList w = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        bool ok1 = false, ok2 = false, ok3 = false;
+        if (w.size() >= 3 && w.at(1) == QLatin1String("fx")) {
+            const double fx = w.at(2).toDouble(&ok1);
+            if (ok1 && fx > 0) {
+                m_chargeFx.insert(w.at(0), fx);
+                continue;
+            }
+        } else if (w.size() >= 4) {
+            const Charge c{w.at(1).toInt(&ok1), w.at(2).toDouble(&ok2), w.at(3).toDouble(&ok3)};
+            if (ok1 && ok2 && ok3) {
+                m_charges[w.at(0)].append(c);
+                continue;
+            }
+        }
+        if (error)
+            *error = QStringLiteral("charges line %1 is not of the documented form: %2").arg(i + 1).arg(line);
+        return false;
+    }
+    return true;
+}
+
+QList<QByteArray> OrderServerSimulator::directRequests() const {
+    QList<QByteArray> out;
+    for (const QByteArray& c : m_commands)
+        if (c.startsWith("direct|"))
+            out << c;
+    return out;
 }
 
 void OrderServerSimulator::fill(Record& order, double qty, double price) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +98,17 @@ public:
     // its live subscribers on both feeds; the number of lines sent.
     int pushItem(const QString& name, const QByteArray& pairs);
 
+    // --- new orders, calculations and crosses ---
+    // On: an "add|" must carry its stamps (the session 191 of a live session, ORDERREF,
+    // pCode and opflag in 487, and on the ITS socket the user's password 510); one that
+    // does not is refused with the missing stamp as its remark.
+    bool checkStamps = false;
+    // Charges of "calculate|" answers, per market (fixtures/charges.txt documents the form).
+    bool loadCharges(const QString& file, QString* error = nullptr);
+    bool loadChargesText(const QByteArray& text, QString* error = nullptr);
+    // The "direct|" requests (quote and order depth) as they came.
+    QList<QByteArray> directRequests() const;
+
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
@@ -131,6 +143,16 @@ private:
     void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,
                   bool list, bool group);
     void command(LineServer& server, int clientId, const QString& word, const Record& pairs);
+    // The missing stamp of an add, or empty.
+    QString missingStamp(const LineServer& server, const Record& pairs) const;
+    void calculate(LineServer& server, int clientId, const Record& pairs);
+    // Pairs a buy add with the sell add that follows it on the same client (same symbol,
+    // price and quantity, other account) into a cross.
+    void pairCross(int clientId, const QString& orderNo);
+    struct Charge {
+        int tag = 0;
+        double rate = 0, minimum = 0;
+    };
     void fill(Record& order, double qty, double price);
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
@@ -161,6 +183,11 @@ private:
     QStringList m_exchanges;
     QList<Live> m_live;
     QList<QByteArray> m_commands;
+    QHash<QString, QList<Charge>> m_charges;  // market -> charges
+    QHash<QString, double> m_chargeFx;         // market -> base currency per symbol currency
+    QSet<QString> m_refusedAccounts;
+    QHash<int, QString> m_lastAdd;  // client -> its last order number, for crosses
+    int m_nextCross = 1;
     int m_next = 1;
     int m_dropAfter = 0;
 };

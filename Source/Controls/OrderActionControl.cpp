@@ -1,61 +1,1893 @@
 #include "OrderActionControl.h"
 
+#include "AccountModel.h"
+#include "AttrObject.h"
+#include "CurrencyProcessor.h"
+#include "GlobalSelection.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
+#include "Kx2ConnectionManager.h"
+#include "Kx2ModelSet.h"
+#include "Kx2Utils.h"
 #include "MsgSenderControl.h"
+#include "OrderMessageDlg.h"
 #include "RecordCodec.h"
+#include "RecordServices.h"
+#include "ResourceMan.h"
+#include "SoundAlert.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "orderITS.h"
+#include "rtClock.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "rtCodePage.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+#include "zubOrderModel.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTime>
+
+#include <cmath>
 
 namespace {
 
-QString loginId() {
-    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return session ? session->GetLoginID() : QString();
+TOrderActionControl* g_instance = nullptr;
+
+TRecordServices& services() {
+    return TRecordServices::Instance();
 }
 
+// A Preference switch with the default the configuration store gives a missing key.
+bool preferenceOn(const QString& key, bool whenMissing) {
+    const QString value = services().Preference(key);
+    return value.isEmpty() ? whenMissing : IsSwitchOn(value);
+}
+
+int preferenceInt(const QString& key, int whenMissing) {
+    const QString value = services().Preference(key).trimmed();
+    if (value.isEmpty())
+        return whenMissing;
+    int out = 0;
+    return rt::TryStrToInt(value, out) ? out : 0;
+}
+
+QStringList upperCommaList(const QString& text) {
+    QStringList out;
+    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString t = item.trimmed().toUpper();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+TKx2BaseSessionModel* session() {
+    return TKx2BaseSessionModel::GetInstance();
+}
+
+bool entitled(const QString& code) {
+    TKx2BaseSessionModel* s = session();
+    return s && s->CheckEntitlement(code);
+}
+
+QString shortSessionId() {
+    TKx2BaseSessionModel* s = session();
+    return s ? s->GetShortSessionID().left(20) : QString();
+}
+
+QString timeText() {
+    return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// "hh:nn:ss" into seconds of the day; false when unreadable.
+bool readTimeOfDay(const QString& text, int& seconds) {
+    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("H:mm:ss"));
+    if (!t.isValid())
+        return false;
+    seconds = t.msecsSinceStartOfDay() / 1000;
+    return true;
+}
+
+double attrNumber(const TAttrObject* item, int id, bool* ok = nullptr) {
+    double out = 0;
+    const bool read = item && rt::TryStrToFloat(item->getValue(id), out);
+    if (ok)
+        *ok = read;
+    return read ? out : 0;
+}
+
+int productTypeOf(const TAttrObject* item, int unreadable) {
+    int out = 0;
+    return item && rt::TryStrToInt(item->getValue(22).trimmed(), out) ? out : unreadable;
+}
+
+double currencyRate(const QString& code) {
+    if (code.trimmed().isEmpty())
+        return 1;
+    const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(code).Rate;
+    return rate > 0 ? rate : 1;
+}
+
+bool isAO(const TzubOrder& order) {
+    return order.instruction & 0x200;
+}
+
+// Record texts of the confirmations: quantities grouped, prices as the server keeps them.
+QString qtyText(double qty) {
+    return rt::FormatFloat(QStringLiteral("#,##0.####"), qty);
+}
+QString priceText(double price) {
+    return rt::FormatFloat(QStringLiteral("0.#######"), price);
+}
+QString amountText(double value) {
+    return rt::FormatFloat(QStringLiteral("#,##0.00"), value);
+}
+
+// The ORDERREF (or, for commands on an order, its number) that names a command in the log.
+QString commandName(const TzubOrder& scratch) {
+    const QString ref = scratch.ExtraAttr(QStringLiteral("ORDERREF"));
+    if (!ref.isEmpty())
+        return QStringLiteral("ORDERREF ") + ref;
+    if (!scratch.zubOrderNo.isEmpty())
+        return QStringLiteral("order ") + scratch.zubOrderNo;
+    return QStringLiteral("without reference");
+}
+
+// Splits a command into its verb fields and its tag/value fields: the verb runs up to the
+// first field that reads as an integer.
+struct CommandFields {
+    QStringList verb;
+    QStringList body;  // tag, value, tag, value ...
+};
+
+CommandFields splitCommand(const QString& command) {
+    CommandFields out;
+    QStringList fields = command.split(u'|');
+    if (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    int i = 0;
+    int tag = 0;
+    while (i < fields.size() && !rt::TryStrToInt(fields.at(i), tag))
+        out.verb << fields.at(i++);
+    out.body = fields.mid(i);
+    if (out.body.size() % 2)
+        out.body << QString();
+    return out;
+}
+
+QString joinCommand(const CommandFields& f) {
+    QString out;
+    for (const QString& v : f.verb)
+        out += v + u'|';
+    for (const QString& v : f.body)
+        out += v + u'|';
+    return out;
+}
+
+const QString kConnectionFailure = QStringLiteral(
+    "Connection failure, place/amend/cancel of orders are blocked.  Print order book, log out "
+    "Valdrin and wait until system service's advise");
+
+}  // namespace
+
+// --- instance and construction ---
+
+TOrderActionControl* TOrderActionControl::GetInstance() {
+    return g_instance;
+}
+
+void TOrderActionControl::SetInstance(TOrderActionControl* service) {
+    g_instance = service;
+}
+
+TOrderActionControl::TOrderActionControl() {
+    using namespace std::placeholders;
+    const auto bind = [this](auto handler) {
+        return [this, handler](const QString& m, rt::TMsgDlgType t, rt::TMsgDlgButtons b, int c,
+                               bool p) { return (this->*handler)(m, t, b, c, p); };
+    };
+    OnConfirm = bind(&TOrderActionControl::ShowConfirmation);
+    OnConfirmActivate = OnConfirm;
+    OnConfirmInactivate = OnConfirm;
+    LocalIPAddress = [] { return GetLocalIP(); };
+    MACAddress = [] { return GetMacAddress(); };
+    readSettings();
+    if (mode() == 1) {
+        if (m_settings.enableTradingPwd)
+            m_tradingPwdBox = true;
+        OnConfirm = bind(&TOrderActionControl::ShowConfirmationWithPassword);
+        const TConfirmEvent imode = bind(&TOrderActionControl::ShowIModeConfirmation);
+        OnConfirmActivate = OnConfirmInactivate = OnConfirmReset = OnConfirmApprove =
+            OnConfirmReject = OnConfirmConfirm = imode;
+    }
+    ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
+}
+
+TOrderActionControl::~TOrderActionControl() {
+    for (void* item : m_calcItems)
+        static_cast<TsubItem*>(item)->DeleteOnData(this, &TOrderActionControl::OnCalculateResultItem);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+bool TOrderActionControl::tradeWarning(const TzubOrder& order) const {
+    // Without warning bands every order is one to confirm.
+    return !IsTradeWarning || IsTradeWarning(order.qty, order.price);
+}
+
+int TOrderActionControl::mode() const {
+    return TKx2ApplicationProfile::GetInstance().Mode;
+}
+
+QString TOrderActionControl::userId() const {
+    TKx2BaseSessionModel* s = session();
+    return s ? s->GetLoginID() : QString();
+}
+
+QString TOrderActionControl::orderSourceCode() const {
+    TKx2BaseSessionModel* s = session();
+    if (s && !s->OperatorText.isEmpty())
+        return s->OperatorText;
+    return mode() == 0 ? QStringLiteral("D") : QStringLiteral("I");
+}
+
+void TOrderActionControl::readSettings() {
+    TRecordServices& rs = services();
+    const auto y = [&](const char* key) { return IsSwitchOn(rs.ClientApp(QString::fromLatin1(key))); };
+    const auto notN = [&](const char* key) {
+        return IsSwitchNotOff(rs.ClientApp(QString::fromLatin1(key)));
+    };
+    Settings& s = m_settings;
+    s.calculate = y("CALCULATE");
+    s.betterPrice = y("BETTERPRICE");
+    s.betterPriceDefaultYes = y("BETTERPRICEWarningDefaultYes");
+    s.enableTradingPwd = mode() == 1 && y("EnableTradingPwd");
+    s.disableSplitOpenClose = notN("DisableSplitOpenCloseOrder");
+    s.doOrdRequest = y("DoOrdRequest");
+    s.coverShortSell = notN("CoverShortSell");
+    const QString special = rs.ClientApp(QStringLiteral("SendExchSpecial")).trimmed();
+    SetSendExchSpecial(special.isEmpty()              ? QStringLiteral("MANU")
+                       : special == QLatin1String("***") ? QString()
+                                                         : special);
+    s.tradeWarningDefaultNo = y("TRADEWARNINGDefaultNo");
+    s.desk = rs.ClientApp(QStringLiteral("DESK")).trimmed();
+    s.sendExch = notN("sendEXCH");
+    const QString fee = rs.ClientApp(QStringLiteral("CommFeePopUpMarket"));
+    s.commFeePopUpMarket = fee.trimmed().isEmpty() ? QStringList{QStringLiteral("SEHK")}
+                                                   : upperCommaList(fee);
+    s.showComNFeeBySymbolCur = y("ShowComNFeeBySymbolCur");
+    const QString unshow = rs.ClientApp(QStringLiteral("UnShowAmountMarket"));
+    s.unShowAmountMarket = rt::splitCommaText(unshow.trimmed().isEmpty() ? QStringLiteral("2,3,9")
+                                                                         : unshow);
+    for (QString& t : s.unShowAmountMarket)
+        t = t.trimmed();
+    s.calcPopup = y("CalcPopup");
+    s.directOrderExch = rs.ClientApp(QStringLiteral("DirectOrderExch")).trimmed();
+    s.nonAOExchList = upperCommaList(rs.ClientApp(QStringLiteral("NonAOExchList")));
+    s.needComplianceCheck = y("NeedComplianceCheck");
+    s.logPerformance = y("LogPerformance");
+    s.stopWarningReConfirmBox = y("StopWarningReConfirmBox");
+    s.hideConfirmationBCAN = notN("HideConfirmationBCAN");
+    s.mktListForPriceBySpread = upperCommaList(rs.ClientApp(QStringLiteral("MktListForPriceBySpread")));
+    if (!s.mktListForPriceBySpread.contains(QLatin1String("SEHK")))
+        s.mktListForPriceBySpread << QStringLiteral("SEHK");
+    s.mktListForPriceByField = upperCommaList(rs.ClientApp(QStringLiteral("MktListForPriceByField")));
+    if (!s.mktListForPriceByField.contains(QLatin1String("HKFE")))
+        s.mktListForPriceByField << QStringLiteral("HKFE");
+    const QStringList window = rs.ClientApp(QStringLiteral("AHFTDuration")).split(u'-');
+    s.hasT1Window = window.size() == 2 && readTimeOfDay(window.at(0), s.t1StartSec) &&
+                    readTimeOfDay(window.at(1), s.t1EndSec);
+    s.salesEntitled = entitled(QStringLiteral("Sales"));
+    s.roundSellOddLot = entitled(QStringLiteral("AutoRoundSellOddLot"));
+    s.roundBuyOddLot = entitled(QStringLiteral("AutoRoundBuyOddLot"));
+}
+
+void TOrderActionControl::SetSendExchSpecial(const QString& text) {
+    if (text.isEmpty()) {
+        m_sendExchSpecial.clear();
+        m_sendExchSpecialActive = false;
+        return;
+    }
+    m_sendExchSpecial = rt::splitCommaText(text);
+    m_sendExchSpecialActive = true;
+}
+
+bool TOrderActionControl::NeedConfirmActAllOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationActAllOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmActOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationActOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmCancelAllOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationCancelAllOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmCancelOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationCancelOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmChangeOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationChangeOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmInacAllOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationInacAllOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmInacOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationInacOrd"), true);
+}
+bool TOrderActionControl::NeedConfirmParentCancelOrd() const {
+    return preferenceOn(QStringLiteral("ConfirmationParentCancelOrd"), true);
+}
+
+// --- confirmation handlers ---
+
+namespace {
+
+struct BoxLook {
+    int colour = 0;  // 0 keeps the box's colours
+    QString caption;
+};
+
+BoxLook boxLook(int colourKind) {
+    const QString scheme = services().ClientApp(QStringLiteral("color"));
+    const auto colour = [&](const char* key) {
+        return TUserConfigMgr::GetInstance().GetIntValue(scheme, QString::fromLatin1(key));
+    };
+    const auto res = [](const char* key) {
+        return services().ResourceString(QString::fromLatin1(key), services().Language());
+    };
+    switch (colourKind) {
+        case 0:
+            return {};
+        case 1:
+            return {colour("coOrdBkBuyRowBground"), res("BUY")};
+        case 2:
+            return {colour("coOrdBkSellRowBground"), res("SELL")};
+        case 3:
+            return {colour("coOrdBkBuyRowBground"), res("DEPOSIT")};
+        case 4:
+            return {colour("coOrdBkSellRowBground"), res("WITHDRAW")};
+        case -1:
+            return {0, res("CROSS")};
+        default:
+            return {0xFFFFFF, QString()};
+    }
+}
+
+QString confirmCaption() {
+    return services().ResourceString(QStringLiteral("Confirm"), services().Language()) +
+           QLatin1Char('?');
+}
+
+}  // namespace
+
+int TOrderActionControl::ShowConfirmation(const QString& message, rt::TMsgDlgType type,
+                                          rt::TMsgDlgButtons buttons, int colourKind,
+                                          bool askPassword) {
+    if (buttons == rt::TMsgDlgButtons(rt::mbOK)) {
+        rt::MessageDlg(message, type, rt::mbOK);
+        return rt::mrOk;
+    }
+    const BoxLook look = boxLook(colourKind);
+    const int kind = m_settings.tradeWarningDefaultNo ? 1 : 0;
+    if (colourKind != 0)
+        return OrderMessageDlgPwd(confirmCaption(), message, kind, &SplitQtys, SplitOrder,
+                                  PendingConfirmKey, askPassword, look.colour, look.caption);
+    return OrderMessageDlgPwd(confirmCaption(), message, kind, nullptr, SplitOrder,
+                              PendingConfirmKey, askPassword, 0, QString());
+}
+
+int TOrderActionControl::ShowConfirmationWithPassword(const QString& message, rt::TMsgDlgType,
+                                                      rt::TMsgDlgButtons, int colourKind,
+                                                      bool askPassword) {
+    const BoxLook look = boxLook(colourKind);
+    if (m_tradingPwdBox)
+        return OrderMessageDlg(QString(), message, 6, nullptr, nullptr, PendingConfirmKey, 0,
+                               look.colour, look.caption);
+    return OrderMessageDlgPwd(confirmCaption(), message, 1, nullptr, nullptr, PendingConfirmKey,
+                              askPassword, look.colour, look.caption);
+}
+
+int TOrderActionControl::ShowIModeConfirmation(const QString& message, rt::TMsgDlgType,
+                                               rt::TMsgDlgButtons, int colourKind, bool) {
+    if (!m_tradingPwdBox)
+        return rt::mrOk;
+    BoxLook look = boxLook(colourKind);
+    return OrderMessageDlg(QString(), message, 6, nullptr, nullptr, PendingConfirmKey, 0,
+                           look.colour, QString());
+}
+
+int TOrderActionControl::confirm(const QString& message, rt::TMsgDlgType type,
+                                 rt::TMsgDlgButtons buttons, int colourKind) {
+    // An unbound question is a refusal: no order goes out unasked.
+    return OnConfirm ? OnConfirm(message, type, buttons, colourKind, false) : rt::mrCancel;
+}
+
+int TOrderActionControl::showMessage(const QString& message, rt::TMsgDlgType type,
+                                     rt::TMsgDlgButtons buttons, rt::TMsgDlgBtn defaultButton) {
+    return rt::MessageDlg(message, type, buttons, 0, defaultButton);
+}
+
+// --- commands and sending ---
+
+void TOrderActionControl::StripExchangeTag(QString& command) const {
+    CommandFields f = splitCommand(command);
+    QString exchange;
+    for (int i = 0; i + 1 < f.body.size(); i += 2)
+        if (f.body.at(i) == QLatin1String("20") && exchange.isEmpty())
+            exchange = f.body.at(i + 1);
+    if (m_sendExchSpecialActive && !exchange.isEmpty() && m_sendExchSpecial.contains(exchange))
+        return;
+    QStringList body;
+    for (int i = 0; i + 1 < f.body.size(); i += 2) {
+        if (f.body.at(i) == QLatin1String("20"))
+            continue;
+        body << f.body.at(i) << f.body.at(i + 1);
+    }
+    f.body = body;
+    command = joinCommand(f);
+}
+
+QString TOrderActionControl::RemapCNYAccount(const TzubOrder& order, const QString& command) {
+    if (mode() == 1 || order.account.isEmpty())
+        return command;
+    bool map = false;
+    if (order.flags2 & 0x1) {
+        map = order.currency == QLatin1String("CNY");
+    } else {
+        const TRecordServices::SymbolItem item = services().symbolOf(order.symbol);
+        if (!item.has()) {
+            zubLogMsg(QStringLiteral("Symbol %1 not ready when try to replace account %2, send "
+                                     "to main account")
+                          .arg(order.symbol, order.account),
+                      zubLogInfo);
+            return command;
+        }
+        const QStringList exchanges =
+            rt::splitCommaText(services().Preference(QStringLiteral("CNYAcctMapExchList")));
+        map = exchanges.contains(item.item->getValue(20), Qt::CaseInsensitive);
+    }
+    if (!map)
+        return command;
+    QString suffix = services().Preference(QStringLiteral("CNYAcctSuffix"));
+    if (suffix.isEmpty())
+        suffix = QStringLiteral("_CNY");
+    const QString mapped = order.account.endsWith(suffix) ? order.account : order.account + suffix;
+    CommandFields f = splitCommand(command);
+    for (int i = 0; i + 1 < f.body.size(); i += 2)
+        if (f.body.at(i) == QLatin1String("10"))
+            f.body[i + 1] = mapped;
+    return joinCommand(f);
+}
+
+bool TOrderActionControl::sendLogged(const QString& name, const QString& line, const QString& key,
+                                     int kind) {
+    if (!OnSend) {
+        zubLogMsg(QStringLiteral("Order command %1 not sent: no sender bound").arg(name),
+                  zubLogError);
+        return false;
+    }
+    if (!OnSend(rt::stringToAnsi(line), key, kind, 1)) {
+        zubLogMsg(QStringLiteral("Order command %1 not sent: the sender refused it").arg(name),
+                  zubLogError);
+        return false;
+    }
+    return true;
+}
+
+bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
+    QString command = commandIn;
+    const QString body = kind == 2 ? command.mid(command.indexOf(u'|') + 1) : command;
+    const std::unique_ptr<TzubOrder> scratch = TzubOrder::CreateFromCommand(body);
+    const QString name = commandName(*scratch);
+    if (!Connected && !TKx2ApplicationProfile::GetInstance().SupervisorMode) {
+        showMessage(kConnectionFailure, rt::mtError, rt::mbOK);
+        zubLogMsg(QStringLiteral("Order command %1 not sent: the trading connection is down")
+                      .arg(name),
+                  zubLogError);
+        return false;
+    }
+    if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
+        command = RemapCNYAccount(*scratch, command);
+    if (!m_settings.sendExch && !m_keepExchangeTag)
+        StripExchangeTag(command);
+    if (OnSending)
+        OnSending(true);
+    const QString sid = shortSessionId();
+    if (!sid.isEmpty())
+        DDSAddString(command, 191, sid);
+    if (m_settings.logPerformance) {
+        static QElapsedTimer counter;
+        if (!counter.isValid())
+            counter.start();
+        DDSAddInteger(command, 1004, counter.nsecsElapsed());
+    }
+    if (!scratch->extraAttrs.isEmpty()) {
+        QStringList attrs = scratch->extraAttrs;
+        const QString old = QStringLiteral("|487|%1|").arg(rt::joinCommaText(attrs));
+        const QString opflag = QStringLiteral("opflag=") + orderSourceCode();
+        bool replaced = false;
+        for (QString& a : attrs)
+            if (a.startsWith(QLatin1String("opflag="))) {
+                a = opflag;
+                replaced = true;
+            }
+        if (!replaced)
+            attrs << opflag;
+        command.replace(old, QStringLiteral("|487|%1|").arg(rt::joinCommaText(attrs)));
+    }
+    if (mode() != 0) {
+        TKx2BaseSessionModel* s = session();
+        DDSAddString(command, 510, s ? s->GetPassword() : QString());
+        return sendLogged(name, QStringLiteral("ORD|") + command, userId(), 3);
+    }
+    QString key = scratch->account.trimmed();
+    if (key.isEmpty() && !scratch->zubOrderNo.isEmpty() && OrderList)
+        if (TzubOrder* listed = OrderList->getOrderByOrderNum(scratch->zubOrderNo))
+            key = listed->account;
+    return sendLogged(name, command, key, 1);
+}
+
+// --- new orders ---
+
+QString TOrderActionControl::addCommand(TzubOrder& order) const {
+    // Typed texts travel escaped; CR and LF still refuse the line (EUnsafeRecordValue).
+    const QString message = order.message, userRef = order.userRef;
+    order.message.replace(u'|', QStringLiteral("&#124;"));
+    order.userRef.replace(u'|', QStringLiteral("&#124;"));
+    QString line;
+    try {
+        line = QStringLiteral("add|") + order.DDSImageMessage();
+    } catch (...) {
+        order.message = message;
+        order.userRef = userRef;
+        throw;
+    }
+    order.message = message;
+    order.userRef = userRef;
+    return line;
+}
+
+void TOrderActionControl::stampReferences(TzubOrder& order) {
+    const auto setAttr = [&](const QString& name, const QString& value) {
+        for (QString& a : order.extraAttrs)
+            if (a.startsWith(name + u'=')) {
+                a = name + u'=' + value;
+                return;
+            }
+        order.extraAttrs << name + u'=' + value;
+    };
+    LastOrderRef = GetNextGUID();
+    setAttr(QStringLiteral("ORDERREF"), LastOrderRef);
+    setAttr(QStringLiteral("pCode"),
+            QString::number(TKx2ApplicationProfile::GetInstance().ProductCode()));
+    if (order.exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) == 0)
+        if (TAccountModel* accounts = TAccountModel::GetInstance()) {
+            QString ica;
+            accounts->GetICA(order.account, ica);
+            if (!ica.isEmpty())
+                setAttr(QStringLiteral("ICA"), ica);
+        }
+}
+
+bool TOrderActionControl::sendAdd(TzubOrder& order) {
+    stampReferences(order);
+    QString line;
+    try {
+        line = addCommand(order);
+    } catch (const EUnsafeRecordValue& error) {
+        zubLogMsg(QStringLiteral("Order command ORDERREF %1 not sent: %2")
+                      .arg(order.ExtraAttr(QStringLiteral("ORDERREF")), error.message()),
+                  zubLogError);
+        return false;
+    }
+    return SendCommand(line, 1);
+}
+
+void TOrderActionControl::keepLastOrder(const TzubOrder& order) {
+    if (!m_lastOrder)
+        m_lastOrder = std::make_unique<TzubOrder>();
+    m_lastOrder->reset();
+    m_lastOrder->assign(order);
+    TGlobalSelection::GetInstance().SetPointerValue(12000, m_lastOrder.get());
+    if (preferenceOn(QStringLiteral("OrderBookAutoFocus"), false))
+        TGlobalSelection::GetInstance().SetPointerValue(12001, m_lastOrder.get());
+}
+
+void TOrderActionControl::playOrderSound() {
+    if (!SoundAlert || !preferenceOn(QStringLiteral("PlaceOrdSound"), true))
+        return;
+    if (TUserProfile* profile = TUserProfile::GetInstance()) {
+        QString file;
+        profile->getCustomSound(QStringLiteral("OrderSentSound"), file);
+        if (!file.isEmpty())
+            SoundAlert->PlayAlert(file);
+    }
+}
+
+void TOrderActionControl::ClearCoveredShortSell(TzubOrder& order) const {
+    if (!m_settings.coverShortSell && order.side == 0 && order.shortSell == 3)
+        order.shortSell = 0;
+}
+
+void TOrderActionControl::MarkComplianceCheck(TzubOrder* order) const {
+    if (order && m_settings.needComplianceCheck)
+        order->flags2 |= 0x100;
+}
+
+void TOrderActionControl::ConvertLMESymbol(TzubOrder& order) {
+    if (!order.symbol.contains(QLatin1String("3M")))
+        return;
+    const TRecordServices::SymbolItem item = services().SymbolOfStatic(order.symbol);
+    if (!item.has() || item.item->getValue(20).compare(QLatin1String("LME"), Qt::CaseInsensitive))
+        return;
+    const QString prompt = item.item->getValue(29).trimmed();
+    if (prompt.isEmpty())
+        return;
+    QDate date = QDate::fromString(prompt, QStringLiteral("yyyy/MM/dd"));
+    if (!date.isValid())
+        date = QDate::fromString(prompt, QStringLiteral("yyyy/M/d"));
+    if (!date.isValid())
+        return;
+    QString underlying = item.item->getValue(141).trimmed();
+    if (underlying.isEmpty())
+        underlying = order.symbol.left(3);
+    order.symbol = underlying + date.toString(QStringLiteral("yyMMdd"));
+}
+
+void TOrderActionControl::stampRequestOddLotMaster(TzubOrder& order, bool withRequestRule) {
+    if (withRequestRule &&
+        (m_settings.doOrdRequest || (m_settings.salesEntitled &&
+                                     TKx2ApplicationProfile::GetInstance().ReceiveOrdReq &&
+                                     mode() == 0))) {
+        order.flags1 &= ~(0x800 | 0x1000);
+        order.flags1 |= 0x400;
+    }
+    if ((m_settings.roundSellOddLot && order.side == 1) ||
+        (m_settings.roundBuyOddLot && order.side == 0))
+        order.flags1 |= 0x4000000;
+    if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin() && order.account != userId())
+        order.extraAttrs << QStringLiteral("Master=") + userId();
+}
+
+// Futures orders that close a whole position and open the rest the other way: asked, and
+// on Yes the order keeps the close part and openCopy takes the open part. False on Cancel.
+bool TOrderActionControl::splitOpenClose(TzubOrder& order, std::unique_ptr<TzubOrder>& openCopy) {
+    if (m_settings.disableSplitOpenClose || order.status == 5 ||
+        order.exchange != QLatin1String("HKFE") || order.openClose == 1 || order.openClose == 2)
+        return true;
+    TRecordServices::PositionFigures position;
+    const double p = services().Position(order.account, order.symbol, position) ? position.qty : 0;
+    const double whole = std::floor(std::fabs(p));
+    const double q = order.qty;
+    if (!(std::fabs(p) < q && ((p > 0 && order.side == 1) || (p < 0 && order.side == 0))))
+        return true;
+    const int answer =
+        showMessage(rt::Format(QStringLiteral("Split order into %d Open and %d Close?"),
+                               {qint64(q - whole), qint64(whole)}),
+                    rt::mtConfirmation, rt::mbYesNoCancel);
+    if (answer == rt::mrCancel)
+        return false;
+    if (answer == rt::mrYes) {
+        openCopy = std::make_unique<TzubOrder>();
+        openCopy->assign(order);
+        order.qty = whole;
+        order.openClose = 2;
+        openCopy->qty = q - whole;
+        openCopy->openClose = 1;
+    }
+    return true;
+}
+
+// Steps 10 to 15 of a placement: the stamps every new order gets once it is accepted.
+void TOrderActionControl::stampAfterChecks(TzubOrder& order, bool withRequestRule) {
+    stampRequestOddLotMaster(order, withRequestRule);
+    if (!m_settings.desk.isEmpty())
+        order.desk = m_settings.desk;
+    ConvertLMESymbol(order);
+    ClearCoveredShortSell(order);
+    MarkComplianceCheck(&order);
+}
+
+bool TOrderActionControl::runNewOrderChecks(TzubOrder* order, bool withEntitlement, bool withT1) {
+    if (withEntitlement && !CheckEntitlement(order, true))
+        return false;
+    if (!CheckBetterPrice(order) || !CheckLotSizePriceRule(order, true))
+        return false;
+    if (!RuleApplied && (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
+        return false;
+    if (!CheckOrderAmount(order))
+        return false;
+    return !withT1 || CheckT1Session(order, true);
+}
+
+bool TOrderActionControl::DoPlaceOrder(void* sender, TzubOrder* order) {
+    return PlaceOrder(sender, order, true, false);
+}
+
+bool TOrderActionControl::PlaceOrder(void*, TzubOrder* order, bool doChecks, bool prepareOnly) {
+    if (!order)
+        return false;
+    order->user = userId();
+    std::unique_ptr<TzubOrder> openCopy;
+    if (doChecks) {
+        playOrderSound();
+        if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
+            order->price = 0;
+        if (!runNewOrderChecks(order, true, true))
+            return false;
+        if (!splitOpenClose(*order, openCopy))
+            return false;
+        if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) &&
+            !(order->instruction & 0x400))
+            order->instruction |= 0x4000000;
+        if (IsAOUnsupported(order, true))
+            return false;
+        if (!ConfirmNewOrder(order, false))
+            return false;
+        keepLastOrder(*order);
+    }
+    stampAfterChecks(*order, true);
+    if ((order->flags1 & 0x1) && TKx2ApplicationProfile::GetInstance().AppendWorkOrderMacIP) {
+        order->extraAttrs << QStringLiteral("IP=") + LocalIPAddress()
+                          << QStringLiteral("MAC=") + MACAddress()
+                          << QStringLiteral("FM=") + order->user;
+    }
+    if (prepareOnly)
+        return true;
+    bool sent = sendAdd(*order);
+    if (openCopy) {
+        // The open part carries the same LME, short-sell and compliance stamps.
+        ConvertLMESymbol(*openCopy);
+        ClearCoveredShortSell(*openCopy);
+        MarkComplianceCheck(openCopy.get());
+        sent = sendAdd(*openCopy) && sent;
+    }
+    return sent;
+}
+
+bool TOrderActionControl::SendAddOrder(void*, TzubOrder* order) {
+    if (!order)
+        return false;
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        if (!accounts->CanAccessAccount(order->account)) {
+            zubLogMsg(QStringLiteral("Order for account %1 refused: the user may not use it")
+                          .arg(order->account),
+                      zubLogError);
+            return false;
+        }
+    order->user = userId();
+    if (!m_settings.desk.isEmpty())
+        order->desk = m_settings.desk;
+    ConvertLMESymbol(*order);
+    ClearCoveredShortSell(*order);
+    MarkComplianceCheck(order);
+    if ((order->flags1 & 0x1) && TKx2ApplicationProfile::GetInstance().AppendWorkOrderMacIP)
+        order->extraAttrs << QStringLiteral("IP=") + LocalIPAddress()
+                          << QStringLiteral("MAC=") + MACAddress()
+                          << QStringLiteral("FM=") + order->user;
+    return sendAdd(*order);
+}
+
+bool TOrderActionControl::PlaceSplitQtyOrder(void* sender, TzubOrder* order, bool prepareOnly) {
+    SplitOrder = order;
+    SplitQtys.clear();
+    if (!PlaceOrder(sender, order, true, prepareOnly)) {
+        SplitOrder = nullptr;
+        SplitQtys.clear();
+        return false;
+    }
+    bool sent = true;
+    if (!SplitQtys.isEmpty()) {
+        TzubOrder copy;
+        copy.assign(*order);
+        for (const QString& text : QStringList(SplitQtys)) {
+            qint64 qty = 0;
+            if (!rt::TryStrToInt64(text, qty) || qty <= 0)
+                continue;
+            copy.qty = double(qty);
+            sent = SendAddOrder(nullptr, &copy) && sent;
+        }
+    }
+    SplitQtys.clear();
+    SplitOrder = nullptr;
+    return sent;
+}
+
+bool TOrderActionControl::IsMOOOrder(const TzubOrder& o) {
+    return (o.flags2 & 0x4000) ||
+           ((o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MOO:")));
+}
+bool TOrderActionControl::IsMOCOrder(const TzubOrder& o) {
+    return (o.flags2 & 0x8000) ||
+           ((o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MOC:")));
+}
+bool TOrderActionControl::IsMOOrder(const TzubOrder& o) {
+    return (o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MO:"));
+}
+bool TOrderActionControl::IsMOSOrder(const TzubOrder& o) {
+    return (o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MOS:"));
+}
+bool TOrderActionControl::IsTrailingOrder(const TzubOrder& o) {
+    return (o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("TRAILING:"));
+}
+
+bool TOrderActionControl::IsFeePopupMarket(const TzubOrder& order) const {
+    const QString exchange = order.exchange.toUpper();
+    return exchange == QLatin1String("SEHK") || m_settings.commFeePopUpMarket.contains(exchange);
+}
+
+bool TOrderActionControl::ShowsAmountForMarket(int productType) const {
+    return !m_settings.unShowAmountMarket.contains(QString::number(productType));
+}
+
+QString TOrderActionControl::GetInvestorIdText(const TzubOrder& order) const {
+    QString out;
+    const QString ccog = order.GetCCOGInvestorID();
+    if (!ccog.isEmpty())
+        out += QStringLiteral("\r\n") + QStringLiteral("CCOG Investor ID:") + ccog;
+    if (!m_settings.hideConfirmationBCAN && !order.GetBCAN().isEmpty())
+        out += QStringLiteral("\r\nBCAN:") + order.GetBCAN();
+    return out;
+}
+
+QString TOrderActionControl::GetDualCounterText(const TzubOrder& order) const {
+    if (order.side == 0 || !services().GetAutoConvertSym(order.account))
+        return QString();
+    TRecordServices::PositionFigures position;
+    if (!services().Position(order.account, order.symbol, position) ||
+        position.convertSymbol.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n") + services().ResourceString(QStringLiteral("Res_DualCounterSellOrder"),
+                                                              services().Language());
+}
+
+QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) {
+    const TRecordServices::SymbolItem item = services().SymbolOfStatic(order.symbol);
+    QString currency = order.currency;
+    if (currency.isEmpty() && item.item)
+        currency = item.item->getValue(23);
+    QString currencyLine;
+    if (TAccountModel::IsMultiCurrencyMode() || m_settings.showComNFeeBySymbolCur)
+        currencyLine = QStringLiteral("\r\nCurrency : ") + currency;
+    double amount = order.price * order.qty;
+    if (productTypeOf(item.item, 0) == 11)
+        amount = attrNumber(item.item, 2034) * order.qty;
+    const QString side = order.GetBuySellText();
+    const QString head = QStringLiteral(
+                             "Place this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
+                             "Price : %4\r\nSide : %5\r\nOption : %6")
+                             .arg(order.account, order.symbol, qtyText(order.qty),
+                                  priceText(order.price), side, order.GetRemark());
+    QString text;
+    if (order.flags3 & 0x2000000) {
+        const QString notional = order.ExtraAttr(QStringLiteral("NOTIONALAMT"));
+        QStringList lines;
+        lines << QStringLiteral("Fractional Trade ") + side + u':'
+              << QStringLiteral("Account: ") + order.account
+              << QStringLiteral("Symbol: ") + order.symbol
+              << QStringLiteral("Price: ") + priceText(order.price);
+        if (!notional.isEmpty())
+            lines << QStringLiteral("Calc qty: ") + qtyText(order.qty)
+                  << QStringLiteral("Placed value: ") + amountText(rt::StrToFloatDef(notional, 0));
+        else
+            lines << QStringLiteral("Quantity: ") + qtyText(order.qty);
+        lines << QStringLiteral("Actual value: ") + amountText(order.price * order.qty) << QString()
+              << QStringLiteral("*Actual value = Quantity x Stock Price");
+        if (!notional.isEmpty())
+            lines << QStringLiteral("*Calc qty = Amount / Stock Price");
+        lines << QString();
+        const QString reminder = services().ResourceString(
+            QStringLiteral("Res_FractionalTradeConfReminder"), services().Language());
+        if (!reminder.isEmpty())
+            lines << reminder;
+        text = lines.join(QStringLiteral("\r\n")) + GetDualCounterText(order);
+        return text;
+    }
+    if (IsFeePopupMarket(order)) {
+        text = head + QStringLiteral("\r\nAmount : ") + amountText(amount);
+        if (afterCalc)
+            text += GetChargesText(order, currency);
+        text += currencyLine;
+    } else if (afterCalc) {
+        text = head + QStringLiteral("\r\nTotal Commission: ") +
+               (m_lastCommissionText == QLatin1String("N/A") ? m_lastCommissionText
+                                                             : FormatChargeValue(m_lastCommissionText)) +
+               currencyLine;
+    } else {
+        text = head + currencyLine;
+    }
+    return text + GetInvestorIdText(order) + GetDualCounterText(order);
+}
+
+bool TOrderActionControl::ConfirmNewOrder(TzubOrder* order, bool afterCalc) {
+    if (!order)
+        return false;
+    const bool prefix = IsMOOOrder(*order) || IsMOCOrder(*order) || IsMOOrder(*order) ||
+                        IsMOSOrder(*order) || IsTrailingOrder(*order);
+    bool ask = m_tradingPwdBox;
+    if (!ask && preferenceOn(QStringLiteral("ConfirmationPlaceOrd"), true))
+        ask = tradeWarning(*order) || isAO(*order) ||
+              OrderKind(order->instruction) != 0;
+    if (!ask && !prefix)
+        return true;
+    PendingConfirmKey = QStringLiteral("ConfirmationPlaceOrd");
+    const int answer = confirm(confirmationText(*order, afterCalc), rt::mtConfirmation, rt::mbYesNo,
+                               order->side + 1);
+    if (answer != rt::mrOk && answer != rt::mrYes) {
+        zubLogMsg(QStringLiteral("Add order warning,user chose not send out"), zubLogInfo);
+        return false;
+    }
+    return true;
+}
+
+bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool) {
+    if (!order)
+        return false;
+    if (!runNewOrderChecks(order, false, false))
+        return false;
+    if (m_tradingPwdBox || preferenceOn(QStringLiteral("ConfirmationClosePosition"), true)) {
+        PendingConfirmKey = QStringLiteral("ConfirmationClosePosition");
+        const TRecordServices::SymbolItem item = services().SymbolOfStatic(order->symbol);
+        QString text = QStringLiteral(
+                           "Place this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
+                           "Price : %4\r\nSide : %5\r\nOption : %6")
+                           .arg(order->account, order->symbol, qtyText(order->qty),
+                                priceText(order->price), order->GetBuySellText(),
+                                order->GetRemark());
+        if (ShowsAmountForMarket(productTypeOf(item.item, -1)))
+            text += QStringLiteral("\r\nAmount : ") + amountText(order->price * order->qty);
+        if (TAccountModel::IsMultiCurrencyMode())
+            text += QStringLiteral("\r\nCurrency : ") +
+                    (order->currency.isEmpty() && item.item ? item.item->getValue(23)
+                                                            : order->currency);
+        text += GetInvestorIdText(*order) + GetDualCounterText(*order);
+        const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, order->side + 1);
+        if (answer != rt::mrOk && answer != rt::mrYes) {
+            zubLogMsg(QStringLiteral("Add order warning,user chose not send out"), zubLogInfo);
+            return false;
+        }
+    }
+    return SendAddOrder(sender, order);
+}
+
+bool TOrderActionControl::ValidateNewOrder(TzubOrder* order) {
+    if (!order)
+        return false;
+    if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
+        order->price = 0;
+    if (!CheckEntitlement(order, false) || !CheckBetterPrice(order) ||
+        !CheckLotSizePriceRule(order, false))
+        return false;
+    if (!RuleApplied && (!CheckWarningQty(order, false) || !CheckWarningPrice(order, false)))
+        return false;
+    if (!CheckT1Session(order, false))
+        return false;
+    if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) && !(order->instruction & 0x400))
+        order->instruction |= 0x4000000;
+    return !IsAOUnsupported(order, false);
+}
+
+bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
+                                         bool closePosition) {
+    if (orders.isEmpty())
+        return false;
+    if (closePosition && orders.size() == 1 && orders.first() && OnClosePosition) {
+        TzubOrder* order = orders.first();
+        SetClosePositionPrice(order, ClosePositionMode);
+        order->orderSource = orderSourceCode();
+        return OnClosePosition(this, order);
+    }
+    QList<TzubOrder*> working;
+    QString summary, aoText;
+    for (TzubOrder* order : orders) {
+        if (!order)
+            continue;
+        if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
+            order->price = 0;
+        if (!CheckEntitlement(order, true))
+            continue;
+        if (!CheckBetterPrice(order))
+            return false;
+        if (!CheckLotSizePriceRule(order, true))
+            continue;
+        if (!RuleApplied && (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
+            continue;
+        if (!CheckOrderAmount(order) || !CheckT1Session(order, true))
+            return false;
+        std::unique_ptr<TzubOrder> openCopy;
+        if (!splitOpenClose(*order, openCopy))
+            return false;
+        if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) &&
+            !(order->instruction & 0x400))
+            order->instruction |= 0x4000000;
+        stampRequestOddLotMaster(*order, true);
+        if (IsAOUnsupported(order, false)) {
+            aoText += QStringLiteral("%1<%2> @ %3, %4\r\n")
+                          .arg(order->symbol, order->exchange, order->GetBuySellText(),
+                               qtyText(order->qty));
+            continue;
+        }
+        summary += QStringLiteral("%1, %2, %3 x  %4 @ %5")
+                       .arg(order->account, order->GetBuySellText(), order->symbol,
+                            qtyText(order->qty), priceText(order->price));
+        const QString dual = GetDualCounterText(*order);
+        if (!dual.isEmpty())
+            summary += dual + QStringLiteral("\r\n");
+        summary += QStringLiteral("\r\n");
+        working << order;
+        if (openCopy) {
+            // The open part goes at once, with the entry that made it.
+            ConvertLMESymbol(*openCopy);
+            ClearCoveredShortSell(*openCopy);
+            MarkComplianceCheck(openCopy.get());
+            sendAdd(*openCopy);
+        }
+    }
+    if (!aoText.isEmpty())
+        confirm(aoText + QStringLiteral("does not support AO order"), rt::mtWarning, rt::mbOK, 0);
+    const QString key = closePosition ? QStringLiteral("ConfirmationClosePosition")
+                                      : QStringLiteral("ConfirmationPlaceOrd");
+    PendingConfirmKey = key;
+    if (!working.isEmpty() && (m_tradingPwdBox || preferenceOn(key, true))) {
+        const int answer = confirm(QStringLiteral("Place these orders:\r\n") + summary,
+                                   rt::mtConfirmation, rt::mbYesNo, 0);
+        if (answer != rt::mrOk && answer != rt::mrYes)
+            return false;
+    }
+    bool result = false;
+    for (TzubOrder* order : working) {
+        if (closePosition)
+            SetClosePositionPrice(order, ClosePositionMode);
+        order->orderSource = orderSourceCode();
+        result = SendAddOrder(nullptr, order);
+    }
+    return result;
+}
+
+// --- checks ---
+
+bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) {
+    if (order->exchange == QLatin1String("MANU") || entitled(order->exchange + QStringLiteral("Trade")))
+        return true;
+    if (order->flags3 & 0x4) {
+        order->flags3 &= ~0x4;
+        return true;
+    }
+    const TRecordServices::SymbolItem item = services().symbolOf(order->symbol);
+    if (item.item && item.state == -2) {
+        QString text =
+            TResourceMan::GetInstance().GetErrorString(QStringLiteral("-30000"), services().Language());
+        if (text.isEmpty())
+            text = item.item->getValue(25);
+        if (text.isEmpty())
+            text = QStringLiteral("Symbol invalid");
+        LastCheckMessage = text;
+        if (showMessages)
+            showMessage(text, rt::mtError, rt::mbOK);
+        zubLogMsg(QStringLiteral("Order can not pass checking with invalid symbol:") + order->symbol,
+                  zubLogInfo);
+        return false;
+    }
+    LastCheckMessage =
+        QStringLiteral("You are not entitled to trade[%1] in this market").arg(order->symbol);
+    if (showMessages)
+        showMessage(LastCheckMessage, rt::mtError, rt::mbOK);
+    zubLogMsg(QStringLiteral("Order [") + order->symbol +
+                  QStringLiteral("] can not pass entitlement checking, order exchange is:") +
+                  order->exchange,
+              zubLogInfo);
+    return false;
+}
+
+bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
+    if (!m_settings.betterPrice || isAO(*order))
+        return true;
+    const TRecordServices::SymbolItem item = services().symbolOf(order->symbol);
+    const double bid = attrNumber(item.item, 1), ask = attrNumber(item.item, 2);
+    const bool better = (order->side == 0 && ask != 0 && order->price > ask) ||
+                        (order->side == 1 && bid != 0 && order->price < bid);
+    if (!better)
+        return true;
+    const int answer = OrderMessageDlg(
+        QString(), QStringLiteral("Better price warning! Are you sure to place the order?"),
+        m_settings.betterPriceDefaultYes ? 2 : 3, nullptr, nullptr, PendingConfirmKey, 0, 0,
+        QString());
+    if (answer == rt::mrOk)
+        return true;
+    zubLogMsg(QStringLiteral("Better price warning,user chose not send out"), zubLogInfo);
+    return false;
+}
+
+namespace {
+
+// The row of LotSizePrice_Warning that governs an underlying and product type.
+QStringList ruleRow(const QString& table, const QString& underlying, const QString& productType) {
+    QStringList anyType;
+    for (const QString& rowText : table.split(u';')) {
+        if (rowText.trimmed().isEmpty())
+            continue;
+        const QStringList row = rowText.split(u',');
+        if (underlying.isEmpty() || !row.value(0).contains(underlying))
+            continue;
+        const QString type = row.value(1).trimmed();
+        if (type == productType && !type.isEmpty())
+            return row;
+        if (type.isEmpty())
+            anyType = row;
+    }
+    return anyType;
+}
+
+QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
+    const QString u = staticItem ? staticItem->getValue(141).trimmed() : QString();
+    return u.isEmpty() ? symbol.left(3) : u;
+}
+
+}  // namespace
+
+bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessages) {
+    RuleApplied = false;
+    const QString table = services().Preference(QStringLiteral("LotSizePrice_Warning"));
+    if (table.trimmed().isEmpty())
+        return true;
+    const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
+    const int type = productTypeOf(live.item, 1);
+    if (type != 2 && type != 3)
+        return true;
+    bool haveReference = false;
+    const double reference = attrNumber(live.item, 3, &haveReference);
+    const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
+    const QStringList row =
+        ruleRow(table, underlyingOf(order->symbol, stat.item), QString::number(type));
+    if (row.isEmpty())
+        return true;
+    RuleApplied = true;
+    const auto fail = [&](const QString& message, const char* log) {
+        LastCheckMessage = message;
+        if (showMessages)
+            showMessage(message, rt::mtWarning, rt::mbOK);
+        zubLogMsg(QString::fromLatin1(log), zubLogInfo);
+        return false;
+    };
+    double rate = 0, absolute = 0;
+    if (haveReference && rt::TryStrToFloat(row.value(2), rate) && std::fabs(rate) > 1e-6 &&
+        reference != 0 && std::fabs((order->price - reference) / reference) > rate / 100)
+        return fail(QStringLiteral("Order price deviation rate for [%1] is more than %2 %. Order is "
+                                   "rejected.")
+                        .arg(order->symbol, row.value(2)),
+                    "Order price deviation rate validate failed, order price deviation rate > "
+                    "DevRate");
+    if (haveReference && rt::TryStrToFloat(row.value(3), absolute) && std::fabs(absolute) > 1e-6 &&
+        std::fabs(order->price - reference) > absolute)
+        return fail(QStringLiteral("Order price deviation for [%1 ] is more than %2. Order is "
+                                   "rejected.")
+                        .arg(order->symbol, row.value(3)),
+                    "Order price deviation validate failed, order price deviation > Absolute");
+    int maxQty = 0;
+    if (rt::TryStrToInt(row.value(4).trimmed(), maxQty) && maxQty != 0 && order->qty > maxQty)
+        return fail(QStringLiteral("Order size for [%1] is over the max quantity %2, order is "
+                                   "rejected.")
+                        .arg(order->symbol)
+                        .arg(maxQty),
+                    "Order lots validate failed, order lots > max lots ");
+    return true;
+}
+
+bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
+    const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
+    const int type = productTypeOf(stat.item, 1);
+    int maximum = 0, warning = 0;
+    if (type == 2 || type == 3) {
+        const QStringList row =
+            ruleRow(services().Preference(QStringLiteral("LotSizePrice_Warning")),
+                    underlyingOf(order->symbol, stat.item), QString::number(type));
+        maximum = row.isEmpty() ? preferenceInt(QStringLiteral("MaxLotSize"), 10)
+                                : rt::StrToIntDef(row.value(4).trimmed(), 0);
+        warning = preferenceInt(QStringLiteral("WarningLotSize"), 5);
+    } else {
+        maximum = preferenceInt(QStringLiteral("StockMaxLotSize"), 50000000);
+        warning = preferenceInt(QStringLiteral("StockWarningLotSize"), 10000000);
+    }
+    if (maximum >= 1 && order->qty > maximum) {
+        LastCheckMessage = QStringLiteral("Order size for [%1] is over the max quantity %2, order "
+                                          "is rejected.")
+                               .arg(order->symbol)
+                               .arg(maximum);
+        if (showMessages)
+            showMessage(LastCheckMessage, rt::mtError, rt::mbOK);
+        zubLogMsg(QStringLiteral("Order Qty validate failed,order qty > MaxQty"), zubLogInfo);
+        return false;
+    }
+    if (warning >= 1 && order->qty > warning) {
+        LastCheckMessage =
+            QStringLiteral("Order size for [%1] is more than %2,Press OK to confirm.")
+                .arg(order->symbol)
+                .arg(warning);
+        if (!showMessages)
+            return true;
+        if (showMessage(LastCheckMessage, rt::mtWarning, rt::mbOKCancel, rt::mbCancel) == rt::mrOk)
+            return true;
+        zubLogMsg(QStringLiteral("Order Qty validate failed,order qty > WarningQty,user not send "
+                                 "out"),
+                  zubLogInfo);
+        return false;
+    }
+    return true;
+}
+
+bool TOrderActionControl::CheckWarningPrice(TzubOrder* order, bool showMessages) {
+    const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
+    const int type = productTypeOf(stat.item, 0);
+    bool haveLast = false;
+    const double last = attrNumber(stat.item, 3, &haveLast);
+    if (!haveLast)
+        return true;
+    if (type == 2 || type == 3) {
+        const QString text = services().Preference(QStringLiteral("WarningPrice")).trimmed();
+        double limit = 0;
+        if (!rt::TryStrToFloat(text, limit))
+            return true;
+        if (std::fabs(limit) >= 1e-6 && limit < std::fabs(order->price - last)) {
+            LastCheckMessage =
+                QStringLiteral("Order price deviation for [%1 ] is more than %2. Order is rejected.")
+                    .arg(order->symbol, text);
+            if (showMessages)
+                showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
+            zubLogMsg(QStringLiteral("Order price validate failed, order price > Warning Pice"),
+                      zubLogInfo);
+            return false;
+        }
+        return true;
+    }
+    const QString stepsText = services().Preference(QStringLiteral("StockWarningPrice")).trimmed();
+    int steps = 0;
+    if (!rt::TryStrToInt(stepsText, steps) || steps == 0 || (order->side != 0 && order->side != 1))
+        return true;
+    const bool buy = order->side == 0;
+    double limit = 0;
+    if (!services().GetNextPrice(stat.item->getValue(73), buy ? steps : -steps, last, limit))
+        limit = buy ? last + steps : last - steps;
+    if (buy ? order->price - limit <= 1e-6 : limit - order->price <= 1e-6)
+        return true;
+    LastCheckMessage =
+        (buy ? QStringLiteral("Order price deviation for [%1] is more than [%2] of spread.Please "
+                              "press [Yes] to continue,press [Cancel] to cancel.")
+             : QStringLiteral("Order price deviation for [%1] is beyond [%2] of spread.Please "
+                              "press [Yes] to continue,press [Cancel] to cancel."))
+            .arg(order->symbol, stepsText);
+    if (!showMessages)
+        return true;
+    if (showMessage(LastCheckMessage, rt::mtWarning, rt::TMsgDlgButtons(rt::mbYes | rt::mbCancel)) ==
+        rt::mrYes) {
+        zubLogMsg(buy ? QStringLiteral("stock Order price validate: order price > Warning Pice, "
+                                       "choose to continue.")
+                      : QStringLiteral("stock Order price validate: order price < Warning Pice, "
+                                       "choose to continue."),
+                  zubLogInfo);
+        return true;
+    }
+    zubLogMsg(buy ? QStringLiteral("stock Order price validate failed, order price > Warning Pice")
+                  : QStringLiteral("stock Order price validate failed, order price < Warning Pice"),
+              zubLogInfo);
+    return false;
+}
+
+bool TOrderActionControl::CheckOrderAmount(TzubOrder* order) {
+    const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
+    if (productTypeOf(stat.item, 1) != 1)
+        return true;
+    const double limit = rt::StrToFloatDef(services().Preference(QStringLiteral("WarningStockOrdAmt")), 0);
+    if (limit <= 0)
+        return true;
+    const double rate = currencyRate(stat.item ? stat.item->getValue(23) : QString());
+    const double amount = order->price * order->qty * rate;
+    if (amount <= limit)
+        return true;
+    zubLogMsg(QStringLiteral("Order Amount validate failed,order amount %1 > stock order warning "
+                             "amount %2,user not send out")
+                  .arg(rt::FloatToStr(amount), rt::FloatToStr(limit)),
+              zubLogInfo);
+    showMessage(QStringLiteral("Stock order amount for [%1] is over than max amount [%2], order is "
+                               "rejected.")
+                    .arg(rt::FloatToStr(amount), rt::FloatToStr(limit)),
+                rt::mtWarning, rt::mbOK, rt::mbOK);
+    return false;
+}
+
+bool TOrderActionControl::CheckT1Session(TzubOrder* order, bool showMessages) {
+    if (!m_settings.hasT1Window)
+        return true;
+    const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
+    if (!live.item || live.item->getValue(20).compare(QLatin1String("HKFE"), Qt::CaseInsensitive))
+        return true;
+    const int now = rt::Clock::now().time().msecsSinceStartOfDay() / 1000;
+    const int start = m_settings.t1StartSec, end = m_settings.t1EndSec;
+    const bool inside = start <= end ? (now >= start && now <= end) : (now >= start || now <= end);
+    if (!inside || (order->flags2 & 0x200))
+        return true;
+    LastCheckMessage = QStringLiteral("T+1 session can only place T+1 order");
+    if (showMessages)
+        showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
+    return false;
+}
+
+bool TOrderActionControl::IsAOUnsupported(TzubOrder* order, bool showMessages) {
+    if (m_settings.nonAOExchList.isEmpty() || !isAO(*order))
+        return false;
+    if (!m_settings.nonAOExchList.contains(order->exchange.toUpper()))
+        return false;
+    LastCheckMessage = QStringLiteral("exchange <%1> does not support AO order").arg(order->exchange);
+    if (showMessages)
+        showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
+    zubLogMsg(QStringLiteral("Market %1 does not support AO order").arg(order->exchange), zubLogInfo);
+    return true;
+}
+
+bool TOrderActionControl::CheckStopLimitDistance(void*, TzubOrder* order) {
+    if (!order || !(order->instruction & 0x800) ||
+        !preferenceOn(QStringLiteral("OrdEntryWarnStopAndLimitSpread"), false))
+        return true;
+    const int steps = preferenceInt(QStringLiteral("SpreadBeweenStopAndLimit"), 0);
+    if (steps == 0)
+        return true;
+    const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
+    const QString table = stat.item ? stat.item->getValue(73) : QString();
+    const double low = std::min(order->price1, order->price), high = std::max(order->price1, order->price);
+    double bound = 0;
+    if (table.isEmpty() || !services().GetNextPrice(table, steps, low, bound))
+        return true;
+    if (high - bound <= 1e-7)
+        return true;
+    showMessage(QStringLiteral("The distance between stop price and limit price is over the max "
+                               "distance."),
+                rt::mtWarning, rt::mbOK);
+    return false;
+}
+
+bool TOrderActionControl::CheckStopPrice(void* sender, TzubOrder* order) {
+    if (!order)
+        return true;
+    const int kind = OrderKind(order->instruction);
+    if (!(order->instruction & 0x800) && kind != 4)
+        return true;
+    if (!CheckStopLimitDistance(sender, order))
+        return false;
+    const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
+    const double last = attrNumber(live.item, 3);
+    const double stop = order->price1;
+    const double limit = kind == 4 ? stop : order->price;
+    bool rising;
+    if (order->instruction & 0x800000)
+        rising = true;
+    else if (order->instruction & 0x1000000)
+        rising = false;
+    else if (order->side == 0 || order->side == 1)
+        rising = order->side == 0;
+    else
+        return true;
+    QString remark;
+    if (rising)
+        remark = stop > limit    ? QStringLiteral(" Stop price is over limit price.")
+                 : stop <= last ? QStringLiteral(" Stop price is already at nominal.")
+                                : QString();
+    else
+        remark = stop < limit    ? QStringLiteral(" Limit price is over stop price.")
+                 : stop >= last ? QStringLiteral(" Stop price is already at nominal.")
+                                : QString();
+    if (remark.isEmpty())
+        return true;
+    order->message = remark;
+    rt::DialogRequest request;
+    request.caption = QStringLiteral("Stop Price Warning");
+    request.text = remark + QStringLiteral(" Still place this order?");
+    request.type = rt::mtConfirmation;
+    request.buttons = rt::mbYesNo;
+    if (rt::ShowDialog(request) != rt::mrYes)
+        return false;
+    order->message.clear();
+    return true;
+}
+
+// --- calculate-first placement ---
+
+QString TOrderActionControl::NewCalculateID() const {
+    return TKx2ApplicationProfile::GetInstance().ApplicationID + u'_' + userId() + u'_' +
+           rt::Clock::now().toString(QStringLiteral("mmsszzz"));
+}
+
+void TOrderActionControl::forgetExpiredCalculateIDs() {
+    const qint64 now = rt::Clock::tickCount();
+    while (!m_pendingCalcTimes.isEmpty() && now - m_pendingCalcTimes.first() > PendingCalculateLifeMs) {
+        zubLogMsg(QStringLiteral("Calculate request %1 had no answer; forgotten")
+                      .arg(m_pendingCalcIds.first()),
+                  zubLogInfo);
+        m_pendingCalcTimes.removeFirst();
+        m_pendingCalcIds.removeFirst();
+    }
+}
+
+bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
+    if (!order)
+        return false;
+    if (!runNewOrderChecks(order, true, true) || IsAOUnsupported(order, true))
+        return false;
+    if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
+        order->price = 0;
+    playOrderSound();
+    const bool wouldAsk =
+        m_tradingPwdBox || (preferenceOn(QStringLiteral("ConfirmationPlaceOrd"), true) &&
+                            (tradeWarning(*order) ||
+                             isAO(*order) || OrderKind(order->instruction) != 0));
+    if (wouldAsk && m_settings.calcPopup) {
+        const QString text =
+            QStringLiteral("Calculate this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
+                           "Price : %4\r\nSide : %5\r\nOption : %6")
+                .arg(order->account, order->symbol, qtyText(order->qty), priceText(order->price),
+                     order->GetBuySellText(), order->GetRemark()) +
+            GetInvestorIdText(*order) + GetDualCounterText(*order);
+        const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, order->side + 1);
+        if (answer != rt::mrOk && answer != rt::mrYes)
+            return false;
+    }
+    forgetExpiredCalculateIDs();
+    QString id = NewCalculateID();
+    // Two requests in one millisecond would share an ID and one answer would be lost: the
+    // second gets a suffix of its own.
+    for (int n = 2; m_pendingCalcIds.contains(id); ++n)
+        id = NewCalculateID() + u'_' + QString::number(n);
+    order->extraAttrs << QStringLiteral("CalculateID=") + id;
+    if (!m_settings.desk.isEmpty())
+        order->desk = m_settings.desk;
+    ConvertLMESymbol(*order);
+    QString command;
+    try {
+        command = QStringLiteral("calculate|") + order->DDSImageMessage();
+    } catch (const EUnsafeRecordValue& error) {
+        zubLogMsg(QStringLiteral("Calculate request %1 not sent: %2").arg(id, error.message()),
+                  zubLogError);
+        return false;
+    }
+    if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
+        command = RemapCNYAccount(*order, command);
+    DDSAddString(command, 191, shortSessionId());
+    bool sent;
+    const QString name = QStringLiteral("calculate ") + id;
+    if (mode() != 0) {
+        TKx2BaseSessionModel* s = session();
+        DDSAddString(command, 510, s ? s->GetPassword() : QString());
+        sent = sendLogged(name, QStringLiteral("ORD|") + command, userId(), 3);
+    } else {
+        DDSAddString(command, 13, userId());
+        sent = sendLogged(name, command, order->account, 1);
+    }
+    // A request that did not leave leaves nothing pending.
+    if (!sent)
+        return false;
+    m_pendingCalcIds << id;
+    m_pendingCalcTimes << rt::Clock::tickCount();
+    if (OnCalculateSent)
+        OnCalculateSent(order);
+    m_waitingCalc = true;
+    return true;
+}
+
+void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
+    if (!answer || answer->shortSessionId != shortSessionId())
+        return;
+    QString suffix = services().Preference(QStringLiteral("CNYAcctSuffix"));
+    if (suffix.isEmpty())
+        suffix = QStringLiteral("_CNY");
+    if (answer->account.endsWith(suffix))
+        answer->account.chop(suffix.size());
+    const QString id = answer->ExtraAttr(QStringLiteral("CalculateID"));
+    const int pending = id.isEmpty() ? -1 : m_pendingCalcIds.indexOf(id);
+    if (pending < 0) {
+        QString image;
+        answer->TryImageMessage(image);
+        zubLogMsg(QStringLiteral("Can not match the CalculateID in order image: ") + image,
+                  zubLogInfo);
+        return;
+    }
+    answer->extraAttrs.removeIf(
+        [](const QString& a) { return a.startsWith(QLatin1String("CalculateID=")); });
+    m_pendingCalcIds.removeAt(pending);
+    m_pendingCalcTimes.removeAt(pending);
+    double value = 0;
+    if (rt::TryStrToFloat(answer->commission, value)) {
+        m_lastCommission = value;
+        m_lastCommissionText = std::fabs(value) < 1e-6 ? QStringLiteral("N/A") : answer->commission;
+    }
+    if (rt::TryStrToFloat(answer->transactionCost, value)) {
+        m_lastTransCost = value;
+        m_lastTransCostText =
+            std::fabs(value) < 1e-6 ? QStringLiteral("N/A") : answer->transactionCost;
+    }
+    answer->shortSessionId.clear();
+    if (OnAddAfterCalcResult) {
+        if (!m_dispatchItem)
+            m_dispatchItem = std::make_unique<TDispatchItem>();
+        m_dispatchItem->text = answer->ExtraAttr(QStringLiteral("IdentifyID"));
+        m_dispatchItem->value = PlaceCalculatedOrder(this, answer) ? 1 : 0;
+        OnAddAfterCalcResult(m_dispatchItem.get());
+    } else {
+        PlaceCalculatedOrder(this, answer);
+    }
+    m_lastCommissionText.clear();
+    m_waitingCalc = false;
+}
+
+bool TOrderActionControl::PlaceCalculatedOrder(void*, TzubOrder* order) {
+    if (!order)
+        return false;
+    if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) && !(order->instruction & 0x400))
+        order->instruction |= 0x4000000;
+    if (m_settings.doOrdRequest ||
+        (m_settings.salesEntitled && TKx2ApplicationProfile::GetInstance().ReceiveOrdReq &&
+         mode() == 0 && (order->flags1 & 0x1))) {
+        order->flags1 &= ~(0x800 | 0x1000);
+        order->flags1 |= 0x400;
+    }
+    stampAfterChecks(*order, false);
+    // The answer's remark, error and refusal code stay on the order for the question, but
+    // do not travel with the add command.
+    const QString remark = order->message;
+    const int error = order->errorCode, refusal = order->rejectCode;
+    order->message.clear();
+    order->errorCode = 0;
+    order->rejectCode = 0;
+    stampReferences(*order);
+    QString line;
+    bool built = true;
+    try {
+        line = addCommand(*order);
+    } catch (const EUnsafeRecordValue& e) {
+        zubLogMsg(QStringLiteral("Order command ORDERREF %1 not sent: %2")
+                      .arg(order->ExtraAttr(QStringLiteral("ORDERREF")), e.message()),
+                  zubLogError);
+        built = false;
+    }
+    order->message = remark;
+    order->errorCode = error;
+    order->rejectCode = refusal;
+    if (!built || !ConfirmNewOrder(order, true))
+        return false;
+    keepLastOrder(*order);
+    return SendCommand(line, 1);
+}
+
+QString TOrderActionControl::FormatChargeValue(const QString& text) {
+    double value = 0;
+    if (!rt::TryStrToFloat(text, value) || std::fabs(value) < 1e-7)
+        return QStringLiteral("N/A");
+    return amountText(value);
+}
+
+QString TOrderActionControl::GetChargeCaption(const QString& key, const QString& market) const {
+    const int language = services().Language();
+    // A resource lookup answers its key when the messages lack it: that counts as none.
+    const auto resource = [&](const QString& id) {
+        const QString text = services().ResourceString(id, language);
+        return text == id ? QString() : text;
+    };
+    QString text = TResourceMan::GetInstance().GetChargeString(key, market, language);
+    if (text.isEmpty() && !market.isEmpty())
+        text = resource(key + u'_' + market);
+    if (text.isEmpty())
+        text = resource(key);
+    return text.trimmed();
+}
+
+QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QString& currency) {
+    const double rate = currency.isEmpty() ? 1 : currencyRate(currency);
+    struct Charges {
+        QString commission, transCost, stamp, levy, ccass, tradingFee, tax, other, icLevy;
+    } c;
+    double commission = m_lastCommission, transCost = m_lastTransCost;
+    const double sideSign = order.side == 0 ? 1 : order.side == 1 ? -1 : 0;
+    double consideration = 0;
+    const bool multi = TAccountModel::IsMultiCurrencyMode();
+    if (!multi && m_settings.showComNFeeBySymbolCur) {
+        double v = 0;
+        commission = rt::TryStrToFloat(order.calcFigures[0], v) ? v
+                     : rt::TryStrToFloat(order.commission, v) && rate != 0 ? v / rate
+                                                                           : 0;
+        transCost = rt::TryStrToFloat(order.calcFigures[8], v) ? v
+                    : rt::TryStrToFloat(order.transactionCost, v) && rate != 0 ? v / rate
+                                                                               : 0;
+        m_lastCommission = commission;
+        m_lastTransCost = transCost;
+        if (sideSign != 0)
+            consideration = order.price * order.qty + sideSign * (commission + transCost);
+        c = {QString::number(commission, 'f', 7), QString::number(transCost, 'f', 7),
+             order.calcFigures[1], order.calcFigures[2], order.calcFigures[3],
+             order.calcFigures[4], order.calcFigures[5], order.calcFigures[6],
+             order.calcFigures[7]};
+    } else {
+        const double considerationBase = multi ? order.price * order.qty : order.price * order.qty * rate;
+        if (sideSign != 0)
+            consideration = considerationBase + sideSign * (commission + transCost);
+        c = {QString::number(commission, 'f', 7), QString::number(transCost, 'f', 7),
+             order.stampDuty, order.levy, order.ccassFee, order.tradingFee, order.tax,
+             order.otherCharges, order.icLevy};
+    }
+    QString market = order.exchange;
+    if (market.isEmpty())
+        if (const TRecordServices::SymbolItem s = services().SymbolOfStatic(order.symbol); s.item)
+            market = s.item->getValue(20);
+    QString items = TUserConfigMgr::GetInstance()
+                        .GetStrValue(QStringLiteral("CommFeePopUpMarket_") + market.toUpper(),
+                                     QStringLiteral("ShowFee"))
+                        .toUpper();
+    if (items.trimmed().isEmpty())
+        items = QStringLiteral("CHARGECOMM,TRANSCOST,CONSIDER");
+    static const QList<QPair<QString, QString>> captions = {
+        {"CHARGECOMM", "Total Commission"}, {"TRANSCOST", "Transaction Cost"},
+        {"MKTCHARGE", "Market Charge"},     {"CONSIDER", "Consideration"},
+        {"STAMPDUTY", "Stamp Duty"},        {"LEVY", "Levy"},
+        {"CCASS", "CCASS"},                 {"TRADINGFEE", "Trading Fee"},
+        {"TAX", "Tax"},                     {"CHARGE6", "Other Charges"},
+        {"INLEVY", "Investor Compensation Levy"}};
+    const QHash<QString, QString> values = {
+        {"CHARGECOMM", c.commission}, {"TRANSCOST", c.transCost},
+        {"MKTCHARGE", c.transCost},   {"CONSIDER", QString::number(consideration, 'f', 7)},
+        {"STAMPDUTY", c.stamp},       {"LEVY", c.levy},
+        {"CCASS", c.ccass},           {"TRADINGFEE", c.tradingFee},
+        {"TAX", c.tax},               {"CHARGE6", c.other},
+        {"INLEVY", c.icLevy}};
+    QString out;
+    for (const QString& raw : items.split(u',')) {
+        const QString key = raw.trimmed().toUpper();
+        QString caption;
+        for (const auto& entry : captions)
+            if (entry.first == key)
+                caption = entry.second;
+        if (caption.isEmpty())
+            continue;
+        const QString localised = GetChargeCaption(key, market);
+        out += QStringLiteral("\r\n") + (localised.isEmpty() ? caption : localised) +
+               QStringLiteral(": ") + FormatChargeValue(values.value(key));
+    }
+    return out;
+}
+
+// --- crosses, quote and depth ---
+
+bool TOrderActionControl::PlaceCrossOrders(void*, TzubOrder* buy, TzubOrder* sell) {
+    if (!buy || !sell)
+        return false;
+    buy->user = sell->user = userId();
+    playOrderSound();
+    if (!CheckEntitlement(buy, true) || !CheckEntitlement(sell, true) ||
+        !CheckLotSizePriceRule(buy, true) || !CheckLotSizePriceRule(sell, true))
+        return false;
+    QString currencyLine;
+    if (TAccountModel::IsMultiCurrencyMode()) {
+        QString currency = buy->currency;
+        if (currency.isEmpty())
+            if (const TRecordServices::SymbolItem s = services().SymbolOfStatic(buy->symbol); s.item)
+                currency = s.item->getValue(23);
+        currencyLine = QStringLiteral("\r\nCurrency : ") + currency;
+    }
+    const QString text =
+        QStringLiteral("Place these cross orders?\r\nBuy Account : %1\r\nSell Account : %2\r\n"
+                       "Symbol : %3\r\nQty : %4\r\nPrice : %5\r\nAmount : %6")
+            .arg(buy->account, sell->account, buy->symbol, qtyText(buy->qty),
+                 priceText(buy->price), amountText(buy->price * buy->qty)) +
+        currencyLine + GetInvestorIdText(*buy) + GetDualCounterText(*sell);
+    const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, -1);
+    if (answer != rt::mrOk && answer != rt::mrYes)
+        return false;
+    keepLastOrder(*sell);
+    for (TzubOrder* o : {buy, sell}) {
+        if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin() && o->account != userId())
+            o->extraAttrs << QStringLiteral("Master=") + userId();
+        if (!m_settings.desk.isEmpty())
+            o->desk = m_settings.desk;
+    }
+    // Both lines are built before either goes, so a leg that cannot travel sends neither.
+    stampReferences(*buy);
+    const QString buyRef = LastOrderRef;
+    stampReferences(*sell);
+    QString buyLine, sellLine;
+    try {
+        buyLine = addCommand(*buy);
+        sellLine = addCommand(*sell);
+    } catch (const EUnsafeRecordValue& error) {
+        zubLogMsg(QStringLiteral("Cross orders ORDERREF %1 and %2 not sent: %3")
+                      .arg(buyRef, LastOrderRef, error.message()),
+                  zubLogError);
+        return false;
+    }
+    if (!SendCommand(buyLine, 1))
+        return false;
+    return SendCommand(sellLine, 1);
+}
+
+bool TOrderActionControl::RequestQuote(void*, TzubOrder* order) {
+    if (!order || order->symbol.isEmpty() || order->exchange.isEmpty())
+        return false;
+    try {
+        QString line = QStringLiteral("direct|%1|quoterequest|").arg(order->exchange);
+        DDSAddString(line, 0, order->symbol);
+        DDSAddString(line, 13, userId());
+        DDSAddString(line, 33, timeText());
+        DDSAddDouble(line, 4, order->qty);
+        DDSAddInteger(line, 11, order->side);
+        DDSAddString(line, 400, orderSourceCode());
+        if (!m_settings.directOrderExch.isEmpty())
+            DDSAddString(line, 20, m_settings.directOrderExch);
+        if (!m_settings.desk.isEmpty())
+            DDSAddString(line, 488, m_settings.desk);
+        m_keepExchangeTag = true;
+        const bool sent = SendCommand(line, 1);
+        m_keepExchangeTag = false;
+        return sent;
+    } catch (const EUnsafeRecordValue& error) {
+        zubLogMsg(QStringLiteral("Quote request for %1 not sent: %2").arg(order->symbol, error.message()),
+                  zubLogError);
+        return false;
+    }
+}
+
+bool TOrderActionControl::RequestOrderDepth(void*, TzubOrder* order) {
+    if (!order || order->symbol.isEmpty() || order->exchange.isEmpty())
+        return false;
+    try {
+        QString line = QStringLiteral("direct|%1|orderdepth|").arg(order->exchange);
+        DDSAddString(line, 0, order->symbol);
+        DDSAddString(line, 13, userId());
+        DDSAddString(line, 33, timeText());
+        DDSAddString(line, 400, orderSourceCode());
+        if (!m_settings.directOrderExch.isEmpty())
+            DDSAddString(line, 20, m_settings.directOrderExch);
+        if (!m_settings.desk.isEmpty())
+            DDSAddString(line, 488, m_settings.desk);
+        m_keepExchangeTag = true;
+        const bool sent = SendCommand(line, 1);
+        m_keepExchangeTag = false;
+        return sent;
+    } catch (const EUnsafeRecordValue& error) {
+        zubLogMsg(QStringLiteral("Depth request for %1 not sent: %2").arg(order->symbol, error.message()),
+                  zubLogError);
+        return false;
+    }
+}
+
+bool TOrderActionControl::RequestQuoteForSymbol(void* sender, const QString& symbol) {
+    TzubOrder scratch;
+    scratch.symbol = symbol;
+    scratch.qty = 0;
+    if (const TRecordServices::SymbolItem s = services().SymbolOfStatic(symbol); s.item)
+        scratch.exchange = s.item->getValue(20);
+    scratch.user = userId();
+    scratch.side = -1;
+    return RequestQuote(sender, &scratch);
+}
+
+// --- close-position price ---
+
+void TOrderActionControl::SetClosePositionPrice(TzubOrder* order, int m) {
+    if (!order || m < -5 || m > 5)
+        return;
+    const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
+    if (!live.item || live.state != 1)
+        return;
+    const TAttrObject* item = live.item;
+    const int side = order->side;
+    if (m == 0) {
+        order->price = attrNumber(item, 3);
+        return;
+    }
+    if (side != 0 && side != 1)
+        return;
+    const bool buy = side == 0;
+    if (m == 1 || m == -1) {
+        order->price = attrNumber(item, (m == 1) == buy ? 2 : 1);
+        return;
+    }
+    const QString exchange = item->getValue(20).toUpper();
+    const int n = std::abs(m);
+    const auto queueLevel = [&](int id) {
+        double out = 0;
+        if (!rt::TryStrToFloat(item->getValue(id), out)) {
+            zubLogMsg(QStringLiteral("Cannot get Close Price, Reset to 0"), zubLogInfo);
+            out = 0;
+        }
+        order->price = out;
+    };
+    if (!m_settings.mktListForPriceByField.contains(exchange) &&
+        m_settings.mktListForPriceBySpread.contains(exchange)) {
+        const int base = (m > 0) == buy ? 2 : 1;
+        const int ticks = m > 0 ? (buy ? m - 1 : 1 - m) : (buy ? 1 - n : n - 1);
+        double out = 0;
+        // A table still loading moves nothing: the price stays as it was.
+        if (services().GetNextPrice(item->getValue(73), ticks, attrNumber(item, base), out))
+            order->price = out;
+        return;
+    }
+    // Queue levels by side: 91 to 94 the ask side, 81 to 84 the bid side. Markets in
+    // neither list take them the same way; one level for both sides would price a sell
+    // on the far side of the book.
+    if (m > 0)
+        queueLevel(buy ? m + 89 : m + 79);
+    else
+        queueLevel(buy ? n + 79 : n + 89);
+}
+
+// --- single-order commands of the order automation ---
+
+bool TOrderActionControl::orderActionAllowed(const TzubOrder& order) const {
+    const QString login = userId();
+    if (OrderList && !OrderList->getOrderByOrderNum(order.zubOrderNo))
+        return false;
+    const bool ownCrossLeg = !login.isEmpty() && order.ExtraAttr(QStringLiteral("CrossOwner")) == login;
+    bool own = !login.isEmpty() && order.user == login;
+    if (!own && !ownCrossLeg)
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            own = profile->MemberText.split(u'\n').contains(order.user) && !order.user.isEmpty();
+    return (own || ownCrossLeg) && (order.status == 1 || order.status == 2 || order.status == 5);
+}
+
+namespace {
+
 // The head every command of an order shares: its number and the user who acts.
-QString head(const char* word, const TzubOrder& order) {
+QString head(const char* word, const TzubOrder& order, const QString& user) {
     QString m = QString::fromLatin1(word) + u'|';
     DDSAddString(m, 6, order.zubOrderNo);
-    DDSAddString(m, 13, loginId());
+    DDSAddString(m, 13, user);
     return m;
 }
 
 }  // namespace
 
-TOrderActionControl* TOrderActionControl::GetInstance() {
-    static TOrderActionControl instance;
-    return &instance;
-}
-
-bool TOrderActionControl::send(const TzubOrder& order, const QString& command) {
-    return TMsgSenderControl::GetInstance()->HandleSendMessage(
-        rt::stringToAnsi(command), order.account, false, TMsgSenderControl::ORD);
-}
-
 bool TOrderActionControl::RejectOrder(void*, TzubOrder* order, bool force) {
     if (!order)
         return false;
+    if (!orderActionAllowed(*order)) {
+        zubLogMsg(QStringLiteral("Reject of order %1 refused: not an order this user may reject")
+                      .arg(order->zubOrderNo),
+                  zubLogInfo);
+        return false;
+    }
+    if (!force) {
+        PendingConfirmKey.clear();
+        const TConfirmEvent& ask = OnConfirmReject;
+        if (ask) {
+            const int answer = ask(QStringLiteral("Reject this order?"), rt::mtConfirmation,
+                                   rt::mbYesNo, order->side + 1, false);
+            if (answer != rt::mrOk && answer != rt::mrYes) {
+                zubLogMsg(QStringLiteral("Reject of order %1: user chose not send out")
+                              .arg(order->zubOrderNo),
+                          zubLogInfo);
+                return false;
+            }
+        }
+    }
     try {
-        QString m = head("reject", *order);
-        DDSAddString(m, 25, order->message);
+        QString m = head("reject", *order, userId());
+        QString reason = order->message;
+        reason.replace(u'|', QStringLiteral("&#124;"));
+        DDSAddString(m, 25, reason);
         if (force)
             DDSAddString(m, 187, QStringLiteral("force"));
-        return send(*order, m);
+        return SendCommand(m, 1);
     } catch (const EUnsafeRecordValue& error) {
-        zubLogMsg(
-            QStringLiteral("Reject of %1 not sent: %2").arg(order->zubOrderNo, error.message()),
-            zubLogError);
+        zubLogMsg(QStringLiteral("Reject of %1 not sent: %2").arg(order->zubOrderNo, error.message()),
+                  zubLogError);
         return false;
     }
 }
 
 // "schange|" with the system reference when one is set, and optionally the flag words.
-static QString sysRefChange(const TzubOrder& order, bool withFlags) {
-    QString m = head("schange", order);
+static QString sysRefChange(const TzubOrder& order, const QString& user, bool withFlags) {
+    QString m = head("schange", order, user);
     if (!order.sysRefValue.isEmpty()) {
         DDSAddString(m, 485, order.sysRefName);
         DDSAddString(m, 486, order.sysRefValue);
@@ -68,34 +1900,151 @@ static QString sysRefChange(const TzubOrder& order, bool withFlags) {
 }
 
 bool TOrderActionControl::ChangeOrdSysRef(void*, TzubOrder* order) {
-    return order && send(*order, sysRefChange(*order, false));
+    try {
+        return order && SendCommand(sysRefChange(*order, userId(), false), 1);
+    } catch (const EUnsafeRecordValue&) {
+        return false;
+    }
 }
 
 bool TOrderActionControl::ChangeOrdSysRefNInstructEx(void*, TzubOrder* order) {
-    return order && send(*order, sysRefChange(*order, true));
+    try {
+        return order && SendCommand(sysRefChange(*order, userId(), true), 1);
+    } catch (const EUnsafeRecordValue&) {
+        return false;
+    }
 }
 
 bool TOrderActionControl::ChangeOrdUserRef(void*, TzubOrder* order) {
     if (!order)
         return false;
-    QString m = head("schange", *order);
-    if (!order->userRef.isEmpty())
-        DDSAddString(m, 74, order->userRef);
-    return send(*order, m);
+    try {
+        QString m = head("schange", *order, userId());
+        if (!order->userRef.isEmpty())
+            DDSAddString(m, 74, QString(order->userRef).replace(u'|', QStringLiteral("&#124;")));
+        return SendCommand(m, 1);
+    } catch (const EUnsafeRecordValue&) {
+        return false;
+    }
 }
 
 bool TOrderActionControl::ActivateOrderNoConfirm(void*, TzubOrder* order) {
     if (!order)
         return false;
-    QString m = head("change", *order);
-    DDSAddString(m, 33, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    QString m = head("change", *order, userId());
+    DDSAddString(m, 33, timeText());
     // The word travels as the signed 32-bit number it is.
     DDSAddInteger(m, 40, qint64(qint32(quint32(order->instruction ^ 0x20) | 0x80000000u)));
     DDSAddString(m, 400, order->orderSource);
-    return send(*order, m);
+    return SendCommand(m, 1);
 }
 
 void TOrderActionControl::ChangeLastOrder() {
     if (OnChangeLastOrder)
         OnChangeLastOrder();
+}
+
+// --- split quantities ---
+
+QList<qint64> ComputeSplit(const QList<int>& percentages, qint64 totalQty, qint64 lotSize) {
+    QList<qint64> rows(5, 0);
+    qint64 sum = 0;
+    for (int k = 0; k < 5; ++k)
+        sum += percentages.value(k);
+    if (sum == 0 || lotSize <= 0 || totalQty <= 0) {
+        rows[0] = totalQty;
+        return rows;
+    }
+    qint64 running = 0;
+    for (int k = 0; k < 5 && running < totalQty; ++k) {
+        const qint64 pct = percentages.value(k);
+        if (pct <= 0)
+            continue;
+        const qint64 share = pct * totalQty;  // 64-bit: no overflow for large orders
+        qint64 lots = share / (100 * lotSize);
+        if (share % (100 * lotSize))
+            ++lots;
+        // A row never takes more than what the order still leaves.
+        rows[k] = std::min(lots * lotSize, totalQty - running);
+        running += rows[k];
+    }
+    if (running < totalQty) {
+        if (rows[0] + rows[1] + rows[2] + rows[3] == 0)
+            rows = {totalQty, 0, 0, 0, 0};
+        else
+            rows[4] += totalQty - running;
+    }
+    return rows;
+}
+
+// --- calculate results ---
+
+void TOrderActionControl::BindCalcResultHandler(TzubOrder*) {
+    if (orderITS* its = orderITS::GetInstance())
+        its->OnCalcOrder = [this](std::unique_ptr<TzubOrder> answer) { HandleCalcResult(answer.get()); };
+}
+
+void TOrderActionControl::SubscribeCalcResult(int) {
+    const QString user = userId().trimmed();
+    TKx2ConnectionManager* connections = TKx2ConnectionManager::GetInstance();
+    TServerInstance* server = connections ? connections->GetServerInstanceByID(user, false) : nullptr;
+    const QString instance = server ? server->instanceId : QString();
+    TsubMgr* manager = TMsgSenderControl::GetInstance()->GetSubMgr(instance + QStringLiteral("_ORDDDS"));
+    for (void* item : m_calcItems)
+        static_cast<TsubItem*>(item)->DeleteOnData(this, &TOrderActionControl::OnCalculateResultItem);
+    m_calcItems.clear();
+    if (!manager || user.isEmpty())
+        return;
+    TsubItem* item = manager->symbolOf(QStringLiteral("CALCD_") + user);
+    item->AddOnData(this, &TOrderActionControl::OnCalculateResultItem,
+                    QStringLiteral("TOrderActionControl"));
+    m_calcItems << item;
+}
+
+void TOrderActionControl::OnCalculateResultItem(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!m_waitingCalc || !item)
+        return;
+    if (item->state == -1) {
+        m_waitingCalc = false;
+        return;
+    }
+    if (item->state != 1)
+        return;
+    const std::unique_ptr<TzubOrder> answer =
+        TzubOrder::CreateFromCommand(item->getAttrValueList());
+    HandleCalcResult(answer.get());
+    m_lastTransCostText.clear();
+    m_lastCommission = m_lastTransCost = 0;
+}
+
+// --- the program's binding ---
+
+void BindOrderActionService(TKx2ModelSet& set) {
+    TKx2ModelSet* modelSet = &set;
+    set.Bind(TKx2ModelSet::OrderActionService, [modelSet] {
+        auto* service = new TOrderActionControl();  // lives until the program ends
+        service->OrderList = modelSet->OrderListObject
+                                 ? static_cast<TZUBOrderBaseList*>(modelSet->OrderListObject)
+                                 : TZUBOrderBaseList::GetInstance();
+        service->SoundAlert = TSoundAlert::GetInstance();
+        service->OnSend = SendThroughMessageSender;
+        if (service->settings().calculate) {
+            service->OnAddAfterCalcResult = [](TDispatchItem* item) {
+                TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(item);
+            };
+            if (modelSet->GetMode() == TKx2ModelSet::DBMode)
+                service->SubscribeCalcResult();
+            else
+                service->OnCalculateSent = [service](TzubOrder* order) {
+                    service->BindCalcResultHandler(order);
+                };
+        }
+        TOrderActionControl::SetInstance(service);
+    });
+}
+
+bool SendThroughMessageSender(const QByteArray& data, const QString& key, int kind, int) {
+    return TMsgSenderControl::GetInstance()->HandleSendMessage(data, key,
+                                                               kind == TMsgSenderControl::ITS, kind);
 }

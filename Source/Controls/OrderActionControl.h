@@ -1,34 +1,259 @@
 #pragma once
 
+#include "rtDialogs.h"
+
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class TZUBOrderBaseList;
+class TSoundAlert;
 class TzubOrder;
+struct TDispatchItem;
 
-// The one service that turns the user's order actions into order-server commands. This is
-// the part the order automation needs: the forced reject of a failed cross and the system
-// reference, user reference and activation changes, sent at once on the order socket of the
-// order's account.
+// The one service that turns the user's order actions into order-server commands: new
+// orders with their checks, confirmation and stamps, calculate-first placement, crosses,
+// quote and depth requests, order lists, and the single-order commands of the order
+// automation. Every command leaves through SendCommand and the OnSend event, which the
+// program binds to the message sender; every question goes through OnConfirm.
+//
+// The main window makes one per process, wires it (OnSend, OnSending, the order list, the
+// sound player) and publishes it with SetInstance; views reach it with GetInstance.
 class TOrderActionControl {
 public:
-    static TOrderActionControl* GetInstance();
+    // Writes one command line: Data in the ANSI code page, Key the account (kind 1, the
+    // order-server socket) or the user (kind 3, the ITS socket). True when it was written.
+    using TSendEvent =
+        std::function<bool(const QByteArray& data, const QString& key, int kind, int flag)>;
+    // A question or message; returns the modal result (1 OK and 6 Yes go on).
+    using TConfirmEvent = std::function<int(const QString& message, rt::TMsgDlgType type,
+                                            rt::TMsgDlgButtons buttons, int colourKind,
+                                            bool askPassword)>;
 
-    // "reject|" with the order's text as the reason; forced, it carries 187 "force".
+    TOrderActionControl();
+    virtual ~TOrderActionControl();
+    TOrderActionControl(const TOrderActionControl&) = delete;
+    TOrderActionControl& operator=(const TOrderActionControl&) = delete;
+
+    // The published service; nullptr before the main window publishes one.
+    static TOrderActionControl* GetInstance();
+    // Publishes the service (not owned; nullptr withdraws it).
+    static void SetInstance(TOrderActionControl* service);
+
+    // --- set by the main window ---
+    TZUBOrderBaseList* OrderList = nullptr;
+    TSoundAlert* SoundAlert = nullptr;
+    // Cleared while a trading connection is down: commands are then refused.
+    bool Connected = true;
+    TSendEvent OnSend;
+    std::function<void(bool)> OnSending;
+
+    // --- confirmations ---
+    TConfirmEvent OnConfirm, OnConfirmActivate, OnConfirmInactivate, OnConfirmReset,
+        OnConfirmApprove, OnConfirmReject, OnConfirmConfirm;
+    // The handlers the constructor binds.
+    int ShowConfirmation(const QString& message, rt::TMsgDlgType type, rt::TMsgDlgButtons buttons,
+                         int colourKind, bool askPassword);
+    int ShowConfirmationWithPassword(const QString& message, rt::TMsgDlgType type,
+                                     rt::TMsgDlgButtons buttons, int colourKind, bool askPassword);
+    int ShowIModeConfirmation(const QString& message, rt::TMsgDlgType type,
+                              rt::TMsgDlgButtons buttons, int colourKind, bool askPassword);
+    bool HasTradingPasswordBox() const { return m_tradingPwdBox; }
+
+    bool NeedConfirmActAllOrd() const;
+    bool NeedConfirmActOrd() const;
+    bool NeedConfirmCancelAllOrd() const;
+    bool NeedConfirmCancelOrd() const;
+    bool NeedConfirmChangeOrd() const;
+    bool NeedConfirmInacAllOrd() const;
+    bool NeedConfirmInacOrd() const;
+    bool NeedConfirmParentCancelOrd() const;
+
+    // --- commands and sending ---
+    // Refuses while disconnected (outside supervisor mode), maps CNY accounts, strips the
+    // exchange tag, adds the session, performance and origin stamps and, in i-Mode and
+    // AE-Mode, the "ORD|" prefix and the password. Kind 2: the verb is two fields. True
+    // only when OnSend wrote the line; a refusal is logged as an Error naming the order.
+    virtual bool SendCommand(const QString& command, int kind = 1);
+    // Drops every tag-20 pair, unless the exchange is one of SendExchSpecial.
+    void StripExchangeTag(QString& command) const;
+    QString RemapCNYAccount(const TzubOrder& order, const QString& command);
+    void SetSendExchSpecial(const QString& text);
+    QStringList SendExchSpecialList() const { return m_sendExchSpecial; }
+    bool SendExchSpecialActive() const { return m_sendExchSpecialActive; }
+
+    // --- new orders ---
+    bool DoPlaceOrder(void* sender, TzubOrder* order);
+    virtual bool PlaceOrder(void* sender, TzubOrder* order, bool doChecks, bool prepareOnly);
+    bool PlaceSplitQtyOrder(void* sender, TzubOrder* order, bool prepareOnly);
+    // Stamps and sends without checks or questions (dialogs, allocations, simulations).
+    bool SendAddOrder(void* sender, TzubOrder* order);
+    bool ConfirmNewOrder(TzubOrder* order, bool afterCalc);
+    bool ConfirmPlaceOrder(void* sender, TzubOrder* order, bool closePosition);
+    bool ValidateNewOrder(TzubOrder* order);
+    bool PlaceOrderList(const QList<TzubOrder*>& orders, void* sender, bool closePosition);
+    std::function<bool(void* sender, TzubOrder* order)> OnClosePosition;
+
+    // --- checks; true lets the order go on (IsAOUnsupported: true stops it) ---
+    bool CheckEntitlement(TzubOrder* order, bool showMessages);
+    bool CheckBetterPrice(TzubOrder* order);
+    bool CheckLotSizePriceRule(TzubOrder* order, bool showMessages);
+    bool CheckWarningQty(TzubOrder* order, bool showMessages);
+    bool CheckWarningPrice(TzubOrder* order, bool showMessages);
+    bool CheckOrderAmount(TzubOrder* order);
+    bool CheckT1Session(TzubOrder* order, bool showMessages);
+    bool IsAOUnsupported(TzubOrder* order, bool showMessages);
+    bool CheckStopPrice(void* sender, TzubOrder* order);
+    bool CheckStopLimitDistance(void* sender, TzubOrder* order);
+    QString LastCheckMessage;
+    bool RuleApplied = false;
+
+    // --- stamps and helpers ---
+    void ClearCoveredShortSell(TzubOrder& order) const;
+    void MarkComplianceCheck(TzubOrder* order) const;
+    // Changes no process-wide format: the prompt date is read with an explicit pattern.
+    void ConvertLMESymbol(TzubOrder& order);
+    bool IsFeePopupMarket(const TzubOrder& order) const;
+    bool ShowsAmountForMarket(int productType) const;
+    QString GetInvestorIdText(const TzubOrder& order) const;
+    QString GetDualCounterText(const TzubOrder& order) const;
+    static bool IsMOOOrder(const TzubOrder& order);
+    static bool IsMOCOrder(const TzubOrder& order);
+    static bool IsMOOrder(const TzubOrder& order);
+    static bool IsMOSOrder(const TzubOrder& order);
+    static bool IsTrailingOrder(const TzubOrder& order);
+
+    TzubOrder* LastOrder() const { return m_lastOrder.get(); }
+    QString LastOrderRef;
+    QString PendingConfirmKey;
+    // The quantities the split-quantity box returned during PlaceSplitQtyOrder.
+    QStringList SplitQtys;
+    TzubOrder* SplitOrder = nullptr;
+
+    // --- calculate-first placement ---
+    bool CalculateAndPlaceOrder(void* sender, TzubOrder* order);
+    void HandleCalcResult(TzubOrder* answer);
+    bool PlaceCalculatedOrder(void* sender, TzubOrder* order);
+    QString GetChargesText(const TzubOrder& order, const QString& currency);
+    static QString FormatChargeValue(const QString& text);
+    QString GetChargeCaption(const QString& key, const QString& market) const;
+    std::function<void(TDispatchItem*)> OnAddAfterCalcResult;
+    std::function<void(TzubOrder*)> OnCalculateSent;
+    // i-Mode and AE-Mode: the order-server client's calculate results come here.
+    void BindCalcResultHandler(TzubOrder* order);
+    // DB-Mode: listens to "CALCD_<user>" on the user's order-data manager.
+    void SubscribeCalcResult(int value = 0);
+    void OnCalculateResultItem(void* item);
+    QStringList PendingCalculateIDs() const { return m_pendingCalcIds; }
+    // Makes "CalculateID" values; the clock's minutes, seconds and milliseconds by default.
+    QString NewCalculateID() const;
+    // Pending IDs older than this are forgotten, so a lost answer does not pin its entry.
+    static constexpr qint64 PendingCalculateLifeMs = 10 * 60 * 1000;
+
+    // --- crosses, quote and depth ---
+    virtual bool PlaceCrossOrders(void* sender, TzubOrder* buyOrder, TzubOrder* sellOrder);
+    virtual bool RequestQuote(void* sender, TzubOrder* order);
+    virtual bool RequestOrderDepth(void* sender, TzubOrder* order);
+    bool RequestQuoteForSymbol(void* sender, const QString& symbol);
+
+    // --- close-position price ---
+    void SetClosePositionPrice(TzubOrder* order, int mode);
+    int ClosePositionMode = 0;
+
+    // --- single-order commands of the order automation ---
+    // "reject|" with the order's text as the reason; forced, it carries 187 "force" and
+    // skips only the question: the order must still be listed, be this session's cross
+    // leg or an order of the user or a member user, and be pending, partly filled or
+    // inactive.
     bool RejectOrder(void* sender, TzubOrder* order, bool force);
-    // "schange|" with the system reference name and value (485, 486) when a value is set.
     bool ChangeOrdSysRef(void* sender, TzubOrder* order);
-    // The same, with the flag words 40 and 490.
     bool ChangeOrdSysRefNInstructEx(void* sender, TzubOrder* order);
-    // "schange|" with the user reference (74) when set.
     bool ChangeOrdUserRef(void* sender, TzubOrder* order);
-    // "change|" with the order flags' bit 0x20 toggled and the top bit set; no confirmation.
     bool ActivateOrderNoConfirm(void* sender, TzubOrder* order);
     // Opens the change dialog of the last order placed in this session. The order dialogs
     // bind the opener; until they do there is nothing to open.
     void ChangeLastOrder();
     std::function<void()> OnChangeLastOrder;
 
+    // The trade-warning bands: true when an order of that size and price is to be
+    // confirmed. Unbound (no bands), every order is.
+    std::function<bool(double qty, double price)> IsTradeWarning;
+
+    // Workstation stamps of work orders; seams for tests.
+    std::function<QString()> LocalIPAddress;
+    std::function<QString()> MACAddress;
+
+    // CLIENT APP settings, read once at construction.
+    struct Settings {
+        bool calculate = false, betterPrice = false, betterPriceDefaultYes = false;
+        bool enableTradingPwd = false, disableSplitOpenClose = true, doOrdRequest = false;
+        bool coverShortSell = true, tradeWarningDefaultNo = false, sendExch = true;
+        bool showComNFeeBySymbolCur = false, calcPopup = false, needComplianceCheck = false;
+        bool logPerformance = false, stopWarningReConfirmBox = false, hideConfirmationBCAN = true;
+        QString desk, directOrderExch;
+        QStringList commFeePopUpMarket, unShowAmountMarket, nonAOExchList;
+        QStringList mktListForPriceBySpread, mktListForPriceByField;
+        bool hasT1Window = false;
+        int t1StartSec = 0, t1EndSec = 0;
+        bool salesEntitled = false, roundSellOddLot = false, roundBuyOddLot = false;
+    };
+    const Settings& settings() const { return m_settings; }
+
 private:
-    bool send(const TzubOrder& order, const QString& command);
+    void readSettings();
+    int mode() const;
+    bool tradeWarning(const TzubOrder& order) const;
+    QString userId() const;
+    QString orderSourceCode() const;
+    QString addCommand(TzubOrder& order) const;
+    void stampReferences(TzubOrder& order);
+    void stampAfterChecks(TzubOrder& order, bool withRequestRule);
+    void stampRequestOddLotMaster(TzubOrder& order, bool withRequestRule);
+    bool splitOpenClose(TzubOrder& order, std::unique_ptr<TzubOrder>& openCopy);
+    bool sendAdd(TzubOrder& order);
+    void keepLastOrder(const TzubOrder& order);
+    void playOrderSound();
+    int confirm(const QString& message, rt::TMsgDlgType type, rt::TMsgDlgButtons buttons,
+                int colourKind);
+    int showMessage(const QString& message, rt::TMsgDlgType type, rt::TMsgDlgButtons buttons,
+                    rt::TMsgDlgBtn defaultButton = rt::mbNone);
+    QString confirmationText(TzubOrder& order, bool afterCalc);
+    bool runNewOrderChecks(TzubOrder* order, bool withEntitlement, bool withT1);
+    bool sendLogged(const QString& command, const QString& line, const QString& key, int kind);
+    void forgetExpiredCalculateIDs();
+    bool orderActionAllowed(const TzubOrder& order) const;
+
+    Settings m_settings;
+    bool m_tradingPwdBox = false;
+    bool m_keepExchangeTag = false;
+    bool m_waitingCalc = false;
+    QStringList m_sendExchSpecial;
+    bool m_sendExchSpecialActive = false;
+    QStringList m_pendingCalcIds;
+    QList<qint64> m_pendingCalcTimes;
+    double m_lastCommission = 0, m_lastTransCost = 0;
+    QString m_lastCommissionText, m_lastTransCostText;
+    std::unique_ptr<TzubOrder> m_lastOrder;
+    std::unique_ptr<TDispatchItem> m_dispatchItem;
+    QList<void*> m_calcItems;
 };
+
+class TKx2ModelSet;
+
+// The program's command writer: the message sender, kind 1 by account, kind 3 by user.
+bool SendThroughMessageSender(const QByteArray& data, const QString& key, int kind, int flag);
+
+// Binds the model set's "order action service" row: the maker creates the service (it lives
+// until the program ends), gives it the mode's order list and the sound player, sends its
+// commands through the message sender, ties the calculate results to the hub and publishes
+// it.
+void BindOrderActionService(TKx2ModelSet& set);
+
+// A new order's quantities split by whole lots over five rows of percentages: each share
+// rounded up to whole lots, no row filled once the order is covered and the last rows
+// trimmed so the rows never add up to more than the order (a 64-bit computation).
+// Percentages all 0, or a lot size of 0 or less: the whole order in row 1.
+QList<qint64> ComputeSplit(const QList<int>& percentages, qint64 totalQty, qint64 lotSize);

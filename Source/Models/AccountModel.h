@@ -122,6 +122,8 @@ public:
     virtual void HandleLoadBCANByID(const TAttrObject* row, bool notify);
     virtual void LoadICAByID(const QString& /*accountId*/) {}
     virtual void GetICA(const QString& accountId, QString& text) const;
+    // Whether the user may place orders for the account; the mode models narrow it.
+    virtual bool CanAccessAccount(const QString& /*accountId*/) const { return true; }
     virtual void handleLoadICA(const TAttrObject* row);
     virtual bool NeedReloadUserAccount(const QString& user) const;
     virtual void EnumAccountByUser(const QString& user, bool notifyLast, bool batch,

@@ -167,10 +167,13 @@ TEST_F(OrderFeed, AutomationCommandsGoOutOnTheOrderSocket) {
     ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
     TzubOrder* order = list.getOrderByIndex(1);
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
     order->userRef = "BK:E9.";
-    ASSERT_TRUE(TOrderActionControl::GetInstance()->ChangeOrdUserRef(nullptr, order));
+    ASSERT_TRUE(actions.ChangeOrdUserRef(nullptr, order));
     order->message = "Auto reject the failed cross order";
-    ASSERT_TRUE(TOrderActionControl::GetInstance()->RejectOrder(nullptr, order, true));
+    ASSERT_TRUE(actions.RejectOrder(nullptr, order, true));
     ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == -1; }));
     EXPECT_EQ(server.order(order->zubOrderNo).value(74), "BK:E9.");
     EXPECT_EQ(server.commands().last(),

@@ -9,7 +9,8 @@
 // distribution server, and, when the folder has orders.txt, [ZUB_ITS], [ZUB_ORD] and
 // [ZUB_ORDDDS] the three sockets of the order server, whose day is also written to the
 // database file orders.db of the folder; orddds.txt adds the order-data server's own items
-// (refresh, refreshBOD, SUMMARY_<id>, <broker>_Ticker, EXCHANGEMKTDATA) in the same form.
+// (refresh, refreshBOD, SUMMARY_<id>, <broker>_Ticker, EXCHANGEMKTDATA) in the same form,
+// and charges.txt the charges of its calculations (form: testpeer/fixtures/charges.txt).
 // With depth.txt [ZUB_SVROD2] serves the order depth, with acctdds.txt [ZUB_SVRACCT] the
 // account data, both in the instruments form. [ZUB_HTTP] serves the folder's
 // messagebar_*.txt files. A line appended to push.txt ("<server> <item> <pairs>", server
@@ -122,6 +123,12 @@ int main(int argc, char** argv) {
         orders = std::make_unique<testpeer::OrderServerSimulator>(folder.filePath("orders.txt"));
         // Limit orders fill against the prices the market-data server publishes.
         orders->bindPrices(mds);
+        // Calculations answer with the charges of charges.txt when the folder has one.
+        if (QFileInfo::exists(folder.filePath("charges.txt"))) {
+            QString error;
+            if (!orders->loadCharges(folder.filePath("charges.txt"), &error))
+                fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+        }
         orders->sessionValid = [&ssm](const QString& user, const QString& session) {
             return !session.isEmpty() && ssm.sessionOf(user) == session;
         };

@@ -1,0 +1,702 @@
+#include "CommaDecimalLocale.h"
+#include "DialogAnswerer.h"
+#include "FrozenClock.h"
+#include "Kx2EventMgr.h"
+#include "LogCapture.h"
+#include "OrderActionControl.h"
+#include "OrderEnvironment.h"
+#include "OrderMessageDlg.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// One line handed to the command writer.
+struct OrderActionSentLine {
+    QString line;
+    QString key;
+    int kind = 0;
+};
+
+// A service in a mode, with its settings, its writer capturing the lines and dialogs that
+// a test answers.
+class OrderActionFixture : public ::testing::Test {
+protected:
+    void make(int mode = 0) {
+        // The old environment goes first: it resets the process-wide stores as it goes.
+        service.reset();
+        env.reset();
+        env = std::make_unique<ordertest::OrderEnvironment>(mode);
+        for (auto it = clientApp.cbegin(); it != clientApp.cend(); ++it)
+            env->services.clientApp.insert(it.key(), it.value());
+        for (auto it = preference.cbegin(); it != preference.cend(); ++it)
+            env->services.preference.insert(it.key(), it.value());
+        env->session->grant({"SEHKTrade", "HKFETrade"});
+        service = std::make_unique<TOrderActionControl>();
+        service->OnSend = [this](const QByteArray& data, const QString& key, int kind, int) {
+            sent.append({QString::fromLatin1(data), key, kind});
+            return writerAccepts;
+        };
+        service->IsTradeWarning = [this](double, double) { return tradeWarning; };
+    }
+    void TearDown() override {
+        service.reset();
+        env.reset();
+    }
+    // An SEHK order of account A1: buy 1,000 of 00005 at 60.5.
+    static std::unique_ptr<TzubOrder> order(const QString& exchange = "SEHK", int side = 0,
+                                            double qty = 1000, double price = 60.5) {
+        auto o = std::make_unique<TzubOrder>();
+        o->symbol = exchange == "HKFE" ? "HSIZ6" : "00005";
+        o->account = "A1";
+        o->exchange = exchange;
+        o->side = side;
+        o->qty = qty;
+        o->price = price;
+        o->currency = "HKD";
+        return o;
+    }
+    QStringList lines() const {
+        QStringList out;
+        for (const OrderActionSentLine& s : sent)
+            out << s.line;
+        return out;
+    }
+    static QString field(const QString& line, int tag) {
+        const QStringList f = line.split('|');
+        for (int i = 0; i + 1 < f.size(); ++i)
+            if (f.at(i) == QString::number(tag))
+                return f.at(i + 1);
+        return QString();
+    }
+
+    QHash<QString, QString> clientApp, preference;
+    std::unique_ptr<ordertest::OrderEnvironment> env;
+    std::unique_ptr<TOrderActionControl> service;
+    QList<OrderActionSentLine> sent;
+    bool writerAccepts = true;
+    bool tradeWarning = false;
+    kx2test::LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(OrderActionFixture, AddLinesPerModeCarryTheirStamps) {
+    struct Case {
+        int mode;
+        QString prefix, key, opflag;
+        int kind;
+    };
+    for (const Case& c : {Case{0, "add|", "A1", "opflag=D", 1}, Case{1, "ORD|add|", "U1", "opflag=I", 3},
+                          Case{2, "ORD|add|", "U1", "opflag=I", 3}}) {
+        SCOPED_TRACE(c.mode);
+        sent.clear();
+        make(c.mode);
+        // The profile sets the product code's kind from the connection mode as it reads it.
+        TKx2ApplicationProfile::GetInstance().ProductCodeKind = c.mode == 0 ? 1 : c.mode == 1 ? 4 : 2;
+        env->session->setShortSession("S123456789012345678901234");
+        auto o = order();
+        ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()));
+        ASSERT_EQ(sent.size(), 1);
+        const QString line = sent.first().line;
+        EXPECT_TRUE(line.startsWith(c.prefix)) << line.toStdString();
+        EXPECT_EQ(sent.first().key, c.key);
+        EXPECT_EQ(sent.first().kind, c.kind);
+        EXPECT_EQ(field(line, 191), "S1234567890123456789");
+        EXPECT_EQ(field(line, 13), "U1");
+        const QStringList extra = field(line, 487).split(',');
+        ASSERT_EQ(extra.size(), 3) << line.toStdString();
+        EXPECT_EQ(extra.at(0), "ORDERREF=" + service->LastOrderRef);
+        EXPECT_EQ(extra.at(1), QString("pCode=%1").arg(2000 + (c.mode == 0 ? 1 : c.mode == 1 ? 4 : 2)));
+        EXPECT_EQ(extra.at(2), c.opflag);
+        EXPECT_EQ(field(line, 510), c.mode == 0 ? QString() : QString("pw"));
+        if (c.mode != 0)
+            EXPECT_TRUE(line.endsWith("|510|pw|")) << line.toStdString();
+    }
+}
+
+TEST_F(OrderActionFixture, ExchangeTagFollowsSendExchAndTheSpecialList) {
+    struct Case {
+        QString special, exchange;
+        bool kept;
+    };
+    for (const Case& c : {Case{"", "SEHK", false}, Case{"", "MANU", true}, Case{"***", "MANU", false},
+                          Case{"SEHK,HKFE", "HKFE", true}}) {
+        SCOPED_TRACE((c.special + "/" + c.exchange).toStdString());
+        sent.clear();
+        clientApp = {{"sendEXCH", "N"}, {"SendExchSpecial", c.special}};
+        make();
+        auto o = order(c.exchange);
+        ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().line.contains("|20|" + c.exchange + "|"), c.kept) << sent.first().line.toStdString();
+        // The record writes the currency twice; both stay.
+        EXPECT_EQ(sent.first().line.count("|23|HKD|"), 2);
+    }
+}
+
+TEST_F(OrderActionFixture, StripAndRemapKeepRepeatedTagsAndLongVerbs) {
+    clientApp = {{"sendEXCH", "N"}};
+    make();
+    QString command = "direct|SEHK|quoterequest|0|00005|20|SEHK|23|HKD|23|HKD|";
+    service->StripExchangeTag(command);
+    EXPECT_EQ(command, "direct|SEHK|quoterequest|0|00005|23|HKD|23|HKD|");
+
+    env->services.preference["CNYAcctMapExchList"] = "SZSE";
+    env->services.item("000001").setValue(20, "SZSE");
+    TzubOrder o;
+    o.symbol = "000001";
+    for (const char* account : {"1001", "1001_CNY"}) {
+        o.account = account;
+        EXPECT_EQ(service->RemapCNYAccount(o, QString("add|10|%1|23|CNY|23|CNY|0|000001|").arg(account)),
+                  "add|10|1001_CNY|23|CNY|23|CNY|0|000001|");
+    }
+    o.symbol = "00005";  // no data yet: main account
+    o.account = "1001";
+    EXPECT_EQ(service->RemapCNYAccount(o, "add|10|1001|"), "add|10|1001|");
+    EXPECT_TRUE(log.contains("Symbol 00005 not ready when try to replace account 1001", zubLogInfo));
+}
+
+TEST_F(OrderActionFixture, CommandsAreNeverDroppedSilently) {
+    make();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    auto o = order();
+    // Connection down.
+    service->Connected = false;
+    EXPECT_FALSE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(dialogs.lastText().startsWith("Connection failure, place/amend/cancel"));
+    EXPECT_TRUE(log.contains("ORDERREF " + service->LastOrderRef, zubLogError));
+    // Supervisors still send.
+    TKx2ApplicationProfile::GetInstance().SupervisorMode = true;
+    EXPECT_TRUE(service->SendAddOrder(nullptr, o.get()));
+    TKx2ApplicationProfile::GetInstance().SupervisorMode = false;
+    service->Connected = true;
+    // The writer refuses, or none is bound.
+    writerAccepts = false;
+    EXPECT_FALSE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_TRUE(log.contains("Order command ORDERREF " + service->LastOrderRef +
+                                 " not sent: the sender refused it",
+                             zubLogError));
+    service->OnSend = nullptr;
+    EXPECT_FALSE(service->SendCommand("cancel|6|O1|", 1));
+    EXPECT_TRUE(log.contains("Order command order O1 not sent: no sender bound", zubLogError));
+}
+
+TEST_F(OrderActionFixture, TypedTextsTravelEscapedAndLineBreaksAreRefused) {
+    make();
+    auto o = order();
+    o->userRef = "A|B";
+    ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_EQ(field(sent.last().line, 74), "A&#124;B");
+    EXPECT_EQ(o->userRef, "A|B");  // the ticket's order keeps its text
+    o->userRef = "line\r\n20|XHKG";
+    EXPECT_FALSE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_TRUE(log.contains("Order command ORDERREF " + service->LastOrderRef + " not sent",
+                             zubLogError));
+}
+
+TEST_F(OrderActionFixture, PricesUseAPointUnderAnyLocale) {
+    kx2test::CommaDecimalLocale german;
+    if (!german.available())
+        GTEST_SKIP() << german.reason();
+    make();
+    auto o = order("SEHK", 0, 1500, 12.345);
+    ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_EQ(field(sent.last().line, 3), "12.345");
+    EXPECT_EQ(field(sent.last().line, 4), "1500");
+}
+
+TEST_F(OrderActionFixture, FuturesSplitIntoCloseAndOpen) {
+    struct Case {
+        double position;
+        int answer;
+        QStringList sentQtyOpenClose;  // "qty/openClose" per line
+        bool asked;
+    };
+    const QList<Case> cases = {
+        {3, rt::mrYes, {"3/2", "2/1"}, true},
+        {3.5, rt::mrYes, {"3/2", "2/1"}, true},
+        {3, rt::mrNo, {"5/"}, true},
+        {3, rt::mrCancel, {}, true},
+        {5, rt::mrYes, {"5/"}, false},
+        {-3, rt::mrYes, {"5/"}, false},  // a short position and a sell: nothing to close
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        sent.clear();
+        clientApp = {{"DisableSplitOpenCloseOrder", "N"}};
+        preference = {{"ConfirmationPlaceOrd", "N"}};
+        make();
+        TRecordServices::PositionFigures position;
+        position.qty = c.position;
+        env->services.positions.insert("HSIZ6", position);
+        kx2test::DialogAnswerer dialogs({c.answer});
+        auto o = order("HKFE", 1, 5, 20000);
+        EXPECT_EQ(service->DoPlaceOrder(nullptr, o.get()), c.answer != rt::mrCancel);
+        EXPECT_EQ(dialogs.count(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_EQ(dialogs.lastText(), "Split order into 2 Open and 3 Close?");
+        QStringList got, refs;
+        for (const QString& line : lines()) {
+            got << field(line, 4) + "/" + field(line, 12);
+            refs << field(line, 487).section(',', 0, 0);
+        }
+        EXPECT_EQ(got, c.sentQtyOpenClose);
+        if (refs.size() == 2)
+            EXPECT_NE(refs.at(0), refs.at(1));
+    }
+}
+
+TEST_F(OrderActionFixture, PlacementStampsAndPrepareOnly) {
+    clientApp = {{"DESK", "D7"}};
+    preference = {{"ConfirmationPlaceOrd", "N"}};
+    make();
+    auto ao = order();
+    ao->instruction = 0x200;
+    ASSERT_TRUE(service->DoPlaceOrder(nullptr, ao.get()));
+    EXPECT_EQ(field(sent.last().line, 3), "0");  // AO without OEALO goes at price 0
+    EXPECT_EQ(field(sent.last().line, 488), "D7");
+    EXPECT_EQ(service->LastOrder()->price, 0);
+
+    sent.clear();
+    service->LastOrderRef.clear();
+    auto prepared = order();
+    ASSERT_TRUE(service->PlaceOrder(nullptr, prepared.get(), true, true));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(prepared->ExtraAttr("ORDERREF").isEmpty());
+    EXPECT_EQ(service->LastOrder()->qty, 1000);
+}
+
+TEST_F(OrderActionFixture, WhenTheNewOrderIsConfirmed) {
+    struct Case {
+        QString confirmPref;
+        bool warning;
+        int instruction, flags1;
+        QString algo;
+        bool asked;
+    };
+    const QList<Case> cases = {
+        {"", true, 0, 0, "", true},     // no bands: every order
+        {"", false, 0, 0, "", false},   // a plain order no band flags
+        {"", false, 0x200, 0, "", true},  // AO
+        {"", false, 3, 0, "", true},      // odd lot kind
+        {"N", true, 0, 0, "", false},
+        {"N", false, 0, 0x8000000, "TRAILING:1", true},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        preference = {{"ConfirmationPlaceOrd", c.confirmPref}};
+        make();
+        tradeWarning = c.warning;
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+        auto o = order();
+        o->instruction = c.instruction;
+        o->flags1 = c.flags1;
+        o->algoCommand = c.algo;
+        EXPECT_TRUE(service->DoPlaceOrder(nullptr, o.get()));
+        EXPECT_EQ(dialogs.count(), c.asked ? 1 : 0) << c.instruction;
+        EXPECT_EQ(sent.size(), 1);
+    }
+    // The question, and a refusal.
+    kx2test::DialogAnswerer dialogs({rt::mrCancel});
+    tradeWarning = true;
+    service->PendingConfirmKey.clear();
+    preference.clear();
+    sent.clear();
+    make();
+    auto o = order();
+    EXPECT_FALSE(service->DoPlaceOrder(nullptr, o.get()));
+    EXPECT_TRUE(sent.isEmpty());
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.lastText(),
+              "Place this order?\r\nAccount : A1\r\nSymbol : 00005\r\nQty : 1,000\r\nPrice : 60.5\r\n"
+              "Side : BUY\r\nOption : \r\nAmount : 60,500.00");
+    ASSERT_TRUE(dialogs.requests().last().form);
+    EXPECT_EQ(dialogs.requests().last().form->popupKey, "ConfirmationPlaceOrd");
+    EXPECT_TRUE(log.contains("Add order warning,user chose not send out", zubLogInfo));
+}
+
+TEST_F(OrderActionFixture, ConfirmationBoxLooksByColourKind) {
+    make();
+    struct Case {
+        int kind;
+        QString caption;
+        bool coloured;
+    };
+    env->services.preference.clear();
+    for (const Case& c : {Case{0, "", false}, Case{1, "BUY", false}, Case{2, "SELL", false},
+                          Case{-1, "CROSS", false}, Case{5, "", true}}) {
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+        EXPECT_EQ(service->OnConfirm("Go?", rt::mtConfirmation, rt::mbYesNo, c.kind, false), rt::mrYes);
+        ASSERT_TRUE(dialogs.requests().last().form);
+        EXPECT_EQ(dialogs.requests().last().form->bigCaption, c.caption) << c.kind;
+        EXPECT_EQ(dialogs.requests().last().form->boxColour == 0xFFFFFF, c.coloured) << c.kind;
+    }
+    // A notice with OK alone is a plain message box answering OK.
+    kx2test::DialogAnswerer dialogs({rt::mrCancel});
+    EXPECT_EQ(service->OnConfirm("Note", rt::mtWarning, rt::mbOK, 0, false), rt::mrOk);
+    EXPECT_FALSE(dialogs.requests().last().form);
+}
+
+TEST_F(OrderActionFixture, TradingPasswordIsChecked) {
+    clientApp = {{"EnableTradingPwd", "Y"}};
+    make(1);
+    ASSERT_TRUE(service->HasTradingPasswordBox());
+    for (const QString& typed : {QString("bad"), QString(), QString("pw")}) {
+        kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& r) {
+            if (r.form)
+                r.form->password = typed;
+            return rt::mrOk;
+        });
+        const int result = service->OnConfirm("Go?", rt::mtConfirmation, rt::mbYesNo, 1, false);
+        EXPECT_EQ(result == rt::mrOk, typed == "pw") << typed.toStdString();
+        ASSERT_TRUE(dialogs.requests().first().form);
+        EXPECT_TRUE(dialogs.requests().first().form->showPassword);
+    }
+}
+
+TEST_F(OrderActionFixture, CheckOutcomes) {
+    make();
+    env->services.preference["LotSizePrice_Warning"] = "HSI,2,5,,100;HSI,,10,50,0";
+    for (const char* symbol : {"HSIZ6", "HSIF7"}) {
+        TAttrObject& item = env->services.item(symbol);
+        item.setValue(3, "20000");
+        item.setValue(22, QString(symbol) == "HSIZ6" ? "2" : "3");
+    }
+    struct Case {
+        QString symbol, exchange;
+        double qty, price;
+        int flags3;
+        bool pass;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"00005", "MANU", 1, 1, 0, true, ""},
+        {"X1", "NYSE", 1, 1, 0x4, true, ""},
+        {"X1", "NYSE", 1, 1, 0, false, "You are not entitled to trade[X1] in this market"},
+        {"HSIZ6", "HKFE", 1, 21100, 0, false,
+         "Order price deviation rate for [HSIZ6] is more than 5 %. Order is rejected."},
+        {"HSIF7", "HKFE", 1, 21100, 0, false,
+         "Order price deviation for [HSIF7 ] is more than 50. Order is rejected."},
+        {"HSIZ6", "HKFE", 101, 20000, 0, false,
+         "Order size for [HSIZ6] is over the max quantity 100, order is rejected."},
+        {"HSIZ6", "HKFE", 100, 20000, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol.toStdString());
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+        service->LastCheckMessage.clear();
+        sent.clear();
+        TzubOrder o;
+        o.symbol = c.symbol;
+        o.exchange = c.exchange;
+        o.account = "A1";
+        o.side = 0;
+        o.qty = c.qty;
+        o.price = c.price;
+        o.flags3 = c.flags3;
+        preference = {};
+        env->services.preference["ConfirmationPlaceOrd"] = "N";
+        EXPECT_EQ(service->DoPlaceOrder(nullptr, &o), c.pass);
+        EXPECT_EQ(service->LastCheckMessage, c.message);
+        EXPECT_EQ(sent.size(), c.pass ? 1 : 0);
+        if (c.flags3 & 0x4)
+            EXPECT_EQ(field(sent.last().line, 491), "");  // the one pass is used up
+    }
+    // A rule that applied skips the quantity warning (WarningLotSize 5).
+    EXPECT_TRUE(service->RuleApplied);
+}
+
+TEST_F(OrderActionFixture, StockPriceWarningBySpreadSteps) {
+    make();
+    env->services.preference["StockWarningPrice"] = "3";
+    env->services.tickTables["T1"] = 0.05;
+    TAttrObject& item = env->services.item("00005");
+    item.setValue(3, "60");
+    item.setValue(22, "1");
+    for (double price : {60.15, 60.2}) {
+        kx2test::DialogAnswerer dialogs({rt::mrCancel});
+        TzubOrder o;
+        o.symbol = "00005";
+        o.side = 0;
+        o.price = price;
+        o.qty = 100;
+        item.setValue(73, "T1");
+        EXPECT_EQ(service->CheckWarningPrice(&o, true), price < 60.16);
+        EXPECT_EQ(dialogs.count(), price < 60.16 ? 0 : 1);
+    }
+    item.setValue(73, "");  // without a table: the last price plus 3
+    TzubOrder o;
+    o.symbol = "00005";
+    o.side = 0;
+    o.price = 62.9;
+    EXPECT_TRUE(service->CheckWarningPrice(&o, true));
+}
+
+TEST_F(OrderActionFixture, AfterHoursSessionTakesOnlyTPlusOneOrders) {
+    clientApp = {{"AHFTDuration", "17:15:00 - 03:00:00"}};
+    make();
+    env->services.item("HSIZ6").setValue(20, "HKFE");
+    TzubOrder o;
+    o.symbol = "HSIZ6";
+    for (const auto& [time, t1, pass] : {std::tuple{"01:00:00", 0, false}, std::tuple{"09:30:00", 0, true},
+                                         std::tuple{"18:00:00", 0x200, true}}) {
+        kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime::fromString(time)));
+        o.flags2 = t1;
+        EXPECT_EQ(service->CheckT1Session(&o, false), pass) << time;
+    }
+}
+
+TEST_F(OrderActionFixture, StopPriceRemarks) {
+    make();
+    env->services.item("00005").setValue(3, "10.0");
+    struct Case {
+        double stop, limit;
+        QString remark;
+    };
+    for (const Case& c : {Case{10.2, 10.1, " Stop price is over limit price."},
+                          Case{9.9, 10.1, " Stop price is already at nominal."},
+                          Case{10.05, 10.1, ""}}) {
+        kx2test::DialogAnswerer dialogs({rt::mrNo});
+        TzubOrder o;
+        o.symbol = "00005";
+        o.side = 0;
+        o.instruction = 0x800;
+        o.price1 = c.stop;
+        o.price = c.limit;
+        EXPECT_EQ(service->CheckStopPrice(nullptr, &o), c.remark.isEmpty());
+        EXPECT_EQ(o.message, c.remark);
+    }
+}
+
+TEST_F(OrderActionFixture, CrossOrdersGoAfterOneQuestion) {
+    make();
+    kx2test::DialogAnswerer dialogs({rt::mrYes});
+    auto buy = order("SEHK", 0, 1000, 12.5);
+    auto sell = order("SEHK", 1, 1000, 12.5);
+    sell->account = "B1";
+    ASSERT_TRUE(service->PlaceCrossOrders(nullptr, buy.get(), sell.get()));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith("Place these cross orders?\r\nBuy Account : A1\r\n"
+                                              "Sell Account : B1\r\nSymbol : 00005\r\nQty : 1,000\r\n"
+                                              "Price : 12.5\r\nAmount : 12,500.00"));
+    EXPECT_EQ(dialogs.requests().first().form->bigCaption, "CROSS");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(field(sent.at(0).line, 10), "A1");
+    EXPECT_EQ(field(sent.at(1).line, 10), "B1");
+    EXPECT_EQ(field(sent.at(1).line, 487).section(',', 0, 0), "ORDERREF=" + service->LastOrderRef);
+
+    // A leg that cannot travel sends neither.
+    sent.clear();
+    kx2test::DialogAnswerer again({rt::mrYes});
+    sell->message = "bad\r\n";
+    EXPECT_FALSE(service->PlaceCrossOrders(nullptr, buy.get(), sell.get()));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(OrderActionFixture, QuoteAndDepthRequests) {
+    // The exchange tag stays on quote and depth requests whatever sendEXCH says.
+    clientApp = {{"DirectOrderExch", "XHKG"}, {"sendEXCH", "N"}};
+    make();
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
+    auto o = order("SEHK", 1, 200);
+    ASSERT_TRUE(service->RequestOrderDepth(nullptr, o.get()));
+    EXPECT_EQ(sent.last().line, "direct|SEHK|orderdepth|0|00005|13|U1|33|09:30:05|400|D|20|XHKG|");
+    ASSERT_TRUE(service->RequestQuote(nullptr, o.get()));
+    EXPECT_EQ(sent.last().line,
+              "direct|SEHK|quoterequest|0|00005|13|U1|33|09:30:05|4|200|11|1|400|D|20|XHKG|");
+    sent.clear();
+    EXPECT_FALSE(service->RequestQuoteForSymbol(nullptr, "00005"));  // no static data
+    env->services.item("00005").setValue(20, "SEHK");
+    ASSERT_TRUE(service->RequestQuoteForSymbol(nullptr, "00005"));
+    EXPECT_EQ(field(sent.last().line, 4), "0");
+    EXPECT_EQ(field(sent.last().line, 11), "-1");
+}
+
+TEST_F(OrderActionFixture, ClosePositionPriceByModeSideAndMarket) {
+    make();
+    env->services.tickTables["S1"] = 0.02;
+    for (const char* symbol : {"SEHK1", "HKFE1", "OTHER1"}) {
+        TAttrObject& item = env->services.item(symbol);
+        item.setValue(20, QString(symbol).chopped(1));
+        item.setValue(73, "S1");
+        item.setValue(1, "10.00");
+        item.setValue(2, "10.10");
+        item.setValue(3, "10.05");
+        for (int id = 81; id <= 84; ++id)
+            item.setValue(id, QString("9.%1").arg(id));
+        for (int id = 91; id <= 94; ++id)
+            item.setValue(id, QString("11.%1").arg(id));
+    }
+    struct Case {
+        const char* symbol;
+        int side, mode;
+        double price;
+    };
+    const QList<Case> cases = {
+        {"SEHK1", 0, 1, 10.10},  {"SEHK1", 0, 3, 10.14},  {"SEHK1", 1, 3, 9.96},
+        {"SEHK1", 0, 0, 10.05},  {"SEHK1", 1, -1, 10.10}, {"HKFE1", 1, -3, 11.92},
+        {"HKFE1", 0, 2, 11.91},  {"HKFE1", 1, 2, 9.81},   {"OTHER1", 0, 2, 11.91},
+        {"OTHER1", 1, 2, 9.81},  {"SEHK1", 0, 7, 1.0},    {"SEHK1", 2, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        TzubOrder o;
+        o.symbol = c.symbol;
+        o.side = c.side;
+        o.price = 1.0;
+        service->SetClosePositionPrice(&o, c.mode);
+        EXPECT_NEAR(o.price, c.price, 1e-9) << c.symbol << " side " << c.side << " mode " << c.mode;
+    }
+}
+
+TEST_F(OrderActionFixture, CalculateFirstMatchesAnswersById) {
+    clientApp = {{"CALCULATE", "Y"}};
+    make();
+    env->session->setShortSession("S1");
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5, 123)));
+    QList<int> dispatched;
+    service->OnAddAfterCalcResult = [&](TDispatchItem* item) { dispatched << item->value; };
+    auto a = order();
+    auto b = order();
+    ASSERT_TRUE(service->CalculateAndPlaceOrder(nullptr, a.get()));
+    ASSERT_TRUE(service->CalculateAndPlaceOrder(nullptr, b.get()));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.first().line.startsWith("calculate|"));
+    EXPECT_TRUE(sent.first().line.endsWith("|191|S1|13|U1|")) << sent.first().line.toStdString();
+    // The same millisecond: the second ID gets a suffix of its own.
+    EXPECT_EQ(service->PendingCalculateIDs(),
+              QStringList({"KX2TEST_U1_3005123", "KX2TEST_U1_3005123_2"}));
+
+    // An answer: the charges come back with the order.
+    const QString answerLine =
+        "image|" + sent.at(1).line.mid(10).replace("|191|S1|13|U1|", "|191|S1|402|0|405|12.5|");
+    auto answer = TzubOrder::CreateFromCommand(answerLine);
+    kx2test::DialogAnswerer dialogs({rt::mrYes});
+    tradeWarning = true;
+    service->HandleCalcResult(answer.get());
+    EXPECT_EQ(dispatched, QList<int>({1}));
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent.last().line.startsWith("add|"));
+    EXPECT_FALSE(sent.last().line.contains("CalculateID"));
+    EXPECT_TRUE(dialogs.lastText().contains("\r\nTotal Commission: N/A\r\nTransaction Cost: 12.50"))
+        << dialogs.lastText().toStdString();
+    EXPECT_EQ(service->PendingCalculateIDs(), QStringList({"KX2TEST_U1_3005123"}));
+    // The same answer again matches nothing.
+    service->HandleCalcResult(TzubOrder::CreateFromCommand(answerLine).get());
+    EXPECT_TRUE(log.contains("Can not match the CalculateID in order image: ", zubLogInfo));
+
+    // A request that does not leave leaves nothing pending; old ones expire.
+    writerAccepts = false;
+    clock.advance(TOrderActionControl::PendingCalculateLifeMs + 1);
+    auto c = order();
+    EXPECT_FALSE(service->CalculateAndPlaceOrder(nullptr, c.get()));
+    EXPECT_TRUE(service->PendingCalculateIDs().isEmpty());
+}
+
+TEST_F(OrderActionFixture, ForcedRejectKeepsTheAllowedActionsCheck) {
+    make();
+    TZUBOrderList list;
+    list.LoadUserTable("U1", "U9");
+    service->OrderList = &list;
+    struct Case {
+        QString user, crossOwner;
+        int status;
+        bool listed, sent;
+    };
+    const QList<Case> cases = {
+        {"U1", "", 1, true, true},   {"U9", "U1", 2, true, true}, {"U9", "", 1, true, false},
+        {"U1", "", 3, true, false},  {"U1", "", 1, false, false}, {"U1", "", 5, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        sent.clear();
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = QString("O%1").arg(++n);
+        o->user = c.user;
+        o->account = "A1";
+        o->status = c.status;
+        o->message = "Auto reject the failed cross order";
+        if (!c.crossOwner.isEmpty())
+            o->extraAttrs << "CrossOwner=" + c.crossOwner;
+        TzubOrder* held = o.get();
+        if (c.listed)
+            held = list.loadOrder(std::move(o));
+        EXPECT_EQ(service->RejectOrder(nullptr, held, true), c.sent) << n;
+        EXPECT_EQ(sent.size(), c.sent ? 1 : 0);
+        if (c.sent)
+            EXPECT_EQ(sent.first().line, "reject|6|" + held->zubOrderNo +
+                                             "|13|U1|25|Auto reject the failed cross order|187|force|");
+        else
+            EXPECT_TRUE(log.contains("Reject of order " + held->zubOrderNo + " refused", zubLogInfo));
+    }
+}
+
+TEST(OrderActionSplit, RowsNeverExceedTheOrder) {
+    struct Case {
+        QList<int> pct;
+        qint64 total, lot;
+        QList<qint64> rows;
+    };
+    const QList<Case> cases = {
+        {{50, 30, 20, 0, 0}, 10000, 1000, {5000, 3000, 2000, 0, 0}},
+        {{60, 60, 0, 0, 0}, 1000, 100, {600, 400, 0, 0, 0}},
+        {{33, 33, 34, 0, 0}, 1000, 100, {400, 400, 200, 0, 0}},
+        {{100, 0, 0, 0, 0}, 1050, 100, {1050, 0, 0, 0, 0}},
+        {{0, 0, 0, 0, 0}, 1050, 100, {1050, 0, 0, 0, 0}},
+        {{50, 30, 0, 0, 0}, 1000, 100, {500, 300, 0, 0, 200}},
+        {{40, 40, 0, 0, 0}, 3000000000LL, 1000, {1200000000, 1200000000, 0, 0, 600000000}},
+        {{50, 50, 0, 0, 0}, 1000, 0, {1000, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeSplit(c.pct, c.total, c.lot), c.rows) << c.total;
+}
+
+TEST_F(OrderActionFixture, SplitQuantityPlacementSendsTheRows) {
+    preference = {{"EditSplitQtyByPercChecked", "Y"}};
+    make();
+    env->services.item("00005").setValue(24, "100");
+    tradeWarning = true;
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& r) {
+        if (r.form)
+            r.form->quantities = {100, 0, 50, 0, 0};
+        return rt::mrOk;
+    });
+    auto o = order("SEHK", 0, 150);
+    ASSERT_TRUE(service->PlaceSplitQtyOrder(nullptr, o.get(), true));
+    ASSERT_EQ(dialogs.count(), 1);
+    // The whole order in whole lots, never above the order.
+    EXPECT_EQ(dialogs.requests().first().form->splitRows, QList<qint64>({150, 0, 0, 0, 0}));
+    QStringList qtys;
+    for (const QString& line : lines())
+        qtys << field(line, 4);
+    EXPECT_EQ(qtys, QStringList({"100", "50"}));
+}
+
+TEST_F(OrderActionFixture, OrderListsConfirmOnceAndSendInOrder) {
+    make();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrYes; });
+    auto a = order(), b = order(), c = order();
+    b->exchange = "NYSE";
+    b->symbol = "IBM";
+    c->account = "A3";
+    ASSERT_TRUE(service->PlaceOrderList({a.get(), b.get(), c.get()}, nullptr, false));
+    ASSERT_EQ(dialogs.count(), 2);  // the entitlement error of the second, then the summary
+    EXPECT_EQ(dialogs.texts().at(0), "You are not entitled to trade[IBM] in this market");
+    EXPECT_EQ(dialogs.texts().at(1), "Place these orders:\r\nA1, BUY, 00005 x  1,000 @ 60.5\r\n"
+                                     "A3, BUY, 00005 x  1,000 @ 60.5\r\n");
+    QStringList accounts;
+    for (const QString& line : lines())
+        accounts << field(line, 10);
+    EXPECT_EQ(accounts, QStringList({"A1", "A3"}));
+}

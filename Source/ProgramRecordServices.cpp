@@ -2,6 +2,7 @@
 
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
+#include "OrderActionControl.h"
 #include "ResourceMan.h"
 #include "SelectAttr.h"
 #include "UserConfigMgr.h"
@@ -95,4 +96,30 @@ void TProgramRecordServices::AddOnSelect(const void* owner, SelectCallback callb
 
 void TProgramRecordServices::DeleteOnSelect(const void* owner) {
     defaultSelection.DeleteOnSelect(&kSelectListener, owner);
+}
+
+// Until the main window publishes the service there is no one to send them.
+void TProgramRecordServices::RejectOrder(TzubOrder* order, bool force) {
+    if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+        actions->RejectOrder(nullptr, order, force);
+}
+
+void TProgramRecordServices::ChangeOrdSysRef(TzubOrder* order) {
+    if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+        actions->ChangeOrdSysRef(nullptr, order);
+}
+
+void TProgramRecordServices::ChangeOrdSysRefNInstructEx(TzubOrder* order) {
+    if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+        actions->ChangeOrdSysRefNInstructEx(nullptr, order);
+}
+
+void TProgramRecordServices::ChangeOrdUserRef(TzubOrder* order) {
+    if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+        actions->ChangeOrdUserRef(nullptr, order);
+}
+
+void TProgramRecordServices::ActivateOrderNoConfirm(TzubOrder* order) {
+    if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+        actions->ActivateOrderNoConfirm(nullptr, order);
 }

@@ -27,4 +27,11 @@ public:
     void SetGlobalSelection(int tag, const QString& value) override;
     void AddOnSelect(const void* owner, SelectCallback callback) override;
     void DeleteOnSelect(const void* owner) override;
+
+    // The order automation's commands go to the published order action service.
+    void RejectOrder(TzubOrder* order, bool force) override;
+    void ChangeOrdSysRef(TzubOrder* order) override;
+    void ChangeOrdSysRefNInstructEx(TzubOrder* order) override;
+    void ChangeOrdUserRef(TzubOrder* order) override;
+    void ActivateOrderNoConfirm(TzubOrder* order) override;
 };

@@ -1858,7 +1858,9 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
             if (host->objectName() == geometry.first && host->IsMdiChild())
                 host->OuterWindow()->restoreGeometry(geometry.second);
     for (TFormChild* host : HostWindows()) {
+        // Captions set while restoring reached the window only; the title bar shows them now.
         host->UseCustomCaption = true;
+        host->SetCustomCaption(host->GetCustomCaption());
         if (host->Frame()->GetIsLimitCount())
             TKx2MainControl::GetInstance().HandleFrameLimitCount(host->Frame(), true);
     }

@@ -29,6 +29,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
+#include "ZubCustom.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubIni.h"
@@ -226,7 +227,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         checked << views.join(",");
         for (TFormChild* host : form->HostWindows())
             if (auto* quote = qobject_cast<TKx2AMSPriceFrm*>(host->Frame()))
-                checked << quote->symbol();
+                checked << quote->symbol() + u'|' + host->CaptionPainter()->CustomCaption();
         QStringList market;
         for (QAction* a : form->TopMenu("MenuMarket")->actions())
             market << a->text();
@@ -246,7 +247,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_TRUE(checked[5].startsWith("Welcome to the ValdrinSys Tessaline demo"));
     EXPECT_EQ(checked[6], "1");
     EXPECT_EQ(checked[7], "AMSPrice,svrStateWindow");
-    EXPECT_EQ(checked[8], "00005");
+    // The restored caption is drawn on the docked title bar.
+    EXPECT_EQ(checked[8], "00005|AMS Price 00005");
     EXPECT_TRUE(checked[9].contains("AMS Price"));
     // The logout reached the session manager.
     bool loggedOut = false;

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "DatabaseAccess.h"
+#include "OrderActionControl.h"
 #include "MarginRatioMaster.h"
 #include "RecordServices.h"
 #include "RiskManModel.h"
@@ -679,6 +680,12 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
             if (m_allConnected) {
                 if (label != QLatin1String("DepthDDS")) {
                     m_allConnected = false;
+                    // Commands are refused while a trading link is down.
+                    if (TOrderActionControl* service = TOrderActionControl::GetInstance()) {
+                        service->Connected = false;
+                        if (m_mode != 1 && service->OnSending)
+                            service->OnSending(false);
+                    }
                 }
                 const QString kind = label == QLatin1String("PriceDDS") ? QStringLiteral("DDS") : label;
                 if (kind == QLatin1String("DDS") || kind == QLatin1String("ORD") ||
@@ -805,8 +812,11 @@ bool TFormMain::checkSocketsStatus() const {
 }
 
 void TFormMain::resetIsNewConnectStatus() {
-    if (checkSocketsStatus())
+    if (checkSocketsStatus()) {
         m_allConnected = true;
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->Connected = true;
+    }
 }
 
 void TFormMain::processMsgBoxClickEven(const QString& label) {
@@ -1332,6 +1342,7 @@ void TFormMain::ShowPwdExpireWarning() {
 void TFormMain::InitialModelofDBMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::DBMode);
     bindDBModels();
+    BindOrderActionService(*m_modelSet);
     // The price server connects once the model set has had its say on its host.
     if (m_priceClient)
         m_priceClient->Connect();
@@ -1381,6 +1392,7 @@ void TFormMain::bindDBModels() {
 
 void TFormMain::InitialModeOfNetWorkMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::IMode);
+    BindOrderActionService(*m_modelSet);
     m_modelSet->Build();
 }
 
@@ -1390,6 +1402,7 @@ void TFormMain::InitialModelOfAEMode() {
     if (m_modelSet && m_modelSet->Built())
         return;
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::AEMode);
+    BindOrderActionService(*m_modelSet);
     m_modelSet->Bind(TKx2ModelSet::ConnectPriceSockets, [] {
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
         for (TSocketInstance* socket : {manager->PRCDDS, manager->ORDDEPDDS})

@@ -21,6 +21,7 @@
 #include "LoginDialog.h"
 #include "MdsSimulator.h"
 #include "MsgSenderControl.h"
+#include "OrderActionControl.h"
 #include "OrderServerSimulator.h"
 #include "SoundAlert.h"
 #include "SsmSimulator.h"
@@ -141,6 +142,7 @@ protected:
         // What the start-up installed for the rest of the process.
         TZUBOrderList::setInstance(nullptr);
         TAccountModel::SetInstance(nullptr);
+        TOrderActionControl::SetInstance(nullptr);
         TRiskManModel::SetInstance(nullptr);
         TRecordServices::SetInstance(nullptr);
         TUserProfile::setInstance(nullptr);
@@ -217,6 +219,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         checked << form->lbBarMsg->text();
         // The models of the set and the record services the records see.
         checked << QString::number(TAccountModel::GetInstance() != nullptr &&
+                                   TOrderActionControl::GetInstance() != nullptr &&
                                    TRiskManModel::GetInstance() != nullptr &&
                                    dynamic_cast<TProgramRecordServices*>(
                                        &TRecordServices::Instance()) != nullptr);

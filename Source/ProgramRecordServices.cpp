@@ -1,13 +1,18 @@
 #include "ProgramRecordServices.h"
 
+#include "Formatter.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "OrderActionControl.h"
 #include "ResourceMan.h"
+#include "RiskManModel.h"
 #include "SelectAttr.h"
+#include "SpreadCollection.h"
 #include "UserConfigMgr.h"
 #include "subItem.h"
 #include "subMgr.h"
+
+#include "rtSysUtils.h"
 
 namespace {
 // The procedure id of every data listener the records register: one listener per key.
@@ -48,6 +53,24 @@ QString TProgramRecordServices::ResourceString(const QString& key, int language)
 QString TProgramRecordServices::BookTypeText(const QString& bookType, int language) const {
     const TResourceMan& texts = TResourceMan::GetInstance();
     return texts.BookTypeAvailable() ? texts.GetBookType(bookType, language) : QString();
+}
+
+QString TProgramRecordServices::DisplayFormat(const QString& symbol, double value, int decimals,
+                                              bool blankZero) const {
+    if (blankZero && value == 0)
+        return {};
+    // Trimmed: the decimals are a most, and the blanks of the column are the grids' own.
+    return rt::Trim(
+        TFormatter::GetInstance().FormatSymbolPrice(symbol, decimals, value, true, -1, true));
+}
+
+bool TProgramRecordServices::GetNextPrice(const QString& tableId, int ticks, double price,
+                                          double& out) const {
+    return TSpreadCollection::GetInstance().GetNextPrice(tableId, ticks, price, out);
+}
+
+bool TProgramRecordServices::GetAutoConvertSym(const QString& account) const {
+    return TAccountRiskManModel::IsAutoConvertSymbol(account);
 }
 
 bool TProgramRecordServices::HasSubscriptionManager() const {

@@ -24,6 +24,12 @@ public:
     void AddOnData(const QString& symbol, const void* key, std::function<void()> onData) override;
     void DeleteOnData(const QString& symbol, const void* key) override;
 
+    // A price for its symbol: the formatter, with the symbol's price factor and bond fractions.
+    QString DisplayFormat(const QString& symbol, double value, int decimals,
+                          bool blankZero) const override;
+    bool GetNextPrice(const QString& tableId, int ticks, double price, double& out) const override;
+    bool GetAutoConvertSym(const QString& account) const override;
+
     void SetGlobalSelection(int tag, const QString& value) override;
     void AddOnSelect(const void* owner, SelectCallback callback) override;
     void DeleteOnSelect(const void* owner) override;

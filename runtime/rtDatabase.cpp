@@ -212,6 +212,15 @@ QString TDatabase::connectedDriverName() const {
     return QSqlDatabase::database(m_connectionName, false).driverName();
 }
 
+bool TDatabase::TableExists(const QString& name) const {
+    if (!Connected())
+        return false;
+    const QStringList tables = QSqlDatabase::database(m_connectionName, false).tables();
+    return std::any_of(tables.begin(), tables.end(), [&](const QString& table) {
+        return table.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool TDatabase::Connected() const {
     if (!QSqlDatabase::contains(m_connectionName))
         return false;

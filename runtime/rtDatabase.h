@@ -78,6 +78,8 @@ public:
     void Close();
     bool Connected() const;
     void setConnected(bool on) { on ? Open() : Close(); }
+    // Whether the open database has a table of that name (any case); false while closed.
+    bool TableExists(const QString& name) const;
 
     // The Qt connection name, unique per object.
     const QString& connectionName() const { return m_connectionName; }

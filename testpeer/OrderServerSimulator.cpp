@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace testpeer {
 
@@ -129,6 +130,13 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             m_trades << parsePairs(rest);
         } else if (kind == QLatin1String("approval")) {
             m_approvals << parsePairs(rest);
+        } else if (kind == QLatin1String("row") && words.size() >= 3) {
+            m_rows[words.at(1)] << parsePairs(words.mid(2).join(u' '));
+        } else if (kind == QLatin1String("rate") && words.size() >= 3) {
+            const QString name = words.at(1) + u'=';
+            m_items.insert(name, Record{{0, name}, {3, words.at(2)}});
+            if (words.size() >= 4)
+                m_rateMoves.insert(name, words.at(3));
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
         } else if (kind == QLatin1String("refuse") && words.size() >= 2) {
@@ -380,6 +388,8 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
         for (const Record& r : m_approvals)
             if (r.value(13) == after("APPR_"))
                 out << r;
+    } else if (m_rows.contains(name)) {
+        out = m_rows.value(name);
     } else if (m_items.contains(name)) {
         out << m_items.value(name);
     } else if (name.startsWith(QLatin1String("ACCT_"))) {
@@ -396,9 +406,15 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
 void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByteArray& key,
                                     const QString& name, bool list, bool group) {
     if (group) {
+        QStringList members = m_exchanges;
+        if (m_rows.contains(name)) {
+            members.clear();
+            for (const Record& row : m_rows.value(name))
+                members << row.value(0);
+        }
         QByteArray line = "image|" + key + "|";
-        for (int i = 0; i < m_exchanges.size(); ++i)
-            line += QByteArray::number(1400 + i) + "|" + rt::stringToAnsi(m_exchanges.at(i)) + "|";
+        for (int i = 0; i < members.size(); ++i)
+            line += QByteArray::number(1400 + i) + "|" + rt::stringToAnsi(members.at(i)) + "|";
         reply(server, clientId, line);
         return;
     }
@@ -457,7 +473,8 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
     }
     const QString name = rt::ansiToString(f.value(2));
     if (f.at(0) == "open") {
-        const bool group = name == QLatin1String("EXCHANGE") && f.at(1).contains("_GROUP");
+        const bool group = (name == QLatin1String("EXCHANGE") || m_rows.contains(name)) &&
+                           f.at(1).contains("_GROUP");
         openItem(m_orddds, clientId, f.at(1), name, false, group);
     } else if (f.at(0) == "list") {
         openItem(m_orddds, clientId, f.at(1), name, true, false);
@@ -790,6 +807,10 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
 }
 
 void OrderServerSimulator::matchRound() {
+    // Each scripted rate move happens once, on the first round.
+    const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+        pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
         if (!working(order) || number(order, 3) == 0)

@@ -179,6 +179,8 @@ private:
     QList<Record> m_trades;
     QList<Record> m_approvals;       // approval records, listed on APPR_<user>
     QHash<QString, Record> m_items;  // other named items
+    QHash<QString, QList<Record>> m_rows;  // rows of named lists (CURRENCY)
+    QMap<QString, QString> m_rateMoves;    // "<ccy>=" -> the rate of the next round
     QHash<QString, Quote> m_quotes;
     QStringList m_exchanges;
     QList<Live> m_live;

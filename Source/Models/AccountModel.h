@@ -151,6 +151,9 @@ public:
     virtual void SubscribeAcctInfo(const QString& /*accountOrPrefix*/) {}
     virtual void SubscribeAcctMultiCurrencyInfo(void* /*manager*/, const QString& /*accountId*/) {}
     virtual void SubscribePendingAcctMultiCurrencyInfo() {}
+    // A currency joined the server's currency list (i-Mode, AE-Mode).
+    virtual void OnCurrencyAdded(const QString& /*currency*/) {}
+    virtual void OnMasterCurrencyAdded(const QString& /*currency*/) {}
     virtual void SubscribeAcctOnlineInfo() {}
     virtual void SubscribeAcctCutLossInfo(void* /*manager*/, const QString& /*accountId*/) {}
     virtual void UnsubscribeAcctInfo(bool /*all*/) {}

@@ -1,5 +1,10 @@
 #include "Kx2ModelSet.h"
 
+#include "CurrencyProcessor.h"
+#include "MarketStatusControl.h"
+#include "TradeWarnTable.h"
+#include "MarketInfo.h"
+#include "SpreadCollection.h"
 #include "exchOrder.h"
 #include "zubLog.h"
 #include "zubOrder.h"
@@ -12,26 +17,29 @@ TKx2ModelSet::TKx2ModelSet(int mode) : m_mode(mode) {
 QList<TKx2ModelSet::Role> TKx2ModelSet::Table(int mode) {
     switch (mode) {
     case IMode:
-        return {TradeWarnTable, AccountModel,      RiskAttributeModel, ProductMaster,
-                PositionMarginMethod, OrderList,   PortfolioList,      PortfolioReplay,
-                ExternalPortfolios,   Fees,        OrderActionService, ForwardPositions,
-                MarginSimulation,     Alerts};
+        return {TradeWarnTable,   AccountModel,     MarketStatus,       Currencies,
+                TickTables,       RiskAttributeModel, ProductMaster,    PositionMarginMethod,
+                OrderList,        PortfolioList,    PortfolioReplay,    ExternalPortfolios,
+                Fees,             OrderActionService, ForwardPositions, MarginSimulation,
+                Alerts};
     case AEMode:
         return {ConnectPriceSockets,  TradeWarnTable,
-                AccountModel,         RiskAttributeModel,
-                ProductMaster,        PositionMarginMethod,
-                OrderList,            PortfolioList,
-                PortfolioReplay,      AEPositionCallAndTurnover,
-                Fees,                 OrderActionService,
-                MarginSimulation,     ExternalPortfolios,
-                Alerts,               ForwardPositions,
-                AEOthersAndLayout};
+                MarketStatus,         Currencies,
+                TickTables,           AccountModel,
+                RiskAttributeModel,   ProductMaster,
+                PositionMarginMethod, OrderList,
+                PortfolioList,        PortfolioReplay,
+                AEPositionCallAndTurnover, Fees,
+                OrderActionService,   MarginSimulation,
+                ExternalPortfolios,   Alerts,
+                ForwardPositions,     AEOthersAndLayout};
     default:
-        return {AccountModel,      RiskAttributeModel, ProductMaster, PositionMarginMethod,
-                OrderList,         PostTradeAllocation, Fees,         PortfolioList,
-                PortfolioReplay,   OrderActionService, MarginSimulation, Alerts,
-                Approvals,         StoredOrders,       DBPositionCallAndTurnover,
-                ForwardPositions,  AccountInfoMode};
+        return {AccountModel,      RiskAttributeModel, MarketStatus,     Currencies,
+                TickTables,        ProductMaster,      PositionMarginMethod, OrderList,
+                PostTradeAllocation, Fees,             PortfolioList,    PortfolioReplay,
+                OrderActionService, MarginSimulation,  Alerts,           Approvals,
+                StoredOrders,      DBPositionCallAndTurnover, ForwardPositions,
+                AccountInfoMode};
     }
 }
 
@@ -59,6 +67,9 @@ QString TKx2ModelSet::RoleName(Role role) {
         {DBPositionCallAndTurnover, "position call and turnover models"},
         {AEOthersAndLayout, "main window wiring and layout timer"},
         {AccountInfoMode, "account-info mode"},
+        {MarketStatus, "market status"},
+        {Currencies, "currency rates"},
+        {TickTables, "tick tables"},
     };
     const auto it = names.find(role);
     return it == names.end() ? QString::number(int(role)) : QString::fromLatin1(it->second);
@@ -73,6 +84,36 @@ void TKx2ModelSet::bindModels() {
     // and AE lists come with their own classes.
     if (m_mode == DBMode)
         Bind(OrderList, [this] { makeOrderList(); });
+    Bind(MarketStatus, [this] { makeMarketStatus(); });
+    Bind(Currencies, [this] { makeCurrencies(); });
+    Bind(TickTables, [this] { makeTickTables(); });
+    // The internet and AE clients confirm every order; the desk reads its bands on first use.
+    if (m_mode != DBMode)
+        Bind(TradeWarnTable, [] { TTradeWarnTable::SetInstance(new TiTradeWarnTable()); });
+    // Orders built from the server's rows carry their exchange's order-entry rules.
+    TzubOrder::MarketInfoMaker() = MarketInfoFactory;
+}
+
+void TKx2ModelSet::makeMarketStatus() {
+    auto* status = new TMarketStatusControl();  // lives until the program ends
+    TMarketStatusControl::SetInstance(status);
+    zubLogMsg(QStringLiteral("Market status: following %1").arg(status->StatusItemName()),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::makeCurrencies() {
+    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+    currencies.SubscribeCurrencyList();
+    zubLogMsg(QStringLiteral("Currency rates: %1 currencies subscribed")
+                  .arg(currencies.CurrencyCount()),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::makeTickTables() {
+    // Making the collection installs the formatter's precision hook; the ladders load as the
+    // main window's preload and the symbols name them.
+    TSpreadCollection& tables = TSpreadCollection::GetInstance();
+    zubLogMsg(QStringLiteral("Tick tables: %1 loaded").arg(tables.LoadedCount()), zubLogInfo);
 }
 
 void TKx2ModelSet::makeOrderList() {

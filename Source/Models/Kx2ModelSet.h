@@ -46,6 +46,9 @@ public:
         DBPositionCallAndTurnover,
         AEOthersAndLayout,  // AE-Mode: the window's remaining wiring and the layout timer
         AccountInfoMode,
+        MarketStatus,  // market status of every market, from the order server's status item
+        Currencies,    // currency rates and the server's currency list
+        TickTables,    // tick ladders, with the mode's ladders asked for at once
     };
 
     explicit TKx2ModelSet(int mode);
@@ -72,6 +75,9 @@ public:
 private:
     void bindModels();
     void makeOrderList();
+    void makeMarketStatus();
+    void makeCurrencies();
+    void makeTickTables();
 
     int m_mode;
     bool m_built = false;

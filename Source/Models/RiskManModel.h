@@ -34,6 +34,16 @@ public:
 // The cache of risk attributes, one record per target system, receiver type, receiver and
 // attribute, loaded the first time someone asks. Listeners of CID_RISKMANATTRIBUTEUPDATE get
 // each changed record. The connection mode's subclass does the loading.
+// A named list value that the risk system defines per attribute, attribute type and category.
+class TAttributeValue {
+public:
+    QString Key;  // attribute "#" type "#" category
+    QString Attribute, AttributeType, Category;
+    QString ValueList;
+};
+
+class TsubItem;
+
 class TRiskManModel {
 public:
     TRiskManModel();
@@ -49,6 +59,25 @@ public:
     virtual void ClearRiskmanRecord(const QString& targetSystem, const QString& receiverType,
                                     const QString& receiverId, const QString& attribute);
     virtual void ClearAllRiskmanRecord() { m_records.Clear(); }
+    // The subclasses subscribe the live "attribute" item here.
+    virtual void Initialize() {}
+    // The data handler of the "attribute" item: the cached record of the update's key takes
+    // its status and value, and the listeners hear of it even for a record nobody read.
+    virtual void OnAttributeItemData(void* sender);
+    // "ClosePosDate" updates: the closing-date records of the symbol, or of every cached
+    // symbol of the underlying, are read again.
+    virtual void ApplyAttributeUpdate(const TsubItem* item);
+    // Adds an attribute value when all three texts are given and the key is new.
+    virtual void AddAttributeValue(const QString& attribute, const QString& attributeType,
+                                   const QString& category);
+    TAttributeValue* GetAttributeValue(const QString& key) const { return m_values.Get(key); }
+    // The ("ORD", "141", symbol, "ClosingDate") record, added when missing; null for "".
+    virtual TRiskManRecord* GetClosingDateRecord(const QString& symbol);
+    int RecordCount() const { return m_records.Count(); }
+    TRiskManRecord* FindRecord(const QString& key) const { return m_records.Get(key); }
+
+    // Told of each changed record before the channel fires (the user information view).
+    std::function<void(const TRiskManRecord* record)> OnAttributeUpdate;
 
     using TAttributeCallback = std::function<void(const TRiskManRecord* record)>;
     [[nodiscard]] TNotifyHandle RegisterAttributeCallback(TObjectRef owner,
@@ -63,14 +92,23 @@ protected:
     // Fills a record whose status is rmRecStatusNull; the base knows no source.
     virtual void LoadRecord(TRiskManRecord& record) { record.Status = rmRecStatusFalse; }
 
+    // Registers the handler on the live "attribute" item and runs it when data is there.
+    void listenAttributeItem(TsubItem* item);
+    void announce(const TRiskManRecord& record);
+
 private:
     TKeyedList<TRiskManRecord> m_records;
+    TKeyedList<TAttributeValue> m_values;
     TChangeNotifier m_notifier;
 };
 
 // DB-Mode: records are read from RiskMan_File of the order database, one statement per
 // record with its key parts bound.
 class TDBRiskManModel : public TRiskManModel {
+public:
+    // Subscribes "attribute" on the user's order-feed manager.
+    void Initialize() override;
+
 protected:
     void LoadRecord(TRiskManRecord& record) override;
 };
@@ -83,4 +121,24 @@ public:
     static double GetForthComeLimit(const QString& account);
     static double GetLotLimit(const QString& account);
     static bool IsAutoConvertSymbol(const QString& account);
+};
+
+// Class functions over the installed model: user receivers (type "13") and attribute values.
+class TUserRiskManModel {
+public:
+    static QString GetBrokerID(const QString& user);
+    static QString GetDestinationList(const QString& user);
+    static QString GetAccountID(const QString& user);
+    static double GetAggregateApprovalLimit(const QString& user);
+    static double GetApprovalLimitLowerBound(const QString& user);
+    static double GetApprovalLimitUpperBound(const QString& user);
+    static QString GetClearingBroker();
+    static QString GetOrderRouting();
+};
+
+// Class functions over the installed model: symbol receivers (type "0").
+class TSymbolRiskManModel {
+public:
+    static bool GetRestrictStatus(const QString& symbol);
+    static TRiskManRecord* GetClosingDate(const QString& symbol);
 };

@@ -35,7 +35,19 @@ TzubOrder::~TzubOrder() = default;
 std::unique_ptr<TzubOrder> TzubOrder::CreateFromCommand(const QByteArray& line) {
     auto order = std::make_unique<TzubOrder>();
     order->ReadCommand(line);
+    if (const auto& maker = MarketInfoMaker())
+        order->SetOwnMarketInfo(maker(order.get()));
     return order;
+}
+
+std::function<TmarketInfo*(TzubOrder* order)>& TzubOrder::MarketInfoMaker() {
+    static std::function<TmarketInfo*(TzubOrder*)> maker;
+    return maker;
+}
+
+void TzubOrder::SetOwnMarketInfo(TmarketInfo* info) {
+    m_ownMarket.reset(info);
+    mktinfo = info;
 }
 
 std::unique_ptr<TzubOrder> TzubOrder::CreateFromCommand(const QString& line) {

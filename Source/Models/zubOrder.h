@@ -4,22 +4,28 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TzubOrder;
 
-// Per-market rule object of order entry; the market subclasses implement it. An order
-// only asks it for a copy bound to another order.
+// Per-market rule object of order entry (MarketInfo.h holds the markets' classes): the
+// order instructions of the order's exchange, read from and written to its flag word.
 class TmarketInfo {
 public:
+    explicit TmarketInfo(TzubOrder* order = nullptr) : order(order) {}
     virtual ~TmarketInfo() = default;
     virtual void syncIn() = 0;
     virtual void syncOut() = 0;
-    virtual TmarketInfo* createObject() = 0;
+    virtual TmarketInfo* createObject(TzubOrder* order) = 0;
     // A new rule object of the source's kind bound to the order, or nullptr when the
     // source is of another kind.
     virtual TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) = 0;
-    virtual bool isEntitle() = 0;
+    // Whether a user with these entitlement codes may use the instruction of that property
+    // (an empty name asks for the market as a whole).
+    virtual bool isEntitle(const QString& propertyName, const QStringList& entitlements) = 0;
+
+    TzubOrder* order;
 };
 
 // An order of the order server: one order number, its exchange orders and, for work
@@ -32,6 +38,11 @@ public:
 
     static std::unique_ptr<TzubOrder> CreateFromCommand(const QByteArray& line);
     static std::unique_ptr<TzubOrder> CreateFromCommand(const QString& line);
+    // Makes the rule object of an order built from a row; unset, such orders have none.
+    // The model set binds the market rules' factory.
+    static std::function<TmarketInfo*(TzubOrder* order)>& MarketInfoMaker();
+    // Gives the order a rule object of its own (freed with the order).
+    void SetOwnMarketInfo(TmarketInfo* info);
 
     void updateField(const QString& tag, const QString& value) override;
     QString DDSImageMessage() const override;

@@ -132,6 +132,8 @@ public:
     static inline std::function<QString(const QString& group)> TradersOfGroup;
     // The session's user id; the session model by default.
     static QString LoginID();
+    // The "ORDDDS" manager of the server instance that serves the session's user.
+    static TsubMgr* UserOrderFeedManager() { return userManager(); }
 
     bool useORDN = false;
     bool approvalSequence = false;

@@ -1,6 +1,11 @@
 #include "Kx2ModelSet.h"
 
+#include "CurrencyProcessor.h"
 #include "LogCapture.h"
+#include "MarketStatusControl.h"
+#include "SpreadCollection.h"
+#include "TradeWarnTable.h"
+#include "zubOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +22,13 @@ TEST(ModelSet, EachModeMakesItsRowsInItsOwnOrder) {
         // The dealing desk makes its accounts first and the account-info mode last; the
         // forward positions come after the turnover model.
         {Set::DBMode, {Set::AccountModel, Set::RiskAttributeModel},
-         {Set::DBPositionCallAndTurnover, Set::ForwardPositions, Set::AccountInfoMode}, 17},
+         {Set::DBPositionCallAndTurnover, Set::ForwardPositions, Set::AccountInfoMode}, 20},
         // The internet client: the fees after the external portfolios, the alerts last.
         {Set::IMode, {Set::TradeWarnTable, Set::AccountModel},
-         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts}, 14},
+         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts}, 17},
         // The AE connects its price sockets first and starts its layout timer last.
         {Set::AEMode, {Set::ConnectPriceSockets, Set::TradeWarnTable},
-         {Set::Alerts, Set::ForwardPositions, Set::AEOthersAndLayout}, 17},
+         {Set::Alerts, Set::ForwardPositions, Set::AEOthersAndLayout}, 20},
     };
     for (const auto& c : cases) {
         const QList<Set::Role> table = Set::Table(c.mode);
@@ -47,10 +52,19 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     set.Build();
     set.Build();
     EXPECT_EQ(ran, (QStringList{"sockets", "actions", "layout"}));
-    EXPECT_EQ(set.Made().size(), 3);
-    EXPECT_EQ(set.Pending().size(), 14);
+    // The three above, and the market rows the set binds itself.
+    EXPECT_EQ(set.Made().size(), 7);
+    EXPECT_EQ(set.Pending().size(), 13);
+    EXPECT_TRUE(set.Made().contains("trade warning table"));
     EXPECT_TRUE(set.Pending().contains("account model"));
-    EXPECT_TRUE(log.contains("Model set: not part of this build: trade warning table"));
+    EXPECT_TRUE(log.contains("Model set: not part of this build: account model"));
+    EXPECT_TRUE(TzubOrder::MarketInfoMaker() != nullptr);
+    // The rows installed process-wide models; later tests start without them.
+    TzubOrder::MarketInfoMaker() = nullptr;
+    TTradeWarnTable::ResetInstance();
+    TMarketStatusControl::ResetInstance();
+    TCurrencyProcessor::ResetInstance();
+    TSpreadCollection::ResetInstance();
 }
 
 }  // namespace

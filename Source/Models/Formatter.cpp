@@ -1,0 +1,597 @@
+#include "Formatter.h"
+
+#include "Kx2ApplicationProfile.h"
+#include "Kx2OrderUtils.h"
+#include "UserConfigMgr.h"
+#include "exchOrder.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubFormat.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include "rtDateUtils.h"
+#include "rtSysUtils.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kTiny = 1e-7;
+constexpr double kUnrounded = 1e11;
+
+std::unique_ptr<TFormatter> g_formatter;
+
+struct Pattern {
+    QString mask;
+    double scale;
+};
+
+Pattern patternOf(int p, bool minimum) {
+    static const QString group = QStringLiteral("#,##0");
+    if (p > 0 && p < 8 && minimum)
+        return {group + u'.' + QString(p, u'0') + QString(8 - p, u'#'), 1e8};
+    if (p >= 0 && p <= 5)
+        return {p == 0 ? group : group + u'.' + QString(p, u'0'), std::pow(10.0, p)};
+    if (p < 0)  // -1, and anything below it, shows up to seven decimals
+        return {group + QStringLiteral(".#######"), 1e9};
+    return {group + u'.' + QString(p, u'#'), std::pow(10.0, p)};
+}
+
+// The fractional part of |x| as "#.#######" writes it: empty for a whole number, else a
+// point and up to seven decimals.
+QString fractionText(double x) {
+    double whole = 0;
+    const double frac = std::modf(std::fabs(x), &whole);
+    return rt::FormatFloat(QStringLiteral("#.#######"), frac);
+}
+
+QString alignedMask(qsizetype fractionLength) {
+    if (fractionLength <= 3)
+        return QStringLiteral("#,##0.###");
+    if (fractionLength <= 6)
+        return QStringLiteral("#,##0.######");
+    return QStringLiteral("#,##0.#######");
+}
+
+// Fifteen significant digits, split at the point; the fraction keeps its point.
+void splitScaled(double y, QString& integerPart, QString& fraction) {
+    QString text = QString::number(y, 'g', 15);
+    if (text.contains(u'e') || text.contains(u'E')) {
+        // Only tiny magnitudes reach here (|y| < 1e11): nothing of them is whole.
+        integerPart = y < 0 ? QStringLiteral("-0") : QStringLiteral("0");
+        fraction = QString::number(std::fabs(y), 'f', 20);
+        fraction = fraction.mid(fraction.indexOf(u'.'));
+        return;
+    }
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0) {
+        integerPart = text;
+        fraction = QStringLiteral("0");
+    } else {
+        integerPart = text.left(point);
+        fraction = text.mid(point);
+    }
+}
+
+QString trimDecimals(const QString& text, int width) {
+    QString result = text;
+    const qsizetype point = result.indexOf(u'.');
+    if (point >= 0) {
+        qsizetype end = result.size();
+        while (end > point + 1 && result[end - 1] == u'0')
+            --end;
+        if (end == point + 1)
+            end = point;
+        result.truncate(end);
+    }
+    if (width == -1)
+        width = 3;
+    const qsizetype decimals = point >= 0 && point < result.size() ? result.size() - point : 0;
+    if (decimals <= width)
+        result += QString(width - decimals + 1, u' ');
+    return result;
+}
+
+QString core(int p, bool trim, double x, int width, bool minimum) {
+    const Pattern pattern = patternOf(p, minimum);
+    if (std::fabs(x) < kTiny)
+        x = 0;
+    if (std::fabs(x) >= kUnrounded) {
+        if (!trim)
+            return rt::FormatFloat(pattern.mask, x);
+        if (width == -1)
+            return TFormatter::FormatFloatAligned(x);
+        double whole = 0;
+        const QString d =
+            rt::FormatFloat(QStringLiteral("#.#######"), std::modf(std::fabs(x) + kTiny, &whole));
+        QString text = rt::FormatFloat(alignedMask(d.size()), x);
+        if (d.size() <= width)
+            text += QString(width - d.size() + 1, u' ');
+        return text;
+    }
+    const double y = x * pattern.scale;
+    QString intText, fracText;
+    if (std::fabs(y) < kUnrounded) {
+        splitScaled(y, intText, fracText);
+    } else {
+        intText = rt::FormatFloat(QStringLiteral("0"), y);
+        fracText = QStringLiteral("0");
+    }
+    double r = 0;
+    bool ok = false;
+    r = intText.toDouble(&ok);
+    if (!ok)
+        r = std::trunc(y <= -kTiny ? y - kTiny : y + kTiny);
+    double f = fracText.toDouble(&ok);
+    if (!ok) {
+        double whole = 0;
+        f = std::modf(std::fabs(y) + kTiny, &whole);
+    }
+    if (f >= 0.5 - kTiny)
+        r += y <= -kTiny ? -1 : 1;
+    const QString result = rt::FormatFloat(pattern.mask, r / pattern.scale);
+    return trim ? trimDecimals(result, width) : result;
+}
+
+bool tryNumber(const QString& text, double& out) {
+    return rt::TryStrToFloat(rt::Trim(text), out);
+}
+
+TsubItem* staticItemOf(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    if (symbol.isEmpty() || !manager)
+        return nullptr;
+    return manager->SymbolOfStatic(symbol, true);
+}
+
+// The average-price rule; `trim` only changes the plain rounding.
+QString avgPriceRule(int mode, int precision, bool buy, double value, bool trim) {
+    bool up = false, truncate = false;
+    switch (mode) {
+    case 0:
+        break;
+    case 2:
+        truncate = !buy;
+        break;
+    case 3:
+        up = buy;
+        truncate = !buy;
+        break;
+    default:  // 1 and any other non-zero mode
+        up = buy;
+        break;
+    }
+    if (up)
+        return TFormatter::FormatRoundedUp(precision, value);
+    if (truncate)
+        return TFormatter::FormatTruncated(precision, value);
+    return core(precision, trim, value, -1, false);
+}
+
+}  // namespace
+
+TFormatter::TFormatter() {
+    const TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    BondPriceDenominator =
+        rt::StrToIntDef(config.GetStrValue(QStringLiteral("Preference"),
+                                           QStringLiteral("BondPriceDenominator")),
+                        0);
+    DenominatorModeValue =
+        rt::StrToIntDef(config.GetStrValue(QStringLiteral("Preference"),
+                                           QStringLiteral("DenominatorModeValue")),
+                        0);
+}
+
+TFormatter& TFormatter::GetInstance() {
+    if (!g_formatter)
+        g_formatter = std::make_unique<TFormatter>();
+    return *g_formatter;
+}
+
+void TFormatter::ResetInstance() {
+    g_formatter.reset();
+}
+
+// --- generic numbers ---
+
+QString TFormatter::FormatNumber(int precision, bool trim, double value, bool minimum) {
+    return core(precision, trim, value, -1, minimum);
+}
+
+QString TFormatter::FormatNumberPadded(int precision, bool trim, double value, int padWidth) {
+    return core(precision, trim, value, padWidth, false);
+}
+
+QString TFormatter::FormatNumberText(const QString& text, int precision) {
+    double value = 0;
+    if (!tryNumber(text, value))
+        return {};
+    return FormatNumber(precision, false, value);
+}
+
+QString TFormatter::FormatFloatAligned(double value) {
+    const QString d = fractionText(value);
+    QString text = rt::FormatFloat(alignedMask(d.size()), value);
+    if (d.size() <= 3)
+        text += QString(4 - d.size(), u' ');
+    return text;
+}
+
+QString TFormatter::FormatTruncated(int precision, double value) {
+    const double scale = std::pow(10.0, precision);
+    const double scaled = value * scale;
+    QString text = QString::number(scaled, 'g', 15);
+    qint64 n = 0;
+    bool ok = false;
+    if (!text.contains(u'e') && !text.contains(u'E')) {
+        QString whole = text.left(text.indexOf(u'.') < 0 ? text.size() : text.indexOf(u'.'));
+        if (whole.isEmpty() || whole == u'-')
+            whole = QStringLiteral("0");
+        n = whole.toLongLong(&ok);
+    }
+    if (!ok)
+        n = qint64(std::trunc(scaled < 0 ? scaled - kTiny : scaled + kTiny));
+    return FormatFloatAligned(double(n) / scale);
+}
+
+QString TFormatter::FormatRoundedUp(int precision, double value) {
+    if (fractionText(value).size() > precision + 1) {
+        const double scale = std::pow(10.0, precision);
+        const double n = std::trunc(value * scale + kTiny) + 1;
+        return FormatFloatAligned(n / scale);
+    }
+    return core(precision, true, value, -1, false);
+}
+
+QString TFormatter::FormatAvgPrice(int mode, int precision, bool buy, double value) {
+    return avgPriceRule(mode, precision, buy, value, true);
+}
+
+QString TFormatter::FormatQuantity(qint64 value) {
+    return rt::FormatFloat(QStringLiteral("#,##0;;''"), double(value));
+}
+
+QString TFormatter::FormatQuantityText(const QString& text) {
+    qint64 value = 0;
+    if (!rt::TryStrToInt64(rt::Trim(text), value))
+        return {};
+    return FormatQuantity(value);
+}
+
+QString TFormatter::FormatAbbreviated(qint64 value) {
+    if (value <= 0)
+        return {};
+    const int c = int(std::floor(std::log10(double(value))));
+    if (c < 3)
+        return QString::number(value);
+    const QString mask = QStringLiteral("#.#");
+    if (c < 6)
+        return rt::FormatFloat(mask, value / 1e3) + u'K';
+    if (c < 9)
+        return rt::FormatFloat(mask, value / 1e6) + u'M';
+    return rt::FormatFloat(mask, value / 1e9) + u'B';
+}
+
+double TFormatter::ExtractNumber(const QString& text) {
+    QString kept;
+    for (const QChar c : text)
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')
+            kept += c;
+    if (kept.isEmpty())
+        return 0;
+    return rt::StrToFloat(kept);
+}
+
+int TFormatter::ParseQuantity(const QString& text) {
+    QString plain = text;
+    plain.remove(u',');
+    return rt::StrToIntDef(rt::Trim(plain), 0);
+}
+
+// --- by kind and symbol ---
+
+QString TFormatter::FormatValue(int kind, double value) const {
+    return FormatSymbolValue(QString(), kind, 0, 0, value);
+}
+
+QString TFormatter::FormatSymbolValue(const QString& symbol, int kind, int flags, int modePlusOne,
+                                      double value) const {
+    switch (kind) {
+    case kPrice: {
+        int precision = 8;
+        if (TKx2ApplicationProfile::GetInstance().OrderPriceAlignSpread) {
+            precision = GetSpreadPrecision(symbol, value);
+            flags |= kMinimumDecimals;
+        }
+        return FormatSymbolNumber(symbol, modePlusOne, flags, precision, value);
+    }
+    case kAvgPrice:
+    case kProfileAvgPrice: {
+        int precision;
+        if (kind == kProfileAvgPrice) {
+            precision = TKx2ApplicationProfile::GetInstance().PTAAvgPricePrecision;
+            flags |= kProfilePrecision;
+        } else {
+            precision = GetSpreadPrecision(symbol, value);
+            if (precision >= 0)
+                precision = qMin(precision + 1, 8);
+        }
+        QString text = FormatSymbolNumber(symbol, modePlusOne, flags, precision, value);
+        if (text.contains(u'.') && text.endsWith(u'0'))
+            text.chop(1);
+        return text;
+    }
+    case kTickPrice:
+        return FormatSymbolNumber(symbol, modePlusOne, flags & ~kMinimumDecimals,
+                                  GetSpreadPrecision(symbol, value), value);
+    // Amounts, quantities and rates are no prices: the symbol's price factor and bond
+    // fractions do not apply to them.
+    case kAmount:
+    case kTwoDecimals:
+        return FormatNumber(2, false, value);
+    case kQuantity:
+    case kInteger:
+        return FormatNumber(0, false, value);
+    case kRate: {
+        const QString plain = rt::FormatFloat(QStringLiteral("0.########"), value);
+        const qsizetype point = plain.indexOf(u'.');
+        const int decimals = point < 0 ? 0 : int(plain.size() - point - 1);
+        return FormatNumber(decimals >= 3 ? decimals : 2, false, value);
+    }
+    default:
+        return FormatNumber(-1, false, value);
+    }
+}
+
+int TFormatter::bondDenominator(const QString& symbol, int override, bool consultStatic) const {
+    if (!consultStatic)
+        return 0;
+    TsubItem* item = staticItemOf(symbol);
+    if (!item)
+        return 0;
+    int d = 0;
+    if (!rt::TryStrToInt(rt::Trim(item->getValue(1500)), d))
+        return 0;
+    if (DenominatorModeValue == 1) {
+        QString underlying;
+        GetSeries(symbol, item, underlying);
+        const int listed = rt::StrToIntDef(
+            TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("BrevinBondDenominator"),
+                                                      underlying),
+            0);
+        if (listed > 0)
+            d = listed;
+    } else if (override != -1) {
+        d = override;
+    } else if (BondPriceDenominator != -1) {
+        d = BondPriceDenominator;
+    }
+    return d == -1 ? 0 : d;
+}
+
+double TFormatter::factored(const QString& symbol, double value) const {
+    if (TsubItem* item = staticItemOf(symbol)) {
+        double factor = 0;
+        if (tryNumber(item->getValue(1504), factor))
+            return value * factor;
+    }
+    return value;
+}
+
+QString TFormatter::FormatSymbolNumber(const QString& symbol, int modePlusOne, int flags,
+                                       int precision, double value) const {
+    if (staticItemOf(symbol)) {
+        value = factored(symbol, value);
+        if (const int d = bondDenominator(symbol, -1, true))
+            return BondFormatPrice(value, d, false);
+    }
+    if (modePlusOne > 0)
+        return avgPriceRule(modePlusOne - 1, precision, flags & kBuySide, value, false);
+    return FormatNumber(precision, false, value, flags & kMinimumDecimals);
+}
+
+QString TFormatter::FormatSymbolPricePadded(const QString& symbol, int precision, double value,
+                                            bool trim, int padWidth, int denominator,
+                                            bool bondWanted) const {
+    value = factored(symbol, value);
+    if (const int d = bondDenominator(symbol, denominator, bondWanted))
+        return BondFormatPrice(value, d, false);
+    return FormatNumberPadded(precision, trim, value, padWidth);
+}
+
+QString TFormatter::FormatSymbolPriceText(const QString& symbol, const QString& priceText,
+                                          int precision, int denominator, bool bondWanted) const {
+    double value = 0;
+    if (!tryNumber(priceText, value))
+        return {};
+    return FormatSymbolPrice(symbol, precision, value, false, denominator, bondWanted);
+}
+
+QString TFormatter::FormatSymbolPrice(const QString& symbol, int precision, double value, bool trim,
+                                      int denominator, bool bondWanted) const {
+    value = factored(symbol, value);
+    if (const int d = bondDenominator(symbol, denominator, bondWanted))
+        return BondFormatPrice(value, d, false);
+    return FormatNumber(precision, trim, value);
+}
+
+QString TFormatter::FormatSymbolPriceAligned(const QString& symbol, double value, int denominator,
+                                             bool bondWanted) const {
+    value = factored(symbol, value);
+    if (const int d = bondDenominator(symbol, denominator, bondWanted))
+        return BondFormatPrice(value, d, false);
+    return FormatFloatAligned(value);
+}
+
+QString TFormatter::FormatSymbolAvgPrice(const QString& symbol, int mode, int precision, bool buy,
+                                         double value, int denominator, bool bondWanted) const {
+    if (precision < 0)
+        return FormatSymbolValue(symbol, kAvgPrice, buy ? kBuySide : 0, mode + 1, value);
+    value = factored(symbol, value);
+    if (const int d = bondDenominator(symbol, denominator, bondWanted))
+        return BondFormatPrice(value, d, false);
+    return FormatAvgPrice(mode, precision, buy, value);
+}
+
+// --- dates and times ---
+
+QString TFormatter::FormatDateSlash(double date) {
+    // Literal slashes: the separator of the settings must not change them.
+    return rt::FormatDateTime(QStringLiteral("yyyy'/'mm'/'dd"), date);
+}
+
+double TFormatter::ParseDateSlash(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    if (parts.size() < 3 || parts[0].trimmed().isEmpty() || parts[1].trimmed().isEmpty() ||
+        parts[2].trimmed().isEmpty())
+        throw rt::EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return rt::EncodeDate(rt::StrToInt(rt::Trim(parts[0])), rt::StrToInt(rt::Trim(parts[1])),
+                          rt::StrToInt(rt::Trim(parts[2])));
+}
+
+QString TFormatter::FormatDateDash(double date) {
+    return rt::FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd"), date);
+}
+
+QString TFormatter::FormatDateTimeDash(double date) {
+    return rt::FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd hh':'nn':'ss"), date);
+}
+
+QString TFormatter::FormatTimeOfDay(double date) {
+    return rt::FormatDateTime(QStringLiteral("hh':'nn':'ss"), date);
+}
+
+// --- read-only record fields ---
+
+int TFormatter::GetPropertyKind(const QVariant& value) {
+    return value.isValid() ? value.typeId() : 0;
+}
+
+QString TFormatter::formatProperty(const Getter& get, const QString& name, Style style) const {
+    try {
+        const QVariant value = get(name);
+        QString text;
+        switch (GetPropertyKind(value)) {
+        case 0:
+            return {};
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+            text = FormatQuantity(value.toLongLong());
+            break;
+        case QMetaType::QString:
+            text = value.toString();
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double v = value.toDouble();
+            const QString symbol = get(QStringLiteral("RSymbol")).toString();
+            const bool fill = name.compare(QLatin1String("RFILL_PRICE"), Qt::CaseInsensitive) == 0;
+            const bool buying = get(QStringLiteral("ROrderType")).toInt() == 0;
+            if (style == Style::Text) {
+                if (fill && AvgPricePrecision < 0) {
+                    const int mode = rt::StrToIntDef(
+                        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                                  QStringLiteral("AvgPriceMode")),
+                        0);
+                    text = FormatSymbolValue(symbol, kAvgPrice, buying ? kBuySide : 0, mode + 1, v);
+                } else if (fill) {
+                    text = FormatAvgPrice(AvgPriceMode, AvgPricePrecision, buying, v);
+                } else {
+                    text = FormatSymbolValue(symbol, kPrice, 0, 0, v);
+                }
+            } else if (style == Style::ByPrecision && fill &&
+                       (AvgPricePrecision < 3 ||
+                        (fractionText(v).size() > 4 && AvgPricePrecision > 2))) {
+                text = FormatSymbolValue(symbol, kAvgPrice, buying ? kBuySide : 0,
+                                         AvgPriceMode + 1, v);
+            } else {
+                text = FormatFloatAligned(v);
+            }
+            break;
+        }
+        default:
+            text = value.toString();
+            break;
+        }
+        if (style == Style::Text && name.compare(QLatin1String("RREMARK"), Qt::CaseInsensitive) == 0)
+            text += u' ';
+        return text;
+    } catch (...) {
+        return {};
+    }
+}
+
+QString TFormatter::FormatPropertyText(TexchOrder* record, const QString& name) const {
+    if (!record)
+        return {};
+    return formatProperty([record](const QString& n) { return record->GetPropValue(n); }, name,
+                          Style::Text);
+}
+
+QString TFormatter::FormatPropertyPlain(TexchOrder* record, const QString& name) const {
+    if (!record)
+        return {};
+    return formatProperty([record](const QString& n) { return record->GetPropValue(n); }, name,
+                          Style::Plain);
+}
+
+QString TFormatter::FormatPropertyByPrecision(TexchOrder* record, const QString& name) const {
+    if (!record)
+        return {};
+    return formatProperty([record](const QString& n) { return record->GetPropValue(n); }, name,
+                          Style::ByPrecision);
+}
+
+QString TFormatter::FormatTradePropertyText(TzubTrade* trade, const QString& name) const {
+    if (!trade)
+        return {};
+    return formatProperty([trade](const QString& n) { return trade->GetPropValue(n); }, name,
+                          Style::Text);
+}
+
+QString TFormatter::FormatOrderField(TzubOrder* order, const QString& name) const {
+    return FormatPropertyText(order, name);
+}
+
+namespace {
+bool isUserOrAccount(const QString& name) {
+    return name.compare(QLatin1String("RUSER"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("RACCOUNT"), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+QString TFormatter::FormatExchOrderField(TexchOrder* order, const QString& name) const {
+    return isUserOrAccount(name) ? QString() : FormatPropertyText(order, name);
+}
+
+QString TFormatter::FormatTradeField(TzubTrade* trade, const QString& name) const {
+    return isUserOrAccount(name) ? QString() : FormatTradePropertyText(trade, name);
+}
+
+QString TFormatter::FormatManualTradeField(TzubSEHKManuTrade* trade, const QString& name) const {
+    return FormatTradePropertyText(trade, name);
+}
+
+QString TFormatter::FormatRecordField(TexchOrder* record, const QString& name) const {
+    if (!record)
+        return {};
+    if (typeid(*record) == typeid(TzubOrder))
+        return FormatOrderField(static_cast<TzubOrder*>(record), name);
+    if (typeid(*record) == typeid(TexchOrder))
+        return FormatExchOrderField(record, name);
+    return {};
+}
+
+QString TFormatter::FormatTradeRecordField(TzubTrade* record, const QString& name) const {
+    if (!record)
+        return {};
+    if (typeid(*record) == typeid(TzubTrade))
+        return FormatTradeField(record, name);
+    if (typeid(*record) == typeid(TzubSEHKManuTrade))
+        return FormatManualTradeField(static_cast<TzubSEHKManuTrade*>(record), name);
+    return {};
+}

@@ -1,0 +1,161 @@
+#include "Formatter.h"
+#include "MarketTestSupport.h"
+#include "SpreadCollection.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include "rtDateUtils.h"
+#include "rtSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct FormatterNumberCase {
+    int precision;
+    bool trim;
+    double value;
+    bool minimum;
+    const char* expected;
+};
+
+TEST(Formatter, NumberCoreRoundsTheDecimalText) {
+    const FormatterNumberCase cases[] = {
+        {2, false, 1.005, false, "1.01"},
+        {2, false, -1.005, false, "-1.01"},
+        {0, false, 2.5, false, "3"},
+        {0, false, -2.5, false, "-3"},
+        {2, false, 0.00000001, false, "0.00"},
+        {2, false, 1234567.125, false, "1,234,567.13"},
+        {-1, true, 12.5, false, "12.5  "},
+        {-1, true, 12, false, "12    "},
+        {3, false, 1.5, true, "1.500"},
+        {3, false, 1.23456, true, "1.23456"},
+        {-1, false, 0.1 + 0.2, false, "0.3"},
+        {8, false, 0.123456789, false, "0.12345679"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFormatter::FormatNumber(c.precision, c.trim, c.value, c.minimum), c.expected)
+            << c.precision << " " << c.value;
+}
+
+TEST(Formatter, HugeValuesSkipTheRoundingStep) {
+    // 1e11 and above: formatted with the pattern as they are.
+    EXPECT_EQ(TFormatter::FormatNumber(2, false, 123456789012.345), "123,456,789,012.35");
+    EXPECT_EQ(TFormatter::FormatNumber(0, false, 2e11), "200,000,000,000");
+}
+
+TEST(Formatter, AlignedAndAveragePrices) {
+    EXPECT_EQ(TFormatter::FormatFloatAligned(12.125), "12.125");
+    EXPECT_EQ(TFormatter::FormatFloatAligned(12.25), "12.25 ");
+    EXPECT_EQ(TFormatter::FormatFloatAligned(12), "12    ");
+    EXPECT_EQ(TFormatter::FormatAvgPrice(3, 2, true, 1.231), "1.24 ");
+    EXPECT_EQ(TFormatter::FormatAvgPrice(3, 2, false, 1.239), "1.23 ");
+    EXPECT_EQ(TFormatter::FormatAvgPrice(0, 2, true, 1.235), "1.24 ");
+    EXPECT_EQ(TFormatter::FormatAvgPrice(2, 2, true, 1.239), "1.24 ");
+    EXPECT_EQ(TFormatter::FormatAvgPrice(1, 2, false, 1.239), "1.24 ");
+    // A value with no more decimals than asked is not raised.
+    EXPECT_EQ(TFormatter::FormatRoundedUp(2, 1.23), "1.23 ");
+}
+
+TEST(Formatter, QuantitiesAbbreviationsAndTexts) {
+    EXPECT_EQ(TFormatter::FormatQuantity(0), "");
+    EXPECT_EQ(TFormatter::FormatQuantity(-1234), "-1,234");
+    EXPECT_EQ(TFormatter::FormatQuantityText("12x"), "");
+    EXPECT_EQ(TFormatter::FormatQuantityText("1234567"), "1,234,567");
+    EXPECT_EQ(TFormatter::FormatAbbreviated(999), "999");
+    EXPECT_EQ(TFormatter::FormatAbbreviated(0), "");
+    EXPECT_EQ(TFormatter::FormatAbbreviated(1500), "1.5K");
+    EXPECT_EQ(TFormatter::FormatAbbreviated(2000000), "2M");
+    EXPECT_EQ(TFormatter::FormatAbbreviated(3200000000LL), "3.2B");
+    EXPECT_EQ(TFormatter::FormatNumberText("abc", 2), "");
+    EXPECT_EQ(TFormatter::FormatNumberText("1.005", 2), "1.01");
+    EXPECT_DOUBLE_EQ(TFormatter::ExtractNumber("HKD -1,234.5"), -1234.5);
+    EXPECT_DOUBLE_EQ(TFormatter::ExtractNumber(""), 0);
+    EXPECT_EQ(TFormatter::ParseQuantity(" 1,200 "), 1200);
+    EXPECT_EQ(TFormatter::ParseQuantity("lots"), 0);
+}
+
+TEST(Formatter, ValueKinds) {
+    TFormatter f;
+    EXPECT_EQ(f.FormatValue(TFormatter::kAmount, 1234.567), "1,234.57");
+    EXPECT_EQ(f.FormatValue(TFormatter::kQuantity, 1500.4), "1,500");
+    EXPECT_EQ(f.FormatValue(TFormatter::kRate, 7.8), "7.80");
+    EXPECT_EQ(f.FormatValue(TFormatter::kRate, 7.81234), "7.81234");
+    EXPECT_EQ(f.FormatValue(99, 1.123456789), "1.1234568");
+    // Without a symbol the tick precision is unknown (-1): up to seven decimals.
+    EXPECT_EQ(f.FormatValue(TFormatter::kTickPrice, 1.5), "1.5");
+}
+
+TEST(Formatter, DatesUseTheirOwnSeparators) {
+    const double day = rt::EncodeDate(2026, 3, 7) + rt::EncodeTime(9, 5, 1, 0);
+    EXPECT_EQ(TFormatter::FormatDateSlash(day), "2026/03/07");
+    EXPECT_EQ(TFormatter::FormatDateDash(day), "2026-03-07");
+    EXPECT_EQ(TFormatter::FormatDateTimeDash(day), "2026-03-07 09:05:01");
+    EXPECT_EQ(TFormatter::FormatTimeOfDay(day), "09:05:01");
+    EXPECT_DOUBLE_EQ(TFormatter::ParseDateSlash("2026/3/7"), rt::EncodeDate(2026, 3, 7));
+    // A missing part, a part that is no number and a day that does not exist all fail:
+    // none of them may turn into today.
+    for (const char* bad : {"2026/03", "", "2026//07", "2026/x/07", "2026/02/30"})
+        EXPECT_THROW(TFormatter::ParseDateSlash(bad), rt::EConvertError) << bad;
+}
+
+// Symbols whose static images name a tick ladder of three decimals, a price factor and a
+// bond denominator.
+class FormatterSymbolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TSpreadCollection::ResetInstance();
+        // Asked for first, as a ticket would: the ladder's image then makes the table.
+        EXPECT_EQ(TSpreadCollection::GetInstance().GetSpreadTable("SPREAD_T3"), nullptr);
+        feed.image("SPREAD_T3", "73|0.25,0.001,10,0.01,20,0.02|");
+        feed.staticImage("00005", "73|SPREAD_T3|");
+        feed.staticImage("FACT", "1504|100|");
+        feed.staticImage("BOND", "1500|32|");
+    }
+    void TearDown() override { TSpreadCollection::ResetInstance(); }
+    OfflineMarketFeed feed;
+};
+
+TEST_F(FormatterSymbolTest, AveragePriceUsesOneMoreThanTheTickDecimals) {
+    TFormatter f;
+    // Tick 0.001 below 0.25: four decimals, one trailing zero dropped.
+    EXPECT_EQ(f.FormatSymbolValue("00005", TFormatter::kAvgPrice, 0, 0, 0.1234), "0.1234");
+    EXPECT_EQ(f.FormatSymbolValue("00005", TFormatter::kAvgPrice, 0, 0, 0.123), "0.123");
+    EXPECT_EQ(f.FormatSymbolValue("00005", TFormatter::kTickPrice, 0, 0, 0.1234), "0.123");
+    EXPECT_EQ(f.FormatSymbolValue("00005", TFormatter::kTickPrice, 0, 0, 12.345), "12.35");
+}
+
+TEST_F(FormatterSymbolTest, PriceFactorAndBondFractions) {
+    TFormatter f;
+    f.BondPriceDenominator = -1;
+    EXPECT_EQ(f.FormatSymbolValue("FACT", TFormatter::kPrice, 0, 0, 1.5), "150");
+    EXPECT_EQ(f.FormatSymbolNumber("BOND", 0, 0, 2, 101.5), "101-16 ");
+    // Explicit-denominator operations ask for fractions only when told to.
+    EXPECT_EQ(f.FormatSymbolPrice("BOND", 2, 101.5, false, -1, false), "101.50");
+    EXPECT_EQ(f.FormatSymbolPrice("BOND", 2, 101.5, false, 4, true), "101-2 ");
+    EXPECT_EQ(f.FormatSymbolPriceText("BOND", "n/a", 2, -1, true), "");
+}
+
+TEST(Formatter, RecordFieldsByProperty) {
+    TFormatter f;
+    TzubOrder order;
+    order.symbol = "00005";
+    order.qty = 12000;
+    order.account = "ACC1";
+    order.user = "U1";
+    TexchOrder exch;
+    exch.user = "U1";
+    EXPECT_EQ(f.FormatRecordField(&order, "RAccount"), "ACC1");
+    EXPECT_EQ(f.FormatExchOrderField(&exch, "RUser"), "");
+    EXPECT_EQ(f.FormatRecordField(&exch, "RUser"), "");
+    EXPECT_EQ(f.FormatRecordField(&order, "NoSuchField"), "");
+    EXPECT_TRUE(f.FormatRecordField(&order, "RRemark").endsWith(u' '));
+    TzubTrade trade;
+    trade.user = "U1";
+    EXPECT_EQ(f.FormatTradeRecordField(&trade, "RUser"), "");
+}
+
+}  // namespace

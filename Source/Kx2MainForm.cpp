@@ -581,6 +581,7 @@ void TFormMain::ConnectNetWork() {
         m_priceMgr = m_managers.back().get();
         m_priceMgr->invalidateOnDisconnect = false;
         m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
+        installFramePriceSource();
     }
 }
 

@@ -406,25 +406,10 @@ void TFormMain::ConnectDB() {
 
     // The main price server: connected by the model set once the risk attribute has had
     // its say on the host.
-    const TServerHost price = hostOf(config.GetPRCDDSSection());
-    m_priceClient = TKx2ConnectionManager::GetZubServiceClient(price.host, price.port,
-                                                               price.noDelay, false);
-    m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
-        QString(), price.noDelay, price.serverName, price.port, price.host,
-        QStringLiteral("PRCDDS")));
-    manager->PRCDDS = m_ownedSockets.back().get();
-    manager->PRCDDS->AssignedSocket(m_priceClient.get());
-    manager->PRCDDS->SetIsNeedVerify(true);
-
-    const TServerHost depth = hostOf(config.GetDepthDDSSection());
-    m_depthClient = TKx2ConnectionManager::GetZubServiceClient(depth.host, depth.port,
-                                                               depth.noDelay, false);
-    m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
-        QString(), depth.noDelay, depth.serverName, depth.port, depth.host,
-        QStringLiteral("ORDDEPDDS")));
-    manager->ORDDEPDDS = m_ownedSockets.back().get();
-    manager->ORDDEPDDS->AssignedSocket(m_depthClient.get());
-    manager->ORDDEPDDS->SetIsNeedVerify(true);
+    manager->PRCDDS = mainDataSocket(config.GetPRCDDSSection(), QStringLiteral("PRCDDS"),
+                                     m_priceClient);
+    manager->ORDDEPDDS = mainDataSocket(config.GetDepthDDSSection(),
+                                        QStringLiteral("ORDDEPDDS"), m_depthClient);
     m_managers.push_back(std::make_unique<TsubMgr>(m_depthClient.get()));
     m_depthMgr = m_managers.back().get();
     m_depthMgr->invalidateOnDisconnect = false;
@@ -432,8 +417,25 @@ void TFormMain::ConnectDB() {
 
     connectInstanceSockets();
 
-    // The price manager is the program's last one: views subscribe through it.
-    m_managers.push_back(std::make_unique<TsubMgr>(m_priceClient.get()));
+    makePriceManager(m_priceClient.get());
+}
+
+TSocketInstance* TFormMain::mainDataSocket(const QString& section, const QString& service,
+                                           std::unique_ptr<zubServiceClient>& client) {
+    const TServerHost host = hostOf(section);
+    client = TKx2ConnectionManager::GetZubServiceClient(host.host, host.port, host.noDelay, false);
+    m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+        QString(), host.noDelay, host.serverName, host.port, host.host, service));
+    TSocketInstance* socket = m_ownedSockets.back().get();
+    socket->AssignedSocket(client.get());
+    socket->SetIsNeedVerify(true);
+    return socket;
+}
+
+void TFormMain::makePriceManager(zubServiceClient* client) {
+    // The price manager is the program's last one: views and price frames subscribe
+    // through it.
+    m_managers.push_back(std::make_unique<TsubMgr>(client));
     m_priceMgr = m_managers.back().get();
     m_priceMgr->invalidateOnDisconnect = false;
     m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
@@ -576,13 +578,8 @@ void TFormMain::ConnectNetWork() {
         m_managers.push_back(std::make_unique<TsubMgr>(depth));
         m_depthMgr = m_managers.back().get();
     }
-    if (price) {
-        m_managers.push_back(std::make_unique<TsubMgr>(price));
-        m_priceMgr = m_managers.back().get();
-        m_priceMgr->invalidateOnDisconnect = false;
-        m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
-        installFramePriceSource();
-    }
+    if (price)
+        makePriceManager(price);
 }
 
 QString TFormMain::labelOf(TSocketInstance* socket, int& panel) const {

@@ -201,6 +201,10 @@ private:
     void buildMenus();
     void addMenuItem(QMenu* menu, const QString& caption, std::function<void()> handler);
     void connectInstanceSockets();
+    // One of DB-Mode's two main data links (prices, depth) from its zub.ini section.
+    TSocketInstance* mainDataSocket(const QString& section, const QString& service,
+                                    std::unique_ptr<zubServiceClient>& client);
+    void makePriceManager(zubServiceClient* client);
     void notifyServerState(TSocketInstance* socket, bool connected);
     QString labelOf(TSocketInstance* socket, int& panel) const;
     void scheduleRefreshBOD();

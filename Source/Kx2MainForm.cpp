@@ -25,6 +25,21 @@
 #include "Kx2ScreenLock.h"
 #include "Kx2ServerStateFrm.h"
 #include "UnlockForm.h"
+#include "BroadcastMsgObj.h"
+#include "Kx2OrderUtils.h"
+#include "Kx2ShortcutShares.h"
+#include "SpreadCollection.h"
+#include "AlertForm.h"
+#include "GlobalSelection.h"
+#include "Kx2ColorManager.h"
+#include "LastLogonInfo.h"
+#include "priceBr.h"
+#include "rtColor.h"
+#include "rtProcess.h"
+#include "rtStringGrid.h"
+#include "ResourceMan.h"
+#include "derivativeSymbol.h"
+#include "zubsymbolmap.h"
 #include "Kx2Utils.h"
 #include "LanguageControl.h"
 #include "MsgSenderControl.h"
@@ -57,6 +72,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -201,6 +219,9 @@ void TFormMain::FormCreate() {
     m_lockScreen = config.GetBooleanValue(kClientApp, QStringLiteral("LockScreen"));
     OnFormChildCreated = [this](TFormChild* host) { HandleFormChildCreated(host); };
 
+    if (preferenceOn(QStringLiteral("AutoCheckUpdate")))
+        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
+                                                       QStringLiteral("IsManualUpdate=n"));
     m_sound = std::make_unique<TSoundAlert>();
     TSoundAlert::SetInstance(m_sound.get());
     buildStatusBar();
@@ -210,6 +231,15 @@ void TFormMain::FormCreate() {
     m_startUpOk = session && !session->GetSessionID().isEmpty();
     if (!m_startUpOk)
         return;
+
+    // The user's maps first, so the window's own actions pick their keys up.
+    LoadUserKeyboardMap();
+    LoadUserJoystickMap();
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    for (rt::TAction* action : ShortcutActionList()) {
+        registry.AddShortCutAction(QString::number(action->Tag), action);
+        registry.AssignActionShortCut(action);
+    }
 
     // The risk disclosure and the data disclaimer must be agreed to before the desk opens.
     const bool notPopupRisk = preferenceOn(QStringLiteral("NotPopupAnnouncement"));
@@ -244,6 +274,7 @@ void TFormMain::FormCreate() {
              false);
     if (m_mode != 0 || !session->CheckEntitlement(QStringLiteral("MarginSim")))
         setPanel(5, QString(), false);
+    setPoweredBy();
 
     // Message bar.
     lbBarMsg->clear();
@@ -259,6 +290,18 @@ void TFormMain::FormCreate() {
         updateBarMessage();
     }
     m_lock->ReadSettings();
+    LoadIcon();
+    GOnGetDerivativeSymbol = [](int, const QString& series, const QString& symbol,
+                                bool& isCall, quint16& year, quint16& month, double& strike,
+                                QString& weekly) {
+        int m = 0;
+        int y = 0;
+        if (!OnGetDerivativeProductInfo(series, symbol, weekly, strike, m, y, isCall))
+            return false;
+        month = quint16(m);
+        year = quint16(y);
+        return true;
+    };
 
     const QString delay = clientApp(QStringLiteral("RefreshBODDelay")).trimmed();
     m_refreshBODDelay = delay.isEmpty() ? 60 : rt::StrToIntDef(delay, 60);
@@ -298,6 +341,15 @@ void TFormMain::FormCreate() {
         kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) { updateColor(); }, this);
     m_fontHandle = hub.ListenChannel(
         kx2cid::FONTUPDATE, [this](TObjectRef, TObjectRef) { updateFont(); }, this);
+    m_broadcastHandle = hub.ListenChannel(
+        kx2cid::SENDBROADCASTMSG,
+        [this](TObjectRef event, TObjectRef) {
+            if (auto* messages = event.as<QList<TBroadcastMsgObj*>>())
+                HandleSendBroadcastMsg(*messages);
+        },
+        this);
+    updateColor();
+    updateFont();
 }
 
 bool TFormMain::showAnnouncement(bool stayOnTop, int kind) {
@@ -306,9 +358,102 @@ bool TFormMain::showAnnouncement(bool stayOnTop, int kind) {
 }
 
 void TFormMain::initializeMainFormSetting() {
-    // The settings the window keeps are read where they are used; what stays here is the
-    // window's own start state.
+    const auto yes = [this](const char* key) {
+        return startsWithAny(clientApp(QLatin1String(key)).trimmed(), "Yy");
+    };
+    const auto text = [this](const char* key) { return clientApp(QLatin1String(key)).trimmed(); };
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const auto holds = [session](const char* code) {
+        return session && session->CheckEntitlement(QLatin1String(code));
+    };
+    TMainFormSettings& s = m_settings;
+    s.optionsPLPrice = yes("OptionsPLPrice");
+    s.middlePLPrice = yes("MiddlePLPrice");
+    const QString popUp = text("PopUpException");
+    s.popUpException = !(popUp.isEmpty() || popUp.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0);
+    s.ordBookSoundAlert = text("OrdBookSoundAlert");
+    s.ordBookSalesSoundAlert = text("OrdBookSalesSoundAlert");
+    s.errOrdWarnSoundFile = text("ErrOrdWarnSoundFile");
+    s.allocateOrdSoundFile = text("AllocateOrdSoundFile");
+    s.combineOrdSoundFile = text("CombineOrdSoundFile");
+    s.ordBookFlash = yes("OrdBookFlash");
+    s.errOrdWarnFlash = yes("ErrOrdWarnFlash");
+    s.allocateOrdFlash = yes("AllocateOrdFlash");
+    s.combineOrdFlash = yes("CombineOrdFlash");
+    s.manualTradeFlash = yes("ManualTradeFlash");
+    s.loadAcctStatus = yes("LoadAcctStatus");
+    s.symbolmapDLL = text("SymbolmapDLL");
+    if (!s.symbolmapDLL.isEmpty() && !m_symbolMap)
+        m_symbolMap = std::make_unique<TConvertSymbolMgr>(s.symbolmapDLL);
+    const QString interval = text("PLUpdateInterval");
+    s.plUpdateInterval = interval.isEmpty() ? 5000 : rt::StrToIntDef(interval, 0);
+    s.pnlMon = yes("PNL_MON") && holds("PLMon");
+    s.ikxOverrideOP = text("IKXOverrideOP");
+    if (s.ikxOverrideOP.isEmpty())
+        s.ikxOverrideOP = QStringLiteral("I");
+    s.kxOverrideOP = text("KXOverrideOP");
+    if (s.kxOverrideOP.isEmpty())
+        s.kxOverrideOP = QStringLiteral("D");
+    s.comFeeCalculate = yes("ComFeeCalculate");
+    s.dataPoweredBy = text("DataPoweredBy");
+    const QString width = text("DataPoweredByWidth");
+    s.dataPoweredByWidth = width.isEmpty() ? 200 : rt::StrToIntDef(width, 200);
+    s.showIndexInfoMenu = !startsWithAny(text("ShowIndexInfoMenu"), "Nn");
+    s.pnlVsCost = holds("PnLvsCost");
+    s.aioEntry = holds("AIOEntry");
+    s.indexSymbol = holds("SEHKTrade")   ? QStringLiteral("HSI")
+                    : holds("HKFETrade") ? QStringLiteral("IDXHSI")
+                                         : QString();
     setMinimumSize(0, 0);
+}
+
+void TFormMain::setPoweredBy() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const bool sources = session->GetDataSourceCount() > 0;
+    if (!session->CheckEntitlement(QStringLiteral("VenderSourceMode")) && !sources)
+        return;
+    QString text = m_settings.dataPoweredBy;
+    if (sources) {
+        const int language = TUserConfigMgr::GetInstance().GetIntValue(kPreference,
+                                                                       QStringLiteral("Language"));
+        TResourceMan& texts = TResourceMan::GetInstance();
+        const QString configured = texts.GetResourceString(QStringLiteral("Res_MktDataPowerBy"),
+                                                           language);
+        if (!configured.isEmpty() &&
+            configured.compare(QLatin1String("Res_MktDataPowerBy"), Qt::CaseInsensitive) != 0)
+            text = configured;
+        static const char* modes[] = {nullptr, "Res_MktDataStream", "Res_MktDataPerclick",
+                                      "Res_MktDataDelay"};
+        const int mode = session->GetMktDataSourceMode();
+        if (mode >= 1 && mode <= 3) {
+            const QString modeText = texts.GetResourceString(QLatin1String(modes[mode]), language);
+            if (!modeText.isEmpty())
+                text = modeText + QStringLiteral(" | ") + text;
+        }
+        text += QStringLiteral(" | ") +
+                texts.GetResourceString(QStringLiteral("Res_MktDataDisclaimer"), language);
+    }
+    m_poweredBy = text;
+    const int panel = m_mode == 0 ? 9 : 5;
+    setPanel(panel, text, false);
+    setPanelWidth(panel, m_settings.dataPoweredByWidth);
+}
+
+bool TFormMain::OnGetDerivativeProductInfo(const QString& exchange, const QString& symbol,
+                                           QString& suffix, double& strike, int& month,
+                                           int& year, bool& isCall) {
+    suffix.clear();
+    strike = 0;
+    month = 0;
+    year = 0;
+    isCall = false;
+    int callPut = 0;
+    GetOptionSymbolDetailInfo(exchange, symbol, callPut, nullptr, suffix, strike, month, year);
+    // Success: a call or a put with its expiry.
+    if ((callPut != 0 && callPut != 1) || month <= 0 || year <= 0)
+        return false;
+    isCall = callPut == 0;
+    return true;
 }
 
 void TFormMain::ResetAppCaption() {
@@ -398,7 +543,10 @@ TsubMgr* TFormMain::OrderDataManager() const {
 
 void TFormMain::ConnectDB() {
     TZubDM::AddDataMap(QStringLiteral("ZUBDATA"), QStringLiteral("ZUB_DATABASE"));
-    TUserProfile::setInstance(std::make_unique<TUserProfile>(userId(), TKx2BaseSessionModel::GetInstance()->GetPassword()));
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TUserProfile::setInstance(std::make_unique<TUserProfile>(userId(), session->GetPassword()));
+    session->OperatorText = m_settings.kxOverrideOP;
+    TUserProfileList::SetInstance(std::make_unique<TUserProfileList>());
 
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
     manager->OnSocketStateChange = [this](TSocketInstance* socket) { KXServerOnConnect(socket); };
@@ -415,9 +563,154 @@ void TFormMain::ConnectDB() {
     m_depthMgr->invalidateOnDisconnect = false;
     m_depthClient->Connect();
 
+    // The side links, each by its entitlement; none of them is verified.
+    const auto sideLink = [&](const QString& section, const QString& service) {
+        std::unique_ptr<zubServiceClient> client;
+        TSocketInstance* socket = mainDataSocket(section, service, client);
+        socket->SetIsNeedVerify(false);
+        zubServiceClient* raw = client.get();
+        socket->AssignedSocket(std::move(client));
+        raw->Connect();
+        return socket;
+    };
+    if (session->CheckEntitlement(QStringLiteral("CCM.ITL")) ||
+        session->CheckEntitlement(QStringLiteral("CCM.ICB")) ||
+        session->CheckEntitlement(QStringLiteral("CCM.WTL")))
+        manager->RISKMAN = sideLink(config.GetRiskManSection(), QStringLiteral("RISKMAN"));
+    if (session->CheckEntitlement(QStringLiteral("TRANSHISTORY")))
+        manager->BOAPI = sideLink(config.GetBOAPISection(), QStringLiteral("BOAPI"));
+    if (session->CheckEntitlement(QStringLiteral("FindClntByPos")) &&
+        clientApp(QStringLiteral("PositionView")).compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0)
+        manager->MARGINCALL = sideLink(config.GetMarginCallSection(), QStringLiteral("MARGINCALL"));
+    if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
+        config.GetSections(config.GetHISDSection()).Count() > 0)
+        manager->HISD = sideLink(config.GetHISDSection(), QStringLiteral("HISD"));
+
     connectInstanceSockets();
 
     makePriceManager(m_priceClient.get());
+    connectVendorFeeds();
+}
+
+void TFormMain::connectVendorFeeds() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    QString host;
+    int port = 0;
+    const bool entitled = session->CheckEntitlement(QStringLiteral("VenderSourceMode"));
+    const bool stock = entitled || session->GetMktDataDDS(QStringLiteral("SEHK"), host, port);
+    const bool futures = entitled || session->GetMktDataDDS(QStringLiteral("HKFE"), host, port);
+    if (!stock && !futures)
+        return;
+    if (m_priceMgr)
+        m_priceMgr->OnRawMessage = [this](QObject* sender, const QByteArray& line) {
+            processPriceDDSMessage(sender, line);
+        };
+    if (stock)
+        ConnectStockPriceDDS(false);
+    if (futures)
+        ConnectFuturePriceDDS(false);
+}
+
+void TFormMain::ConnectStockPriceDDS(bool fallback) {
+    connectVendorFeed(true, fallback);
+}
+
+void TFormMain::ConnectFuturePriceDDS(bool fallback) {
+    connectVendorFeed(false, fallback);
+}
+
+void TFormMain::connectVendorFeed(bool stock, bool fallback) {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TServerInstance* instance = manager->GetServerInstanceByID(userId(), m_mode != 0);
+    if (!instance)
+        return;
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString market = stock ? QStringLiteral("SEHK") : QStringLiteral("HKFE");
+    const QString service = stock ? QStringLiteral("STOCKPRCDDS") : QStringLiteral("FUTUREPRCDDS");
+    bool verify = false;
+    QString section;
+    if (fallback ||
+        !session->CheckEntitlement(stock ? QStringLiteral("VenderStock") : QStringLiteral("VenderFuture"))) {
+        section = stock ? config.GetSTOCKDDSSection() : config.GetFUTUREDDSSection();
+    } else {
+        section = stock ? config.GetVSTOCKDDSSection() : config.GetVFUTUREDDSSection();
+        verify = true;
+    }
+    QString host = QStringLiteral("0.0.0.0");
+    int port = 0;
+    if (session->GetMktDataDDS(market, host, port)) {
+        verify = true;
+        if (TsubMgr* prices = TsubMgr::last()) {
+            prices->AddVendorExchange(market);
+            const TMarketDataSource* source = session->GetMktDataSource(market);
+            if (source && source->type == 2) {
+                prices->AddRefreshURL(market, source->url);
+                prices->quotaUser = userId();
+                prices->quotaSession = session->GetToken();
+                prices->OnQuotaChange = [this](void*) { HandleMainFormCaptionChanged(); };
+                prices->AddMktDataVendorExchange(market);
+            }
+        }
+    } else {
+        const TServerHost fromIni = hostOf(section);
+        host = fromIni.host;
+        port = fromIni.port;
+    }
+    TKeyStringList& lines = config.GetSections(section);
+    const QString serverName = lines.Values(QStringLiteral("ServerName"));
+    const bool noDelay = startsWithAny(lines.Values(QStringLiteral("nodelay")), "Yy");
+    TSocketInstance* socket = instance->GetSocketInstance(service);
+    if (socket) {
+        socket->ChangeHost(host, serverName, port);
+    } else {
+        instance->AddNewServer(service, host, false, noDelay, serverName, port);
+        socket = instance->GetSocketInstance(service);
+        socket->AssignedSocket(
+            TKx2ConnectionManager::GetZubServiceClient(host, port, noDelay, false));
+        socket->SetSocketName(service);
+        if (m_mode != 0) {
+            zubServiceClient* client = socket->client();
+            socket->OnStateChange = [this, client](TSocketInstance* s) {
+                PriceDDSOnConnect(client, s->connected);
+            };
+        }
+        socket->client()->Connect();
+    }
+    socket->SetIsNeedVerify(verify);
+    (stock ? manager->STOCKPRCDDS : manager->FUTUREPRCDDS) = socket;
+    if (TsubMgr* prices = TsubMgr::last())
+        prices->AddDDSServer(stock ? QStringLiteral("SDDS") : QStringLiteral("FDDS"), socket->client());
+}
+
+void TFormMain::processPriceDDSMessage(QObject* sender, const QByteArray& line) {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    const bool fromStock = manager->STOCKPRCDDS && manager->STOCKPRCDDS->client() == sender;
+    const bool fromFutures = manager->FUTUREPRCDDS && manager->FUTUREPRCDDS->client() == sender;
+    if (!fromStock && !fromFutures)
+        return;
+    const QList<QByteArray> fields = line.split('|');
+    if (fields.size() < 2 || fields[0] != "error" || fields[1] != "system")
+        return;
+    TAttrObject reply;
+    reply.processCommand(QByteArrayLiteral("image") + line.mid(5));
+    const int code = rt::StrToIntDef(reply.getValue(39), 0);
+    if (code == 53)
+        return;
+    // The vendor refused us: its server moves to the broker's own feed.
+    zubLogMsg((fromStock ? QStringLiteral("Vender stock DDS:") : QStringLiteral("Vender Future DDS:")) +
+                  QString::fromLatin1(line),
+              zubLogInfo);
+    QMetaObject::invokeMethod(
+        this,
+        [this, fromStock] {
+            TKx2ConnectionManager* m = TKx2ConnectionManager::GetInstance();
+            TSocketInstance* socket = fromStock ? m->STOCKPRCDDS : m->FUTUREPRCDDS;
+            if (socket && socket->client())
+                socket->client()->Close();
+            connectVendorFeed(fromStock, true);
+        },
+        Qt::QueuedConnection);
 }
 
 TSocketInstance* TFormMain::mainDataSocket(const QString& section, const QString& service,
@@ -477,7 +770,11 @@ void TFormMain::connectInstanceSockets() {
 
 void TFormMain::ConnectNetWork() {
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    TUserProfile::setInstance(std::make_unique<TUserProfile>(userId(), session->GetPassword()));
+    TUserProfile::setInstance(std::make_unique<TiUserProfile>(userId(), session->GetPassword()));
+    session->OperatorText = m_settings.ikxOverrideOP;
+    if (m_mode == 1)
+        TKx2ApplicationProfile::GetInstance().SetAccountLoginType(
+            rt::StrToIntDef(session->GetRoleType().trimmed(), 0));
     const QString timer = clientApp(QStringLiteral("sessionTimer")).trimmed();
     if (!timer.isEmpty())
         session->SetVerifyInterval(rt::StrToIntDef(timer, 0));
@@ -578,8 +875,18 @@ void TFormMain::ConnectNetWork() {
         m_managers.push_back(std::make_unique<TsubMgr>(depth));
         m_depthMgr = m_managers.back().get();
     }
+    if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
+        TUserConfigMgr::GetInstance().GetSections(TUserConfigMgr::GetInstance().GetHISDSection()).Count() > 0) {
+        if (zubServiceClient* hisd = sessionClient(QStringLiteral("HISD"), false, [](QObject*, bool) {})) {
+            manager->HISD = instance->GetSocketInstance(QStringLiteral("HISD"));
+            manager->HISD->SetIsNeedVerify(false);
+            hisd->Connect();
+        }
+    }
     if (price)
         makePriceManager(price);
+    connectVendorFeeds();
+    TUserProfileList::SetInstance(std::make_unique<TiUserProfileList>());
 }
 
 QString TFormMain::labelOf(TSocketInstance* socket, int& panel) const {
@@ -709,7 +1016,16 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
                 m_connectedStates[label] = state;
             }
-            if (startsWithAny(clientApp(QStringLiteral("PopupExit")), "Yy") && !m_exitQuestion) {
+            // In i-Mode and AE-Mode only the feed the user is on asks anything.
+            const bool activeVendor =
+                !vendor || m_mode == 0 ||
+                TGlobalSelection::GetInstance().getValue(13000) ==
+                    QStringLiteral("%1:%2").arg(socket->host).arg(socket->port) ||
+                TGlobalSelection::GetInstance().getValue(13000).isEmpty();
+            if (startsWithAny(clientApp(QStringLiteral("PopupExit")), "Yy") && !m_exitQuestion &&
+                activeVendor) {
+                if (vendor && socket->client())
+                    socket->client()->autoReconnect = false;
                 m_exitQuestion = true;
                 const int answer = KX2MessageDlg(
                     QStringLiteral("Server is ready to connect. Please restart Tessaline"),
@@ -720,16 +1036,50 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     return;
                 }
             }
+            if (vendor && activeVendor && socket->client()) {
+                QPointer<zubServiceClient> client = socket->client();
+                client->autoReconnect = false;
+                KX2MessageDlg(label + QStringLiteral(" is Disconnected!") +
+                                  QStringLiteral("Click [OK] to reconnect."),
+                              rt::mtInformation, rt::mbOK, 0);
+                if (client) {
+                    client->autoReconnect = true;
+                    if (!client->GetIsConnected())
+                        client->Connect();
+                }
+            }
         }
     }
     if (panel > 0)
         UpdateStatusPanel(panel, label, statusText);
 }
 
-void TFormMain::PriceDDSOnConnect(QObject*, bool connected) {
-    TSocketInstance* socket = TKx2ConnectionManager::GetInstance()->PRCDDS;
-    if (!socket)
+void TFormMain::PriceDDSOnConnect(QObject* client, bool connected) {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TSocketInstance* socket = manager->PRCDDS;
+    const auto matches = [client](TSocketInstance* s) {
+        return s && (!client || s->client() == client);
+    };
+    for (auto [vendor, label] : {std::pair{manager->STOCKPRCDDS, "StockPriceDDS"},
+                                 std::pair{manager->FUTUREPRCDDS, "FuturePriceDDS"}}) {
+        if (client && vendor && vendor->client() == client) {
+            vendor->SetSocketStatus(connected);
+            ServerOnConnect(connected, vendor,
+                            connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),
+                            QLatin1String(label), 0);
+            return;
+        }
+    }
+    if (!matches(socket)) {
+        // A secondary price server of the user's instance.
+        if (TServerInstance* instance = manager->GetServerInstanceByID(userId(), m_mode != 0))
+            for (int i = 0; i < instance->GetSocketCount(); ++i)
+                if (instance->GetSocketAt(i)->client() == client) {
+                    instance->GetSocketAt(i)->SetSocketStatus(connected);
+                    notifyServerState(instance->GetSocketAt(i), connected);
+                }
         return;
+    }
     if (connected) {
         ++m_priceConnectCount;
         ++m_orderDataCount;
@@ -860,6 +1210,8 @@ void TFormMain::HandleMarketListUpdate(TsubItem* item) {
 void TFormMain::PriceDDSSubscriptionInit() {
     if (m_priceConnectCount != 1 || !m_priceMgr)
         return;
+    if (m_indexBar)
+        m_indexBar->setListSymbol(QStringLiteral("INDEX_SEHK"));
     subscrbeMarketCategory();
     // The routing rules of secondary price servers.
     const QString ruleName =
@@ -881,18 +1233,19 @@ void TFormMain::PriceDDSSubscriptionInit() {
     else
         for (const char* id : {"34", "16", "20", "48", "49", "50", "51", "27", "38"})
             preload << QStringLiteral("SPREAD_HKFE_") + QLatin1String(id);
+    TSpreadCollection& spreads = TSpreadCollection::GetInstance();
     for (const QString& raw : preload) {
         const QString id = raw.trimmed();
-        if (id.isEmpty())
-            continue;
-        TsubItem* table = m_priceMgr->symbolOf(id, true);
-        if (!table || table->state != 1) {
+        if (!id.isEmpty() && !spreads.GetSpreadTable(id))
             m_pendingSpread << id;
-            if (table)
-                table->AddOnData(QByteArrayLiteral("processSpreadUpdate"), this,
-                                 [this, id](void*) { processSpreadUpdate(id); });
-        }
     }
+    if (m_pendingSpread.isEmpty())
+        spreads.OnTableLoaded = nullptr;
+    else
+        spreads.OnTableLoaded = [this](TsubItem* item) {
+            if (item)
+                processSpreadUpdate(item->key);
+        };
 }
 
 void TFormMain::subscrbeMarketCategory() {
@@ -925,6 +1278,8 @@ void TFormMain::processSpreadUpdate(const QString& tableId) {
     } else {
         m_pendingSpread.removeAll(tableId);
     }
+    if (m_pendingSpread.isEmpty() && TSpreadCollection::HasInstance())
+        TSpreadCollection::GetInstance().OnTableLoaded = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1374,6 +1729,8 @@ void TFormMain::bindDBModels() {
     m_modelSet->Bind(TKx2ModelSet::RiskAttributeModel, [this] {
         auto* risk = new TDBRiskManModel;  // lives to the end
         TRiskManModel::SetInstance(risk);
+        // The live "attribute" item keeps the cache current from here on.
+        risk->Initialize();
         if (TAccountModel* model = TAccountModel::GetInstance())
             m_riskHandle = risk->RegisterAttributeCallback(
                 model, [model](const TRiskManRecord* record) { model->HandleAttributeUpdate(record); });
@@ -1422,6 +1779,236 @@ void TFormMain::InitialOthers() {
     TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
     m_langHandle = hub.ListenChannel(
         kx2cid::LANGUPDATE, [this](TObjectRef, TObjectRef) { updateLanguage(); }, this);
+    m_filterHandle = hub.ListenChannel(
+        kx2cid::OBAUTOFILTERPREF,
+        [this](TObjectRef, TObjectRef) { HandleMainFormCaptionChanged(); }, this);
+    m_precisionHandle = hub.ListenChannel(
+        kx2cid::DATAPRECISION, [this](TObjectRef, TObjectRef) { updateDataPrecision(); }, this);
+    m_flashHandle = hub.ListenChannel(
+        kx2cid::FLASHUPDATE, [this](TObjectRef, TObjectRef) { updateFlashConfig(); }, this);
+    // Nothing of the window follows the other settings; the listener stays for the record.
+    m_otherHandle = hub.ListenChannel(kx2cid::OTHERSETTINGUPDATE, [](TObjectRef, TObjectRef) {},
+                                      this);
+    makeIndexBar();
+    makeAlertForm();
+}
+
+void TFormMain::LoadIcon() {
+    const QString path = TKX2AppInfoSettings::GetInstance().GetAppIconPath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const QIcon icon(path);
+    if (icon.isNull()) {
+        zubLogMsg(QStringLiteral("Main From load app icon failed!Use default logo!"), zubLogError);
+        return;
+    }
+    setWindowIcon(icon);
+}
+
+void TFormMain::makeIndexBar() {
+    if (!m_settings.showIndexInfoMenu)
+        return;
+    const bool show = preferenceOn(QStringLiteral("ShowHSIInfo"));
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("HSIInfoBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    addToolBarBreak();
+    addToolBar(Qt::TopToolBarArea, bar);
+    HSIInfoBar = bar;
+    m_indexBar = new TpriceBr(bar);
+    m_indexBar->setMinimumWidth(440);
+    bar->addWidget(m_indexBar);
+    m_indexBar->pricePrecision = TUserConfigMgr::GetInstance().GetIntValue(
+        kPreference, QStringLiteral("QuotedPricePrecision"), -1);
+    if (!m_settings.indexSymbol.isEmpty())
+        m_indexBar->setSymbol(m_settings.indexSymbol);
+    bar->setVisible(show);
+    m_hsiShown = show;
+    TGlobalSelection::GetInstance().setValue(3, show ? QStringLiteral("27") : QStringLiteral("0"));
+}
+
+void TFormMain::ToggleHSIInfoBar(bool show) {
+    if (!HSIInfoBar || !m_hsiItem)
+        return;
+    if (show != m_hsiShown) {
+        HSIInfoBar->setVisible(show);
+        m_hsiShown = show;
+    }
+    m_hsiItem->setText(GetHSIInfoBarCaption());
+    TGlobalSelection::GetInstance().setValue(3, show ? QStringLiteral("27") : QStringLiteral("0"));
+}
+
+QString TFormMain::GetHSIInfoBarCaption() const {
+    const int language =
+        TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
+    TResourceMan& texts = TResourceMan::GetInstance();
+    const QString state = texts.GetResourceString(
+        m_hsiShown ? QStringLiteral("Hide") : QStringLiteral("Show"), language);
+    return state + (language == 1 ? QStringLiteral(" ") : QString()) +
+           texts.GetResourceString(QStringLiteral("Index Info"), language);
+}
+
+void TFormMain::updateDataPrecision() {
+    if (!m_indexBar)
+        return;
+    const int precision = TUserConfigMgr::GetInstance().GetIntValue(
+        kPreference, QStringLiteral("QuotedPricePrecision"), -1);
+    if (precision == m_indexBar->pricePrecision)
+        return;
+    m_indexBar->pricePrecision = precision;
+    m_indexBar->setSymbol(m_indexBar->symbol());
+}
+
+void TFormMain::updateFlashConfig() {
+    m_settings.manualTradeFlash =
+        startsWithAny(clientApp(QStringLiteral("ManualTradeFlash")).trimmed(), "Yy");
+}
+
+void TFormMain::makeAlertForm() {
+    if (startsWithAny(clientApp(QStringLiteral("NewPriceAlertModel")).trimmed(), "Yy") ||
+        Alert_Form)
+        return;
+    Alert_Form = new TAlert_Form(this);
+    m_alertForm = Alert_Form;
+    Alert_Form->hide();
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(kPreference, QStringLiteral("Color"));
+    SetAlertForm(scheme);
+    if (rt::TStringGrid* grid = Alert_Form->AlertGrid) {
+        QFont title = store.GetFontValue(store.GetStrValue(kPreference, QStringLiteral("FontStyle")),
+                                         QStringLiteral("TitleFont"));
+        grid->setRowFont(0, title);
+    }
+}
+
+void TFormMain::SetAlertForm(const QString& scheme) {
+    if (!Alert_Form)
+        return;
+    Alert_Form->setColorScheme(scheme);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto colour = [&](const char* key) {
+        return rt::toQColor(store.GetColorValue(scheme, QLatin1String(key)));
+    };
+    const auto paint = [](QWidget* w, const QColor& back, const QColor& fore) {
+        if (!w)
+            return;
+        QPalette p = w->palette();
+        if (back.isValid()) {
+            p.setColor(QPalette::Button, back);
+            p.setColor(QPalette::Base, back);
+        }
+        p.setColor(QPalette::ButtonText, fore);
+        p.setColor(QPalette::WindowText, fore);
+        p.setColor(QPalette::Text, fore);
+        w->setPalette(p);
+    };
+    for (QWidget* button : {static_cast<QWidget*>(Alert_Form->Button1),
+                            static_cast<QWidget*>(Alert_Form->deleteButton),
+                            static_cast<QWidget*>(Alert_Form->Button2)})
+        paint(button, colour("ButtonBackColor"), colour("ButtonFontColor"));
+    for (QWidget* box : {static_cast<QWidget*>(Alert_Form->saveCheck),
+                         static_cast<QWidget*>(Alert_Form->rbtnPrompt),
+                         static_cast<QWidget*>(Alert_Form->rbtnChangeColor)})
+        paint(box, colour("coCheckBackColor"), colour("LabelFontColor"));
+    if (rt::TStringGrid* grid = Alert_Form->AlertGrid) {
+        grid->setColor(store.GetColorValue(scheme, QStringLiteral("GridBackColor")));
+        grid->setFontColor(store.GetColorValue(scheme, QStringLiteral("DataColor")));
+        grid->setFixedColor(store.GetColorValue(scheme, QStringLiteral("TitleBackColor")));
+        grid->setRowFontColor(0, store.GetColorValue(scheme, QStringLiteral("TitleFontColor")));
+        grid->update();
+    }
+}
+
+void TFormMain::updateColor() {
+    TKx2BaseMain::updateColor();
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(kPreference, QStringLiteral("Color"));
+    if (m_newCategoryStyle && m_dayNightItem) {
+        m_dayStyle = scheme != QLatin1String("BlackStyleColor");
+        m_dayNightItem->setText(m_dayStyle ? QStringLiteral("Day") : QStringLiteral("Night"));
+    }
+    const QColor back = rt::toQColor(store.GetColorValue(scheme, QStringLiteral("BackColor")));
+    if (statusAppMain) {
+        QPalette p = statusAppMain->palette();
+        p.setColor(QPalette::Window,
+                   rt::toQColor(store.GetColorValue(scheme, QStringLiteral("coStatusBarColor"))));
+        statusAppMain->setAutoFillBackground(true);
+        statusAppMain->setPalette(p);
+    }
+    if (HSIInfoBar) {
+        QPalette p = HSIInfoBar->palette();
+        p.setColor(QPalette::Window, back);
+        HSIInfoBar->setAutoFillBackground(true);
+        HSIInfoBar->setPalette(p);
+    }
+}
+
+void TFormMain::TurnOnDayStyleColor() {
+    switchColorStyle(true);
+}
+
+void TFormMain::TurnOnNightStyleColor() {
+    switchColorStyle(false);
+}
+
+void TFormMain::switchColorStyle(bool day) {
+    const QString scheme = day ? QStringLiteral("DayStyleColor") : QStringLiteral("BlackStyleColor");
+    TUserConfigMgr::GetInstance().StoreIniValue(kPreference, QStringLiteral("Color"), scheme);
+    TKx2ColorManager::GetInstance().UpdateColor();
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+    SetAlertForm(scheme);
+    if (m_dayNightItem)
+        m_dayNightItem->setText(day ? QStringLiteral("Day") : QStringLiteral("Night"));
+    m_dayStyle = day;
+}
+
+void TFormMain::LastLogonInfoClick() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TfrmLastLogonInfo form(this);
+    form.InitView();
+    form.UpdateLastLogonInfo(session->GetLastLogonApp(), session->GetLastLogonTime());
+    form.exec();
+}
+
+void TFormMain::HandleSupportUpload() {
+    const QString program = ProgramFolder() + QStringLiteral("Taldrune.exe");
+    if (!QFileInfo::exists(program))
+        return;
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    // One argument each: nothing in the values can reach a shell.
+    rt::startProgram(program, {session->GetSupportText1(), session->GetSupportText2(), userId(),
+                               m_layoutFile, TUserConfigMgr::GetInstance().GetUserDocumentPath(),
+                               QStringLiteral("/0")});
+}
+
+void TFormMain::InitialLayoutLang() {
+    m_layoutLangLoaded = true;
+    QFile file(ProgramFolder() + QStringLiteral("DefaultLayout/Lang.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = rt::decodeCodePage(line, 54936).split(u',');
+        if (fields.size() == 4)
+            m_layoutLang.insert(fields[0].toUpper(), {fields[1], fields[2], fields[3]});
+    }
+}
+
+QString TFormMain::MapLayoutCaption(const QString& name) {
+    if (!m_layoutLangLoaded)
+        InitialLayoutLang();
+    const auto found = m_layoutLang.constFind(name.toUpper());
+    if (found == m_layoutLang.constEnd())
+        return name;
+    const int language =
+        TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
+    // English, Simplified, Traditional in the file; language 2 is Traditional, 3 Simplified.
+    return language == 2 ? found->at(2) : language == 3 ? found->at(1) : found->at(0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1451,9 +2038,22 @@ void TFormMain::buildMenus() {
     connect(exit, &QAction::triggered, this, [this] { ActionExitExecute(); });
     connect(TopMenu(QStringLiteral("MenuWindow")), &QMenu::triggered, this,
             [this](QAction* item) { MenuWindowClick(item); });
+    m_dayNightItem = bar->addAction(QStringLiteral("Day"));
+    m_dayNightItem->setObjectName(QStringLiteral("MenuDaySwichNight"));
+    m_dayNightItem->setVisible(m_newCategoryStyle);
+    connect(m_dayNightItem, &QAction::triggered, this, [this] {
+        if (m_dayStyle)
+            TurnOnNightStyleColor();
+        else
+            TurnOnDayStyleColor();
+    });
     QAction* lock = bar->addAction(QStringLiteral("Lock"));
     lock->setObjectName(QStringLiteral("MenuLockScreen"));
     connect(lock, &QAction::triggered, this, [this] { MenuLockScreenClick(); });
+    QAction* lastLogon = bar->addAction(QStringLiteral("Last Logon Info"));
+    lastLogon->setObjectName(QStringLiteral("LastLogonInfo1"));
+    lastLogon->setVisible(false);
+    connect(lastLogon, &QAction::triggered, this, [this] { LastLogonInfoClick(); });
 }
 
 QMenu* TFormMain::TopMenu(const QString& name) const {
@@ -1562,14 +2162,35 @@ void TFormMain::RefreshMainMenu() {
         QMenu* sub = desktop->addMenu(QStringLiteral("Load Default Layout"));
         sub->menuAction()->setProperty("Tag", -1);
         for (const QString& file : layouts)
-            addMenuItem(sub, QFileInfo(file).completeBaseName(),
+            addMenuItem(sub, MapLayoutCaption(QFileInfo(file).completeBaseName()),
                         [this, file] { LoadMultiDefaultLayout(file); });
+    }
+    QMenu* edit = TopMenu(QStringLiteral("MenuEdit"));
+    addMenuItem(edit, QStringLiteral("Load Default Keyboard"), [] { LoadDefaultKeyboardMap(); });
+    addMenuItem(edit, QStringLiteral("Load Default Joystick"), [] { LoadDefaultJoystickMap(); });
+    if (m_mode == 1 && QFileInfo::exists(ProgramFolder() + QStringLiteral("Taldrune.exe"))) {
+        QMenu* help = TopMenu(QStringLiteral("MenuHelp"));
+        help->addSeparator()->setProperty("Tag", -1);
+        addMenuItem(help, QStringLiteral("Support Upload"), [this] { HandleSupportUpload(); });
+    }
+    m_hsiItem = nullptr;
+    if (m_settings.showIndexInfoMenu && HSIInfoBar) {
+        QMenu* market = TopMenu(QStringLiteral("MenuMarket"));
+        if (m_newCategoryStyle)
+            market->addSeparator()->setProperty("Tag", -1);
+        m_hsiItem = market->addAction(GetHSIInfoBarCaption());
+        m_hsiItem->setProperty("Tag", -1);
+        connect(m_hsiItem, &QAction::triggered, this, [this] { ToggleHSIInfoBar(!m_hsiShown); });
     }
     if (m_mode == 1)
         TopMenu(QStringLiteral("MenuDealer"))->menuAction()->setVisible(false);
     for (QMenu* menu : m_topMenus)
         if (menu->objectName() != QLatin1String("MenuWindow") && menu->actions().isEmpty())
             menu->menuAction()->setVisible(false);
+    if (QAction* lastLogon = findChild<QAction*>(QStringLiteral("LastLogonInfo1"))) {
+        TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        lastLogon->setVisible(m_mode == 1 && session && !session->GetLastLogonApp().isEmpty());
+    }
 }
 
 void TFormMain::HandleFormChildCreated(TFormChild* form) {
@@ -1738,6 +2359,18 @@ void TFormMain::HandleMainFormCaptionChanged() {
     else if (bySymbol)
         filter = QStringLiteral("- Auto Filter By: Symbol;");
     QString caption = filter.isEmpty() ? m_baseCaption : m_baseCaption + QStringLiteral("   ") + filter;
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (session && session->GetMktDataSourceMode() == 2) {
+        const QString label = TResourceMan::GetInstance().GetResourceString(
+            QStringLiteral("Res_MktDataQuota"),
+            TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language")));
+        const TsubMgr* prices = TsubMgr::last();
+        const QString quota =
+            prices && (prices->quoteUsage > 0 || prices->quoteBalance > 0)
+                ? QStringLiteral("%1: %2/%3").arg(label).arg(prices->quoteUsage).arg(prices->quoteBalance)
+                : QStringLiteral("%1: --/--").arg(label);
+        caption += QStringLiteral("   ") + quota;
+    }
     setWindowTitle(caption);
 }
 
@@ -2240,8 +2873,17 @@ void TFormMain::FormDestroy() {
             item->DeleteOnData(procedure, this);
     if (m_tickerItem)
         m_tickerItem->DeleteOnData(QByteArrayLiteral("handelDDSMessage"), this);
+    // The index bar listens on an item of the price manager, which goes below.
+    delete HSIInfoBar;
+    HSIInfoBar = nullptr;
+    m_indexBar = nullptr;
+    if (TSpreadCollection::HasInstance())
+        TSpreadCollection::GetInstance().OnTableLoaded = nullptr;
+    GOnGetDerivativeSymbol = nullptr;
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
     manager->OnSocketStateChange = nullptr;
+    manager->RISKMAN = manager->BOAPI = manager->MARGINCALL = manager->HISD = nullptr;
+    manager->STOCKPRCDDS = manager->FUTUREPRCDDS = nullptr;
     // The sockets of the instances keep their clients; the main ones the window made go.
     if (manager->PRCDDS && manager->PRCDDS->client() == m_priceClient.get())
         manager->PRCDDS->AssignedSocket(static_cast<zubServiceClient*>(nullptr));

@@ -19,6 +19,9 @@ class TKx2ModelSet;
 class TKx2ScreenLock;
 class TSocketInstance;
 class TSoundAlert;
+class TpriceBr;
+class TAlert_Form;
+class TConvertSymbolMgr;
 class TsubItem;
 class TsubList;
 class TsubListData;
@@ -26,6 +29,31 @@ class TsubMgr;
 class orderITS;
 class zubServiceClient;
 struct TConstructMeta;
+
+// The main window's CLIENT APP settings, read once when the window is made.
+struct TMainFormSettings {
+    bool optionsPLPrice = false;
+    bool middlePLPrice = false;
+    bool popUpException = true;
+    QString ordBookSoundAlert, ordBookSalesSoundAlert, errOrdWarnSoundFile, allocateOrdSoundFile,
+        combineOrdSoundFile;
+    bool ordBookFlash = false, errOrdWarnFlash = false, allocateOrdFlash = false,
+         combineOrdFlash = false, manualTradeFlash = false;
+    bool loadAcctStatus = false;
+    QString symbolmapDLL;
+    int plUpdateInterval = 5000;
+    bool pnlMon = false;
+    QString ikxOverrideOP = QStringLiteral("I");
+    QString kxOverrideOP = QStringLiteral("D");
+    bool comFeeCalculate = false;
+    QString dataPoweredBy;
+    int dataPoweredByWidth = 200;
+    bool showIndexInfoMenu = true;
+    bool pnlVsCost = false;
+    bool aioEntry = false;
+    // "HSI" for a stock trader, "IDXHSI" for a futures trader, else empty.
+    QString indexSymbol;
+};
 
 // The main window of the program: started after login in its connection mode, it opens the
 // server connections of that mode, builds the mode's model set, shows the status and
@@ -56,6 +84,28 @@ public:
     void ToggleMainMenu(bool enabled);
     void OnTimerHandlerFormShown();
     void initializeMainFormSetting();
+    // Vendor price feeds: fallback takes the broker's own price server section.
+    void ConnectStockPriceDDS(bool fallback);
+    void ConnectFuturePriceDDS(bool fallback);
+    void processPriceDDSMessage(QObject* sender, const QByteArray& line);
+    const TMainFormSettings& Settings() const { return m_settings; }
+    // The market-data notice of the status bar (powered-by panel).
+    QString PoweredByText() const { return m_poweredBy; }
+    void ToggleHSIInfoBar(bool show);
+    bool HSIInfoBarShown() const { return m_hsiShown; }
+    QString GetHSIInfoBarCaption() const;
+    void TurnOnDayStyleColor();
+    void TurnOnNightStyleColor();
+    bool DayStyle() const { return m_dayStyle; }
+    void updateColor() override;
+    void SetAlertForm(const QString& schemeName);
+    void updateDataPrecision();
+    void updateFlashConfig();
+    // The derivative lookup the price frames ask (prodType 3: options).
+    static bool OnGetDerivativeProductInfo(const QString& exchange, const QString& symbol,
+                                           QString& suffix, double& strike, int& month,
+                                           int& year, bool& isCall);
+    QString MapLayoutCaption(const QString& name);
     // Shows a start-up page modally; false when the user refused it.
     bool showAnnouncement(bool stayOnTop, int kind);
     void InitialOthers();
@@ -210,6 +260,16 @@ private:
     void scheduleRefreshBOD();
     void loadWithMenuOff(const std::function<void()>& load);
     void closeForms(const QString& what);
+    void setPoweredBy();
+    void switchColorStyle(bool day);
+    void connectVendorFeeds();
+    void connectVendorFeed(bool stock, bool fallback);
+    void LoadIcon();
+    void makeIndexBar();
+    void makeAlertForm();
+    void InitialLayoutLang();
+    void LastLogonInfoClick();
+    void HandleSupportUpload();
 
     int m_mode = 0;
     bool m_startUpOk = false;
@@ -272,4 +332,20 @@ private:
     std::unique_ptr<TKx2ModelSet> m_modelSet;
     std::unique_ptr<TSoundAlert> m_sound;
     std::unique_ptr<TKx2ScreenLock> m_lock;
+
+    TMainFormSettings m_settings;
+    QString m_poweredBy;
+    std::unique_ptr<TConvertSymbolMgr> m_symbolMap;
+    QWidget* HSIInfoBar = nullptr;
+    TpriceBr* m_indexBar = nullptr;
+    QAction* m_hsiItem = nullptr;
+    bool m_hsiShown = false;
+    bool m_dayStyle = true;
+    QAction* m_dayNightItem = nullptr;
+    TAlert_Form* m_alertForm = nullptr;
+    TNotifyHandle m_broadcastHandle, m_precisionHandle, m_flashHandle, m_otherHandle,
+        m_filterHandle, m_historyHandle;
+    // key (upper case) -> English, Simplified, Traditional captions of layout files
+    QHash<QString, QStringList> m_layoutLang;
+    bool m_layoutLangLoaded = false;
 };

@@ -336,7 +336,11 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         bool match = true;
         for (auto it = request.begin(); it != request.end() && match; ++it) {
             if (it.key() != 457 && !it.value().isEmpty() && q.attrs.contains(it.key()))
-                match = q.attrs.value(it.key()) == it.value();
+                // User ids arrive as the login typed them (upper case); the server's
+                // are not case-sensitive.
+                match = it.key() == 13
+                            ? q.attrs.value(it.key()).compare(it.value(), Qt::CaseInsensitive) == 0
+                            : q.attrs.value(it.key()) == it.value();
         }
         if (match)
             rows << q.attrs;

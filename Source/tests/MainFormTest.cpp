@@ -3,12 +3,17 @@
 #include "FrameKx2Base.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2MainControl.h"
+#include "Kx2ShortcutShares.h"
+#include "Kx2Utils.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
 #include "rtClock.h"
+#include "rtCodePage.h"
 #include "subItem.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTimer>
 
@@ -147,6 +152,75 @@ TEST_F(MainFormTest, MenusSortByGroupThenOrderWithSeparatorsBetweenGroups) {
     EXPECT_EQ(desktop.value(0), "Load Desktop");
     EXPECT_EQ(desktop.value(4), "Load Default Layout");
     EXPECT_FALSE(form->TopMenu("MenuView")->menuAction()->isVisible());
+}
+
+TEST_F(MainFormTest, WindowSettingsFallBackToTheirDefaults) {
+    const struct {
+        const char* interval;
+        const char* width;
+        const char* indexMenu;
+        int plInterval;
+        int poweredWidth;
+        bool showIndex;
+    } cases[] = {
+        {"", "", "", 5000, 200, true},
+        {"x", "x", "no", 0, 200, false},  // a refresh interval that is no number stops it
+        {"250", "120", "Yes", 250, 120, true},
+    };
+    // A user's own value of a CLIENT APP key stands in the Preference section.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "PLUpdateInterval", c.interval);
+        store.StoreIniValue("Preference", "DataPoweredByWidth", c.width);
+        store.StoreIniValue("Preference", "ShowIndexInfoMenu", c.indexMenu);
+        form->initializeMainFormSetting();
+        const TMainFormSettings& s = form->Settings();
+        EXPECT_EQ(s.plUpdateInterval, c.plInterval) << c.interval;
+        EXPECT_EQ(s.dataPoweredByWidth, c.poweredWidth) << c.width;
+        EXPECT_EQ(s.showIndexInfoMenu, c.showIndex) << c.indexMenu;
+        EXPECT_EQ(s.kxOverrideOP, "D");
+        EXPECT_EQ(s.ikxOverrideOP, "I");
+    }
+}
+
+TEST_F(MainFormTest, LayoutCaptionsComeFromFourFieldLinesInTheUserLanguage) {
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog/DefaultLayout")));
+    QFile lang(dir.filePath("prog/DefaultLayout/Lang.txt"));
+    ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+    // English, Simplified, Traditional; lines of three or five fields are not captions.
+    lang.write(rt::encodeCodePage(QStringLiteral("Trader,Trader E,交易员,交易員\r\n"
+                                                 "Three,a,b\r\n"
+                                                 "Five,a,b,c,d\r\n"),
+                                  54936));
+    lang.close();
+    QDir::setCurrent(dir.filePath("prog"));
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "Language", "2");
+    EXPECT_EQ(form->MapLayoutCaption("TRADER"), QStringLiteral("交易員"));
+    EXPECT_EQ(form->MapLayoutCaption("Three"), "Three");
+    EXPECT_EQ(form->MapLayoutCaption("Five"), "Five");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "Language", "1");
+    EXPECT_EQ(form->MapLayoutCaption("trader"), "Trader E");
+    QDir::setCurrent(saved);
+}
+
+TEST(KeyboardMaps, FileLinesAreTagToKeyAndLoadReplacesTheBindings) {
+    kx2test::TempDir dir;
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    const QString path = dir.write("map.dkbd", "[KEYBOARD_MAP]\n901=F2\n902=Ctrl+F5\n");
+    LoadKeyboardMapFile(path);
+    EXPECT_EQ(KeyboardMapLines, (QStringList{"F2=901", "Ctrl+F5=902"}));
+    EXPECT_EQ(registry.GetShortCut("901"), TextToShortCutEx("F2"));
+    // A missing file is an empty map: the earlier bindings are gone.
+    LoadKeyboardMapFile(dir.filePath("none.dkbd"));
+    EXPECT_TRUE(KeyboardMapLines.isEmpty());
+    EXPECT_EQ(registry.GetShortCut("901"), 0);
+
+    const QString joystick = dir.write("map.djsd", "[JOYSTICK_MAP]\n902=BUTTON1\n");
+    LoadJoystickMapFile(joystick);
+    EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON1=902"}));
+    EXPECT_EQ(registry.GetJoyStick("902"), 49);
+    LoadJoystickMapFile(dir.filePath("none.djsd"));
 }
 
 }  // namespace

@@ -119,8 +119,9 @@ TEST_F(OrderActionFixture, AddLinesPerModeCarryTheirStamps) {
         EXPECT_EQ(extra.at(1), QString("pCode=%1").arg(2000 + (c.mode == 0 ? 1 : c.mode == 1 ? 4 : 2)));
         EXPECT_EQ(extra.at(2), c.opflag);
         EXPECT_EQ(field(line, 510), c.mode == 0 ? QString() : QString("pw"));
-        if (c.mode != 0)
+        if (c.mode != 0) {
             EXPECT_TRUE(line.endsWith("|510|pw|")) << line.toStdString();
+        }
     }
 }
 
@@ -245,16 +246,18 @@ TEST_F(OrderActionFixture, FuturesSplitIntoCloseAndOpen) {
         auto o = order("HKFE", 1, 5, 20000);
         EXPECT_EQ(service->DoPlaceOrder(nullptr, o.get()), c.answer != rt::mrCancel);
         EXPECT_EQ(dialogs.count(), c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(dialogs.lastText(), "Split order into 2 Open and 3 Close?");
+        }
         QStringList got, refs;
         for (const QString& line : lines()) {
             got << field(line, 4) + "/" + field(line, 12);
             refs << field(line, 487).section(',', 0, 0);
         }
         EXPECT_EQ(got, c.sentQtyOpenClose);
-        if (refs.size() == 2)
+        if (refs.size() == 2) {
             EXPECT_NE(refs.at(0), refs.at(1));
+        }
     }
 }
 
@@ -411,8 +414,9 @@ TEST_F(OrderActionFixture, CheckOutcomes) {
         EXPECT_EQ(service->DoPlaceOrder(nullptr, &o), c.pass);
         EXPECT_EQ(service->LastCheckMessage, c.message);
         EXPECT_EQ(sent.size(), c.pass ? 1 : 0);
-        if (c.flags3 & 0x4)
+        if (c.flags3 & 0x4) {
             EXPECT_EQ(field(sent.last().line, 491), "");  // the one pass is used up
+        }
     }
     // A rule that applied skips the quantity warning (WarningLotSize 5).
     EXPECT_TRUE(service->RuleApplied);
@@ -634,11 +638,12 @@ TEST_F(OrderActionFixture, ForcedRejectKeepsTheAllowedActionsCheck) {
             held = list.loadOrder(std::move(o));
         EXPECT_EQ(service->RejectOrder(nullptr, held, true), c.sent) << n;
         EXPECT_EQ(sent.size(), c.sent ? 1 : 0);
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(sent.first().line, "reject|6|" + held->zubOrderNo +
                                              "|13|U1|25|Auto reject the failed cross order|187|force|");
-        else
+        } else {
             EXPECT_TRUE(log.contains("Reject of order " + held->zubOrderNo + " refused", zubLogInfo));
+        }
     }
 }
 

@@ -112,6 +112,14 @@ TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguage
         {"ResourceStrings", "Can not connect to Server !", "Can not connect to Server !"},
         {"ResourceStrings", "Server is busy , please try later .",
          "Server is busy , please try later ."},
+        {"ResourceStrings", "Hide", "Hide"},
+        {"ResourceStrings", "Show", "Show"},
+        {"ResourceStrings", "Index Info", "Index Info"},
+        {"ResourceStrings", "Res_MktDataStream", ""},
+        {"ResourceStrings", "Res_MktDataPerclick", ""},
+        {"ResourceStrings", "Res_MktDataDelay", ""},
+        {"ResourceStrings", "Res_MktDataDisclaimer", ""},
+        {"ResourceStrings", "Res_MktDataQuota", ""},
     };
     // The second-factor texts are asked for by kind.
     for (int kind = 1; kind <= 5; ++kind) {

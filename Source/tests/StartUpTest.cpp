@@ -200,8 +200,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         TsubItem* quote = TsubMgr::last() ? TsubMgr::last()->findItem("00005") : nullptr;
         if (!form || (!timedOut && (!form->DesktopLoaded() || form->lbBarMsg->text().isEmpty() ||
                                     !quote || quote->state <= 0 ||
-                                    !form->PanelText(2).contains("Connected") &&
-                                        !form->PanelText(2).contains("127.0.0.1")))) {
+                                    (!form->PanelText(2).contains("Connected") &&
+                                     !form->PanelText(2).contains("127.0.0.1"))))) {
             if (timedOut && form)
                 form->close();
             return timedOut;

@@ -13,7 +13,7 @@
 // and charges.txt the charges of its calculations (form: testpeer/fixtures/charges.txt).
 // With depth.txt [ZUB_SVROD2] serves the order depth, with acctdds.txt [ZUB_SVRACCT] the
 // account data, both in the instruments form. [ZUB_HTTP] serves the folder's
-// messagebar_*.txt files. A line appended to push.txt ("<server> <item> <pairs>", server
+// messagebar_*.txt files and the pages/*.html pages. A line appended to push.txt ("<server> <item> <pairs>", server
 // PRCDDS, ORDDEPDDS, ORDDDS or ACCTDDS) goes out at once as an update of that item.
 #include "LineServer.h"
 #include "HttpServer.h"
@@ -185,6 +185,10 @@ int main(int argc, char** argv) {
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
         for (const QString& name : folder.entryList({"messagebar_*.txt"}, QDir::Files))
             http.setRouteFile("/" + name, folder.filePath(name), "text/plain; charset=utf-8");
+        // The broker's pages (risk disclosure, data disclaimer, news) under /pages/.
+        const QDir pages(folder.filePath("pages"));
+        for (const QString& name : pages.entryList({"*.html"}, QDir::Files))
+            http.setRouteFile("/pages/" + name, pages.filePath(name), "text/html; charset=utf-8");
         if (!http.listen(quint16(port))) {
             fprintf(stderr, "testpeer: cannot listen for HTTP on 127.0.0.1:%d ([ZUB_HTTP])\n",
                     port);

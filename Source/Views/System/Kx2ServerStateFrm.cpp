@@ -157,6 +157,11 @@ void TKx2ServerStateFrm::setRow(int row, const QString& caption, bool connected)
     state->setForeground(connected ? QColor(Qt::darkGreen) : QColor(Qt::red));
     grid->setItem(row - 1, 0, name);
     grid->setItem(row - 1, 1, state);
+    // Addresses vary in length: the column grows to the longest name, never below its
+    // designed width.
+    const int needed = grid->fontMetrics().horizontalAdvance(caption) + 16;
+    if (needed > grid->columnWidth(0))
+        grid->setColumnWidth(0, needed);
 }
 
 QString TKx2ServerStateFrm::StateText(const QString& key) const {

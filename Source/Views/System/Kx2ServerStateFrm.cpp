@@ -1,5 +1,7 @@
 #include "Kx2ServerStateFrm.h"
 
+#include "Kx2BaseSessionModel.h"
+
 #include "Kx2ApplicationProfile.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
@@ -106,16 +108,21 @@ void TKx2ServerStateFrm::ClearDisplayData() {
 
 void TKx2ServerStateFrm::InitUI() {
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    for (TSocketInstance* socket :
+         {manager->ITS, manager->PRCDDS, manager->ORDDEPDDS, manager->RISKMAN,
+          manager->STOCKPRCDDS, manager->FUTUREPRCDDS, manager->QOE, manager->BOAPI,
+          manager->MARGINCALL})
+        ProcessSocketInstance(socket);
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const bool marginSim = session && session->CheckEntitlement(QStringLiteral("MarginSim"));
     for (const QString& id : manager->InstanceIDs()) {
         if (TServerInstance* instance = manager->GetServerInstance(id))
-            for (int i = 0; i < instance->GetSocketCount(); ++i)
-                ProcessSocketInstance(instance->GetSocketAt(i));
+            for (int i = 0; i < instance->GetSocketCount(); ++i) {
+                TSocketInstance* socket = instance->GetSocketAt(i);
+                if (socket->serviceName != QLatin1String("MARGIN") || marginSim)
+                    ProcessSocketInstance(socket);
+            }
     }
-    for (TSocketInstance* socket :
-         {manager->ITS, manager->PRCDDS, manager->ORDDEPDDS, manager->STOCKPRCDDS,
-          manager->FUTUREPRCDDS, manager->RISKMAN, manager->BOAPI, manager->MARGINCALL,
-          manager->HISD})
-        ProcessSocketInstance(socket);
 }
 
 void TKx2ServerStateFrm::ProcessSocketInstance(TSocketInstance* socket) {
@@ -142,9 +149,13 @@ void TKx2ServerStateFrm::UpdateServerState(const TServerStateCallbackItem& item)
     }
     // With MaskAddress the addresses stay hidden.
     const bool mask = TKx2ApplicationProfile::GetInstance().MaskAddress;
-    const QString caption = mask || item.address.isEmpty()
-                                ? item.name
-                                : QStringLiteral("%1 (%2)").arg(item.name, item.address);
+    QString caption;
+    if (mask)
+        caption = item.alias.isEmpty() ? item.name
+                                       : QStringLiteral("%1(%2)").arg(item.name, item.alias);
+    else
+        caption = item.address.isEmpty() ? item.name
+                                         : QStringLiteral("%1 [%2]").arg(item.name, item.address);
     setRow(row, caption, item.state == 0);
 }
 

@@ -1016,12 +1016,11 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
                 m_connectedStates[label] = state;
             }
-            // In i-Mode and AE-Mode only the feed the user is on asks anything.
+            // In i-Mode and AE-Mode a vendor feed being moved to another server (the
+            // network test holds it under tag 13000) asks nothing.
             const bool activeVendor =
                 !vendor || m_mode == 0 ||
-                TGlobalSelection::GetInstance().getValue(13000) ==
-                    QStringLiteral("%1:%2").arg(socket->host).arg(socket->port) ||
-                TGlobalSelection::GetInstance().getValue(13000).isEmpty();
+                !(TGlobalSelection::GetInstance().GetPointerValue(13000) == TObjectRef(socket));
             if (startsWithAny(clientApp(QStringLiteral("PopupExit")), "Yy") && !m_exitQuestion &&
                 activeVendor) {
                 if (vendor && socket->client())

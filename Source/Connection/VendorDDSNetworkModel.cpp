@@ -260,32 +260,36 @@ void TVendorDDSNetworkModel::AutoSelect() {
     m_choiceTimer.stop();
     m_cleanupTimer.start();
 
+    SwitchTo(*pick, this);
+}
+
+bool TVendorDDSNetworkModel::SwitchTo(const TPingInfo& pick, TObjectRef owner) {
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
     TSocketInstance* socket = nullptr;
     QString key;
-    if (pick->market == QLatin1String("SEHK")) {
+    if (pick.market == QLatin1String("SEHK")) {
         socket = manager->STOCKPRCDDS;
         key = QStringLiteral("VendorStockSelected");
-    } else if (pick->market == QLatin1String("HKFE")) {
+    } else if (pick.market == QLatin1String("HKFE")) {
         socket = manager->FUTUREPRCDDS;
         key = QStringLiteral("VendorFuturesSelected");
-    } else {
-        return;
     }
     if (!socket)
-        return;
+        return false;
+    // While it moves, its loss is part of the switch, not a failure to report.
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     selection.SetPointerValue(VendorSelectionTag, socket);
-    const bool moved = manager->SwitchConnectionTo(socket, pick->host, pick->port);
-    selection.SetPointerValue(VendorSelectionTag, this);
+    const bool moved = manager->SwitchConnectionTo(socket, pick.host, pick.port);
+    selection.SetPointerValue(VendorSelectionTag, owner);
     TKx2EventMgr::GetInstance()->DispatchSwitchServerUpdate();
     // Remembered only where the feed really is: a failed switch leaves it where it was.
     const bool there =
-        socket->host.compare(pick->host, Qt::CaseInsensitive) == 0 && socket->port == pick->port;
+        socket->host.compare(pick.host, Qt::CaseInsensitive) == 0 && socket->port == pick.port;
     if (moved || there)
         TUserConfigMgr::GetInstance().StoreIniValue(
             QStringLiteral("Preference"), key,
-            QStringLiteral("%1:%2").arg(pick->host).arg(pick->port));
+            QStringLiteral("%1:%2").arg(pick.host).arg(pick.port));
+    return true;
 }
 
 void TVendorDDSNetworkModel::ShutdownEchoThread() {

@@ -108,6 +108,8 @@ public:
 
     void AddVendorDDS(const QString& market, const QString& name, int port, const QString& host);
     void AutoSelect();
+    // Moves the market's vendor feed to the server; false when the market has no feed.
+    static bool SwitchTo(const TPingInfo& pick, TObjectRef owner);
     void ShutdownEchoThread();
 
     void RegisterCallback(TObjectRef key, TChangeNotifyEvent handler);

@@ -120,6 +120,7 @@ TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguage
         {"ResourceStrings", "Res_MktDataDelay", ""},
         {"ResourceStrings", "Res_MktDataDisclaimer", ""},
         {"ResourceStrings", "Res_MktDataQuota", ""},
+        {"ResourceStrings", "Res_SwitchVendorDDS", ""},
     };
     // The second-factor texts are asked for by kind.
     for (int kind = 1; kind <= 5; ++kind) {

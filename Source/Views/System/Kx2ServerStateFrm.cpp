@@ -1,8 +1,20 @@
 #include "Kx2ServerStateFrm.h"
 
-#include "Kx2BaseSessionModel.h"
-
+#include "FormChild.h"
+#include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2Utils.h"
+#include "NetworkTest.h"
+#include "NetworkTestDialog.h"
+#include "ResourceMan.h"
+#include "VendorDDSNetworkModel.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
+#include "rtIniFile.h"
+#include "rtStringGrid.h"
+#include "rtSysUtils.h"
+#include "zubIni.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
 #include "Kx2MainControl.h"
@@ -85,9 +97,128 @@ TFrameKx2Base* TKx2ServerStateFrm::Clone() {
         kx2cid::SWITCHSERVERUPDATE, [view](TObjectRef, TObjectRef) { view->RefreshUI(); }, view);
     view->m_colorHandle = hub.ListenChannel(
         kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->updateColor(); }, view);
+    view->initialRegionLanguageModule();
+    view->initialPingInfoList();
     view->InitUI();
     view->updateColor();
     return view;
+}
+
+void TKx2ServerStateFrm::initialRegionLanguageModule() {
+    m_regionModule.Load();
+}
+
+void TKx2ServerStateFrm::initialPingInfoList() {
+    m_pingList = std::make_unique<TPingList>();
+    m_pings.clear();
+    FillPingList(TRegionServers::Read(), m_regionModule, *m_pingList, m_pings);
+}
+
+QList<TZubButton*> TKx2ServerStateFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const bool choice = (m_pingList && m_pingList->count() > 1) ||
+                        (session && session->GetIsMultiplyVendorDDS());
+    if (TKx2ApplicationProfile::GetInstance().Mode != 1 || !choice)
+        return buttons;
+    if (!m_testButton)
+        m_testButton = TZubBtnFactory::GetInstanse().GetButton(20);
+    if (m_testButton) {
+        m_testButton->State = 0;
+        m_testButton->OnClick = [this](TZubButton*) { handleZubBtnClick(); };
+        buttons << m_testButton;
+        CaptionButtons = buttons;
+    }
+    return buttons;
+}
+
+void TKx2ServerStateFrm::handleZubBtnClick() {
+    TNetworkTestDialogForm dialog(TFormChild::MainForm());
+    dialog.setWindowTitle(QStringLiteral("Network Test"));
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TVendorDDSNetworkModel* vendors = TVendorDDSNetworkModel::GetInstance();
+    if (session && session->GetIsMultiplyVendorDDS() && vendors) {
+        auto* test = new TVendorDDSNetworkTest(&dialog, &vendors->Targets());
+        test->OnKeySelected = [this](const QString& key) { HandleSwitchVendorDDS(key); };
+        dialog.SetNetworkTest(test);
+        dialog.resize(test->NetworkGrid->ColWidths(0) + test->NetworkGrid->ColWidths(2) + 40,
+                      dialog.height());
+        dialog.setWindowTitle(TResourceMan::GetInstance().GetResourceString(
+            QStringLiteral("Res_SwitchVendorDDS"),
+            TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"),
+                                                      QStringLiteral("Language"))));
+    } else if (m_pingList) {
+        auto* test = new TNetworkTest(&dialog, m_pingList.get());
+        test->OnKeySelected = [this](const QString& key) { HandleSwitchConnection(key); };
+        dialog.SetNetworkTest(test);
+    } else {
+        return;
+    }
+    dialog.exec();
+}
+
+QString TKx2ServerStateFrm::GetSectionNameByid(const QString& id, int kind) const {
+    const int comma = id.indexOf(u',');
+    const QString server = comma < 0 ? id : id.mid(comma + 1);
+    if (server.isEmpty())
+        return QString();
+    if (kind == 2)
+        return server;
+    std::unique_ptr<rt::TCustomIniFile> ini = zubIniFile();
+    const auto sectionOf = [&](const char* key) {
+        const QString name = ini->ReadString(server, QLatin1String(key), QString()).trimmed();
+        return !name.isEmpty() && ini->SectionExists(name) ? name : QString();
+    };
+    const QString own = sectionOf(kind == 0 ? "ZUB_SVRPRC" : "ZUB_SVROD2");
+    return own.isEmpty() ? ini->ReadString(server, QStringLiteral("ZUB_SVR"), QString()).trimmed()
+                         : own;
+}
+
+void TKx2ServerStateFrm::GetServerIPPortByid(const QString& id, int kind, QString& host,
+                                            int& port) const {
+    host.clear();
+    port = 0;
+    const QString section = GetSectionNameByid(id, kind);
+    if (section.isEmpty())
+        return;
+    std::unique_ptr<rt::TCustomIniFile> ini = zubIniFile();
+    host = ini->ReadString(section, QStringLiteral("host"), QString()).trimmed();
+    port = rt::StrToIntDef(ini->ReadString(section, QStringLiteral("Port"), QString()).trimmed(), 0);
+}
+
+void TKx2ServerStateFrm::HandleSwitchConnection(const QString& id) {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    const auto move = [&](TSocketInstance* socket, int kind) {
+        if (!socket)
+            return;
+        QString host;
+        int port = 0;
+        GetServerIPPortByid(id, kind, host, port);
+        if (!host.isEmpty() && port != 0)
+            manager->SwitchConnectionTo(socket, host, port);
+    };
+    move(manager->PRCDDS, 0);
+    move(manager->ORDDEPDDS, 1);
+    const QString server = GetSectionNameByid(id, 2);
+    if (!server.isEmpty()) {
+        const QString chart =
+            zubIniFile()->ReadString(server, QStringLiteral("VintrelUrl"), QString()).trimmed();
+        if (!chart.isEmpty())
+            TUserConfigMgr::GetInstance().SetVintrelUrl(chart);
+    }
+    TKx2EventMgr::GetInstance()->DispatchSwitchServerUpdate();
+}
+
+void TKx2ServerStateFrm::HandleSwitchVendorDDS(const QString& key) {
+    TVendorDDSNetworkModel* vendors = TVendorDDSNetworkModel::GetInstance();
+    const TPingInfo* entry = vendors ? vendors->Targets().find(key) : nullptr;
+    if (!entry)
+        return;
+    if (!TVendorDDSNetworkModel::SwitchTo(*entry, this))
+        return;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AutoVendorDDS"),
+                        QStringLiteral("N"));
 }
 
 void TKx2ServerStateFrm::ReceiveUpdate(TObjectRef item) {

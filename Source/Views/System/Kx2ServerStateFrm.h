@@ -3,9 +3,16 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include "RegionList.h"
+
 #include <QHash>
 
+#include <memory>
+#include <vector>
+
 class QTableWidget;
+class TPingInfo;
+class TPingList;
 class TSocketInstance;
 
 // What the connection handling fires on CID_SERVERSTATE for one socket.
@@ -44,6 +51,18 @@ public:
     void UpdateServerState(const TServerStateCallbackItem& item);
     void updateColor();
 
+    // The network test of the title bar (i-Mode, with several servers to choose from).
+    QList<TZubButton*> GetZubButton() override;
+    void handleZubBtnClick();
+    void initialRegionLanguageModule();
+    void initialPingInfoList();
+    const TPingList* PingList() const { return m_pingList.get(); }
+    // Kind 0 price server, 1 depth server, 2 the server section itself.
+    QString GetSectionNameByid(const QString& id, int kind) const;
+    void GetServerIPPortByid(const QString& id, int kind, QString& host, int& port) const;
+    void HandleSwitchConnection(const QString& id);
+    void HandleSwitchVendorDDS(const QString& key);
+
     QTableWidget* grid = nullptr;
     // Row (1-based, as the grid's first row holds the titles) by key.
     int RowOf(const QString& key) const { return m_rows.value(key, -1); }
@@ -54,4 +73,8 @@ private:
 
     QHash<QString, int> m_rows;
     TNotifyHandle m_stateHandle, m_switchHandle, m_colorHandle;
+    TRegionLanguageModule m_regionModule;
+    std::unique_ptr<TPingList> m_pingList;
+    std::vector<std::unique_ptr<TPingInfo>> m_pings;
+    TZubButton* m_testButton = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "LoginDialog.h"
 
+#include "RegionList.h"
+
 #include "KX2AppInfoSettings.h"
 #include "KX2Dialogs.h"
 #include "Kx2AppContext.h"
@@ -180,9 +182,7 @@ TLoginSession::~TLoginSession() {
     // Ping answers still on their way find no receiver: their context object dies with us.
     m_autoPingList->clear();
     m_testPingList->clear();
-    m_changeLanguage = nullptr;
-    m_getString = nullptr;
-    m_regionLibrary.reset();
+    m_regionModule.Reset();
     delete m_resetPasswordForm.data();
 }
 
@@ -421,37 +421,11 @@ void TLoginSession::FormCreate() {
 }
 
 void TLoginSession::InitRegionLanguageModule() {
-    const QString configured = clientApp("RegionListResource").trimmed();
-    const QString file = configured.isEmpty()
-                             ? QStringLiteral("RegionList.dll")
-                             : QFileInfo(QString(configured).replace('\\', '/')).fileName();
-    // Only a library that is really there is loaded: the loader would otherwise go looking
-    // for a name of that kind along the system's library path.
-    bool exists = false;
-    for (const QString& candidate : rt::TLibrary::candidates(file)) {
-        if (QFileInfo(candidate).isAbsolute() && QFileInfo::exists(candidate)) {
-            exists = true;
-            break;
-        }
-    }
-    if (!exists)
-        return;
-    m_regionLibrary = rt::TLibrary::Load(file);
-    if (!m_regionLibrary)
-        return;
-    m_changeLanguage = m_regionLibrary->proc<ChangeLanguageProc>("ChangeLanguage");
-    m_getString = m_regionLibrary->proc<GetStringProc>("GetString");
+    m_regionModule.Load();
 }
 
 QString TLoginSession::libraryName(const QString& name) const {
-    if (!m_getString)
-        return QString();
-    char16_t buffer[256] = {};
-    const std::u16string key = name.toUpper().toStdU16String();
-    const int length = m_getString(buffer, 255, key.c_str());
-    if (length <= 0)
-        return QString();
-    return QString::fromUtf16(buffer, qMin(length, 255));
+    return m_regionModule.Name(name);
 }
 
 QString TLoginSession::displayName(const QString& name, int lang) const {
@@ -479,7 +453,7 @@ void TLoginSession::InitProxySetting() {
 }
 
 QStringList TLoginSession::ServersOf(const QString& region) const {
-    return m_regionServers.value(region.toLower());
+    return m_regions.ServersOf(region);
 }
 
 void TLoginSession::initUI() {
@@ -494,17 +468,8 @@ void TLoginSession::initUI() {
         chk_RememberMe->setChecked(true);
     }
 
-    m_regionNames.clear();
-    m_regionServers.clear();
-    std::unique_ptr<rt::TCustomIniFile> ini = zubIniFile();
-    for (const QString& name : ini->ReadSection("RegionList")) {
-        if (m_regionNames.contains(name, Qt::CaseInsensitive))
-            continue;
-        m_regionNames.append(name);
-        m_regionServers.insert(
-            name.toLower(),
-            rt::splitCommaText(ini->ReadString("RegionList", name, QString()).trimmed()));
-    }
+    m_regions = TRegionServers::Read();
+    m_regionNames = m_regions.names;
     m_regionLinesLoaded = true;
     QString networkModes = clientApp("NetworkMode");
     if (networkModes.isEmpty())
@@ -793,8 +758,7 @@ void TLoginSession::ChangeRegionLanguage(int n) {
 
 void TLoginSession::LoadRegionListRes(int lcid) {
     const int lang = lcid == 3076 ? 2 : lcid == 2052 ? 3 : 1;
-    if (m_changeLanguage)
-        m_changeLanguage(lcid);
+    m_regionModule.ChangeLanguage(lcid);
     const bool dbMode = connectionMode() == 0;
     if (!m_regionNames.isEmpty()) {
         cbRegion->clear();
@@ -838,8 +802,7 @@ void TLoginSession::LoadRegionListRes(int lcid) {
 void TLoginSession::UpdateServerListLanguage() {
     const int lcid = rbChs->isChecked() ? 2052 : rbCht->isChecked() ? 3076 : 2057;
     const int lang = rbChs->isChecked() ? 3 : rbCht->isChecked() ? 2 : 1;
-    if (m_changeLanguage)
-        m_changeLanguage(lcid);
+    m_regionModule.ChangeLanguage(lcid);
     const QStringList servers = (m_regionIndex >= 0 && m_regionIndex < m_regionNames.count())
                                     ? ServersOf(m_regionNames[m_regionIndex])
                                     : QStringList();
@@ -1263,28 +1226,7 @@ void TLoginSession::ToggleToken(bool on) {
 // network test, proxy, reset password
 
 void TLoginSession::initPingInfo(TPingList& list, std::vector<std::unique_ptr<TPingInfo>>& owned) {
-    std::unique_ptr<rt::TCustomIniFile> ini = zubIniFile();
-    for (const QString& region : m_regionNames) {
-        for (const QString& server : ServersOf(region)) {
-            const QString key = region + "," + server;
-            if (list.indexOf(key) >= 0)
-                continue;
-            auto info = std::make_unique<TPingInfo>();
-            info->key = key;
-            const QString regionName = libraryName(region);
-            info->market = regionName.isEmpty() ? region : regionName;
-            const QString serverName = libraryName(server);
-            info->name = serverName.isEmpty() ? server : serverName;
-            info->host = ini->ReadString(server, "NetworkTestIP", QString()).trimmed();
-            info->timeOut = ini->ReadString(server, "TestTimeout", QString()).trimmed();
-            info->count = rt::StrToIntDef(ini->ReadString(server, "TestTimes", QString()), 1);
-            info->roundTrip = -1;
-            info->replies = 0;
-            info->total = 0;
-            list.add(key, info.get());
-            owned.push_back(std::move(info));
-        }
-    }
+    FillPingList(m_regions, m_regionModule, list, owned);
 }
 
 void TLoginSession::ResetPingInfo() {
@@ -1299,7 +1241,7 @@ void TLoginSession::ResetPingInfo() {
 }
 
 void TLoginSession::TranslatePingInfo(TPingList& list) {
-    if (!m_getString)
+    if (!m_regionModule.HasNames())
         return;
     for (int i = 0; i < list.count(); ++i) {
         TPingInfo* info = list.at(i);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegionList.h"
+
 #include "ChangeNotifier.h"
 
 #include <QDialog>
@@ -229,7 +231,7 @@ private:
     QString m_passwordCopy;
 
     QStringList m_regionNames;
-    QHash<QString, QStringList> m_regionServers;  // lower-case region -> server names
+    TRegionServers m_regions;
     bool m_regionLinesLoaded = false;
     int m_regionIndex = 0;
     QString m_regionText;
@@ -237,11 +239,7 @@ private:
     QString m_serverText;
     QStringList m_modeList;
 
-    std::unique_ptr<rt::TLibrary> m_regionLibrary;
-    using ChangeLanguageProc = void (*)(int lcid);
-    using GetStringProc = int (*)(char16_t* buffer, int capacity, const char16_t* name);
-    ChangeLanguageProc m_changeLanguage = nullptr;
-    GetStringProc m_getString = nullptr;
+    TRegionLanguageModule m_regionModule;
 
     std::unique_ptr<TPingList> m_autoPingList;
     std::unique_ptr<TPingList> m_testPingList;

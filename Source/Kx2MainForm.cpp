@@ -1838,6 +1838,13 @@ void TFormMain::ToggleHSIInfoBar(bool show) {
     TGlobalSelection::GetInstance().setValue(3, show ? QStringLiteral("27") : QStringLiteral("0"));
 }
 
+QString TFormMain::menuText(const char* key) const {
+    // Menu captions are texts of the message file, in the user's language.
+    return TResourceMan::GetInstance().GetResourceString(
+        QLatin1String(key),
+        TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language")));
+}
+
 QString TFormMain::GetHSIInfoBarCaption() const {
     const int language =
         TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
@@ -1925,7 +1932,7 @@ void TFormMain::updateColor() {
     const QString scheme = store.GetStrValue(kPreference, QStringLiteral("Color"));
     if (m_newCategoryStyle && m_dayNightItem) {
         m_dayStyle = scheme != QLatin1String("BlackStyleColor");
-        m_dayNightItem->setText(m_dayStyle ? QStringLiteral("Day") : QStringLiteral("Night"));
+        m_dayNightItem->setText(m_dayStyle ? menuText("Day") : menuText("Night"));
     }
     const QColor back = rt::toQColor(store.GetColorValue(scheme, QStringLiteral("BackColor")));
     if (statusAppMain) {
@@ -1958,7 +1965,7 @@ void TFormMain::switchColorStyle(bool day) {
     TKx2EventMgr::GetInstance()->DispatchColorUpdate();
     SetAlertForm(scheme);
     if (m_dayNightItem)
-        m_dayNightItem->setText(day ? QStringLiteral("Day") : QStringLiteral("Night"));
+        m_dayNightItem->setText(day ? menuText("Day") : menuText("Night"));
     m_dayStyle = day;
 }
 
@@ -2037,7 +2044,7 @@ void TFormMain::buildMenus() {
     connect(exit, &QAction::triggered, this, [this] { ActionExitExecute(); });
     connect(TopMenu(QStringLiteral("MenuWindow")), &QMenu::triggered, this,
             [this](QAction* item) { MenuWindowClick(item); });
-    m_dayNightItem = bar->addAction(QStringLiteral("Day"));
+    m_dayNightItem = bar->addAction(menuText("Day"));
     m_dayNightItem->setObjectName(QStringLiteral("MenuDaySwichNight"));
     m_dayNightItem->setVisible(m_newCategoryStyle);
     connect(m_dayNightItem, &QAction::triggered, this, [this] {
@@ -2046,10 +2053,10 @@ void TFormMain::buildMenus() {
         else
             TurnOnDayStyleColor();
     });
-    QAction* lock = bar->addAction(QStringLiteral("Lock"));
+    QAction* lock = bar->addAction(menuText("Lock"));
     lock->setObjectName(QStringLiteral("MenuLockScreen"));
     connect(lock, &QAction::triggered, this, [this] { MenuLockScreenClick(); });
-    QAction* lastLogon = bar->addAction(QStringLiteral("Last Logon Info"));
+    QAction* lastLogon = bar->addAction(menuText("Last Logon Info"));
     lastLogon->setObjectName(QStringLiteral("LastLogonInfo1"));
     lastLogon->setVisible(false);
     connect(lastLogon, &QAction::triggered, this, [this] { LastLogonInfoClick(); });
@@ -2138,16 +2145,16 @@ void TFormMain::RefreshMainMenu() {
         }
     }
     QMenu* view = TopMenu(QStringLiteral("MenuView"));
-    addMenuItem(view, QStringLiteral("Docking"), [this] { ModeSwitchTo(true); });
-    addMenuItem(view, QStringLiteral("Floating"), [this] { ModeSwitchTo(false); });
+    addMenuItem(view, menuText("Docking"), [this] { ModeSwitchTo(true); });
+    addMenuItem(view, menuText("Floating"), [this] { ModeSwitchTo(false); });
     view->menuAction()->setVisible(false);
 
     QMenu* desktop = TopMenu(QStringLiteral("MenuDesktop"));
-    addMenuItem(desktop, QStringLiteral("Load Desktop"), [this] { RealTimeLoadLayout(); });
-    addMenuItem(desktop, QStringLiteral("Save Desktop"), [this] { RealTimeSaveLayout(); });
-    addMenuItem(desktop, QStringLiteral("Load Client Default Layout"),
+    addMenuItem(desktop, menuText("Load Desktop"), [this] { RealTimeLoadLayout(); });
+    addMenuItem(desktop, menuText("Save Desktop"), [this] { RealTimeSaveLayout(); });
+    addMenuItem(desktop, menuText("Load Client Default Layout"),
                 [this] { LoadClientDefaultLayout(); });
-    addMenuItem(desktop, QStringLiteral("Save As Client Default Layout"),
+    addMenuItem(desktop, menuText("Save As Client Default Layout"),
                 [this] { SaveAsClientDefaultLayout(); });
     const QDir defaults(ProgramFolder() + QStringLiteral("DefaultLayout"));
     const QStringList files = defaults.entryList(QDir::Files);
@@ -2156,21 +2163,21 @@ void TFormMain::RefreshMainMenu() {
         if (file.endsWith(QLatin1String(".dmlt")))
             layouts << file;
     if (layouts.isEmpty()) {
-        addMenuItem(desktop, QStringLiteral("Load Default Layout"), [this] { LoadDefaultLayout(); });
+        addMenuItem(desktop, menuText("Load Default Layout"), [this] { LoadDefaultLayout(); });
     } else {
-        QMenu* sub = desktop->addMenu(QStringLiteral("Load Default Layout"));
+        QMenu* sub = desktop->addMenu(menuText("Load Default Layout"));
         sub->menuAction()->setProperty("Tag", -1);
         for (const QString& file : layouts)
             addMenuItem(sub, MapLayoutCaption(QFileInfo(file).completeBaseName()),
                         [this, file] { LoadMultiDefaultLayout(file); });
     }
     QMenu* edit = TopMenu(QStringLiteral("MenuEdit"));
-    addMenuItem(edit, QStringLiteral("Load Default Keyboard"), [] { LoadDefaultKeyboardMap(); });
-    addMenuItem(edit, QStringLiteral("Load Default Joystick"), [] { LoadDefaultJoystickMap(); });
+    addMenuItem(edit, menuText("Load Default Keyboard"), [] { LoadDefaultKeyboardMap(); });
+    addMenuItem(edit, menuText("Load Default Joystick"), [] { LoadDefaultJoystickMap(); });
     if (m_mode == 1 && QFileInfo::exists(ProgramFolder() + QStringLiteral("Taldrune.exe"))) {
         QMenu* help = TopMenu(QStringLiteral("MenuHelp"));
         help->addSeparator()->setProperty("Tag", -1);
-        addMenuItem(help, QStringLiteral("Support Upload"), [this] { HandleSupportUpload(); });
+        addMenuItem(help, menuText("Support Upload"), [this] { HandleSupportUpload(); });
     }
     m_hsiItem = nullptr;
     if (m_settings.showIndexInfoMenu && HSIInfoBar) {

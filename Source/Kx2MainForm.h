@@ -261,6 +261,7 @@ private:
     void loadWithMenuOff(const std::function<void()>& load);
     void closeForms(const QString& what);
     void setPoweredBy();
+    QString menuText(const char* key) const;
     void switchColorStyle(bool day);
     void connectVendorFeeds();
     void connectVendorFeed(bool stock, bool fallback);

@@ -121,6 +121,20 @@ TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguage
         {"ResourceStrings", "Res_MktDataDisclaimer", ""},
         {"ResourceStrings", "Res_MktDataQuota", ""},
         {"ResourceStrings", "Res_SwitchVendorDDS", ""},
+        {"ResourceStrings", "Day", "Day"},
+        {"ResourceStrings", "Night", "Night"},
+        {"ResourceStrings", "Lock", "Lock"},
+        {"ResourceStrings", "Last Logon Info", "Last Logon Info"},
+        {"ResourceStrings", "Docking", "Docking"},
+        {"ResourceStrings", "Floating", "Floating"},
+        {"ResourceStrings", "Load Desktop", "Load Desktop"},
+        {"ResourceStrings", "Save Desktop", "Save Desktop"},
+        {"ResourceStrings", "Load Client Default Layout", "Load Client Default Layout"},
+        {"ResourceStrings", "Save As Client Default Layout", "Save As Client Default Layout"},
+        {"ResourceStrings", "Load Default Layout", "Load Default Layout"},
+        {"ResourceStrings", "Load Default Keyboard", "Load Default Keyboard"},
+        {"ResourceStrings", "Load Default Joystick", "Load Default Joystick"},
+        {"ResourceStrings", "Support Upload", "Support Upload"},
     };
     // The second-factor texts are asked for by kind.
     for (int kind = 1; kind <= 5; ++kind) {

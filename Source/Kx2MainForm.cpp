@@ -291,6 +291,10 @@ void TFormMain::FormCreate() {
     }
     m_lock->ReadSettings();
     LoadIcon();
+    if (!config.ExchangeList)
+        config.ExchangeList = &m_exchangeList;
+    if (!config.ExchangeRuleList)
+        config.ExchangeRuleList = &m_exchangeRuleList;
     GOnGetDerivativeSymbol = [](int, const QString& series, const QString& symbol,
                                 bool& isCall, quint16& year, quint16& month, double& strike,
                                 QString& weekly) {
@@ -1203,6 +1207,8 @@ void TFormMain::HandleMarketListUpdate(TsubItem* item) {
     if (code.isEmpty() || m_marketCodes.contains(code))
         return;
     m_marketCodes << code;
+    if (rt::TStringList* shared = TUserConfigMgr::GetInstance().ExchangeList)
+        shared->Add(code);
     TKx2EventMgr::GetInstance()->DispatchExchangeListUpdate(&m_marketCodes);
 }
 
@@ -1257,6 +1263,8 @@ void TFormMain::subscrbeMarketCategory() {
             if (entry.size() > 4 && entry.endsWith(QLatin1String("_CAT")))
                 rules << entry.left(entry.size() - 4) + u'=' + entry;
         m_categoryRules = rules;
+        if (rt::TStringList* shared = TUserConfigMgr::GetInstance().ExchangeRuleList)
+            shared->SetText(rules.join(u'\n'));
         TKx2EventMgr::GetInstance()->DispatchExchangeRuleUpdate(&m_categoryRules);
     };
     if (list->state == 1)
@@ -2886,6 +2894,11 @@ void TFormMain::FormDestroy() {
     if (TSpreadCollection::HasInstance())
         TSpreadCollection::GetInstance().OnTableLoaded = nullptr;
     GOnGetDerivativeSymbol = nullptr;
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    if (config.ExchangeList == &m_exchangeList)
+        config.ExchangeList = nullptr;
+    if (config.ExchangeRuleList == &m_exchangeRuleList)
+        config.ExchangeRuleList = nullptr;
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
     manager->OnSocketStateChange = nullptr;
     manager->RISKMAN = manager->BOAPI = manager->MARGINCALL = manager->HISD = nullptr;

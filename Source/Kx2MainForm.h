@@ -2,6 +2,7 @@
 
 #include "ChangeNotifier.h"
 #include "Kx2BaseMain.h"
+#include "rtStringList.h"
 
 #include <QHash>
 #include <QPointer>
@@ -300,6 +301,8 @@ private:
     TsubListData* m_marketList = nullptr;
     QStringList m_marketCodes;
     QStringList m_categoryRules;
+    // The same two lists as the configuration store keeps them for the views.
+    rt::TStringList m_exchangeList, m_exchangeRuleList;
     QStringList m_secondaryPrice;
 
     // BOD

@@ -6,6 +6,7 @@
 #include "OrderActionControl.h"
 #include "MarginRatioMaster.h"
 #include "RecordServices.h"
+#include "ProductMaster.h"
 #include "RiskManModel.h"
 #include "dbAccountModel.h"
 #include "DesktopLayout.h"
@@ -1514,7 +1515,11 @@ void TFormMain::RefreshBOD() {
             RefreshLog << text;
         };
         step(QStringLiteral("refreshing account data..."));
+        if (TAccountModel* accounts = TAccountModel::GetInstance())
+            accounts->ReloadRefreshData();
         step(QStringLiteral("refreshing account product margin data..."));
+        if (TProductMaster* master = TProductMaster::GetInstance())
+            master->RefreshData();
         step(QStringLiteral("refreshing position data..."));
         step(QStringLiteral("refreshing order data..."));
         if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
@@ -1551,21 +1556,32 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
     if (stamp < CreateTime.addMSecs(-CreateTime.time().msec()))
         return;
     const QString table = item->getValue(25).trimmed();
-    static const QStringList models = {
-        QStringLiteral("CustomAccountInfo"), QStringLiteral("zub_AccountIdentifier"),
-        QStringLiteral("AccountGroup"),      QStringLiteral("AccountMargin"),
-        QStringLiteral("LoanCap"),           QStringLiteral("marginclass")};
-    for (const QString& model : models) {
-        if (table.compare(model, Qt::CaseInsensitive) == 0) {
-            // The account model and the product master take these; until they are part
-            // of the program the change is only logged.
-            RefreshLog << QStringLiteral("intraday ") + model;
-            return;
-        }
+    const auto is = [&table](const char* name) {
+        return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    TProductMaster* master = TProductMaster::GetInstance();
+    if (is("CustomAccountInfo") || is("zub_AccountIdentifier") || is("AccountGroup") ||
+        is("AccountMargin") || is("LoanCap") || is("marginclass")) {
+        RefreshLog << QStringLiteral("intraday ") + table;
+        if (is("CustomAccountInfo") && accounts)
+            accounts->AccountInvestorIDUpdate(item);
+        else if (is("zub_AccountIdentifier") && accounts)
+            accounts->HandleBCANUpdate(item);
+        else if ((is("AccountGroup") || is("AccountMargin")) && master)
+            master->UpdateMarginRatio(item);
+        else if (is("LoanCap") && master)
+            master->ProductLoanCapUpdate(item);
+        else if (is("marginclass") && accounts)
+            accounts->ReloadRefreshMarginClassData(item->getValue(10));
+        return;
     }
     const QStringList codes = table.split(u',', Qt::SkipEmptyParts);
     if (!item->getValue(10).isEmpty() && table == QLatin1String("6")) {
         RefreshLog << QStringLiteral("intraday account ") + item->getValue(10);
+        if (accounts)
+            accounts->HandleRefreshIntradayAccount(item->getValue(10), item->getValue(13),
+                                                   item->getValue(33));
         return;
     }
     if (codes.contains(QStringLiteral("6")) || codes.contains(QStringLiteral("8"))) {
@@ -1579,8 +1595,13 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             TUserConfigMgr::GetInstance().StoreIniValue(kPreference, QStringLiteral("BODUpdate"),
                                                         reload);
         }
-        if (reload)
+        if (reload) {
             RefreshLog << QStringLiteral("intraday reload ") + table;
+            if (accounts)
+                accounts->ReloadRefreshData();
+            if (codes.contains(QStringLiteral("6")) && master)
+                master->RefreshData();
+        }
     }
 }
 
@@ -1689,6 +1710,16 @@ void TFormMain::HandleITSDDSDisconnect() {
         socket->client()->OnMessage = nullptr;
         socket->client()->OnConnect = nullptr;
     }
+}
+
+void TFormMain::HandleLoadConsentResult(const TAttrObject* reply) {
+    // Only a clear "not yet agreed" (5 = 0) asks for the consent.
+    if (!reply)
+        return;
+    bool number = false;
+    const int agreed = reply->getValue(5).trimmed().toInt(&number);
+    if (number && agreed == 0)
+        showAnnouncement(true, TKx2AnnouncementFrm::ConsentForm);
 }
 
 void TFormMain::ShowPwdExpireWarning() {
@@ -2632,7 +2663,22 @@ void TFormMain::TimerLoadDefaultDesktop() {
             zubLogMsg(QStringLiteral("Auto Load layout failed:") + userId(), zubLogInfo);
             LoadDefaultLayout();
         }
+        if (!clientApp(QStringLiteral("AnnouncementURL")).isEmpty())
+            showAnnouncement(true, TKx2AnnouncementFrm::Announcement);
+        if (!clientApp(QStringLiteral("ConsentForm")).isEmpty() && m_mode == 1 && m_its) {
+            m_its->OnLoadConsentResult = [this](TAttrObject* reply, bool) {
+                HandleLoadConsentResult(reply);
+            };
+            m_its->CustomQueryConsentResult(userId());
+        }
+        if (TUserConfigMgr::GetInstance().GetIntValue(kPreference,
+                                                      QStringLiteral("PWDExpireWarningDay"), 0) > 0)
+            ShowPwdExpireWarning();
         TKx2EventMgr::GetInstance()->DispatchOnFormShown(this);
+        if (!preferenceOn(QStringLiteral("AutoCheckUpdate")) &&
+            !preferenceOn(QStringLiteral("NeverShowUpdateAlert")))
+            TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
+                                                           QStringLiteral("IsManualUpdate=n"));
     } catch (const std::exception& e) {
         zubLogMsg(QStringLiteral("Load desktop error:") + QString::fromLocal8Bit(e.what()), zubLogInfo);
     }

@@ -20,6 +20,7 @@ class TKx2ModelSet;
 class TKx2ScreenLock;
 class TSocketInstance;
 class TSoundAlert;
+class TAttrObject;
 class TpriceBr;
 class TAlert_Form;
 class TConvertSymbolMgr;
@@ -109,6 +110,7 @@ public:
     QString MapLayoutCaption(const QString& name);
     // Shows a start-up page modally; false when the user refused it.
     bool showAnnouncement(bool stayOnTop, int kind);
+    void HandleLoadConsentResult(const TAttrObject* reply);
     void InitialOthers();
     void ResetAppCaption();
 

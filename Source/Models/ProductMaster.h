@@ -49,6 +49,7 @@ public:
     virtual TProductRecord* GetProductbySymbolAcct(const QString& symbol, const QString& account);
     // A table-change broadcast; the base ignores it.
     virtual void UpdateMarginRatio(const TAttrObject* /*item*/) {}
+    virtual void ProductLoanCapUpdate(const TAttrObject* /*item*/) {}
 
     TChangeNotifier& Notifier() { return m_notifier; }
 

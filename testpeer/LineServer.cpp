@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include "SecureChannel.h"
 #include "rtEventLoop.h"
 
 namespace testpeer {
@@ -44,6 +45,11 @@ bool LineServer::send(int clientId, const QByteArray& bytes) {
     const auto it = m_clients.find(clientId);
     if (it == m_clients.end() || !it->second.socket)
         return false;
+    if (it->second.channel) {
+        // Held, enciphered or sent as it is, as the channel stands.
+        it->second.channel->toClient(bytes);
+        return true;
+    }
     return it->second.socket->write(bytes) == bytes.size();
 }
 
@@ -83,6 +89,11 @@ void LineServer::setRefuse(bool refuse, RefuseMode mode) {
         // Back on the port the clients know.
         m_server.listen(QHostAddress::LocalHost, m_port);
     }
+}
+
+const SecureChannel* LineServer::channel(int clientId) const {
+    const auto it = m_clients.find(clientId);
+    return it == m_clients.end() ? nullptr : it->second.channel.get();
 }
 
 QList<int> LineServer::clientIds() const {
@@ -155,6 +166,17 @@ void LineServer::onNewConnection() {
         }
         const int id = m_nextId++;
         m_clients[id].socket = socket;
+        if (m_secure) {
+            auto channel = std::make_shared<SecureChannel>();
+            channel->OnSend = [this, id](const QByteArray& bytes) {
+                const auto it = m_clients.find(id);
+                if (it != m_clients.end() && it->second.socket)
+                    it->second.socket->write(bytes);
+            };
+            channel->OnLine = [this, id](const QByteArray& line) { takeLine(id, line); };
+            channel->OnClearText = [this, id](const QByteArray& text) { takeText(id, text); };
+            m_clients[id].channel = std::move(channel);
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { onReadyRead(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { onDisconnected(id); });
         if (OnConnect)
@@ -172,7 +194,16 @@ void LineServer::onReadyRead(int clientId) {
         return;
     const QByteArray bytes = it->second.socket->readAll();
     it->second.raw += bytes;
-    it->second.pending += bytes;
+    if (const std::shared_ptr<SecureChannel> channel = it->second.channel)
+        channel->fromClient(bytes);
+    else
+        takeText(clientId, bytes);
+}
+
+void LineServer::takeText(int clientId, const QByteArray& bytes) {
+    if (!isConnected(clientId))
+        return;
+    m_clients[clientId].pending += bytes;
     qsizetype lf;
     while ((lf = m_clients[clientId].pending.indexOf('\n')) >= 0) {
         Client& client = m_clients[clientId];
@@ -180,13 +211,20 @@ void LineServer::onReadyRead(int clientId) {
         client.pending.remove(0, lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        client.lines.append(line);
-        m_allLines.append({clientId, line});
-        handleLine(clientId, line);
+        takeLine(clientId, line);
         // A handler may have dropped this client.
         if (!isConnected(clientId))
             break;
     }
+}
+
+void LineServer::takeLine(int clientId, const QByteArray& line) {
+    // Nothing more is taken from a client a handler has dropped.
+    if (!isConnected(clientId))
+        return;
+    m_clients[clientId].lines.append(line);
+    m_allLines.append({clientId, line});
+    handleLine(clientId, line);
 }
 
 void LineServer::onDisconnected(int clientId) {

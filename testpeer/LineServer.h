@@ -7,15 +7,23 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QTcpSocket;
 
 namespace testpeer {
 
+class SecureChannel;
+
 // A line-protocol server on 127.0.0.1 for tests. It accepts any number of clients, splits what
 // each sends into lines (LF, with an optional CR before it), keeps every line and the raw bytes,
 // and answers from a callback and/or a script of expectations. It can drop clients and refuse
 // connections on demand, and wait (running the event loop) for clients and lines.
+//
+// Secure, it is the server end of the secure channel (SecureChannel.h) on every connection,
+// as the real servers of the secure client are: a client that asks for a key gets one, its
+// enciphered lines reach the script and the callback deciphered, and what is sent to it goes
+// enciphered once the key is agreed. A client that never asks stays in clear text.
 class LineServer : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +66,12 @@ public:
     void dropAll();
     void setRefuse(bool refuse, RefuseMode mode = RefuseMode::CloseOnAccept);
 
+    // For the connections accepted from now on.
+    void setSecure(bool secure) { m_secure = secure; }
+    bool isSecure() const { return m_secure; }
+    // The secure channel of a connection; null for one accepted while not secure.
+    const SecureChannel* channel(int clientId) const;
+
     // What was seen. Ids start at 1 and are never reused; data of a gone client is kept.
     QList<int> clientIds() const;  // connected now
     int clientCount() const { return static_cast<int>(clientIds().size()); }
@@ -92,10 +106,14 @@ private:
         QByteArray pending;            // bytes after the last LF
         QByteArray raw;
         QList<QByteArray> lines;
+        // Kept when the client goes: a handler may still be running inside it.
+        std::shared_ptr<SecureChannel> channel;
     };
 
     void onNewConnection();
     void onReadyRead(int clientId);
+    void takeText(int clientId, const QByteArray& bytes);
+    void takeLine(int clientId, const QByteArray& line);
     void onDisconnected(int clientId);
     void handleLine(int clientId, const QByteArray& line);
     static bool matches(const ScriptStep& step, const QByteArray& line);
@@ -103,6 +121,7 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     bool m_refuse = false;
+    bool m_secure = false;
     RefuseMode m_refuseMode = RefuseMode::CloseOnAccept;
     int m_nextId = 1;
     std::map<int, Client> m_clients;

@@ -1,5 +1,7 @@
 #include "TunnelSimulator.h"
 
+#include "SecureChannel.h"
+
 #include "rtEventLoop.h"
 #include "zubBinaryMsg.h"
 
@@ -10,25 +12,6 @@
 namespace testpeer {
 
 namespace {
-
-// The simulator's own RSA pair (1024 bits); a test key, good for nothing else.
-const char* const KeyN =
-    "BC264CA4A69F6DED8329E6F5E96B0D14E3DCD35B3290EDFB4E27E8E71772CA584F3C9A1C6D1B6C1FA96611C6"
-    "B8B12C65AD55D29A61A59DBEE03EF6965AA9536743E50BC1DAECA1F67FAA575977E090387797C67409D879F6"
-    "DC3334BEE078C5B9A41848C026B2B7BC047371C9CB7EBCDAEA2854EB95D8986CFF8382729067B27D";
-const char* const KeyE = "010001";
-const char* const KeyP =
-    "F9B351B97811EE9AD65FD45371DCAD526A7851885C6F71A760C6CABBB85AD76C2F818DC283EB769E696354A4"
-    "4F9DE27F520863C5CD81FC305877DAD93BA141DB";
-const char* const KeyQ =
-    "C0E574D157624A85F071DE1FC247820FE9B1244AE57B79FF72BD8724EA24D2B611D2A68F41B5CEF6BD31539C"
-    "DAB3EF75CB4E1BB4352BE6B3140EFE953DE76887";
-const char* const KeyDP =
-    "6A0AB55246A396E93AD147A28860675AF0CC5813C8EDAB1EA202CA661E4CB5DFC3ED08FEEA773CD0D980CD99"
-    "5A167AF2072C78F2AFEBDBE5CC2C5A4C96FE4CB1";
-const char* const KeyDQ =
-    "88D43B0124133CF9B58D901AC71D224D575FA876D841B650557BCB998BDD82FA53BA311BFD6891DEC4657102"
-    "1AC0F8637E4B71AB6AEC314166411CA590BBCD91";
 
 QByteArray formDecode(QByteArray text) {
     text.replace('+', ' ');
@@ -179,8 +162,6 @@ struct TunnelSimulator::Connection {
 };
 
 struct TunnelSimulator::Tunnel {
-    enum class Link { Waiting, Secured, Plain };
-
     QByteArray id;
     bool open = false;          // connected to the target and not yet reported gone
     bool targetClosed = false;  // the target went; reported with the next answer
@@ -198,21 +179,11 @@ struct TunnelSimulator::Tunnel {
     bool holding = false;
     int holdGeneration = 0;
 
-    // Secure mode.
-    Link link = Link::Plain;
-    QByteArray rx;          // client bytes not yet taken as frames
-    QByteArray targetText;  // target bytes not yet sent on (held, or a partial line)
-    QByteArray key;
-    QByteArray proposal;
-    int keysAccepted = 0;
-    QList<int> opcodes;
-    QList<QByteArray> securedLines;
+    // Secure mode: the channel's frames inside the tunnel data.
+    SecureChannel channel{SecureChannel::Link::Waiting};
 };
 
 TunnelSimulator::TunnelSimulator(QObject* parent) : QObject(parent) {
-    m_publicKey = {hexToBigEndian(KeyN), hexToBigEndian(KeyE)};
-    m_privateKey = {hexToBigEndian(KeyP), hexToBigEndian(KeyQ), hexToBigEndian(KeyDP),
-                    hexToBigEndian(KeyDQ)};
     connect(&m_server, &QTcpServer::newConnection, this, &TunnelSimulator::onNewConnection);
 }
 
@@ -396,8 +367,8 @@ void TunnelSimulator::handleConnect(QTcpSocket* socket, const TunnelRequest& req
 
     auto tunnel = std::make_shared<Tunnel>();
     tunnel->id = "Sock" + QByteArray::number(m_nextTunnel++);
-    tunnel->link = m_secure ? Tunnel::Link::Waiting : Tunnel::Link::Plain;
     m_tunnels.append(tunnel);
+    bindChannel(tunnel.get());
 
     auto answerConnect = [this](QTcpSocket* to, const TunnelRequest& req, Tunnel& t, bool ok) {
         Answer answer;
@@ -516,10 +487,9 @@ void TunnelSimulator::finishHeld(Tunnel* tunnel) {
 
 void TunnelSimulator::answerTunnel(QTcpSocket* socket, const TunnelRequest& request,
                                    Tunnel* tunnel) {
-    if (tunnel->targetClosed && !tunnel->targetText.isEmpty()) {
+    if (tunnel->targetClosed) {
         // What the target said last goes out as it stands rather than being lost.
-        tunnel->toClient += tunnel->targetText;
-        tunnel->targetText.clear();
+        tunnel->toClient += tunnel->channel.takeHeld();
     }
     Answer answer;
     answer.set("id", tunnel->id);
@@ -674,20 +644,39 @@ void TunnelSimulator::pushToClient(const QByteArray& id, const QByteArray& bytes
     finishHeld(tunnel);
 }
 
+void TunnelSimulator::bindChannel(Tunnel* tunnel) {
+    SecureChannel& channel = tunnel->channel;
+    channel.OnSend = [this, tunnel](const QByteArray& bytes) {
+        tunnel->toClient += bytes;
+        finishHeld(tunnel);
+    };
+    channel.OnLine = [tunnel](const QByteArray& line) {
+        if (tunnel->target)
+            tunnel->target->write(line + "\r\n");
+    };
+    // Plain text, as a client sends after a refusal.
+    channel.OnClearText = [tunnel](const QByteArray& text) {
+        if (tunnel->target)
+            tunnel->target->write(text);
+    };
+    channel.OnProposal = [this] {
+        if (!m_autoAccept)
+            return SecureChannel::Decision::Wait;
+        return m_refuseSecurity ? SecureChannel::Decision::Refuse : SecureChannel::Decision::Accept;
+    };
+}
+
 void TunnelSimulator::onTargetData(Tunnel* tunnel) {
     if (!tunnel->target)
         return;
     const QByteArray data = tunnel->target->readAll();
-    if (tunnel->link == Tunnel::Link::Plain) {
+    if (!m_secure) {
         tunnel->toClient += data;
-    } else {
-        // Held until the link is secured or refused; once secured, one frame per line.
-        tunnel->targetText += data;
-        if (tunnel->link == Tunnel::Link::Secured)
-            toClientFrame(tunnel, opPayload);
-    }
-    if (!tunnel->toClient.isEmpty())
         finishHeld(tunnel);
+        return;
+    }
+    // Held until the link is secured or refused; once secured, one frame per line.
+    tunnel->channel.toClient(data);
 }
 
 void TunnelSimulator::fromClient(Tunnel* tunnel, const QByteArray& data) {
@@ -697,156 +686,59 @@ void TunnelSimulator::fromClient(Tunnel* tunnel, const QByteArray& data) {
             tunnel->target->write(data);
         return;
     }
-    tunnel->rx += data;
-    while (!tunnel->rx.isEmpty()) {
-        if (tunnel->rx.at(0) != '\0') {
-            // Plain text, as a client sends after a refusal.
-            qsizetype end = tunnel->rx.indexOf('\0');
-            if (end < 0)
-                end = tunnel->rx.size();
-            if (tunnel->target)
-                tunnel->target->write(tunnel->rx.left(end));
-            tunnel->rx.remove(0, end);
-            continue;
-        }
-        if (tunnel->rx.size() <= 5)
-            return;
-        const int length =
-            static_cast<uchar>(tunnel->rx.at(1)) + getIntegerFromString(tunnel->rx, 3, 4);
-        if (tunnel->rx.size() < length)
-            return;
-        const QByteArray frame = tunnel->rx.left(length);
-        tunnel->rx.remove(0, length);
-        handleFrame(tunnel, frame);
-    }
+    tunnel->channel.fromClient(data);
 }
 
-void TunnelSimulator::handleFrame(Tunnel* tunnel, const QByteArray& bytes) {
-    const TZUBBinaryFieldMsg frame(bytes);
-    if (frame.invalid)
-        return;
-    const int opcode = frame.getOpCode();
-    tunnel->opcodes.append(opcode);
-    switch (opcode) {
-        case opSecurityRequest: {
-            // A fresh exchange: the target's lines wait until it is settled.
-            tunnel->link = Tunnel::Link::Waiting;
-            TZUBBinaryFieldMsg answer(opPublicKey);
-            answer.setAttribute(10, m_publicKey.n);
-            answer.setAttribute(11, m_publicKey.e);
-            tunnel->toClient += answer.AsString();
-            break;
-        }
-        case opSessionKey: {
-            const QByteArray key = RSADecrypt(frame.getAttribute(21), m_publicKey, m_privateKey);
-            if (key.isEmpty())
-                break;
-            tunnel->proposal = key;
-            if (m_autoAccept)
-                answerProposal(tunnel, !m_refuseSecurity);
-            break;
-        }
-        case opPayload: {
-            if (tunnel->link != Tunnel::Link::Secured)
-                break;
-            const QByteArray line = trimPayload(MsgDecrypt(tunnel->key, frame.getAttribute(22)));
-            tunnel->securedLines.append(line);
-            if (tunnel->target)
-                tunnel->target->write(line + "\r\n");
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void TunnelSimulator::toClientFrame(Tunnel* tunnel, int opcode) {
-    // Whole lines only: a partial line waits for the rest.
-    while (true) {
-        const qsizetype lf = tunnel->targetText.indexOf('\n');
-        if (lf < 0)
-            return;
-        QByteArray line = tunnel->targetText.left(lf);
-        tunnel->targetText.remove(0, lf + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        TZUBBinaryFieldMsg frame(opcode);
-        frame.setAttribute(22, MsgEncrypt(tunnel->key, line));
-        tunnel->toClient += frame.AsString();
-    }
-}
-
-void TunnelSimulator::answerProposal(Tunnel* tunnel, bool accept) {
-    if (accept) {
-        tunnel->key = tunnel->proposal;
-        tunnel->link = Tunnel::Link::Secured;
-        ++tunnel->keysAccepted;
-        tunnel->toClient += TZUBBinaryFieldMsg(opSessionAccepted).AsString();
-        toClientFrame(tunnel, opPayload);
-    } else {
-        tunnel->key.clear();
-        tunnel->link = Tunnel::Link::Plain;
-        tunnel->toClient += TZUBBinaryFieldMsg(opSecurityCancel).AsString();
-        tunnel->toClient += tunnel->targetText;
-        tunnel->targetText.clear();
-    }
-    tunnel->proposal.clear();
-    finishHeld(tunnel);
+const TRSAPublicKey& TunnelSimulator::publicKey() const {
+    return SecureChannel::simulatorPublicKey();
 }
 
 bool TunnelSimulator::acceptKey(const QByteArray& id) {
     Tunnel* tunnel = findTunnel(id);
-    if (!tunnel || tunnel->proposal.isEmpty())
-        return false;
-    answerProposal(tunnel, true);
-    return true;
+    return tunnel && tunnel->channel.acceptProposal();
 }
 
 bool TunnelSimulator::refuseKey(const QByteArray& id) {
     Tunnel* tunnel = findTunnel(id);
-    if (!tunnel || tunnel->proposal.isEmpty())
-        return false;
-    answerProposal(tunnel, false);
-    return true;
+    return tunnel && tunnel->channel.refuseProposal();
 }
 
 bool TunnelSimulator::hasProposal(const QByteArray& id) const {
     const Tunnel* tunnel = findTunnel(id);
-    return tunnel && !tunnel->proposal.isEmpty();
+    return tunnel && tunnel->channel.hasProposal();
 }
 
 bool TunnelSimulator::isSecured(const QByteArray& id) const {
     const Tunnel* tunnel = findTunnel(id);
-    return tunnel && tunnel->link == Tunnel::Link::Secured;
+    return tunnel && m_secure && tunnel->channel.isSecured();
 }
 
 QByteArray TunnelSimulator::sessionKey(const QByteArray& id) const {
     const Tunnel* tunnel = findTunnel(id);
-    return tunnel ? tunnel->key : QByteArray();
+    return tunnel ? tunnel->channel.sessionKey() : QByteArray();
+}
+
+const TunnelSimulator::Tunnel* TunnelSimulator::anyTunnel(const QByteArray& id) const {
+    for (const auto& tunnel : m_tunnels) {
+        if (tunnel->id.compare(id, Qt::CaseInsensitive) == 0)
+            return tunnel.get();
+    }
+    return nullptr;
 }
 
 int TunnelSimulator::keysAccepted(const QByteArray& id) const {
-    for (const auto& tunnel : m_tunnels) {
-        if (tunnel->id.compare(id, Qt::CaseInsensitive) == 0)
-            return tunnel->keysAccepted;
-    }
-    return 0;
+    const Tunnel* tunnel = anyTunnel(id);
+    return tunnel ? tunnel->channel.keysAccepted() : 0;
 }
 
 QList<int> TunnelSimulator::opcodes(const QByteArray& id) const {
-    for (const auto& tunnel : m_tunnels) {
-        if (tunnel->id.compare(id, Qt::CaseInsensitive) == 0)
-            return tunnel->opcodes;
-    }
-    return {};
+    const Tunnel* tunnel = anyTunnel(id);
+    return tunnel ? tunnel->channel.opcodes() : QList<int>();
 }
 
 QList<QByteArray> TunnelSimulator::securedLines(const QByteArray& id) const {
-    for (const auto& tunnel : m_tunnels) {
-        if (tunnel->id.compare(id, Qt::CaseInsensitive) == 0)
-            return tunnel->securedLines;
-    }
-    return {};
+    const Tunnel* tunnel = anyTunnel(id);
+    return tunnel ? tunnel->channel.securedLines() : QList<QByteArray>();
 }
 
 }  // namespace testpeer

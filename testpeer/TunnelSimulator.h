@@ -44,12 +44,11 @@ using FieldList = QList<QPair<QByteArray, QByteArray>>;
 // with setTargetPort(); a host other than 127.0.0.1 or localhost without a target port is
 // answered with status=failed, so nothing ever leaves the machine.
 //
-// Secure mode speaks the encrypted tunnel's frames inside the tunnel data (binary frames of
-// zubBinaryMsg.h): 100 -> 101 with the simulator's RSA public key (10 modulus, 11 exponent);
-// 110 (21: the session key under that key) -> 111, the key in force for the tunnel (or 112
-// when refusing); 120 (22: a line under the key) -> the line with CR LF to the target. While
-// a tunnel is secured, each line of the target goes to the client as a 120 frame; otherwise
-// the target's bytes go as they are, and plain text from the client goes to the target.
+// Secure mode speaks the secure channel (SecureChannel.h) inside the tunnel data: the
+// handshake frames are answered there, lines under the key go to the target with CR LF, and
+// while a tunnel is secured each line of the target goes to the client as a 120 frame; the
+// target's lines wait while a key is being agreed. Otherwise the target's bytes go as they
+// are, and plain text from the client goes to the target.
 class TunnelSimulator : public QObject {
     Q_OBJECT
 public:
@@ -145,7 +144,7 @@ public:
     QList<int> opcodes(const QByteArray& id) const;
     // Lines that reached the simulator under the tunnel's key, deciphered, without CR LF.
     QList<QByteArray> securedLines(const QByteArray& id) const;
-    const TRSAPublicKey& publicKey() const { return m_publicKey; }
+    const TRSAPublicKey& publicKey() const;
 
     // ---- What was seen
     QList<TunnelRequest> requests() const { return m_requests; }
@@ -180,11 +179,11 @@ private:
 
     Tunnel* findTunnel(const QByteArray& id) const;
     void removeTunnel(const QByteArray& id);
+    // A tunnel of any state, gone ones included.
+    const Tunnel* anyTunnel(const QByteArray& id) const;
+    void bindChannel(Tunnel* tunnel);
     void onTargetData(Tunnel* tunnel);
     void fromClient(Tunnel* tunnel, const QByteArray& data);
-    void handleFrame(Tunnel* tunnel, const QByteArray& frame);
-    void toClientFrame(Tunnel* tunnel, int opcode);
-    void answerProposal(Tunnel* tunnel, bool accept);
 
     QTcpServer m_server;
     quint16 m_port = 0;
@@ -202,8 +201,6 @@ private:
     bool m_secure = false;
     bool m_refuseSecurity = false;
     bool m_autoAccept = true;
-    TRSAPublicKey m_publicKey;
-    TRSAPrivateKey m_privateKey;
 
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
     QList<std::shared_ptr<Tunnel>> m_tunnels;

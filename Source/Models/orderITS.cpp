@@ -107,6 +107,13 @@ QString orderITS::setting(const QString& key) const {
     return TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"), key);
 }
 
+bool orderITS::summaryItemsWanted() const {
+    // The summary list of the profile: the status bar's summaries count as well, or their
+    // panels would never get a state.
+    return !setting("SummaryIDList").trimmed().isEmpty() ||
+           !setting("StatusbarSummaryIDList").trimmed().isEmpty();
+}
+
 void orderITS::initConfig() {
     ISErrSubOrder = IsSwitchOn(setting("ISErrSubOrder"));
     SubscribeCMPTrade = IsSwitchOn(setting("SubscribeCMPTrade"));
@@ -1095,7 +1102,7 @@ void orderITS::processDDSMessage(const QString& text, const QByteArray& extra) {
     QString name = fields.at(1);
     if (name == QStringLiteral("SUMMARY_") + summaryName) {
         processSummaryMessage(text);
-        if (!setting("SummaryIDList").isEmpty())
+        if (summaryItemsWanted())
             itemDelivery(name, text);
         return;
     }
@@ -1112,7 +1119,7 @@ void orderITS::processDDSMessage(const QString& text, const QByteArray& extra) {
     const QString recordText = word + u'|' + name + text.mid(text.indexOf(u'|', word.size() + 1));
     if (name.startsWith(QLatin1String("SUMMARY"))) {
         processSummaryMessage(text);
-        if (!setting("SummaryIDList").isEmpty())
+        if (summaryItemsWanted())
             itemDelivery(name, text);
     } else if (name.startsWith(QLatin1String("ERRORD"))) {
         recordHandler<TzubOrder>(recordText, OnOrderError);

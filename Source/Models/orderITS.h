@@ -334,6 +334,8 @@ private:
     void fireStatus();
     static void addSorted(QStringList& list, const QString& key);
     QString setting(const QString& key) const;
+    // Whether summary lines also go to their items.
+    bool summaryItemsWanted() const;
 
     zubServiceClient* m_client = nullptr;
     QStringList m_pending;

@@ -465,6 +465,21 @@ TEST(OrderITSDispatch, ItemNamesAndLinesReachTheirRoutes) {
     its.processITSMessage(nullptr, "image|EXCH_STATUS|20|HKEX|5|OPEN|");
     EXPECT_EQ(status->getValue(5), "OPEN");
 
+    // A summary reaches its item when either summary list names any id: the status bar's
+    // panels live on the item.
+    TsubItem* summary = its.SubscribeSymbol("SUMMARY_HKEX");
+    for (const auto& [key, reaches] : {std::pair{"SummaryIDList", true},
+                                       {"StatusbarSummaryIDList", true},
+                                       {"OtherKey", false}}) {
+        orderITS::ClientAppValue = [key = QString::fromLatin1(key)](const QString& asked) {
+            return asked == key ? QStringLiteral("HKEX") : QString();
+        };
+        summary->clear();
+        its.processITSMessage(nullptr, "image|SUMMARY_HKEX|20|HKEX|5|Connected|");
+        EXPECT_EQ(summary->getValue(5), reaches ? "Connected" : "") << key;
+    }
+    orderITS::ClientAppValue = nullptr;
+
     // Masking of what is logged.
     EXPECT_EQ(orderITS::GenLogMsg("error|21|abc|25|text|"), "error|21|***|25|text|");
     EXPECT_EQ(orderITS::GenLogMsg("password|S1|U1|21|abc|25|xy|"), "password|S1|U1|21|***|25|**|");

@@ -1,9 +1,11 @@
 // The program's own start-up against the simulated servers of a demo day: the login answered
 // through the dialog, the main window in DB-Mode with its connections, model set, bars,
-// menus and the default desktop, then the exit with its logout.
+// menus and the default desktop, then the exit with its logout; in i-Mode and AE-Mode the
+// same over the order server's secure ITS link.
 #include "Kx2StartUp.h"
 
 #include "AccountModel.h"
+#include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
 #include "ProgramRecordServices.h"
 #include "RiskManModel.h"
@@ -11,6 +13,7 @@
 #include "FormChild.h"
 #include "HttpServer.h"
 #include "Kx2AMSPriceView.h"
+#include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -23,6 +26,7 @@
 #include "MsgSenderControl.h"
 #include "OrderActionControl.h"
 #include "OrderServerSimulator.h"
+#include "SecureChannel.h"
 #include "SoundAlert.h"
 #include "SsmSimulator.h"
 #include "TempDir.h"
@@ -35,6 +39,7 @@
 #include "subMgr.h"
 #include "zubIni.h"
 #include "exchOrder.h"
+#include "orderITS.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
@@ -76,6 +81,8 @@ public:
         orders->loadFixture(demoFile("orddds.txt"));
         database = std::make_unique<testpeer::TestDatabase>(dir.filePath("orders.db"));
         orders->writeDatabase(*database);
+        // As the real order server: secure for a client that asks, clear text otherwise.
+        orders->its().setSecure(true);
         ok = ssm->listen() && prices->listen() && depth->listen() && accounts->listen() &&
              orders->listen() && central.listen() && http.listen();
         central.OnLine = [this](int client, const QByteArray& line) {
@@ -89,9 +96,21 @@ public:
         for (const char* name : {"DockLayout_Default.dmlt"})
             QFile::copy(demoFile(name), dir.filePath(name));
         dir.write("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+        writeConfig(QByteArray());
+    }
+    // The demo configuration on the test's ports; a mode ("i", "ae") puts its own
+    // [CLIENT APP] section in place of the dealing desk's, as run.sh does.
+    void writeConfig(const QByteArray& mode) {
         QFile base(demoFile("zub.ini"));
         base.open(QIODevice::ReadOnly);
         QByteArray ini = base.readAll();
+        if (!mode.isEmpty()) {
+            QFile own(demoFile(("zub_" + mode + ".ini").constData()));
+            own.open(QIODevice::ReadOnly);
+            const qsizetype start = ini.indexOf("[CLIENT APP]");
+            const qsizetype end = ini.indexOf("\n[", start);
+            ini = own.readAll() + "\n" + ini.left(start) + ini.mid(end + 1);
+        }
         // Same sections, the test's ports: later sections of the same name lose, so the
         // demo's own are renamed out of the way first.
         ini.replace("\n[ZUB_", "\n[DEMO_ZUB_");
@@ -151,6 +170,8 @@ protected:
         TKx2BaseSessionModel::SetInstance(nullptr);
         TKx2ApplicationProfile::SetInstance(nullptr);
         TUserConfigMgr::SetInstance(nullptr);
+        // It follows the feed of the mode it was made in.
+        TCurrencyProcessor::ResetInstance();
         QDir::setCurrent(m_oldCurrent);
         zubIniReset();
         TAppContext::ResetTerminated();
@@ -168,6 +189,25 @@ protected:
         poll->start();
     }
 
+    // The demo user typed into the login dialog once it shows.
+    static void answerLogin() {
+        every(5, [] {
+            auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return false;
+            QTest::keyClicks(dialog->loginEdit, "demo");
+            QTest::keyClicks(dialog->passwordEdit, "demo1234");
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            return true;
+        });
+    }
+    static TFormMain* visibleMainForm() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TFormMain*>(w); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+
     DemoDay day;
     kx2test::EnvVar locale{"KX2_LOCALE_ID", "2057"};
     kx2test::EnvVar alias{"KX2_DB_ALIAS_FILE", ""};
@@ -178,24 +218,11 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     qputenv("KX2_DB_ALIAS_FILE", day.dir.filePath("dbalias.ini").toLocal8Bit());
     TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
     TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
-    every(5, [] {
-        auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return false;
-        QTest::keyClicks(dialog->loginEdit, "demo");
-        QTest::keyClicks(dialog->passwordEdit, "demo1234");
-        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-        return true;
-    });
+    answerLogin();
     QStringList checked;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     every(20, [&] {
-        TFormMain* form = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if ((form = qobject_cast<TFormMain*>(w)) && form->isVisible())
-                break;
-            else
-                form = nullptr;
+        TFormMain* form = visibleMainForm();
         const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
         TsubItem* quote = TsubMgr::last() ? TsubMgr::last()->findItem("00005") : nullptr;
         if (!form || (!timedOut && (!form->DesktopLoaded() || form->lbBarMsg->text().isEmpty() ||
@@ -259,5 +286,87 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         loggedOut |= line.startsWith("logout|");
     EXPECT_TRUE(loggedOut);
 }
+
+// i-Mode and AE-Mode: the order server's ITS link is secured and verified, the status bar
+// shows it and the summaries' states, the model set is built (in AE-Mode only after the
+// member reply) and the default desktop loads; the exit logs out.
+struct NetworkModeCase {
+    const char* mode;
+    const char* title;
+};
+
+class NetworkStartUpTest : public StartUpTest,
+                           public ::testing::WithParamInterface<NetworkModeCase> {
+protected:
+    void TearDown() override {
+        orderITS::SetInstance(nullptr);
+        StartUpTest::TearDown();
+    }
+};
+
+TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOutOnExit) {
+    day.writeConfig(GetParam().mode);
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    answerLogin();
+    // The risk disclosure of an internet client comes before the desk.
+    every(20, [] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
+            if (page && page->isVisible() && page->btnAgree->isVisible()) {
+                QTest::mouseClick(page->btnAgree, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    });
+    QStringList checked;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    every(20, [&] {
+        TFormMain* form = visibleMainForm();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        QString summary;
+        for (int i = 0; form && i < form->PanelCount(); ++i)
+            if (form->PanelText(i).startsWith(u"HKEX - "))
+                summary = form->PanelText(i);
+        orderITS* its = orderITS::GetInstance();
+        const bool ready = form && its && its->Verified && form->ModelSet() &&
+                           form->ModelSet()->Built() && form->DesktopLoaded() &&
+                           !summary.isEmpty() && !summary.endsWith(u"N/A");
+        if (!ready) {
+            if (timedOut && form) {
+                checked << form->PanelText(4) << summary << QString::number(its && its->Verified)
+                        << QString::number(form->ModelSet() && form->ModelSet()->Built())
+                        << QString::number(form->DesktopLoaded());
+                form->close();
+            }
+            return timedOut;
+        }
+        checked << form->windowTitle() << form->PanelText(4) << summary;
+        bool secured = false;
+        for (int id : day.orders->its().clientIds())
+            secured |= day.orders->its().channel(id)->isSecured();
+        checked << QString::number(secured);
+        form->close();
+        return true;
+    });
+    const int exitCode = Kx2StartUp();
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(checked.size(), 4) << checked.join("|").toStdString();
+    EXPECT_EQ(checked[0], QStringLiteral("DEMO-") + GetParam().title);
+    EXPECT_TRUE(checked[1] == "ITS - Connected" || checked[1] == "ITS - 127.0.0.1")
+        << checked[1].toStdString();
+    EXPECT_EQ(checked[2].left(7), "HKEX - ");
+    EXPECT_EQ(checked[3], "1");
+    bool loggedOut = false;
+    for (const QByteArray& line : day.ssm->requests())
+        loggedOut |= line.startsWith("logout|");
+    EXPECT_TRUE(loggedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NetworkStartUpTest,
+                         ::testing::Values(NetworkModeCase{"i", "iTessaline"},
+                                           NetworkModeCase{"ae", "Tessaline AE"}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 }  // namespace

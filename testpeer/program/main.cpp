@@ -7,7 +7,7 @@
 // Ports come from the folder's zub.ini: [ZUB_SSM] the session manager, [ZUB_SVR] the central
 // price server that names each session's server instances, [ZUB_SVRPRC] the market-data
 // distribution server, and, when the folder has orders.txt, [ZUB_ITS], [ZUB_ORD] and
-// [ZUB_ORDDDS] the three sockets of the order server, whose day is also written to the
+// [ZUB_ORDDDS] the three sockets of the order server (ITS secure), whose day is also written to the
 // database file orders.db of the folder; orddds.txt adds the order-data server's own items
 // (refresh, refreshBOD, SUMMARY_<id>, <broker>_Ticker, EXCHANGEMKTDATA) in the same form,
 // and charges.txt the charges of its calculations (form: testpeer/fixtures/charges.txt).
@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
         orders->sessionValid = [&ssm](const QString& user, const QString& session) {
             return !session.isEmpty() && ssm.sessionOf(user) == session;
         };
+        // The ITS socket speaks the secure channel, as the real order server does; a client
+        // that never asks for a key is served in clear text.
+        orders->its().setSecure(true);
         orderDatabase = std::make_unique<testpeer::TestDatabase>(folder.filePath("orders.db"));
         orders->writeDatabase(*orderDatabase);
         orders->attachDatabase(orderDatabase.get());

@@ -309,16 +309,19 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
     TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
     TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
     answerLogin();
-    // The risk disclosure of an internet client comes before the desk.
-    every(20, [] {
+    // The risk disclosure of an internet client comes before the desk, the consent form
+    // (while the demo user has not agreed yet) after it: each is agreed to as it shows.
+    auto done = std::make_shared<bool>(false);
+    every(20, [done] {
         for (QWidget* w : QApplication::allWidgets()) {
             auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
-            if (page && page->isVisible() && page->btnAgree->isVisible()) {
+            if (page && page->isVisible() && page->btnAgree->isVisible() &&
+                page->btnAgree->isEnabled()) {
                 QTest::mouseClick(page->btnAgree, Qt::LeftButton);
-                return true;
+                break;
             }
         }
-        return false;
+        return *done;
     });
     QStringList checked;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -338,6 +341,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
                 checked << form->PanelText(4) << summary << QString::number(its && its->Verified)
                         << QString::number(form->ModelSet() && form->ModelSet()->Built())
                         << QString::number(form->DesktopLoaded());
+                *done = true;
                 form->close();
             }
             return timedOut;
@@ -347,6 +351,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
         for (int id : day.orders->its().clientIds())
             secured |= day.orders->its().channel(id)->isSecured();
         checked << QString::number(secured);
+        *done = true;
         form->close();
         return true;
     });

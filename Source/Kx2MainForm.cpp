@@ -1714,7 +1714,7 @@ void TFormMain::HandleITSDDSDisconnect() {
 
 void TFormMain::HandleLoadConsentResult(const TAttrObject* reply) {
     // Only a clear "not yet agreed" (5 = 0) asks for the consent.
-    if (!reply)
+    if (!reply || m_closing || m_destroying)
         return;
     bool number = false;
     const int agreed = reply->getValue(5).trimmed().toInt(&number);
@@ -2902,6 +2902,9 @@ bool TFormMain::FormClose() {
                       zubLogInfo);
         }
     }
+    // A consent reply that arrives while the session ends asks nothing any more (each
+    // query keeps the receiver it was asked with, so the flag decides).
+    m_closing = true;
     try {
         TAppContext::LogoutSession();
         if (m_its)

@@ -281,6 +281,7 @@ private:
     bool m_lockScreen = false;
     bool m_startLayout = false;
     bool m_destroying = false;
+    bool m_closing = false;
     bool m_loggedOut = false;
     QString m_baseCaption;
 

@@ -1,5 +1,7 @@
 #include "Kx2MainForm.h"
 
+#include "AFEAdapter.h"
+#include "ReportCommands.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "DatabaseAccess.h"
@@ -592,6 +594,18 @@ void TFormMain::ConnectDB() {
         manager->HISD = sideLink(config.GetHISDSection(), QStringLiteral("HISD"));
 
     connectInstanceSockets();
+
+    // The AFE application's link: a server of our own, listed as the QOE connection.
+    if (TKx2BaseSessionModel::GetInstance()->CheckEntitlement(QStringLiteral("AFE"))) {
+        auto* afe = new TAFEAdapter(this, QStringLiteral("AFE"));  // lives with the window
+        if (afe->active) {
+            m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+                QString(), false, QStringLiteral("AFE"), afe->port, afe->host,
+                QStringLiteral("QOE")));
+            manager->QOE = m_ownedSockets.back().get();
+            manager->QOE->SetSocketStatus(true);
+        }
+    }
 
     makePriceManager(m_priceClient.get());
     connectVendorFeeds();
@@ -2227,6 +2241,8 @@ void TFormMain::RefreshMainMenu() {
         m_hsiItem->setProperty("Tag", -1);
         connect(m_hsiItem, &QAction::triggered, this, [this] { ToggleHSIInfoBar(!m_hsiShown); });
     }
+    TReportCommands::AddReportMenuItems(TopMenu(QStringLiteral("MenuReport")), m_mode,
+                                        m_newCategoryStyle, this);
     if (m_mode == 1)
         TopMenu(QStringLiteral("MenuDealer"))->menuAction()->setVisible(false);
     for (QMenu* menu : m_topMenus)

@@ -37,7 +37,9 @@ QString qtFilterOf(const QString& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        entries << parts[i] + QStringLiteral(" (") + patterns + u')';
+        // A description that already ends with its patterns is shown as it is.
+        const QString tail = u'(' + patterns + u')';
+        entries << (parts[i].endsWith(tail) ? parts[i] : parts[i] + u' ' + tail);
     }
     return entries.join(QStringLiteral(";;"));
 }

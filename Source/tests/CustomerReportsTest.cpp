@@ -5,6 +5,7 @@
 #include "Kx2ConnectionManager.h"
 #include "LogCapture.h"
 #include "MarketTestSupport.h"
+#include "OrderEnvironment.h"
 #include "MsgSenderControl.h"
 #include "OrderServerSimulator.h"
 #include "PopupMsgForm.h"
@@ -24,6 +25,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -702,4 +704,48 @@ TEST_F(ReportCommandsLoopback, EachCommandProposesItsFileAndTellsWhatCameOfIt) {
     EXPECT_FALSE(QFile::exists(out.filePath("agg.csv")));
     EXPECT_EQ(dialogs.lastText(),
               "No order or trade qualified for the report; no file was written.");
+}
+
+TEST(ReportMenu, ItemsFollowTheModeAndTheEntitlements) {
+    struct Case {
+        const char* name;
+        int mode;
+        QStringList granted;
+        bool newStyle;
+        QStringList expected;  // object names, "-" for a separator
+    };
+    const QStringList all = {"Rpt.ApprRejeOrder", "Rpt.ModOrderJour", "Rpt.AcctDailySum",
+                             "Rpt.AcctDailyTrdSum", "Rpt.VornClientTrade"};
+    const Case cases[] = {
+        {"the desk without report rights",
+         0,
+         {},
+         false,
+         {"GenCustomerTradeReport", "GenCustomerOrderReport", "GenMemberTradeReport",
+          "GenMemberOrderReport", "GenAggregatedOrderReport"}},
+        {"the internet client with every right",
+         1,
+         all,
+         true,
+         {"GenCustomerTradeReport", "GenCustomerOrderReport", "-", "GenApprRejeOrder",
+          "GenModOrderJour", "GenAcctDailySum", "GenAcctDailyTrdSum", "GenVornClientTradeReport"}},
+        {"Vorn only for the internet client",
+         2,
+         {"Rpt.VornClientTrade", "Rpt.AcctDailySum"},
+         false,
+         {"GenCustomerTradeReport", "GenCustomerOrderReport", "GenMemberTradeReport",
+          "GenMemberOrderReport", "GenAggregatedOrderReport", "GenAcctDailySum"}},
+    };
+    for (const Case& c : cases) {
+        ordertest::OrderEnvironment env(c.mode);
+        env.session->grant(c.granted);
+        QMenu menu;
+        TReportCommands::AddReportMenuItems(&menu, c.mode, c.newStyle, nullptr);
+        QStringList names;
+        for (QAction* action : menu.actions()) {
+            names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+            EXPECT_EQ(action->property("Tag").toInt(), -1);
+        }
+        EXPECT_EQ(names.join(u' ').toStdString(), c.expected.join(u' ').toStdString()) << c.name;
+    }
 }

@@ -640,7 +640,9 @@ bool TCustomReport::isExcluded(TzubOrder* order) const {
 }
 
 bool TCustomReport::qualifiesForUser(TzubOrder* order, bool member) const {
-    return member || order->user == userId || order->account == userId;
+    // Login ids are not case-sensitive: the session's may differ in case from the orders'.
+    return member || order->user.compare(userId, Qt::CaseInsensitive) == 0 ||
+           order->account.compare(userId, Qt::CaseInsensitive) == 0;
 }
 
 QString TCustomReport::accountValue(TzubOrder* order, const QString& fallback) const {
@@ -967,7 +969,8 @@ bool TCustomReport::VornTradeReport(const QString& fileName, QString* error) {
     QString problem;
     for (int i = 0; orderList && i < orderList->getOrderCount() && problem.isEmpty(); ++i) {
         TzubOrder* order = orderList->getOrderByIndex(i);
-        if (!order || !hasExchOrders(order) || order->account != userId ||
+        if (!order || !hasExchOrders(order) ||
+            order->account.compare(userId, Qt::CaseInsensitive) != 0 ||
             isDepositOrWithdrawal(order))
             continue;
         QString exchange = order->exchange;

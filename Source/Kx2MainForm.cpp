@@ -584,6 +584,17 @@ void TFormMain::ConnectDB() {
         session->CheckEntitlement(QStringLiteral("CCM.ICB")) ||
         session->CheckEntitlement(QStringLiteral("CCM.WTL")))
         manager->RISKMAN = sideLink(config.GetRiskManSection(), QStringLiteral("RISKMAN"));
+    // The AFE application's link: a server of our own, listed as the QOE connection.
+    if (session->CheckEntitlement(QStringLiteral("AFE"))) {
+        auto* afe = new TAFEAdapter(this, QStringLiteral("AFE"));  // lives with the window
+        if (afe->active) {
+            m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+                QString(), false, QStringLiteral("AFE"), afe->port, afe->host,
+                QStringLiteral("QOE")));
+            manager->QOE = m_ownedSockets.back().get();
+            manager->QOE->SetSocketStatus(true);
+        }
+    }
     if (session->CheckEntitlement(QStringLiteral("TRANSHISTORY")))
         manager->BOAPI = sideLink(config.GetBOAPISection(), QStringLiteral("BOAPI"));
     if (session->CheckEntitlement(QStringLiteral("FindClntByPos")) &&
@@ -594,18 +605,6 @@ void TFormMain::ConnectDB() {
         manager->HISD = sideLink(config.GetHISDSection(), QStringLiteral("HISD"));
 
     connectInstanceSockets();
-
-    // The AFE application's link: a server of our own, listed as the QOE connection.
-    if (TKx2BaseSessionModel::GetInstance()->CheckEntitlement(QStringLiteral("AFE"))) {
-        auto* afe = new TAFEAdapter(this, QStringLiteral("AFE"));  // lives with the window
-        if (afe->active) {
-            m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
-                QString(), false, QStringLiteral("AFE"), afe->port, afe->host,
-                QStringLiteral("QOE")));
-            manager->QOE = m_ownedSockets.back().get();
-            manager->QOE->SetSocketStatus(true);
-        }
-    }
 
     makePriceManager(m_priceClient.get());
     connectVendorFeeds();

@@ -120,6 +120,8 @@ TEST(AFEFrames, SymbolAndPriceSitAtTheirPositions) {
 }
 
 TEST_F(AFE, FramesFromATcpClientSetTheCopyPriceAndReachTheTickets) {
+    // Only this machine's loopback listens, as the section's host says.
+    EXPECT_EQ(adapter->server->serverSocket()->Address(), "127.0.0.1");
     ASSERT_TRUE(connectClient());
     send("noise" + frame("5", "12.34") + frame("700", "300.2"));
     const QByteArray split = frame("0388", "288.6");

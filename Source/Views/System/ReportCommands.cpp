@@ -83,10 +83,8 @@ void tradeCommand(QWidget* owner, const QString& caption, const QString& prefix,
         return;
     const bool pdf = isPdf(file);
     const bool written = newReport(owner, pdf)->UserReportTrade(header, file, pdf, member);
-    if (pdf && written)
-        rt::MessageDlg(QStringLiteral("The report program was asked to write %1.").arg(file),
-                       rt::mtInformation, rt::mbOK);
-    else
+    // A PDF that was handed on is the report program's to tell about.
+    if (!pdf || !written)
         tellResult(written, file);
 }
 

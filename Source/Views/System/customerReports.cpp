@@ -453,25 +453,26 @@ bool TCustomReport::ExecuteQuarlo(const QStringList& args, QString* error) {
 }
 
 void TCustomReport::startQuarlo(const QString& tag, const QStringList& args,
-                                const QString& dataFile, bool showFailure) {
+                                const QString& dataFile, const QString& pdfPath) {
     DataFile kept{dataFile, dataFile.isEmpty() ? QString() : rt::ChangeFileExt(dataFile, ".tmp"),
                   0};
     if (!QuarloExists()) {
         zubLogMsg(tag + QStringLiteral("execute report system error: ") + kMissingProgram,
                   zubLogError);
-        if (showFailure)
-            rt::MessageDlg(kMissingProgram, rt::mtWarning, rt::mbOK);
+        rt::MessageDlg(kMissingProgram, rt::mtWarning, rt::mbOK);
         if (!dataFile.isEmpty())
             DataFileKeeper::instance().add(kept);
         return;
     }
     QString error;
     m_lastPid = 0;
-    if (!ExecuteQuarlo(args, &error)) {
+    if (ExecuteQuarlo(args, &error)) {
+        rt::MessageDlg(QStringLiteral("The report program was asked to write %1.").arg(pdfPath),
+                       rt::mtInformation, rt::mbOK);
+    } else {
         zubLogMsg(tag + QStringLiteral("execute report system error: ") + error, zubLogError);
-        if (showFailure)
-            rt::MessageDlg(QStringLiteral("The report program could not be started: ") + error,
-                           rt::mtError, rt::mbOK);
+        rt::MessageDlg(QStringLiteral("The report program could not be started: ") + error,
+                       rt::mtError, rt::mbOK);
     }
     kept.pid = m_lastPid;
     if (!dataFile.isEmpty())
@@ -896,7 +897,7 @@ bool TCustomReport::UserReportTrade(const QString& header, const QString& fileNa
                             {QStringLiteral("-TRADE"), data, userId,
                              member ? QStringLiteral("0") : QStringLiteral("1"), fileName,
                              QStringLiteral("-LANG"), GetLanguageParam()},
-                            data, true);
+                            data, fileName);
         } else {
             written = writeCsv(QStringLiteral("Trade report"), fileName, lines);
         }
@@ -1008,7 +1009,7 @@ bool TCustomReport::userOnlyReport(const QString& tag, const QString& kind,
                                    const QString& pdfPath) {
     if (QuarloExists())
         startQuarlo(tag, {kind, userId, pdfPath, QStringLiteral("-LANG"), GetLanguageParam()},
-                    QString(), true);
+                    QString(), pdfPath);
     else
         rt::MessageDlg(kMissingProgram, rt::mtWarning, rt::mbOK);
     finish();
@@ -1241,7 +1242,7 @@ void TCustomReport::GenAcctDailyTrdSumary() {
         startQuarlo(QStringLiteral("AcctDailyTrdSumary "),
                     {QStringLiteral("-AcctTrdSum"), data, outputFile, QStringLiteral("-LANG"),
                      GetLanguageParam()},
-                    data, true);
+                    data, outputFile);
     finish();
 }
 
@@ -1447,6 +1448,6 @@ void TCustomReport::GenAcctDailySumary() {
         startQuarlo(QStringLiteral("AcctDailySummary "),
                     {QStringLiteral("-AcctSum"), data, outputFile, QStringLiteral("-LANG"),
                      GetLanguageParam()},
-                    data, true);
+                    data, outputFile);
     finish();
 }

@@ -173,9 +173,9 @@ private:
     bool isExcluded(TzubOrder* order) const;
     bool qualifiesForUser(TzubOrder* order, bool member) const;
     QString writeTempData(const QString& extension, const QStringList& lines);
-    // Starts Quarlo for a data file (or none); shows what went wrong when asked to.
+    // Starts Quarlo for a data file (or none) and tells the user what came of it.
     void startQuarlo(const QString& tag, const QStringList& args, const QString& dataFile,
-                     bool showFailure);
+                     const QString& pdfPath);
     QList<TReportPosition> positionsOf(const QString& accountId, bool* hasPortfolio) const;
 
     QPointer<TPopupMsgForm> m_summaryPopup, m_orderTradePopup;

@@ -409,6 +409,11 @@ TEST_F(Reports, OrderTradeReportHandsTheStandInItsDataFile) {
     QPointer<TCustomReport> r(report());
     const QString pdf = out.filePath("trd.pdf");
     ASSERT_TRUE(r->AcctDailyTrdSumary(pdf));  // every symbol has its data: at once
+    // Removed only from the event loop, so it is still there: readable by its owner alone.
+    ASSERT_EQ(TCustomReport::PendingDataFiles().size(), 1);
+    EXPECT_EQ(QFile::permissions(TCustomReport::PendingDataFiles().first()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
     ASSERT_TRUE(kx2test::waitUntil([&] { return !r; }));
     ASSERT_TRUE(kx2test::waitUntil([&] { return QFileInfo(pdf).size() > 0; }, 10000));
     QFile logFile(quarloDir.filePath("Quarlo.log"));
@@ -594,6 +599,15 @@ TEST_F(Summary, APriceInACurrencyWithoutItsRateIsWaitedForThenConverted) {
     ASSERT_TRUE(
         kx2test::waitUntil([&] { return QFile::exists(out.filePath("fx.pdf.data")); }, 10000));
     EXPECT_TRUE(fileLines(out.filePath("fx.pdf.data")).value(1).contains(",156000    ,"));
+}
+
+TEST_F(Summary, APriceInACurrencyThatLostItsRateIsNamedNotSummed) {
+    livePrice("00005", "3|10|5|0|23|JPY|10|CK HUTCHISON|");
+    std::unique_ptr<TCustomReport> r(report());
+    const QStringList lines = r->AcctDailySumaryLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].section(u',', 8, 8).toStdString(), "\"No FX rate: JPY\"");
+    EXPECT_EQ(lines[2].section(u',', 9, 9).toStdString(), "\"No FX rate: JPY\"");
 }
 
 TEST_F(Summary, APriceThatNeverComesEndsMonitoringOnceAndMakesNoReport) {

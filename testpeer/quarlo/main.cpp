@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
             return 2;
         const QByteArray bytes = data.readAll();
         if (!call.pdf.isEmpty()) {
-            QFile copy(call.pdf + QStringLiteral(".data"));
-            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            // Whole or not at all: whoever waits for the copy never reads half of it.
+            QSaveFile copy(call.pdf + QStringLiteral(".data"));
+            if (copy.open(QIODevice::WriteOnly)) {
                 copy.write(bytes);
+                copy.commit();
+            }
         }
         QString text = QString::fromUtf8(bytes);
         if (text.startsWith(QChar(0xFEFF)))

@@ -1,6 +1,8 @@
 #include "ReportCommands.h"
 
 #include "Kx2BaseSessionModel.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
 #include "customerReports.h"
 #include "rtClock.h"
 #include "rtDialogs.h"
@@ -163,9 +165,13 @@ void TReportCommands::GenVornClientTradeReport(QWidget* owner) {
 
 void TReportCommands::AddReportMenuItems(QMenu* menu, int mode, bool newCategoryStyle,
                                          QWidget* owner) {
-    const auto add = [menu, owner](const QString& caption, const QString& name,
-                                   void (*command)(QWidget*)) {
-        QAction* action = menu->addAction(caption);
+    const int language = TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"),
+                                                                   QStringLiteral("Language"));
+    const auto add = [menu, owner, language](const QString& caption, const QString& name,
+                                             void (*command)(QWidget*)) {
+        // Captions are texts of the message file, in the user's language.
+        QAction* action =
+            menu->addAction(TResourceMan::GetInstance().GetResourceString(caption, language));
         action->setObjectName(name);
         // Not a registered view: the menu's sorting passes over it.
         action->setProperty("Tag", -1);

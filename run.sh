@@ -26,7 +26,7 @@ kx2_install_packages
 if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD_DIR" --target kx2 testpeer_program -j "$(nproc)"
+cmake --build "$BUILD_DIR" --target kx2 testpeer_program Quarlo -j "$(nproc)"
 
 BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 RUN_DIR="$(cd "$BUILD_DIR" && pwd)/demo-run"

@@ -1,5 +1,7 @@
 #include "Kx2MainForm.h"
 
+#include "AFEAdapter.h"
+#include "ReportCommands.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "DatabaseAccess.h"
@@ -582,6 +584,17 @@ void TFormMain::ConnectDB() {
         session->CheckEntitlement(QStringLiteral("CCM.ICB")) ||
         session->CheckEntitlement(QStringLiteral("CCM.WTL")))
         manager->RISKMAN = sideLink(config.GetRiskManSection(), QStringLiteral("RISKMAN"));
+    // The AFE application's link: a server of our own, listed as the QOE connection.
+    if (session->CheckEntitlement(QStringLiteral("AFE"))) {
+        auto* afe = new TAFEAdapter(this, QStringLiteral("AFE"));  // lives with the window
+        if (afe->active) {
+            m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+                QString(), false, QStringLiteral("AFE"), afe->port, afe->host,
+                QStringLiteral("QOE")));
+            manager->QOE = m_ownedSockets.back().get();
+            manager->QOE->SetSocketStatus(true);
+        }
+    }
     if (session->CheckEntitlement(QStringLiteral("TRANSHISTORY")))
         manager->BOAPI = sideLink(config.GetBOAPISection(), QStringLiteral("BOAPI"));
     if (session->CheckEntitlement(QStringLiteral("FindClntByPos")) &&
@@ -2227,6 +2240,8 @@ void TFormMain::RefreshMainMenu() {
         m_hsiItem->setProperty("Tag", -1);
         connect(m_hsiItem, &QAction::triggered, this, [this] { ToggleHSIInfoBar(!m_hsiShown); });
     }
+    TReportCommands::AddReportMenuItems(TopMenu(QStringLiteral("MenuReport")), m_mode,
+                                        m_newCategoryStyle, this);
     if (m_mode == 1)
         TopMenu(QStringLiteral("MenuDealer"))->menuAction()->setVisible(false);
     for (QMenu* menu : m_topMenus)

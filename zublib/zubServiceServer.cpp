@@ -8,14 +8,18 @@
 #include <QPointer>
 
 zubServiceServer::zubServiceServer(QObject* owner, const QString& section)
+    // A configured server serves the network, on every interface.
+    : zubServiceServer(owner, section, QString()) {}
+
+zubServiceServer::zubServiceServer(QObject* owner, const QString& section,
+                                   const QString& listenAddress)
     : zubService(owner, section) {
     std::unique_ptr<rt::TCustomIniFile> ini = zubIniFile();
     const QString logFile = ini->ReadString(section, QStringLiteral("logfile"), QString());
     const QString dumpFile = ini->ReadString(section, QStringLiteral("dumpfile"), QString());
     if (!logFile.isEmpty())
         zubLogOpen(logFile, dumpFile);
-    // A configured server serves the network, on every interface.
-    listen(QString());
+    listen(listenAddress);
 }
 
 zubServiceServer::zubServiceServer(QObject* owner, int newPort, bool noDelay) : zubService(owner) {

@@ -24,6 +24,8 @@ class zubServiceServer : public zubService {
 public:
     // Endpoint, options and the log files from the section; listens at once.
     zubServiceServer(QObject* owner, const QString& section);
+    // The same, listening on one address only ("127.0.0.1" keeps it to this machine).
+    zubServiceServer(QObject* owner, const QString& section, const QString& listenAddress);
     // Listens on the port of this machine's loopback interface ("localhost"); port 0
     // takes a free one (see listenPort()).
     zubServiceServer(QObject* owner, int port, bool nodelay);

@@ -1084,3 +1084,15 @@ void TAccountModel::CalcNCOMAcctTotalInfo(const QString& masterId) {
             total->AddValueToBaseCurrency(*row);
     }
 }
+
+void TAccountModel::MonitorAllAccount() {
+    if (m_monitorAllCount++ == 0)
+        StartMonitorAllAccount();
+}
+
+void TAccountModel::UnMonitorAllAccount() {
+    if (m_monitorAllCount == 0)
+        return;
+    if (--m_monitorAllCount == 0)
+        StopMonitorAllAccount();
+}

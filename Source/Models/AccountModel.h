@@ -206,11 +206,21 @@ public:
                                               const QString& /*userId*/, const QString& /*time*/) {}
     virtual void LoadZUBBankAccount(const QString& /*accountId*/) {}
 
+    // A counted period in which the model follows the account items of every account: only
+    // the first begin and the last end act, so overlapping users share one subscription.
+    void MonitorAllAccount();
+    void UnMonitorAllAccount();
+    int MonitorAllCount() const { return m_monitorAllCount; }
+
 protected:
     // Adds an account the loader made, indexed by id, by user and under its master.
     TAccount* AddAccount(std::unique_ptr<TAccount> account);
+    // What the mode's model does at the first begin and the last end of monitoring.
+    virtual void StartMonitorAllAccount() {}
+    virtual void StopMonitorAllAccount() {}
 
 private:
+    int m_monitorAllCount = 0;
     void readClientApp();
     // Lists over 5000 characters already reloaded, as they were after the reload.
     QHash<QString, QString> m_bcanReloaded, m_hkbcanReloaded;

@@ -135,6 +135,16 @@ TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguage
         {"ResourceStrings", "Load Default Keyboard", "Load Default Keyboard"},
         {"ResourceStrings", "Load Default Joystick", "Load Default Joystick"},
         {"ResourceStrings", "Support Upload", "Support Upload"},
+        {"ResourceStrings", "Customer Trade Report", "Customer Trade Report"},
+        {"ResourceStrings", "Customer Order Report", "Customer Order Report"},
+        {"ResourceStrings", "Member Trade Report", "Member Trade Report"},
+        {"ResourceStrings", "Member Order Report", "Member Order Report"},
+        {"ResourceStrings", "Aggregated Order Report", "Aggregated Order Report"},
+        {"ResourceStrings", "Approved/Rejected Order Report", "Approved/Rejected Order Report"},
+        {"ResourceStrings", "Modified Orders Journal Report", "Modified Orders Journal Report"},
+        {"ResourceStrings", "Account Daily Summary Report", "Account Daily Summary Report"},
+        {"ResourceStrings", "Account Daily Order/Trade Report", "Account Daily Order/Trade Report"},
+        {"ResourceStrings", "Vorn Client Trade Report", "Vorn Client Trade Report"},
     };
     // The second-factor texts are asked for by kind.
     for (int kind = 1; kind <= 5; ++kind) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace rt {
+
+// Every save dialog of the program goes through PromptSaveFile, so a test chooses the file
+// through the hook and no unattended run ever waits on a window nobody will use.
+struct SaveDialogRequest {
+    QWidget* parent = nullptr;
+    QString title;
+    QString fileName;    // the proposed name (a bare name or a path)
+    QString defaultExt;  // without the dot, added when the chosen name has no extension
+    // Pairs of description and pattern joined by "|", as in "CSV(*.csv)|*.csv|PDF|*.PDF".
+    QString filter;
+    bool overwritePrompt = true;
+};
+
+// The chosen file, or empty when the user cancelled. A name typed without an extension gets
+// the extension of the filter chosen, else the default extension. Without a hook, on the
+// offscreen platform or without a QApplication, the request is written to stderr and taken as
+// cancelled at once.
+QString PromptSaveFile(const SaveDialogRequest& request);
+
+using SaveDialogHook = std::function<QString(const SaveDialogRequest&)>;
+// Installs the hook that answers every save dialog; returns the previous one. An empty
+// function removes it.
+SaveDialogHook setSaveDialogHook(SaveDialogHook hook);
+
+// The filter of a request in Qt's form ("CSV(*.csv) (*.csv);;PDF (*.PDF)").
+QString qtFilterOf(const QString& filter);
+// The name with the extension of the chosen Qt filter (or the default extension) added when
+// it has none.
+QString withDefaultExtension(const QString& fileName, const QString& chosenQtFilter,
+                             const QString& defaultExt);
+
+}  // namespace rt

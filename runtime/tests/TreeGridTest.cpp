@@ -143,7 +143,6 @@ TEST_F(TreeGridFixture, PaintsSelectionColumnColoursAndColourTags) {
     a2->texts[1] = "<Color=$000000FF>WWWW";
     grid.SetRow(grid.GetRow(a1));
     QImage image = grid.renderToImage();
-    image.save(QStringLiteral("treegrid_paint.png"));
     // The current row has the selection colour, whatever the column's colour.
     EXPECT_EQ(pixel(image, QPoint(118, grid.CellRect(0, 2).top() + 2)), 0x000080u);
     EXPECT_EQ(pixel(image, QPoint(198, grid.CellRect(1, 2).top() + 2)), 0x000080u);
@@ -169,7 +168,6 @@ TEST_F(TreeGridFixture, StateImagesDrawDifferently) {
     a2->state = 4;
     b->state = 5;
     QImage image = grid.renderToImage();
-    image.save(QStringLiteral("treegrid_states.png"));
     auto box = [&](int row) {
         QRect cell = grid.CellRect(0, row);
         int level = grid.NodeLevel(grid.GetNodeAtRow(row));

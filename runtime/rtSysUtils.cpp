@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <cfenv>
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cmath>
@@ -830,6 +831,23 @@ bool TryStrToFloat(const QString& s, double& out) {
     }
     if (i != n)
         return false;
+    // The text is checked plain ASCII by now: read it from a stack buffer without a locale
+    // (feeds read thousands of numbers a second). Values beyond the double range take the
+    // C library's reading below, which decides them as it always did.
+    if (n < 64) {
+        char buffer[64];
+        int length = 0;
+        for (int k = t[0] == QLatin1Char('+') ? 1 : 0; k < n; ++k)
+            buffer[length++] = char(t[k].unicode());
+        double v = 0;
+        const auto read = std::from_chars(buffer, buffer + length, v);
+        if (read.ec == std::errc() && read.ptr == buffer + length) {
+            if (!std::isfinite(v))
+                return false;
+            out = v;
+            return true;
+        }
+    }
     // strtod follows LC_NUMERIC, which the program takes from the environment: on a German
     // desktop it would read "385.4" as 385. The C locale's reading is the wire's reading.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));

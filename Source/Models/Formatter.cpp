@@ -372,18 +372,17 @@ QString TFormatter::FormatSymbolValue(const QString& symbol, int kind, int flags
     }
 }
 
-int TFormatter::bondDenominator(const QString& symbol, int override, bool consultStatic) const {
-    if (!consultStatic)
-        return 0;
-    TsubItem* item = staticItemOf(symbol);
-    if (!item)
-        return 0;
+namespace {
+
+// The bond denominator of the symbol whose static item this is (0: not a bond price).
+int denominatorOf(const TFormatter& formatter, const QString& symbol, const TsubItem& item,
+                  int override) {
     int d = 0;
-    if (!rt::TryStrToInt(rt::Trim(item->getValue(1500)), d))
+    if (!rt::TryStrToInt(rt::Trim(item.getValue(1500)), d))
         return 0;
-    if (DenominatorModeValue == 1) {
+    if (formatter.DenominatorModeValue == 1) {
         QString underlying;
-        GetSeries(symbol, item, underlying);
+        GetSeries(symbol, &item, underlying);
         const int listed = rt::StrToIntDef(
             TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("BrevinBondDenominator"),
                                                       underlying),
@@ -392,26 +391,40 @@ int TFormatter::bondDenominator(const QString& symbol, int override, bool consul
             d = listed;
     } else if (override != -1) {
         d = override;
-    } else if (BondPriceDenominator != -1) {
-        d = BondPriceDenominator;
+    } else if (formatter.BondPriceDenominator != -1) {
+        d = formatter.BondPriceDenominator;
     }
     return d == -1 ? 0 : d;
 }
 
-double TFormatter::factored(const QString& symbol, double value) const {
-    if (TsubItem* item = staticItemOf(symbol)) {
-        double factor = 0;
-        if (tryNumber(item->getValue(1504), factor))
-            return value * factor;
-    }
+// The value times the symbol's price factor (static attribute 1504), when it has one.
+double factoredBy(const TsubItem& item, double value) {
+    double factor = 0;
+    if (tryNumber(item.getValue(1504), factor))
+        return value * factor;
     return value;
+}
+
+}  // namespace
+
+int TFormatter::bondDenominator(const QString& symbol, int override, bool consultStatic) const {
+    if (!consultStatic)
+        return 0;
+    const TsubItem* item = staticItemOf(symbol);
+    return item ? denominatorOf(*this, symbol, *item, override) : 0;
+}
+
+double TFormatter::factored(const QString& symbol, double value) const {
+    const TsubItem* item = staticItemOf(symbol);
+    return item ? factoredBy(*item, value) : value;
 }
 
 QString TFormatter::FormatSymbolNumber(const QString& symbol, int modePlusOne, int flags,
                                        int precision, double value) const {
-    if (staticItemOf(symbol)) {
-        value = factored(symbol, value);
-        if (const int d = bondDenominator(symbol, -1, true))
+    // One lookup of the static item serves the factor and the denominator.
+    if (const TsubItem* item = staticItemOf(symbol)) {
+        value = factoredBy(*item, value);
+        if (const int d = denominatorOf(*this, symbol, *item, -1))
             return BondFormatPrice(value, d, false);
     }
     if (modePlusOne > 0)

@@ -65,8 +65,11 @@ Decimal toDecimal(double v, int precision = 15) {
     v = std::fabs(v);
     if (v == 0)
         return d;
+    // The digits printf's "%.*e" gives, without its format parsing and locale.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, precision - 1);
+    *written.ptr = '\0';
     const char* p = buf;
     for (; *p && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')

@@ -4,6 +4,7 @@
 
 #include <locale.h>
 
+#include <array>
 #include <cfenv>
 #include <charconv>
 #include <clocale>
@@ -70,11 +71,15 @@ Decimal toDecimal(double v, int precision = 15) {
     const auto written =
         std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, precision - 1);
     *written.ptr = '\0';
+    // The digits gathered first and stored at once: one allocation, not one per digit.
+    char digits[64];
+    int count = 0;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')
-            d.digits.append(*p);
+            digits[count++] = *p;
     }
+    d.digits = QByteArray(digits, count);
     d.exponent = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
     stripTrailingZeros(d);
     return d;
@@ -630,9 +635,8 @@ QString layOut(const QString& s, const MaskLayout& m, QString intDigits, const Q
 
 // Rounds |v| as section `s` asks; returns the section's text, or nothing when the value
 // rounds to zero (the caller then picks the zero section).
-std::optional<QString> formatSection(const QString& s, double v, bool allowZero,
-                                     const TFormatSettings& fs) {
-    const MaskLayout m = scanMask(s);
+std::optional<QString> formatSection(const QString& s, const MaskLayout& m, double v,
+                                     bool allowZero, const TFormatSettings& fs) {
     Decimal d = toDecimal(v);
     if (m.scientific) {
         roundDigits(d, qMax(m.intPlaces + m.decPlaces, 1));
@@ -721,31 +725,62 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
     return Formatter(fmt, args, fs).run();
 }
 
+namespace {
+
+// A mask split into its sections (positive, negative, zero; missing ones empty) and their
+// layouts.
+struct ParsedMask {
+    QString mask;
+    QString sections[3];
+    MaskLayout layouts[3];
+};
+
+// The masks used last, parsed: a program formats with a handful of masks, each thousands of
+// times a second.
+const ParsedMask& parsedMask(const QString& mask) {
+    thread_local std::array<ParsedMask, 8> cache;
+    thread_local size_t next = 0;
+    for (const ParsedMask& e : cache)
+        if (!e.mask.isNull() && e.mask == mask)
+            return e;
+    ParsedMask& e = cache[next++ % cache.size()];
+    e.mask = mask;
+    const QStringList sections = maskSections(mask);
+    for (int i = 0; i < 3; ++i) {
+        e.sections[i] = i < sections.size() ? sections[i] : QString();
+        e.layouts[i] = scanMask(e.sections[i]);
+    }
+    return e;
+}
+
+}  // namespace
+
 QString FormatFloat(const QString& mask, double v, const TFormatSettings& fs) {
     if (!std::isfinite(v))
         return specialValue(v);
-    const QStringList sections = maskSections(mask);
     if (mask.isEmpty())
         return FloatToStr(v, fs);
-    const QString& positive = sections[0];
-    const QString negative = sections.size() > 1 ? sections[1] : QString();
-    const QString zero = sections.size() > 2 ? sections[2] : QString();
+    const ParsedMask& parsed = parsedMask(mask);
+    const QString& negative = parsed.sections[1];
+    const bool hasZero = !parsed.sections[2].isEmpty();
 
     // Beyond this the original switches to general notation rather than print a wall of
     // digits it cannot vouch for.
-    if (std::fabs(v) >= 1e18 && !scanMask(positive).scientific)
+    if (std::fabs(v) >= 1e18 && !parsed.layouts[0].scientific)
         return FloatToStr(v, fs);
 
     const bool isNegative = v < 0;
     const bool ownNegative = isNegative && !negative.isEmpty();
-    const QString& section = ownNegative ? negative : positive;
+    const int section = ownNegative ? 1 : 0;
     if (v != 0) {
-        if (std::optional<QString> text = formatSection(section, v, false, fs)) {
+        if (std::optional<QString> text = formatSection(parsed.sections[section],
+                                                        parsed.layouts[section], v, false, fs)) {
             return isNegative && !ownNegative ? QLatin1Char('-') + *text : *text;
         }
     }
     // Zero, or a value that rounds to zero: the zero section, else the first, unsigned.
-    return *formatSection(zero.isEmpty() ? positive : zero, 0, true, fs);
+    const int zero = hasZero ? 2 : 0;
+    return *formatSection(parsed.sections[zero], parsed.layouts[zero], 0, true, fs);
 }
 
 QString FloatToStr(double v, const TFormatSettings& fs) {

@@ -1531,8 +1531,8 @@ void TFormMain::RefreshBOD() {
         if (TAccountModel* accounts = TAccountModel::GetInstance())
             accounts->ReloadRefreshData();
         step(QStringLiteral("refreshing account product margin data..."));
-        if (TProductMaster* master = TProductMaster::GetInstance())
-            master->RefreshData();
+        if (TProductMaster::HasInstance())
+            TProductMaster::GetInstance().RefreshData();
         step(QStringLiteral("refreshing position data..."));
         step(QStringLiteral("refreshing order data..."));
         if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
@@ -1573,7 +1573,8 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
         return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
     TAccountModel* accounts = TAccountModel::GetInstance();
-    TProductMaster* master = TProductMaster::GetInstance();
+    // Loan caps land in the installed master, else in the plain one made on first use.
+    TProductMaster& master = TProductMaster::GetInstance();
     if (is("CustomAccountInfo") || is("zub_AccountIdentifier") || is("AccountGroup") ||
         is("AccountMargin") || is("LoanCap") || is("marginclass")) {
         RefreshLog << QStringLiteral("intraday ") + table;
@@ -1581,10 +1582,10 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             accounts->AccountInvestorIDUpdate(item);
         else if (is("zub_AccountIdentifier") && accounts)
             accounts->HandleBCANUpdate(item);
-        else if ((is("AccountGroup") || is("AccountMargin")) && master)
-            master->UpdateMarginRatio(item);
-        else if (is("LoanCap") && master)
-            master->ProductLoanCapUpdate(item);
+        else if (is("AccountGroup") || is("AccountMargin"))
+            master.OnTableUpdate(item);
+        else if (is("LoanCap"))
+            master.OnProductData(item);
         else if (is("marginclass") && accounts)
             accounts->ReloadRefreshMarginClassData(item->getValue(10));
         return;
@@ -1612,8 +1613,8 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             RefreshLog << QStringLiteral("intraday reload ") + table;
             if (accounts)
                 accounts->ReloadRefreshData();
-            if (codes.contains(QStringLiteral("6")) && master)
-                master->RefreshData();
+            if (codes.contains(QStringLiteral("6")))
+                master.RefreshData();
         }
     }
 }

@@ -4,7 +4,9 @@
 
 #include <locale.h>
 
+#include <array>
 #include <cfenv>
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cmath>
@@ -64,13 +66,20 @@ Decimal toDecimal(double v, int precision = 15) {
     v = std::fabs(v);
     if (v == 0)
         return d;
+    // The digits printf's "%.*e" gives, without its format parsing and locale.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, precision - 1);
+    *written.ptr = '\0';
+    // The digits gathered first and stored at once: one allocation, not one per digit.
+    char digits[64];
+    int count = 0;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')
-            d.digits.append(*p);
+            digits[count++] = *p;
     }
+    d.digits = QByteArray(digits, count);
     d.exponent = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
     stripTrailingZeros(d);
     return d;
@@ -626,9 +635,8 @@ QString layOut(const QString& s, const MaskLayout& m, QString intDigits, const Q
 
 // Rounds |v| as section `s` asks; returns the section's text, or nothing when the value
 // rounds to zero (the caller then picks the zero section).
-std::optional<QString> formatSection(const QString& s, double v, bool allowZero,
-                                     const TFormatSettings& fs) {
-    const MaskLayout m = scanMask(s);
+std::optional<QString> formatSection(const QString& s, const MaskLayout& m, double v,
+                                     bool allowZero, const TFormatSettings& fs) {
     Decimal d = toDecimal(v);
     if (m.scientific) {
         roundDigits(d, qMax(m.intPlaces + m.decPlaces, 1));
@@ -717,31 +725,62 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
     return Formatter(fmt, args, fs).run();
 }
 
+namespace {
+
+// A mask split into its sections (positive, negative, zero; missing ones empty) and their
+// layouts.
+struct ParsedMask {
+    QString mask;
+    QString sections[3];
+    MaskLayout layouts[3];
+};
+
+// The masks used last, parsed: a program formats with a handful of masks, each thousands of
+// times a second.
+const ParsedMask& parsedMask(const QString& mask) {
+    thread_local std::array<ParsedMask, 8> cache;
+    thread_local size_t next = 0;
+    for (const ParsedMask& e : cache)
+        if (!e.mask.isNull() && e.mask == mask)
+            return e;
+    ParsedMask& e = cache[next++ % cache.size()];
+    e.mask = mask;
+    const QStringList sections = maskSections(mask);
+    for (int i = 0; i < 3; ++i) {
+        e.sections[i] = i < sections.size() ? sections[i] : QString();
+        e.layouts[i] = scanMask(e.sections[i]);
+    }
+    return e;
+}
+
+}  // namespace
+
 QString FormatFloat(const QString& mask, double v, const TFormatSettings& fs) {
     if (!std::isfinite(v))
         return specialValue(v);
-    const QStringList sections = maskSections(mask);
     if (mask.isEmpty())
         return FloatToStr(v, fs);
-    const QString& positive = sections[0];
-    const QString negative = sections.size() > 1 ? sections[1] : QString();
-    const QString zero = sections.size() > 2 ? sections[2] : QString();
+    const ParsedMask& parsed = parsedMask(mask);
+    const QString& negative = parsed.sections[1];
+    const bool hasZero = !parsed.sections[2].isEmpty();
 
     // Beyond this the original switches to general notation rather than print a wall of
     // digits it cannot vouch for.
-    if (std::fabs(v) >= 1e18 && !scanMask(positive).scientific)
+    if (std::fabs(v) >= 1e18 && !parsed.layouts[0].scientific)
         return FloatToStr(v, fs);
 
     const bool isNegative = v < 0;
     const bool ownNegative = isNegative && !negative.isEmpty();
-    const QString& section = ownNegative ? negative : positive;
+    const int section = ownNegative ? 1 : 0;
     if (v != 0) {
-        if (std::optional<QString> text = formatSection(section, v, false, fs)) {
+        if (std::optional<QString> text = formatSection(parsed.sections[section],
+                                                        parsed.layouts[section], v, false, fs)) {
             return isNegative && !ownNegative ? QLatin1Char('-') + *text : *text;
         }
     }
     // Zero, or a value that rounds to zero: the zero section, else the first, unsigned.
-    return *formatSection(zero.isEmpty() ? positive : zero, 0, true, fs);
+    const int zero = hasZero ? 2 : 0;
+    return *formatSection(parsed.sections[zero], parsed.layouts[zero], 0, true, fs);
 }
 
 QString FloatToStr(double v, const TFormatSettings& fs) {
@@ -830,6 +869,23 @@ bool TryStrToFloat(const QString& s, double& out) {
     }
     if (i != n)
         return false;
+    // The text is checked plain ASCII by now: read it from a stack buffer without a locale
+    // (feeds read thousands of numbers a second). Values beyond the double range take the
+    // C library's reading below, which decides them as it always did.
+    if (n < 64) {
+        char buffer[64];
+        int length = 0;
+        for (int k = t[0] == QLatin1Char('+') ? 1 : 0; k < n; ++k)
+            buffer[length++] = char(t[k].unicode());
+        double v = 0;
+        const auto read = std::from_chars(buffer, buffer + length, v);
+        if (read.ec == std::errc() && read.ptr == buffer + length) {
+            if (!std::isfinite(v))
+                return false;
+            out = v;
+            return true;
+        }
+    }
     // strtod follows LC_NUMERIC, which the program takes from the environment: on a German
     // desktop it would read "385.4" as 385. The C locale's reading is the wire's reading.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));

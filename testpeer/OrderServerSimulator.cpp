@@ -139,6 +139,12 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
                 m_rateMoves.insert(name, words.at(3));
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
+        } else if (kind == QLatin1String("dbrow") && words.size() >= 3) {
+            const QStringList fields = words.mid(2).join(u' ').split(u'|');
+            QVariantMap columns;
+            for (int f = 0; f + 1 < fields.size(); f += 2)
+                columns.insert(fields.at(f), fields.at(f + 1));
+            m_databaseRows.append({words.at(1), columns});
         } else if (kind == QLatin1String("refuse") && words.size() >= 2) {
             m_refusedAccounts.insert(words.at(1));
         } else if (kind == QLatin1String("quote") && words.size() >= 6) {
@@ -213,6 +219,8 @@ void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
                 {account, it.key()});
         }
     }
+    for (const auto& [table, columns] : m_databaseRows)
+        database.addRow(table, columns);
     self->m_database = previous;
 }
 
@@ -274,6 +282,7 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
                   "error|0|" + rt::stringToAnsi(session) + "|39|20|25|Invalid session|");
             return;
         }
+        m_itsUsers.insert(clientId, user);
         reply(m_its, clientId,
               "session|406|" + rt::stringToAnsi(m_accounts.value(user).join(u',')) + "|13|" +
                   rt::stringToAnsi(user) + "|");
@@ -522,8 +531,11 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
     const int bar = line.indexOf('|');
     if (bar < 0)
         return;
-    command(server, clientId, rt::ansiToString(line.left(bar)),
-            parsePairs(rt::ansiToString(line.mid(bar + 1))));
+    Record pairs = parsePairs(rt::ansiToString(line.mid(bar + 1)));
+    // On the session socket the server knows the user: a command need not name it.
+    if (&server == &m_its && pairs.value(13).isEmpty() && m_itsUsers.contains(clientId))
+        pairs.insert(13, m_itsUsers.value(clientId));
+    command(server, clientId, rt::ansiToString(line.left(bar)), pairs);
     if (m_dropAfter > 0 && --m_dropAfter == 0)
         server.dropClient(clientId);
 }

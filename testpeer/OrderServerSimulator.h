@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -174,6 +175,8 @@ private:
     QHash<QString, QStringList> m_accounts;  // user -> accounts
     QHash<QString, QString> m_passwords;     // user -> order password (510)
     QList<QueryRow> m_queries;
+    QList<QPair<QString, QVariantMap>> m_databaseRows;  // further rows of writeDatabase
+    QHash<int, QString> m_itsUsers;  // the verified user of each session socket
     QMap<QString, Record> m_orders;      // by order number
     QMap<QString, Record> m_exchOrders;  // by exchange order number
     QList<Record> m_trades;

@@ -92,10 +92,17 @@ const char* const kTables[] = {
     " instruction4 INTEGER, Exchange VARCHAR(10), Message VARCHAR(255),"
     " operatorflag VARCHAR(1), compSystemRef VARCHAR(255), SystemRef VARCHAR(255),"
     " reference VARCHAR(40), runner VARCHAR(20), Short_sell INTEGER)",
+    // Ready-made texts of the reject, approval and pending dialogs, Chinese beside English.
+    "CREATE TABLE IF NOT EXISTS Reject_Reason ("
+    " MsgType VARCHAR(20), C_Reason NVARCHAR(100), E_Reason NVARCHAR(100))",
+    // Orders inside a price band whose amount reaches the band's limit ask first.
+    "CREATE TABLE IF NOT EXISTS TradeWarn ("
+    " Price_From REAL, Price_To REAL, Amount_From REAL, Amount_To REAL)",
 };
 
 const char* const kTableNames[] = {"RiskMan_File", "User_File",  "orsconfig", "ZUBTrade_File",
-                                   "Exch_File",    "Trans_File", "zubREQ"};
+                                   "Exch_File",    "Trans_File", "zubREQ",
+                                   "Reject_Reason", "TradeWarn"};
 
 // sp_insert_new_order: the columns it fills, each from the parameter "@m_" + name, and the
 // declared type of that parameter.

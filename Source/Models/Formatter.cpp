@@ -13,8 +13,11 @@
 #include "rtDateUtils.h"
 #include "rtSysUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,7 +31,7 @@ struct Pattern {
     double scale;
 };
 
-Pattern patternOf(int p, bool minimum) {
+Pattern makePattern(int p, bool minimum) {
     static const QString group = QStringLiteral("#,##0");
     if (p > 0 && p < 8 && minimum)
         return {group + u'.' + QString(p, u'0') + QString(8 - p, u'#'), 1e8};
@@ -37,6 +40,26 @@ Pattern patternOf(int p, bool minimum) {
     if (p < 0)  // -1, and anything below it, shows up to seven decimals
         return {group + QStringLiteral(".#######"), 1e9};
     return {group + u'.' + QString(p, u'#'), std::pow(10.0, p)};
+}
+
+// Every value formatted asks for one of a few patterns: they are made once.
+const Pattern& patternOf(int p, bool minimum) {
+    constexpr int kLowest = -1, kHighest = 15;
+    static const std::vector<Pattern> made = [] {
+        std::vector<Pattern> all;
+        for (int m = 0; m < 2; ++m)
+            for (int q = kLowest; q <= kHighest; ++q)
+                all.push_back(makePattern(q, m == 1));
+        return all;
+    }();
+    if (p < kLowest)
+        p = kLowest;
+    if (p > kHighest) {
+        thread_local Pattern other;
+        other = makePattern(p, minimum);
+        return other;
+    }
+    return made[size_t((minimum ? kHighest - kLowest + 1 : 0) + p - kLowest)];
 }
 
 // The fractional part of |x| as "#.#######" writes it: empty for a whole number, else a
@@ -55,24 +78,32 @@ QString alignedMask(qsizetype fractionLength) {
     return QStringLiteral("#,##0.#######");
 }
 
-// Fifteen significant digits, split at the point; the fraction keeps its point.
-void splitScaled(double y, QString& integerPart, QString& fraction) {
-    QString text = QString::number(y, 'g', 15);
-    if (text.contains(u'e') || text.contains(u'E')) {
+// y written with fifteen significant digits, split at the point: the whole part (with the
+// sign, so -0.5 gives -0) and the fraction, both read back as numbers. Done in a stack
+// buffer: the text is only a means of rounding to the digits the user sees.
+bool splitScaled(double y, double& whole, double& fraction) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, y, std::chars_format::general, 15);
+    if (written.ec != std::errc())
+        return false;
+    const std::string_view digits(text, size_t(written.ptr - text));
+    if (digits.find_first_of("eE") != std::string_view::npos) {
         // Only tiny magnitudes reach here (|y| < 1e11): nothing of them is whole.
-        integerPart = y < 0 ? QStringLiteral("-0") : QStringLiteral("0");
-        fraction = QString::number(std::fabs(y), 'f', 20);
-        fraction = fraction.mid(fraction.indexOf(u'.'));
-        return;
+        whole = y < 0 ? -0.0 : 0.0;
+        fraction = std::fabs(y);
+        return true;
     }
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0) {
-        integerPart = text;
-        fraction = QStringLiteral("0");
-    } else {
-        integerPart = text.left(point);
-        fraction = text.mid(point);
-    }
+    const size_t point = digits.find('.');
+    const std::string_view wholeText = digits.substr(0, point);
+    if (std::from_chars(wholeText.data(), wholeText.data() + wholeText.size(), whole).ec !=
+        std::errc())
+        return false;
+    fraction = 0;
+    if (point == std::string_view::npos)
+        return true;
+    const std::string_view fractionText = digits.substr(point);
+    const char* end = fractionText.data() + fractionText.size();
+    return std::from_chars(fractionText.data(), end, fraction).ec == std::errc();
 }
 
 QString trimDecimals(const QString& text, int width) {
@@ -95,7 +126,7 @@ QString trimDecimals(const QString& text, int width) {
 }
 
 QString core(int p, bool trim, double x, int width, bool minimum) {
-    const Pattern pattern = patternOf(p, minimum);
+    const Pattern& pattern = patternOf(p, minimum);
     if (std::fabs(x) < kTiny)
         x = 0;
     if (std::fabs(x) >= kUnrounded) {
@@ -112,22 +143,18 @@ QString core(int p, bool trim, double x, int width, bool minimum) {
         return text;
     }
     const double y = x * pattern.scale;
-    QString intText, fracText;
+    double r = 0, f = 0;
     if (std::fabs(y) < kUnrounded) {
-        splitScaled(y, intText, fracText);
+        if (!splitScaled(y, r, f)) {
+            r = std::trunc(y <= -kTiny ? y - kTiny : y + kTiny);
+            double whole = 0;
+            f = std::modf(std::fabs(y) + kTiny, &whole);
+        }
     } else {
-        intText = rt::FormatFloat(QStringLiteral("0"), y);
-        fracText = QStringLiteral("0");
-    }
-    double r = 0;
-    bool ok = false;
-    r = intText.toDouble(&ok);
-    if (!ok)
-        r = std::trunc(y <= -kTiny ? y - kTiny : y + kTiny);
-    double f = fracText.toDouble(&ok);
-    if (!ok) {
-        double whole = 0;
-        f = std::modf(std::fabs(y) + kTiny, &whole);
+        bool ok = false;
+        r = rt::FormatFloat(QStringLiteral("0"), y).toDouble(&ok);
+        if (!ok)
+            r = std::trunc(y <= -kTiny ? y - kTiny : y + kTiny);
     }
     if (f >= 0.5 - kTiny)
         r += y <= -kTiny ? -1 : 1;
@@ -345,18 +372,17 @@ QString TFormatter::FormatSymbolValue(const QString& symbol, int kind, int flags
     }
 }
 
-int TFormatter::bondDenominator(const QString& symbol, int override, bool consultStatic) const {
-    if (!consultStatic)
-        return 0;
-    TsubItem* item = staticItemOf(symbol);
-    if (!item)
-        return 0;
+namespace {
+
+// The bond denominator of the symbol whose static item this is (0: not a bond price).
+int denominatorOf(const TFormatter& formatter, const QString& symbol, const TsubItem& item,
+                  int override) {
     int d = 0;
-    if (!rt::TryStrToInt(rt::Trim(item->getValue(1500)), d))
+    if (!rt::TryStrToInt(rt::Trim(item.getValue(1500)), d))
         return 0;
-    if (DenominatorModeValue == 1) {
+    if (formatter.DenominatorModeValue == 1) {
         QString underlying;
-        GetSeries(symbol, item, underlying);
+        GetSeries(symbol, &item, underlying);
         const int listed = rt::StrToIntDef(
             TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("BrevinBondDenominator"),
                                                       underlying),
@@ -365,26 +391,40 @@ int TFormatter::bondDenominator(const QString& symbol, int override, bool consul
             d = listed;
     } else if (override != -1) {
         d = override;
-    } else if (BondPriceDenominator != -1) {
-        d = BondPriceDenominator;
+    } else if (formatter.BondPriceDenominator != -1) {
+        d = formatter.BondPriceDenominator;
     }
     return d == -1 ? 0 : d;
 }
 
-double TFormatter::factored(const QString& symbol, double value) const {
-    if (TsubItem* item = staticItemOf(symbol)) {
-        double factor = 0;
-        if (tryNumber(item->getValue(1504), factor))
-            return value * factor;
-    }
+// The value times the symbol's price factor (static attribute 1504), when it has one.
+double factoredBy(const TsubItem& item, double value) {
+    double factor = 0;
+    if (tryNumber(item.getValue(1504), factor))
+        return value * factor;
     return value;
+}
+
+}  // namespace
+
+int TFormatter::bondDenominator(const QString& symbol, int override, bool consultStatic) const {
+    if (!consultStatic)
+        return 0;
+    const TsubItem* item = staticItemOf(symbol);
+    return item ? denominatorOf(*this, symbol, *item, override) : 0;
+}
+
+double TFormatter::factored(const QString& symbol, double value) const {
+    const TsubItem* item = staticItemOf(symbol);
+    return item ? factoredBy(*item, value) : value;
 }
 
 QString TFormatter::FormatSymbolNumber(const QString& symbol, int modePlusOne, int flags,
                                        int precision, double value) const {
-    if (staticItemOf(symbol)) {
-        value = factored(symbol, value);
-        if (const int d = bondDenominator(symbol, -1, true))
+    // One lookup of the static item serves the factor and the denominator.
+    if (const TsubItem* item = staticItemOf(symbol)) {
+        value = factoredBy(*item, value);
+        if (const int d = denominatorOf(*this, symbol, *item, -1))
             return BondFormatPrice(value, d, false);
     }
     if (modePlusOne > 0)

@@ -1,11 +1,13 @@
 #include "Kx2ModelSet.h"
 
 #include "CurrencyProcessor.h"
+#include "Kx2ApplicationProfile.h"
 #include "MarketStatusControl.h"
 #include "TradeWarnTable.h"
 #include "MarketInfo.h"
 #include "SpreadCollection.h"
 #include "exchOrder.h"
+#include "iProductMaster.h"
 #include "zubLog.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -88,10 +90,31 @@ void TKx2ModelSet::bindModels() {
     Bind(Currencies, [this] { makeCurrencies(); });
     Bind(TickTables, [this] { makeTickTables(); });
     // The internet and AE clients confirm every order; the desk reads its bands on first use.
-    if (m_mode != DBMode)
+    // Their product masters ask the order server for each margin.
+    if (m_mode != DBMode) {
         Bind(TradeWarnTable, [] { TTradeWarnTable::SetInstance(new TiTradeWarnTable()); });
+        bindServerProductMaster();
+    }
     // Orders built from the server's rows carry their exchange's order-entry rules.
     TzubOrder::MarketInfoMaker() = MarketInfoFactory;
+}
+
+void TKx2ModelSet::bindServerProductMaster() {
+    // The AE client of the broker variant ("positionView" QUX) preloads its margins with a
+    // master of its own; without it the row stays open rather than load the wrong ones.
+    const QString view = TKx2ApplicationProfile::GetInstance()
+                             .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("positionView"))
+                             .trimmed()
+                             .toUpper();
+    if (m_mode == AEMode && view == QLatin1String("QUX"))
+        return;
+    const int mode = m_mode;
+    Bind(ProductMaster, [mode] {
+        // Lives until the program ends; its margins are asked of the order server.
+        TProductMaster* master = mode == IMode ? static_cast<TProductMaster*>(new TiProductMaster)
+                                               : new TAEProductMaster;
+        TProductMaster::SetInstance(master);
+    });
 }
 
 void TKx2ModelSet::makeMarketStatus() {

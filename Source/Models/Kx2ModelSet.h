@@ -75,6 +75,7 @@ public:
 private:
     void bindModels();
     void makeOrderList();
+    void bindServerProductMaster();
     void makeMarketStatus();
     void makeCurrencies();
     void makeTickTables();

@@ -97,8 +97,8 @@ QStringList TMarginRatioMaster::loadGroups(const QStringList* accounts) {
                 const QString account = group->Account;
                 if (!groupIds.contains(group->GroupID))
                     groupIds << group->GroupID;
-                m_accountGroups.Remove(account);
-                m_accountGroups.Add(account, std::move(group));
+                AccountGroups.Remove(account);
+                AccountGroups.Add(account, std::move(group));
             } catch (const std::exception& error) {
                 zubLogMsg(QStringLiteral("Error while loading AccountGroup due to [") +
                               errorText(error) + u']',
@@ -134,15 +134,15 @@ void TMarginRatioMaster::loadMargins(const QStringList& owners, const QStringLis
                 const rt::TField type = query.FieldByName(QStringLiteral("GroupType"));
                 auto row = std::make_unique<TProductRecord>();
                 row->RowType = type.IsNull() ? QStringLiteral("ACCT") : type.AsString();
-                row->Account = query.FieldByName(QStringLiteral("Account")).AsString();
+                row->Group = query.FieldByName(QStringLiteral("Account")).AsString();
                 row->Symbol = query.FieldByName(QStringLiteral("Symbol")).AsString();
                 row->ProductType = query.FieldByName(QStringLiteral("ProdType")).AsInteger();
                 row->IsPercent = query.FieldByName(QStringLiteral("isPercent")).AsInteger() != 0;
-                row->MarginValue = query.FieldByName(QStringLiteral("Margin")).AsFloat();
-                row->Loaded = row->DataLoaded = true;
-                const QString k = key(row->RowType, row->Account, row->Symbol);
-                m_subclassRows.Remove(k);
-                m_subclassRows.Add(k, std::move(row));
+                row->Margin = query.FieldByName(QStringLiteral("Margin")).AsFloat();
+                row->Loaded = row->MarginSet = true;
+                const QString k = key(row->RowType, row->Group, row->Symbol);
+                GroupTables.Remove(k);
+                GroupTables.Add(k, std::move(row));
             } catch (const std::exception& error) {
                 zubLogMsg(QStringLiteral("Error while loading AccountMargin due to [") +
                               errorText(error) + u']',
@@ -194,17 +194,17 @@ void TMarginRatioMaster::LoadDataBy(const QString& accounts, const QString& symb
 
 TProductRecord* TMarginRatioMaster::GetProductbySymbolAcct(const QString& symbol,
                                                            const QString& account) {
-    if (m_subclassRows.IsEmpty())
+    if (GroupTables.IsEmpty())
         return nullptr;
-    if (TProductRecord* own = m_subclassRows.Get(key(QStringLiteral("ACCT"), account, symbol)))
+    if (TProductRecord* own = GroupTables.Get(key(QStringLiteral("ACCT"), account, symbol)))
         return own;
-    if (const TAccountGroup* group = AccountGroupOf(account)) {
+    if (const TAccountGroup* group = GetAccountGroup(account)) {
         for (const QString& s : {symbol, QStringLiteral("***")})
             if (TProductRecord* row =
-                    m_subclassRows.Get(key(QStringLiteral("MGRP"), group->GroupID, s)))
+                    GroupTables.Get(key(QStringLiteral("MGRP"), group->GroupID, s)))
                 return row;
     }
-    return m_subclassRows.Get(key(QStringLiteral("ACCT"), QStringLiteral("***"), symbol));
+    return GroupTables.Get(key(QStringLiteral("ACCT"), QStringLiteral("***"), symbol));
 }
 
 void TMarginRatioMaster::UpdateMarginRatio(const TAttrObject* item) {
@@ -214,31 +214,31 @@ void TMarginRatioMaster::UpdateMarginRatio(const TAttrObject* item) {
         if (table.compare(QLatin1String("AccountGroup"), Qt::CaseInsensitive) == 0) {
             for (const QString& account : splitList(item->getValue(10))) {
                 if (action == QLatin1String("1")) {
-                    TAccountGroup* group = m_accountGroups.Get(account);
+                    TAccountGroup* group = AccountGroups.Get(account);
                     if (!group)
-                        group = m_accountGroups.Add(account, std::make_unique<TAccountGroup>());
+                        group = AccountGroups.Add(account, std::make_unique<TAccountGroup>());
                     group->GroupType = item->getValue(11);
                     group->GroupID = item->getValue(20);
                     group->Account = account;
                 } else if (action == QLatin1String("0")) {
-                    m_accountGroups.Remove(account);
+                    AccountGroups.Remove(account);
                 }
             }
         } else if (table.compare(QLatin1String("AccountMargin"), Qt::CaseInsensitive) == 0) {
             const QString k = key(item->getValue(11), item->getValue(10), item->getValue(0));
             if (action == QLatin1String("1")) {
-                TProductRecord* row = m_subclassRows.Get(k);
+                TProductRecord* row = GroupTables.Get(k);
                 if (!row)
-                    row = m_subclassRows.Add(k, std::make_unique<TProductRecord>());
+                    row = GroupTables.Add(k, std::make_unique<TProductRecord>());
                 row->RowType = item->getValue(11);
-                row->Account = item->getValue(10);
+                row->Group = item->getValue(10);
                 row->Symbol = item->getValue(0);
                 row->ProductType = 0;
                 row->IsPercent = true;
-                row->MarginValue = rt::StrToFloatDef(item->getValue(3), 0);
-                row->Loaded = row->DataLoaded = true;
+                row->Margin = rt::StrToFloatDef(item->getValue(3), 0);
+                row->Loaded = row->MarginSet = true;
             } else if (action == QLatin1String("0")) {
-                m_subclassRows.Remove(k);
+                GroupTables.Remove(k);
             }
         }
     }

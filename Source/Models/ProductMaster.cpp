@@ -1,44 +1,119 @@
 #include "ProductMaster.h"
 
+#include "Kx2EventMgr.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+
+#include <memory>
+
 namespace {
-TProductMaster* g_productMaster = nullptr;
-}
+std::unique_ptr<TProductMaster> g_made;
+TProductMaster* g_installed = nullptr;
+}  // namespace
 
 TProductMaster::TProductMaster() = default;
 
 TProductMaster::~TProductMaster() {
-    if (g_productMaster == this)
-        g_productMaster = nullptr;
+    if (g_installed == this)
+        g_installed = nullptr;
 }
 
-TProductMaster* TProductMaster::GetInstance() {
-    return g_productMaster;
+TProductMaster& TProductMaster::GetInstance() {
+    if (g_installed)
+        return *g_installed;
+    if (!g_made)
+        g_made = std::make_unique<TProductMaster>();
+    return *g_made;
+}
+
+bool TProductMaster::HasInstance() {
+    return g_installed != nullptr;
 }
 
 void TProductMaster::SetInstance(TProductMaster* master) {
-    g_productMaster = master;
+    g_installed = master;
 }
 
-void TProductMaster::RefreshData() {
-    m_products.Clear();
-    m_groupProducts.Clear();
-    m_accountGroups.Clear();
-    m_subclassRows.Clear();
-    LoadAllData();
+void TProductMaster::ResetInstance() {
+    g_installed = nullptr;
+    g_made.reset();
 }
 
-TProductRecord* TProductMaster::GetProductBySymbol(const QString& symbol) const {
-    return m_products.Get(symbol);
+void TProductMaster::ClearAll() {
+    Products.Clear();
+    GroupProducts.Clear();
+    AccountGroups.Clear();
+    GroupTables.Clear();
+    AfterClear();
 }
 
-TAccountGroup* TProductMaster::AccountGroupOf(const QString& account) const {
-    return m_accountGroups.IsEmpty() ? nullptr : m_accountGroups.Get(account);
+TProductRecord* TProductMaster::GetProductRecord(const QString& symbol) {
+    if (TProductRecord* record = Products.Get(symbol))
+        return record;
+    auto record = std::make_unique<TProductRecord>(false);
+    record->Symbol = symbol;
+    return Products.Add(symbol, std::move(record));
 }
 
-TProductRecord* TProductMaster::GetProductbySymbolAcct(const QString& symbol,
-                                                       const QString& account) {
-    if (const TAccountGroup* group = AccountGroupOf(account))
-        if (TProductRecord* row = m_groupProducts.Get(group->GroupID + u'_' + symbol))
-            return row;
-    return GetProductBySymbol(symbol);
+TAccountGroup* TProductMaster::GetAccountGroup(const QString& key) const {
+    return AccountGroups.IsEmpty() ? nullptr : AccountGroups.Get(key);
+}
+
+TProductRecord* TProductMaster::GetGroupProductRecord(const QString& symbol, const QString& group) {
+    const QString key = GroupKey(group, symbol);
+    if (TProductRecord* record = GroupProducts.Get(key))
+        return record;
+    auto record = std::make_unique<TProductRecord>(true);
+    record->Symbol = symbol;
+    record->Group = group;
+    return GroupProducts.Add(key, std::move(record));
+}
+
+void TProductMaster::OnProductData(const TAttrObject* item) {
+    if (!dynamic_cast<const TsubItem*>(item))
+        return;
+    const QString group = item->getValue(10);
+    const QString symbol = item->getValue(0);
+    const QString value = item->getValue(3);
+    const bool all = group == QLatin1String("***");
+    TKeyedList<TProductRecord>& table = all ? Products : GroupProducts;
+    const QString key = all ? symbol : GroupKey(group, symbol);
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    if (!value.isEmpty()) {
+        TProductRecord* record = table.Get(key);
+        if (!record) {
+            record = table.Add(key, std::make_unique<TProductRecord>(false));
+            record->Symbol = symbol;
+            record->Group = group;
+        }
+        record->LoanCap = rt::StrToFloatDef(value, 0);
+        if (hub)
+            hub->DispatchProductLoanCapUpdate(record);
+        return;
+    }
+    // The record leaves the table before listeners hear of it and is freed after, so
+    // nobody can find it again or keep it.
+    std::unique_ptr<TProductRecord> gone = table.Take(key);
+    if (!gone)
+        return;
+    gone->LoanCap = -1;
+    if (hub)
+        hub->DispatchProductLoanCapUpdate(gone.get());
+}
+
+void TProductMaster::FireProductUpdate(TProductRecord* record) {
+    m_notifier.FireChannelizedEvent(QStringLiteral(CID_PRODUCTUPDATE), record);
+}
+
+TNotifyHandle TProductMaster::RegisterProductCallback(TObjectRef owner, TProductCallback callback) {
+    return m_notifier.ListenChannel(
+        QStringLiteral(CID_PRODUCTUPDATE),
+        [callback = std::move(callback)](TObjectRef event, TObjectRef) {
+            callback(event.as<TProductRecord>());
+        },
+        owner);
+}
+
+void TProductMaster::RemoveProductCallback(TObjectRef owner) {
+    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_PRODUCTUPDATE), owner);
 }

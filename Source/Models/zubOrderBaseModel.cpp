@@ -237,12 +237,13 @@ TzubOrder* TZUBOrderBaseList::ParentOrderOf(const TexchOrder* exchOrder) const {
     return getOrderByOrderNum(exchOrder->zubOrderNo);
 }
 
-void TZUBOrderBaseList::linkExchOrder(TexchOrder* exchOrder) {
-    if (TzubOrder* order = ParentOrderOf(exchOrder)) {
+TzubOrder* TZUBOrderBaseList::linkExchOrder(TexchOrder* exchOrder) {
+    TzubOrder* order = ParentOrderOf(exchOrder);
+    if (order)
         order->addExchOrder(exchOrder);
-    } else if (!exchOrder->zubOrderNo.isEmpty()) {
+    else if (!exchOrder->zubOrderNo.isEmpty())
         m_exchAwaitingOrder.insert(exchOrder->zubOrderNo, exchOrder);
-    }
+    return order;
 }
 
 void TZUBOrderBaseList::unlinkExchOrder(TexchOrder* exchOrder) {
@@ -256,19 +257,40 @@ void TZUBOrderBaseList::unlinkExchOrder(TexchOrder* exchOrder) {
 }
 
 TzubOrder* TZUBOrderBaseList::AddOrder(std::unique_ptr<TzubOrder> order, bool* isNew) {
-    if (TzubOrder* listed = getOrderByOrderNum(order->zubOrderNo)) {
-        if (isNew)
-            *isNew = false;
+    TzubOrder* listed = getOrderByOrderNum(order->zubOrderNo);
+    if (isNew)
+        *isNew = listed == nullptr;
+    return AddOrderListed(std::move(order), listed);
+}
+
+namespace {
+
+// Takes the children waiting for a record, latest first. Each probe of a large table is a
+// cache miss, so an empty table is not asked at all and a full one once.
+template <class T>
+QList<T*> takeWaiting(QMultiHash<QString, T*>& waiting, const QString& key) {
+    QList<T*> found;
+    if (waiting.isEmpty())
+        return found;
+    auto it = waiting.find(key);
+    while (it != waiting.end() && it.key() == key) {
+        found.append(it.value());
+        it = waiting.erase(it);
+    }
+    return found;
+}
+
+}  // namespace
+
+TzubOrder* TZUBOrderBaseList::AddOrderListed(std::unique_ptr<TzubOrder> order, TzubOrder* listed) {
+    if (listed) {
         listed->assignNoMarket(*order);
         return listed;
     }
-    if (isNew)
-        *isNew = true;
     TzubOrder* stored = order.release();
     m_orders->AddItem(stored->zubOrderNo, stored);
-    // Exchange orders that came before their order.
-    const QList<TexchOrder*> waiting = m_exchAwaitingOrder.values(stored->zubOrderNo);
-    m_exchAwaitingOrder.remove(stored->zubOrderNo);
+    // Exchange orders that came before their order, latest first.
+    const QList<TexchOrder*> waiting = takeWaiting(m_exchAwaitingOrder, stored->zubOrderNo);
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
         stored->addExchOrder(*it);
     if (!waiting.isEmpty())
@@ -293,39 +315,44 @@ TexchOrder* TZUBOrderBaseList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrde
         *isNew = true;
     TexchOrder* stored = exchOrder.release();
     m_exchOrders->AddItem(stored->orderNo, stored);
-    linkExchOrder(stored);
-    const QList<TzubTrade*> waiting = m_tradesAwaitingExch.values(stored->orderNo);
-    m_tradesAwaitingExch.remove(stored->orderNo);
+    TzubOrder* order = linkExchOrder(stored);
+    const QList<TzubTrade*> waiting = takeWaiting(m_tradesAwaitingExch, stored->orderNo);
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
         stored->addTrade(*it);
-    if (!waiting.isEmpty()) {
-        if (TzubOrder* order = ParentOrderOf(stored))
-            order->calAveragePrice();
-    }
+    if (!waiting.isEmpty() && order)
+        order->calAveragePrice();
     return stored;
 }
 
-TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* isNew) {
+TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* isNew,
+                                       TzubOrder** parent) {
+    if (parent)
+        *parent = nullptr;
     TzubTrade* stored = getTradeByTradeNum(trade->tradeNo);
+    TexchOrder* exchOrder = nullptr;
     if (stored) {
         if (isNew)
             *isNew = false;
         stored->assign(*trade);
+        exchOrder = getExchOrder(stored->exchNo);
     } else {
         if (isNew)
             *isNew = true;
         stored = trade.release();
         m_trades->AddItem(stored->tradeNo, stored);
-        if (TexchOrder* exchOrder = getExchOrder(stored->exchNo)) {
-            exchOrder->addTrade(stored);
-        } else {
+        exchOrder = getExchOrder(stored->exchNo);
+        if (!exchOrder) {
             m_tradesAwaitingExch.insert(stored->exchNo, stored);
             return stored;
         }
+        exchOrder->addTrade(stored);
     }
     // A new or changed fill moves the order's filled quantity and average price.
-    if (TzubOrder* order = ParentOrderOf(getExchOrder(stored->exchNo)))
+    TzubOrder* order = ParentOrderOf(exchOrder);
+    if (order)
         order->calAveragePrice();
+    if (parent)
+        *parent = order;
     return stored;
 }
 

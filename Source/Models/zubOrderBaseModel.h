@@ -145,8 +145,14 @@ public:
     // exchange order (tag 7); a record whose partner has not arrived yet is linked when
     // the partner comes. Deleting unlinks first, so no list keeps a freed record.
     TzubOrder* AddOrder(std::unique_ptr<TzubOrder> order, bool* isNew = nullptr);
+    // The same, given what the caller found listed under the order's number (nullptr for
+    // nothing), so a busy list does not look the number up twice.
+    TzubOrder* AddOrderListed(std::unique_ptr<TzubOrder> order, TzubOrder* listed);
     TexchOrder* AddExchOrder(std::unique_ptr<TexchOrder> exchOrder, bool* isNew = nullptr);
-    TzubTrade* AddTrade(std::unique_ptr<TzubTrade> trade, bool* isNew = nullptr);
+    // `parent`, when given, gets the order whose figures the trade moved (nullptr when its
+    // exchange order or that order is not listed).
+    TzubTrade* AddTrade(std::unique_ptr<TzubTrade> trade, bool* isNew = nullptr,
+                        TzubOrder** parent = nullptr);
     void AddCMPTrade(std::unique_ptr<TzubTrade> trade);
     bool DeleteOrder(const QString& orderNo);
     bool DeleteExchOrder(const QString& exchOrderNo);
@@ -185,7 +191,8 @@ private:
                      TObjectRef original, const char* what);
     LastChannel* findLastChannel(const QString& name) const;
     static void removeLastKey(std::vector<TLastNotifyRecord>& list, TObjectRef key, bool mark);
-    void linkExchOrder(TexchOrder* exchOrder);
+    // Returns the order it linked to, nullptr when the exchange order waits for it.
+    TzubOrder* linkExchOrder(TexchOrder* exchOrder);
     void unlinkExchOrder(TexchOrder* exchOrder);
 
     std::unique_ptr<TElHashList> m_orders;

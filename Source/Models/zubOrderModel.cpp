@@ -342,11 +342,11 @@ void TZUBOrderList::ProcessZUBOrderReceived(std::unique_ptr<TzubOrder> order) {
         if (held->tag1109 < 3)
             held->previousStatus = held->status;
         std::unique_ptr<TzubOrder> copy = copyOfOrder(held);
-        result = AddOrder(std::move(order));
+        result = addOrder(std::move(order), held);
         result->calAveragePrice();
         FireWithOriginal(result, copy.get());
     } else {
-        result = AddOrder(std::move(order));
+        result = addOrder(std::move(order), nullptr);
         result->calAveragePrice();
         FireWithOriginal(result, TObjectRef());
     }
@@ -377,13 +377,18 @@ void TZUBOrderList::ProcessZUBOrderReceived(std::unique_ptr<TzubOrder> order) {
 }
 
 TzubOrder* TZUBOrderList::AddOrder(std::unique_ptr<TzubOrder> order) {
-    if (TzubOrder* held = getOrderByOrderNum(order->zubOrderNo)) {
+    TzubOrder* held = getOrderByOrderNum(order->zubOrderNo);
+    return addOrder(std::move(order), held);
+}
+
+TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* held) {
+    if (held) {
         if (held->qty != order->qty || held->price != order->price ||
             held->status != order->status || held->message != order->message)
             held->changed = true;
     }
-    bool isNew = false;
-    TzubOrder* result = TZUBOrderBaseList::AddOrder(std::move(order), &isNew);
+    const bool isNew = held == nullptr;
+    TzubOrder* result = AddOrderListed(std::move(order), held);
     if (isNew) {
         result->changed = true;
         // Exchange orders that were waiting for this order have just been attached.
@@ -443,8 +448,8 @@ void TZUBOrderList::OnEXCHOrderReceived(void* sender) {
 TexchOrder* TZUBOrderList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrder) {
     bool isNew = false;
     TexchOrder* result = TZUBOrderBaseList::AddExchOrder(std::move(exchOrder), &isNew);
-    if (TzubOrder* order = ParentOrderOf(result)) {
-        if (TElHashList* trades = result->tradeList(); trades && trades->Count() > 0) {
+    if (TElHashList* trades = result->tradeList(); trades && trades->Count() > 0) {
+        if (TzubOrder* order = ParentOrderOf(result)) {
             order->calAveragePrice();
             order->changed = true;
         }
@@ -525,15 +530,17 @@ void TZUBOrderList::OnZUBTradeReceived(void* sender) {
 
 TzubTrade* TZUBOrderList::AddTrade(std::unique_ptr<TzubTrade> trade) {
     bool isNew = false;
-    TzubTrade* result = TZUBOrderBaseList::AddTrade(std::move(trade), &isNew);
-    // The base list recomputes the order's traded value and average from its trades.
-    if (TzubOrder* order = ParentOrderOf(getExchOrder(result->exchNo))) {
+    TzubOrder* order = nullptr;
+    // The base list recomputes the order's traded value and average from its trades and
+    // names the order, so nothing here looks it up again.
+    TzubTrade* result = TZUBOrderBaseList::AddTrade(std::move(trade), &isNew, &order);
+    if (order) {
         order->changed = true;
         if (order->flags1 & 0x20000000) {
             if (TzubOrder* parent = getOrderByOrderNum(order->basketId))
                 parent->calAveragePrice();
         }
-        ExecTimeUpdate(result);
+        announceExecTime(result, order);
     }
     return result;
 }
@@ -544,16 +551,23 @@ void TZUBOrderList::ExecTimeUpdate(TzubTrade* trade) {
     if (!order)
         return;
     order->calAveragePrice();
+    announceExecTime(trade, order);
+}
+
+void TZUBOrderList::announceExecTime(TzubTrade* trade, TzubOrder* order) {
     if (trade->status == -1)
         order->extraAttrs << QStringLiteral("LastTradeStatus=-1");
     order->exeTime = trade->exeTime;
     FireEvent(order);
-    ExecTimeUpdate4lv(trade);
+    basketExecTime(trade, order);
 }
 
 void TZUBOrderList::ExecTimeUpdate4lv(TzubTrade* trade) {
     TexchOrder* e = trade ? getExchOrder(trade->exchNo) : nullptr;
-    TzubOrder* order = ParentOrderOf(e);
+    basketExecTime(trade, ParentOrderOf(e));
+}
+
+void TZUBOrderList::basketExecTime(TzubTrade* trade, TzubOrder* order) {
     if (!order || !(order->flags1 & 0x20000000))
         return;
     TzubOrder* parent = getOrderByOrderNum(order->basketId);

@@ -150,6 +150,11 @@ protected:
     static QString marketOf(const QString& symbol, const QString& exchange);
     // The order the list holds that a freshly built record was merged into (a copy).
     std::unique_ptr<TzubOrder> copyOfOrder(const TzubOrder* order) const;
+    // AddOrder with what is listed under the order's number already looked up.
+    TzubOrder* addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* held);
+    // The trade's execution time on the order it counts for (and on a basket's parent).
+    void announceExecTime(TzubTrade* trade, TzubOrder* order);
+    void basketExecTime(TzubTrade* trade, TzubOrder* order);
 
     QSet<QString> m_subscribedExchanges;
     QHash<QString, TzubOrder*> m_queueRecalc;

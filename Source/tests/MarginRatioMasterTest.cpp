@@ -4,7 +4,7 @@
 #include "LogCapture.h"
 #include "MarginRatioMaster.h"
 #include "OrderEnvironment.h"
-#include "TestDatabase.h"
+#include "OrderDatabase.h"
 #include "rtDatabase.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +13,6 @@ namespace {
 
 class MarginRatioMasterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const QString aliasFile = env.dir.filePath("dbalias.ini");
-        rt::TSession::Default().setConfigFile(aliasFile);
-        db = std::make_unique<testpeer::TestDatabase>(env.dir.filePath("zub.db"));
-        db->writeAlias(aliasFile, QStringLiteral("ZUBDATA"));
-    }
-    void TearDown() override {
-        TZubDM::ResetInstance();
-        db.reset();
-        rt::TSession::Default().setConfigFile(QString());
-    }
     void group(const char* account, const char* id, const char* type = "MGRP") {
         db->addRow("AccountGroup", {{"Account", account}, {"GroupID", id}, {"GroupType", type}});
     }
@@ -40,7 +29,7 @@ protected:
     }
     double ratio(TMarginRatioMaster& m, const char* symbol, const char* account) {
         const TProductRecord* r = m.GetProductbySymbolAcct(symbol, account);
-        return r ? r->MarginValue : -1;
+        return r ? r->Margin : -1;
     }
     static std::unique_ptr<TAttrObject> broadcast(const QByteArray& pairs) {
         auto item = std::make_unique<TAttrObject>();
@@ -49,7 +38,7 @@ protected:
     }
 
     ordertest::OrderEnvironment env;
-    std::unique_ptr<testpeer::TestDatabase> db;
+    ordertest::OrderDatabase db{env.dir.path()};
     kx2test::LogCapture log;
 };
 
@@ -77,7 +66,7 @@ TEST_F(MarginRatioMasterTest, LookupFallsBackFromAccountToGroupToAnyAccount) {
     // No group (C's group is not a margin group): the any-account row, never A's "***".
     EXPECT_DOUBLE_EQ(ratio(m, "S", "C"), 0.4);
     EXPECT_DOUBLE_EQ(ratio(m, "T", "C"), -1);
-    EXPECT_EQ(m.AccountGroupOf("C"), nullptr);
+    EXPECT_EQ(m.GetAccountGroup("C"), nullptr);
 }
 
 TEST_F(MarginRatioMasterTest, TheMarginTableWithAnAccountColumnIsPreferred) {
@@ -128,7 +117,7 @@ TEST_F(MarginRatioMasterTest, BroadcastsChangeGroupsAndRowsAndAlwaysTellTheViews
     TNotifyHandle h = TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::PRODUCTMARGINRATIOUPDATE, [&](TObjectRef, TObjectRef) { ++fired; }, this);
     m.UpdateMarginRatio(broadcast("25|accountgroup|5|1|10|A, B|11|MGRP|20|G|").get());
-    EXPECT_EQ(m.AccountGroupOf("B")->GroupID, "G");
+    EXPECT_EQ(m.GetAccountGroup("B")->GroupID, "G");
     m.UpdateMarginRatio(broadcast("25|AccountMargin|5|1|11|MGRP|10|G|0|S|3|0.25|").get());
     EXPECT_DOUBLE_EQ(ratio(m, "S", "B"), 0.25);
     EXPECT_TRUE(m.GetProductbySymbolAcct("S", "B")->IsPercent);
@@ -137,7 +126,7 @@ TEST_F(MarginRatioMasterTest, BroadcastsChangeGroupsAndRowsAndAlwaysTellTheViews
     m.UpdateMarginRatio(broadcast("25|AccountMargin|5|2|11|MGRP|10|G|0|S|").get());
     EXPECT_DOUBLE_EQ(ratio(m, "S", "B"), 0);
     m.UpdateMarginRatio(broadcast("25|AccountGroup|5|0|10|B|").get());
-    EXPECT_EQ(m.AccountGroupOf("B"), nullptr);
+    EXPECT_EQ(m.GetAccountGroup("B"), nullptr);
     m.UpdateMarginRatio(broadcast("25|AccountMargin|5|0|11|MGRP|10|G|0|S|").get());
     EXPECT_EQ(m.GetProductbySymbolAcct("S", "A"), nullptr);
     EXPECT_EQ(fired, 6);

@@ -1,5 +1,7 @@
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
+#include "Kx2EventMgr.h"
+#include "iProductMaster.h"
 #include "MarketStatusControl.h"
 #include "PriceClass.h"
 #include "RejectReason.h"
@@ -279,6 +281,166 @@ TEST_F(MarketModels, InternetClientsHaveNoReasonsAndTheDeskWithoutTableNone) {
     EXPECT_FALSE(log.contains("GetRejectReason"));
     for (const QByteArray& line : server.its().allLines())
         EXPECT_FALSE(line.contains("GetRejectReason"));
+}
+
+// Loan caps pushed on a market-data item land in the symbol or group record, and a removed
+// cap is announced once more, with -1, by a record nobody can find any longer.
+TEST(ProductMaster, LoanCapsComeAndGoAndGroupRecordsAreKeptByGroupAndSymbol) {
+    struct Heard {
+        QString symbol, group;
+        double cap;
+        bool stillHeld;
+    };
+    TProductMaster master;
+    QList<Heard> heard;
+    TNotifyHandle handle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::PRODUCTLOANCAPUPDATE,
+        [&](TObjectRef event, TObjectRef) {
+            const TProductRecord* r = event.as<TProductRecord>();
+            heard << Heard{r->Symbol, r->Group, r->LoanCap,
+                           master.Products.Get(r->Symbol) == r ||
+                               master.GroupProducts.Get(r->Group + "_" + r->Symbol) == r};
+        },
+        &master);
+    const auto push = [&](const QByteArray& pairs) {
+        TsubItem item;
+        item.processCommand("image|LOANCAP|" + pairs);
+        master.OnProductData(&item);
+    };
+    push("10|***|0|0005|3|0.5|");
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(master.Products.Get("0005")->LoanCap, 0.5);
+    EXPECT_TRUE(heard[0].stillHeld);
+    push("10|G1|0|0005|3|0.25|");
+    EXPECT_EQ(master.GroupProducts.Get("G1_0005")->LoanCap, 0.25);
+    push("10|***|0|0005|");  // no cap: the record goes
+    push("10|***|0|0005|");  // already gone: nobody hears of it
+    ASSERT_EQ(heard.size(), 3);
+    EXPECT_EQ(heard[2].cap, -1);
+    EXPECT_FALSE(heard[2].stillHeld);
+    EXPECT_EQ(master.Products.Get("0005"), nullptr);
+    EXPECT_EQ(master.GroupProducts.Get("G1_0005")->LoanCap, 0.25);
+
+    TAttrObject notAnItem;  // only market-data items carry caps
+    notAnItem.processCommand("image|LOANCAP|10|***|0|0011|3|1|");
+    master.OnProductData(&notAnItem);
+    EXPECT_EQ(master.Products.Get("0011"), nullptr);
+
+    TProductRecord* group = master.GetGroupProductRecord("0005", "G2");
+    EXPECT_EQ(master.GetGroupProductRecord("0005", "G2"), group);
+    EXPECT_EQ(master.GroupProducts.Get("G2_0005"), group);
+    EXPECT_TRUE(group->IsGroupRecord);
+    EXPECT_EQ(group->Group, "G2");
+    TProductRecord* plain = master.GetProductRecord("0005");
+    EXPECT_FALSE(plain->IsGroupRecord);
+    EXPECT_EQ(master.GetProductRecord("0005"), plain);
+    EXPECT_EQ(master.GetAccountGroup("A1"), nullptr);
+}
+
+TEST(ProductMaster, ClearAllEmptiesEveryTableAndLetsTheSubclassReload) {
+    struct Reloading : TProductMaster {
+        void AfterClear() override {
+            reloadsSeen = Products.Count() + GroupProducts.Count() + AccountGroups.Count() +
+                          GroupTables.Count();
+            ++reloads;
+        }
+        int reloads = 0, reloadsSeen = -1;
+    } master;
+    master.GetProductRecord("0005");
+    master.GetGroupProductRecord("0005", "G1");
+    master.AccountGroups.Add("A1", std::make_unique<TAccountGroup>());
+    master.GroupTables.Add("ACCT#A1#0005", std::make_unique<TProductRecord>());
+    ASSERT_NE(master.GetAccountGroup("A1"), nullptr);
+    master.ClearAll();
+    EXPECT_EQ(master.reloads, 1);
+    EXPECT_EQ(master.reloadsSeen, 0);
+    EXPECT_EQ(master.GetAccountGroup("A1"), nullptr);
+
+    // The first use makes a plain master; an installed one takes its place.
+    TProductMaster::ResetInstance();
+    EXPECT_FALSE(TProductMaster::HasInstance());
+    TProductMaster& made = TProductMaster::GetInstance();
+    EXPECT_EQ(&TProductMaster::GetInstance(), &made);
+    TProductMaster::SetInstance(&master);
+    EXPECT_EQ(&TProductMaster::GetInstance(), &master);
+    TProductMaster::ResetInstance();
+}
+
+// The internet and AE clients ask the order server once per record and announce what the
+// reply filled: first through OnProductUpdate, then on "CID_PRODUCTUPDATE".
+TEST_F(MarketModels, ServerProductMastersAskOnceAndAnnounceWhatTheReplyFilled) {
+    struct Case {
+        bool ae;
+        const char* symbol;
+        int productType;
+        bool isPercent, marginSet;
+        double margin;
+    } cases[] = {
+        {false, "00005", 0, true, true, 25},  // the internet client does not read 22
+        {true, "00005", 1, true, true, 25},
+        {false, "00011", 0, true, true, 30},  // a margin makes it a percentage whatever 200
+        {true, "00011", 1, true, true, 30},
+        {false, "00700", 0, true, false, 0},  // no margin: nothing set, nothing announced
+        {true, "00700", 1, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ae ? "AE " : "i ") + c.symbol);
+        std::unique_ptr<TProductMaster> master;
+        if (c.ae)
+            master = std::make_unique<TAEProductMaster>();
+        else
+            master = std::make_unique<TiProductMaster>();
+        QStringList heard;
+        master->OnProductUpdate = [&](TProductRecord* r) { heard << "update " + r->Symbol; };
+        TNotifyHandle handle = master->RegisterProductCallback(
+            this, [&](TProductRecord* r) { heard << "channel " + r->Symbol; });
+        const qsizetype asked = server.its().allLines().size();
+        TProductRecord* record = master->GetProductRecord(c.symbol);
+        EXPECT_TRUE(record->Loaded);
+        EXPECT_FALSE(record->MarginSet);
+        EXPECT_EQ(master->GetProductRecord(c.symbol), record);
+        // A marker query after it: its answer means the margin's reply was handled.
+        TProductRecord* marker = master->GetProductRecord("00005");
+        if (QString(c.symbol) == "00005")
+            marker = master->GetGroupProductRecord("00005", "A1");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return marker->MarginSet; }));
+        EXPECT_EQ(record->ProductType, c.productType);
+        EXPECT_EQ(record->IsPercent, c.isPercent);
+        EXPECT_EQ(record->MarginSet, c.marginSet);
+        EXPECT_EQ(record->Margin, c.margin);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        EXPECT_EQ(heard.contains("update " + symbol), c.marginSet);
+        if (c.marginSet) {
+            EXPECT_EQ(heard.indexOf("update " + symbol) + 1, heard.indexOf("channel " + symbol));
+        }
+        int sent = 0;
+        const QList<QByteArray> lines = server.its().allLines();
+        for (qsizetype i = asked; i < lines.size(); ++i)
+            sent += lines[i].contains("GetMarginRatio") && lines[i].contains(c.symbol);
+        EXPECT_EQ(sent, 1);  // the second lookup asked nothing
+    }
+}
+
+TEST_F(MarketModels, AnAccountMarginFillsOnlyTheRecordThatWasLookedUp) {
+    TiProductMaster master;
+    TProductRecord* record = master.GetGroupProductRecord("00005", "A1");
+    EXPECT_TRUE(record->IsGroupRecord);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return record->MarginSet; }));
+    EXPECT_EQ(record->Margin, 40);
+    EXPECT_TRUE(record->IsPercent);  // a margin makes it a percentage whatever 200
+    EXPECT_EQ(record->ProductType, 1);
+    EXPECT_EQ(master.GetProductRecord("00005")->MarginSet, false);  // the symbol's own
+
+    TAttrObject stray;
+    stray.processCommand("image|X|0|00005|10|B9|609|10|");
+    master.OnAccountMarginReply(&stray);
+    EXPECT_EQ(master.GroupProducts.Get("B9_00005"), nullptr);
+
+    // Cleared records are asked again on their next lookup.
+    master.ClearAll();
+    TProductRecord* again = master.GetGroupProductRecord("00005", "A1");
+    EXPECT_FALSE(again->MarginSet);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return again->MarginSet; }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "MarketStatusControl.h"
 #include "SpreadCollection.h"
 #include "TradeWarnTable.h"
+#include "iProductMaster.h"
 #include "zubOrder.h"
 
 #include <gtest/gtest.h>
@@ -53,15 +54,18 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     set.Build();
     EXPECT_EQ(ran, (QStringList{"sockets", "actions", "layout"}));
     // The three above, and the market rows the set binds itself.
-    EXPECT_EQ(set.Made().size(), 7);
-    EXPECT_EQ(set.Pending().size(), 13);
+    EXPECT_EQ(set.Made().size(), 8);
+    EXPECT_EQ(set.Pending().size(), 12);
     EXPECT_TRUE(set.Made().contains("trade warning table"));
+    EXPECT_TRUE(set.Made().contains("product master"));
+    EXPECT_NE(dynamic_cast<TAEProductMaster*>(&TProductMaster::GetInstance()), nullptr);
     EXPECT_TRUE(set.Pending().contains("account model"));
     EXPECT_TRUE(log.contains("Model set: not part of this build: account model"));
     EXPECT_TRUE(TzubOrder::MarketInfoMaker() != nullptr);
     // The rows installed process-wide models; later tests start without them.
     TzubOrder::MarketInfoMaker() = nullptr;
     TTradeWarnTable::ResetInstance();
+    TProductMaster::ResetInstance();
     TMarketStatusControl::ResetInstance();
     TCurrencyProcessor::ResetInstance();
     TSpreadCollection::ResetInstance();

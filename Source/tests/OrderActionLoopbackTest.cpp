@@ -6,7 +6,9 @@
 #include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
+#include "UserProfile.h"
 #include "WaitUntil.h"
+#include "orderITS.h"
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -27,48 +29,46 @@ public:
     }
 };
 
-// DB-Mode against the simulated order server: instance ZUB01's order socket and order data
-// feed, the session's order list, and the service writing through the message sender.
-class OrderActionLoopback : public ::testing::Test {
+// The service of one mode against the simulated order server: the session's order list fed
+// from the server, the service writing through the message sender, and the automation's
+// forced rejects reaching the service. Each mode's fixture connects its links.
+template <class Base>
+class Loopback : public Base {
 protected:
-    void SetUp() override {
+    explicit Loopback(int mode) : env(mode) {}
+    // The part of the set-up every mode shares, before its links connect.
+    void prepare(const QByteArray& fixture) {
         env.session->setShortSession("SHORT1");
         records.clientApp = {{"AutoCrossTrade", "Y"}, {"CALCULATE", "Y"}};
         records.preference = {{"ConfirmationPlaceOrd", "N"}};
         env.session->grant({"SEHKTrade"});
         server.checkStamps = true;
-        ASSERT_TRUE(server.loadFixtureText("user U1 A1,B9\nquote 00005 61.45 61.5 1000 1000\n"
-                                           "refuse B9\n"));
+        ASSERT_TRUE(server.loadFixtureText(fixture));
         ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\nSEHK 403 0.0013 1\n"));
         ASSERT_TRUE(server.listen());
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
-        TServerInstance* instance = manager->AddServerInstance("ZUB01");
-        instance->AddNewServer("ORDDDS", "127.0.0.1", false, true, "ORDDDS", server.orddds().port());
-        instance->AddNewServer("ORD", "127.0.0.1", false, true, "ORD", server.ord().port());
+        instance = manager->AddServerInstance("ZUB01");
         for (const char* key : {"U1", "A1", "B9"}) {
             manager->AddZubId(key, false, "ZUB01");
             manager->AddZubId(key, true, "ZUB01");
         }
-        for (const char* service : {"ORDDDS", "ORD"}) {
-            TSocketInstance* socket = instance->GetSocketInstance(service);
-            auto client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-            client->SetKeepAlive(false);
-            socket->AssignedSocket(std::move(client));
-        }
-        zubServiceClient* dds = instance->GetSocketInstance("ORDDDS")->client();
-        zubServiceClient* ord = instance->GetSocketInstance("ORD")->client();
-        subMgr = std::make_unique<TsubMgr>(dds);
-        TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
-        dds->Connect();
-        ord->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return dds->GetActive() && ord->GetActive(); }));
         list = std::make_unique<TZUBOrderList>();
         TZUBOrderList::setInstance(list.get());
         list->firstData = false;
         list->LoadUserTable("U1", "");
-        list->subscribeUpdate("ZUB01");
-
+    }
+    // The client of a service of the instance, owned by its socket.
+    zubServiceClient* assignClient(const char* service, quint16 port) {
+        instance->AddNewServer(service, "127.0.0.1", false, true, service, port);
+        TSocketInstance* socket = instance->GetSocketInstance(service);
+        auto owned = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
+        owned->SetKeepAlive(false);
+        zubServiceClient* client = owned.get();
+        socket->AssignedSocket(std::move(owned));
+        return client;
+    }
+    void makeService() {
         actions = std::make_unique<TOrderActionControl>();
         actions->OrderList = list.get();
         actions->OnSend = SendThroughMessageSender;
@@ -79,7 +79,6 @@ protected:
         actions.reset();
         TZUBOrderList::setInstance(nullptr);
         list.reset();
-        subMgr.reset();
     }
     std::unique_ptr<TzubOrder> order(const QString& account, int side) const {
         auto o = std::make_unique<TzubOrder>();
@@ -91,6 +90,15 @@ protected:
         o->price = 61.0;
         return o;
     }
+    // Places an order of the account and waits for its image; nullptr when none came.
+    TzubOrder* placeAndWait(const QString& account) {
+        auto o = order(account, 0);
+        if (!actions->DoPlaceOrder(nullptr, o.get()))
+            return nullptr;
+        const QString ref = actions->LastOrderRef;
+        kx2test::waitUntil([&] { return listed(ref) != nullptr; });
+        return listed(ref);
+    }
     TzubOrder* listed(const QString& ref) const {
         for (int i = 0; i < list->getOrderCount(); ++i)
             if (list->getOrderByIndex(i)->ExtraAttr("ORDERREF") == ref)
@@ -98,23 +106,143 @@ protected:
         return nullptr;
     }
 
+    // Calculate first: the answer raises CID_ADDORDAFTERCALCRESULT and the order is placed.
+    void expectCalculatedOrderPlaced() {
+        QList<int> results;
+        const int key = 0;
+        TKx2EventMgr::GetInstance()->RegisterChannelizedCallback(
+            kx2cid::ADDORDAFTERCALCRESULT,
+            [&](TObjectRef event, TObjectRef) {
+                if (const TDispatchItem* item = event.as<TDispatchItem>())
+                    results << item->value;
+            },
+            &key);
+        actions->OnAddAfterCalcResult = [](TDispatchItem* item) {
+            TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(item);
+        };
+        auto o = order("A1", 0);
+        ASSERT_TRUE(actions->CalculateAndPlaceOrder(nullptr, o.get()));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !results.isEmpty(); }));
+        TKx2EventMgr::GetInstance()->RemoveChannelizedCallback(kx2cid::ADDORDAFTERCALCRESULT, &key);
+        EXPECT_EQ(results, QList<int>({1}));
+        EXPECT_TRUE(actions->PendingCalculateIDs().isEmpty());
+        ASSERT_TRUE(server.commands().first().startsWith("calculate|"));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return listed(actions->LastOrderRef) != nullptr; }));
+        EXPECT_EQ(listed(actions->LastOrderRef)->status, 1);
+        EXPECT_TRUE(listed(actions->LastOrderRef)->ExtraAttr("CalculateID").isEmpty());
+    }
+
+    // The server refuses the sell leg (account B9): the automation rejects the buy leg.
+    void expectRefusedCrossLegRejectsItsCounterpart() {
+        kx2test::DialogAnswerer dialogs({rt::mrYes});
+        auto buy = order("A1", 0);
+        auto sell = order("B9", 1);
+        ASSERT_TRUE(actions->PlaceCrossOrders(nullptr, buy.get(), sell.get()));
+        const QString buyRef = buy->ExtraAttr("ORDERREF");
+        ASSERT_TRUE(kx2test::waitUntil([&] {
+            TzubOrder* b = listed(buyRef);
+            return b && b->status == -1;
+        }));
+        TzubOrder* b = listed(buyRef);
+        EXPECT_EQ(b->message, "Auto reject the failed cross order");
+        EXPECT_TRUE(server.commands().last().startsWith("reject|6|" + b->zubOrderNo.toLatin1()));
+        EXPECT_TRUE(server.commands().last().contains("|187|force|"));
+        EXPECT_FALSE(b->ExtraAttr("CrossRef").isEmpty());
+    }
+
     ordertest::OrderEnvironment env;
     LoopbackRecordServices records;
     kx2test::LogCapture log;
     testpeer::OrderServerSimulator server;
-    std::unique_ptr<TsubMgr> subMgr;
+    TServerInstance* instance = nullptr;
     std::unique_ptr<TZUBOrderList> list;
     std::unique_ptr<TOrderActionControl> actions;
+};
+
+// DB-Mode: instance ZUB01's order socket and order data feed.
+class OrderActionLoopback : public Loopback<::testing::Test> {
+protected:
+    OrderActionLoopback() : Loopback(0) {}
+    void SetUp() override {
+        prepare("user U1 A1,B9\nquote 00005 61.45 61.5 1000 1000\nrefuse B9\n");
+        zubServiceClient* dds = assignClient("ORDDDS", server.orddds().port());
+        zubServiceClient* ord = assignClient("ORD", server.ord().port());
+        subMgr = std::make_unique<TsubMgr>(dds);
+        TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
+        dds->Connect();
+        ord->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return dds->GetActive() && ord->GetActive(); }));
+        list->subscribeUpdate("ZUB01");
+        makeService();
+        actions->SubscribeCalcResult();
+    }
+    void TearDown() override {
+        Loopback::TearDown();
+        subMgr.reset();
+    }
+
+    std::unique_ptr<TsubMgr> subMgr;
+};
+
+// i-Mode and AE-Mode: the session's order-server socket carries the commands ("ORD|" with
+// the password) and brings back the images of the user's order list.
+class OrderActionServerLoopback : public Loopback<::testing::TestWithParam<int>> {
+protected:
+    OrderActionServerLoopback() : Loopback(GetParam()) {}
+    void SetUp() override {
+        const bool ae = GetParam() == 2;
+        if (ae) {
+            // The AE client starts its data once the member list has come.
+            TUserProfile::setInstance(std::make_unique<TiUserProfile>("U1", "pw"));
+        }
+        // The session verifies the link; its short form stamps each command.
+        server.sessionValid = [](const QString& user, const QString& session) {
+            return user == "U1" && (session == "SID42" || session == "SHORT1");
+        };
+        prepare(
+            "user U1 A1,B9 pw\nquote 00005 61.45 61.5 1000 1000\nrefuse B9\n"
+            "query LoadUserMembers 13|U1|201|U1|\n");
+        zubServiceClient* client = assignClient("ITS", server.its().port());
+        its = std::make_unique<orderITS>();
+        its->setServiceClient(client);
+        client->OnMessage = [this](QObject* s, const QByteArray& l) {
+            its->processITSMessage(s, l);
+        };
+        client->OnConnect = [this, ae](QObject* s, bool up) {
+            ae ? its->ITSConnected(s, up) : its->connected(s, up);
+        };
+        orderITS::SetInstance(its.get());
+        its->OnOrder = [this](std::unique_ptr<TzubOrder> o) {
+            list->ProcessZUBOrderReceived(std::move(o));
+        };
+        its->subscribeOrderByUser("U1");
+        client->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified && (!ae || its->DataReady); }));
+        ASSERT_TRUE(kx2test::waitUntil([&] {
+            for (const QByteArray& l : server.its().allLines())
+                if (l.startsWith("DDS|list|ORD_U1|"))
+                    return true;
+            return false;
+        }));
+        makeService();
+        // As the program binds it: the answer of a calculation comes on the session socket.
+        actions->OnCalculateSent = [this](TzubOrder* o) { actions->BindCalcResultHandler(o); };
+    }
+    void TearDown() override {
+        Loopback::TearDown();
+        orderITS::SetInstance(nullptr);
+        its.reset();
+        TUserProfile::setInstance(nullptr);
+    }
+
+    std::unique_ptr<orderITS> its;
 };
 
 }  // namespace
 
 TEST_F(OrderActionLoopback, PlacedOrdersComeBackAsImages) {
-    auto o = order("A1", 0);
-    ASSERT_TRUE(actions->DoPlaceOrder(nullptr, o.get()));
-    const QString ref = actions->LastOrderRef;
-    ASSERT_TRUE(kx2test::waitUntil([&] { return listed(ref) != nullptr; }));
-    TzubOrder* back = listed(ref);
+    TzubOrder* back = placeAndWait("A1");
+    ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->status, 1) << back->message.toStdString();
     EXPECT_EQ(back->ExtraAttr("opflag"), "D");
     EXPECT_EQ(back->ExtraAttr("pCode"), "2001");
@@ -127,44 +255,41 @@ TEST_F(OrderActionLoopback, PlacedOrdersComeBackAsImages) {
 }
 
 TEST_F(OrderActionLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {
-    QList<int> results;
-    const int key = 0;
-    TKx2EventMgr::GetInstance()->RegisterChannelizedCallback(
-        kx2cid::ADDORDAFTERCALCRESULT,
-        [&](TObjectRef event, TObjectRef) {
-            if (const TDispatchItem* item = event.as<TDispatchItem>())
-                results << item->value;
-        },
-        &key);
-    actions->SubscribeCalcResult();
-    actions->OnAddAfterCalcResult = [](TDispatchItem* item) {
-        TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(item);
-    };
-    auto o = order("A1", 0);
-    ASSERT_TRUE(actions->CalculateAndPlaceOrder(nullptr, o.get()));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return !results.isEmpty(); }));
-    TKx2EventMgr::GetInstance()->RemoveChannelizedCallback(kx2cid::ADDORDAFTERCALCRESULT, &key);
-    EXPECT_EQ(results, QList<int>({1}));
-    EXPECT_TRUE(actions->PendingCalculateIDs().isEmpty());
-    ASSERT_TRUE(server.commands().first().startsWith("calculate|"));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return listed(actions->LastOrderRef) != nullptr; }));
-    EXPECT_EQ(listed(actions->LastOrderRef)->status, 1);
-    EXPECT_TRUE(listed(actions->LastOrderRef)->ExtraAttr("CalculateID").isEmpty());
+    expectCalculatedOrderPlaced();
 }
 
 TEST_F(OrderActionLoopback, RefusedCrossLegRejectsItsCounterpart) {
-    kx2test::DialogAnswerer dialogs({rt::mrYes});
-    auto buy = order("A1", 0);
-    auto sell = order("B9", 1);
-    ASSERT_TRUE(actions->PlaceCrossOrders(nullptr, buy.get(), sell.get()));
-    const QString buyRef = buy->ExtraAttr("ORDERREF");
-    ASSERT_TRUE(kx2test::waitUntil([&] {
-        TzubOrder* b = listed(buyRef);
-        return b && b->status == -1;
-    }));
-    TzubOrder* b = listed(buyRef);
-    EXPECT_EQ(b->message, "Auto reject the failed cross order");
-    EXPECT_TRUE(server.commands().last().startsWith("reject|6|" + b->zubOrderNo.toLatin1()));
-    EXPECT_TRUE(server.commands().last().contains("|187|force|"));
-    EXPECT_FALSE(b->ExtraAttr("CrossRef").isEmpty());
+    expectRefusedCrossLegRejectsItsCounterpart();
 }
+
+TEST_P(OrderActionServerLoopback, PlacedOrdersComeBackAsImages) {
+    TzubOrder* back = placeAndWait("A1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->status, 1) << back->message.toStdString();
+    EXPECT_EQ(back->ExtraAttr("opflag"), "I");  // the internet and AE clients' source
+    ASSERT_FALSE(server.commands().isEmpty());
+    EXPECT_TRUE(server.commands().first().startsWith("add|"));
+    // The password went with the command and never into the log.
+    for (const QString& line : log.texts())
+        EXPECT_FALSE(line.contains("510|pw|")) << line.toStdString();
+
+    // A command with the wrong trading password is refused by the server.
+    env.session->setLogin("U1", "wrong");
+    TzubOrder* refused = placeAndWait("A1");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->status, -1);
+    EXPECT_EQ(server.orders().last().value(25), "Invalid password");
+}
+
+TEST_P(OrderActionServerLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {
+    expectCalculatedOrderPlaced();
+}
+
+TEST_P(OrderActionServerLoopback, RefusedCrossLegRejectsItsCounterpart) {
+    expectRefusedCrossLegRejectsItsCounterpart();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OrderActionServerLoopback, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "iMode" : "AEMode");
+                         });

@@ -1,9 +1,12 @@
 #include "ExchangeEnquiry.h"
+#include "RejectReason.h"
 #include "ReqOrderBaseList.h"
 #include "TradeWarnTable.h"
 
 #include "LineServer.h"
 #include "LogCapture.h"
+#include "OrderEnvironment.h"
+#include "OrderDatabase.h"
 #include "WaitUntil.h"
 #include "zubOrder.h"
 #include "zubServiceClient.h"
@@ -29,6 +32,72 @@ TEST(TradeWarnTable, BandsDecideTheConfirmation) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.IsWarning(c.price, c.quantity), c.warning) << c.price << " " << c.quantity;
+}
+
+// The dealing desk reads its reasons and bands from the order database; a broker without
+// the tables has none, which is no error.
+class DeskTables : public ::testing::Test {
+protected:
+    void reason(const char* kind, const QString& chinese, const char* english) {
+        db->addRow("Reject_Reason",
+                   {{"MsgType", kind}, {"C_Reason", chinese}, {"E_Reason", english}});
+    }
+
+    ordertest::OrderEnvironment env;
+    ordertest::OrderDatabase db{env.dir.path()};
+    kx2test::LogCapture log;
+};
+
+TEST_F(DeskTables, ReasonRowsGoToTheListOfTheirKindTrimmedAndPaired) {
+    reason("REJECT", QString::fromUtf8(" 價格不符 "), "Price mismatch ");
+    reason("APPROVAL", QString::fromUtf8("已核准"), "Approved");
+    reason(" PEND_APPROVAL ", QString::fromUtf8("待核准"), "Pending check");
+    reason("OTHER", QString::fromUtf8("數量過大"), "Quantity too large");  // any other kind rejects
+    TRejectReason reasons;
+    reasons.RejectEnglish << "left from before";
+    reasons.Load();
+    EXPECT_EQ(reasons.RejectEnglish, (QStringList{"Price mismatch", "Quantity too large"}));
+    EXPECT_EQ(reasons.RejectChinese,
+              (QStringList{QString::fromUtf8("價格不符"), QString::fromUtf8("數量過大")}));
+    EXPECT_EQ(reasons.ApprovalEnglish, QStringList{"Approved"});
+    EXPECT_EQ(reasons.PendingEnglish, QStringList{"Pending check"});
+    EXPECT_EQ(reasons.PendingChinese, QStringList{QString::fromUtf8("待核准")});
+
+    db->exec("DROP TABLE Reject_Reason");
+    reasons.Load();
+    EXPECT_TRUE(reasons.RejectEnglish.isEmpty());
+    EXPECT_TRUE(reasons.ApprovalChinese.isEmpty());
+    EXPECT_FALSE(log.contains("Error", zubLogError));
+}
+
+TEST_F(DeskTables, TheDeskWarnsByItsBandsAndWithoutTheTableAlways) {
+    db->addRow("TradeWarn",
+               {{"Price_From", 0}, {"Price_To", 10}, {"Amount_From", 0}, {"Amount_To", 1000000}});
+    db->addRow("TradeWarn", {{"Price_From", 100},
+                             {"Price_To", 200},
+                             {"Amount_From", 5000000},  // read, but decides nothing
+                             {"Amount_To", 20000}});
+    TTradeWarnTable table;
+    ASSERT_EQ(table.BandCount(), 2);
+    EXPECT_EQ(table.Bands[1].AmountFrom, 5000000);
+    struct Case {
+        double price, quantity;
+        bool warning;
+    } cases[] = {
+        {5, 300000, true},     // 1,500,000 reaches the first band's 1,000,000
+        {5, 100000, false},    // 500,000 does not
+        {150, 200, true},      // 30,000 reaches the second band's 20,000
+        {150, 100, false},     // 15,000 does not
+        {50, 1000000, false},  // between the bands
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.IsWarning(c.price, c.quantity), c.warning) << c.price << " " << c.quantity;
+
+    db->exec("DROP TABLE TradeWarn");
+    TTradeWarnTable none;
+    EXPECT_EQ(none.BandCount(), 0);
+    EXPECT_TRUE(none.IsWarning(50, 1));
+    EXPECT_FALSE(log.contains("Error", zubLogError));
 }
 
 TEST(ExchangeEnquiry, BuildersRefuseWhatWouldChangeTheCommand) {

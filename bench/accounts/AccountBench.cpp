@@ -8,6 +8,7 @@
 #include "UserConfigMgr.h"
 #include "dbAccountModel.h"
 #include "rtSysUtils.h"
+#include "../BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,7 @@ QByteArray updateLine(int round) {
 struct Setup {
     QTemporaryDir dir;
     Setup() {
+        kx2bench::UseProfileIn(dir.path());
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.path()));
         TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,CNY,JPY"));
         TUserConfigMgr::GetInstance().SetAloneCurrencyList(QStringLiteral("CNY"));
@@ -142,4 +144,6 @@ BENCHMARK(BM_MemoryPerAccount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return kx2bench::RunWithApplication(argc, argv);
+}

@@ -8,6 +8,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
+#include "../BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +29,14 @@ struct MarketSetup {
     QStringList symbols;
     std::vector<double> prices;
     MarketSetup() {
+        kx2bench::UseProfileIn(dir.path());
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.path()));
         client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", 9, false);
         manager = std::make_unique<TsubMgr>(client.get());
         TSpreadCollection& tables = TSpreadCollection::GetInstance();
         tables.GetSpreadTable("SPREAD_SEHK_1");
-        manager->processDDSMessage(client.get(), "image|SPREAD_SEHK_1|73|" + kLadder.toLatin1() + "|");
+        manager->processDDSMessage(client.get(),
+                                   "image|SPREAD_SEHK_1|73|" + kLadder.toLatin1() + "|");
         for (int i = 0; i < 10000; ++i) {
             const QString symbol = QString::number(i).rightJustified(5, u'0');
             manager->SymbolOfStatic(symbol, true);
@@ -97,4 +100,7 @@ BENCHMARK(BM_FloorFixedWithGrouping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatSymbolValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TicksOnePass);
 BENCHMARK(BM_TicksOneByOne);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    return kx2bench::RunWithApplication(argc, argv);
+}

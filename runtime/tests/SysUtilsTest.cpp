@@ -220,6 +220,11 @@ TEST(StrToFloatTest, DotOnlyWithOptionalExponent) {
         {"1,000.5", false, 0}, {"1e", false, 0},          {"e3", false, 0},  {".", false, 0},
         {"", false, 0},        {"1.5x", false, 0},        {"inf", false, 0}, {"nan", false, 0},
         {"1e999", false, 0},   {"0x10", false, 0},
+        // Below the double range the C library's reading decides, as it always did.
+        {"1e-400", true, 0},
+        // Longer than the fast path takes.
+        {"0.00000000000000000000000000000000000000000000000000000000000000000000015", true,
+         1.5e-70},
     };
     for (const auto& c : cases) {
         double v = -1;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -292,11 +293,10 @@ void TKx2BaseFlyGridView::SetRightClickMenu(QMenu* menu) {
     m_menu = menu;
     DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     if (first)
-        connect(DataGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) {
-                if (m_menu)
-                    m_menu->popup(DataGrid->mapToGlobal(pos));
-            });
+        connect(DataGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+            if (m_menu)
+                m_menu->popup(DataGrid->mapToGlobal(pos));
+        });
     if (!menu->actions().isEmpty())
         m_separator = menu->addSeparator();
     m_fontItem = menu->addAction(resourceText("Font"));
@@ -391,10 +391,10 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                 },
                 false);
         } else {
-            // Each row's key is made once; the rows carry their key's position in their data
-            // while they are sorted, and get their own data back afterwards.
+            // Each row's key is made once and the rows' positions are sorted by their keys
+            // (rows of equal keys keep their order); the children then take the sorted
+            // order in one pass instead of a sort that compares through the nodes.
             std::vector<SortKey> keys(static_cast<size_t>(count));
-            std::vector<int> savedData(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i) {
                 TFlyNodes* node = parent->GetNode(i);
                 SortKey& key = keys[size_t(i)];
@@ -407,21 +407,47 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                     key.recordKind = record.as<TzubOrder>() ? 1 : record.as<TzubTrade>() ? 2 : 0;
                     key.orderNo = orderNumberOf(record);
                 }
-                savedData[size_t(i)] = node->Getdata();
-                node->Setdata(i);
             }
             const bool numeric = Comparer.SortNumeric, ascending = Comparer.SortAscending;
-            parent->CustomSort(
-                [&](TTreeCollection* a, TTreeCollection* b) {
-                    return compareKeys(keys[size_t(static_cast<TFlyNodes*>(a)->Getdata())],
-                                       keys[size_t(static_cast<TFlyNodes*>(b)->Getdata())],
-                                       numeric, ascending);
-                },
-                false);
-            for (int i = 0; i < count; ++i) {
-                TFlyNodes* node = parent->GetNode(i);
-                node->Setdata(savedData[size_t(node->Getdata())]);
+            std::vector<int> order(static_cast<size_t>(count));
+            if (numeric && m_records.isEmpty()) {
+                // Amounts alone decide: sort them beside their rows' positions, close
+                // together in memory, rather than through the keys.
+                struct Amount {
+                    bool filled;
+                    double number;
+                    int row;
+                };
+                std::vector<Amount> amounts(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    amounts[size_t(i)] = {!keys[size_t(i)].empty, keys[size_t(i)].number, i};
+                std::stable_sort(amounts.begin(), amounts.end(),
+                                 [ascending](const Amount& a, const Amount& b) {
+                                     const Amount& x = ascending ? a : b;
+                                     const Amount& y = ascending ? b : a;
+                                     if (x.filled != y.filled)
+                                         return !x.filled;
+                                     return x.filled && x.number < y.number;
+                                 });
+                for (int i = 0; i < count; ++i)
+                    order[size_t(i)] = amounts[size_t(i)].row;
+            } else {
+                std::iota(order.begin(), order.end(), 0);
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return compareKeys(keys[size_t(a)], keys[size_t(b)], numeric, ascending) < 0;
+                });
             }
+            const TTreeCollectionSortProc own = parent->SortProc;
+            parent->SortProc = [&order](TTreeCollection*, QList<TTreeCollection*>& list, int, int,
+                                        const TTreeCollectionCompare&) {
+                QList<TTreeCollection*> sorted;
+                sorted.reserve(list.size());
+                for (int i : order)
+                    sorted.append(list.at(i));
+                list.swap(sorted);
+            };
+            parent->CustomSort([](TTreeCollection*, TTreeCollection*) { return 0; }, false);
+            parent->SortProc = own;
         }
     }
     if (recursive) {
@@ -573,7 +599,8 @@ void TKx2BaseFlyGridView::CustomColumn() {
                 item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
         layout->addWidget(list);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         layout->addWidget(buttons);
@@ -637,8 +664,8 @@ void TKx2BaseFlyGridView::FontClick() {
     const bool dataRow = DataGrid->ColCount() == 0 ||
                          DataGrid->MouseToCell(QPoint(RightClickX, RightClickY)).y() != 0;
     bool ok = false;
-    const QFont start = dataRow ? DataGrid->font()
-                                : DataGrid->Column(0).TitleFont.value_or(TitleFont);
+    const QFont start =
+        dataRow ? DataGrid->font() : DataGrid->Column(0).TitleFont.value_or(TitleFont);
     const QFont font = QFontDialog::getFont(&ok, start, this);
     if (!ok)
         return;

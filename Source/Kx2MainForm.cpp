@@ -25,6 +25,7 @@
 #include "Kx2FunctionBase.h"
 #include "Kx2MainControl.h"
 #include "Kx2ModelSet.h"
+#include "PortfolioList.h"
 #include "Kx2ScreenLock.h"
 #include "Kx2ServerStateFrm.h"
 #include "UnlockForm.h"
@@ -1534,6 +1535,7 @@ void TFormMain::RefreshBOD() {
         if (TProductMaster::HasInstance())
             TProductMaster::GetInstance().RefreshData();
         step(QStringLiteral("refreshing position data..."));
+        RefreshPortfolios();
         step(QStringLiteral("refreshing order data..."));
         if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
             list->RefreshData(exchanges);
@@ -1549,6 +1551,11 @@ void TFormMain::RefreshBOD() {
         m_refreshPending = true;
         scheduleRefreshBOD();
     }
+}
+
+void TFormMain::RefreshPortfolios() {
+    if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
+        portfolios->Refresh();
 }
 
 void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
@@ -1615,6 +1622,7 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
                 accounts->ReloadRefreshData();
             if (codes.contains(QStringLiteral("6")))
                 master.RefreshData();
+            RefreshPortfolios();
         }
     }
 }

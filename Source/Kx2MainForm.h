@@ -149,6 +149,8 @@ public:
     void HandleRefreshBOD(TsubItem* item);
     void RefreshBODTimer();
     void RefreshBOD();
+    // The BOD refresh and the BOD-update broadcast report the portfolios again.
+    void RefreshPortfolios();
     void HandleIntraDayRefresh(TsubItem* item);
     void QuerySummaryMessage();
     void HandleSummaryUpdate(TsubItem* item);

@@ -4,6 +4,8 @@
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "OrderActionControl.h"
+#include "PortfolioList.h"
+#include "PosMarginMethodMaster.h"
 #include "ResourceMan.h"
 #include "RiskManModel.h"
 #include "SelectAttr.h"
@@ -145,4 +147,65 @@ void TProgramRecordServices::ChangeOrdUserRef(TzubOrder* order) {
 void TProgramRecordServices::ActivateOrderNoConfirm(TzubOrder* order) {
     if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
         actions->ActivateOrderNoConfirm(nullptr, order);
+}
+
+namespace {
+
+TPositionListClass* positionsOf(const QString& account) {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(account) : nullptr;
+    return portfolio && portfolio->Positions.Count() > 0 ? &portfolio->Positions : nullptr;
+}
+
+void figuresOf(TPositionDataClass* row, TRecordServices::PositionFigures& out) {
+    out = TRecordServices::PositionFigures();
+    out.qty = row->Qty;
+    out.settledQty = row->BODQty;
+    out.siInQty = row->DepositQty;
+    out.siOutQty = row->WithdrawQty;
+    out.pendSellQty = row->GetPendingSellQty();
+    out.todaySellQty = row->GetSellQty();
+    out.productType = row->GetProductType();
+    out.exchange = row->GetExchange();
+    out.convertSymbol = row->StaticKey == row->Symbol ? QString() : row->StaticKey;
+}
+
+}  // namespace
+
+bool TProgramRecordServices::HasPositionList(const QString& account) const {
+    return positionsOf(account) != nullptr;
+}
+
+bool TProgramRecordServices::Position(const QString& account, const QString& symbol,
+                                      PositionFigures& out) const {
+    TPositionListClass* rows = positionsOf(account);
+    TPositionDataClass* row = rows ? rows->GetPositionByKey(symbol) : nullptr;
+    if (!row)
+        return false;
+    figuresOf(row, out);
+    return true;
+}
+
+bool TProgramRecordServices::PositionByConvertSym(const QString& account, const QString& symbol,
+                                                  PositionFigures& out) const {
+    TPositionListClass* rows = positionsOf(account);
+    TPositionDataClass* row = rows ? rows->FindPositionBySymbol(symbol) : nullptr;
+    if (!row || row->Symbol == symbol)
+        return false;
+    figuresOf(row, out);
+    return true;
+}
+
+bool TProgramRecordServices::HasPosMarginMethodMaster() const {
+    return TPosMarginMethodMaster::GetInstance() != nullptr;
+}
+
+bool TProgramRecordServices::IsPosGross(const QString& account, const QString& series) const {
+    const TPosMarginMethodMaster* master = TPosMarginMethodMaster::GetInstance();
+    return master && master->IsPosGross(account, series);
+}
+
+bool TProgramRecordServices::SendNewOrder(TzubOrder* order) {
+    TOrderActionControl* service = TOrderActionControl::GetInstance();
+    return service && service->SendNewOrder(nullptr, order);
 }

@@ -30,6 +30,17 @@ public:
     bool GetNextPrice(const QString& tableId, int ticks, double price, double& out) const override;
     bool GetAutoConvertSym(const QString& account) const override;
 
+    // Positions come from the installed portfolio model, margin methods from its master.
+    bool HasPositionList(const QString& account) const override;
+    bool Position(const QString& account, const QString& symbol,
+                  PositionFigures& out) const override;
+    bool PositionByConvertSym(const QString& account, const QString& symbol,
+                              PositionFigures& out) const override;
+    bool HasPosMarginMethodMaster() const override;
+    bool IsPosGross(const QString& account, const QString& series) const override;
+    // The order action service's direct send, for the margin simulation's orders.
+    bool SendNewOrder(TzubOrder* order) override;
+
     void SetGlobalSelection(int tag, const QString& value) override;
     void AddOnSelect(const void* owner, SelectCallback callback) override;
     void DeleteOnSelect(const void* owner) override;

@@ -91,6 +91,8 @@ public:
     bool PlaceSplitQtyOrder(void* sender, TzubOrder* order, bool prepareOnly);
     // Stamps and sends without checks or questions (dialogs, allocations, simulations).
     bool SendAddOrder(void* sender, TzubOrder* order);
+    // The same, under the name the margin simulation and the approval paths call.
+    bool SendNewOrder(void* sender, TzubOrder* order) { return SendAddOrder(sender, order); }
     bool ConfirmNewOrder(TzubOrder* order, bool afterCalc);
     bool ConfirmPlaceOrder(void* sender, TzubOrder* order, bool closePosition);
     bool ValidateNewOrder(TzubOrder* order);

@@ -1,7 +1,13 @@
 #include "Kx2ModelSet.h"
 
 #include "CurrencyProcessor.h"
+#include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "PLFilterRule.h"
+#include "PortfolioList.h"
+#include "PosMarginMethodMaster.h"
+#include "RecordServices.h"
 #include "MarketStatusControl.h"
 #include "TradeWarnTable.h"
 #include "MarketInfo.h"
@@ -11,37 +17,66 @@
 #include "zubLog.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "zubTrade.h"
 
 TKx2ModelSet::TKx2ModelSet(int mode) : m_mode(mode) {
+    HasEntitlement = [](const QString& code) {
+        TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        return session && session->CheckEntitlement(code);
+    };
     bindModels();
 }
 
 QList<TKx2ModelSet::Role> TKx2ModelSet::Table(int mode) {
     switch (mode) {
-    case IMode:
-        return {TradeWarnTable,   AccountModel,     MarketStatus,       Currencies,
-                TickTables,       RiskAttributeModel, ProductMaster,    PositionMarginMethod,
-                OrderList,        PortfolioList,    PortfolioReplay,    ExternalPortfolios,
-                Fees,             OrderActionService, ForwardPositions, MarginSimulation,
-                Alerts};
-    case AEMode:
-        return {ConnectPriceSockets,  TradeWarnTable,
-                MarketStatus,         Currencies,
-                TickTables,           AccountModel,
-                RiskAttributeModel,   ProductMaster,
-                PositionMarginMethod, OrderList,
-                PortfolioList,        PortfolioReplay,
-                AEPositionCallAndTurnover, Fees,
-                OrderActionService,   MarginSimulation,
-                ExternalPortfolios,   Alerts,
-                ForwardPositions,     AEOthersAndLayout};
-    default:
-        return {AccountModel,      RiskAttributeModel, MarketStatus,     Currencies,
-                TickTables,        ProductMaster,      PositionMarginMethod, OrderList,
-                PostTradeAllocation, Fees,             PortfolioList,    PortfolioReplay,
-                OrderActionService, MarginSimulation,  Alerts,           Approvals,
-                StoredOrders,      DBPositionCallAndTurnover, ForwardPositions,
-                AccountInfoMode};
+        case IMode:
+            return {TradeWarnTable, AccountModel,       MarketStatus,     Currencies,
+                    TickTables,     RiskAttributeModel, ProductMaster,    PositionMarginMethod,
+                    OrderList,      PortfolioList,      PortfolioReplay,  ExternalPortfolios,
+                    Fees,           OrderActionService, ForwardPositions, MarginSimulation,
+                    Alerts};
+        case AEMode:
+            return {ConnectPriceSockets,
+                    TradeWarnTable,
+                    MarketStatus,
+                    Currencies,
+                    TickTables,
+                    AccountModel,
+                    RiskAttributeModel,
+                    ProductMaster,
+                    PositionMarginMethod,
+                    OrderList,
+                    PortfolioList,
+                    PortfolioReplay,
+                    AEPositionCallAndTurnover,
+                    Fees,
+                    OrderActionService,
+                    MarginSimulation,
+                    ExternalPortfolios,
+                    Alerts,
+                    ForwardPositions,
+                    AEOthersAndLayout};
+        default:
+            return {AccountModel,
+                    RiskAttributeModel,
+                    MarketStatus,
+                    Currencies,
+                    TickTables,
+                    ProductMaster,
+                    PositionMarginMethod,
+                    OrderList,
+                    PostTradeAllocation,
+                    Fees,
+                    PortfolioList,
+                    PortfolioReplay,
+                    OrderActionService,
+                    MarginSimulation,
+                    Alerts,
+                    Approvals,
+                    StoredOrders,
+                    DBPositionCallAndTurnover,
+                    ForwardPositions,
+                    AccountInfoMode};
     }
 }
 
@@ -89,6 +124,9 @@ void TKx2ModelSet::bindModels() {
     Bind(MarketStatus, [this] { makeMarketStatus(); });
     Bind(Currencies, [this] { makeCurrencies(); });
     Bind(TickTables, [this] { makeTickTables(); });
+    Bind(PortfolioList, [this] { makePortfolioList(); });
+    Bind(PortfolioReplay, [this] { replayIntoPortfolios(); });
+    Bind(PositionMarginMethod, [this] { makePositionMarginMaster(); });
     // The internet and AE clients confirm every order; the desk reads its bands on first use.
     // Their product masters ask the order server for each margin.
     if (m_mode != DBMode) {
@@ -127,9 +165,9 @@ void TKx2ModelSet::makeMarketStatus() {
 void TKx2ModelSet::makeCurrencies() {
     TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     currencies.SubscribeCurrencyList();
-    zubLogMsg(QStringLiteral("Currency rates: %1 currencies subscribed")
-                  .arg(currencies.CurrencyCount()),
-              zubLogInfo);
+    zubLogMsg(
+        QStringLiteral("Currency rates: %1 currencies subscribed").arg(currencies.CurrencyCount()),
+        zubLogInfo);
 }
 
 void TKx2ModelSet::makeTickTables() {
@@ -144,6 +182,120 @@ void TKx2ModelSet::makeOrderList() {
     TZUBOrderList::setInstance(list);
     OrderListObject = list;
     list->recoverFromDB();
+}
+
+void TKx2ModelSet::makePortfolioList() {
+    // The mode lists with their BOD, unavailable-stock and loan-contract loaders replace
+    // this one as they come; until then the day's records give the positions.
+    auto* list = new TRecordPortfolioList();  // lives until the program ends
+    TPortfolioList::SetInstance(list);
+    PortfolioListObject = list;
+    list->CopyTrades = true;
+    list->SuppressExchOrderCallbacks = true;
+    const auto setting = [](const char* key) {
+        return TRecordServices::Instance().ClientApp(QLatin1String(key)).trimmed();
+    };
+    if (m_mode != IMode) {
+        list->CurrentAccountOnly = IsSwitchNotOff(setting("justCalcCurrentAcct_portfolios"));
+        m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+            QStringLiteral("10"),
+            [list](TObjectRef event, TObjectRef) { list->OnAccountSelection(event); }, list));
+    }
+    makePLEngines();
+}
+
+void TKx2ModelSet::makePLEngines() {
+    TPortfolioList* list = PortfolioListObject;
+    const auto setting = [](const char* key) {
+        return TRecordServices::Instance().ClientApp(QLatin1String(key)).trimmed();
+    };
+    auto* engine = new TPLFilterRule();  // lives until the program ends
+    PLEngine = engine;
+    engine->UseMedianPrice = IsSwitchOn(setting("MiddlePLPrice"));
+    TPLFilterRule::SetInstance(engine);
+    const auto has = [this](const char* code) { return HasEntitlement(QLatin1String(code)); };
+    const bool statistics = has("TradeStatistics") || has("PackAcctInfo") || has("PnLvsCost");
+    if ((IsSwitchOn(setting("PNL_MON")) && has("PLMon")) || has("AIOEntry") || statistics) {
+        engine->ExcludedSymbols.insert(QStringLiteral("HKD"));
+        engine->UseOptionSidePrice = IsSwitchOn(setting("OptionsPLPrice"));
+        engine->LogPasses = true;
+        m_handles.push_back(list->RegisterPortfolioCallback(
+            [engine](TObjectRef event, TObjectRef) { engine->OnPortfolioChange(event); }, engine));
+        m_handles.push_back(list->RegisterPortfolioChangeEndCallback(
+            [engine](TObjectRef event, TObjectRef) { engine->OnPortfolioListChange(event); },
+            engine));
+    }
+    if (statistics) {
+        auto* day = new TDayTradePLFilterRule();  // lives until the program ends
+        DayTradeEngine = day;
+        day->ExcludedSymbols.insert(QStringLiteral("HKD"));
+        day->UseMedianPrice = IsSwitchOn(setting("MiddlePLPrice"));
+        day->UseOptionSidePrice = IsSwitchOn(setting("OptionsPLPrice"));
+        m_handles.push_back(list->RegisterPortfolioCallback(
+            [day](TObjectRef event, TObjectRef) { day->OnPortfolioChange(event); }, day));
+        TDayTradePLFilterRule::SetInstance(day);
+    }
+    zubLogMsg(QStringLiteral("P&L engines: main %1, day-trade %2")
+                  .arg(engine->LogPasses ? QStringLiteral("following the portfolios")
+                                         : QStringLiteral("on demand"),
+                       DayTradeEngine ? QStringLiteral("following the portfolios")
+                                      : QStringLiteral("none")),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::replayIntoPortfolios() {
+    TPortfolioList* list = PortfolioListObject;
+    TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance();
+    if (!list || !orders)
+        return;
+    for (int i = 0; i < orders->getOrderCount(); ++i)
+        list->OnOrder(orders->getOrderByIndex(i));
+    for (int i = 0; i < orders->getExchOrderCount(); ++i)
+        list->OnExchOrder(orders->getExchOrderByIndex(i));
+    for (int i = 0; i < orders->getTradeCount(); ++i)
+        if (TzubTrade* trade = orders->getTradeByIndex(i))
+            list->OnTrade(trade);
+    // Each listener takes only its own kind of record.
+    m_handles.push_back(orders->Listen(
+        [list](TObjectRef event, TObjectRef) {
+            list->OnOrder(event);
+            list->OnExchOrder(event);
+            list->OnTrade(event);
+        },
+        list));
+    const QString interval =
+        TRecordServices::Instance().ClientApp(QStringLiteral("PLUpdateInterval")).trimmed();
+    int ms = 5000;
+    if (!interval.isEmpty()) {
+        bool ok = false;
+        ms = interval.toInt(&ok);
+        if (!ok)
+            ms = 0;
+    }
+    list->SetRefreshInterval(ms);
+    zubLogMsg(QStringLiteral(
+                  "Portfolios: %1 accounts from %2 orders and %3 trades, refreshed every %4 ms")
+                  .arg(list->GetCount())
+                  .arg(orders->getOrderCount())
+                  .arg(orders->getTradeCount())
+                  .arg(ms),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::makePositionMarginMaster() {
+    if (TRecordServices::Instance().ClientApp(QStringLiteral("PositionMarginMethod")).trimmed() !=
+        QLatin1String("1"))
+        return;
+    TPosMarginMethodMaster* master = nullptr;
+    if (m_mode == IMode)
+        master = new TiPosMarginMtdMaster();  // lives until the program ends
+    else if (m_mode == AEMode)
+        master = new TAEPosMarginMtdMaster();
+    else
+        master = new TDBPosMarginMtdMaster();
+    PosMarginMaster = master;
+    master->Load();
+    TPosMarginMethodMaster::SetInstance(master);
 }
 
 void TKx2ModelSet::Build() {

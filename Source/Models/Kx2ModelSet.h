@@ -6,7 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
+#include "ChangeNotifier.h"
+
+class TDayTradePLFilterRule;
+class TPLFilterRule;
+class TPortfolioList;
+class TPosMarginMethodMaster;
 class TZUBOrderList;
 
 // The model set of a connection mode: every model, list and controller of the mode, made
@@ -71,6 +78,12 @@ public:
 
     // --- what the set holds ---
     TZUBOrderList* OrderListObject = nullptr;
+    TPortfolioList* PortfolioListObject = nullptr;
+    TPLFilterRule* PLEngine = nullptr;
+    TDayTradePLFilterRule* DayTradeEngine = nullptr;
+    TPosMarginMethodMaster* PosMarginMaster = nullptr;
+    // The session's entitlements (the session model's by default).
+    std::function<bool(const QString& code)> HasEntitlement;
 
 private:
     void bindModels();
@@ -79,6 +92,12 @@ private:
     void makeMarketStatus();
     void makeCurrencies();
     void makeTickTables();
+    void makePortfolioList();
+    void replayIntoPortfolios();
+    void makePLEngines();
+    void makePositionMarginMaster();
+    // The portfolio model's listeners on the order list and the engines' on the model.
+    std::vector<TNotifyHandle> m_handles;
 
     int m_mode;
     bool m_built = false;

@@ -77,6 +77,10 @@ bool TRecordServices::PositionByConvertSym(const QString&, const QString&, Posit
 bool TRecordServices::GetAutoConvertSym(const QString&) const {
     return false;
 }
+bool TRecordServices::SendNewOrder(TzubOrder*) {
+    return false;
+}
+
 bool TRecordServices::HasPosMarginMethodMaster() const {
     return false;
 }

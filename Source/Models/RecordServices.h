@@ -104,6 +104,9 @@ public:
     virtual void ChangeOrdSysRefNInstructEx(TzubOrder* order);
     virtual void ChangeOrdUserRef(TzubOrder* order);
     virtual void ActivateOrderNoConfirm(TzubOrder* order);
+    // Stamps and sends a new order without the ticket's checks (margin simulation); false
+    // when there is no order action service or the order did not go.
+    virtual bool SendNewOrder(TzubOrder* order);
     // The exchange order of the SEHK manual-trade list, nullptr when no list or not listed.
     virtual TexchOrder* ManualTradeExchOrder(const QString& exchOrderNo) const;
 };

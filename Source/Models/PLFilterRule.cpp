@@ -1,0 +1,714 @@
+#include "PLFilterRule.h"
+
+#include "GlobalSelection.h"
+#include "MarketStatusControl.h"
+#include "PortfolioList.h"
+#include "PosMarginMethodMaster.h"
+#include "PriceClass.h"
+#include "RecordServices.h"
+#include "exchOrder.h"
+#include "subItem.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include "rtSysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+TPLFilterRule*& mainEngine() {
+    static TPLFilterRule* engine = nullptr;
+    return engine;
+}
+
+TDayTradePLFilterRule*& dayEngine() {
+    static TDayTradePLFilterRule* engine = nullptr;
+    return engine;
+}
+
+// An amount of the position's currency in the base currency; a missing rate leaves it as it
+// stands and marks the totals.
+double toBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr) {
+    TPriceClass* price = position ? position->GetPriceItem() : nullptr;
+    if (!price)
+        return amount;
+    bool converted = true;
+    const double value = price->ToBaseCurrency(amount, &converted);
+    if (!converted && rateMissing)
+        *rateMissing = true;
+    return value;
+}
+
+TsubItem* liveItem(TPositionDataClass* position) {
+    TPriceClass* price = position ? position->GetPriceItem() : nullptr;
+    return price ? price->Item : nullptr;
+}
+
+bool readDouble(const TsubItem* item, int id, double& out) {
+    return item && rt::TryStrToFloat(rt::Trim(item->getValue(id)), out);
+}
+
+// The running ledger of one side (or of the net position) while the day's trades replay.
+struct TLedger {
+    double qty = 0, cost = 0, avg = 0, realised = 0, tradePL = 0;
+    void start(double q, double c) {
+        qty = q;
+        cost = c;
+        avg = q == 0 ? 0 : c / q;
+    }
+    void buy(double t, double q) {
+        if (qty >= 0) {
+            qty += q;
+            cost += t * q;
+        } else {
+            const double m = std::min(std::fabs(qty), std::fabs(q));
+            qty += q;
+            cost += avg * m;
+            const double r = std::fabs(std::fabs(q) - m);
+            if (r > 0)
+                cost += t * r;
+        }
+        avg = qty == 0 ? 0 : cost / qty;
+    }
+    void sell(double t, double q) {
+        if (qty > 0) {
+            const double m = std::min(std::fabs(qty), std::fabs(q));
+            qty -= q;
+            cost -= avg * m;
+            const double r = std::fabs(std::fabs(q) - m);
+            if (r > 0)
+                cost -= t * r;
+        } else {
+            qty -= q;
+            cost -= t * q;
+        }
+        avg = qty == 0 ? 0 : cost / qty;
+    }
+    // The realised part of a trade against the net position, before it moves.
+    double realisedPart(int side, double t, double q, double cs) const {
+        if (!((side == 1 && qty > 0) || (side == 0 && qty < 0)))
+            return 0;
+        const double m = std::min(std::fabs(qty), std::fabs(q));
+        return cs * (t - avg) * m * (qty > 0 ? 1 : -1);
+    }
+};
+
+struct TCalRealObj {
+    QString Symbol;
+    TLedger net;
+    bool MarginSplit = false;
+    TLedger longSide, shortSide;
+};
+
+// The net ledger's start from the BOD row of the key.
+void startNet(TLedger& ledger, TPositionDataClass* bod) {
+    if (bod && (bod->Qty != 0 || bod->ShortQty != 0)) {
+        const double q = bod->Qty - bod->ShortQty;
+        ledger.start(q, bod->GetAvgPriceOrClose() * q);
+    } else {
+        ledger.start(0, 0);
+    }
+}
+
+// The price a trade replays at: a transfer counts at the previous close.
+double replayPrice(TPortfolioClass* portfolio, const TzubTrade* trade, const QString& key) {
+    const TzubOrder* order = portfolio->FindOrder(QString(), trade->exchNo);
+    if (order && portfolio->IsTransferSource(order->orderSource))
+        if (TPositionDataClass* combined = portfolio->GetPosition(key))
+            return combined->GetPrevClose();
+    return trade->fillPrice;
+}
+
+template <class Visit>
+void forEachIndexedTrade(TPortfolioClass* portfolio, Visit visit) {
+    for (const QString& entry : portfolio->TradeTimeIndex) {
+        const int at = entry.indexOf(u'=');
+        TzubTrade* trade = portfolio->Trades.Get(at < 0 ? QString() : entry.mid(at + 1));
+        if (trade)
+            visit(trade);
+    }
+}
+
+}  // namespace
+
+bool IsActiveTradingStatus(const QString& status) {
+    return !status.isEmpty() && status != QLatin1String("10") && status != QLatin1String("12");
+}
+
+// ---------------------------------------------------------------------------------------
+// The rule base
+
+TfilterRule::TfilterRule() {
+    const QString value =
+        TRecordServices::Instance().ClientApp(QStringLiteral("DisableMktValBySymStatus"));
+    CheckSymbolStatus = !(value.startsWith(u'N') || value.startsWith(u'n'));
+}
+
+TfilterRule::~TfilterRule() = default;
+
+bool TfilterRule::AcceptPortfolio(TPortfolioClass*) {
+    return true;
+}
+
+bool TfilterRule::AcceptPosition(TPositionDataClass* position) {
+    if (!position)
+        return false;
+    TsubItem* item = liveItem(position);
+    if (item && position->IsCurrency)
+        return false;
+    if (CheckSymbolStatus && !IsActiveTradingStatus(item ? item->getValue(5) : QString()))
+        return false;
+    if (ExcludedSymbols.contains(position->Symbol))
+        return false;
+    return position->GetProductType() != 11;
+}
+
+bool TfilterRule::AcceptPLPortfolio(TPLPortfolio*) {
+    return true;
+}
+
+bool TfilterRule::AcceptPLPosition(TPLPositionData* row) {
+    return row && !ExcludedSymbols.contains(row->Symbol);
+}
+
+bool TfilterRule::IsPriceMissing(TPositionDataClass* position) {
+    TPriceClass* price = position ? position->GetPriceItem() : nullptr;
+    return !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
+}
+
+void TfilterRule::OnPortfolioChange(TObjectRef event) {
+    if (TPortfolioClass* portfolio = event.as<TPortfolioClass>()) {
+        CalcPortfolio(portfolio);
+        FirePortfolioUpdate(portfolio);
+    }
+}
+
+void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
+    if (!portfolio || !AcceptPortfolio(portfolio))
+        return;
+    const QString account = portfolio->AccountID;
+    TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account);
+    if (!pl) {
+        pl = PLPortfolioList.Portfolios.Add(account, std::make_unique<TPLPortfolio>());
+        pl->Account = account;
+    }
+    for (int i = 0; i < portfolio->BODPositions.Count(); ++i) {
+        TPositionDataClass* position = portfolio->BODPositions.At(i);
+        if (!AcceptPosition(position) || IsPriceMissing(position)) {
+            pl->Rows.Remove(position->Symbol);
+            continue;
+        }
+        TPLPositionData* row = pl->Rows.Get(position->Symbol);
+        if (!row) {
+            row = pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
+            row->Symbol = position->Symbol;
+            row->MarginSplit = IsSymbolPositionMarginMethodApplied(account, position->Symbol);
+        }
+        row->InitPL = CalcInitPL(portfolio, position, row);
+        CalcUnRealPL(row);
+    }
+    if (portfolio->TradePositions.Count() > 0) {
+        for (int i = 0; i < portfolio->TradePositions.Count(); ++i) {
+            TPositionDataClass* position = portfolio->TradePositions.At(i);
+            if (!AcceptPosition(position) || IsPriceMissing(position)) {
+                pl->Rows.Remove(position->Symbol);
+                continue;
+            }
+            if (!pl->Rows.Contains(position->Symbol)) {
+                TPLPositionData* row =
+                    pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
+                row->Symbol = position->Symbol;
+            }
+        }
+        CalcTradeRows(portfolio, pl);
+    } else {
+        // No trade today: nothing executed or realised, whatever an earlier day's pass left.
+        for (int i = 0; i < pl->Rows.Count(); ++i) {
+            TPLPositionData* row = pl->Rows.At(i);
+            row->ExecPL = row->RealPL = 0;
+            row->LongExecPL = row->LongRealPL = row->ShortExecPL = row->ShortRealPL = 0;
+            CalcUnRealPL(row);
+        }
+    }
+    // A row whose position is gone from both lists would keep counting stale figures.
+    QStringList gone;
+    for (int i = 0; i < pl->Rows.Count(); ++i) {
+        const QString symbol = pl->Rows.KeyAt(i);
+        if (!portfolio->BODPositions.Contains(symbol) &&
+            !portfolio->TradePositions.Contains(symbol))
+            gone << symbol;
+    }
+    for (const QString& symbol : gone)
+        pl->Rows.Remove(symbol);
+    const TPLTotals totals = CalcAllTotalValues(pl, portfolio);
+    pl->TotalInitPL = totals.initPL;
+    pl->TotalExecPL = totals.execPL;
+    pl->TotalRealPL = totals.realPL;
+    pl->TotalUnRealPL = totals.unRealPL;
+    pl->BuyAmount = totals.buyAmount;
+    pl->SellAmount = totals.sellAmount;
+    pl->MarketValue = totals.marketValue;
+    pl->RateMissing = totals.rateMissing;
+    if (!m_passAccounts.contains(account))
+        m_passAccounts << account;
+}
+
+void TfilterRule::CalcListTotals(TPortfolioList*) {
+    const TPLTotals totals = SumListTotals(&PLPortfolioList);
+    PLPortfolioList.TotalInitPL = totals.initPL;
+    PLPortfolioList.TotalExecPL = totals.execPL;
+    PLPortfolioList.TotalRealPL = totals.realPL;
+    PLPortfolioList.TotalUnRealPL = totals.unRealPL;
+    PLPortfolioList.BuyAmount = totals.buyAmount;
+    PLPortfolioList.SellAmount = totals.sellAmount;
+    PLPortfolioList.MarketValue = totals.marketValue;
+    PLPortfolioList.RateMissing = totals.rateMissing;
+    if (auto* engine = dynamic_cast<TPLFilterRule*>(this); engine && engine->LogPasses)
+        engine->logPass();
+    m_passAccounts.clear();
+}
+
+void TfilterRule::RecalcSelected(TPortfolioList* list) {
+    RecalcAll(list, true);
+}
+
+void TfilterRule::RecalcAll(TPortfolioList* list, bool selectedOnly) {
+    if (!list)
+        return;
+    const QString selected = TGlobalSelection::GetInstance().getValue(10);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        TPortfolioClass* portfolio = list->GetPortfolioAt(i);
+        // One portfolio the rule does not take leaves the others to be calculated.
+        if (!portfolio || !AcceptPortfolio(portfolio))
+            continue;
+        if (!selectedOnly || portfolio->AccountID == selected)
+            CalcPortfolio(portfolio);
+    }
+    CalcListTotals(list);
+    FireReloadAll();
+}
+
+void TfilterRule::OnPortfolioListChange(TObjectRef event) {
+    if (TPortfolioList* list = event.as<TPortfolioList>())
+        CalcListTotals(list);
+}
+
+void TfilterRule::FirePortfolioUpdate(TPortfolioClass* portfolio) {
+    FireChannelizedEvent(QStringLiteral(CID_PNLPORTFOLIOUPDATE), portfolio);
+}
+
+void TfilterRule::FireReloadAll() {
+    FireChannelizedEvent(QStringLiteral(CID_PNLRELOADALL), TObjectRef());
+}
+
+TNotifyHandle TfilterRule::RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback,
+                                                           TObjectRef key) {
+    return ListenChannel(QStringLiteral(CID_PNLPORTFOLIOUPDATE), std::move(callback), key);
+}
+
+void TfilterRule::RemovePortfolioUpdateCallback(TObjectRef key) {
+    RemoveChannelizedCallback(QStringLiteral(CID_PNLPORTFOLIOUPDATE), key);
+}
+
+// ---------------------------------------------------------------------------------------
+// The engine
+
+TPLFilterRule* TPLFilterRule::GetInstance() {
+    return mainEngine();
+}
+
+void TPLFilterRule::SetInstance(TPLFilterRule* engine) {
+    mainEngine() = engine;
+}
+
+double TPLFilterRule::MedianOfThree(double a, double b, double c) {
+    double v[] = {a, b, c};
+    std::sort(std::begin(v), std::end(v));
+    return v[1];
+}
+
+bool TPLFilterRule::IsMarketOpen(const QString& exchange, const QString&) {
+    return TMarketStatusControl::GetInstance().GetMarketStatus(exchange) == 1;
+}
+
+double TPLFilterRule::GetPLPrice(TPortfolioClass* portfolio, const QString& symbol) {
+    TPositionDataClass* position = portfolio ? portfolio->GetPosition(symbol) : nullptr;
+    if (!position)
+        return 0;
+    double p = position->GetNominalPrice();
+    const int type = position->GetProductType();
+    TsubItem* item = liveItem(position);
+    if (UseOptionSidePrice) {
+        if (type == 3 && item && IsMarketOpen(item->getValue(20), symbol)) {
+            const bool isLong = position->Qty > 0;
+            int size = 0;
+            double side = 0;
+            if (rt::TryStrToInt(rt::Trim(item->getValue(isLong ? 16 : 19)), size) && size > 0 &&
+                readDouble(item, isLong ? 1 : 2, side) && side > 0)
+                p = side;
+        }
+    } else if (UseMedianPrice && (type == 2 || type == 3)) {
+        double last = 0;
+        readDouble(item, 3, last);
+        const double close = position->GetPrevClose();
+        if (position->Qty > 0) {
+            double bid = 0;
+            readDouble(item, 1, bid);
+            p = MedianOfThree(bid, close, last);
+        } else {
+            double ask = 0;
+            if (!readDouble(item, 2, ask))
+                ask = 1.7e308;
+            p = MedianOfThree(ask, close, last);
+        }
+    }
+    return p;
+}
+
+double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
+                                 TPLPositionData* row) {
+    const double p = GetPLPrice(portfolio, position->Symbol);
+    const double a = position->GetAvgPriceOrClose();
+    const double cs = position->GetContractSize();
+    const double qty =
+        position->GetProductType() == 2 ? position->Qty - position->ShortQty : position->Qty;
+    const double init = toBase(position, cs * (p - a) * qty);
+    if (row && row->MarginSplit) {
+        row->LongInitPL = toBase(position, cs * (p - a) * position->Qty);
+        row->ShortInitPL =
+            toBase(position, cs * (p - position->GetSPriceOrClose()) * position->ShortQty * -1);
+    }
+    return init;
+}
+
+double TPLFilterRule::CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
+    if (!portfolio || !position)
+        return 0;
+    const double cs = position->GetContractSize();
+    if (cs <= 0)
+        return 0;
+    const double p = GetPLPrice(portfolio, position->Symbol);
+    double sum = 0;
+    for (int i = 0; i < portfolio->Trades.Count(); ++i) {
+        const TzubTrade* trade = portfolio->Trades.At(i);
+        if (trade->symbol != position->Symbol)
+            continue;
+        const double sign = trade->side == 1 ? -1 : 1;
+        sum += toBase(position, (p - trade->fillPrice) * trade->fillQty) * sign * cs;
+    }
+    return sum;
+}
+
+double TPLFilterRule::CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
+    if (!portfolio || !position)
+        return 0;
+    TLedger net;
+    startNet(net, portfolio->GetBODPosition(position->Key));
+    const double cs = position->GetContractSize();
+    forEachIndexedTrade(portfolio, [&](TzubTrade* trade) {
+        if (trade->symbol != position->Symbol)
+            return;
+        const double t = replayPrice(portfolio, trade, position->Key);
+        net.realised += toBase(position, net.realisedPart(trade->side, t, trade->fillQty, cs));
+        if (trade->side == 0)
+            net.buy(t, trade->fillQty);
+        else
+            net.sell(t, trade->fillQty);
+    });
+    LastAvgCost = net.avg;
+    return net.realised;
+}
+
+void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) {
+    if (!portfolio || !pl)
+        return;
+    std::map<QString, TCalRealObj> ledgers;
+    forEachIndexedTrade(portfolio, [&](TzubTrade* trade) {
+        const QString key = GetPositionKey(trade);
+        const TzubOrder* order = portfolio->FindOrder(QString(), trade->exchNo);
+        const int oc = order ? order->openClose : 0;
+        TPositionDataClass* bod = portfolio->GetBODPosition(key);
+        TPositionDataClass* today = portfolio->GetTradePosition(key);
+        TPositionDataClass* valuer = today ? today : bod;
+        auto [it, isNew] = ledgers.try_emplace(key);
+        TCalRealObj& obj = it->second;
+        if (isNew) {
+            obj.Symbol = trade->symbol;
+            obj.MarginSplit = IsSymbolPositionMarginMethodApplied(trade->account, trade->symbol);
+            startNet(obj.net, bod);
+            if (obj.MarginSplit && bod && (bod->Qty != 0 || bod->ShortQty != 0)) {
+                obj.longSide.start(bod->Qty, bod->GetAvgPriceOrClose() * bod->Qty);
+                // The short side is held at its own average, not the long side's.
+                obj.shortSide.start(bod->ShortQty, bod->GetSPriceOrClose() * bod->ShortQty);
+            }
+        }
+        const double cs = valuer ? valuer->GetContractSize() : 1;
+        const double t = replayPrice(portfolio, trade, key);
+        const double q = trade->fillQty;
+        const int side = trade->side;
+        obj.net.realised += toBase(valuer, obj.net.realisedPart(side, t, q, cs));
+        const double p = today && cs > 0 ? GetPLPrice(portfolio, key) : 0;
+        if (today && cs > 0)
+            obj.net.tradePL += toBase(valuer, cs * (p - t) * q * (side == 1 ? -1 : 1));
+        const bool closing = oc == 2 || oc == 4;
+        if (obj.MarginSplit) {
+            TLedger& l = obj.longSide;
+            TLedger& s = obj.shortSide;
+            if ((side == 1 && l.qty > 0 && closing) || (side == 0 && l.qty < 0 && oc == 1)) {
+                const double m = std::min(std::fabs(l.qty), std::fabs(q));
+                l.realised += toBase(valuer, cs * (t - l.avg) * m * (l.qty > 0 ? 1 : -1));
+            } else if ((side == 0 && s.qty > 0 && closing) || (side == 1 && s.qty < 0 && oc == 1)) {
+                const double m = std::min(std::fabs(s.qty), std::fabs(q));
+                s.realised += toBase(valuer, cs * (t - s.avg) * m * (s.qty > 0 ? -1 : 1));
+            }
+            if (today && cs > 0) {
+                const double a = closing ? -1 : 1;
+                if ((side == 1 && closing) || (side == 0 && oc == 1))
+                    l.tradePL += toBase(valuer, cs * (p - t) * q * a);
+                else if ((side == 0 && closing) || (side == 1 && oc == 1))
+                    s.tradePL += toBase(valuer, cs * (p - t) * q * -a);
+            }
+        }
+        if (side == 0)
+            obj.net.buy(t, q);
+        else
+            obj.net.sell(t, q);
+        if (obj.MarginSplit && oc != 0) {
+            TLedger* ledger = nullptr;
+            if ((side == 1 && closing) || (side == 0 && oc == 1))
+                ledger = &obj.longSide;
+            else if ((side == 0 && closing) || (side == 1 && oc == 1))
+                ledger = &obj.shortSide;
+            if (ledger) {
+                if (oc == 1)
+                    ledger->buy(t, q);
+                else
+                    ledger->sell(t, q);
+            }
+        }
+    });
+    for (int i = 0; i < pl->Rows.Count(); ++i) {
+        TPLPositionData* row = pl->Rows.At(i);
+        const auto it = ledgers.find(row->Symbol);
+        if (it != ledgers.end()) {
+            const TCalRealObj& obj = it->second;
+            row->ExecPL = obj.net.tradePL;
+            row->RealPL = obj.net.realised;
+            if (obj.MarginSplit) {
+                row->MarginSplit = true;
+                row->LongExecPL = obj.longSide.tradePL;
+                row->LongRealPL = obj.longSide.realised;
+                row->ShortExecPL = obj.shortSide.tradePL;
+                row->ShortRealPL = obj.shortSide.realised;
+            }
+        } else {
+            row->ExecPL = row->RealPL = 0;
+            if (IsSymbolPositionMarginMethodApplied(portfolio->AccountID, row->Symbol)) {
+                row->MarginSplit = true;
+                row->LongExecPL = row->LongRealPL = row->ShortExecPL = row->ShortRealPL = 0;
+            }
+        }
+        CalcUnRealPL(row);
+    }
+}
+
+double TPLFilterRule::CalcUnRealPL(TPLPositionData* row) {
+    if (!row)
+        return 0;
+    row->UnRealPL = row->InitPL + row->ExecPL - row->RealPL;
+    if (row->MarginSplit) {
+        row->LongUnRealPL = row->LongInitPL + row->LongExecPL - row->LongRealPL;
+        row->ShortUnRealPL = row->ShortInitPL + row->ShortExecPL - row->ShortRealPL;
+    }
+    return row->UnRealPL;
+}
+
+TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) {
+    TPLTotals totals;
+    if (!pl)
+        return totals;
+    pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
+    const bool marginMode = IsPositionMarginMethodMode();
+    for (int i = 0; i < pl->Rows.Count(); ++i) {
+        TPLPositionData* row = pl->Rows.At(i);
+        if (!AcceptPLPosition(row))
+            continue;
+        totals.initPL += row->InitPL;
+        totals.execPL += row->ExecPL;
+        totals.realPL += row->RealPL;
+        totals.unRealPL += row->UnRealPL;
+        if (marginMode) {
+            const bool split = row->MarginSplit;
+            pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : row->InitPL;
+            pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : row->ExecPL;
+            pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : row->RealPL;
+            pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : row->UnRealPL;
+        }
+    }
+    // The amounts count even for an account without a P&L row (only cash or options today).
+    if (portfolio)
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            TPositionDataClass* position = portfolio->Positions.At(i);
+            if (!AcceptPosition(position))
+                continue;
+            totals.buyAmount += toBase(position, position->BuyAmount, &totals.rateMissing);
+            totals.sellAmount += toBase(position, position->SellAmount, &totals.rateMissing);
+            totals.marketValue += toBase(position, position->GetMarketValue(), &totals.rateMissing);
+        }
+    return totals;
+}
+
+TPLTotals TPLFilterRule::SumListTotals(TPLPortfolioList* list) {
+    TPLTotals totals;
+    if (!list)
+        return totals;
+    for (int i = 0; i < list->Portfolios.Count(); ++i) {
+        TPLPortfolio* pl = list->Portfolios.At(i);
+        if (!AcceptPLPortfolio(pl))
+            continue;
+        totals.initPL += pl->TotalInitPL;
+        totals.execPL += pl->TotalExecPL;
+        totals.realPL += pl->TotalRealPL;
+        totals.unRealPL += pl->TotalUnRealPL;
+        totals.buyAmount += pl->BuyAmount;
+        totals.sellAmount += pl->SellAmount;
+        totals.marketValue += pl->MarketValue;
+        totals.rateMissing = totals.rateMissing || pl->RateMissing;
+    }
+    return totals;
+}
+
+namespace {
+
+template <class Field>
+double sumRows(TfilterRule* rule, TPLPortfolio* pl, Field field) {
+    double sum = 0;
+    if (pl)
+        for (int i = 0; i < pl->Rows.Count(); ++i)
+            if (rule->AcceptPLPosition(pl->Rows.At(i)))
+                sum += pl->Rows.At(i)->*field;
+    return sum;
+}
+
+template <class Amount>
+double sumPositions(TfilterRule* rule, TPortfolioClass* portfolio, Amount amount) {
+    double sum = 0;
+    if (portfolio)
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            TPositionDataClass* position = portfolio->Positions.At(i);
+            if (rule->AcceptPosition(position))
+                sum += toBase(position, amount(position));
+        }
+    return sum;
+}
+
+template <class Field>
+double sumList(TfilterRule* rule, TPLPortfolioList* list, Field field) {
+    double sum = 0;
+    if (list)
+        for (int i = 0; i < list->Portfolios.Count(); ++i)
+            if (rule->AcceptPLPortfolio(list->Portfolios.At(i)))
+                sum += list->Portfolios.At(i)->*field;
+    return sum;
+}
+
+}  // namespace
+
+double TPLFilterRule::SumInitPL(TPLPortfolio* pl) {
+    return sumRows(this, pl, &TPLPositionData::InitPL);
+}
+double TPLFilterRule::SumExecPL(TPLPortfolio* pl) {
+    return sumRows(this, pl, &TPLPositionData::ExecPL);
+}
+double TPLFilterRule::SumRealPL(TPLPortfolio* pl) {
+    return sumRows(this, pl, &TPLPositionData::RealPL);
+}
+double TPLFilterRule::SumUnRealPL(TPLPortfolio* pl) {
+    return sumRows(this, pl, &TPLPositionData::UnRealPL);
+}
+double TPLFilterRule::SumBuyAmount(TPortfolioClass* p) {
+    return sumPositions(this, p, [](TPositionDataClass* r) { return r->BuyAmount; });
+}
+double TPLFilterRule::SumSellAmount(TPortfolioClass* p) {
+    return sumPositions(this, p, [](TPositionDataClass* r) { return r->SellAmount; });
+}
+double TPLFilterRule::SumMarketValue(TPortfolioClass* p) {
+    return sumPositions(this, p, [](TPositionDataClass* r) { return r->GetMarketValue(); });
+}
+double TPLFilterRule::SumListInitPL(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::TotalInitPL);
+}
+double TPLFilterRule::SumListExecPL(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::TotalExecPL);
+}
+double TPLFilterRule::SumListRealPL(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::TotalRealPL);
+}
+double TPLFilterRule::SumListUnRealPL(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::TotalUnRealPL);
+}
+double TPLFilterRule::SumListBuyAmount(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::BuyAmount);
+}
+double TPLFilterRule::SumListSellAmount(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::SellAmount);
+}
+double TPLFilterRule::SumListMarketValue(TPLPortfolioList* l) {
+    return sumList(this, l, &TPLPortfolio::MarketValue);
+}
+
+void TPLFilterRule::logPass() {
+    ++m_passes;
+    QStringList parts;
+    for (const QString& account : m_passAccounts)
+        if (const TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account))
+            parts << QStringLiteral("%1 init %2 exec %3 real %4 unreal %5 mv %6%7")
+                         .arg(account)
+                         .arg(pl->TotalInitPL, 0, 'f', 2)
+                         .arg(pl->TotalExecPL, 0, 'f', 2)
+                         .arg(pl->TotalRealPL, 0, 'f', 2)
+                         .arg(pl->TotalUnRealPL, 0, 'f', 2)
+                         .arg(pl->MarketValue, 0, 'f', 2)
+                         .arg(pl->RateMissing ? QStringLiteral(" (rate missing)") : QString());
+    const QString text =
+        QStringLiteral("P&L pass %1: %2 account(s) revalued%3; all accounts unrealised %4")
+            .arg(m_passes)
+            .arg(parts.size())
+            .arg(parts.isEmpty() ? QString()
+                                 : QStringLiteral(": ") + parts.join(QStringLiteral("; ")))
+            .arg(PLPortfolioList.TotalUnRealPL, 0, 'f', 2);
+    zubLogMsg(text, m_passes <= 3 ? zubLogInfo : zubLogDump);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TDayTradePLFilterRule::TDayTradePLFilterRule() {
+    const QString value =
+        TRecordServices::Instance().ClientApp(QStringLiteral("DayInitPLUsePClose"));
+    UsePrevCloseBase = !(value.startsWith(u'N') || value.startsWith(u'n'));
+}
+
+TDayTradePLFilterRule* TDayTradePLFilterRule::GetInstance() {
+    return dayEngine();
+}
+
+void TDayTradePLFilterRule::SetInstance(TDayTradePLFilterRule* engine) {
+    dayEngine() = engine;
+}
+
+double TDayTradePLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
+                                         TPLPositionData* row) {
+    const double b = UsePrevCloseBase ? position->GetPrevClose() : position->GetAvgPriceOrClose();
+    const double p = GetPLPrice(portfolio, position->Symbol);
+    const double cs = position->GetContractSize();
+    const double init = toBase(position, cs * (p - b) * position->Qty);
+    if (row) {
+        row->LongInitPL = init;
+        row->ShortInitPL = toBase(position, cs * (p - b) * position->ShortQty * -1);
+    }
+    return init;
+}

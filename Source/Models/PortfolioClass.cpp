@@ -1,0 +1,855 @@
+#include "PortfolioClass.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "CurrencyProcessor.h"
+#include "PortfolioList.h"
+#include "PriceClass.h"
+#include "exchOrder.h"
+#include "zubContainers.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
+
+#include "rtClock.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAppliedMark = 0x20;
+
+QString timeIndexEntry(const TzubTrade* trade) {
+    return trade->exeTime.trimmed() + u'=' + trade->tradeNo.trimmed();
+}
+
+bool isZero(double value, double tolerance = 1e-6) {
+    return std::fabs(value) <= tolerance;
+}
+
+}  // namespace
+
+std::function<QString()>& TPortfolioClass::LoginUser() {
+    static std::function<QString()> user = [] { return TZUBOrderList::LoginID(); };
+    return user;
+}
+
+TPortfolioClass::TPortfolioClass(bool) {
+    m_ratioHandle = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
+        this, [this](TCurrencyData*) { OnCurrencyRatio(); });
+}
+
+TPortfolioClass::~TPortfolioClass() = default;
+
+TPositionDataClass* TPortfolioClass::GetBODPosition(const QString& key) const {
+    return BODPositions.Get(key);
+}
+
+TPositionDataClass* TPortfolioClass::GetTradePosition(const QString& key) const {
+    return TradePositions.Get(key);
+}
+
+void TPortfolioClass::SetAccount(const QString& accountId) {
+    AccountID = accountId;
+    TAccountModel* model = TAccountModel::GetInstance();
+    Account = model ? model->GetAccountInfo(accountId) : nullptr;
+}
+
+void TPortfolioClass::AddBODPositions(const TPositionListClass& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        SetBODPosition(*list.At(i));
+}
+
+void TPortfolioClass::SetBODPosition(const TPositionDataClass& row) {
+    TPositionDataClass* target = BODPositions.Get(row.Key);
+    if (!target) {
+        target = BODPositions.Add(row.Key, std::make_unique<TPositionDataClass>());
+        target->Key = row.Key;
+        target->SetSymbol(row.Symbol);
+    }
+    target->Assign(row);
+    // The loaders own the average prices of the BOD rows.
+    target->AvgPrice = row.AvgPrice;
+    RecalcPosition(row.Key);
+}
+
+void TPortfolioClass::AddTradePositions(const TPositionListClass& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        SetTradePosition(*list.At(i));
+}
+
+void TPortfolioClass::SetTradePosition(const TPositionDataClass& row) {
+    TPositionDataClass* target = TradePositions.Get(row.Key);
+    if (!target) {
+        target = TradePositions.Add(row.Key, std::make_unique<TPositionDataClass>());
+        target->Key = row.Key;
+        target->SetSymbol(row.Symbol);
+    }
+    target->Assign(row);
+    RecalcPosition(row.Key);
+}
+
+void TPortfolioClass::PositionChanged(TPositionDataClass* row) {
+    if (!row)
+        return;
+    RecalcPosition(row->Key);
+    if (OnChange) {
+        Dirty = true;
+        OnChange(this, nullptr);
+    }
+}
+
+void TPortfolioClass::changed(TPositionDataClass* row) {
+    Dirty = true;
+    if (OnChange)
+        OnChange(this, row);
+}
+
+TPositionDataClass* TPortfolioClass::todayRow(const QString& key, bool isCurrency,
+                                              const QString& symbol) {
+    TPositionDataClass* row = TradePositions.Get(key);
+    if (!row) {
+        row = TradePositions.Add(key, std::make_unique<TPositionDataClass>());
+        row->Key = key;
+        row->SetSymbol(symbol);
+        row->IsCurrency = isCurrency;
+    }
+    return row;
+}
+
+// ---------------------------------------------------------------------------------------
+// Records
+
+TzubOrder* TPortfolioClass::FindOrder(const QString& orderNo, const QString& exchOrderNo) const {
+    if (!orderNo.isEmpty())
+        return Orders.Get(orderNo);
+    const TexchOrder* exchOrder = ExchOrders.Get(exchOrderNo);
+    return exchOrder ? Orders.Get(exchOrder->zubOrderNo) : nullptr;
+}
+
+bool TPortfolioClass::IsOwnUserOrder(const TzubOrder* order) const {
+    return order && order->account == AccountID && !order->user.isEmpty() &&
+           order->user == LoginUser()();
+}
+
+bool TPortfolioClass::IsCCOGSell(const TzubOrder* order) {
+    return order && order->side == 1 && !order->GetCCOGInvestorID().isEmpty();
+}
+
+bool TPortfolioClass::IsTransferTrade(const TzubTrade* trade) const {
+    const TzubOrder* order = trade ? FindOrder(QString(), trade->exchNo) : nullptr;
+    return order && IsTransferSource(order->orderSource);
+}
+
+bool TPortfolioClass::CountsForPending(const TzubOrder* order) {
+    if (order->basketId.isEmpty())
+        return true;
+    const bool templateWave = order->waveId == QLatin1String("TEMPLATE");
+    if ((order->flags1 & 0x10000) && templateWave)
+        return false;
+    if ((order->flags1 & 0x20000) && !templateWave)
+        return false;
+    return true;
+}
+
+void TPortfolioClass::AddOrder(TzubOrder* order) {
+    if (!order || order->account != AccountID)
+        return;
+    ProcessOrder(order);
+    if (TzubOrder* held = Orders.Get(order->zubOrderNo)) {
+        if (held != order) {
+            held->qty = order->qty;
+            held->price = order->price;
+            held->status = order->status;
+            held->fillQty = order->fillQty;
+            held->tag35 = order->tag35;
+            held->counterParty = order->counterParty;
+            held->message = order->message;
+            held->statusFlags = order->statusFlags;
+            held->extraAttrs = order->extraAttrs;
+        }
+        changed(nullptr);
+        return;
+    }
+    if (order->status == -1 && isZero(order->fillQty))
+        return;
+    Orders.Add(order->zubOrderNo, order);
+    QList<TexchOrder*> waiting;
+    for (int i = 0; i < ParkedExchOrders.Count(); ++i)
+        if (ParkedExchOrders.At(i)->zubOrderNo == order->zubOrderNo)
+            waiting << ParkedExchOrders.At(i);
+    for (TexchOrder* exchOrder : waiting) {
+        ParkedExchOrders.Take(exchOrder->orderNo);
+        AddExchOrder(exchOrder);
+    }
+    replayParkedTrades([&](TzubTrade* trade) {
+        const TexchOrder* exchOrder = ExchOrders.Get(trade->exchNo);
+        return exchOrder && exchOrder->zubOrderNo == order->zubOrderNo;
+    });
+    changed(nullptr);
+}
+
+void TPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
+    if (!exchOrder || exchOrder->account != AccountID)
+        return;
+    if (const TexchOrder* held = ExchOrders.Get(exchOrder->orderNo);
+        held && held->zubOrderNo != exchOrder->zubOrderNo)
+        ExchOrders.Take(exchOrder->orderNo);
+    if (ExchOrders.Contains(exchOrder->orderNo))
+        return;
+    if (TzubOrder* order = Orders.Get(exchOrder->zubOrderNo)) {
+        ExchOrders.Add(exchOrder->orderNo, exchOrder);
+        const TElHashList* listed = order->exchOrderList();
+        if (!listed || listed->GetItem(exchOrder->orderNo) != exchOrder)
+            order->addExchOrder(exchOrder);
+    } else if (!ParkedExchOrders.Contains(exchOrder->orderNo)) {
+        ParkedExchOrders.Add(exchOrder->orderNo, exchOrder);
+    }
+    replayParkedTrades([&](TzubTrade* trade) {
+        return trade->exchNo == exchOrder->orderNo && FindOrder(QString(), trade->exchNo);
+    });
+    Dirty = true;
+    if (!SuppressExchOrderCallback && OnChange)
+        OnChange(this, nullptr);
+}
+
+void TPortfolioClass::replayParkedTrades(const std::function<bool(TzubTrade*)>& ready) {
+    QList<TzubTrade*> due;
+    for (int i = 0; i < ParkedTrades.Count(); ++i)
+        if (ready(ParkedTrades.At(i)))
+            due << ParkedTrades.At(i);
+    for (TzubTrade* trade : due) {
+        ParkedTrades.Take(trade->tradeNo);
+        AddTrade(trade, nullptr);
+        ReleaseIfUnused(trade);
+    }
+}
+
+void TPortfolioClass::indexTrade(const TzubTrade* trade) {
+    const QString entry = timeIndexEntry(trade);
+    TradeTimeIndex.insert(std::upper_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), entry),
+                          entry);
+}
+
+void TPortfolioClass::unindexTrade(const TzubTrade* trade) {
+    const QString entry = timeIndexEntry(trade);
+    const auto it = std::lower_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), entry);
+    if (it != TradeTimeIndex.end() && *it == entry)
+        TradeTimeIndex.erase(it);
+}
+
+void TPortfolioClass::AdoptTrade(std::unique_ptr<TzubTrade> trade) {
+    if (trade)
+        m_owned[trade.get()] = std::move(trade);
+}
+
+void TPortfolioClass::ReleaseIfUnused(TzubTrade* trade) {
+    const auto it = m_owned.find(trade);
+    if (it == m_owned.end())
+        return;
+    if (Trades.Get(trade->tradeNo) == trade || ParkedTrades.Get(trade->tradeNo) == trade)
+        return;
+    m_owned.erase(it);
+}
+
+void TPortfolioClass::applyTrade(const TzubTrade& trade, const TzubOrder* order,
+                                 TPositionDataClass* row, double sign) {
+    const bool transfer = IsTransferTrade(&trade);
+    if (row->IsCurrency || isZero(trade.fillPrice, 1e-12) || transfer) {
+        // Only a zero-price transfer moves the stock quantities; other zero-price and cash
+        // trades are counted through their orders.
+        if (transfer && order && isZero(order->price))
+            ApplyZeroPriceTrade(row, trade.side, IsOwnUserOrder(order), order->openClose,
+                                sign * trade.fillQty);
+        return;
+    }
+    const int openClose = order ? order->openClose : 0;
+    ApplyTradeToPosition(row, trade.side, IsOwnUserOrder(order), trade.shortSell, IsCCOGSell(order),
+                         openClose, sign * trade.fillQty, sign * trade.fillPrice * trade.fillQty);
+}
+
+void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
+    if (!trade || trade->account != AccountID)
+        return;
+    const QString number = trade->tradeNo;
+    TzubTrade* stored = Trades.Get(number);
+    if (stored && stored != trade && trade->status == 3) {
+        // An amended trade: the stored version's contribution goes, the new one comes in.
+        Trades.Take(number);
+        unindexTrade(stored);
+        bool currency = false;
+        const QString oldKey = GetPositionKey(stored, &currency);
+        if (TPositionDataClass* row = TradePositions.Get(oldKey))
+            applyTrade(*stored, FindOrder(QString(), stored->exchNo), row, -1);
+        ReleaseIfUnused(stored);
+        Trades.Add(number, trade);
+        indexTrade(trade);
+        if (!ExchOrders.Contains(trade->exchNo) && !ParkedTrades.Contains(number))
+            ParkedTrades.Add(number, trade);
+        order = FindOrder(QString(), trade->exchNo);
+    } else if (trade->status == -1 || trade->status == 4) {
+        // A cancellation takes back what the stored version added, whatever its kind; one
+        // of a trade still waiting for its order just stops it waiting.
+        if (ParkedTrades.Contains(number) && !stored) {
+            TzubTrade* parked = ParkedTrades.Take(number);
+            ReleaseIfUnused(parked);
+            return;
+        }
+        if (!stored)
+            return;
+        Trades.Take(number);
+        unindexTrade(stored);
+        bool currency = false;
+        const QString key = GetPositionKey(stored, &currency);
+        TPositionDataClass* row = TradePositions.Get(key);
+        if (row && stored != trade)
+            applyTrade(*stored, FindOrder(QString(), stored->exchNo), row, -1);
+        ReleaseIfUnused(stored);
+        RecalcPosition(key);
+        changed(row);
+        return;
+    } else if (stored) {
+        return;
+    } else {
+        TexchOrder* exchOrder = ExchOrders.Get(trade->exchNo);
+        if (!exchOrder) {
+            if (!ParkedTrades.Contains(number))
+                ParkedTrades.Add(number, trade);
+            return;
+        }
+        // A copy made for this portfolio is not listed on the order list's exchange order,
+        // which holds the original already.
+        if (!OwnsTrade(trade))
+            exchOrder->addTrade(trade);
+        TzubOrder* held = Orders.Get(exchOrder->zubOrderNo);
+        if (!held) {
+            if (!ParkedTrades.Contains(number))
+                ParkedTrades.Add(number, trade);
+            return;
+        }
+        Trades.Add(number, trade);
+        indexTrade(trade);
+        order = held;
+    }
+    bool currency = false;
+    const QString key = GetPositionKey(trade, &currency);
+    TPositionDataClass* row = todayRow(key, currency, trade->symbol);
+    applyTrade(*trade, order, row, 1);
+    RecalcPosition(key);
+    changed(row);
+}
+
+// ---------------------------------------------------------------------------------------
+// Orders and their working and done state
+
+bool TPortfolioClass::counts(const TzubOrder& order, bool instrument, bool firstSight) const {
+    const int status = order.status;
+    const bool transfer = IsTransferSource(order.orderSource) && isZero(order.price);
+    if (!instrument || transfer)
+        return status == 3 || status == 7 || (status == 4 && (order.instruction & 0x80)) ||
+               (firstSight && status == 1);
+    if (status == 0 || status == 1 || status == 2 || status == 8)
+        return true;
+    return firstSight && status == 5 && (order.flags4 & 0x200);
+}
+
+void TPortfolioClass::contribute(const TzubOrder& order, TPositionDataClass* row, double sign) {
+    const bool sale = order.side == 1;
+    if (row->IsCurrency) {
+        if (order.instruction & 0x100000) {
+            applyGTCCash(order, row, sign);
+            return;
+        }
+        const double amount =
+            sign * std::fabs((order.instruction & 0x80) ? order.amount : double(order.price));
+        if (order.flags1 & 0x10) {
+            row->CurrencyNetAmount += sale ? amount : -amount;
+        } else if (order.flags1 & 0x200000) {
+            (sale ? row->CcyAmount201 : row->CcyAmount202) += amount;
+        } else if ((order.instruction & 0x8000) &&
+                   order.ExtraAttr(QStringLiteral("SIO")) == QLatin1String("CT")) {
+            (sale ? row->CcySellAmountCT : row->CcyBuyAmountCT) += amount;
+        } else if (sale) {
+            row->SellAmount += amount;
+            row->CcySellOrderAmount += amount;
+            CcyOrderSellTotal += amount;
+        } else if (order.side == 0) {
+            row->BuyAmount += amount;
+            row->CcyBuyOrderAmount += amount;
+            CcyOrderBuyTotal += amount;
+        }
+        return;
+    }
+    if (IsTransferSource(order.orderSource) && isZero(order.price)) {
+        if (order.instruction & 0x100000)
+            applyGTCQty(order, row, sign);
+        return;
+    }
+    if (!CountsForPending(&order))
+        return;
+    const double price = ((order.instruction & 0x200) && order.price < 1e-7) ? double(order.price1)
+                                                                             : double(order.price);
+    const double r = sign * (order.qty - order.fillQty);
+    if (order.side == 0) {
+        row->PendingBuyQty = row->GetPendingBuyQty() + r;
+        row->PendingBuyAmount += r * price;
+        if (order.openClose == 1)
+            row->PendingBuyOpenQty += r;
+        else if (order.openClose == 2)
+            row->PendingBuyCloseQty += r;
+        else if (order.openClose == 4)
+            row->PendingBuyCloseTodayQty += r;
+    } else if (order.side == 1) {
+        row->PendingSellQty = row->GetPendingSellQty() + r;
+        row->PendingSellAmount += r * price;
+        if (order.openClose == 1)
+            row->PendingSellOpenQty += r;
+        else if (order.openClose == 2)
+            row->PendingSellCloseQty += r;
+        else if (order.openClose == 4)
+            row->PendingSellCloseTodayQty += r;
+        if (IsCCOGSell(&order))
+            row->CCOGPendingSellQty += r;
+    }
+}
+
+int TPortfolioClass::CompareDateToToday(const QString& text) {
+    const QStringList parts = text.trimmed().split(u'/');
+    bool okYear = false, okMonth = false, okDay = false;
+    const QDate date = parts.size() == 3 ? QDate(parts[0].toInt(&okYear), parts[1].toInt(&okMonth),
+                                                 parts[2].left(2).toInt(&okDay))
+                                         : QDate();
+    if (!okYear || !okMonth || !okDay || !date.isValid()) {
+        // Counting an unreadable date as reached would move cash or stock early.
+        zubLogMsg(QStringLiteral("==========CompareDateToToday == %1 is not a date").arg(text),
+                  zubLogInfo);
+        return 1;
+    }
+    const QDate today = rt::Clock::now().date();
+    return date > today ? 1 : date == today ? 0 : -1;
+}
+
+void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* row, double sign) {
+    if (order.expiryDate.isEmpty() || order.valueDate.isEmpty()) {
+        zubLogMsg(
+            QStringLiteral("==========GTC Deposit/WithDraw,but miss ExpireDate Or ValueDate==: ") +
+                order.zubOrderNo,
+            zubLogError);
+        return;
+    }
+    const double amount =
+        sign * ((order.instruction & 0x80) ? std::fabs(order.amount) : double(order.price));
+    const bool valued = CompareDateToToday(order.valueDate) <= 0;
+    const bool expired = CompareDateToToday(order.expiryDate) <= 0;
+    if (order.side == 1) {
+        if (valued)
+            row->GTCCashSellByValue += amount;
+        if (expired)
+            row->GTCCashSellByExpiry += amount;
+    } else if (order.side == 0 && (valued || expired)) {
+        row->GTCCashBuy += amount;
+        row->GTCCashBuy2 += amount;
+    }
+}
+
+void TPortfolioClass::applyGTCQty(const TzubOrder& order, TPositionDataClass* row, double sign) {
+    if (order.expiryDate.isEmpty() || order.valueDate.isEmpty()) {
+        zubLogMsg(
+            QStringLiteral("==========GTC Deposit/WithDraw,but miss ExpireDate Or ValueDate==: ") +
+                order.zubOrderNo,
+            zubLogError);
+        return;
+    }
+    const double q =
+        sign * ((order.instruction & 0x80) ? std::fabs(order.amount) : double(order.qty));
+    const bool valued = CompareDateToToday(order.valueDate) <= 0;
+    const bool expired = CompareDateToToday(order.expiryDate) <= 0;
+    if (order.side == 1) {
+        if (valued || expired) {
+            row->GTCWithdrawQty2 += q;
+            row->GTCWithdrawQty += q;
+            row->Qty -= q;
+        }
+    } else if (order.side == 0) {
+        if (valued) {
+            row->GTCDepositValuedQty += q;
+            row->Qty += q;
+        }
+        if (expired)
+            row->GTCDepositExpiredQty += q;
+    }
+}
+
+void TPortfolioClass::ProcessOrder(TzubOrder* order) {
+    if (order->flags1 & 0x20000000)
+        return;
+    bool currency = false;
+    const QString key = GetPositionKey(order, &currency);
+    TPositionDataClass* row = todayRow(key, currency, order->symbol);
+    const bool instrument = !row->IsCurrency;
+    TzubOrder* snapshot = Snapshots.Get(order->zubOrderNo);
+    const auto keep = [&](bool applied) {
+        if (!snapshot)
+            snapshot = Snapshots.Add(order->zubOrderNo, std::make_unique<TzubOrder>());
+        snapshot->assignNoMarket(*order);
+        // The applied mark lives on the private copy only; the order list's record is
+        // shared with every view.
+        snapshot->flags1 =
+            applied ? (order->flags1 | kAppliedMark) : (order->flags1 & ~kAppliedMark);
+    };
+    if (!snapshot) {
+        if (counts(*order, instrument, true)) {
+            contribute(*order, row, 1);
+            keep(true);
+        }
+    } else {
+        const bool errorMoved = snapshot->errorCode != order->errorCode &&
+                                !((snapshot->errorCode == 0 || snapshot->errorCode == 2) &&
+                                  (order->errorCode == 0 || order->errorCode == 2));
+        const bool changedOrder = snapshot->qty != order->qty || snapshot->price != order->price ||
+                                  snapshot->fillQty != order->fillQty ||
+                                  snapshot->status != order->status ||
+                                  snapshot->amount != order->amount || errorMoved;
+        if (changedOrder) {
+            if (snapshot->flags1 & kAppliedMark) {
+                bool oldCurrency = false;
+                const QString oldKey = GetPositionKey(snapshot, &oldCurrency);
+                contribute(*snapshot, todayRow(oldKey, oldCurrency, snapshot->symbol), -1);
+                snapshot->flags1 &= ~kAppliedMark;
+            }
+            const bool applied = counts(*order, instrument, false);
+            if (applied)
+                contribute(*order, row, 1);
+            keep(applied);
+        }
+    }
+    RecalcPosition(key);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void TPortfolioClass::RecalcPosition(const QString& key) {
+    TPositionDataClass* bod = BODPositions.Get(key);
+    TPositionDataClass* today = TradePositions.Get(key);
+    TPositionDataClass* combined = Positions.Get(key);
+    if (!combined) {
+        combined = Positions.Add(key, std::make_unique<TPositionDataClass>());
+        combined->Key = key;
+        const TPositionDataClass* source = bod ? bod : today;
+        if (source)
+            combined->SetSymbol(source->Symbol);
+    }
+    double qty = 0, shortQty = 0, own = 0;
+    if (bod) {
+        combined->Assign(*bod);
+        qty = bod->Qty;
+        shortQty = bod->ShortQty;
+        own = bod->OwnEntryQty;
+    }
+    if (today) {
+        combined->AssignTodayFields(*today);
+        combined->Qty = qty + today->Qty;
+        combined->ShortQty = shortQty + today->ShortQty;
+        combined->OwnEntryQty = own + today->OwnEntryQty;
+    }
+}
+
+bool TPortfolioClass::IsDirty() {
+    CheckPriceChanges();
+    return Dirty;
+}
+
+void TPortfolioClass::CheckPriceChanges() {
+    if (Dirty)
+        return;
+    for (const TPositionListClass* list : {&Positions, &BODPositions, &TradePositions})
+        for (int i = 0; i < list->Count(); ++i)
+            if (const TPriceClass* price = list->At(i)->PriceItem; price && price->Changed) {
+                Dirty = true;
+                return;
+            }
+}
+
+double TPortfolioClass::GetAvgBuyPrice(const QString& key) {
+    TPositionDataClass* bod = BODPositions.Get(key);
+    const TPositionDataClass* today = TradePositions.Get(key);
+    const TPositionDataClass* combined = Positions.Get(key);
+    const double l = bod && bod->Qty > 0 ? bod->Qty : 0;
+    const double b = today ? today->GetBuyQty() : 0;
+    if (isZero(l + b, 1e-12))
+        return 0;
+    const double amount = combined ? combined->BuyAmount : 0;
+    return (amount + (l > 0 ? l * bod->GetAvgPriceOrClose() : 0)) / (l + b);
+}
+
+double TPortfolioClass::GetAvgSellPrice(const QString& key) {
+    TPositionDataClass* bod = BODPositions.Get(key);
+    const TPositionDataClass* today = TradePositions.Get(key);
+    const TPositionDataClass* combined = Positions.Get(key);
+    const double s = bod && bod->Qty < 0 ? -bod->Qty : 0;
+    const double t = today ? today->GetSellQty() : 0;
+    if (isZero(s + t, 1e-12))
+        return 0;
+    const double amount = combined ? combined->SellAmount : 0;
+    return (amount + (s > 0 ? s * bod->GetAvgPriceOrClose() : 0)) / (s + t);
+}
+
+double TPortfolioClass::GetAvgCostPrice(const QString& key) {
+    TPositionDataClass* bod = BODPositions.Get(key);
+    TPositionDataClass* combined = Positions.Get(key);
+    if (!combined)
+        return 0;
+    double a = 0;
+    if (bod)
+        a = std::fabs(bod->AvgPrice) < 1e-6 ? bod->GetPrevClose() : bod->AvgPrice;
+    const double q = combined->BODQty + combined->GetBuyQty() - combined->GetSellQty() +
+                     combined->DepositQty - combined->WithdrawQty;
+    if (std::fabs(q) <= 1e-5)
+        return 0;
+    const double transfers = combined->DepositQty - combined->WithdrawQty;
+    const double close = isZero(transfers, 0) ? 0 : combined->GetPrevClose();
+    return (combined->BODQty * a + combined->BuyAmount - combined->SellAmount + close * transfers) /
+           q;
+}
+
+TPortfolioAmounts TPortfolioClass::sumAmounts(const QString* currency) {
+    TPortfolioAmounts sums;
+    for (int i = 0; i < Positions.Count(); ++i) {
+        TPositionDataClass* row = Positions.At(i);
+        if (currency && row->GetCurrency() != *currency)
+            continue;
+        TPriceClass* price = row->GetPriceItem();
+        const auto toBase = [&](double amount) {
+            bool converted = true;
+            const double value = price ? price->ToBaseCurrency(amount, &converted) : amount;
+            if (!converted)
+                sums.rateMissing = true;
+            return value;
+        };
+        if (row->IsCurrency) {
+            sums.ccyBuy += toBase(row->BuyAmount);
+            sums.ccySell += toBase(row->SellAmount);
+            continue;
+        }
+        const int type = row->GetProductType();
+        if (type == 0 || type == 2 || type == 3)
+            continue;
+        sums.buy += toBase(row->BuyAmount);
+        sums.sell += toBase(row->SellAmount);
+        sums.pendingBuy += toBase(row->PendingBuyAmount);
+        sums.pendingSell += toBase(row->PendingSellAmount);
+    }
+    return sums;
+}
+
+void TPortfolioClass::RecalcTotals() {
+    if (!CalcTotals)
+        return;
+    const TPortfolioAmounts sums = sumAmounts(nullptr);
+    TotalBuyAmount = sums.buy;
+    TotalSellAmount = sums.sell;
+    TotalPendingBuyAmount = sums.pendingBuy;
+    TotalPendingSellAmount = sums.pendingSell;
+    TotalCcyBuyAmount = sums.ccyBuy;
+    TotalCcySellAmount = sums.ccySell;
+    TotalsRateMissing = sums.rateMissing;
+}
+
+TPortfolioAmounts TPortfolioClass::SumAmountsByCurrency(const QString& currency) {
+    if (!CalcTotals)
+        return {};
+    return sumAmounts(&currency);
+}
+
+double TPortfolioClass::SumCurrencyCashFlow(const QString& currency) {
+    double sum = 0;
+    if (Orders.IsEmpty())
+        return 0;
+    for (int i = 0; i < Trades.Count(); ++i) {
+        const TzubTrade* trade = Trades.At(i);
+        const TzubOrder* order = FindOrder(QString(), trade->exchNo);
+        if (!order || !(order->flags2 & 0x1))
+            continue;
+        if ((order->flags2 & 0x80000) &&
+            !((order->flags2 & 0x100000) &&
+              order->ExtraAttr(QStringLiteral("TADirect")) == QLatin1String("4")))
+            continue;
+        if (!currency.isEmpty() && order->currency != currency)
+            continue;
+        const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(order->currency).Rate;
+        sum += trade->fillPrice * rate * (trade->side == 1 ? 1 : -1);
+    }
+    return sum;
+}
+
+namespace {
+
+void addSummary(TPositionDataClass* sum, const TPositionDataClass* row,
+                const TPositionDataClass* bod) {
+    sum->SumQty += row->Qty;
+    sum->SumShortQty += row->ShortQty;
+    sum->SumSellQty += row->SellQty;
+    sum->SumPendingSellQty += row->PendingSellQty;
+    sum->SumPendingBuyQty += row->PendingBuyQty;
+    sum->SumBODQty += row->BODQty;
+    sum->SumBuyQty += row->BuyQty;
+    sum->SumWithdrawQty += row->WithdrawQty;
+    sum->SumDepositQty += row->DepositQty;
+    if (bod)
+        sum->SumBODShortQty += bod->ShortQty;
+    sum->SumCCOGSellQty += row->CCOGSellQty;
+    if (row->BODQty > 1e-6)
+        sum->SumBODLong += row->BODQty;
+    else if (row->BODQty < -1e-6)
+        sum->SumBODShort += row->BODQty;
+    const double net = row->BuyQty - row->SellQty;
+    if (net > 1e-6)
+        sum->SumNetBought += net;
+    else if (net < -1e-6)
+        sum->SumNetSold += net;
+    const double held =
+        row->BuyQty + row->BODQty + row->DepositQty - row->SellQty - row->WithdrawQty;
+    if (held > 1e-6)
+        sum->SumLongQty += held;
+    else if (held < -1e-6)
+        sum->SumShortPosQty += held;
+    sum->SumBuyOpenQty += row->BuyOpenQty;
+    sum->SumSellCloseQty += row->SellCloseQty;
+    sum->SumSellOpenQty += row->SellOpenQty;
+    sum->SumBuyCloseQty += row->BuyCloseQty;
+    sum->SumPendingBuyOpenQty += row->PendingBuyOpenQty;
+    sum->SumPendingSellCloseQty += row->PendingSellCloseQty;
+    sum->SumPendingSellOpenQty += row->PendingSellOpenQty;
+    sum->SumPendingBuyCloseQty += row->PendingBuyCloseQty;
+    sum->SumPendingSellCloseTodayQty += row->PendingSellCloseTodayQty;
+    sum->SumPendingBuyCloseTodayQty += row->PendingBuyCloseTodayQty;
+}
+
+}  // namespace
+
+TPositionListClass* TPortfolioClass::GetMasterPositionList() {
+    if (!MasterPositions)
+        MasterPositions = std::make_unique<TPositionListClass>();
+    MasterPositions->Clear();
+    const auto add = [this](const TPortfolioClass* portfolio) {
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            const TPositionDataClass* row = portfolio->Positions.At(i);
+            TPositionDataClass* sum = MasterPositions->Get(row->Key);
+            if (!sum) {
+                sum = MasterPositions->Add(row->Key, std::make_unique<TPositionDataClass>());
+                sum->Key = row->Key;
+                sum->SetSymbol(row->Symbol);
+            }
+            addSummary(sum, row, portfolio->BODPositions.Get(row->Key));
+        }
+    };
+    add(this);
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (Account && Account->GetIsMasterAcct() && model && model->MasterSubAccounts) {
+        if (const TRefList<TAccount>* subs = model->MasterSubAccounts->Get(AccountID))
+            for (int i = 0; i < subs->Count(); ++i)
+                if (TPortfolioList* list = TPortfolioList::GetInstance())
+                    if (const TPortfolioClass* sub = list->GetPortfolio(subs->At(i)->AccountID))
+                        add(sub);
+    }
+    return MasterPositions.get();
+}
+
+void TPortfolioClass::OnCurrencyRatio() {
+    if (OnChange)
+        OnChange(this, nullptr);
+}
+
+void TPortfolioClass::ClearAll() {
+    BODPositions.Clear();
+    TradePositions.Clear();
+    Positions.Clear();
+    Trades.Clear();
+    ParkedTrades.Clear();
+    m_owned.clear();
+    Snapshots.Clear();
+    TradeTimeIndex.clear();
+    ExchOrders.Clear();
+    Orders.Clear();
+    ParkedExchOrders.Clear();
+}
+
+// ---------------------------------------------------------------------------------------
+
+void ApplyTradeToPosition(TPositionDataClass* row, int side, bool ownUser, int shortSellType,
+                          bool ccogSell, int openClose, double q, double a) {
+    if (side == 0) {
+        row->Qty += q;
+        if (ownUser)
+            row->OwnEntryQty += q;
+        row->BuyQty = row->GetBuyQty() + q;
+        row->BuyAmount += a;
+        if (shortSellType == 3) {
+            row->ShortQty += q;
+            row->ShortSellAmount -= a;
+        }
+        if (openClose == 1) {
+            row->BuyOpenQty += q;
+            row->BuyOpenAmount += a;
+        } else if (openClose == 2) {
+            row->BuyCloseQty += q;
+            row->BuyCloseAmount += a;
+        } else if (openClose == 4) {
+            row->BuyCloseTodayQty += q;
+            row->BuyCloseTodayAmount += a;
+        }
+    } else if (side == 1) {
+        if (ccogSell)
+            row->CCOGSellQty += q;
+        row->Qty -= q;
+        if (ownUser)
+            row->OwnEntryQty -= q;
+        if (shortSellType != 0) {
+            row->ShortQty -= q;
+            row->ShortSellAmount += a;
+        }
+        row->SellQty = row->GetSellQty() + q;
+        row->SellAmount += a;
+        if (openClose == 1) {
+            row->SellOpenQty += q;
+            row->SellOpenAmount += a;
+        } else if (openClose == 2) {
+            row->SellCloseQty += q;
+            row->SellCloseAmount += a;
+        } else if (openClose == 4) {
+            row->SellCloseTodayQty += q;
+            row->SellCloseTodayAmount += a;
+        }
+    }
+}
+
+void ApplyZeroPriceTrade(TPositionDataClass* row, int side, bool ownUser, int openClose, double q) {
+    if (side == 0) {
+        row->DepositQty += q;
+        row->Qty += q;
+        if (ownUser)
+            row->OwnEntryQty += q;
+        if (openClose == 1)
+            row->BuyOpenQty += q;
+        else if (openClose == 2)
+            row->BuyCloseQty += q;
+        else if (openClose == 4)
+            row->BuyCloseTodayQty += q;
+    } else if (side == 1) {
+        row->WithdrawQty += q;
+        row->Qty -= q;
+        if (ownUser)
+            row->OwnEntryQty -= q;
+        if (openClose == 1)
+            row->SellOpenQty += q;
+        else if (openClose == 2)
+            row->SellCloseQty += q;
+        else if (openClose == 4)
+            row->SellCloseTodayQty += q;
+    }
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "PositionDataClass.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class TAccount;
+class TexchOrder;
+
+// The six amounts of RecalcTotals and SumAmountsByCurrency, in the base currency.
+struct TPortfolioAmounts {
+    double buy = 0, sell = 0, pendingBuy = 0, pendingSell = 0, ccyBuy = 0, ccySell = 0;
+    // Some amount had no rate to the base currency and is counted unconverted.
+    bool rateMissing = false;
+};
+
+// The live portfolio of one account: its BOD rows, today's rows built from its orders,
+// exchange orders and trades, and the combined rows the views and the P&L engines read.
+// Exchange orders wait for their order, trades for their exchange order and order; every
+// change marks the portfolio dirty and calls OnChange.
+class TPortfolioClass {
+public:
+    explicit TPortfolioClass(bool withOrderLists = true);
+    virtual ~TPortfolioClass();
+    TPortfolioClass(const TPortfolioClass&) = delete;
+    TPortfolioClass& operator=(const TPortfolioClass&) = delete;
+
+    // The logged-in user, whose own entries the rows count apart (the session's by default).
+    static std::function<QString()>& LoginUser();
+
+    virtual TPositionDataClass* GetBODPosition(const QString& key) const;
+    virtual TPositionDataClass* GetTradePosition(const QString& key) const;
+    virtual void SetAccount(const QString& accountId);
+    virtual void AddBODPositions(const TPositionListClass& list);
+    virtual void SetBODPosition(const TPositionDataClass& row);
+    virtual void AddTradePositions(const TPositionListClass& list);
+    virtual void SetTradePosition(const TPositionDataClass& row);
+    virtual void AddTradeNoOrder(TzubTrade* trade) { AddTrade(trade, nullptr); }
+    virtual void PositionChanged(TPositionDataClass* row);
+    virtual void AddTrade(TzubTrade* trade, TzubOrder* order);
+    virtual void AddExchOrder(TexchOrder* exchOrder);
+    virtual void AddOrder(TzubOrder* order);
+    virtual void RecalcPosition(const QString& key);
+    virtual void BODPositionChanged(const QString& key) { Q_UNUSED(key); }
+    virtual void RecalcTotals();
+    virtual void ClearAll();
+
+    // A trade copy the portfolio list made for this portfolio: freed once it is neither
+    // stored nor parked here.
+    void AdoptTrade(std::unique_ptr<TzubTrade> trade);
+    bool OwnsTrade(const TzubTrade* trade) const { return m_owned.count(trade) > 0; }
+    void ReleaseIfUnused(TzubTrade* trade);
+
+    TPositionDataClass* GetPosition(const QString& key) const { return Positions.Get(key); }
+    TAccount* GetAccount() const { return Account; }
+    TzubOrder* FindOrder(const QString& orderNo, const QString& exchOrderNo) const;
+    bool IsDirty();
+    void SetDirty(bool dirty) { Dirty = dirty; }
+    void CheckPriceChanges();
+    double GetAvgBuyPrice(const QString& key);
+    double GetAvgSellPrice(const QString& key);
+    double GetAvgCostPrice(const QString& key);
+    TPortfolioAmounts SumAmountsByCurrency(const QString& currency);
+    double SumCurrencyCashFlow(const QString& currency);
+    TPositionListClass* GetMasterPositionList();
+    void OnCurrencyRatio();
+
+    bool IsOwnUserOrder(const TzubOrder* order) const;
+    static bool IsCCOGSell(const TzubOrder* order);
+    bool IsTransferTrade(const TzubTrade* trade) const;
+    bool IsTransferSource(const QString& source) const { return TransferSources.contains(source); }
+    static bool CountsForPending(const TzubOrder* order);
+    // 1 when the date is later than today, 0 today, -1 earlier. A date that is empty or not
+    // "yyyy/mm/dd" counts as not yet reached (1), and is logged.
+    static int CompareDateToToday(const QString& text);
+
+    double TotalBuyAmount = 0, TotalSellAmount = 0, TotalPendingBuyAmount = 0;
+    double TotalPendingSellAmount = 0, TotalCcyBuyAmount = 0, TotalCcySellAmount = 0;
+    // The last RecalcTotals counted an amount whose currency has no rate yet.
+    bool TotalsRateMissing = false;
+    double CcyOrderSellTotal = 0, CcyOrderBuyTotal = 0;
+    TKeyedList<TzubTrade, TzubTrade*> Trades;
+    // "time=trade number", kept sorted: the trades in time order.
+    QStringList TradeTimeIndex;
+    TKeyedList<TexchOrder, TexchOrder*> ExchOrders;
+    TKeyedList<TzubOrder, TzubOrder*> Orders;
+    TKeyedList<TzubOrder> Snapshots;
+    TKeyedList<TzubTrade, TzubTrade*> ParkedTrades;
+    TKeyedList<TexchOrder, TexchOrder*> ParkedExchOrders;
+    QString AccountID;
+    std::function<void(TPortfolioClass* portfolio, TPositionDataClass* row)> OnChange;
+    TAccount* Account = nullptr;
+    TPositionListClass Positions, BODPositions, TradePositions;
+    std::unique_ptr<TPositionListClass> MasterPositions;
+    bool Dirty = false;
+    QStringList TransferSources{QStringLiteral("S")};
+    std::unique_ptr<TPositionListClass> UnavailableStocks;
+    bool SuppressExchOrderCallback = false;
+    bool BODReloadPending = false;
+    std::unique_ptr<TKeyedList<TLoanContractData>> LoanContracts;
+    bool CalcTotals = false;
+
+protected:
+    TPositionDataClass* todayRow(const QString& key, bool isCurrency, const QString& symbol);
+    void changed(TPositionDataClass* row);
+
+private:
+    void ProcessOrder(TzubOrder* order);
+    bool counts(const TzubOrder& order, bool instrument, bool firstSight) const;
+    void contribute(const TzubOrder& order, TPositionDataClass* row, double sign);
+    void applyGTCCash(const TzubOrder& order, TPositionDataClass* row, double sign);
+    void applyGTCQty(const TzubOrder& order, TPositionDataClass* row, double sign);
+    void applyTrade(const TzubTrade& trade, const TzubOrder* order, TPositionDataClass* row,
+                    double sign);
+    void indexTrade(const TzubTrade* trade);
+    void unindexTrade(const TzubTrade* trade);
+    void replayParkedTrades(const std::function<bool(TzubTrade*)>& ready);
+    TPortfolioAmounts sumAmounts(const QString* currency);
+
+    std::unordered_map<const TzubTrade*, std::unique_ptr<TzubTrade>> m_owned;
+    TNotifyHandle m_ratioHandle;
+};
+
+// Applies one fill (q and a signed) or one zero-price fill to a row.
+void ApplyTradeToPosition(TPositionDataClass* row, int side, bool ownUser, int shortSellType,
+                          bool ccogSell, int openClose, double q, double a);
+void ApplyZeroPriceTrade(TPositionDataClass* row, int side, bool ownUser, int openClose, double q);

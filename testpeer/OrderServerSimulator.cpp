@@ -105,8 +105,10 @@ bool OrderServerSimulator::loadFixture(const QString& file, QString* error) {
 
 bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* error) {
     const QStringList lines = QString::fromUtf8(data).split(u'\n');
+    // "{today}" stands for the day the server runs, so dated records stay due.
+    const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+        const QString line = QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")));
@@ -381,8 +383,10 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
             if (r.value(10) == after("ORDA_"))
                 out << r;
     } else if (name.startsWith(QLatin1String("ORD_"))) {
+        // User ids are not case-sensitive: the client asks with the login as the session
+        // spells it.
         for (const Record& r : m_orders)
-            if (r.value(13) == after("ORD_"))
+            if (r.value(13).compare(after("ORD_"), Qt::CaseInsensitive) == 0)
                 out << r;
     } else if (name.startsWith(QLatin1String("SUBORDER_"))) {
         for (const Record& r : m_exchOrders)
@@ -459,8 +463,9 @@ int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs)
     for (auto it = changes.begin(); it != changes.end(); ++it)
         item.insert(it.key(), it.value());
     int sent = 0;
+    const bool userList = name.startsWith(QLatin1String("ORD_"));
     for (const Live& l : QList<Live>(m_live)) {
-        if (l.name != name)
+        if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
             continue;
         const QByteArray key =
             l.server == &m_its ? itsName(name) : (l.list ? l.key + "_1" : l.key);
@@ -478,6 +483,12 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
     const QList<QByteArray> f = line.split('|');
     if (f.size() < 3)
         return;
+    // A session line asks the server to accept the link; the client holds its requests
+    // until then.
+    if (f.at(0) == "session") {
+        m_orddds.sendLine(clientId, "verified|");
+        return;
+    }
     if (f.at(0) == "close") {
         m_live.removeIf([&](const Live& l) {
             return l.server == &m_orddds && l.clientId == clientId && l.key == f.at(1);
@@ -497,8 +508,9 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
 // Sends a changed record to every live subscriber of a name on both feeds; on a list the
 // record keeps its row number.
 void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {
+    const bool userList = name.startsWith(QLatin1String("ORD_"));
     for (const Live& l : QList<Live>(m_live)) {
-        if (l.name != name)
+        if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
             continue;
         QByteArray key = l.key;
         if (l.server == &m_its) {
@@ -757,8 +769,10 @@ bool OrderServerSimulator::loadCharges(const QString& file, QString* error) {
 
 bool OrderServerSimulator::loadChargesText(const QByteArray& text, QString* error) {
     const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    // "{today}" stands for the day the server runs, so dated records stay due.
+    const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+        const QString line = QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList w = line.split(QRegularExpression(QStringLiteral("\\s+")));

@@ -25,9 +25,10 @@ bool TClientPortfolioClass::IsClientOrder(const TzubOrder* order) const {
     if (order->orderSource == QLatin1String("I") || transfer) {
         TAccountModel* model = TAccountModel::GetInstance();
         const TAccount* account = model ? model->GetAccountInfo(AccountID) : nullptr;
-        return account && !login.isEmpty() && account->UserID == login;
+        return account && !login.isEmpty() &&
+               account->UserID.compare(login, Qt::CaseInsensitive) == 0;
     }
-    return !login.isEmpty() && order->user == login;
+    return !login.isEmpty() && order->user.compare(login, Qt::CaseInsensitive) == 0;
 }
 
 TPositionDataClass* TClientPortfolioClass::clientRow(const QString& key, bool isCurrency,

@@ -8,6 +8,7 @@
 #include "PortfolioList.h"
 #include "PosMarginMethodMaster.h"
 #include "RecordServices.h"
+#include "UserProfile.h"
 #include "MarketStatusControl.h"
 #include "TradeWarnTable.h"
 #include "MarketInfo.h"
@@ -181,6 +182,10 @@ void TKx2ModelSet::makeOrderList() {
     auto* list = new TZUBOrderList();  // lives until the program ends
     TZUBOrderList::setInstance(list);
     OrderListObject = list;
+    // The order lists the list subscribes are those of the session's user and its members.
+    if (TKx2BaseSessionModel::GetInstance())
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            list->LoadUserTable(profile->UserID, profile->MemberText);
     list->recoverFromDB();
 }
 

@@ -132,8 +132,9 @@ TzubOrder* TPortfolioClass::FindOrder(const QString& orderNo, const QString& exc
 }
 
 bool TPortfolioClass::IsOwnUserOrder(const TzubOrder* order) const {
+    // The session spells the login in capitals; records keep the user id as entered.
     return order && order->account == AccountID && !order->user.isEmpty() &&
-           order->user == LoginUser()();
+           order->user.compare(LoginUser()(), Qt::CaseInsensitive) == 0;
 }
 
 bool TPortfolioClass::IsCCOGSell(const TzubOrder* order) {

@@ -1,0 +1,255 @@
+#include "PLFilterRule.h"
+#include "PortfolioList.h"
+
+#include "PositionsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PLEngine = PositionsTest;
+
+struct TradeLine {
+    int side;
+    double qty, price;
+};
+
+struct PLCase {
+    const char* name;
+    double bodQty, bodAvg, bodShort;
+    int productType;
+    double contractSize;
+    const char* currency;
+    double last, close;
+    std::vector<TradeLine> trades;
+    double init, exec, real, unreal, lastAvgCost;
+};
+
+// Figures worked by hand: P is the last price, A the BOD average, cs the contract size.
+const PLCase kCases[] = {
+    // Long 1,000 at 10, sold 400 at 12 and 800 at 13: realised 400 x 2 + 600 x 3; the
+    // second sale leaves 200 short at 13.
+    {"SaleThroughZero",
+     1000,
+     10,
+     0,
+     1,
+     1,
+     "HKD",
+     13,
+     12,
+     {{1, 400, 12}, {1, 800, 13}},
+     3000,
+     -400,
+     2600,
+     0,
+     13},
+    {"FlatThenBuy", 0, 0, 0, 1, 1, "HKD", 6, 5, {{0, 100, 5}}, 0, 100, 0, 100, 5},
+    // Futures of 50: the BOD value nets the 4 short against the 10 long.
+    {"FuturesNetOfShort", 10, 100, 4, 2, 50, "HKD", 110, 108, {}, 3000, 0, 0, 3000, 100},
+    {"FuturesSale", 10, 100, 4, 2, 50, "HKD", 110, 108, {{1, 2, 112}}, 3000, 200, 1200, 2000, 100},
+    // A USD stock at 7.8: every figure in HKD.
+    {"UsdAtRate", 100, 10, 0, 1, 1, "USD", 12, 11, {{0, 10, 11}}, 1560, 78, 0, 1638, 10.0909090909},
+};
+
+class PLCases : public PLEngine, public ::testing::WithParamInterface<PLCase> {};
+
+TEST_P(PLCases, HandWorkedFigures) {
+    const PLCase& c = GetParam();
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    price("00005", c.last, c.close, c.productType, c.currency,
+          QStringLiteral("504|%1|").arg(c.contractSize).toLatin1());
+    if (c.bodQty != 0 || c.bodShort != 0)
+        bod("00005", c.bodQty, c.bodAvg, c.bodShort);
+    for (const TradeLine& t : c.trades)
+        fill(t.side, t.qty, t.price);
+
+    TPLFilterRule engine;
+    engine.CalcPortfolio(portfolio.get());
+    const TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get("A1");
+    ASSERT_TRUE(pl);
+    const TPLPositionData* row = pl->Rows.Get("00005");
+    ASSERT_TRUE(row);
+    EXPECT_NEAR(row->InitPL, c.init, 1e-6);
+    EXPECT_NEAR(row->ExecPL, c.exec, 1e-6);
+    EXPECT_NEAR(row->RealPL, c.real, 1e-6);
+    EXPECT_NEAR(row->UnRealPL, c.unreal, 1e-6);
+    EXPECT_NEAR(pl->TotalUnRealPL, c.unreal, 1e-6);
+    EXPECT_NEAR(engine.CalcRealPL(portfolio.get(), portfolio->GetPosition("00005")), c.real, 1e-6);
+    EXPECT_NEAR(engine.LastAvgCost, c.lastAvgCost, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, PLCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PLEngine, DayTradeEngineValuesTheBODAgainstThePreviousClose) {
+    price("HSIF", 110, 105, 2, "HKD", "504|50|");
+    bod("HSIF", 10, 100, 4);
+    struct {
+        const char* setting;
+        double init, shortInit;
+    } cases[] = {{"", 50 * 5 * 10, 50 * 5 * 4 * -1}, {"N", 50 * 10 * 10, 50 * 10 * 4 * -1}};
+    for (const auto& c : cases) {
+        services.clientApp["DayInitPLUsePClose"] = c.setting;
+        TDayTradePLFilterRule engine;
+        engine.CalcPortfolio(portfolio.get());
+        const TPLPositionData* row = engine.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("HSIF");
+        ASSERT_TRUE(row) << c.setting;
+        // Not netted against the short quantity, whatever the product type.
+        EXPECT_NEAR(row->InitPL, c.init, 1e-6) << c.setting;
+        EXPECT_NEAR(row->ShortInitPL, c.shortInit, 1e-6) << c.setting;
+    }
+}
+
+TEST_F(PLEngine, OptionSideAndMedianPrices) {
+    marketStatus("SEHK", 1);
+    struct {
+        const char* name;
+        bool side, median;
+        int type;
+        double qty;
+        QByteArray quote;
+        double expected;
+    } cases[] = {
+        {"long option, bid size 0: last", true, false, 3, 10, "1|0.35|16|0|", 0.40},
+        {"long option with a bid: the bid", true, false, 3, 10, "1|0.35|16|10|", 0.35},
+        {"short option with an ask: the ask", true, false, 3, -10, "2|0.45|19|5|", 0.45},
+        {"side price of a future: last", true, false, 2, 10, "1|0.35|16|10|", 0.40},
+        {"median of bid, close, last", false, true, 2, 10, "1|0.20|", 0.38},
+        {"short, ask not a number: larger of close and last", false, true, 2, -10, "2|x|", 0.40},
+        {"median off: last", false, false, 2, 10, "1|0.20|", 0.40},
+    };
+    for (const auto& c : cases) {
+        TPriceClass::ClearRegistry();
+        portfolio = std::make_unique<TPortfolioClass>();
+        portfolio->SetAccount("A1");
+        price("OPT1", 0.40, 0.38, c.type, "HKD", c.quote);
+        bod("OPT1", c.qty, 0.30);
+        TPLFilterRule engine;
+        engine.UseOptionSidePrice = c.side;
+        engine.UseMedianPrice = c.median;
+        EXPECT_NEAR(engine.GetPLPrice(portfolio.get(), "OPT1"), c.expected, 1e-9) << c.name;
+    }
+    // With the market not open the side prices are never used.
+    TPriceClass::ClearRegistry();
+    portfolio = std::make_unique<TPortfolioClass>();
+    portfolio->SetAccount("A1");
+    price("OPT1", 0.40, 0.38, 3, "HKD", "1|0.35|16|10|");
+    bod("OPT1", 10, 0.30);
+    marketStatus("SEHK", 0);
+    TPLFilterRule engine;
+    engine.UseOptionSidePrice = true;
+    EXPECT_NEAR(engine.GetPLPrice(portfolio.get(), "OPT1"), 0.40, 1e-9);
+}
+
+TEST_F(PLEngine, SplitLedgersFollowTheOpenCloseOfEachTrade) {
+    services.preference["PositionMarginMethod"] = "1";
+    services.preference["NonNetOffMarket"] = "HKFE";
+    feed.staticImage("HSIF", "0|HSIF|22|2|20|HKFE|");
+    price("HSIF", 105, 100, 2, "HKD", "504|10|", "HKFE");
+    fill(0, 2, 100, "HSIF", 1);  // buy to open: net and long
+    fill(1, 1, 110, "HSIF", 1);  // sell to open: net and short
+    TPLFilterRule engine;
+    engine.CalcPortfolio(portfolio.get());
+    TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get("A1");
+    const TPLPositionData* row = pl->Rows.Get("HSIF");
+    ASSERT_TRUE(row && row->MarginSplit);
+    EXPECT_NEAR(row->ExecPL, 10 * 5 * 2 + 10 * 5 * 1, 1e-9);
+    EXPECT_NEAR(row->RealPL, 10 * 10 * 1, 1e-9);  // the net position sold one of two
+    EXPECT_NEAR(row->LongExecPL, 10 * 5 * 2, 1e-9);
+    EXPECT_NEAR(row->ShortExecPL, 10 * 5 * 1, 1e-9);
+    EXPECT_NEAR(row->LongRealPL + row->ShortRealPL, 0, 1e-9);  // nothing closed on a side
+
+    // A trade without open/close moves only the net ledger.
+    fill(0, 1, 104, "HSIF", 0);
+    engine.CalcPortfolio(portfolio.get());
+    EXPECT_NEAR(row->ExecPL, 150 + 10 * 1 * 1, 1e-9);
+    EXPECT_NEAR(row->LongExecPL, 100, 1e-9);
+    EXPECT_NEAR(row->ShortExecPL, 50, 1e-9);
+    // Margin totals add the two sides of a split row.
+    EXPECT_NEAR(pl->MarginExecPL, 150, 1e-9);
+}
+
+TEST_F(PLEngine, SplitShortLedgerStartsFromTheShortAverage) {
+    services.preference["PositionMarginMethod"] = "1";
+    services.preference["NonNetOffMarket"] = "HKFE";
+    feed.staticImage("HSIF", "0|HSIF|22|2|20|HKFE|");
+    price("HSIF", 105, 100, 2, "HKD", {}, "HKFE");
+    bod("HSIF", 0, 90, 2, 120);  // 2 short at 120 (the long average is 90)
+    fill(0, 1, 110, "HSIF", 2);  // buy to close one short
+    TPLFilterRule engine;
+    engine.CalcPortfolio(portfolio.get());
+    const TPLPositionData* row = engine.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("HSIF");
+    ASSERT_TRUE(row);
+    // Covering at 110 what was sold at 120 gains 10.
+    EXPECT_NEAR(row->ShortRealPL, 10, 1e-9);
+}
+
+TEST_F(PLEngine, RowsFollowTheAcceptanceRules) {
+    price("00005", 12, 11);
+    price("00011", 20, 19);
+    TPriceClass::GetPrice("00012");
+    feed.image("00012", "0|00012|3|5|31|5|22|1|23|HKD|5|10|");  // halted
+    bod("00005", 100, 10);
+    bod("00011", 100, 10);
+    bod("00012", 100, 10);
+    TPLFilterRule engine;
+    engine.ExcludedSymbols.insert("00011");
+    engine.CalcPortfolio(portfolio.get());
+    TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get("A1");
+    EXPECT_TRUE(pl->Rows.Contains("00005"));
+    EXPECT_FALSE(pl->Rows.Contains("00011"));  // excluded
+    EXPECT_FALSE(pl->Rows.Contains("00012"));  // trading status 10
+    // Without the status check the halted symbol has its row.
+    services.clientApp["DisableMktValBySymStatus"] = "N";
+    TPLFilterRule unchecked;
+    unchecked.CalcPortfolio(portfolio.get());
+    EXPECT_TRUE(unchecked.PLPortfolioList.Portfolios.Get("A1")->Rows.Contains("00012"));
+
+    // A day without trades leaves nothing executed or realised from an earlier pass.
+    fill(1, 50, 13);
+    engine.CalcPortfolio(portfolio.get());
+    EXPECT_NEAR(pl->Rows.Get("00005")->RealPL, 150, 1e-9);
+    portfolio->TradePositions.Clear();
+    engine.CalcPortfolio(portfolio.get());
+    EXPECT_EQ(pl->Rows.Get("00005")->RealPL, 0);
+    EXPECT_EQ(pl->Rows.Get("00005")->ExecPL, 0);
+    // A row whose position left both lists no longer counts.
+    portfolio->BODPositions.Remove("00005");
+    engine.CalcPortfolio(portfolio.get());
+    EXPECT_FALSE(pl->Rows.Contains("00005"));
+    EXPECT_EQ(pl->TotalInitPL, 0);
+}
+
+TEST_F(PLEngine, TotalsWithoutRowsAndWithAMissingRate) {
+    // A JPY stock whose rate has not arrived: no P&L row, but its amounts still count, as
+    // they stand, and the totals say a rate is missing.
+    price("07203", 2000, 1990, 1, "JPY");
+    fill(0, 10, 1990, "07203");
+    TPLFilterRule engine;
+    engine.CalcPortfolio(portfolio.get());
+    TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get("A1");
+    EXPECT_EQ(pl->Rows.Count(), 0);
+    EXPECT_NEAR(pl->BuyAmount, 19900, 1e-6);
+    EXPECT_NEAR(pl->MarketValue, 20000, 1e-6);
+    EXPECT_TRUE(pl->RateMissing);
+    engine.CalcListTotals(nullptr);
+    EXPECT_TRUE(engine.PLPortfolioList.RateMissing);
+    EXPECT_NEAR(engine.PLPortfolioList.BuyAmount, pl->BuyAmount, 1e-9);
+}
+
+TEST_F(PLEngine, TransferTradesReplayAtThePreviousClose) {
+    price("00005", 12, 11);
+    TzubOrder* o = order("OS", "00005", 0, 100, 0, 3, 100);
+    o->orderSource = "S";
+    TexchOrder* e = exch(o);
+    portfolio->AddOrder(o);
+    portfolio->AddExchOrder(e);
+    portfolio->AddTradeNoOrder(trade("TS", e, 100, 0, "09:00:00"));
+    fill(1, 100, 13);
+    TPLFilterRule engine;
+    // The deposit counts at the close of 11: selling it at 13 realises 200.
+    EXPECT_NEAR(engine.CalcRealPL(portfolio.get(), portfolio->GetPosition("00005")), 200, 1e-9);
+}
+
+}  // namespace

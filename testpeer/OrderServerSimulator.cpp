@@ -294,6 +294,21 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         customQuery(clientId, f);
         return;
     }
+    // A margin simulation run: its answer is the simulated account's item, with the run's id
+    // (455) and the figures of the account's "MarginSimulation" rows of the fixture.
+    if (word == "MAM") {
+        if (command == "endsim") {
+            const Record header = parsePairs(rt::ansiToString(f.mid(2).join('|')));
+            const QString account = header.value(10);
+            QByteArray pairs = "455|" + rt::stringToAnsi(header.value(455)) + "|";
+            for (const QueryRow& q : m_queries)
+                if (q.name == QLatin1String("MarginSimulation") && q.attrs.value(10) == account)
+                    pairs += pairsOf(q.attrs);
+            ++m_simulationRuns;
+            pushItem(QStringLiteral("ACCTSIM_") + account, pairs);
+        }
+        return;
+    }
     if (word == "ITS" && command == "queryaccount") {
         for (const QStringList& accounts : m_accounts) {
             for (const QString& account : accounts)
@@ -336,6 +351,44 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         row.insert(457, QStringLiteral("LoadConsentResult"));
         m_queries.append({QStringLiteral("LoadConsentResult"), row});
         reply(m_its, clientId, "customquery|1/1|457|InsertConsentResult|");
+        return;
+    }
+    // External positions: a save or update replaces the account's row of the symbol, a
+    // removal drops it; later loads of the run answer what was kept.
+    if (name == QLatin1String("SaveExternalPosition") ||
+        name == QLatin1String("UpdateExternalPosition") ||
+        name == QLatin1String("RemoveExternalPosition")) {
+        const QString account = request.value(10), symbol = request.value(0);
+        m_queries.removeIf([&](const QueryRow& q) {
+            return q.name == QLatin1String("LoadExternalPosition") &&
+                   q.attrs.value(10) == account && q.attrs.value(0) == symbol;
+        });
+        if (name != QLatin1String("RemoveExternalPosition"))
+            m_queries.append({QStringLiteral("LoadExternalPosition"),
+                              Record{{10, account}, {0, symbol}, {4, request.value(4)},
+                                     {3, request.value(3)}}});
+        reply(m_its, clientId, "customquery|1/1|457|" + rt::stringToAnsi(name) + "|");
+        return;
+    }
+    // Margin methods are asked for by user (10, one user) or by users (13, a comma list); a
+    // row names its user in 13 and its account in 10.
+    if (name == QLatin1String("LoadPositionMarginMethod")) {
+        const QStringList users = request.value(13).split(u',', Qt::SkipEmptyParts);
+        QList<Record> found;
+        for (const QueryRow& q : m_queries)
+            if (q.name == name && ((!request.value(10).isEmpty() &&
+                                    q.attrs.value(13).compare(request.value(10), Qt::CaseInsensitive) == 0) ||
+                                   users.contains(q.attrs.value(13), Qt::CaseInsensitive)))
+                found << q.attrs;
+        for (int i = 0; i < found.size(); ++i) {
+            Record row = found.at(i);
+            row.insert(457, name);
+            reply(m_its, clientId,
+                  "customquery|" + QByteArray::number(i + 1) + "/" +
+                      QByteArray::number(found.size()) + "|" + pairsOf(row));
+        }
+        if (found.isEmpty())
+            reply(m_its, clientId, "customquery|0/0|457|" + rt::stringToAnsi(name) + "|");
         return;
     }
     bool known = false;

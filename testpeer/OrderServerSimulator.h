@@ -41,6 +41,8 @@ class TestDatabase;
 // The fixture's form is documented in fixtures/order_server.txt.
 class OrderServerSimulator : public QObject {
 public:
+    // Margin simulation runs answered so far (their "endsim" lines).
+    int simulationRuns() const { return m_simulationRuns; }
     using Record = QMap<int, QString>;
 
     explicit OrderServerSimulator(const QString& fixtureFile = QString(),
@@ -126,6 +128,8 @@ private:
         QString name;
         bool list;
     };
+    // Margin simulation runs answered (their "endsim" lines).
+    int m_simulationRuns = 0;
     struct QueryRow {
         QString name;
         Record attrs;

@@ -102,7 +102,14 @@ const char* const kTables[] = {
 
 const char* const kTableNames[] = {"RiskMan_File", "User_File",  "orsconfig", "ZUBTrade_File",
                                    "Exch_File",    "Trans_File", "zubREQ",
-                                   "Reject_Reason", "TradeWarn"};
+                                   "Reject_Reason", "TradeWarn", "PositionMarginMethod"};
+
+// The position and margin methods of accounts, by the user that owns the account; read by
+// sp_getPositionMarginMethod for a comma list of users.
+const char* const kPositionMarginTable =
+    "CREATE TABLE IF NOT EXISTS PositionMarginMethod ("
+    " User_No VARCHAR(20), Account VARCHAR(20), Series VARCHAR(20),"
+    " positionMethod INTEGER, MarginMethod INTEGER)";
 
 // sp_insert_new_order: the columns it fills, each from the parameter "@m_" + name, and the
 // declared type of that parameter.
@@ -145,6 +152,28 @@ int execOn(rt::TDatabase& database, const QString& sql, const QVariantList& valu
     for (int i = 0; i < query.ParamCount() && i < values.size(); ++i)
         query.Params(i).setValue(values.at(i));
     return query.ExecSQL();
+}
+
+// The rows of the users in the procedure's single argument (a comma list), as the broker's
+// procedure answers them: Account, Series, positionMethod, MarginMethod.
+void getPositionMarginMethod(rt::TStoredProcCall& call) {
+    QString users;
+    for (const char* name : {"@users", "@UserList", "@m_users"})
+        if (call.HasParam(QLatin1String(name)))
+            users = call.Value(QLatin1String(name)).toString();
+    QStringList marks;
+    QVariantMap values;
+    int n = 0;
+    for (const QString& user : users.split(u',', Qt::SkipEmptyParts)) {
+        const QString mark = QStringLiteral("u%1").arg(n++);
+        marks << u':' + mark;
+        values.insert(mark, user.trimmed());
+    }
+    call.ResultSQL = QStringLiteral(
+                         "SELECT Account, Series, positionMethod, MarginMethod FROM "
+                         "PositionMarginMethod WHERE User_No IN (") +
+                     (marks.isEmpty() ? QStringLiteral("NULL") : marks.join(u',')) + u')';
+    call.ResultValues = values;
 }
 
 // Stores a new order; an order without number gets the next free one. Returns the number and
@@ -193,6 +222,8 @@ TestDatabase::TestDatabase(const QString& filePath)
     exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     buildTables();
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_insert_new_order"), insertNewOrder);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_getPositionMarginMethod"),
+                                            getPositionMarginMethod);
 }
 
 TestDatabase::~TestDatabase() {
@@ -202,6 +233,7 @@ TestDatabase::~TestDatabase() {
 void TestDatabase::buildTables() {
     for (const char* statement : kTables)
         exec(QString::fromLatin1(statement));
+    exec(QString::fromLatin1(kPositionMarginTable));
     for (const char* table : kTableNames)
         exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
     buildAccountTables();

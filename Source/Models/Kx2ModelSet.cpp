@@ -1,6 +1,11 @@
 #include "Kx2ModelSet.h"
 
 #include "CurrencyProcessor.h"
+#include "ExternalPortfolioList.h"
+#include "Kx2ConnectionManager.h"
+#include "MarginActionControl.h"
+#include "SimAccountModel.h"
+#include "orderITS.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -128,6 +133,14 @@ void TKx2ModelSet::bindModels() {
     Bind(PortfolioList, [this] { makePortfolioList(); });
     Bind(PortfolioReplay, [this] { replayIntoPortfolios(); });
     Bind(PositionMarginMethod, [this] { makePositionMarginMaster(); });
+    Bind(MarginSimulation, [this] { makeMarginSimulation(); });
+    // The desk keeps no outside positions: its list is the plain one made on first use.
+    if (m_mode != DBMode)
+        Bind(ExternalPortfolios, [this] {
+            auto* list = new TiExternalPortfolioList();  // lives until the program ends
+            ExternalPortfolioListObject = list;
+            TExternalPortfolioList::SetInstance(list);
+        });
     // The internet and AE clients confirm every order; the desk reads its bands on first use.
     // Their product masters ask the order server for each margin.
     if (m_mode != DBMode) {
@@ -301,6 +314,44 @@ void TKx2ModelSet::makePositionMarginMaster() {
     PosMarginMaster = master;
     master->Load();
     TPosMarginMethodMaster::SetInstance(master);
+}
+
+void TKx2ModelSet::makeMarginSimulation() {
+    if (!HasEntitlement(QStringLiteral("MarginSim")))
+        return;
+    if (m_mode == DBMode && !TSimAccountModel::GetInstance()) {
+        auto* accounts = new TSimAccountModel();  // lives until the program ends
+        accounts->setCurrentUserID(TZUBOrderList::LoginID());
+        TSimAccountModel::SetInstance(accounts);
+    }
+    auto* control = new TMarginActionControl();  // lives until the program ends
+    MarginControl = control;
+    control->OnSendOrder = [](void*, TzubOrder* order) {
+        return TRecordServices::Instance().SendNewOrder(order);
+    };
+    TMarginActionControl::SetInstance(control);
+    if (m_mode != DBMode) {
+        control->ITSSender = [](const QString& message) {
+            if (orderITS* its = orderITS::GetInstance())
+                its->sendITSMessage(message);
+        };
+        return;
+    }
+    try {
+        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+        TServerInstance* instance =
+            manager ? manager->GetServerInstanceByID(TZUBOrderList::LoginID(), false) : nullptr;
+        if (!instance)
+            throw std::runtime_error("no server instance serves the user");
+        if (TSocketInstance* margin = instance->GetSocketInstance(QStringLiteral("MARGIN")))
+            control->MarginConnection = margin->client();
+        if (TSocketInstance* ord = instance->GetSocketInstance(QStringLiteral("ORD")))
+            control->OrderConnection = ord->client();
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Error while initializing SimControl in KX2MainForm: ") +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
 }
 
 void TKx2ModelSet::Build() {

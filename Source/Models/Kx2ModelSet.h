@@ -11,6 +11,8 @@
 #include "ChangeNotifier.h"
 
 class TDayTradePLFilterRule;
+class TExternalPortfolioList;
+class TMarginActionControl;
 class TPLFilterRule;
 class TPortfolioList;
 class TPosMarginMethodMaster;
@@ -82,6 +84,8 @@ public:
     TPLFilterRule* PLEngine = nullptr;
     TDayTradePLFilterRule* DayTradeEngine = nullptr;
     TPosMarginMethodMaster* PosMarginMaster = nullptr;
+    TMarginActionControl* MarginControl = nullptr;
+    TExternalPortfolioList* ExternalPortfolioListObject = nullptr;
     // The session's entitlements (the session model's by default).
     std::function<bool(const QString& code)> HasEntitlement;
 
@@ -96,6 +100,7 @@ private:
     void replayIntoPortfolios();
     void makePLEngines();
     void makePositionMarginMaster();
+    void makeMarginSimulation();
     // The portfolio model's listeners on the order list and the engines' on the model.
     std::vector<TNotifyHandle> m_handles;
 

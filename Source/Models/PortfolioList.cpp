@@ -264,6 +264,10 @@ void TPortfolioList::SetRefreshInterval(int milliseconds) {
     }
 }
 
+void TPortfolioList::StopRefreshTimer() {
+    m_timer->stop();
+}
+
 int TPortfolioList::RefreshInterval() const {
     return m_timer->interval();
 }

@@ -119,6 +119,8 @@ public:
     bool CalcAllPrices = false;
 
 protected:
+    // Lists that announce only on channels of their own run no refresh passes.
+    void StopRefreshTimer();
     // Whether a record of the account waits instead of reaching its portfolio now.
     bool mustPark(const QString& account) const;
     // Makes the portfolio of an account; the mode lists make their own kind.

@@ -102,6 +102,11 @@ struct TCalRealObj {
     TLedger net;
     bool MarginSplit = false;
     TLedger longSide, shortSide;
+    // What one pass values every trade of the key with: the row whose currency and contract
+    // size apply, and the P&L price, read once at the key's first trade.
+    TPositionDataClass* valuer = nullptr;
+    bool hasToday = false;
+    double cs = 1, plPrice = 0;
 };
 
 // The net ledger's start from the BOD row of the key.
@@ -431,12 +436,15 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
         const QString key = GetPositionKey(trade);
         const TzubOrder* order = portfolio->FindOrder(QString(), trade->exchNo);
         const int oc = order ? order->openClose : 0;
-        TPositionDataClass* bod = portfolio->GetBODPosition(key);
-        TPositionDataClass* today = portfolio->GetTradePosition(key);
-        TPositionDataClass* valuer = today ? today : bod;
         auto [it, isNew] = ledgers.try_emplace(key);
         TCalRealObj& obj = it->second;
         if (isNew) {
+            TPositionDataClass* bod = portfolio->GetBODPosition(key);
+            TPositionDataClass* today = portfolio->GetTradePosition(key);
+            obj.valuer = today ? today : bod;
+            obj.hasToday = today != nullptr;
+            obj.cs = obj.valuer ? obj.valuer->GetContractSize() : 1;
+            obj.plPrice = obj.hasToday && obj.cs > 0 ? GetPLPrice(portfolio, key) : 0;
             obj.Symbol = trade->symbol;
             obj.MarginSplit = IsSymbolPositionMarginMethodApplied(trade->account, trade->symbol);
             startNet(obj.net, bod);
@@ -446,13 +454,14 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
                 obj.shortSide.start(bod->ShortQty, bod->GetSPriceOrClose() * bod->ShortQty);
             }
         }
-        const double cs = valuer ? valuer->GetContractSize() : 1;
+        TPositionDataClass* valuer = obj.valuer;
+        const double cs = obj.cs;
         const double t = replayPrice(portfolio, trade, key);
         const double q = trade->fillQty;
         const int side = trade->side;
         obj.net.realised += toBase(valuer, obj.net.realisedPart(side, t, q, cs));
-        const double p = today && cs > 0 ? GetPLPrice(portfolio, key) : 0;
-        if (today && cs > 0)
+        const double p = obj.plPrice;
+        if (obj.hasToday && cs > 0)
             obj.net.tradePL += toBase(valuer, cs * (p - t) * q * (side == 1 ? -1 : 1));
         const bool closing = oc == 2 || oc == 4;
         if (obj.MarginSplit) {
@@ -465,7 +474,7 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
                 const double m = std::min(std::fabs(s.qty), std::fabs(q));
                 s.realised += toBase(valuer, cs * (t - s.avg) * m * (s.qty > 0 ? -1 : 1));
             }
-            if (today && cs > 0) {
+            if (obj.hasToday && cs > 0) {
                 const double a = closing ? -1 : 1;
                 if ((side == 1 && closing) || (side == 0 && oc == 1))
                     l.tradePL += toBase(valuer, cs * (p - t) * q * a);

@@ -24,11 +24,6 @@ bool readNumber(const TsubItem* item, int id, double& out) {
     return rt::TryStrToFloat(rt::Trim(item->getValue(id)), out);
 }
 
-double numberOr(const TsubItem* item, int id, double fallback) {
-    double value = 0;
-    return readNumber(item, id, value) ? value : fallback;
-}
-
 }  // namespace
 
 TPositionDataClass::TPositionDataClass() = default;
@@ -90,46 +85,39 @@ TsubItem* TPositionDataClass::readable() {
     return item->errorCode >= 0 && item->state == 1 ? item : nullptr;
 }
 
+// The price item keeps the figures of its item as numbers (0 for a text that is none), so
+// the readers take them from there rather than parse the item's text on every pass.
 int TPositionDataClass::GetProductType() {
-    TsubItem* item = readable();
-    return item ? int(numberOr(item, 22, 0)) : 0;
+    return readable() ? PriceItem->ProductType : 0;
 }
 
 double TPositionDataClass::GetLastPrice() {
-    TsubItem* item = readable();
-    return item ? numberOr(item, 3, 0) : 0;
+    return readable() ? PriceItem->Last : 0;
 }
 
 double TPositionDataClass::GetAttr1Price() {
-    TsubItem* item = readable();
-    return item ? numberOr(item, 1, 0) : 0;
+    return readable() ? PriceItem->Bid : 0;
 }
 
 double TPositionDataClass::GetPrevClose() {
-    PrevCloseCache = 0;
-    TsubItem* item = readable();
-    double value = 0;
-    const bool ok = item && readNumber(item, 31, value);
-    PrevCloseCache = ok ? value : 0;
-    if (!ok || std::fabs(value) < 1e-8)
-        zubLogMsg(
-            QStringLiteral("Can not get the pClose price for symbol [%1]. pClose price is: %2")
-                .arg(Symbol)
-                .arg(PrevCloseCache, 0, 'f', 6),
-            zubLogInfo);
+    PrevCloseCache = readable() ? PriceItem->PrevClose : 0;
+    if (std::fabs(PrevCloseCache) < 1e-8)
+        zubLogMsg(QStringLiteral("Can not get the pClose price for symbol [%1]. pClose price is: %2")
+                      .arg(Symbol)
+                      .arg(PrevCloseCache, 0, 'f', 6),
+                  zubLogInfo);
     return PrevCloseCache;
 }
 
 double TPositionDataClass::GetNominalPrice() {
-    TsubItem* item = readable();
-    if (!item)
+    if (!readable())
         return 0;
-    double last = 0;
-    if (readNumber(item, 3, last) && std::fabs(last) >= 1e-8)
+    const double last = PriceItem->Last;
+    if (std::fabs(last) >= 1e-8)
         return last;
-    const double bid = numberOr(item, 1, 0);
+    const double bid = PriceItem->Bid;
     const double close = GetPrevClose();
-    const double ask = numberOr(item, 2, 0);
+    const double ask = PriceItem->Ask;
     if (std::fabs(bid) < 1e-8 && std::fabs(close) < 1e-8 && std::fabs(ask) < 1e-8)
         return 0;
     if (std::fabs(close) <= 1e-8) {

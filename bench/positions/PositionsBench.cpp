@@ -1,0 +1,220 @@
+// P&L revaluation of 1,000 accounts of 20 positions each (10 trades a position, or none):
+// a price update on every held symbol, then one refresh pass that both engines follow,
+// against a plain loop that values the same positions (nominal price and the net-ledger
+// replay of their trades) without records, channels or acceptance rules.
+
+#include "PLFilterRule.h"
+#include "PortfolioList.h"
+#include "PriceClass.h"
+#include "UserConfigMgr.h"
+#include "exchOrder.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubOrder.h"
+#include "rtSocket.h"
+#include "zubServiceClient.h"
+#include "zubTrade.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kAccounts = 1000;
+constexpr int kPositions = 20;
+constexpr int kTradesEach = 10;
+constexpr int kSymbols = 200;
+
+struct Day {
+    QTemporaryDir dir;
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> manager;
+    std::unique_ptr<TRecordPortfolioList> list;
+    std::unique_ptr<TPLFilterRule> engine;
+    std::unique_ptr<TDayTradePLFilterRule> dayEngine;
+    std::vector<TNotifyHandle> handles;
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    std::vector<std::unique_ptr<TexchOrder>> exchOrders;
+    std::vector<std::unique_ptr<TzubTrade>> trades;
+    QStringList symbols;
+    int round = 0;
+
+    explicit Day(bool withTrades) {
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.path()));
+        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", 9, false);
+        manager = std::make_unique<TsubMgr>(client.get());
+        // Each day its own symbols: the price registry is the program's, one for both.
+        for (int s = 0; s < kSymbols; ++s) {
+            const QString symbol = QString::number((withTrades ? 1 : 5001) + s).rightJustified(5, u'0');
+            symbols << symbol;
+            TPriceClass::GetPrice(symbol);
+            manager->processDDSMessage(
+                client->GetClientSocket(), "image|" + symbol.toLatin1() + "|0|" + symbol.toLatin1() +
+                                  "|3|10|31|9.9|22|1|23|HKD|5|1|20|SEHK|");
+        }
+        list = std::make_unique<TRecordPortfolioList>();
+        list->SetRefreshInterval(60 * 60 * 1000);
+        engine = std::make_unique<TPLFilterRule>();
+        dayEngine = std::make_unique<TDayTradePLFilterRule>();
+        for (TPLFilterRule* e : {engine.get(), static_cast<TPLFilterRule*>(dayEngine.get())})
+            handles.push_back(list->RegisterPortfolioCallback(
+                [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
+        handles.push_back(list->RegisterPortfolioChangeEndCallback(
+            [this](TObjectRef event, TObjectRef) { engine->OnPortfolioListChange(event); },
+            engine.get()));
+        for (int a = 0; a < kAccounts; ++a) {
+            const QString account = QStringLiteral("AC%1").arg(a);
+            TPortfolioClass* portfolio = list->AddPortfolio(account);
+            for (int p = 0; p < kPositions; ++p) {
+                const QString symbol = symbols.at((a * 7 + p) % kSymbols);
+                TPositionDataClass bod;
+                bod.Key = symbol;
+                bod.SetSymbol(symbol);
+                bod.Qty = bod.BODQty = 1000;
+                bod.AvgPrice = 9.5;
+                portfolio->SetBODPosition(bod);
+                if (!withTrades)
+                    continue;
+                const QString no = QStringLiteral("%1_%2").arg(a).arg(p);
+                auto o = std::make_unique<TzubOrder>();
+                o->zubOrderNo = "O" + no;
+                o->account = account;
+                o->symbol = symbol;
+                o->status = 3;
+                auto e = std::make_unique<TexchOrder>();
+                e->orderNo = "E" + no;
+                e->zubOrderNo = o->zubOrderNo;
+                e->account = account;
+                e->symbol = symbol;
+                portfolio->AddOrder(o.get());
+                portfolio->AddExchOrder(e.get());
+                for (int t = 0; t < kTradesEach; ++t) {
+                    auto trade = std::make_unique<TzubTrade>();
+                    trade->tradeNo = QStringLiteral("T%1_%2").arg(no).arg(t);
+                    trade->exchNo = e->orderNo;
+                    trade->account = account;
+                    trade->symbol = symbol;
+                    trade->side = t % 2;
+                    trade->fillQty = 100 + t;
+                    trade->fillPrice = 9.8 + t * 0.01;
+                    trade->status = 3;
+                    trade->exeTime = QStringLiteral("09:%1:00").arg(10 + p + t, 2, 10, QChar(u'0'));
+                    portfolio->AddTradeNoOrder(trade.get());
+                    trades.push_back(std::move(trade));
+                }
+                orders.push_back(std::move(o));
+                exchOrders.push_back(std::move(e));
+            }
+        }
+        list->RefreshNow();
+    }
+    ~Day() {
+        handles.clear();
+        list.reset();
+        TPriceClass::ClearRegistry();
+    }
+    void movePrices() {
+        ++round;
+        const QByteArray last = QByteArray::number(10 + (round % 20) * 0.01);
+        for (const QString& symbol : symbols)
+            manager->processDDSMessage(client->GetClientSocket(),
+                                       "update|" + symbol.toLatin1() + "|3|" + last + "|");
+    }
+};
+
+Day& day(bool withTrades) {
+    static Day withTradeDay(true);
+    static Day withoutTradeDay(false);
+    return withTrades ? withTradeDay : withoutTradeDay;
+}
+
+// The plain loop: for every position its nominal price and the replay of its trades in time
+// order against a running average cost, no records, channels or acceptance in between.
+void BM_FloorPlainRevaluation(benchmark::State& state) {
+    Day& d = day(state.range(0) != 0);
+    struct Row {
+        TPositionDataClass* combined;
+        TPositionDataClass* bod;
+        std::vector<const TzubTrade*> trades;
+    };
+    std::vector<Row> rows;
+    for (int a = 0; a < d.list->GetCount(); ++a) {
+        TPortfolioClass* portfolio = d.list->GetPortfolioAt(a);
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            Row row{portfolio->Positions.At(i), portfolio->BODPositions.Get(portfolio->Positions.KeyAt(i)), {}};
+            for (int t = 0; t < portfolio->Trades.Count(); ++t)
+                if (portfolio->Trades.At(t)->symbol == row.combined->Symbol)
+                    row.trades.push_back(portfolio->Trades.At(t));
+            std::sort(row.trades.begin(), row.trades.end(),
+                      [](const TzubTrade* x, const TzubTrade* y) { return x->exeTime < y->exeTime; });
+            rows.push_back(std::move(row));
+        }
+    }
+    for (auto _ : state) {
+        d.movePrices();
+        double total = 0;
+        for (const Row& row : rows) {
+            const double p = row.combined->GetNominalPrice();
+            double q = row.bod ? row.bod->Qty : 0, avg = row.bod ? row.bod->AvgPrice : 0;
+            double cost = q * avg, realised = 0, exec = 0;
+            for (const TzubTrade* t : row.trades) {
+                const double m = std::min(std::fabs(q), std::fabs(t->fillQty));
+                if (t->side == 1) {
+                    if (q > 0)
+                        realised += (t->fillPrice - avg) * m;
+                    exec -= (p - t->fillPrice) * t->fillQty;
+                    q -= t->fillQty;
+                    cost -= avg * m;
+                } else {
+                    exec += (p - t->fillPrice) * t->fillQty;
+                    q += t->fillQty;
+                    cost += t->fillPrice * t->fillQty;
+                }
+                avg = q == 0 ? 0 : cost / q;
+            }
+            total += (p - (row.bod ? row.bod->AvgPrice : 0)) * (row.bod ? row.bod->Qty : 0) +
+                     exec - realised;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(rows.size()));
+}
+
+// The program's path: the update marks the portfolios, one pass reports them and both
+// engines revalue every account.
+void BM_RefreshPassBothEngines(benchmark::State& state) {
+    Day& d = day(state.range(0) != 0);
+    int updates = 0;
+    TNotifyHandle counting = d.engine->RegisterPortfolioUpdateCallback(
+        [&](TObjectRef, TObjectRef) { ++updates; }, &updates);
+    d.movePrices();
+    d.list->RefreshNow();
+    if (updates != kAccounts)
+        state.SkipWithError("the pass did not revalue every account");
+    for (auto _ : state) {
+        d.movePrices();
+        d.list->RefreshNow();
+        benchmark::DoNotOptimize(d.engine->PLPortfolioList.TotalUnRealPL);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kAccounts) * kPositions);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FloorPlainRevaluation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshPassBothEngines)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// The refresh timer and the price feed's client want an application object.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

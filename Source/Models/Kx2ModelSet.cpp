@@ -4,7 +4,6 @@
 #include "ExternalPortfolioList.h"
 #include "Kx2ConnectionManager.h"
 #include "MarginActionControl.h"
-#include "SimAccountModel.h"
 #include "orderITS.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
@@ -319,11 +318,6 @@ void TKx2ModelSet::makePositionMarginMaster() {
 void TKx2ModelSet::makeMarginSimulation() {
     if (!HasEntitlement(QStringLiteral("MarginSim")))
         return;
-    if (m_mode == DBMode && !TSimAccountModel::GetInstance()) {
-        auto* accounts = new TSimAccountModel();  // lives until the program ends
-        accounts->setCurrentUserID(TZUBOrderList::LoginID());
-        TSimAccountModel::SetInstance(accounts);
-    }
     auto* control = new TMarginActionControl();  // lives until the program ends
     MarginControl = control;
     control->OnSendOrder = [](void*, TzubOrder* order) {

@@ -2986,6 +2986,8 @@ void TFormMain::FormDestroy() {
         orderITS::SetInstance(nullptr);
     manager->ITS = nullptr;
     manager->FreeAllSocket();
+    // The portfolios and price items of the model set listen on the managers' items.
+    m_modelSet.reset();
     m_managers.clear();
     // The sender control keeps the instance managers by name; they are gone now.
     TMsgSenderControl::ResetInstance();

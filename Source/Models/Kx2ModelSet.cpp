@@ -10,6 +10,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "PLFilterRule.h"
 #include "PortfolioList.h"
+#include "PriceClass.h"
 #include "PosMarginMethodMaster.h"
 #include "RecordServices.h"
 #include "UserProfile.h"
@@ -30,6 +31,31 @@ TKx2ModelSet::TKx2ModelSet(int mode) : m_mode(mode) {
         return session && session->CheckEntitlement(code);
     };
     bindModels();
+}
+
+TKx2ModelSet::~TKx2ModelSet() {
+    m_handles.clear();
+    if (TPortfolioList::GetInstance() == PortfolioListObject)
+        TPortfolioList::SetInstance(nullptr);
+    if (TPLFilterRule::GetInstance() == PLEngine)
+        TPLFilterRule::SetInstance(nullptr);
+    if (TDayTradePLFilterRule::GetInstance() == DayTradeEngine)
+        TDayTradePLFilterRule::SetInstance(nullptr);
+    if (TExternalPortfolioList::GetInstance() == ExternalPortfolioListObject)
+        TExternalPortfolioList::SetInstance(nullptr);
+    if (TMarginActionControl::GetInstance() == MarginControl)
+        TMarginActionControl::SetInstance(nullptr);
+    if (TPosMarginMethodMaster::GetInstance() == PosMarginMaster)
+        TPosMarginMethodMaster::SetInstance(nullptr);
+    delete DayTradeEngine;
+    delete PLEngine;
+    delete PortfolioListObject;
+    delete ExternalPortfolioListObject;
+    delete MarginControl;
+    delete PosMarginMaster;
+    // The price items listen on the managers' items, which go next.
+    if (PortfolioListObject)
+        TPriceClass::ClearRegistry();
 }
 
 QList<TKx2ModelSet::Role> TKx2ModelSet::Table(int mode) {
@@ -136,7 +162,7 @@ void TKx2ModelSet::bindModels() {
     // The desk keeps no outside positions: its list is the plain one made on first use.
     if (m_mode != DBMode)
         Bind(ExternalPortfolios, [this] {
-            auto* list = new TiExternalPortfolioList();  // lives until the program ends
+            auto* list = new TiExternalPortfolioList();  // freed with the set
             ExternalPortfolioListObject = list;
             TExternalPortfolioList::SetInstance(list);
         });
@@ -204,7 +230,7 @@ void TKx2ModelSet::makeOrderList() {
 void TKx2ModelSet::makePortfolioList() {
     // The mode lists with their BOD, unavailable-stock and loan-contract loaders replace
     // this one as they come; until then the day's records give the positions.
-    auto* list = new TRecordPortfolioList();  // lives until the program ends
+    auto* list = new TRecordPortfolioList();  // freed with the set
     TPortfolioList::SetInstance(list);
     PortfolioListObject = list;
     list->CopyTrades = true;
@@ -226,7 +252,7 @@ void TKx2ModelSet::makePLEngines() {
     const auto setting = [](const char* key) {
         return TRecordServices::Instance().ClientApp(QLatin1String(key)).trimmed();
     };
-    auto* engine = new TPLFilterRule();  // lives until the program ends
+    auto* engine = new TPLFilterRule();  // freed with the set
     PLEngine = engine;
     engine->UseMedianPrice = IsSwitchOn(setting("MiddlePLPrice"));
     TPLFilterRule::SetInstance(engine);
@@ -243,7 +269,7 @@ void TKx2ModelSet::makePLEngines() {
             engine));
     }
     if (statistics) {
-        auto* day = new TDayTradePLFilterRule();  // lives until the program ends
+        auto* day = new TDayTradePLFilterRule();  // freed with the set
         DayTradeEngine = day;
         day->ExcludedSymbols.insert(QStringLiteral("HKD"));
         day->UseMedianPrice = IsSwitchOn(setting("MiddlePLPrice"));
@@ -305,7 +331,7 @@ void TKx2ModelSet::makePositionMarginMaster() {
         return;
     TPosMarginMethodMaster* master = nullptr;
     if (m_mode == IMode)
-        master = new TiPosMarginMtdMaster();  // lives until the program ends
+        master = new TiPosMarginMtdMaster();  // freed with the set
     else if (m_mode == AEMode)
         master = new TAEPosMarginMtdMaster();
     else
@@ -318,7 +344,7 @@ void TKx2ModelSet::makePositionMarginMaster() {
 void TKx2ModelSet::makeMarginSimulation() {
     if (!HasEntitlement(QStringLiteral("MarginSim")))
         return;
-    auto* control = new TMarginActionControl();  // lives until the program ends
+    auto* control = new TMarginActionControl();  // freed with the set
     MarginControl = control;
     control->OnSendOrder = [](void*, TzubOrder* order) {
         return TRecordServices::Instance().SendNewOrder(order);

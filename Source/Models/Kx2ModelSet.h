@@ -26,7 +26,8 @@ class TZUBOrderList;
 // window's own steps) are bound by the main window before Build. A row without a maker is
 // not part of the program yet: Build logs it and lists it in Pending().
 //
-// Nothing of the set is freed before the program ends.
+// Nothing of the set is freed before the program ends, except what holds on to the main
+// window's subscription managers (see the destructor).
 class TKx2ModelSet {
 public:
     enum Mode { DBMode = 0, IMode = 1, AEMode = 2 };
@@ -61,6 +62,9 @@ public:
     };
 
     explicit TKx2ModelSet(int mode);
+    // The set goes with the main window, before the subscription managers: the portfolios,
+    // engines and price items it made let go of the managers' items first.
+    ~TKx2ModelSet();
 
     // The rows of a mode, in the order they are made.
     static QList<Role> Table(int mode);

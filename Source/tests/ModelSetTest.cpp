@@ -22,14 +22,20 @@ TEST(ModelSet, EachModeMakesItsRowsInItsOwnOrder) {
     } cases[] = {
         // The dealing desk makes its accounts first and the account-info mode last; the
         // forward positions come after the turnover model.
-        {Set::DBMode, {Set::AccountModel, Set::RiskAttributeModel},
-         {Set::DBPositionCallAndTurnover, Set::ForwardPositions, Set::AccountInfoMode}, 20},
+        {Set::DBMode,
+         {Set::AccountModel, Set::RiskAttributeModel},
+         {Set::DBPositionCallAndTurnover, Set::ForwardPositions, Set::AccountInfoMode},
+         20},
         // The internet client: the fees after the external portfolios, the alerts last.
-        {Set::IMode, {Set::TradeWarnTable, Set::AccountModel},
-         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts}, 17},
+        {Set::IMode,
+         {Set::TradeWarnTable, Set::AccountModel},
+         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts},
+         17},
         // The AE connects its price sockets first and starts its layout timer last.
-        {Set::AEMode, {Set::ConnectPriceSockets, Set::TradeWarnTable},
-         {Set::Alerts, Set::ForwardPositions, Set::AEOthersAndLayout}, 20},
+        {Set::AEMode,
+         {Set::ConnectPriceSockets, Set::TradeWarnTable},
+         {Set::Alerts, Set::ForwardPositions, Set::AEOthersAndLayout},
+         20},
     };
     for (const auto& c : cases) {
         const QList<Set::Role> table = Set::Table(c.mode);
@@ -53,9 +59,11 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     set.Build();
     set.Build();
     EXPECT_EQ(ran, (QStringList{"sockets", "actions", "layout"}));
-    // The three above, and the market rows the set binds itself.
-    EXPECT_EQ(set.Made().size(), 8);
-    EXPECT_EQ(set.Pending().size(), 12);
+    // The three above, and the market, portfolio and simulation rows the set binds itself.
+    EXPECT_EQ(set.Made().size(), 13);
+    EXPECT_EQ(set.Pending().size(), 7);
+    EXPECT_TRUE(set.Made().contains("portfolio list"));
+    EXPECT_TRUE(set.Made().contains("external portfolios"));
     EXPECT_TRUE(set.Made().contains("trade warning table"));
     EXPECT_TRUE(set.Made().contains("product master"));
     EXPECT_NE(dynamic_cast<TAEProductMaster*>(&TProductMaster::GetInstance()), nullptr);

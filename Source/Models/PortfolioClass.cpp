@@ -64,16 +64,25 @@ void TPortfolioClass::AddBODPositions(const TPositionListClass& list) {
         SetBODPosition(*list.At(i));
 }
 
-void TPortfolioClass::SetBODPosition(const TPositionDataClass& row) {
-    TPositionDataClass* target = BODPositions.Get(row.Key);
+namespace {
+
+// The row of the key in a list, made (with its symbol) when missing, takes the loaded row.
+TPositionDataClass* mergeRow(TPositionListClass& list, const TPositionDataClass& row) {
+    TPositionDataClass* target = list.Get(row.Key);
     if (!target) {
-        target = BODPositions.Add(row.Key, std::make_unique<TPositionDataClass>());
+        target = list.Add(row.Key, std::make_unique<TPositionDataClass>());
         target->Key = row.Key;
         target->SetSymbol(row.Symbol);
     }
     target->Assign(row);
+    return target;
+}
+
+}  // namespace
+
+void TPortfolioClass::SetBODPosition(const TPositionDataClass& row) {
     // The loaders own the average prices of the BOD rows.
-    target->AvgPrice = row.AvgPrice;
+    mergeRow(BODPositions, row)->AvgPrice = row.AvgPrice;
     RecalcPosition(row.Key);
 }
 
@@ -83,13 +92,7 @@ void TPortfolioClass::AddTradePositions(const TPositionListClass& list) {
 }
 
 void TPortfolioClass::SetTradePosition(const TPositionDataClass& row) {
-    TPositionDataClass* target = TradePositions.Get(row.Key);
-    if (!target) {
-        target = TradePositions.Add(row.Key, std::make_unique<TPositionDataClass>());
-        target->Key = row.Key;
-        target->SetSymbol(row.Symbol);
-    }
-    target->Assign(row);
+    mergeRow(TradePositions, row);
     RecalcPosition(row.Key);
 }
 

@@ -26,13 +26,12 @@ TExternalPortfolioList::TExternalPortfolioList() {
 }
 
 TExternalPortfolioList* TExternalPortfolioList::GetInstance() {
-    if (!installed()) {
-        static std::unique_ptr<TExternalPortfolioList> plain;
-        if (!plain)
-            plain = std::make_unique<TExternalPortfolioList>();
-        return plain.get();
-    }
-    return installed();
+    if (installed())
+        return installed();
+    // Kept to the end of the process and never destroyed: its timer and portfolios must not
+    // outlive the application object in the order of static destruction.
+    static TExternalPortfolioList* plain = new TExternalPortfolioList();
+    return plain;
 }
 
 void TExternalPortfolioList::SetInstance(TExternalPortfolioList* list) {

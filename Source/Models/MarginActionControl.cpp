@@ -154,10 +154,9 @@ TMarginActionControl::~TMarginActionControl() {
 TMarginActionControl* TMarginActionControl::GetInstance() {
     if (installed())
         return installed();
-    static std::unique_ptr<TMarginActionControl> plain;
-    if (!plain)
-        plain = std::make_unique<TMarginActionControl>();
-    return plain.get();
+    // Kept to the end of the process and never destroyed, like the installed one.
+    static TMarginActionControl* plain = new TMarginActionControl();
+    return plain;
 }
 
 void TMarginActionControl::SetInstance(TMarginActionControl* control) {

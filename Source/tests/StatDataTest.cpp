@@ -38,8 +38,9 @@ TEST_F(StatData, NetAmountsDebitsAndCredits) {
         EXPECT_NEAR(record.Debit(), c.debit, 1e-9) << c.name;
         EXPECT_NEAR(record.Credit(), c.credit, 1e-9) << c.name;
         EXPECT_NEAR(record.HKDNetAmount(), c.hkdNet, 1e-9) << c.name;
-        if (c.side == 2)
+        if (c.side == 2) {
             EXPECT_EQ(record.totalNetAmt(), 0);
+        }
     }
 }
 

@@ -216,7 +216,17 @@ QString TEnhanceOrderDepthFr::IntegerFormatEx(int v, int m) {
     if (m == 0 || v > m)
         return QString();
     const int w = int(QString::number(m).size());
-    return v != 0 ? QString::number(v).rightJustified(w, u' ') : QString(w, u' ');
+    // Every cell of a busy book is written again on each update: the texts are kept.
+    static QHash<quint64, QString> known;
+    const quint64 key = (quint64(quint32(v)) << 8) | quint64(w);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return found.value();
+    if (known.size() >= 8192)
+        known.clear();
+    const QString text = v != 0 ? QString::number(v).rightJustified(w, u' ') : QString(w, u' ');
+    known.insert(key, text);
+    return text;
 }
 
 QString TEnhanceOrderDepthFr::getQtyFormatEx(int q, int o, int k, int mq, int mo, int mk) {
@@ -286,13 +296,16 @@ bool TEnhanceOrderDepthFr::isQtyEntryContainOrder(const TQtyEntry& bucket) const
 }
 
 void TEnhanceOrderDepthFr::displayOrderDepth() {
-    for (int r = 1; r < grid->RowCount(); ++r)
-        grid->clearRow(r);
-    if (!m_bid || !m_ask)
+    checkPriceTexts();
+    m_texts.reset(grid->ColCount());
+    if (!m_bid || !m_ask) {
+        m_texts.flush(grid, grid->RowCount());
         return;
-    for (int r = 0; r < grid->RowCount(); ++r)
-        for (int c = 0; c < grid->ColCount(); ++c)
-            grid->resetCellColor(c, r);
+    }
+    // Only the cells the last picture marked carry a background of their own.
+    for (const QPoint& cell : std::as_const(m_marked))
+        grid->resetCellColor(cell.x(), cell.y());
+    m_marked.clear();
     const int n = qMax(m_bid->PriceEntry().Count(), m_ask->PriceEntry().Count());
     for (int i = 0; i < n; ++i) {
         const int r = i + 1;
@@ -303,6 +316,7 @@ void TEnhanceOrderDepthFr::displayOrderDepth() {
     paintSide(*m_bid, m_ownBidPrices, true);
     paintSide(*m_ask, m_ownAskPrices, false);
     grid->setRowCount(qMax(n + 1, 2));
+    m_texts.flush(grid, grid->RowCount());
 }
 
 void TEnhanceOrderDepthFr::paintSide(const TOrderDepthInfo& side, const QSet<QString>& ownPrices,
@@ -326,45 +340,49 @@ void TEnhanceOrderDepthFr::paintSide(const TOrderDepthInfo& side, const QSet<QSt
     for (int i = 0; i < side.PriceEntry().Count(); ++i) {
         const TPriceEntry& e = *side.PriceEntry().GetByIndex(i);
         const int r = i + 1;
-        grid->setCells(priceCol, r, formatPrice(e.Price()));
+        m_texts.at(priceCol, r) = formatPrice(e.Price());
         if (m_colorStyle == 1 && upDownColour(e.Price(), colour))
             grid->setCellFontColor(priceCol, r, colour);
-        grid->setCells(qtyCol, r,
-                       m_mode == 0 ? QString::number(e.QtySum())
-                                   : getQtyFormatEx(e.QtySum(), e.OrderSum(), e.ComboSum(), max.qty,
-                                                    max.orders, max.combo));
+        m_texts.at(qtyCol, r) = m_mode == 0 ? QString::number(e.QtySum())
+                                            : getQtyFormatEx(e.QtySum(), e.OrderSum(), e.ComboSum(),
+                                                             max.qty, max.orders, max.combo);
         if (ownPrices.contains(e.Price()))
-            grid->setCellColor(priceCol, r, m_orderTextColor);
+            markCell(priceCol, r, m_orderTextColor);
         if (m_mode >= 2) {
             for (int k = 0; k < 3; ++k) {
                 const TQtyEntry* b = e.QtyLevelHashList().find(levels[k]);
                 if (!b)
                     continue;
-                grid->setCells(
-                    columnOf(levels[k].toInt()), r,
+                m_texts.at(columnOf(levels[k].toInt()), r) =
                     getQtyFormatEx(b->QtySum(), b->OrderSum(), b->ComboSum(), levelMax[k].qty,
-                                   levelMax[k].orders, levelMax[k].combo));
+                                   levelMax[k].orders, levelMax[k].combo);
             }
             for (const TQtyEntry* b : GetSmallerQtyList(e))
-                grid->setCellColor(columnOf(b->Level().toInt()), r, selected);
+                markCell(columnOf(b->Level().toInt()), r, selected);
         }
         if (m_mode == 3) {
             QString t = e.Price().trimmed();
             t.remove(u',');
             running += e.QtySum();
             amount += rt::StrToFloatDef(t, 0) * e.QtySum();
-            grid->setCells(sumCol, r, myFormatfloat(double(running), -1, true, false, true));
+            // Totals repeat from update to update: their texts are remembered.
+            m_texts.at(sumCol, r) =
+                cachedFormatfloat(QString::number(running), -1, true, false, true);
             // No average until some quantity stands behind it.
             if (running == 0) {
-                grid->setCells(avgCol, r, QString());
                 continue;
             }
             const qint64 v = qint64(amount / double(running));
-            grid->setCells(avgCol, r, bid ? QString::number(v) : formatPrice(double(v)));
+            m_texts.at(avgCol, r) = bid ? QString::number(v) : formatPrice(QString::number(v));
             if (m_colorStyle == 1 && upDownColour(double(v), colour))
                 grid->setCellFontColor(avgCol, r, colour);
         }
     }
+}
+
+void TEnhanceOrderDepthFr::markCell(int col, int row, rt::TColor colour) {
+    grid->setCellColor(col, row, colour);
+    m_marked.append(QPoint(col, row));
 }
 
 void TEnhanceOrderDepthFr::applyAlternateColor() {

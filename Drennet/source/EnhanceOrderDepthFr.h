@@ -4,6 +4,8 @@
 #include "colList.h"
 #include "orderDepthFr.h"
 
+#include <QList>
+#include <QPoint>
 #include <QSet>
 
 #include <memory>
@@ -76,9 +78,12 @@ private:
     void paintSide(const TOrderDepthInfo& side, const QSet<QString>& ownPrices, bool bid);
     void ResizeInit();
     int separatorIndex() const;
+    // Gives a cell a background of its own for this picture.
+    void markCell(int col, int row, rt::TColor colour);
 
     int m_mode = 0;
     TcolList m_columns;
     std::unique_ptr<TOrderDepthInfo> m_bid, m_ask;
     QSet<QString> m_ownBidPrices, m_ownAskPrices;
+    QList<QPoint> m_marked;
 };

@@ -8,11 +8,15 @@ TSpreadInfo::TSpreadInfo(const QString& orderID, const QString& qty, const QStri
 
 void TQtyEntry::addSpreadInfo(const QString& orderID, const QString& qty, const QString& price,
                               int orderType) {
+    if (!m_orders.find(orderID))
+        addCounted(orderID, qty, price, orderType, rt::StrToInt(qty));
+}
+
+void TQtyEntry::addCounted(const QString& orderID, const QString& qty, const QString& price,
+                           int orderType, int q) {
     if (m_orders.find(orderID))
         return;
-    // Converted before anything is stored, so a bad record leaves the bucket as it was.
-    const int q = rt::StrToInt(qty);
-    m_orders.add(orderID, std::make_unique<TSpreadInfo>(orderID, qty, price, orderType));
+    m_orders.add(orderID, orderID, qty, price, orderType);
     m_orderSum += 1;
     m_qtySum += q;
     if (orderType != 0)
@@ -21,15 +25,17 @@ void TQtyEntry::addSpreadInfo(const QString& orderID, const QString& qty, const 
 
 void TPriceEntry::addQtyLevel(const QString& orderID, const QString& qty, const QString& price,
                               const QString& level, int orderType) {
-    if (TQtyEntry* bucket = m_levels.find(level)) {
-        bucket->addSpreadInfo(orderID, qty, price, orderType);
-    } else {
-        auto fresh = std::make_unique<TQtyEntry>(level);
-        fresh->addSpreadInfo(orderID, qty, price, orderType);
-        m_levels.add(level, std::move(fresh));
-    }
+    // Converted before anything is stored, so a bad record leaves the entry as it was.
+    addCounted(orderID, qty, price, level, orderType, rt::StrToInt(qty));
+}
+
+void TPriceEntry::addCounted(const QString& orderID, const QString& qty, const QString& price,
+                             const QString& level, int orderType, int q) {
+    TQtyEntry* bucket = m_levels.find(level);
+    if (!bucket)
+        bucket = m_levels.add(level, level);
+    bucket->addCounted(orderID, qty, price, orderType, q);
     // The price level counts every record, a repeated order id included.
-    const int q = rt::StrToInt(qty);
     m_orderSum += 1;
     m_qtySum += q;
     if (orderType != 0)
@@ -38,11 +44,9 @@ void TPriceEntry::addQtyLevel(const QString& orderID, const QString& qty, const 
 
 void TOrderDepthInfo::addPriceEnty(const QString& orderID, const QString& qty, const QString& price,
                                    const QString& level, int orderType) {
-    if (TPriceEntry* entry = m_prices.find(price)) {
-        entry->addQtyLevel(orderID, qty, price, level, orderType);
-    } else {
-        auto fresh = std::make_unique<TPriceEntry>(price);
-        fresh->addQtyLevel(orderID, qty, price, level, orderType);
-        m_prices.add(price, std::move(fresh));
-    }
+    const int q = rt::StrToInt(qty);
+    TPriceEntry* entry = m_prices.find(price);
+    if (!entry)
+        entry = m_prices.add(price, price);
+    entry->addCounted(orderID, qty, price, level, orderType, q);
 }

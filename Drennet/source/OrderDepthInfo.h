@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include <memory>
-#include <vector>
+#include <deque>
+#include <utility>
 
 // One side (bid or ask) of a futures order book as received order by order, summed by price
 // and, within a price, by order-size bucket. It is a plain aggregate: the frames build a new
@@ -30,23 +30,25 @@ private:
     int m_orderType;
 };
 
-// An insertion-ordered, string-keyed table that owns what it holds.
+// An insertion-ordered, string-keyed table that owns what it holds. Entries live in one
+// deque, which keeps their addresses as it grows and allocates in blocks: a busy book is
+// built anew on every update.
 template <class T>
 class TOwnedHashList {
 public:
     T* find(const QString& key) const { return static_cast<T*>(m_index.GetItem(key)); }
-    T* add(const QString& key, std::unique_ptr<T> item) {
-        T* raw = item.get();
+    template <class... Args>
+    T* add(const QString& key, Args&&... args) {
+        T* raw = &m_items.emplace_back(std::forward<Args>(args)...);
         m_index.AddItem(key, raw);
-        m_items.push_back(std::move(item));
         return raw;
     }
     int Count() const { return int(m_items.size()); }
-    T* GetByIndex(int index) const { return m_items.at(size_t(index)).get(); }
+    T* GetByIndex(int index) const { return const_cast<T*>(&m_items.at(size_t(index))); }
 
 private:
     TElHashList m_index;
-    std::vector<std::unique_ptr<T>> m_items;
+    std::deque<T> m_items;
 };
 
 // One size bucket within a price: every distinct order id counted once.
@@ -58,6 +60,9 @@ public:
     // decimal integer.
     void addSpreadInfo(const QString& orderID, const QString& qty, const QString& price,
                        int orderType);
+    // The same with the quantity already converted.
+    void addCounted(const QString& orderID, const QString& qty, const QString& price, int orderType,
+                    int q);
 
     const TOwnedHashList<TSpreadInfo>& SpreadInfoHashList() const { return m_orders; }
     int OrderSum() const { return m_orderSum; }
@@ -78,6 +83,8 @@ public:
 
     void addQtyLevel(const QString& orderID, const QString& qty, const QString& price,
                      const QString& level, int orderType);
+    void addCounted(const QString& orderID, const QString& qty, const QString& price,
+                    const QString& level, int orderType, int q);
 
     const TOwnedHashList<TQtyEntry>& QtyLevelHashList() const { return m_levels; }
     int OrderSum() const { return m_orderSum; }

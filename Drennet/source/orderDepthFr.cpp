@@ -8,6 +8,8 @@
 #include "SelectAttr.h"
 #include "multiPriceFormat.h"
 #include "rtSysUtils.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "zubContainers.h"
 #include "zubLog.h"
 
@@ -36,19 +38,41 @@ bool depthNumber(const QString& text, double& v) {
 }  // namespace
 
 QList<TOrderDepthRecord> splitOrderDepthList(const QString& text) {
+    // A book holds hundreds of records and arrives whole on every update: one pass over the
+    // text, no lists of pieces in between.
     QList<TOrderDepthRecord> records;
     if (text.isEmpty())
         return records;
-    const QStringList parts = text.split(u',');
-    records.reserve(parts.size());
-    for (const QString& part : parts) {
-        const QStringList fields = part.split(u':');
-        if (fields.size() < 3)
-            continue;
-        TOrderDepthRecord r{fields.at(0), fields.at(1), fields.at(2), 0};
-        if (fields.size() > 3)
-            r.orderType = rt::StrToIntDef(fields.at(3), 0);
-        records.append(r);
+    records.reserve(text.count(u',') + 1);
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(u',', start);
+        if (end < 0)
+            end = all.size();
+        const QStringView part = all.mid(start, end - start);
+        qsizetype cuts[3];
+        int found = 0;
+        for (qsizetype i = 0; i < part.size() && found < 3; ++i)
+            if (part.at(i) == u':')
+                cuts[found++] = i;
+        // The first three fields must be there (a fourth colon or the end closes the price).
+        if (found >= 2) {
+            TOrderDepthRecord r;
+            r.orderID = part.left(cuts[0]).toString();
+            r.qty = part.mid(cuts[0] + 1, cuts[1] - cuts[0] - 1).toString();
+            const qsizetype priceEnd = found == 3 ? cuts[2] : part.size();
+            r.price = part.mid(cuts[1] + 1, priceEnd - cuts[1] - 1).toString();
+            if (found == 3) {
+                QStringView type = part.mid(cuts[2] + 1);
+                const qsizetype colon = type.indexOf(u':');
+                if (colon >= 0)
+                    type = type.left(colon);
+                r.orderType = rt::StrToIntDef(type.toString(), 0);
+            }
+            records.append(r);
+        }
+        start = end + 1;
     }
     return records;
 }
@@ -190,7 +214,33 @@ int TOrderDepthFrameBase::ResetPricePrecision(const QString& spreadID) const {
 }
 
 QString TOrderDepthFrameBase::formatPrice(const QString& price) const {
-    return DisplayFormat(m_symbol, price, m_precision, true, false, true, m_denominator);
+    // The same few hundred prices come with every update; their texts are kept while the
+    // precision, the denominator and the instrument's image stay as they were.
+    const QString key =
+        price + u'|' + QString::number(m_precision) + u'|' + QString::number(m_denominator);
+    const auto known = m_priceTexts.constFind(key);
+    if (known != m_priceTexts.constEnd())
+        return known.value();
+    if (m_priceTexts.size() >= 4096)
+        m_priceTexts.clear();
+    const QString text =
+        DisplayFormat(m_symbol, price, m_precision, true, false, true, m_denominator);
+    m_priceTexts.insert(key, text);
+    return text;
+}
+
+void TOrderDepthFrameBase::checkPriceTexts() {
+    // The price formatting reads the denominator and multiplier of the instrument's image.
+    TsubMgr* prices = TsubMgr::last();
+    const TsubItem* image =
+        prices && !m_symbol.isEmpty() ? prices->SymbolOfStatic(m_symbol) : nullptr;
+    const QString signature =
+        m_symbol + u'|' +
+        (image ? image->getValue(1500) + u'|' + image->getValue(1504) : QString());
+    if (signature != m_priceSignature) {
+        m_priceSignature = signature;
+        m_priceTexts.clear();
+    }
 }
 
 QString TOrderDepthFrameBase::formatPrice(double price) const {
@@ -399,6 +449,7 @@ void TorderDepthFr::clearContent() {
 }
 
 void TorderDepthFr::processMessage() {
+    checkPriceTexts();
     if (m_summarize)
         processMessageSummarize();
     else
@@ -411,7 +462,8 @@ void TorderDepthFr::repaint() {
 }
 
 void TorderDepthFr::processMessagePerOrder() {
-    grid->clearRow(1);
+    // Every row visited writes all its cells, so nothing is emptied first: a cell that keeps
+    // its text is not laid out again.
     const QList<TOrderDepthRecord> bids = splitOrderDepthList(m_depthItem->getValue(416));
     const QList<TOrderDepthRecord> asks = splitOrderDepthList(m_depthItem->getValue(417));
     qint64 bidTotal = 0, askTotal = 0;
@@ -431,7 +483,7 @@ void TorderDepthFr::processMessagePerOrder() {
         rt::TColor colour = 0;
         if (m_colorStyle == 1 && upDownColour(r.price, colour))
             grid->setCellFontColor(priceCol, row, colour);
-        grid->setCells(qtyCol, row, myFormatfloat(r.qty, 0, true, false, false));
+        grid->setCells(qtyCol, row, cachedFormatfloat(r.qty, 0, true, false, false));
         if (r.orderType != 0)
             grid->setCellColor(priceCol, row, m_comboTextColor);
         else if (isOwnOrder(r.orderID))
@@ -454,7 +506,6 @@ void TorderDepthFr::processMessagePerOrder() {
     for (;; ++row) {
         if (row >= grid->RowCount())
             grid->setRowCount(row + 1);
-        grid->clearRow(row);
         paintRowBackground(row);
         const bool bid = side(bids, 1, 0, bidTotal);
         const bool ask = side(asks, 3, 4, askTotal);
@@ -467,10 +518,11 @@ void TorderDepthFr::processMessagePerOrder() {
 
 void TorderDepthFr::processMessageSummarize() {
     for (int r = 1; r < grid->RowCount(); ++r) {
-        grid->clearRow(r);
         grid->resetCellColor(1, r);
         grid->resetCellColor(3, r);
     }
+    TDepthTexts& texts = m_texts;
+    texts.reset(grid->ColCount());
     const QList<TOrderDepthRecord> bids = splitOrderDepthList(m_depthItem->getValue(416));
     const QList<TOrderDepthRecord> asks = splitOrderDepthList(m_depthItem->getValue(417));
     struct Side {
@@ -494,17 +546,15 @@ void TorderDepthFr::processMessageSummarize() {
             return;
         }
         const QString text = formatPrice(r.price);
-        if (s.row == 0 || text != grid->Cells(s.priceCol, s.row)) {
+        if (s.row == 0 || text != texts.get(s.priceCol, s.row)) {
             ++s.row;
-            if (s.row >= grid->RowCount()) {
+            if (s.row >= grid->RowCount())
                 grid->setRowCount(s.row + 1);
-                grid->clearRow(s.row);
-            }
             paintRowBackground(s.row);
             grid->resetCellColor(s.priceCol, s.row);
             s.count = 1;
             s.sum = q;
-            grid->setCells(s.priceCol, s.row, text);
+            texts.at(s.priceCol, s.row) = text;
             rt::TColor colour = 0;
             if (m_colorStyle == 1 && upDownColour(r.price, colour))
                 grid->setCellFontColor(s.priceCol, s.row, colour);
@@ -512,9 +562,9 @@ void TorderDepthFr::processMessageSummarize() {
             s.count += 1;
             s.sum += q;
         }
-        grid->setCells(s.qtyCol, s.row,
-                       myFormatfloat(double(s.sum), 0, true, false, false) + u'(' +
-                           QString::number(s.count) + u')');
+        texts.at(s.qtyCol, s.row) =
+            cachedFormatfloat(QString::number(s.sum), 0, true, false, false) + u'(' +
+            QString::number(s.count) + u')';
         if (isOwnOrder(r.orderID))
             grid->setCellColor(s.priceCol, s.row, m_orderTextColor);
         else if (s.resetsMark)
@@ -528,6 +578,7 @@ void TorderDepthFr::processMessageSummarize() {
                 take(s);
     }
     grid->setRowCount(qMax(qMax(sides[0].row, sides[1].row), 1) + 1);
+    texts.flush(grid, grid->RowCount());
 }
 
 void TorderDepthFr::applyAlternateColor() {

@@ -5,8 +5,10 @@
 #include "zubFormat.h"
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +27,36 @@ struct TOrderDepthRecord {
 // Records separated by ","; a record counts when its first three fields are present (they may
 // be empty); a missing or unreadable type is 0, a plain order.
 QList<TOrderDepthRecord> splitOrderDepthList(const QString& text);
+
+// The data rows' texts as one paint builds them (row 1 on), written to the grid once at the
+// end: a cell that keeps its text keeps its laid-out text, so a busy book repaints cheaply.
+class TDepthTexts {
+public:
+    void reset(int cols) {
+        m_cols = cols;
+        m_texts.clear();
+    }
+    QString& at(int col, int row) {
+        const qsizetype index = qsizetype(row - 1) * m_cols + col;
+        if (index >= m_texts.size())
+            m_texts.resize((index / m_cols + 1) * m_cols);
+        return m_texts[index];
+    }
+    QString get(int col, int row) const {
+        const qsizetype index = qsizetype(row - 1) * m_cols + col;
+        return index < m_texts.size() ? m_texts.at(index) : QString();
+    }
+    // Rows 1 to rowCount - 1 of every column: the built text, or empty.
+    void flush(rt::TStringGrid* grid, int rowCount) const {
+        for (int r = 1; r < rowCount; ++r)
+            for (int c = 0; c < m_cols; ++c)
+                grid->setCells(c, r, get(c, r));
+    }
+
+private:
+    int m_cols = 0;
+    QVector<QString> m_texts;
+};
 
 // What the two futures order-book frames share: the order-depth item "ORDERDEPTH_HKFE_" +
 // symbol and the instrument's static image on the order-depth source, the reference price,
@@ -124,6 +156,8 @@ protected:
     void processSymbolMsg();
     int ResetPricePrecision(const QString& spreadID) const;
     QString formatPrice(const QString& price) const;
+    // Forgets the kept price texts when the instrument's image changed what they depend on.
+    void checkPriceTexts();
     QString formatPrice(double price) const;
     // Up, down or equal colour of a price against the reference; false for no number.
     bool upDownColour(const QString& price, rt::TColor& out) const;
@@ -134,6 +168,9 @@ protected:
     void attachMouse();
     void setOwnCaption(const QString& suffix);
 
+    TDepthTexts m_texts;
+    mutable QHash<QString, QString> m_priceTexts;
+    QString m_priceSignature;
     QString m_symbol;
     QString m_caption;
     TAttrObject* m_staticItem = nullptr;

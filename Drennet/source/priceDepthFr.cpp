@@ -312,8 +312,11 @@ void TpriceDepthFr::fillTicker() {
 }
 
 QString TpriceDepthFr::GetTickerSource(const QString& code) {
-    if (!m_tickerMap)
+    // Looked for once: a missing profile is not searched again on every trade.
+    if (!m_tickerMapTried) {
+        m_tickerMapTried = true;
         SetTickerSource(QStringLiteral("TickerMap"));
+    }
     const QString mapped = m_tickerMap ? m_tickerMap->Values(code) : QString();
     return mapped.isEmpty() ? code : mapped;
 }

@@ -131,6 +131,7 @@ private:
     int m_precision = -1;
     double m_reference = 0;
     std::unique_ptr<rt::TStringList> m_tickerMap;
+    bool m_tickerMapTried = false;
     rt::TStringList m_spreadItems;
     QList<TAttrObject*> m_spreadFollowed;
     QString m_colorScheme;

@@ -59,6 +59,9 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
         {"image A 3|1|\nstocks 01000 many SEHK\n", "line 2"},  // a count that is no number
         {"stocks X1 20 SEHK\n", "line 1"},                      // a code that is no number
         {"stocks 01000 20\n", "line 1"},                        // no exchange
+        {"image A 0|A|\ndepth A 11 0.01\n", "line 2"},          // more than ten levels
+        {"depth A 5 0\n", "line 1"},                            // no tick
+        {"orderbook A many 1\n", "line 1"},                     // a count that is no number
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
@@ -95,6 +98,43 @@ TEST(MdsSimulator, SeededStocksMoveEveryRoundWithTheirLadder) {
     };
     EXPECT_GE(change(top), change(second));
     EXPECT_FALSE(mds.currentValue("ACTVOLSEHK", 219).isEmpty());
+}
+
+TEST(MdsSimulator, DepthLevelsAndOrderBooksMoveEveryRound) {
+    MdsSimulator mds;
+    ASSERT_TRUE(mds.loadInstrumentsText(
+        "image F1 0|F1|1|200|\ndepth F1 10 0.5\norderbook F1 9 0.5\n"
+        "image C1 0|C1|36|\xe6\xb7\xb1\xe6\xb2\xb3|505|\xe6\xb7\xb1\xe6\xb2\xb3|\n"));
+    // Ten levels from the bid down and the ask up, a tick apart.
+    EXPECT_EQ(mds.currentValue("F1", 1), "200.0");
+    EXPECT_EQ(mds.currentValue("F1", 84), "198.0");
+    EXPECT_EQ(mds.currentValue("F1", 3184), "195.5");
+    EXPECT_EQ(mds.currentValue("F1", 2), "200.5");
+    EXPECT_EQ(mds.currentValue("F1", 3194), "205.0");
+    for (int id : {16, 51, 3159, 19, 3169, 55, 3140, 65, 3150})
+        EXPECT_FALSE(mds.currentValue("F1", id).isEmpty()) << id;
+    // Every record of the book reads "id:quantity:price:type", three orders a price.
+    auto records = [&](int id) {
+        return mds.currentValue("ORDERDEPTH_HKFE_F1", id).split(',');
+    };
+    ASSERT_EQ(records(416).size(), 9);
+    EXPECT_EQ(records(416).at(0).split(':').value(2), "200.0");
+    EXPECT_EQ(records(416).at(3).split(':').value(2), "199.5");
+    EXPECT_EQ(records(417).at(0).split(':').value(2), "200.5");
+    bool combination = false;
+    for (const QByteArray& r : records(416) + records(417)) {
+        const QList<QByteArray> fields = r.split(':');
+        ASSERT_EQ(fields.size(), 4) << r.toStdString();
+        combination = combination || fields.at(3) != "0";
+    }
+    EXPECT_TRUE(combination);
+    const QByteArray before = mds.currentValue("ORDERDEPTH_HKFE_F1", 416);
+    mds.sendUpdates();
+    EXPECT_NE(mds.currentValue("ORDERDEPTH_HKFE_F1", 416), before);
+    EXPECT_NE(mds.currentValue("F1", 110), QByteArray());
+    // The Simplified Chinese name goes out in code page 936, the Traditional in the ANSI page.
+    EXPECT_EQ(mds.currentValue("C1", 505), QByteArray("\xc9\xee\xba\xd3"));
+    EXPECT_EQ(mds.currentValue("C1", 36), QByteArray("\xb2\x60\xaa\x65"));
 }
 
 TEST(MdsSimulator, UpdateRoundsOnTheClockCycleThroughTheFixtureUntilClosed) {

@@ -108,20 +108,26 @@ void BM_OrderBookDecodeFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderBookDecodeFloor)->Unit(benchmark::kMicrosecond);
 
-// Mode 3 (full): both models rebuilt from the update, every cell painted, one repaint.
-void BM_EnhancedOrderDepthUpdate(benchmark::State& state) {
-    BookFixture<TEnhanceOrderDepthFr> f;
-    f.frame->setColList(3);
+// Plays the book's updates into a frame, each followed by one repaint; the counter is the
+// share of one core that 50 updates a second take.
+template <class Frame>
+void playBook(benchmark::State& state, BookFixture<Frame>& f) {
     f.frame->setSymbol("HSIZ4");
     qsizetype i = 0;
     for (auto _ : state) {
         f.source.feed("ORDERDEPTH_HKFE_HSIZ4", f.lines[++i % f.lines.size()]);
         f.frame->grid->repaint();
     }
-    // Share of one core at 50 updates a second.
     state.counters["core_share_pct_at_50"] =
         benchmark::Counter(double(state.iterations()) / 5000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Mode 3 (full): both models rebuilt from the update, every cell painted, one repaint.
+void BM_EnhancedOrderDepthUpdate(benchmark::State& state) {
+    BookFixture<TEnhanceOrderDepthFr> f;
+    f.frame->setColList(3);
+    playBook(state, f);
 }
 BENCHMARK(BM_EnhancedOrderDepthUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -129,15 +135,7 @@ BENCHMARK(BM_EnhancedOrderDepthUpdate)->Unit(benchmark::kMillisecond)->MinTime(2
 void BM_OrderDepthUpdate(benchmark::State& state) {
     BookFixture<TorderDepthFr> f;
     f.frame->setSummarize(state.range(0) == 1);
-    f.frame->setSymbol("HSIZ4");
-    qsizetype i = 0;
-    for (auto _ : state) {
-        f.source.feed("ORDERDEPTH_HKFE_HSIZ4", f.lines[++i % f.lines.size()]);
-        f.frame->grid->repaint();
-    }
-    state.counters["core_share_pct_at_50"] =
-        benchmark::Counter(double(state.iterations()) / 5000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    playBook(state, f);
 }
 BENCHMARK(BM_OrderDepthUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

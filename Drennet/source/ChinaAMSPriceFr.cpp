@@ -14,11 +14,13 @@
 #include "zubsymbolmap.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,7 +120,6 @@ TChinaAMSPriceFr::TChinaAMSPriceFr(QWidget* owner) : QWidget(owner) {
     pnlSymbol->setAutoFillBackground(true);
     edtSymbol = new QLineEdit(pnlSymbol);
     edtSymbol->setObjectName(QStringLiteral("edtSymbol"));
-    edtSymbol->setGeometry(0, 1, 61, 21);
     QFont edit(QStringLiteral("Arial"));
     edit.setPixelSize(15);
     edit.setBold(true);
@@ -126,7 +127,12 @@ TChinaAMSPriceFr::TChinaAMSPriceFr(QWidget* owner) : QWidget(owner) {
     edtSymbol->installEventFilter(this);
     lblSymbol = new QLabel(pnlSymbol);
     lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
-    lblSymbol->setGeometry(65, 1, 270, 21);
+    edtSymbol->setFixedSize(61, 21);
+    auto* symbolRow = new QHBoxLayout(pnlSymbol);
+    symbolRow->setContentsMargins(0, 1, 0, 1);
+    symbolRow->setSpacing(4);
+    symbolRow->addWidget(edtSymbol);
+    symbolRow->addWidget(lblSymbol, 1);
     QFont name(QStringLiteral("MS Sans Serif"));
     name.setPixelSize(16);
     lblSymbol->setFont(name);
@@ -510,6 +516,13 @@ void TChinaAMSPriceFr::SetLoginLangCode(int code) {
     m_commLabel2Width = trimmedWidth(c2, 10);
     m_labelWidth = trimmedWidth(l1, 0);
     m_label2Width = trimmedWidth(l2, 0);
+    // The widths come from character counts; a face wider than the designed one still shows
+    // every label whole.
+    m_commLabelWidth = qMax(m_commLabelWidth, CommitteeGrid->ContentWidth(0));
+    m_commLabel2Width = qMax(m_commLabel2Width, CommitteeGrid->ContentWidth(2));
+    m_labelWidth = std::max({m_labelWidth, AskPriceGrid->ContentWidth(0),
+                             BidPriceGrid->ContentWidth(0), DetailedInfoGrid->ContentWidth(0)});
+    m_label2Width = qMax(m_label2Width, DetailedInfoGrid->ContentWidth(2));
     if (c1 > 0)
         CommitteeGrid->setColWidths(0, m_commLabelWidth);
     if (c2 > 0)

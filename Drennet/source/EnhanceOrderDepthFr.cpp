@@ -9,6 +9,7 @@
 
 #include <QMenu>
 #include <QAction>
+#include <QEvent>
 
 #include <cmath>
 
@@ -81,6 +82,7 @@ TEnhanceOrderDepthFr::TEnhanceOrderDepthFr(QWidget* owner) : TOrderDepthFrameBas
     setSellTextColor(m_sellTextColor);
     // The summary switch changes nothing in this frame.
     SummaryCheck->setVisible(false);
+    grid->installEventFilter(this);
     m_precision = -1;
     IniPrecision = -1;
 }
@@ -304,7 +306,7 @@ void TEnhanceOrderDepthFr::displayOrderDepth() {
     }
     // Only the cells the last picture marked carry a background of their own.
     for (const QPoint& cell : std::as_const(m_marked))
-        grid->resetCellColor(cell.x(), cell.y());
+        grid->resetCell(cell.x(), cell.y());
     m_marked.clear();
     const int n = qMax(m_bid->PriceEntry().Count(), m_ask->PriceEntry().Count());
     for (int i = 0; i < n; ++i) {
@@ -358,7 +360,7 @@ void TEnhanceOrderDepthFr::paintSide(const TOrderDepthInfo& side, const QSet<QSt
                                    levelMax[k].orders, levelMax[k].combo);
             }
             for (const TQtyEntry* b : GetSmallerQtyList(e))
-                markCell(columnOf(b->Level().toInt()), r, selected);
+                markCell(columnOf(b->Level().toInt()), r, selected, true);
         }
         if (m_mode == 3) {
             QString t = e.Price().trimmed();
@@ -380,8 +382,11 @@ void TEnhanceOrderDepthFr::paintSide(const TOrderDepthInfo& side, const QSet<QSt
     }
 }
 
-void TEnhanceOrderDepthFr::markCell(int col, int row, rt::TColor colour) {
+void TEnhanceOrderDepthFr::markCell(int col, int row, rt::TColor colour, bool selectedText) {
     grid->setCellColor(col, row, colour);
+    // A cell drawn as selected takes the selected text colour too, so it stays readable.
+    if (selectedText)
+        grid->setCellFontColor(col, row, rt::clHighlightText);
     m_marked.append(QPoint(col, row));
 }
 
@@ -451,15 +456,17 @@ void TEnhanceOrderDepthFr::ResizeInit() {
 }
 
 void TEnhanceOrderDepthFr::FrameResize() {
-    if (width() == m_lastWidth)
+    if (grid->width() == m_lastWidth)
         return;
-    m_lastWidth = width();
+    m_lastWidth = grid->width();
     FitGridToFrame();
 }
 
-void TEnhanceOrderDepthFr::resizeEvent(QResizeEvent* event) {
-    TOrderDepthFrameBase::resizeEvent(event);
-    FrameResize();
+bool TEnhanceOrderDepthFr::eventFilter(QObject* watched, QEvent* event) {
+    // The columns share the grid's width, which its layout gives it after the frame's resize.
+    if (watched == grid && event->type() == QEvent::Resize)
+        FrameResize();
+    return TOrderDepthFrameBase::eventFilter(watched, event);
 }
 
 void TEnhanceOrderDepthFr::SelectedCell(int col, int row) {

@@ -68,7 +68,7 @@ protected:
     void applyAlternateColor() override;
     void symbolChanging() override { clearGrid(); }
     int minimumFontSize() const override { return 7; }
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void generateColList();
@@ -79,7 +79,7 @@ private:
     void ResizeInit();
     int separatorIndex() const;
     // Gives a cell a background of its own for this picture.
-    void markCell(int col, int row, rt::TColor colour);
+    void markCell(int col, int row, rt::TColor colour, bool selectedText = false);
 
     int m_mode = 0;
     TcolList m_columns;

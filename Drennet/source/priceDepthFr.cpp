@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -128,6 +129,15 @@ TpriceDepthFr::TpriceDepthFr(QWidget* owner) : QWidget(owner) {
     IniPrecision = -1;
     m_precision = -1;
     SetAutoAdjustFontSize(true);
+    // Widths and row heights come from the grid's own size, which its layout gives it after
+    // the frame has been resized.
+    grid->installEventFilter(this);
+}
+
+bool TpriceDepthFr::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid && event->type() == QEvent::Resize)
+        setTextFont(grid->font());
+    return QWidget::eventFilter(watched, event);
 }
 
 TpriceDepthFr::~TpriceDepthFr() {

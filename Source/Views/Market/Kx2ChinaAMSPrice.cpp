@@ -46,6 +46,11 @@ TFrameKx2Base* TKx2ChinaAMSPriceFrm::Clone() {
     frame->SetLoginLangCode(config.GetIntValue("Preference", "Language", 1));
     frame->SetFullMarketStyle(config.GetBooleanValue("Preference", "DisplayFullMarketPriceStyle"));
     frame->SetMinFrameWidth(270);
+    // The frame tells the width its texts need; the host window follows when it can.
+    frame->SetOnSizeChanged([view](int width) {
+        if (view->OnResizeRequest)
+            view->OnResizeRequest(view, QRect(0, 0, width, view->height()));
+    });
     frame->SetDoubleClickCopy(config.GetBooleanValue("Preference", "CopyPriceTessaline"));
     frame->OnGetPrecisionBySpread = [](const QString& tableId, double price) {
         return TSpreadCollection::GetInstance().GetPrecisionBySpread(tableId, price);

@@ -2,7 +2,9 @@
 
 #include "rtCodePage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -348,8 +350,11 @@ bool MdsSimulator::loadInstruments(const QString& file, QString* error) {
         return false;
     }
     QString why;
+    const QString previousBase = m_baseDir;
+    m_baseDir = QFileInfo(file).absolutePath();
     if (loadInstrumentsText(f.readAll(), &why))
         return true;
+    m_baseDir = previousBase;
     if (error)
         *error = file + QStringLiteral(": ") + why;
     return false;
@@ -366,6 +371,8 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
         Entry entry;
     };
     QList<Generated> generated;
+    QList<DelayedRow> delayed;
+    static const QRegularExpression laterRow(QStringLiteral("^\\+(\\d+)\\s+(\\S.*)$"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
@@ -381,6 +388,13 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
             // Built once every image and update of the file is known.
             generated.append({i + 1, e});
             ok = true;
+        } else if (ok && e.kind == QLatin1String("page")) {
+            ok = addPage(e.name, e.data, images, updates);
+        } else if (ok && e.kind == QLatin1String("row") && e.data.startsWith(u'+')) {
+            const QRegularExpressionMatch m = laterRow.match(e.data);
+            ok = m.hasMatch() && isPairs(m.captured(2)) && m.captured(1).toInt() > 0;
+            if (ok)
+                delayed.append({e.name, m.captured(1).toInt(), encodePairs(m.captured(2))});
         } else if (ok && isPairs(e.data)) {
             const QByteArray pairs = encodePairs(e.data);
             if (e.kind == QLatin1String("image"))
@@ -417,6 +431,44 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
     m_updates = updates;
     m_groups = groups;
     m_rows = rows;
+    m_delayedRows = delayed;
+    return true;
+}
+
+bool MdsSimulator::addPage(const QString& number, const QString& file,
+                           QHash<QString, QByteArray>& images,
+                           QHash<QString, QList<QByteArray>>& updates) const {
+    QFile text(QDir(m_baseDir.isEmpty() ? QDir::currentPath() : m_baseDir).filePath(file));
+    if (!text.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromUtf8(text.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty() || lines.size() > 100)
+        return false;
+    const QString key = QStringLiteral("PAGESEHK") + number;
+    QByteArray image;
+    auto field = [](QString line) {
+        line.remove(u'\r');
+        line.replace(u'|', u' ');
+        return rt::stringToAnsi(line);
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        image += QByteArray::number(200 + i) + '|' +
+                 field(QString(lines.at(i))
+                           .replace(QStringLiteral("{time}"), QStringLiteral("09:30:00"))) +
+                 '|';
+    images[key] = image;
+    // One line a round, in turn; its "{time}" shows the round's time.
+    QList<QByteArray>& cycle = updates[key];
+    cycle.clear();
+    for (qsizetype r = 0; r < lines.size(); ++r) {
+        const QString time = QStringLiteral("09:%1:%2")
+                                 .arg(30 + (5 * (r + 1)) / 60, 2, 10, QLatin1Char('0'))
+                                 .arg((5 * (r + 1)) % 60, 2, 10, QLatin1Char('0'));
+        cycle.append(QByteArray::number(200 + r) + '|' +
+                     field(QString(lines.at(r)).replace(QStringLiteral("{time}"), time)) + '|');
+    }
     return true;
 }
 
@@ -461,6 +513,17 @@ QByteArray MdsSimulator::currentValue(const QString& symbol, int id) const {
 }
 
 void MdsSimulator::sendUpdates() {
+    ++m_round;
+    // Rows due at this round join the lists their clients asked for.
+    for (const DelayedRow& row : std::as_const(m_delayedRows)) {
+        if (row.round != m_round)
+            continue;
+        const int number = rowNumber(row);
+        for (const ListSubscription& sub : std::as_const(m_listSubs))
+            if (sub.name == row.list)
+                m_server.sendLine(sub.clientId, "image|" + sub.key + "_" +
+                                                    QByteArray::number(number) + "|" + row.pairs);
+    }
     for (auto it = m_updates.cbegin(); it != m_updates.cend(); ++it) {
         if (it->isEmpty())
             continue;
@@ -563,15 +626,37 @@ void MdsSimulator::sendGroupPage(int clientId, const QByteArray& key, const QStr
     m_server.sendLine(clientId, reply);
 }
 
+int MdsSimulator::rowNumber(const DelayedRow& row) const {
+    // Later rows are numbered after the list's own, in file order.
+    int number = int(m_rows.value(row.list).size());
+    for (const DelayedRow& r : m_delayedRows) {
+        if (r.list == row.list)
+            ++number;
+        if (&r == &row)
+            break;
+    }
+    return number;
+}
+
 void MdsSimulator::sendRows(int clientId, const QByteArray& key, const QString& name) {
     const auto rows = m_rows.constFind(name);
-    if (rows == m_rows.constEnd()) {
+    const bool later = std::any_of(m_delayedRows.cbegin(), m_delayedRows.cend(),
+                                   [&](const DelayedRow& r) { return r.list == name; });
+    if (rows == m_rows.constEnd() && !later) {
         refuse(clientId, key, name);
         return;
     }
-    for (qsizetype i = 0; i < rows.value().size(); ++i)
+    const QList<QByteArray> own = m_rows.value(name);
+    for (qsizetype i = 0; i < own.size(); ++i)
         m_server.sendLine(clientId,
-                          "image|" + key + "_" + QByteArray::number(i + 1) + "|" + rows->at(i));
+                          "image|" + key + "_" + QByteArray::number(i + 1) + "|" + own.at(i));
+    for (const DelayedRow& row : std::as_const(m_delayedRows))
+        if (row.list == name && row.round <= m_round)
+            m_server.sendLine(clientId, "image|" + key + "_" + QByteArray::number(rowNumber(row)) +
+                                            "|" + row.pairs);
+    m_listSubs.removeIf(
+        [&](const ListSubscription& s) { return s.clientId == clientId && s.key == key; });
+    m_listSubs.append({clientId, key, name});
 }
 
 void MdsSimulator::refuse(int clientId, const QByteArray& key, const QString& what) {
@@ -581,6 +666,9 @@ void MdsSimulator::refuse(int clientId, const QByteArray& key, const QString& wh
 
 void MdsSimulator::dropSubscriptions(int clientId, const QByteArray& key) {
     m_live.removeIf([&](const Subscription& s) {
+        return s.clientId == clientId && (key.isEmpty() || s.key == key);
+    });
+    m_listSubs.removeIf([&](const ListSubscription& s) {
         return s.clientId == clientId && (key.isEmpty() || s.key == key);
     });
 }

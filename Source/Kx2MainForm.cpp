@@ -7,6 +7,7 @@
 #include "DatabaseAccess.h"
 #include "OrderActionControl.h"
 #include "MarginRatioMaster.h"
+#include "MarketDepthSupport.h"
 #include "RecordServices.h"
 #include "ProductMaster.h"
 #include "RiskManModel.h"
@@ -98,6 +99,19 @@ void installFramePriceSource() {
         source = std::make_unique<TsubPriceSource>(nullptr);
     else
         TPriceSource::setLast(source.get());
+}
+
+// The order-depth frames' source: the order-depth server's manager, when the mode has one,
+// else the price source. Sources are kept for the run, as frames still closing may ask them
+// to let go of their items.
+void bindOrderDepthSource(TsubMgr* depthManager) {
+    static std::vector<std::unique_ptr<TsubPriceSource>> sources;
+    if (!depthManager) {
+        MarketDepthSupport::bindOrderDepthSource(nullptr);
+        return;
+    }
+    sources.push_back(std::make_unique<TsubPriceSource>(depthManager, false));
+    MarketDepthSupport::bindOrderDepthSource(sources.back().get());
 }
 
 }  // namespace
@@ -752,6 +766,7 @@ void TFormMain::makePriceManager(zubServiceClient* client) {
     m_priceMgr->invalidateOnDisconnect = false;
     m_priceMgr->keyPrefix = QString::number(quintptr(winId()));
     installFramePriceSource();
+    bindOrderDepthSource(m_depthMgr);
 }
 
 void TFormMain::connectInstanceSockets() {
@@ -2988,6 +3003,7 @@ void TFormMain::FormDestroy() {
     manager->FreeAllSocket();
     // The portfolios and price items of the model set listen on the managers' items.
     m_modelSet.reset();
+    bindOrderDepthSource(nullptr);
     m_managers.clear();
     // The sender control keeps the instance managers by name; they are gone now.
     TMsgSenderControl::ResetInstance();

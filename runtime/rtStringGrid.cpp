@@ -635,6 +635,13 @@ void TStringGrid::setRowColor(int row, TColor color) {
     repaintLater();
 }
 
+void TStringGrid::resetRowColor(int row) {
+    if (row < 0 || row >= m_rowCount || !m_rowStyles[row].color)
+        return;
+    m_rowStyles[row].color.reset();
+    repaintLater();
+}
+
 void TStringGrid::setRowFont(int row, const QFont& font) {
     if (row < 0 || row >= m_rowCount)
         return;

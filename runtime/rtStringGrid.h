@@ -143,6 +143,8 @@ public:
 
     // Per row and column.
     void setRowColor(int row, TColor color);
+    // The row falls back to its columns' colours again.
+    void resetRowColor(int row);
     void setRowFont(int row, const QFont& font);
     void setRowFontColor(int row, TColor color);
     void setRowAlignment(int row, TMyAlign alignment);

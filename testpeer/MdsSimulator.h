@@ -19,7 +19,8 @@ namespace testpeer {
 //   open|<k>|<symbol>|mode|image|   -> image|<k>|<pairs> only (a static image)
 //   open|<k>|<group>|mode|image|    -> image|<k>|1400|<m1>|...|1420|<next page key>| where <k>
 //                                      ends in _GROUP or _GROUP_<page>; no 1420 on the last
-//   list|<k>|<list>|mode|both|      -> image|<k>_<n>|<pairs> for each row n (1, 2, ...)
+//   list|<k>|<list>|mode|both|      -> image|<k>_<n>|<pairs> for each row n (1, 2, ...); a
+//                                      row due at a later round goes out at that round
 //   close|<k>|                      -> no reply; the updates of <k> stop
 //   an unknown symbol, group or list -> error|<k>|25|<text>|39|20|
 //   PING|                            -> dropped
@@ -69,6 +70,18 @@ public:
     QList<QByteArray> requests() const;
 
 private:
+    // A row of a list that arrives at an update round of its own.
+    struct DelayedRow {
+        QString list;
+        int round = 0;
+        QByteArray pairs;
+    };
+    // A client's request for the rows of a list, which gets the later rows too.
+    struct ListSubscription {
+        int clientId = 0;
+        QByteArray key;
+        QString name;
+    };
     struct Subscription {
         int clientId = 0;
         QByteArray key;
@@ -81,6 +94,10 @@ private:
     void sendGroupPage(int clientId, const QByteArray& key, const QString& name);
     void sendRows(int clientId, const QByteArray& key, const QString& name);
     void refuse(int clientId, const QByteArray& key, const QString& what);
+    // "page <number> <text file>": the lines of the file (a fixture's folder) as PAGESEHK<number>.
+    bool addPage(const QString& number, const QString& file, QHash<QString, QByteArray>& images,
+                 QHash<QString, QList<QByteArray>>& updates) const;
+    int rowNumber(const DelayedRow& row) const;
     void dropSubscriptions(int clientId, const QByteArray& key = QByteArray());
 
     LineServer m_server;
@@ -91,6 +108,11 @@ private:
     QHash<QString, QStringList> m_groups;
     QHash<QString, QList<QByteArray>> m_rows;
     QList<Subscription> m_live;
+    QList<DelayedRow> m_delayedRows;
+    QList<ListSubscription> m_listSubs;
+    // Update rounds so far; the folder of the fixture file, where page texts are found.
+    int m_round = 0;
+    QString m_baseDir;
     // The market's state: values changed by the updates so far, and the next update of each
     // symbol.
     QHash<QString, QHash<int, QByteArray>> m_market;

@@ -7,6 +7,7 @@
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
+#include "EnhanceOrderDepthFr.h"
 #include "ProgramRecordServices.h"
 #include "RiskManModel.h"
 #include "EnvVar.h"
@@ -26,6 +27,7 @@
 #include "MsgSenderControl.h"
 #include "OrderActionControl.h"
 #include "OrderServerSimulator.h"
+#include "PriceSource.h"
 #include "SecureChannel.h"
 #include "SoundAlert.h"
 #include "SsmSimulator.h"
@@ -34,6 +36,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
+#include "orderDepthFr.h"
 #include "ZubCustom.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -262,12 +265,17 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         for (QAction* a : form->TopMenu("MenuMarket")->actions())
             market << a->text();
         checked << market.join(",");
+        // Both order-depth frame classes subscribe through the order-depth server's manager.
+        TPriceSource* depthSource = TorderDepthFr::subMgr;
+        TAttrObject* book = depthSource ? depthSource->symbolOf("ORDERDEPTH_HKFE_HSIZ4") : nullptr;
+        checked << QString::number(book && EnhanceSubMgr == depthSource && form->DepthManager() &&
+                                   form->DepthManager()->findItem("ORDERDEPTH_HKFE_HSIZ4") == book);
         form->close();
         return true;
     });
     const int exitCode = Kx2StartUp();
     EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(checked.size(), 10) << checked.join("|").toStdString();
+    ASSERT_EQ(checked.size(), 11) << checked.join("|").toStdString();
     // The login dialog keeps the user id in upper case as it is typed.
     EXPECT_EQ(checked[0], "DEMO-ValdrinSys Tessaline");
     EXPECT_EQ(checked[1], "FormMain");
@@ -280,6 +288,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     // The restored caption is drawn on the docked title bar.
     EXPECT_EQ(checked[8], "00005|AMS Price 00005");
     EXPECT_TRUE(checked[9].contains("AMS Price"));
+    EXPECT_TRUE(checked[9].contains("Order Depth"));
+    EXPECT_EQ(checked[10], "1");
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

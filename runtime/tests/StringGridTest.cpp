@@ -25,6 +25,10 @@ TEST(StringGrid, CellSettingsWinOverRowAndColumnAndResetFallsBack) {
     EXPECT_EQ(grid.CellColor(1, 1), rt::clLime);
     grid.resetCell(1, 1);
     EXPECT_EQ(grid.CellColor(1, 1), rt::clBlue);
+    // A row that lets go of its colour shows its columns' again.
+    grid.resetRowColor(1);
+    EXPECT_EQ(grid.CellColor(1, 1), rt::clRed);
+    EXPECT_EQ(grid.CellColor(0, 1), grid.Color());
     grid.setFixedCols(1);
     EXPECT_EQ(grid.CellColor(0, 0), grid.FixedColor());
     grid.setCellAlignment(2, 2, rt::alCenter);

@@ -1,6 +1,7 @@
 #include "MdsSimulator.h"
 
 #include "FrozenClock.h"
+#include "TempDir.h"
 #include "WaitUntil.h"
 
 #include <QHostAddress>
@@ -52,13 +53,16 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
         const char* text;
         const char* reason;
     } bad[] = {
-        {"image 00005\n", "line 1"},                // no data
-        {"# c\n\nimage 00005 3|61.5\n", "line 3"},  // a field without its "|"
-        {"image 00005 3|61.5|33|\n", "line 1"},     // an id without its value
-        {"quote 00005 3|61.5|\n", "line 1"},        // an unknown kind
+        {"image 00005\n", "line 1"},                           // no data
+        {"# c\n\nimage 00005 3|61.5\n", "line 3"},             // a field without its "|"
+        {"image 00005 3|61.5|33|\n", "line 1"},                // an id without its value
+        {"quote 00005 3|61.5|\n", "line 1"},                   // an unknown kind
         {"image A 3|1|\nstocks 01000 many SEHK\n", "line 2"},  // a count that is no number
-        {"stocks X1 20 SEHK\n", "line 1"},                      // a code that is no number
-        {"stocks 01000 20\n", "line 1"},                        // no exchange
+        {"stocks X1 20 SEHK\n", "line 1"},                     // a code that is no number
+        {"stocks 01000 20\n", "line 1"},                       // no exchange
+        {"image A 0|A|\ndepth A 11 0.01\n", "line 2"},         // more than ten levels
+        {"depth A 5 0\n", "line 1"},                           // no tick
+        {"orderbook A many 1\n", "line 1"},                    // a count that is no number
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
@@ -95,6 +99,74 @@ TEST(MdsSimulator, SeededStocksMoveEveryRoundWithTheirLadder) {
     };
     EXPECT_GE(change(top), change(second));
     EXPECT_FALSE(mds.currentValue("ACTVOLSEHK", 219).isEmpty());
+}
+
+TEST(MdsSimulator, DepthLevelsAndOrderBooksMoveEveryRound) {
+    MdsSimulator mds;
+    ASSERT_TRUE(mds.loadInstrumentsText(
+        "image F1 0|F1|1|200|\ndepth F1 10 0.5\norderbook F1 9 0.5\n"
+        "image C1 0|C1|36|\xe6\xb7\xb1\xe6\xb2\xb3|505|\xe6\xb7\xb1\xe6\xb2\xb3|\n"));
+    // Ten levels from the bid down and the ask up, a tick apart.
+    EXPECT_EQ(mds.currentValue("F1", 1), "200.0");
+    EXPECT_EQ(mds.currentValue("F1", 84), "198.0");
+    EXPECT_EQ(mds.currentValue("F1", 3184), "195.5");
+    EXPECT_EQ(mds.currentValue("F1", 2), "200.5");
+    EXPECT_EQ(mds.currentValue("F1", 3194), "205.0");
+    for (int id : {16, 51, 3159, 19, 3169, 55, 3140, 65, 3150})
+        EXPECT_FALSE(mds.currentValue("F1", id).isEmpty()) << id;
+    // Every record of the book reads "id:quantity:price:type", three orders a price.
+    auto records = [&](int id) { return mds.currentValue("ORDERDEPTH_HKFE_F1", id).split(','); };
+    ASSERT_EQ(records(416).size(), 9);
+    EXPECT_EQ(records(416).at(0).split(':').value(2), "200.0");
+    EXPECT_EQ(records(416).at(3).split(':').value(2), "199.5");
+    EXPECT_EQ(records(417).at(0).split(':').value(2), "200.5");
+    bool combination = false;
+    for (const QByteArray& r : records(416) + records(417)) {
+        const QList<QByteArray> fields = r.split(':');
+        ASSERT_EQ(fields.size(), 4) << r.toStdString();
+        combination = combination || fields.at(3) != "0";
+    }
+    EXPECT_TRUE(combination);
+    const QByteArray before = mds.currentValue("ORDERDEPTH_HKFE_F1", 416);
+    mds.sendUpdates();
+    EXPECT_NE(mds.currentValue("ORDERDEPTH_HKFE_F1", 416), before);
+    EXPECT_NE(mds.currentValue("F1", 110), QByteArray());
+    // The Simplified Chinese name goes out in code page 936, the Traditional in the ANSI page.
+    EXPECT_EQ(mds.currentValue("C1", 505), QByteArray("\xc9\xee\xba\xd3"));
+    EXPECT_EQ(mds.currentValue("C1", 36), QByteArray("\xb2\x60\xaa\x65"));
+}
+
+TEST(MdsSimulator, LaterRowsJoinTheirListAndPagesComeFromTextFiles) {
+    kx2test::TempDir dir;
+    dir.write("page.txt", "PAGE 7 {time}\nSECOND LINE\n");
+    const QString fixture =
+        dir.write("mds.txt", "row L 0|A|\nrow L +2 0|C|\nrow L +1 0|B|\npage 00007 page.txt\n");
+    MdsSimulator mds;
+    QString error;
+    ASSERT_TRUE(mds.loadInstruments(fixture, &error)) << error.toStdString();
+    EXPECT_EQ(mds.currentValue("PAGESEHK00007", 200), "PAGE 7 09:30:00");
+    EXPECT_EQ(mds.currentValue("PAGESEHK00007", 201), "SECOND LINE");
+    mds.sendUpdates();
+    EXPECT_EQ(mds.currentValue("PAGESEHK00007", 200), "PAGE 7 09:30:05");
+    EXPECT_FALSE(mds.loadInstrumentsText("row L +x 0|A|\n", &error));
+    EXPECT_FALSE(mds.loadInstrumentsText("page 1 missing.txt\n", &error));
+
+    mds.setUpdateInterval(0);
+    ASSERT_TRUE(mds.listen());
+    Client c(mds.port());
+    ASSERT_TRUE(mds.server().waitForClients(1));
+    c.send("list|4_L|L|mode|both|");
+    // Round 1 has passed: its row comes with the list.
+    ASSERT_TRUE(c.waitLines(2));
+    mds.sendUpdates();
+    ASSERT_TRUE(c.waitLines(3));
+    EXPECT_EQ(c.lines(),
+              (QList<QByteArray>{"image|4_L_1|0|A|", "image|4_L_3|0|B|", "image|4_L_2|0|C|"}));
+    c.send("close|4_L|");
+    kx2test::processEventsFor(20);
+    mds.sendUpdates();
+    kx2test::processEventsFor(20);
+    EXPECT_EQ(c.lines().size(), 3);
 }
 
 TEST(MdsSimulator, UpdateRoundsOnTheClockCycleThroughTheFixtureUntilClosed) {

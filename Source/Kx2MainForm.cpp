@@ -25,7 +25,11 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionBase.h"
 #include "Kx2MainControl.h"
+#include "AEAccountModel.h"
+#include "AEPortfolioList.h"
 #include "Kx2ModelSet.h"
+#include "iAccountModel.h"
+#include "iPortfolioList.h"
 #include "PortfolioList.h"
 #include "Kx2ScreenLock.h"
 #include "Kx2ServerStateFrm.h"
@@ -1823,7 +1827,26 @@ void TFormMain::bindDBModels() {
 void TFormMain::InitialModeOfNetWorkMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::IMode);
     BindOrderActionService(*m_modelSet);
+    m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
+        auto* model = new TiAccountModel();  // lives to the end
+        model->setCurrentUserID(userId());
+        model->SubscribeOnLoad = true;
+        model->LoadAcctStatus = IsSwitchOn(clientApp(QStringLiteral("LoadAcctStatus")));
+        TAccountModel::SetInstance(model);
+        m_masterReadyHandle = model->ListenChannel(
+            QStringLiteral(CID_MASTERREADY), [this](TObjectRef, TObjectRef) { HandleMasterReady(); },
+            this);
+    });
+    TiPortfolioList::OpenClosingDateView = [this](const QString& parameter) {
+        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("Closing Date"),
+                                                       parameter);
+    };
     m_modelSet->Build();
+}
+
+void TFormMain::HandleMasterReady() {
+    if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin())
+        setPanel(1, QStringLiteral("%1 - %2").arg(QStringLiteral("MASTER"), userId()), false);
 }
 
 void TFormMain::InitialModelOfAEMode() {
@@ -1833,6 +1856,20 @@ void TFormMain::InitialModelOfAEMode() {
         return;
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::AEMode);
     BindOrderActionService(*m_modelSet);
+    m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
+        auto* model = new TAEAccountModel();  // lives to the end
+        model->setCurrentUserID(userId());
+        model->SubscribeOnLoad = true;
+        model->LoadAcctStatus = IsSwitchOn(clientApp(QStringLiteral("LoadAcctStatus")));
+        TAccountModel::SetInstance(model);
+        model->LoadInitialAccount();
+        // The accounts the order server named in its session reply.
+        if (m_its)
+            model->SetAccountIdList(m_its->SessionValue);
+        TAEPortfolioList::LoadUserAccounts = [model](const QString& user) {
+            model->LoadUserAccounts(user, true, true, false, nullptr);
+        };
+    });
     m_modelSet->Bind(TKx2ModelSet::ConnectPriceSockets, [] {
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
         for (TSocketInstance* socket : {manager->PRCDDS, manager->ORDDEPDDS})

@@ -105,8 +105,8 @@ public:
     void updateFlashConfig();
     // The derivative lookup the price frames ask (prodType 3: options).
     static bool OnGetDerivativeProductInfo(const QString& exchange, const QString& symbol,
-                                           QString& suffix, double& strike, int& month,
-                                           int& year, bool& isCall);
+                                           QString& suffix, double& strike, int& month, int& year,
+                                           bool& isCall);
     QString MapLayoutCaption(const QString& name);
     // Shows a start-up page modally; false when the user refused it.
     bool showAnnouncement(bool stayOnTop, int kind);
@@ -172,6 +172,8 @@ public:
     // --- model set ---
     void InitialModelofDBMode();
     void InitialModeOfNetWorkMode();
+    // A master user's own account is known: the status bar names the master.
+    void HandleMasterReady();
     void InitialModelOfAEMode();
     // The DB-Mode rows of the account, risk attribute and product master models.
     void bindDBModels();
@@ -325,6 +327,7 @@ private:
     QList<QLabel*> m_panels;
     QHash<QString, int> m_heartbeatPanels;
     TNotifyHandle m_heartbeatHandle, m_colorHandle, m_fontHandle, m_langHandle, m_riskHandle;
+    TNotifyHandle m_masterReadyHandle;
     QTimer* m_barTimer = nullptr;
 
     // menus

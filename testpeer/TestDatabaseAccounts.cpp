@@ -35,6 +35,17 @@ const char* const kAccountTables[] = {
     " GrossTradeLimit REAL DEFAULT 0, CreditInterest REAL DEFAULT 0,"
     " DebitInterest REAL DEFAULT 0, CreditLimit REAL DEFAULT 0,"
     " PRIMARY KEY (Account, Currency))",
+    // The fee rows that sp_query_CommissionNFee reads, one per account and operator flag,
+    // with the user whose account it is.
+    "CREATE TABLE IF NOT EXISTS zub_CommissionNFee ("
+    " account VARCHAR(20) NOT NULL, user_no VARCHAR(20), operatorflag VARCHAR(4),"
+    " commRate REAL, MinComm REAL, MaxCommision REAL, stampRate REAL, levyRate REAL,"
+    " ccassRate REAL, ccassMin REAL, ccassMax REAL, TradingFeeRate REAL, TaxRate REAL,"
+    " InvLevyRate REAL, Charge6Rate REAL)",
+    "CREATE TABLE IF NOT EXISTS zub_CustomAccountBalance ("
+    " Account VARCHAR(20) NOT NULL, Currency VARCHAR(3) NOT NULL,"
+    " Limit01 REAL DEFAULT 0, Limit02 REAL DEFAULT 0, Limit03 REAL DEFAULT 0,"
+    " Limit04 REAL DEFAULT 0, Limit05 REAL DEFAULT 0, PRIMARY KEY (Account, Currency))",
     "CREATE TABLE IF NOT EXISTS AccountGroup ("
     " Account VARCHAR(20) NOT NULL, GroupID VARCHAR(20), GroupType VARCHAR(10))",
     "CREATE TABLE IF NOT EXISTS AccountMargin ("
@@ -49,8 +60,27 @@ const char* const kAccountTables[] = {
     " FROM sqlite_master m JOIN pragma_table_info(m.name) c WHERE m.type = 'table'",
 };
 
-const char* const kAccountTableNames[] = {"Customer_File", "zub_CurrencyBalance", "AccountGroup",
-                                          "AccountMargin"};
+const char* const kAccountTableNames[] = {"Customer_File",      "zub_CurrencyBalance",
+                                          "zub_CommissionNFee", "zub_CustomAccountBalance",
+                                          "AccountGroup",       "AccountMargin"};
+
+// The broker's fee procedure: the rows of one account, or of every account of a comma list
+// of users.
+void queryCommissionNFee(rt::TStoredProcCall& call) {
+    const QString account = call.Value(QStringLiteral("@AcctID")).toString();
+    if (!account.isEmpty()) {
+        call.ResultSQL = QStringLiteral(
+            "SELECT * FROM zub_CommissionNFee WHERE account = :a"
+            " ORDER BY account, operatorflag");
+        call.ResultValues.insert(QStringLiteral("a"), account);
+        return;
+    }
+    call.ResultSQL = QStringLiteral(
+        "SELECT * FROM zub_CommissionNFee WHERE instr(',' || :u || ',', ',' || user_no || ',') > 0"
+        " ORDER BY account, operatorflag");
+    call.ResultValues.insert(QStringLiteral("u"),
+                             call.Value(QStringLiteral("@AccessableUser")).toString());
+}
 
 // Both layouts of the margin table; the second carries the account of each row.
 const char* const kMarginWithoutAccount =
@@ -72,6 +102,8 @@ void TestDatabase::buildAccountTables() {
     for (const char* table : kAccountTableNames)
         exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
     setMarginTableHasAccount(false);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_CommissionNFee"),
+                                            queryCommissionNFee);
 }
 
 void TestDatabase::setMarginTableHasAccount(bool hasAccount) {

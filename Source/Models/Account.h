@@ -189,6 +189,8 @@ enum : quint32 {
     lfCCOGAsked = 0x02,
     lfFromSubscription = 0x20,
     lfBankLoaded = 0x40,
+    // The order server has sent the account's details (an i-Mode sub-account included).
+    lfDetailsLoaded = 0x80,
 };
 
 class TAccount {
@@ -278,6 +280,8 @@ public:
     QString BodUpdateTime;
     QString SimUserID, SimBasketID;
     int AcctDayTradeStatus = -2;
+    // The account's margin ratio from the order server; -2 not asked yet, -1 none.
+    int MarginRatio = -2;
     QString AcctMarginClass;
     double CreditLimit2 = 0;
     bool CreditLimit2Loaded = false;

@@ -1,10 +1,17 @@
 #include "Kx2ModelSet.h"
 
+#include "AEPortfolioList.h"
+#include "AEZubCharge.h"
 #include "CurrencyProcessor.h"
 #include "ExternalPortfolioList.h"
 #include "Kx2ConnectionManager.h"
 #include "MarginActionControl.h"
 #include "orderITS.h"
+#include "comfeeCalculator.h"
+#include "dbZubCharge.h"
+#include "iPortfolioList.h"
+#include "iSimAccountModel.h"
+#include "iZUBOrderList.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -23,7 +30,10 @@
 #include "zubLog.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "orderITS.h"
 #include "zubTrade.h"
+
+#include <QRegularExpression>
 
 TKx2ModelSet::TKx2ModelSet(int mode) : m_mode(mode) {
     HasEntitlement = [](const QString& code) {
@@ -152,13 +162,22 @@ void TKx2ModelSet::bindModels() {
     // and AE lists come with their own classes.
     if (m_mode == DBMode)
         Bind(OrderList, [this] { makeOrderList(); });
+    else
+        Bind(OrderList, [this] { makeOrderServerOrderList(); });
     Bind(MarketStatus, [this] { makeMarketStatus(); });
     Bind(Currencies, [this] { makeCurrencies(); });
     Bind(TickTables, [this] { makeTickTables(); });
     Bind(PortfolioList, [this] { makePortfolioList(); });
     Bind(PortfolioReplay, [this] { replayIntoPortfolios(); });
     Bind(PositionMarginMethod, [this] { makePositionMarginMaster(); });
-    Bind(MarginSimulation, [this] { makeMarginSimulation(); });
+    Bind(Fees, [this] { makeFees(); });
+    // Internet and AE clients simulate on their own account model; every mode gets the
+    // margin action control.
+    Bind(MarginSimulation, [this] {
+        if (m_mode != DBMode)
+            makeSimAccounts();
+        makeMarginSimulation();
+    });
     // The desk keeps no outside positions: its list is the plain one made on first use.
     if (m_mode != DBMode)
         Bind(ExternalPortfolios, [this] {
@@ -227,10 +246,66 @@ void TKx2ModelSet::makeOrderList() {
     list->recoverFromDB();
 }
 
+void TKx2ModelSet::makeFees() {
+    zubCharge* fees = nullptr;  // lives until the program ends
+    if (m_mode == DBMode)
+        fees = new dbZubCharge(QStringLiteral("zubdata"));
+    else
+        fees = new AEZubCharge();
+    zubCharge::SetInstance(fees);
+    TcomfeeCalculator::SetInstance(new TcomfeeCalculator());
+    fees->LoadAll();
+    zubLogMsg(QStringLiteral("Fees: %1 commission rows loaded, the rest on their way")
+                  .arg(fees->CommissionCount()),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::makeSimAccounts() {
+    if (!HasEntitlement(QStringLiteral("MarginSim")))
+        return;
+    auto* model = new TiSimAccountModel();  // lives until the program ends
+    TSimAccountModel::SetInstance(model);
+    zubLogMsg(QStringLiteral("Margin simulation: accounts follow the order server"), zubLogInfo);
+}
+
+TPortfolioList* TKx2ModelSet::newPortfolioList() const {
+    if (m_mode == IMode)
+        return new TiPortfolioList();
+    if (m_mode == AEMode)
+        return new TAEPortfolioList();
+    // The dealing desk's own list comes with its database loaders; until then the day's
+    // records give its positions.
+    return new TRecordPortfolioList();
+}
+
+void TKx2ModelSet::makeOrderServerOrderList() {
+    TOrderServerOrderList* list = nullptr;  // lives until the program ends
+    if (m_mode == IMode)
+        list = new TiZUBOrderList();
+    else
+        list = new TAEZUBOrderList();
+    TZUBOrderList::setInstance(list);
+    OrderListObject = list;
+    if (m_mode == IMode) {
+        list->InitialLoad();
+        if (orderITS* server = orderITS::GetInstance())
+            m_handles.push_back(server->ListenChannel(
+                QStringLiteral("CID_MASTERSUBACCOUNTLOADED"),
+                [list](TObjectRef, TObjectRef) {
+                    static_cast<TiZUBOrderList*>(list)->OnSubAccountsLoaded();
+                },
+                list));
+    }
+    // The order server holds the lists until its data is ready.
+    list->SubscribeAll();
+    zubLogMsg(QStringLiteral("Order list: %1 orders, %2 trades, following the order server")
+                  .arg(list->getOrderCount())
+                  .arg(list->getTradeCount()),
+              zubLogInfo);
+}
+
 void TKx2ModelSet::makePortfolioList() {
-    // The mode lists with their BOD, unavailable-stock and loan-contract loaders replace
-    // this one as they come; until then the day's records give the positions.
-    auto* list = new TRecordPortfolioList();  // freed with the set
+    TPortfolioList* list = newPortfolioList();  // freed with the set
     TPortfolioList::SetInstance(list);
     PortfolioListObject = list;
     list->CopyTrades = true;
@@ -245,6 +320,31 @@ void TKx2ModelSet::makePortfolioList() {
             [list](TObjectRef event, TObjectRef) { list->OnAccountSelection(event); }, list));
     }
     makePLEngines();
+    if (m_mode == IMode)
+        startInternetPortfolios(list);
+}
+
+void TKx2ModelSet::startInternetPortfolios(TPortfolioList* list) {
+    // The user's own account and the profile's account lines; a master user's sub-accounts
+    // follow when the order server has sent them.
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    QStringList accounts;
+    if (session && !session->GetLoginID().isEmpty())
+        accounts << session->GetLoginID();
+    if (const TUserProfile* profile = TUserProfile::GetInstance())
+        for (const QString& line : profile->DummyAccount.split(
+                 QRegularExpression(QStringLiteral("[\\r\\n,]")), Qt::SkipEmptyParts))
+            if (!accounts.contains(line.trimmed()))
+                accounts << line.trimmed();
+    for (const QString& account : accounts)
+        list->AddPortfolio(account);
+    if (orderITS* server = orderITS::GetInstance())
+        m_handles.push_back(server->ListenChannel(
+            QStringLiteral("CID_MASTERSUBACCOUNTLOADED"),
+            [list](TObjectRef, TObjectRef) { list->OnMasterSubAccountLoaded(nullptr, nullptr); },
+            list));
+    zubLogMsg(QStringLiteral("Portfolios: BOD positions asked for %1").arg(accounts.join(u',')),
+              zubLogInfo);
 }
 
 void TKx2ModelSet::makePLEngines() {

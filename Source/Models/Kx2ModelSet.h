@@ -97,10 +97,15 @@ private:
     void bindModels();
     void makeOrderList();
     void bindServerProductMaster();
+    void makeOrderServerOrderList();
     void makeMarketStatus();
     void makeCurrencies();
     void makeTickTables();
     void makePortfolioList();
+    TPortfolioList* newPortfolioList() const;
+    void startInternetPortfolios(TPortfolioList* list);
+    void makeFees();
+    void makeSimAccounts();
     void replayIntoPortfolios();
     void makePLEngines();
     void makePositionMarginMaster();

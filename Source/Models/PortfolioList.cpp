@@ -321,7 +321,10 @@ void TPortfolioList::OnRefreshTimer() {
 // Loaded lists
 
 TKeyedList<TLoanContractData>* TPortfolioList::GetLoanContractList(const QString& account) {
-    TPortfolioClass* portfolio = AddPortfolio(account);
+    // A held portfolio is not added again: the mode lists reload its BOD rows when they are.
+    TPortfolioClass* portfolio = GetPortfolio(account);
+    if (!portfolio)
+        portfolio = AddPortfolio(account);
     if (!portfolio)
         return nullptr;
     if (!portfolio->LoanContracts) {
@@ -332,7 +335,9 @@ TKeyedList<TLoanContractData>* TPortfolioList::GetLoanContractList(const QString
 }
 
 TPositionListClass* TPortfolioList::GetUnavailableStockList(const QString& account) {
-    TPortfolioClass* portfolio = AddPortfolio(account);
+    TPortfolioClass* portfolio = GetPortfolio(account);
+    if (!portfolio)
+        portfolio = AddPortfolio(account);
     if (!portfolio)
         return nullptr;
     if (!portfolio->UnavailableStocks) {

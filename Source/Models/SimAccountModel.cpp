@@ -19,8 +19,8 @@ const QByteArray kAccountProcedure = QByteArrayLiteral("TSimAccountModel.OnAccou
 const QByteArray kCurrencyProcedure = QByteArrayLiteral("TSimAccountModel.OnCurrencyData");
 
 // The currency figures of a simulation item, by attribute id.
-const int kCurrencyIds[] = {607, 446, 996, 185, 155, 467, 468, 186, 156, 997, 998, 991,
-                            990, 443, 444, 503, 469, 700, 604, 606, 895, 894, 200, 450,
+const int kCurrencyIds[] = {607, 446,  996, 185, 155, 467, 468, 186, 156,  997, 998, 991,
+                            990, 443,  444, 503, 469, 700, 604, 606, 895,  894, 200, 450,
                             899, 1503, 445, 196, 195, 194, 432, 431, 1502, 1120};
 
 QStringList currencyCodes() {
@@ -59,11 +59,17 @@ void TSimAccountModel::SetInstance(TSimAccountModel* model) {
         return;
     TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     currencies.OnSimCurrencyListComplete = nullptr;
-    if (model)
+    currencies.OnSimCurrencyAdded = nullptr;
+    if (model) {
         currencies.OnSimCurrencyListComplete = [] {
             if (g_sim)
                 g_sim->SubscribePendingAcctMultiCurrencyInfo();
         };
+        currencies.OnSimCurrencyAdded = [](const QString& code) {
+            if (g_sim)
+                g_sim->OnCurrencyAdded(code);
+        };
+    }
 }
 
 TsubMgr* TSimAccountModel::ManagerOf(const QString& accountId) const {
@@ -72,7 +78,8 @@ TsubMgr* TSimAccountModel::ManagerOf(const QString& accountId) const {
     if (!connections || !sender)
         return nullptr;
     TServerInstance* instance = connections->GetServerInstanceByID(accountId, true);
-    return instance ? sender->GetSubMgr(instance->instanceId + QStringLiteral("_ACCTDDS")) : nullptr;
+    return instance ? sender->GetSubMgr(instance->instanceId + QStringLiteral("_ACCTDDS"))
+                    : nullptr;
 }
 
 TAccount* TSimAccountModel::GetAccountInfo(const QString& accountId) {
@@ -207,6 +214,11 @@ void TSimAccountModel::OnAccountData(void* sender) {
     if (!item || item->state != 1)
         return;
     zubLogMsg(QStringLiteral("DDS>|") + item->getAttrValueList(), zubLogDump);
+    applyAccountData(*item);
+}
+
+void TSimAccountModel::applyAccountData(const TAttrObject& data) {
+    const TAttrObject* item = &data;
     const QString id = item->getValue(10);
     TAccountModel* live = TAccountModel::GetInstance();
     TAccount* source = id.isEmpty() || !live || live == this ? nullptr : live->GetAccountInfo(id);
@@ -238,6 +250,11 @@ void TSimAccountModel::OnCurrencyData(void* sender) {
     if (!item || item->state != 1)
         return;
     zubLogMsg(QStringLiteral("DDS>|") + item->getAttrValueList(), zubLogDump);
+    applyCurrencyData(*item);
+}
+
+void TSimAccountModel::applyCurrencyData(const TAttrObject& data) {
+    const TAttrObject* item = &data;
     const QString id = item->getValue(10);
     TAccount* account = id.isEmpty() ? nullptr : Accounts.Get(id);
     const QString currency = item->getValue(23);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class TAttrObject;
 class TsubItem;
 class TsubMgr;
 
@@ -30,8 +31,8 @@ public:
     void SubscribeAcctMultiCurrencyInfo(void* manager, const QString& accountId) override;
     void SubscribePendingAcctMultiCurrencyInfo() override;
     void UnsubscribeAcctInfo(bool all) override;
-    void UnsubscribeCurrencyInfo(TsubMgr* manager, const QString& accountId);
-    void OnAccountSelected(TAccount* account);
+    virtual void UnsubscribeCurrencyInfo(TsubMgr* manager, const QString& accountId);
+    virtual void OnAccountSelected(TAccount* account);
     void OnAccountData(void* sender);
     void OnCurrencyData(void* sender);
 
@@ -69,13 +70,19 @@ public:
     void ReloadRefreshData() override {}
     void ReloadRefreshMarginClassData(const QString&) override {}
 
+protected:
+    // One delivery of simulated figures: the account's own, or those of one currency.
+    void applyAccountData(const TAttrObject& item);
+    void applyCurrencyData(const TAttrObject& item);
+
+    QSet<QString> m_subscribed;
+    QStringList m_pending;
+    QString m_current;
+
 private:
     QString itemName(const QString& accountId) const { return ItemPrefix + accountId.trimmed(); }
     bool subscribeAccount(TAccount* account);
     void listen(TsubItem* item, bool currency);
 
-    QSet<QString> m_subscribed;
-    QStringList m_pending;
-    QString m_current;
     bool m_justCurrent = true;
 };

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "iAccountModel.h"
+
+#define CID_ITSQUERYBACK "CID_ITSQUERYBACK"
+#define CID_RISKMANACCTSTATUSUPDATE "CID_RISKMANACCTSTATUSUPDATE"
+
+// The account executive's account model: the accounts of the member users, loaded per user
+// or one by one from the order server, with their shortcuts, custom information, bank
+// accounts and customer records.
+class TAEAccountModel : public TOrderServerAccountModel {
+public:
+    TAEAccountModel();
+
+    void setCurrentUserID(const QString& user) override;
+    void QueryAccountShortCut(const QString& user) override;
+    void LoadAcctID() override { LoadAcctIDList(); }
+    void EnumAccountByUser(const QString& user, bool notifyLast, bool batch, bool loadCurrencies,
+                           bool forceReload, const TAccountEnumCallback& callback) override;
+    void EnumAccountByUserNMember(bool notifyLast, bool forceReload, bool batch,
+                                  bool loadCurrencies,
+                                  const TAccountEnumCallback& callback) override;
+    TAccount* GetAccountInfo(const QString& accountId) override;
+    void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
+                                QString& accountId) override;
+    void GetShortcutbyAccountId(const QString& user, const QString& accountId,
+                                QString& shortcut) override;
+    bool UpdateAccountShortcut(const QString& user, const QString& accountId,
+                               const QString& shortcut) override;
+    void RemoveAccountShortcut(const QString& user, const QString& accountId) override;
+    // Only the ids the order server listed for the user (its session reply and the
+    // account id list query) are accessible.
+    bool CanAccessAccount(const QString& accountId) const override;
+    void LoadInitialAccount() override { LoadAccounts(); }
+    void RefreshMarginClass(const QString& accountId) override;
+    void LoadCustomerPSL(const QString& accountId) override;
+    void LoadCustomerInvesID(const QString& accountId) override;
+    void OnCurrencyBalRow(const TAttrObject* row, bool last) override;
+    void OnRiskManAcctStatusRow(const TAttrObject* row) override;
+
+    void LoadAccounts();
+    void LoadAcctIDList();
+    // Adds the comma list of account ids (the session reply's attribute 406).
+    void SetAccountIdList(const QString& commaText);
+    void LoadUserAccounts(const QString& user, bool markLast, bool loadCurrency, bool force,
+                          const TAccountEnumCallback& callback);
+    void LoadAllUserAccounts(bool markLast, bool loadCurrency,
+                             const TAccountEnumCallback& callback);
+    void LoadCustomAcctInfo(const QString& users);
+    void RequestAccount(const QString& accountId);
+    void RefreshAccounts();
+    void RemoveShortcut(const QString& user, const QString& accountId, const QString& shortcut);
+    QString GetShortcutAccount(const QString& user, const QString& shortcut,
+                               bool allowShared) const;
+    void LoadBankAccounts(const QString& accountId);
+
+    void OnUserAccountsRow(const TAttrObject* row, const QByteArray& raw);
+    void OnUserAccountsEnd(const TAttrObject* row);
+    void OnAcctIDListRow(const TAttrObject* row);
+    void OnAcctShortCutRow(const TAttrObject* row, bool last);
+    void OnCustomAcctInfoRow(const TAttrObject* row);
+    void OnBankAccountRow(const TAttrObject* row, bool last);
+    void OnCustomerPSLRow(const TAttrObject* row);
+    void OnCustomerInvesIDRow(const TAttrObject* row, bool last);
+
+    // Requested account ids: whether each exists and is still awaited.
+    TKeyedList<TAccountLoadedInfo> RequestedAccounts;
+    // key user + "__" + shortcut -> (current account, first account).
+    struct TShortcutKey {
+        QString Current, First;
+    };
+    QHash<QString, TShortcutKey> ShortcutKeys;
+    bool ShortcutsLoaded = false;
+    QString FieldClientID;
+
+private:
+    bool isMemberUser(const QString& user) const;
+    QStringList memberUsers() const;
+    // Sends the shortcut change; a removal under "***" only for an administrator.
+    void sendShortcut(const QString& user, const QString& accountId, const QString& shortcut);
+};

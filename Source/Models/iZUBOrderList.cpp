@@ -1,0 +1,337 @@
+#include "iZUBOrderList.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "QuotedIdList.h"
+#include "UserProfile.h"
+#include "exchOrder.h"
+#include "orderITS.h"
+#include "subItem.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+namespace {
+
+const QByteArray kExchangeProcedure = QByteArrayLiteral("TOrderServerOrderList.OnExchangeList");
+const QString kExchangeList = QStringLiteral("EXCHANGE");
+
+QString loginUser() {
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    return profile ? profile->UserID : TZUBOrderList::LoginID();
+}
+
+// The accounts of the account model whose details the order server has sent.
+QStringList detailedAccounts() {
+    QStringList ids;
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        for (int i = 0; i < model->Accounts.Count(); ++i)
+            if (model->Accounts.At(i)->LoadFlags & lfDetailsLoaded)
+                ids << model->Accounts.At(i)->AccountID;
+    return ids;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared
+
+TOrderServerOrderList::TOrderServerOrderList() : m_its(orderITS::GetInstance()) {
+    if (const TUserProfile* profile = TUserProfile::GetInstance())
+        LoadUserTable(profile->UserID, profile->MemberText);
+    CustomerType = TKx2ApplicationProfile::GetInstance()
+                       .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomerType"))
+                       .trimmed()
+                       .startsWith(u'G', Qt::CaseInsensitive);
+    if (!m_its)
+        return;
+    m_its->OnOrder = [this](std::unique_ptr<TzubOrder> order) { OnOrderData(std::move(order)); };
+    m_its->OnAcctOrder = [this](std::unique_ptr<TzubOrder> order) {
+        OnOrderData(std::move(order));
+    };
+    m_its->OnExchOrder = [this](std::unique_ptr<TexchOrder> exchOrder) {
+        OnSubOrderData(std::move(exchOrder));
+    };
+    m_its->OnTrade = [this](std::unique_ptr<TzubTrade> trade) { OnTradeData(std::move(trade)); };
+    m_its->OnCMPTrade = [this](std::unique_ptr<TzubTrade> trade) {
+        ProcessCompanyTrade(std::move(trade));
+    };
+}
+
+bool TOrderServerOrderList::manualTradeRight() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session && session->CheckEntitlement(QStringLiteral("ORDManuTr"));
+}
+
+TexchOrder* TOrderServerOrderList::announce(std::unique_ptr<TexchOrder> exchOrder) {
+    m_announcedExch.push_back(std::move(exchOrder));
+    return m_announcedExch.back().get();
+}
+
+TzubTrade* TOrderServerOrderList::announce(std::unique_ptr<TzubTrade> trade) {
+    m_announcedTrades.push_back(std::move(trade));
+    return m_announcedTrades.back().get();
+}
+
+void TOrderServerOrderList::ClearAll() {
+    clearOrders();
+    m_announcedExch.clear();
+    m_announcedTrades.clear();
+}
+
+void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
+    if (!order || order->zubOrderNo.isEmpty())
+        return;
+    if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
+        return;
+    const bool known = getOrderByOrderNum(order->zubOrderNo) != nullptr;
+    TzubOrder* stored = AddOrder(std::move(order));
+    stored->calAveragePrice();
+    FireEvent(stored);
+    if (!known)
+        FireUpdateNewOrder(stored);
+}
+
+void TOrderServerOrderList::OnOrderRowData(void* sender) {
+    auto* row = static_cast<TsubItem*>(sender);
+    if (!row || row->errorCode < 0)
+        return;
+    std::unique_ptr<TzubOrder> order = TzubOrder::CreateFromCommand(row->getAttrValueList());
+    if (!order || order->zubOrderNo.isEmpty())
+        return;
+    if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
+        return;
+    // A row only updates the list; new-order announcements come with records.
+    TzubOrder* stored = AddOrder(std::move(order));
+    FireEvent(stored);
+}
+
+void TOrderServerOrderList::OnSubOrderRowData(void* sender) {
+    auto* row = static_cast<TsubItem*>(sender);
+    if (!row || row->errorCode < 0)
+        return;
+    std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(row->getAttrValueList());
+    if (!e)
+        return;
+    if (isMyUser(e->user)) {
+        FireEvent(AddExchOrder(std::move(e)));
+    } else if (manualTradeRight()) {
+        FireEvent(announce(std::move(e)));
+    }
+}
+
+void TOrderServerOrderList::OnTradeRowData(void* sender) {
+    auto* row = static_cast<TsubItem*>(sender);
+    if (!row || row->errorCode < 0)
+        return;
+    std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(row->getAttrValueList());
+    if (!trade)
+        return;
+    if (isMyUser(trade->user)) {
+        FireEvent(AddTrade(std::move(trade)));
+    } else if (trade->tradeType != 0 && manualTradeRight()) {
+        FireEvent(announce(std::move(trade)));
+    }
+}
+
+void TOrderServerOrderList::SubscribeExchanges() {
+    if (!m_its)
+        return;
+    TsubListData* list = m_its->SubscribeList(kExchangeList);
+    if (!list)
+        return;
+    if (list->state == 1 || list->getDataCount() > 0) {
+        for (int i = 0; i < list->getDataCount(); ++i)
+            OnExchangeList(list->rowAt(i));
+        return;
+    }
+    list->DeleteOnData(kExchangeProcedure, this);
+    list->AddOnData(
+        kExchangeProcedure, this, [this](void* row) { OnExchangeList(row); },
+        QStringLiteral("TOrderServerOrderList"));
+}
+
+void TOrderServerOrderList::SubscribeExchange(const QString& exchange) {
+    if (m_its && !exchange.isEmpty())
+        m_its->subscribeExchange(exchange);
+}
+
+// ---------------------------------------------------------------------------------------
+// i-Mode
+
+TiZUBOrderList::TiZUBOrderList() = default;
+
+void TiZUBOrderList::InitialLoad() {
+    Loading = true;
+    ClearAll();
+    Loaded = true;
+    Loading = false;
+}
+
+bool TiZUBOrderList::isMyAccount(const QString& accountId) const {
+    if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin()) {
+        TAccountModel* model = TAccountModel::GetInstance();
+        const TAccount* account = model ? model->Accounts.Get(accountId) : nullptr;
+        return account && (account->LoadFlags & lfDetailsLoaded);
+    }
+    return !accountId.isEmpty() && accountId == loginUser();
+}
+
+void TiZUBOrderList::OnExchangeList(void* sender) {
+    auto* row = static_cast<TsubItem*>(sender);
+    if (!row)
+        return;
+    if (!PendingAccounts.isEmpty() && m_its) {
+        m_its->RecoverSubOrderNTradeByAccount(PendingAccounts);
+        PendingAccounts.clear();
+    }
+    SubscribeExchange(row->getValue(0));
+}
+
+void TiZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
+    if (!e || !isMyAccount(e->account))
+        return;
+    if (const TzubOrder* order = getOrderByOrderNum(e->zubOrderNo))
+        e->side = order->side;
+    else
+        zubLogMsg(QStringLiteral("Cannot find order of ") + e->zubOrderNo, zubLogError);
+    FireEvent(AddExchOrder(std::move(e)));
+}
+
+void TiZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
+    if (!trade)
+        return;
+    TzubTrade* announced = nullptr;
+    if (isMyAccount(trade->account)) {
+        announced = AddTrade(std::move(trade));
+        FireEvent(announced);
+    } else {
+        // Another account's trade is announced once, never kept in the list.
+        announced = announce(std::move(trade));
+    }
+    FireAllTrade(announced);
+}
+
+void TiZUBOrderList::OnSubAccountsLoaded() {
+    if (!m_its)
+        return;
+    const QString own = loginUser();
+    QStringList subAccounts;
+    for (const QString& id : detailedAccounts()) {
+        if (id != own) {
+            subAccounts << id;
+            m_its->subscribeOrderByAccount(id);
+        }
+        m_its->SubscribeErrorByUser(id);
+    }
+    const QString text = QuotedIdList(subAccounts);
+    if (text.isEmpty())
+        return;
+    TsubListData* exchanges = m_its->SubscribeList(kExchangeList);
+    if (exchanges && exchanges->state != 0)
+        m_its->RecoverSubOrderNTradeByAccount(text);
+    else
+        PendingAccounts = text;
+    zubLogMsg(QStringLiteral("Orders: sub-accounts %1 followed").arg(subAccounts.join(u',')),
+              zubLogInfo);
+}
+
+void TiZUBOrderList::LoadExchangeData(const QStringList& exchanges) {
+    const QString accounts = detailedAccounts().join(u',');
+    if (accounts.isEmpty() || !m_its)
+        return;
+    const QString codes = exchanges.join(u',');
+    m_its->CustomQueryOrders(QString(), accounts, codes);
+    m_its->CustomQuerySubOrders(QString(), accounts, codes);
+    m_its->CustomQueryTrades(QString(), accounts, codes);
+}
+
+// ---------------------------------------------------------------------------------------
+// AE-Mode
+
+TAEZUBOrderList::TAEZUBOrderList() = default;
+
+QStringList TAEZUBOrderList::MemberUsers() const {
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    return profile ? profile->GetAccessableUser().Keys() : QStringList();
+}
+
+void TAEZUBOrderList::SubscribeAll() {
+    SubscribeOrders();
+    SubscribeExchanges();
+}
+
+void TAEZUBOrderList::SubscribeOrders() {
+    if (!m_its)
+        return;
+    for (const QString& user : MemberUsers())
+        m_its->subscribeOrderByUser(user);
+}
+
+void TAEZUBOrderList::InitialLoad() {
+    Loading = true;
+    const QString users = QuotedIdList(MemberUsers(), QStringLiteral("''"));
+    if (m_its) {
+        m_its->CustomQueryUserSubOrders(users);
+        m_its->CustomQueryUserTrades(users);
+    }
+    Loaded = true;
+    Loading = false;
+}
+
+void TAEZUBOrderList::firstDataHook() {
+    if (!firstData)
+        return;
+    firstData = false;
+    InitialLoad();
+}
+
+void TAEZUBOrderList::OnExchangeList(void* sender) {
+    auto* row = static_cast<TsubItem*>(sender);
+    if (row && !row->getValue(0).isEmpty())
+        SubscribeExchange(row->getValue(0));
+}
+
+void TAEZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
+    firstDataHook();
+    if (!e)
+        return;
+    FireAllExch(e.get());
+    if (e->runner.isEmpty())
+        e->runner = GetRunnerByExchOrderNum(e->zubOrderNo);
+    if (!isMyUser(e->user) && !isMyUser(e->runner) && !isMySuborder(e.get())) {
+        // Announced on ALLEXCH above; the pointer stays valid until the list is cleared.
+        announce(std::move(e));
+        return;
+    }
+    if (const TzubOrder* order = getOrderByOrderNum(e->zubOrderNo))
+        e->side = order->side;
+    FireEvent(AddExchOrder(std::move(e)));
+}
+
+void TAEZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
+    firstDataHook();
+    if (!trade)
+        return;
+    trade->runner = GetRunnerByTradeExchNum(trade->exchNo);
+    if (!isMyUser(trade->user) && !isMyUser(trade->runner) && !isBookTrade(trade.get()) &&
+        !isMyTrade(trade.get())) {
+        FireAllTrade(announce(std::move(trade)));
+        return;
+    }
+    TzubTrade* stored = AddTrade(std::move(trade));
+    FireEvent(stored);
+    FireAllTrade(stored);
+}
+
+void TAEZUBOrderList::LoadExchangeData(const QStringList& exchanges) {
+    const QString users = MemberUsers().join(u',');
+    if (users.isEmpty() || !m_its)
+        return;
+    const QString codes = exchanges.join(u',');
+    m_its->CustomQueryOrders(users, QString(), codes);
+    m_its->CustomQuerySubOrders(users, QString(), codes);
+    m_its->CustomQueryTrades(users, QString(), codes);
+}

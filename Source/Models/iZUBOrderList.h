@@ -1,0 +1,86 @@
+#pragma once
+
+#include "zubOrderModel.h"
+
+#include <memory>
+#include <vector>
+
+class orderITS;
+class TsubItem;
+
+// What the order lists of the internet and AE clients share: records arrive from the
+// order-server client (built from its ORD, ORDA, SUBORDER and TRADE lines) and as rows of
+// the lists it opens; the EXCHANGE list names the exchanges whose items are opened.
+class TOrderServerOrderList : public TZUBOrderList {
+public:
+    TOrderServerOrderList();
+
+    virtual void SubscribeAll() = 0;
+    virtual void InitialLoad() = 0;
+    void SubscribeExchanges();
+    virtual void OnExchangeList(void* row) = 0;
+    void SubscribeExchange(const QString& exchange);
+
+    void OnOrderData(std::unique_ptr<TzubOrder> order);
+    void OnOrderRowData(void* row);
+    virtual void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) = 0;
+    virtual void OnTradeData(std::unique_ptr<TzubTrade> trade) = 0;
+    void OnSubOrderRowData(void* row);
+    void OnTradeRowData(void* row);
+
+    // Frees every record, those only announced as well.
+    void ClearAll();
+    // Records announced to the listeners without being kept in the list (other users'
+    // manual trades and sub-orders, foreign trades): they live here until ClearAll, so a
+    // listener that kept the pointer never holds freed memory.
+    int AnnouncedCount() const { return int(m_announcedExch.size() + m_announcedTrades.size()); }
+
+    bool Loading = false;
+    bool Loaded = false;
+
+protected:
+    TexchOrder* announce(std::unique_ptr<TexchOrder> exchOrder);
+    TzubTrade* announce(std::unique_ptr<TzubTrade> trade);
+    static bool manualTradeRight();
+    orderITS* m_its = nullptr;
+
+private:
+    std::vector<std::unique_ptr<TexchOrder>> m_announcedExch;
+    std::vector<std::unique_ptr<TzubTrade>> m_announcedTrades;
+};
+
+// The internet client's order list: its own account, or a master user's sub-accounts.
+class TiZUBOrderList : public TOrderServerOrderList {
+public:
+    TiZUBOrderList();
+
+    void SubscribeAll() override { SubscribeExchanges(); }
+    void InitialLoad() override;
+    void OnExchangeList(void* row) override;
+    void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) override;
+    void OnTradeData(std::unique_ptr<TzubTrade> trade) override;
+    bool isMyAccount(const QString& accountId) const override;
+    void OnSubAccountsLoaded();
+    void LoadExchangeData(const QStringList& exchanges);
+
+    // Quoted ids of sub-accounts whose sub-orders and trades wait for the EXCHANGE list.
+    QString PendingAccounts;
+};
+
+// The account executive's order list: the orders of its own user and of its member users.
+class TAEZUBOrderList : public TOrderServerOrderList {
+public:
+    TAEZUBOrderList();
+
+    void SubscribeAll() override;
+    void InitialLoad() override;
+    void SubscribeOrders();
+    void OnExchangeList(void* row) override;
+    void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) override;
+    void OnTradeData(std::unique_ptr<TzubTrade> trade) override;
+    void LoadExchangeData(const QStringList& exchanges);
+    QStringList MemberUsers() const;
+
+private:
+    void firstDataHook();
+};

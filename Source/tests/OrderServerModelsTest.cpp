@@ -1,0 +1,605 @@
+// The i-Mode and AE-Mode models against the simulated order server on loopback: accounts,
+// order lists, portfolio lists, simulated accounts and fee tables, each as the conversation
+// the model holds with the server.
+#include "AEAccountModel.h"
+#include "AEPortfolioList.h"
+#include "AEZubCharge.h"
+#include "AttrObject.h"
+#include "ClientPortfolioClass.h"
+#include "CurrencyProcessor.h"
+#include "GlobalSelection.h"
+#include "Kx2EventMgr.h"
+#include "LogCapture.h"
+#include "MarketTestSupport.h"
+#include "OrderEnvironment.h"
+#include "OrderServerSimulator.h"
+#include "PriceClass.h"
+#include "QuotedIdList.h"
+#include "RiskManModel.h"
+#include "TestDatabase.h"
+#include "TestFixtures.h"
+#include "UserProfile.h"
+#include "WaitUntil.h"
+#include "comfeeCalculator.h"
+#include "dbZubCharge.h"
+#include "exchOrder.h"
+#include "iAccountModel.h"
+#include "iPortfolioList.h"
+#include "iSimAccountModel.h"
+#include "iZUBOrderList.h"
+#include "orderITS.h"
+#include "rtDatabase.h"
+#include "subItem.h"
+#include "zubOrder.h"
+#include "zubServiceClient.h"
+#include "zubTrade.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows the simulator answers beyond its shared fixture.
+const QByteArray kRows =
+    "query LoadCommissionNFee 10|U1|400|D|200|0.0025|201|100|202|0|205|0.001|206|0.000027|"
+    "207|0.00002|208|2|209|100|\n"
+    "query GetMoreAcctInfo 10|U1|13|U1|201|Chan Tai Man|11|1|12|F|202|21234567|203|91234567|"
+    "206|0|\n"
+    "query LoadCurrencyBal 10|U1|23|HKD|186|1000|156|1200|185|5000|203|800|205|1100|206|0|"
+    "207|0|208|0|\n"
+    "query LoadCurrencyBal 10|U1|23|USD|186|10|156|12|185|0|203|0|205|12|206|0|207|0|208|0|\n"
+    "query LoadBODPosition 10|U1|0|00005|4|1000|39|0|470|0|115|60|326|0|\n"
+    "query LoadBODPosition 10|U1|0|00700|4|200|39|0|470|0|115|300|326|0|\n"
+    "query LoadBODPosition 10|U1|0|00011|4|300|39|0|470|0|115|120|326|0|\n"
+    "query LoadUserAccounts 13|U2|10|B2|220|1|202|Chan|203|Peter Chan|204|1|210|5000|218|0|\n"
+    "query LoadUserAccounts 13|U9|10|Z9|220|1|203|Not Mine|\n"
+    "query LoadUserAccounts 10|GONE|220|0|\n";
+
+QString instruments() {
+    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt");
+}
+
+// User U1 with member users U2 and U3 against the simulated order server.
+class ServerModels : public ::testing::Test {
+protected:
+    explicit ServerModels(int mode) : env(mode) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server.loadFixtureText(kRows));
+        ASSERT_TRUE(server.listen());
+        server.setMatchInterval(0);
+        server.sessionValid = [](const QString& user, const QString&) { return user == "U1"; };
+        auto profile = std::make_unique<TiUserProfile>("U1", "pw");
+        profile->SetMemberList("U2\nU3");
+        TUserProfile::setInstance(std::move(profile));
+        TCurrencyProcessor::ResetInstance();
+        its = std::make_unique<orderITS>();
+        orderITS::SetInstance(its.get());
+        client =
+            std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.its().port(), true);
+        client->SetKeepAlive(false);
+        its->setServiceClient(client.get());
+        client->OnMessage = [this](QObject* s, const QByteArray& l) {
+            its->processITSMessage(s, l);
+        };
+        const bool ae = TKx2ApplicationProfile::GetInstance().Mode == 2;
+        client->OnConnect = [this, ae](QObject* s, bool up) {
+            ae ? its->ITSConnected(s, up) : its->connected(s, up);
+        };
+    }
+    void TearDown() override {
+        TAccountModel::SetInstance(nullptr);
+        TPortfolioList::SetInstance(nullptr);
+        zubCharge::SetInstance(nullptr);
+        client.reset();
+        orderITS::SetInstance(nullptr);
+        its.reset();
+        TUserProfile::setInstance(nullptr);
+        TCurrencyProcessor::ResetInstance();
+        TPriceClass::ClearRegistry();
+    }
+
+    QList<QByteArray> sent(const QByteArray& prefix) {
+        QList<QByteArray> lines;
+        for (const QByteArray& l : server.its().allLines())
+            if (l.startsWith(prefix))
+                lines << l;
+        return lines;
+    }
+    bool waitSent(const QByteArray& prefix) {
+        return kx2test::waitUntil([&] { return !sent(prefix).isEmpty(); });
+    }
+    bool connectAndVerify() {
+        client->Connect();
+        return kx2test::waitUntil([&] { return its->Verified; });
+    }
+
+    ordertest::OrderEnvironment env;
+    kx2test::LogCapture log;
+    testpeer::OrderServerSimulator server{orderServerFixture()};
+    std::unique_ptr<orderITS> its;
+    std::unique_ptr<zubServiceClient> client;
+};
+
+class IModeModels : public ServerModels {
+protected:
+    IModeModels() : ServerModels(1) {}
+};
+class AEModeModels : public ServerModels {
+protected:
+    AEModeModels() : ServerModels(2) {}
+};
+
+// An attribute row as the order server sends it.
+std::unique_ptr<TAttrObject> row(const QByteArray& pairs) {
+    auto attrs = std::make_unique<TAttrObject>();
+    attrs->processCommand("image|1|" + pairs);
+    return attrs;
+}
+
+}  // namespace
+
+// --- fees ---
+
+TEST_F(IModeModels, FeesLoadForTheOwnAccountAndPriceSampleOrders) {
+    OfflineMarketFeed feed;
+    feed.staticImage("00005", "22|1|23|HKD|");
+    AEZubCharge charge;
+    zubCharge::SetInstance(&charge);
+    ASSERT_TRUE(connectAndVerify());
+    charge.LoadAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return charge.CommissionCount() == 1; }));
+    EXPECT_EQ(sent("ITS|customquery|457|LoadCommissionNFee|"),
+              QList<QByteArray>{"ITS|customquery|457|LoadCommissionNFee|13||10|U1|"});
+
+    // Hand-worked: 0.25% commission with a 100 minimum, 0.1% stamp duty rounded up to the
+    // dollar, 0.0027% levy to the cent, 0.002% CCASS within 2 and 100.
+    struct Case {
+        double value, commission, stamp, levy, ccass, netFee;
+    } cases[] = {
+        {10000, 100, 10, 0.27, 2, 12.27},
+        {100000, 250, 100, 2.70, 2, 104.70},
+        {1234567, 3086.42, 1235, 33.33, 24.69, 1293.02},
+        {20000000, 50000, 20000, 540, 100, 20640},
+    };
+    TcomfeeCalculator calculator;
+    for (const Case& c : cases) {
+        TzubOrder order;
+        order.symbol = "00005";
+        order.account = "U1";
+        order.orderSource = "D";
+        order.exchange = "SEHK";
+        order.status = 3;
+        zubFee fee;
+        calculator.CalcOrderFee(order, fee, c.value, -1, -1, true);
+        EXPECT_NEAR(fee.Commission, c.commission, 0.005) << c.value;
+        EXPECT_DOUBLE_EQ(fee.StampDuty, c.stamp) << c.value;
+        EXPECT_NEAR(fee.Levy, c.levy, 1e-9) << c.value;
+        EXPECT_NEAR(fee.CCASS, c.ccass, 1e-9) << c.value;
+        EXPECT_NEAR(fee.NetFee, c.netFee, 1e-9) << c.value;
+    }
+}
+
+TEST_F(AEModeModels, FeesAskOnceForEveryMemberUserAndMergeReplies) {
+    AEZubCharge charge;
+    zubCharge::SetInstance(&charge);
+    ASSERT_TRUE(connectAndVerify());
+    charge.LoadAll();
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadCommissionNFee|"));
+    EXPECT_EQ(sent("ITS|customquery|457|LoadCommissionNFee|"),
+              QList<QByteArray>{"ITS|customquery|457|LoadCommissionNFee|13|U1,U2,U3|10||"});
+
+    int fired = 0;
+    TNotifyHandle handle = charge.RegisterFeeCallback(this, [&](TAttrObject*) { ++fired; });
+    charge.OnFee(row("10|NEW|200|0.5|").get());  // no row for the account: nothing made
+    EXPECT_EQ(charge.CommissionCount(), 0);
+    EXPECT_DOUBLE_EQ(charge.GetAcctFee("OTHER")->StampDuty.Rate, 0);
+    charge.OnCommissionNFee(row("10|A7|400|I|200|0.002|201|50|202|x|205|0.001|208|3|").get());
+    ASSERT_NE(charge.FindCommission("A7", "I"), nullptr);
+    EXPECT_DOUBLE_EQ(charge.FindCommission("A7", "I")->Maximum, 0);  // "x" reads as 0
+    EXPECT_DOUBLE_EQ(charge.GetAcctFee("A7")->CCASS.Minimum, 3);
+    charge.OnCommission(row("10|A7|400|I|200|0.003|201|60|").get());
+    EXPECT_DOUBLE_EQ(charge.FindCommission("A7", "I")->Rate, 0.003);
+    EXPECT_EQ(fired, 3);
+}
+
+TEST(DBFees, TheProcedureFillsRowsAndAFailureIsLogged) {
+    ordertest::OrderEnvironment env;
+    kx2test::LogCapture log;
+    const QString aliasFile = env.dir.filePath("dbalias.ini");
+    rt::TSession::Default().setConfigFile(aliasFile);
+    {
+        testpeer::TestDatabase db(env.dir.filePath("zub.db"));
+        db.writeAlias(aliasFile, QStringLiteral("zubdata"));
+        for (const char* flag : {"D", "I"})
+            db.addRow("zub_CommissionNFee",
+                      {{"account", "A1"},
+                       {"user_no", "U1"},
+                       {"operatorflag", flag},
+                       {"commRate", 0.0025},
+                       {"MinComm", 100},
+                       {"MaxCommision", 0},
+                       {"stampRate", flag == QLatin1String("D") ? 0.001 : 0.0013},
+                       {"levyRate", 0.000027},
+                       {"ccassRate", 0.00002},
+                       {"ccassMin", 2},
+                       {"ccassMax", 100}});
+        db.addRow(
+            "zub_CommissionNFee",
+            {{"account", "B1"}, {"user_no", "U2"}, {"operatorflag", "D"}, {"commRate", 0.003}});
+        dbZubCharge byAccount;
+        byAccount.LoadAccountFees("A1");
+        EXPECT_EQ(byAccount.CommissionCount(), 2);
+        // One fee row per account, holding the last row read.
+        EXPECT_DOUBLE_EQ(byAccount.GetAcctFee("A1")->StampDuty.Rate, 0.0013);
+        dbZubCharge byUsers;
+        byUsers.LoadUserFees("U1,U2");
+        EXPECT_EQ(byUsers.CommissionCount(), 3);
+        EXPECT_DOUBLE_EQ(byUsers.FindCommission("B1", "D")->Rate, 0.003);
+    }
+    TZubDM::ResetInstance();
+    rt::TSession::Default().setConfigFile(env.dir.filePath("none.ini"));
+    dbZubCharge unreachable;
+    unreachable.LoadUserFees("U1");
+    EXPECT_EQ(unreachable.CommissionCount(), 0);
+    EXPECT_EQ(log.count("Cannot get Commission: "), 1);
+    TZubDM::ResetInstance();
+    rt::TSession::Default().setConfigFile(QString());
+}
+
+// --- i-Mode accounts ---
+
+TEST_F(IModeModels, TheOwnAccountLoadsDetailsBalancesAndFollowsQueryAccount) {
+    env.services.clientApp.insert("JustSubscribeCurrentAcct", "N");
+    ASSERT_TRUE(connectAndVerify());
+    TiAccountModel model;
+    TAccountModel::SetInstance(&model);
+    TAccount* own = model.Accounts.Get("U1");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->LoadFlags & lfDetailsLoaded);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return own->DisplayAcctName == "Chan Tai Man"; }));
+    EXPECT_EQ(own->ClientClass, "F");
+    EXPECT_EQ(own->MarginType, 1);
+
+    // The currency balances follow the currency information.
+    model.OnCurrencyInfoReceived();
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "U1");
+    // A "queryaccount" reply without an account id is the own account's.
+    model.ApplyAccountInfo(row("156|4321.5|").get());
+    EXPECT_DOUBLE_EQ(own->CashBalance, 4321.5);
+
+    struct Case {
+        const char* pairs;
+        int ratio;
+    } ratios[] = {{"10|U1|4|3|", 3}, {"10|U1|4|x|", -1}, {"10|U1|4|-5|", -1}};
+    for (const Case& c : ratios) {
+        model.OnAccountMarginRatioRow(row(c.pairs).get(), true);
+        EXPECT_EQ(own->MarginRatio, c.ratio) << c.pairs;
+    }
+    // The own account never opens its ACCT_ item; its figures come with "queryaccount".
+    model.SubscribeAccountData("U1");
+    EXPECT_TRUE(sent("DDS|open|ACCT_U1|").isEmpty());
+}
+
+TEST(RawNames, ANameHoldingABarSurvivesFromTheRawLine) {
+    struct Case {
+        const char* raw;
+        const char* value;
+        const char* name;
+    } cases[] = {
+        {"customquery|1/1|457|GetMoreAcctInfo|10|A1|201|Chan | Co|11|1|", "Chan ", "Chan | Co"},
+        {"customquery|1/1|457|GetMoreAcctInfo|10|A1|201|Plain  |12|F|", "Plain  ", "Plain"},
+    };
+    for (const Case& c : cases) {
+        TAttrObject attrs;
+        attrs.setValue(201, c.value);
+        EXPECT_EQ(TiAccountModel::RawAccountName(&attrs, c.raw), QByteArray(c.name)) << c.raw;
+    }
+}
+
+// --- AE-Mode accounts ---
+
+TEST_F(AEModeModels, AccountsLoadPerUserAndOneByOne) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    TAccountModel::SetInstance(&model);
+    // Shortcuts of the user and the shared ones are asked once.
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadAcctShortCut|13|***|"));
+    model.setCurrentUserID("U1");
+    EXPECT_EQ(sent("ITS|customquery|457|LoadAcctShortCut|").size(), 2);
+
+    int newAccounts = 0;
+    TNotifyHandle handle = model.ListenChannel(
+        CID_NEWACCOUNTLOADED, [&](TObjectRef, TObjectRef) { ++newAccounts; }, this);
+    model.LoadAllUserAccounts(false, false, nullptr);
+    model.LoadAllUserAccounts(false, false, nullptr);
+    EXPECT_EQ(sent("ITS|customquery|457|LoadUserAccounts|13|"),
+              QList<QByteArray>{"ITS|customquery|457|LoadUserAccounts|13|U1,U2,U3|10||"});
+    ASSERT_TRUE(kx2test::waitUntil([&] { return model.Accounts.Contains("B2"); }));
+    TAccount* b2 = model.Accounts.Get("B2");
+    EXPECT_EQ(b2->UserID, "U2");
+    EXPECT_EQ(b2->DisplayAcctName, "Peter Chan");
+    EXPECT_DOUBLE_EQ(b2->CashBalance, 5000);
+    EXPECT_EQ(newAccounts, 1);
+
+    // One by one: an unknown id is asked once; "ALLTOTAL" never.
+    int missing = 0;
+    TNotifyHandle hub = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::NOEXISTACCT, [&](TObjectRef, TObjectRef) { ++missing; }, this);
+    EXPECT_EQ(model.GetAccountInfo("GONE"), nullptr);
+    EXPECT_EQ(model.GetAccountInfo("GONE"), nullptr);
+    EXPECT_EQ(model.GetAccountInfo("ALLTOTAL"), nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return missing == 1; }));
+    EXPECT_EQ(sent("ITS|customquery|457|LoadUserAccounts|10|GONE|").size(), 1);
+    EXPECT_TRUE(sent("ITS|customquery|457|LoadUserAccounts|10|ALLTOTAL|").isEmpty());
+    EXPECT_FALSE(model.Accounts.Contains("GONE"));
+}
+
+TEST_F(AEModeModels, OnlyListedAccountsOfMemberUsersAreAccessible) {
+    TAEAccountModel model;
+    model.SetAccountIdList("B2, C3");
+    // An account of a user who is not a member is closed and never filled.
+    model.OnUserAccountsRow(row("10|Z9|13|U9|203|Not Mine|").get(),
+                            "customquery|1/1|457|LoadUserAccounts|10|Z9|13|U9|203|Not Mine|");
+    EXPECT_TRUE(model.Accounts.Get("Z9")->DisplayAcctName.isEmpty());
+    EXPECT_FALSE(model.UserAccounts.Contains("U9"));
+    struct Case {
+        const char* account;
+        bool accessible;
+    } cases[] = {{"B2", true}, {"C3", true}, {"Z9", false}, {"", false}, {"b2x", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(model.CanAccessAccount(c.account), c.accessible) << c.account;
+    // The account id list query takes only ids that cannot change its text.
+    EXPECT_EQ(QuotedIdList({"U1", "U'2", "U,3", "U|4", " U5 "}), "'U1','U5'");
+    EXPECT_EQ(QuotedIdList({}, "''"), "''");
+}
+
+TEST_F(AEModeModels, SharedShortcutsChangeOnlyForAnAdministrator) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    model.OnAcctShortCutRow(row("10|B2|13|***|200|PC|").get(), false);
+    model.OnAcctShortCutRow(row("10|C3|13|U1|200|CC|").get(), true);
+    model.OnUserAccountsRow(row("10|B2|13|U2|220|1|").get(), QByteArray());
+    EXPECT_EQ(model.GetShortcutAccount("U1", "PC", true), "B2");
+    EXPECT_EQ(model.GetShortcutAccount("U1", "PC", false), "");
+    // Mapped to another account for this user: refused without a query.
+    EXPECT_FALSE(model.UpdateAccountShortcut("U1", "B2", "CC"));
+
+    model.RemoveAccountShortcut("U1", "B2");
+    TUserProfile::GetInstance()->AdminUser = 1;
+    model.OnAcctShortCutRow(row("10|B2|13|***|200|PC|").get(), true);
+    model.Accounts.Get("B2")->ShortCut = "PC";
+    model.RemoveAccountShortcut("U1", "B2");
+    ASSERT_TRUE(waitSent("ITS|customquery|457|UpdateAccountShortcut|"));
+    EXPECT_EQ(sent("ITS|customquery|457|UpdateAccountShortcut|"),
+              QList<QByteArray>{"ITS|customquery|457|UpdateAccountShortcut|13|***|10|B2|200||"});
+}
+
+TEST_F(AEModeModels, EachReplyEventHoldsTheLastModelMade) {
+    TiAccountModel first;
+    TAEAccountModel second;
+    TAEPortfolioList portfolios;
+    second.OnUserAccountsRow(row("10|B2|13|U2|220|1|").get(), QByteArray());
+    // The AE model made last receives the currency, account-end and group replies.
+    its->OnLoadCurrencyBal(row("10|B2|23|HKD|186|7|156|8|").get(), true);
+    EXPECT_TRUE(second.CurrencyLoaded.contains("B2"));
+    EXPECT_FALSE(first.CurrencyLoaded.contains("B2"));
+    its->OnLoadZUBGroupMembers(row("10|B2|13|GOLD|").get(), true);
+    EXPECT_EQ(second.GroupNames, QStringList{"GOLD"});
+    EXPECT_TRUE(first.GroupNames.isEmpty());
+    int ended = 0;
+    TNotifyHandle handle = second.ListenChannel(
+        CID_CUSTOMQUERYEND, [&](TObjectRef, TObjectRef) { ++ended; }, this);
+    its->OnUserAccountsLoaded(row("10|B2|").get());
+    EXPECT_EQ(ended, 1);
+}
+
+// --- portfolio lists ---
+
+TEST_F(IModeModels, BODRowsBuildThePortfolioAndReportOnce) {
+    ASSERT_TRUE(connectAndVerify());
+    TiAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    TiPortfolioList list;
+    TPortfolioList::SetInstance(&list);
+    int changes = 0, bod = 0;
+    TNotifyHandle h1 =
+        list.RegisterPortfolioCallback([&](TObjectRef, TObjectRef) { ++changes; }, this);
+    TNotifyHandle h2 =
+        list.RegisterBODPortfolioCallback([&](TObjectRef, TObjectRef) { ++bod; }, this);
+    TPortfolioClass* portfolio = list.AddPortfolio("U1");
+    ASSERT_NE(portfolio, nullptr);
+    changes = 0;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return bod == 1; }));
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(list.BODReplyComplete);
+    EXPECT_DOUBLE_EQ(portfolio->BODPositions.Get("00005")->Qty, 1000);
+
+    // A second BOD row of a held symbol moves the combined row by the difference only.
+    TPositionDataClass* combined = portfolio->Positions.Get("00005");
+    ASSERT_NE(combined, nullptr);
+    combined->Qty += 500;  // bought today
+    list.OnBODPositionRow(row("10|U1|0|00005|4|800|115|60|").get(), true);
+    EXPECT_DOUBLE_EQ(combined->Qty, 1300);
+    EXPECT_DOUBLE_EQ(combined->BODQty, 800);
+
+    // Adding a held account keeps its portfolio and asks its BOD rows again; a list of two
+    // ids changes nothing.
+    const int asked = sent("ITS|customquery|457|LoadBODPosition|").size();
+    EXPECT_EQ(list.AddPortfolio("U1"), portfolio);
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return sent("ITS|customquery|457|LoadBODPosition|").size() == asked + 1; }));
+    list.AddPortfolios({"X1", "X2"});
+    EXPECT_EQ(list.GetCount(), 1);
+    list.AddPortfolios({"X1"});
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST_F(AEModeModels, BODRowsOfOtherUsersAccountsAreIgnored) {
+    TAEAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    accounts.OnUserAccountsRow(row("10|B2|13|U2|220|1|").get(), QByteArray());
+    accounts.OnUserAccountsRow(row("10|Z9|13|U9|220|1|").get(), QByteArray());
+    TAEPortfolioList list;
+    list.OnBODPositionRow(row("10|Z9|0|00005|4|100|").get(), false);
+    list.OnBODPositionRow(row("10|B2|0|00005|4|100|").get(), false);
+    list.OnBODPositionRow(row("10|NEW|0|00700|4|50|").get(), true);  // unknown: kept
+    EXPECT_EQ(list.GetPortfolio("Z9"), nullptr);
+    ASSERT_NE(list.GetPortfolio("B2"), nullptr);
+    EXPECT_DOUBLE_EQ(list.GetPortfolio("B2")->BODPositions.Get("00005")->OwnEntryQty, 100);
+    EXPECT_NE(list.GetPortfolio("NEW"), nullptr);
+
+    // Loan contracts key on account, symbol and both flags; unreadable numbers are 0.
+    list.OnLoanContractRow(row("10|B2|0|00005|200| 1|201|2 |5|x|4|100|").get(), false);
+    list.OnLoanContractRow(row("10|B2|0|00005|200|1|201|2|5|3|4|150|").get(), true);
+    ASSERT_EQ(list.GetPortfolio("B2")->LoanContracts->Count(), 1);
+    const TLoanContractData* loan = list.GetPortfolio("B2")->LoanContracts->At(0);
+    EXPECT_EQ(loan->Status, 3);
+    EXPECT_DOUBLE_EQ(loan->LongQuantity, 150);
+    EXPECT_EQ(loan->PFlag, 1);
+}
+
+TEST_F(IModeModels, ClosingDatesListSymbolsPastTheirDate) {
+    OfflineMarketFeed feed;
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    env.services.clientApp.insert("ClosingDateURL", "http://127.0.0.1:9/closing");
+    QString opened;
+    TiPortfolioList::OpenClosingDateView = [&](const QString& text) { opened = text; };
+    struct Case {
+        const char* symbol;
+        const char* lastDay;  // attribute 134
+        const char* closing;
+        bool listed;
+    } cases[] = {
+        {"00005", "20260612", "2026-06-10", true},    // eight digits, two days after
+        {"00700", "2026/06/10", "2026-06-10", true},  // the same day
+        {"00011", "2026/06/09", "2026-06-10", false},
+        {"00016", "bad", "2026-06-10", false},
+    };
+    {
+        TiPortfolioList list;
+        list.AddPortfolio("U1");
+        for (const Case& c : cases) {
+            feed.staticImage(c.symbol,
+                             QByteArray("20|SEHK|29|") + c.symbol + "N|134|" + c.lastDay + "|");
+            TRiskManRecord* record = risk.GetClosingDateRecord(c.symbol);
+            record->Status = rmRecStatusTrue;
+            record->Value = c.closing;
+        }
+        for (size_t i = 0; i < std::size(cases); ++i)
+            list.OnBODPositionRow(row(QByteArray("10|U1|0|") + cases[i].symbol + "|4|1|").get(),
+                                  i + 1 == std::size(cases));
+        EXPECT_FALSE(list.ClosingDateCheck);
+    }
+    EXPECT_EQ(opened, "00005N,00700N");
+
+    // Without a closing-date page nothing is checked or shown.
+    env.services.clientApp.remove("ClosingDateURL");
+    opened.clear();
+    TiPortfolioList quiet;
+    EXPECT_FALSE(quiet.ClosingDateCheck);
+    TiPortfolioList::OpenClosingDateView = nullptr;
+    TRiskManModel::SetInstance(nullptr);
+}
+
+// --- simulated accounts ---
+
+TEST_F(IModeModels, SimulationItemsOpenThroughTheOrderServer) {
+    ASSERT_TRUE(connectAndVerify());
+    TiAccountModel live;
+    TAccountModel::SetInstance(&live);
+    live.OnMasterAccountsRow(row("0|U1|10|S1|").get(), QByteArray());
+    TiSimAccountModel sim;
+    ASSERT_NE(sim.GetAccountInfo("S1"), nullptr);  // just-current: S1 is subscribed
+    ASSERT_TRUE(waitSent("DDS|open|ACCTSIM_S1|"));
+    ASSERT_NE(sim.GetAccountInfo("U1"), nullptr);  // U1 replaces S1
+    ASSERT_TRUE(waitSent("DDS|close|ACCTSIM_S1|"));
+    sim.UnsubscribeAcctInfo(true);
+    ASSERT_TRUE(waitSent("DDS|close|ACCTSIM_U1|"));
+    EXPECT_EQ(sent("DDS|close|ACCTSIM_S1|").size(), 1);  // never twice
+
+    // Figures arrive on the order server's channel; an unknown account changes nothing.
+    its->FireChannelizedEvent("CID_ACCOUNTSIMUPDATE", row("10|U1|156|99|").get());
+    EXPECT_DOUBLE_EQ(sim.Accounts.Get("U1")->CashBalance, 99);
+    its->FireChannelizedEvent("CID_ACCOUNTCURRENCYSIMUPDATE", row("10|NOPE|23|HKD|").get());
+    EXPECT_FALSE(sim.Accounts.Contains("NOPE"));
+}
+
+TEST(SimulationWithoutServer, SubscribingDoesNothing) {
+    ordertest::OrderEnvironment env(1);
+    TiSimAccountModel sim;
+    sim.SubscribeAcctInfo(QString());
+    sim.UnsubscribeAcctInfo(true);
+    EXPECT_TRUE(sim.PendingAccounts().isEmpty());
+}
+
+// --- order lists ---
+
+TEST_F(IModeModels, OrderListKeepsTheOwnRecordsAndAnnouncesForeignTrades) {
+    struct Case {
+        const char* customerType;
+        const char* wave;
+        bool kept;
+    } cases[] = {{"G1", "TeMpLaTe", false}, {"G1", "WAVE", true}, {"R", "TEMPLATE", true}};
+    for (const Case& c : cases) {
+        env.dir.write("zub.ini", QByteArray("[CLIENT APP]\nCustomerType=") + c.customerType + "\n");
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        TKx2ApplicationProfile::GetInstance().Mode = 1;
+        TiZUBOrderList list;
+        int newOrders = 0;
+        list.RegisterUpdateNewOrder(this, [&](TObjectRef, TObjectRef) { ++newOrders; });
+        for (int i = 0; i < 2; ++i) {
+            auto order = std::make_unique<TzubOrder>();
+            order->zubOrderNo = "O1";
+            order->user = "U1";
+            order->account = "U1";
+            order->waveId = c.wave;
+            list.OnOrderData(std::move(order));
+        }
+        EXPECT_EQ(list.getOrderCount(), c.kept ? 1 : 0) << c.customerType << " " << c.wave;
+        EXPECT_EQ(newOrders, c.kept ? 1 : 0) << c.customerType << " " << c.wave;
+        list.RemoveUpdateNewOrderCallback(this);
+    }
+
+    TiZUBOrderList list;
+    QList<TzubTrade*> announced;
+    TNotifyHandle all = list.ListenChannel(
+        "ALLTRADE", [&](TObjectRef e, TObjectRef) { announced << e.as<TzubTrade>(); }, this);
+    auto sub = std::make_unique<TexchOrder>();
+    sub->orderNo = "E1";
+    sub->zubOrderNo = "O9";
+    sub->account = "OTHER";
+    list.OnSubOrderData(std::move(sub));
+    EXPECT_EQ(list.getExchOrderCount(), 0);
+    auto trade = std::make_unique<TzubTrade>();
+    trade->tradeNo = "T1";
+    trade->account = "OTHER";
+    trade->symbol = "00005";
+    list.OnTradeData(std::move(trade));
+    EXPECT_EQ(list.getTradeCount(), 0);
+    ASSERT_EQ(announced.size(), 1);
+    // The announced record stays alive until the list is cleared.
+    EXPECT_EQ(announced.at(0)->symbol, "00005");
+    EXPECT_EQ(list.AnnouncedCount(), 1);
+    list.ClearAll();
+    EXPECT_EQ(list.AnnouncedCount(), 0);
+}
+
+TEST_F(AEModeModels, TheFirstSubOrderLoadsTheMembersDayOnce) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEZUBOrderList list;
+    for (const char* user : {"U2", "U9"}) {
+        auto sub = std::make_unique<TexchOrder>();
+        sub->orderNo = QStringLiteral("E-") + user;
+        sub->zubOrderNo = "O1";
+        sub->user = user;
+        list.OnSubOrderData(std::move(sub));
+    }
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadUserTrades|"));
+    EXPECT_EQ(sent("ITS|customquery|457|LoadUserSubOrders|"),
+              QList<QByteArray>{
+                  "ITS|customquery|457|LoadUserSubOrders|200|'U1','U2','U3'|201|'U1','U2','U3'|"});
+    EXPECT_EQ(sent("ITS|customquery|457|LoadUserTrades|").size(), 1);
+    EXPECT_NE(list.getExchOrder("E-U2"), nullptr);
+    EXPECT_EQ(list.getExchOrder("E-U9"), nullptr);
+}

@@ -339,6 +339,23 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
     }
 }
 
+namespace {
+
+// A query's user parameter names one user or a comma list of them (an executive's members),
+// bare or in single quotes.
+bool userMatches(const QString& rowUser, const QString& asked) {
+    for (const QString& entry : asked.split(u',')) {
+        QString user = entry.trimmed();
+        if (user.size() >= 2 && user.startsWith(u'\'') && user.endsWith(u'\''))
+            user = user.mid(1, user.size() - 2);
+        if (rowUser.compare(user, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f) {
     const Record request = parsePairs(rt::ansiToString(f.mid(2).join('|')));
     const QString name = request.value(457);
@@ -402,9 +419,8 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
             if (it.key() != 457 && !it.value().isEmpty() && q.attrs.contains(it.key()))
                 // User ids arrive as the login typed them (upper case); the server's
                 // are not case-sensitive.
-                match = it.key() == 13
-                            ? q.attrs.value(it.key()).compare(it.value(), Qt::CaseInsensitive) == 0
-                            : q.attrs.value(it.key()) == it.value();
+                match = it.key() == 13 ? userMatches(q.attrs.value(it.key()), it.value())
+                                       : q.attrs.value(it.key()) == it.value();
         }
         if (match)
             rows << q.attrs;

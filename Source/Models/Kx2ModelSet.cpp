@@ -296,8 +296,10 @@ void TKx2ModelSet::makeOrderServerOrderList() {
                 },
                 list));
     }
-    // The order server holds the lists until its data is ready.
-    list->SubscribeAll();
+    // The AE list subscribes when the order-server client's data is ready (the member list
+    // has come); the internet client's exchanges are held by the client until then.
+    if (m_mode == IMode)
+        list->SubscribeAll();
     zubLogMsg(QStringLiteral("Order list: %1 orders, %2 trades, following the order server")
                   .arg(list->getOrderCount())
                   .arg(list->getTradeCount()),

@@ -100,6 +100,13 @@ TPortfolioClass* TPortfolioList::GetPortfolioAt(int index) const {
     return Portfolios.At(index);
 }
 
+TPortfolioClass* TPortfolioList::portfolioFor(const QString& account) {
+    // Records only add a missing portfolio: adding a held one may reload its BOD rows.
+    if (TPortfolioClass* held = Portfolios.Get(account))
+        return held;
+    return AddPortfolio(account);
+}
+
 TPortfolioClass* TPortfolioList::AddPortfolio(const QString& account) {
     if (account.isEmpty())
         return nullptr;
@@ -213,7 +220,7 @@ void TPortfolioList::AddOrder(TzubOrder* order) {
         park(m_parkedOrders, order->account, order->zubOrderNo, order);
         return;
     }
-    if (TPortfolioClass* portfolio = AddPortfolio(order->account))
+    if (TPortfolioClass* portfolio = portfolioFor(order->account))
         portfolio->AddOrder(order);
 }
 
@@ -229,12 +236,12 @@ void TPortfolioList::AddExchOrder(TexchOrder* exchOrder) {
         park(m_parkedExchOrders, exchOrder->account, exchOrder->orderNo, exchOrder);
         return;
     }
-    if (TPortfolioClass* portfolio = AddPortfolio(exchOrder->account))
+    if (TPortfolioClass* portfolio = portfolioFor(exchOrder->account))
         feedExchOrder(portfolio, exchOrder);
 }
 
 bool TPortfolioList::feedTrade(TzubTrade* trade) {
-    TPortfolioClass* portfolio = AddPortfolio(trade->account);
+    TPortfolioClass* portfolio = portfolioFor(trade->account);
     if (!portfolio) {
         zubLogMsg(QStringLiteral("No portfolio, trade no: %1, account: %2")
                       .arg(trade->tradeNo, trade->account),
@@ -488,12 +495,12 @@ bool TPortfolioList::ReplayParkedRecords(const QString& account, bool includeSub
         return true;
     };
     run(m_parkedOrders, [&](TzubOrder* order) {
-        if (TPortfolioClass* portfolio = AddPortfolio(order->account))
+        if (TPortfolioClass* portfolio = portfolioFor(order->account))
             portfolio->AddOrder(order);
         return true;
     });
     run(m_parkedExchOrders, [&](TexchOrder* exchOrder) {
-        if (TPortfolioClass* portfolio = AddPortfolio(exchOrder->account))
+        if (TPortfolioClass* portfolio = portfolioFor(exchOrder->account))
             feedExchOrder(portfolio, exchOrder);
         return true;
     });

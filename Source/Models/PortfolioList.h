@@ -132,6 +132,7 @@ private:
     template <class T>
     void park(TParkedLists<T>& lists, const QString& account, const QString& number, T* record);
     bool inUse(const QString& account) const;
+    TPortfolioClass* portfolioFor(const QString& account);
     void feedExchOrder(TPortfolioClass* portfolio, TexchOrder* exchOrder);
     bool feedTrade(TzubTrade* trade);
 

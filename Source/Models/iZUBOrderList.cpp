@@ -41,10 +41,6 @@ QStringList detailedAccounts() {
 TOrderServerOrderList::TOrderServerOrderList() : m_its(orderITS::GetInstance()) {
     if (const TUserProfile* profile = TUserProfile::GetInstance())
         LoadUserTable(profile->UserID, profile->MemberText);
-    CustomerType = TKx2ApplicationProfile::GetInstance()
-                       .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomerType"))
-                       .trimmed()
-                       .startsWith(u'G', Qt::CaseInsensitive);
     if (!m_its)
         return;
     m_its->OnOrder = [this](std::unique_ptr<TzubOrder> order) { OnOrderData(std::move(order)); };

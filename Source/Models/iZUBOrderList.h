@@ -16,6 +16,8 @@ public:
     TOrderServerOrderList();
 
     virtual void SubscribeAll() = 0;
+    // The order-server client calls it once its data is ready (the member list answered).
+    void subscribeUpdate(const QString&) override { SubscribeAll(); }
     virtual void InitialLoad() = 0;
     void SubscribeExchanges();
     virtual void OnExchangeList(void* row) = 0;

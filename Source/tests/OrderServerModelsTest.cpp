@@ -39,7 +39,7 @@
 namespace {
 
 // Rows the simulator answers beyond its shared fixture.
-const QByteArray kRows =
+const QByteArray kServerModelRows =
     "query LoadCommissionNFee 10|U1|400|D|200|0.0025|201|100|202|0|205|0.001|206|0.000027|"
     "207|0.00002|208|2|209|100|\n"
     "query GetMoreAcctInfo 10|U1|13|U1|201|Chan Tai Man|11|1|12|F|202|21234567|203|91234567|"
@@ -52,11 +52,8 @@ const QByteArray kRows =
     "query LoadBODPosition 10|U1|0|00011|4|300|39|0|470|0|115|120|326|0|\n"
     "query LoadUserAccounts 13|U2|10|B2|220|1|202|Chan|203|Peter Chan|204|1|210|5000|218|0|\n"
     "query LoadUserAccounts 13|U9|10|Z9|220|1|203|Not Mine|\n"
-    "query LoadUserAccounts 10|GONE|220|0|\n";
-
-QString instruments() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt");
-}
+    "query LoadUserAccounts 13|ZZ|10|GONE|220|0|\n"
+    "query LoadUserMembers 13|U1|201|U1,U2,U3|202|One,Two,Three|200|One|\n";
 
 // User U1 with member users U2 and U3 against the simulated order server.
 class ServerModels : public ::testing::Test {
@@ -64,7 +61,7 @@ protected:
     explicit ServerModels(int mode) : env(mode) {}
 
     void SetUp() override {
-        ASSERT_TRUE(server.loadFixtureText(kRows));
+        ASSERT_TRUE(server.loadFixtureText(kServerModelRows));
         ASSERT_TRUE(server.listen());
         server.setMatchInterval(0);
         server.sessionValid = [](const QString& user, const QString&) { return user == "U1"; };
@@ -87,6 +84,8 @@ protected:
         };
     }
     void TearDown() override {
+        // The price items hold feed items of the order-server client and the feed.
+        TPriceClass::ClearRegistry();
         TAccountModel::SetInstance(nullptr);
         TPortfolioList::SetInstance(nullptr);
         zubCharge::SetInstance(nullptr);
@@ -95,7 +94,6 @@ protected:
         its.reset();
         TUserProfile::setInstance(nullptr);
         TCurrencyProcessor::ResetInstance();
-        TPriceClass::ClearRegistry();
     }
 
     QList<QByteArray> sent(const QByteArray& prefix) {
@@ -115,6 +113,8 @@ protected:
 
     ordertest::OrderEnvironment env;
     kx2test::LogCapture log;
+    // Static images of the symbols; the price items hold them until TearDown.
+    OfflineMarketFeed feed;
     testpeer::OrderServerSimulator server{orderServerFixture()};
     std::unique_ptr<orderITS> its;
     std::unique_ptr<zubServiceClient> client;
@@ -130,7 +130,7 @@ protected:
 };
 
 // An attribute row as the order server sends it.
-std::unique_ptr<TAttrObject> row(const QByteArray& pairs) {
+std::unique_ptr<TAttrObject> serverRow(const QByteArray& pairs) {
     auto attrs = std::make_unique<TAttrObject>();
     attrs->processCommand("image|1|" + pairs);
     return attrs;
@@ -141,9 +141,9 @@ std::unique_ptr<TAttrObject> row(const QByteArray& pairs) {
 // --- fees ---
 
 TEST_F(IModeModels, FeesLoadForTheOwnAccountAndPriceSampleOrders) {
-    OfflineMarketFeed feed;
     feed.staticImage("00005", "22|1|23|HKD|");
     AEZubCharge charge;
+    charge.UseOperatorFlag = true;
     zubCharge::SetInstance(&charge);
     ASSERT_TRUE(connectAndVerify());
     charge.LoadAll();
@@ -188,16 +188,17 @@ TEST_F(AEModeModels, FeesAskOnceForEveryMemberUserAndMergeReplies) {
     EXPECT_EQ(sent("ITS|customquery|457|LoadCommissionNFee|"),
               QList<QByteArray>{"ITS|customquery|457|LoadCommissionNFee|13|U1,U2,U3|10||"});
 
+    ASSERT_TRUE(kx2test::waitUntil([&] { return charge.CommissionCount() == 1; }));
     int fired = 0;
     TNotifyHandle handle = charge.RegisterFeeCallback(this, [&](TAttrObject*) { ++fired; });
-    charge.OnFee(row("10|NEW|200|0.5|").get());  // no row for the account: nothing made
-    EXPECT_EQ(charge.CommissionCount(), 0);
+    charge.OnFee(serverRow("10|NEW|200|0.5|").get());  // no row for the account: nothing made
+    EXPECT_EQ(charge.CommissionCount(), 1);
     EXPECT_DOUBLE_EQ(charge.GetAcctFee("OTHER")->StampDuty.Rate, 0);
-    charge.OnCommissionNFee(row("10|A7|400|I|200|0.002|201|50|202|x|205|0.001|208|3|").get());
+    charge.OnCommissionNFee(serverRow("10|A7|400|I|200|0.002|201|50|202|x|205|0.001|208|3|").get());
     ASSERT_NE(charge.FindCommission("A7", "I"), nullptr);
     EXPECT_DOUBLE_EQ(charge.FindCommission("A7", "I")->Maximum, 0);  // "x" reads as 0
     EXPECT_DOUBLE_EQ(charge.GetAcctFee("A7")->CCASS.Minimum, 3);
-    charge.OnCommission(row("10|A7|400|I|200|0.003|201|60|").get());
+    charge.OnCommission(serverRow("10|A7|400|I|200|0.003|201|60|").get());
     EXPECT_DOUBLE_EQ(charge.FindCommission("A7", "I")->Rate, 0.003);
     EXPECT_EQ(fired, 3);
 }
@@ -264,7 +265,7 @@ TEST_F(IModeModels, TheOwnAccountLoadsDetailsBalancesAndFollowsQueryAccount) {
     model.OnCurrencyInfoReceived();
     EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "U1");
     // A "queryaccount" reply without an account id is the own account's.
-    model.ApplyAccountInfo(row("156|4321.5|").get());
+    model.ApplyAccountInfo(serverRow("156|4321.5|").get());
     EXPECT_DOUBLE_EQ(own->CashBalance, 4321.5);
 
     struct Case {
@@ -272,7 +273,7 @@ TEST_F(IModeModels, TheOwnAccountLoadsDetailsBalancesAndFollowsQueryAccount) {
         int ratio;
     } ratios[] = {{"10|U1|4|3|", 3}, {"10|U1|4|x|", -1}, {"10|U1|4|-5|", -1}};
     for (const Case& c : ratios) {
-        model.OnAccountMarginRatioRow(row(c.pairs).get(), true);
+        model.OnAccountMarginRatioRow(serverRow(c.pairs).get(), true);
         EXPECT_EQ(own->MarginRatio, c.ratio) << c.pairs;
     }
     // The own account never opens its ACCT_ item; its figures come with "queryaccount".
@@ -312,6 +313,7 @@ TEST_F(AEModeModels, AccountsLoadPerUserAndOneByOne) {
         CID_NEWACCOUNTLOADED, [&](TObjectRef, TObjectRef) { ++newAccounts; }, this);
     model.LoadAllUserAccounts(false, false, nullptr);
     model.LoadAllUserAccounts(false, false, nullptr);
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadUserAccounts|13|"));
     EXPECT_EQ(sent("ITS|customquery|457|LoadUserAccounts|13|"),
               QList<QByteArray>{"ITS|customquery|457|LoadUserAccounts|13|U1,U2,U3|10||"});
     ASSERT_TRUE(kx2test::waitUntil([&] { return model.Accounts.Contains("B2"); }));
@@ -319,7 +321,7 @@ TEST_F(AEModeModels, AccountsLoadPerUserAndOneByOne) {
     EXPECT_EQ(b2->UserID, "U2");
     EXPECT_EQ(b2->DisplayAcctName, "Peter Chan");
     EXPECT_DOUBLE_EQ(b2->CashBalance, 5000);
-    EXPECT_EQ(newAccounts, 1);
+    EXPECT_EQ(newAccounts, 3);  // A1, A2 and B2
 
     // One by one: an unknown id is asked once; "ALLTOTAL" never.
     int missing = 0;
@@ -338,7 +340,7 @@ TEST_F(AEModeModels, OnlyListedAccountsOfMemberUsersAreAccessible) {
     TAEAccountModel model;
     model.SetAccountIdList("B2, C3");
     // An account of a user who is not a member is closed and never filled.
-    model.OnUserAccountsRow(row("10|Z9|13|U9|203|Not Mine|").get(),
+    model.OnUserAccountsRow(serverRow("10|Z9|13|U9|203|Not Mine|").get(),
                             "customquery|1/1|457|LoadUserAccounts|10|Z9|13|U9|203|Not Mine|");
     EXPECT_TRUE(model.Accounts.Get("Z9")->DisplayAcctName.isEmpty());
     EXPECT_FALSE(model.UserAccounts.Contains("U9"));
@@ -356,9 +358,9 @@ TEST_F(AEModeModels, OnlyListedAccountsOfMemberUsersAreAccessible) {
 TEST_F(AEModeModels, SharedShortcutsChangeOnlyForAnAdministrator) {
     ASSERT_TRUE(connectAndVerify());
     TAEAccountModel model;
-    model.OnAcctShortCutRow(row("10|B2|13|***|200|PC|").get(), false);
-    model.OnAcctShortCutRow(row("10|C3|13|U1|200|CC|").get(), true);
-    model.OnUserAccountsRow(row("10|B2|13|U2|220|1|").get(), QByteArray());
+    model.OnAcctShortCutRow(serverRow("10|B2|13|***|200|PC|").get(), false);
+    model.OnAcctShortCutRow(serverRow("10|C3|13|U1|200|CC|").get(), true);
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|").get(), QByteArray());
     EXPECT_EQ(model.GetShortcutAccount("U1", "PC", true), "B2");
     EXPECT_EQ(model.GetShortcutAccount("U1", "PC", false), "");
     // Mapped to another account for this user: refused without a query.
@@ -366,7 +368,7 @@ TEST_F(AEModeModels, SharedShortcutsChangeOnlyForAnAdministrator) {
 
     model.RemoveAccountShortcut("U1", "B2");
     TUserProfile::GetInstance()->AdminUser = 1;
-    model.OnAcctShortCutRow(row("10|B2|13|***|200|PC|").get(), true);
+    model.OnAcctShortCutRow(serverRow("10|B2|13|***|200|PC|").get(), true);
     model.Accounts.Get("B2")->ShortCut = "PC";
     model.RemoveAccountShortcut("U1", "B2");
     ASSERT_TRUE(waitSent("ITS|customquery|457|UpdateAccountShortcut|"));
@@ -378,18 +380,18 @@ TEST_F(AEModeModels, EachReplyEventHoldsTheLastModelMade) {
     TiAccountModel first;
     TAEAccountModel second;
     TAEPortfolioList portfolios;
-    second.OnUserAccountsRow(row("10|B2|13|U2|220|1|").get(), QByteArray());
+    second.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|").get(), QByteArray());
     // The AE model made last receives the currency, account-end and group replies.
-    its->OnLoadCurrencyBal(row("10|B2|23|HKD|186|7|156|8|").get(), true);
+    its->OnLoadCurrencyBal(serverRow("10|B2|23|HKD|186|7|156|8|").get(), true);
     EXPECT_TRUE(second.CurrencyLoaded.contains("B2"));
     EXPECT_FALSE(first.CurrencyLoaded.contains("B2"));
-    its->OnLoadZUBGroupMembers(row("10|B2|13|GOLD|").get(), true);
+    its->OnLoadZUBGroupMembers(serverRow("10|B2|13|GOLD|").get(), true);
     EXPECT_EQ(second.GroupNames, QStringList{"GOLD"});
     EXPECT_TRUE(first.GroupNames.isEmpty());
     int ended = 0;
     TNotifyHandle handle = second.ListenChannel(
         CID_CUSTOMQUERYEND, [&](TObjectRef, TObjectRef) { ++ended; }, this);
-    its->OnUserAccountsLoaded(row("10|B2|").get());
+    its->OnUserAccountsLoaded(serverRow("10|B2|").get());
     EXPECT_EQ(ended, 1);
 }
 
@@ -418,7 +420,7 @@ TEST_F(IModeModels, BODRowsBuildThePortfolioAndReportOnce) {
     TPositionDataClass* combined = portfolio->Positions.Get("00005");
     ASSERT_NE(combined, nullptr);
     combined->Qty += 500;  // bought today
-    list.OnBODPositionRow(row("10|U1|0|00005|4|800|115|60|").get(), true);
+    list.OnBODPositionRow(serverRow("10|U1|0|00005|4|800|115|60|").get(), true);
     EXPECT_DOUBLE_EQ(combined->Qty, 1300);
     EXPECT_DOUBLE_EQ(combined->BODQty, 800);
 
@@ -437,20 +439,20 @@ TEST_F(IModeModels, BODRowsBuildThePortfolioAndReportOnce) {
 TEST_F(AEModeModels, BODRowsOfOtherUsersAccountsAreIgnored) {
     TAEAccountModel accounts;
     TAccountModel::SetInstance(&accounts);
-    accounts.OnUserAccountsRow(row("10|B2|13|U2|220|1|").get(), QByteArray());
-    accounts.OnUserAccountsRow(row("10|Z9|13|U9|220|1|").get(), QByteArray());
+    accounts.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|").get(), QByteArray());
+    accounts.OnUserAccountsRow(serverRow("10|Z9|13|U9|220|1|").get(), QByteArray());
     TAEPortfolioList list;
-    list.OnBODPositionRow(row("10|Z9|0|00005|4|100|").get(), false);
-    list.OnBODPositionRow(row("10|B2|0|00005|4|100|").get(), false);
-    list.OnBODPositionRow(row("10|NEW|0|00700|4|50|").get(), true);  // unknown: kept
+    list.OnBODPositionRow(serverRow("10|Z9|0|00005|4|100|").get(), false);
+    list.OnBODPositionRow(serverRow("10|B2|0|00005|4|100|").get(), false);
+    list.OnBODPositionRow(serverRow("10|NEW|0|00700|4|50|").get(), true);  // unknown: kept
     EXPECT_EQ(list.GetPortfolio("Z9"), nullptr);
     ASSERT_NE(list.GetPortfolio("B2"), nullptr);
     EXPECT_DOUBLE_EQ(list.GetPortfolio("B2")->BODPositions.Get("00005")->OwnEntryQty, 100);
     EXPECT_NE(list.GetPortfolio("NEW"), nullptr);
 
     // Loan contracts key on account, symbol and both flags; unreadable numbers are 0.
-    list.OnLoanContractRow(row("10|B2|0|00005|200| 1|201|2 |5|x|4|100|").get(), false);
-    list.OnLoanContractRow(row("10|B2|0|00005|200|1|201|2|5|3|4|150|").get(), true);
+    list.OnLoanContractRow(serverRow("10|B2|0|00005|200| 1|201|2 |5|x|4|100|").get(), false);
+    list.OnLoanContractRow(serverRow("10|B2|0|00005|200|1|201|2|5|3|4|150|").get(), true);
     ASSERT_EQ(list.GetPortfolio("B2")->LoanContracts->Count(), 1);
     const TLoanContractData* loan = list.GetPortfolio("B2")->LoanContracts->At(0);
     EXPECT_EQ(loan->Status, 3);
@@ -459,7 +461,6 @@ TEST_F(AEModeModels, BODRowsOfOtherUsersAccountsAreIgnored) {
 }
 
 TEST_F(IModeModels, ClosingDatesListSymbolsPastTheirDate) {
-    OfflineMarketFeed feed;
     TRiskManModel risk;
     TRiskManModel::SetInstance(&risk);
     env.services.clientApp.insert("ClosingDateURL", "http://127.0.0.1:9/closing");
@@ -487,11 +488,12 @@ TEST_F(IModeModels, ClosingDatesListSymbolsPastTheirDate) {
             record->Value = c.closing;
         }
         for (size_t i = 0; i < std::size(cases); ++i)
-            list.OnBODPositionRow(row(QByteArray("10|U1|0|") + cases[i].symbol + "|4|1|").get(),
+            list.OnBODPositionRow(serverRow(QByteArray("10|U1|0|") + cases[i].symbol + "|4|1|").get(),
                                   i + 1 == std::size(cases));
         EXPECT_FALSE(list.ClosingDateCheck);
     }
-    EXPECT_EQ(opened, "00005N,00700N");
+    // Each hit is the symbol and its short name (attribute 29).
+    EXPECT_EQ(opened, "00005,00005N,00700,00700N");
 
     // Without a closing-date page nothing is checked or shown.
     env.services.clientApp.remove("ClosingDateURL");
@@ -508,7 +510,7 @@ TEST_F(IModeModels, SimulationItemsOpenThroughTheOrderServer) {
     ASSERT_TRUE(connectAndVerify());
     TiAccountModel live;
     TAccountModel::SetInstance(&live);
-    live.OnMasterAccountsRow(row("0|U1|10|S1|").get(), QByteArray());
+    live.OnMasterAccountsRow(serverRow("0|U1|10|S1|").get(), QByteArray());
     TiSimAccountModel sim;
     ASSERT_NE(sim.GetAccountInfo("S1"), nullptr);  // just-current: S1 is subscribed
     ASSERT_TRUE(waitSent("DDS|open|ACCTSIM_S1|"));
@@ -519,9 +521,9 @@ TEST_F(IModeModels, SimulationItemsOpenThroughTheOrderServer) {
     EXPECT_EQ(sent("DDS|close|ACCTSIM_S1|").size(), 1);  // never twice
 
     // Figures arrive on the order server's channel; an unknown account changes nothing.
-    its->FireChannelizedEvent("CID_ACCOUNTSIMUPDATE", row("10|U1|156|99|").get());
+    its->FireChannelizedEvent("CID_ACCOUNTSIMUPDATE", serverRow("10|U1|156|99|").get());
     EXPECT_DOUBLE_EQ(sim.Accounts.Get("U1")->CashBalance, 99);
-    its->FireChannelizedEvent("CID_ACCOUNTCURRENCYSIMUPDATE", row("10|NOPE|23|HKD|").get());
+    its->FireChannelizedEvent("CID_ACCOUNTCURRENCYSIMUPDATE", serverRow("10|NOPE|23|HKD|").get());
     EXPECT_FALSE(sim.Accounts.Contains("NOPE"));
 }
 
@@ -542,9 +544,7 @@ TEST_F(IModeModels, OrderListKeepsTheOwnRecordsAndAnnouncesForeignTrades) {
         bool kept;
     } cases[] = {{"G1", "TeMpLaTe", false}, {"G1", "WAVE", true}, {"R", "TEMPLATE", true}};
     for (const Case& c : cases) {
-        env.dir.write("zub.ini", QByteArray("[CLIENT APP]\nCustomerType=") + c.customerType + "\n");
-        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
-        TKx2ApplicationProfile::GetInstance().Mode = 1;
+        env.services.clientApp.insert("CustomerType", c.customerType);
         TiZUBOrderList list;
         int newOrders = 0;
         list.RegisterUpdateNewOrder(this, [&](TObjectRef, TObjectRef) { ++newOrders; });

@@ -485,6 +485,20 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
                 out << Record{{10, account}, {23, QStringLiteral("HKD")}};
     } else if (name.startsWith(QLatin1String("SUMMARY_"))) {
         out << Record{{20, after("SUMMARY_")}, {4, QString::number(m_orders.size())}};
+    } else if (name == QLatin1String("EXCHANGE")) {
+        // The exchanges whose order and trade items a client opens, one row each.
+        for (const QString& exchange : m_exchanges)
+            out << Record{{0, exchange}};
+    } else if (name.startsWith(QLatin1String("cutloss_"))) {
+        // No cut-loss order is pending for any account.
+        out << Record{{10, after("cutloss_")}, {5, QStringLiteral("0")}};
+    } else if (name.startsWith(QLatin1String("sessionmon_"))) {
+        // The session monitor of an application lists the user's accounts as on line.
+        const QString user = name.section(u'_', 2);
+        for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it)
+            if (it.key().compare(user, Qt::CaseInsensitive) == 0)
+                for (const QString& account : it.value())
+                    out << Record{{13, account}, {5, QStringLiteral("1")}};
     }
     return out;
 }
@@ -536,8 +550,7 @@ int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs)
     for (const Live& l : QList<Live>(m_live)) {
         if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
             continue;
-        const QByteArray key =
-            l.server == &m_its ? itsName(name) : (l.list ? l.key + "_1" : l.key);
+        const QByteArray key = l.server == &m_its ? itsName(name) : (l.list ? l.key + "_1" : l.key);
         reply(*l.server, l.clientId, "update|" + key + "|" + pairsOf(changes));
         ++sent;
     }
@@ -794,9 +807,8 @@ void OrderServerSimulator::calculate(LineServer& server, int clientId, const Rec
     const double fx = m_chargeFx.value(market, 1);
     double transaction = 0;
     double symbolTransaction = 0;
-    static const QHash<int, int> symbolTags = {{402, 3410}, {403, 3411}, {404, 3412},
-                                               {100, 3413}, {421, 3414}, {422, 3415},
-                                               {428, 3416}, {423, 3417}};
+    static const QHash<int, int> symbolTags = {{402, 3410}, {403, 3411}, {404, 3412}, {100, 3413},
+                                               {421, 3414}, {422, 3415}, {428, 3416}, {423, 3417}};
     for (const Charge& c : m_charges.value(market)) {
         const double value = std::round(std::max(consideration * c.rate, c.minimum) * 100) / 100;
         answer.insert(c.tag, num(value));
@@ -817,7 +829,8 @@ void OrderServerSimulator::calculate(LineServer& server, int clientId, const Rec
     if (&server == &m_its) {
         // The ITS answers on the session socket, as a "CALC" item.
         const QString itsUser = user.isEmpty() ? QStringLiteral("USER") : user;
-        reply(m_its, clientId, "image|" + itsName(QStringLiteral("CALC_") + itsUser) + "|" + pairsOf(answer));
+        reply(m_its, clientId,
+              "image|" + itsName(QStringLiteral("CALC_") + itsUser) + "|" + pairsOf(answer));
         return;
     }
     // The desk's answer comes on the order data feed, as the user's "CALCD_" item.
@@ -860,7 +873,9 @@ bool OrderServerSimulator::loadChargesText(const QByteArray& text, QString* erro
             }
         }
         if (error)
-            *error = QStringLiteral("charges line %1 is not of the documented form: %2").arg(i + 1).arg(line);
+            *error = QStringLiteral("charges line %1 is not of the documented form: %2")
+                         .arg(i + 1)
+                         .arg(line);
         return false;
     }
     return true;

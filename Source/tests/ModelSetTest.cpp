@@ -1,5 +1,10 @@
 #include "Kx2ModelSet.h"
 
+#include "PortfolioList.h"
+#include "comfeeCalculator.h"
+#include "zubCharge.h"
+#include "zubOrderModel.h"
+
 #include "CurrencyProcessor.h"
 #include "LogCapture.h"
 #include "MarketStatusControl.h"
@@ -72,6 +77,10 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     EXPECT_TRUE(TzubOrder::MarketInfoMaker() != nullptr);
     // The rows installed process-wide models; later tests start without them.
     TzubOrder::MarketInfoMaker() = nullptr;
+    TPortfolioList::SetInstance(nullptr);
+    TZUBOrderList::setInstance(nullptr);
+    zubCharge::SetInstance(nullptr);
+    TcomfeeCalculator::SetInstance(nullptr);
     TTradeWarnTable::ResetInstance();
     TProductMaster::ResetInstance();
     TMarketStatusControl::ResetInstance();

@@ -5,6 +5,11 @@
 #include "Kx2StartUp.h"
 
 #include "AccountModel.h"
+#include "PortfolioList.h"
+#include "PriceClass.h"
+#include "SimAccountModel.h"
+#include "comfeeCalculator.h"
+#include "zubCharge.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
 #include "EnhanceOrderDepthFr.h"
@@ -161,7 +166,13 @@ protected:
         TAppContext::ResetTerminated();
     }
     void TearDown() override {
+        // The price items hold items of the feeds that go with the connections below.
+        TPriceClass::ClearRegistry();
         // What the start-up installed for the rest of the process.
+        TPortfolioList::SetInstance(nullptr);
+        TSimAccountModel::SetInstance(nullptr);
+        TcomfeeCalculator::SetInstance(nullptr);
+        zubCharge::SetInstance(nullptr);
         TZUBOrderList::setInstance(nullptr);
         TAccountModel::SetInstance(nullptr);
         TOrderActionControl::SetInstance(nullptr);

@@ -628,37 +628,9 @@ void TAEAccountModel::OnCustomerInvesIDRow(const TAttrObject* row, bool) {
 // Balances, risk status, margin class
 
 void TAEAccountModel::OnCurrencyBalRow(const TAttrObject* row, bool last) {
-    if (!row)
-        return;
-    TAccount* account = Accounts.Get(row->getValue(10));
-    if (!account)
-        return;
-    CurrencyLoaded.insert(account->AccountID);
-    const QString currency = row->getValue(23);
-    if (!currency.isEmpty()) {
-        bool created = false;
-        if (TMultiCurrencyData* data = currencyRow(account, currency, &created)) {
-            if (created) {
-                data->BodCashBalance = row->getDoubleValue(186);
-                data->SetCashBalance(row->getDoubleValue(156));
-                data->BodTradeLimit = row->getDoubleValue(185);
-                data->BodWebTradeLimit = row->getDoubleValue(203);
-            }
-            data->WebTradeLimit = row->getDoubleValue(203);
-            data->AvailableBalance = data->LoadedAvailableBalance = row->getDoubleValue(205);
-            data->GrossTradeLimit = row->getDoubleValue(206);
-            data->CreditInterest = row->getDoubleValue(207);
-            data->DebitInterest = row->getDoubleValue(208);
-            data->HoldAmount = row->getDoubleValue(446);
-        }
-    }
-    if (last) {
-        for (const QString& id : CurrencyLoaded)
-            UpdateAccountTotalInfo(id);
-        zubLogMsg(
-            QStringLiteral("Currency balances loaded: %1 accounts").arg(CurrencyLoaded.size()),
-            zubLogInfo);
-    }
+    // The totals are made again on the last row; no event, the views ask when they show.
+    if (applyCurrencyBalRow(row, true) && last)
+        recalcCurrencyLoaded();
 }
 
 void TAEAccountModel::OnRiskManAcctStatusRow(const TAttrObject* row) {

@@ -352,37 +352,45 @@ TMultiCurrencyData* TOrderServerAccountModel::currencyRow(TAccount* account,
     return account->CurrencyList.Get(currency);
 }
 
-void TOrderServerAccountModel::OnCurrencyBalRow(const TAttrObject* row, bool last) {
-    if (!row)
-        return;
-    TAccount* account = Accounts.Get(row->getValue(10));
+TAccount* TOrderServerAccountModel::applyCurrencyBalRow(const TAttrObject* row, bool withHold) {
+    TAccount* account = row ? Accounts.Get(row->getValue(10)) : nullptr;
     if (!account)
-        return;
+        return nullptr;
     CurrencyLoaded.insert(account->AccountID);
     const QString currency = row->getValue(23);
-    if (!currency.isEmpty()) {
-        bool created = false;
-        TMultiCurrencyData* data = currencyRow(account, currency, &created);
-        if (data && created) {
-            data->BodCashBalance = row->getDoubleValue(186);
-            data->SetCashBalance(row->getDoubleValue(156));
-            data->BodTradeLimit = row->getDoubleValue(185);
-            data->BodWebTradeLimit = row->getDoubleValue(203);
-        }
-        if (data) {
-            data->WebTradeLimit = row->getDoubleValue(203);
-            data->AvailableBalance = data->LoadedAvailableBalance = row->getDoubleValue(205);
-            data->GrossTradeLimit = row->getDoubleValue(206);
-            data->CreditInterest = row->getDoubleValue(207);
-            data->DebitInterest = row->getDoubleValue(208);
-        }
+    bool created = false;
+    TMultiCurrencyData* data =
+        currency.isEmpty() ? nullptr : currencyRow(account, currency, &created);
+    if (!data)
+        return account;
+    // The start-of-day figures are the first row's; later rows move the live ones only.
+    if (created) {
+        data->BodCashBalance = row->getDoubleValue(186);
+        data->SetCashBalance(row->getDoubleValue(156));
+        data->BodTradeLimit = row->getDoubleValue(185);
+        data->BodWebTradeLimit = row->getDoubleValue(203);
     }
-    if (last) {
-        for (const QString& id : CurrencyLoaded)
-            UpdateAccountTotalInfo(id);
-        zubLogMsg(
-            QStringLiteral("Currency balances loaded: %1 accounts").arg(CurrencyLoaded.size()),
-            zubLogInfo);
+    data->WebTradeLimit = row->getDoubleValue(203);
+    data->AvailableBalance = data->LoadedAvailableBalance = row->getDoubleValue(205);
+    data->GrossTradeLimit = row->getDoubleValue(206);
+    data->CreditInterest = row->getDoubleValue(207);
+    data->DebitInterest = row->getDoubleValue(208);
+    if (withHold)
+        data->HoldAmount = row->getDoubleValue(446);
+    return account;
+}
+
+void TOrderServerAccountModel::recalcCurrencyLoaded() {
+    for (const QString& id : CurrencyLoaded)
+        UpdateAccountTotalInfo(id);
+    zubLogMsg(QStringLiteral("Currency balances loaded: %1 accounts").arg(CurrencyLoaded.size()),
+              zubLogInfo);
+}
+
+void TOrderServerAccountModel::OnCurrencyBalRow(const TAttrObject* row, bool last) {
+    TAccount* account = applyCurrencyBalRow(row, false);
+    if (account && last) {
+        recalcCurrencyLoaded();
         FireEvent(account);
     }
 }

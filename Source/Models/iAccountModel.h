@@ -81,6 +81,9 @@ public:
     QSet<QString> Subscribed;
 
 protected:
+    // Files one "LoadCurrencyBal" row; the AE rows also carry the hold amount.
+    TAccount* applyCurrencyBalRow(const TAttrObject* row, bool withHold);
+    void recalcCurrencyLoaded();
     TMultiCurrencyData* currencyRow(TAccount* account, const QString& currency, bool* created);
     // The account the own items never open for (the i-Mode own account).
     virtual bool isOwnAccount(const QString& accountId) const {

@@ -64,9 +64,9 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     set.Build();
     set.Build();
     EXPECT_EQ(ran, (QStringList{"sockets", "actions", "layout"}));
-    // The three above, and the market, portfolio and simulation rows the set binds itself.
-    EXPECT_EQ(set.Made().size(), 13);
-    EXPECT_EQ(set.Pending().size(), 7);
+    // The three above, and the market, portfolio, fee and simulation rows the set binds itself.
+    EXPECT_EQ(set.Made().size(), 15);
+    EXPECT_EQ(set.Pending().size(), 5);
     EXPECT_TRUE(set.Made().contains("portfolio list"));
     EXPECT_TRUE(set.Made().contains("external portfolios"));
     EXPECT_TRUE(set.Made().contains("trade warning table"));

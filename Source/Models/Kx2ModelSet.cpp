@@ -1,5 +1,8 @@
 #include "Kx2ModelSet.h"
 
+#include "AccountModel.h"
+#include "dbPortfolioList.h"
+
 #include "CurrencyProcessor.h"
 #include "ExternalPortfolioList.h"
 #include "Kx2ConnectionManager.h"
@@ -228,9 +231,15 @@ void TKx2ModelSet::makeOrderList() {
 }
 
 void TKx2ModelSet::makePortfolioList() {
-    // The mode lists with their BOD, unavailable-stock and loan-contract loaders replace
-    // this one as they come; until then the day's records give the positions.
-    auto* list = new TRecordPortfolioList();  // freed with the set
+    // The desk's list reads its start-of-day rows from the database; the other modes' lists
+    // with their loaders replace the record list as they come, until then the day's records
+    // give the positions.
+    TPortfolioList* list = nullptr;
+    TDBPortfolioList* dbList = nullptr;
+    if (m_mode == DBMode)
+        list = dbList = new TDBPortfolioList(QStringLiteral("ZUBDATA"));  // freed with the set
+    else
+        list = new TRecordPortfolioList();  // freed with the set
     TPortfolioList::SetInstance(list);
     PortfolioListObject = list;
     list->CopyTrades = true;
@@ -245,6 +254,13 @@ void TKx2ModelSet::makePortfolioList() {
             [list](TObjectRef event, TObjectRef) { list->OnAccountSelection(event); }, list));
     }
     makePLEngines();
+    if (dbList) {
+        int initial = 0;
+        if (!rt::TryStrToInt(setting("InitialAcctModel"), initial))
+            initial = 0;
+        const TAccountModel* accounts = TAccountModel::GetInstance();
+        dbList->LoadAtStart(initial, accounts ? accounts->CurrentUserID : QString());
+    }
 }
 
 void TKx2ModelSet::makePLEngines() {

@@ -230,6 +230,7 @@ QList<TAccount*> TDBAccountModel::loadAccounts(const QString& where, const QVari
     if (!query)
         return loaded;
     try {
+        const dbrow::TColumnScope columns(*query);
         for (; !query->Eof(); query->Next()) {
             const QString id = text(*query, "Account");
             TAccount* account = Accounts.Get(id);
@@ -494,6 +495,7 @@ void TDBAccountModel::ProcessAccountBatch() {
         TPending& pending = m_pendingAccounts.front();
         bool done = false;
         try {
+            const dbrow::TColumnScope columns(*pending.query);
             for (; budget > 0 && !pending.query->Eof(); pending.query->Next(), --budget) {
                 TAccount* account = batchRow(*pending.query, pending.addToUserLists);
                 if (!account) {
@@ -523,6 +525,7 @@ void TDBAccountModel::ProcessAccountBatch() {
         TPending& pending = m_pendingCurrencies.front();
         bool done = false;
         try {
+            const dbrow::TColumnScope columns(*pending.query);
             for (; budget > 0 && !pending.query->Eof();
                  pending.query->Next(), --budget, ++currencyRows)
                 readCurrencyRow(*pending.query, touched, true);
@@ -1160,6 +1163,11 @@ void TDBAccountModel::AccountUpdate(const TAttrObject* item) {
     }
     account->LoadFlags |= lfFromSubscription;
     UpdateAccountTotalInfo(account->AccountID);
+    zubLogMsg(QStringLiteral("Account %1 live: cash balance %2, trading limit %3")
+                  .arg(account->AccountID)
+                  .arg(account->CashBalance, 0, 'f', 2)
+                  .arg(account->TradeLimit, 0, 'f', 2),
+              zubLogInfo);
     FireEvent(account);
 }
 

@@ -111,7 +111,9 @@ int TDBPortfolioList::walk(const QString& sql, const QVariantList& values, const
     try {
         query.setSQL(sql);
         bind(query, values);
-        for (query.Open(); !query.Eof(); query.Next()) {
+        query.Open();
+        const dbrow::TColumnScope columns(query);
+        for (; !query.Eof(); query.Next()) {
             const QString raw = text(query, "Account").trimmed();
             const QString account = accountId(raw, how.upperCase);
             if (how.only && !how.only->contains(account))

@@ -1800,8 +1800,9 @@ void TFormMain::bindDBModels() {
         const int source = rt::StrToIntDef(clientApp(QStringLiteral("PVAcctInfoMode")).trimmed(), 0);
         if (source > 0)
             model->CBTLSource = source;
+        model->LiveSubscription = true;
         TAccountModel::SetInstance(model);
-        model->LoadInitialAccount();
+        model->LoadAccounts();
         // The instance managers of the account data exist by now (ConnectDB).
         model->SubscribeAcctInfo(model->ItemPrefix);
     });

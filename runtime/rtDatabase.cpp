@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -26,8 +27,9 @@ QString sqlErrorText(const QSqlError& error) {
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
+// ":@name" is the broker server's own way to name a procedure argument.
 bool isNameStart(QChar c) {
-    return c.isLetter() || c == u'_';
+    return c.isLetter() || c == u'_' || c == u'@';
 }
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
@@ -60,7 +62,7 @@ void splitParameters(const QString& sql, QString& positional, QStringList& order
         }
         if (c == u':' && i + 1 < sql.size() && isNameStart(sql.at(i + 1)) &&
             (i == 0 || !isNameChar(sql.at(i - 1)))) {
-            qsizetype end = i + 1;
+            qsizetype end = i + 2;
             while (end < sql.size() && isNameChar(sql.at(end)))
                 ++end;
             order << sql.mid(i + 1, end - i - 1);
@@ -221,6 +223,16 @@ bool TDatabase::TableExists(const QString& name) const {
     });
 }
 
+bool TDatabase::ColumnExists(const QString& table, const QString& column) const {
+    if (!TableExists(table))
+        return false;
+    const QSqlRecord record = QSqlDatabase::database(m_connectionName, false).record(table);
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TDatabase::Connected() const {
     if (!QSqlDatabase::contains(m_connectionName))
         return false;
@@ -355,11 +367,24 @@ void TDataSet::Open() {
         return;
     execute(true);
     m_active = true;
+    // The columns are asked for on every field read; the driver would build them anew each
+    // time, so their names are kept, with an index by name.
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    if (m_query) {
+        const QSqlRecord record = m_query->record();
+        for (int i = 0; i < record.count(); ++i) {
+            m_fieldNames << record.fieldName(i);
+            m_fieldIndex[record.fieldName(i).toLower()].append(i);
+        }
+    }
     m_eof = !(m_query && m_query->isSelect() && m_query->first());
 }
 
 void TDataSet::Close() {
     m_query.reset();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
     m_active = false;
     m_eof = true;
 }
@@ -382,23 +407,34 @@ bool TDataSet::Eof() const {
 }
 
 int TDataSet::FieldCount() const {
-    return m_active && m_query ? m_query->record().count() : 0;
+    return m_active && m_query ? int(m_fieldNames.size()) : 0;
 }
 
 TField TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError(QStringLiteral("Field index out of range"));
-    const QString name = m_query->record().fieldName(index);
+    const QString& name = m_fieldNames.at(index);
     return TField(name, m_eof ? QVariant() : m_query->value(index));
 }
 
 TField TDataSet::FieldByName(const QString& name) const {
     if (!m_active)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    const int index = m_query ? m_query->record().indexOf(name) : -1;
+    const QList<int> found = m_active ? m_fieldIndex.value(name.toLower()) : QList<int>();
+    const int index = found.isEmpty() ? -1 : found.first();
     if (index < 0)
         throw EDatabaseError(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
-    return TField(m_query->record().fieldName(index), m_eof ? QVariant() : m_query->value(index));
+    return TField(m_fieldNames.at(index), m_eof ? QVariant() : m_query->value(index));
+}
+
+QList<int> TDataSet::FieldIndexes(const QString& name) const {
+    return m_active ? m_fieldIndex.value(name.toLower()) : QList<int>();
+}
+
+QVariant TDataSet::FieldValue(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError(QStringLiteral("Field index out of range"));
+    return m_eof ? QVariant() : m_query->value(index);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -439,8 +475,53 @@ TParam& TQuery::ParamByName(const QString& name) {
     throw EDatabaseError(QStringLiteral("Parameter '") + name + QStringLiteral("' not found"));
 }
 
+// "exec sp_x :@a, :b, 2" (or "exec [sp_x] ..."): the procedure call of the broker's
+// server written as a statement. On SQLite it runs the registered local procedure, with the
+// bound parameters by name and literal arguments by position.
+bool TQuery::executeLocalCall(bool wantRows) {
+    static const QRegularExpression call(
+        QStringLiteral(
+            "^\\s*exec(?:ute)?\\s+\\[?([A-Za-z_][A-Za-z0-9_.]*)\\]?\\s*(.*?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = call.match(m_sql);
+    if (!match.hasMatch())
+        return false;
+    TStoredProc proc(Database());
+    proc.StoredProcName = match.captured(1);
+    const QString arguments = match.captured(2);
+    int position = 0;
+    for (QString argument : arguments.split(u',', Qt::SkipEmptyParts)) {
+        argument = argument.trimmed();
+        ++position;
+        if (argument.startsWith(u':')) {
+            const QString name = argument.mid(1);
+            QString bound = name;
+            if (bound.startsWith(u'@'))
+                bound = bound.mid(1);
+            TParam* own = nullptr;
+            for (const auto& param : m_params)
+                if (param->Name().compare(name, Qt::CaseInsensitive) == 0 ||
+                    param->Name().compare(bound, Qt::CaseInsensitive) == 0)
+                    own = param.get();
+            proc.CreateParam(ftUnknown, name, ptInput).setValue(own ? own->Value() : QVariant());
+        } else {
+            QString literal = argument;
+            if (literal.size() >= 2 && literal.startsWith(u'\'') && literal.endsWith(u'\''))
+                literal = literal.mid(1, literal.size() - 2)
+                              .replace(QStringLiteral("''"), QStringLiteral("'"));
+            proc.CreateParam(ftUnknown, QStringLiteral("$%1").arg(position), ptInput)
+                .setValue(literal);
+        }
+    }
+    proc.runLocal(wantRows);
+    m_query = std::move(proc.m_query);
+    return true;
+}
+
 void TQuery::execute(bool wantRows) {
     QSqlDatabase db = openConnection();
+    if (db.driverName() == kDefaultDriver && executeLocalCall(wantRows))
+        return;
     auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(!wantRows);
     if (!query->prepare(m_positionalSql))

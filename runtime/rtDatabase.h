@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -80,6 +81,8 @@ public:
     void setConnected(bool on) { on ? Open() : Close(); }
     // Whether the open database has a table of that name (any case); false while closed.
     bool TableExists(const QString& name) const;
+    // Whether that table has a column of that name (any case); false while closed.
+    bool ColumnExists(const QString& table, const QString& column) const;
 
     // The Qt connection name, unique per object.
     const QString& connectionName() const { return m_connectionName; }
@@ -200,6 +203,10 @@ public:
     TField Fields(int index) const;
     // Raises EDatabaseError "Field '<name>' not found"; names compare without letter case.
     TField FieldByName(const QString& name) const;
+    // Every index of a column of that name (a join can repeat one), in result order.
+    QList<int> FieldIndexes(const QString& name) const;
+    // The current row's value of a column; null past the end.
+    QVariant FieldValue(int index) const;
 
 protected:
     // Runs the statement and leaves its result in m_query.
@@ -208,6 +215,8 @@ protected:
     QSqlDatabase openConnection();
 
     std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_fieldNames;                 // the columns of m_query's result
+    QHash<QString, QList<int>> m_fieldIndex;  // lower-case name -> columns of that name
 
 private:
     friend class TDatabase;
@@ -241,6 +250,7 @@ protected:
     void execute(bool wantRows) override;
 
 private:
+    bool executeLocalCall(bool wantRows);
     QString m_sql;
     QString m_positionalSql;   // the text with "?" for every parameter
     QStringList m_paramOrder;  // the parameter name of each "?"
@@ -281,6 +291,9 @@ protected:
     void execute(bool wantRows) override;
 
 private:
+    friend class TQuery;
+    // A statement's procedure call: the local procedure with its result rows.
+    void runLocal(bool wantRows) { executeLocal(wantRows); }
     void executeLocal(bool wantRows);
     void executeOnServer(bool wantRows);
 
@@ -299,6 +312,11 @@ public:
     bool HasParam(const QString& name) const;
     // The input value of a parameter, null when the caller did not create or set it.
     QVariant Value(const QString& name) const;
+    // The value of the argument at a position (0 first), null past the last.
+    QVariant Argument(int index) const {
+        return index >= 0 && index < m_proc.ParamCount() ? m_proc.Params(index).Value()
+                                                         : QVariant();
+    }
 
     // A statement with ":name" parameters whose rows become the result set; its values
     // are bound by name from ResultValues (missing names bind NULL).

@@ -60,6 +60,12 @@ public:
     // without it, so the margins are read from "AccountMargin" (false, the initial state).
     void setMarginTableHasAccount(bool hasAccount);
 
+    // Fills tables from the files of a folder: "<table>.txt", a header row of column names
+    // and one row per line, fields split by "|"; "#" starts a comment line and an empty
+    // field stores NULL. Returns the rows stored; a line whose field count differs from the
+    // header's is skipped and named in `problems`.
+    int loadTableFolder(const QString& folder, QStringList* problems = nullptr);
+
     // Any other statement, values bound in the order of their ":name" parameters.
     int exec(const QString& sql, const QVariantList& values = {});
 

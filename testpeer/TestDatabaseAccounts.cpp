@@ -3,7 +3,11 @@
 // and views named as the broker server's catalogue so its table probe runs unchanged.
 #include "TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTextStream>
 
 namespace testpeer {
 
@@ -51,6 +55,45 @@ const char* const kAccountTables[] = {
     "CREATE TABLE IF NOT EXISTS AccountMargin ("
     " GroupType VARCHAR(10), Account VARCHAR(20), Symbol VARCHAR(20), ProdType INTEGER,"
     " isPercent INTEGER, Margin REAL)",
+    "CREATE TABLE IF NOT EXISTS bod_customer_file ("
+    " account VARCHAR(20) NOT NULL PRIMARY KEY, \"limit\" REAL, cash_Bal REAL)",
+    "CREATE TABLE IF NOT EXISTS customer_info ("
+    " account VARCHAR(20) NOT NULL PRIMARY KEY, margin_type INTEGER, Customer_Type VARCHAR(10),"
+    " Client_Title VARCHAR(20), Client_class VARCHAR(4), status INTEGER,"
+    " Address1 BLOB, Address2 BLOB, Address3 BLOB)",
+    "CREATE TABLE IF NOT EXISTS zub_customaccountpsl ("
+    " accountid VARCHAR(20) NOT NULL PRIMARY KEY, MVM REAL, SavingPlanBalance REAL,"
+    " ConsolPSL REAL, ConsolTDB REAL, hkid VARCHAR(20), ServicePlan VARCHAR(10),"
+    " IntAccural REAL, IntAccuralDate VARCHAR(10))",
+    "CREATE TABLE IF NOT EXISTS bod_position_file ("
+    " account VARCHAR(20) NOT NULL, Symbol VARCHAR(20) NOT NULL, long_quantity REAL DEFAULT 0,"
+    " short_quantity REAL DEFAULT 0, Ave_price REAL, s_price REAL, covered_quantity REAL,"
+    " PRIMARY KEY (account, Symbol))",
+    "CREATE TABLE IF NOT EXISTS zub_CustomAccountPosition ("
+    " AccountID VARCHAR(20) NOT NULL, Symbol VARCHAR(20) NOT NULL, price01 REAL,"
+    " PRIMARY KEY (AccountID, Symbol))",
+    "CREATE TABLE IF NOT EXISTS position_file ("
+    " Account VARCHAR(20) NOT NULL, Symbol VARCHAR(20), Quantity REAL)",
+    "CREATE TABLE IF NOT EXISTS unavailablestock ("
+    " Account VARCHAR(20) NOT NULL, Stock_code VARCHAR(20), Stock_Qty REAL)",
+    "CREATE TABLE IF NOT EXISTS zub_CustomAccountInfo ("
+    " AccountID VARCHAR(20) NOT NULL PRIMARY KEY, Field01 VARCHAR(40), Field02 VARCHAR(40),"
+    " Field03 VARCHAR(40), Field04 VARCHAR(40), Field05 VARCHAR(40))",
+    "CREATE TABLE IF NOT EXISTS AccountSetting ("
+    " Account VARCHAR(20) NOT NULL, SettingID VARCHAR(20), SettingContent VARCHAR(200))",
+    "CREATE TABLE IF NOT EXISTS globalaccountmap ("
+    " account VARCHAR(20) NOT NULL, exchange VARCHAR(10), destAccount VARCHAR(40))",
+    "CREATE TABLE IF NOT EXISTS acshortcut ("
+    " user_no VARCHAR(20) NOT NULL, ACCOUNT VARCHAR(20) NOT NULL, Short_Cut VARCHAR(20),"
+    " PRIMARY KEY (user_no, ACCOUNT))",
+    "CREATE TABLE IF NOT EXISTS acprefix (code VARCHAR(10), prefix VARCHAR(10))",
+    // The loan contracts that sp_query_LoanContract answers from.
+    "CREATE TABLE IF NOT EXISTS LoanContract ("
+    " Account VARCHAR(20) NOT NULL, Symbol VARCHAR(20), Status INTEGER, Currency VARCHAR(3),"
+    " Long_Quantity REAL, L_Price REAL, RefRate REAL, PFlag INTEGER, SFlag INTEGER,"
+    " Ave_Price REAL, Short_Quantity REAL, Covered_Quantity REAL, Amount REAL,"
+    " Short_Amount REAL, S_Price REAL, C_Value REAL, Reference VARCHAR(40),"
+    " StartDate VARCHAR(10), ExpireDate VARCHAR(10))",
     // The server's catalogue: objects by name (user tables of type "U") and their columns,
     // joined on id as the server's own tables are.
     "CREATE VIEW IF NOT EXISTS sysobjects AS SELECT name AS id, name,"
@@ -60,9 +103,25 @@ const char* const kAccountTables[] = {
     " FROM sqlite_master m JOIN pragma_table_info(m.name) c WHERE m.type = 'table'",
 };
 
-const char* const kAccountTableNames[] = {"Customer_File",      "zub_CurrencyBalance",
-                                          "zub_CommissionNFee", "zub_CustomAccountBalance",
-                                          "AccountGroup",       "AccountMargin"};
+const char* const kAccountTableNames[] = {"Customer_File",
+                                          "zub_CurrencyBalance",
+                                          "zub_CommissionNFee",
+                                          "zub_CustomAccountBalance",
+                                          "AccountGroup",
+                                          "AccountMargin",
+                                          "bod_customer_file",
+                                          "customer_info",
+                                          "zub_customaccountpsl",
+                                          "bod_position_file",
+                                          "zub_CustomAccountPosition",
+                                          "position_file",
+                                          "unavailablestock",
+                                          "LoanContract",
+                                          "zub_CustomAccountInfo",
+                                          "AccountSetting",
+                                          "globalaccountmap",
+                                          "acshortcut",
+                                          "acprefix"};
 
 // The broker's fee procedure: the rows of one account, or of every account of a comma list
 // of users.
@@ -80,6 +139,33 @@ void queryCommissionNFee(rt::TStoredProcCall& call) {
         " ORDER BY account, operatorflag");
     call.ResultValues.insert(QStringLiteral("u"),
                              call.Value(QStringLiteral("@AccessableUser")).toString());
+}
+
+// sp_acshortcut_update @userId, @account, @shortcut: sets the user's code of the account, or
+// removes it for a null code.
+void updateShortcut(rt::TStoredProcCall& call) {
+    rt::TQuery q(&call.Database());
+    const QVariant code = call.Value(QStringLiteral("@shortcut"));
+    q.setSQL(code.isNull()
+                 ? QStringLiteral("DELETE FROM acshortcut WHERE user_no=:u AND ACCOUNT=:a")
+                 : QStringLiteral("INSERT OR REPLACE INTO acshortcut (user_no, ACCOUNT,"
+                                  " Short_Cut) VALUES (:u, :a, :c)"));
+    q.ParamByName(QStringLiteral("u")).setValue(call.Value(QStringLiteral("@userId")));
+    q.ParamByName(QStringLiteral("a")).setValue(call.Value(QStringLiteral("@account")));
+    if (!code.isNull())
+        q.ParamByName(QStringLiteral("c")).setValue(code);
+    q.ExecSQL();
+}
+
+// sp_query_LoanContract @AccountID: the account's loan contracts.
+void queryLoanContract(rt::TStoredProcCall& call) {
+    QVariant account = call.Value(QStringLiteral("AccountID"));
+    if (account.isNull())
+        account = call.Value(QStringLiteral("@AccountID"));
+    if (account.isNull())
+        account = call.Argument(0);
+    call.ResultSQL = QStringLiteral("SELECT * FROM LoanContract WHERE Account = :account");
+    call.ResultValues.insert(QStringLiteral("account"), account);
 }
 
 // Both layouts of the margin table; the second carries the account of each row.
@@ -104,6 +190,9 @@ void TestDatabase::buildAccountTables() {
     setMarginTableHasAccount(false);
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_CommissionNFee"),
                                             queryCommissionNFee);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_LoanContract"),
+                                            queryLoanContract);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_acshortcut_update"), updateShortcut);
 }
 
 void TestDatabase::setMarginTableHasAccount(bool hasAccount) {
@@ -139,6 +228,54 @@ void TestDatabase::addCurrencyBalance(const QString& account, const QString& cur
     columns.insert(QStringLiteral("Account"), account);
     columns.insert(QStringLiteral("Currency"), currency);
     addRow(QStringLiteral("zub_CurrencyBalance"), columns);
+}
+
+int TestDatabase::loadTableFolder(const QString& folder, QStringList* problems) {
+    int stored = 0;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& info : files) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const QString table = info.completeBaseName();
+        QTextStream in(&file);
+        QStringList header;
+        int lineNo = 0;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            ++lineNo;
+            if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+                continue;
+            const QStringList fields = line.split(u'|');
+            if (header.isEmpty()) {
+                for (const QString& name : fields)
+                    header << name.trimmed();
+                continue;
+            }
+            if (fields.size() != header.size()) {
+                if (problems)
+                    *problems << QStringLiteral("%1:%2: %3 fields, the header has %4")
+                                     .arg(info.fileName())
+                                     .arg(lineNo)
+                                     .arg(fields.size())
+                                     .arg(header.size());
+                continue;
+            }
+            QVariantMap row;
+            for (int i = 0; i < header.size(); ++i) {
+                const QString value = fields.at(i).trimmed();
+                // "\\n" stands for a line break (the member list of a user is one per line).
+                row.insert(header.at(i), value.isEmpty()
+                                             ? QVariant()
+                                             : QVariant(QString(value).replace(
+                                                   QLatin1String("\\n"), QLatin1String("\n"))));
+            }
+            addRow(table, row);
+            ++stored;
+        }
+    }
+    return stored;
 }
 
 }  // namespace testpeer

@@ -2,6 +2,8 @@
 
 #include "AEPortfolioList.h"
 #include "AEZubCharge.h"
+#include "AccountModel.h"
+#include "dbPortfolioList.h"
 #include "CurrencyProcessor.h"
 #include "ExternalPortfolioList.h"
 #include "Kx2ConnectionManager.h"
@@ -273,9 +275,8 @@ TPortfolioList* TKx2ModelSet::newPortfolioList() const {
         return new TiPortfolioList();
     if (m_mode == AEMode)
         return new TAEPortfolioList();
-    // The dealing desk's own list comes with its database loaders; until then the day's
-    // records give its positions.
-    return new TRecordPortfolioList();
+    // The desk's list reads its start-of-day rows from the database.
+    return new TDBPortfolioList(QStringLiteral("ZUBDATA"));
 }
 
 void TKx2ModelSet::makeOrderServerOrderList() {
@@ -308,6 +309,7 @@ void TKx2ModelSet::makeOrderServerOrderList() {
 
 void TKx2ModelSet::makePortfolioList() {
     TPortfolioList* list = newPortfolioList();  // freed with the set
+    auto* dbList = dynamic_cast<TDBPortfolioList*>(list);
     TPortfolioList::SetInstance(list);
     PortfolioListObject = list;
     list->CopyTrades = true;
@@ -324,6 +326,13 @@ void TKx2ModelSet::makePortfolioList() {
     makePLEngines();
     if (m_mode == IMode)
         startInternetPortfolios(list);
+    if (dbList) {
+        int initial = 0;
+        if (!rt::TryStrToInt(setting("InitialAcctModel"), initial))
+            initial = 0;
+        const TAccountModel* accounts = TAccountModel::GetInstance();
+        dbList->LoadAtStart(initial, accounts ? accounts->CurrentUserID : QString());
+    }
 }
 
 void TKx2ModelSet::startInternetPortfolios(TPortfolioList* list) {

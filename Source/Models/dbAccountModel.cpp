@@ -1,4 +1,5 @@
 #include "dbAccountModel.h"
+#include "dbRowReader.h"
 
 #include "AttrObject.h"
 #include "DatabaseAccess.h"
@@ -7,7 +8,11 @@
 #include "MsgSenderControl.h"
 #include "RecordServices.h"
 #include "RiskManModel.h"
+#include "UserProfile.h"
+#include "GlobalSelection.h"
+#include "rtClock.h"
 #include "rtDatabase.h"
+#include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -19,49 +24,20 @@ namespace {
 
 const QByteArray kAccountProc = QByteArrayLiteral("TDBAccountModel.AccountUpdate");
 
-QString errorText(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
-}
-
-// Columns that older customer tables lack are skipped rather than failing the row.
-bool hasField(const rt::TDataSet& row, const QString& name) {
-    for (int i = 0; i < row.FieldCount(); ++i)
-        if (row.Fields(i).FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-QString text(const rt::TDataSet& row, const char* name) {
-    const QString field = QString::fromLatin1(name);
-    return hasField(row, field) ? row.FieldByName(field).AsString() : QString();
-}
+using dbrow::bind;
+using dbrow::errorText;
+using dbrow::hasField;
+using dbrow::number;
+using dbrow::present;
+using dbrow::text;
+using dbrow::valueOf;
 
 QByteArray bytes(const rt::TDataSet& row, const char* name) {
-    const QString field = QString::fromLatin1(name);
-    if (!hasField(row, field))
+    const QVariant value = valueOf(row, name);
+    if (value.isNull())
         return QByteArray();
-    const QVariant value = row.FieldByName(field).Value();
     return value.typeId() == QMetaType::QByteArray ? value.toByteArray()
                                                    : value.toString().toLatin1();
-}
-
-bool present(const rt::TDataSet& row, const char* name) {
-    const QString field = QString::fromLatin1(name);
-    return hasField(row, field) && !row.FieldByName(field).IsNull();
-}
-
-// Numbers of the database arrive as numbers; a text column is read with "." whatever the
-// workstation's locale.
-double number(const rt::TDataSet& row, const char* name) {
-    const QString field = QString::fromLatin1(name);
-    if (!hasField(row, field))
-        return 0;
-    const QVariant value = row.FieldByName(field).Value();
-    if (value.isNull())
-        return 0;
-    if (value.typeId() == QMetaType::QString)
-        return rt::StrToFloatDef(value.toString().trimmed(), 0);
-    return value.toDouble();
 }
 
 int whole(const rt::TDataSet& row, const char* name) {
@@ -81,10 +57,55 @@ TDBAccountModel::TDBAccountModel(const QString& alias) : m_alias(alias) {
     AcctMode = profile.getValue(QStringLiteral("CLIENT APP"), QStringLiteral("AcctMode"));
     UnconvertCurrencyByAccount = IsSwitchOn(profile.getValue(
         QStringLiteral("CLIENT APP"), QStringLiteral("UnconvertCurrencyByAccount")));
+    const auto setting = [&](const char* key, int fallback) {
+        const QString value =
+            profile.getValue(QStringLiteral("CLIENT APP"), QLatin1String(key)).trimmed();
+        int n = 0;
+        return rt::TryStrToInt(value, n) && n > 0 ? n : fallback;
+    };
+    AcctBatchCount = setting("AcctBatchCount", 1000);
+    AcctBatchInterval = setting("AcctBatchInterval", 1000);
+    m_batchTimer = std::make_unique<rt::ClockTimer>();
+    m_batchTimer->setInterval(AcctBatchInterval);
+    m_batchTimer->OnTimer = [this] { ProcessAccountBatch(); };
 }
 
 TDBAccountModel::~TDBAccountModel() {
+    m_batchTimer->stop();
+    m_pendingAccounts.clear();
+    m_pendingCurrencies.clear();
     UnsubscribeAcctInfo(true);
+}
+
+bool TDBAccountModel::BatchTimerActive() const {
+    return m_batchTimer->isActive();
+}
+
+QString TDBAccountModel::GetUserIdList() const {
+    QStringList quoted;
+    for (const QString& user : UserIDs)
+        quoted << u'\'' + QString(user).replace(u'\'', QLatin1String("''")) + u'\'';
+    return quoted.isEmpty() ? QStringLiteral("''") : quoted.join(u',');
+}
+
+bool TDBAccountModel::IsMemberUser(const QString& user) const {
+    return UserIDs.contains(user, Qt::CaseInsensitive);
+}
+
+QString TDBAccountModel::accountSelect() const {
+    // The BOD, info and PSL rows are optional: a customer without them still loads.
+    QString sql = QStringLiteral(
+        "select distinct c.*, b.\"limit\" as bodlimit, b.cash_Bal as bodCashBal,"
+        " d.margin_type, d.Customer_Type, d.Client_Title, d.Client_class, d.status,"
+        " d.Address1, d.Address2, d.Address3");
+    if (!IsQuxMode())
+        sql += QStringLiteral(", e.hkid");
+    sql += QStringLiteral(
+        " from customer_file c left join bod_customer_file b on b.account = c.account"
+        " left join customer_info d on d.account = c.account");
+    if (!IsQuxMode())
+        sql += QStringLiteral(" left join zub_customaccountpsl e on e.accountid = c.account");
+    return sql;
 }
 
 rt::TDatabase* TDBAccountModel::database() const {
@@ -95,6 +116,11 @@ void TDBAccountModel::setCurrentUserID(const QString& user) {
     TAccountModel::setCurrentUserID(user);
     UserIDs.removeAll(user);
     UserIDs.prepend(user);
+    if (!m_shortcutsLoaded && database()) {
+        m_shortcutsLoaded = true;
+        QueryAccountShortCut(user);
+        QueryAccountShortCut(QStringLiteral("***"));
+    }
 }
 
 void TDBAccountModel::SetMemberUsers(const QStringList& users) {
@@ -142,9 +168,14 @@ void TDBAccountModel::applyRow(const rt::TDataSet& row, TAccount& a) {
         a.Mobile = QStringLiteral("%1-%2").arg(code, a.Mobile);
     if (StaffAcct && present(row, "AcctNature"))
         a.AcctNature = text(row, "AcctNature");
-    a.Fax = IsQuxMode() ? text(row, "HKID") : text(row, "Fax");
+    // The identity card number is an identifier, never a fax number: it fills the national
+    // id when the customer table has no column of its own for that.
+    a.Fax = text(row, "Fax");
     a.Email = text(row, "E_Mail");
-    a.NationalID = text(row, "National_ID");
+    if (const TAccountShortCut* shortcut = ShortCuts.Get(a.AccountID))
+        a.ShortCut = shortcut->ShortCut;
+    a.NationalID = hasField(row, QStringLiteral("National_ID")) ? text(row, "National_ID")
+                                                                : text(row, "HKID").trimmed();
     a.Gender = text(row, "Gender");
     // Once the account items have delivered balances the database's are older.
     if (!(a.LoadFlags & lfFromSubscription)) {
@@ -175,26 +206,41 @@ void TDBAccountModel::applyRow(const rt::TDataSet& row, TAccount& a) {
             a.AddUnconvertCurrency(currency);
 }
 
-QList<TAccount*> TDBAccountModel::loadAccounts(const QString& where, const QVariantList& values) {
-    QList<TAccount*> loaded;
+std::unique_ptr<rt::TQuery> TDBAccountModel::openAccounts(const QString& where,
+                                                          const QVariantList& values) {
     rt::TDatabase* db = database();
     if (!db)
+        return nullptr;
+    auto query = std::make_unique<rt::TQuery>(db);
+    try {
+        query->setSQL(accountSelect() + QStringLiteral(" where ") + where +
+                      QStringLiteral(" order by c.Account"));
+        bind(*query, values);
+        query->Open();
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("OpenAccountQuery failed: ") + errorText(error), zubLogError);
+        return nullptr;
+    }
+    return query;
+}
+
+QList<TAccount*> TDBAccountModel::loadAccounts(const QString& where, const QVariantList& values) {
+    QList<TAccount*> loaded;
+    std::unique_ptr<rt::TQuery> query = openAccounts(where, values);
+    if (!query)
         return loaded;
     try {
-        rt::TQuery query(db);
-        query.setSQL(QStringLiteral("select * from Customer_File c where ") + where +
-                     QStringLiteral(" order by c.Account"));
-        for (int i = 0; i < query.ParamCount() && i < values.size(); ++i)
-            query.Params(i).setValue(values.at(i));
-        for (query.Open(); !query.Eof(); query.Next()) {
-            const QString id = text(query, "Account");
+        const dbrow::TColumnScope columns(*query);
+        for (; !query->Eof(); query->Next()) {
+            const QString id = text(*query, "Account");
             TAccount* account = Accounts.Get(id);
+            PendingRefresh.remove(id);
             if (!account) {
                 auto fresh = std::make_unique<TAccount>();
-                applyRow(query, *fresh);
+                applyRow(*query, *fresh);
                 account = AddAccount(std::move(fresh));
             } else {
-                applyRow(query, *account);
+                applyRow(*query, *account);
             }
             loaded << account;
         }
@@ -204,49 +250,385 @@ QList<TAccount*> TDBAccountModel::loadAccounts(const QString& where, const QVari
     return loaded;
 }
 
-void TDBAccountModel::loadCurrencyRows(const QString& where, const QVariantList& values) {
+std::unique_ptr<rt::TQuery> TDBAccountModel::openCurrencies(const QString& where,
+                                                            const QVariantList& values) {
     rt::TDatabase* db = database();
     if (!db)
-        return;
-    QSet<TAccount*> touched;
+        return nullptr;
+    auto query = std::make_unique<rt::TQuery>(db);
     try {
-        rt::TQuery query(db);
-        query.setSQL(QStringLiteral("select b.* from zub_CurrencyBalance b join Customer_File c"
-                                    " on c.Account = b.Account where ") +
-                     where + QStringLiteral(" order by b.Account, b.Currency"));
-        for (int i = 0; i < query.ParamCount() && i < values.size(); ++i)
-            query.Params(i).setValue(values.at(i));
-        for (query.Open(); !query.Eof(); query.Next()) {
-            TAccount* account = Accounts.Get(text(query, "Account"));
-            const QString currency = text(query, "Currency").trimmed();
-            if (!account || currency.isEmpty())
-                continue;
-            TMultiCurrencyData* row = account->CurrencyList.Get(currency);
-            if (!row) {
-                auto fresh = std::make_unique<TMultiCurrencyData>(currency);
-                fresh->AccountID = account->AccountID;
-                row = account->CurrencyList.Add(currency, std::move(fresh));
-            }
-            row->Unconverted = IsUnconvertCurrency(account->AccountID, currency);
-            row->BodCashBalance = number(query, "BODBalance");
-            row->SetCashBalance(number(query, "CurrentBalance"));
-            row->HoldAmount = number(query, "HoldAmount");
-            row->BodTradeLimit = number(query, "BODLimit");
-            row->BodWebTradeLimit = row->WebTradeLimit = number(query, "WebTradeLimit");
-            row->LoadedAvailableBalance = row->AvailableBalance = number(query, "AvailableBalance");
-            row->GrossTradeLimit = number(query, "GrossTradeLimit");
-            row->CreditInterest = number(query, "CreditInterest");
-            row->DebitInterest = number(query, "DebitInterest");
-            row->CreditLimit = number(query, "CreditLimit");
-            touched.insert(account);
-        }
+        query->setSQL(QStringLiteral("select b.* from zub_CurrencyBalance b left join"
+                                     " Customer_File c on c.Account = b.Account where ") +
+                      where + QStringLiteral(" order by b.Account, b.Currency"));
+        bind(*query, values);
+        query->Open();
     } catch (const std::exception& error) {
-        zubLogMsg(QStringLiteral("Load currency balance failed: ") + errorText(error), zubLogError);
+        zubLogMsg(QStringLiteral("Error while loading Multi-Currency info: ") + errorText(error),
+                  zubLogError);
+        return nullptr;
+    }
+    return query;
+}
+
+void TDBAccountModel::readCurrencyRow(const rt::TDataSet& query, QSet<TAccount*>& touched,
+                                      bool batch) {
+    TAccount* account = Accounts.Get(text(query, "Account"));
+    const QString currency = text(query, "Currency").trimmed();
+    if (!account || currency.isEmpty())
+        return;
+    TMultiCurrencyData* row = account->CurrencyList.Get(currency);
+    const bool fresh = !row;
+    if (fresh) {
+        auto made = std::make_unique<TMultiCurrencyData>(currency);
+        made->AccountID = account->AccountID;
+        row = account->CurrencyList.Add(currency, std::move(made));
+    }
+    row->Unconverted = IsUnconvertCurrency(account->AccountID, currency);
+    row->BodCashBalance = number(query, "BODBalance");
+    // A direct reload keeps the balance the day has moved; the batch refresh takes the
+    // database's current one.
+    if (batch)
+        row->SetCashBalance(number(query, "CurrentBalance"));
+    else if (fresh)
+        row->SetCashBalance(present(query, "CurrentBalance") ? number(query, "CurrentBalance")
+                                                             : number(query, "BODBalance"));
+    if (present(query, "HoldAmount"))
+        row->HoldAmount = number(query, "HoldAmount");
+    row->BodTradeLimit = number(query, "BODLimit");
+    if (present(query, "WebTradeLimit")) {
+        const double limit = number(query, "WebTradeLimit");
+        row->WebTradeLimit = limit;
+        if (fresh || batch)
+            row->BodWebTradeLimit = limit;
+    }
+    if (present(query, "AvailableBalance"))
+        row->LoadedAvailableBalance = row->AvailableBalance = number(query, "AvailableBalance");
+    if (present(query, "GrossTradeLimit"))
+        row->GrossTradeLimit = number(query, "GrossTradeLimit");
+    if (present(query, "CreditInterest"))
+        row->CreditInterest = number(query, "CreditInterest");
+    if (present(query, "DebitInterest"))
+        row->DebitInterest = number(query, "DebitInterest");
+    if (present(query, "CreditLimit"))
+        row->CreditLimit = number(query, "CreditLimit");
+    touched.insert(account);
+}
+
+void TDBAccountModel::loadCurrencyRows(const QString& where, const QVariantList& values) {
+    QSet<TAccount*> touched;
+    std::unique_ptr<rt::TQuery> query = openCurrencies(where, values);
+    int rows = 0;
+    try {
+        for (; query && !query->Eof(); query->Next(), ++rows)
+            readCurrencyRow(*query, touched, false);
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("Error while loading Multi-Currency info: ") + errorText(error),
+                  zubLogError);
     }
     for (TAccount* account : touched) {
         account->LoadFlags |= lfCurrencyLoaded;
         UpdateAccountTotalInfo(account->AccountID);
     }
+    if (rows > 1)
+        zubLogMsg(QStringLiteral("Currency balances loaded: %1 rows of %2 accounts")
+                      .arg(rows)
+                      .arg(touched.size()),
+                  zubLogInfo);
+}
+
+// --- start-up, per-user and batch loads ---
+
+void TDBAccountModel::queue(std::vector<TPending>& list, const QString& name,
+                            std::unique_ptr<rt::TQuery> query, bool addToUserLists) {
+    if (!query)
+        return;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->name == name) {
+            list.erase(it);
+            break;
+        }
+    list.push_back(TPending{name, std::move(query), addToUserLists});
+    BatchFinished = false;
+    if (!m_batchTimer->isActive())
+        m_batchTimer->start(AcctBatchInterval);
+}
+
+void TDBAccountModel::LoadAccounts() {
+    QVariantList values;
+    const QString users = boundList(UserIDs, values);
+    QString where;
+    switch (InitialAcctModel) {
+        case 1:
+            where = QStringLiteral("c.user_no in ") + users +
+                    QStringLiteral(
+                        " and exists (select 1 from zubtrade_file T where T.Account ="
+                        " c.Account)");
+            break;
+        case 2:
+            where = QStringLiteral("c.user_no in ") + users +
+                    QStringLiteral(
+                        " and exists (select 1 from position_file P where P.Account ="
+                        " c.Account)");
+            break;
+        case 3:
+            where = QStringLiteral("c.user_no in ") + users;
+            for (const QString& user : std::as_const(UserIDs))
+                LoadedUsers.insert(user);
+            AllUsersLoaded = true;
+            break;
+        case 4:
+            values = {CurrentUserID};
+            where = QStringLiteral("c.user_no = :p0");
+            LoadedUsers.insert(CurrentUserID);
+            AllUsersLoaded = UserIDs.size() <= 1;
+            break;
+        default:
+            zubLogMsg(QStringLiteral("Accounts load on demand (InitialAcctModel %1)")
+                          .arg(InitialAcctModel),
+                      zubLogInfo);
+            return;
+    }
+    const QList<TAccount*> loaded = loadAccounts(where, values);
+    AcctIDList.clear();
+    for (const TAccount* account : loaded)
+        AcctIDList << account->AccountID;
+    AcctIDList.sort();
+    if (IsMultiCurrencyMode()) {
+        QVariantList again;
+        const QString where2 = InitialAcctModel == 4
+                                   ? (again << CurrentUserID, QStringLiteral("c.user_no = :p0"))
+                                   : QStringLiteral("c.user_no in ") + boundList(UserIDs, again);
+        loadCurrencyRows(where2, again);
+    }
+    zubLogMsg(QStringLiteral("Accounts loaded at start: %1 accounts of %2 users")
+                  .arg(loaded.size())
+                  .arg(UserIDs.size()),
+              zubLogInfo);
+    if (LiveSubscription && !SubscribeCurrentOnly)
+        SubscribeAcctInfo(ItemPrefix);
+}
+
+void TDBAccountModel::LoadUserAccounts(const QString& user, bool batch, bool force) {
+    if (!IsMemberUser(user))
+        return;
+    if (!force && LoadedUsers.contains(user) && UserAccounts.Contains(user))
+        return;
+    LoadedUsers.insert(user);
+    AllUsersLoaded = std::all_of(UserIDs.begin(), UserIDs.end(),
+                                 [this](const QString& u) { return LoadedUsers.contains(u); });
+    const QString name = QStringLiteral("ALLUSER_") + user;
+    if (batch && BatchMode) {
+        queue(m_pendingAccounts, name, openAccounts(QStringLiteral("c.user_no = :p0"), {user}));
+        if (IsMultiCurrencyMode())
+            queue(m_pendingCurrencies, name,
+                  openCurrencies(QStringLiteral("c.user_no = :p0"), {user}));
+        return;
+    }
+    const QList<TAccount*> loaded = loadAccounts(QStringLiteral("c.user_no = :p0"), {user});
+    if (IsMultiCurrencyMode())
+        loadCurrencyRows(QStringLiteral("c.user_no = :p0"), {user});
+    zubLogMsg(QStringLiteral("Accounts of user %1 loaded: %2").arg(user).arg(loaded.size()),
+              zubLogInfo);
+}
+
+void TDBAccountModel::LoadAllUserAccounts(bool batch, bool force) {
+    bool needed = force;
+    for (const QString& user : std::as_const(UserIDs))
+        if (!LoadedUsers.contains(user)) {
+            LoadedUsers.insert(user);
+            needed = true;
+        }
+    AllUsersLoaded = true;
+    if (!needed)
+        return;
+    QVariantList values;
+    const QString where = QStringLiteral("c.user_no in ") + boundList(UserIDs, values);
+    if (batch && BatchMode) {
+        // One dataset of every user replaces the per-user ones still queued.
+        m_pendingAccounts.clear();
+        queue(m_pendingAccounts, QStringLiteral("ALLUSER"), openAccounts(where, values));
+        if (IsMultiCurrencyMode()) {
+            m_pendingCurrencies.clear();
+            queue(m_pendingCurrencies, QStringLiteral("ALLUSER"), openCurrencies(where, values));
+        }
+        return;
+    }
+    const QList<TAccount*> loaded = loadAccounts(where, values);
+    if (IsMultiCurrencyMode())
+        loadCurrencyRows(where, values);
+    zubLogMsg(QStringLiteral("Accounts of all users loaded: %1").arg(loaded.size()), zubLogInfo);
+}
+
+TAccount* TDBAccountModel::batchRow(const rt::TDataSet& row, bool addToUserLists) {
+    const QString id = text(row, "Account");
+    TAccount* account = Accounts.Get(id);
+    if (account && !PendingRefresh.contains(id)) {
+        // Known and current: only its user's list may still lack it.
+        if (addToUserLists)
+            if (TRefList<TAccount>* list = UserAccounts.Get(account->UserID))
+                if (!list->Contains(id))
+                    list->Add(id, account);
+        return nullptr;
+    }
+    PendingRefresh.remove(id);
+    if (!account) {
+        auto fresh = std::make_unique<TAccount>();
+        applyRow(row, *fresh);
+        return AddAccount(std::move(fresh));
+    }
+    applyRow(row, *account);
+    return account;
+}
+
+void TDBAccountModel::ProcessAccountBatch() {
+    if (m_pendingAccounts.empty() && m_pendingCurrencies.empty()) {
+        endBatch();
+        return;
+    }
+    int budget = AcctBatchCount;
+    int applied = 0, listed = 0;
+    const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    const QString selected = selection.getValue(10);
+    // A dataset at its end leaves its list even when the budget is spent, so the tick
+    // after the last row ends the batch.
+    while (!m_pendingAccounts.empty() && (budget > 0 || m_pendingAccounts.front().query->Eof())) {
+        TPending& pending = m_pendingAccounts.front();
+        bool done = false;
+        try {
+            const dbrow::TColumnScope columns(*pending.query);
+            for (; budget > 0 && !pending.query->Eof(); pending.query->Next(), --budget) {
+                TAccount* account = batchRow(*pending.query, pending.addToUserLists);
+                if (!account) {
+                    ++listed;
+                    continue;
+                }
+                ++applied;
+                FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), account);
+                if (NotifyDuringBatch && (account->AccountID == selected ||
+                                          selection.IsInDataList(10, account->AccountID)))
+                    FireEvent(account);
+            }
+            done = pending.query->Eof();
+        } catch (const std::exception& error) {
+            // A dataset that cannot be read is dropped, or the timer would retry it forever.
+            zubLogMsg(QStringLiteral("Error while Batch loading accounts: ") + errorText(error),
+                      zubLogError);
+            done = true;
+        }
+        if (done)
+            m_pendingAccounts.erase(m_pendingAccounts.begin());
+    }
+    int currencyRows = 0;
+    QSet<TAccount*> touched;
+    while (!m_pendingCurrencies.empty() &&
+           (budget > 0 || m_pendingCurrencies.front().query->Eof())) {
+        TPending& pending = m_pendingCurrencies.front();
+        bool done = false;
+        try {
+            const dbrow::TColumnScope columns(*pending.query);
+            for (; budget > 0 && !pending.query->Eof();
+                 pending.query->Next(), --budget, ++currencyRows)
+                readCurrencyRow(*pending.query, touched, true);
+            done = pending.query->Eof();
+        } catch (const std::exception& error) {
+            zubLogMsg(QStringLiteral("Error while Batch loading Multi-Currency info: ") +
+                          errorText(error),
+                      zubLogError);
+            done = true;
+        }
+        if (done)
+            m_pendingCurrencies.erase(m_pendingCurrencies.begin());
+    }
+    for (TAccount* account : std::as_const(touched)) {
+        account->LoadFlags |= lfCurrencyLoaded;
+        UpdateAccountTotalInfo(account->AccountID);
+    }
+    zubLogMsg(QStringLiteral("Account batch: %1 accounts applied, %2 listed, %3 currency rows;"
+                             " %4 account and %5 currency datasets left")
+                  .arg(applied)
+                  .arg(listed)
+                  .arg(currencyRows)
+                  .arg(m_pendingAccounts.size())
+                  .arg(m_pendingCurrencies.size()),
+              zubLogInfo);
+}
+
+void TDBAccountModel::endBatch() {
+    BatchFinished = true;
+    m_batchTimer->stop();
+    NotifyDuringBatch = false;
+    FireChannelizedEvent(QStringLiteral("CID_BATCHPROCESSEND"), nullptr);
+    zubLogMsg(QStringLiteral("Account batch done: %1 accounts").arg(Accounts.Count()), zubLogInfo);
+    if (LiveSubscription && !SubscribeCurrentOnly)
+        SubscribeAcctInfo(ItemPrefix);
+}
+
+void TDBAccountModel::markAllForRefresh() {
+    for (int i = 0; i < Accounts.Count(); ++i) {
+        TAccount* account = Accounts.At(i);
+        account->LoadFlags &= ~quint32(lfCurrencyLoaded | 0x10);
+        account->MultiplyBalanceLoaded = false;
+        account->SettingsLoaded = false;
+        account->CustomerOpenMultiplyBalanceLoaded = false;
+        account->CustomerPSLLoaded = false;
+        account->CustomerInvesIDLoaded = false;
+        account->CustomerLimitLoaded = false;
+        account->CustomerMultiBalanceLoaded = false;
+        PendingRefresh.insert(account->AccountID);
+    }
+}
+
+void TDBAccountModel::RefreshAccounts() {
+    zubLogMsg(QStringLiteral("Refreshing DBAccountModel..."), zubLogInfo);
+    try {
+        markAllForRefresh();
+        if (AllUsersLoaded) {
+            NotifyDuringBatch = true;
+            LoadAllUserAccounts(true, true);
+        } else {
+            const QSet<QString> users = LoadedUsers;
+            for (const QString& user : users) {
+                NotifyDuringBatch = true;
+                LoadUserAccounts(user, true, true);
+            }
+            // Accounts of users not loaded whole: those on screen are reloaded now, the
+            // others when they are next asked for.
+            const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+            const QString selected = selection.getValue(10);
+            QStringList now;
+            for (int i = 0; i < Accounts.Count(); ++i) {
+                const TAccount* account = Accounts.At(i);
+                if (IsMemberUser(account->UserID) && !users.contains(account->UserID) &&
+                    (account->AccountID == selected ||
+                     selection.IsInDataList(10, account->AccountID)))
+                    now << account->AccountID;
+            }
+            for (const QString& id : std::as_const(now))
+                if (TAccount* account = GetAccountInfo(id))
+                    FireEvent(account);
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("Error found when refreshing DBAccountModel: ") + errorText(error),
+                  zubLogInfo);
+    }
+    zubLogMsg(QStringLiteral("Refreshing DBAccountModel done: %1 accounts marked")
+                  .arg(PendingRefresh.size()),
+              zubLogInfo);
+}
+
+void TDBAccountModel::AddNewAccount(const QString& id, const QString& user, const QString& time) {
+    if (id.isEmpty() || user.isEmpty() || !IsMemberUser(user) || Accounts.Contains(id))
+        return;
+    auto fresh = std::make_unique<TAccount>();
+    fresh->AccountID = id;
+    fresh->UserID = user;
+    TAccount* account = AddAccount(std::move(fresh));
+    PendingRefresh.insert(id);
+    FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), account);
+    if (LoadedUsers.contains(user))
+        LoadedUsers.remove(user);  // his accounts are read again on the next request
+    zubLogMsg(QStringLiteral("New account %1 of user %2 opened at %3").arg(id, user, time),
+              zubLogInfo);
 }
 
 void TDBAccountModel::LoadInitialAccount() {
@@ -270,19 +652,32 @@ void TDBAccountModel::LoadInitialMultiCurrencyInfo(bool /*all*/) {
 TAccount* TDBAccountModel::GetAccountInfo(const QString& accountId) {
     if (accountId.isEmpty() || accountId.contains(u'%'))
         return nullptr;
-    if (TAccount* known = Accounts.Get(accountId))
+    TAccount* known = Accounts.Get(accountId);
+    if (known && !PendingRefresh.contains(accountId))
         return known;
-    QVariantList values{accountId};
-    const QString users = boundList(UserIDs, values);
-    const QList<TAccount*> loaded =
-        loadAccounts(QStringLiteral("c.Account = :p0 and c.user_no in ") + users, values);
-    if (loaded.isEmpty())
+    // Every member user's accounts are here once the last batch is applied: an unknown id
+    // is then no account of this session.
+    if (!known && AllUsersLoaded && BatchFinished)
         return nullptr;
-    if (IsMultiCurrencyMode()) {
-        QVariantList one{accountId};
-        loadCurrencyRows(QStringLiteral("b.Account = :p0"), one);
-    }
-    FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), loaded.first());
+    if (known)
+        zubLogMsg(QStringLiteral("Load intraday refresh account detail info:") + accountId,
+                  zubLogInfo);
+    const auto loadOne = [this](const QString& id) {
+        QVariantList values{id};
+        const QString users = boundList(UserIDs, values);
+        return loadAccounts(QStringLiteral("c.Account = :p0 and c.user_no in ") + users, values);
+    };
+    const QString suffix = TRecordServices::Instance().Preference(QStringLiteral("CNYAcctSuffix"));
+    if (!TRecordServices::Instance().Preference(QStringLiteral("CNYAcctMapExchList")).isEmpty() &&
+        !suffix.isEmpty() && !accountId.endsWith(suffix))
+        loadOne(accountId + suffix);
+    const QList<TAccount*> loaded = loadOne(accountId);
+    if (loaded.isEmpty())
+        return known;
+    if (IsMultiCurrencyMode())
+        loadCurrencyRows(QStringLiteral("b.Account = :p0"), {accountId});
+    if (!known)
+        FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), loaded.first());
     return loaded.first();
 }
 
@@ -315,57 +710,375 @@ void TDBAccountModel::EnumAccountByUserNMember(bool notifyLast, bool forceReload
     }
 }
 
+// --- shortcuts and prefixes ---
+
+void TDBAccountModel::QueryAccountShortCut(const QString& user) {
+    rt::TDatabase* db = database();
+    if (!db)
+        return;
+    int rows = 0;
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral("select * \nfrom acshortcut where \nuser_no = :UserId"));
+        query.ParamByName(QStringLiteral("UserId")).setValue(user);
+        for (query.Open(); !query.Eof(); query.Next(), ++rows) {
+            const QString account = text(query, "ACCOUNT").trimmed();
+            const QString owner = text(query, "User_no").trimmed();
+            const QString code = text(query, "Short_Cut");
+            if (!ShortCuts.Contains(account)) {
+                auto entry = std::make_unique<TAccountShortCut>();
+                entry->Account = account;
+                entry->ShortCut = code;
+                ShortCuts.Add(account, std::move(entry));
+            }
+            const QString key = codeKey(owner, code.trimmed());
+            if (!m_codes.contains(key))
+                m_codes.insert(key, TCode{account, account});
+            if (TAccount* loaded = Accounts.Get(account))
+                loaded->ShortCut = ShortCuts.Get(account)->ShortCut;
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("QueryAccountShortCut failed: ") + errorText(error), zubLogError);
+    }
+    zubLogMsg(QStringLiteral("Account shortcuts of %1: %2").arg(user).arg(rows), zubLogInfo);
+}
+
+QString TDBAccountModel::GetShortcutAccount(const QString& user, const QString& shortcut,
+                                            bool allowGlobal) const {
+    const QString own = m_codes.value(codeKey(user, shortcut)).current;
+    if (!own.isEmpty() || !allowGlobal)
+        return own;
+    return m_codes.value(codeKey(QStringLiteral("***"), shortcut)).current;
+}
+
 void TDBAccountModel::GetAccountIdByShortcut(const QString& user, const QString& shortcut,
                                              QString& accountId) {
-    accountId.clear();
-    for (int i = 0; i < ShortCuts.Count(); ++i) {
-        const TAccountShortCut* s = ShortCuts.At(i);
-        if (s->ShortCut == shortcut) {
-            const TAccount* account = Accounts.Get(s->Account);
-            if (!account || user.isEmpty() || account->UserID == user || user == CurrentUserID) {
-                accountId = s->Account;
-                return;
-            }
-        }
-    }
+    accountId = GetShortcutAccount(user.isEmpty() ? CurrentUserID : user, shortcut, true);
 }
 
 void TDBAccountModel::GetShortcutbyAccountId(const QString& /*user*/, const QString& accountId,
                                              QString& shortcut) {
-    const TAccountShortCut* s = ShortCuts.Get(accountId);
-    shortcut = s ? s->ShortCut : QString();
+    const TAccount* account = GetAccountInfo(accountId);
+    shortcut = account ? account->ShortCut : QString();
 }
 
-bool TDBAccountModel::UpdateAccountShortcut(const QString& /*user*/, const QString& accountId,
+bool TDBAccountModel::updateShortcutProc(const QString& user, const QString& account,
+                                         const QVariant& code, const char* failure) {
+    rt::TDatabase* db = database();
+    if (!db)
+        return false;
+    try {
+        rt::TStoredProc proc(db);
+        proc.StoredProcName = QStringLiteral("sp_acshortcut_update");
+        proc.CreateParam(rt::ftString, QStringLiteral("@userId"), rt::ptInput).setValue(user);
+        proc.CreateParam(rt::ftString, QStringLiteral("@account"), rt::ptInput).setValue(account);
+        proc.CreateParam(rt::ftString, QStringLiteral("@shortcut"), rt::ptInput).setValue(code);
+        proc.ExecProc();
+        return true;
+    } catch (const std::exception& error) {
+        zubLogMsg(QLatin1String(failure) + errorText(error), zubLogError);
+        return false;
+    }
+}
+
+bool TDBAccountModel::UpdateAccountShortcut(const QString& user, const QString& accountId,
                                             const QString& shortcut) {
     if (accountId.isEmpty())
         return false;
-    TAccountShortCut* s = ShortCuts.Get(accountId);
-    if (!s) {
+    const QString holder = GetShortcutAccount(user, shortcut, false);
+    if (!holder.isEmpty() && holder != accountId)
+        return false;  // the code is taken
+    if (holder.isEmpty())
+        updateShortcutProc(user, accountId, shortcut, "UpdateAccountShortcut failed: ");
+    if (TAccount* account = Accounts.Get(accountId)) {
+        const QString oldKey = codeKey(user, account->ShortCut);
+        if (m_codes.contains(oldKey))
+            m_codes[oldKey].current.clear();
+        account->ShortCut = shortcut;
+    }
+    TCode& code = m_codes[codeKey(user, shortcut)];
+    code.current = accountId;
+    if (code.creator.isEmpty())
+        code.creator = accountId;
+    TAccountShortCut* entry = ShortCuts.Get(accountId);
+    if (!entry) {
         auto fresh = std::make_unique<TAccountShortCut>();
         fresh->Account = accountId;
-        s = ShortCuts.Add(accountId, std::move(fresh));
+        entry = ShortCuts.Add(accountId, std::move(fresh));
     }
-    s->ShortCut = shortcut;
-    if (TAccount* account = Accounts.Get(accountId))
-        account->ShortCut = shortcut;
+    entry->ShortCut = shortcut;
     return true;
 }
 
-void TDBAccountModel::RemoveAccountShortcut(const QString& /*user*/, const QString& accountId) {
-    ShortCuts.Remove(accountId);
-    if (TAccount* account = Accounts.Get(accountId))
-        account->ShortCut.clear();
+void TDBAccountModel::RemoveAccountShortcut(const QString& user, const QString& accountId) {
+    RemoveShortcutOfAccount(user, accountId);
+}
+
+void TDBAccountModel::RemoveShortcutOfAccount(const QString& user, const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    if (!account)
+        return;
+    QString owner = user;
+    const TCode own = m_codes.value(codeKey(user, account->ShortCut));
+    if (own.creator.isEmpty() || own.creator != accountId) {
+        const TCode global = m_codes.value(codeKey(QStringLiteral("***"), account->ShortCut));
+        if (global.creator == accountId) {
+            // Everyone's code: only an administrator takes it away.
+            const TUserProfile* profile = TUserProfile::GetInstance();
+            if (!profile || profile->AdminUser == 0) {
+                zubLogMsg(QStringLiteral("RemoveAccountShortcut: the global shortcut %1 of %2 is "
+                                         "kept, %3 is no administrator")
+                              .arg(account->ShortCut, accountId, user),
+                          zubLogWarning);
+                return;
+            }
+            owner = QStringLiteral("***");
+        }
+    }
+    updateShortcutProc(owner, accountId, QVariant(QMetaType(QMetaType::QString)),
+                       "RemoveAccountShortcut failed: ");
+    const QString key = codeKey(owner, account->ShortCut);
+    if (m_codes.contains(key))
+        m_codes[key].current.clear();
+    account->ShortCut.clear();
+    if (TAccountShortCut* entry = ShortCuts.Get(accountId))
+        entry->ShortCut.clear();
+}
+
+void TDBAccountModel::PrefixReplacement(const QString& accountId, QString& result) {
+    result = accountId;
+    rt::TDatabase* db = database();
+    if (!db)
+        return;
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral("select * from acprefix"));
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const QString code = text(query, "code").trimmed();
+            const QString prefix = text(query, "prefix").trimmed();
+            if (!code.isEmpty() && accountId.startsWith(code)) {
+                result = prefix + accountId.mid(code.size());
+                return;
+            }
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("PrefixReplacement failed: ") + errorText(error), zubLogError);
+    }
 }
 
 void TDBAccountModel::LoadAccountSetting(const QString& accountId) {
-    if (TAccount* account = Accounts.Get(accountId))
-        account->SettingsLoaded = true;
+    TAccount* account = Accounts.Get(accountId);
+    rt::TDatabase* db = database();
+    if (!account)
+        return;
+    account->SettingsLoaded = true;
+    account->InvestorIDs.clear();
+    if (!db)
+        return;
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "select SettingID,SettingContent from AccountSetting where Account = :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const QString id = text(query, "SettingID").trimmed();
+            if (!id.isEmpty() && !account->InvestorIDs.count(id))
+                account->InvestorIDs[id] = rt::splitCommaText(text(query, "SettingContent"));
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load account setting\r\n") + errorText(error),
+                  zubLogInfo);
+    }
 }
 
-void TDBAccountModel::ReloadRefreshData() {
-    zubLogMsg(QStringLiteral("Reload account data"), zubLogInfo);
-    LoadInitialAccount();
+void TDBAccountModel::LoadCustomerPSL(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    rt::TDatabase* db = database();
+    if (!account)
+        return;
+    account->CustomerPSLLoaded = true;
+    if (!db)
+        return;  // nothing to read: the record stays as it was
+    account->CustomerPSL = std::make_unique<TCustomerPSL>();
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "select MVM,SavingPlanBalance,ConsolPSL,ConsolTDB, HKID, ServicePlan, IntAccural, "
+            "IntAccuralDate from zub_CustomAccountPSL where AccountID = :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            TCustomerPSL& psl = *account->CustomerPSL;
+            psl.ConsolPSL = number(query, "ConsolPSL");
+            psl.ConsolTDB = number(query, "ConsolTDB");
+            psl.HKID = text(query, "HKID");
+            psl.ServicePlan = text(query, "ServicePlan");
+            account->ServicePlan = psl.ServicePlan;
+            psl.MVM = number(query, "MVM");
+            psl.SavingPlanBalance = number(query, "SavingPlanBalance");
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load default investorID\r\n") + errorText(error),
+                  zubLogInfo);
+    }
+}
+
+void TDBAccountModel::LoadCustomerInvesID(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    rt::TDatabase* db = database();
+    if (!account)
+        return;
+    account->CustomerInvesIDLoaded = true;
+    if (!db)
+        return;  // nothing to read: the record stays as it was
+    account->CustomerInvesID = std::make_unique<TCustomerInvesID>();
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "select exchange, destAccount from globalaccountmap where account = :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const QString exchange = text(query, "exchange").trimmed().toUpper();
+            if (exchange == QLatin1String("SHSE"))
+                account->CustomerInvesID->SHSEInvestorID = text(query, "destAccount");
+            else if (exchange == QLatin1String("SZSE"))
+                account->CustomerInvesID->SZSEInvestorID = text(query, "destAccount");
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load SHSE and SZSE investorID for the account:") +
+                      accountId + QStringLiteral("\r\n") + errorText(error),
+                  zubLogInfo);
+    }
+}
+
+bool TDBAccountModel::AcceptConfiguredSelect(const QString& configured, QString& statement) {
+    QString sql = configured.trimmed();
+    while (sql.endsWith(u';'))
+        sql.chop(1);
+    sql = sql.trimmed();
+    if (!sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive) || sql.size() < 7 ||
+        !sql.at(6).isSpace())
+        return false;
+    if (sql.contains(u';') || sql.contains(QLatin1String("--")) ||
+        sql.contains(QLatin1String("/*")))
+        return false;
+    // Quoted literals are the configuration's own text; "%s" stands for the account id
+    // wherever it is, quoted or not, and becomes a bound parameter.
+    sql.replace(QLatin1String("'%s'"), QLatin1String(":acct"));
+    sql.replace(QLatin1String("\"%s\""), QLatin1String(":acct"));
+    sql.replace(QLatin1String("%s"), QLatin1String(":acct"));
+    statement = sql;
+    return true;
+}
+
+void TDBAccountModel::LoadCustomerLimit(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    rt::TDatabase* db = database();
+    if (!account)
+        return;
+    account->CustomerLimitLoaded = true;
+    if (!db)
+        return;  // nothing to read: the record stays as it was
+    account->CustomerLimit = std::make_unique<TCustomerLimit>();
+    const auto amount = [](const rt::TDataSet& row, const char* name) {
+        return rt::StrToFloatDef(text(row, name).trimmed(), 0);
+    };
+    const QString configured = TKx2ApplicationProfile::GetInstance().getValue(
+        QStringLiteral("CLIENT QUERY"), QStringLiteral("zub_CustomAccountInfo"));
+    if (!configured.trimmed().isEmpty()) {
+        QString sql;
+        if (!AcceptConfiguredSelect(configured, sql)) {
+            zubLogMsg(QStringLiteral("can not load MarginLimit and CreditLimit for the account:") +
+                          accountId +
+                          QStringLiteral("\r\nthe configured query is not one SELECT statement"),
+                      zubLogError);
+            return;
+        }
+        try {
+            rt::TQuery query(db);
+            query.setSQL(sql);
+            for (int i = 0; i < query.ParamCount(); ++i)
+                query.Params(i).setValue(accountId);
+            for (query.Open(); !query.Eof(); query.Next()) {
+                if (present(query, "MarginLimit"))
+                    account->CustomerLimit->MarginLimit = amount(query, "MarginLimit");
+                if (present(query, "CreditLimit"))
+                    account->CustomerLimit->CreditLimit = amount(query, "CreditLimit");
+            }
+        } catch (const std::exception& error) {
+            zubLogMsg(QStringLiteral("can not load MarginLimit and CreditLimit for the account:") +
+                          accountId + QStringLiteral("\r\n") + errorText(error),
+                      zubLogInfo);
+        }
+        return;
+    }
+    try {
+        rt::TQuery query(db);
+        query.setSQL(
+            QStringLiteral("select Field03 from zub_CustomAccountInfo where AccountID = :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next())
+            if (present(query, "Field03"))
+                account->CustomerLimit->CreditLimit = amount(query, "Field03");
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load Field03(TradeCreditLimit) for the account:") +
+                      accountId + QStringLiteral("\r\n") + errorText(error),
+                  zubLogInfo);
+    }
+}
+
+void TDBAccountModel::LoadCustomAccountInfo() {
+    rt::TDatabase* db = database();
+    if (ClientIDFields.trimmed().isEmpty() || !db)
+        return;
+    const QString table = QStringLiteral("zub_CustomAccountInfo");
+    QStringList columns;
+    try {
+        if (!db->Connected())
+            db->Open();
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load zub_CustomAccountInfo for the fields:") +
+                      ClientIDFields + QStringLiteral("\r\n") + errorText(error),
+                  zubLogInfo);
+        ClientIDFields.clear();
+        return;
+    }
+    // The names come from the configuration: each must be a column of the table, and is
+    // written as a quoted identifier.
+    for (const QString& raw : ClientIDFields.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = raw.trimmed();
+        if (db->ColumnExists(table, name))
+            columns << u'"' + name + u'"';
+        else
+            zubLogMsg(QStringLiteral("FieldClientID: \"%1\" is no column of %2, dropped")
+                          .arg(name, table),
+                      zubLogWarning);
+    }
+    if (!columns.isEmpty()) {
+        try {
+            rt::TQuery query(db);
+            query.setSQL(QStringLiteral("select AccountID, ") + columns.join(u',') +
+                         QStringLiteral(" from zub_CustomAccountInfo"));
+            int rows = 0;
+            for (query.Open(); !query.Eof(); query.Next(), ++rows) {
+                const QString id = text(query, "AccountID").trimmed();
+                TCustomAccountInfo* info = CustomAccountInfos.Get(id);
+                if (!info)
+                    info = CustomAccountInfos.Add(id, std::make_unique<TCustomAccountInfo>());
+                for (int f = 0; f < query.FieldCount(); ++f) {
+                    const rt::TField field = query.Fields(f);
+                    if (field.FieldName().compare(QLatin1String("AccountID"),
+                                                  Qt::CaseInsensitive) != 0)
+                        info->SetValue(field.FieldName(), field.AsString());
+                }
+            }
+            zubLogMsg(QStringLiteral("Custom account info loaded: %1 rows").arg(rows), zubLogInfo);
+        } catch (const std::exception& error) {
+            zubLogMsg(QStringLiteral("can not load zub_CustomAccountInfo for the fields:") +
+                          ClientIDFields + QStringLiteral("\r\n") + errorText(error),
+                      zubLogInfo);
+        }
+    }
+    ClientIDFields.clear();  // the load runs once
 }
 
 int TDBAccountModel::LoadRiskManAcctStatus(const QString& accountId) {
@@ -450,6 +1163,11 @@ void TDBAccountModel::AccountUpdate(const TAttrObject* item) {
     }
     account->LoadFlags |= lfFromSubscription;
     UpdateAccountTotalInfo(account->AccountID);
+    zubLogMsg(QStringLiteral("Account %1 live: cash balance %2, trading limit %3")
+                  .arg(account->AccountID)
+                  .arg(account->CashBalance, 0, 'f', 2)
+                  .arg(account->TradeLimit, 0, 'f', 2),
+              zubLogInfo);
     FireEvent(account);
 }
 

@@ -2,11 +2,17 @@
 
 #include "AccountModel.h"
 
+#include <QSet>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace rt {
+class ClockTimer;
 class TDatabase;
 class TDataSet;
+class TQuery;
 }  // namespace rt
 class TsubMgr;
 
@@ -26,6 +32,48 @@ public:
     // users the login reported.
     QStringList UserIDs;
     void SetMemberUsers(const QStringList& users);
+    // The users whose rows the session may read: the user and his member users.
+    QStringList MemberUserIds() const { return UserIDs; }
+    // The same users as quoted text ("'U1','U2'", "''" for none), for display and logs:
+    // statements bind MemberUserIds() one parameter per id instead.
+    QString GetUserIdList() const;
+    bool IsMemberUser(const QString& user) const;
+
+    // --- start-up, per-user and batch loads ---
+    // The start-up load that InitialAcctModel names: 1 accounts with trades, 2 with
+    // positions, 3 every member user's accounts, 4 the user's own; anything else loads none.
+    void LoadAccounts();
+    // Loads one user's accounts; with batch the rows are queued for the batch timer.
+    void LoadUserAccounts(const QString& user, bool batch, bool force);
+    // Loads every member user's accounts (once, or again with force).
+    void LoadAllUserAccounts(bool batch, bool force);
+    // The batch timer's step: up to AcctBatchCount rows of the queued account datasets,
+    // then of the queued currency datasets with what is left of the budget.
+    void ProcessAccountBatch();
+    // The intraday refresh of BOD data: every account is marked and its users reloaded in
+    // batches; an account nobody looks at is reloaded when it is next asked for.
+    void RefreshAccounts();
+    // An account opened during the day: known at once, loaded on first use.
+    void AddNewAccount(const QString& account, const QString& user, const QString& time);
+    int PendingAccountDatasets() const { return int(m_pendingAccounts.size()); }
+    int PendingCurrencyDatasets() const { return int(m_pendingCurrencies.size()); }
+    bool BatchTimerActive() const;
+    // The select list and from part that every account load restricts.
+    QString AccountQueryText() const { return accountSelect(); }
+
+    int AcctBatchInterval = 1000;
+    int AcctBatchCount = 1000;
+    bool BatchMode = true;
+    bool BatchFinished = false;
+    bool AllUsersLoaded = false;
+    bool NotifyDuringBatch = false;
+    QSet<QString> PendingRefresh;
+    // Users whose accounts were asked for.
+    QSet<QString> LoadedUsers;
+    // Loaded accounts are subscribed at the end of each load (all of them unless only the
+    // selected account is followed).
+    bool LiveSubscription = false;
+    bool SubscribeCurrentOnly = false;
 
     void setCurrentUserID(const QString& user) override;
     void LoadInitialAccount() override;
@@ -38,21 +86,43 @@ public:
                                   const TAccountEnumCallback& callback) override;
     void FsetFutureAcct(bool on) override { IsFutureAcct = on; }
     void GetMoreAcctInfo() override {}
+    // Loads one user's shortcuts from acshortcut (the first setCurrentUserID loads the
+    // user's and the global ones, stored under "***").
+    void QueryAccountShortCut(const QString& user) override;
+    // The account a user's code points to, falling back to the global code.
+    QString GetShortcutAccount(const QString& user, const QString& shortcut,
+                               bool allowGlobal) const;
+    // Forgets the account's shortcut of the user; a global code ("***") only for an
+    // administrator.
+    void RemoveShortcutOfAccount(const QString& user, const QString& accountId);
     void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
                                 QString& accountId) override;
     void GetShortcutbyAccountId(const QString& user, const QString& accountId,
                                 QString& shortcut) override;
-    void PrefixReplacement(const QString& accountId, QString& result) override {
-        result = accountId;
-    }
+    // The first acprefix row whose code starts the id replaces that code by its prefix.
+    void PrefixReplacement(const QString& accountId, QString& result) override;
     bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                const QString& shortcut) override;
     void RemoveAccountShortcut(const QString& user, const QString& accountId) override;
     void InitialMultiplyBalance() override {}
     void LoadAccountSetting(const QString& accountId) override;
-    void LoadCustomAccountInfo() override {}
-    void ReloadRefreshData() override;
+    void LoadCustomerPSL(const QString& accountId) override;
+    void LoadCustomerInvesID(const QString& accountId) override;
+    void LoadCustomerLimit(const QString& accountId) override;
+    // The FieldClientID columns of zub_CustomAccountInfo for every account, once. Only names
+    // that are columns of the table are asked for; the others are dropped with a warning.
+    void LoadCustomAccountInfo() override;
+    // Configured statements (CLIENT QUERY) are taken only as one SELECT without comments
+    // or a second statement; "%s" in one becomes the bound account id.
+    static bool AcceptConfiguredSelect(const QString& text, QString& statement);
+    // The BOD reload notice: the intraday refresh of every account.
+    void ReloadRefreshData() override { RefreshAccounts(); }
     void ReloadRefreshMarginClassData(const QString& /*accountId*/) override {}
+    // The new-account notice.
+    void HandleRefreshIntradayAccount(const QString& accountId, const QString& userId,
+                                      const QString& time) override {
+        AddNewAccount(accountId, userId, time);
+    }
     int LoadRiskManAcctStatus(const QString& accountId) override;
 
     // Subscribes "ACCT_" + id of every known account (or of the one account given) on every
@@ -71,7 +141,23 @@ public:
     QList<TsubMgr*> AccountManagers() const;
 
 private:
+    struct TPending {
+        QString name;
+        std::unique_ptr<rt::TQuery> query;
+        bool addToUserLists = true;
+    };
     rt::TDatabase* database() const;
+    // The account statement: customer_file with its BOD, info and PSL rows.
+    QString accountSelect() const;
+    std::unique_ptr<rt::TQuery> openAccounts(const QString& where, const QVariantList& values);
+    std::unique_ptr<rt::TQuery> openCurrencies(const QString& where, const QVariantList& values);
+    // One queued row: returns the account when it was applied (not only listed).
+    TAccount* batchRow(const rt::TDataSet& row, bool addToUserLists);
+    void readCurrencyRow(const rt::TDataSet& row, QSet<TAccount*>& touched, bool batch);
+    void queue(std::vector<TPending>& list, const QString& name, std::unique_ptr<rt::TQuery> q,
+               bool addToUserLists = true);
+    void endBatch();
+    void markAllForRefresh();
     // Loads the customer rows of a where part with its bound values; returns the accounts.
     QList<TAccount*> loadAccounts(const QString& where, const QVariantList& values);
     void applyRow(const rt::TDataSet& row, TAccount& account);
@@ -79,6 +165,20 @@ private:
     // "(:u0,:u1,...)" for the users, their values appended to `values`.
     QString boundList(const QStringList& ids, QVariantList& values) const;
 
+    struct TCode {
+        QString current, creator;
+    };
+    // Runs sp_acshortcut_update; a null shortcut removes the user's code of the account.
+    bool updateShortcutProc(const QString& user, const QString& account, const QVariant& code,
+                            const char* failure);
+    static QString codeKey(const QString& user, const QString& code) {
+        return user + QStringLiteral("__") + code;
+    }
+
     QString m_alias;
     QStringList m_subscribed;
+    QHash<QString, TCode> m_codes;  // user "__" code
+    bool m_shortcutsLoaded = false;
+    std::vector<TPending> m_pendingAccounts, m_pendingCurrencies;
+    std::unique_ptr<rt::ClockTimer> m_batchTimer;
 };

@@ -246,3 +246,56 @@ TEST_F(DatabaseFixture, StoredProcedureErrorsReachTheCaller) {
     rt::TStoredProc unnamed(&db);
     EXPECT_THROW(unnamed.ExecProc(), EDatabaseError);
 }
+
+// A procedure call written as a statement runs the local procedure on SQLite: bound
+// arguments arrive by name and by position, literal ones by position.
+TEST_F(DatabaseFixture, ExecStatementRunsTheLocalProcedure) {
+    QList<QVariantList> calls;
+    rt::TStoredProc::RegisterLocalProcedure("sp_rows", [&](rt::TStoredProcCall& call) {
+        calls << QVariantList{call.Argument(0), call.Argument(1), call.Value("@r")};
+        call.ResultSQL = "select attribute from Riskman_File where receiverID=:r order by 1";
+        call.ResultValues.insert("r", call.Argument(0));
+    });
+    const struct {
+        const char* sql;
+        QVariant first;
+        QVariant second;
+        QStringList rows;
+    } cases[] = {
+        {"exec sp_rows :@r, :n", "C1", 2, {"A", "B"}},
+        {"EXEC [sp_rows] 'C2', 7", "C2", "7", {"C"}},
+        {"exec sp_rows :@r", "x' or '1'='1", QVariant(), {}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        TQuery q(&db);
+        q.setSQL(c.sql);
+        if (q.ParamCount() > 0)
+            q.Params(0).setValue(c.first);
+        if (q.ParamCount() > 1)
+            q.Params(1).setValue(c.second);
+        q.Open();
+        QStringList rows;
+        for (; !q.Eof(); q.Next())
+            rows << q.FieldByName("attribute").AsString();
+        EXPECT_EQ(rows, c.rows) << c.sql;
+        ASSERT_EQ(calls.size(), 1) << c.sql;
+        EXPECT_EQ(calls[0][0].toString(), c.first.toString()) << c.sql;
+        EXPECT_EQ(calls[0][1].toString(), c.second.toString()) << c.sql;
+    }
+    EXPECT_EQ(calls[0][2].toString(), "x' or '1'='1");  // bound under its own name too
+    rt::TStoredProc::UnregisterLocalProcedure("sp_rows");
+
+    TQuery missing(&db);
+    missing.setSQL("exec sp_nothing 1");
+    EXPECT_THROW(missing.Open(), EDatabaseError);
+}
+
+TEST_F(DatabaseFixture, TableAndColumnProbes) {
+    db.Open();
+    EXPECT_TRUE(db.TableExists("riskman_file"));
+    EXPECT_FALSE(db.TableExists("sysobjects"));
+    EXPECT_TRUE(db.ColumnExists("Riskman_File", "RECEIVERID"));
+    EXPECT_FALSE(db.ColumnExists("Riskman_File", "receiver; drop table x"));
+    EXPECT_FALSE(db.ColumnExists("NoTable", "n"));
+}

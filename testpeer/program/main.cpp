@@ -137,6 +137,14 @@ int main(int argc, char** argv) {
         orders->its().setSecure(true);
         orderDatabase = std::make_unique<testpeer::TestDatabase>(folder.filePath("orders.db"));
         orders->writeDatabase(*orderDatabase);
+        // The desk's customers, balances and start-of-day positions, one file per table.
+        if (QFileInfo(folder.filePath("zubdata")).isDir()) {
+            QStringList problems;
+            const int rows = orderDatabase->loadTableFolder(folder.filePath("zubdata"), &problems);
+            for (const QString& problem : problems)
+                fprintf(stderr, "testpeer: %s\n", qPrintable(problem));
+            fprintf(stdout, "testpeer: %d rows of zubdata/ in the demo database\n", rows);
+        }
         orders->attachDatabase(orderDatabase.get());
         const int its = portOf(ini, "ZUB_ITS");
         const int ord = portOf(ini, "ZUB_ORD");

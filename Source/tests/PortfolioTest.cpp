@@ -1,6 +1,8 @@
 #include "ClientPortfolioClass.h"
 #include "GlobalSelection.h"
 #include "PortfolioList.h"
+#include "ReportCommands.h"
+#include "customerReports.h"
 #include "zubOrderModel.h"
 
 #include "FrozenClock.h"
@@ -261,6 +263,30 @@ TEST_F(PortfolioModel, ResetBODQtyKeepsTodaysTrades) {
     list->ResetBODQty();
     EXPECT_EQ(p->GetPosition("00005")->Qty, 200);
     EXPECT_EQ(p->GetPosition("00005")->BODQty, 0);
+}
+
+TEST_F(PortfolioModel, TheAccountSummaryReadsThePortfolioList) {
+    TPortfolioClass* p = list->AddPortfolio("A1");
+    portfolio.reset();
+    TPositionDataClass row;
+    row.Key = "00005";
+    row.SetSymbol("00005");
+    row.Qty = row.BODQty = 1000;
+    p->SetBODPosition(row);
+    tradeOf("A1", "1");
+    TPortfolioList::SetInstance(list.get());
+    TReportCommands::BindPortfolios();
+    TReportPortfolios* source = TCustomReport::PortfolioSource()();
+    ASSERT_NE(source, nullptr);
+    QList<TReportPosition> positions;
+    EXPECT_FALSE(source->GetPositions("ZZ", positions));
+    ASSERT_TRUE(source->GetPositions("A1", positions));
+    ASSERT_EQ(positions.size(), 1);
+    EXPECT_EQ(positions[0].symbol, "00005");
+    EXPECT_EQ(positions[0].qty, p->GetPosition("00005")->Qty);
+    EXPECT_EQ(positions[0].attr475, 1000);
+    EXPECT_EQ(positions[0].todayBuyQty, p->GetPosition("00005")->GetBuyQty());
+    TPortfolioList::SetInstance(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "ReportCommands.h"
 
 #include "Kx2BaseSessionModel.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "customerReports.h"
@@ -13,6 +16,60 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+
+namespace {
+
+// The account daily summary reads the program's portfolio list through this.
+class TProgramReportPortfolios : public TReportPortfolios {
+public:
+    QString CalcAllAcctPortfolio() override {
+        TPortfolioList* list = TPortfolioList::GetInstance();
+        if (!list)
+            return QString();
+        QStringList symbols;
+        list->ReplayParkedRecords(QString(), true, &symbols);
+        symbols.removeDuplicates();
+        return symbols.join(u',');
+    }
+    bool GetPositions(const QString& accountId, QList<TReportPosition>& positions) override {
+        positions.clear();
+        TPortfolioList* list = TPortfolioList::GetInstance();
+        TPortfolioClass* portfolio = list ? list->GetPortfolio(accountId) : nullptr;
+        if (!portfolio)
+            return false;
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            TPositionDataClass* row = portfolio->Positions.At(i);
+            TReportPosition position;
+            position.symbol = row->Symbol;
+            position.exchange = row->GetExchange();
+            position.productType = row->GetProductType();
+            position.qty = row->Qty;
+            position.attr470 = row->ShortQty;
+            position.attr475 = row->BODQty;
+            position.attr483 = row->DepositQty;
+            position.attr484 = row->WithdrawQty;
+            position.todayBuyQty = row->GetBuyQty();
+            position.todaySellQty = row->GetSellQty();
+            position.pendSellQty = row->GetPendingSellQty();
+            position.boughtAmount = row->BuyAmount;
+            position.soldAmount = row->SellAmount;
+            position.currencyPosition = row->IsCurrency;
+            positions << position;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void TReportCommands::BindPortfolios() {
+    if (TCustomReport::PortfolioSource())
+        return;
+    TCustomReport::PortfolioSource() = []() -> TReportPortfolios* {
+        static TProgramReportPortfolios portfolios;
+        return TPortfolioList::GetInstance() ? &portfolios : nullptr;
+    };
+}
 
 namespace {
 
@@ -165,6 +222,8 @@ void TReportCommands::GenVornClientTradeReport(QWidget* owner) {
 
 void TReportCommands::AddReportMenuItems(QMenu* menu, int mode, bool newCategoryStyle,
                                          QWidget* owner) {
+    // Once the Report menu is made the summary finds the positions the model set holds.
+    BindPortfolios();
     const int language = TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"),
                                                                    QStringLiteral("Language"));
     const auto add = [menu, owner, language](const QString& caption, const QString& name,

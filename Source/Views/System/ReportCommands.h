@@ -23,6 +23,8 @@ public:
     // Appends the report items of the connection mode (0 DB, 1 i, 2 AE) and the user's
     // entitlements to the Report menu.
     static void AddReportMenuItems(QMenu* menu, int mode, bool newCategoryStyle, QWidget* owner);
+    // The account daily summary's positions come from the program's portfolio list.
+    static void BindPortfolios();
 
     // "yyyymmddhhmmss-" of now.
     static QString Stamp();

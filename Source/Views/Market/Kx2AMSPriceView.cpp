@@ -3,6 +3,7 @@
 #include "AMSPriceFr.h"
 #include "Kx2MainControl.h"
 #include "Kx2Utils.h"
+#include "UserConfigMgr.h"
 #include "rtStringList.h"
 
 #include <QVBoxLayout>
@@ -32,6 +33,9 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     // The prototype stays a bare registration; only opened views hold a quote frame.
     view->m_frame = new TAMSPriceFr(view, Normal, 0);
     view->m_frame->setObjectName(QStringLiteral("AMSPrice"));
+    // The quote takes the user's colour scheme of the price frames.
+    view->m_frame->setColorScheme(
+        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view->m_frame);

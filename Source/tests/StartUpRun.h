@@ -1,0 +1,104 @@
+#pragma once
+
+// Running the program's own start-up in a test or benchmark process: the login typed into
+// the dialog as it shows, polls of whatever modal loop is going on, and the release of what
+// the start-up installed for the rest of the process, so the next run starts clean.
+
+#include "AccountModel.h"
+#include "CurrencyProcessor.h"
+#include "DatabaseAccess.h"
+#include "Kx2AppContext.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2ConnectionManager.h"
+#include "Kx2MainForm.h"
+#include "LoginDialog.h"
+#include "OrderActionControl.h"
+#include "PortfolioList.h"
+#include "PriceClass.h"
+#include "RecordServices.h"
+#include "RiskManModel.h"
+#include "SimAccountModel.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "comfeeCalculator.h"
+#include "exchOrder.h"
+#include "orderITS.h"
+#include "zubCharge.h"
+#include "zubIni.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace kx2startup {
+
+// Calls the step every ms milliseconds, inside whatever event loop runs, until it says done.
+inline void every(int ms, std::function<bool()> step) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(ms);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+        if (step()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+// The demo user typed into the login dialog once it shows; clicked is told just before the
+// OK button is pressed.
+inline void answerLogin(std::function<void()> clicked = {}) {
+    every(5, [clicked] {
+        auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return false;
+        QTest::keyClicks(dialog->loginEdit, "demo");
+        QTest::keyClicks(dialog->passwordEdit, "demo1234");
+        if (clicked)
+            clicked();
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+}
+
+inline TFormMain* visibleMainForm() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TFormMain*>(w); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// What the start-up installed for the rest of the process.
+inline void releaseStartUp() {
+    orderITS::SetInstance(nullptr);
+    // The price items hold items of the feeds that go with the connections below.
+    TPriceClass::ClearRegistry();
+    TPortfolioList::SetInstance(nullptr);
+    TSimAccountModel::SetInstance(nullptr);
+    TcomfeeCalculator::SetInstance(nullptr);
+    zubCharge::SetInstance(nullptr);
+    TZUBOrderList::setInstance(nullptr);
+    TAccountModel::SetInstance(nullptr);
+    TOrderActionControl::SetInstance(nullptr);
+    TRiskManModel::SetInstance(nullptr);
+    TRecordServices::SetInstance(nullptr);
+    TUserProfile::setInstance(nullptr);
+    TZubDM::ResetInstance();
+    TKx2ConnectionManager::SetInstance(nullptr);
+    TKx2BaseSessionModel::SetInstance(nullptr);
+    TKx2ApplicationProfile::SetInstance(nullptr);
+    TUserConfigMgr::SetInstance(nullptr);
+    // It follows the feed of the mode it was made in.
+    TCurrencyProcessor::ResetInstance();
+    zubIniReset();
+    TAppContext::ResetTerminated();
+}
+
+}  // namespace kx2startup

@@ -1,0 +1,91 @@
+#include "DemoDay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+
+namespace testpeer {
+
+namespace {
+
+QByteArray section(const char* name, quint16 port) {
+    return QByteArray("\n[") + name + "]\nhost=127.0.0.1\nport=" + QByteArray::number(port) + "\n";
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
+    : m_demo(demoFolder), m_run(runFolder) {
+    ssm = std::make_unique<SsmSimulator>(demoFile("users.ini"));
+    prices = std::make_unique<MdsSimulator>(demoFile("instruments.txt"));
+    depth = std::make_unique<MdsSimulator>(demoFile("depth.txt"));
+    accounts = std::make_unique<MdsSimulator>(demoFile("acctdds.txt"));
+    orders = std::make_unique<OrderServerSimulator>(demoFile("orders.txt"));
+    orders->loadFixture(demoFile("orddds.txt"));
+    database = std::make_unique<TestDatabase>(QDir(m_run).filePath("orders.db"));
+    orders->writeDatabase(*database);
+    // As the real order server: secure for a client that asks, clear text otherwise.
+    orders->its().setSecure(true);
+    ok = ssm->listen() && prices->listen() && depth->listen() && accounts->listen() &&
+         orders->listen() && central.listen() && http.listen();
+    central.OnLine = [this](int client, const QByteArray& line) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.value(0) == "session")
+            central.sendLine(client, "verified|");
+        else if (f.value(0) == "open")
+            central.sendLine(client, "image|" + f.value(1) + "|" + instances());
+    };
+    http.setRouteFile("/messagebar_en.txt", demoFile("messagebar_en.txt"), "text/plain");
+    QFile::copy(demoFile("DockLayout_Default.dmlt"),
+                QDir(m_run).filePath("DockLayout_Default.dmlt"));
+    writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+    writeConfig(QByteArray());
+}
+
+QString DemoDay::demoFile(const QString& name) const {
+    return QDir(m_demo).filePath(name);
+}
+
+void DemoDay::writeRunFile(const QString& name, const QByteArray& content) const {
+    QFile file(QDir(m_run).filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+void DemoDay::writeConfig(const QByteArray& mode) {
+    QByteArray ini = readAll(demoFile("zub.ini"));
+    if (!mode.isEmpty()) {
+        const qsizetype start = ini.indexOf("[CLIENT APP]");
+        const qsizetype end = ini.indexOf("\n[", start);
+        ini = readAll(demoFile(QString::fromLatin1("zub_" + mode + ".ini"))) + "\n" +
+              ini.left(start) + ini.mid(end + 1);
+    }
+    // Same sections, this day's ports: later sections of the same name lose, so the demo's
+    // own are renamed out of the way first.
+    ini.replace("\n[ZUB_", "\n[DEMO_ZUB_");
+    ini.replace("MessageBarUrl_EN=http://127.0.0.1:18109/",
+                "MessageBarUrl_EN=http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
+    ini += section("ZUB_SSM", ssm->port()) + section("ZUB_SVR", central.port()) +
+           section("ZUB_SVRPRC", prices->port()) + section("ZUB_SVROD2", depth->port()) +
+           section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +
+           section("ZUB_ORD", orders->ord().port()) +
+           section("ZUB_ORDDDS", orders->orddds().port()) +
+           "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
+    writeRunFile("zub.ini", ini);
+}
+
+QByteArray DemoDay::instances() const {
+    const auto entry = [](int id, const char* name, quint16 port) {
+        return QByteArray::number(id) + "|" + name + "=127.0.0.1:" + QByteArray::number(port) + "|";
+    };
+    return entry(200, "PRCDDS", prices->port()) + entry(201, "ORDDEPDDS", depth->port()) +
+           entry(202, "ORDDDS", orders->orddds().port()) + entry(203, "ACCTDDS", accounts->port()) +
+           entry(204, "ORD", orders->ord().port()) + entry(205, "ITS", orders->its().port());
+}
+
+}  // namespace testpeer

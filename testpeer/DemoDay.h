@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HttpServer.h"
+#include "LineServer.h"
+#include "MdsSimulator.h"
+#include "OrderServerSimulator.h"
+#include "SsmSimulator.h"
+#include "TestDatabase.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace testpeer {
+
+// The servers of a demo day on free ports, serving the demo folder's fixtures, and a run
+// folder holding the demo configuration that points the program at them: what the quick
+// start runs on its fixed ports, for tests and benchmarks that run the program's own start-up.
+class DemoDay {
+public:
+    DemoDay(const QString& demoFolder, const QString& runFolder);
+
+    // The demo configuration on this day's ports; a mode ("i", "ae") puts its own
+    // [CLIENT APP] section in place of the dealing desk's, as the quick start does.
+    void writeConfig(const QByteArray& mode);
+    // The central price server's answer to "open": every instance on this day's ports.
+    QByteArray instances() const;
+    QString demoFile(const QString& name) const;
+
+    std::unique_ptr<SsmSimulator> ssm;
+    std::unique_ptr<MdsSimulator> prices, depth, accounts;
+    std::unique_ptr<OrderServerSimulator> orders;
+    std::unique_ptr<TestDatabase> database;
+    LineServer central;
+    HttpServer http;
+    bool ok = false;
+
+private:
+    void writeRunFile(const QString& name, const QByteArray& content) const;
+
+    QString m_demo;
+    QString m_run;
+};
+
+}  // namespace testpeer

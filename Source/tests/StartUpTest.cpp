@@ -4,9 +4,8 @@
 // same over the order server's secure ITS link.
 #include "Kx2StartUp.h"
 
-#include "DemoDay.h"
+#include "DemoStartUpTest.h"
 #include "EnhanceOrderDepthFr.h"
-#include "EnvVar.h"
 #include "FormChild.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2AnnouncementFrm.h"
@@ -16,8 +15,6 @@
 #include "ProgramRecordServices.h"
 #include "SecureChannel.h"
 #include "SoundAlert.h"
-#include "StartUpRun.h"
-#include "TempDir.h"
 #include "orderDepthFr.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -28,50 +25,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 namespace {
 
-// The servers of the demo day on free ports, and a run folder with the demo configuration
-// pointing at them.
-struct RunFolder {
-    kx2test::TempDir dir;
-};
-struct DemoDay : RunFolder, testpeer::DemoDay {
-    DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo"), dir.path()) {}
-};
-
-class StartUpTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(day.ok);
-        // Chromium refuses its sandbox to root; the tests run as root in containers.
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-        }
-        m_oldCurrent = QDir::currentPath();
-        QDir::setCurrent(day.dir.path());
-        zubIniReset();
-        TAppContext::ResetTerminated();
-    }
-    void TearDown() override {
-        kx2startup::releaseStartUp();
-        QDir::setCurrent(m_oldCurrent);
-    }
-
-    DemoDay day;
-    kx2test::EnvVar locale{"KX2_LOCALE_ID", "2057"};
-    kx2test::EnvVar alias{"KX2_DB_ALIAS_FILE", ""};
-    QString m_oldCurrent;
-};
+using StartUpTest = kx2startup::DemoStartUpTest;
 
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
-    qputenv("KX2_DB_ALIAS_FILE", day.dir.filePath("dbalias.ini").toLocal8Bit());
-    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
-    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    prepare(QByteArray());
     kx2startup::answerLogin();
     QStringList checked;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -160,9 +119,7 @@ class NetworkStartUpTest : public StartUpTest,
                            public ::testing::WithParamInterface<NetworkModeCase> {};
 
 TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOutOnExit) {
-    day.writeConfig(GetParam().mode);
-    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
-    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    prepare(GetParam().mode);
     kx2startup::answerLogin();
     // The risk disclosure of an internet client comes before the desk, the consent form
     // (while the demo user has not agreed yet) after it: each is agreed to as it shows.

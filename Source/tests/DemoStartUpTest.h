@@ -1,0 +1,59 @@
+#pragma once
+
+// A test that runs the program's own start-up against the servers of a demo day on free
+// ports, from a run folder holding the demo configuration that points at them.
+
+#include "DemoDay.h"
+#include "EnvVar.h"
+#include "StartUpRun.h"
+#include "TempDir.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace kx2startup {
+
+struct RunFolder {
+    kx2test::TempDir dir;
+};
+struct DemoDay : RunFolder, testpeer::DemoDay {
+    DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo"), dir.path()) {}
+};
+
+class DemoStartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(day.ok);
+        // Chromium refuses its sandbox to root; the tests run as root in containers.
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        }
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(day.dir.path());
+        zubIniReset();
+        TAppContext::ResetTerminated();
+    }
+    void TearDown() override {
+        releaseStartUp();
+        QDir::setCurrent(m_oldCurrent);
+    }
+    // The demo configuration of a mode ("" the dealing desk, "i", "ae") with a fresh user
+    // folder and profile, as the program has them before its login.
+    void prepare(const QByteArray& mode) {
+        day.writeConfig(mode);
+        qputenv("KX2_DB_ALIAS_FILE", day.dir.filePath("dbalias.ini").toLocal8Bit());
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    }
+
+    DemoDay day;
+    kx2test::EnvVar locale{"KX2_LOCALE_ID", "2057"};
+    kx2test::EnvVar alias{"KX2_DB_ALIAS_FILE", ""};
+    QString m_oldCurrent;
+};
+
+}  // namespace kx2startup

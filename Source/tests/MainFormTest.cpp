@@ -1,6 +1,7 @@
 #include "Kx2MainForm.h"
 
 #include "FrameKx2Base.h"
+#include "KX2WarningBox.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2MainControl.h"
 #include "Kx2ShortcutShares.h"
@@ -12,7 +13,9 @@
 #include "rtCodePage.h"
 #include "subItem.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
@@ -113,6 +116,57 @@ TEST_F(MainFormTest, ADelayOfOneSecondWaitsOneSecond) {
     form->HandleRefreshBOD(bodItem(QDateTime::currentDateTime().addSecs(1), "SEHK").get());
     ASSERT_TRUE(form->RefreshPending());
     EXPECT_EQ(form->BODTimer()->interval(), 1000);
+}
+
+// The intraday "refresh" item goes to the model its table names, or is a list of change
+// codes: 6 of one account reloads that account, 6 or 8 otherwise reload after the question.
+TEST_F(MainFormTest, IntradayRefreshGoesWhereItsTableSays) {
+    const struct {
+        const char* table;
+        const char* account;
+        const char* time;
+        bool popup;          // Preference BODUpdatePopup
+        bool answerYes;      // the answer to the reload question, when asked
+        const char* logged;  // what the window did; empty: nothing
+    } cases[] = {
+        {"CustomAccountInfo", "", "23:59:59", false, false, "intraday CustomAccountInfo"},
+        {"accountmargin", "", "23:59:59", false, false, "intraday accountmargin"},
+        {"LoanCap", "", "23:59:59", false, false, "intraday LoanCap"},
+        {"6", "A1", "23:59:59", true, false, "intraday account A1"},
+        {"6,8", "", "23:59:59", false, false, "intraday reload 6,8"},
+        {"8", "", "23:59:59", true, true, "intraday reload 8"},
+        {"8", "", "23:59:59", true, false, ""},
+        {"3", "", "23:59:59", false, false, ""},
+        {"6,8", "", "00:00:00", false, false, ""},  // before the window was made
+        {"6,8", "", "noon", false, false, ""},      // not a time
+    };
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "BODUpdate", QString("y"));
+        store.StoreIniValue("Preference", "BODUpdatePopup", QString(c.popup ? "y" : "n"));
+        form->RefreshLog.clear();
+        TsubItem item;
+        item.key = "refresh";
+        item.state = 1;
+        item.setValue(25, c.table);
+        item.setValue(10, c.account);
+        item.setValue(33, c.time);
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<TKX2WarningBox*>(QApplication::activeModalWidget())) {
+                asked = box->windowTitle();
+                (c.answerYes ? box->btnYES : box->btnNo)->click();
+            }
+        });
+        form->HandleIntraDayRefresh(&item);
+        EXPECT_EQ(form->RefreshLog.join('|'), c.logged) << c.table << " " << c.time;
+        if (c.popup && QByteArray(c.account).isEmpty()) {
+            EXPECT_EQ(asked, "BOD Data Sync Warning") << c.table;
+            // The answer is kept for the next time.
+            EXPECT_EQ(store.GetBooleanValue("Preference", "BODUpdate"), c.answerYes) << c.table;
+        }
+        QApplication::processEvents();  // an unused answer timer goes
+    }
 }
 
 // Test views of the Analystics menu (category 13), which the program's own views leave empty.

@@ -130,15 +130,8 @@ const QString kPreference = QStringLiteral("Preference");
 const struct {
     int width;
     const char* text;
-} kPanels[] = {{1, ""},
-               {149, "User"},
-               {160, "DDS - N/A"},
-               {160, "DepthDDS - N/A"},
-               {160, "ORD - N/A"},
-               {160, "SIM - N/A"},
-               {160, ""},
-               {160, ""},
-               {160, ""},
+} kPanels[] = {{1, ""},         {149, "User"}, {160, "DDS - N/A"}, {160, "DepthDDS - N/A"},
+               {160, "ORD - N/A"}, {160, "SIM - N/A"}, {160, ""}, {160, ""}, {160, ""},
                {50, ""}};
 
 // Top-level menus in bar order: field name, caption, registry category (0 none).
@@ -147,22 +140,14 @@ const struct {
     const char* caption;
     int category;
 } kTopMenus[] = {
-    {"MenuFile", "File", 0},
-    {"MenuEdit", "Edit", 2},
-    {"MenuDesktop", "Desktop", 0},
-    {"MenuView", "View", 0},
-    {"MenuOrder", "Order", 5},
-    {"MenuTrade", "Trades", 6},
-    {"MenuDealer", "Dealing", 8},
-    {"MenuMarket", "Market", 4},
-    {"MenuAccount", "Account", 7},
-    {"MenuLME", "LME", 12},
-    {"MenuAnalystics", "Analystics", 13},
-    {"menuPTA", "PTA", 14},
-    {"MenuTools", "Tools", 9},
-    {"MenuReport", "&Report", 10},
-    {"MenuWindow", "Windows", 0},
-    {"MenuHelp", "Help", 11},
+    {"MenuFile", "File", 0},          {"MenuEdit", "Edit", 2},
+    {"MenuDesktop", "Desktop", 0},    {"MenuView", "View", 0},
+    {"MenuOrder", "Order", 5},        {"MenuTrade", "Trades", 6},
+    {"MenuDealer", "Dealing", 8},     {"MenuMarket", "Market", 4},
+    {"MenuAccount", "Account", 7},    {"MenuLME", "LME", 12},
+    {"MenuAnalystics", "Analystics", 13}, {"menuPTA", "PTA", 14},
+    {"MenuTools", "Tools", 9},        {"MenuReport", "&Report", 10},
+    {"MenuWindow", "Windows", 0},     {"MenuHelp", "Help", 11},
 };
 
 bool startsWithAny(const QString& text, const char* letters) {
@@ -172,12 +157,12 @@ bool startsWithAny(const QString& text, const char* letters) {
 
 QString modeTitle(int mode) {
     switch (mode) {
-        case 1:
-            return QStringLiteral("iTessaline");
-        case 2:
-            return QStringLiteral("Tessaline AE");
-        default:
-            return QStringLiteral("ValdrinSys Tessaline");
+    case 1:
+        return QStringLiteral("iTessaline");
+    case 2:
+        return QStringLiteral("Tessaline AE");
+    default:
+        return QStringLiteral("ValdrinSys Tessaline");
     }
 }
 
@@ -199,12 +184,11 @@ protected:
                       zubLogError);
             return;
         }
-        const QString text =
-            m_codePage == 65001 ? QString::fromUtf8(reply.body) : rt::ansiToString(reply.body);
+        const QString text = m_codePage == 65001 ? QString::fromUtf8(reply.body)
+                                                 : rt::ansiToString(reply.body);
         QPointer<TFormMain> form = m_form;
         QMetaObject::invokeMethod(
-            qApp,
-            [form, text] {
+            qApp, [form, text] {
                 if (form)
                     form->updateMessage(text.trimmed());
             },
@@ -290,8 +274,8 @@ void TFormMain::FormCreate() {
     }
     if (!clientApp(QStringLiteral("DataDisclaimer")).isEmpty()) {
         bool show = true;
-        if (TUserConfigMgr::GetInstance().GetBooleanValue(
-                kClientApp, QStringLiteral("MarketDataVendorAutoMode")))
+        if (TUserConfigMgr::GetInstance().GetBooleanValue(kClientApp,
+                                                           QStringLiteral("MarketDataVendorAutoMode")))
             show = session->GetDataSourceCount() > 0;
         if (show && !preferenceOn(QStringLiteral("NotPopupDataDisclaimer")) &&
             !showAnnouncement(true, TKx2AnnouncementFrm::DataDisclaimer)) {
@@ -306,7 +290,7 @@ void TFormMain::FormCreate() {
         session->CheckEntitlement(QStringLiteral("SupervisorMode"));
     const bool supervisor = TKx2ApplicationProfile::GetInstance().SupervisorMode;
     setPanel(1,
-             QStringLiteral("%1 - %2").arg(supervisor    ? QStringLiteral("Supervisor")
+             QStringLiteral("%1 - %2").arg(supervisor ? QStringLiteral("Supervisor")
                                            : m_mode == 1 ? QStringLiteral("ACCT")
                                                          : QStringLiteral("USER"),
                                            userId()),
@@ -334,8 +318,9 @@ void TFormMain::FormCreate() {
         config.ExchangeList = &m_exchangeList;
     if (!config.ExchangeRuleList)
         config.ExchangeRuleList = &m_exchangeRuleList;
-    GOnGetDerivativeSymbol = [](int, const QString& series, const QString& symbol, bool& isCall,
-                                quint16& year, quint16& month, double& strike, QString& weekly) {
+    GOnGetDerivativeSymbol = [](int, const QString& series, const QString& symbol,
+                                bool& isCall, quint16& year, quint16& month, double& strike,
+                                QString& weekly) {
         int m = 0;
         int y = 0;
         if (!OnGetDerivativeProductInfo(series, symbol, weekly, strike, m, y, isCall))
@@ -353,23 +338,23 @@ void TFormMain::FormCreate() {
     QApplication::setApplicationDisplayName(userId() + u'-' + title);
     setWindowTitle(QStringLiteral("%1-%2").arg(userId(), title));
     switch (m_mode) {
-        case 1:
-            zubLogMsg(QStringLiteral("!!!Work in i-Mode!!!"), zubLogInfo);
-            ConnectNetWork();
-            InitialModeOfNetWorkMode();
-            InitialOthers();
-            break;
-        case 2:
-            zubLogMsg(QStringLiteral("!!!Work in AE-Mode!!!"), zubLogInfo);
-            ConnectNetWork();
-            m_startLayout = false;
-            break;
-        default:
-            zubLogMsg(QStringLiteral("!!!Work in DB-Mode!!!"), zubLogInfo);
-            ConnectDB();
-            InitialModelofDBMode();
-            InitialOthers();
-            break;
+    case 1:
+        zubLogMsg(QStringLiteral("!!!Work in i-Mode!!!"), zubLogInfo);
+        ConnectNetWork();
+        InitialModeOfNetWorkMode();
+        InitialOthers();
+        break;
+    case 2:
+        zubLogMsg(QStringLiteral("!!!Work in AE-Mode!!!"), zubLogInfo);
+        ConnectNetWork();
+        m_startLayout = false;
+        break;
+    default:
+        zubLogMsg(QStringLiteral("!!!Work in DB-Mode!!!"), zubLogInfo);
+        ConnectDB();
+        InitialModelofDBMode();
+        InitialOthers();
+        break;
     }
     ResetAppCaption();
     QueryIntraDayUpdate();
@@ -412,8 +397,7 @@ void TFormMain::initializeMainFormSetting() {
     s.optionsPLPrice = yes("OptionsPLPrice");
     s.middlePLPrice = yes("MiddlePLPrice");
     const QString popUp = text("PopUpException");
-    s.popUpException =
-        !(popUp.isEmpty() || popUp.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0);
+    s.popUpException = !(popUp.isEmpty() || popUp.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0);
     s.ordBookSoundAlert = text("OrdBookSoundAlert");
     s.ordBookSalesSoundAlert = text("OrdBookSalesSoundAlert");
     s.errOrdWarnSoundFile = text("ErrOrdWarnSoundFile");
@@ -457,11 +441,11 @@ void TFormMain::setPoweredBy() {
         return;
     QString text = m_settings.dataPoweredBy;
     if (sources) {
-        const int language =
-            TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
+        const int language = TUserConfigMgr::GetInstance().GetIntValue(kPreference,
+                                                                       QStringLiteral("Language"));
         TResourceMan& texts = TResourceMan::GetInstance();
-        const QString configured =
-            texts.GetResourceString(QStringLiteral("Res_MktDataPowerBy"), language);
+        const QString configured = texts.GetResourceString(QStringLiteral("Res_MktDataPowerBy"),
+                                                           language);
         if (!configured.isEmpty() &&
             configured.compare(QLatin1String("Res_MktDataPowerBy"), Qt::CaseInsensitive) != 0)
             text = configured;
@@ -483,8 +467,8 @@ void TFormMain::setPoweredBy() {
 }
 
 bool TFormMain::OnGetDerivativeProductInfo(const QString& exchange, const QString& symbol,
-                                           QString& suffix, double& strike, int& month, int& year,
-                                           bool& isCall) {
+                                           QString& suffix, double& strike, int& month,
+                                           int& year, bool& isCall) {
     suffix.clear();
     strike = 0;
     month = 0;
@@ -597,10 +581,10 @@ void TFormMain::ConnectDB() {
 
     // The main price server: connected by the model set once the risk attribute has had
     // its say on the host.
-    manager->PRCDDS =
-        mainDataSocket(config.GetPRCDDSSection(), QStringLiteral("PRCDDS"), m_priceClient);
-    manager->ORDDEPDDS =
-        mainDataSocket(config.GetDepthDDSSection(), QStringLiteral("ORDDEPDDS"), m_depthClient);
+    manager->PRCDDS = mainDataSocket(config.GetPRCDDSSection(), QStringLiteral("PRCDDS"),
+                                     m_priceClient);
+    manager->ORDDEPDDS = mainDataSocket(config.GetDepthDDSSection(),
+                                        QStringLiteral("ORDDEPDDS"), m_depthClient);
     m_managers.push_back(std::make_unique<TsubMgr>(m_depthClient.get()));
     m_depthMgr = m_managers.back().get();
     m_depthMgr->invalidateOnDisconnect = false;
@@ -624,9 +608,9 @@ void TFormMain::ConnectDB() {
     if (session->CheckEntitlement(QStringLiteral("AFE"))) {
         auto* afe = new TAFEAdapter(this, QStringLiteral("AFE"));  // lives with the window
         if (afe->active) {
-            m_ownedSockets.push_back(
-                std::make_unique<TSocketInstance>(QString(), false, QStringLiteral("AFE"),
-                                                  afe->port, afe->host, QStringLiteral("QOE")));
+            m_ownedSockets.push_back(std::make_unique<TSocketInstance>(
+                QString(), false, QStringLiteral("AFE"), afe->port, afe->host,
+                QStringLiteral("QOE")));
             manager->QOE = m_ownedSockets.back().get();
             manager->QOE->SetSocketStatus(true);
         }
@@ -634,8 +618,7 @@ void TFormMain::ConnectDB() {
     if (session->CheckEntitlement(QStringLiteral("TRANSHISTORY")))
         manager->BOAPI = sideLink(config.GetBOAPISection(), QStringLiteral("BOAPI"));
     if (session->CheckEntitlement(QStringLiteral("FindClntByPos")) &&
-        clientApp(QStringLiteral("PositionView"))
-                .compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0)
+        clientApp(QStringLiteral("PositionView")).compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0)
         manager->MARGINCALL = sideLink(config.GetMarginCallSection(), QStringLiteral("MARGINCALL"));
     if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
         config.GetSections(config.GetHISDSection()).Count() > 0)
@@ -685,8 +668,8 @@ void TFormMain::connectVendorFeed(bool stock, bool fallback) {
     const QString service = stock ? QStringLiteral("STOCKPRCDDS") : QStringLiteral("FUTUREPRCDDS");
     bool verify = false;
     QString section;
-    if (fallback || !session->CheckEntitlement(stock ? QStringLiteral("VenderStock")
-                                                     : QStringLiteral("VenderFuture"))) {
+    if (fallback ||
+        !session->CheckEntitlement(stock ? QStringLiteral("VenderStock") : QStringLiteral("VenderFuture"))) {
         section = stock ? config.GetSTOCKDDSSection() : config.GetFUTUREDDSSection();
     } else {
         section = stock ? config.GetVSTOCKDDSSection() : config.GetVFUTUREDDSSection();
@@ -735,8 +718,7 @@ void TFormMain::connectVendorFeed(bool stock, bool fallback) {
     socket->SetIsNeedVerify(verify);
     (stock ? manager->STOCKPRCDDS : manager->FUTUREPRCDDS) = socket;
     if (TsubMgr* prices = TsubMgr::last())
-        prices->AddDDSServer(stock ? QStringLiteral("SDDS") : QStringLiteral("FDDS"),
-                             socket->client());
+        prices->AddDDSServer(stock ? QStringLiteral("SDDS") : QStringLiteral("FDDS"), socket->client());
 }
 
 void TFormMain::processPriceDDSMessage(QObject* sender, const QByteArray& line) {
@@ -754,10 +736,9 @@ void TFormMain::processPriceDDSMessage(QObject* sender, const QByteArray& line) 
     if (code == 53)
         return;
     // The vendor refused us: its server moves to the broker's own feed.
-    zubLogMsg(
-        (fromStock ? QStringLiteral("Vender stock DDS:") : QStringLiteral("Vender Future DDS:")) +
-            QString::fromLatin1(line),
-        zubLogInfo);
+    zubLogMsg((fromStock ? QStringLiteral("Vender stock DDS:") : QStringLiteral("Vender Future DDS:")) +
+                  QString::fromLatin1(line),
+              zubLogInfo);
     QMetaObject::invokeMethod(
         this,
         [this, fromStock] {
@@ -818,8 +799,8 @@ void TFormMain::connectInstanceSockets() {
                 socket->SetIsNeedVerify(true);
                 m_managers.push_back(std::make_unique<TsubMgr>(client));
                 m_managers.back()->invalidateOnDisconnect = false;
-                TMsgSenderControl::GetInstance()->AddSubMgr(id + u'_' + socket->serviceName,
-                                                            m_managers.back().get());
+                TMsgSenderControl::GetInstance()->AddSubMgr(
+                    id + u'_' + socket->serviceName, m_managers.back().get());
             }
             client->Connect();
         }
@@ -897,14 +878,15 @@ void TFormMain::ConnectNetWork() {
         manager->ITS = socket;
         m_itsClient->Connect();
     }
-    const auto sessionClient =
-        [&](const QString& service, bool connectNow,
-            std::function<void(QObject*, bool)> onConnect) -> zubServiceClient* {
+    const auto sessionClient = [&](const QString& service, bool connectNow,
+                                   std::function<void(QObject*, bool)> onConnect)
+        -> zubServiceClient* {
         TSocketInstance* socket = instance->GetSocketInstance(service);
         if (!socket)
             return nullptr;
-        std::unique_ptr<zubServiceClient> client = TKx2ConnectionManager::GetZubServiceSession(
-            socket->host, socket->port, socket->noDelay);
+        std::unique_ptr<zubServiceClient> client =
+            TKx2ConnectionManager::GetZubServiceSession(socket->host, socket->port,
+                                                        socket->noDelay);
         zubServiceClient* raw = client.get();
         socket->AssignedSocket(std::move(client));
         socket->SetIsNeedVerify(true);
@@ -920,24 +902,21 @@ void TFormMain::ConnectNetWork() {
             raw->Connect();
         return raw;
     };
-    zubServiceClient* price =
-        sessionClient(QStringLiteral("PRCDDS"), m_mode == 1,
-                      [this](QObject* client, bool up) { PriceDDSOnConnect(client, up); });
+    zubServiceClient* price = sessionClient(
+        QStringLiteral("PRCDDS"), m_mode == 1,
+        [this](QObject* client, bool up) { PriceDDSOnConnect(client, up); });
     manager->PRCDDS = instance->GetSocketInstance(QStringLiteral("PRCDDS"));
-    zubServiceClient* depth =
-        sessionClient(QStringLiteral("ORDDEPDDS"), m_mode == 1,
-                      [this](QObject* client, bool up) { DepthDDSOnConnect(client, up); });
+    zubServiceClient* depth = sessionClient(
+        QStringLiteral("ORDDEPDDS"), m_mode == 1,
+        [this](QObject* client, bool up) { DepthDDSOnConnect(client, up); });
     manager->ORDDEPDDS = instance->GetSocketInstance(QStringLiteral("ORDDEPDDS"));
     if (depth) {
         m_managers.push_back(std::make_unique<TsubMgr>(depth));
         m_depthMgr = m_managers.back().get();
     }
     if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
-        TUserConfigMgr::GetInstance()
-                .GetSections(TUserConfigMgr::GetInstance().GetHISDSection())
-                .Count() > 0) {
-        if (zubServiceClient* hisd =
-                sessionClient(QStringLiteral("HISD"), false, [](QObject*, bool) {})) {
+        TUserConfigMgr::GetInstance().GetSections(TUserConfigMgr::GetInstance().GetHISDSection()).Count() > 0) {
+        if (zubServiceClient* hisd = sessionClient(QStringLiteral("HISD"), false, [](QObject*, bool) {})) {
             manager->HISD = instance->GetSocketInstance(QStringLiteral("HISD"));
             manager->HISD->SetIsNeedVerify(false);
             hisd->Connect();
@@ -985,8 +964,7 @@ void TFormMain::KXServerOnConnect(TSocketInstance* socket) {
     int panel = 0;
     const QString label = labelOf(socket, panel);
     const bool connected = socket->connected;
-    if (socket->serviceName == QLatin1String("PRCDDS") &&
-        socket == TKx2ConnectionManager::GetInstance()->PRCDDS) {
+    if (socket->serviceName == QLatin1String("PRCDDS") && socket == TKx2ConnectionManager::GetInstance()->PRCDDS) {
         if (connected) {
             ++m_priceConnectCount;
             PriceDDSSubscriptionInit();
@@ -1010,8 +988,8 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
     notifyServerState(socket, connected);
     static const QStringList quiet = {QStringLiteral("MarginM"), QStringLiteral("RISKMAN"),
                                       QStringLiteral("BOAPI"), QStringLiteral("HISD")};
-    const bool vendor =
-        label == QLatin1String("StockPriceDDS") || label == QLatin1String("FuturePriceDDS");
+    const bool vendor = label == QLatin1String("StockPriceDDS") ||
+                        label == QLatin1String("FuturePriceDDS");
     const bool supervisorRule =
         TKx2ApplicationProfile::GetInstance().SupervisorMode &&
         (label == QLatin1String("ORD") || label == QLatin1String("OrdDDS") ||
@@ -1021,8 +999,8 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
         if (connected) {
             if (supervisorRule) {
                 int state = -1;
-                statusText = TKx2ConnectionManager::GetInstance()->GetConnectedState(
-                    socket->serviceName, state);
+                statusText =
+                    TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
                 m_connectedStates[label] = state;
             } else if (TKx2ApplicationProfile::GetInstance().MaskAddress || !socket->client()) {
                 statusText = QStringLiteral("Connected");
@@ -1036,9 +1014,8 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     return;
                 if (m_mode == 0) {
                     m_readyMessage = true;
-                    KX2MessageDlg(
-                        QStringLiteral("Server is ready to connect. Please restart Tessaline"),
-                        rt::mtInformation, rt::mbOK, 0);
+                    KX2MessageDlg(QStringLiteral("Server is ready to connect. Please restart Tessaline"),
+                                  rt::mtInformation, rt::mbOK, 0);
                     m_readyMessage = false;
                 }
             }
@@ -1054,8 +1031,7 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                             service->OnSending(false);
                     }
                 }
-                const QString kind =
-                    label == QLatin1String("PriceDDS") ? QStringLiteral("DDS") : label;
+                const QString kind = label == QLatin1String("PriceDDS") ? QStringLiteral("DDS") : label;
                 if (kind == QLatin1String("DDS") || kind == QLatin1String("ORD") ||
                     kind == QLatin1String("DepthDDS")) {
                     if (m_pendingMessages.contains(kind))
@@ -1063,9 +1039,8 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     m_pendingMessages.insert(kind);
                 }
                 if (m_mode != 1 && !vendor) {
-                    KX2MessageDlg(
-                        label + QStringLiteral(" is disconnected! Please restart the application."),
-                        rt::mtError, rt::mbOK, 0);
+                    KX2MessageDlg(label + QStringLiteral(" is disconnected! Please restart the application."),
+                                  rt::mtError, rt::mbOK, 0);
                 }
                 processMsgBoxClickEven(kind);
                 if (m_mode != 0 && label == QLatin1String("DDS")) {
@@ -1076,8 +1051,8 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
             statusText = QStringLiteral("Disconnected");
             if (supervisorRule) {
                 int state = -1;
-                statusText = TKx2ConnectionManager::GetInstance()->GetConnectedState(
-                    socket->serviceName, state);
+                statusText =
+                    TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
                 m_connectedStates[label] = state;
             }
             // In i-Mode and AE-Mode a vendor feed being moved to another server (the
@@ -1095,8 +1070,7 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     rt::mtConfirmation, rt::mbYesNo, 0);
                 m_exitQuestion = false;
                 if (answer == rt::mrYes) {
-                    QMetaObject::invokeMethod(
-                        this, [this] { close(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
                     return;
                 }
             }
@@ -1128,10 +1102,9 @@ void TFormMain::PriceDDSOnConnect(QObject* client, bool connected) {
                                  std::pair{manager->FUTUREPRCDDS, "FuturePriceDDS"}}) {
         if (client && vendor && vendor->client() == client) {
             vendor->SetSocketStatus(connected);
-            ServerOnConnect(
-                connected, vendor,
-                connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),
-                QLatin1String(label), 0);
+            ServerOnConnect(connected, vendor,
+                            connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),
+                            QLatin1String(label), 0);
             return;
         }
     }
@@ -1198,8 +1171,8 @@ void TFormMain::modifyStatusBarColor() {
     const auto down = [](TSocketInstance* socket) {
         return socket && socket->client() && !socket->client()->GetIsConnected();
     };
-    setPanel(2, PanelText(2),
-             down(manager->PRCDDS) || down(manager->STOCKPRCDDS) || down(manager->FUTUREPRCDDS));
+    setPanel(2, PanelText(2), down(manager->PRCDDS) || down(manager->STOCKPRCDDS) ||
+                                  down(manager->FUTUREPRCDDS));
     setPanel(3, PanelText(3), down(manager->ORDDEPDDS));
     setPanel(m_mode == 0 ? 5 : 4, PanelText(m_mode == 0 ? 5 : 4), down(manager->ITS));
     bool ordDown = false;
@@ -1281,10 +1254,11 @@ void TFormMain::PriceDDSSubscriptionInit() {
         m_indexBar->setListSymbol(QStringLiteral("INDEX_SEHK"));
     subscrbeMarketCategory();
     // The routing rules of secondary price servers.
-    const QString ruleName = m_mode == 1 && !TKx2BaseSessionModel::GetInstance()->CheckEntitlement(
-                                                QStringLiteral("MKTD_Streaming"))
-                                 ? QStringLiteral("PRCDDSRULE_CONFLATED")
-                                 : QStringLiteral("PRCDDSRULE");
+    const QString ruleName =
+        m_mode == 1 && !TKx2BaseSessionModel::GetInstance()->CheckEntitlement(
+                           QStringLiteral("MKTD_Streaming"))
+            ? QStringLiteral("PRCDDSRULE_CONFLATED")
+            : QStringLiteral("PRCDDSRULE");
     if (TsubList* rules = m_priceMgr->listOf(ruleName, true)) {
         if (rules->state == 1)
             ProcessMultiDDSInfo(rules);
@@ -1372,17 +1346,14 @@ void TFormMain::getHostNPort(const QString& text, QString& name, int& port, QStr
 
 bool TFormMain::IsAllowedPriceHost(const QString& host, int port) const {
     const QString wanted = QStringLiteral("%1:%2").arg(host.trimmed()).arg(port);
-    for (const QString& entry :
-         clientApp(QStringLiteral("AllowedPriceHosts")).split(u',', Qt::SkipEmptyParts))
+    for (const QString& entry : clientApp(QStringLiteral("AllowedPriceHosts")).split(u',', Qt::SkipEmptyParts))
         if (entry.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return true;
     // Every host and port of zub.ini's sections.
     rt::TMemIniFile ini(QDir::current().filePath(QStringLiteral("zub.ini")));
     for (const QString& section : ini.ReadSections()) {
-        const QString sectionHost =
-            ini.ReadString(section, QStringLiteral("host"), QString()).trimmed();
-        const int sectionPort = rt::StrToIntDef(
-            ini.ReadString(section, QStringLiteral("port"), QString()).trimmed(), 0);
+        const QString sectionHost = ini.ReadString(section, QStringLiteral("host"), QString()).trimmed();
+        const int sectionPort = rt::StrToIntDef(ini.ReadString(section, QStringLiteral("port"), QString()).trimmed(), 0);
         if (sectionPort == port && sectionHost.compare(host.trimmed(), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -1401,9 +1372,8 @@ void TFormMain::ProcessMultiDDSInfo(TsubList* list) {
         if (item->state == 1)
             ProcessPrcDDSRule(item);
         else
-            item->AddOnData(QByteArrayLiteral("ProcessPrcDDSRule"), this, [this](void* sender) {
-                ProcessPrcDDSRule(static_cast<TsubItem*>(sender));
-            });
+            item->AddOnData(QByteArrayLiteral("ProcessPrcDDSRule"), this,
+                            [this](void* sender) { ProcessPrcDDSRule(static_cast<TsubItem*>(sender)); });
     }
 }
 
@@ -1494,8 +1464,9 @@ void TFormMain::QueryIntraDayUpdate() {
         m_controlItems << refresh;
     }
     if (TsubItem* bod = subscribeControlItem(QStringLiteral("refreshBOD"))) {
-        bod->AddOnData(QByteArrayLiteral("HandleRefreshBOD"), this,
-                       [this](void* sender) { HandleRefreshBOD(static_cast<TsubItem*>(sender)); });
+        bod->AddOnData(QByteArrayLiteral("HandleRefreshBOD"), this, [this](void* sender) {
+            HandleRefreshBOD(static_cast<TsubItem*>(sender));
+        });
         m_controlItems << bod;
     }
 }
@@ -1515,10 +1486,9 @@ void TFormMain::HandleRefreshBOD(TsubItem* item) {
     const QDateTime stamp =
         QDateTime::fromString(item->getValue(33).trimmed(), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     if (!stamp.isValid()) {
-        zubLogMsg(
-            QStringLiteral("Error found in HandleRefreshBOD: '%1' is not a valid date and time")
-                .arg(item->getValue(33)),
-            zubLogError);
+        zubLogMsg(QStringLiteral("Error found in HandleRefreshBOD: '%1' is not a valid date and time")
+                      .arg(item->getValue(33)),
+                  zubLogError);
         return;
     }
     if (stamp < CreateTime.addMSecs(-CreateTime.time().msec()) ||
@@ -1659,10 +1629,9 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
         bool reload = preferenceOn(QStringLiteral("BODUpdate"));
         if (preferenceOn(QStringLiteral("BODUpdatePopup"))) {
             TKX2WarningBox box(this);
-            box.SetMessage(
-                QStringLiteral("Your data has been updated, would you like to reload "
-                               "them? And this may take a few seconds.\r\nIf you "
-                               "choose \"NO\", you have to relogin to refresh them!"));
+            box.SetMessage(QStringLiteral("Your data has been updated, would you like to reload "
+                                          "them? And this may take a few seconds.\r\nIf you "
+                                          "choose \"NO\", you have to relogin to refresh them!"));
             box.SetTitle(QStringLiteral("BOD Data Sync Warning"));
             box.PreferenceKey = QStringLiteral("BODUpdatePopup");
             box.resize(600, box.height());
@@ -1685,9 +1654,10 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
 }
 
 void TFormMain::QuerySummaryMessage() {
-    const QStringList ids = (clientApp(QStringLiteral("SummaryIDList")) + u',' +
-                             clientApp(QStringLiteral("StatusbarSummaryIDList")))
-                                .split(u',', Qt::SkipEmptyParts);
+    const QStringList ids =
+        (clientApp(QStringLiteral("SummaryIDList")) + u',' +
+         clientApp(QStringLiteral("StatusbarSummaryIDList")))
+            .split(u',', Qt::SkipEmptyParts);
     QStringList seen;
     for (const QString& raw : ids) {
         const QString id = raw.trimmed();
@@ -1724,9 +1694,10 @@ void TFormMain::ReceiveHeartBeatUpdate(TObjectRef event) {
     if (panel < 0 || panel >= PanelCount() || status.isEmpty())
         return;
     const QString lower = status.toLower();
-    const bool alarm =
-        lower.contains(QLatin1String("disconnect")) || lower.contains(QLatin1String("close")) ||
-        lower.contains(QLatin1String("logoff")) || lower.contains(QLatin1String("timeout"));
+    const bool alarm = lower.contains(QLatin1String("disconnect")) ||
+                       lower.contains(QLatin1String("close")) ||
+                       lower.contains(QLatin1String("logoff")) ||
+                       lower.contains(QLatin1String("timeout"));
     setPanel(panel, QStringLiteral("%1 - %2").arg(id, status), alarm);
 }
 
@@ -1741,33 +1712,31 @@ void TFormMain::queryBarMessage() {
 void TFormMain::ProcessSessionDisconnect(int code) {
     QString message;
     switch (code) {
-        case 50:
-            message = QStringLiteral("Someone else is using your account!");
-            break;
-        case 51:
-            message = QStringLiteral("Your session has expired!");
-            break;
-        case 52:
-            message = QStringLiteral("Your session has been terminated!");
-            break;
-        default:
-            message = QStringLiteral("SSM server is disconnected!");
-            break;
+    case 50:
+        message = QStringLiteral("Someone else is using your account!");
+        break;
+    case 51:
+        message = QStringLiteral("Your session has expired!");
+        break;
+    case 52:
+        message = QStringLiteral("Your session has been terminated!");
+        break;
+    default:
+        message = QStringLiteral("SSM server is disconnected!");
+        break;
     }
     HandleITSDDSDisconnect();
     if (!m_destroying)
         KX2MessageDlg(message, rt::mtConfirmation, rt::mbOK, 0);
     TAppContext::Terminate();
-    QMetaObject::invokeMethod(
-        qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TFormMain::HandleITSVerifyFailed() {
     HandleITSDDSDisconnect();
     KX2MessageDlg(QStringLiteral("Your session is invalid!"), rt::mtConfirmation, rt::mbOK, 0);
     TAppContext::Terminate();
-    QMetaObject::invokeMethod(
-        qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TFormMain::HandleITSDDSDisconnect() {
@@ -1835,8 +1804,7 @@ void TFormMain::bindDBModels() {
         if (TUserProfile* profile = TUserProfile::GetInstance())
             model->SetMemberUsers(profile->GetAccessableUser().Keys());
         model->LoadAcctStatus = IsSwitchOn(clientApp(QStringLiteral("LoadAcctStatus")));
-        const int source =
-            rt::StrToIntDef(clientApp(QStringLiteral("PVAcctInfoMode")).trimmed(), 0);
+        const int source = rt::StrToIntDef(clientApp(QStringLiteral("PVAcctInfoMode")).trimmed(), 0);
         if (source > 0)
             model->CBTLSource = source;
         model->LiveSubscription = true;
@@ -1852,8 +1820,7 @@ void TFormMain::bindDBModels() {
         risk->Initialize();
         if (TAccountModel* model = TAccountModel::GetInstance())
             m_riskHandle = risk->RegisterAttributeCallback(
-                model,
-                [model](const TRiskManRecord* record) { model->HandleAttributeUpdate(record); });
+                model, [model](const TRiskManRecord* record) { model->HandleAttributeUpdate(record); });
     });
     m_modelSet->Bind(TKx2ModelSet::ProductMaster, [this] {
         const QString mode = clientApp(QStringLiteral("MarginRatioMode")).trimmed();
@@ -1875,8 +1842,8 @@ void TFormMain::InitialModeOfNetWorkMode() {
         model->LoadAcctStatus = IsSwitchOn(clientApp(QStringLiteral("LoadAcctStatus")));
         TAccountModel::SetInstance(model);
         m_masterReadyHandle = model->ListenChannel(
-            QStringLiteral(CID_MASTERREADY),
-            [this](TObjectRef, TObjectRef) { HandleMasterReady(); }, this);
+            QStringLiteral(CID_MASTERREADY), [this](TObjectRef, TObjectRef) { HandleMasterReady(); },
+            this);
     });
     TiPortfolioList::OpenClosingDateView = [this](const QString& parameter) {
         TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("Closing Date"),
@@ -1940,8 +1907,8 @@ void TFormMain::InitialOthers() {
     m_flashHandle = hub.ListenChannel(
         kx2cid::FLASHUPDATE, [this](TObjectRef, TObjectRef) { updateFlashConfig(); }, this);
     // Nothing of the window follows the other settings; the listener stays for the record.
-    m_otherHandle = hub.ListenChannel(
-        kx2cid::OTHERSETTINGUPDATE, [](TObjectRef, TObjectRef) {}, this);
+    m_otherHandle = hub.ListenChannel(kx2cid::OTHERSETTINGUPDATE, [](TObjectRef, TObjectRef) {},
+                                      this);
     makeIndexBar();
     makeAlertForm();
 }
@@ -2036,9 +2003,8 @@ void TFormMain::makeAlertForm() {
     const QString scheme = store.GetStrValue(kPreference, QStringLiteral("Color"));
     SetAlertForm(scheme);
     if (rt::TStringGrid* grid = Alert_Form->AlertGrid) {
-        QFont title =
-            store.GetFontValue(store.GetStrValue(kPreference, QStringLiteral("FontStyle")),
-                               QStringLiteral("TitleFont"));
+        QFont title = store.GetFontValue(store.GetStrValue(kPreference, QStringLiteral("FontStyle")),
+                                         QStringLiteral("TitleFont"));
         grid->setRowFont(0, title);
     }
 }
@@ -2114,8 +2080,7 @@ void TFormMain::TurnOnNightStyleColor() {
 }
 
 void TFormMain::switchColorStyle(bool day) {
-    const QString scheme =
-        day ? QStringLiteral("DayStyleColor") : QStringLiteral("BlackStyleColor");
+    const QString scheme = day ? QStringLiteral("DayStyleColor") : QStringLiteral("BlackStyleColor");
     TUserConfigMgr::GetInstance().StoreIniValue(kPreference, QStringLiteral("Color"), scheme);
     TKx2ColorManager::GetInstance().UpdateColor();
     TKx2EventMgr::GetInstance()->DispatchColorUpdate();
@@ -2139,9 +2104,9 @@ void TFormMain::HandleSupportUpload() {
         return;
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     // One argument each: nothing in the values can reach a shell.
-    rt::startProgram(
-        program, {session->GetSupportText1(), session->GetSupportText2(), userId(), m_layoutFile,
-                  TUserConfigMgr::GetInstance().GetUserDocumentPath(), QStringLiteral("/0")});
+    rt::startProgram(program, {session->GetSupportText1(), session->GetSupportText2(), userId(),
+                               m_layoutFile, TUserConfigMgr::GetInstance().GetUserDocumentPath(),
+                               QStringLiteral("/0")});
 }
 
 void TFormMain::InitialLayoutLang() {
@@ -2452,7 +2417,7 @@ void TFormMain::setPanel(int panel, const QString& text, bool alarm) {
     // show a partly connected group in sky blue.
     QString background;
     if (alarm) {
-        const QString label4 = panel == 4   ? QStringLiteral("AcctDDS")
+        const QString label4 = panel == 4 ? QStringLiteral("AcctDDS")
                                : panel == 5 ? QStringLiteral("OrdDDS")
                                : panel == 6 ? QStringLiteral("ORD")
                                             : QString();
@@ -2460,9 +2425,9 @@ void TFormMain::setPanel(int panel, const QString& text, bool alarm) {
                          ? QStringLiteral("#A6CAF0")
                          : QStringLiteral("red");
     }
-    label->setStyleSheet(
-        alarm ? QStringLiteral("QLabel { background: %1; font-weight: bold; }").arg(background)
-              : QString());
+    label->setStyleSheet(alarm ? QStringLiteral("QLabel { background: %1; font-weight: bold; }")
+                                     .arg(background)
+                               : QString());
 }
 
 void TFormMain::setPanelWidth(int panel, int width) {
@@ -2502,15 +2467,14 @@ void TFormMain::InitPopupSummaryIDs() {
         setPanel(index, QStringLiteral("%1 - N/A").arg(id), false);
         QFont bold = m_panels[index]->font();
         bold.setBold(true);
-        setPanelWidth(
-            index,
-            QFontMetrics(bold).horizontalAdvance(QStringLiteral("%1 - Disconnect").arg(id)) + 20);
+        setPanelWidth(index, QFontMetrics(bold).horizontalAdvance(
+                                 QStringLiteral("%1 - Disconnect").arg(id)) + 20);
         ++index;
     }
     if (!m_heartbeatPanels.isEmpty())
         m_heartbeatHandle = TKx2EventMgr::GetInstance()->ListenChannel(
-            kx2cid::HEARTBEATMON,
-            [this](TObjectRef item, TObjectRef) { ReceiveHeartBeatUpdate(item); }, this);
+            kx2cid::HEARTBEATMON, [this](TObjectRef item, TObjectRef) { ReceiveHeartBeatUpdate(item); },
+            this);
 }
 
 void TFormMain::HandleMainFormCaptionChanged() {
@@ -2523,20 +2487,17 @@ void TFormMain::HandleMainFormCaptionChanged() {
         filter = QStringLiteral("- Auto Filter By: Account;");
     else if (bySymbol)
         filter = QStringLiteral("- Auto Filter By: Symbol;");
-    QString caption =
-        filter.isEmpty() ? m_baseCaption : m_baseCaption + QStringLiteral("   ") + filter;
+    QString caption = filter.isEmpty() ? m_baseCaption : m_baseCaption + QStringLiteral("   ") + filter;
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     if (session && session->GetMktDataSourceMode() == 2) {
         const QString label = TResourceMan::GetInstance().GetResourceString(
             QStringLiteral("Res_MktDataQuota"),
             TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language")));
         const TsubMgr* prices = TsubMgr::last();
-        const QString quota = prices && (prices->quoteUsage > 0 || prices->quoteBalance > 0)
-                                  ? QStringLiteral("%1: %2/%3")
-                                        .arg(label)
-                                        .arg(prices->quoteUsage)
-                                        .arg(prices->quoteBalance)
-                                  : QStringLiteral("%1: --/--").arg(label);
+        const QString quota =
+            prices && (prices->quoteUsage > 0 || prices->quoteBalance > 0)
+                ? QStringLiteral("%1: %2/%3").arg(label).arg(prices->quoteUsage).arg(prices->quoteBalance)
+                : QStringLiteral("%1: --/--").arg(label);
         caption += QStringLiteral("   ") + quota;
     }
     setWindowTitle(caption);
@@ -2545,22 +2506,21 @@ void TFormMain::HandleMainFormCaptionChanged() {
 void TFormMain::updateBarMessage() {
     if (!PanelBar || clientApp(QStringLiteral("MessageBarUrl_EN")).isEmpty())
         return;
-    const int language =
-        TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
+    const int language = TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
     QString address;
     int codePage = 0;
     switch (language) {
-        case 2:
-            address = clientApp(QStringLiteral("MessageBarUrl_CHT"));
-            codePage = 65001;
-            break;
-        case 3:
-            address = clientApp(QStringLiteral("MessageBarUrl_CHS"));
-            codePage = 65001;
-            break;
-        default:
-            address = clientApp(QStringLiteral("MessageBarUrl_EN"));
-            break;
+    case 2:
+        address = clientApp(QStringLiteral("MessageBarUrl_CHT"));
+        codePage = 65001;
+        break;
+    case 3:
+        address = clientApp(QStringLiteral("MessageBarUrl_CHS"));
+        codePage = 65001;
+        break;
+    default:
+        address = clientApp(QStringLiteral("MessageBarUrl_EN"));
+        break;
     }
     if (address.isEmpty())
         return;
@@ -2611,9 +2571,10 @@ void TFormMain::SaveLayout(const QString& fileName) {
         if (host->IsMdiChild())
             layout.Geometries.append({host->objectName(), host->OuterWindow()->saveGeometry()});
         else if (host->DockClient() && DockServer())
-            layout.Panels.append(
-                {host->objectName(),
-                 host->IsDocked() ? DockServer()->PanelOf(host->DockClient()->DockWidget()) : -1});
+            layout.Panels.append({host->objectName(),
+                                  host->IsDocked()
+                                      ? DockServer()->PanelOf(host->DockClient()->DockWidget())
+                                      : -1});
     }
     layout.Language =
         TUserConfigMgr::GetInstance().GetIntValue(kPreference, QStringLiteral("Language"));
@@ -2681,8 +2642,7 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
 void TFormMain::ConstructRunTimeItem(const TConstructMeta& item, bool isDefaultLayout) {
     if (item.FrameID.isEmpty())
         return;
-    TKx2FunctionBase* function =
-        TKx2MainControl::GetInstance().GetFunctionByFrameName(item.FrameID);
+    TKx2FunctionBase* function = TKx2MainControl::GetInstance().GetFunctionByFrameName(item.FrameID);
     TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
     if (!prototype)
         return;
@@ -2772,8 +2732,7 @@ void TFormMain::TimerLoadDefaultDesktop() {
                 const QStringList parts = name.split(u'_');
                 QString market = parts.size() == 1 ? name : parts.size() > 2 ? parts[1] : QString();
                 if (!market.isEmpty() && !markets.contains(market) &&
-                    TKx2BaseSessionModel::GetInstance()->CheckEntitlement(market +
-                                                                          QStringLiteral("Trade")))
+                    TKx2BaseSessionModel::GetInstance()->CheckEntitlement(market + QStringLiteral("Trade")))
                     markets << market;
             }
             if (!markets.isEmpty())
@@ -2805,8 +2764,7 @@ void TFormMain::TimerLoadDefaultDesktop() {
             TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
                                                            QStringLiteral("IsManualUpdate=n"));
     } catch (const std::exception& e) {
-        zubLogMsg(QStringLiteral("Load desktop error:") + QString::fromLocal8Bit(e.what()),
-                  zubLogInfo);
+        zubLogMsg(QStringLiteral("Load desktop error:") + QString::fromLocal8Bit(e.what()), zubLogInfo);
     }
     ToggleMainMenu(true);
     m_desktopLoaded = true;
@@ -2880,10 +2838,9 @@ void TFormMain::LoadMultiDefaultLayout(const QString& fileName) {
 void TFormMain::RealTimeLoadLayout() {
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     QDir().mkpath(folder);
-    const QString file =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Load Screen Layout"),
-                                     QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
-                                     QStringLiteral("Layout File (*.mlt)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Load Screen Layout"), QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
+        QStringLiteral("Layout File (*.mlt)"));
     if (file.isEmpty())
         return;
     if (!QFileInfo::exists(file)) {
@@ -2904,10 +2861,9 @@ void TFormMain::RealTimeLoadLayout() {
 void TFormMain::RealTimeSaveLayout() {
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     QDir().mkpath(folder);
-    QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Screen Layout"),
-                                     QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
-                                     QStringLiteral("Layout File (*.mlt)"));
+    QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Screen Layout"), QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
+        QStringLiteral("Layout File (*.mlt)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -2970,8 +2926,7 @@ void TFormMain::updateLanguage() {
         if (m_formShownTimer)
             m_formShownTimer->start();
     } catch (const std::exception& e) {
-        zubLogMsg(QStringLiteral("ChangeLanguage: ") + QString::fromLocal8Bit(e.what()),
-                  zubLogError);
+        zubLogMsg(QStringLiteral("ChangeLanguage: ") + QString::fromLocal8Bit(e.what()), zubLogError);
     }
 }
 
@@ -3005,8 +2960,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    QMetaObject::invokeMethod(
-        qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool TFormMain::FormClose() {
@@ -3020,8 +2974,7 @@ bool TFormMain::FormClose() {
         try {
             const QDir folder(TUserConfigMgr::GetInstance().GetUserDocumentPath());
             if (m_lock->LoggedOutFromLock()) {
-                const QString target =
-                    folder.filePath(QStringLiteral("DockLayout_%1.dmlt").arg(userId()));
+                const QString target = folder.filePath(QStringLiteral("DockLayout_%1.dmlt").arg(userId()));
                 QFile::remove(target);
                 QFile::rename(folder.filePath(QStringLiteral("UILockLayout.mlt")), target);
             } else {
@@ -3041,9 +2994,8 @@ bool TFormMain::FormClose() {
         if (m_its)
             m_its->Verified = false;
     } catch (const std::exception& e) {
-        zubLogMsg(
-            QStringLiteral("Error found while logout KX2: ") + QString::fromLocal8Bit(e.what()),
-            zubLogError);
+        zubLogMsg(QStringLiteral("Error found while logout KX2: ") + QString::fromLocal8Bit(e.what()),
+                  zubLogError);
     }
     m_loggedOut = true;
     return true;

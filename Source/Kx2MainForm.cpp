@@ -1646,9 +1646,11 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             RefreshLog << QStringLiteral("intraday reload ") + table;
             if (accounts)
                 accounts->ReloadRefreshData();
-            if (codes.contains(QStringLiteral("6")))
+            // Code 8 alone changed account data only.
+            if (codes.contains(QStringLiteral("6"))) {
                 master.RefreshData();
-            RefreshPortfolios();
+                RefreshPortfolios();
+            }
         }
     }
 }

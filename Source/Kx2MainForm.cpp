@@ -13,6 +13,7 @@
 #include "ProductMaster.h"
 #include "RiskManModel.h"
 #include "dbAccountModel.h"
+#include "kxSubMgr.h"
 #include "DesktopLayout.h"
 #include "FormChild.h"
 #include "FrameKx2Base.h"
@@ -797,7 +798,8 @@ void TFormMain::connectInstanceSockets() {
             client->autoReconnect = false;
             if (dataServices.contains(socket->serviceName)) {
                 socket->SetIsNeedVerify(true);
-                m_managers.push_back(std::make_unique<TsubMgr>(client));
+                // The on-demand order list closes the lists it stops following by name.
+                m_managers.push_back(std::make_unique<TkxSubMgr>(client));
                 m_managers.back()->invalidateOnDisconnect = false;
                 TMsgSenderControl::GetInstance()->AddSubMgr(
                     id + u'_' + socket->serviceName, m_managers.back().get());
@@ -1810,10 +1812,17 @@ void TFormMain::bindDBModels() {
         if (source > 0)
             model->CBTLSource = source;
         model->LiveSubscription = true;
+        if (!TKx2ApplicationProfile::GetInstance()
+                 .getValue(QStringLiteral("CLIENT QUERY"), QStringLiteral("CustomAccountQuery"))
+                 .trimmed()
+                 .isEmpty())
+            model->SetCustomAccountQuery(true);
         TAccountModel::SetInstance(model);
         model->LoadAccounts();
-        // The instance managers of the account data exist by now (ConnectDB).
-        model->SubscribeAcctInfo(model->ItemPrefix);
+        // The instance managers of the account data exist by now (ConnectDB); following
+        // only the selected account, the selection subscribes.
+        if (!model->SubscribeCurrentOnly)
+            model->SubscribeAcctInfo(model->ItemPrefix);
     });
     m_modelSet->Bind(TKx2ModelSet::RiskAttributeModel, [this] {
         auto* risk = new TDBRiskManModel;  // lives to the end

@@ -50,6 +50,15 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     item.insert(998, amount(item.value(998).toDouble() + value));
     m_items.insert(name, item);
     publishRecord(name, item, false);
+    // The same move on the account's currency item of the account distribution.
+    const QString currencyName = name + u'_' + item.value(23);
+    Record currency = m_items.value(currencyName);
+    if (currency.isEmpty())
+        currency = Record{{10, accountId}, {23, item.value(23)}};
+    for (int id : {156, 155, 998})
+        currency.insert(id, amount(currency.value(id).toDouble() + (id == 998 ? value : -value)));
+    m_items.insert(currencyName, currency);
+    publishRecord(currencyName, currency, false);
 }
 
 void OrderServerSimulator::consentQuery(int clientId, const Record& request) {

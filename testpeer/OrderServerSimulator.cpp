@@ -451,11 +451,12 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
         for (const Record& r : m_orders)
             if (r.value(10) == after("ORDA_"))
                 out << r;
-    } else if (name.startsWith(QLatin1String("ORD_"))) {
+    } else if (name.startsWith(QLatin1String("ORD_")) || name.startsWith(QLatin1String("ORDN_"))) {
         // User ids are not case-sensitive: the client asks with the login as the session
-        // spells it.
+        // spells it. ORDN_ is the same list under the supervisor's name.
+        const QString user = name.section(u'_', 1);
         for (const Record& r : m_orders)
-            if (r.value(13).compare(after("ORD_"), Qt::CaseInsensitive) == 0)
+            if (r.value(13).compare(user, Qt::CaseInsensitive) == 0)
                 out << r;
     } else if (name.startsWith(QLatin1String("SUBORDER_"))) {
         for (const Record& r : m_exchOrders)
@@ -479,10 +480,21 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
     } else if (m_items.contains(name)) {
         out << m_items.value(name);
     } else if (name.startsWith(QLatin1String("ACCT_"))) {
-        const QString account = after("ACCT_");
+        // "ACCT_<account>" or the account's currency item "ACCT_<account>_<currency>".
+        QString account = after("ACCT_");
+        QString currency = QStringLiteral("HKD");
+        bool known = false;
         for (const QStringList& accounts : m_accounts)
-            if (accounts.contains(account))
-                out << Record{{10, account}, {23, QStringLiteral("HKD")}};
+            known = known || accounts.contains(account);
+        const int cut = account.lastIndexOf(u'_');
+        if (!known && cut > 0) {
+            currency = account.mid(cut + 1);
+            account = account.left(cut);
+            for (const QStringList& accounts : m_accounts)
+                known = known || accounts.contains(account);
+        }
+        if (known)
+            out << Record{{10, account}, {23, currency}};
     } else if (name.startsWith(QLatin1String("SUMMARY_"))) {
         out << Record{{20, after("SUMMARY_")}, {4, QString::number(m_orders.size())}};
     } else if (name == QLatin1String("EXCHANGE")) {
@@ -590,7 +602,8 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
 // Sends a changed record to every live subscriber of a name on both feeds; on a list the
 // record keeps its row number.
 void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {
-    const bool userList = name.startsWith(QLatin1String("ORD_"));
+    const bool userList =
+        name.startsWith(QLatin1String("ORD_")) || name.startsWith(QLatin1String("ORDN_"));
     for (const Live& l : QList<Live>(m_live)) {
         if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
             continue;
@@ -613,6 +626,7 @@ void OrderServerSimulator::publishOrder(const QString& orderNo) {
     const Record order = m_orders.value(orderNo);
     storeRow("ZUBTrade_File", order);
     publishRecord(QStringLiteral("ORD_") + order.value(13), order, true);
+    publishRecord(QStringLiteral("ORDN_") + order.value(13), order, true);
     publishRecord(QStringLiteral("ORDA_") + order.value(10), order, true);
 }
 

@@ -46,10 +46,14 @@ const char* const kAccountTables[] = {
     " commRate REAL, MinComm REAL, MaxCommision REAL, stampRate REAL, levyRate REAL,"
     " ccassRate REAL, ccassMin REAL, ccassMax REAL, TradingFeeRate REAL, TaxRate REAL,"
     " InvLevyRate REAL, Charge6Rate REAL)",
+    // Twenty figures per account and currency.
     "CREATE TABLE IF NOT EXISTS zub_CustomAccountBalance ("
-    " Account VARCHAR(20) NOT NULL, Currency VARCHAR(3) NOT NULL,"
-    " Limit01 REAL DEFAULT 0, Limit02 REAL DEFAULT 0, Limit03 REAL DEFAULT 0,"
-    " Limit04 REAL DEFAULT 0, Limit05 REAL DEFAULT 0, PRIMARY KEY (Account, Currency))",
+    " AccountID VARCHAR(20) NOT NULL, Currency VARCHAR(3) NOT NULL,"
+    " Limit01 REAL, Limit02 REAL, Limit03 REAL, Limit04 REAL, Limit05 REAL, Limit06 REAL,"
+    " Limit07 REAL, Limit08 REAL, Limit09 REAL, Limit10 REAL, Limit11 REAL, Limit12 REAL,"
+    " Limit13 REAL, Limit14 REAL, Limit15 REAL, Limit16 REAL, Limit17 REAL, Limit18 REAL,"
+    " Limit19 REAL, Limit20 REAL,"
+    " PRIMARY KEY (AccountID, Currency))",
     "CREATE TABLE IF NOT EXISTS AccountGroup ("
     " Account VARCHAR(20) NOT NULL, GroupID VARCHAR(20), GroupType VARCHAR(10))",
     "CREATE TABLE IF NOT EXISTS AccountMargin ("
@@ -78,7 +82,22 @@ const char* const kAccountTables[] = {
     " Account VARCHAR(20) NOT NULL, Stock_code VARCHAR(20), Stock_Qty REAL)",
     "CREATE TABLE IF NOT EXISTS zub_CustomAccountInfo ("
     " AccountID VARCHAR(20) NOT NULL PRIMARY KEY, Field01 VARCHAR(40), Field02 VARCHAR(40),"
-    " Field03 VARCHAR(40), Field04 VARCHAR(40), Field05 VARCHAR(40))",
+    " Field03 VARCHAR(40), Field04 VARCHAR(40), Field05 VARCHAR(40),"
+    " CCOGInvestorID VARCHAR(40), ProfessionalInvestor INTEGER)",
+    // Margin classes (GroupType MARC) and the day-trade margin status, "***" for everyone.
+    "CREATE TABLE IF NOT EXISTS zub_GroupMembers ("
+    " GroupID VARCHAR(20), MemberID VARCHAR(20) NOT NULL, GroupType VARCHAR(10))",
+    "CREATE TABLE IF NOT EXISTS zub_AccountMarginRatio ("
+    " Account VARCHAR(20) NOT NULL, DayTradeStatus INTEGER)",
+    "CREATE TABLE IF NOT EXISTS zub_ExchangeRate (Currency VARCHAR(3) NOT NULL PRIMARY KEY,"
+    " BODRate REAL)",
+    // The identifiers behind sp_query_AccountICA and the BCAN procedures, one row per piece
+    // (a long BCAN list is stored as consecutive pieces).
+    "CREATE TABLE IF NOT EXISTS zub_AccountIdentifier ("
+    " Account VARCHAR(20) NOT NULL, IDType VARCHAR(10), ID VARCHAR(8000))",
+    "CREATE TABLE IF NOT EXISTS zub_BankAccount ("
+    " Account VARCHAR(20) NOT NULL, Status INTEGER, Bank VARCHAR(20), BankCode VARCHAR(10),"
+    " Currency VARCHAR(3), BankAC VARCHAR(40), BankACName VARCHAR(80))",
     "CREATE TABLE IF NOT EXISTS AccountSetting ("
     " Account VARCHAR(20) NOT NULL, SettingID VARCHAR(20), SettingContent VARCHAR(200))",
     "CREATE TABLE IF NOT EXISTS globalaccountmap ("
@@ -121,7 +140,12 @@ const char* const kAccountTableNames[] = {"Customer_File",
                                           "AccountSetting",
                                           "globalaccountmap",
                                           "acshortcut",
-                                          "acprefix"};
+                                          "acprefix",
+                                          "zub_GroupMembers",
+                                          "zub_AccountMarginRatio",
+                                          "zub_ExchangeRate",
+                                          "zub_AccountIdentifier",
+                                          "zub_BankAccount"};
 
 // The broker's fee procedure: the rows of one account, or of every account of a comma list
 // of users.
@@ -168,6 +192,72 @@ void queryLoanContract(rt::TStoredProcCall& call) {
     call.ResultValues.insert(QStringLiteral("account"), account);
 }
 
+// The first named input of a call, or its argument at a position.
+QVariant argumentOf(rt::TStoredProcCall& call, const QStringList& names, int position) {
+    for (const QString& name : names)
+        if (call.HasParam(name))
+            return call.Value(name);
+    return call.Argument(position);
+}
+
+// Rows of accounts of a comma list of users, or of one account when it is given.
+void identifierRows(rt::TStoredProcCall& call, const QString& types) {
+    const QString account =
+        argumentOf(call, {QStringLiteral("@acctID"), QStringLiteral("acctID")}, 1).toString();
+    const QString users =
+        argumentOf(call, {QStringLiteral("@users"), QStringLiteral("users")}, 0).toString();
+    call.ResultSQL =
+        QStringLiteral(
+            "SELECT i.Account, i.IDType, i.ID FROM zub_AccountIdentifier i"
+            " JOIN Customer_File c ON c.Account = i.Account WHERE"
+            " instr(:types, ',' || i.IDType || ',') > 0 AND ") +
+        (account.isEmpty() ? QStringLiteral("instr(',' || :u || ',', ',' || c.user_no || ',') > 0")
+                           : QStringLiteral("i.Account = :a")) +
+        QStringLiteral(" ORDER BY i.rowid");
+    call.ResultValues.insert(QStringLiteral("types"), types);
+    call.ResultValues.insert(QStringLiteral("a"), account);
+    call.ResultValues.insert(QStringLiteral("u"), users);
+}
+
+// sp_query_AccountICA @users, @acctID.
+void queryAccountICA(rt::TStoredProcCall& call) {
+    identifierRows(call, QStringLiteral(",ICA,"));
+}
+
+// sp_query_AccountBCAN @users, @acctID: BCAN and HKBCAN rows.
+void queryAccountBCAN(rt::TStoredProcCall& call) {
+    identifierRows(call, QStringLiteral(",BCAN,HKBCAN,"));
+}
+
+// sp_query_AccountBCAN_Batch @acctID: one account's pieces in their order.
+void queryAccountBCANBatch(rt::TStoredProcCall& call) {
+    call.ResultSQL = QStringLiteral(
+        "SELECT Account, IDType, ID FROM zub_AccountIdentifier WHERE Account = :a AND IDType IN"
+        " ('BCAN', 'HKBCAN') ORDER BY rowid");
+    call.ResultValues.insert(
+        QStringLiteral("a"),
+        argumentOf(call, {QStringLiteral("@acctID"), QStringLiteral("acctID")}, 0).toString());
+}
+
+// sp_query_BankAccount @Account.
+void queryBankAccount(rt::TStoredProcCall& call) {
+    call.ResultSQL = QStringLiteral("SELECT * FROM zub_BankAccount WHERE Account = :a");
+    call.ResultValues.insert(
+        QStringLiteral("a"),
+        argumentOf(call, {QStringLiteral("Account"), QStringLiteral("@Account")}, 0).toString());
+}
+
+// sp_zub_query_CustomAccountInfo @AcctID: one account, or every account for an empty id.
+void queryCustomAccountInfo(rt::TStoredProcCall& call) {
+    const QString account =
+        argumentOf(call, {QStringLiteral("AcctID"), QStringLiteral("@AcctID")}, 0).toString();
+    call.ResultSQL =
+        account.isEmpty()
+            ? QStringLiteral("SELECT * FROM zub_CustomAccountInfo")
+            : QStringLiteral("SELECT * FROM zub_CustomAccountInfo WHERE AccountID = :a");
+    call.ResultValues.insert(QStringLiteral("a"), account);
+}
+
 // Both layouts of the margin table; the second carries the account of each row.
 const char* const kMarginWithoutAccount =
     "CREATE TABLE Margin (GroupType VARCHAR(10), Symbol VARCHAR(20), ProdType INTEGER,"
@@ -193,6 +283,15 @@ void TestDatabase::buildAccountTables() {
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_LoanContract"),
                                             queryLoanContract);
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_acshortcut_update"), updateShortcut);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_AccountICA"), queryAccountICA);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_AccountBCAN"),
+                                            queryAccountBCAN);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_AccountBCAN_Batch"),
+                                            queryAccountBCANBatch);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_BankAccount"),
+                                            queryBankAccount);
+    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_zub_query_CustomAccountInfo"),
+                                            queryCustomAccountInfo);
 }
 
 void TestDatabase::setMarginTableHasAccount(bool hasAccount) {

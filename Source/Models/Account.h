@@ -3,6 +3,7 @@
 #include "KeyedList.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -187,6 +188,8 @@ public:
 enum : quint32 {
     lfCurrencyLoaded = 0x01,
     lfCCOGAsked = 0x02,
+    // The account's own BCAN lists were read whole.
+    lfBCANLoaded = 0x04,
     lfFromSubscription = 0x20,
     lfBankLoaded = 0x40,
     // The order server has sent the account's details (an i-Mode sub-account included).
@@ -290,6 +293,8 @@ public:
     int ClientNature = 0;
     std::map<QString, std::unique_ptr<TCustomerMultiAcctBal>> CustomerMultiBalanceList;
     bool CustomerMultiBalanceLoaded = false;
+    // Interest accrued so far, by currency (read once per account, bit 0x10 of LoadFlags).
+    QHash<QString, double> AccrueInterest;
     double FloatingRatio = 0;
     double Attr999 = 0;
     double Attr980 = 0, Attr981 = 0;

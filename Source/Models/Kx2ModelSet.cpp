@@ -14,6 +14,7 @@
 #include "iPortfolioList.h"
 #include "iSimAccountModel.h"
 #include "iZUBOrderList.h"
+#include "sZUBOrderList.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -238,14 +239,40 @@ void TKx2ModelSet::makeTickTables() {
 }
 
 void TKx2ModelSet::makeOrderList() {
-    auto* list = new TZUBOrderList();  // lives until the program ends
+    // A supervisor sees too many accounts to load at once: his list follows the accounts he
+    // selects, or whole exchanges when LoadOnDemand is off.
+    const auto setting = [](const char* key) {
+        return TRecordServices::Instance().ClientApp(QLatin1String(key)).trimmed();
+    };
+    const bool supervisor = HasEntitlement(QStringLiteral("SupervisorMode"));
+    const bool onDemand = IsSwitchNotOff(setting("LoadOnDemand"));
+    TZUBOrderList* list = nullptr;  // lives until the program ends
+    TsZUBOrderList* recent = nullptr;
+    if (!supervisor)
+        list = new TZUBOrderList();
+    else if (onDemand)
+        list = recent = new TsZUBOrderList();
+    else
+        list = new TEZUBOrderList();
+    if (recent)
+        recent->ORDN = IsSwitchNotOff(setting("UseORDN"));
     TZUBOrderList::setInstance(list);
     OrderListObject = list;
     // The order lists the list subscribes are those of the session's user and its members.
     if (TKx2BaseSessionModel::GetInstance())
         if (TUserProfile* profile = TUserProfile::GetInstance())
             list->LoadUserTable(profile->UserID, profile->MemberText);
-    list->recoverFromDB();
+    if (recent)
+        recent->LoadAll();
+    else
+        list->recoverFromDB();
+    if (supervisor)
+        zubLogMsg(QStringLiteral("Order list: supervisor, %1")
+                      .arg(recent ? QStringLiteral("accounts on demand (recent %1, %2 lists)")
+                                        .arg(recent->RecentLimit())
+                                        .arg(recent->ORDN ? "ORDN_" : "ORD_")
+                                  : QStringLiteral("whole exchanges")),
+                  zubLogInfo);
 }
 
 void TKx2ModelSet::makeFees() {

@@ -2,8 +2,10 @@
 #include "dbRowReader.h"
 
 #include "AttrObject.h"
+#include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
 #include "Kx2ConnectionManager.h"
 #include "MsgSenderControl.h"
 #include "RecordServices.h"
@@ -18,11 +20,10 @@
 #include "subMgr.h"
 #include "zubLog.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
-
-const QByteArray kAccountProc = QByteArrayLiteral("TDBAccountModel.AccountUpdate");
 
 using dbrow::bind;
 using dbrow::errorText;
@@ -63,6 +64,16 @@ TDBAccountModel::TDBAccountModel(const QString& alias) : m_alias(alias) {
         int n = 0;
         return rt::TryStrToInt(value, n) && n > 0 ? n : fallback;
     };
+    SubscribeCurrentOnly =
+        !profile.getValue(QStringLiteral("CLIENT APP"), QStringLiteral("JustSubscribeCurrentAcct"))
+             .trimmed()
+             .startsWith(u'N', Qt::CaseInsensitive);
+    LoadCustomAccountData = IsSwitchOn(
+        profile.getValue(QStringLiteral("CLIENT APP"), QStringLiteral("LoadCustomAccountData")));
+    if (SubscribeCurrentOnly)
+        m_selectionHandle = TGlobalSelection::GetInstance().ListenChannel(
+            QStringLiteral("10"),
+            [this](TObjectRef event, TObjectRef) { OnAccountSelected(event); }, this);
     AcctBatchCount = setting("AcctBatchCount", 1000);
     AcctBatchInterval = setting("AcctBatchInterval", 1000);
     m_batchTimer = std::make_unique<rt::ClockTimer>();
@@ -93,6 +104,8 @@ bool TDBAccountModel::IsMemberUser(const QString& user) const {
 }
 
 QString TDBAccountModel::accountSelect() const {
+    if (CustomAccountQuery && !m_customSelect.isEmpty())
+        return m_customSelect;
     // The BOD, info and PSL rows are optional: a customer without them still loads.
     QString sql = QStringLiteral(
         "select distinct c.*, b.\"limit\" as bodlimit, b.cash_Bal as bodCashBal,"
@@ -247,6 +260,9 @@ QList<TAccount*> TDBAccountModel::loadAccounts(const QString& where, const QVari
     } catch (const std::exception& error) {
         zubLogMsg(QStringLiteral("OpenAccountQuery failed: ") + errorText(error), zubLogError);
     }
+    // Investor ids and professional flags of what was read: one account, or all at once.
+    if (!loaded.isEmpty())
+        LoadZUBCustomAccountInfo(loaded.size() == 1 ? loaded.first()->AccountID : QString());
     return loaded;
 }
 
@@ -353,7 +369,41 @@ void TDBAccountModel::queue(std::vector<TPending>& list, const QString& name,
         m_batchTimer->start(AcctBatchInterval);
 }
 
+void TDBAccountModel::LoadAcctID() {
+    rt::TDatabase* db = database();
+    if (!db)
+        return;
+    AcctIDList.clear();
+    try {
+        rt::TQuery query(db);
+        QVariantList values;
+        query.setSQL(QStringLiteral("select Account from customer_file where user_no in ") +
+                     boundList(UserIDs, values));
+        bind(query, values);
+        for (query.Open(); !query.Eof(); query.Next())
+            AcctIDList << text(query, "Account").trimmed();
+    } catch (const std::exception& error) {
+        zubLogMsg(
+            QStringLiteral("Error while loading account ID in DBAccountModel: ") + errorText(error),
+            zubLogError);
+    }
+    AcctIDList.sort();
+    m_acctIdsLoaded = true;
+    zubLogMsg(QStringLiteral("Account ids: %1 listed").arg(AcctIDList.size()), zubLogInfo);
+}
+
 void TDBAccountModel::LoadAccounts() {
+    // A supervisor that follows whole exchanges needs every account id up front.
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const bool supervisor = session && session->CheckEntitlement(QStringLiteral("SupervisorMode"));
+    const bool onDemand = IsSwitchNotOff(TKx2ApplicationProfile::GetInstance().getValue(
+        QStringLiteral("CLIENT APP"), QStringLiteral("LoadOnDemand")));
+    if (AccountSearch || PreLoadAcctID || (!onDemand && supervisor))
+        LoadAcctID();
+    SubscribeBankBalance();
+    SubscribeBindStatus();
+    LoadBCAN();
+    LoadICA();
     QVariantList values;
     const QString users = boundList(UserIDs, values);
     QString where;
@@ -389,10 +439,12 @@ void TDBAccountModel::LoadAccounts() {
             return;
     }
     const QList<TAccount*> loaded = loadAccounts(where, values);
-    AcctIDList.clear();
-    for (const TAccount* account : loaded)
-        AcctIDList << account->AccountID;
-    AcctIDList.sort();
+    if (!m_acctIdsLoaded) {
+        AcctIDList.clear();
+        for (const TAccount* account : loaded)
+            AcctIDList << account->AccountID;
+        AcctIDList.sort();
+    }
     if (IsMultiCurrencyMode()) {
         QVariantList again;
         const QString where2 = InitialAcctModel == 4
@@ -561,6 +613,9 @@ void TDBAccountModel::endBatch() {
     zubLogMsg(QStringLiteral("Account batch done: %1 accounts").arg(Accounts.Count()), zubLogInfo);
     if (LiveSubscription && !SubscribeCurrentOnly)
         SubscribeAcctInfo(ItemPrefix);
+    if (MonitorAllCount() > 0)
+        LoadPendingRiskLists();
+    LoadZUBCustomAccountInfo(QString());
 }
 
 void TDBAccountModel::markAllForRefresh() {
@@ -1099,85 +1154,180 @@ int TDBAccountModel::LoadRiskManAcctStatus(const QString& accountId) {
     return bits;
 }
 
-// --- live account items ---
-
-QList<TsubMgr*> TDBAccountModel::AccountManagers() const {
-    QList<TsubMgr*> managers;
-    TMsgSenderControl* sender = TMsgSenderControl::GetInstance();
-    for (const QString& instance : TKx2ConnectionManager::GetInstance()->InstanceIDs()) {
-        for (const char* service : {"_ORDDDS", "_ACCTDDS"}) {
-            TsubMgr* manager = sender->GetSubMgr(instance + QLatin1String(service));
-            if (manager && !managers.contains(manager))
-                managers << manager;
-        }
-    }
-    return managers;
-}
-
-void TDBAccountModel::SubscribeAcctInfo(const QString& accountOrPrefix) {
-    QStringList ids;
-    if (accountOrPrefix.isEmpty() || accountOrPrefix == ItemPrefix)
-        ids = GetCurrentAccount();
-    else
-        ids << accountOrPrefix;
-    const QList<TsubMgr*> managers = AccountManagers();
-    for (const QString& id : ids) {
-        if (IsSyntheticAccountNode(id) || id.startsWith(QLatin1String("Master_")))
-            continue;
-        for (TsubMgr* manager : managers) {
-            TsubItem* item = manager->symbolOf(ItemPrefix + id);
-            item->DeleteOnData(kAccountProc, this);
-            item->AddOnData(kAccountProc, this, [this](void* sender) {
-                AccountUpdate(static_cast<TsubItem*>(sender));
-            });
-        }
-        if (!m_subscribed.contains(id))
-            m_subscribed << id;
-    }
-}
-
-void TDBAccountModel::UnsubscribeAcctInfo(bool /*all*/) {
-    const QList<TsubMgr*> managers = AccountManagers();
-    for (const QString& id : std::as_const(m_subscribed))
-        for (TsubMgr* manager : managers)
-            if (TsubItem* item = manager->findItem(ItemPrefix + id))
-                item->DeleteOnData(kAccountProc, this);
-    m_subscribed.clear();
-}
-
-void TDBAccountModel::AccountUpdate(const TAttrObject* item) {
-    if (!item)
+void TDBAccountModel::SetCustomAccountQuery(bool on) {
+    CustomAccountQuery = false;
+    m_customSelect.clear();
+    if (!on)
         return;
-    QString id = item->key;
-    if (id.startsWith(ItemPrefix))
-        id = id.mid(ItemPrefix.size());
-    if (!item->getValue(10).isEmpty())
-        id = item->getValue(10);
-    TAccount* account = Accounts.Get(id);
+    const QString configured = TKx2ApplicationProfile::GetInstance().getValue(
+        QStringLiteral("CLIENT QUERY"), QStringLiteral("CustomAccountQuery"));
+    // Each load adds its own where part with bound ids: the configured text is the select
+    // list and from part only, one SELECT without a parameter of its own.
+    QString statement;
+    if (!AcceptConfiguredSelect(configured, statement) || statement.contains(u':') ||
+        QRegularExpression(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption)
+            .match(statement)
+            .hasMatch()) {
+        zubLogMsg(QStringLiteral("CustomAccountQuery refused: only one SELECT without where "
+                                 "part, parameters, comments or further statements is taken"),
+                  zubLogError);
+        return;
+    }
+    CustomAccountQuery = true;
+    m_customSelect = statement;
+    zubLogMsg(QStringLiteral("Account query: the configured CustomAccountQuery"), zubLogInfo);
+}
+
+// --- balances by currency and the cash and limit re-read ---
+
+void TDBAccountModel::LoadMultiplyBalanceList(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    if (!ShowMultiCurrInAS || !account)
+        return;
+    account->MultiplyBalanceLoaded = true;
+    account->MultiplyBalanceList.clear();
+    rt::TDatabase* db = database();
+    if (!db)
+        return;
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "Select b.account,b.Currency,b.BODBalance, r.BODRate from zub_CurrencyBalance b LEFT"
+            " JOIN  Customer_file c on c.account=b.account LEFT JOIN zub_ExchangeRate r on"
+            " r.Currency=b.Currency where b.account = :acctid"));
+        query.ParamByName(QStringLiteral("acctid")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            auto balance = std::make_unique<TMultiplyBalance>();
+            balance->Currency = text(query, "Currency").trimmed();
+            balance->BodBalance = number(query, "BODBalance");
+            balance->BodRate = number(query, "BODRate");
+            const QString currency = balance->Currency;
+            account->MultiplyBalanceList[currency] = std::move(balance);
+        }
+    } catch (const std::exception&) {
+        // The summary shows the rows read so far.
+    }
+}
+
+void TDBAccountModel::LoadAccrueInterest(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    rt::TDatabase* db = database();
+    if (!account || !db || (account->LoadFlags & 0x10))
+        return;
+    account->LoadFlags |= 0x10;
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "select Currency,Limit07 from zub_CustomAccountBalance where accountID = :AcctID"));
+        query.ParamByName(QStringLiteral("AcctID")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next())
+            account->AccrueInterest.insert(text(query, "Currency").trimmed(),
+                                           number(query, "Limit07"));
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("Error while loading AccrueInterest: ") + errorText(error),
+                  zubLogError);
+    }
+    if (!account->AccrueInterest.isEmpty())
+        FireEvent(account);
+}
+
+void TDBAccountModel::LoadCustomerOpenMultiplyBalanceList(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
     if (!account)
         return;
-    for (const QString& tag : item->updateIds) {
-        int n = 0;
-        const QString value = rt::TryStrToInt(tag, n) ? item->getValue(n) : QString();
-        UpdateField(tag, value, account);
+    // Marked before the read: a failed load is not retried until the next refresh.
+    account->CustomerOpenMultiplyBalanceLoaded = true;
+    account->CustomerOpenMultiplyBalanceList.clear();
+    rt::TDatabase* db = database();
+    if (!db)
+        return;
+    if (!account->CustomerPSLLoaded)
+        LoadCustomerPSL(accountId);
+    const QString plan = account->CustomerPSL ? account->ServicePlan : QStringLiteral("A");
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "select Currency, limit06, limit07 from zub_CustomAccountBalance where AccountID ="
+            " :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            auto balance = std::make_unique<TCustomerMultiplyOpenAccountBal>();
+            balance->Currency = text(query, "Currency").trimmed();
+            balance->Limit06 = number(query, "limit06");
+            balance->Limit07 = number(query, "limit07");
+            balance->MarginType = account->MarginType;
+            balance->Plan = plan;
+            const QString currency = balance->Currency;
+            account->CustomerOpenMultiplyBalanceList[currency] = std::move(balance);
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(
+            QStringLiteral("can not load default Customer Open Balance\r\n") + errorText(error),
+            zubLogInfo);
     }
-    account->LoadFlags |= lfFromSubscription;
-    UpdateAccountTotalInfo(account->AccountID);
-    zubLogMsg(QStringLiteral("Account %1 live: cash balance %2, trading limit %3")
-                  .arg(account->AccountID)
-                  .arg(account->CashBalance, 0, 'f', 2)
-                  .arg(account->TradeLimit, 0, 'f', 2),
-              zubLogInfo);
-    FireEvent(account);
 }
 
-void TDBAccountModel::BankBalanceUpdate(const TAttrObject* item) {
-    if (!item)
+void TDBAccountModel::LoadCustomerMultiBalanceList(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    if (!account)
         return;
-    TAccount* account = Accounts.Get(item->getValue(10));
-    double value = 0;
-    if (account && rt::TryStrToFloat(item->getValue(469), value)) {
-        account->BankBalance = value;
+    // Marked before the read: a failed load is not retried until the next refresh.
+    account->CustomerMultiBalanceLoaded = true;
+    account->CustomerMultiBalanceList.clear();
+    rt::TDatabase* db = database();
+    if (!db)
+        return;
+    const QString fallback = TCurrencyProcessor::BaseCurrency();
+    try {
+        rt::TQuery query(db);
+        query.setSQL(QStringLiteral(
+            "select Currency, limit01, limit09 from zub_CustomAccountBalance where AccountID ="
+            " :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            QString currency = text(query, "Currency").trimmed();
+            if (currency.isEmpty())
+                currency = fallback;
+            if (account->CustomerMultiBalanceList.count(currency))
+                continue;  // the first row of a currency stands
+            auto balance = std::make_unique<TCustomerMultiAcctBal>();
+            balance->Currency = currency;
+            balance->Limit01 = number(query, "limit01");
+            balance->Limit09 = number(query, "limit09");
+            account->CustomerMultiBalanceList[currency] = std::move(balance);
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load default Customer Balance\r\n") + errorText(error),
+                  zubLogInfo);
+    }
+}
+
+void TDBAccountModel::LoadAccountInfo4CBTL(const QString& accountId, int kind) {
+    TAccount* account = Accounts.Get(accountId);
+    rt::TDatabase* db = database();
+    if ((kind != 1 && kind != 2 && kind != 4) || !account || !db)
+        return;
+    CBTLSource = kind;
+    try {
+        rt::TQuery query(db);
+        // "limit" is a keyword of the embedded database: quoted, it is the column on both.
+        query.setSQL(
+            QStringLiteral("SELECT Cash_Bal, \"limit\" FROM customer_file WHERE Account = :acct"));
+        query.ParamByName(QStringLiteral("acct")).setValue(accountId);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            account->SetCashBalance(number(query, "Cash_Bal"));
+            if (kind == 2 || kind == 4)
+                account->TradeLimit = number(query, "Limit");
+        }
+        zubLogMsg(QStringLiteral("Query Acct[%1] : CB[%2]; TL[%3]")
+                      .arg(accountId)
+                      .arg(account->CashBalance, 0, 'f', 6)
+                      .arg(account->TradeLimit, 0, 'f', 6),
+                  zubLogInfo);
         FireEvent(account);
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("can not load LoadAccountInfo4CBTL for the fields:") + accountId +
+                      QStringLiteral("\r\n") + errorText(error),
+                  zubLogInfo);
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AccountModel.h"
+#include "zubLog.h"
+
+#include <functional>
 
 #include <QSet>
 #include <QStringList>
@@ -15,6 +18,7 @@ class TDataSet;
 class TQuery;
 }  // namespace rt
 class TsubMgr;
+struct TListObject;
 
 // The DB-Mode account model: the accounts of the session's users come from the customer
 // table of the order database ("zubdata"), their currency rows from the currency balance
@@ -85,6 +89,8 @@ public:
                                   bool loadCurrencies,
                                   const TAccountEnumCallback& callback) override;
     void FsetFutureAcct(bool on) override { IsFutureAcct = on; }
+    // Every member user's account id, sorted (the supervisor's exchange-wide lists).
+    void LoadAcctID() override;
     void GetMoreAcctInfo() override {}
     // Loads one user's shortcuts from acshortcut (the first setCurrentUserID loads the
     // user's and the global ones, stored under "***").
@@ -109,6 +115,14 @@ public:
     void LoadCustomerPSL(const QString& accountId) override;
     void LoadCustomerInvesID(const QString& accountId) override;
     void LoadCustomerLimit(const QString& accountId) override;
+    // BOD balances with their rates, by currency (only when the account summary shows them).
+    void LoadMultiplyBalanceList(const QString& accountId) override;
+    void LoadAccrueInterest(const QString& accountId);
+    void LoadCustomerOpenMultiplyBalanceList(const QString& accountId) override;
+    void LoadCustomerMultiBalanceList(const QString& accountId) override;
+    // Cash balance and trading limit read again from the customer row; kind 1 and 4 keep the
+    // live cash out, 2 and 4 the live limit.
+    void LoadAccountInfo4CBTL(const QString& accountId, int kind) override;
     // The FieldClientID columns of zub_CustomAccountInfo for every account, once. Only names
     // that are columns of the table are asked for; the others are dropped with a warning.
     void LoadCustomAccountInfo() override;
@@ -117,7 +131,6 @@ public:
     static bool AcceptConfiguredSelect(const QString& text, QString& statement);
     // The BOD reload notice: the intraday refresh of every account.
     void ReloadRefreshData() override { RefreshAccounts(); }
-    void ReloadRefreshMarginClassData(const QString& /*accountId*/) override {}
     // The new-account notice.
     void HandleRefreshIntradayAccount(const QString& accountId, const QString& userId,
                                       const QString& time) override {
@@ -125,20 +138,98 @@ public:
     }
     int LoadRiskManAcctStatus(const QString& accountId) override;
 
-    // Subscribes "ACCT_" + id of every known account (or of the one account given) on every
-    // instance's "ORDDDS" and "ACCTDDS" managers.
-    void SubscribeAcctInfo(const QString& accountOrPrefix) override;
+    // --- live account items ---
+    // Subscribes every loaded account that is not yet followed ("ACCT_" is the default
+    // prefix); a known account id subscribes that one account.
+    void SubscribeAcctInfo(const QString& prefixOrAccount) override;
+    // Lets go of every followed account (all: also the selected and viewed ones).
     void UnsubscribeAcctInfo(bool all) override;
-    // An "ACCT_" item: each pair of its last line lands through UpdateField, the account
-    // keeps its live balances from then on (bit 5 of LoadFlags), the group and total rows
-    // are rebuilt and the account's change is announced.
+    // Follows one account on the managers of the instance that serves it: its account item
+    // and cut-loss item on "ORDDDS", its currency items on "ACCTDDS"; the CNY twin's account
+    // item too.
+    void SubscribeAccount(TAccount* account);
+    void UnsubscribeAccount(const QString& accountId);
+    void SubscribeAcctMultiCurrencyInfo(void* manager, const QString& accountId) override;
+    void SubscribePendingAcctMultiCurrencyInfo() override;
+    void SubscribeAcctCutLossInfo(void* manager, const QString& accountId) override;
+    // The session monitors of every member user, counted per user.
+    void SubscribeAcctOnlineInfo() override;
+    void UnsubscribeSessionMonitors();
+    void SubscribeBankBalance() override;
+    void SubscribeBindStatus();
+    // An account item: every pair lands on the account, which keeps its live balances from
+    // then on; without a net equity (1503) the account's P/L plus its cash stands in.
     void AccountUpdate(const TAttrObject* item) override;
+    void AccountCurrencyUpdate(const TAttrObject* item) override;
+    void AccountCutLossInfoUpdate(const TAttrObject* item) override;
+    void AccountOnLineStatusUpdate(const TAttrObject* item) override;
     // The "BankBalance" item: attribute 469 of the account named by attribute 10.
     void BankBalanceUpdate(const TAttrObject* item) override;
-
-    // The managers the account items are subscribed on (tests and the program's model set
-    // add them as the instances' sockets are opened).
+    void BindStatusUpdate(const TAttrObject* item);
+    bool SubscribeCutLoss = false;
+    // Only the selected account and the accounts views hold are followed (JustSubscribeCurrentAcct,
+    // on unless it starts with N): selecting another account lets the previous one go.
+    void OnAccountSelected(TObjectRef event);
+    void OnAccountInUse(const TListObject& entry);
+    // An "F" master shown combined: a 10 master follows its combined item into the
+    // "Master_" copy, a 9 master its sub-accounts.
+    void MonitorMasterAccount(const QString& accountId, bool on) override;
+    QString CurrentAccountID;
+    // Selecting an account also reads its accrued interest (CLIENT APP LoadCustomAccountData).
+    bool LoadCustomAccountData = false;
+    // The instance managers that serve an account ("ORDDDS" or "ACCTDDS").
+    static TsubMgr* ManagerOf(const QString& accountId, const char* service);
+    // Every instance's account managers (tests and logs).
     QList<TsubMgr*> AccountManagers() const;
+    bool IsSubscribed(const QString& accountId) const { return m_subscribed.contains(accountId); }
+    QStringList WaitingForCurrencies() const { return m_waitingCurrencies; }
+
+    // --- risk flags, margin class and ratio, identifiers, bank accounts ---
+    struct TRiskListRequest {
+        bool requested = false, done = false;
+    };
+    // The all-account risk loads views ask for (the margin monitor by its columns); run
+    // after a batch load or when following every account starts.
+    struct {
+        TRiskListRequest MarginFreeze, MarginClass, MarginRatio, CutLossTrigger, CreditLimit,
+            MaxMargin;
+    } RiskLists;
+    void LoadPendingRiskLists();
+    void LoadMarginFreezeAccounts();
+    void LoadCutLossTriggerAccounts();
+    void LoadAccountsCreditLimit();
+    void LoadAccountsMaxMargin();
+    // Every member user's MARC group; fires CID_ACCOUNTMARGINCLASSLOADED with the groups.
+    void LoadAccountMarginClass();
+    QStringList MarginClassGroups;
+    void LoadZUBGroupMembersSingleAcctMarginClass(const QString& accountId,
+                                                  QString& group) override;
+    // An account's margin class and day-trade status again; "***" reloads every account.
+    void RefreshMarginClass(const QString& accountId);
+    void ReloadRefreshMarginClassData(const QString& accountId) override;
+    // The day-trade status of every member user's account, then the "***" default.
+    void LoadMarginClassAcctDayTradeStatus() override;
+    void LoadAccountMarginRatio() { LoadMarginClassAcctDayTradeStatus(); }
+    void ApplyDefaultMarginRatio();
+    int LoadDayTradeStatusByAcct(const QString& accountId) override;
+    int DefaultDayTradeStatus = -2;
+    void LoadCCOGInvestorID(const QString& accountId, QString& id) override;
+    // Investor ids and professional flags; an empty id reads every account.
+    void LoadZUBCustomAccountInfo(const QString& accountId);
+    void LoadICA() override;
+    void LoadBCAN() override;
+    void LoadBCANByID(const QString& accountId) override;
+    // The member users as comma lists that each stay within `limit` characters.
+    static QStringList BCANUserChunks(const QStringList& users, int limit);
+    void LoadZUBBankAccount(const QString& accountId) override;
+    // A configured account statement (CLIENT QUERY CustomAccountQuery) in place of the
+    // standard one; refused unless it is one SELECT.
+    void SetCustomAccountQuery(bool on);
+    bool CustomAccountQuery = false;
+
+protected:
+    void StartMonitorAllAccount() override;
+    void StopMonitorAllAccount() override;
 
 private:
     struct TPending {
@@ -175,10 +266,35 @@ private:
         return user + QStringLiteral("__") + code;
     }
 
+    void loadRiskmanAttribute(const QString& attribute, const QString& system,
+                              const char* startText, const char* endText, zubLogLevel level,
+                              const char* failure,
+                              const std::function<void(TAccount&, const QString&)>& apply);
+    QString memberUserText() const;
+    static void storeIdList(TKeyedList<TBCANInfo>& list, const QString& account,
+                            const QString& ids);
+    void storeBankAccount(TAccount& account, int status, const QString& bank,
+                          const QString& bankCode, const QString& currency, const QString& number,
+                          const QString& name);
+    void subscribeCurrencies(TsubMgr* manager, const QString& accountId);
+    void unsubscribeCurrencies(TsubMgr* manager, const QString& accountId);
+    bool keepSubscribed(const QString& accountId) const;
+    TAccount* combinedTarget(TAccount* account, const TAttrObject* item, const QString& tail);
+    TAccount* combinedAccountOf(TAccount& master);
+
     QString m_alias;
     QStringList m_subscribed;
+    QStringList m_waitingCurrencies;
+    QHash<QString, int> m_sessionMonitorRefs;
+    bool m_savedSubscribeCurrentOnly = false;
+    QHash<QString, QString> m_marginClassCache;
+    QHash<QString, int> m_dayTradeCache;
+    bool m_marginClassCacheLoaded = false, m_dayTradeCacheLoaded = false;
+    bool m_icaLoaded = false, m_bcanLoaded = false, m_acctIdsLoaded = false;
+    QString m_customSelect;
     QHash<QString, TCode> m_codes;  // user "__" code
     bool m_shortcutsLoaded = false;
     std::vector<TPending> m_pendingAccounts, m_pendingCurrencies;
     std::unique_ptr<rt::ClockTimer> m_batchTimer;
+    TNotifyHandle m_selectionHandle;
 };

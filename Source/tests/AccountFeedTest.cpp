@@ -1,4 +1,7 @@
 #include "AccountTestSupport.h"
+#include "AttrObject.h"
+#include "CurrencyProcessor.h"
+#include "GlobalSelection.h"
 #include "Kx2ConnectionManager.h"
 #include "MsgSenderControl.h"
 #include "OrderServerSimulator.h"
@@ -64,6 +67,7 @@ protected:
 
 TEST_F(AccountFeed, AccountsMoveAsTheServerFillsOrders) {
     env.multiCurrency(QStringLiteral("HKD,USD"));
+    TCurrencyProcessor::GetInstance().AddCurrency(QStringLiteral("HKD"));
     TAccount* a = env.model->add(QStringLiteral("A1"));
     a->SetCashBalance(1);
     int changes = 0;
@@ -91,4 +95,67 @@ TEST_F(AccountFeed, AccountsMoveAsTheServerFillsOrders) {
         "add|13|U1|0|00005|10|A1|11|1|4|100|3|0|20|HKEX|", "A1", false, TMsgSenderControl::ORD));
     ASSERT_TRUE(kx2test::waitUntil([&] { return a->CashBalance > -6150; }));
     EXPECT_DOUBLE_EQ(a->CashBalance, -6150 + 6145);
+}
+
+TEST_F(AccountFeed, EachAccountIsFollowedOnItsInstancesFeeds) {
+    env.multiCurrency(QStringLiteral("HKD,USD"));
+    TCurrencyProcessor::GetInstance().AddCurrency(QStringLiteral("USD"));
+    env.model->SubscribeCutLoss = true;
+    env.model->add(QStringLiteral("A1"));
+    env.model->SubscribeAcctInfo(QString());
+    EXPECT_TRUE(env.model->IsSubscribed("A1"));
+    const auto opened = [](testpeer::LineServer& feed, const QByteArray& name) {
+        return feed.waitForLine(
+            [&](int, const QByteArray& line) { return line.startsWith("open|" + name + "|"); },
+            3000);
+    };
+    // The account and cut-loss items on the order distribution, the account's currency
+    // items on the account distribution.
+    EXPECT_TRUE(opened(server.orddds(), "ACCT_A1"));
+    EXPECT_TRUE(opened(server.orddds(), "cutloss_A1"));
+    EXPECT_TRUE(opened(server.acctdds(), "ACCT_A1_USD"));
+    EXPECT_TRUE(opened(server.acctdds(), "ACCTX_A1_USD"));
+    for (const QByteArray& line : server.acctdds().allLines())
+        EXPECT_FALSE(line.startsWith("open|ACCT_A1|")) << line.constData();
+}
+
+TEST_F(AccountFeed, NetEquityFallsBackToProfitAndCash) {
+    TAccount* a = env.model->add(QStringLiteral("A1"));
+    const struct {
+        const char* pairs;
+        double netEquity;
+    } cases[] = {
+        {"update|ACCT_A1|10|A1|607|100|156|50|", 150},         // no 1503: P/L plus cash
+        {"update|ACCT_A1|10|A1|607|100|156|50|1503|70|", 70},  // given
+        {"update|ACCT_A1|10|A1|1503|x|", 150},                 // not a number: P/L plus cash again
+    };
+    for (const auto& c : cases) {
+        TAttrObject item;
+        item.processCommand(c.pairs);
+        env.model->AccountUpdate(&item);
+        EXPECT_DOUBLE_EQ(a->NetEquity, c.netEquity) << c.pairs;
+    }
+}
+
+TEST_F(AccountFeed, OnlyTheSelectedAndViewedAccountsAreFollowed) {
+    TKx2ConnectionManager::GetInstance()->AddZubId("A2", true, "ZUB01");
+    ASSERT_TRUE(env.model->SubscribeCurrentOnly);  // the default
+    env.model->add(QStringLiteral("A1"));
+    env.model->add(QStringLiteral("A2"));
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.setValue(10, QStringLiteral("A1"));
+    EXPECT_TRUE(env.model->IsSubscribed("A1"));
+    EXPECT_FALSE(env.model->IsSubscribed("A2"));
+    // A view holds A1: selecting A2 keeps it.
+    selection.AddListValue(10, QStringLiteral("A1"));
+    selection.setValue(10, QStringLiteral("A2"));
+    EXPECT_TRUE(env.model->IsSubscribed("A1"));
+    EXPECT_TRUE(env.model->IsSubscribed("A2"));
+    // Nobody holds A2: selecting A1 again lets it go.
+    selection.setValue(10, QStringLiteral("A1"));
+    EXPECT_FALSE(env.model->IsSubscribed("A2"));
+    // The view lets A1 go, but it is the selected account.
+    selection.RemoveListValue(10, QStringLiteral("A1"));
+    EXPECT_TRUE(env.model->IsSubscribed("A1"));
+    selection.setValue(10, QString());
 }

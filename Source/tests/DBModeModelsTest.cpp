@@ -471,3 +471,196 @@ TEST_F(DBModeTest, ShortcutsOfTheUserBeforeTheGlobalOnes) {
     m.PrefixReplacement("712", replaced);
     EXPECT_EQ(replaced, "712");
 }
+
+// --- risk flags, margin class and ratio, identifiers, bank accounts ---
+
+TEST_F(DBModeTest, RiskFlagsMarginClassesAndDayTradeStatus) {
+    for (const char* id : {"A1", "A2", "A3", "A4"})
+        db->addCustomer(id, "U1");
+    db->addCustomer("X1", "OTHER");
+    db->addRiskAttribute("ORD", "10", "A1", "MarginFreeze", "Y");
+    db->addRiskAttribute("ORD", "10", "X1", "MarginFreeze", "Y");  // not a member's account
+    db->addRiskAttribute("ORD", "10", "A2", "CutLossTrigger", "Y");
+    db->addRiskAttribute("MAM", "10", "A3", "CreditLimit", "5000");
+    db->addRiskAttribute("MAM", "10", "A4", "CreditLimit", "n/a");
+    db->addRiskAttribute("MAM", "10", "A1", "MaxMargin", "700");
+    db->addRow("zub_GroupMembers", {{"GroupID", "G1"}, {"MemberID", "A1"}, {"GroupType", "MARC"}});
+    db->addRow("zub_GroupMembers", {{"GroupID", ""}, {"MemberID", "A2"}, {"GroupType", "MARC"}});
+    db->addRow("zub_GroupMembers", {{"GroupID", "T1"}, {"MemberID", "A3"}, {"GroupType", "TGRP"}});
+    db->addRow("zub_AccountMarginRatio", {{"Account", "A1"}, {"DayTradeStatus", -5}});
+    db->addRow("zub_AccountMarginRatio", {{"Account", "A2"}, {"DayTradeStatus", 3}});
+    // No status: it says nothing about A3, which takes the default like A4.
+    db->addRow("zub_AccountMarginRatio", {{"Account", "A3"}, {"DayTradeStatus", QVariant()}});
+    db->addRow("zub_AccountMarginRatio", {{"Account", "***"}, {"DayTradeStatus", 1}});
+    TestAccountModel& m = model("InitialAcctModel=3\n");
+    m.LoadAccounts();
+    m.Accounts.Get("X1") || m.add("X1", "OTHER");
+
+    m.RiskLists.MarginFreeze.requested = m.RiskLists.CutLossTrigger.requested = true;
+    m.RiskLists.CreditLimit.requested = m.RiskLists.MaxMargin.requested = true;
+    m.RiskLists.MarginClass.requested = m.RiskLists.MarginRatio.requested = true;
+    QStringList announced;
+    TNotifyHandle h = m.ListenChannel(
+        QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
+        [&](TObjectRef e, TObjectRef) {
+            if (const QStringList* groups = e.as<QStringList>())
+                announced = *groups;
+        },
+        this);
+    m.LoadPendingRiskLists();
+    TAccount* a1 = m.Accounts.Get("A1");
+    TAccount* a2 = m.Accounts.Get("A2");
+    TAccount* a3 = m.Accounts.Get("A3");
+    TAccount* a4 = m.Accounts.Get("A4");
+    EXPECT_TRUE(a1->IsMarginFreezeAcct);
+    EXPECT_FALSE(m.Accounts.Get("X1")->IsMarginFreezeAcct);
+    EXPECT_TRUE(a2->IsCutLossTrigger);
+    EXPECT_DOUBLE_EQ(a3->GetCreditLimit2(), 5000);
+    EXPECT_TRUE(a4->CreditLimit2Loaded);  // a value that is no number leaves it as it was
+    EXPECT_DOUBLE_EQ(a4->CreditLimit2, 0);
+    EXPECT_DOUBLE_EQ(a1->GetMaxMargin(), 700);
+    EXPECT_EQ(a1->AcctMarginClass, "G1");
+    EXPECT_EQ(a2->AcctMarginClass, "N/A");
+    EXPECT_EQ(announced, QStringList{"G1"});
+    const struct {
+        TAccount* account;
+        int status;
+    } statuses[] = {{a1, -1}, {a2, 3}, {a3, 1}, {a4, 1}};
+    for (const auto& c : statuses)
+        EXPECT_EQ(c.account->AcctDayTradeStatus, c.status) << c.account->AccountID.toStdString();
+    // The requests ran once.
+    db->addRiskAttribute("ORD", "10", "A3", "MarginFreeze", "Y");
+    m.LoadPendingRiskLists();
+    EXPECT_FALSE(a3->IsMarginFreezeAcct);
+
+    // One account on demand, from the caches; "***" when it has no row, -1 without either.
+    const struct {
+        const char* account;
+        int status;
+    } onDemand[] = {{"A1", -1}, {"A2", 3}, {"A3", 1}, {"NOROW", 1}};
+    for (const auto& c : onDemand)
+        EXPECT_EQ(m.LoadDayTradeStatusByAcct(c.account), c.status) << c.account;
+    db->exec("DELETE FROM zub_AccountMarginRatio WHERE Account = '***'");
+    db->exec("UPDATE zub_GroupMembers SET GroupID = 'G2' WHERE MemberID = 'A1'");
+    m.ReloadRefreshMarginClassData("A1");
+    EXPECT_EQ(a1->AcctMarginClass, "G2");
+    EXPECT_EQ(m.LoadDayTradeStatusByAcct("NOROW"), -1);
+    EXPECT_TRUE(m.MarginClassGroups.contains("G2"));
+}
+
+TEST_F(DBModeTest, IdentifiersAndBankAccounts) {
+    db->addCustomer("A1", "U1");
+    db->addCustomer("A2", "U2");
+    db->addRow("zub_AccountIdentifier", {{"Account", "A1"}, {"IDType", "BCAN"}, {"ID", "10,9,A1"}});
+    db->addRow("zub_AccountIdentifier", {{"Account", "A2"}, {"IDType", "HKBCAN"}, {"ID", "7"}});
+    db->addRow("zub_AccountIdentifier", {{"Account", "A1"}, {"IDType", "ICA"}, {"ID", "ICA-1"}});
+    db->addRow("zub_CustomAccountInfo",
+               {{"AccountID", "A1"}, {"CCOGInvestorID", "CC9"}, {"ProfessionalInvestor", 1}});
+    db->addRow("zub_BankAccount", {{"Account", "A1"},
+                                   {"Status", 1},
+                                   {"Bank", "HSB"},
+                                   {"BankCode", "024"},
+                                   {"Currency", "HKD"},
+                                   {"BankAC", "123-4"},
+                                   {"BankACName", "Chan"}});
+    TestAccountModel& m = model("InitialAcctModel=3\nShowBankAcct=Y\n");
+    m.ShowBankAcct = true;
+    m.LoadAccounts();
+    QString text;
+    m.GetBCAN("A1", text);
+    EXPECT_EQ(text, "9,10,A1");
+    m.GetHKBCAN("A2", text);
+    EXPECT_EQ(text, "7");
+    m.GetICA("A1", text);
+    EXPECT_EQ(text, "ICA-1");
+    TAccount* a1 = m.Accounts.Get("A1");
+    EXPECT_EQ(a1->GetCCOGInvestorID(), "CC9");
+    EXPECT_TRUE(a1->ProfessionalInvestor);
+
+    // The account's own list comes back in pieces that are joined before sorting.
+    db->exec("DELETE FROM zub_AccountIdentifier WHERE Account = 'A1'");
+    db->addRow("zub_AccountIdentifier", {{"Account", "A1"}, {"IDType", "BCAN"}, {"ID", "30,2"}});
+    db->addRow("zub_AccountIdentifier", {{"Account", "A1"}, {"IDType", "BCAN"}, {"ID", "0,1"}});
+    m.LoadBCANByID("A1");
+    m.GetBCAN("A1", text);
+    EXPECT_EQ(text, "1,20,30");
+    m.LoadZUBBankAccount("A1");
+    ASSERT_EQ(a1->BankAccounts.Count(), 1);
+    const TBankAccount* bank = a1->BankAccounts.At(0);
+    EXPECT_EQ(bank->Key, TBankAccount::MakeKey("HSB", "024", "HKD"));
+    EXPECT_EQ(bank->BankAC, "123-4");
+    EXPECT_EQ(bank->Status, 1);
+
+    // The BCAN load splits long user lists: 2,000 ids of six characters take two calls.
+    QStringList users;
+    for (int i = 0; i < 2000; ++i)
+        users << QStringLiteral("U%1").arg(i, 5, 10, QLatin1Char('0'));
+    const QStringList chunks = TDBAccountModel::BCANUserChunks(users, 7999);
+    ASSERT_EQ(chunks.size(), 2);
+    EXPECT_LE(chunks.first().size(), 7999);
+    EXPECT_EQ(chunks.join(u',').split(u','), users);
+}
+
+TEST_F(DBModeTest, ConfiguredAccountQueryIsOneSelectOrNothing) {
+    db->addCustomer("A1", "U1", {{"First_Name", "Peter"}});
+    const struct {
+        const char* query;
+        bool taken;
+    } cases[] = {
+        {"select c.*, 'Custom' as Family_Name from customer_file c", true},
+        {"select c.* from customer_file c; delete from customer_file", false},
+        {"select c.* from customer_file c where c.account = '%s'", false},
+    };
+    for (const auto& c : cases) {
+        TestAccountModel& m = model(
+            QByteArray("InitialAcctModel=3\n[CLIENT QUERY]\nCustomAccountQuery=") + c.query + "\n");
+        log.clear();
+        m.SetCustomAccountQuery(true);
+        EXPECT_EQ(m.CustomAccountQuery, c.taken) << c.query;
+        EXPECT_EQ(log.contains("CustomAccountQuery refused"), !c.taken) << c.query;
+        m.LoadAccounts();
+        ASSERT_TRUE(m.Accounts.Get("A1")) << c.query;
+        EXPECT_EQ(m.Accounts.Get("A1")->LastName == "Custom", c.taken) << c.query;
+    }
+}
+
+TEST_F(DBModeTest, BalancesByCurrencyAndTheCashAndLimitReread) {
+    db->addCustomer("A1", "U1", {{"Cash_Bal", 100}, {"limit", 900}});
+    db->addRow("zub_CustomAccountBalance", {{"AccountID", "A1"},
+                                            {"Currency", "USD"},
+                                            {"Limit01", 1},
+                                            {"Limit06", 6},
+                                            {"Limit07", 7},
+                                            {"Limit09", 9}});
+    db->addRow("zub_customaccountpsl", {{"accountid", "A1"}, {"ServicePlan", "P"}});
+    db->addCurrencyBalance("A1", "USD", {{"BODBalance", 50}});
+    db->addRow("zub_ExchangeRate", {{"Currency", "USD"}, {"BODRate", 7.8}});
+    TestAccountModel& m = model("InitialAcctModel=3\n");
+    m.LoadAccounts();
+    TAccount* a = m.Accounts.Get("A1");
+    ASSERT_TRUE(a);
+    m.LoadCustomerOpenMultiplyBalanceList("A1");
+    ASSERT_EQ(a->CustomerOpenMultiplyBalanceList.count("USD"), 1u);
+    EXPECT_DOUBLE_EQ(a->CustomerOpenMultiplyBalanceList["USD"]->Limit07, 7);
+    EXPECT_EQ(a->CustomerOpenMultiplyBalanceList["USD"]->Plan, "P");
+    m.LoadCustomerMultiBalanceList("A1");
+    EXPECT_DOUBLE_EQ(a->CustomerMultiBalanceList["USD"]->Limit09, 9);
+    m.LoadAccrueInterest("A1");
+    EXPECT_DOUBLE_EQ(a->AccrueInterest.value("USD"), 7);
+    m.ShowMultiCurrInAS = true;
+    m.LoadMultiplyBalanceList("A1");
+    ASSERT_EQ(a->MultiplyBalanceList.count("USD"), 1u);
+    EXPECT_DOUBLE_EQ(a->MultiplyBalanceList["USD"]->BodRate, 7.8);
+
+    // The cash and limit re-read: kinds 1, 2 and 4 only, the limit for 2 and 4.
+    db->exec("UPDATE Customer_File SET Cash_Bal = 111, \"limit\" = 999 WHERE Account = 'A1'");
+    const struct {
+        int kind;
+        double cash, limit;
+    } cases[] = {{3, 100, 900}, {1, 111, 900}, {2, 111, 999}};
+    for (const auto& c : cases) {
+        m.LoadAccountInfo4CBTL("A1", c.kind);
+        EXPECT_DOUBLE_EQ(a->CashBalance, c.cash) << c.kind;
+        EXPECT_DOUBLE_EQ(a->TradeLimit, c.limit) << c.kind;
+    }
+}

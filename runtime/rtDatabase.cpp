@@ -643,14 +643,41 @@ void TStoredProc::execute(bool wantRows) {
         executeOnServer(wantRows);
 }
 
+// A procedure that is one statement may be kept in the database file itself, in the table
+// local_procedure (name, statement), so every program that opens the file can call it. Its
+// statement reads the arguments by position (:arg1, :arg2, ...) or by parameter name.
+bool TStoredProc::storedStatement(TStoredProcCall& call) {
+    QSqlQuery lookup(openConnection());
+    if (!lookup.prepare(
+            QStringLiteral("SELECT statement FROM local_procedure WHERE upper(name) = upper(?)")))
+        return false;
+    lookup.addBindValue(StoredProcName.trimmed());
+    if (!lookup.exec() || !lookup.next())
+        return false;
+    call.ResultSQL = lookup.value(0).toString();
+    for (int i = 0; i < ParamCount(); ++i) {
+        const QString name = Params(i).Name();
+        const QVariant value = Params(i).Value();
+        call.ResultValues.insert(QStringLiteral("arg%1").arg(i + 1), value);
+        call.ResultValues.insert(name, value);
+        if (name.startsWith(u'@'))
+            call.ResultValues.insert(name.mid(1), value);
+    }
+    return true;
+}
+
 void TStoredProc::executeLocal(bool wantRows) {
     const auto found = localProcedures().constFind(StoredProcName.trimmed().toUpper());
-    if (found == localProcedures().constEnd())
-        throw EDatabaseError(QStringLiteral("Stored procedure not found: ") + StoredProcName);
     TStoredProcCall call(*Database(), *this);
-    // A copy, so a procedure that registers others while it runs does not pull the ground away.
-    const TLocalProcedure procedure = found.value();
-    procedure(call);
+    if (found == localProcedures().constEnd()) {
+        if (!storedStatement(call))
+            throw EDatabaseError(QStringLiteral("Stored procedure not found: ") + StoredProcName);
+    } else {
+        // A copy, so a procedure that registers others while it runs does not pull the ground
+        // away.
+        const TLocalProcedure procedure = found.value();
+        procedure(call);
+    }
     if (call.ResultSQL.isEmpty())
         return;
     QString positional;

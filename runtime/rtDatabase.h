@@ -295,6 +295,7 @@ private:
     // A statement's procedure call: the local procedure with its result rows.
     void runLocal(bool wantRows) { executeLocal(wantRows); }
     void executeLocal(bool wantRows);
+    bool storedStatement(TStoredProcCall& call);
     void executeOnServer(bool wantRows);
 
     std::vector<std::unique_ptr<TParam>> m_params;

@@ -95,6 +95,8 @@ const char* const kAccountTables[] = {
     // (a long BCAN list is stored as consecutive pieces).
     "CREATE TABLE IF NOT EXISTS zub_AccountIdentifier ("
     " Account VARCHAR(20) NOT NULL, IDType VARCHAR(10), ID VARCHAR(8000))",
+    "CREATE TABLE IF NOT EXISTS local_procedure (name VARCHAR(60) NOT NULL PRIMARY KEY,"
+    " statement TEXT)",
     "CREATE TABLE IF NOT EXISTS zub_BankAccount ("
     " Account VARCHAR(20) NOT NULL, Status INTEGER, Bank VARCHAR(20), BankCode VARCHAR(10),"
     " Currency VARCHAR(3), BankAC VARCHAR(40), BankACName VARCHAR(80))",
@@ -147,24 +149,6 @@ const char* const kAccountTableNames[] = {"Customer_File",
                                           "zub_AccountIdentifier",
                                           "zub_BankAccount"};
 
-// The broker's fee procedure: the rows of one account, or of every account of a comma list
-// of users.
-void queryCommissionNFee(rt::TStoredProcCall& call) {
-    const QString account = call.Value(QStringLiteral("@AcctID")).toString();
-    if (!account.isEmpty()) {
-        call.ResultSQL = QStringLiteral(
-            "SELECT * FROM zub_CommissionNFee WHERE account = :a"
-            " ORDER BY account, operatorflag");
-        call.ResultValues.insert(QStringLiteral("a"), account);
-        return;
-    }
-    call.ResultSQL = QStringLiteral(
-        "SELECT * FROM zub_CommissionNFee WHERE instr(',' || :u || ',', ',' || user_no || ',') > 0"
-        " ORDER BY account, operatorflag");
-    call.ResultValues.insert(QStringLiteral("u"),
-                             call.Value(QStringLiteral("@AccessableUser")).toString());
-}
-
 // sp_acshortcut_update @userId, @account, @shortcut: sets the user's code of the account, or
 // removes it for a null code.
 void updateShortcut(rt::TStoredProcCall& call) {
@@ -181,82 +165,35 @@ void updateShortcut(rt::TStoredProcCall& call) {
     q.ExecSQL();
 }
 
-// sp_query_LoanContract @AccountID: the account's loan contracts.
-void queryLoanContract(rt::TStoredProcCall& call) {
-    QVariant account = call.Value(QStringLiteral("AccountID"));
-    if (account.isNull())
-        account = call.Value(QStringLiteral("@AccountID"));
-    if (account.isNull())
-        account = call.Argument(0);
-    call.ResultSQL = QStringLiteral("SELECT * FROM LoanContract WHERE Account = :account");
-    call.ResultValues.insert(QStringLiteral("account"), account);
-}
-
-// The first named input of a call, or its argument at a position.
-QVariant argumentOf(rt::TStoredProcCall& call, const QStringList& names, int position) {
-    for (const QString& name : names)
-        if (call.HasParam(name))
-            return call.Value(name);
-    return call.Argument(position);
-}
-
-// Rows of accounts of a comma list of users, or of one account when it is given.
-void identifierRows(rt::TStoredProcCall& call, const QString& types) {
-    const QString account =
-        argumentOf(call, {QStringLiteral("@acctID"), QStringLiteral("acctID")}, 1).toString();
-    const QString users =
-        argumentOf(call, {QStringLiteral("@users"), QStringLiteral("users")}, 0).toString();
-    call.ResultSQL =
-        QStringLiteral(
-            "SELECT i.Account, i.IDType, i.ID FROM zub_AccountIdentifier i"
-            " JOIN Customer_File c ON c.Account = i.Account WHERE"
-            " instr(:types, ',' || i.IDType || ',') > 0 AND ") +
-        (account.isEmpty() ? QStringLiteral("instr(',' || :u || ',', ',' || c.user_no || ',') > 0")
-                           : QStringLiteral("i.Account = :a")) +
-        QStringLiteral(" ORDER BY i.rowid");
-    call.ResultValues.insert(QStringLiteral("types"), types);
-    call.ResultValues.insert(QStringLiteral("a"), account);
-    call.ResultValues.insert(QStringLiteral("u"), users);
-}
-
-// sp_query_AccountICA @users, @acctID.
-void queryAccountICA(rt::TStoredProcCall& call) {
-    identifierRows(call, QStringLiteral(",ICA,"));
-}
-
-// sp_query_AccountBCAN @users, @acctID: BCAN and HKBCAN rows.
-void queryAccountBCAN(rt::TStoredProcCall& call) {
-    identifierRows(call, QStringLiteral(",BCAN,HKBCAN,"));
-}
-
-// sp_query_AccountBCAN_Batch @acctID: one account's pieces in their order.
-void queryAccountBCANBatch(rt::TStoredProcCall& call) {
-    call.ResultSQL = QStringLiteral(
-        "SELECT Account, IDType, ID FROM zub_AccountIdentifier WHERE Account = :a AND IDType IN"
-        " ('BCAN', 'HKBCAN') ORDER BY rowid");
-    call.ResultValues.insert(
-        QStringLiteral("a"),
-        argumentOf(call, {QStringLiteral("@acctID"), QStringLiteral("acctID")}, 0).toString());
-}
-
-// sp_query_BankAccount @Account.
-void queryBankAccount(rt::TStoredProcCall& call) {
-    call.ResultSQL = QStringLiteral("SELECT * FROM zub_BankAccount WHERE Account = :a");
-    call.ResultValues.insert(
-        QStringLiteral("a"),
-        argumentOf(call, {QStringLiteral("Account"), QStringLiteral("@Account")}, 0).toString());
-}
-
-// sp_zub_query_CustomAccountInfo @AcctID: one account, or every account for an empty id.
-void queryCustomAccountInfo(rt::TStoredProcCall& call) {
-    const QString account =
-        argumentOf(call, {QStringLiteral("AcctID"), QStringLiteral("@AcctID")}, 0).toString();
-    call.ResultSQL =
-        account.isEmpty()
-            ? QStringLiteral("SELECT * FROM zub_CustomAccountInfo")
-            : QStringLiteral("SELECT * FROM zub_CustomAccountInfo WHERE AccountID = :a");
-    call.ResultValues.insert(QStringLiteral("a"), account);
-}
+// The broker's read-only procedures, kept in the database file as statements so that every
+// program opening it can call them; the arguments by position (:arg1, ...) or by name.
+const char* const kStoredStatements[][2] = {
+    // The fee rows of one account, or of every account of a comma list of users.
+    {"sp_query_CommissionNFee",
+     "SELECT * FROM zub_CommissionNFee WHERE (COALESCE(:AcctID, '') <> '' AND account = :AcctID)"
+     " OR (COALESCE(:AcctID, '') = '' AND instr(',' || COALESCE(:AccessableUser, '') || ',',"
+     " ',' || user_no || ',') > 0) ORDER BY account, operatorflag"},
+    {"sp_query_LoanContract", "SELECT * FROM LoanContract WHERE Account = :arg1"},
+    // @users, @acctID: the ids of one account, or of every account of the users.
+    {"sp_query_AccountICA",
+     "SELECT i.Account, i.IDType, i.ID FROM zub_AccountIdentifier i JOIN Customer_File c ON"
+     " c.Account = i.Account WHERE i.IDType = 'ICA' AND (i.Account = :arg2 OR (COALESCE(:arg2,"
+     " '') = '' AND instr(',' || COALESCE(:arg1, '') || ',', ',' || c.user_no || ',') > 0))"
+     " ORDER BY i.rowid"},
+    {"sp_query_AccountBCAN",
+     "SELECT i.Account, i.IDType, i.ID FROM zub_AccountIdentifier i JOIN Customer_File c ON"
+     " c.Account = i.Account WHERE i.IDType IN ('BCAN', 'HKBCAN') AND (i.Account = :arg2 OR"
+     " (COALESCE(:arg2, '') = '' AND instr(',' || COALESCE(:arg1, '') || ',', ',' ||"
+     " c.user_no || ',') > 0)) ORDER BY i.rowid"},
+    // @acctID: one account's pieces in their order.
+    {"sp_query_AccountBCAN_Batch",
+     "SELECT Account, IDType, ID FROM zub_AccountIdentifier WHERE Account = :arg1 AND IDType IN"
+     " ('BCAN', 'HKBCAN') ORDER BY rowid"},
+    {"sp_query_BankAccount", "SELECT * FROM zub_BankAccount WHERE Account = :arg1"},
+    // One account, or every account for an empty id.
+    {"sp_zub_query_CustomAccountInfo",
+     "SELECT * FROM zub_CustomAccountInfo WHERE COALESCE(:arg1, '') = '' OR AccountID = :arg1"},
+};
 
 // Both layouts of the margin table; the second carries the account of each row.
 const char* const kMarginWithoutAccount =
@@ -278,20 +215,11 @@ void TestDatabase::buildAccountTables() {
     for (const char* table : kAccountTableNames)
         exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
     setMarginTableHasAccount(false);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_CommissionNFee"),
-                                            queryCommissionNFee);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_LoanContract"),
-                                            queryLoanContract);
+    exec(QStringLiteral("DELETE FROM local_procedure"));
+    for (const auto& procedure : kStoredStatements)
+        exec(QStringLiteral("INSERT INTO local_procedure (name, statement) VALUES (:n, :s)"),
+             {QString::fromLatin1(procedure[0]), QString::fromLatin1(procedure[1])});
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_acshortcut_update"), updateShortcut);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_AccountICA"), queryAccountICA);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_AccountBCAN"),
-                                            queryAccountBCAN);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_AccountBCAN_Batch"),
-                                            queryAccountBCANBatch);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_query_BankAccount"),
-                                            queryBankAccount);
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_zub_query_CustomAccountInfo"),
-                                            queryCustomAccountInfo);
 }
 
 void TestDatabase::setMarginTableHasAccount(bool hasAccount) {

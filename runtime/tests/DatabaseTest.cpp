@@ -291,6 +291,37 @@ TEST_F(DatabaseFixture, ExecStatementRunsTheLocalProcedure) {
     EXPECT_THROW(missing.Open(), EDatabaseError);
 }
 
+TEST_F(DatabaseFixture, ProceduresKeptInTheFileRunFromAnyProgram) {
+    db.Open();
+    TQuery setup(&db);
+    setup.setSQL("CREATE TABLE local_procedure (name VARCHAR(60), statement TEXT)");
+    setup.ExecSQL();
+    setup.setSQL(
+        "INSERT INTO local_procedure VALUES ('sp_kept', 'select attribute from"
+        " Riskman_File where receiverID = :arg1 and (:n is null or n = :n) order by 1')");
+    setup.ExecSQL();
+    const struct {
+        const char* sql;
+        QVariant first, second;
+        QStringList rows;
+    } cases[] = {
+        {"exec sp_kept :@r", "C1", {}, {"A", "B"}},     // by position
+        {"exec SP_KEPT :@r, :n", "C1", 7, {"A"}},       // and by name, the letter case aside
+        {"exec sp_kept :@r", "C1' or '1'='1", {}, {}},  // a bound value stays a value
+    };
+    for (const auto& c : cases) {
+        TQuery q(&db);
+        q.setSQL(c.sql);
+        q.Params(0).setValue(c.first);
+        if (q.ParamCount() > 1)
+            q.Params(1).setValue(c.second);
+        QStringList rows;
+        for (q.Open(); !q.Eof(); q.Next())
+            rows << q.FieldByName("attribute").AsString();
+        EXPECT_EQ(rows, c.rows) << c.sql;
+    }
+}
+
 TEST_F(DatabaseFixture, TableAndColumnProbes) {
     db.Open();
     EXPECT_TRUE(db.TableExists("riskman_file"));

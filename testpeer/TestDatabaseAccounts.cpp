@@ -107,6 +107,8 @@ const char* const kAccountTables[] = {
     "CREATE TABLE IF NOT EXISTS acshortcut ("
     " user_no VARCHAR(20) NOT NULL, ACCOUNT VARCHAR(20) NOT NULL, Short_Cut VARCHAR(20),"
     " PRIMARY KEY (user_no, ACCOUNT))",
+    "CREATE TRIGGER IF NOT EXISTS acshortcut_removed AFTER INSERT ON acshortcut"
+    " WHEN NEW.Short_Cut IS NULL BEGIN DELETE FROM acshortcut WHERE rowid = NEW.rowid; END",
     "CREATE TABLE IF NOT EXISTS acprefix (code VARCHAR(10), prefix VARCHAR(10))",
     // The loan contracts that sp_query_LoanContract answers from.
     "CREATE TABLE IF NOT EXISTS LoanContract ("
@@ -149,25 +151,14 @@ const char* const kAccountTableNames[] = {"Customer_File",
                                           "zub_AccountIdentifier",
                                           "zub_BankAccount"};
 
-// sp_acshortcut_update @userId, @account, @shortcut: sets the user's code of the account, or
-// removes it for a null code.
-void updateShortcut(rt::TStoredProcCall& call) {
-    rt::TQuery q(&call.Database());
-    const QVariant code = call.Value(QStringLiteral("@shortcut"));
-    q.setSQL(code.isNull()
-                 ? QStringLiteral("DELETE FROM acshortcut WHERE user_no=:u AND ACCOUNT=:a")
-                 : QStringLiteral("INSERT OR REPLACE INTO acshortcut (user_no, ACCOUNT,"
-                                  " Short_Cut) VALUES (:u, :a, :c)"));
-    q.ParamByName(QStringLiteral("u")).setValue(call.Value(QStringLiteral("@userId")));
-    q.ParamByName(QStringLiteral("a")).setValue(call.Value(QStringLiteral("@account")));
-    if (!code.isNull())
-        q.ParamByName(QStringLiteral("c")).setValue(code);
-    q.ExecSQL();
-}
-
-// The broker's read-only procedures, kept in the database file as statements so that every
+// The broker's procedures that are one statement, kept in the database file so that every
 // program opening it can call them; the arguments by position (:arg1, ...) or by name.
 const char* const kStoredStatements[][2] = {
+    // @userId, @account, @shortcut: sets the user's code of the account; a null code removes
+    // it (the acshortcut trigger drops such a row).
+    {"sp_acshortcut_update",
+     "INSERT OR REPLACE INTO acshortcut (user_no, ACCOUNT, Short_Cut) VALUES (:userId, :account,"
+     " :shortcut)"},
     // The fee rows of one account, or of every account of a comma list of users.
     {"sp_query_CommissionNFee",
      "SELECT * FROM zub_CommissionNFee WHERE (COALESCE(:AcctID, '') <> '' AND account = :AcctID)"
@@ -219,7 +210,6 @@ void TestDatabase::buildAccountTables() {
     for (const auto& procedure : kStoredStatements)
         exec(QStringLiteral("INSERT INTO local_procedure (name, statement) VALUES (:n, :s)"),
              {QString::fromLatin1(procedure[0]), QString::fromLatin1(procedure[1])});
-    rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_acshortcut_update"), updateShortcut);
 }
 
 void TestDatabase::setMarginTableHasAccount(bool hasAccount) {

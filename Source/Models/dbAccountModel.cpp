@@ -74,6 +74,16 @@ TDBAccountModel::TDBAccountModel(const QString& alias) : m_alias(alias) {
         m_selectionHandle = TGlobalSelection::GetInstance().ListenChannel(
             QStringLiteral("10"),
             [this](TObjectRef event, TObjectRef) { OnAccountSelected(event); }, this);
+    // A view that shows an "F" master combined holds it on 4004.
+    if (SubscribeCurrentOnly)
+        m_viewInUseHandle = TGlobalSelection::GetInstance().ListenChannel(
+            QStringLiteral("4004"),
+            [this](TObjectRef event, TObjectRef) {
+                if (const TListObject* entry = event.as<TListObject>())
+                    if (entry->state == 0 || entry->state == 1)
+                        MonitorMasterAccount(entry->value, entry->state == 0);
+            },
+            this);
     AcctBatchCount = setting("AcctBatchCount", 1000);
     AcctBatchInterval = setting("AcctBatchInterval", 1000);
     m_batchTimer = std::make_unique<rt::ClockTimer>();

@@ -296,5 +296,5 @@ private:
     bool m_shortcutsLoaded = false;
     std::vector<TPending> m_pendingAccounts, m_pendingCurrencies;
     std::unique_ptr<rt::ClockTimer> m_batchTimer;
-    TNotifyHandle m_selectionHandle;
+    TNotifyHandle m_selectionHandle, m_viewInUseHandle;
 };

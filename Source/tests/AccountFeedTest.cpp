@@ -159,3 +159,32 @@ TEST_F(AccountFeed, OnlyTheSelectedAndViewedAccountsAreFollowed) {
     EXPECT_TRUE(env.model->IsSubscribed("A1"));
     selection.setValue(10, QString());
 }
+
+TEST_F(AccountFeed, ACombinedMasterFollowsItsItemOnlyWhileShownCombined) {
+    TKx2ConnectionManager::GetInstance()->AddZubId("F1", true, "ZUB01");
+    TAccount* master = env.model->add(QStringLiteral("F1"));
+    master->ClientClass = QStringLiteral("F");
+    master->RoleType = 10;
+    env.model->PVAllowAggregatedSubAcct = true;
+    // A view shows F1 combined: its combined item is opened into the "Master_" copy.
+    TGlobalSelection::GetInstance().AddListValue(4004, QStringLiteral("F1"));
+    TAccount* combined = env.model->Accounts.Get("Master_F1");
+    ASSERT_TRUE(combined);
+    EXPECT_TRUE(server.orddds().waitForLine(
+        [](int, const QByteArray& line) { return line.startsWith("open|ACCT_M*_F1|"); }, 3000));
+    const struct {
+        bool aggregated;
+        double combinedCash, masterCash;
+    } cases[] = {{false, 0, 0}, {true, 70, 0}};
+    for (const auto& c : cases) {
+        env.model->NeedAggregated = c.aggregated;
+        TAttrObject item;
+        item.key = QStringLiteral("ACCT_M*_F1");
+        item.processCommand("update|ACCT_M*_F1|10|F1|156|70|");
+        env.model->AccountUpdate(&item);
+        EXPECT_DOUBLE_EQ(combined->CashBalance, c.combinedCash) << c.aggregated;
+        EXPECT_DOUBLE_EQ(master->CashBalance, c.masterCash) << c.aggregated;
+    }
+    TGlobalSelection::GetInstance().RemoveListValue(4004, QStringLiteral("F1"));
+    EXPECT_FALSE(env.model->IsSubscribed("Master_F1"));
+}

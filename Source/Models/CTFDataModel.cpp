@@ -45,19 +45,23 @@ double rateOf(const TsubItem* item) {
 // TBrokerInfo
 
 TzubTrade* TBrokerInfo::AddTrade(const QString& tradeNo, std::unique_ptr<TzubTrade> trade) {
-    TTradeEntry entry;
-    entry.Key = tradeNo;
+    int first = 1;  // SEHK
     if (!IsSEHKTrade(*trade)) {
         int slot = Exchanges.IndexOf(trade->exchange);
         if (slot < 0) {
             Exchanges.Add(trade->exchange, std::make_unique<TTradeFeedInfo>(trade->exchange));
             slot = Exchanges.Count() - 1;
         }
-        entry.ExchangeSlot = slot;
+        first = 3 + 2 * slot;
     }
+    TValueEntry value;
+    value.Amount = trade->fillPrice * trade->fillQty;
+    // Only completed buys and sells count.
+    if (trade->status == 3 && (trade->side == 0 || trade->side == 1))
+        value.Bucket = first + trade->side;
+    Values.push_back(value);
     TzubTrade* raw = trade.get();
-    entry.Trade = std::move(trade);
-    Trades.push_back(std::move(entry));
+    Trades.push_back(TTradeEntry{tradeNo, std::move(trade)});
     return raw;
 }
 
@@ -79,38 +83,54 @@ bool TBrokerInfo::HasExchange(const QString& exchange) const {
     return false;
 }
 
-void TBrokerInfo::add(const TTradeEntry& entry, double rate) {
-    const TzubTrade& trade = *entry.Trade;
-    if (trade.status != 3)
-        return;
-    double value = trade.fillPrice * trade.fillQty;
-    if (rate > 0)
-        value *= rate;
-    TTradeFeedInfo* other = entry.ExchangeSlot >= 0 ? Exchanges.At(entry.ExchangeSlot) : nullptr;
-    if (trade.side == 0)
-        (other ? other->BuyValue : BuyValue) += value;
-    else if (trade.side == 1)
-        (other ? other->SellValue : SellValue) += value;
+namespace {
+
+// Sums a broker's completed trades, each at the rate rateOf(index) gives; summed in locals,
+// as the day's feed is revalued on every rate change.
+template <class RateOf>
+void sumBroker(TBrokerInfo& broker, RateOf rateOf) {
+    thread_local std::vector<double> sums;
+    sums.assign(size_t(3 + 2 * broker.Exchanges.Count()), 0.0);
+    double* const sum = sums.data();
+    double buy = 0, sell = 0;  // SEHK, the most trades, in registers
+    const std::vector<TBrokerInfo::TValueEntry>& values = broker.Values;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TBrokerInfo::TValueEntry& entry = values[i];
+        if (entry.Bucket == 0)
+            continue;
+        const double rate = rateOf(i, entry);
+        const double value = entry.Amount * (rate > 0 ? rate : 1.0);
+        if (entry.Bucket == 1)
+            buy += value;
+        else if (entry.Bucket == 2)
+            sell += value;
+        else
+            sum[entry.Bucket] += value;
+    }
+    broker.BuyValue = buy;
+    broker.SellValue = sell;
+    broker.TotalValue = buy + sell;
+    for (int e = 0; e < broker.Exchanges.Count(); ++e) {
+        broker.Exchanges.At(e)->BuyValue = sum[3 + 2 * e];
+        broker.Exchanges.At(e)->SellValue = sum[4 + 2 * e];
+    }
 }
 
+}  // namespace
+
 void TBrokerInfo::Recalculate() {
-    BuyValue = SellValue = TotalValue = 0;
-    for (int i = 0; i < Exchanges.Count(); ++i)
-        Exchanges.At(i)->Reset();
-    for (const TTradeEntry& entry : Trades)
-        add(entry, rateOf(staticItemOf(entry.Trade->symbol)));
-    TotalValue = BuyValue + SellValue;
+    sumBroker(*this, [this](size_t i, const TValueEntry&) {
+        return rateOf(staticItemOf(Trades[i].Trade->symbol));
+    });
 }
 
 void TBrokerInfo::Recalculate(const std::vector<double>& slotRates) {
-    BuyValue = SellValue = TotalValue = 0;
-    for (int i = 0; i < Exchanges.Count(); ++i)
-        Exchanges.At(i)->Reset();
-    for (const TTradeEntry& entry : Trades)
-        add(entry, entry.SymbolSlot >= 0 && size_t(entry.SymbolSlot) < slotRates.size()
-                       ? slotRates[size_t(entry.SymbolSlot)]
-                       : 0);
-    TotalValue = BuyValue + SellValue;
+    const size_t slotCount = slotRates.size();
+    sumBroker(*this, [&slotRates, slotCount](size_t, const TValueEntry& entry) {
+        return entry.SymbolSlot >= 0 && size_t(entry.SymbolSlot) < slotCount
+                   ? slotRates[size_t(entry.SymbolSlot)]
+                   : 0.0;
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -192,12 +212,35 @@ int TCTFDataModel::symbolSlot(const QString& symbol) {
 void TCTFDataModel::refreshRates() {
     // One currency lookup per symbol rather than per trade: a day's feed holds many trades
     // of few symbols.
-    m_rates.resize(m_symbols.size());
-    for (size_t i = 0; i < m_symbols.size(); ++i) {
-        TSymbolSlot& slot = m_symbols[i];
+    // A symbol's currency is read once its static data is there; the rates are then read
+    // once per currency.
+    for (TSymbolSlot& slot : m_symbols) {
+        if (slot.Currency != -2)
+            continue;
         if (!slot.Item)
             slot.Item = staticItemOf(slot.Symbol);
-        m_rates[i] = rateOf(slot.Item);
+        if (!slot.Item || slot.Item->state == 0)
+            continue;
+        const QString currency = slot.Item->getValue(23);
+        if (currency.isEmpty()) {
+            slot.Currency = -1;
+            continue;
+        }
+        int index = int(m_currencies.indexOf(currency));
+        if (index < 0) {
+            index = int(m_currencies.size());
+            m_currencies << currency;
+        }
+        slot.Currency = index;
+    }
+    std::vector<double> currencyRates(size_t(m_currencies.size()));
+    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+    for (int i = 0; i < m_currencies.size(); ++i)
+        currencyRates[size_t(i)] = currencies.GetCurrencyData(m_currencies.at(i)).Rate;
+    m_rates.resize(m_symbols.size());
+    for (size_t i = 0; i < m_symbols.size(); ++i) {
+        const int currency = m_symbols[i].Currency;
+        m_rates[i] = currency >= 0 ? currencyRates[size_t(currency)] : 0;
     }
 }
 
@@ -209,7 +252,7 @@ void TCTFDataModel::addTrade(std::unique_ptr<TzubTrade> trade) {
     const int slot = symbolSlot(trade->symbol);
     const QString key = trade->tradeNo;
     broker->AddTrade(key, std::move(trade));
-    broker->Trades.back().SymbolSlot = slot;
+    broker->Values.back().SymbolSlot = slot;
 }
 
 void TCTFDataModel::clearAll() {
@@ -220,6 +263,7 @@ void TCTFDataModel::clearAll() {
     m_symbols.clear();
     m_symbolIndex.clear();
     m_rates.clear();
+    m_currencies.clear();
 }
 
 void TCTFDataModel::finishLoad() {

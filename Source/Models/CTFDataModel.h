@@ -4,6 +4,7 @@
 #include "KeyedList.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -35,8 +36,16 @@ public:
     struct TTradeEntry {
         QString Key;  // the trade number; a number may come twice
         std::unique_ptr<TzubTrade> Trade;
-        int SymbolSlot = -1;    // the model's symbol table
-        int ExchangeSlot = -1;  // the entry of Exchanges; -1 for an SEHK trade
+    };
+    // What a revaluation reads of each trade, beside Trades in the same order: taken from
+    // the trade when it is added (a feed's trades do not change), kept small so the walk
+    // over a day's feed stays in the cache.
+    struct TValueEntry {
+        double Amount = 0;    // fill price x fill quantity
+        int SymbolSlot = -1;  // the model's symbol table
+        // Where the value adds up: 0 nowhere (not completed, or neither buy nor sell), 1 SEHK
+        // buy, 2 SEHK sell, 3 + 2e and 4 + 2e buy and sell of the entry e of Exchanges.
+        int Bucket = 0;
     };
 
     // Appends the trade under its trade number; the broker owns it.
@@ -53,11 +62,11 @@ public:
 
     TKeyedList<TTradeFeedInfo> Exchanges{true};
     std::vector<TTradeEntry> Trades;
+    std::vector<TValueEntry> Values;
     double BuyValue = 0, SellValue = 0, TotalValue = 0;
     QString BrokerId;
 
 private:
-    void add(const TTradeEntry& entry, double rate);
 };
 
 // The broker turnover of the day's completed trades, per destination broker and exchange,
@@ -115,8 +124,10 @@ private:
     struct TSymbolSlot {
         QString Symbol;
         TsubItem* Item = nullptr;
+        int Currency = -2;  // index into m_currencies once the static data told it; -1 none
     };
     std::vector<TSymbolSlot> m_symbols;
+    QStringList m_currencies;
     QHash<QString, int> m_symbolIndex;
     std::vector<double> m_rates;
 };

@@ -524,6 +524,21 @@ void TKx2ModelSet::makeMarginSimulation() {
     }
 }
 
+namespace {
+
+// The account the start-up calls show: the profile's dummy account, else the first account
+// of the account model.
+QString startAccount() {
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString dummy = profile ? profile->DummyAccount.section(u',', 0, 0).trimmed() : QString();
+    if (!dummy.isEmpty())
+        return dummy;
+    const TAccountModel* accounts = TAccountModel::GetInstance();
+    return accounts && accounts->Accounts.Count() > 0 ? accounts->Accounts.KeyAt(0) : QString();
+}
+
+}  // namespace
+
 void TKx2ModelSet::makeServerRiskModel() {
     auto* risk = new TAERiskManModel();  // freed with the set
     RiskModel = risk;
@@ -555,11 +570,11 @@ void TKx2ModelSet::makePositionCallAndTurnover() {
     // Every rate change revalues the brokers' foreign trades.
     m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(
         turnover, [turnover](TCurrencyData*) { turnover->RecalculateAll(); }));
-    const bool once = m_mode == AEMode;
+    // The first figures are logged; every rate change announces them again.
     auto logged = std::make_shared<bool>(false);
     m_handles.push_back(turnover->RegisterCTFCallback(
-        [turnover, once, logged](TObjectRef, TObjectRef) {
-            if (once && *logged)
+        [turnover, logged](TObjectRef, TObjectRef) {
+            if (*logged)
                 return;
             *logged = true;
             zubLogMsg(QStringLiteral("Broker turnover: %1 brokers, %2 trades, SEHK %3")
@@ -570,10 +585,9 @@ void TKx2ModelSet::makePositionCallAndTurnover() {
         },
         this));
     turnover->Load(QString(), QString());
-    // The desk's call of its own dummy account shows the position rows at start.
+    // The desk calls one account's positions at start, so the rows show in the log.
     if (m_mode == DBMode) {
-        const TUserProfile* profile = TUserProfile::GetInstance();
-        const QString account = profile ? profile->DummyAccount.section(u',', 0, 0).trimmed() : QString();
+        const QString account = startAccount();
         if (!account.isEmpty()) {
             try {
                 PosCallObject->LoadByAccount(account);
@@ -598,8 +612,7 @@ void TKx2ModelSet::makeForwardPositions() {
         model = new TiForwardPositionModel();
     ForwardObject = model;
     TForwardPositionModel::SetInstance(model);
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    const QString account = profile ? profile->DummyAccount.section(u',', 0, 0).trimmed() : QString();
+    const QString account = startAccount();
     if (!account.isEmpty())
         model->GetPositions(account);
     zubLogMsg(QStringLiteral("Forward positions: %1 lots of %2").arg(model->LotCount()).arg(account),

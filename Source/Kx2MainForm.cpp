@@ -3097,6 +3097,13 @@ bool TFormMain::FormClose() {
 
 void TFormMain::FormDestroy() {
     m_destroying = true;
+    // The request list listens on the order feed's items; it goes while they are there.
+    m_requestOrderHandle.reset();
+    m_approvalOrderHandle.reset();
+    if (TZUBReqOrderBaseList::GetInstance() == m_requests.get())
+        TZUBReqOrderBaseList::SetInstance(nullptr);
+    m_requests.reset();
+    m_instanceApproval.reset();
     if (m_bodTimer)
         m_bodTimer->stop();
     for (TFormChild* host : HostWindows()) {

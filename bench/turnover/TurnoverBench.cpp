@@ -55,9 +55,9 @@ struct Day {
         for (int s = 0; s < kSymbols; ++s) {
             const QByteArray symbol = QByteArray::number(10000 + s);
             manager->SymbolOfStatic(QString::fromLatin1(symbol), true);
-            manager->processDDSMessage(client->GetClientSocket(),
-                                       "image|" + symbol + "_STATICIMAGE|23|" +
-                                           kCurrencies[s % 3] + "|20|SEHK|");
+            manager->processDDSMessage(
+                client->GetClientSocket(),
+                "image|" + symbol + "_STATICIMAGE|23|" + kCurrencies[s % 3] + "|20|SEHK|");
         }
         for (int t = 0; t < kTrades; ++t) {
             auto trade = std::make_unique<TzubTrade>();

@@ -12,6 +12,14 @@
 #include "RecordServices.h"
 #include "ProductMaster.h"
 #include "RiskManModel.h"
+#include "Kx2SummaryManager.h"
+#include "ForwardPositionModel.h"
+#include "QuxProductMaster.h"
+#include "ZUBReqOrderList.h"
+#include "dbProductMaster.h"
+#include "MsgSenderControl.h"
+#include "SoundAlert.h"
+#include "zubOrder.h"
 #include "dbAccountModel.h"
 #include "kxSubMgr.h"
 #include "DesktopLayout.h"
@@ -979,6 +987,8 @@ void TFormMain::KXServerOnConnect(TSocketInstance* socket) {
                 list->subscribeUpdate(socket->instanceId);
                 list->SetEnabled(true);
             }
+            if (m_requests)
+                m_requests->Resubscribe();
         }
     }
     const QString status = connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected");
@@ -1651,6 +1661,7 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             // Code 8 alone changed account data only.
             if (codes.contains(QStringLiteral("6"))) {
                 master.RefreshData();
+                TForwardPositionModel::GetInstance().ClearAll();
                 RefreshPortfolios();
             }
         }
@@ -1680,8 +1691,11 @@ void TFormMain::QuerySummaryMessage() {
 }
 
 void TFormMain::HandleSummaryUpdate(TsubItem* item) {
-    if (item)
-        TKx2EventMgr::GetInstance()->DispatchHeartbeatUpdate(item);
+    if (!item)
+        return;
+    // The summary manager learns the status first, so the monitor reads the new countdown.
+    TKx2SummaryManager::GetInstance().UpdateSummary(item);
+    TKx2EventMgr::GetInstance()->DispatchHeartbeatUpdate(item);
 }
 
 void TFormMain::ReceiveHeartBeatUpdate(TObjectRef event) {
@@ -1796,9 +1810,61 @@ void TFormMain::InitialModelofDBMode() {
         TAccount* account = model ? model->GetAccountInfo(id) : nullptr;
         return account ? account->UserID : QString();
     };
+    makeRequestServices();
     zubLogMsg(QStringLiteral("Model set made: %1; still to come: %2")
                   .arg(m_modelSet->Made().join(u','), m_modelSet->Pending().join(u',')),
               zubLogInfo);
+}
+
+void TFormMain::makeRequestServices() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const auto answer = [](TzubOrder* order, int) {
+        // The answer goes back on the order link of the user's server instance.
+        QString image;
+        if (!order || !order->TryImageMessage(image))
+            return;
+        if (TMsgSenderControl* sender = TMsgSenderControl::GetInstance())
+            sender->SendMessageToORD(QStringLiteral("REQupdate|") + image, order->user, true);
+    };
+    if (clientApp(QStringLiteral("ReceiveOrdReq")).trimmed().startsWith(u'Y', Qt::CaseInsensitive)) {
+        m_requests = std::make_unique<TZUBReqOrderList>();
+        TZUBReqOrderList* list = m_requests.get();
+        list->LocalStoreSelector = 0;
+        list->PlaySound = [](const QString& file) {
+            if (TSoundAlert* player = TSoundAlert::GetInstance())
+                player->PlayAlert(file);
+        };
+        list->UpdateRequest = answer;
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            list->SetMemberUsers(userId(), profile->GetAccessableUser().Keys());
+        list->LoadTraders();
+        TZUBReqOrderBaseList::SetInstance(list);
+        list->LoadRequests();
+        list->SubscribeRequests();
+        if (TZUBOrderList* orders = TZUBOrderList::getInstance())
+            m_requestOrderHandle = orders->Listen(
+                [list](TObjectRef event, TObjectRef) {
+                    if (TzubOrder* order = event.as<TzubOrder>())
+                        list->OnOrderEvent(order);
+                },
+                list);
+        zubLogMsg(QStringLiteral("Requests: %1 requests, %2 traders")
+                      .arg(list->GetCount())
+                      .arg(list->Traders.Count()),
+                  zubLogInfo);
+    }
+    if (session && session->CheckEntitlement(QStringLiteral("ORDApprIn"))) {
+        m_instanceApproval = std::make_unique<TInstanceApprovalControl>();
+        TInstanceApprovalControl* control = m_instanceApproval.get();
+        if (TZUBOrderList* orders = TZUBOrderList::getInstance())
+            m_approvalOrderHandle = orders->Listen(
+                [control](TObjectRef event, TObjectRef) {
+                    if (TzubOrder* order = event.as<TzubOrder>())
+                        control->OnOrderEvent(control, order);
+                },
+                control);
+        zubLogMsg(QStringLiteral("Instant approval: following the order list"), zubLogInfo);
+    }
 }
 
 void TFormMain::bindDBModels() {
@@ -1826,18 +1892,44 @@ void TFormMain::bindDBModels() {
     });
     m_modelSet->Bind(TKx2ModelSet::RiskAttributeModel, [this] {
         auto* risk = new TDBRiskManModel;  // lives to the end
+        risk->DatabaseAlias = QStringLiteral("zubdata");
         TRiskManModel::SetInstance(risk);
         // The live "attribute" item keeps the cache current from here on.
         risk->Initialize();
         if (TAccountModel* model = TAccountModel::GetInstance())
             m_riskHandle = risk->RegisterAttributeCallback(
                 model, [model](const TRiskManRecord* record) { model->HandleAttributeUpdate(record); });
+        if (TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+            session && session->CheckEntitlement(QStringLiteral("BookTradeEntry"))) {
+            risk->AddAttributeValue(QStringLiteral("ORDROUTING"), QStringLiteral("ORD"),
+                                    QStringLiteral("BROKERADMINMKTP"));
+            risk->AddAttributeValue(QStringLiteral("CLEARBRK"), QStringLiteral("ORD"),
+                                    QStringLiteral("BROKERADMINMKTP"));
+        }
+        zubLogMsg(QStringLiteral("Risk attributes: read from zubdata on first use, %1 cached")
+                      .arg(risk->RecordCount()),
+                  zubLogInfo);
     });
     m_modelSet->Bind(TKx2ModelSet::ProductMaster, [this] {
-        const QString mode = clientApp(QStringLiteral("MarginRatioMode")).trimmed();
-        if (mode.isEmpty() || mode == QLatin1String("2"))
+        // Each lives to the end. The broker variant's tables load now; a failing table is
+        // logged and the start-up goes on.
+        if (clientApp(QStringLiteral("positionView")).toUpper() == QLatin1String("QUX")) {
+            TProductMaster::SetInstance(new TQuxProductMaster(QStringLiteral("zubdata")));
             return;
-        auto* master = new TMarginRatioMaster;  // lives to the end
+        }
+        const QString mode = clientApp(QStringLiteral("MarginRatioMode")).trimmed();
+        if (mode.isEmpty() || mode == QLatin1String("2")) {
+            auto* master = new TdbProductMaster;
+            master->DatabaseAlias = QStringLiteral("zubdata");
+            master->PrepareQueries();
+            TProductMaster::SetInstance(master);
+            zubLogMsg(QStringLiteral("Product master: margins read per symbol from %1")
+                          .arg(master->AccountColumnState() == 1 ? QStringLiteral("margin")
+                                                                 : QStringLiteral("margin and accountMargin")),
+                      zubLogInfo);
+            return;
+        }
+        auto* master = new TMarginRatioMaster;
         TProductMaster::SetInstance(master);
         master->LoadAllData();
     });
@@ -3014,6 +3106,13 @@ bool TFormMain::FormClose() {
 
 void TFormMain::FormDestroy() {
     m_destroying = true;
+    // The request list listens on the order feed's items; it goes while they are there.
+    m_requestOrderHandle.reset();
+    m_approvalOrderHandle.reset();
+    if (TZUBReqOrderBaseList::GetInstance() == m_requests.get())
+        TZUBReqOrderBaseList::SetInstance(nullptr);
+    m_requests.reset();
+    m_instanceApproval.reset();
     if (m_bodTimer)
         m_bodTimer->stop();
     for (TFormChild* host : HostWindows()) {

@@ -20,6 +20,8 @@ class TKx2ModelSet;
 class TKx2ScreenLock;
 class TSocketInstance;
 class TSoundAlert;
+class TInstanceApprovalControl;
+class TZUBReqOrderList;
 class TAttrObject;
 class TpriceBr;
 class TAlert_Form;
@@ -177,6 +179,8 @@ public:
     void InitialModelOfAEMode();
     // The DB-Mode rows of the account, risk attribute and product master models.
     void bindDBModels();
+    // The request list and instant approval of the dealing desk, after the model set.
+    void makeRequestServices();
     TKx2ModelSet* ModelSet() const { return m_modelSet.get(); }
 
     // --- menus ---
@@ -326,6 +330,11 @@ private:
     // status bar
     QList<QLabel*> m_panels;
     QHash<QString, int> m_heartbeatPanels;
+    // The desk's request list and instant approval, when the session has them; their order
+    // listeners go first.
+    std::unique_ptr<TZUBReqOrderList> m_requests;
+    std::unique_ptr<TInstanceApprovalControl> m_instanceApproval;
+    TNotifyHandle m_requestOrderHandle, m_approvalOrderHandle;
     TNotifyHandle m_heartbeatHandle, m_colorHandle, m_fontHandle, m_langHandle, m_riskHandle;
     TNotifyHandle m_masterReadyHandle;
     QTimer* m_barTimer = nullptr;

@@ -431,13 +431,19 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "|39|99|25|Unknown query|");
         return;
     }
+    // The turnover rows answer with the request's id (74), as the client takes only those.
+    const bool echoRequestId = name.compare(QLatin1String("LoadCTFAllData"), Qt::CaseInsensitive) == 0;
     if (rows.isEmpty()) {
-        reply(m_its, clientId, "customquery|0/0|457|" + rt::stringToAnsi(name) + "|");
+        reply(m_its, clientId,
+              "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
+                  (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
         return;
     }
     for (int i = 0; i < rows.size(); ++i) {
         Record row = rows.at(i);
         row.insert(457, name);
+        if (echoRequestId)
+            row.insert(74, request.value(74));
         reply(m_its, clientId,
               "customquery|" + QByteArray::number(i + 1) + "/" + QByteArray::number(rows.size()) +
                   "|" + pairsOf(row));

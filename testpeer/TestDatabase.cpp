@@ -237,6 +237,7 @@ void TestDatabase::buildTables() {
     for (const char* table : kTableNames)
         exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
     buildAccountTables();
+    buildPeripheralTables();
 }
 
 void TestDatabase::writeAlias(const QString& aliasFile, const QString& alias) const {

@@ -70,10 +70,13 @@ public:
     int exec(const QString& sql, const QVariantList& values = {});
 
     rt::TDatabase& database() { return m_database; }
+    // Drops a table (a test of a broker without it).
+    void dropTable(const QString& table);
 
 private:
     void buildTables();
     void buildAccountTables();
+    void buildPeripheralTables();  // TestDatabasePeripheral.cpp
 
     QString m_filePath;
     rt::TDatabase m_database;

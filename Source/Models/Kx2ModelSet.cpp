@@ -1,6 +1,13 @@
 #include "Kx2ModelSet.h"
 
 #include "AEPortfolioList.h"
+#include "CTFDataModel.h"
+#include "DatabaseAccess.h"
+#include "ForwardPositionModel.h"
+#include "PosCallPortfolio.h"
+#include "QuxProductMaster.h"
+#include "RiskManModel.h"
+#include "ZUBPTAModel.h"
 #include "AEZubCharge.h"
 #include "AccountModel.h"
 #include "dbPortfolioList.h"
@@ -60,6 +67,22 @@ TKx2ModelSet::~TKx2ModelSet() {
         TMarginActionControl::SetInstance(nullptr);
     if (TPosMarginMethodMaster::GetInstance() == PosMarginMaster)
         TPosMarginMethodMaster::SetInstance(nullptr);
+    if (TRiskManModel::GetInstance() == RiskModel)
+        TRiskManModel::SetInstance(nullptr);
+    if (TPosCallPortfolio::GetInstance() == PosCallObject)
+        TPosCallPortfolio::SetInstance(nullptr);
+    if (TZUBPTAModel::GetInstance() == AllocationObject)
+        TZUBPTAModel::SetInstance(nullptr);
+    if (TurnoverObject && &TCTFDataModel::GetInstance() == TurnoverObject)
+        TCTFDataModel::SetInstance(nullptr);
+    if (ForwardObject && &TForwardPositionModel::GetInstance() == ForwardObject)
+        TForwardPositionModel::SetInstance(nullptr);
+    // The row and turnover models listen on the managers' items; they go first.
+    delete PosCallObject;
+    delete TurnoverObject;
+    delete ForwardObject;
+    delete AllocationObject;
+    delete RiskModel;
     delete DayTradeEngine;
     delete PLEngine;
     delete PortfolioListObject;
@@ -194,6 +217,15 @@ void TKx2ModelSet::bindModels() {
         Bind(TradeWarnTable, [] { TTradeWarnTable::SetInstance(new TiTradeWarnTable()); });
         bindServerProductMaster();
     }
+    if (m_mode != DBMode)
+        Bind(RiskAttributeModel, [this] { makeServerRiskModel(); });
+    if (m_mode == AEMode)
+        Bind(AEPositionCallAndTurnover, [this] { makePositionCallAndTurnover(); });
+    if (m_mode == DBMode) {
+        Bind(DBPositionCallAndTurnover, [this] { makePositionCallAndTurnover(); });
+        Bind(PostTradeAllocation, [this] { makePostTradeAllocation(); });
+    }
+    Bind(ForwardPositions, [this] { makeForwardPositions(); });
     // Orders built from the server's rows carry their exchange's order-entry rules.
     TzubOrder::MarketInfoMaker() = MarketInfoFactory;
 }
@@ -205,8 +237,15 @@ void TKx2ModelSet::bindServerProductMaster() {
                              .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("positionView"))
                              .trimmed()
                              .toUpper();
-    if (m_mode == AEMode && view == QLatin1String("QUX"))
+    if (m_mode == AEMode && view == QLatin1String("QUX")) {
+        Bind(ProductMaster, [] {
+            // Lives until the program ends; its tables arrive as the four replies come.
+            TProductMaster::SetInstance(new TAEQuxProductMaster);
+            zubLogMsg(QStringLiteral("Product master: variant tables asked of the order server"),
+                      zubLogInfo);
+        });
         return;
+    }
     const int mode = m_mode;
     Bind(ProductMaster, [mode] {
         // Lives until the program ends; its margins are asked of the order server.
@@ -510,6 +549,118 @@ void TKx2ModelSet::makeMarginSimulation() {
                       QString::fromLocal8Bit(e.what()),
                   zubLogError);
     }
+}
+
+namespace {
+
+// The account the start-up calls show: the profile's dummy account, else the first account
+// of the account model.
+QString startAccount() {
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString dummy = profile ? profile->DummyAccount.section(u',', 0, 0).trimmed() : QString();
+    if (!dummy.isEmpty())
+        return dummy;
+    const TAccountModel* accounts = TAccountModel::GetInstance();
+    return accounts && accounts->Accounts.Count() > 0 ? accounts->Accounts.KeyAt(0) : QString();
+}
+
+}  // namespace
+
+void TKx2ModelSet::makeServerRiskModel() {
+    auto* risk = new TAERiskManModel();  // freed with the set
+    RiskModel = risk;
+    TRiskManModel::SetInstance(risk);
+    // The account model hears of every attribute first.
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        m_handles.push_back(risk->RegisterAttributeCallback(
+            accounts, [accounts](const TRiskManRecord* record) {
+                accounts->HandleAttributeUpdate(record);
+            }));
+    risk->Initialize();
+    zubLogMsg(QStringLiteral("Risk attributes: asked of the order server, %1 cached")
+                  .arg(risk->RecordCount()),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::makePositionCallAndTurnover() {
+    TCTFDataModel* turnover = nullptr;  // both freed with the set
+    if (m_mode == DBMode) {
+        PosCallObject = new TDBPosCallPortfolio();
+        turnover = new TDBCTFDataModel();
+    } else {
+        PosCallObject = new TAEPosCallPortfolio();
+        turnover = new TAECTFDataModel();
+    }
+    TPosCallPortfolio::SetInstance(PosCallObject);
+    TurnoverObject = turnover;
+    TCTFDataModel::SetInstance(turnover);
+    // Every rate change revalues the brokers' foreign trades.
+    m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(
+        turnover, [turnover](TCurrencyData*) { turnover->RecalculateAll(); }));
+    // The first figures are logged; every rate change announces them again.
+    auto logged = std::make_shared<bool>(false);
+    m_handles.push_back(turnover->RegisterCTFCallback(
+        [turnover, logged](TObjectRef, TObjectRef) {
+            if (*logged)
+                return;
+            *logged = true;
+            zubLogMsg(QStringLiteral("Broker turnover: %1 brokers, %2 trades, SEHK %3")
+                          .arg(turnover->Brokers.Count())
+                          .arg(turnover->TradeCount())
+                          .arg(turnover->GetTurnover(QString()), 0, 'f', 2),
+                      zubLogInfo);
+        },
+        this));
+    turnover->Load(QString(), QString());
+    // The desk calls one account's positions at start, so the rows show in the log.
+    if (m_mode == DBMode) {
+        const QString account = startAccount();
+        if (!account.isEmpty()) {
+            try {
+                PosCallObject->LoadByAccount(account);
+            } catch (const std::exception& error) {
+                zubLogMsg(QStringLiteral("Position call of %1 failed: %2")
+                              .arg(account, QString::fromLocal8Bit(error.what())),
+                          zubLogError);
+            }
+        }
+        zubLogMsg(QStringLiteral("Position calls: %1 rows of %2").arg(PosCallObject->ByAccount.Count()).arg(account),
+                  zubLogInfo);
+    }
+}
+
+void TKx2ModelSet::makeForwardPositions() {
+    if (!HasEntitlement(QStringLiteral("LMEForwardPosition")))
+        return;
+    TForwardPositionModel* model = nullptr;  // freed with the set
+    if (m_mode == DBMode)
+        model = new TDBForwardPositionModel();
+    else
+        model = new TiForwardPositionModel();
+    ForwardObject = model;
+    TForwardPositionModel::SetInstance(model);
+    const QString account = startAccount();
+    if (!account.isEmpty())
+        model->GetPositions(account);
+    zubLogMsg(QStringLiteral("Forward positions: %1 lots of %2").arg(model->LotCount()).arg(account),
+              zubLogInfo);
+}
+
+void TKx2ModelSet::makePostTradeAllocation() {
+    if (!HasEntitlement(QStringLiteral("PostTradeAllocation")))
+        return;
+    TZubDM::AddDataMap(QStringLiteral("PTA"), QStringLiteral("PTA_DATABASE"));
+    TZubDM::AddDataMap(QStringLiteral("BOI"), QStringLiteral("BOI_DATABASE"));
+    auto* model = new TZUBPTAModel();  // freed with the set
+    AllocationObject = model;
+    TZUBPTAModel::SetInstance(model);
+    model->Refresh();
+    zubLogMsg(QStringLiteral("Post-trade allocation: %1 source trades, %2 allocations, %3 "
+                             "allocated trades")
+                  .arg(model->SourceTrades.Count())
+                  .arg(model->AllocationMasters.Count())
+                  .arg(model->AllocationTrades.Count()),
+              zubLogInfo);
 }
 
 void TKx2ModelSet::Build() {

@@ -10,7 +10,12 @@
 
 #include "ChangeNotifier.h"
 
+class TCTFDataModel;
 class TDayTradePLFilterRule;
+class TForwardPositionModel;
+class TPosCallPortfolio;
+class TRiskManModel;
+class TZUBPTAModel;
 class TExternalPortfolioList;
 class TMarginActionControl;
 class TPLFilterRule;
@@ -90,6 +95,11 @@ public:
     TPosMarginMethodMaster* PosMarginMaster = nullptr;
     TMarginActionControl* MarginControl = nullptr;
     TExternalPortfolioList* ExternalPortfolioListObject = nullptr;
+    TRiskManModel* RiskModel = nullptr;  // the internet and AE clients' (the desk's: main window)
+    TPosCallPortfolio* PosCallObject = nullptr;
+    TCTFDataModel* TurnoverObject = nullptr;
+    TForwardPositionModel* ForwardObject = nullptr;
+    TZUBPTAModel* AllocationObject = nullptr;
     // The session's entitlements (the session model's by default).
     std::function<bool(const QString& code)> HasEntitlement;
 
@@ -110,6 +120,10 @@ private:
     void makePLEngines();
     void makePositionMarginMaster();
     void makeMarginSimulation();
+    void makeServerRiskModel();
+    void makePositionCallAndTurnover();
+    void makeForwardPositions();
+    void makePostTradeAllocation();
     // The portfolio model's listeners on the order list and the engines' on the model.
     std::vector<TNotifyHandle> m_handles;
 

@@ -1,6 +1,7 @@
 #include "RiskManModel.h"
 
 #include "DatabaseAccess.h"
+#include "EmbeddedProcedures.h"
 #include "Kx2ConnectionManager.h"
 #include "MsgSenderControl.h"
 #include "rtSysUtils.h"
@@ -9,6 +10,13 @@
 #include "zubLog.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "AttrObject.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "orderITS.h"
+#include "rtException.h"
+
+#include <QDate>
 
 namespace {
 
@@ -265,29 +273,297 @@ void TDBRiskManModel::Initialize() {
 }
 
 void TDBRiskManModel::LoadRecord(TRiskManRecord& record) {
-    record.Status = rmRecStatusFalse;
-    rt::TDatabase* database = TZubDM::GetInstance().GetDatabase(QStringLiteral("ZUBDATA"));
-    if (!database)
+    // A closing date is derived, never read: GetClosingDateRecord fills it.
+    if (record.Attribute == kClosingDate)
         return;
     try {
-        rt::TQuery query(database);
-        query.setSQL(QStringLiteral(
-            "select value from RiskMan_File where TargetSystem = :t and receiverType = :rt"
-            " and receiverID = :rid and attribute = :a"));
-        query.ParamByName(QStringLiteral("t")).setValue(record.TargetSystem);
-        query.ParamByName(QStringLiteral("rt")).setValue(record.ReceiverType);
-        query.ParamByName(QStringLiteral("rid")).setValue(record.ReceiverID);
-        query.ParamByName(QStringLiteral("a")).setValue(record.Attribute);
-        query.Open();
-        if (!query.Eof()) {
-            record.Value = query.FieldByName(QStringLiteral("value")).AsString();
-            record.Status = rmRecStatusTrue;
-        }
+        LoadRecordValue(record);
     } catch (const std::exception& error) {
+        record.Status = rmRecStatusFalse;
         zubLogMsg(QStringLiteral("Error while loading RiskMan_File due to [%1]")
                       .arg(QString::fromLocal8Bit(error.what())),
                   zubLogError);
     }
+}
+
+namespace {
+
+rt::TDatabase* databaseOf(const QString& alias) {
+    rt::TDatabase* database = EmbeddedDatabase(alias);
+    if (!database)
+        throw rt::Exception(QStringLiteral("database ") + alias + " is not available");
+    return database;
+}
+
+TsubItem* staticItemOf(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    return manager && !symbol.isEmpty() ? manager->SymbolOfStatic(symbol, true) : nullptr;
+}
+
+}  // namespace
+
+void TDBRiskManModel::LoadRecordValue(TRiskManRecord& record) {
+    if (record.Attribute == QLatin1String("ClosePosDate")) {
+        LoadClosePosDateValue(record);
+        return;
+    }
+    record.Status = rmRecStatusFalse;
+    rt::TQuery query(databaseOf(DatabaseAlias));
+    query.setSQL(QStringLiteral(
+        "select * from Riskman_File where TargetSystem = :TargetSystem and ReceiverID = "
+        ":ReceiverID and ReceiverType = :ReceiverType and Attribute = :Attribute"));
+    query.ParamByName(QStringLiteral("TargetSystem")).setValue(record.TargetSystem);
+    query.ParamByName(QStringLiteral("ReceiverID")).setValue(record.ReceiverID);
+    query.ParamByName(QStringLiteral("ReceiverType")).setValue(record.ReceiverType);
+    query.ParamByName(QStringLiteral("Attribute")).setValue(record.Attribute);
+    for (query.Open(); !query.Eof(); query.Next()) {
+        record.Status = rmRecStatusTrue;
+        record.Value = query.FieldByName(QStringLiteral("Value")).AsString();
+    }
+}
+
+void TDBRiskManModel::LoadClosePosDateValue(TRiskManRecord& record) {
+    const TsubItem* item = staticItemOf(record.ReceiverID);
+    if (!item || item->state == 0)
+        return;  // asked again on the next read, once the static data is there
+    record.Status = rmRecStatusFalse;
+    rt::TQuery query(databaseOf(DatabaseAlias));
+    query.setSQL(QStringLiteral(
+        "exec sp_GetClosePosDateAttributeValue :@Symbol, :@Underlyer, :@TargetSystem, "
+        ":@SymbolReceiverType, :@UndReceiverType, :@Attribute"));
+    query.ParamByName(QStringLiteral("@Symbol")).setValue(record.ReceiverID);
+    query.ParamByName(QStringLiteral("@Underlyer")).setValue(rt::Trim(item->getValue(141)));
+    query.ParamByName(QStringLiteral("@TargetSystem")).setValue(record.TargetSystem);
+    query.ParamByName(QStringLiteral("@SymbolReceiverType")).setValue(QStringLiteral("0"));
+    query.ParamByName(QStringLiteral("@UndReceiverType")).setValue(QStringLiteral("141"));
+    query.ParamByName(QStringLiteral("@Attribute")).setValue(record.Attribute);
+    for (query.Open(); !query.Eof(); query.Next()) {
+        record.Value = query.FieldByName(QStringLiteral("Value")).AsString();
+        record.Status = rmRecStatusTrue;
+    }
+}
+
+void TDBRiskManModel::LoadClosingDateValue(const QString& symbol, int days,
+                                           TRiskManRecord& record) {
+    const TsubItem* item = staticItemOf(symbol);
+    const QString exchange = item ? item->getValue(20) : QString();
+    const QString dateText = item ? item->getValue(29).trimmed() : QString();
+    record.Status = rmRecStatusFalse;
+    if (dateText.isEmpty())
+        return;
+    try {
+        const QDate date = QDate::fromString(dateText, QStringLiteral("yyyy/M/d"));
+        if (!date.isValid())
+            throw rt::Exception(QStringLiteral("'%1' is not a valid date").arg(dateText));
+        rt::TQuery query(databaseOf(DatabaseAlias));
+        query.setSQL(QStringLiteral(
+            "exec sp_GetTradeDate :@Str_Exchange_Code, :@Str_Market_Code, :@dt_StartDate, "
+            ":@Int_Day, :@dt_EndDate, :@Str_Handle"));
+        query.ParamByName(QStringLiteral("@Str_Exchange_Code")).setValue(exchange);
+        query.ParamByName(QStringLiteral("@Str_Market_Code")).setValue(QString());
+        query.ParamByName(QStringLiteral("@dt_StartDate")).setValue(date);
+        query.ParamByName(QStringLiteral("@Int_Day")).setValue(-days);
+        query.ParamByName(QStringLiteral("@dt_EndDate")).setValue(date);
+        query.ParamByName(QStringLiteral("@Str_Handle")).setValue(symbol);
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const QVariant end = query.FieldByName(QStringLiteral("EndDate")).Value();
+            QDate endDate = end.toDate();
+            if (!endDate.isValid())
+                endDate = QDate::fromString(end.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            record.Value = endDate.toString(QStringLiteral("yyyy-MM-dd"));
+            record.Status = rmRecStatusTrue;
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("Error while loading the closing date of %1: %2")
+                      .arg(symbol, QString::fromLocal8Bit(error.what())),
+                  zubLogError);
+    }
+}
+
+QString TRiskManModel::SessionOperatorFlag() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (session && !session->OperatorText.isEmpty())
+        return session->OperatorText;
+    return TKx2ApplicationProfile::GetInstance().Mode == 0 ? QStringLiteral("D")
+                                                           : QStringLiteral("I");
+}
+
+bool TRiskManModel::ClosePosDays(const QString& value, const QString& flag, int& days) {
+    for (const QString& pair : value.split(u',', Qt::SkipEmptyParts)) {
+        const int eq = int(pair.indexOf(u'='));
+        if (eq < 0 || pair.left(eq).trimmed().compare(flag, Qt::CaseInsensitive) != 0)
+            continue;
+        return rt::TryStrToInt(pair.mid(eq + 1).trimmed(), days);
+    }
+    return false;
+}
+
+TRiskManRecord* TDBRiskManModel::GetClosingDateRecord(const QString& symbol) {
+    TRiskManRecord* record = TRiskManModel::GetClosingDateRecord(symbol);
+    const TsubItem* item = staticItemOf(symbol);
+    TRiskManModel* model = TRiskManModel::GetInstance();
+    if (!record || record->Status != rmRecStatusNull || !item || item->state == 0 || !model)
+        return record;
+    record->Status = rmRecStatusFalse;
+    const TRiskManRecord* days =
+        model->GetRiskmanRecord(QStringLiteral("ORD"), QStringLiteral("0"), symbol,
+                                QStringLiteral("ClosePosDate"));
+    int count = 0;
+    if (days->Status == rmRecStatusTrue && ClosePosDays(days->Value, SessionOperatorFlag(), count))
+        LoadClosingDateValue(symbol, count, *record);
+    return record;
+}
+
+void TDBRiskManModel::AddAttributeValue(const QString& attribute, const QString& attributeType,
+                                        const QString& category) {
+    TRiskManModel::AddAttributeValue(attribute, attributeType, category);
+    TAttributeValue* entry =
+        GetAttributeValue(attribute + u'#' + attributeType + u'#' + category);
+    if (!entry)
+        return;
+    try {
+        rt::TQuery query(databaseOf(DatabaseAlias));
+        query.setSQL(QStringLiteral("SELECT * FROM zub_Attributes where AttributeID = :AttrID AND "
+                                    "AttributeType = :AttrType AND CategoryID = :Category"));
+        query.ParamByName(QStringLiteral("AttrID")).setValue(attribute);
+        query.ParamByName(QStringLiteral("AttrType")).setValue(attributeType);
+        query.ParamByName(QStringLiteral("Category")).setValue(category);
+        for (query.Open(); !query.Eof(); query.Next())
+            entry->ValueList = query.FieldByName(QStringLiteral("ValueList")).AsString();
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("Error while loading attributes in DBRiskman for %1,%2,%3, with "
+                                 "error %4")
+                      .arg(attribute, attributeType, category, QString::fromLocal8Bit(error.what())),
+                  zubLogError);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TAERiskManModel
+
+TAERiskManModel::TAERiskManModel(orderITS* server)
+    : m_server(server ? server : orderITS::GetInstance()) {
+    if (!m_server)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_server->OnLoadRiskManAttributeValue = [this, alive](TAttrObject* row) {
+        if (!alive.expired())
+            OnAttributeValueReply(row);
+    };
+    m_server->OnLoadClosingDate = [this, alive](TAttrObject* row) {
+        if (!alive.expired())
+            OnClosingDateReply(row);
+    };
+    m_server->OnLoadClosePosDate = [this, alive](TAttrObject* row) {
+        if (!alive.expired())
+            OnClosePosDateReply(row);
+    };
+}
+
+TAERiskManModel::~TAERiskManModel() = default;
+
+void TAERiskManModel::Initialize() {
+    if (m_server)
+        listenAttributeItem(m_server->SubscribeSymbol(QStringLiteral("attribute")));
+}
+
+void TAERiskManModel::RequestRecordValue(TRiskManRecord& record) {
+    if (record.Attribute == kClosingDate)
+        return;  // derived by GetClosingDateRecord
+    if (record.Attribute == QLatin1String("ClosePosDate")) {
+        RequestClosePosDate(record);
+        return;
+    }
+    if (m_server)
+        m_server->QueryRiskManAttributeValue(record.TargetSystem, record.ReceiverType,
+                                             record.ReceiverID, record.Attribute);
+    record.Status = rmRecStatusWaiting;
+}
+
+void TAERiskManModel::RequestClosePosDate(TRiskManRecord& record) {
+    const TsubItem* item = staticItemOf(record.ReceiverID);
+    if (!item || item->state == 0)
+        return;
+    if (m_server)
+        m_server->QueryClosePosDate(record.ReceiverID, rt::Trim(item->getValue(141)),
+                                    record.TargetSystem, QStringLiteral("0"),
+                                    QStringLiteral("141"), record.Attribute);
+    record.Status = rmRecStatusWaiting;
+}
+
+void TAERiskManModel::RequestClosingDate(const QString& symbol, int days, TRiskManRecord& record) {
+    const TsubItem* item = staticItemOf(symbol);
+    const QString exchange = item ? item->getValue(20) : QString();
+    const QString dateText = item ? item->getValue(29) : QString();
+    record.Status = rmRecStatusFalse;
+    if (exchange.isEmpty() || dateText.isEmpty())
+        return;
+    if (m_server)
+        m_server->QueryClosingDate(symbol, exchange, dateText, -days);
+    record.Status = rmRecStatusWaiting;
+}
+
+TRiskManRecord* TAERiskManModel::GetClosingDateRecord(const QString& symbol) {
+    TRiskManRecord* record = TRiskManModel::GetClosingDateRecord(symbol);
+    const TsubItem* item = staticItemOf(symbol);
+    TRiskManModel* model = TRiskManModel::GetInstance();
+    if (!record || record->Status != rmRecStatusNull || !item || item->state == 0 || !model)
+        return record;
+    const TRiskManRecord* days =
+        model->GetRiskmanRecord(QStringLiteral("ORD"), QStringLiteral("0"), symbol,
+                                QStringLiteral("ClosePosDate"));
+    int count = 0;
+    if (days->Status == rmRecStatusTrue && ClosePosDays(days->Value, SessionOperatorFlag(), count))
+        RequestClosingDate(symbol, count, *record);
+    return record;
+}
+
+void TAERiskManModel::complete(const QString& key, const QString& value) {
+    TRiskManRecord* record = FindRecord(key);
+    if (!record)
+        return;  // nobody asked for it
+    record->Status = rmRecStatusTrue;
+    record->Value = value;
+    announce(*record);
+}
+
+void TAERiskManModel::OnAttributeValueReply(TAttrObject* row) {
+    if (!row)
+        return;
+    const auto v = [row](int id) { return rt::Trim(row->getValue(id)); };
+    complete(TRiskManRecord::MakeKey(v(200), v(201), v(202), v(203)), v(204));
+}
+
+void TAERiskManModel::OnClosingDateReply(TAttrObject* row) {
+    if (!row)
+        return;
+    complete(TRiskManRecord::MakeKey(QStringLiteral("ORD"), QStringLiteral("141"),
+                                     rt::Trim(row->getValue(0)), kClosingDate),
+             rt::Trim(row->getValue(200)));
+}
+
+void TAERiskManModel::OnClosePosDateReply(TAttrObject* row) {
+    if (!row || rt::Trim(row->getValue(203)) != QLatin1String("ClosePosDate"))
+        return;
+    const QString key = TRiskManRecord::MakeKey(rt::Trim(row->getValue(200)), QStringLiteral("0"),
+                                                rt::Trim(row->getValue(0)),
+                                                QStringLiteral("ClosePosDate"));
+    TRiskManRecord* record = FindRecord(key);
+    if (!record)
+        return;
+    complete(key, rt::Trim(row->getValue(204)));
+    RefreshClosingDates(*record);
+}
+
+void TAERiskManModel::RefreshClosingDates(const TRiskManRecord& record) {
+    QStringList symbols;
+    for (int i = 0; i < RecordCount(); ++i) {
+        const TRiskManRecord* cached = RecordAt(i);
+        if (cached->Attribute == kClosingDate && cached->ReceiverID == record.ReceiverID)
+            symbols << cached->ReceiverID;
+    }
+    for (const QString& symbol : symbols)
+        GetClosingDateRecord(symbol);
 }
 
 double TAccountRiskManModel::GetCreditLimit(const QString& account) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #define CID_RISKMANATTRIBUTEUPDATE "CID_RISKMANATTRIBUTEUPDATE"
 
@@ -75,6 +76,12 @@ public:
     virtual TRiskManRecord* GetClosingDateRecord(const QString& symbol);
     int RecordCount() const { return m_records.Count(); }
     TRiskManRecord* FindRecord(const QString& key) const { return m_records.Get(key); }
+    TRiskManRecord* RecordAt(int index) const { return m_records.At(index); }
+    // The operator flag the session stamps into its orders (attribute 400).
+    static QString SessionOperatorFlag();
+    // The day count of the flag in a "ClosePosDate" value ("D=3,I=5"); false when the flag has
+    // no whole number there.
+    static bool ClosePosDays(const QString& value, const QString& flag, int& days);
 
     // Told of each changed record before the channel fires (the user information view).
     std::function<void(const TRiskManRecord* record)> OnAttributeUpdate;
@@ -108,9 +115,55 @@ class TDBRiskManModel : public TRiskManModel {
 public:
     // Subscribes "attribute" on the user's order-feed manager.
     void Initialize() override;
+    // The value list of a new attribute entry from zub_Attributes.
+    void AddAttributeValue(const QString& attribute, const QString& attributeType,
+                           const QString& category) override;
+    // The trade date the calendar gives counting the session's days of "ClosePosDate" back
+    // from the symbol's attribute 29.
+    TRiskManRecord* GetClosingDateRecord(const QString& symbol) override;
+
+    QString DatabaseAlias = QStringLiteral("zubdata");
+
+    void LoadRecordValue(TRiskManRecord& record);
+    // The symbol's and its underlying's rows through sp_GetClosePosDateAttributeValue; stays
+    // not loaded while the symbol's static data is missing.
+    void LoadClosePosDateValue(TRiskManRecord& record);
+    void LoadClosingDateValue(const QString& symbol, int days, TRiskManRecord& record);
 
 protected:
     void LoadRecord(TRiskManRecord& record) override;
+};
+
+class TAttrObject;
+class orderITS;
+
+// AE-Mode and i-Mode: records are asked of the order server and completed by its replies,
+// which are announced on the attribute channel.
+class TAERiskManModel : public TRiskManModel {
+public:
+    explicit TAERiskManModel(orderITS* server = nullptr);
+    ~TAERiskManModel() override;
+
+    // Opens "attribute" on the order server.
+    void Initialize() override;
+    TRiskManRecord* GetClosingDateRecord(const QString& symbol) override;
+
+    void RequestRecordValue(TRiskManRecord& record);
+    void RequestClosePosDate(TRiskManRecord& record);
+    void RequestClosingDate(const QString& symbol, int days, TRiskManRecord& record);
+    void OnAttributeValueReply(TAttrObject* row);
+    void OnClosingDateReply(TAttrObject* row);
+    void OnClosePosDateReply(TAttrObject* row);
+    // The closing dates of the record's symbol are asked again now its day count is known.
+    void RefreshClosingDates(const TRiskManRecord& record);
+
+protected:
+    void LoadRecord(TRiskManRecord& record) override { RequestRecordValue(record); }
+
+private:
+    void complete(const QString& key, const QString& value);
+    orderITS* m_server;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Class functions over the installed model: account receivers (type "10").

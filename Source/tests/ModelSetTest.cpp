@@ -64,9 +64,12 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     set.Build();
     set.Build();
     EXPECT_EQ(ran, (QStringList{"sockets", "actions", "layout"}));
-    // The three above, and the market, portfolio, fee and simulation rows the set binds itself.
-    EXPECT_EQ(set.Made().size(), 15);
-    EXPECT_EQ(set.Pending().size(), 5);
+    // The three above, and the market, risk, portfolio, position-call, turnover, forward, fee
+    // and simulation rows the set binds itself.
+    EXPECT_EQ(set.Made().size(), 18);
+    EXPECT_EQ(set.Pending().size(), 2);
+    EXPECT_TRUE(set.Made().contains("risk attribute model"));
+    EXPECT_TRUE(set.Made().contains("position call and turnover models"));
     EXPECT_TRUE(set.Made().contains("portfolio list"));
     EXPECT_TRUE(set.Made().contains("external portfolios"));
     EXPECT_TRUE(set.Made().contains("trade warning table"));

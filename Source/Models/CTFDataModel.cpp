@@ -1,0 +1,449 @@
+#include "CTFDataModel.h"
+
+#include "AttrObject.h"
+#include "CurrencyProcessor.h"
+#include "DatabaseAccess.h"
+#include "orderITS.h"
+#include "rtException.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubLog.h"
+#include "zubTrade.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <exception>
+
+namespace {
+
+TCTFDataModel* g_installed = nullptr;
+std::unique_ptr<TCTFDataModel> g_plain;
+
+const QByteArray kStaticProcedure = QByteArrayLiteral("TCTFDataModel.OnStaticItem");
+
+TsubItem* staticItemOf(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    return manager && !symbol.isEmpty() ? manager->SymbolOfStatic(symbol, true) : nullptr;
+}
+
+// The rate of the symbol's currency; 0 while its static data or currency is unknown, so the
+// trade is valued unconverted.
+double rateOf(const TsubItem* item) {
+    if (!item || item->state == 0)
+        return 0;
+    const QString currency = item->getValue(23);
+    if (currency.isEmpty())
+        return 0;
+    return TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TBrokerInfo
+
+TzubTrade* TBrokerInfo::AddTrade(const QString& tradeNo, std::unique_ptr<TzubTrade> trade) {
+    int first = 1;  // SEHK
+    if (!IsSEHKTrade(*trade)) {
+        int slot = Exchanges.IndexOf(trade->exchange);
+        if (slot < 0) {
+            Exchanges.Add(trade->exchange, std::make_unique<TTradeFeedInfo>(trade->exchange));
+            slot = Exchanges.Count() - 1;
+        }
+        first = 3 + 2 * slot;
+    }
+    TValueEntry value;
+    value.Amount = trade->fillPrice * trade->fillQty;
+    // Only completed buys and sells count.
+    if (trade->status == 3 && (trade->side == 0 || trade->side == 1))
+        value.Bucket = first + trade->side;
+    Values.push_back(value);
+    TzubTrade* raw = trade.get();
+    Trades.push_back(TTradeEntry{tradeNo, std::move(trade)});
+    return raw;
+}
+
+TzubTrade* TBrokerInfo::TradeAt(int index) const {
+    return index >= 0 && index < TradeCount() ? Trades[size_t(index)].Trade.get() : nullptr;
+}
+
+bool TBrokerInfo::IsSEHKTrade(const TzubTrade& trade) {
+    return trade.exchange.isEmpty() || trade.exchange == QLatin1String("SEHK");
+}
+
+bool TBrokerInfo::HasExchange(const QString& exchange) const {
+    if (exchange.isEmpty())
+        return false;
+    const bool sehk = exchange == QLatin1String("SEHK");
+    for (const TTradeEntry& entry : Trades)
+        if (entry.Trade->exchange == exchange || (sehk && IsSEHKTrade(*entry.Trade)))
+            return true;
+    return false;
+}
+
+namespace {
+
+// Sums a broker's completed trades, each at the rate rateOf(index) gives; summed in locals,
+// as the day's feed is revalued on every rate change.
+template <class RateOf>
+void sumBroker(TBrokerInfo& broker, RateOf rateOf) {
+    thread_local std::vector<double> sums;
+    sums.assign(size_t(3 + 2 * broker.Exchanges.Count()), 0.0);
+    double* const sum = sums.data();
+    double buy = 0, sell = 0;  // SEHK, the most trades, in registers
+    const std::vector<TBrokerInfo::TValueEntry>& values = broker.Values;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TBrokerInfo::TValueEntry& entry = values[i];
+        if (entry.Bucket == 0)
+            continue;
+        const double rate = rateOf(i, entry);
+        const double value = entry.Amount * (rate > 0 ? rate : 1.0);
+        if (entry.Bucket == 1)
+            buy += value;
+        else if (entry.Bucket == 2)
+            sell += value;
+        else
+            sum[entry.Bucket] += value;
+    }
+    broker.BuyValue = buy;
+    broker.SellValue = sell;
+    broker.TotalValue = buy + sell;
+    for (int e = 0; e < broker.Exchanges.Count(); ++e) {
+        broker.Exchanges.At(e)->BuyValue = sum[3 + 2 * e];
+        broker.Exchanges.At(e)->SellValue = sum[4 + 2 * e];
+    }
+}
+
+}  // namespace
+
+void TBrokerInfo::Recalculate() {
+    sumBroker(*this, [this](size_t i, const TValueEntry&) {
+        return rateOf(staticItemOf(Trades[i].Trade->symbol));
+    });
+}
+
+void TBrokerInfo::Recalculate(const std::vector<double>& slotRates) {
+    const size_t slotCount = slotRates.size();
+    sumBroker(*this, [&slotRates, slotCount](size_t, const TValueEntry& entry) {
+        return entry.SymbolSlot >= 0 && size_t(entry.SymbolSlot) < slotCount
+                   ? slotRates[size_t(entry.SymbolSlot)]
+                   : 0.0;
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// TCTFDataModel
+
+TCTFDataModel::TCTFDataModel() = default;
+
+TCTFDataModel::~TCTFDataModel() {
+    clearAll();
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
+TCTFDataModel& TCTFDataModel::GetInstance() {
+    if (g_installed)
+        return *g_installed;
+    if (!g_plain)
+        g_plain = std::make_unique<TCTFDataModel>();
+    return *g_plain;
+}
+
+void TCTFDataModel::SetInstance(TCTFDataModel* model) {
+    g_installed = model;
+}
+
+void TCTFDataModel::ResetInstance() {
+    g_installed = nullptr;
+    g_plain.reset();
+}
+
+double TCTFDataModel::GetBuyValue(const QString& exchange) const {
+    if (exchange.isEmpty() || exchange == QLatin1String("SEHK"))
+        return BuyValue;
+    const TTradeFeedInfo* info = ExchangeTotals.Get(exchange);
+    return info ? info->BuyValue : 0;
+}
+
+double TCTFDataModel::GetSellValue(const QString& exchange) const {
+    if (exchange.isEmpty() || exchange == QLatin1String("SEHK"))
+        return SellValue;
+    const TTradeFeedInfo* info = ExchangeTotals.Get(exchange);
+    return info ? info->SellValue : 0;
+}
+
+double TCTFDataModel::GetTurnover(const QString& exchange) const {
+    if (exchange.isEmpty() || exchange == QLatin1String("SEHK"))
+        return TotalValue;
+    const TTradeFeedInfo* info = ExchangeTotals.Get(exchange);
+    return info ? info->GetTotal() : 0;
+}
+
+void TCTFDataModel::Refresh() {
+    FireCTFUpdate();
+}
+
+void TCTFDataModel::Load(const QString&, const QString&) {
+    clearAll();
+    SumTotals();
+    FireCTFUpdate();
+}
+
+int TCTFDataModel::TradeCount() const {
+    int count = 0;
+    for (int i = 0; i < Brokers.Count(); ++i)
+        count += Brokers.At(i)->TradeCount();
+    return count;
+}
+
+int TCTFDataModel::symbolSlot(const QString& symbol) {
+    const auto it = m_symbolIndex.constFind(symbol);
+    if (it != m_symbolIndex.constEnd())
+        return it.value();
+    const int slot = int(m_symbols.size());
+    m_symbols.push_back({symbol, staticItemOf(symbol)});
+    m_symbolIndex.insert(symbol, slot);
+    return slot;
+}
+
+void TCTFDataModel::refreshRates() {
+    // One currency lookup per symbol rather than per trade: a day's feed holds many trades
+    // of few symbols.
+    // A symbol's currency is read once its static data is there; the rates are then read
+    // once per currency.
+    for (TSymbolSlot& slot : m_symbols) {
+        if (slot.Currency != -2)
+            continue;
+        if (!slot.Item)
+            slot.Item = staticItemOf(slot.Symbol);
+        if (!slot.Item || slot.Item->state == 0)
+            continue;
+        const QString currency = slot.Item->getValue(23);
+        if (currency.isEmpty()) {
+            slot.Currency = -1;
+            continue;
+        }
+        int index = int(m_currencies.indexOf(currency));
+        if (index < 0) {
+            index = int(m_currencies.size());
+            m_currencies << currency;
+        }
+        slot.Currency = index;
+    }
+    std::vector<double> currencyRates(size_t(m_currencies.size()));
+    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+    for (int i = 0; i < m_currencies.size(); ++i)
+        currencyRates[size_t(i)] = currencies.GetCurrencyData(m_currencies.at(i)).Rate;
+    m_rates.resize(m_symbols.size());
+    for (size_t i = 0; i < m_symbols.size(); ++i) {
+        const int currency = m_symbols[i].Currency;
+        m_rates[i] = currency >= 0 ? currencyRates[size_t(currency)] : 0;
+    }
+}
+
+void TCTFDataModel::addTrade(std::unique_ptr<TzubTrade> trade) {
+    const QString brokerId = trade->brokerId;
+    TBrokerInfo* broker = Brokers.Get(brokerId);
+    if (!broker)
+        broker = Brokers.Add(brokerId, std::make_unique<TBrokerInfo>(brokerId));
+    const int slot = symbolSlot(trade->symbol);
+    const QString key = trade->tradeNo;
+    broker->AddTrade(key, std::move(trade));
+    broker->Values.back().SymbolSlot = slot;
+}
+
+void TCTFDataModel::clearAll() {
+    for (auto it = PendingItems.begin(); it != PendingItems.end(); ++it)
+        it.value()->DeleteOnData(kStaticProcedure, this);
+    PendingItems.clear();
+    Brokers.Clear();
+    m_symbols.clear();
+    m_symbolIndex.clear();
+    m_rates.clear();
+    m_currencies.clear();
+}
+
+void TCTFDataModel::finishLoad() {
+    refreshRates();
+    for (int i = 0; i < Brokers.Count(); ++i)
+        Brokers.At(i)->Recalculate(m_rates);
+    // Trades in a currency not known yet are revalued once their static items arrive.
+    for (const TSymbolSlot& slot : m_symbols) {
+        if (!slot.Item || slot.Item->state != 0 || PendingItems.contains(slot.Symbol))
+            continue;
+        slot.Item->AddOnData(
+            kStaticProcedure, this, [this](void* sender) { OnStaticItem(sender); },
+            QStringLiteral("TCTFDataModel"));
+        PendingItems.insert(slot.Symbol, slot.Item);
+    }
+    SumTotals();
+    FireCTFUpdate();
+}
+
+void TCTFDataModel::OnStaticItem(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    item->DeleteOnData(kStaticProcedure, this);
+    for (auto it = PendingItems.begin(); it != PendingItems.end();)
+        it = it.value() == item ? PendingItems.erase(it) : std::next(it);
+    if (PendingItems.isEmpty())
+        RecalculateAll();
+}
+
+void TCTFDataModel::SumTotals() {
+    BuyValue = SellValue = TotalValue = 0;
+    for (int i = 0; i < ExchangeTotals.Count(); ++i)
+        ExchangeTotals.At(i)->Reset();
+    for (int i = 0; i < Brokers.Count(); ++i) {
+        const TBrokerInfo* broker = Brokers.At(i);
+        BuyValue += broker->BuyValue;
+        SellValue += broker->SellValue;
+        for (int e = 0; e < broker->Exchanges.Count(); ++e) {
+            const TTradeFeedInfo* info = broker->Exchanges.At(e);
+            TTradeFeedInfo* total = ExchangeTotals.Get(info->Exchange);
+            if (!total)
+                total = ExchangeTotals.Add(info->Exchange,
+                                           std::make_unique<TTradeFeedInfo>(info->Exchange));
+            total->BuyValue += info->BuyValue;
+            total->SellValue += info->SellValue;
+        }
+    }
+    TotalValue = BuyValue + SellValue;
+}
+
+void TCTFDataModel::RecalculateAll() {
+    refreshRates();
+    for (int i = 0; i < Brokers.Count(); ++i)
+        Brokers.At(i)->Recalculate(m_rates);
+    SumTotals();
+    FireCTFUpdate();
+}
+
+void TCTFDataModel::FireCTFUpdate() {
+    FireChannelizedEvent(QStringLiteral(CID_ALLCTFDATA), this);
+}
+
+TNotifyHandle TCTFDataModel::RegisterCTFCallback(TChangeNotifyEvent callback, TObjectRef key) {
+    return ListenChannel(QStringLiteral(CID_ALLCTFDATA), std::move(callback), key);
+}
+
+void TCTFDataModel::RemoveCTFCallback(TObjectRef key) {
+    RemoveChannelizedCallback(QStringLiteral(CID_ALLCTFDATA), key);
+}
+
+// ---------------------------------------------------------------------------------------
+// TDBCTFDataModel
+
+void TDBCTFDataModel::Load(const QString& exchanges, const QString& excludedAccounts) {
+    // Every exchange and account is bound as a value of its own, so an id holding a quote is
+    // matched as it is and never changes the statement.
+    const auto marks = [](const QString& list, const char* prefix, QVariantList& values) {
+        QStringList out;
+        for (const QString& raw : list.split(u',', Qt::SkipEmptyParts)) {
+            const QString value = raw.trimmed();
+            if (value.isEmpty())
+                continue;
+            out << QStringLiteral(":%1%2").arg(QLatin1String(prefix)).arg(values.size());
+            values << value;
+        }
+        return out.join(u',');
+    };
+    QVariantList values;
+    const QString accounts = marks(excludedAccounts, "a", values);
+    const QString exchangeMarks = marks(exchanges, "e", values);
+    QString sql = QStringLiteral("select * from tradefeed_file where status = 3");
+    if (!accounts.isEmpty())
+        sql += QStringLiteral(" and account not in (") + accounts + u')';
+    if (!exchangeMarks.isEmpty())
+        sql += QStringLiteral(" and exch_dest in (") + exchangeMarks + u')';
+    sql += QStringLiteral(" ORDER BY exch_dest asc, datetime_created desc");
+    std::vector<std::unique_ptr<TzubTrade>> trades;
+    try {
+        rt::TDatabase* database = TZubDM::GetInstance().GetDatabase(m_alias);
+        if (!database)
+            throw rt::Exception(QStringLiteral("database ") + m_alias + " is not available");
+        rt::TQuery query(database);
+        query.setSQL(sql);
+        for (int i = 0; i < query.ParamCount(); ++i)
+            query.Params(i).setValue(values.at(i));
+        query.Open();
+        const bool hasExchange = !query.FieldIndexes(QStringLiteral("Exchange")).isEmpty();
+        for (; !query.Eof(); query.Next()) {
+            auto trade = std::make_unique<TzubTrade>();
+            trade->tradeNo = query.FieldByName(QStringLiteral("Tran_No")).AsString().trimmed();
+            trade->symbol = query.FieldByName(QStringLiteral("Symbol")).AsString().trimmed();
+            trade->fillQty = query.FieldByName(QStringLiteral("Quantity")).AsInteger();
+            trade->fillPrice = query.FieldByName(QStringLiteral("Trans_Price")).AsFloat();
+            trade->status = rt::StrToIntDef(
+                query.FieldByName(QStringLiteral("Status")).AsString().trimmed(), 0);
+            trade->side = rt::StrToIntDef(
+                query.FieldByName(QStringLiteral("Order_Type")).AsString().trimmed(), -1);
+            const QVariant created = query.FieldByName(QStringLiteral("Datetime_created")).Value();
+            const QDateTime when = created.toDateTime();
+            trade->exeTime = when.isValid() ? when.toString(QStringLiteral("HH:mm"))
+                                            : created.toString().mid(11, 5);
+            trade->brokerId = query.FieldByName(QStringLiteral("Exch_Dest")).AsString().trimmed();
+            if (hasExchange && !query.FieldByName(QStringLiteral("Exchange")).IsNull())
+                trade->exchange =
+                    query.FieldByName(QStringLiteral("Exchange")).AsString().trimmed();
+            trades.push_back(std::move(trade));
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("Error while loading tradefeed_file: ") +
+                      QString::fromLocal8Bit(error.what()),
+                  zubLogError);
+        return;
+    }
+    clearAll();
+    for (auto& trade : trades)
+        addTrade(std::move(trade));
+    finishLoad();
+}
+
+// ---------------------------------------------------------------------------------------
+// TAECTFDataModel
+
+TAECTFDataModel::TAECTFDataModel(orderITS* server)
+    : m_server(server ? server : orderITS::GetInstance()) {
+    if (!m_server)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_server->OnLoadCTFAllData = [this, alive](TAttrObject* row, bool last) {
+        if (!alive.expired())
+            OnCTFRow(row, last);
+    };
+}
+
+TAECTFDataModel::~TAECTFDataModel() = default;
+
+void TAECTFDataModel::Load(const QString& exchanges, const QString& excludedAccounts) {
+    clearAll();
+    // A counter, so a late reply of an earlier load can never pass for the current one.
+    static int counter = 0;
+    RequestId = QString::number(++counter);
+    if (m_server)
+        m_server->QueryCTFAllData(QStringLiteral("3"), exchanges, excludedAccounts, RequestId);
+}
+
+void TAECTFDataModel::OnCTFRow(TAttrObject* row, bool last) {
+    if (!row || row->getValue(74) != RequestId)
+        return;
+    if (!row->getValue(8).isEmpty() || !row->getValue(0).isEmpty()) {
+        std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(row->getAttrValueList());
+        const QString time = trade->exeTime.trimmed();
+        if (time.isEmpty()) {
+            trade->exeTime = QStringLiteral("00:00");
+        } else {
+            QTime parsed = QTime::fromString(time, QStringLiteral("H:mm:ss"));
+            if (!parsed.isValid())
+                parsed = QTime::fromString(time, QStringLiteral("H:mm"));
+            if (parsed.isValid())
+                trade->exeTime = parsed.toString(QStringLiteral("HH:mm"));
+        }
+        addTrade(std::move(trade));
+    }
+    if (last)
+        finishLoad();
+}

@@ -1,0 +1,99 @@
+// The order ticket's depth panel under a busy symbol: one update of five levels, the last
+// trade and its ticker text, delivered to the item and painted offscreen, against the floor
+// of the same update delivered to an item nobody shows. At 1,000 updates a second the time
+// of one update in microseconds is the share of a core in tenths of a per cent.
+
+#include "Kx2EntryPriceDepthFrm.h"
+#include "UserConfigMgr.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubServiceClient.h"
+#include "../BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct DepthSetup {
+    QTemporaryDir dir;
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> manager;
+    std::unique_ptr<TKx2EntryPriceDepthFrm> panel;
+    QList<QByteArray> updates;
+    DepthSetup() {
+        kx2bench::UseProfileIn(dir.path());
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.path()));
+        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", 9, false);
+        manager = std::make_unique<TsubMgr>(client.get());
+        const QByteArray image =
+            "0|MHIZ4|1|19812|2|19815|3|19814|16|3|19|4|51|5|52|6|53|7|54|8|61|2|62|3|63|4|64|5|"
+            "81|19811|82|19810|83|19809|84|19808|91|19816|92|19817|93|19818|94|19819|20|HKFE|"
+            "31|19760|133|19790|37|19830|32|19770|17|15230|38|301234567|";
+        for (const char* symbol : {"MHIZ4", "QUIET"}) {
+            manager->symbolOf(symbol, true);
+            manager->processDDSMessage(client->GetClientSocket(),
+                                       "image|" + QByteArray(symbol) + "|" + image);
+        }
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray bid = QByteArray::number(19800 + i % 20);
+            const QByteArray ask = QByteArray::number(19801 + i % 20);
+            updates << "1|" + bid + "|2|" + ask + "|16|" + QByteArray::number(i % 9 + 1) + "|51|" +
+                           QByteArray::number(i % 7 + 2) + "|81|" + bid + "|91|" + ask + "|3|" +
+                           ask + "|17|" + QByteArray::number(15230 + i) +
+                           "|110|09:15:" + QByteArray::number(i % 60).rightJustified(2, '0') +
+                           "  " + QByteArray::number(i % 5 + 1) + "   " + ask + " T" +
+                           QByteArray::number(i) + " A|";
+        }
+        panel = std::make_unique<TKx2EntryPriceDepthFrm>();
+        panel->resize(400, 192);
+        panel->InitializeFrame();
+        panel->SetSymbol("MHIZ4");
+        panel->show();
+        QApplication::processEvents();
+    }
+};
+
+DepthSetup& setup() {
+    static DepthSetup s;
+    return s;
+}
+
+void deliver(DepthSetup& s, const char* symbol, int& n) {
+    s.manager->processDDSMessage(s.client->GetClientSocket(),
+                                 "update|" + QByteArray(symbol) + "|" + s.updates[n++ % 100]);
+}
+
+void BM_FloorUpdateOfAnUnshownItem(benchmark::State& state) {
+    DepthSetup& s = setup();
+    int n = 0;
+    for (auto _ : state)
+        deliver(s, "QUIET", n);
+}
+BENCHMARK(BM_FloorUpdateOfAnUnshownItem)->Unit(benchmark::kMicrosecond);
+
+void BM_DepthPanelUpdateAndPaint(benchmark::State& state) {
+    DepthSetup& s = setup();
+    int n = 0;
+    for (auto _ : state) {
+        deliver(s, "MHIZ4", n);
+        // The repaint the update asked for, as the event loop would run it.
+        s.panel->repaint();
+    }
+}
+BENCHMARK(BM_DepthPanelUpdateAndPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

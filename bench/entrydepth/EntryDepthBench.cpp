@@ -1,21 +1,25 @@
-// The order ticket's depth panel under a busy symbol: one update of five levels, the last
-// trade and its ticker text, delivered to the item and painted offscreen, against the floor
-// of the same update delivered to an item nobody shows. At 1,000 updates a second the time
-// of one update in microseconds is the share of a core in tenths of a per cent.
+// The order ticket's depth panel under a busy symbol: 1,000 updates a second of five levels,
+// the last trade and its ticker text, delivered to the item and painted offscreen, against
+// the floor of the same updates delivered to an item nobody shows. The CPU milliseconds of
+// one paced second, divided by ten, are the per cent of a core.
 
 #include "Kx2EntryPriceDepthFrm.h"
 #include "UserConfigMgr.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "rtSocket.h"
 #include "zubServiceClient.h"
 #include "../BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -68,24 +72,46 @@ void deliver(DepthSetup& s, const char* symbol, int& n) {
                                  "update|" + QByteArray(symbol) + "|" + s.updates[n++ % 100]);
 }
 
-void BM_FloorUpdateOfAnUnshownItem(benchmark::State& state) {
+// One second of a busy symbol: an update every millisecond, the event loop run between them
+// as the program's would (paints included). The CPU time of one iteration over its second
+// of wall time is the share of a core.
+void paced(benchmark::State& state, const char* symbol) {
     DepthSetup& s = setup();
     int n = 0;
-    for (auto _ : state)
-        deliver(s, "QUIET", n);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 1000; ++i) {
+            deliver(s, symbol, n);
+            QApplication::processEvents();
+            const qint64 due = qint64(i + 1) * 1000000;
+            const qint64 left = due - clock.nsecsElapsed();
+            if (left > 0)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        }
+    }
 }
-BENCHMARK(BM_FloorUpdateOfAnUnshownItem)->Unit(benchmark::kMicrosecond);
 
-void BM_DepthPanelUpdateAndPaint(benchmark::State& state) {
+void BM_FloorThousandUpdatesOfAnUnshownItem(benchmark::State& state) {
+    paced(state, "QUIET");
+}
+BENCHMARK(BM_FloorThousandUpdatesOfAnUnshownItem)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DepthPanelThousandUpdates(benchmark::State& state) {
+    paced(state, "MHIZ4");
+}
+BENCHMARK(BM_DepthPanelThousandUpdates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DepthPanelOneUpdateAndFullPaint(benchmark::State& state) {
     DepthSetup& s = setup();
     int n = 0;
     for (auto _ : state) {
         deliver(s, "MHIZ4", n);
-        // The repaint the update asked for, as the event loop would run it.
+        s.panel->setUpdatesEnabled(true);
         s.panel->repaint();
     }
 }
-BENCHMARK(BM_DepthPanelUpdateAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthPanelOneUpdateAndFullPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

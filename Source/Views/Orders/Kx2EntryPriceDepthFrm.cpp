@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -37,6 +39,17 @@ rt::TColor schemeInt(const QString& key) {
 
 rt::TColor schemeColour(const QString& key) {
     return TUserConfigMgr::GetInstance().GetColorValue(schemeSection(), key);
+}
+
+// Unchanged texts are not set again: a busy symbol repeats most of its figures.
+void setCell(rt::TStringGrid* grid, int col, int row, const QString& text) {
+    if (grid->Cells(col, row) != text)
+        grid->setCells(col, row, text);
+}
+
+void setEdit(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 bool number(const QString& text, double& value) {
@@ -98,6 +111,10 @@ TKx2EntryPriceDepthFrm::TKx2EntryPriceDepthFrm(QWidget* owner) : QWidget(owner) 
     m_labels << new QLabel(pnlBottom);  // the check box's caption colour follows the labels
     m_labels.last()->hide();
     layoutBottom();
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setInterval(kPaintIntervalMs);
+    connect(m_paintTimer, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
 }
 
 TKx2EntryPriceDepthFrm::~TKx2EntryPriceDepthFrm() {
@@ -118,6 +135,14 @@ void TKx2EntryPriceDepthFrm::layoutBottom() {
         edits[i]->setGeometry(col * cellW + 26, 4 + row * 28, cellW - 30, 20);
     }
     chkAutoPrc->setGeometry(3 * cellW + 2, 32, cellW - 4, 20);
+}
+
+void TKx2EntryPriceDepthFrm::holdPaint() {
+    // Changes collect until the interval ends, then show together.
+    if (m_paintTimer->isActive() || !isVisible())
+        return;
+    setUpdatesEnabled(false);
+    m_paintTimer->start();
 }
 
 void TKx2EntryPriceDepthFrm::resizeEvent(QResizeEvent* event) {
@@ -234,6 +259,7 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
         GetPricePrecision(item->getDoubleValue(2));
         m_precisionFixed = true;
     }
+    holdPaint();
     UpdateGrid();
     UpdateEdit();
     CheckAutoPrice();
@@ -272,7 +298,7 @@ void TKx2EntryPriceDepthFrm::UpdateGrid() {
                            ? QString()
                            : multiPriceAttrMap(m_item, attr, 0, false, m_bondDenominator).trimmed())
                     : priceText(attr);
-            sagPriceDepth->setCells(col, row, text);
+            setCell(sagPriceDepth, col, row, text);
             if (m_colorStyle == 1 && !size) {
                 double value = 0;
                 if (number(m_item->getValue(attr), value))
@@ -350,7 +376,7 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
         int attr;
     } prices[] = {{edtOpen, 133}, {edtClose, 31}, {edtHigh, 37}, {edtLow, 32}};
     for (const auto& p : prices) {
-        p.edit->setText(priceText(p.attr));
+        setEdit(p.edit, priceText(p.attr));
         double value = 0;
         if (m_colorStyle == 1 && number(m_item->getValue(p.attr), value))
             p.edit->SetFontColor(GetColor(value));
@@ -361,9 +387,9 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
             return QString();
         return CutSeroOfPrecision(myFormatfloat(value, -1, true, false, false)).trimmed();
     };
-    edtVolume->setText(amount(17));
-    edtTrn->setText(amount(38));
-    edtChange->setText(GetChangeStr());
+    setEdit(edtVolume, amount(17));
+    setEdit(edtTrn, amount(38));
+    setEdit(edtChange, GetChangeStr());
 }
 
 QString TKx2EntryPriceDepthFrm::GetChangeStr() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QCheckBox;
+class QTimer;
 class QLabel;
 class QWidget;
 class TsubItem;
@@ -96,6 +97,7 @@ private:
     QString formatPrice(double value, int precision) const;
     void resetCellFonts();
     void layoutBottom();
+    void holdPaint();
 
     QString m_symbol;
     TsubItem* m_item = nullptr;
@@ -114,4 +116,8 @@ private:
     QList<QLabel*> m_labels;
     std::vector<TNotifyHandle> m_handles;
     TNotifyHandle m_spreadHandle;
+    // A busy symbol updates far more often than a screen shows: the panel paints its
+    // changes at most every kPaintIntervalMs.
+    static constexpr int kPaintIntervalMs = 40;
+    QTimer* m_paintTimer = nullptr;
 };

@@ -48,8 +48,10 @@ void setCell(rt::TStringGrid* grid, int col, int row, const QString& text) {
 }
 
 void setEdit(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text)
-        edit->setText(text);
+    if (edit->text() == text)
+        return;
+    edit->setText(text);
+    edit->setCursorPosition(0);  // a long figure shows its start
 }
 
 bool number(const QString& text, double& value) {
@@ -131,8 +133,8 @@ void TKx2EntryPriceDepthFrm::layoutBottom() {
                                     edtChange, edtVolume, edtTrn};
     for (int i = 0; i < 7; ++i) {
         const int row = i / 4, col = i % 4;
-        m_labels[i]->setGeometry(col * cellW + 2, 4 + row * 28, 24, 20);
-        edits[i]->setGeometry(col * cellW + 26, 4 + row * 28, cellW - 30, 20);
+        m_labels[i]->setGeometry(col * cellW + 2, 4 + row * 28, 22, 20);
+        edits[i]->setGeometry(col * cellW + 24, 4 + row * 28, cellW - 26, 20);
     }
     chkAutoPrc->setGeometry(3 * cellW + 2, 32, cellW - 4, 20);
 }

@@ -319,7 +319,8 @@ TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
     UpdatePriceEditor();
     m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::ORDERENTRYPREF, [this](TObjectRef, TObjectRef) { UpdatePriceEditor(); }, this);
-    layoutButtons();
+    // The buttons follow the tick table, and there is none yet.
+    SetSpread(nullptr);
 }
 
 TPriceEntryEdit::~TPriceEntryEdit() {

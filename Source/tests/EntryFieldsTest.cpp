@@ -170,6 +170,7 @@ TEST_F(EntryFieldFixture, PriceKeysStepByTickOrIncrement) {
     show();
     auto* edit = field<TPriceEntryEdit>();
     edit->setFocus();
+    EXPECT_FALSE(edit->UpButton()->isVisibleTo(&host));  // no table yet
     TSpreadTable table = TSpreadTable::CreateWithTable("T", "10,0.01,9995,0.05");
     edit->SetSpread(&table);
     EXPECT_TRUE(edit->UpButton()->isVisibleTo(&host));

@@ -5,6 +5,7 @@
 #include "ReportCommands.h"
 #include "Account.h"
 #include "AccountModel.h"
+#include "AcctListView.h"
 #include "DatabaseAccess.h"
 #include "OrderActionControl.h"
 #include "MarginRatioMaster.h"
@@ -1563,6 +1564,8 @@ void TFormMain::RefreshBOD() {
         step(QStringLiteral("refreshing account data..."));
         if (TAccountModel* accounts = TAccountModel::GetInstance())
             accounts->ReloadRefreshData();
+        if (TAccountListView* picker = TAccountListView::Existing())
+            picker->RefreshData();
         step(QStringLiteral("refreshing account product margin data..."));
         if (TProductMaster::HasInstance())
             TProductMaster::GetInstance().RefreshData();
@@ -1658,6 +1661,8 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             RefreshLog << QStringLiteral("intraday reload ") + table;
             if (accounts)
                 accounts->ReloadRefreshData();
+            if (TAccountListView* picker = TAccountListView::Existing())
+                picker->RefreshData();
             // Code 8 alone changed account data only.
             if (codes.contains(QStringLiteral("6"))) {
                 master.RefreshData();

@@ -7,6 +7,7 @@
 #include "Kx2MainForm.h"
 #include "Kx2TestingSessionModel.h"
 #include "ProgramRecordServices.h"
+#include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "ojvChromeView.h"
 #include "zubLog.h"
@@ -25,6 +26,8 @@ int Kx2StartUp() {
     TUserConfigMgr::GetInstance();
     TKx2ApplicationProfile::GetInstance();
     TProgramRecordServices::Install();
+    // The history every symbol field offers, shared for the whole run.
+    InitSymbolHistory();
     // The Help menu's broker pages, once in the process.
     static bool registered = false;
     if (!registered) {

@@ -72,7 +72,9 @@ void addColourDefaults(TKeyStringList& list) {
                "GLBEColor=$00C0FFFF", "BackColor=clBtnFace", "TitleFontColor=$00000000",
                "TitleBackColor=clBtnFace", "IDataColor=$00000000", "ButtonBackColor=clBtnFace",
                "ButtonFontColor=$00000000", "LabelFontColor=$00000000", "GridBackColor=clWindow",
-               "NormalInputBackColor=clWindow", "SplitterColor=clLime"});
+               "NormalInputBackColor=clWindow", "SplitterColor=clLime",
+               // Entry fields: white, and a light yellow while one has the focus.
+               "coEntryInactiveBground=clWindow", "coEntryActiveBground=$00E1FFFF"});
     const QString buy = list.Values("coBuyColorFground");
     const QString sell = list.Values("coSellColorFground");
     const QString data = list.Values("DataColor");

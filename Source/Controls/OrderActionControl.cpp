@@ -213,7 +213,8 @@ TOrderActionControl::TOrderActionControl() {
 
 TOrderActionControl::~TOrderActionControl() {
     for (void* item : m_calcItems)
-        static_cast<TsubItem*>(item)->DeleteOnData(this, &TOrderActionControl::OnCalculateResultItem);
+        static_cast<TsubItem*>(item)->DeleteOnData(this,
+                                                   &TOrderActionControl::OnCalculateResultItem);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -241,7 +242,9 @@ QString TOrderActionControl::orderSourceCode() const {
 
 void TOrderActionControl::readSettings() {
     TRecordServices& rs = services();
-    const auto y = [&](const char* key) { return IsSwitchOn(rs.ClientApp(QString::fromLatin1(key))); };
+    const auto y = [&](const char* key) {
+        return IsSwitchOn(rs.ClientApp(QString::fromLatin1(key)));
+    };
     const auto notN = [&](const char* key) {
         return IsSwitchNotOff(rs.ClientApp(QString::fromLatin1(key)));
     };
@@ -254,19 +257,19 @@ void TOrderActionControl::readSettings() {
     s.doOrdRequest = y("DoOrdRequest");
     s.coverShortSell = notN("CoverShortSell");
     const QString special = rs.ClientApp(QStringLiteral("SendExchSpecial")).trimmed();
-    SetSendExchSpecial(special.isEmpty()              ? QStringLiteral("MANU")
+    SetSendExchSpecial(special.isEmpty()                 ? QStringLiteral("MANU")
                        : special == QLatin1String("***") ? QString()
                                                          : special);
     s.tradeWarningDefaultNo = y("TRADEWARNINGDefaultNo");
     s.desk = rs.ClientApp(QStringLiteral("DESK")).trimmed();
     s.sendExch = notN("sendEXCH");
     const QString fee = rs.ClientApp(QStringLiteral("CommFeePopUpMarket"));
-    s.commFeePopUpMarket = fee.trimmed().isEmpty() ? QStringList{QStringLiteral("SEHK")}
-                                                   : upperCommaList(fee);
+    s.commFeePopUpMarket =
+        fee.trimmed().isEmpty() ? QStringList{QStringLiteral("SEHK")} : upperCommaList(fee);
     s.showComNFeeBySymbolCur = y("ShowComNFeeBySymbolCur");
     const QString unshow = rs.ClientApp(QStringLiteral("UnShowAmountMarket"));
-    s.unShowAmountMarket = rt::splitCommaText(unshow.trimmed().isEmpty() ? QStringLiteral("2,3,9")
-                                                                         : unshow);
+    s.unShowAmountMarket =
+        rt::splitCommaText(unshow.trimmed().isEmpty() ? QStringLiteral("2,3,9") : unshow);
     for (QString& t : s.unShowAmountMarket)
         t = t.trimmed();
     s.calcPopup = y("CalcPopup");
@@ -276,10 +279,12 @@ void TOrderActionControl::readSettings() {
     s.logPerformance = y("LogPerformance");
     s.stopWarningReConfirmBox = y("StopWarningReConfirmBox");
     s.hideConfirmationBCAN = notN("HideConfirmationBCAN");
-    s.mktListForPriceBySpread = upperCommaList(rs.ClientApp(QStringLiteral("MktListForPriceBySpread")));
+    s.mktListForPriceBySpread =
+        upperCommaList(rs.ClientApp(QStringLiteral("MktListForPriceBySpread")));
     if (!s.mktListForPriceBySpread.contains(QLatin1String("SEHK")))
         s.mktListForPriceBySpread << QStringLiteral("SEHK");
-    s.mktListForPriceByField = upperCommaList(rs.ClientApp(QStringLiteral("MktListForPriceByField")));
+    s.mktListForPriceByField =
+        upperCommaList(rs.ClientApp(QStringLiteral("MktListForPriceByField")));
     if (!s.mktListForPriceByField.contains(QLatin1String("HKFE")))
         s.mktListForPriceByField << QStringLiteral("HKFE");
     const QStringList window = rs.ClientApp(QStringLiteral("AHFTDuration")).split(u'-');
@@ -488,9 +493,9 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
     const QString name = commandName(*scratch);
     if (!Connected && !TKx2ApplicationProfile::GetInstance().SupervisorMode) {
         showMessage(kConnectionFailure, rt::mtError, rt::mbOK);
-        zubLogMsg(QStringLiteral("Order command %1 not sent: the trading connection is down")
-                      .arg(name),
-                  zubLogError);
+        zubLogMsg(
+            QStringLiteral("Order command %1 not sent: the trading connection is down").arg(name),
+            zubLogError);
         return false;
     }
     if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
@@ -642,10 +647,9 @@ void TOrderActionControl::ConvertLMESymbol(TzubOrder& order) {
 }
 
 void TOrderActionControl::stampRequestOddLotMaster(TzubOrder& order, bool withRequestRule) {
-    if (withRequestRule &&
-        (m_settings.doOrdRequest || (m_settings.salesEntitled &&
-                                     TKx2ApplicationProfile::GetInstance().ReceiveOrdReq &&
-                                     mode() == 0))) {
+    if (withRequestRule && (m_settings.doOrdRequest ||
+                            (m_settings.salesEntitled &&
+                             TKx2ApplicationProfile::GetInstance().ReceiveOrdReq && mode() == 0))) {
         order.flags1 &= ~(0x800 | 0x1000);
         order.flags1 |= 0x400;
     }
@@ -844,8 +848,9 @@ QString TOrderActionControl::GetDualCounterText(const TzubOrder& order) const {
     if (!services().Position(order.account, order.symbol, position) ||
         position.convertSymbol.isEmpty())
         return QString();
-    return QStringLiteral("\r\n") + services().ResourceString(QStringLiteral("Res_DualCounterSellOrder"),
-                                                              services().Language());
+    return QStringLiteral("\r\n") +
+           services().ResourceString(QStringLiteral("Res_DualCounterSellOrder"),
+                                     services().Language());
 }
 
 QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) {
@@ -897,8 +902,9 @@ QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) 
         text += currencyLine;
     } else if (afterCalc) {
         text = head + QStringLiteral("\r\nTotal Commission: ") +
-               (m_lastCommissionText == QLatin1String("N/A") ? m_lastCommissionText
-                                                             : FormatChargeValue(m_lastCommissionText)) +
+               (m_lastCommissionText == QLatin1String("N/A")
+                    ? m_lastCommissionText
+                    : FormatChargeValue(m_lastCommissionText)) +
                currencyLine;
     } else {
         text = head + currencyLine;
@@ -913,8 +919,7 @@ bool TOrderActionControl::ConfirmNewOrder(TzubOrder* order, bool afterCalc) {
                         IsMOSOrder(*order) || IsTrailingOrder(*order);
     bool ask = m_tradingPwdBox;
     if (!ask && preferenceOn(QStringLiteral("ConfirmationPlaceOrd"), true))
-        ask = tradeWarning(*order) || isAO(*order) ||
-              OrderKind(order->instruction) != 0;
+        ask = tradeWarning(*order) || isAO(*order) || OrderKind(order->instruction) != 0;
     if (!ask && !prefix)
         return true;
     PendingConfirmKey = QStringLiteral("ConfirmationPlaceOrd");
@@ -935,18 +940,18 @@ bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool
     if (m_tradingPwdBox || preferenceOn(QStringLiteral("ConfirmationClosePosition"), true)) {
         PendingConfirmKey = QStringLiteral("ConfirmationClosePosition");
         const TRecordServices::SymbolItem item = services().SymbolOfStatic(order->symbol);
-        QString text = QStringLiteral(
-                           "Place this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
-                           "Price : %4\r\nSide : %5\r\nOption : %6")
-                           .arg(order->account, order->symbol, qtyText(order->qty),
-                                priceText(order->price), order->GetBuySellText(),
-                                order->GetRemark());
+        QString text =
+            QStringLiteral(
+                "Place this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
+                "Price : %4\r\nSide : %5\r\nOption : %6")
+                .arg(order->account, order->symbol, qtyText(order->qty), priceText(order->price),
+                     order->GetBuySellText(), order->GetRemark());
         if (ShowsAmountForMarket(productTypeOf(item.item, -1)))
             text += QStringLiteral("\r\nAmount : ") + amountText(order->price * order->qty);
         if (TAccountModel::IsMultiCurrencyMode())
-            text += QStringLiteral("\r\nCurrency : ") +
-                    (order->currency.isEmpty() && item.item ? item.item->getValue(23)
-                                                            : order->currency);
+            text += QStringLiteral("\r\nCurrency : ") + (order->currency.isEmpty() && item.item
+                                                             ? item.item->getValue(23)
+                                                             : order->currency);
         text += GetInvestorIdText(*order) + GetDualCounterText(*order);
         const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, order->side + 1);
         if (answer != rt::mrOk && answer != rt::mrYes) {
@@ -1054,7 +1059,8 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
 // --- checks ---
 
 bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) {
-    if (order->exchange == QLatin1String("MANU") || entitled(order->exchange + QStringLiteral("Trade")))
+    if (order->exchange == QLatin1String("MANU") ||
+        entitled(order->exchange + QStringLiteral("Trade")))
         return true;
     if (order->flags3 & 0x4) {
         order->flags3 &= ~0x4;
@@ -1062,8 +1068,8 @@ bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) 
     }
     const TRecordServices::SymbolItem item = services().symbolOf(order->symbol);
     if (item.item && item.state == -2) {
-        QString text =
-            TResourceMan::GetInstance().GetErrorString(QStringLiteral("-30000"), services().Language());
+        QString text = TResourceMan::GetInstance().GetErrorString(QStringLiteral("-30000"),
+                                                                  services().Language());
         if (text.isEmpty())
             text = item.item->getValue(25);
         if (text.isEmpty())
@@ -1071,8 +1077,9 @@ bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) 
         LastCheckMessage = text;
         if (showMessages)
             showMessage(text, rt::mtError, rt::mbOK);
-        zubLogMsg(QStringLiteral("Order can not pass checking with invalid symbol:") + order->symbol,
-                  zubLogInfo);
+        zubLogMsg(
+            QStringLiteral("Order can not pass checking with invalid symbol:") + order->symbol,
+            zubLogInfo);
         return false;
     }
     LastCheckMessage =
@@ -1159,11 +1166,12 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
     double rate = 0, absolute = 0;
     if (haveReference && rt::TryStrToFloat(row.value(2), rate) && std::fabs(rate) > 1e-6 &&
         reference != 0 && std::fabs((order->price - reference) / reference) > rate / 100)
-        return fail(QStringLiteral("Order price deviation rate for [%1] is more than %2 %. Order is "
-                                   "rejected.")
-                        .arg(order->symbol, row.value(2)),
-                    "Order price deviation rate validate failed, order price deviation rate > "
-                    "DevRate");
+        return fail(
+            QStringLiteral("Order price deviation rate for [%1] is more than %2 %. Order is "
+                           "rejected.")
+                .arg(order->symbol, row.value(2)),
+            "Order price deviation rate validate failed, order price deviation rate > "
+            "DevRate");
     if (haveReference && rt::TryStrToFloat(row.value(3), absolute) && std::fabs(absolute) > 1e-6 &&
         std::fabs(order->price - reference) > absolute)
         return fail(QStringLiteral("Order price deviation for [%1 ] is more than %2. Order is "
@@ -1196,8 +1204,9 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
         warning = preferenceInt(QStringLiteral("StockWarningLotSize"), 10000000);
     }
     if (maximum >= 1 && order->qty > maximum) {
-        LastCheckMessage = QStringLiteral("Order size for [%1] is over the max quantity %2, order "
-                                          "is rejected.")
+        LastCheckMessage = QStringLiteral(
+                               "Order size for [%1] is over the max quantity %2, order "
+                               "is rejected.")
                                .arg(order->symbol)
                                .arg(maximum);
         if (showMessages)
@@ -1236,7 +1245,8 @@ bool TOrderActionControl::CheckWarningPrice(TzubOrder* order, bool showMessages)
             return true;
         if (std::fabs(limit) >= 1e-6 && limit < std::fabs(order->price - last)) {
             LastCheckMessage =
-                QStringLiteral("Order price deviation for [%1 ] is more than %2. Order is rejected.")
+                QStringLiteral(
+                    "Order price deviation for [%1 ] is more than %2. Order is rejected.")
                     .arg(order->symbol, text);
             if (showMessages)
                 showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
@@ -1264,8 +1274,8 @@ bool TOrderActionControl::CheckWarningPrice(TzubOrder* order, bool showMessages)
             .arg(order->symbol, stepsText);
     if (!showMessages)
         return true;
-    if (showMessage(LastCheckMessage, rt::mtWarning, rt::TMsgDlgButtons(rt::mbYes | rt::mbCancel)) ==
-        rt::mrYes) {
+    if (showMessage(LastCheckMessage, rt::mtWarning,
+                    rt::TMsgDlgButtons(rt::mbYes | rt::mbCancel)) == rt::mrYes) {
         zubLogMsg(buy ? QStringLiteral("stock Order price validate: order price > Warning Pice, "
                                        "choose to continue.")
                       : QStringLiteral("stock Order price validate: order price < Warning Pice, "
@@ -1283,7 +1293,8 @@ bool TOrderActionControl::CheckOrderAmount(TzubOrder* order) {
     const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
     if (productTypeOf(stat.item, 1) != 1)
         return true;
-    const double limit = rt::StrToFloatDef(services().Preference(QStringLiteral("WarningStockOrdAmt")), 0);
+    const double limit =
+        rt::StrToFloatDef(services().Preference(QStringLiteral("WarningStockOrdAmt")), 0);
     if (limit <= 0)
         return true;
     const double rate = currencyRate(stat.item ? stat.item->getValue(23) : QString());
@@ -1323,10 +1334,12 @@ bool TOrderActionControl::IsAOUnsupported(TzubOrder* order, bool showMessages) {
         return false;
     if (!m_settings.nonAOExchList.contains(order->exchange.toUpper()))
         return false;
-    LastCheckMessage = QStringLiteral("exchange <%1> does not support AO order").arg(order->exchange);
+    LastCheckMessage =
+        QStringLiteral("exchange <%1> does not support AO order").arg(order->exchange);
     if (showMessages)
         showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
-    zubLogMsg(QStringLiteral("Market %1 does not support AO order").arg(order->exchange), zubLogInfo);
+    zubLogMsg(QStringLiteral("Market %1 does not support AO order").arg(order->exchange),
+              zubLogInfo);
     return true;
 }
 
@@ -1339,7 +1352,8 @@ bool TOrderActionControl::CheckStopLimitDistance(void*, TzubOrder* order) {
         return true;
     const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
     const QString table = stat.item ? stat.item->getValue(73) : QString();
-    const double low = std::min(order->price1, order->price), high = std::max(order->price1, order->price);
+    const double low = std::min(order->price1, order->price),
+                 high = std::max(order->price1, order->price);
     double bound = 0;
     if (table.isEmpty() || !services().GetNextPrice(table, steps, low, bound))
         return true;
@@ -1374,11 +1388,11 @@ bool TOrderActionControl::CheckStopPrice(void* sender, TzubOrder* order) {
         return true;
     QString remark;
     if (rising)
-        remark = stop > limit    ? QStringLiteral(" Stop price is over limit price.")
+        remark = stop > limit   ? QStringLiteral(" Stop price is over limit price.")
                  : stop <= last ? QStringLiteral(" Stop price is already at nominal.")
                                 : QString();
     else
-        remark = stop < limit    ? QStringLiteral(" Limit price is over stop price.")
+        remark = stop < limit   ? QStringLiteral(" Limit price is over stop price.")
                  : stop >= last ? QStringLiteral(" Stop price is already at nominal.")
                                 : QString();
     if (remark.isEmpty())
@@ -1404,7 +1418,8 @@ QString TOrderActionControl::NewCalculateID() const {
 
 void TOrderActionControl::forgetExpiredCalculateIDs() {
     const qint64 now = rt::Clock::tickCount();
-    while (!m_pendingCalcTimes.isEmpty() && now - m_pendingCalcTimes.first() > PendingCalculateLifeMs) {
+    while (!m_pendingCalcTimes.isEmpty() &&
+           now - m_pendingCalcTimes.first() > PendingCalculateLifeMs) {
         zubLogMsg(QStringLiteral("Calculate request %1 had no answer; forgotten")
                       .arg(m_pendingCalcIds.first()),
                   zubLogInfo);
@@ -1422,13 +1437,14 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
         order->price = 0;
     playOrderSound();
     const bool wouldAsk =
-        m_tradingPwdBox || (preferenceOn(QStringLiteral("ConfirmationPlaceOrd"), true) &&
-                            (tradeWarning(*order) ||
-                             isAO(*order) || OrderKind(order->instruction) != 0));
+        m_tradingPwdBox ||
+        (preferenceOn(QStringLiteral("ConfirmationPlaceOrd"), true) &&
+         (tradeWarning(*order) || isAO(*order) || OrderKind(order->instruction) != 0));
     if (wouldAsk && m_settings.calcPopup) {
         const QString text =
-            QStringLiteral("Calculate this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
-                           "Price : %4\r\nSide : %5\r\nOption : %6")
+            QStringLiteral(
+                "Calculate this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
+                "Price : %4\r\nSide : %5\r\nOption : %6")
                 .arg(order->account, order->symbol, qtyText(order->qty), priceText(order->price),
                      order->GetBuySellText(), order->GetRemark()) +
             GetInvestorIdText(*order) + GetDualCounterText(*order);
@@ -1595,27 +1611,39 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
     const bool multi = TAccountModel::IsMultiCurrencyMode();
     if (!multi && m_settings.showComNFeeBySymbolCur) {
         double v = 0;
-        commission = rt::TryStrToFloat(order.calcFigures[0], v) ? v
+        commission = rt::TryStrToFloat(order.calcFigures[0], v)            ? v
                      : rt::TryStrToFloat(order.commission, v) && rate != 0 ? v / rate
                                                                            : 0;
-        transCost = rt::TryStrToFloat(order.calcFigures[8], v) ? v
+        transCost = rt::TryStrToFloat(order.calcFigures[8], v)                 ? v
                     : rt::TryStrToFloat(order.transactionCost, v) && rate != 0 ? v / rate
                                                                                : 0;
         m_lastCommission = commission;
         m_lastTransCost = transCost;
         if (sideSign != 0)
             consideration = order.price * order.qty + sideSign * (commission + transCost);
-        c = {QString::number(commission, 'f', 7), QString::number(transCost, 'f', 7),
-             order.calcFigures[1], order.calcFigures[2], order.calcFigures[3],
-             order.calcFigures[4], order.calcFigures[5], order.calcFigures[6],
+        c = {QString::number(commission, 'f', 7),
+             QString::number(transCost, 'f', 7),
+             order.calcFigures[1],
+             order.calcFigures[2],
+             order.calcFigures[3],
+             order.calcFigures[4],
+             order.calcFigures[5],
+             order.calcFigures[6],
              order.calcFigures[7]};
     } else {
-        const double considerationBase = multi ? order.price * order.qty : order.price * order.qty * rate;
+        const double considerationBase =
+            multi ? order.price * order.qty : order.price * order.qty * rate;
         if (sideSign != 0)
             consideration = considerationBase + sideSign * (commission + transCost);
-        c = {QString::number(commission, 'f', 7), QString::number(transCost, 'f', 7),
-             order.stampDuty, order.levy, order.ccassFee, order.tradingFee, order.tax,
-             order.otherCharges, order.icLevy};
+        c = {QString::number(commission, 'f', 7),
+             QString::number(transCost, 'f', 7),
+             order.stampDuty,
+             order.levy,
+             order.ccassFee,
+             order.tradingFee,
+             order.tax,
+             order.otherCharges,
+             order.icLevy};
     }
     QString market = order.exchange;
     if (market.isEmpty())
@@ -1628,19 +1656,28 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
     if (items.trimmed().isEmpty())
         items = QStringLiteral("CHARGECOMM,TRANSCOST,CONSIDER");
     static const QList<QPair<QString, QString>> captions = {
-        {"CHARGECOMM", "Total Commission"}, {"TRANSCOST", "Transaction Cost"},
-        {"MKTCHARGE", "Market Charge"},     {"CONSIDER", "Consideration"},
-        {"STAMPDUTY", "Stamp Duty"},        {"LEVY", "Levy"},
-        {"CCASS", "CCASS"},                 {"TRADINGFEE", "Trading Fee"},
-        {"TAX", "Tax"},                     {"CHARGE6", "Other Charges"},
+        {"CHARGECOMM", "Total Commission"},
+        {"TRANSCOST", "Transaction Cost"},
+        {"MKTCHARGE", "Market Charge"},
+        {"CONSIDER", "Consideration"},
+        {"STAMPDUTY", "Stamp Duty"},
+        {"LEVY", "Levy"},
+        {"CCASS", "CCASS"},
+        {"TRADINGFEE", "Trading Fee"},
+        {"TAX", "Tax"},
+        {"CHARGE6", "Other Charges"},
         {"INLEVY", "Investor Compensation Levy"}};
-    const QHash<QString, QString> values = {
-        {"CHARGECOMM", c.commission}, {"TRANSCOST", c.transCost},
-        {"MKTCHARGE", c.transCost},   {"CONSIDER", QString::number(consideration, 'f', 7)},
-        {"STAMPDUTY", c.stamp},       {"LEVY", c.levy},
-        {"CCASS", c.ccass},           {"TRADINGFEE", c.tradingFee},
-        {"TAX", c.tax},               {"CHARGE6", c.other},
-        {"INLEVY", c.icLevy}};
+    const QHash<QString, QString> values = {{"CHARGECOMM", c.commission},
+                                            {"TRANSCOST", c.transCost},
+                                            {"MKTCHARGE", c.transCost},
+                                            {"CONSIDER", QString::number(consideration, 'f', 7)},
+                                            {"STAMPDUTY", c.stamp},
+                                            {"LEVY", c.levy},
+                                            {"CCASS", c.ccass},
+                                            {"TRADINGFEE", c.tradingFee},
+                                            {"TAX", c.tax},
+                                            {"CHARGE6", c.other},
+                                            {"INLEVY", c.icLevy}};
     QString out;
     for (const QString& raw : items.split(u',')) {
         const QString key = raw.trimmed().toUpper();
@@ -1671,15 +1708,17 @@ bool TOrderActionControl::PlaceCrossOrders(void*, TzubOrder* buy, TzubOrder* sel
     if (TAccountModel::IsMultiCurrencyMode()) {
         QString currency = buy->currency;
         if (currency.isEmpty())
-            if (const TRecordServices::SymbolItem s = services().SymbolOfStatic(buy->symbol); s.item)
+            if (const TRecordServices::SymbolItem s = services().SymbolOfStatic(buy->symbol);
+                s.item)
                 currency = s.item->getValue(23);
         currencyLine = QStringLiteral("\r\nCurrency : ") + currency;
     }
     const QString text =
-        QStringLiteral("Place these cross orders?\r\nBuy Account : %1\r\nSell Account : %2\r\n"
-                       "Symbol : %3\r\nQty : %4\r\nPrice : %5\r\nAmount : %6")
-            .arg(buy->account, sell->account, buy->symbol, qtyText(buy->qty),
-                 priceText(buy->price), amountText(buy->price * buy->qty)) +
+        QStringLiteral(
+            "Place these cross orders?\r\nBuy Account : %1\r\nSell Account : %2\r\n"
+            "Symbol : %3\r\nQty : %4\r\nPrice : %5\r\nAmount : %6")
+            .arg(buy->account, sell->account, buy->symbol, qtyText(buy->qty), priceText(buy->price),
+                 amountText(buy->price * buy->qty)) +
         currencyLine + GetInvestorIdText(*buy) + GetDualCounterText(*sell);
     const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, -1);
     if (answer != rt::mrOk && answer != rt::mrYes)
@@ -1730,8 +1769,9 @@ bool TOrderActionControl::RequestQuote(void*, TzubOrder* order) {
         m_keepExchangeTag = false;
         return sent;
     } catch (const EUnsafeRecordValue& error) {
-        zubLogMsg(QStringLiteral("Quote request for %1 not sent: %2").arg(order->symbol, error.message()),
-                  zubLogError);
+        zubLogMsg(
+            QStringLiteral("Quote request for %1 not sent: %2").arg(order->symbol, error.message()),
+            zubLogError);
         return false;
     }
 }
@@ -1754,8 +1794,9 @@ bool TOrderActionControl::RequestOrderDepth(void*, TzubOrder* order) {
         m_keepExchangeTag = false;
         return sent;
     } catch (const EUnsafeRecordValue& error) {
-        zubLogMsg(QStringLiteral("Depth request for %1 not sent: %2").arg(order->symbol, error.message()),
-                  zubLogError);
+        zubLogMsg(
+            QStringLiteral("Depth request for %1 not sent: %2").arg(order->symbol, error.message()),
+            zubLogError);
         return false;
     }
 }
@@ -1827,7 +1868,8 @@ bool TOrderActionControl::orderActionAllowed(const TzubOrder& order) const {
     const QString login = userId();
     if (OrderList && !OrderList->getOrderByOrderNum(order.zubOrderNo))
         return false;
-    const bool ownCrossLeg = !login.isEmpty() && order.ExtraAttr(QStringLiteral("CrossOwner")) == login;
+    const bool ownCrossLeg =
+        !login.isEmpty() && order.ExtraAttr(QStringLiteral("CrossOwner")) == login;
     bool own = !login.isEmpty() && order.user == login;
     if (!own && !ownCrossLeg)
         if (TUserProfile* profile = TUserProfile::GetInstance())
@@ -1879,8 +1921,9 @@ bool TOrderActionControl::RejectOrder(void*, TzubOrder* order, bool force) {
             DDSAddString(m, 187, QStringLiteral("force"));
         return SendCommand(m, 1);
     } catch (const EUnsafeRecordValue& error) {
-        zubLogMsg(QStringLiteral("Reject of %1 not sent: %2").arg(order->zubOrderNo, error.message()),
-                  zubLogError);
+        zubLogMsg(
+            QStringLiteral("Reject of %1 not sent: %2").arg(order->zubOrderNo, error.message()),
+            zubLogError);
         return false;
     }
 }
@@ -1981,17 +2024,22 @@ QList<qint64> ComputeSplit(const QList<int>& percentages, qint64 totalQty, qint6
 
 void TOrderActionControl::BindCalcResultHandler(TzubOrder*) {
     if (orderITS* its = orderITS::GetInstance())
-        its->OnCalcOrder = [this](std::unique_ptr<TzubOrder> answer) { HandleCalcResult(answer.get()); };
+        its->OnCalcOrder = [this](std::unique_ptr<TzubOrder> answer) {
+            HandleCalcResult(answer.get());
+        };
 }
 
 void TOrderActionControl::SubscribeCalcResult(int) {
     const QString user = userId().trimmed();
     TKx2ConnectionManager* connections = TKx2ConnectionManager::GetInstance();
-    TServerInstance* server = connections ? connections->GetServerInstanceByID(user, false) : nullptr;
+    TServerInstance* server =
+        connections ? connections->GetServerInstanceByID(user, false) : nullptr;
     const QString instance = server ? server->instanceId : QString();
-    TsubMgr* manager = TMsgSenderControl::GetInstance()->GetSubMgr(instance + QStringLiteral("_ORDDDS"));
+    TsubMgr* manager =
+        TMsgSenderControl::GetInstance()->GetSubMgr(instance + QStringLiteral("_ORDDDS"));
     for (void* item : m_calcItems)
-        static_cast<TsubItem*>(item)->DeleteOnData(this, &TOrderActionControl::OnCalculateResultItem);
+        static_cast<TsubItem*>(item)->DeleteOnData(this,
+                                                   &TOrderActionControl::OnCalculateResultItem);
     m_calcItems.clear();
     if (!manager || user.isEmpty())
         return;
@@ -2045,6 +2093,6 @@ void BindOrderActionService(TKx2ModelSet& set) {
 }
 
 bool SendThroughMessageSender(const QByteArray& data, const QString& key, int kind, int) {
-    return TMsgSenderControl::GetInstance()->HandleSendMessage(data, key,
-                                                               kind == TMsgSenderControl::ITS, kind);
+    return TMsgSenderControl::GetInstance()->HandleSendMessage(
+        data, key, kind == TMsgSenderControl::ITS, kind);
 }

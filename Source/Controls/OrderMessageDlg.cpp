@@ -55,9 +55,9 @@ int OrderMessageDlg(const QString& caption, const QString& message, int kind,
         proposeSplit(*form, *order);
 
     rt::DialogRequest request;
-    request.caption = caption.isEmpty()
-                          ? (order ? QStringLiteral("Split Order Message") : QStringLiteral("Order Message"))
-                          : caption;
+    request.caption = caption.isEmpty() ? (order ? QStringLiteral("Split Order Message")
+                                                 : QStringLiteral("Order Message"))
+                                        : caption;
     request.text = message;
     request.type = rt::mtConfirmation;
     request.buttons = rt::mbOKCancel;
@@ -87,7 +87,8 @@ int OrderMessageDlg(const QString& caption, const QString& message, int kind,
         config.StoreIniValue(kPreference, form->popupKey, QStringLiteral("N"));
     if (kind == 0 && result == rt::mrOk) {
         if (order && splitQtys) {
-            const QList<qint64> rows = form->quantities.isEmpty() ? form->splitRows : form->quantities;
+            const QList<qint64> rows =
+                form->quantities.isEmpty() ? form->splitRows : form->quantities;
             for (int k = 0; k < 5; ++k)
                 *splitQtys << QString::number(rows.value(k));
         }
@@ -99,6 +100,6 @@ int OrderMessageDlg(const QString& caption, const QString& message, int kind,
 int OrderMessageDlgPwd(const QString& caption, const QString& message, int kind,
                        QStringList* splitQtys, TzubOrder* order, const QString& popupKey,
                        bool showPassword, int boxColour, const QString& bigCaption) {
-    return OrderMessageDlg(caption, message, kind, splitQtys, order, popupKey,
-                           showPassword ? 1 : 2, boxColour, bigCaption);
+    return OrderMessageDlg(caption, message, kind, splitQtys, order, popupKey, showPassword ? 1 : 2,
+                           boxColour, bigCaption);
 }

@@ -104,8 +104,32 @@ bool TPosMarginMethodMaster::IsPositionMarginMethodApplied(const QString& accoun
 }
 
 bool TPosMarginMethodMaster::IsPosGross(const QString& account, const QString& series) const {
+    if (account.isEmpty())
+        return false;
     const TPosMarginMethodRecord* record = GetRecord(account, series);
-    return record && record->MarginMethod == 1;
+    return record && record->PositionMethod == 1;
+}
+
+QString TPosMarginMethodMaster::methodText(const QString& account, bool margin) const {
+    const TKeyedList<TPosMarginMethodRecord>* records = m_accounts.Get(account);
+    const QString none = QStringLiteral("N/A");
+    if (!records || records->Count() == 0)
+        return none;
+    if (records->Count() > 1)
+        return QStringLiteral("By Product");
+    const TPosMarginMethodRecord* record = records->At(0);
+    if (record->Series != QLatin1String("***"))
+        return QStringLiteral("By Product");
+    const QString text = margin ? record->MarginMethodText() : record->PositionMethodText();
+    return text.isEmpty() ? none : text;
+}
+
+QString TPosMarginMethodMaster::GetMarginMethoedTypByAcct(const QString& account) const {
+    return methodText(account, true);
+}
+
+QString TPosMarginMethodMaster::GetPosMethodTypeByAcct(const QString& account) const {
+    return methodText(account, false);
 }
 
 QString PositionMarginUserList() {

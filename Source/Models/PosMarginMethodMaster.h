@@ -40,13 +40,23 @@ public:
     const TPosMarginMethodRecord* GetRecord(const QString& account, const QString& series) const;
     int RecordCount() const;
     virtual void Load() {}
+    // The loaders' form: margin method before position method.
+    bool AddPosMarginMtdRcd(const QString& account, const QString& series, int marginMethod,
+                            int positionMethod) {
+        return AddRecord(account, series, positionMethod, marginMethod);
+    }
+    // "N/A" without records, "By Product" when the account's methods differ by series,
+    // else the text of its one "***" record: "Net"/"Gross", "No"/"Yes".
+    QString GetMarginMethoedTypByAcct(const QString& account) const;
+    QString GetPosMethodTypeByAcct(const QString& account) const;
 
     // Whether the account's positions of the series are margined by position (method 1).
     bool IsPositionMarginMethodApplied(const QString& account, const QString& series) const;
-    // Whether the account's margin of the series is gross (method 1).
+    // Whether the account's positions of the series are kept gross (position method 1).
     bool IsPosGross(const QString& account, const QString& series) const;
 
 private:
+    QString methodText(const QString& account, bool margin) const;
     TKeyedList<TKeyedList<TPosMarginMethodRecord>> m_accounts;
 };
 

@@ -17,7 +17,7 @@ class TTreeCollection;
 namespace rt {
 class TTreeGrid;
 class TTreeGridNode;
-}
+}  // namespace rt
 
 // The sort of one grid: which shown column, which direction, numeric or text. Each grid
 // keeps its own, so two grids never share a sort in progress.
@@ -105,8 +105,8 @@ public:
     std::function<bool(const Tcolinfo& column)> OnVerifyColumnType;
     std::function<void(QObject* sender)> OnAfterCustomColumn;
     std::function<void(TFlyNodes* node, const Tcolinfo& column)> OnGridButtonClick;
-    std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                       int x, int y)>
+    std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y)>
         OnGridMouseDown;
     // The customisation dialog: hidden and shown labels in, the chosen labels (comma text)
     // out, empty when cancelled. Tests answer it; the default asks the user.

@@ -28,8 +28,9 @@ struct RegisterOrderEventHistory {
 
 int clientAppInt(const char* key, int fallback) {
     bool ok = false;
-    const int value =
-        TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", QString::fromLatin1(key)).toInt(&ok);
+    const int value = TUserConfigMgr::GetInstance()
+                          .GetStrValue("CLIENT APP", QString::fromLatin1(key))
+                          .toInt(&ok);
     return ok ? value : fallback;
 }
 
@@ -72,7 +73,8 @@ bool TKx2OrderEventHistory::GetIsVisible() const {
 }
 
 QRect TKx2OrderEventHistory::GetDefaultSize() const {
-    return QRect(0, 0, clientAppInt("OrdEventHistWidth", 800), clientAppInt("OrdEventHistHeight", 600));
+    return QRect(0, 0, clientAppInt("OrdEventHistWidth", 800),
+                 clientAppInt("OrdEventHistHeight", 600));
 }
 
 TFrameKx2Base* TKx2OrderEventHistory::Clone() {
@@ -90,7 +92,8 @@ void TKx2OrderEventHistory::LoadUrl(const QString& address) {
     // The page shows another user's orders too: only an entitled user gets it, whoever
     // opened the window.
     if (!Entitled()) {
-        zubLogMsg("Order event history not loaded: no OEOrderEventHistory entitlement", zubLogError);
+        zubLogMsg("Order event history not loaded: no OEOrderEventHistory entitlement",
+                  zubLogError);
         return;
     }
     m_url = address;

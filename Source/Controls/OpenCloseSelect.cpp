@@ -1,0 +1,99 @@
+#include "OpenCloseSelect.h"
+
+#include "EntrySettings.h"
+#include "rtStringList.h"
+
+#include <QCoreApplication>
+
+TOpenCloseSelect::TOpenCloseSelect(QWidget* owner) : Fennick::TColorCombobox(owner) {
+    for (const QString& market :
+         rt::splitCommaText(EntrySettings::clientApp(QStringLiteral("CloseTodayMarket")))) {
+        if (!market.trimmed().isEmpty())
+            m_closeTodayMarkets << market.trimmed();
+    }
+    if (!m_closeTodayMarkets.contains(QStringLiteral("SHFE")))
+        m_closeTodayMarkets << QStringLiteral("SHFE");
+    SetColor(EntrySettings::entryColour(false));
+    SetLabelMode(0);
+}
+
+void TOpenCloseSelect::addOnce(const QString& text) {
+    if (findText(text) < 0)
+        addItem(text);
+}
+
+void TOpenCloseSelect::SetLabelMode(int mode) {
+    m_labelMode = mode;
+    const int index = currentIndex();
+    const bool blocked = blockSignals(true);
+    clear();
+    if (m_labelMode == 0)
+        addItem(tr("Not Specify"));
+    addItem(tr("Open"));
+    addItem(tr("Close"));
+    setCurrentIndex(index >= 0 && index < count() ? index : 0);
+    blockSignals(blocked);
+}
+
+void TOpenCloseSelect::SetExchange(const QString& exchange) {
+    if (!parentWidget())
+        return;
+    const int index = currentIndex();
+    const bool blocked = blockSignals(true);
+    clear();
+    if (m_labelMode == 0)
+        addOnce(tr("Not Specify"));
+    addOnce(tr("Open"));
+    addOnce(tr("Close"));
+    if (!exchange.isEmpty() && m_closeTodayMarkets.contains(exchange))
+        addOnce(tr("Close Today"));
+    setCurrentIndex(index >= 0 && index < count() ? index : 0);
+    blockSignals(blocked);
+}
+
+int TOpenCloseSelect::Value() const {
+    int position = currentIndex();
+    if (position < 0)
+        return 0;
+    if (m_labelMode != 0)
+        position += 1;
+    switch (position) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+void TOpenCloseSelect::SetValue(int code) {
+    const int offset = m_labelMode != 0 ? 1 : 0;
+    if (code == 1)
+        setCurrentIndex(1 - offset);
+    else if (code == 2)
+        setCurrentIndex(2 - offset);
+    else if (code == 4) {
+        if (count() > 3 - offset)
+            setCurrentIndex(3 - offset);
+    } else
+        setCurrentIndex(0);
+}
+
+bool TOpenCloseSelect::ValidationCheck() const {
+    if (!isVisible() || !isEnabled())
+        return true;
+    return Value() != 0;
+}
+
+void TOpenCloseSelect::focusInEvent(QFocusEvent* event) {
+    SetColor(EntrySettings::entryColour(true));
+    Fennick::TColorCombobox::focusInEvent(event);
+}
+
+void TOpenCloseSelect::focusOutEvent(QFocusEvent* event) {
+    SetColor(EntrySettings::entryColour(false));
+    Fennick::TColorCombobox::focusOutEvent(event);
+}

@@ -1,0 +1,101 @@
+#include "PrincipalSelect.h"
+
+#include "EntrySettings.h"
+
+#include <QCoreApplication>
+
+TPrincipalSelect::TPrincipalSelect(QWidget* owner) : Fennick::TColorCombobox(owner) {
+    SetColor(EntrySettings::entryColour(false));
+    TPrincipalSelect::ApplyWorkMode();
+}
+
+QString TPrincipalSelect::prompt() const {
+    return m_labelMode ? tr("Select Principal") : tr("Not Specify");
+}
+
+void TPrincipalSelect::ApplyWorkMode() {
+    const int index = currentIndex();
+    const bool blocked = blockSignals(true);
+    clear();
+    addItem(prompt());
+    addItem(tr("Client"));
+    addItem(tr("House"));
+    if (m_workType == 0)
+        addItem(tr("RT"));
+    setCurrentIndex(index < count() ? index : 0);
+    blockSignals(blocked);
+}
+
+void TPrincipalSelect::SetLabelMode(int mode) {
+    m_labelMode = mode;
+    ApplyWorkMode();
+}
+
+void TPrincipalSelect::SetWorkType(int type) {
+    m_workType = type;
+    ApplyWorkMode();
+}
+
+int TPrincipalSelect::Value() const {
+    switch (currentIndex()) {
+        case 1:
+            return 11;
+        case 2:
+            return 12;
+        case 3:
+            return 13;
+        default:
+            return 0;
+    }
+}
+
+void TPrincipalSelect::SetValue(int code) {
+    if (code == 11)
+        setCurrentIndex(1);
+    else if (code == 12)
+        setCurrentIndex(2);
+    else if (code == 13 && count() > 3)
+        setCurrentIndex(3);
+    else
+        setCurrentIndex(0);
+}
+
+void TPrincipalSelect::focusInEvent(QFocusEvent* event) {
+    SetColor(EntrySettings::entryColour(true));
+    Fennick::TColorCombobox::focusInEvent(event);
+}
+
+void TPrincipalSelect::focusOutEvent(QFocusEvent* event) {
+    SetColor(EntrySettings::entryColour(false));
+    Fennick::TColorCombobox::focusOutEvent(event);
+}
+
+TPrincipalSelectCFFE::TPrincipalSelectCFFE(QWidget* owner) : TPrincipalSelect(owner) {
+    TPrincipalSelectCFFE::ApplyWorkMode();
+}
+
+void TPrincipalSelectCFFE::ApplyWorkMode() {
+    const int index = currentIndex();
+    const bool blocked = blockSignals(true);
+    clear();
+    addItem(prompt());
+    addItem(tr("Speculation"));
+    addItem(tr("Arbitrage"));
+    addItem(tr("Hedge"));
+    setCurrentIndex(index < count() ? index : 0);
+    blockSignals(blocked);
+}
+
+void TPrincipalSelectCFFE::SetLabelMode(int mode) {
+    m_labelMode = mode;
+    ApplyWorkMode();
+}
+
+int TPrincipalSelectCFFE::Value() const {
+    const int index = currentIndex();
+    return index >= 1 && index <= 3 ? index : 0;
+}
+
+void TPrincipalSelectCFFE::SetValue(int code) {
+    setCurrentIndex(code >= 1 && code <= 3 ? code : 0);
+}

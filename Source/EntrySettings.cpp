@@ -1,0 +1,87 @@
+#include "EntrySettings.h"
+
+#include "UserConfigMgr.h"
+#include "eButton.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace EntrySettings {
+
+QString clientApp(const QString& key) {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"), key);
+}
+
+QString preference(const QString& key) {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), key);
+}
+
+static bool yes(const QString& value) {
+    return value.startsWith(u'Y') || value.startsWith(u'y');
+}
+
+bool clientAppOn(const QString& key) {
+    return yes(clientApp(key));
+}
+
+bool preferenceOn(const QString& key) {
+    return yes(preference(key));
+}
+
+rt::TColor entryColour(bool active) {
+    QString scheme = clientApp(QStringLiteral("color"));
+    if (scheme.isEmpty())
+        scheme = preference(QStringLiteral("Color"));
+    return TUserConfigMgr::GetInstance().GetColorValue(
+        scheme,
+        active ? QStringLiteral("coEntryActiveBground") : QStringLiteral("coEntryInactiveBground"));
+}
+
+void setBackground(QWidget* widget, rt::TColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, rt::toQColor(colour));
+    palette.setColor(QPalette::Window, rt::toQColor(colour));
+    widget->setPalette(palette);
+}
+
+void setTextColour(QWidget* widget, rt::TColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, rt::toQColor(colour));
+    palette.setColor(QPalette::WindowText, rt::toQColor(colour));
+    palette.setColor(QPalette::ButtonText, rt::toQColor(colour));
+    widget->setPalette(palette);
+}
+
+bool customPaint() {
+    return TUserConfigMgr::GetInstance().IsCustomizeCompent();
+}
+
+Fennick::TeButton* spinButton(QWidget* owner, int arrow, const char* name) {
+    auto* button = new Fennick::TeButton(owner);
+    button->SetArrowCaption(arrow);
+    button->SetMouseHoverColorOn(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setObjectName(QString::fromLatin1(name));
+    button->resize(17, 10);
+    return button;
+}
+
+void wireSpinButtons(QWidget* owner, Fennick::TeButton* up, Fennick::TeButton* down,
+                     std::function<void(bool up)> step, std::function<void(int direction)> hold) {
+    QObject::connect(up, &QPushButton::clicked, owner, [step] { step(true); });
+    QObject::connect(down, &QPushButton::clicked, owner, [step] { step(false); });
+    QObject::connect(up, &QPushButton::pressed, owner, [hold] { hold(1); });
+    QObject::connect(down, &QPushButton::pressed, owner, [hold] { hold(2); });
+    QObject::connect(up, &QPushButton::released, owner, [hold] { hold(0); });
+    QObject::connect(down, &QPushButton::released, owner, [hold] { hold(0); });
+}
+
+void colourSpinButtons(Fennick::TeButton* up, Fennick::TeButton* down, rt::TColor face,
+                       rt::TColor arrow) {
+    for (Fennick::TeButton* button : {up, down}) {
+        button->SetColor(face);
+        button->SetFontColor(arrow);
+    }
+}
+
+}  // namespace EntrySettings

@@ -1,0 +1,541 @@
+#include "PriceEntryEdit.h"
+
+#include "EntrySettings.h"
+#include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
+#include "SpreadTable.h"
+#include "eButton.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubFormat.h"
+
+#include "rtClock.h"
+#include "rtDialogs.h"
+#include "rtSysUtils.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QString kNumberMask = QStringLiteral("#,##0.#########");
+
+bool readInt(const QString& text, int& value) {
+    return rt::TryStrToInt(text.trimmed(), value);
+}
+
+bool readsAsNumber(const QString& text) {
+    double value = 0;
+    return rt::TryStrToFloat(text, value);
+}
+
+TsubItem* staticItem(const QString& symbol) {
+    if (symbol.isEmpty() || !TsubMgr::last())
+        return nullptr;
+    return TsubMgr::last()->SymbolOfStatic(symbol, true);
+}
+
+// The price multiplier of the symbol (attribute 1504); 0 when none applies.
+double multiplierOf(const QString& symbol, bool& haveManager) {
+    haveManager = !symbol.isEmpty() && TsubMgr::last();
+    TsubItem* item = staticItem(symbol);
+    if (!item)
+        return 0;
+    const QString text = item->getValue(1504);
+    if (text.trimmed().isEmpty())
+        return 0;
+    return rt::StrToFloatDef(text.trimmed(), 0);
+}
+
+}  // namespace
+
+// --- bond texts ---
+
+namespace BondPriceText {
+
+double genBondValueByStr(const QString& text, int denominator) {
+    QString s = text;
+    s.remove(u',');
+    s = s.trimmed();
+    if (BondPriceStyle == 1) {
+        if (!s.contains(u' '))
+            return rt::StrToFloatDef(s, 0);
+        double sign = 1;
+        if (s.startsWith(u'-')) {
+            s.remove(0, 1);
+            sign = -1;
+        }
+        const int blank = s.indexOf(u' ');
+        int whole = 0;
+        const QString rest = s.mid(blank).trimmed();
+        if (!readInt(s.left(blank), whole) || !rest.contains(u'/'))
+            return 0;
+        int n = 0, m = 0;
+        if (!readInt(rest.section(u'/', 0, 0), n) || !readInt(rest.section(u'/', 1), m) || n <= 0 ||
+            m <= 0)
+            return 0;
+        return sign * (whole + double(n) / m);
+    }
+    double sign = 1;
+    if (s.startsWith(u'-')) {
+        s.remove(0, 1);
+        sign = -1;
+    }
+    const int dash = s.indexOf(u'-');
+    if (dash < 0)
+        return sign * rt::StrToFloatDef(s, 0);
+    int whole = 0;
+    if (!readInt(s.left(dash), whole))
+        whole = 0;
+    const QString rest = s.mid(dash + 1).trimmed();
+    const int blank = rest.indexOf(u' ');
+    const double ticks = rt::StrToFloatDef(blank < 0 ? rest : rest.left(blank), 0);
+    double fraction = 0;
+    if (blank >= 0) {
+        const QString part = rest.mid(blank).trimmed();
+        int n = 0, m = 0;
+        if (readInt(part.section(u'/', 1), m) && m != 0 && readInt(part.section(u'/', 0, 0), n))
+            fraction = double(n) / m;
+    }
+    if (denominator == 0)
+        return 0;
+    return sign * ((ticks + fraction) / denominator + whole);
+}
+
+QString BondFormatFloat(int denominator, double value) {
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    value = std::fabs(value);
+    const double whole = std::floor(value);
+    const double t = denominator * (value - whole);
+    // A hair of tolerance: 99.515625 * 32 must give 16.5, not 16.4999999.
+    const double ticks = std::floor(t + 1e-9);
+    const int h = int(std::floor((t - ticks) * 100 + 1e-7));
+    QString suffix;
+    if (h == 25)
+        suffix = QStringLiteral("1/4");
+    else if (h == 50)
+        suffix = QStringLiteral("1/2");
+    else if (h == 75)
+        suffix = QStringLiteral("3/4");
+    return sign + QString::number(qint64(whole)) + u'-' + QString::number(qint64(ticks)) + u' ' +
+           suffix;
+}
+
+bool isBondValueValid(const QString& text) {
+    QString s = text;
+    s.remove(u',');
+    s = s.trimmed();
+    if (s.isEmpty() || readsAsNumber(s))
+        return true;
+    int value = 0;
+    if (BondPriceStyle == 1) {
+        const int blank = s.indexOf(u' ');
+        if (blank < 0 || !readInt(s.left(blank), value))
+            return false;
+        const QString rest = s.mid(blank).trimmed();
+        if (!rest.contains(u'/'))
+            return false;
+        int n = 0, m = 0;
+        return readInt(rest.section(u'/', 0, 0), n) && readInt(rest.section(u'/', 1), m) &&
+               n >= 1 && m >= 1;
+    }
+    if (s.startsWith(u'-'))
+        s.remove(0, 1);
+    const int dash = s.indexOf(u'-');
+    if (dash < 0 || !readInt(s.left(dash), value) || value < 0)
+        return false;
+    const QString rest = s.mid(dash + 1).trimmed();
+    if (readInt(rest, value))
+        return value >= 0;
+    const int blank = rest.indexOf(u' ');
+    if (blank < 0)
+        return false;
+    int ticks = 0, n = 0, m = 0;
+    const QString fraction = rest.mid(blank).trimmed();
+    return readInt(rest.left(blank), ticks) && ticks >= 0 && fraction.count(u'/') == 1 &&
+           readInt(fraction.section(u'/', 0, 0), n) && n >= 0 &&
+           readInt(fraction.section(u'/', 1), m) && m >= 0;
+}
+
+}  // namespace BondPriceText
+
+// --- value rules ---
+
+double TPriceEntryRules::GetValueWithoutWarn() const {
+    const QString current = text ? text() : QString();
+    if (bondActive()) {
+        if (!BondPriceText::isBondValueValid(current))
+            return 0;
+        return BondPriceText::genBondValueByStr(current, Denominator);
+    }
+    QString kept;
+    for (QChar c : current) {
+        if (QStringLiteral("0123456789.-").contains(c))
+            kept += c;
+    }
+    double value = rt::StrToFloatDef(kept, 0);
+    if (value < 0 && !Negative)
+        value = 0;
+    bool manager = false;
+    const double multiplier = multiplierOf(Symbol, manager);
+    if (std::fabs(multiplier) > 1e-6)
+        value /= multiplier;
+    return value;
+}
+
+double TPriceEntryRules::GetValue() {
+    return ValidateValue(GetValueWithoutWarn());
+}
+
+double TPriceEntryRules::ValidateValue(double value) {
+    if (!NeedToCheckProdType)
+        return value;
+    TsubItem* item = staticItem(Symbol);
+    int productType = 0;
+    if (item && item->state != 0 && readInt(item->getValue(22), productType))
+        return productType == 1 && value < 0 ? 0 : value;
+    if (value >= 0)
+        return value;
+    const QString current = text ? text() : QString();
+    if (m_asking)
+        return value;
+    if (current == m_answeredText && !m_answeredText.isEmpty())
+        return m_answerReset ? 0 : value;
+    if (stopRepeat)
+        stopRepeat();
+    m_asking = true;
+    const int answer = KX2MessageDlg(QStringLiteral("Negative value found, reset to ZERO?"),
+                                     rt::mtWarning, rt::mbYesNo, 0);
+    m_asking = false;
+    m_answeredText = current;
+    m_answerReset = answer == rt::mrYes;
+    return m_answerReset ? 0 : value;
+}
+
+double TPriceEntryRules::CheckValue(double value) const {
+    if (MinValue == MaxValue)
+        return value;
+    if (value < MinValue)
+        return MinValue;
+    if (value > MaxValue)
+        return MaxValue;
+    return value;
+}
+
+void TPriceEntryRules::SetValue(double value) {
+    if (!setText)
+        return;
+    if (isBondFormatPrice && ((Denominator != 0 && Denominator != -1) || BondPriceStyle == 1)) {
+        if (!BondPriceText::isBondValueValid(text ? text() : QString())) {
+            rt::DialogRequest request;
+            request.caption = QStringLiteral("System Alert");
+            request.text = QStringLiteral("Input price value invalid!");
+            request.type = rt::mtError;
+            request.buttons = rt::mbOK;
+            rt::ShowDialog(request);
+            if (onInvalidBond)
+                onInvalidBond();
+            return;
+        }
+        if (!Symbol.isEmpty() && TsubMgr::last() && BondPriceStyle == 1)
+            setText(DisplayFormat(Symbol, value, -1, false, false, false, Denominator).trimmed());
+        else
+            setText(BondPriceText::BondFormatFloat(Denominator, value));
+        return;
+    }
+    bool manager = false;
+    const double multiplier = multiplierOf(Symbol, manager);
+    if (manager && multiplier != 0)
+        setText(rt::FormatFloat(kNumberMask, CheckValue(value) * multiplier));
+    else
+        setText(rt::FormatFloat(kNumberMask, CheckValue(value)));
+}
+
+void TPriceEntryRules::AdjustValue(int key) {
+    if (key != 38 && key != 40)
+        return;
+    const int direction = key == 38 ? 1 : -1;
+    double v = GetValueWithoutWarn();
+    auto moved = [&](double price, int ticks) {
+        try {
+            return Spread->GetNextPrice(ticks, price);
+        } catch (const std::exception&) {
+            return price;
+        }
+    };
+    if (!Spread) {
+        v += direction * Increment;
+    } else if (BaseValue == 0) {
+        v = moved(v, direction);
+    } else if (DirectAdd) {
+        v = moved(BaseValue + v, direction) - BaseValue;
+    } else {
+        // The offset lies below the base: a larger offset is a lower price.
+        v = BaseValue - moved(BaseValue - v, -direction);
+    }
+    // Rounding noise of the subtraction must not show as a tail of nines.
+    v = std::round(v * 1e9) / 1e9;
+    if (v < 0 && !Negative)
+        v = 0;
+    v = ValidateValue(v);
+    SetValue(v);
+}
+
+// --- the edit ---
+
+TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
+    : QLineEdit(owner),
+      m_colourRegistration(this, [this](void* d, void* c) { UpdateColor(d, c); }) {
+    setFrame(false);
+    m_rules.text = [this] { return text(); };
+    m_rules.setText = [this](const QString& t) { setText(t); };
+    m_rules.onInvalidBond = [this] {
+        if (isEnabled() && isVisible())
+            setFocus();
+    };
+    m_rules.stopRepeat = [this] {
+        if (m_timer)
+            m_timer->stop();
+    };
+    m_up = EntrySettings::spinButton(this, 1, "FUpButton");
+    m_down = EntrySettings::spinButton(this, 2, "FDownButton");
+    EntrySettings::wireSpinButtons(
+        this, m_up, m_down, [this](bool up) { up ? UpClick() : DownClick(); },
+        [this](int direction) {
+            if (direction != 0) {
+                startRepeat(direction);
+                return;
+            }
+            if (m_timer)
+                m_timer->stop();
+            m_autoIncDirection = 0;
+        });
+    setText(QStringLiteral("0"));
+    EntrySettings::setBackground(this, EntrySettings::entryColour(false));
+    UpdateColor();
+    UpdatePriceEditor();
+    m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ORDERENTRYPREF, [this](TObjectRef, TObjectRef) { UpdatePriceEditor(); }, this);
+    // The buttons follow the tick table, and there is none yet.
+    SetSpread(nullptr);
+}
+
+TPriceEntryEdit::~TPriceEntryEdit() {
+    if (m_timer)
+        m_timer->stop();
+    m_rules.Spread = nullptr;
+}
+
+void TPriceEntryEdit::SetSpread(TSpreadTable* table) {
+    m_rules.Spread = table;
+    if (SpreadButtonVisible)
+        SetButtonVisible(table != nullptr);
+}
+
+void TPriceEntryEdit::SetButtonVisible(bool show) {
+    m_buttonVisible = show;
+    m_up->setVisible(show);
+    m_down->setVisible(show);
+    layoutButtons();
+}
+
+void TPriceEntryEdit::SetBorderColor(rt::TColor colour) {
+    if (colour == m_borderColor)
+        return;
+    m_borderColor = colour;
+    recolourButtons();
+    update();
+}
+
+void TPriceEntryEdit::SetButtonColor(rt::TColor colour) {
+    if (colour == m_buttonColor)
+        return;
+    m_buttonColor = colour;
+    recolourButtons();
+    update();
+}
+
+void TPriceEntryEdit::SetArrowColor(rt::TColor colour) {
+    if (colour == m_arrowColor)
+        return;
+    m_arrowColor = colour;
+    recolourButtons();
+    update();
+}
+
+int TPriceEntryEdit::ButtonWidth() const {
+    return m_up->width();
+}
+
+void TPriceEntryEdit::SetButtonWidth(int width) {
+    if (width <= 0 || m_up->width() >= this->width() / 2)
+        return;
+    m_up->resize(width, m_up->height());
+    m_down->resize(width, m_down->height());
+    layoutButtons();
+}
+
+void TPriceEntryEdit::recolourButtons() {
+    EntrySettings::colourSpinButtons(m_up, m_down, m_buttonColor, m_arrowColor);
+}
+
+void TPriceEntryEdit::UpdateColor(void*, void*) {
+    const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    EntrySettings::setTextColour(this, table.DataColor);
+    EntrySettings::setBackground(this, table.EntryBackColor);
+    m_borderColor = table.coBorderColor;
+    m_arrowColor = table.coArrowColor;
+    m_buttonColor = table.coEmbeddedBtnBackColor;
+    recolourButtons();
+    update();
+}
+
+void TPriceEntryEdit::UpdatePriceEditor() {
+    m_enableMouseWheel = EntrySettings::clientAppOn(QStringLiteral("EnableMouseWheel"));
+    if (EntrySettings::clientAppOn(QStringLiteral("PrcEdtAutoInc"))) {
+        if (!m_timer) {
+            m_timer = std::make_unique<rt::ClockTimer>();
+            m_timer->OnTimer = [this] { repeatTick(); };
+        }
+        m_timer->stop();
+        int interval = 500;
+        if (!readInt(EntrySettings::clientApp(QStringLiteral("PrcEdtAutoIncInterval")), interval))
+            interval = 500;
+        m_timer->setInterval(interval);
+    } else if (m_timer) {
+        m_timer->stop();
+        m_timer.reset();
+    }
+    m_autoIncDirection = 0;
+}
+
+void TPriceEntryEdit::startRepeat(int direction) {
+    if (!m_timer)
+        return;
+    m_autoIncDirection = direction;
+    m_timer->start();
+}
+
+void TPriceEntryEdit::repeatTick() {
+    if (!m_rules.Spread)
+        return;
+    if (m_autoIncDirection == 1)
+        UpClick();
+    else if (m_autoIncDirection == 2)
+        DownClick();
+}
+
+void TPriceEntryEdit::UpClick() {
+    if (isReadOnly())
+        QApplication::beep();
+    else
+        m_rules.AdjustValue(38);
+    if (OnButtonClick)
+        OnButtonClick(this);
+    setFocus();
+    selectAll();
+}
+
+void TPriceEntryEdit::DownClick() {
+    if (isReadOnly())
+        QApplication::beep();
+    else
+        m_rules.AdjustValue(40);
+    if (OnButtonClick)
+        OnButtonClick(this);
+    setFocus();
+    selectAll();
+}
+
+bool TPriceEntryEdit::IsValidChar(QChar ch) const {
+    bool ok = ch == u' ' || ch == u'-' || ch == u'/' || ch.isDigit() || ch == u'.' ||
+              (ch.unicode() < 32 && ch.unicode() != 13);
+    if (ok && !EditorEnabled && (ch.unicode() > 32 || ch.unicode() == 8 || ch == u'.'))
+        ok = false;
+    return ok;
+}
+
+void TPriceEntryEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (!(SpreadButtonVisible && !m_rules.Spread))
+            key == Qt::Key_Up ? UpClick() : DownClick();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+        if (EditorEnabled && !isReadOnly())
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Backspace) {
+        if (EditorEnabled)
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+        const QChar ch = typed.at(0);
+        if (ch.unicode() == 10 || ch.unicode() == 13 || !IsValidChar(ch)) {
+            event->ignore();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TPriceEntryEdit::keyReleaseEvent(QKeyEvent* event) {
+    QLineEdit::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        selectAll();
+}
+
+void TPriceEntryEdit::wheelEvent(QWheelEvent* event) {
+    if (!m_enableMouseWheel) {
+        QLineEdit::wheelEvent(event);
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta > 0)
+        UpClick();
+    else if (delta < 0)
+        DownClick();
+    event->accept();
+}
+
+void TPriceEntryEdit::focusInEvent(QFocusEvent* event) {
+    EntrySettings::setBackground(this, EntrySettings::entryColour(true));
+    QLineEdit::focusInEvent(event);
+    selectAll();
+}
+
+void TPriceEntryEdit::focusOutEvent(QFocusEvent* event) {
+    EntrySettings::setBackground(this, EntrySettings::entryColour(false));
+    if (AutoFillNullToZero || !text().trimmed().isEmpty())
+        SetValue(CheckValue(GetValue()));
+    QLineEdit::focusOutEvent(event);
+}
+
+void TPriceEntryEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    layoutButtons();
+}
+
+void TPriceEntryEdit::layoutButtons() {
+    const QRect client = rect();
+    const int h = qMax(1, (client.height() - 3) / 2);
+    const int w = m_up->width();
+    m_up->setGeometry(client.right() - w, 1, w, h);
+    m_down->setGeometry(client.right() - w, client.bottom() - h, w, h);
+    setTextMargins(3, 0, m_buttonVisible ? w + 2 : 2, 0);
+}
+
+void TPriceEntryEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(rt::toQColor(m_borderColor));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,683 @@
+#include "QuantityEdit.h"
+
+#include "EntrySettings.h"
+#include "FennickSet.h"
+#include "Formatter.h"
+#include "Kx2EventMgr.h"
+#include "Kx2MainControl.h"
+#include "UserConfigMgr.h"
+#include "eButton.h"
+
+#include "rtAction.h"
+#include "rtClock.h"
+#include "rtSysUtils.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool readInt(const QString& text, int& value) {
+    return rt::TryStrToInt(text.trimmed(), value);
+}
+
+int repeatInterval() {
+    int interval = 500;
+    if (!readInt(EntrySettings::clientApp(QStringLiteral("QtyEdtAutoIncInterval")), interval))
+        interval = 500;
+    return interval;
+}
+
+// Press-and-hold: a timer on the settable clock while QtyEdtAutoInc is on.
+void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, std::function<void()> tick) {
+    if (EntrySettings::clientAppOn(QStringLiteral("QtyEdtAutoInc"))) {
+        if (!timer)
+            timer = std::make_unique<rt::ClockTimer>();
+        timer->OnTimer = std::move(tick);
+        timer->stop();
+        timer->setInterval(repeatInterval());
+    } else if (timer) {
+        timer->stop();
+        timer.reset();
+    }
+}
+
+}  // namespace
+
+bool ParsePresetQuantity(const QString& caption, int& quantity) {
+    QString text = caption.trimmed().toUpper();
+    if (text.isEmpty())
+        return false;
+    qint64 factor = 1;
+    if (text.contains(u',')) {
+        text.remove(u',');
+    } else if (text.indexOf(u'K') == text.size() - 1) {
+        text.chop(1);
+        factor = 1000;
+    } else if (text.indexOf(u'M') == text.size() - 1) {
+        text.chop(1);
+        factor = 1000000;
+    }
+    int number = 0;
+    if (!rt::TryStrToInt(text, number))
+        return false;
+    const qint64 result = qint64(number) * factor;
+    if (result > INT_MAX || result < INT_MIN)
+        return false;
+    quantity = int(result);
+    return true;
+}
+
+// --- rules ---
+
+int TQuantityRules::GetValue() const {
+    QString digits = QStringLiteral("0");
+    for (QChar c : text ? text() : QString()) {
+        if (c == u'.' && !DigitsPastPoint)
+            break;
+        if (c.isDigit() && c.unicode() < 128)
+            digits += c;
+    }
+    int value = 0;
+    if (!rt::TryStrToInt(digits, value))
+        return 0;
+    return value;
+}
+
+double TQuantityRules::GetDoubleValue() const {
+    QString kept = QStringLiteral("0");
+    for (QChar c : text ? text() : QString()) {
+        if ((c.isDigit() && c.unicode() < 128) || c == u'.')
+            kept += c;
+    }
+    double value = 0;
+    if (!rt::TryStrToFloat(kept, value))
+        return 0;
+    return value;
+}
+
+int TQuantityRules::CheckValue(int value) const {
+    if (MinValue == MaxValue)
+        return value;
+    return value < MinValue ? MinValue : (value > MaxValue ? MaxValue : value);
+}
+
+double TQuantityRules::CheckValue(double value) const {
+    if (MinValue == MaxValue)
+        return value;
+    return value < MinValue ? MinValue : (value > MaxValue ? MaxValue : value);
+}
+
+void TQuantityRules::SetValue(int value) {
+    if (setText)
+        setText(rt::FormatFloat(ValueMask, CheckValue(value)));
+}
+
+void TQuantityRules::SetDoubleValue(double value) {
+    const double cut = rt::StrToFloatDef(
+        TFormatter::FormatTruncated(qMax(0, FractionDecimal), value).remove(u','), 0);
+    const QString mask = FractionDecimal > 0
+                             ? QStringLiteral("#,##0.") + QString(FractionDecimal, u'#')
+                             : QStringLiteral("#,##0");
+    if (setText)
+        setText(rt::FormatFloat(mask, CheckValue(cut)));
+}
+
+void TQuantityRules::Step(bool up) {
+    if (FractionIncrement > 0) {
+        const double v = GetDoubleValue();
+        SetDoubleValue(up ? v + FractionIncrement : (v > 0 ? v - FractionIncrement : 0));
+        return;
+    }
+    const qint64 v = GetValue();
+    const qint64 lot = qMax(1, LotSize);
+    qint64 next;
+    if (up)
+        next = v % lot == 0 ? v + lot : (v / lot + 1) * lot;
+    else
+        next = v <= 0 ? 0 : (v % lot == 0 ? v - lot : (v / lot) * lot);
+    SetValue(int(qBound(qint64(INT_MIN), next, qint64(INT_MAX))));
+}
+
+bool TQuantityRules::Multiply(int key) {
+    if (!MultiplierKeys || (key != Qt::Key_K && key != Qt::Key_M && key != Qt::Key_Space))
+        return false;
+    int v = GetValue();
+    if (v <= 2147483) {
+        v *= 1000;
+        if (key == Qt::Key_M && v <= 2147483)
+            v *= 1000;
+        SetValue(v);
+    }
+    return true;
+}
+
+int TQuantityRules::GetQtyMapValue(const QString& tag) const {
+    QString preset;
+    for (const QString& line : PresetTexts) {
+        if (line.section(u'=', 0, 0) == tag)
+            preset = line.section(u'=', 1);
+    }
+    const int current = GetValue();
+    int quantity = 0;
+    if (preset.isEmpty() || !ParsePresetQuantity(preset, quantity))
+        return current;
+    if (PerSizeChecked) {
+        const qint64 scaled = qint64(quantity) * LotSize;
+        if (scaled > INT_MAX || scaled < INT_MIN)
+            return current;
+        quantity = int(scaled);
+    }
+    return quantity;
+}
+
+void TQuantityRules::SetShortcutMap(const QString& tag, rt::TShortCut shortcut, bool assign) {
+    int number = 0;
+    if (!rt::TryStrToInt(tag, number) || number < 1501 || number > 1510)
+        return;
+    if (!ShortcutMap)
+        ShortcutMap = std::make_unique<QStringList>();
+    const QString name = rt::ShortCutToText(shortcut);
+    const QString tagText = QString::number(number);
+    if (!assign) {
+        for (int i = 0; i < ShortcutMap->size(); ++i) {
+            if (!name.isEmpty() && ShortcutMap->at(i).section(u'=', 0, 0) == name) {
+                ShortcutMap->removeAt(i);
+                break;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < ShortcutMap->size(); ++i) {
+        if (ShortcutMap->at(i).section(u'=', 1) == tagText) {
+            ShortcutMap->removeAt(i);
+            break;
+        }
+    }
+    if (name.isEmpty())
+        return;
+    for (int i = 0; i < ShortcutMap->size(); ++i) {
+        if (ShortcutMap->at(i).section(u'=', 0, 0) == name) {
+            (*ShortcutMap)[i] = name + u'=' + tagText;
+            return;
+        }
+    }
+    ShortcutMap->append(name + u'=' + tagText);
+}
+
+void TQuantityRules::InitialShortcutMap() {
+    for (int tag = 1501; tag <= 1510; ++tag) {
+        const QString text = QString::number(tag);
+        SetShortcutMap(text, TKx2MainControl::GetInstance().GetShortCut(text), true);
+    }
+}
+
+void TQuantityRules::UpdateQtyMap() {
+    PresetTexts.clear();
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (int i = 1; i <= 10; ++i)
+        PresetTexts << QString::number(1500 + i) + u'=' +
+                           store.GetStrValue(QStringLiteral("OEBtnCaption"),
+                                             QStringLiteral("Btn%1").arg(i));
+    PerSizeChecked = EntrySettings::preferenceOn(QStringLiteral("PerSizeChecked"));
+}
+
+QString TQuantityRules::TagOfKey(const QKeyEvent* event) const {
+    if (!ShortcutMap)
+        return QString();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    for (const QString& line : *ShortcutMap) {
+        const QKeySequence wanted =
+            rt::ShortCutToKeySequence(rt::TextToShortCut(line.section(u'=', 0, 0)));
+        if (wanted.isEmpty())
+            continue;
+        const QKeyCombination bound = wanted[0];
+        const Qt::KeyboardModifiers boundMods = bound.keyboardModifiers();
+        const Qt::KeyboardModifiers eventMods =
+            boundMods & Qt::KeypadModifier ? mods : mods & ~Qt::KeypadModifier;
+        if (bound.key() == Qt::Key(event->key()) && boundMods == eventMods)
+            return line.section(u'=', 1);
+    }
+    return QString();
+}
+
+TNotifyHandle TQuantityRules::ListenShortcuts(QObject* owner) {
+    return TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::UPDATESHORTCUTKEY,
+        [this](TObjectRef event, TObjectRef) {
+            if (TDispatchItem* item = event.as<TDispatchItem>())
+                SetShortcutMap(QString::number(rt::StrToIntDef(item->text, 0)),
+                               rt::TShortCut(item->value), item->shortValue != 0);
+            else
+                InitialShortcutMap();
+        },
+        owner);
+}
+
+bool TQuantityRules::ApplyKey(QKeyEvent* event) {
+    bool caretToEnd = Multiply(event->key());
+    if (ShortcutMap && PresetKeys) {
+        const QString tag = TagOfKey(event);
+        if (!tag.isEmpty()) {
+            SetValue(GetQtyMapValue(tag));
+            caretToEnd = true;
+        }
+    }
+    return caretToEnd;
+}
+
+// --- the edit ---
+
+TQuantityEdit::TQuantityEdit(QWidget* owner)
+    : QLineEdit(owner),
+      m_colourRegistration(this, [this](void* d, void* c) { UpdateColor(d, c); }) {
+    setFrame(false);
+    m_rules.text = [this] { return text(); };
+    m_rules.setText = [this](const QString& t) { setText(t); };
+    m_rules.MultiplierKeys = EntrySettings::clientAppOn(QStringLiteral("EnableQtyShortCut"));
+    m_rules.PresetKeys = !EntrySettings::clientAppOn(QStringLiteral("GlobalEntryLockShortCut"));
+    m_up = EntrySettings::spinButton(this, 1, "FUpButton");
+    m_down = EntrySettings::spinButton(this, 2, "FDownButton");
+    EntrySettings::wireSpinButtons(
+        this, m_up, m_down, [this](bool up) { up ? UpClick() : DownClick(); },
+        [this](int direction) {
+            if (!m_timer)
+                return;
+            m_direction = direction;
+            direction != 0 ? m_timer->start() : m_timer->stop();
+        });
+    setText(QStringLiteral("0"));
+    m_shortcutHandle = m_rules.ListenShortcuts(this);
+    m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ORDERENTRYPREF, [this](TObjectRef, TObjectRef) { UpdateQtyEditor(); }, this);
+    UpdateColor();
+    m_rules.InitialShortcutMap();
+    UpdateQtyEditor();
+    layoutButtons();
+}
+
+TQuantityEdit::~TQuantityEdit() {
+    if (m_timer)
+        m_timer->stop();
+}
+
+void TQuantityEdit::UpdateQtyEditor() {
+    m_rules.UpdateQtyMap();
+    updateRepeatTimer(m_timer, [this] { repeatTick(); });
+    m_direction = 0;
+}
+
+void TQuantityEdit::repeatTick() {
+    if (isReadOnly() || m_direction == 0)
+        return;
+    m_rules.Step(m_direction == 1);
+}
+
+void TQuantityEdit::UpClick() {
+    if (isReadOnly())
+        QApplication::beep();
+    else
+        m_rules.Step(true);
+    if (OnButtonClick)
+        OnButtonClick(this);
+    setFocus();
+    selectAll();
+}
+
+void TQuantityEdit::DownClick() {
+    if (isReadOnly())
+        QApplication::beep();
+    else
+        m_rules.Step(false);
+    if (OnButtonClick)
+        OnButtonClick(this);
+    setFocus();
+    selectAll();
+}
+
+bool TQuantityEdit::IsValidChar(QChar ch) const {
+    const ushort code = ch.unicode();
+    bool ok = (ch >= u'0' && ch <= u'9') || (code < 32 && code != 13);
+    if (m_rules.SupportFraction && ch == u'.' && !text().contains(u'.'))
+        ok = true;
+    if (!EditorEnabled && (code >= 32 || code == 8 || ch == u'.'))
+        ok = false;
+    if (ok && m_rules.SupportFraction && ch >= u'0' && ch <= u'9') {
+        const int point = text().indexOf(u'.');
+        if (point >= 0 && text().size() - point - 1 >= m_rules.FractionDecimal &&
+            cursorPosition() > point)
+            ok = false;
+    }
+    return ok;
+}
+
+void TQuantityEdit::SetQtyByShortcut(rt::TShortCut shortcut) {
+    m_rules.PresetKeys = true;
+    const QKeySequence sequence = rt::ShortCutToKeySequence(shortcut);
+    if (sequence.isEmpty())
+        return;
+    QKeyEvent event(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
+    keyPressEvent(&event);
+}
+
+void TQuantityEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Up) {
+        UpClick();
+        return;
+    }
+    if (key == Qt::Key_Down) {
+        DownClick();
+        return;
+    }
+    if (key == Qt::Key_Backspace) {
+        if (EditorEnabled)
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+        if (EditorEnabled && !isReadOnly())
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (m_rules.ApplyKey(event))
+        end(false);
+    const QString typed = event->text();
+    if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        !IsValidChar(typed.at(0)))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+void TQuantityEdit::keyReleaseEvent(QKeyEvent* event) {
+    QLineEdit::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        selectAll();
+}
+
+void TQuantityEdit::focusInEvent(QFocusEvent* event) {
+    if (EntryColorsOnFocus)
+        EntrySettings::setBackground(this, EntrySettings::entryColour(true));
+    QLineEdit::focusInEvent(event);
+    selectAll();
+}
+
+void TQuantityEdit::focusOutEvent(QFocusEvent* event) {
+    if (EntryColorsOnFocus)
+        EntrySettings::setBackground(this, EntrySettings::entryColour(false));
+    if (m_rules.SupportFraction)
+        m_rules.SetDoubleValue(m_rules.CheckValue(m_rules.GetDoubleValue()));
+    else
+        m_rules.SetValue(m_rules.CheckValue(m_rules.GetValue()));
+    QLineEdit::focusOutEvent(event);
+}
+
+void TQuantityEdit::SetButtonVisible(bool show) {
+    m_buttonVisible = show;
+    m_up->setVisible(show);
+    m_down->setVisible(show);
+    layoutButtons();
+}
+
+void TQuantityEdit::SetButtonWidth(int width) {
+    if (width <= 0 || width == m_up->width() || width >= this->width() / 2)
+        return;
+    m_up->resize(width, m_up->height());
+    m_down->resize(width, m_down->height());
+    layoutButtons();
+}
+
+void TQuantityEdit::SetBorderColor(rt::TColor colour) {
+    if (colour != m_borderColor) {
+        m_borderColor = colour;
+        recolourButtons();
+        update();
+    }
+}
+
+void TQuantityEdit::SetButtonColor(rt::TColor colour) {
+    if (colour != m_buttonColor) {
+        m_buttonColor = colour;
+        recolourButtons();
+        update();
+    }
+}
+
+void TQuantityEdit::SetArrowColor(rt::TColor colour) {
+    if (colour != m_arrowColor) {
+        m_arrowColor = colour;
+        recolourButtons();
+        update();
+    }
+}
+
+void TQuantityEdit::recolourButtons() {
+    EntrySettings::colourSpinButtons(m_up, m_down, m_buttonColor, m_arrowColor);
+}
+
+void TQuantityEdit::UpdateColor(void*, void*) {
+    const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    EntrySettings::setTextColour(this, table.DataColor);
+    EntrySettings::setBackground(this, table.coEntryInactiveBground);
+    m_borderColor = table.coBorderColor;
+    m_arrowColor = table.coArrowColor;
+    m_buttonColor = table.coEmbeddedBtnBackColor;
+    recolourButtons();
+    update();
+}
+
+void TQuantityEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    layoutButtons();
+}
+
+void TQuantityEdit::layoutButtons() {
+    const QRect client = rect();
+    const int h = qMax(1, (client.height() - 3) / 2);
+    const int w = m_up->width();
+    m_up->setGeometry(client.right() - w, client.top() + 1, w, h);
+    m_down->setGeometry(client.right() - w, client.bottom() - h, w, h);
+    setTextMargins(3, 0, m_buttonVisible ? w + 2 : 2, 0);
+}
+
+void TQuantityEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(rt::toQColor(m_borderColor));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// --- the composite ---
+
+TQuantityEditM::TQuantityEditM(QWidget* owner)
+    : QWidget(owner), m_colourRegistration(this, [this](void* d, void* c) { UpdateColor(d, c); }) {
+    resize(100, 45);
+    m_edit = new Fennick::TColorEdit(this);
+    m_edit->setObjectName(QStringLiteral("FEdit"));
+    m_edit->setText(QStringLiteral("0"));
+    m_edit->SetColor(rt::clWhite);
+    m_edit->installEventFilter(this);
+    setFocusProxy(m_edit);
+    m_up = EntrySettings::spinButton(this, 1, "FUpButton");
+    m_down = EntrySettings::spinButton(this, 2, "FDownButton");
+    m_label = new QLabel(QStringLiteral("-"), this);
+    m_label->setObjectName(QStringLiteral("FLabel"));
+    m_label->setFixedHeight(13);
+    m_label->hide();
+    m_rules.DigitsPastPoint = true;
+    m_rules.ValueMask = QStringLiteral("#,##0.######");
+    m_rules.text = [this] { return m_edit->text(); };
+    m_rules.setText = [this](const QString& t) { m_edit->setText(t); };
+    m_rules.MultiplierKeys = EntrySettings::clientAppOn(QStringLiteral("EnableQtyShortCut"));
+    EntrySettings::wireSpinButtons(
+        this, m_up, m_down, [this](bool up) { up ? UpClick() : DownClick(); },
+        [this](int direction) {
+            if (!m_timer)
+                return;
+            m_direction = direction;
+            direction != 0 ? m_timer->start() : m_timer->stop();
+        });
+    m_shortcutHandle = m_rules.ListenShortcuts(this);
+    m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ORDERENTRYPREF, [this](TObjectRef, TObjectRef) { UpdateQtyEditor(); }, this);
+    UpdateColor();
+    m_rules.InitialShortcutMap();
+    UpdateQtyEditor();
+}
+
+TQuantityEditM::~TQuantityEditM() {
+    if (m_timer)
+        m_timer->stop();
+}
+
+QString TQuantityEditM::Text() const {
+    return m_edit->text();
+}
+
+void TQuantityEditM::SetText(const QString& text) {
+    m_edit->setText(text);
+}
+
+bool TQuantityEditM::ReadOnly() const {
+    return m_edit->isReadOnly();
+}
+
+void TQuantityEditM::SetReadOnly(bool on) {
+    m_edit->setReadOnly(on);
+}
+
+void TQuantityEditM::UpdateQtyEditor() {
+    m_enableMouseWheel = EntrySettings::preferenceOn(QStringLiteral("EnableMouseWheel"));
+    m_rules.UpdateQtyMap();
+    updateRepeatTimer(m_timer, [this] {
+        if (!m_edit->isReadOnly() && m_direction != 0)
+            m_rules.Step(m_direction == 1);
+    });
+    m_direction = 0;
+}
+
+void TQuantityEditM::EditSetFocus() {
+    if (m_edit->isEnabled() && m_edit->isVisible())
+        m_edit->setFocus();
+}
+
+void TQuantityEditM::step(bool up) {
+    EditSetFocus();
+    if (m_edit->isReadOnly())
+        QApplication::beep();
+    else
+        m_rules.Step(up);
+    if (OnButtonClick)
+        OnButtonClick(this);
+    EditSetFocus();
+    m_edit->selectAll();
+}
+
+void TQuantityEditM::UpClick() {
+    step(true);
+}
+
+void TQuantityEditM::DownClick() {
+    step(false);
+}
+
+bool TQuantityEditM::IsValidChar(QChar ch) const {
+    const ushort code = ch.unicode();
+    if (!EditorEnabled)
+        return code < 32 && code != 13 && code != 8;
+    return (ch >= u'0' && ch <= u'9') || (code < 32 && code != 13);
+}
+
+void TQuantityEditM::UpdateCustomLabelValue(const QString& text, bool visible) {
+    m_label->setText(text);
+    m_label->setVisible(visible);
+}
+
+void TQuantityEditM::UpdateCustomLabelPt(int top, int left) {
+    if (top == 0 && left == 0)
+        return;
+    m_labelTop = top;
+    m_labelLeft = left;
+    m_label->move(left, top);
+}
+
+void TQuantityEditM::UpdateColor(void*, void*) {
+    const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    m_edit->SetFontColor(table.DataColor);
+    m_edit->SetBorderColor(table.coBorderColor);
+    EntrySettings::colourSpinButtons(m_up, m_down, table.coEmbeddedBtnBackColor,
+                                     table.coArrowColor);
+    EntrySettings::setTextColour(m_label, table.LabelFontColor);
+    update();
+}
+
+bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_edit)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Up) {
+                UpClick();
+                return true;
+            }
+            if (key->key() == Qt::Key_Down) {
+                DownClick();
+                return true;
+            }
+            if (key->key() == Qt::Key_Backspace)
+                return !EditorEnabled;
+            if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
+                return !EditorEnabled || m_edit->isReadOnly();
+            if (m_rules.ApplyKey(key))
+                m_edit->end(false);
+            const QString typed = key->text();
+            if (!typed.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                !IsValidChar(typed.at(0)))
+                return true;
+            return false;
+        }
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+                m_edit->selectAll();
+            return false;
+        }
+        case QEvent::FocusIn:
+            m_edit->SetColor(EntrySettings::entryColour(true));
+            return false;
+        case QEvent::FocusOut:
+            m_edit->SetColor(EntrySettings::entryColour(false));
+            m_rules.SetValue(m_rules.CheckValue(m_rules.GetValue()));
+            return false;
+        default:
+            return false;
+    }
+}
+
+void TQuantityEditM::wheelEvent(QWheelEvent* event) {
+    QWidget::wheelEvent(event);
+    if (!m_enableMouseWheel)
+        return;
+    const int delta = event->angleDelta().y();
+    if (delta > 0)
+        UpClick();
+    else if (delta < 0)
+        DownClick();
+}
+
+void TQuantityEditM::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int w = width();
+    m_edit->setGeometry(1, (40 - 22) / 2 - 2, qMax(10, w - 20), 22);
+    m_up->setGeometry(w - 18, 1, 17, 17);
+    m_down->setGeometry(w - 18, 40 - 17 - 1 - 2, 17, 17);
+    m_label->setFixedWidth(m_edit->width());
+    if (m_labelTop == 0 && m_labelLeft == 0)
+        m_label->move(m_edit->x() + 1, m_edit->y() + 20);
+}

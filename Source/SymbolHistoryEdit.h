@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FennickSet.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// The symbols entered last, most recent first, shared by every symbol field, and the
+// notifier that tells the fields about a change. Made once when the program starts.
+void InitSymbolHistory();
+QStringList& SymbolHistoryList();
+TChangeNotifier& SymbolHistoryNotifier();
+
+// The symbol field: an upper-case combo box whose list offers the shared history; numeric
+// stock codes get leading zeros, and the optional converter maps the typed symbol.
+class TSymbolHistoryEdit : public Fennick::TColorCombobox {
+    Q_OBJECT
+public:
+    explicit TSymbolHistoryEdit(QWidget* owner = nullptr);
+    ~TSymbolHistoryEdit() override;
+
+    void setSymbol(const QString& text);
+    QString getsym() const;
+    QString getSymbolText() const;
+    QString IsValidSymbol(const QString& text) const;
+    void setExchagne(const QString& exchange) { m_exchange = exchange; }
+    QString getExchange() const { return m_exchange; }
+    void setExchagneSuffix(const QString& suffix);
+    QString ExchangeSuffix() const { return m_suffix; }
+    void setScrollDropDownCnt(int count);
+    void SetHistoryEnable(bool on);
+    bool HistoryShown() const { return m_historyShown; }
+    void ClearView();
+    // Runs what leaving the field runs (also the focus-out handler).
+    void DoExit();
+
+    bool GlobalMarketMode = false;
+    int MaxHistory = 10;
+    std::function<void(QObject* sender, const QString& symbol)> OnSymbolExit;
+    std::function<void(QObject* sender)> OnExit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SymbolListUpdate(TObjectRef event);
+    QString m_exchange;
+    QString m_suffix;
+    bool m_historyShown = true;
+    bool m_simple = false;
+    TNotifyHandle m_historyHandle;
+};

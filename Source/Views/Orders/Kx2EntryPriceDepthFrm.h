@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "rtColor.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QTimer;
+class QLabel;
+class QWidget;
+class TsubItem;
+class TSpreadTable;
+namespace Fennick {
+class TColorEdit;
+}
+namespace rt {
+class TStringGrid;
+}
+
+// One trade of the ticker text: quantity, price and the key that tells trades apart.
+struct TTickerData {
+    QString Qty, Price, Key;
+};
+
+// Collapses every run of blanks of the trimmed text to one blank.
+QString RemoveSpace(const QString& text);
+
+// The live market of a ticket's symbol: five bid and ask levels, the last five trades and
+// the day's figures. A click on a price (a double click, by preference) hands the level to
+// the ticket; "Auto Price" keeps handing the chosen bid or ask level over as it moves.
+class TKx2EntryPriceDepthFrm : public QWidget {
+    Q_OBJECT
+public:
+    enum Column { colBQty = 0, colBid = 1, colAsk = 2, colAQty = 3, colLast = 4, colLQty = 5 };
+
+    explicit TKx2EntryPriceDepthFrm(QWidget* owner = nullptr);
+    ~TKx2EntryPriceDepthFrm() override;
+
+    void InitializeFrame();
+    void InitUI();
+    void InitConfig();
+    void RegisterCallback();
+    void UnRegisterCallback();
+    void SetSymbol(const QString& symbol);
+    QString Symbol() const { return m_symbol; }
+    void UnSubscribeSymbol();
+    void ClearGrid();
+    void UpdateSymbolItem(void* item);
+    void UpdateGrid();
+    void UpdateEdit();
+    int GetPricePrecision(double price);
+    void RefreshColor();
+    void UpdateColor();
+    void UpdateFont();
+    void UpdateCopyPriceTessaline();
+    void UpdateDataPrecision();
+    void UpdateMktDataColorStyle();
+    void UpdateSpreadTable(TSpreadTable* table);
+    // Hands the cell's level over; false when the cell gives no price.
+    bool ProcessGridSelectedCell(int col, int row);
+    void ProcessGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos,
+                              bool doubleClick);
+    void CheckAutoPrice();
+    QString GetChangeStr();
+    QString CutSeroOfPrecision(const QString& text) const;
+
+    // (item, attribute id, 0, with-quantity)
+    std::function<void(TsubItem* item, int attr, int zero, bool withQty)> OnSelectPrice;
+
+    rt::TStringGrid* sagPriceDepth = nullptr;
+    QWidget* pnlBottom = nullptr;
+    Fennick::TColorEdit *edtOpen = nullptr, *edtClose = nullptr, *edtHigh = nullptr,
+                        *edtLow = nullptr, *edtChange = nullptr, *edtVolume = nullptr,
+                        *edtTrn = nullptr;
+    QCheckBox* chkAutoPrc = nullptr;
+    TsubItem* Item() const { return m_item; }
+    const QList<TTickerData>& Tickers() const { return m_tickers; }
+    double ReferencePrice() const { return m_referencePrice; }
+    int Precision() const { return m_precision; }
+    int ColorStyle() const { return m_colorStyle; }
+    int SelectedRow() const { return m_selRow; }
+    int SelectedCol() const { return m_selCol; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool UpdateTickerList();
+    void UpdateTickerCells();
+    rt::TColor GetColor(double value) const;
+    QString priceText(int attr) const;
+    QString formatPrice(double value, int precision) const;
+    void resetCellFonts();
+    void layoutBottom();
+    void holdPaint();
+
+    QString m_symbol;
+    TsubItem* m_item = nullptr;
+    int m_precision = -1;
+    QList<TTickerData> m_tickers;
+    int m_selRow = 0, m_selCol = -1;
+    int m_bondDenominator = 0;
+    int m_colorStyle = 0;
+    rt::TColor m_upColor = 0, m_downColor = 0, m_equalColor = 0;
+    rt::TColor m_buyFont = 0, m_sellFont = 0;
+    double m_referencePrice = 0;
+    bool m_spreadChanged = false;
+    bool m_fullMarket = false;
+    bool m_precisionFixed = false;
+    bool m_registered = false;
+    QList<QLabel*> m_labels;
+    std::vector<TNotifyHandle> m_handles;
+    TNotifyHandle m_spreadHandle;
+    // A busy symbol updates far more often than a screen shows: the panel paints its
+    // changes at most every kPaintIntervalMs.
+    static constexpr int kPaintIntervalMs = 40;
+    QTimer* m_paintTimer = nullptr;
+};

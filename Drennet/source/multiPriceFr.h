@@ -272,8 +272,19 @@ protected:
     void updateCellTimer();
     TcolList& editableColumns();
     void writeCell(int col, int gridRow, const QString& text);
+    // The attribute ids the updates since a row's last refresh carried; all for an image, a
+    // close or a refresh that is no update.
+    struct CarriedIds {
+        bool all = false;
+        std::vector<int> ids;
+        bool has(int id) const;
+    };
+    void noteCarried(TAttrObject* item);
     void tickStep(TAttrObject* item, int gridRow);
-    void upDownColouring(TAttrObject* item, int gridRow);
+    // Colours the row's cells up or down against the previous close; with carried, only the
+    // cells whose inputs moved (ticked: the tick step reset the last price's colour).
+    void upDownColouring(TAttrObject* item, int gridRow, const CarriedIds* carried = nullptr,
+                         bool ticked = true);
     void setMenuEntry(const char* actionName, bool on, const char* separator);
     int attrOfColumn(int col) const;
     void fitColumn(int col, bool headerInMeasuringFont);
@@ -295,6 +306,8 @@ private:
     int refreshInterval = 0;
     bool throttled = false;
     std::vector<TAttrObject*> pendingItems;
+    QHash<const TAttrObject*, CarriedIds> m_carried;
+    bool m_feedUpdate = false;
     qint64 lastRefreshTick = 0;
     rt::ClockTimer* refreshTimer = nullptr;
     rt::ClockTimer* cellTimer = nullptr;

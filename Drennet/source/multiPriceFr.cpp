@@ -254,6 +254,8 @@ TmultiPriceFr::TmultiPriceFr(QWidget* owner) : QWidget(owner) {
         MultiPricingMouseMove(m, p);
     };
     MultiPricing->OnColumnMoved = [this](int from, int to) { MultiPricingColMove(from, to); };
+    MultiPricing->OnColumnSized = [this](int col) { m_userSizedAttrs.insert(attrOfColumn(col)); };
+    MultiPricing->OnTextOverflow = [this] { widenClippedColumns(); };
     MultiPricing->OnSelectCell = [this](int col, int row, bool& canSelect) {
         if (row == 0 && !m_headerEditMode) {
             canSelect = false;
@@ -1314,6 +1316,19 @@ void TmultiPriceFr::fitColumn(int c, bool headerInMeasuringFont) {
         widest = qMax(widest, MultiPricing->TextWidth(MultiPricing->Cells(c, r),
                                                       r == 0 ? &header : &data));
     MultiPricing->setColWidths(c, widest + 2);
+}
+
+void TmultiPriceFr::widenClippedColumns() {
+    // A name or figure cut at its column's edge reads as another value: the column grows to
+    // what it shows, unless the user gave it its width by hand.
+    for (int c = 0; c < MultiPricing->ColCount(); ++c) {
+        const int width = MultiPricing->ColWidths(c);
+        if (width <= 0 || m_userSizedAttrs.contains(attrOfColumn(c)))
+            continue;
+        const int needed = MultiPricing->ContentWidth(c);
+        if (needed > width)
+            MultiPricing->setColWidths(c, needed);
+    }
 }
 
 void TmultiPriceFr::AutoFitColumnWidth(bool all) {

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -288,6 +289,8 @@ protected:
     void setMenuEntry(const char* actionName, bool on, const char* separator);
     int attrOfColumn(int col) const;
     void fitColumn(int col, bool headerInMeasuringFont);
+    // Widens the columns whose texts a paint found cut, but none the user sized.
+    void widenClippedColumns();
     QFont measuringFont() const;
 
 private:
@@ -307,6 +310,7 @@ private:
     bool throttled = false;
     std::vector<TAttrObject*> pendingItems;
     QHash<const TAttrObject*, CarriedIds> m_carried;
+    QSet<int> m_userSizedAttrs;
     bool m_feedUpdate = false;
     qint64 lastRefreshTick = 0;
     rt::ClockTimer* refreshTimer = nullptr;

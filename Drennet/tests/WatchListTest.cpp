@@ -17,6 +17,7 @@
 #include "zubServiceClient.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -473,6 +474,23 @@ TEST(WatchList, FormDataKeepsColoursAndWidths) {
     EXPECT_EQ(form->multiPrice->getCommaSymbols(), "00700,00005");
     EXPECT_TRUE(form->getFormData().contains("\"Symbols=00700,00005\""));
     delete form;
+}
+
+TEST(WatchList, CutTextsWidenTheirColumnUnlessTheUserSizedIt) {
+    InFolder folder;
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    fr.setSymbol(0, "5");
+    source.feed("00005", "image|00005|21|HARBOUR BANK HOLDINGS LIMITED|36|HARBOUR BANK HOLDINGS "
+                         "LIMITED|1|61.4|2|61.5|3|61.5|17|123456789|");
+    const int name = watchListColumn(fr, 36), volume = watchListColumn(fr, 17);
+    fr.MultiPricing->setColWidths(name, 20);
+    fr.MultiPricing->setColWidths(volume, 10);
+    fr.MultiPricing->OnColumnSized(volume);  // the user dragged this one narrow
+    fr.MultiPricing->renderToImage();
+    QApplication::processEvents();
+    EXPECT_GE(fr.MultiPricing->ColWidths(name), fr.MultiPricing->ContentWidth(name));
+    EXPECT_EQ(fr.MultiPricing->ColWidths(volume), 10);
 }
 
 TEST(WatchList, InitialMarginTakesTheMostSpecificLiveRecord) {

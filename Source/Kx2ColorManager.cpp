@@ -31,7 +31,9 @@ void TKx2ColorManager::InitializeColor() {
     table.LabelFontColor = color("LabelFontColor");
     table.GridBackColor = color("GridBackColor");
     table.NormalInputBackColor = color("NormalInputBackColor");
-    table.coEntryInactiveBground = color("coEntryInactiveBground");
+    // Entry fields show the scheme's data colour on these; a scheme that names neither would
+    // leave black text on black fields, so they fall back to the window's colour.
+    table.coEntryInactiveBground = colorOr("coEntryInactiveBground", rt::clWindow);
     table.coBorderColor = color("coBorderColor");
     table.coArrowColor = color("coArrowColor");
     table.coVertLineColor = color("coVertLineColor");
@@ -45,7 +47,7 @@ void TKx2ColorManager::InitializeColor() {
     // Embedded buttons look like ordinary buttons unless the scheme says otherwise.
     table.coEmbeddedBtnBackColor = colorOr("coEmbeddedBtnBackColor", table.ButtonBackColor);
     table.coEmbeddedBtnFontColor = colorOr("coEmbeddedBtnFontColor", table.ButtonFontColor);
-    table.coEntryActiveBground = color("coEntryActiveBground");
+    table.coEntryActiveBground = colorOr("coEntryActiveBground", rt::clWindow);
     table.EntryBackColor = table.coEntryInactiveBground;
     table.coStatusBarColor = color("coStatusBarColor");
     table.CustomPaintOn = store.IsCustomizeCompent();

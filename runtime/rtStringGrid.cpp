@@ -40,6 +40,16 @@ constexpr int kSizingGrip = 3;
 
 }  // namespace
 
+// A setting written again with the value it has changes nothing on screen; a live list
+// writes its cells' colours on every update.
+template <class T>
+static bool assignChanged(std::optional<T>& slot, const T& value) {
+    if (slot && *slot == value)
+        return false;
+    slot = value;
+    return true;
+}
+
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setColCount(m_colCount);
@@ -57,6 +67,54 @@ void TStringGrid::repaintLater() {
     update();
 }
 
+void TStringGrid::cellChanged(int col, int row) {
+    // A cell (col -1: a row) repaints alone, and not at all while it is out of view: a list
+    // of hundreds of live rows repaints what moved on screen, not its whole window.
+    if (m_repaintPending || !isVisible())
+        return;
+    const QRect r = visibleCellRect(col, row);
+    if (!r.isEmpty())
+        update(r);
+}
+
+QRect TStringGrid::visibleCellRect(int col, int row) const {
+    if (col < -1 || col >= m_colCount || row < 0 || row >= m_rowCount)
+        return QRect();
+    if ((row >= m_fixedRows && row < m_topRow) || m_rowHeights[row] <= 0)
+        return QRect();
+    if (col >= 0 && ((col >= m_fixedCols && col < m_leftCol) || m_colWidths[col] <= 0))
+        return QRect();
+    const QRect area = cellArea();
+    // Walks from the top only as far as the view reaches, so rows far below it cost little.
+    int y = 0;
+    for (int r = 0; r < row; ++r) {
+        if (r >= m_fixedRows && r < m_topRow)
+            r = m_topRow;
+        if (r >= row)
+            break;
+        if (m_rowHeights[r] > 0)
+            y += m_rowHeights[r] + m_gridLineWidth;
+        if (y > area.bottom())
+            return QRect();
+    }
+    const int h = m_rowHeights[row] + m_gridLineWidth;
+    if (col < 0)
+        return QRect(0, y, area.width(), h) & area;
+    int x = 0;
+    for (int c = 0; c < col; ++c) {
+        if (c >= m_fixedCols && c < m_leftCol)
+            c = m_leftCol;
+        if (c >= col)
+            break;
+        if (m_colWidths[c] > 0)
+            x += m_colWidths[c] + m_gridLineWidth;
+        if (x > area.right())
+            return QRect();
+    }
+    // The grid lines right of and below the cell belong to it.
+    return QRect(x, y, m_colWidths[col] + m_gridLineWidth, h) & area;
+}
+
 void TStringGrid::changed() {
     updateGeometry();
     repaintLater();
@@ -64,6 +122,9 @@ void TStringGrid::changed() {
 
 void TStringGrid::setColCount(int count) {
     count = qMax(0, count);
+    // Frames set their counts on every update; the same count repaints nothing.
+    if (count == m_colCount && m_colWidths.size() == count)
+        return;
     m_colCount = count;
     m_colWidths.resize(count, m_defaultColWidth);
     m_colStyles.resize(count);
@@ -77,6 +138,8 @@ void TStringGrid::setColCount(int count) {
 
 void TStringGrid::setRowCount(int count) {
     count = qMax(0, count);
+    if (count == m_rowCount && m_rowHeights.size() == count)
+        return;
     m_rowCount = count;
     m_rowHeights.resize(count, m_defaultRowHeight);
     m_rowStyles.resize(count);
@@ -441,7 +504,7 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     CellData& target = cellRef(col, row);
     target.text = text;
     target.laidOutValid = false;
-    repaintLater();
+    cellChanged(col, row);
 }
 
 void TStringGrid::clearColumn(int col, int fromRow) {
@@ -565,23 +628,23 @@ void TStringGrid::setFontColor(TColor color) {
 }
 
 void TStringGrid::setCellColor(int col, int row, TColor color) {
-    cellRef(col, row).style.color = color;
-    repaintLater();
+    if (assignChanged(cellRef(col, row).style.color, color))
+        cellChanged(col, row);
 }
 
 void TStringGrid::setCellFontColor(int col, int row, TColor color) {
-    cellRef(col, row).style.fontColor = color;
-    repaintLater();
+    if (assignChanged(cellRef(col, row).style.fontColor, color))
+        cellChanged(col, row);
 }
 
 void TStringGrid::setCellFont(int col, int row, const QFont& font) {
-    cellRef(col, row).style.font = font;
-    repaintLater();
+    if (assignChanged(cellRef(col, row).style.font, font))
+        cellChanged(col, row);
 }
 
 void TStringGrid::setCellAlignment(int col, int row, TMyAlign alignment) {
-    cellRef(col, row).style.alignment = alignment;
-    repaintLater();
+    if (assignChanged(cellRef(col, row).style.alignment, alignment))
+        cellChanged(col, row);
 }
 
 void TStringGrid::setCellHint(int col, int row, const QString& hint) {
@@ -591,33 +654,42 @@ void TStringGrid::setCellHint(int col, int row, const QString& hint) {
 }
 
 void TStringGrid::resetCellColor(int col, int row) {
-    if (cell(col, row))
-        cellRef(col, row).style.color.reset();
-    repaintLater();
+    const CellData* data = cell(col, row);
+    if (!data || !data->style.color)
+        return;
+    cellRef(col, row).style.color.reset();
+    cellChanged(col, row);
 }
 
 void TStringGrid::resetCellFont(int col, int row) {
-    if (!cell(col, row))
+    const CellData* data = cell(col, row);
+    if (!data || (!data->style.font && !data->style.fontColor))
         return;
-    CellData& data = cellRef(col, row);
-    data.style.font.reset();
-    data.style.fontColor.reset();
-    repaintLater();
+    CellData& target = cellRef(col, row);
+    target.style.font.reset();
+    target.style.fontColor.reset();
+    cellChanged(col, row);
 }
 
 void TStringGrid::resetCellAlignment(int col, int row) {
-    if (cell(col, row))
-        cellRef(col, row).style.alignment.reset();
-    repaintLater();
+    const CellData* data = cell(col, row);
+    if (!data || !data->style.alignment)
+        return;
+    cellRef(col, row).style.alignment.reset();
+    cellChanged(col, row);
 }
 
 void TStringGrid::resetCell(int col, int row) {
-    if (!cell(col, row))
+    const CellData* data = cell(col, row);
+    if (!data)
         return;
-    CellData& data = cellRef(col, row);
-    data.style = Style();
-    data.hint.clear();
-    repaintLater();
+    const bool styled =
+        data->style.color || data->style.fontColor || data->style.font || data->style.alignment;
+    CellData& target = cellRef(col, row);
+    target.style = Style();
+    target.hint.clear();
+    if (styled)
+        cellChanged(col, row);
 }
 
 void TStringGrid::resetAllCells() {
@@ -631,64 +703,64 @@ void TStringGrid::resetAllCells() {
 void TStringGrid::setRowColor(int row, TColor color) {
     if (row < 0 || row >= m_rowCount)
         return;
-    m_rowStyles[row].color = color;
-    repaintLater();
+    if (assignChanged(m_rowStyles[row].color, color))
+        cellChanged(-1, row);
 }
 
 void TStringGrid::resetRowColor(int row) {
     if (row < 0 || row >= m_rowCount || !m_rowStyles[row].color)
         return;
     m_rowStyles[row].color.reset();
-    repaintLater();
+    cellChanged(-1, row);
 }
 
 void TStringGrid::setRowFont(int row, const QFont& font) {
     if (row < 0 || row >= m_rowCount)
         return;
-    m_rowStyles[row].font = font;
-    repaintLater();
+    if (assignChanged(m_rowStyles[row].font, font))
+        cellChanged(-1, row);
 }
 
 void TStringGrid::setRowFontColor(int row, TColor color) {
     if (row < 0 || row >= m_rowCount)
         return;
-    m_rowStyles[row].fontColor = color;
-    repaintLater();
+    if (assignChanged(m_rowStyles[row].fontColor, color))
+        cellChanged(-1, row);
 }
 
 void TStringGrid::setRowAlignment(int row, TMyAlign alignment) {
     if (row < 0 || row >= m_rowCount)
         return;
-    m_rowStyles[row].alignment = alignment;
-    repaintLater();
+    if (assignChanged(m_rowStyles[row].alignment, alignment))
+        cellChanged(-1, row);
 }
 
 void TStringGrid::setColColor(int col, TColor color) {
     if (col < 0 || col >= m_colCount)
         return;
-    m_colStyles[col].color = color;
-    repaintLater();
+    if (assignChanged(m_colStyles[col].color, color))
+        repaintLater();
 }
 
 void TStringGrid::setColFont(int col, const QFont& font) {
     if (col < 0 || col >= m_colCount)
         return;
-    m_colStyles[col].font = font;
-    repaintLater();
+    if (assignChanged(m_colStyles[col].font, font))
+        repaintLater();
 }
 
 void TStringGrid::setColFontColor(int col, TColor color) {
     if (col < 0 || col >= m_colCount)
         return;
-    m_colStyles[col].fontColor = color;
-    repaintLater();
+    if (assignChanged(m_colStyles[col].fontColor, color))
+        repaintLater();
 }
 
 void TStringGrid::setColAlignment(int col, TMyAlign alignment) {
     if (col < 0 || col >= m_colCount)
         return;
-    m_colStyles[col].alignment = alignment;
-    repaintLater();
+    if (assignChanged(m_colStyles[col].alignment, alignment))
+        repaintLater();
 }
 
 void TStringGrid::resetColFont(int col) {
@@ -871,6 +943,10 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     m_paintColor = TColor(-1);
     const QRect area = cellArea();
     const QRect dirty = event->rect() & area;
+    // A paint of a few changed cells comes as a region of their rectangles, whose bounding
+    // rectangle may span the whole view: cells are drawn only where the region needs them.
+    const QRegion& region = event->region();
+    const bool pieces = region.rectCount() > 1;
     painter.fillRect(dirty, toQColor(m_color));
     painter.setClipRect(area);
     QColor line = toQColor(clBtnShadow);
@@ -898,7 +974,9 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
                 break;
             // Only the cells in the region to repaint are drawn.
             if (x > dirty.right() || x + w + m_gridLineWidth <= dirty.left() ||
-                y > dirty.bottom() || y + h + m_gridLineWidth <= dirty.top()) {
+                y > dirty.bottom() || y + h + m_gridLineWidth <= dirty.top() ||
+                (pieces &&
+                 !region.intersects(QRect(x, y, w + m_gridLineWidth, h + m_gridLineWidth)))) {
                 x += w + m_gridLineWidth;
                 continue;
             }

@@ -242,6 +242,12 @@ private:
     void paintCell(QPainter& painter, int col, int row, const QRect& rect);
     void changed();
     void repaintLater();
+    // One cell's (col -1: one row's) text or settings changed: only its rectangle is
+    // repainted, when in view.
+    void cellChanged(int col, int row);
+    // The rectangle of a cell (col -1: a row) in view, its right and lower grid lines
+    // included; empty when scrolled out, hidden or below or right of the view.
+    QRect visibleCellRect(int col, int row) const;
     // Moves every cell's data by the maps of rows and columns (-1 drops the cell).
     void remapCells(const std::function<int(int)>& rowMap, const std::function<int(int)>& colMap);
     // Left edge of a column and top edge of a row in the view; nullopt when scrolled out or

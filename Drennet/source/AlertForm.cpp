@@ -260,6 +260,11 @@ void TAlert_Form::showAlert() {
         AlertGrid->setCells(4, row, limitText(alert->low));
         ++row;
     }
+    // The designed widths are the least; a caption or name in a larger font widens its
+    // column rather than being cut.
+    const int widths[] = {40, 51, 124, 95, 84};
+    for (int c = 0; c < 5; ++c)
+        AlertGrid->setColWidths(c, qMax(widths[c], AlertGrid->ContentWidth(c)));
     setAlternateColor(m_alternateColor);
 }
 
@@ -273,9 +278,12 @@ void TAlert_Form::editSymbol(const QString& symbol) {
         alerts.emplace(key, std::move(alert));
     }
     showAlert();
-    AlertGrid->SelectCell(3, FindCode(symbol) + 1);
+    // Shown first, so the grid has its width when the limit cell becomes current: chosen in
+    // a hidden, unsized form it scrolled the symbol and name out of view.
     show();
     raise();
+    AlertGrid->setLeftCol(0);
+    AlertGrid->SelectCell(3, FindCode(symbol) + 1);
 }
 
 void TAlert_Form::AlertEdited(int col, int row) {

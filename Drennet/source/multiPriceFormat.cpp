@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace multiPriceFormat {
@@ -189,6 +190,37 @@ QString statusText(const QString& value) {
 }
 
 }  // namespace
+
+bool textMayChange(int attr, const std::vector<int>& carried, bool implied) {
+    auto has = [&carried](int id) {
+        return std::find(carried.begin(), carried.end(), id) != carried.end();
+    };
+    if (has(attr) || (implied && impliedOf(attr) && has(impliedOf(attr))))
+        return true;
+    // Prices are written by the item's own code, denominator, ladder and multiplier.
+    auto priceInputs = [&has] { return has(0) || has(1500) || has(1501) || has(73) || has(1504); };
+    if (isPrice(attr))
+        return priceInputs();
+    if (isQuantity(attr))
+        return false;
+    switch (attr) {
+        case 2050:
+            return has(27) || priceInputs();
+        case 48:
+        case 130:
+            return has(3) || has(31);
+        case 36:
+        case 505:
+            return has(36) || has(505) || has(10) || has(21);
+        case 103:
+        case 106:
+        case 506:
+            // Derived from the underlying's prices or from several of the item's own.
+            return true;
+        default:
+            return has(22);
+    }
+}
 
 double num(const TAttrObject* item, int id) {
     double v = 0;

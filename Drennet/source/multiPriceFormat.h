@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Turning one market-data attribute into the text of a grid cell, for every frame of the
 // package and for the main program's own grids. The watch list's class-level attrMap is
 // this routine.
@@ -13,6 +15,10 @@ namespace multiPriceFormat {
 // N: price denominator (-1: the item's own); I: show implied prices (175-178) for 1, 2, 16,
 // 19 with a trailing "*". A nil item gives the empty text.
 QString attrMap(const TAttrObject* item, int attr, int P, int D, bool flag, int N, bool I);
+
+// Whether attrMap's text for attr can differ after updates that carried the ids (the same
+// switches as before): false only when attrMap reads none of them.
+bool textMayChange(int attr, const std::vector<int>& carried, bool implied);
 
 // Derived figures, 0 when they cannot be computed.
 double referencePrice(const TAttrObject* item);

@@ -254,6 +254,8 @@ TmultiPriceFr::TmultiPriceFr(QWidget* owner) : QWidget(owner) {
         MultiPricingMouseMove(m, p);
     };
     MultiPricing->OnColumnMoved = [this](int from, int to) { MultiPricingColMove(from, to); };
+    MultiPricing->OnColumnSized = [this](int col) { m_userSizedAttrs.insert(attrOfColumn(col)); };
+    MultiPricing->OnTextOverflow = [this] { widenClippedColumns(); };
     MultiPricing->OnSelectCell = [this](int col, int row, bool& canSelect) {
         if (row == 0 && !m_headerEditMode) {
             canSelect = false;
@@ -371,7 +373,44 @@ QString TmultiPriceFr::normalizeSymbol(const QString& text) const {
 
 void TmultiPriceFr::listenTo(TAttrObject* item) {
     if (TPriceSource* source = TPriceSource::last(); source && item)
-        source->AddOnData(item, this, [this](TAttrObject* changed) { processMessage(changed); });
+        source->AddOnData(item, this, [this](TAttrObject* changed) {
+            noteCarried(changed);
+            const bool outer = m_feedUpdate;
+            m_feedUpdate = true;
+            processMessage(changed);
+            m_feedUpdate = outer;
+        });
+}
+
+bool TmultiPriceFr::CarriedIds::has(int id) const {
+    return all || std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void TmultiPriceFr::noteCarried(TAttrObject* item) {
+    if (!item)
+        return;
+    CarriedIds& carried = m_carried[item];
+    if (carried.all)
+        return;
+    // An image or a close replaces the whole table, and an attribute it dropped is carried
+    // by no id: such a message names (nearly) every attribute the item holds. The slack
+    // stands for the few values frames keep in the item themselves (previous last, tick).
+    if (item->updateIds.size() + 4 >= item->attrCount()) {
+        carried.all = true;
+        carried.ids.clear();
+        return;
+    }
+    for (const QString& text : std::as_const(item->updateIds)) {
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (!ok) {
+            carried.all = true;
+            carried.ids.clear();
+            return;
+        }
+        if (std::find(carried.ids.begin(), carried.ids.end(), id) == carried.ids.end())
+            carried.ids.push_back(id);
+    }
 }
 
 void TmultiPriceFr::stopListening(TAttrObject* item) {
@@ -379,6 +418,7 @@ void TmultiPriceFr::stopListening(TAttrObject* item) {
         source->DeleteOnData(item, this);
     pendingItems.erase(std::remove(pendingItems.begin(), pendingItems.end(), item),
                        pendingItems.end());
+    m_carried.remove(item);
 }
 
 TAttrObject* TmultiPriceFr::itemAt(int index) const {
@@ -506,6 +546,7 @@ void TmultiPriceFr::clear() {
     }
     m_entries.clear();
     pendingItems.clear();
+    m_carried.clear();
     MultiPricing->setRowCount(2);
     setRowParityColor(1);
 }
@@ -560,6 +601,9 @@ void TmultiPriceFr::setEnterSymbol(bool on) {
 }
 
 void TmultiPriceFr::processMessage(TAttrObject* item) {
+    // Outside the feed (column, style or precision changes) the whole row is written anew.
+    if (!m_feedUpdate && item)
+        m_carried[item].all = true;
     if (!throttled)
         RefreshUI(item);
     else
@@ -621,6 +665,15 @@ void TmultiPriceFr::writeCell(int col, int gridRow, const QString& text) {
 void TmultiPriceFr::RefreshUI(TAttrObject* item) {
     if (!item || !columns)
         return;
+    // What the updates since the row's last refresh carried; a row refreshed for another
+    // reason is written whole.
+    CarriedIds carried;
+    if (auto it = m_carried.find(item); it != m_carried.end()) {
+        carried = std::move(it.value());
+        m_carried.erase(it);
+    } else {
+        carried.all = true;
+    }
     int index = -1;
     for (int i = 0; i < int(m_entries.size()); ++i)
         if (m_entries[i].item == item) {
@@ -644,15 +697,24 @@ void TmultiPriceFr::RefreshUI(TAttrObject* item) {
         }
     }
     const int gridRow = index + 1;
-    tickStep(item, gridRow);
+    // The tick moves with the last price only.
+    const bool ticked = carried.has(3) || carried.has(50);
+    if (ticked)
+        tickStep(item, gridRow);
     if (m_colorStyle == 1)
-        upDownColouring(item, gridRow);
+        upDownColouring(item, gridRow, carried.all ? nullptr : &carried, ticked);
     const QString tick = item->getValue(50);
     for (int c = 0; c < columns->getCount(); ++c) {
         PColinfo info = columns->getColInfo(c);
         const int a = info->attr;
         QString text;
         if (a == -1 || a == 9999)
+            continue;
+        // Formatting is most of an update's cost: a cell whose inputs the updates did not
+        // carry keeps its text.
+        if (!carried.all &&
+            (a == 9 || (a == 50 && !ticked) ||
+             (a != 50 && !multiPriceFormat::textMayChange(a, carried.ids, IsShowImpliedPrice))))
             continue;
         if (a == 9)
             text = QString(QChar(0x00C7)) + QChar(0x00CA);
@@ -950,20 +1012,32 @@ void TmultiPriceFr::tickStep(TAttrObject* item, int gridRow) {
         const int c = columns->indexOf(QLatin1String(key));
         if (c < 0)
             continue;
-        MultiPricing->resetCellFont(c, gridRow);
+        // Data cells carry no font of their own, only the tick's colour: it is written
+        // when it differs, so a steady tick repaints nothing.
         if (tick == QLatin1String("1"))
             MultiPricing->setCellFontColor(c, gridRow, UpColor);
         else if (tick == QLatin1String("2"))
             MultiPricing->setCellFontColor(c, gridRow, DownColor);
+        else
+            MultiPricing->resetCellFont(c, gridRow);
     }
 }
 
-void TmultiPriceFr::upDownColouring(TAttrObject* item, int gridRow) {
+void TmultiPriceFr::upDownColouring(TAttrObject* item, int gridRow, const CarriedIds* carried,
+                                    bool ticked) {
     const double reference =
         !item->getValue(31).isEmpty() ? item->getDoubleValue(31) : item->getDoubleValue(133);
+    const bool referenceMoved = !carried || carried->has(31) || carried->has(133);
     for (int c = 0; c < columns->getCount(); ++c) {
         const int a = columns->getColInfo(c)->attr;
+        // A colour whose inputs did not move stays; the last price's colour is written again
+        // whenever the tick step has reset it.
+        const bool moved = referenceMoved || carried->has(a) || (a == 1 && carried->has(175)) ||
+                           (a == 2 && carried->has(177)) ||
+                           ((a == 48 || a == 130) && carried->has(3)) || (a == 3 && ticked);
         double d = 0;
+        if (!moved && a != 48 && a != 130)
+            continue;
         if (a == 1 || a == 2) {
             const int implied = a == 1 ? 175 : 177;
             const double value = IsShowImpliedPrice && !item->getValue(implied).isEmpty()
@@ -975,6 +1049,8 @@ void TmultiPriceFr::upDownColouring(TAttrObject* item, int gridRow) {
         } else if (a == 48 || a == 130) {
             if (item->getValue(3).isEmpty() || item->getValue(31).isEmpty())
                 return;
+            if (!moved)
+                continue;
             const double last = item->getDoubleValue(3), close = item->getDoubleValue(31);
             d = last > 0 && close > 0 ? last - close : 0;
         } else {
@@ -1240,6 +1316,19 @@ void TmultiPriceFr::fitColumn(int c, bool headerInMeasuringFont) {
         widest = qMax(widest, MultiPricing->TextWidth(MultiPricing->Cells(c, r),
                                                       r == 0 ? &header : &data));
     MultiPricing->setColWidths(c, widest + 2);
+}
+
+void TmultiPriceFr::widenClippedColumns() {
+    // A name or figure cut at its column's edge reads as another value: the column grows to
+    // what it shows, unless the user gave it its width by hand.
+    for (int c = 0; c < MultiPricing->ColCount(); ++c) {
+        const int width = MultiPricing->ColWidths(c);
+        if (width <= 0 || m_userSizedAttrs.contains(attrOfColumn(c)))
+            continue;
+        const int needed = MultiPricing->ContentWidth(c);
+        if (needed > width)
+            MultiPricing->setColWidths(c, needed);
+    }
 }
 
 void TmultiPriceFr::AutoFitColumnWidth(bool all) {

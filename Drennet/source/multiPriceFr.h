@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -272,11 +273,24 @@ protected:
     void updateCellTimer();
     TcolList& editableColumns();
     void writeCell(int col, int gridRow, const QString& text);
+    // The attribute ids the updates since a row's last refresh carried; all for an image, a
+    // close or a refresh that is no update.
+    struct CarriedIds {
+        bool all = false;
+        std::vector<int> ids;
+        bool has(int id) const;
+    };
+    void noteCarried(TAttrObject* item);
     void tickStep(TAttrObject* item, int gridRow);
-    void upDownColouring(TAttrObject* item, int gridRow);
+    // Colours the row's cells up or down against the previous close; with carried, only the
+    // cells whose inputs moved (ticked: the tick step reset the last price's colour).
+    void upDownColouring(TAttrObject* item, int gridRow, const CarriedIds* carried = nullptr,
+                         bool ticked = true);
     void setMenuEntry(const char* actionName, bool on, const char* separator);
     int attrOfColumn(int col) const;
     void fitColumn(int col, bool headerInMeasuringFont);
+    // Widens the columns whose texts a paint found cut, but none the user sized.
+    void widenClippedColumns();
     QFont measuringFont() const;
 
 private:
@@ -295,6 +309,9 @@ private:
     int refreshInterval = 0;
     bool throttled = false;
     std::vector<TAttrObject*> pendingItems;
+    QHash<const TAttrObject*, CarriedIds> m_carried;
+    QSet<int> m_userSizedAttrs;
+    bool m_feedUpdate = false;
     qint64 lastRefreshTick = 0;
     rt::ClockTimer* refreshTimer = nullptr;
     rt::ClockTimer* cellTimer = nullptr;

@@ -101,6 +101,21 @@ TEST(AlertForm, PromptsOnceAtALimitUntilTheLimitIsEdited) {
     EXPECT_EQ(form.alertOf("00700")->high, 0);
 }
 
+TEST(AlertForm, EditingFromAHiddenFormShowsTheWholeRowUncut) {
+    InFolder folder;
+    FakePriceSource source;
+    TAlert_Form form;
+    QFont title = form.AlertGrid->font();
+    title.setPointSize(title.pointSize() * 2);
+    form.AlertGrid->setRowFont(0, title);  // the program's title font
+    form.editSymbol("00700");
+    EXPECT_EQ(form.AlertGrid->LeftCol(), 0);
+    EXPECT_FALSE(form.AlertGrid->CellRect(1, 1).isEmpty());
+    EXPECT_EQ(form.AlertGrid->Row(), 1);
+    for (int c = 0; c < form.AlertGrid->ColCount(); ++c)
+        EXPECT_GE(form.AlertGrid->ColWidths(c), form.AlertGrid->ContentWidth(c)) << c;
+}
+
 TEST(AlertForm, ColourModeColoursTheWatchListRow) {
     InFolder folder("[priceAlert]\nalert=color\n");
     FakePriceSource source;

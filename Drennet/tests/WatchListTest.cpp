@@ -17,6 +17,7 @@
 #include "zubServiceClient.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -167,6 +168,48 @@ TEST(WatchList, ThrottledUpdatesRepaintOncePerInterval) {
         source.feed("00005", "update|00005|3|10.5|");
         EXPECT_EQ(watchListCell(fr, 3, 0), "10.5");
     }
+}
+
+TEST(WatchList, UpdatesRewriteWhatTheyCarriedAndImagesTheWholeRow) {
+    InFolder folder;
+    kx2test::FrozenClock clock;
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    fr.setSymbol(0, "5");
+    const QByteArray image =
+        "image|00005|1|61.4|2|61.5|3|61.5|16|8000|19|6000|17|1200000|"
+        "38|73800000|31|61.2|21|HSBC|36|HSBC|20|SEHK|22|1|133|61.3|";
+    source.feed("00005", image);
+    ASSERT_EQ(watchListCell(fr, 17, 0), "1.2  M");
+    // A cell whose inputs an update does not carry is left as it stands.
+    const int volume = watchListColumn(fr, 17);
+    fr.MultiPricing->setCells(volume, 1, "untouched");
+    source.feed("00005", "update|00005|3|61.6|1|61.55|");
+    EXPECT_EQ(watchListCell(fr, 3, 0), "61.6");
+    EXPECT_EQ(watchListCell(fr, 1, 0), "61.55");
+    EXPECT_EQ(watchListCell(fr, 48, 0), "+0.4");  // the change follows the last price
+    EXPECT_EQ(watchListCell(fr, 17, 0), "untouched");
+    // An image rewrites every cell, and one it no longer holds is emptied.
+    QByteArray withoutVolume = image;
+    withoutVolume.replace("17|1200000|", "");
+    source.feed("00005", withoutVolume);
+    EXPECT_EQ(watchListCell(fr, 17, 0), "");
+    EXPECT_EQ(watchListCell(fr, 3, 0), "61.5");
+    // Updates held back by the refresh interval write everything any of them carried.
+    fr.SetRefreshInterval(500);
+    source.feed("00005", "update|00005|16|9000|");
+    source.feed("00005", "update|00005|19|7000|");
+    source.feed("00005", "update|00005|3|61.7|");
+    clock.advance(500);
+    EXPECT_EQ(watchListCell(fr, 16, 0), "9,000");
+    EXPECT_EQ(watchListCell(fr, 19, 0), "7,000");
+    EXPECT_EQ(watchListCell(fr, 3, 0), "61.7");
+    EXPECT_EQ(watchListCell(fr, 48, 0), "+0.5");
+    // A refresh outside the feed (new columns, style or precision) writes the whole row.
+    fr.MultiPricing->setCells(volume, 1, "untouched");
+    clock.advance(500);
+    fr.ForceRefreshAll();
+    EXPECT_EQ(watchListCell(fr, 17, 0), "");
 }
 
 TEST(WatchList, ConcealedExchangesNeverShowData) {
@@ -431,6 +474,23 @@ TEST(WatchList, FormDataKeepsColoursAndWidths) {
     EXPECT_EQ(form->multiPrice->getCommaSymbols(), "00700,00005");
     EXPECT_TRUE(form->getFormData().contains("\"Symbols=00700,00005\""));
     delete form;
+}
+
+TEST(WatchList, CutTextsWidenTheirColumnUnlessTheUserSizedIt) {
+    InFolder folder;
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    fr.setSymbol(0, "5");
+    source.feed("00005", "image|00005|21|HARBOUR BANK HOLDINGS LIMITED|36|HARBOUR BANK HOLDINGS "
+                         "LIMITED|1|61.4|2|61.5|3|61.5|17|123456789|");
+    const int name = watchListColumn(fr, 36), volume = watchListColumn(fr, 17);
+    fr.MultiPricing->setColWidths(name, 20);
+    fr.MultiPricing->setColWidths(volume, 10);
+    fr.MultiPricing->OnColumnSized(volume);  // the user dragged this one narrow
+    fr.MultiPricing->renderToImage();
+    QApplication::processEvents();
+    EXPECT_GE(fr.MultiPricing->ColWidths(name), fr.MultiPricing->ContentWidth(name));
+    EXPECT_EQ(fr.MultiPricing->ColWidths(volume), 10);
 }
 
 TEST(WatchList, InitialMarginTakesTheMostSpecificLiveRecord) {

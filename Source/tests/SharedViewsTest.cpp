@@ -249,6 +249,13 @@ TEST_F(SharedViews, ColourBridgeFillsTheComponentTable) {
     store.StoreIniValue("Bridge", "coEmbeddedBtnBackColor", QString("clLime"));
     TKx2ColorManager::GetInstance().InitializeColor();
     EXPECT_EQ(table.coEmbeddedBtnBackColor, rt::TColor(0x00FF00));
+    // Entry fields of a scheme without entry colours stay readable: window colour under the
+    // (black) data colour, not black.
+    EXPECT_EQ(table.EntryBackColor, rt::clWindow);
+    EXPECT_EQ(table.coEntryActiveBground, rt::clWindow);
+    store.StoreIniValue("Bridge", "coEntryInactiveBground", QString("clYellow"));
+    TKx2ColorManager::GetInstance().InitializeColor();
+    EXPECT_EQ(table.EntryBackColor, rt::TColor(0x00FFFF));
 }
 
 TEST(GridExport, HtmlAndCsvEscapeTheirTextAndSkipHiddenColumns) {

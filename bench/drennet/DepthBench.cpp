@@ -1,7 +1,9 @@
 // The depth frames under a busy book, offscreen. An order book of 300 orders a side (three a
 // price) is sent whole on every update, as the order-depth server does; each update is
 // decoded into the item, the frame rebuilds its picture from it and the window (400 x 600, the
-// default size of the order-depth views) is repainted.
+// default size of the order-depth views) gets the paint the event loop delivers next: the
+// cells whose text or colour changed. BM_EnhancedOrderDepthUpdate/1 repaints the whole window
+// after every update instead, the most one update can cost.
 // BM_OrderBookDecodeFloor is the floor of the same run: decoding the update line alone.
 
 #include "BenchPriceSource.h"
@@ -10,6 +12,7 @@
 #include "priceDepthFr.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +97,9 @@ struct BookFixture {
         frame = std::make_unique<Frame>();
         frame->resize(400, 600);
         frame->show();
+        for (int i = 0; i < 100 && !(frame->windowHandle() && frame->windowHandle()->isExposed());
+             ++i)
+            QApplication::processEvents();
         QApplication::processEvents();
     }
 };
@@ -111,25 +117,34 @@ BENCHMARK(BM_OrderBookDecodeFloor)->Unit(benchmark::kMicrosecond);
 // Plays the book's updates into a frame, each followed by one repaint; the counter is the
 // share of one core that 50 updates a second take.
 template <class Frame>
-void playBook(benchmark::State& state, BookFixture<Frame>& f) {
+void playBook(benchmark::State& state, BookFixture<Frame>& f, bool wholeRepaint = false) {
     f.frame->setSymbol("HSIZ4");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    qint64 cellsDrawn = 0;
+    f.frame->grid->OnDrawCell = [&cellsDrawn](QPainter&, int, int, const QRect&) { ++cellsDrawn; };
     qsizetype i = 0;
     for (auto _ : state) {
         f.source.feed("ORDERDEPTH_HKFE_HSIZ4", f.lines[++i % f.lines.size()]);
-        f.frame->grid->repaint();
+        if (wholeRepaint)
+            f.frame->grid->repaint();
+        else
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     state.counters["core_share_pct_at_50"] =
         benchmark::Counter(double(state.iterations()) / 5000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cells_drawn"] = double(cellsDrawn) / double(state.iterations());
+    f.frame->grid->OnDrawCell = nullptr;
 }
 
-// Mode 3 (full): both models rebuilt from the update, every cell painted, one repaint.
+// Mode 3 (full): both models rebuilt from the update, then the changed cells painted (0) or
+// the whole window (1).
 void BM_EnhancedOrderDepthUpdate(benchmark::State& state) {
     BookFixture<TEnhanceOrderDepthFr> f;
     f.frame->setColList(3);
-    playBook(state, f);
+    playBook(state, f, state.range(0) == 1);
 }
-BENCHMARK(BM_EnhancedOrderDepthUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EnhancedOrderDepthUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The order-depth frame per order (0) and in summary (1).
 void BM_OrderDepthUpdate(benchmark::State& state) {

@@ -1,9 +1,12 @@
 // The watch list with 500 rows of 20 columns in a 1280 x 1024 window, offscreen: tick column,
 // up/down colours against the previous close, flashing cells. BM_WatchListSecond plays one
-// second of 5,000 updates spread over the symbols with 60 coalesced repaints; its CPU time per
-// iteration is the share of one core such a feed takes. The second argument is the refresh
-// interval in milliseconds (0: every update repaints its row at once), played on a frozen
-// clock that moves 0.2 ms an update. BM_WatchListRepaint repaints the visible rows once.
+// second of 5,000 updates spread over the symbols with 60 coalesced repaints, each delivering
+// the window's pending paint as the event loop does at 60 Hz (only what changed in view is
+// drawn); its CPU time per iteration is the share of one core such a feed takes. The
+// argument is the refresh interval in milliseconds (0: every update writes its row at once),
+// played on a frozen clock that moves 0.2 ms an update. BM_WatchListRepaint draws every
+// visible row once, the most one frame can ask. The counter cells_drawn tells how many cells
+// each iteration drew, so a figure with nothing drawn cannot pass for a fast one.
 
 #include "BenchPriceSource.h"
 #include "colList.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +36,7 @@ struct WatchListFixture {
     std::unique_ptr<TmultiPriceFr> frame;
     std::vector<QString> codes;
     std::vector<QByteArray> keys;
+    qint64 cellsDrawn = 0;
 
     explicit WatchListFixture(int refreshInterval) {
         QDir::setCurrent(dir.path());
@@ -68,10 +73,19 @@ struct WatchListFixture {
                                   "21|STOCK " + keys.back() + "|133|" +
                                   QByteArray::number(close, 'f', 2) + "|33|09:30:00|");
         }
+        frame->OnCellDraw = [this](QObject*, int) { ++cellsDrawn; };
         frame->resize(1280, 1024);
         frame->show();
+        // The window is exposed once the platform says so; only then do paints draw.
+        for (int i = 0; i < 100 && !(frame->windowHandle() && frame->windowHandle()->isExposed());
+             ++i)
+            QApplication::processEvents();
         QApplication::processEvents();
+        paintPending();
+        cellsDrawn = 0;
     }
+    // What the event loop does when the next frame is due: the window's pending paint.
+    void paintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
     ~WatchListFixture() {
         frame.reset();
         rt::Clock::reset();
@@ -99,19 +113,21 @@ void BM_WatchListSecond(benchmark::State& state) {
                 rt::Clock::advance(1);  // 5,000 updates in 1,000 ms
             f.update(n++);
             if (k % 250 == 249 || k % 250 == 83 || k % 250 == 166)  // 60 of the 5,000
-                f.frame->repaint();
+                f.paintPending();
         }
     }
     state.counters["core_share_pct"] =
         benchmark::Counter(double(state.iterations()) / 100.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cells_drawn"] = double(f.cellsDrawn) / double(state.iterations());
 }
 BENCHMARK(BM_WatchListSecond)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_WatchListRepaint(benchmark::State& state) {
     WatchListFixture f(0);
     for (auto _ : state)
-        f.frame->repaint();
+        f.frame->MultiPricing->repaint();
+    state.counters["cells_drawn"] = double(f.cellsDrawn) / double(state.iterations());
 }
 BENCHMARK(BM_WatchListRepaint)->Unit(benchmark::kMicrosecond);
 

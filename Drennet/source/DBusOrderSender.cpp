@@ -1,5 +1,6 @@
 #include "DBusOrderSender.h"
 
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -17,8 +18,18 @@ bool TDBusOrderSender::isValidServiceName(const QString& name) {
     return name.size() <= 255 && wellKnown.match(name).hasMatch();
 }
 
+namespace {
+
+QDBusConnection busOf(const QString& connectionName) {
+    return connectionName.isEmpty() ? QDBusConnection::sessionBus()
+                                    : QDBusConnection(connectionName);
+}
+
+}  // namespace
+
 std::unique_ptr<TOrderSender> TDBusOrderSender::create(const QString& service,
-                                                       const QDBusConnection& bus) {
+                                                       const QString& connectionName) {
+    const QDBusConnection bus = busOf(connectionName);
     if (!isValidServiceName(service) || !bus.isConnected())
         return nullptr;
     QDBusConnectionInterface* names = bus.interface();
@@ -28,14 +39,14 @@ std::unique_ptr<TOrderSender> TDBusOrderSender::create(const QString& service,
     const bool activatable = !present && names->activatableServiceNames().value().contains(service);
     if (!present && !activatable)
         return nullptr;
-    return std::unique_ptr<TOrderSender>(new TDBusOrderSender(service, bus));
+    return std::unique_ptr<TOrderSender>(new TDBusOrderSender(service, connectionName));
 }
 
 void TDBusOrderSender::selectOrder(const QString& symbol, double price, int quantity, Done done) {
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, QStringLiteral("/"), QString(),
                                                        QStringLiteral("selectOrder"));
     call << symbol << price << quantity;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
+    auto* watcher = new QDBusPendingCallWatcher(busOf(m_connection).asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [done](QDBusPendingCallWatcher* w) {
                          const bool ok = !w->isError();

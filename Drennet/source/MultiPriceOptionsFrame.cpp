@@ -118,6 +118,11 @@ TMultiPriceOptionsFrame::TMultiPriceOptionsFrame(QWidget* owner) : QWidget(owner
     MonthCombo = new TColorCombobox(Panel1);
     MonthCombo->setObjectName(QStringLiteral("MonthCombo"));
     MonthCombo->setFixedWidth(81);
+    // The boxes start in the entry colours of a window, whatever the scheme gives later.
+    for (TColorCombobox* box : {cb_exchangelist, ComboSymbol, MonthCombo}) {
+        box->SetColor(rt::clWindow);
+        box->SetFontColor(rt::clWindowText);
+    }
     quote = new Fennick::TeButton(Panel1);
     quote->setObjectName(QStringLiteral("quote"));
     quote->setText(QStringLiteral("Quote Request"));
@@ -1049,6 +1054,7 @@ void TMultiPriceOptionsFrame::RefreshUnderlyingRow(TAttrObject* item) {
             text = TmultiPriceFr::attrMap(item, a, info->precision, OptionsPriceFr->PricePrecision,
                                           true, OptionsPriceFr->PriceDenominator, false);
         grid->setCells(c, 1, text);
+        OptionsPriceFr->growToFit(c, text);
         if (a == 3 || a == 50) {
             grid->resetCellFont(c, 1);
             if (tick == QLatin1String("1"))
@@ -1068,6 +1074,8 @@ void TMultiPriceOptionsFrame::RefreshUnderlyingRow(TAttrObject* item) {
     }
     if (m_autoScrollPending)
         AutoScrollbyPrice(item->getDoubleValue(3));
+    // Widths may have followed the texts; the labels follow the widths.
+    ChangeColWidth();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -137,8 +137,19 @@ void TOptionsPriceFr::setStrikeLabels(const QStringList& labels) {
     if (labels.size() + 2 > MultiPricing->RowCount())
         growRows(labels.size() + 2);
     if (strikeCol >= 0)
-        for (int i = 0; i < labels.size(); ++i)
+        for (int i = 0; i < labels.size(); ++i) {
             MultiPricing->setCells(strikeCol, i + 2, labels[i]);
+            growToFit(strikeCol, labels[i]);
+        }
+}
+
+void TOptionsPriceFr::growToFit(int col, const QString& text) {
+    // Both sides share attribute ids, so each side's column grows on its own texts.
+    if (!getAutoFitColumnWidth() || col < 0 || MultiPricing->ColWidths(col) < 0)
+        return;
+    const int needed = MultiPricing->TextWidth(text) + 4;
+    if (needed > MultiPricing->ColWidths(col))
+        MultiPricing->setColWidths(col, needed);
 }
 
 int TOptionsPriceFr::sideCount(bool isCall) const {
@@ -255,8 +266,10 @@ void TOptionsPriceFr::RefreshUI(TAttrObject* item) {
             text = attrMap(item, a, info->precision, PricePrecision, true, PriceDenominator,
                            IsShowImpliedPrice);
         }
-        if (MultiPricing->Cells(c, gridRow).compare(text, Qt::CaseInsensitive) != 0)
+        if (MultiPricing->Cells(c, gridRow).compare(text, Qt::CaseInsensitive) != 0) {
             writeCell(c, gridRow, text);
+            growToFit(c, text);
+        }
     }
     if (Alert_Form) {
         const TAlertMatch match = Alert_Form->checkRow(item->key, item);

@@ -59,6 +59,8 @@ public:
     // when the ladder holds several months.
     void setStrikeLabels(const QStringList& labels);
     const QStringList& strikeLabels() const { return m_strikeLabels; }
+    // With auto-fitting on, widens a column to a text written into it.
+    void growToFit(int col, const QString& text);
 
     std::function<void(QObject* sender)> OnShowOrderSwitch;
     std::function<void(QObject* sender)> OnRefreshFutureData;

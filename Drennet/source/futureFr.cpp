@@ -91,24 +91,29 @@ TfutureFr::TfutureFr(QWidget* owner) : QWidget(owner) {
     symbolBox->setFixedWidth(93);
     gbType = new TColorGroupBox(PanelInput);
     gbType->setObjectName(QStringLiteral("gbType"));
-    gbType->setFixedSize(270, 34);
-    auto makeType = [this](QRadioButton*& rb, QLabel*& lb, const char* rbName, const char* lbName,
-                           const char* caption, int x) {
+    gbType->setFixedHeight(34);
+    int typeX = 4;
+    auto makeType = [this, &typeX](QRadioButton*& rb, QLabel*& lb, const char* rbName,
+                                   const char* lbName, const char* caption) {
         rb = new TColorRadioButton(gbType);
         rb->setObjectName(QLatin1String(rbName));
-        rb->setGeometry(x, 12, 16, 16);
+        rb->setGeometry(typeX, 12, 16, 16);
         lb = new QLabel(QLatin1String(caption), gbType);
         lb->setObjectName(QLatin1String(lbName));
-        lb->setGeometry(x + 16, 12, 66, 16);
+        lb->adjustSize();
+        lb->move(typeX + 17, 12);
+        // Each caption is as wide as its text, so none is cut in any language's font.
+        typeX += 17 + lb->width() + 8;
         lb->installEventFilter(this);
         connect(rb, &QRadioButton::clicked, this, [this] { UnderlyerChange(); });
     };
-    makeType(rbFutures, lFutures, "rbFutures", "lFutures", "Futures", 4);
-    makeType(rbOptions, lOptions, "rbOptions", "lOptions", "Options", 70);
-    makeType(rbFuturespread, lFuturespread, "rbFuturespread", "lFuturespread", "Futures Spread",
-             136);
-    makeType(rbOptionSpread, lOptionSpread, "rbOptionSpread", "lOptionSpread", "Options Spread",
-             250);
+    makeType(rbFutures, lFutures, "rbFutures", "lFutures", "Futures");
+    makeType(rbOptions, lOptions, "rbOptions", "lOptions", "Options");
+    makeType(rbFuturespread, lFuturespread, "rbFuturespread", "lFuturespread", "Futures Spread");
+    m_typeWidth = typeX;
+    makeType(rbOptionSpread, lOptionSpread, "rbOptionSpread", "lOptionSpread", "Options Spread");
+    m_typeWidthWithSpread = typeX;
+    gbType->setFixedWidth(qMax(270, m_typeWidth));
     rbOptionSpread->hide();
     lOptionSpread->hide();
     MonthCombox = new TColorCombobox(PanelInput);
@@ -124,6 +129,11 @@ TfutureFr::TfutureFr(QWidget* owner) : QWidget(owner) {
     cb_exchangelist->setObjectName(QStringLiteral("cb_exchangelist"));
     cb_exchangelist->setFixedWidth(72);
     cb_exchangelist->hide();
+
+    for (TColorCombobox* box : {symbolBox, MonthCombox, SideComboBox, cb_exchangelist}) {
+        box->SetColor(rt::clWindow);
+        box->SetFontColor(rt::clWindowText);
+    }
 
     prices = new TmultiPriceFr(this);
     prices->setObjectName(QStringLiteral("prices"));
@@ -593,7 +603,7 @@ void TfutureFr::SetUI(bool showExchange) {
 void TfutureFr::ShowOptionSpread(bool show) {
     if (!show)
         return;
-    gbType->setFixedWidth(340);
+    gbType->setFixedWidth(qMax(340, m_typeWidthWithSpread));
     rbOptionSpread->show();
     lOptionSpread->show();
     IsShownOptionSpread = true;

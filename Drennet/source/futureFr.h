@@ -160,6 +160,7 @@ private:
     QString m_pendingMonth;
     int m_spreadPrecision = -1;
     QString m_listeningExchange, m_listeningUnderlyer;
+    int m_typeWidth = 270, m_typeWidthWithSpread = 340;
 };
 
 // A stand-alone window around one series list.

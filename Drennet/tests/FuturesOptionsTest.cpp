@@ -19,6 +19,7 @@
 #include "zubBodData.h"
 
 #include <QComboBox>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QGroupBox>
@@ -193,10 +194,15 @@ TEST(FuturesSeriesList, ExchangeBoxUnderlyerPendingAndCodeMap) {
     EXPECT_EQ(fr.mappedUnderlyer("11"), "HSB");
     EXPECT_EQ(fr.mappedUnderlyer("9"), "");
 
+    const int narrow = fr.gbType->width();
+    EXPECT_GE(narrow, 270);
     fr.ShowOptionSpread(false);
-    EXPECT_EQ(fr.gbType->width(), 270);
+    EXPECT_EQ(fr.gbType->width(), narrow);
+    EXPECT_FALSE(fr.rbOptionSpread->isVisibleTo(&fr));
     fr.ShowOptionSpread(true);
-    EXPECT_EQ(fr.gbType->width(), 340);
+    EXPECT_GE(fr.gbType->width(), 340);
+    EXPECT_GT(fr.gbType->width(), narrow);
+    EXPECT_TRUE(fr.rbOptionSpread->isVisibleTo(&fr));
 }
 
 TEST(FuturesSeriesList, DepthFramesDockIntoTheHostsSitesElseFloat) {
@@ -704,9 +710,9 @@ TEST(OrderSenderBus, SelectOrderReachesTheServiceOnAPrivateBus) {
         // Names that are no well-known bus name, and one nobody holds, give no sender.
         for (const char* name :
              {"", "single", ":1.7", "org..x", "org.kx2test.Missing", "org.kx2test/OptionOrder"})
-            EXPECT_EQ(TDBusOrderSender::create(name, frames), nullptr) << name;
+            EXPECT_EQ(TDBusOrderSender::create(name, "kx2-frames"), nullptr) << name;
         std::unique_ptr<TOrderSender> sender =
-            TDBusOrderSender::create("org.kx2test.OptionOrder", frames);
+            TDBusOrderSender::create("org.kx2test.OptionOrder", "kx2-frames");
         ASSERT_NE(sender, nullptr);
         int answers = 0;
         bool ok = false;

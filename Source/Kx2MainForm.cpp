@@ -50,6 +50,8 @@
 #include "Kx2ShortcutShares.h"
 #include "SpreadCollection.h"
 #include "AlertForm.h"
+#include "DBusOrderSender.h"
+#include "MultiPriceOptionsFrame.h"
 #include "GlobalSelection.h"
 #include "Kx2ColorManager.h"
 #include "LastLogonInfo.h"
@@ -328,6 +330,10 @@ void TFormMain::FormCreate() {
         config.ExchangeList = &m_exchangeList;
     if (!config.ExchangeRuleList)
         config.ExchangeRuleList = &m_exchangeRuleList;
+    // "Send Order" of the option matrix reaches the order-entry program on the session bus.
+    TMultiPriceOptionsFrame::orderSenderFactory() = [](const QString& name) {
+        return TDBusOrderSender::create(name);
+    };
     GOnGetDerivativeSymbol = [](int, const QString& series, const QString& symbol,
                                 bool& isCall, quint16& year, quint16& month, double& strike,
                                 QString& weekly) {
@@ -3142,6 +3148,8 @@ void TFormMain::FormDestroy() {
     if (TSpreadCollection::HasInstance())
         TSpreadCollection::GetInstance().OnTableLoaded = nullptr;
     GOnGetDerivativeSymbol = nullptr;
+    TMultiPriceOptionsFrame::orderSenderFactory() = nullptr;
+    TMultiPriceOptionsFrame::resetSharedSender();
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     if (config.ExchangeList == &m_exchangeList)
         config.ExchangeList = nullptr;

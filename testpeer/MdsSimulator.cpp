@@ -1,5 +1,7 @@
 #include "MdsSimulator.h"
 
+#include "MdsDerivatives.h"
+
 #include "rtCodePage.h"
 
 #include <QDir>
@@ -371,6 +373,7 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
         Entry entry;
     };
     QList<Generated> generated;
+    QList<Generated> derivatives;
     QList<DelayedRow> delayed;
     static const QRegularExpression laterRow(QStringLiteral("^\\+(\\d+)\\s+(\\S.*)$"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -383,6 +386,11 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
             groups[e.name] = e.data.split(u' ', Qt::SkipEmptyParts);
         } else if (ok && e.kind == QLatin1String("stocks")) {
             ok = addSeededStocks(e.name, e.data, images, updates);
+        } else if (ok &&
+                   (e.kind == QLatin1String("futures") || e.kind == QLatin1String("options"))) {
+            // Built after the plain lines, futures before options: an option class on a
+            // month's futures finds them, and a depth line may name a generated series.
+            derivatives.append({i + 1, e});
         } else if (ok &&
                    (e.kind == QLatin1String("depth") || e.kind == QLatin1String("orderbook"))) {
             // Built once every image and update of the file is known.
@@ -413,6 +421,23 @@ bool MdsSimulator::loadInstrumentsText(const QByteArray& text, QString* error) {
                 *error =
                     QStringLiteral("line %1 is not \"kind name data\": %2").arg(i + 1).arg(line);
             return false;
+        }
+    }
+    for (const char* kind : {"futures", "options"}) {
+        for (const Generated& g : derivatives) {
+            if (g.entry.kind != QLatin1String(kind))
+                continue;
+            const MdsTables tables{images, updates, groups};
+            const bool ok = g.entry.kind == QLatin1String("futures")
+                                ? addFuturesSeries(g.entry.name, g.entry.data, tables)
+                                : addOptionSeries(g.entry.name, g.entry.data, tables);
+            if (!ok) {
+                if (error)
+                    *error = QStringLiteral("line %1 is not of the \"%2\" form: %3")
+                                 .arg(g.line)
+                                 .arg(g.entry.kind, lines.at(g.line - 1).trimmed());
+                return false;
+            }
         }
     }
     for (const Generated& g : generated) {

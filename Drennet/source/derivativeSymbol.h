@@ -12,6 +12,19 @@
 // series lists for display; the program may take the decoding over through
 // GOnGetDerivativeSymbol, since its product master knows symbols outside the pattern.
 
+// One option series of the futures and options frames: the series symbol (in a typed-code
+// map, the underlyer it stands for), "CALL" or "PUT", the expiry and strike, and the suffix
+// after the month (a weekly code), which may be empty.
+class TOptionData {
+public:
+    QString symbol;
+    QString side;
+    quint16 year = 0;
+    quint16 month = 0;
+    double strike = 0;
+    QString remainder;
+};
+
 // prodType 2 futures, 3 options. True when the hook decoded the symbol.
 using TGetDerivativeSymbol = std::function<bool(int prodType, const QString& series,
                                                 const QString& symbol, bool& actionFlag,

@@ -63,6 +63,9 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
         {"image A 0|A|\ndepth A 11 0.01\n", "line 2"},         // more than ten levels
         {"depth A 5 0\n", "line 1"},                           // no tick
         {"orderbook A many 1\n", "line 1"},                    // a count that is no number
+        {"futures HHI HKFE 2026-13 4\n", "line 1"},            // no such month
+        {"options HHI HKFE 2026-12 100 0 5\n", "line 1"},      // no strike step
+        {"options HHI HKFE 2026-12 100 10 5 W4\n", "line 1"},  // a weekly code of one digit
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
@@ -71,6 +74,37 @@ TEST(MdsSimulator, FixtureFileLoadsAndBadLinesAreNamed) {
         EXPECT_TRUE(mds.symbols().contains("00005"));  // the old instruments stay
     }
     EXPECT_FALSE(mds.loadInstruments("/nonexistent/mds.txt", &error));
+}
+
+TEST(MdsSimulator, FuturesAndOptionSeriesOnTheirUnderlyings) {
+    MdsSimulator mds;
+    ASSERT_TRUE(
+        mds.loadInstrumentsText("options TCH HKFE 2027-01 310 5 1\n"
+                                "image HHI 0|HHI|3|6800|21|CHINA ENT|\n"
+                                "futures HHI HKFE 2026-12 2\n"
+                                "options HHI HKFE 2026-12 6700 100 2 W05\n"
+                                "image HKFE_TCH 0|HKFE_TCH|21|TCH|26|700|\n"
+                                "image 00700 0|00700|3|320|\n"));
+    for (const char* symbol : {"HHIZ6", "HHIF7", "HHIZ6/F7", "HHI6700L6W05", "HHI6800X6W05",
+                               "TCH310A7", "TCH310M7", "SER_HHI", "HKFE_HHI", "HKFE"})
+        EXPECT_TRUE(mds.symbols().contains(symbol)) << symbol;
+    struct Value {
+        const char* symbol;
+        int id;
+        const char* value;
+    } values[] = {
+        {"HHI6700L6W05", 26, "HHIZ6"}, {"HHI6700L6W05", 28, "1"}, {"HHI6800X6W05", 28, "2"},
+        {"HHI6700L6W05", 27, "6700"},  {"TCH310A7", 26, "00700"}, {"TCH310M7", 28, "7"},
+        {"SER_HHI", 21, "CHINA ENT"},  {"HKFE_TCH", 26, "700"},   {"HHIZ6", 141, "HHI"}};
+    for (const Value& v : values)
+        EXPECT_EQ(mds.currentValue(v.symbol, v.id), v.value) << v.symbol << " " << v.id;
+    // The series move every round.
+    QSet<QByteArray> vols;
+    for (int round = 0; round < 6; ++round) {
+        mds.sendUpdates();
+        vols << mds.currentValue("HHI6700L6W05", 171);
+    }
+    EXPECT_GT(vols.size(), 1);
 }
 
 TEST(MdsSimulator, SeededStocksMoveEveryRoundWithTheirLadder) {

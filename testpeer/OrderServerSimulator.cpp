@@ -44,7 +44,8 @@ OrderServerSimulator::OrderServerSimulator(const QString& fixtureFile, QObject* 
     m_ord.OnLine = [this](int c, const QByteArray& l) { onOrd(m_ord, c, l); };
     m_orddds.OnLine = [this](int c, const QByteArray& l) { onOrddds(c, l); };
     m_acctdds.OnLine = [this](int c, const QByteArray& l) { onAcctdds(c, l); };
-    for (LineServer* server : {&m_its, &m_ord, &m_orddds, &m_acctdds}) {
+    m_margin.OnLine = [this](int, const QByteArray& l) { onSimulation(l.split('|')); };
+    for (LineServer* server : {&m_its, &m_ord, &m_orddds, &m_acctdds, &m_margin}) {
         server->OnDisconnect = [this, server](int c) {
             m_live.removeIf([&](const Live& l) { return l.server == server && l.clientId == c; });
         };
@@ -269,6 +270,21 @@ QByteArray OrderServerSimulator::itsName(const QString& name) const {
 
 // --- the ITS socket ---
 
+// A margin simulation run: its answer is the simulated account's item, with the run's id
+// (455) and the figures of the account's "MarginSimulation" rows of the fixture.
+void OrderServerSimulator::onSimulation(const QList<QByteArray>& f) {
+    if (f.value(0) != "endsim")
+        return;
+    const Record header = parsePairs(rt::ansiToString(f.mid(1).join('|')));
+    const QString account = header.value(10);
+    QByteArray pairs = "455|" + rt::stringToAnsi(header.value(455)) + "|";
+    for (const QueryRow& q : m_queries)
+        if (q.name == QLatin1String("MarginSimulation") && q.attrs.value(10) == account)
+            pairs += pairsOf(q.attrs);
+    ++m_simulationRuns;
+    pushItem(QStringLiteral("ACCTSIM_") + account, pairs);
+}
+
 void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
     if (line.startsWith("PING"))
         return;
@@ -294,19 +310,8 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         customQuery(clientId, f);
         return;
     }
-    // A margin simulation run: its answer is the simulated account's item, with the run's id
-    // (455) and the figures of the account's "MarginSimulation" rows of the fixture.
     if (word == "MAM") {
-        if (command == "endsim") {
-            const Record header = parsePairs(rt::ansiToString(f.mid(2).join('|')));
-            const QString account = header.value(10);
-            QByteArray pairs = "455|" + rt::stringToAnsi(header.value(455)) + "|";
-            for (const QueryRow& q : m_queries)
-                if (q.name == QLatin1String("MarginSimulation") && q.attrs.value(10) == account)
-                    pairs += pairsOf(q.attrs);
-            ++m_simulationRuns;
-            pushItem(QStringLiteral("ACCTSIM_") + account, pairs);
-        }
+        onSimulation(f.mid(1));
         return;
     }
     if (word == "ITS" && command == "queryaccount") {

@@ -35,6 +35,9 @@ class TestDatabase;
 //   ACCTDDS the account distribution, the same protocol: ACCT_<account> items. Every fill
 //           moves the account's cash (156), trading limit (155) and market value (998) on
 //           every feed that has it open (OrderServerAccounts.cpp).
+//   MARGIN  the margin server of the dealing desk (listenMargin): the lines of a simulation
+//           run ("beginsim|", "simmargin|", "endsim|") come raw, as the ITS socket gets them
+//           behind "MAM|", and are answered the same way.
 // Limit orders fill against the quote each round up to the quote's size (partly, then
 // fully); market orders (price 0) at once; an amend re-matches. Every change goes out as
 // order, sub-order and trade images on both feeds and, with a database attached, as rows.
@@ -56,6 +59,9 @@ public:
     LineServer& ord() { return m_ord; }
     LineServer& orddds() { return m_orddds; }
     LineServer& acctdds() { return m_acctdds; }
+    // The margin socket of the dealing desk; separate, since only that mode has one.
+    bool listenMargin(quint16 port = 0) { return m_margin.listen(port); }
+    LineServer& margin() { return m_margin; }
     // The account item as it stands (attribute id -> value).
     Record account(const QString& accountId) const;
 
@@ -136,6 +142,8 @@ private:
     };
 
     void onIts(int clientId, const QByteArray& line);
+    // One line of a margin simulation run, "MAM|" taken off.
+    void onSimulation(const QList<QByteArray>& fields);
     void onOrd(LineServer& server, int clientId, const QByteArray& line);
     void onOrddds(int clientId, const QByteArray& line);
     void onAcctdds(int clientId, const QByteArray& line);
@@ -169,7 +177,7 @@ private:
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);
 
-    LineServer m_its, m_ord, m_orddds, m_acctdds;
+    LineServer m_its, m_ord, m_orddds, m_acctdds, m_margin;
     rt::ClockTimer m_timer;
     int m_interval = 1000;
     TestDatabase* m_database = nullptr;

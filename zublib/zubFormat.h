@@ -53,6 +53,8 @@ QString DisplayFormat(const QString& symbol, const QString& text, int decimals, 
 
 int GetDenominator(TsubItem* item, int denominator);
 int GetSpreadPrecision(const QString& symbol, double price);
+// The same for a symbol's static item already at hand.
+int GetSpreadPrecisionOf(const TsubItem* item, double price);
 
 // The bytes up to the first NUL, decoded from the code page (950, 936).
 QString DeCodeChinese(const QByteArray& bytes, int codePage);

@@ -81,11 +81,14 @@ int GetDenominator(TsubItem* item, int denominator) {
 int GetSpreadPrecision(const QString& symbol, double price) {
     if (symbol.isEmpty())
         return -1;
+    TsubMgr* manager = TsubMgr::last();
+    if (!manager)
+        return -1;
+    return GetSpreadPrecisionOf(manager->SymbolOfStatic(symbol), price);
+}
+
+int GetSpreadPrecisionOf(const TsubItem* item, double price) {
     try {
-        TsubMgr* manager = TsubMgr::last();
-        if (!manager)
-            return -1;
-        TsubItem* item = manager->SymbolOfStatic(symbol);
         if (!item || !FOnGetPrecisionBySpread)
             return -1;
         const QString ladder = item->getValue(73);

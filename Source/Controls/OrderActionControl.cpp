@@ -2096,3 +2096,148 @@ bool SendThroughMessageSender(const QByteArray& data, const QString& key, int ki
     return TMsgSenderControl::GetInstance()->HandleSendMessage(
         data, key, kind == TMsgSenderControl::ITS, kind);
 }
+
+// --- actions by code ---
+
+bool TOrderActionControl::MayJuniorDealerAct(const TzubOrder& order) const {
+    return !entitled(QStringLiteral("ORDJuniorDealer")) || order.user == userId();
+}
+
+bool TOrderActionControl::IsOwnPlainOrder(const TzubOrder& order) const {
+    return order.user == userId() && !(quint32(order.flags1) & 0x20000000u);
+}
+
+bool TOrderActionControl::ExecuteOrderAction(void* sender, TzubOrder* order, int action) {
+    if (!order)
+        return true;
+    const QString login = userId();
+    if (!MayJuniorDealerAct(*order)) {
+        showMessage(QStringLiteral("Can not change another user[%1] order[%2]!")
+                        .arg(order->user, order->zubOrderNo),
+                    rt::mtWarning, rt::mbOK);
+        zubLogMsg(QStringLiteral("JuniorUser[%1] can not operator the SeniorUser[%2] order[%3]. "
+                                 "OnActionTake Exit")
+                      .arg(login, order->user, order->zubOrderNo),
+                  zubLogInfo);
+        return true;
+    }
+    // An approval-in desk approves what its instance marked, whatever the order's own set.
+    const bool approvalIn = mode() == 0 && entitled(QStringLiteral("ORDApprIn"));
+    const bool inSet = action >= 0 && action <= 95 && OnGetOrderActions &&
+                       OnGetOrderActions(sender, order).contains(action);
+    if (!inSet && !(approvalIn && action == 10)) {
+        zubLogMsg(QStringLiteral("Actions Checking failed,OnActionTake Exit"), zubLogInfo);
+        return true;
+    }
+    if (m_settings.salesEntitled && !TKx2ApplicationProfile::GetInstance().ReceiveOrdReq &&
+        action != 9 && !IsOwnPlainOrder(*order)) {
+        const QString text = QStringLiteral(
+                                 "You cannot access this level of order,Please contact "
+                                 "your Dealer.\r\nOrder(s):%1")
+                                 .arg(order->zubOrderNo);
+        if (OnConfirm)
+            OnConfirm(text, rt::mtWarning, rt::mbOK, 0, false);
+        zubLogMsg(QStringLiteral("Sales can not operate other orders"), zubLogInfo);
+        return true;
+    }
+    switch (action) {
+        case 10:
+            ApproveOrder(order);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void TOrderActionControl::ApproveOrder(TzubOrder* order) {
+    if (!order)
+        return;
+    if (order->flags3 & 0x2) {
+        const int answer =
+            showMessage(QStringLiteral("The account %1 approve limit is not enough. Do you force "
+                                       "to approve order?")
+                            .arg(order->account),
+                        rt::mtWarning, rt::mbOKCancel);
+        if (answer == rt::mrCancel)
+            return;
+    }
+    if (OnApproveByApprovalId && OnApproveByApprovalId(order))
+        return;
+    QString remark;
+    if (OnApprovalRemark) {
+        QString entered;
+        if (!OnApprovalRemark(entered))
+            return;
+        remark = order->appReason.isEmpty() ? entered : order->appReason + u';' + entered;
+    }
+    try {
+        QString m = head("activate", *order, userId());
+        DDSAddString(m, 188, ZUBHttpEncode(remark));
+        DDSAddString(m, 33, timeText());
+        if (order->status == 8)
+            DDSAddInteger(m, 5, 8);
+        DDSAddString(m, 400, orderSourceCode());
+        if (!m_settings.desk.isEmpty())
+            DDSAddString(m, 488, m_settings.desk);
+        if (OnConfirmApprove) {
+            QString question =
+                QStringLiteral(
+                    "Approve this Order ?\r\nOrder : %1\r\nSymbol : %2\r\nQty : %3\r\n"
+                    "Price : %4\r\nSide : %5")
+                    .arg(order->zubOrderNo, order->symbol, qtyText(order->qty),
+                         priceText(order->price), order->GetBuySellText());
+            if (TAccountModel::IsMultiCurrencyMode()) {
+                QString currency = order->currency;
+                if (currency.isEmpty())
+                    if (const TAttrObject* item = services().SymbolOfStatic(order->symbol).item)
+                        currency = item->getValue(23);
+                question += QStringLiteral("\r\nCurrency : ") + currency;
+            }
+            question += GetInvestorIdText(*order);
+            const int answer =
+                OnConfirmApprove(question, rt::mtConfirmation, rt::mbYesNo, order->side + 1, false);
+            if (answer != rt::mrOk && answer != rt::mrYes)
+                return;
+        }
+        SendCommand(m, 1);
+    } catch (const EUnsafeRecordValue& error) {
+        zubLogMsg(
+            QStringLiteral("Approval of %1 not sent: %2").arg(order->zubOrderNo, error.message()),
+            zubLogError);
+    }
+}
+
+void TOrderActionControl::UpdateRequest(TzubOrder* order, int answer) {
+    if (!order || answer < 27 || answer > 29)
+        return;
+    TzubOrder copy;
+    copy.assign(*order);
+    copy.sysRefName.clear();
+    copy.sysRefValue.clear();
+    const QString kind = copy.requestCommand.trimmed().toLower();
+    quint32 flags = quint32(copy.flags1);
+    if ((kind == QLatin1String("change") || kind == QLatin1String("cancel")) && (flags & 0x40000u))
+        flags &= ~0x40000u;
+    if (answer == 27) {
+        flags = (flags & ~0x1000u) | 0x800u;
+    } else if (answer == 28) {
+        flags = (flags & ~0x800u) | 0x1000u;
+        copy.message = QStringLiteral("Request was rejected");
+    }
+    copy.flags1 = int(flags);
+    SendRequestUpdate(copy);
+}
+
+bool TOrderActionControl::SendRequestUpdate(TzubOrder& copy) {
+    copy.lastUser = copy.user;
+    copy.user = userId();
+    QString image;
+    if (!copy.TryImageMessage(image)) {
+        zubLogMsg(QStringLiteral("Answer of request %1 not sent: a field holds \"|\" or a line end")
+                      .arg(copy.zubOrderNo),
+                  zubLogError);
+        return false;
+    }
+    return SendCommand(QStringLiteral("REQupdate|") + image, 1);
+}

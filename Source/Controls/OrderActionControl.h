@@ -3,6 +3,7 @@
 #include "rtDialogs.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -175,6 +176,34 @@ public:
     bool ChangeOrdSysRefNInstructEx(void* sender, TzubOrder* order);
     bool ChangeOrdUserRef(void* sender, TzubOrder* order);
     bool ActivateOrderNoConfirm(void* sender, TzubOrder* order);
+
+    // The one entry of the views for acting on an order by action code. The user must be
+    // allowed to act on the order (junior dealers only on their own, sales users only on
+    // their own plain orders) and the code must be among the order's allowed actions; an
+    // approval-in desk may always approve (10). A refusal shows its reason and still
+    // answers true, as only list actions have a result.
+    virtual bool ExecuteOrderAction(void* sender, TzubOrder* target, int action);
+    // The order's allowed action codes; bound by the builder of the action sets. Unbound,
+    // no code is allowed but the approval-in approve.
+    std::function<QSet<int>(void* sender, TzubOrder* order)> OnGetOrderActions;
+    bool MayJuniorDealerAct(const TzubOrder& order) const;
+    bool IsOwnPlainOrder(const TzubOrder& order) const;
+
+    // Approves a waiting order ("activate|"); an order beyond the account's approve limit
+    // asks first whether to force it.
+    void ApproveOrder(TzubOrder* order);
+    // The approval through the multiple-approval dialog when the order has approval
+    // records waiting; true when it took the approval over. Bound by the approval dialogs.
+    std::function<bool(TzubOrder* order)> OnApproveByApprovalId;
+    // The approval remark dialog, bound where approval remarks are on: false when the user
+    // closed it without OK.
+    std::function<bool(QString& remark)> OnApprovalRemark;
+
+    // Answers a request order: 27 approved, 28 rejected, 29 unchanged ("REQupdate|" and the
+    // order's image, as this user); any other answer sends nothing. The order itself is
+    // left as it is.
+    void UpdateRequest(TzubOrder* order, int answer);
+    bool SendRequestUpdate(TzubOrder& copy);
     // Opens the change dialog of the last order placed in this session. The order dialogs
     // bind the opener; until they do there is nothing to open.
     void ChangeLastOrder();

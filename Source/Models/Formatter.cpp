@@ -26,20 +26,27 @@ constexpr double kUnrounded = 1e11;
 
 std::unique_ptr<TFormatter> g_formatter;
 
+// A mask of grouped digits ("#,##0" and decimal places, the first `minDecimals` of them
+// shown as zeros when empty) and the scale its rounding works at.
 struct Pattern {
     QString mask;
     double scale;
+    int decimals = 0, minDecimals = 0;
 };
 
 Pattern makePattern(int p, bool minimum) {
     static const QString group = QStringLiteral("#,##0");
     if (p > 0 && p < 8 && minimum)
-        return {group + u'.' + QString(p, u'0') + QString(8 - p, u'#'), 1e8};
+        return {group + u'.' + QString(p, u'0') + QString(8 - p, u'#'), 1e8, 8, p};
     if (p >= 0 && p <= 5)
-        return {p == 0 ? group : group + u'.' + QString(p, u'0'), std::pow(10.0, p)};
+        return {p == 0 ? group : group + u'.' + QString(p, u'0'), std::pow(10.0, p), p, p};
     if (p < 0)  // -1, and anything below it, shows up to seven decimals
-        return {group + QStringLiteral(".#######"), 1e9};
-    return {group + u'.' + QString(p, u'#'), std::pow(10.0, p)};
+        return {group + QStringLiteral(".#######"), 1e9, 7, 0};
+    return {group + u'.' + QString(p, u'#'), std::pow(10.0, p), p, 0};
+}
+
+QString groupedText(const Pattern& pattern, double v) {
+    return FormatGroupedFixed(v, pattern.decimals, pattern.minDecimals);
 }
 
 // Every value formatted asks for one of a few patterns: they are made once.
@@ -158,7 +165,7 @@ QString core(int p, bool trim, double x, int width, bool minimum) {
     }
     if (f >= 0.5 - kTiny)
         r += y <= -kTiny ? -1 : 1;
-    const QString result = rt::FormatFloat(pattern.mask, r / pattern.scale);
+    const QString result = groupedText(pattern, r / pattern.scale);
     return trim ? trimDecimals(result, width) : result;
 }
 
@@ -337,15 +344,20 @@ QString TFormatter::FormatSymbolValue(const QString& symbol, int kind, int flags
     case kAvgPrice:
     case kProfileAvgPrice: {
         int precision;
+        const TsubItem* item = nullptr;
         if (kind == kProfileAvgPrice) {
             precision = TKx2ApplicationProfile::GetInstance().PTAAvgPricePrecision;
             flags |= kProfilePrecision;
+            item = staticItemOf(symbol);
         } else {
-            precision = GetSpreadPrecision(symbol, value);
+            // The tick ladder and the number read the one static item.
+            if (TsubMgr* manager = TsubMgr::last(); manager && !symbol.isEmpty())
+                item = manager->SymbolOfStatic(symbol);
+            precision = GetSpreadPrecisionOf(item, value);
             if (precision >= 0)
                 precision = qMin(precision + 1, 8);
         }
-        QString text = FormatSymbolNumber(symbol, modePlusOne, flags, precision, value);
+        QString text = symbolNumber(item, symbol, modePlusOne, flags, precision, value);
         if (text.contains(u'.') && text.endsWith(u'0'))
             text.chop(1);
         return text;
@@ -421,8 +433,13 @@ double TFormatter::factored(const QString& symbol, double value) const {
 
 QString TFormatter::FormatSymbolNumber(const QString& symbol, int modePlusOne, int flags,
                                        int precision, double value) const {
+    return symbolNumber(staticItemOf(symbol), symbol, modePlusOne, flags, precision, value);
+}
+
+QString TFormatter::symbolNumber(const TsubItem* item, const QString& symbol, int modePlusOne,
+                                 int flags, int precision, double value) const {
     // One lookup of the static item serves the factor and the denominator.
-    if (const TsubItem* item = staticItemOf(symbol)) {
+    if (item) {
         value = factoredBy(*item, value);
         if (const int d = denominatorOf(*this, symbol, *item, -1))
             return BondFormatPrice(value, d, false);
@@ -634,4 +651,82 @@ QString TFormatter::FormatTradeRecordField(TzubTrade* record, const QString& nam
     if (typeid(*record) == typeid(TzubSEHKManuTrade))
         return FormatManualTradeField(static_cast<TzubSEHKManuTrade*>(record), name);
     return {};
+}
+
+QString FormatGroupedFixed(double v, int decimals, int minDecimals) {
+    if (!std::isfinite(v) || std::fabs(v) >= 1e18 || decimals < 0 || decimals > 15 ||
+        minDecimals < 0 || minDecimals > decimals) {
+        QString mask = QStringLiteral("#,##0");
+        if (decimals > 0)
+            mask += u'.' + QString(qMax(minDecimals, 0), u'0') +
+                    QString(decimals - qMax(minDecimals, 0), u'#');
+        return rt::FormatFloat(mask, v);
+    }
+    char digits[24];
+    int count = 0, exponent = 0;
+    if (v != 0) {
+        char buf[40];
+        const auto written =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+        const char* e = buf;
+        for (; e < written.ptr && *e != 'e'; ++e)
+            if (*e >= '0' && *e <= '9')
+                digits[count++] = *e;
+        int power = 0;
+        std::from_chars(e + 1 + (e[1] == '+'), written.ptr, power);
+        exponent = power + 1;
+        while (count > 0 && digits[count - 1] == '0')
+            --count;
+        const int keep = exponent + decimals;
+        if (keep < 0) {
+            count = 0;
+        } else if (keep < count) {
+            const bool up = digits[keep] >= '5';
+            count = keep;
+            if (up) {
+                int i = keep - 1;
+                while (i >= 0 && digits[i] == '9')
+                    digits[i--] = '0';
+                if (i < 0) {
+                    digits[0] = '1';
+                    count = qMax(keep, 1);
+                    ++exponent;
+                } else {
+                    ++digits[i];
+                }
+            }
+            while (count > 0 && digits[count - 1] == '0')
+                --count;
+        }
+    }
+    char16_t out[64];
+    int n = 0;
+    if (count == 0) {
+        out[n++] = u'0';
+    } else {
+        if (v < 0)
+            out[n++] = u'-';
+        if (exponent <= 0)
+            out[n++] = u'0';
+        for (int i = 0; i < exponent; ++i) {
+            out[n++] = char16_t(i < count ? digits[i] : '0');
+            const int rest = exponent - 1 - i;
+            if (rest > 0 && rest % 3 == 0)
+                out[n++] = u',';
+        }
+    }
+    // The decimals present: leading zeros of a value below 0.1, then the digits after the
+    // whole part.
+    int fraction = 0;
+    if (count > 0)
+        fraction = qMax(count - qMax(exponent, 0), 0) + qMax(-exponent, 0);
+    const int printed = qMax(qMin(fraction, decimals), minDecimals);
+    if (printed > 0) {
+        out[n++] = u'.';
+        for (int i = 0; i < printed; ++i) {
+            const int at = exponent + i;  // index into the digits of decimal place i
+            out[n++] = i < fraction && at >= 0 && at < count ? char16_t(digits[at]) : u'0';
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out), n);
 }

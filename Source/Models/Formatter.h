@@ -6,6 +6,7 @@
 #include <functional>
 
 class TexchOrder;
+class TsubItem;
 class TzubOrder;
 class TzubTrade;
 class TzubSEHKManuTrade;
@@ -122,4 +123,12 @@ private:
     // `override` replaces the preference denominator when not -1.
     int bondDenominator(const QString& symbol, int override, bool consultStatic) const;
     double factored(const QString& symbol, double value) const;
+    QString symbolNumber(const TsubItem* item, const QString& symbol, int modePlusOne, int flags,
+                         int precision, double value) const;
 };
+
+// The text rt::FormatFloat writes for the mask "#,##0" with `decimals` places after the
+// point, the first `minDecimals` of them "0" and the rest "#": fifteen significant digits
+// rounded half away from zero, grouped by ",", without a sign when it rounds to zero. Made
+// without the mask engine, which prices and amounts on every view pass through.
+QString FormatGroupedFixed(double v, int decimals, int minDecimals);

@@ -105,8 +105,10 @@ struct TCalRealObj {
     // What one pass values every trade of the key with: the row whose currency and contract
     // size apply, and the P&L price, read once at the key's first trade.
     TPositionDataClass* valuer = nullptr;
-    bool hasToday = false;
+    bool hasToday = false, seen = false;
     double cs = 1, plPrice = 0;
+    // The factor into the base currency, 1 where there is no rate.
+    double rate = 1;
 };
 
 // The net ledger's start from the BOD row of the key.
@@ -120,22 +122,17 @@ void startNet(TLedger& ledger, TPositionDataClass* bod) {
 }
 
 // The price a trade replays at: a transfer counts at the previous close.
-double replayPrice(TPortfolioClass* portfolio, const TzubTrade* trade, const QString& key) {
-    const TzubOrder* order = portfolio->FindOrder(QString(), trade->exchNo);
-    if (order && portfolio->IsTransferSource(order->orderSource))
+double replayPrice(TPortfolioClass* portfolio, const TReplayTrade& replay, const QString& key) {
+    if (replay.transfer)
         if (TPositionDataClass* combined = portfolio->GetPosition(key))
             return combined->GetPrevClose();
-    return trade->fillPrice;
+    return replay.price;
 }
 
-template <class Visit>
-void forEachIndexedTrade(TPortfolioClass* portfolio, Visit visit) {
-    for (const QString& entry : portfolio->TradeTimeIndex) {
-        const int at = entry.indexOf(u'=');
-        TzubTrade* trade = portfolio->Trades.Get(at < 0 ? QString() : entry.mid(at + 1));
-        if (trade)
-            visit(trade);
-    }
+// What toBase multiplies the row's amounts by: the rate of its currency, 1 for the base
+// currency and where the rate is missing (the amount then stands as it is).
+double baseFactor(TPositionDataClass* position) {
+    return toBase(position, 1.0);
 }
 
 }  // namespace
@@ -159,13 +156,45 @@ bool TfilterRule::AcceptPortfolio(TPortfolioClass*) {
     return true;
 }
 
+TfilterRule::TItemFigures* TfilterRule::figuresOf(TPositionDataClass* position) {
+    if (!m_keepFigures)
+        return nullptr;
+    const TPriceClass* price = position->GetPriceItem();
+    for (TItemFigures& f : m_figures)
+        if (f.price == price)
+            return &f;
+    TItemFigures f;
+    f.price = price;
+    const TsubItem* item = liveItem(position);
+    f.active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
+    m_figures.push_back(f);
+    return &m_figures.back();
+}
+
+bool TfilterRule::IsStatusActive(TPositionDataClass* position) {
+    if (const TItemFigures* f = figuresOf(position))
+        return f->active;
+    const TsubItem* item = liveItem(position);
+    return IsActiveTradingStatus(item ? item->getValue(5) : QString());
+}
+
+double TfilterRule::ContractSizeOf(TPositionDataClass* position) {
+    TItemFigures* f = figuresOf(position);
+    if (!f)
+        return position->GetContractSize();
+    if (!f->sizeRead) {
+        f->contractSize = position->GetContractSize();
+        f->sizeRead = true;
+    }
+    return f->contractSize;
+}
+
 bool TfilterRule::AcceptPosition(TPositionDataClass* position) {
     if (!position)
         return false;
-    TsubItem* item = liveItem(position);
-    if (item && position->IsCurrency)
+    if (position->IsCurrency && liveItem(position))
         return false;
-    if (CheckSymbolStatus && !IsActiveTradingStatus(item ? item->getValue(5) : QString()))
+    if (CheckSymbolStatus && !IsStatusActive(position))
         return false;
     if (ExcludedSymbols.contains(position->Symbol))
         return false;
@@ -195,6 +224,14 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
 void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     if (!portfolio || !AcceptPortfolio(portfolio))
         return;
+    struct KeepFigures {
+        TfilterRule* rule;
+        explicit KeepFigures(TfilterRule* r) : rule(r) {
+            rule->m_figures.clear();
+            rule->m_keepFigures = true;
+        }
+        ~KeepFigures() { rule->m_keepFigures = false; }
+    } keep(this);
     const QString account = portfolio->AccountID;
     TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account);
     if (!pl) {
@@ -258,8 +295,10 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     pl->SellAmount = totals.sellAmount;
     pl->MarketValue = totals.marketValue;
     pl->RateMissing = totals.rateMissing;
-    if (!m_passAccounts.contains(account))
+    if (!m_passSeen.contains(account)) {
+        m_passSeen.insert(account);
         m_passAccounts << account;
+    }
 }
 
 void TfilterRule::CalcListTotals(TPortfolioList*) {
@@ -275,6 +314,7 @@ void TfilterRule::CalcListTotals(TPortfolioList*) {
     if (auto* engine = dynamic_cast<TPLFilterRule*>(this); engine && engine->LogPasses)
         engine->logPass();
     m_passAccounts.clear();
+    m_passSeen.clear();
 }
 
 void TfilterRule::RecalcSelected(TPortfolioList* list) {
@@ -378,7 +418,7 @@ double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass*
                                  TPLPositionData* row) {
     const double p = GetPLPrice(portfolio, position->Symbol);
     const double a = position->GetAvgPriceOrClose();
-    const double cs = position->GetContractSize();
+    const double cs = ContractSizeOf(position);
     const double qty =
         position->GetProductType() == 2 ? position->Qty - position->ShortQty : position->Qty;
     const double init = toBase(position, cs * (p - a) * qty);
@@ -393,7 +433,7 @@ double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass*
 double TPLFilterRule::CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
     if (!portfolio || !position)
         return 0;
-    const double cs = position->GetContractSize();
+    const double cs = ContractSizeOf(position);
     if (cs <= 0)
         return 0;
     const double p = GetPLPrice(portfolio, position->Symbol);
@@ -413,17 +453,17 @@ double TPLFilterRule::CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass*
         return 0;
     TLedger net;
     startNet(net, portfolio->GetBODPosition(position->Key));
-    const double cs = position->GetContractSize();
-    forEachIndexedTrade(portfolio, [&](TzubTrade* trade) {
-        if (trade->symbol != position->Symbol)
-            return;
-        const double t = replayPrice(portfolio, trade, position->Key);
-        net.realised += toBase(position, net.realisedPart(trade->side, t, trade->fillQty, cs));
-        if (trade->side == 0)
-            net.buy(t, trade->fillQty);
+    const double cs = ContractSizeOf(position);
+    for (const TReplayTrade& replay : portfolio->ReplayIndex().trades) {
+        if (replay.trade->symbol != position->Symbol)
+            continue;
+        const double t = replayPrice(portfolio, replay, position->Key);
+        net.realised += toBase(position, net.realisedPart(replay.side, t, replay.qty, cs));
+        if (replay.side == 0)
+            net.buy(t, replay.qty);
         else
-            net.sell(t, trade->fillQty);
-    });
+            net.sell(t, replay.qty);
+    }
     LastAvgCost = net.avg;
     return net.realised;
 }
@@ -431,22 +471,26 @@ double TPLFilterRule::CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass*
 void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) {
     if (!portfolio || !pl)
         return;
-    std::map<QString, TCalRealObj> ledgers;
-    forEachIndexedTrade(portfolio, [&](TzubTrade* trade) {
-        const QString key = GetPositionKey(trade);
-        const TzubOrder* order = portfolio->FindOrder(QString(), trade->exchNo);
-        const int oc = order ? order->openClose : 0;
-        auto [it, isNew] = ledgers.try_emplace(key);
-        TCalRealObj& obj = it->second;
-        if (isNew) {
+    const TReplayIndex& index = portfolio->ReplayIndex();
+    // One ledger a position key, reused from pass to pass so a pass allocates nothing.
+    static thread_local std::vector<TCalRealObj> ledgers;
+    ledgers.assign(size_t(index.keys.size()), TCalRealObj());
+    for (const TReplayTrade& replay : index.trades) {
+        const QString& key = index.keys.at(replay.key);
+        const int oc = replay.openClose;
+        TCalRealObj& obj = ledgers[size_t(replay.key)];
+        if (!obj.seen) {
+            obj.seen = true;
             TPositionDataClass* bod = portfolio->GetBODPosition(key);
             TPositionDataClass* today = portfolio->GetTradePosition(key);
             obj.valuer = today ? today : bod;
             obj.hasToday = today != nullptr;
-            obj.cs = obj.valuer ? obj.valuer->GetContractSize() : 1;
+            obj.cs = obj.valuer ? ContractSizeOf(obj.valuer) : 1;
             obj.plPrice = obj.hasToday && obj.cs > 0 ? GetPLPrice(portfolio, key) : 0;
-            obj.Symbol = trade->symbol;
-            obj.MarginSplit = IsSymbolPositionMarginMethodApplied(trade->account, trade->symbol);
+            obj.rate = baseFactor(obj.valuer);
+            obj.Symbol = index.keySymbols.at(replay.key);
+            obj.MarginSplit =
+                IsSymbolPositionMarginMethodApplied(index.keyAccounts.at(replay.key), obj.Symbol);
             startNet(obj.net, bod);
             if (obj.MarginSplit && bod && (bod->Qty != 0 || bod->ShortQty != 0)) {
                 obj.longSide.start(bod->Qty, bod->GetAvgPriceOrClose() * bod->Qty);
@@ -454,32 +498,32 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
                 obj.shortSide.start(bod->ShortQty, bod->GetSPriceOrClose() * bod->ShortQty);
             }
         }
-        TPositionDataClass* valuer = obj.valuer;
+        const double rate = obj.rate;
         const double cs = obj.cs;
-        const double t = replayPrice(portfolio, trade, key);
-        const double q = trade->fillQty;
-        const int side = trade->side;
-        obj.net.realised += toBase(valuer, obj.net.realisedPart(side, t, q, cs));
+        const double t = replayPrice(portfolio, replay, key);
+        const double q = replay.qty;
+        const int side = replay.side;
+        obj.net.realised += obj.net.realisedPart(side, t, q, cs) * rate;
         const double p = obj.plPrice;
         if (obj.hasToday && cs > 0)
-            obj.net.tradePL += toBase(valuer, cs * (p - t) * q * (side == 1 ? -1 : 1));
+            obj.net.tradePL += cs * (p - t) * q * (side == 1 ? -1 : 1) * rate;
         const bool closing = oc == 2 || oc == 4;
         if (obj.MarginSplit) {
             TLedger& l = obj.longSide;
             TLedger& s = obj.shortSide;
             if ((side == 1 && l.qty > 0 && closing) || (side == 0 && l.qty < 0 && oc == 1)) {
                 const double m = std::min(std::fabs(l.qty), std::fabs(q));
-                l.realised += toBase(valuer, cs * (t - l.avg) * m * (l.qty > 0 ? 1 : -1));
+                l.realised += cs * (t - l.avg) * m * (l.qty > 0 ? 1 : -1) * rate;
             } else if ((side == 0 && s.qty > 0 && closing) || (side == 1 && s.qty < 0 && oc == 1)) {
                 const double m = std::min(std::fabs(s.qty), std::fabs(q));
-                s.realised += toBase(valuer, cs * (t - s.avg) * m * (s.qty > 0 ? -1 : 1));
+                s.realised += cs * (t - s.avg) * m * (s.qty > 0 ? -1 : 1) * rate;
             }
             if (obj.hasToday && cs > 0) {
                 const double a = closing ? -1 : 1;
                 if ((side == 1 && closing) || (side == 0 && oc == 1))
-                    l.tradePL += toBase(valuer, cs * (p - t) * q * a);
+                    l.tradePL += cs * (p - t) * q * a * rate;
                 else if ((side == 0 && closing) || (side == 1 && oc == 1))
-                    s.tradePL += toBase(valuer, cs * (p - t) * q * -a);
+                    s.tradePL += cs * (p - t) * q * -a * rate;
             }
         }
         if (side == 0)
@@ -499,12 +543,12 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
                     ledger->sell(t, q);
             }
         }
-    });
+    }
     for (int i = 0; i < pl->Rows.Count(); ++i) {
         TPLPositionData* row = pl->Rows.At(i);
-        const auto it = ledgers.find(row->Symbol);
-        if (it != ledgers.end()) {
-            const TCalRealObj& obj = it->second;
+        const int at = index.keyIndex.value(row->Symbol, -1);
+        if (at >= 0 && ledgers[size_t(at)].seen) {
+            const TCalRealObj& obj = ledgers[size_t(at)];
             row->ExecPL = obj.net.tradePL;
             row->RealPL = obj.net.realised;
             if (obj.MarginSplit) {
@@ -564,9 +608,11 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
             TPositionDataClass* position = portfolio->Positions.At(i);
             if (!AcceptPosition(position))
                 continue;
-            totals.buyAmount += toBase(position, position->BuyAmount, &totals.rateMissing);
-            totals.sellAmount += toBase(position, position->SellAmount, &totals.rateMissing);
-            totals.marketValue += toBase(position, position->GetMarketValue(), &totals.rateMissing);
+            // One rate for the row's three amounts.
+            const double rate = toBase(position, 1.0, &totals.rateMissing);
+            totals.buyAmount += position->BuyAmount * rate;
+            totals.sellAmount += position->SellAmount * rate;
+            totals.marketValue += position->GetMarketValue() * rate;
         }
     return totals;
 }
@@ -713,7 +759,7 @@ double TDayTradePLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDa
                                          TPLPositionData* row) {
     const double b = UsePrevCloseBase ? position->GetPrevClose() : position->GetAvgPriceOrClose();
     const double p = GetPLPrice(portfolio, position->Symbol);
-    const double cs = position->GetContractSize();
+    const double cs = ContractSizeOf(position);
     const double init = toBase(position, cs * (p - b) * position->Qty);
     if (row) {
         row->LongInitPL = init;

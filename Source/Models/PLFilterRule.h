@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TPortfolioClass;
+class TPriceClass;
 class TPortfolioList;
 class TPositionDataClass;
 
@@ -102,8 +105,25 @@ public:
     bool CheckSymbolStatus = true;
 
 protected:
-    // The accounts calculated since the last list totals, for the pass log.
+    // A symbol's trading status and contract size, read from its price item once per
+    // account while CalcPortfolio runs (a portfolio's rows share a few symbols and nothing
+    // changes in between); outside it they are read every time.
+    bool IsStatusActive(TPositionDataClass* position);
+    double ContractSizeOf(TPositionDataClass* position);
+    struct TItemFigures {
+        const TPriceClass* price = nullptr;
+        bool active = false;
+        bool sizeRead = false;
+        double contractSize = 1;
+    };
+    TItemFigures* figuresOf(TPositionDataClass* position);
+    std::vector<TItemFigures> m_figures;
+    bool m_keepFigures = false;
+
+    // The accounts calculated since the last list totals, for the pass log, in the order
+    // they came; the set answers whether one is there already.
     QStringList m_passAccounts;
+    QSet<QString> m_passSeen;
 };
 
 // The P&L engine: BOD positions valued at the P&L price, today's trades replayed in time

@@ -134,6 +134,37 @@ TzubOrder* TPortfolioClass::FindOrder(const QString& orderNo, const QString& exc
     return exchOrder ? Orders.Get(exchOrder->zubOrderNo) : nullptr;
 }
 
+const TReplayIndex& TPortfolioClass::ReplayIndex() {
+    if (m_replayValid)
+        return m_replay;
+    m_replay.trades.clear();
+    m_replay.keys.clear();
+    m_replay.keySymbols.clear();
+    m_replay.keyAccounts.clear();
+    m_replay.keyIndex.clear();
+    m_replay.trades.reserve(TradeTimeIndex.size());
+    for (const QString& entry : TradeTimeIndex) {
+        const qsizetype at = entry.indexOf(u'=');
+        TzubTrade* trade = Trades.Get(at < 0 ? QString() : entry.mid(at + 1));
+        if (!trade)
+            continue;
+        const QString key = GetPositionKey(trade);
+        auto it = m_replay.keyIndex.find(key);
+        if (it == m_replay.keyIndex.end()) {
+            it = m_replay.keyIndex.insert(key, int(m_replay.keys.size()));
+            m_replay.keys << key;
+            m_replay.keySymbols << trade->symbol;
+            m_replay.keyAccounts << trade->account;
+        }
+        const TzubOrder* order = FindOrder(QString(), trade->exchNo);
+        m_replay.trades.push_back(
+            {trade, order, it.value(), trade->side, order ? order->openClose : 0,
+             order && IsTransferSource(order->orderSource), trade->fillQty, trade->fillPrice});
+    }
+    m_replayValid = true;
+    return m_replay;
+}
+
 bool TPortfolioClass::IsOwnUserOrder(const TzubOrder* order) const {
     // The session spells the login in capitals; records keep the user id as entered.
     return order && order->account == AccountID && !order->user.isEmpty() &&
@@ -163,6 +194,7 @@ bool TPortfolioClass::CountsForPending(const TzubOrder* order) {
 void TPortfolioClass::AddOrder(TzubOrder* order) {
     if (!order || order->account != AccountID)
         return;
+    m_replayValid = false;
     ProcessOrder(order);
     if (TzubOrder* held = Orders.Get(order->zubOrderNo)) {
         if (held != order) {
@@ -200,6 +232,7 @@ void TPortfolioClass::AddOrder(TzubOrder* order) {
 void TPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
     if (!exchOrder || exchOrder->account != AccountID)
         return;
+    m_replayValid = false;
     if (const TexchOrder* held = ExchOrders.Get(exchOrder->orderNo);
         held && held->zubOrderNo != exchOrder->zubOrderNo)
         ExchOrders.Take(exchOrder->orderNo);
@@ -234,12 +267,14 @@ void TPortfolioClass::replayParkedTrades(const std::function<bool(TzubTrade*)>& 
 }
 
 void TPortfolioClass::indexTrade(const TzubTrade* trade) {
+    m_replayValid = false;
     const QString entry = timeIndexEntry(trade);
     TradeTimeIndex.insert(std::upper_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), entry),
                           entry);
 }
 
 void TPortfolioClass::unindexTrade(const TzubTrade* trade) {
+    m_replayValid = false;
     const QString entry = timeIndexEntry(trade);
     const auto it = std::lower_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), entry);
     if (it != TradeTimeIndex.end() && *it == entry)
@@ -279,6 +314,7 @@ void TPortfolioClass::applyTrade(const TzubTrade& trade, const TzubOrder* order,
 void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
     if (!trade || trade->account != AccountID)
         return;
+    m_replayValid = false;
     const QString number = trade->tradeNo;
     TzubTrade* stored = Trades.Get(number);
     if (stored && stored != trade && trade->status == 3) {
@@ -778,6 +814,7 @@ void TPortfolioClass::ClearAll() {
     m_owned.clear();
     Snapshots.Clear();
     TradeTimeIndex.clear();
+    m_replayValid = false;
     ExchOrders.Clear();
     Orders.Clear();
     ParkedExchOrders.Clear();

@@ -3,11 +3,13 @@
 #include "ChangeNotifier.h"
 #include "PositionDataClass.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class TAccount;
 class TexchOrder;
@@ -17,6 +19,29 @@ struct TPortfolioAmounts {
     double buy = 0, sell = 0, pendingBuy = 0, pendingSell = 0, ccyBuy = 0, ccySell = 0;
     // Some amount had no rate to the base currency and is counted unconverted.
     bool rateMissing = false;
+};
+
+// One trade of the day as the P&L replay takes it: the trade with its side, quantity and
+// price, its order in this portfolio (null when gone) with the order's open/close code and
+// whether it is a transfer, and the index of its position key among the replay's keys.
+struct TReplayTrade {
+    TzubTrade* trade = nullptr;
+    const TzubOrder* order = nullptr;
+    int key = 0;
+    int side = 0;
+    int openClose = 0;
+    bool transfer = false;
+    double qty = 0, price = 0;
+};
+
+// The day's trades in time order with what the replay looks up for each, made once for
+// every pass and engine until the portfolio's trades, exchange orders or orders change (a
+// trade's or an order's update through AddTrade or AddOrder counts as a change). Each key
+// keeps the symbol and account of its first trade.
+struct TReplayIndex {
+    std::vector<TReplayTrade> trades;
+    QStringList keys, keySymbols, keyAccounts;
+    QHash<QString, int> keyIndex;
 };
 
 // The live portfolio of one account: its BOD rows, today's rows built from its orders,
@@ -59,6 +84,7 @@ public:
     TPositionDataClass* GetPosition(const QString& key) const { return Positions.Get(key); }
     TAccount* GetAccount() const { return Account; }
     TzubOrder* FindOrder(const QString& orderNo, const QString& exchOrderNo) const;
+    const TReplayIndex& ReplayIndex();
     bool IsDirty();
     void SetDirty(bool dirty) { Dirty = dirty; }
     void CheckPriceChanges();
@@ -123,6 +149,8 @@ private:
     TPortfolioAmounts sumAmounts(const QString* currency);
 
     std::unordered_map<const TzubTrade*, std::unique_ptr<TzubTrade>> m_owned;
+    TReplayIndex m_replay;
+    bool m_replayValid = false;
     TNotifyHandle m_ratioHandle;
 };
 

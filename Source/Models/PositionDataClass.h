@@ -59,10 +59,16 @@ public:
     double GetSPriceOrClose();
     double GetCostPriceByMode(int mode);
 
-    double Qty = 0, ShortQty = 0, AvgPrice = 0, SPrice = 0, CustomPrice = 0;
+    // What every P&L pass reads of a row first, so it shares the row's first cache lines.
+    QString Key;
+    TPriceClass* PriceItem = nullptr;  // the price registry's
+    QString Symbol;
+    bool IsCurrency = false;
+    double Qty = 0, ShortQty = 0, AvgPrice = 0, SPrice = 0, BuyAmount = 0, SellAmount = 0;
+    double CustomPrice = 0;
     double BuyQty = 0, SellQty = 0, PendingBuyQty = 0, PendingSellQty = 0;
     double DepositQty = 0, WithdrawQty = 0;
-    double BuyAmount = 0, SellAmount = 0, ShortSellAmount = 0;
+    double ShortSellAmount = 0;
     double PendingBuyAmount = 0, PendingSellAmount = 0;
     double BODQty = 0, OpeningQty = 0, CoveredQty = 0, Value476 = 0, Value478 = 0;
     double CurrencyNetAmount = 0;
@@ -89,9 +95,6 @@ public:
     double SumPendingSellOpenQty = 0, SumPendingBuyCloseQty = 0;
     double SumPendingSellCloseTodayQty = 0, SumPendingBuyCloseTodayQty = 0;
 
-    QString Key;
-    TPriceClass* PriceItem = nullptr;  // the price registry's
-    QString Symbol;
     QString StaticKey;
     double PrevCloseCache = 0;
     bool StaticSeen = false;
@@ -99,7 +102,6 @@ public:
     QString TradChineseName, SymbolName, SimpChineseName;
     double ExtQty = 0, ExtPrice = 0;
     double OwnEntryQty = 0;
-    bool IsCurrency = false;
 
 private:
     // The item of the price item, when it is readable (exists, no error, live).

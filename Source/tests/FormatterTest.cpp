@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -159,3 +160,31 @@ TEST(Formatter, RecordFieldsByProperty) {
 }
 
 }  // namespace
+
+// The grouped writer stands in for the mask engine: it must give the engine's text for
+// every mask of its kind, over edge values and a spread of ordinary ones.
+TEST(FormatterGroupedText, MatchesTheMaskEngine) {
+    const double edges[] = {0.0,       -0.0,       1e-9,        -1e-9,       0.5,
+                            -0.5,      0.005,      0.0049999,   1.005,       2.675,
+                            9.995,     99.9999999, 999.5,       -999.5,      1000,
+                            12345.678, 999999.995, 1234567.891, -9876543.21, 123456789012.345,
+                            1e15,      9.99999e17, 1e18,        -1e18,       1e-3,
+                            0.000125,  -0.000125,  0.1 + 0.2,   5e-8,        -5e-8};
+    quint64 seed = 12345;
+    std::vector<double> values(std::begin(edges), std::end(edges));
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = double(seed >> 11) / double(1ull << 53);
+        const int scale = int((seed >> 3) % 13) - 4;  // 1e-4 .. 1e8
+        values.push_back((unit - 0.3) * std::pow(10.0, scale));
+    }
+    for (int decimals = 0; decimals <= 10; ++decimals)
+        for (int minimum = 0; minimum <= decimals; ++minimum) {
+            const QString mask = decimals == 0 ? QStringLiteral("#,##0")
+                                               : QStringLiteral("#,##0.") + QString(minimum, '0') +
+                                                     QString(decimals - minimum, '#');
+            for (double v : values)
+                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), rt::FormatFloat(mask, v))
+                    << mask.toStdString() << " " << v;
+        }
+}

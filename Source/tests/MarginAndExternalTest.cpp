@@ -14,6 +14,8 @@
 #include "UserProfile.h"
 #include "WaitUntil.h"
 #include "orderITS.h"
+#include "subMgr.h"
+#include "subItem.h"
 #include "zubIni.h"
 #include "zubOrder.h"
 #include "zubServiceClient.h"
@@ -288,6 +290,37 @@ TEST_F(MarginSimulation, ARunThroughTheOrderServer) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return answeredId == id; }));
     EXPECT_EQ(figure, "980000");
     EXPECT_EQ(server.simulationRuns(), 1);
+}
+
+// The dealing desk has no ITS link: the run goes raw on the margin server's socket, and the
+// answer comes back on the simulated account's item of the order-data feed.
+TEST_F(MarginSimulation, ARunOnTheDeskMarginSocket) {
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)));
+    ASSERT_TRUE(server.listenMargin());
+    zubServiceClient margin(nullptr, "127.0.0.1", server.margin().port(), true);
+    zubServiceClient feed(nullptr, "127.0.0.1", server.orddds().port(), true);
+    for (zubServiceClient* c : {&margin, &feed}) {
+        c->SetKeepAlive(false);
+        c->Connect();
+    }
+    ASSERT_TRUE(kx2test::waitUntil([&] { return margin.GetActive() && feed.GetActive(); }));
+    TsubMgr manager(&feed);
+    TsubItem* item = manager.symbolOf("ACCTSIM_A1");
+    ASSERT_TRUE(item);
+    TMarginActionControl control;
+    control.MarginConnection = &margin;
+    auto a = makeOrder("00005", 0, 400, 61.5);
+    ASSERT_TRUE(control.Simulate(nullptr, {a.get()}));
+    const QString id = control.CurrentSimulationID;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->getValue(455) == id; }));
+    EXPECT_EQ(item->getValue(607), "980000");
+    EXPECT_EQ(server.simulationRuns(), 1);
+    const QList<QByteArray> lines = server.margin().lines(server.margin().lastClientId());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("beginsim|455|" + id.toLatin1() + "|10|A1|"));
+    EXPECT_TRUE(lines[1].startsWith("simmargin|"));
+    EXPECT_TRUE(lines[2].startsWith("endsim|"));
+    EXPECT_EQ(log.count("->SIM|beginsim|"), 1);
 }
 
 TEST_F(MarginSimulation, WithoutALinkNothingIsTaken) {

@@ -705,3 +705,188 @@ TEST_F(OrderActionFixture, OrderListsConfirmOnceAndSendInOrder) {
         accounts << field(line, 10);
     EXPECT_EQ(accounts, QStringList({"A1", "A3"}));
 }
+
+// Who may act on an order by code, shown on the approve (10), the one code with an operation
+// every desk has: the approval-in desk may always approve, everyone else only what the
+// order's action set allows; junior dealers and sales users only their own orders.
+TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
+    struct Case {
+        const char* name;
+        int mode;
+        QStringList grants;
+        QString orderUser;
+        QSet<int> allowed;
+        int action;
+        bool sent;
+        QString refusal;  // the message or log line of a refusal
+    };
+    const QString levelText =
+        "You cannot access this level of order,Please contact your "
+        "Dealer.\r\nOrder(s):O1";
+    const Case cases[] = {
+        {"approval-in desk", 0, {"ORDApprIn"}, "U2", {}, 10, true, ""},
+        {"desk without approval-in",
+         0,
+         {},
+         "U2",
+         {},
+         10,
+         false,
+         "Actions Checking failed,OnActionTake Exit"},
+        {"approval-in outside the desk",
+         1,
+         {"ORDApprIn"},
+         "U2",
+         {},
+         10,
+         false,
+         "Actions Checking failed,OnActionTake Exit"},
+        {"in the order's set", 1, {}, "U2", {10}, 10, true, ""},
+        {"code above 95",
+         0,
+         {},
+         "U1",
+         {96},
+         96,
+         false,
+         "Actions Checking failed,OnActionTake Exit"},
+        {"junior dealer, another's order",
+         0,
+         {"ORDApprIn", "ORDJuniorDealer"},
+         "U2",
+         {},
+         10,
+         false,
+         "Can not change another user[U2] order[O1]!"},
+        {"junior dealer, own order", 0, {"ORDApprIn", "ORDJuniorDealer"}, "U1", {}, 10, true, ""},
+        {"sales, another's order", 0, {"ORDApprIn", "Sales"}, "U2", {}, 10, false, levelText},
+        {"sales, own order", 0, {"ORDApprIn", "Sales"}, "U1", {}, 10, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.mode);
+        env->session->grant(c.grants);
+        // Sales is a setting the service reads when it is made.
+        auto send = service->OnSend;
+        service = std::make_unique<TOrderActionControl>();
+        service->OnSend = send;
+        QStringList asked;
+        service->OnConfirm = [&](const QString& text, rt::TMsgDlgType, rt::TMsgDlgButtons, int,
+                                 bool) {
+            asked << text;
+            return int(rt::mrOk);
+        };
+        if (!c.allowed.isEmpty())
+            service->OnGetOrderActions = [&](void*, TzubOrder*) { return c.allowed; };
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+        sent.clear();
+        auto o = order();
+        o->zubOrderNo = "O1";
+        o->user = c.orderUser;
+        EXPECT_TRUE(service->ExecuteOrderAction(nullptr, o.get(), c.action));
+        EXPECT_EQ(sent.size(), c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_TRUE(sent.last().line.contains("activate|6|O1|13|U1|"))
+                << sent.last().line.toStdString();
+        }
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(log.contains(c.refusal) || dialogs.texts().contains(c.refusal) ||
+                        asked.contains(c.refusal));
+        }
+    }
+}
+
+TEST_F(OrderActionFixture, ApprovalLineForceQuestionAndRemark) {
+    clientApp = {{"DESK", "D7"}};
+    make();
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
+    auto o = order();
+    o->zubOrderNo = "O1";
+    o->status = 8;
+    service->ApproveOrder(o.get());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.last().line, "activate|6|O1|13|U1|188||33|09:30:05|5|8|400|D|488|D7|");
+
+    // Beyond the approve limit: Cancel keeps it, OK forces it.
+    o->flags3 = 0x2;
+    o->status = 1;
+    {
+        kx2test::DialogAnswerer dialogs({rt::mrCancel});
+        service->ApproveOrder(o.get());
+        EXPECT_EQ(dialogs.lastText(),
+                  "The account A1 approve limit is not enough. Do you force to approve order?");
+    }
+    EXPECT_EQ(sent.size(), 1);
+    {
+        kx2test::DialogAnswerer dialogs({rt::mrOk});
+        service->ApproveOrder(o.get());
+    }
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(field(sent.last().line, 5), "");
+
+    // The remark follows the order's own, its "|" escaped; closing the dialog sends nothing.
+    o->flags3 = 0;
+    o->appReason = "R1";
+    bool remarkOk = true;
+    service->OnApprovalRemark = [&](QString& remark) {
+        remark = "ok|go";
+        return remarkOk;
+    };
+    service->ApproveOrder(o.get());
+    EXPECT_EQ(field(sent.last().line, 188), "R1;ok&#124;go");
+    remarkOk = false;
+    service->ApproveOrder(o.get());
+    EXPECT_EQ(sent.size(), 3);
+    // Approval records waiting: the approval dialog takes it over.
+    service->OnApproveByApprovalId = [](TzubOrder*) { return true; };
+    service->ApproveOrder(o.get());
+    EXPECT_EQ(sent.size(), 3);
+}
+
+TEST_F(OrderActionFixture, RequestAnswersSendTheImageAsThisUser) {
+    struct Case {
+        int answer;
+        QString request;
+        int flagsIn;
+        int flagsOut;  // -1: nothing sent
+        QString text;
+    };
+    const Case cases[] = {
+        {27, "add", 0x1000, 0x800, "T"},
+        {28, "add", 0x800, 0x1000, "Request was rejected"},
+        {29, "add", 0x1800, 0x1800, "T"},
+        {27, "Change", 0x40000, 0x800, "T"},  // a worked change request is worked no more
+        {27, "add", 0x40000, 0x40800, "T"},
+        {30, "add", 0, -1, ""},
+    };
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        sent.clear();
+        auto o = order();
+        o->zubOrderNo = "R7";
+        o->user = "TRADER";
+        o->requestCommand = c.request;
+        o->flags1 = c.flagsIn;
+        o->message = "T";
+        o->sysRefName = "N";
+        o->sysRefValue = "V";
+        service->UpdateRequest(o.get(), c.answer);
+        if (c.flagsOut < 0) {
+            EXPECT_TRUE(sent.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1);
+        const QString line = sent.last().line;
+        EXPECT_TRUE(line.startsWith("REQupdate|")) << line.toStdString();
+        EXPECT_EQ(field(line, 489), QString::number(c.flagsOut));
+        EXPECT_EQ(field(line, 25), c.text);
+        EXPECT_EQ(field(line, 13), "U1");
+        EXPECT_EQ(field(line, 463), "TRADER");
+        EXPECT_EQ(field(line, 485), "");
+        // The order in the list stays as it was.
+        EXPECT_EQ(o->user, "TRADER");
+        EXPECT_EQ(o->flags1, c.flagsIn);
+    }
+    service->UpdateRequest(nullptr, 27);
+}

@@ -238,6 +238,31 @@ TEST_F(PLEngine, TotalsWithoutRowsAndWithAMissingRate) {
     EXPECT_NEAR(engine.PLPortfolioList.BuyAmount, pl->BuyAmount, 1e-9);
 }
 
+// Passes replay what the portfolio holds at that pass: trades that came, were amended or
+// were cancelled since the last one count at once.
+TEST_F(PLEngine, EachPassReplaysTheTradesAsTheyStandNow) {
+    price("00005", 13, 12);
+    bod("00005", 1000, 10, 0);
+    TPLFilterRule engine;
+    const auto realised = [&] {
+        engine.CalcPortfolio(portfolio.get());
+        return engine.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("00005")->RealPL;
+    };
+    fill(1, 400, 12);
+    EXPECT_NEAR(realised(), 800, 1e-9);
+    TzubTrade* second = fill(1, 800, 13);
+    EXPECT_NEAR(realised(), 800 + 600 * 3, 1e-9);
+    // The amended second trade sells 500: 800 + 500 x 3.
+    auto amended = std::make_unique<TzubTrade>();
+    amended->assign(*second);
+    amended->fillQty = 500;
+    portfolio->AddTradeNoOrder(amended.get());
+    EXPECT_NEAR(realised(), 800 + 500 * 3, 1e-9);
+    amended->status = 4;
+    portfolio->AddTradeNoOrder(amended.get());
+    EXPECT_NEAR(realised(), 800, 1e-9);
+}
+
 TEST_F(PLEngine, TransferTradesReplayAtThePreviousClose) {
     price("00005", 12, 11);
     TzubOrder* o = order("OS", "00005", 0, 100, 0, 3, 100);

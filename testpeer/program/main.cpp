@@ -8,13 +8,14 @@
 // price server that names each session's server instances, [ZUB_SVRPRC] the market-data
 // distribution server, and, when the folder has orders.txt, [ZUB_ITS], [ZUB_ORD] and
 // [ZUB_ORDDDS] the three sockets of the order server (ITS secure), whose day is also written to the
-// database file orders.db of the folder; orddds.txt adds the order-data server's own items
-// (refresh, refreshBOD, SUMMARY_<id>, <broker>_Ticker, EXCHANGEMKTDATA) in the same form,
-// and charges.txt the charges of its calculations (form: testpeer/fixtures/charges.txt).
-// With depth.txt [ZUB_SVROD2] serves the order depth, with acctdds.txt [ZUB_SVRACCT] the
-// account data, both in the instruments form. [ZUB_HTTP] serves the folder's
-// messagebar_*.txt files and the pages/*.html pages. A line appended to push.txt ("<server> <item> <pairs>", server
-// PRCDDS, ORDDEPDDS, ORDDDS or ACCTDDS) goes out at once as an update of that item.
+// database file orders.db of the folder, and [ZUB_MARGIN] its margin-simulation socket; orddds.txt
+// adds the order-data server's own items (refresh, refreshBOD, SUMMARY_<id>, <broker>_Ticker,
+// EXCHANGEMKTDATA) in the same form, and charges.txt the charges of its calculations (form:
+// testpeer/fixtures/charges.txt). With depth.txt [ZUB_SVROD2] serves the order depth, with
+// acctdds.txt [ZUB_SVRACCT] the account data, both in the instruments form. [ZUB_HTTP] serves the
+// folder's messagebar_*.txt files and the pages/*.html pages. A line appended to push.txt
+// ("<server> <item> <pairs>", server PRCDDS, ORDDEPDDS, ORDDDS or ACCTDDS) goes out at once as an
+// update of that item.
 #include "LineServer.h"
 #include "HttpServer.h"
 #include "MdsSimulator.h"
@@ -159,6 +160,17 @@ int main(int argc, char** argv) {
         }
         fprintf(stdout, "testpeer: order server on 127.0.0.1:%d (ITS), %d (ORD), %d (ORDDDS)\n",
                 its, ord, orddds);
+        // The dealing desk's margin server, when the folder's zub.ini gives it a port.
+        if (const int margin = portOf(ini, "ZUB_MARGIN"); margin > 0) {
+            if (!orders->listenMargin(quint16(margin))) {
+                fprintf(stderr,
+                        "testpeer: cannot listen for the margin server on 127.0.0.1:%d"
+                        " ([ZUB_MARGIN])\n",
+                        margin);
+                return 1;
+            }
+            fprintf(stdout, "testpeer: margin server on 127.0.0.1:%d\n", margin);
+        }
     }
     // The depth and account-data servers speak the market-data protocol, from files of the
     // instruments form.

@@ -79,6 +79,10 @@ QString qtyText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.######"), value);
 }
 
+QString priceText(double value) {
+    return rt::FormatFloat(QStringLiteral("#,##0.######"), value);
+}
+
 constexpr int kFak = 0x80;
 constexpr int kFok = 0x100;
 
@@ -100,8 +104,17 @@ QString TAlerter::SessionKey() {
 int TAlerter::SchemeColour(const char* key) {
     const QString scheme = clientApp("color").trimmed();
     if (scheme.isEmpty())
-        return 0;
-    return int(TUserConfigMgr::GetInstance().GetColorValue(scheme, QLatin1String(key)));
+        return kNoColour;
+    return int(TUserConfigMgr::GetInstance().GetColorValueDef(scheme, QLatin1String(key),
+                                                              rt::TColor(kNoColour)));
+}
+
+void TAlerter::ColourForm(TMsgForm& form) {
+    // Without a scheme colour the form keeps its own, so its text never goes black on black.
+    if (const int back = SchemeColour("coAlerterBground"); back != kNoColour)
+        form.setBgColor(back);
+    if (const int text = SchemeColour("coAlerterFontColor"); text != kNoColour)
+        form.setFontColor(text);
 }
 
 // --- creation and settings ---
@@ -344,10 +357,10 @@ void TAlerter::dispatchOrder(TzubOrder* order) {
         return;
     const QString message = errorMessage(order->message, order->errorCode, order->rejectCode);
     TMsgForm form;
-    form.setBgColor(SchemeColour("coAlerterBground"));
-    form.setFontColor(SchemeColour("coAlerterFontColor"));
+    ColourForm(form);
     if (order->status == -1) {
-        form.setCaptionColor(SchemeColour("coAlerterCapFontColor"));
+        if (const int caption = SchemeColour("coAlerterCapFontColor"); caption != kNoColour)
+            form.setCaptionColor(caption);
         form.lbMsgCaption->setText(QStringLiteral("Order Reject Notification"));
         form.lbMsgCaption->show();
     }
@@ -435,21 +448,18 @@ void TAlerter::PopUpOrderCompletedInfoBox(TzubOrder* order) {
         return;
     }
     m_completionShown.insert(order->zubOrderNo);
-    QString text =
-        QStringLiteral(
-            "Order Number : %1\r\nAccount ID : %2\r\nSide : %3\r\nSymbol : %4\r\nQty : "
-            "%5\r\nPrice : %6\r\nFilled Qty : %7\r\nFilled Average Price : %8")
-            .arg(order->zubOrderNo, order->account, order->RSide(), order->symbol,
-                 qtyText(order->qty),
-                 services().DisplayFormat(order->symbol, order->price, -1, false),
-                 qtyText(order->fillQty),
-                 services().DisplayFormat(order->symbol, order->getAveragePrice(), -1, false));
+    QString text = QStringLiteral(
+                       "Order Number : %1\r\nAccount ID : %2\r\nSide : %3\r\nSymbol : %4\r\nQty : "
+                       "%5\r\nPrice : %6\r\nFilled Qty : %7\r\nFilled Average Price : %8")
+                       .arg(order->zubOrderNo, order->account, order->RSide(), order->symbol,
+                            qtyText(order->qty), priceText(order->price), qtyText(order->fillQty),
+                            priceText(order->getAveragePrice()));
     if (IsSwitchOn(clientApp("MultiCurrency").trimmed()) && !order->currency.isEmpty())
         text += QStringLiteral("\r\nCurrency : ") + order->currency;
     text += QStringLiteral("\r\n") + getTradeMsg(*order);
     const int colour =
         SchemeColour(order->side == 0 ? "coOrdBkBuyRowBground" : "coOrdBkSellRowBground");
-    TZUBDlgbox* box = newPopup(text, colour);
+    TZUBDlgbox* box = newPopup(text, colour == kNoColour ? 0 : colour);
     box->SetPopupKey(QStringLiteral("CompPopup"));
     box->SetBigCaption(order->RSide());
     box->show();
@@ -479,9 +489,7 @@ void TAlerter::PopUpOrderRejectWarningBox(TzubOrder* order) {
             "Order NO. : %1\r\nAccount : %2\r\nSide : %3\r\nSymbol : %4\r\nQty : "
             "%5\r\nPrice : %6\r\nStatus : %7\r\nRemark : %8\r\n")
             .arg(order->zubOrderNo, order->account, order->RSide(), order->symbol,
-                 qtyText(order->qty),
-                 services().DisplayFormat(order->symbol, order->price, -1, false),
-                 order->statusMessage(),
+                 qtyText(order->qty), priceText(order->price), order->statusMessage(),
                  errorMessage(order->message, order->errorCode, order->rejectCode));
     TZUBDlgbox* box = newPopup(text, 0);
     box->SetBigCaption(QStringLiteral("Reject"));

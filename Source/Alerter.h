@@ -119,8 +119,11 @@ public:
     static QString SessionKey();
 
 protected:
-    // A colour of the scheme named by CLIENT APP "color" ($00BBGGRR, 0 when none).
+    // A colour of the scheme named by CLIENT APP "color" ($00BBGGRR), kNoColour when the
+    // scheme or the key is missing.
+    static constexpr int kNoColour = -1;
     static int SchemeColour(const char* key);
+    static void ColourForm(TMsgForm& form);
     void dispatchOrvoError(TzubOrder* order);
     void dispatchExch(TexchOrder* exch);
     void dispatchErrorExch(TexchOrder* exch);

@@ -157,8 +157,7 @@ void TAlerter::dispatcherrorOrder(TzubOrder* order) {
     const QString message = GetOrderErrorMessage(*order);
     const QString errorHead = QStringLiteral("Error : Account ") + order->account;
     TMsgForm form;
-    form.setBgColor(SchemeColour("coAlerterBground"));
-    form.setFontColor(SchemeColour("coAlerterFontColor"));
+    ColourForm(form);
     form.AnywayBtn->hide();
     form.ApproveBtn->hide();
     form.plApproval->hide();
@@ -284,8 +283,7 @@ void TAlerter::refusedChangeDialog(TzubOrder* order) {
     if (code == -6 || code == -34)
         label += currencyLine(*order);
     TMsgForm form;
-    form.setBgColor(SchemeColour("coAlerterBground"));
-    form.setFontColor(SchemeColour("coAlerterFontColor"));
+    ColourForm(form);
     form.MsgLabel->setText(label);
     form.AnywayBtn->hide();
     if (order->status != 8) {

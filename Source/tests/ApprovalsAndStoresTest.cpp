@@ -16,6 +16,7 @@
 #include "ZUBDlgbox.h"
 #include "exchOrder.h"
 #include "zubContainers.h"
+#include "zubLogMask.h"
 #include "zubMsgClient.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -458,6 +459,7 @@ TEST_F(Environment, ConfirmBoxAndOrderMessageBox) {
     EXPECT_EQ(dlg.getDDSMessage(), "510|pw|");
     dlg.TPwd_Edit->setText("p|w");
     EXPECT_EQ(dlg.getDDSMessage(), "");
+    EXPECT_FALSE(zubMaskLine(QStringLiteral("ORD|add|0|00005|510|pw|")).contains("|pw|"));
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     dlg.TPwd_Edit->setText("wrong");
     EXPECT_FALSE(dlg.CheckPassword());

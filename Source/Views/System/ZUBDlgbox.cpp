@@ -7,6 +7,7 @@
 #include "SplitQtyZUBDlgbox.h"
 #include "rtColor.h"
 #include "rtDialogs.h"
+#include "zubLogMask.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -190,6 +191,8 @@ int runOrderForm(const rt::DialogRequest& request) {
 
 const bool g_formRunner = [] {
     rt::setFormRunner(runOrderForm);
+    // The trading password travels as attribute 510 of order commands: never in a log.
+    zubAddMaskedAttr(510);
     return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "Kx2MainForm.h"
 
 #include "AFEAdapter.h"
+#include "AlertServices.h"
 #include "KX2WarningBox.h"
 #include "ReportCommands.h"
 #include "Account.h"
@@ -1811,6 +1812,7 @@ void TFormMain::InitialModelofDBMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::DBMode);
     bindDBModels();
     BindOrderActionService(*m_modelSet);
+    BindAlertRows(*m_modelSet);
     // The price server connects once the model set has had its say on its host.
     if (m_priceClient)
         m_priceClient->Connect();
@@ -1949,6 +1951,7 @@ void TFormMain::bindDBModels() {
 void TFormMain::InitialModeOfNetWorkMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::IMode);
     BindOrderActionService(*m_modelSet);
+    BindAlertRows(*m_modelSet);
     m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
         auto* model = new TiAccountModel();  // lives to the end
         model->setCurrentUserID(userId());
@@ -1978,6 +1981,7 @@ void TFormMain::InitialModelOfAEMode() {
         return;
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::AEMode);
     BindOrderActionService(*m_modelSet);
+    BindAlertRows(*m_modelSet);
     m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
         auto* model = new TAEAccountModel();  // lives to the end
         model->setCurrentUserID(userId());
@@ -2025,6 +2029,7 @@ void TFormMain::InitialOthers() {
                                       this);
     makeIndexBar();
     makeAlertForm();
+    BindAlerterToOrderActions();
 }
 
 void TFormMain::LoadIcon() {

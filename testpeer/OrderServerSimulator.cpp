@@ -148,6 +148,23 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             for (int f = 0; f + 1 < fields.size(); f += 2)
                 columns.insert(fields.at(f), fields.at(f + 1));
             m_databaseRows.append({words.at(1), columns});
+        } else if (kind == QLatin1String("refusal") && !rest.isEmpty()) {
+            // "refusal account=A9 | 39=-6 | 25=text": the pairs the refusal carries.
+            Refusal r;
+            for (const QString& part : rest.split(u'|', Qt::SkipEmptyParts)) {
+                const QString key = part.section(u'=', 0, 0).trimmed();
+                const QString value = part.section(u'=', 1).trimmed();
+                if (key == QLatin1String("account"))
+                    r.account = value;
+                else if (key == QLatin1String("symbol"))
+                    r.symbol = value;
+                else if (key == QLatin1String("487"))
+                    r.extra = value.split(u',', Qt::SkipEmptyParts);
+                else if (bool ok = false; key.toInt(&ok), ok)
+                    r.pairs.insert(key.toInt(), QString(value).replace(QLatin1String("\\r\\n"),
+                                                                       QLatin1String("\r\n")));
+            }
+            m_refusals << r;
         } else if (kind == QLatin1String("refuse") && words.size() >= 2) {
             m_refusedAccounts.insert(words.at(1));
         } else if (kind == QLatin1String("quote") && words.size() >= 6) {
@@ -547,7 +564,9 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_")) ||
         name.startsWith(QLatin1String("APPR_")) || name.startsWith(QLatin1String("SUMMARY_")) ||
         name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_")) ||
-        name == QLatin1String("BankBalance") || name == QLatin1String("bindstat");
+        name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
+        name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
+        name == QLatin1String("ORVOERROR");
     if (records.isEmpty() && !isRecordFeed) {
         reply(server, clientId, "error|" + key + "|25|" + key + " not found|39|20|");
         return;
@@ -644,10 +663,71 @@ void OrderServerSimulator::publishOrder(const QString& orderNo) {
 
 // --- order commands ---
 
+bool OrderServerSimulator::refuseByCheck(const Record& order) {
+    // A resend the user chose in the refusal dialog passes: for approval or anyway (status
+    // 5 or 6), as an odd lot (order kind 3) or confirmed (bit 0x40 of 489).
+    const int status = order.value(5).toInt();
+    if (status == 5 || status == 6 || (order.value(40).toInt() & 0xF) == 3 ||
+        (order.value(489).toInt() & 0x40))
+        return false;
+    for (const Refusal& r : m_refusals) {
+        if ((!r.account.isEmpty() && r.account != order.value(10)) ||
+            (!r.symbol.isEmpty() && r.symbol != order.value(0)))
+            continue;
+        Record refused = order;
+        refused.remove(6);
+        refused.insert(5, QStringLiteral("-1"));
+        for (auto it = r.pairs.cbegin(); it != r.pairs.cend(); ++it)
+            refused.insert(it.key(), it.value());
+        if (!r.extra.isEmpty()) {
+            QStringList extra = refused.value(487).split(u',', Qt::SkipEmptyParts);
+            extra << r.extra;
+            refused.insert(487, extra.join(u','));
+        }
+        m_refused << refused;
+        publishRecord(QStringLiteral("ERRORD_") + order.value(13), refused, false);
+        return true;
+    }
+    return false;
+}
+
+void OrderServerSimulator::addTrade(const Record& pairs) {
+    // A booked trade of a manual order: it fills the exchange order it names.
+    const QString exchNo = pairs.value(7);
+    if (!m_exchOrders.contains(exchNo))
+        return;
+    const QString orderNo = m_exchOrders.value(exchNo).value(6);
+    if (!m_orders.contains(orderNo))
+        return;
+    Record& order = m_orders[orderNo];
+    const double qty = number(pairs, 4);
+    const double filled = number(order, 34) + qty;
+    order.insert(34, num(filled));
+    order.insert(5, filled >= number(order, 4) ? QStringLiteral("3") : QStringLiteral("2"));
+    Record trade = pairs;
+    trade.insert(6, orderNo);
+    trade.insert(8, QStringLiteral("T%1").arg(m_next++));
+    trade.insert(5, QStringLiteral("3"));
+    trade.insert(10, order.value(10));
+    trade.insert(13, order.value(13));
+    trade.insert(20, order.value(20));
+    m_trades << trade;
+    Record& exch = m_exchOrders[exchNo];
+    exch.insert(5, order.value(5));
+    exch.insert(34, order.value(34));
+    publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+    publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
+    publishOrder(orderNo);
+}
+
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
     if (line.startsWith("PING"))
         return;
     m_commands << line;
+    if (line.startsWith("direct|MANU|addtrade|")) {
+        addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
+        return;
+    }
     const int bar = line.indexOf('|');
     if (bar < 0)
         return;
@@ -705,6 +785,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         else if (!quote(order.value(0), q))
             refusal = QStringLiteral("Invalid symbol");
         order.remove(510);
+        if (refusal.isEmpty() && refuseByCheck(order))
+            return;
         if (!refusal.isEmpty()) {
             order.insert(5, QStringLiteral("-1"));
             order.insert(25, refusal);

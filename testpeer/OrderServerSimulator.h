@@ -117,6 +117,9 @@ public:
     bool loadChargesText(const QByteArray& text, QString* error = nullptr);
     // The "direct|" requests (quote and order depth) as they came.
     QList<QByteArray> directRequests() const;
+    // The refusals of the order server's checks ("refusal" lines of a fixture; the form is
+    // in fixtures/its_refusals.txt) and the refused orders published on "ERRORD_<user>".
+    QList<Record> refusedOrders() const { return m_refused; }
 
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
@@ -167,6 +170,8 @@ private:
         double rate = 0, minimum = 0;
     };
     void fill(Record& order, double qty, double price);
+    bool refuseByCheck(const Record& order);
+    void addTrade(const Record& pairs);
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;
@@ -203,6 +208,13 @@ private:
     QHash<QString, QList<Charge>> m_charges;  // market -> charges
     QHash<QString, double> m_chargeFx;         // market -> base currency per symbol currency
     QSet<QString> m_refusedAccounts;
+    struct Refusal {
+        QString account, symbol;
+        Record pairs;
+        QStringList extra;
+    };
+    QList<Refusal> m_refusals;
+    QList<Record> m_refused;
     QHash<int, QString> m_lastAdd;  // client -> its last order number, for crosses
     int m_nextCross = 1;
     int m_next = 1;

@@ -286,6 +286,9 @@ void SsmSimulator::onLine(int clientId, const QByteArray& line) {
             reply = refusal(QString(), userId, "Invalid password", WrongPassword);
         } else if (check && (request.value("11") == "1") != user->customer) {
             reply = refusal(QString(), userId, "Invalid user type", WrongUserType);
+        } else if (check && user->expired == QLatin1String("error")) {
+            // An approver whose password expired may not sign.
+            reply = refusal(QString(), userId, "Password expired", PasswordExpired);
         } else if (check) {
             const QString open = sessionOf(user->id);
             reply = grant("checkpwd", *user, open.isEmpty() ? openSession(*user) : open);

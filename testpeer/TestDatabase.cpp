@@ -98,11 +98,19 @@ const char* const kTables[] = {
     // Orders inside a price band whose amount reaches the band's limit ask first.
     "CREATE TABLE IF NOT EXISTS TradeWarn ("
     " Price_From REAL, Price_To REAL, Amount_From REAL, Amount_To REAL)",
+    // The dealers' stored orders: the command text with its storing time appended, and the
+    // row's own id and creation time (milliseconds, so two stores of one second differ).
+    "CREATE TABLE IF NOT EXISTS store_file ("
+    " RowID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " UserNum VARCHAR(20) NOT NULL,"
+    " Data TEXT,"
+    " CreateTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')))",
 };
 
 const char* const kTableNames[] = {"RiskMan_File", "User_File",  "orsconfig", "ZUBTrade_File",
                                    "Exch_File",    "Trans_File", "zubREQ",
-                                   "Reject_Reason", "TradeWarn", "PositionMarginMethod"};
+                                   "Reject_Reason", "TradeWarn", "PositionMarginMethod",
+                                   "store_file"};
 
 // The position and margin methods of accounts, by the user that owns the account; read by
 // sp_getPositionMarginMethod for a comma list of users.

@@ -500,6 +500,11 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
     }
     if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
         command = RemapCNYAccount(*scratch, command);
+    // Errors of another user's order acted on here are this terminal's to show.
+    if (!scratch->zubOrderNo.isEmpty() && OrderList)
+        if (TzubOrder* listed = OrderList->getOrderByOrderNum(scratch->zubOrderNo))
+            if (listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
+                ActedOnOrders << listed->zubOrderNo;
     if (!m_settings.sendExch && !m_keepExchangeTag)
         StripExchangeTag(command);
     if (OnSending)
@@ -1980,6 +1985,125 @@ bool TOrderActionControl::ActivateOrderNoConfirm(void*, TzubOrder* order) {
     DDSAddInteger(m, 40, qint64(qint32(quint32(order->instruction ^ 0x20) | 0x80000000u)));
     DDSAddString(m, 400, order->orderSource);
     return SendCommand(m, 1);
+}
+
+void TOrderActionControl::OnOrderErrorReply(TzubOrder* order, int choice) {
+    if (!order)
+        return;
+    if (order->zubOrderNo.isEmpty()) {
+        switch (choice) {
+            case 1:
+                order->errorCode = 0;
+                order->message.clear();
+                order->instruction = (order->instruction & ~0xF) | 3;
+                order->status = 0;
+                break;
+            case 2:
+                order->errorCode = 0;
+                order->message.clear();
+                order->status = 6;
+                break;
+            case 3:
+                order->errorCode = 0;
+                order->status = 5;
+                break;
+            case 4:
+                order->status = 5;
+                break;
+            case 5:
+                order->flags1 |= 0x40;
+                break;
+            default:
+                break;
+        }
+        // The refusal's stamps are the server's; the order goes out as a new one.
+        order->rejectCode = 0;
+        DoPlaceOrder(nullptr, order);
+        return;
+    }
+    if (choice != 6)
+        return;
+    auto rest = std::make_unique<TzubOrder>();
+    rest->assign(*order);
+    rest->zubOrderNo.clear();
+    rest->orderNo.clear();
+    rest->qty = order->GetRemainingQty();
+    rest->fillQty = 0;
+    rest->errorCode = 0;
+    rest->message.clear();
+    rest->status = 0;
+    if (DoPlaceOrder(nullptr, rest.get()))
+        CancelOrderNoCheck(order);
+}
+
+bool TOrderActionControl::OnOrderChangeErrorReply(TzubOrder* order) {
+    if (!order)
+        return false;
+    order->user = userId();
+    order->orderTime = timeText();
+    QString image;
+    if (!order->TryImageMessage(image))
+        return false;
+    return SendCommand(QStringLiteral("change|") + image, 1);
+}
+
+void TOrderActionControl::getOrderActions(TzubOrder* order, QSet<int>& actions) {
+    actions.clear();
+    if (order && AllocationActions)
+        AllocationActions(order, actions);
+}
+
+bool TOrderActionControl::OnActionTaken(void*, TzubOrder* order, int action) {
+    if (!order)
+        return false;
+    if (action == 49)
+        return CancelOrderNoCheck(order);
+    if (action == 50)
+        return ChangeOrdUserRef(nullptr, order);
+    return false;
+}
+
+bool TOrderActionControl::CancelOrderNoCheck(TzubOrder* order) {
+    if (!order || order->zubOrderNo.isEmpty())
+        return false;
+    QString m = head("cancel", *order, userId());
+    DDSAddString(m, 33, timeText());
+    DDSAddString(m, 400, order->orderSource);
+    return SendCommand(m, 1);
+}
+
+namespace {
+
+bool multipleApproval(TOrderActionControl& service, TzubOrder* order, bool approve,
+                      const QString& user, const QString& desk) {
+    if (!order || !service.OnMultipleApproval)
+        return false;
+    QString ids, reasons;
+    if (!service.OnMultipleApproval(order, approve, ids, reasons))
+        return false;
+    try {
+        QString m = head(approve ? "activate" : "reject", *order, user);
+        DDSAddString(m, 33, timeText());
+        DDSAddString(m, 400, order->orderSource);
+        if (!desk.isEmpty())
+            DDSAddString(m, 488, desk);
+        if (!ids.isEmpty())
+            DDSAddString(m, 487, QStringLiteral("APPRID=") + ids);
+        // The reasons come encoded from the form: tag, "|", reason, "|" for each row.
+        return service.SendCommand(m + reasons, 1);
+    } catch (const EUnsafeRecordValue&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TOrderActionControl::HandleMultipleApproveOrder(TzubOrder* order) {
+    return multipleApproval(*this, order, true, userId(), m_settings.desk);
+}
+
+bool TOrderActionControl::HandleMultipleRejectOrder(TzubOrder* order) {
+    return multipleApproval(*this, order, false, userId(), m_settings.desk);
 }
 
 void TOrderActionControl::ChangeLastOrder() {

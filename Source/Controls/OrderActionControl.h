@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -128,6 +129,34 @@ public:
     static bool IsMOOrder(const TzubOrder& order);
     static bool IsMOSOrder(const TzubOrder& order);
     static bool IsTrailingOrder(const TzubOrder& order);
+
+    // --- refused orders and the actions of other services ---
+    // The plain place-order handler with every check, and the unchecked one of dialogs,
+    // allocations, basket approvals and stored orders.
+    bool AddOrder(void* sender, TzubOrder* order) { return DoPlaceOrder(sender, order); }
+    bool AddOrderNoCheck(TzubOrder* order) { return SendAddOrder(nullptr, order); }
+    // The alerter's answer to a refused new order: the choice of its warning dialog
+    // (0 unchanged, 1 odd lot, 2 anyway, 3 and 4 for approval, 5 confirmed) places it again
+    // through the full checks; 6 on a listed order places the remaining quantity anew and
+    // cancels the order.
+    void OnOrderErrorReply(TzubOrder* order, int choice);
+    // A refused change sent again for approval, as the login user, now.
+    bool OnOrderChangeErrorReply(TzubOrder* order);
+    // Order numbers of other users' orders acted on from this terminal; an order leaves
+    // the list when the alerter sees it complete or cancelled.
+    QStringList ActedOnOrders;
+    // The actions allowed on an order; the allocation service adds action 4.
+    void getOrderActions(TzubOrder* order, QSet<int>& actions);
+    std::function<void(TzubOrder* order, QSet<int>& actions)> AllocationActions;
+    // 49 cancels without checks, 50 sends the order's state (its user reference).
+    bool OnActionTaken(void* control, TzubOrder* order, int action);
+    bool CancelOrderNoCheck(TzubOrder* order);
+    // The approval requests of one order answered together: the form (bound by the main
+    // window) gives the ids and the reasons; "activate|" or "reject|" carries them.
+    bool HandleMultipleApproveOrder(TzubOrder* order);
+    bool HandleMultipleRejectOrder(TzubOrder* order);
+    std::function<bool(TzubOrder* order, bool approve, QString& ids, QString& reasons)>
+        OnMultipleApproval;
 
     TzubOrder* LastOrder() const { return m_lastOrder.get(); }
     QString LastOrderRef;

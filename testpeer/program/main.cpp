@@ -196,6 +196,12 @@ int main(int argc, char** argv) {
         }
         fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", data.what, port);
     }
+    // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
+    if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {
+        QString error;
+        if (!orders->loadFixture(folder.filePath("its_refusals.txt"), &error))
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+    }
     if (orders && QFileInfo::exists(folder.filePath("orddds.txt"))) {
         QString error;
         if (!orders->loadFixture(folder.filePath("orddds.txt"), &error)) {

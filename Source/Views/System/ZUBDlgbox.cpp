@@ -1,10 +1,13 @@
 #include "ZUBDlgbox.h"
 
 #include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
 #include "OrderMessageDlg.h"
 #include "SplitQtyZUBDlgbox.h"
 #include "rtColor.h"
 #include "rtDialogs.h"
+#include "zubLogMask.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -62,6 +65,7 @@ TZUBDlgbox::TZUBDlgbox(QWidget* parent) : QDialog(parent) {
     pnlPopUpWarn->hide();
     connect(But_OK, &QPushButton::clicked, this, [this] { But_OKClick(); });
     connect(BUT_Cancel, &QPushButton::clicked, this, [this] { done(rt::mrCancel); });
+    connect(cbNoPopup, &QCheckBox::toggled, this, [this] { cbNoPopupClick(); });
     SetPasswordShown(false);
 }
 
@@ -110,7 +114,7 @@ bool TZUBDlgbox::CheckPassword() {
         rt::MessageDlg(QStringLiteral("Please enter your password"), rt::mtError, rt::mbOK);
         return false;
     }
-    if (!session || TPwd_Edit->text() != session->GetPassword()) {
+    if (!session || !session->CheckUnlockPassword(TPwd_Edit->text())) {
         rt::MessageDlg(QStringLiteral("The password is not correct"), rt::mtError, rt::mbOK);
         return false;
     }
@@ -118,8 +122,27 @@ bool TZUBDlgbox::CheckPassword() {
 }
 
 void TZUBDlgbox::But_OKClick() {
-    if (CheckPassword())
+    if (!CheckPassword())
+        return;
+    if (m_popupMode)
+        close();
+    else
         done(rt::mrOk);
+}
+
+QString TZUBDlgbox::getDDSMessage() const {
+    const QString password = TPwd_Edit->text().trimmed();
+    if (password.contains(u'|'))
+        return QString();
+    return QStringLiteral("510|") + password + u'|';
+}
+
+void TZUBDlgbox::cbNoPopupClick() {
+    if (!m_popupMode || m_popupKey.isEmpty() || pnlPopUpWarn->isHidden())
+        return;
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), m_popupKey,
+                                                cbNoPopup->isChecked() ? "n" : "y");
+    TKx2EventMgr::GetInstance()->DispatchMessagePopupPrefUpdate();
 }
 
 bool TZUBDlgbox::NoPopupChecked() const {
@@ -168,6 +191,8 @@ int runOrderForm(const rt::DialogRequest& request) {
 
 const bool g_formRunner = [] {
     rt::setFormRunner(runOrderForm);
+    // The trading password travels as attribute 510 of order commands: never in a log.
+    zubAddMaskedAttr(510);
     return true;
 }();
 

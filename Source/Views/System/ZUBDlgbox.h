@@ -31,7 +31,17 @@ public:
     void SetFocusKind(int kind);
 
     virtual void But_OKClick();
+    // The password check: the session's hashed login password, never the clear one.
     bool CheckPassword();
+    bool PassWordChecking() { return CheckPassword(); }
+    // The trading-password fragment of an order command ("510|<password>|"); empty when
+    // the password holds a "|", which would split the command.
+    virtual QString getDDSMessage() const;
+    // Pop-up mode: shown without blocking, OK closes the box, and "Don't popup again!"
+    // writes its Preference key at once and tells the alerter.
+    void SetPopupMode(bool on) { m_popupMode = on; }
+    bool PopupMode() const { return m_popupMode; }
+    void cbNoPopupClick();
     bool NoPopupChecked() const;
     QString Password() const;
 
@@ -49,4 +59,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     QString m_popupKey;
+    bool m_popupMode = false;
 };

@@ -1,0 +1,219 @@
+#include "AlertServices.h"
+
+#include "AlertControl.h"
+#include "Alerter.h"
+#include "BulkOrderApprove.h"
+#include "KX2OrderAllocateControl.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
+#include "Kx2ModelSet.h"
+#include "MultipleApprForm.h"
+#include "OrderActionControl.h"
+#include "RecordServices.h"
+#include "SoundAlert.h"
+#include "StoreBookControl.h"
+#include "StoredOrderList.h"
+#include "zubLog.h"
+#include "zubOrderBaseModel.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Everything here lives until the program ends, as the rest of the model set does.
+struct AlertRows {
+    std::unique_ptr<TAlertControl> hub;
+    std::unique_ptr<TAlerter> alerter;
+    std::unique_ptr<TAlertControlMgr> flasher;
+    std::unique_ptr<TBulkOrderApproveControl> approvals;
+    std::unique_ptr<TStoredOrderList> stored;
+    std::unique_ptr<TStoreBookControl> storeBook;
+    std::vector<TNotifyHandle> handles;
+};
+
+AlertRows& rows() {
+    static AlertRows* r = new AlertRows;  // never freed: listeners may fire during exit
+    return *r;
+}
+
+QString loginId() {
+    TKx2BaseSessionModel* s = TKx2BaseSessionModel::GetInstance();
+    return s ? s->GetLoginID() : QString();
+}
+
+void makeAlerts(TKx2ModelSet& set) {
+    // A second model set of the process (tests make several) retires the first one's rows
+    // without freeing them: their listeners may sit on feeds that are gone by now.
+    static std::vector<AlertRows*> retired;
+    if (rows().hub) {
+        retired.push_back(new AlertRows(std::move(rows())));
+        rows() = AlertRows();
+    }
+    AlertRows& r = rows();
+    const int mode = set.GetMode();
+    r.hub = mode == TKx2ModelSet::DBMode ? std::make_unique<TAlertControl>()
+                                         : std::make_unique<TiAlertControl>();
+    TAlertControl::SetInstance(r.hub.get());
+    if (mode == TKx2ModelSet::IMode)
+        r.alerter = std::make_unique<TiAlerter>();
+    else if (mode == TKx2ModelSet::AEMode)
+        r.alerter = std::make_unique<TAEAlerter>();
+    else
+        r.alerter = std::make_unique<TAlerter>();
+    TAlerter* alerter = r.alerter.get();
+    TZUBOrderBaseList* orders = set.OrderListObject
+                                    ? static_cast<TZUBOrderBaseList*>(set.OrderListObject)
+                                    : TZUBOrderBaseList::GetInstance();
+    alerter->OrderList = orders;
+    alerter->SoundPlayer = TSoundAlert::GetInstance();
+    alerter->LoginUser = loginId();
+    if (orders) {
+        r.handles.push_back(orders->Listen(
+            [alerter](TObjectRef event, TObjectRef) {
+                alerter->receiveMessage(event, TAlerter::OrderListKind);
+            },
+            alerter));
+        if (mode == TKx2ModelSet::DBMode)
+            orders->RegisterManualTrade(alerter, [alerter](TObjectRef event, TObjectRef) {
+                alerter->receiveMessage(event, TAlerter::ManualTradeKind);
+            });
+    }
+    r.handles.push_back(r.hub->Listen(
+        [alerter](TObjectRef event, TObjectRef) {
+            alerter->receiveMessage(event, TAlerter::ServerAlertKind);
+        },
+        alerter));
+    if (mode == TKx2ModelSet::DBMode)
+        r.handles.push_back(r.hub->ListenOrvoError(
+            [alerter](TObjectRef event, TObjectRef) {
+                alerter->receiveMessage(event, TAlerter::OrvoErrorKind);
+            },
+            alerter));
+    if (set.HasEntitlement(QStringLiteral("ORDAdjAcc"))) {
+        TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();
+        r.handles.push_back(r.hub->Listen(
+            [allocation](TObjectRef event, TObjectRef) { allocation->receiveError(event); },
+            allocation));
+    }
+    // The error-order flasher: pending error alerts flash the views that asked for it.
+    r.flasher = std::make_unique<TAlertControlMgr>();
+    r.flasher->SoundPlayer = TSoundAlert::GetInstance();
+    r.flasher->SoundFile =
+        TRecordServices::Instance().ClientApp(QStringLiteral("ErrOrdWarnSoundFile")).trimmed();
+    r.flasher->FlashOn =
+        IsSwitchOn(TRecordServices::Instance().ClientApp(QStringLiteral("ErrOrdWarnFlash")));
+    TAlertControlMgr* flasher = r.flasher.get();
+    r.handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ERRORALERTORDER,
+        [flasher](TObjectRef event, TObjectRef) {
+            if (const TDispatchItem* item = event.as<TDispatchItem>())
+                flasher->ReceiveAlertOrder(*item, item->value != 0);
+        },
+        flasher));
+    r.hub->Notifications = true;
+    r.hub->SubscribeUpdate();
+    zubLogMsg(QStringLiteral("Order alerter: following %1")
+                  .arg(r.hub->SubscribedItems().join(QStringLiteral(", "))),
+              zubLogInfo);
+}
+
+void makeApprovals() {
+    AlertRows& r = rows();
+    r.approvals = std::make_unique<TBulkOrderApproveControl>();
+    TBulkOrderApproveControl::SetInstance(r.approvals.get());
+    r.approvals->OnResult = [](TBulkOrderApproveControl*, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->AddOrderNoCheck(order);
+    };
+    if (r.alerter) {
+        TBulkOrderApproveControl* approvals = r.approvals.get();
+        r.alerter->OnNeedApproveOrder = [approvals](TzubOrder* order) {
+            approvals->OnReceiveNeedApproveOrder(order);
+        };
+    }
+}
+
+void makeStoredOrders(TKx2ModelSet& set) {
+    if (!set.HasEntitlement(QStringLiteral("ORDStore")))
+        return;
+    AlertRows& r = rows();
+    r.stored = std::make_unique<TStoredOrderList>();
+    r.stored->recoverFromDB();
+    TStoredOrderList::SetInstance(r.stored.get());
+    r.storeBook = std::make_unique<TStoreBookControl>(r.stored.get());
+    r.storeBook->OnResubmit = [](TStoreBookControl*, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->AddOrder(nullptr, order);
+    };
+    TStoreBookControl::SetInstance(r.storeBook.get());
+    zubLogMsg(QStringLiteral("Stored orders: %1 loaded").arg(r.stored->getStoreCount()),
+              zubLogInfo);
+}
+
+}  // namespace
+
+void BindAlertRows(TKx2ModelSet& set) {
+    TKx2ModelSet* s = &set;
+    set.Bind(TKx2ModelSet::Alerts, [s] { makeAlerts(*s); });
+    if (set.GetMode() == TKx2ModelSet::DBMode) {
+        set.Bind(TKx2ModelSet::Approvals, [] { makeApprovals(); });
+        set.Bind(TKx2ModelSet::StoredOrders, [s] { makeStoredOrders(*s); });
+    }
+}
+
+void BindAlerterToOrderActions() {
+    TAlerter* alerter = AlerterInstance();
+    TOrderActionControl* service = TOrderActionControl::GetInstance();
+    if (!alerter || !service)
+        return;
+    alerter->ActedOnOrders = &service->ActedOnOrders;
+    alerter->OnOrderErrorReply = [service](TzubOrder* order, int choice) {
+        service->OnOrderErrorReply(order, choice);
+    };
+    alerter->OnGetOrderActions = [service](TAlerter*, TzubOrder* order, QSet<int>& actions) {
+        service->getOrderActions(order, actions);
+    };
+    alerter->OnOrderChangeErrorReply = [service](TAlerter*, TzubOrder* order) {
+        service->OnOrderChangeErrorReply(order);
+    };
+    service->OnSending = [alerter](bool on) { alerter->activateErrorHandle(on); };
+    service->OnMultipleApproval = [](TzubOrder* order, bool approve, QString& ids,
+                                     QString& reasons) {
+        if (!TMultipleApprForm::HasPendingRequest(order))
+            return false;
+        TMultipleApprForm form;
+        if (approve)
+            form.SetApproveOrder(order);
+        else
+            form.SetRejectOrder(order);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        ids = form.ApprovalIDList;
+        reasons = form.ReasonList;
+        return true;
+    };
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (session && session->CheckEntitlement(QStringLiteral("ORDAdjAcc"))) {
+        TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();
+        allocation->OnPlaceOrder = [service](TKX2OrderAllocateControl*, TzubOrder* order) {
+            return service->AddOrderNoCheck(order);
+        };
+        allocation->OnAction = [service](TKX2OrderAllocateControl*, TzubOrder* order, int action) {
+            return service->OnActionTaken(nullptr, order, action);
+        };
+        service->AllocationActions = [allocation](TzubOrder* order, QSet<int>& actions) {
+            allocation->getOrderActions(nullptr, order, actions);
+        };
+    }
+}
+
+TAlerter* AlerterInstance() {
+    return rows().alerter.get();
+}
+
+TAlertControlMgr* ErrorAlertFlasher() {
+    return rows().flasher.get();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+class TAlerter;
+class TAlertControlMgr;
+class TKx2ModelSet;
+
+// The rows of the model set that react to orders after they left a ticket: the mode's
+// alerter with the server-alert hub, the basket approval (DB-Mode) and the stored orders
+// (DB-Mode, entitlement ORDStore). The alerter and its hub live until the program ends.
+void BindAlertRows(TKx2ModelSet& set);
+// Ties the alerter to the order action service (its choices, the acted-on list and the
+// alerts switch on every send); the main window calls it once both exist.
+void BindAlerterToOrderActions();
+
+TAlerter* AlerterInstance();
+TAlertControlMgr* ErrorAlertFlasher();

@@ -1,0 +1,183 @@
+#include "MultipleApprForm.h"
+
+#include "Kx2Utils.h"
+#include "MsgForm.h"
+#include "UserConfigMgr.h"
+#include "rtColor.h"
+#include "zubContainers.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TElHashList* requestsOf(const TzubOrder* order) {
+    TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    return order && list ? list->GetMultipleApproveOrderList(order->zubOrderNo) : nullptr;
+}
+
+}  // namespace
+
+TMultipleApproveErrorView::TMultipleApproveErrorView(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("TMultipleApproveErrorView"));
+    auto* layout = new QHBoxLayout(this);
+    cbSelect = new QCheckBox(this);
+    cbSelect->setObjectName(QStringLiteral("cbSelect"));
+    lblErrMsg = new QLabel(this);
+    lblErrMsg->setWordWrap(true);
+    cbReason = new QComboBox(this);
+    cbReason->setObjectName(QStringLiteral("cbReason"));
+    cbReason->setEditable(true);
+    layout->addWidget(cbSelect);
+    layout->addWidget(lblErrMsg, 1);
+    layout->addWidget(cbReason, 1);
+    connect(cbSelect, &QCheckBox::toggled, this, [this] {
+        if (OnActionClick)
+            OnActionClick();
+    });
+}
+
+void TMultipleApproveErrorView::SetActionOrder(const TzubOrder* request, int) {
+    if (!request)
+        return;
+    m_approvalId = request->approvalId;
+    lblErrMsg->setText(request->message);
+    cbSelect->setEnabled(request->status == 5 && !m_approvalId.isEmpty());
+}
+
+QString TMultipleApproveErrorView::ReasonText() const {
+    return cbReason->currentText();
+}
+
+TMultipleApprForm::TMultipleApprForm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("MultipleApprForm"));
+    setWindowTitle(QStringLiteral("MultipleApprForm"));
+    auto* layout = new QVBoxLayout(this);
+    lblOrderNo = new QLabel(QStringLiteral("Order No: "), this);
+    lblOrderNo->setObjectName(QStringLiteral("lblOrderNo"));
+    layout->addWidget(lblOrderNo);
+    pCap = new QFrame(this);
+    pCap->setObjectName(QStringLiteral("pCap"));
+    auto* cap = new QHBoxLayout(pCap);
+    lblErrMsg = new QLabel(QStringLiteral("Error Message"), pCap);
+    lblReason = new QLabel(QStringLiteral("Approval Reason"), pCap);
+    cap->addWidget(lblErrMsg, 1);
+    cap->addWidget(lblReason, 1);
+    layout->addWidget(pCap);
+    pMsg = new QFrame(this);
+    pMsg->setObjectName(QStringLiteral("pMsg"));
+    auto* rows = new QVBoxLayout(pMsg);
+    rows->setAlignment(Qt::AlignTop);
+    layout->addWidget(pMsg, 1);
+    pBtn = new QFrame(this);
+    pBtn->setObjectName(QStringLiteral("pBtn"));
+    auto* buttons = new QHBoxLayout(pBtn);
+    btnOK = new QPushButton(pBtn);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    layout->addWidget(pBtn);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    m_scheme = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                         QStringLiteral("Color"));
+}
+
+bool TMultipleApprForm::HasPendingRequest(const TzubOrder* order) {
+    TElHashList* requests = requestsOf(order);
+    for (int i = 0; requests && i < requests->Count(); ++i)
+        if (auto* r = static_cast<TzubOrder*>(requests->GetByIndex(i)); r && r->status == 5)
+            return true;
+    return false;
+}
+
+void TMultipleApprForm::SetApproveOrder(TzubOrder* order) {
+    m_order = order;
+    Mode = 1;
+    InitializeUI();
+}
+
+void TMultipleApprForm::SetRejectOrder(TzubOrder* order) {
+    m_order = order;
+    Mode = 0;
+    InitializeUI();
+}
+
+void TMultipleApprForm::InitializeUI() {
+    if (!m_order)
+        return;
+    btnOK->setEnabled(false);
+    lblOrderNo->setText(QStringLiteral("Order No: ") + m_order->zubOrderNo);
+    QFont bold = lblOrderNo->font();
+    bold.setBold(true);
+    bold.setPointSize(12);
+    lblOrderNo->setFont(bold);
+    QFont okFont = btnOK->font();
+    okFont.setBold(true);
+    btnOK->setFont(okFont);
+    lblErrMsg->setText(QStringLiteral("Error Message"));
+    const bool approve = Mode == 1;
+    lblReason->setText(approve ? QStringLiteral("Approval Reason")
+                               : QStringLiteral("Reject Reason"));
+    btnOK->setText(approve ? QStringLiteral("Approve") : QStringLiteral("Reject"));
+    setWindowTitle(approve ? QStringLiteral("Approve") : QStringLiteral("Reject"));
+    TElHashList* requests = requestsOf(m_order);
+    if (!requests || requests->Count() == 0)
+        return;
+    updateColor();
+    int height = 0;
+    for (int i = 0; i < requests->Count(); ++i) {
+        auto* request = static_cast<TzubOrder*>(requests->GetByIndex(i));
+        if (!request || request->status != 5)
+            continue;
+        auto* row = new TMultipleApproveErrorView(pMsg);
+        row->SetActionOrder(request, approve ? 10 : 2);
+        row->OnActionClick = [this] { HandleActionClick(); };
+        pMsg->layout()->addWidget(row);
+        Rows << row;
+        height += row->sizeHint().height();
+    }
+    resize(width(), height + 95);
+}
+
+void TMultipleApprForm::HandleActionClick() {
+    bool any = false;
+    for (TMultipleApproveErrorView* row : Rows)
+        any = any || (row->cbSelect->isEnabled() && row->cbSelect->isChecked());
+    btnOK->setEnabled(any);
+    if (any && m_scheme != QLatin1String("BlackStyleColor") &&
+        m_scheme != QLatin1String("DayStyleColor"))
+        btnOK->setStyleSheet(Mode == 1 ? QStringLiteral("color: rgb(128, 0, 128);")
+                                       : QStringLiteral("color: rgb(128, 0, 0);"));
+    else
+        btnOK->setStyleSheet(QString());
+}
+
+void TMultipleApprForm::btnOKClick() {
+    btnOK->setEnabled(false);
+    ApprovalIDList.clear();
+    ReasonList.clear();
+    int tag = 200;
+    for (TMultipleApproveErrorView* row : Rows) {
+        if (!row->cbSelect->isEnabled() || !row->cbSelect->isChecked() ||
+            row->GetOrderApprID().isEmpty())
+            continue;
+        if (!ApprovalIDList.isEmpty())
+            ApprovalIDList += u':';
+        ApprovalIDList += row->GetOrderApprID();
+        ReasonList +=
+            QStringLiteral("%1|%2|").arg(tag).arg(ZUBHttpEncode(row->ReasonText().trimmed()));
+        ++tag;
+    }
+    done(QDialog::Accepted);
+}
+
+void TMultipleApprForm::updateColor() {
+    ApplyReasonFormColours(this);
+}

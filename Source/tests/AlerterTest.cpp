@@ -1,0 +1,331 @@
+#include "AlertControl.h"
+#include "Alerter.h"
+#include "AttrObject.h"
+#include "DialogAnswerer.h"
+#include "FrozenClock.h"
+#include "LogCapture.h"
+#include "MsgForm.h"
+#include "OrderActionControl.h"
+#include "OrderEnvironment.h"
+#include "ResourceMan.h"
+#include "ZUBDlgbox.h"
+#include "exchOrder.h"
+#include "rtSound.h"
+#include "zubOrderModel.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// An alerter whose first four slots only record what reached them.
+class ProbeAlerter : public TAlerter {
+public:
+    QStringList calls;
+    void dispatcherrorOrder(TzubOrder*) override { calls << "error"; }
+    void dispatchOrder(TzubOrder*) override { calls << "order"; }
+    void dispatchTrade(TzubTrade*) override { calls << "trade"; }
+};
+
+std::unique_ptr<TzubOrder> newOrder(const QString& number = QString(), int status = 0) {
+    auto o = std::make_unique<TzubOrder>();
+    o->zubOrderNo = number;
+    o->symbol = "00005";
+    o->account = "A1";
+    o->user = "U1";
+    o->exchange = "SEHK";
+    o->side = 0;
+    o->qty = 1000;
+    o->price = 60.5;
+    o->status = status;
+    o->orderSource = "D";
+    return o;
+}
+
+class AlerterFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = std::make_unique<ordertest::OrderEnvironment>(0);
+        for (const char* name : {"comp.wav", "part.wav", "rej.wav", "trade.wav"})
+            env->dir.write(name, "RIFF");
+        m_oldHook =
+            rt::setSoundHook([this](const QString& file) { played << QFileInfo(file).fileName(); });
+    }
+    void TearDown() override {
+        alerter.reset();
+        rt::setSoundHook(m_oldHook);
+        TResourceMan::SetInstance(nullptr);
+        env.reset();
+    }
+    void make() {
+        alerter = std::make_unique<TAlerter>();
+        alerter->LoginUser = "U1";
+    }
+    QString wav(const char* name) const { return env->dir.filePath(name); }
+
+    std::unique_ptr<ordertest::OrderEnvironment> env;
+    std::unique_ptr<TAlerter> alerter;
+    QStringList played;
+    kx2test::LogCapture log;
+    rt::SoundPlayer m_oldHook;
+};
+
+}  // namespace
+
+TEST_F(AlerterFixture, DispatchFollowsRecordKindAndEnabledBits) {
+    struct Case {
+        const char* record;
+        int kind;
+        quint8 mask;
+        const char* reached;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"order", 0, 0x3F, "order"}, {"order", 1, 0x3F, "error"},  {"order", 3, 0x3F, "order"},
+        {"order", 0, 0x3F & ~1, ""}, {"order", 1, 0x3F & ~2, ""},  {"trade", 0, 0x3F, "trade"},
+        {"trade", 3, 0x3F, "trade"}, {"trade", 0, 0x3F & ~16, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QString("%1 kind %2 mask %3").arg(c.record).arg(c.kind).arg(c.mask).toStdString());
+        ProbeAlerter probe;
+        probe.KindsEnabled = c.mask;
+        auto order = newOrder("O1");
+        TzubTrade trade;
+        if (QLatin1String(c.record) == QLatin1String("order"))
+            probe.receiveMessage(order.get(), c.kind);
+        else
+            probe.receiveMessage(&trade, c.kind);
+        EXPECT_EQ(probe.calls.join(","), QString::fromLatin1(c.reached));
+    }
+}
+
+TEST_F(AlerterFixture, CompletedOrSettledOrderLeavesTheActedOnList) {
+    ProbeAlerter probe;
+    QStringList acted{"O1", "O2", "O3"};
+    probe.ActedOnOrders = &acted;
+    for (const auto& [number, status] :
+         {std::pair{"O1", 3}, std::pair{"O2", 4}, std::pair{"O3", 2}})
+        probe.receiveMessage(newOrder(number, status).get(), 0);
+    EXPECT_EQ(acted, QStringList{"O3"});
+}
+
+TEST_F(AlerterFixture, StatusSoundsNeedErrorHandlingAndTheSessionsSource) {
+    env->services.preference.insert("PartOrderSound", "Y");
+    env->services.preference.insert("RejOrdSound", "Y");
+    make();
+    alerter->settings().partOrderSoundFile = wav("part.wav");
+    alerter->settings().rejOrderSound = wav("rej.wav");
+    auto order = newOrder("O1", 2);
+    order->fillQty = 100;
+    alerter->dispatchOrder(order.get());
+    EXPECT_TRUE(played.isEmpty()) << "nothing sounds before this terminal sent a command";
+    alerter->activateErrorHandle(true);
+    alerter->dispatchOrder(order.get());
+    alerter->dispatchOrder(order.get());  // the same fill again
+    order->fillQty = 300;
+    alerter->dispatchOrder(order.get());
+    EXPECT_EQ(played, (QStringList{"part.wav", "part.wav"}));
+    played.clear();
+    auto other = newOrder("O2", 2);
+    other->orderSource = "I";
+    other->fillQty = 5;
+    alerter->dispatchOrder(other.get());
+    auto manual = newOrder("O3", 2);
+    manual->exchange = "MANU";
+    manual->fillQty = 5;
+    alerter->dispatchOrder(manual.get());
+    EXPECT_TRUE(played.isEmpty());
+}
+
+TEST_F(AlerterFixture, ErrorPopUpRulesForCodeTwoAndRepeats) {
+    struct Case {
+        int code, sub;
+        bool minor;
+        int forms;
+    };
+    for (const Case& c : {Case{2, 0, true, 0}, Case{2, -1, false, 0}, Case{2, -1, true, 1},
+                          Case{-6, 0, false, 1}}) {
+        SCOPED_TRACE(
+            QString("code %1 sub %2 minor %3").arg(c.code).arg(c.sub).arg(c.minor).toStdString());
+        env->services.clientApp.insert("MinorAlerterPopOut", c.minor ? "Y" : "N");
+        make();
+        alerter->activateErrorHandle(true);
+        QStringList labels;
+        alerter->RunMsgForm = [&labels](TMsgForm& form) {
+            labels << form.MsgLabel->text();
+            EXPECT_EQ(form.CancelBtn->text(), "OK");
+            return 0;
+        };
+        auto order = newOrder("O9", 1);
+        order->errorCode = c.code;
+        order->rejectCode = c.sub;
+        order->message = "Limit exceeded. Call desk";
+        alerter->dispatchOrder(order.get());
+        alerter->dispatchOrder(order.get());  // the same text is not shown twice
+        ASSERT_EQ(labels.size(), c.forms);
+        if (c.forms) {
+            EXPECT_EQ(labels.first(), "Order O9:\r\nLimit exceeded\r\nCall desk");
+        }
+    }
+}
+
+TEST_F(AlerterFixture, CompletionPopUpKeepsToPopupTimeAndShowsOnce) {
+    env->services.preference.insert("CompPopup", "Y");
+    env->services.clientApp.insert("PopupTime", "60");
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 1, 0)));
+    make();
+    struct Case {
+        const char* exe;
+        bool shown;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"10:00:01", true}, Case{"10:00:00", false}}) {
+        SCOPED_TRACE(c.exe);
+        auto order = newOrder(QString("C%1").arg(++n), 3);
+        order->fillQty = 1000;
+        order->lastTrdNum = "T1";
+        order->exeTime = c.exe;
+        const int before = alerter->Popups.size();
+        alerter->dispatchOrder(order.get());
+        EXPECT_EQ(alerter->Popups.size() - before, c.shown ? 1 : 0);
+    }
+    // Without an exchange time the current time stands in, and a repeat is only logged.
+    env->services.clientApp.insert("PopupTime", "0");
+    make();
+    auto order = newOrder("C9", 3);
+    order->fillQty = 1000;
+    order->lastTrdNum = "T1";
+    alerter->dispatchOrder(order.get());
+    alerter->dispatchOrder(order.get());
+    EXPECT_EQ(alerter->Popups.size(), 1);
+    EXPECT_TRUE(log.contains("Order C9 status is"));
+    EXPECT_TRUE(
+        log.contains("Order:C9 Complete pop up has been pop up before, ignore this pop up"));
+    ASSERT_TRUE(alerter->Popups.first());
+    EXPECT_TRUE(alerter->Popups.first()->DisplayMemo->toPlainText().contains("Order Number : C9"));
+}
+
+TEST_F(AlerterFixture, RejectPopUpReadsTheOrderTimeWithItsOwnPattern) {
+    env->services.clientApp.insert("RejectWarning", "Y");
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 30)));
+    make();
+    struct Case {
+        const char* number;
+        const char* time;
+        bool shown;
+    };
+    for (const Case& c : {Case{"R1", "2026-12-17 10:00:05", true}, Case{"R2", "10:00:00", true},
+                          Case{"R3", "09:59:59", false}, Case{"R4", "not a time", false}}) {
+        SCOPED_TRACE(c.number);
+        auto order = newOrder(c.number, -1);
+        order->orderTime = c.time;
+        const int before = alerter->Popups.size();
+        alerter->dispatchOrder(order.get());
+        EXPECT_EQ(alerter->Popups.size() - before, c.shown ? 1 : 0);
+    }
+    EXPECT_EQ(QLocale().dateFormat(QLocale::ShortFormat),
+              QLocale::system().dateFormat(QLocale::ShortFormat));
+}
+
+TEST_F(AlerterFixture, ExchangeErrorOwnershipAndFakFok) {
+    struct Case {
+        bool bySession;
+        const char* sessionKey;
+        const char* user;
+        bool acted;
+        int flags;
+        bool fakFokWarning;
+        bool shown;
+    };
+    env->session->setShortSession("KEY1");
+    const Case cases[] = {
+        {false, "", "U1", false, 0, false, true},
+        {false, "", "U2", false, 0, false, false},
+        {false, "", "U2", true, 0, false, true},
+        {true, "KEY1", "U2", false, 0, false, true},
+        {true, "OTHER", "U1", false, 0, false, false},
+        {false, "", "U1", false, 0x100, false, false},
+        {false, "", "U1", false, 0x80, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        env->services.clientApp.insert("SkipSubErrBySessionID", c.bySession ? "Y" : "N");
+        env->services.preference.insert("FAKFOKWarning", c.fakFokWarning ? "Y" : "N");
+        make();
+        QStringList acted;
+        if (c.acted)
+            acted << "P1";
+        alerter->ActedOnOrders = &acted;
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        TexchOrder exch;
+        exch.zubOrderNo = "P1";
+        exch.orderNo = "E1";
+        exch.user = c.user;
+        exch.shortSessionId = c.sessionKey;
+        exch.instruction = c.flags;
+        exch.errorCode = -1;
+        exch.status = 1;
+        exch.message = "Rejected by exchange";
+        alerter->receiveMessage(&exch, 0);
+        EXPECT_EQ(dialogs.count(), c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(dialogs.lastText(), "Order P1 - Rejected by exchange");
+        }
+    }
+}
+
+TEST_F(AlerterFixture, TradeSoundModes) {
+    env->services.preference.insert("CompTradeSound", "Y");
+    struct Case {
+        const char* mode;
+        bool byTradeUser, byOrderUser, sounds;
+    };
+    for (const Case& c :
+         {Case{"0", false, true, false}, Case{"1", false, true, true}, Case{"0", true, false, true},
+          Case{"2", false, true, true}, Case{"1", true, false, false}}) {
+        SCOPED_TRACE(QString("mode %1 trade %2 order %3")
+                         .arg(c.mode)
+                         .arg(c.byTradeUser)
+                         .arg(c.byOrderUser)
+                         .toStdString());
+        env->services.clientApp.insert("TradeSoundMode", c.mode);
+        make();
+        alerter->settings().tradeArriveSound = wav("trade.wav");
+        TZUBOrderList orders;
+        auto parent = newOrder("P1", 2);
+        parent->lastUser = c.byOrderUser ? "U1" : "U7";
+        orders.loadOrder(std::move(parent));
+        auto exch = std::make_unique<TexchOrder>();
+        exch->zubOrderNo = "P1";
+        exch->orderNo = "E1";
+        orders.loadExchOrder(std::move(exch));
+        alerter->OrderList = &orders;
+        TzubTrade trade;
+        trade.status = 3;
+        trade.exchNo = "E1";
+        trade.user = c.byTradeUser ? "U1" : "U7";
+        played.clear();
+        alerter->dispatchTrade(&trade);
+        EXPECT_EQ(played.size(), c.sounds ? 1 : 0);
+    }
+}
+
+TEST_F(AlerterFixture, ErrorRepliesOfTheAEClientAreShownFirst) {
+    TAEAlerter ae;
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    for (const char* code : {"110", "-5"}) {
+        TAttrObject reply;
+        reply.processCommand(QByteArray("image|error|39|") + code + "|25|Not allowed. Check|");
+        ae.receiveMessage(&reply, 0);
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{"Error (-5):\r\nNot allowed\r\nCheck"});
+}

@@ -47,9 +47,11 @@ const char* const kAccountTables[] = {
     " ccassRate REAL, ccassMin REAL, ccassMax REAL, TradingFeeRate REAL, TaxRate REAL,"
     " InvLevyRate REAL, Charge6Rate REAL)",
     "CREATE TABLE IF NOT EXISTS zub_CustomAccountBalance ("
-    " Account VARCHAR(20) NOT NULL, Currency VARCHAR(3) NOT NULL,"
-    " Limit01 REAL DEFAULT 0, Limit02 REAL DEFAULT 0, Limit03 REAL DEFAULT 0,"
-    " Limit04 REAL DEFAULT 0, Limit05 REAL DEFAULT 0, PRIMARY KEY (Account, Currency))",
+    " AccountID VARCHAR(20) NOT NULL, Currency VARCHAR(3) NOT NULL,"
+    " Limit01 REAL, Limit02 REAL, Limit03 REAL, Limit04 REAL, Limit05 REAL, Limit06 REAL,"
+    " Limit07 REAL, Limit08 REAL, Limit09 REAL, Limit10 REAL, Limit11 REAL, Limit12 REAL,"
+    " Limit13 REAL, Limit14 REAL, Limit15 REAL, Limit16 REAL, Limit17 REAL, Limit18 REAL,"
+    " Limit19 REAL, Limit20 REAL, PRIMARY KEY (AccountID, Currency))",
     "CREATE TABLE IF NOT EXISTS AccountGroup ("
     " Account VARCHAR(20) NOT NULL, GroupID VARCHAR(20), GroupType VARCHAR(10))",
     "CREATE TABLE IF NOT EXISTS AccountMargin ("

@@ -8,12 +8,16 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "orderITS.h"
+#include "subItem.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
 namespace {
 
 constexpr int kAccountTag = 10;
+// Member users whose online state is watched.
+constexpr int kMonitoredUserTag = 4005;
+const QByteArray kMonitorProcedure = QByteArrayLiteral("TAEAccountModel.OnSessionMonitorData");
 const QString kShared = QStringLiteral("***");
 
 orderITS* server() {
@@ -89,6 +93,10 @@ TAEAccountModel::TAEAccountModel() {
         its->OnLoadAccountICA = [this](TAttrObject* row) { handleLoadICA(row); };
         its->OnLoadAllBankAccount = [this](TAttrObject* row, bool last) {
             OnBankAccountRow(row, last);
+        };
+        its->OnLoadMarginFreezeAcctByUser = [this](TAttrObject* row) { OnMarginFreezeRow(row); };
+        its->OnLoadAllAcctRiskManAttrValueByUser = [this](TAttrObject* row) {
+            OnRiskManAttrValueRow(row);
         };
     }
 }
@@ -648,15 +656,261 @@ void TAEAccountModel::RefreshMarginClass(const QString& accountId) {
     }
     zubLogMsg(QStringLiteral("Refreshing account %1 margin class data...").arg(kShared),
               zubLogInfo);
-    GroupNames.clear();
-    if (orderITS* its = server()) {
-        its->OnLoadZUBGroupMembers = [this](TAttrObject* row, bool last) {
-            OnGroupMembersRow(row, last);
-        };
-        for (const QString& user : memberUsers())
-            its->CustomQueryZUBGroupMembersByUser(user);
-    }
+    LoadAccountMarginClass();
     for (int i = 0; i < Accounts.Count(); ++i)
         Accounts.At(i)->MarginRatio = -2;
     zubLogMsg(QStringLiteral("Refreshing account margin class data done"), zubLogInfo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Risk values
+
+void TAEAccountModel::LoadMarginFreezeAccounts() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryMarginFreezeAcctByUser(user);
+}
+
+void TAEAccountModel::LoadCutLossTriggerAccounts() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryInfoFromRiskmanByUser(user, QStringLiteral("ORD"), QStringLiteral("10"),
+                                            QStringLiteral("CutLossTrigger"));
+}
+
+void TAEAccountModel::LoadAccountsCreditLimit() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryInfoFromRiskmanByUser(user, QStringLiteral("MAM"), QStringLiteral("10"),
+                                            QStringLiteral("CreditLimit"));
+}
+
+void TAEAccountModel::LoadAccountsMaxMargin() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryInfoFromRiskmanByUser(user, QStringLiteral("MAM"), QStringLiteral("10"),
+                                            QStringLiteral("MaxMargin"));
+}
+
+void TAEAccountModel::LoadAccountMarginClass() {
+    GroupNames.clear();
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->CustomQueryZUBGroupMembersByUser(user);
+}
+
+void TAEAccountModel::LoadAccountMarginRatio() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->CustomQueryZUBAccountMarginRatioByUser(user);
+}
+
+void TAEAccountModel::OnMarginFreezeRow(const TAttrObject* row) {
+    TAccount* account = row ? Accounts.Get(row->getValue(10).trimmed()) : nullptr;
+    if (!account)
+        return;
+    account->IsMarginFreezeAcct = true;
+    FireEvent(account);
+}
+
+void TAEAccountModel::OnRiskManAttrValueRow(const TAttrObject* row) {
+    if (!row)
+        return;
+    const QString name = row->getValue(203).trimmed();
+    TAccount* account = Accounts.Get(row->getValue(202).trimmed());
+    if (name == QLatin1String("CutLossTrigger")) {
+        if (account) {
+            account->IsCutLossTrigger = true;
+            FireEvent(account);
+        }
+        return;
+    }
+    if (name != QLatin1String("CreditLimit") && name != QLatin1String("MaxMargin"))
+        return;
+    int receiver = 0;
+    double value = 0;
+    if (!wholeNumber(row->getValue(201), receiver) || receiver != 10 || !account ||
+        !number(row->getValue(204), value))
+        return;
+    if (name == QLatin1String("CreditLimit"))
+        account->SetCreditLimit2(value);
+    else
+        account->SetMaxMargin(value);
+    FireEvent(account);
+}
+
+// ---------------------------------------------------------------------------------------
+// Subscriptions
+
+TAccount* TAEAccountModel::messageAccount(const TAttrObject* message) {
+    TAccount* account = Accounts.Get(message->getValue(10));
+    if (!account)
+        return nullptr;
+    if (!isMemberUser(account->UserID)) {
+        // Not one of this executive's users: its items are closed, never filled.
+        UnsubscribeAccountData(account->AccountID);
+        return nullptr;
+    }
+    return account;
+}
+
+void TAEAccountModel::selectAccount(const QString& accountId) {
+    orderITS* its = server();
+    if (its && !Subscribed.contains(accountId)) {
+        its->SubscribeAccountInfo(accountId);
+        SubscribeCurrencyInfo(accountId);
+    }
+    Subscribed.insert(accountId);
+    LoadBankAccounts(accountId);
+}
+
+void TAEAccountModel::OnCurrencyAdded(const QString& currency) {
+    orderITS* its = server();
+    if (!its || !multiCurrency() || currency.isEmpty())
+        return;
+    for (const QString& id : PendingCurrencyAccounts)
+        its->SubcribeAccountCurrency(id.trimmed(), currency);
+}
+
+void TAEAccountModel::OnMasterCurrencyAdded(const QString& currency) {
+    orderITS* its = server();
+    if (!its || !multiCurrency() || currency.isEmpty())
+        return;
+    for (const QString& master : PendingMasterCurrencyAccounts)
+        its->SubcribeAccountCurrency(QStringLiteral("M*_") + master.trimmed(), currency);
+}
+
+void TAEAccountModel::SubscribeAcctInfo(const QString&) {
+    orderITS* its = server();
+    if (!its)
+        return;
+    for (int i = 0; i < Accounts.Count(); ++i) {
+        const QString id = Accounts.KeyAt(i);
+        if (id.isEmpty() || !CanAccessAccount(id) || Subscribed.contains(id))
+            continue;
+        its->SubscribeAccountInfo(id);
+        SubscribeCurrencyInfo(id);
+        SubscribeCutLoss(id);
+        Subscribed.insert(id);
+    }
+}
+
+void TAEAccountModel::UnsubscribeAllAccounts(bool keepSelected) {
+    orderITS* its = server();
+    const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    const QString selected = selection.getValue(kAccountTag);
+    for (int i = 0; i < Accounts.Count(); ++i) {
+        const QString id = Accounts.KeyAt(i);
+        if (id.isEmpty() || !CanAccessAccount(id))
+            continue;
+        if (keepSelected && (id == selected || selection.IsInDataList(kAccountTag, id)))
+            continue;
+        if (its && Subscribed.contains(id)) {
+            its->UnSubscribeAccountInfo(id);
+            UnsubscribeCurrencyInfo(id);
+            UnsubscribeCutLoss(id);
+        }
+        Subscribed.remove(id);
+    }
+}
+
+void TAEAccountModel::BeginMonitorAllAccounts(bool withSessionMonitors, bool cutLoss) {
+    CutLossSubscription = cutLoss;
+    if (m_monitorAll++ == 0) {
+        m_savedSelectionMode = SelectionMode;
+        SelectionMode = false;
+        SubscribeAcctInfo(QStringLiteral("ACCT_"));
+        if (withSessionMonitors)
+            SubscribeSessionMonitors();
+    }
+    const auto serve = [](TLoadRequest& request, const auto& load) {
+        if (request.Requested && !request.Done) {
+            request.Done = true;
+            load();
+        }
+    };
+    serve(MarginFreezeRequest, [this] { LoadMarginFreezeAccounts(); });
+    serve(MarginClassRequest, [this] { LoadAccountMarginClass(); });
+    serve(MarginRatioRequest, [this] { LoadAccountMarginRatio(); });
+    serve(CutLossTriggerRequest, [this] { LoadCutLossTriggerAccounts(); });
+    serve(CreditLimitRequest, [this] {
+        LoadAccountsCreditLimit();
+        SetCreditLimitUpdateFlag(true);
+    });
+    serve(MaxMarginRequest, [this] {
+        LoadAccountsMaxMargin();
+        SetMaxMarginUpdateFlag(true);
+    });
+    zubLogMsg(QStringLiteral("Monitoring all accounts (%1 views)").arg(m_monitorAll), zubLogInfo);
+}
+
+void TAEAccountModel::EndMonitorAllAccounts(bool keepSelected, bool withSessionMonitors,
+                                            bool clearCutLoss) {
+    if (m_monitorAll == 0)
+        return;
+    if (--m_monitorAll > 0)
+        return;
+    SelectionMode = m_savedSelectionMode;
+    if (SelectionMode) {
+        UnsubscribeAllAccounts(keepSelected);
+        if (clearCutLoss)
+            CutLossSubscription = false;
+    }
+    if (withSessionMonitors)
+        UnsubscribeSessionMonitors();
+    zubLogMsg(QStringLiteral("Monitoring all accounts ended"), zubLogInfo);
+}
+
+void TAEAccountModel::watchSessionLists(const QString& user, bool on, bool stopAtEmpty) {
+    orderITS* its = server();
+    if (!its || user.isEmpty())
+        return;
+    for (const QString& app : OnlineAppIDs) {
+        if (app.trimmed().isEmpty()) {
+            if (stopAtEmpty)
+                return;
+            continue;
+        }
+        TsubListData* list = its->SubscribeList(
+            QStringLiteral("sessionmon_%1_%2").arg(app.trimmed().toUpper(), user));
+        if (!list)
+            continue;
+        list->DeleteOnData(kMonitorProcedure, this);
+        if (on)
+            list->AddOnData(
+                kMonitorProcedure, this, [this](void* row) { OnSessionMonitorData(row); },
+                QStringLiteral("TAEAccountModel"));
+    }
+}
+
+void TAEAccountModel::SubscribeSessionMonitors() {
+    if (OnlineAppIDs.isEmpty())
+        return;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    for (const QString& user : memberUsers()) {
+        const bool watched = selection.IsInDataList(kMonitoredUserTag, user);
+        selection.AddListValue(kMonitoredUserTag, user);
+        if (!watched)
+            watchSessionLists(user, true, false);
+    }
+}
+
+void TAEAccountModel::UnsubscribeSessionMonitors() {
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    for (const QString& user : memberUsers()) {
+        selection.RemoveListValue(kMonitoredUserTag, user);
+        if (!selection.IsInDataList(kMonitoredUserTag, user))
+            watchSessionLists(user, false, false);
+    }
+}
+
+void TAEAccountModel::SubscribeSessionMonitor(const QString& user) {
+    if (!TGlobalSelection::GetInstance().IsInDataList(kMonitoredUserTag, user) &&
+        !OnlineAppIDs.isEmpty())
+        watchSessionLists(user, true, true);
+}
+
+void TAEAccountModel::UnsubscribeSessionMonitor(const QString& user) {
+    if (!TGlobalSelection::GetInstance().IsInDataList(kMonitoredUserTag, user))
+        watchSessionLists(user, false, true);
 }

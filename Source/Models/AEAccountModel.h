@@ -37,6 +37,39 @@ public:
     void LoadCustomerInvesID(const QString& accountId) override;
     void OnCurrencyBalRow(const TAttrObject* row, bool last) override;
     void OnRiskManAcctStatusRow(const TAttrObject* row) override;
+    void OnCurrencyAdded(const QString& currency) override;
+    void OnMasterCurrencyAdded(const QString& currency) override;
+    void SubscribeAcctInfo(const QString& prefix) override;
+
+    // Risk values and margin class of every member user's accounts.
+    void LoadMarginFreezeAccounts();
+    void LoadCutLossTriggerAccounts();
+    void LoadAccountsCreditLimit();
+    void LoadAccountsMaxMargin();
+    void LoadAccountMarginClass();
+    void LoadAccountMarginRatio();
+    void OnMarginFreezeRow(const TAttrObject* row);
+    void OnRiskManAttrValueRow(const TAttrObject* row);
+
+    // Full subscription for the views that show every account live; calls pair up, and
+    // only the first begin and the last end switch the mode.
+    void BeginMonitorAllAccounts(bool withSessionMonitors, bool cutLoss);
+    void EndMonitorAllAccounts(bool keepSelected, bool withSessionMonitors, bool clearCutLoss);
+    void UnsubscribeAllAccounts(bool keepSelected);
+    int MonitorAllCounter() const { return m_monitorAll; }
+    // The member users' online state, counted per user so overlapping views share it.
+    void SubscribeSessionMonitors();
+    void UnsubscribeSessionMonitors();
+    void SubscribeSessionMonitor(const QString& user);
+    void UnsubscribeSessionMonitor(const QString& user);
+
+    // The loads a view asks for before it begins full subscription; each runs once.
+    struct TLoadRequest {
+        bool Requested = false, Done = false;
+    };
+    TLoadRequest MarginFreezeRequest, MarginClassRequest, MarginRatioRequest, CutLossTriggerRequest,
+        CreditLimitRequest, MaxMarginRequest;
+    bool CutLossSubscription = false;
 
     void LoadAccounts();
     void LoadAcctIDList();
@@ -73,7 +106,17 @@ public:
     bool ShortcutsLoaded = false;
     QString FieldClientID;
 
+protected:
+    TAccount* messageAccount(const TAttrObject* message) override;
+    void selectAccount(const QString& accountId) override;
+    bool trimMasterItem() const override { return false; }
+    void StartMonitorAllAccount() override { BeginMonitorAllAccounts(true, false); }
+    void StopMonitorAllAccount() override { EndMonitorAllAccounts(true, true, false); }
+
 private:
+    int m_monitorAll = 0;
+    bool m_savedSelectionMode = true;
+    void watchSessionLists(const QString& user, bool on, bool stopAtEmpty);
     bool isMemberUser(const QString& user) const;
     QStringList memberUsers() const;
     // Sends the shortcut change; a removal under "***" only for an administrator.

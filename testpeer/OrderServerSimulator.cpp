@@ -530,7 +530,8 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
         name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_")) ||
         name.startsWith(QLatin1String("APPR_")) || name.startsWith(QLatin1String("SUMMARY_")) ||
-        name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_"));
+        name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_")) ||
+        name.startsWith(QLatin1String("ERRORD_"));
     if (records.isEmpty() && !isRecordFeed) {
         reply(server, clientId, "error|" + key + "|25|" + key + " not found|39|20|");
         return;

@@ -95,6 +95,9 @@ TAEAccountModel::TAEAccountModel() {
             OnBankAccountRow(row, last);
         };
         its->OnLoadMarginFreezeAcctByUser = [this](TAttrObject* row) { OnMarginFreezeRow(row); };
+        its->OnLoadCustomerOpenMultiplyBalance = [this](TAttrObject* row, bool last) {
+            OnCustomerOpenMultiplyBalanceRow(row, last);
+        };
         its->OnLoadAllAcctRiskManAttrValueByUser = [this](TAttrObject* row) {
             OnRiskManAttrValueRow(row);
         };
@@ -594,6 +597,38 @@ void TAEAccountModel::LoadCustomerInvesID(const QString& accountId) {
     account->CustomerInvesIDLoaded = true;
     if (orderITS* its = server())
         its->QueryCustomerInvesID(accountId);
+}
+
+void TAEAccountModel::LoadCustomerOpenMultiplyBalanceList(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    if (!account)
+        return;
+    // The plan and investor ids the opening balances are read with, each asked once.
+    if (!account->GetCustomerPSL())
+        LoadCustomerPSL(accountId);
+    if (!account->GetCustomerInvesID())
+        LoadCustomerInvesID(accountId);
+    if (account->CustomerOpenMultiplyBalanceLoaded)
+        return;
+    account->CustomerOpenMultiplyBalanceLoaded = true;
+    if (orderITS* its = server())
+        its->QueryCustomerOpenMultiplyBalance(accountId);
+}
+
+void TAEAccountModel::OnCustomerOpenMultiplyBalanceRow(const TAttrObject* row, bool last) {
+    TAccount* account = row ? Accounts.Get(row->getValue(10)) : nullptr;
+    if (!account || !isMemberUser(account->UserID))
+        return;
+    auto balance = std::make_unique<TCustomerMultiplyOpenAccountBal>();
+    balance->MarginType = account->MarginType;
+    balance->Plan = account->CustomerPSL ? account->ServicePlan : QStringLiteral("A");
+    balance->Currency = row->getValue(23);
+    balance->Limit06 = row->getDoubleValue(200);
+    balance->Limit07 = row->getDoubleValue(201);
+    const QString currency = balance->Currency;
+    account->CustomerOpenMultiplyBalanceList[currency] = std::move(balance);
+    if (last)
+        FireEvent(account);
 }
 
 void TAEAccountModel::OnCustomerPSLRow(const TAttrObject* row) {

@@ -35,6 +35,8 @@ public:
     void RefreshMarginClass(const QString& accountId) override;
     void LoadCustomerPSL(const QString& accountId) override;
     void LoadCustomerInvesID(const QString& accountId) override;
+    void LoadCustomerOpenMultiplyBalanceList(const QString& accountId) override;
+    void OnCustomerOpenMultiplyBalanceRow(const TAttrObject* row, bool last);
     void OnCurrencyBalRow(const TAttrObject* row, bool last) override;
     void OnRiskManAcctStatusRow(const TAttrObject* row) override;
     void OnCurrencyAdded(const QString& currency) override;

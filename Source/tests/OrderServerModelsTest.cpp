@@ -541,6 +541,33 @@ TEST_F(AEModeModels, RiskValueRowsSetTheirAccounts) {
     }
 }
 
+TEST_F(AEModeModels, OpeningBalancesAskTheirRecordsOnceAndTakeThePlan) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    TAccountModel::SetInstance(&model);
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|214|3|").get(), QByteArray());
+    TAccount* b2 = model.Accounts.Get("B2");
+    model.LoadCustomerOpenMultiplyBalanceList("B2");
+    model.LoadCustomerOpenMultiplyBalanceList("B2");
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadCustomerOpenMultiplyBalance|"));
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadCustomerInvesID|"));
+    for (const char* query :
+         {"LoadCustomerOpenMultiplyBalance", "LoadCustomerPSL", "LoadCustomerInvesID"})
+        EXPECT_EQ(sent(QByteArray("ITS|customquery|457|") + query + "|").size(), 1) << query;
+    // Without a PSL record the plan is "A"; with one, the account's service plan.
+    model.OnCustomerOpenMultiplyBalanceRow(serverRow("10|B2|23|HKD|200|100|201|x|").get(), true);
+    EXPECT_EQ(b2->CustomerOpenMultiplyBalanceList.at("HKD")->Plan, "A");
+    model.OnCustomerPSLRow(serverRow("10|B2|203|P2|").get());
+    model.OnCustomerOpenMultiplyBalanceRow(serverRow("10|B2|23|USD|200|5|201|6|").get(), true);
+    const auto& list = b2->CustomerOpenMultiplyBalanceList;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.at("HKD")->Plan, "P2");  // the PSL row fills the held entries too
+    EXPECT_EQ(list.at("USD")->Plan, "P2");
+    EXPECT_EQ(list.at("USD")->MarginType, 3);
+    EXPECT_DOUBLE_EQ(list.at("HKD")->Limit06, 100);
+    EXPECT_DOUBLE_EQ(list.at("HKD")->Limit07, 0);
+}
+
 TEST_F(AEModeModels, OverlappingFullSubscriptionsEndWithTheLastView) {
     ASSERT_TRUE(connectAndVerify());
     TAEAccountModel model;

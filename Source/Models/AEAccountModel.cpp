@@ -9,6 +9,7 @@
 #include "UserProfile.h"
 #include "orderITS.h"
 #include "subItem.h"
+#include "subMgr.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
@@ -18,6 +19,7 @@ constexpr int kAccountTag = 10;
 // Member users whose online state is watched.
 constexpr int kMonitoredUserTag = 4005;
 const QByteArray kMonitorProcedure = QByteArrayLiteral("TAEAccountModel.OnSessionMonitorData");
+const QByteArray kBindStatusProcedure = QByteArrayLiteral("TAEAccountModel.OnBindStatusData");
 const QString kShared = QStringLiteral("***");
 
 orderITS* server() {
@@ -134,6 +136,7 @@ void TAEAccountModel::LoadAccounts() {
         its->LoadBCAN(users, QString());
         its->LoadICA(users, QString());
     }
+    SubscribeBindStatus();
     if (InitialAcctModel > 0)
         LoadAllUserAccounts(false, true, nullptr);
     zubLogMsg(QStringLiteral("AE accounts: %1 member users, %2")
@@ -553,13 +556,42 @@ void TAEAccountModel::LoadBankAccounts(const QString& accountId) {
 }
 
 void TAEAccountModel::OnBankAccountRow(const TAttrObject* row, bool) {
+    fileBankAccount(row, 201);
+}
+
+TAEAccountModel::~TAEAccountModel() {
+    if (m_bindStatus)
+        m_bindStatus->DeleteOnData(kBindStatusProcedure, this);
+}
+
+void TAEAccountModel::SubscribeBindStatus() {
+    TsubMgr* manager = TsubMgr::last();
+    if (!ShowBankAcct || !manager || m_bindStatus)
+        return;
+    m_bindStatus = manager->symbolOf(QStringLiteral("bindstat"), true);
+    if (!m_bindStatus)
+        return;
+    m_bindStatus->AddOnData(
+        kBindStatusProcedure, this, [this](void* item) { OnBindStatusData(item); },
+        QStringLiteral("TAEAccountModel"));
+    if (m_bindStatus->state != 0)
+        OnBindStatusData(m_bindStatus);
+}
+
+void TAEAccountModel::OnBindStatusData(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (item && item->errorCode >= 0)
+        fileBankAccount(item, 454);
+}
+
+void TAEAccountModel::fileBankAccount(const TAttrObject* row, int codeAttr) {
     if (!row)
         return;
     TAccount* account = Accounts.Get(row->getValue(10).trimmed());
     if (!account)
         return;
     const QString bank = row->getValue(200).trimmed();
-    const QString code = row->getValue(201).trimmed();
+    const QString code = row->getValue(codeAttr).trimmed();
     const QString currency = row->getValue(23).trimmed();
     const QString key = TBankAccount::MakeKey(bank, code, currency);
     TBankAccount* entry = account->BankAccounts.Get(key);

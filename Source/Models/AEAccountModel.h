@@ -11,6 +11,7 @@
 class TAEAccountModel : public TOrderServerAccountModel {
 public:
     TAEAccountModel();
+    ~TAEAccountModel() override;
 
     void setCurrentUserID(const QString& user) override;
     void QueryAccountShortCut(const QString& user) override;
@@ -88,6 +89,9 @@ public:
     QString GetShortcutAccount(const QString& user, const QString& shortcut,
                                bool allowShared) const;
     void LoadBankAccounts(const QString& accountId);
+    // Bank accounts whose binding changes during the day ("bindstat").
+    void SubscribeBindStatus();
+    void OnBindStatusData(void* item);
 
     void OnUserAccountsRow(const TAttrObject* row, const QByteArray& raw);
     void OnUserAccountsEnd(const TAttrObject* row);
@@ -116,6 +120,9 @@ protected:
     void StopMonitorAllAccount() override { EndMonitorAllAccounts(true, true, false); }
 
 private:
+    // Files one bank-account row; the bank code is in `codeAttr`.
+    void fileBankAccount(const TAttrObject* row, int codeAttr);
+    TsubItem* m_bindStatus = nullptr;
     int m_monitorAll = 0;
     bool m_savedSelectionMode = true;
     void watchSessionLists(const QString& user, bool on, bool stopAtEmpty);

@@ -568,6 +568,21 @@ TEST_F(AEModeModels, OpeningBalancesAskTheirRecordsOnceAndTakeThePlan) {
     EXPECT_DOUBLE_EQ(list.at("HKD")->Limit07, 0);
 }
 
+TEST_F(AEModeModels, BankRowsAndBindingChangesTakeTheirBankCodes) {
+    TAEAccountModel model;
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|").get(), QByteArray());
+    model.OnBankAccountRow(
+        serverRow("10|B2|5|1|200|HSBC|201|004|454|999|23|HKD|452|123-456|21|Chan|").get(), true);
+    TsubItem binding;
+    binding.processCommand("image|bindstat|10|B2|5|x|200|BOC|201|999|454|012|23|USD|");
+    model.OnBindStatusData(&binding);
+    const TAccount* b2 = model.Accounts.Get("B2");
+    ASSERT_NE(b2->BankAccounts.Get("HSBC_004_HKD"), nullptr);
+    EXPECT_EQ(b2->BankAccounts.Get("HSBC_004_HKD")->BankAC, "123-456");
+    ASSERT_NE(b2->BankAccounts.Get("BOC_012_USD"), nullptr);
+    EXPECT_EQ(b2->BankAccounts.Get("BOC_012_USD")->Status, 0);
+}
+
 TEST_F(AEModeModels, OverlappingFullSubscriptionsEndWithTheLastView) {
     ASSERT_TRUE(connectAndVerify());
     TAEAccountModel model;

@@ -109,7 +109,8 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     // "{today}" stands for the day the server runs, so dated records stay due.
     const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
+        const QString line =
+            QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")));
@@ -381,6 +382,24 @@ bool userMatches(const QString& rowUser, const QString& asked) {
 void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f) {
     const Record request = parsePairs(rt::ansiToString(f.mid(2).join('|')));
     const QString name = request.value(457);
+    // One "n/m" line per row, or "0/0" when none.
+    // The turnover rows answer with the request's id (74), as the client takes only those.
+    const bool echoRequestId = name.compare(QLatin1String("LoadCTFAllData"), Qt::CaseInsensitive) == 0;
+    const auto answerRows = [&](const QList<Record>& found) {
+        for (int i = 0; i < found.size(); ++i) {
+            Record row = found.at(i);
+            row.insert(457, name);
+            if (echoRequestId)
+                row.insert(74, request.value(74));
+            reply(m_its, clientId,
+                  "customquery|" + QByteArray::number(i + 1) + "/" +
+                      QByteArray::number(found.size()) + "|" + pairsOf(row));
+        }
+        if (found.isEmpty())
+            reply(m_its, clientId,
+                  "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
+                      (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
+    };
     if (name == QLatin1String("LoadConsentResult")) {
         consentQuery(clientId, request);
         return;
@@ -403,9 +422,9 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                    q.attrs.value(10) == account && q.attrs.value(0) == symbol;
         });
         if (name != QLatin1String("RemoveExternalPosition"))
-            m_queries.append({QStringLiteral("LoadExternalPosition"),
-                              Record{{10, account}, {0, symbol}, {4, request.value(4)},
-                                     {3, request.value(3)}}});
+            m_queries.append(
+                {QStringLiteral("LoadExternalPosition"),
+                 Record{{10, account}, {0, symbol}, {4, request.value(4)}, {3, request.value(3)}}});
         reply(m_its, clientId, "customquery|1/1|457|" + rt::stringToAnsi(name) + "|");
         return;
     }
@@ -415,19 +434,23 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         const QStringList users = request.value(13).split(u',', Qt::SkipEmptyParts);
         QList<Record> found;
         for (const QueryRow& q : m_queries)
-            if (q.name == name && ((!request.value(10).isEmpty() &&
-                                    q.attrs.value(13).compare(request.value(10), Qt::CaseInsensitive) == 0) ||
-                                   users.contains(q.attrs.value(13), Qt::CaseInsensitive)))
+            if (q.name == name &&
+                ((!request.value(10).isEmpty() &&
+                  q.attrs.value(13).compare(request.value(10), Qt::CaseInsensitive) == 0) ||
+                 users.contains(q.attrs.value(13), Qt::CaseInsensitive)))
                 found << q.attrs;
-        for (int i = 0; i < found.size(); ++i) {
-            Record row = found.at(i);
-            row.insert(457, name);
-            reply(m_its, clientId,
-                  "customquery|" + QByteArray::number(i + 1) + "/" +
-                      QByteArray::number(found.size()) + "|" + pairsOf(row));
-        }
-        if (found.isEmpty())
-            reply(m_its, clientId, "customquery|0/0|457|" + rt::stringToAnsi(name) + "|");
+        answerRows(found);
+        return;
+    }
+    // A master's sub-accounts are asked for by the master (10); a row names the master in 0
+    // and the sub-account in 10.
+    if (name == QLatin1String("LoadMasterAccounts")) {
+        QList<Record> found;
+        for (const QueryRow& q : m_queries)
+            if (q.name == name &&
+                q.attrs.value(0).compare(request.value(10), Qt::CaseInsensitive) == 0)
+                found << q.attrs;
+        answerRows(found);
         return;
     }
     bool known = false;
@@ -453,23 +476,7 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "|39|99|25|Unknown query|");
         return;
     }
-    // The turnover rows answer with the request's id (74), as the client takes only those.
-    const bool echoRequestId = name.compare(QLatin1String("LoadCTFAllData"), Qt::CaseInsensitive) == 0;
-    if (rows.isEmpty()) {
-        reply(m_its, clientId,
-              "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
-                  (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
-        return;
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        Record row = rows.at(i);
-        row.insert(457, name);
-        if (echoRequestId)
-            row.insert(74, request.value(74));
-        reply(m_its, clientId,
-              "customquery|" + QByteArray::number(i + 1) + "/" + QByteArray::number(rows.size()) +
-                  "|" + pairsOf(row));
-    }
+    answerRows(rows);
 }
 
 QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QString& name) const {
@@ -962,7 +969,8 @@ bool OrderServerSimulator::loadChargesText(const QByteArray& text, QString* erro
     // "{today}" stands for the day the server runs, so dated records stay due.
     const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
+        const QString line =
+            QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList w = line.split(QRegularExpression(QStringLiteral("\\s+")));

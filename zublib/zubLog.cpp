@@ -1,4 +1,5 @@
 #include "zubLog.h"
+#include "zubLogWants.h"
 
 #include "ProgramVersionInfo.h"
 #include "zubLogMask.h"
@@ -142,6 +143,16 @@ void zubLogOpen(const QString& fileName, const QString& dumpFileName) {
     s.dumpFileName = dumpFileName;
     if (s.logFile)
         writeHeader(s);
+}
+
+bool zubLogWants(zubLogLevel level) {
+    LogState& s = logState();
+    std::lock_guard guard(s.lock);
+    if (s.hook)
+        return true;
+    if (s.logFileName.isEmpty() || !s.logFile)
+        return false;
+    return level != zubLogDump || !s.dumpFileName.isEmpty();
 }
 
 void zubLogMsg(const QString& text, zubLogLevel level) {

@@ -37,6 +37,19 @@ int pairId(QByteArrayView field) {
     return ok ? id : -1;
 }
 
+bool speaksOfPassword(QStringView field) {
+    static const char* const words[] = {"password", "passwd", "pwd", "login", "logon"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* w) {
+        return field.contains(QLatin1String(w), Qt::CaseInsensitive);
+    });
+}
+
+int pairId(QStringView field) {
+    bool ok = false;
+    const int id = field.trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
 }  // namespace
 
 void zubAddMaskedAttr(int id) {
@@ -91,38 +104,32 @@ QByteArray zubMaskLine(const QByteArray& line) {
 }
 
 QString zubMaskLine(const QString& line) {
-    // Same rule on text: values are replaced character for character.
+    // Same rule on text: values are replaced character for character. Every traffic line
+    // passes here, so the fields are views into the line and nothing is copied unless a
+    // value is hidden.
     if (!line.contains(u'|'))
         return line;
-    QString result = line;
-    const QStringList fields = line.split(u'|');
+    const QList<QStringView> fields = QStringView(line).split(u'|');
     if (fields.size() < 4)
-        return result;
-    const bool passwordMessage =
-        speaksOfPassword(fields[0].toUtf8()) || speaksOfPassword(fields[1].toUtf8());
-    QList<qsizetype> starts;
-    starts.reserve(fields.size());
-    qsizetype at = 0;
-    for (const QString& f : fields) {
-        starts.append(at);
-        at += f.size() + 1;
-    }
+        return line;
+    const bool passwordMessage = speaksOfPassword(fields[0]) || speaksOfPassword(fields[1]);
+    QString result = line;
     MaskSet& s = maskSet();
     QReadLocker guard(&s.lock);
     qsizetype step = passwordMessage ? 1 : 2;
     for (qsizetype i = 2; i + 1 < fields.size(); i += step) {
-        const int id = pairId(fields[i].toUtf8());
+        const int id = pairId(fields[i]);
         if (id < 0) {
             step = 1;
             continue;
         }
         if (!s.ids.contains(id) && !(passwordMessage && id == kPasswordMessageAttr))
             continue;
-        QString value = fields[i + 1];
+        QStringView value = fields[i + 1];
         // The last value may carry the line end; that stays as it is.
         while (!value.isEmpty() && (value.back() == u'\n' || value.back() == u'\r'))
             value.chop(1);
-        result.replace(starts[i + 1], value.size(), QString(value.size(), u'*'));
+        std::fill_n(result.data() + (value.data() - line.constData()), value.size(), u'*');
     }
     return result;
 }

@@ -8,12 +8,18 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "orderITS.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
 namespace {
 
 constexpr int kAccountTag = 10;
+// Member users whose online state is watched.
+constexpr int kMonitoredUserTag = 4005;
+const QByteArray kMonitorProcedure = QByteArrayLiteral("TAEAccountModel.OnSessionMonitorData");
+const QByteArray kBindStatusProcedure = QByteArrayLiteral("TAEAccountModel.OnBindStatusData");
 const QString kShared = QStringLiteral("***");
 
 orderITS* server() {
@@ -90,6 +96,13 @@ TAEAccountModel::TAEAccountModel() {
         its->OnLoadAllBankAccount = [this](TAttrObject* row, bool last) {
             OnBankAccountRow(row, last);
         };
+        its->OnLoadMarginFreezeAcctByUser = [this](TAttrObject* row) { OnMarginFreezeRow(row); };
+        its->OnLoadCustomerOpenMultiplyBalance = [this](TAttrObject* row, bool last) {
+            OnCustomerOpenMultiplyBalanceRow(row, last);
+        };
+        its->OnLoadAllAcctRiskManAttrValueByUser = [this](TAttrObject* row) {
+            OnRiskManAttrValueRow(row);
+        };
     }
 }
 
@@ -123,6 +136,7 @@ void TAEAccountModel::LoadAccounts() {
         its->LoadBCAN(users, QString());
         its->LoadICA(users, QString());
     }
+    SubscribeBindStatus();
     if (InitialAcctModel > 0)
         LoadAllUserAccounts(false, true, nullptr);
     zubLogMsg(QStringLiteral("AE accounts: %1 member users, %2")
@@ -542,13 +556,42 @@ void TAEAccountModel::LoadBankAccounts(const QString& accountId) {
 }
 
 void TAEAccountModel::OnBankAccountRow(const TAttrObject* row, bool) {
+    fileBankAccount(row, 201);
+}
+
+TAEAccountModel::~TAEAccountModel() {
+    if (m_bindStatus)
+        m_bindStatus->DeleteOnData(kBindStatusProcedure, this);
+}
+
+void TAEAccountModel::SubscribeBindStatus() {
+    TsubMgr* manager = TsubMgr::last();
+    if (!ShowBankAcct || !manager || m_bindStatus)
+        return;
+    m_bindStatus = manager->symbolOf(QStringLiteral("bindstat"), true);
+    if (!m_bindStatus)
+        return;
+    m_bindStatus->AddOnData(
+        kBindStatusProcedure, this, [this](void* item) { OnBindStatusData(item); },
+        QStringLiteral("TAEAccountModel"));
+    if (m_bindStatus->state != 0)
+        OnBindStatusData(m_bindStatus);
+}
+
+void TAEAccountModel::OnBindStatusData(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (item && item->errorCode >= 0)
+        fileBankAccount(item, 454);
+}
+
+void TAEAccountModel::fileBankAccount(const TAttrObject* row, int codeAttr) {
     if (!row)
         return;
     TAccount* account = Accounts.Get(row->getValue(10).trimmed());
     if (!account)
         return;
     const QString bank = row->getValue(200).trimmed();
-    const QString code = row->getValue(201).trimmed();
+    const QString code = row->getValue(codeAttr).trimmed();
     const QString currency = row->getValue(23).trimmed();
     const QString key = TBankAccount::MakeKey(bank, code, currency);
     TBankAccount* entry = account->BankAccounts.Get(key);
@@ -586,6 +629,38 @@ void TAEAccountModel::LoadCustomerInvesID(const QString& accountId) {
     account->CustomerInvesIDLoaded = true;
     if (orderITS* its = server())
         its->QueryCustomerInvesID(accountId);
+}
+
+void TAEAccountModel::LoadCustomerOpenMultiplyBalanceList(const QString& accountId) {
+    TAccount* account = Accounts.Get(accountId);
+    if (!account)
+        return;
+    // The plan and investor ids the opening balances are read with, each asked once.
+    if (!account->GetCustomerPSL())
+        LoadCustomerPSL(accountId);
+    if (!account->GetCustomerInvesID())
+        LoadCustomerInvesID(accountId);
+    if (account->CustomerOpenMultiplyBalanceLoaded)
+        return;
+    account->CustomerOpenMultiplyBalanceLoaded = true;
+    if (orderITS* its = server())
+        its->QueryCustomerOpenMultiplyBalance(accountId);
+}
+
+void TAEAccountModel::OnCustomerOpenMultiplyBalanceRow(const TAttrObject* row, bool last) {
+    TAccount* account = row ? Accounts.Get(row->getValue(10)) : nullptr;
+    if (!account || !isMemberUser(account->UserID))
+        return;
+    auto balance = std::make_unique<TCustomerMultiplyOpenAccountBal>();
+    balance->MarginType = account->MarginType;
+    balance->Plan = account->CustomerPSL ? account->ServicePlan : QStringLiteral("A");
+    balance->Currency = row->getValue(23);
+    balance->Limit06 = row->getDoubleValue(200);
+    balance->Limit07 = row->getDoubleValue(201);
+    const QString currency = balance->Currency;
+    account->CustomerOpenMultiplyBalanceList[currency] = std::move(balance);
+    if (last)
+        FireEvent(account);
 }
 
 void TAEAccountModel::OnCustomerPSLRow(const TAttrObject* row) {
@@ -648,15 +723,261 @@ void TAEAccountModel::RefreshMarginClass(const QString& accountId) {
     }
     zubLogMsg(QStringLiteral("Refreshing account %1 margin class data...").arg(kShared),
               zubLogInfo);
-    GroupNames.clear();
-    if (orderITS* its = server()) {
-        its->OnLoadZUBGroupMembers = [this](TAttrObject* row, bool last) {
-            OnGroupMembersRow(row, last);
-        };
-        for (const QString& user : memberUsers())
-            its->CustomQueryZUBGroupMembersByUser(user);
-    }
+    LoadAccountMarginClass();
     for (int i = 0; i < Accounts.Count(); ++i)
         Accounts.At(i)->MarginRatio = -2;
     zubLogMsg(QStringLiteral("Refreshing account margin class data done"), zubLogInfo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Risk values
+
+void TAEAccountModel::LoadMarginFreezeAccounts() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryMarginFreezeAcctByUser(user);
+}
+
+void TAEAccountModel::LoadCutLossTriggerAccounts() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryInfoFromRiskmanByUser(user, QStringLiteral("ORD"), QStringLiteral("10"),
+                                            QStringLiteral("CutLossTrigger"));
+}
+
+void TAEAccountModel::LoadAccountsCreditLimit() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryInfoFromRiskmanByUser(user, QStringLiteral("MAM"), QStringLiteral("10"),
+                                            QStringLiteral("CreditLimit"));
+}
+
+void TAEAccountModel::LoadAccountsMaxMargin() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->QueryInfoFromRiskmanByUser(user, QStringLiteral("MAM"), QStringLiteral("10"),
+                                            QStringLiteral("MaxMargin"));
+}
+
+void TAEAccountModel::LoadAccountMarginClass() {
+    GroupNames.clear();
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->CustomQueryZUBGroupMembersByUser(user);
+}
+
+void TAEAccountModel::LoadAccountMarginRatio() {
+    if (orderITS* its = server())
+        for (const QString& user : memberUsers())
+            its->CustomQueryZUBAccountMarginRatioByUser(user);
+}
+
+void TAEAccountModel::OnMarginFreezeRow(const TAttrObject* row) {
+    TAccount* account = row ? Accounts.Get(row->getValue(10).trimmed()) : nullptr;
+    if (!account)
+        return;
+    account->IsMarginFreezeAcct = true;
+    FireEvent(account);
+}
+
+void TAEAccountModel::OnRiskManAttrValueRow(const TAttrObject* row) {
+    if (!row)
+        return;
+    const QString name = row->getValue(203).trimmed();
+    TAccount* account = Accounts.Get(row->getValue(202).trimmed());
+    if (name == QLatin1String("CutLossTrigger")) {
+        if (account) {
+            account->IsCutLossTrigger = true;
+            FireEvent(account);
+        }
+        return;
+    }
+    if (name != QLatin1String("CreditLimit") && name != QLatin1String("MaxMargin"))
+        return;
+    int receiver = 0;
+    double value = 0;
+    if (!wholeNumber(row->getValue(201), receiver) || receiver != 10 || !account ||
+        !number(row->getValue(204), value))
+        return;
+    if (name == QLatin1String("CreditLimit"))
+        account->SetCreditLimit2(value);
+    else
+        account->SetMaxMargin(value);
+    FireEvent(account);
+}
+
+// ---------------------------------------------------------------------------------------
+// Subscriptions
+
+TAccount* TAEAccountModel::messageAccount(const TAttrObject* message) {
+    TAccount* account = Accounts.Get(message->getValue(10));
+    if (!account)
+        return nullptr;
+    if (!isMemberUser(account->UserID)) {
+        // Not one of this executive's users: its items are closed, never filled.
+        UnsubscribeAccountData(account->AccountID);
+        return nullptr;
+    }
+    return account;
+}
+
+void TAEAccountModel::selectAccount(const QString& accountId) {
+    orderITS* its = server();
+    if (its && !Subscribed.contains(accountId)) {
+        its->SubscribeAccountInfo(accountId);
+        SubscribeCurrencyInfo(accountId);
+    }
+    Subscribed.insert(accountId);
+    LoadBankAccounts(accountId);
+}
+
+void TAEAccountModel::OnCurrencyAdded(const QString& currency) {
+    orderITS* its = server();
+    if (!its || !multiCurrency() || currency.isEmpty())
+        return;
+    for (const QString& id : PendingCurrencyAccounts)
+        its->SubcribeAccountCurrency(id.trimmed(), currency);
+}
+
+void TAEAccountModel::OnMasterCurrencyAdded(const QString& currency) {
+    orderITS* its = server();
+    if (!its || !multiCurrency() || currency.isEmpty())
+        return;
+    for (const QString& master : PendingMasterCurrencyAccounts)
+        its->SubcribeAccountCurrency(QStringLiteral("M*_") + master.trimmed(), currency);
+}
+
+void TAEAccountModel::SubscribeAcctInfo(const QString&) {
+    orderITS* its = server();
+    if (!its)
+        return;
+    for (int i = 0; i < Accounts.Count(); ++i) {
+        const QString id = Accounts.KeyAt(i);
+        if (id.isEmpty() || !CanAccessAccount(id) || Subscribed.contains(id))
+            continue;
+        its->SubscribeAccountInfo(id);
+        SubscribeCurrencyInfo(id);
+        SubscribeCutLoss(id);
+        Subscribed.insert(id);
+    }
+}
+
+void TAEAccountModel::UnsubscribeAllAccounts(bool keepSelected) {
+    orderITS* its = server();
+    const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    const QString selected = selection.getValue(kAccountTag);
+    for (int i = 0; i < Accounts.Count(); ++i) {
+        const QString id = Accounts.KeyAt(i);
+        if (id.isEmpty() || !CanAccessAccount(id))
+            continue;
+        if (keepSelected && (id == selected || selection.IsInDataList(kAccountTag, id)))
+            continue;
+        if (its && Subscribed.contains(id)) {
+            its->UnSubscribeAccountInfo(id);
+            UnsubscribeCurrencyInfo(id);
+            UnsubscribeCutLoss(id);
+        }
+        Subscribed.remove(id);
+    }
+}
+
+void TAEAccountModel::BeginMonitorAllAccounts(bool withSessionMonitors, bool cutLoss) {
+    CutLossSubscription = cutLoss;
+    if (m_monitorAll++ == 0) {
+        m_savedSelectionMode = SelectionMode;
+        SelectionMode = false;
+        SubscribeAcctInfo(QStringLiteral("ACCT_"));
+        if (withSessionMonitors)
+            SubscribeSessionMonitors();
+    }
+    const auto serve = [](TLoadRequest& request, const auto& load) {
+        if (request.Requested && !request.Done) {
+            request.Done = true;
+            load();
+        }
+    };
+    serve(MarginFreezeRequest, [this] { LoadMarginFreezeAccounts(); });
+    serve(MarginClassRequest, [this] { LoadAccountMarginClass(); });
+    serve(MarginRatioRequest, [this] { LoadAccountMarginRatio(); });
+    serve(CutLossTriggerRequest, [this] { LoadCutLossTriggerAccounts(); });
+    serve(CreditLimitRequest, [this] {
+        LoadAccountsCreditLimit();
+        SetCreditLimitUpdateFlag(true);
+    });
+    serve(MaxMarginRequest, [this] {
+        LoadAccountsMaxMargin();
+        SetMaxMarginUpdateFlag(true);
+    });
+    zubLogMsg(QStringLiteral("Monitoring all accounts (%1 views)").arg(m_monitorAll), zubLogInfo);
+}
+
+void TAEAccountModel::EndMonitorAllAccounts(bool keepSelected, bool withSessionMonitors,
+                                            bool clearCutLoss) {
+    if (m_monitorAll == 0)
+        return;
+    if (--m_monitorAll > 0)
+        return;
+    SelectionMode = m_savedSelectionMode;
+    if (SelectionMode) {
+        UnsubscribeAllAccounts(keepSelected);
+        if (clearCutLoss)
+            CutLossSubscription = false;
+    }
+    if (withSessionMonitors)
+        UnsubscribeSessionMonitors();
+    zubLogMsg(QStringLiteral("Monitoring all accounts ended"), zubLogInfo);
+}
+
+void TAEAccountModel::watchSessionLists(const QString& user, bool on, bool stopAtEmpty) {
+    orderITS* its = server();
+    if (!its || user.isEmpty())
+        return;
+    for (const QString& app : OnlineAppIDs) {
+        if (app.trimmed().isEmpty()) {
+            if (stopAtEmpty)
+                return;
+            continue;
+        }
+        TsubListData* list = its->SubscribeList(
+            QStringLiteral("sessionmon_%1_%2").arg(app.trimmed().toUpper(), user));
+        if (!list)
+            continue;
+        list->DeleteOnData(kMonitorProcedure, this);
+        if (on)
+            list->AddOnData(
+                kMonitorProcedure, this, [this](void* row) { OnSessionMonitorData(row); },
+                QStringLiteral("TAEAccountModel"));
+    }
+}
+
+void TAEAccountModel::SubscribeSessionMonitors() {
+    if (OnlineAppIDs.isEmpty())
+        return;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    for (const QString& user : memberUsers()) {
+        const bool watched = selection.IsInDataList(kMonitoredUserTag, user);
+        selection.AddListValue(kMonitoredUserTag, user);
+        if (!watched)
+            watchSessionLists(user, true, false);
+    }
+}
+
+void TAEAccountModel::UnsubscribeSessionMonitors() {
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    for (const QString& user : memberUsers()) {
+        selection.RemoveListValue(kMonitoredUserTag, user);
+        if (!selection.IsInDataList(kMonitoredUserTag, user))
+            watchSessionLists(user, false, false);
+    }
+}
+
+void TAEAccountModel::SubscribeSessionMonitor(const QString& user) {
+    if (!TGlobalSelection::GetInstance().IsInDataList(kMonitoredUserTag, user) &&
+        !OnlineAppIDs.isEmpty())
+        watchSessionLists(user, true, true);
+}
+
+void TAEAccountModel::UnsubscribeSessionMonitor(const QString& user) {
+    if (!TGlobalSelection::GetInstance().IsInDataList(kMonitoredUserTag, user))
+        watchSessionLists(user, false, true);
 }

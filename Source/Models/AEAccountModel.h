@@ -11,6 +11,7 @@
 class TAEAccountModel : public TOrderServerAccountModel {
 public:
     TAEAccountModel();
+    ~TAEAccountModel() override;
 
     void setCurrentUserID(const QString& user) override;
     void QueryAccountShortCut(const QString& user) override;
@@ -35,8 +36,43 @@ public:
     void RefreshMarginClass(const QString& accountId) override;
     void LoadCustomerPSL(const QString& accountId) override;
     void LoadCustomerInvesID(const QString& accountId) override;
+    void LoadCustomerOpenMultiplyBalanceList(const QString& accountId) override;
+    void OnCustomerOpenMultiplyBalanceRow(const TAttrObject* row, bool last);
     void OnCurrencyBalRow(const TAttrObject* row, bool last) override;
     void OnRiskManAcctStatusRow(const TAttrObject* row) override;
+    void OnCurrencyAdded(const QString& currency) override;
+    void OnMasterCurrencyAdded(const QString& currency) override;
+    void SubscribeAcctInfo(const QString& prefix) override;
+
+    // Risk values and margin class of every member user's accounts.
+    void LoadMarginFreezeAccounts();
+    void LoadCutLossTriggerAccounts();
+    void LoadAccountsCreditLimit();
+    void LoadAccountsMaxMargin();
+    void LoadAccountMarginClass();
+    void LoadAccountMarginRatio();
+    void OnMarginFreezeRow(const TAttrObject* row);
+    void OnRiskManAttrValueRow(const TAttrObject* row);
+
+    // Full subscription for the views that show every account live; calls pair up, and
+    // only the first begin and the last end switch the mode.
+    void BeginMonitorAllAccounts(bool withSessionMonitors, bool cutLoss);
+    void EndMonitorAllAccounts(bool keepSelected, bool withSessionMonitors, bool clearCutLoss);
+    void UnsubscribeAllAccounts(bool keepSelected);
+    int MonitorAllCounter() const { return m_monitorAll; }
+    // The member users' online state, counted per user so overlapping views share it.
+    void SubscribeSessionMonitors();
+    void UnsubscribeSessionMonitors();
+    void SubscribeSessionMonitor(const QString& user);
+    void UnsubscribeSessionMonitor(const QString& user);
+
+    // The loads a view asks for before it begins full subscription; each runs once.
+    struct TLoadRequest {
+        bool Requested = false, Done = false;
+    };
+    TLoadRequest MarginFreezeRequest, MarginClassRequest, MarginRatioRequest, CutLossTriggerRequest,
+        CreditLimitRequest, MaxMarginRequest;
+    bool CutLossSubscription = false;
 
     void LoadAccounts();
     void LoadAcctIDList();
@@ -53,6 +89,9 @@ public:
     QString GetShortcutAccount(const QString& user, const QString& shortcut,
                                bool allowShared) const;
     void LoadBankAccounts(const QString& accountId);
+    // Bank accounts whose binding changes during the day ("bindstat").
+    void SubscribeBindStatus();
+    void OnBindStatusData(void* item);
 
     void OnUserAccountsRow(const TAttrObject* row, const QByteArray& raw);
     void OnUserAccountsEnd(const TAttrObject* row);
@@ -73,7 +112,20 @@ public:
     bool ShortcutsLoaded = false;
     QString FieldClientID;
 
+protected:
+    TAccount* messageAccount(const TAttrObject* message) override;
+    void selectAccount(const QString& accountId) override;
+    bool trimMasterItem() const override { return false; }
+    void StartMonitorAllAccount() override { BeginMonitorAllAccounts(true, false); }
+    void StopMonitorAllAccount() override { EndMonitorAllAccounts(true, true, false); }
+
 private:
+    // Files one bank-account row; the bank code is in `codeAttr`.
+    void fileBankAccount(const TAttrObject* row, int codeAttr);
+    TsubItem* m_bindStatus = nullptr;
+    int m_monitorAll = 0;
+    bool m_savedSelectionMode = true;
+    void watchSessionLists(const QString& user, bool on, bool stopAtEmpty);
     bool isMemberUser(const QString& user) const;
     QStringList memberUsers() const;
     // Sends the shortcut change; a removal under "***" only for an administrator.

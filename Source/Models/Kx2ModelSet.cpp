@@ -320,8 +320,16 @@ void TKx2ModelSet::makeFees() {
         fees = new dbZubCharge(QStringLiteral("zubdata"));
     else
         fees = new AEZubCharge();
+    // Every mode keys commission rows by the order's operator flag.
+    fees->UseOperatorFlag = true;
     zubCharge::SetInstance(fees);
-    TcomfeeCalculator::SetInstance(new TcomfeeCalculator());
+    auto* calculator = new TcomfeeCalculator();
+    calculator->UseServerFees =
+        TKx2ApplicationProfile::GetInstance()
+            .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("ComFeeCalculate"))
+            .trimmed()
+            .startsWith(u'Y', Qt::CaseInsensitive);
+    TcomfeeCalculator::SetInstance(calculator);
     fees->LoadAll();
     zubLogMsg(QStringLiteral("Fees: %1 commission rows loaded, the rest on their way")
                   .arg(fees->CommissionCount()),

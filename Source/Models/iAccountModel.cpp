@@ -7,6 +7,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ZUBCustomTables.h"
 #include "orderITS.h"
 #include "rtCodePage.h"
 #include "rtSysUtils.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr int kAccountTag = 10;
+// The accounts shown by account views.
+constexpr int kAccountViewTag = 4004;
+const QString kCombinedPrefix = QStringLiteral("M*_");
+const QString kAggregatePrefix = QStringLiteral("Master_");
 const QByteArray kCutLossProcedure = QByteArrayLiteral("TiAccountModel.OnCutLossData");
 const QByteArray kMonitorProcedure = QByteArrayLiteral("TiAccountModel.OnSessionMonitorData");
 
@@ -58,11 +63,22 @@ TOrderServerAccountModel::TOrderServerAccountModel() {
              .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("JustSubscribeCurrentAcct"))
              .trimmed()
              .startsWith(u'N', Qt::CaseInsensitive);
-    if (SelectionMode)
-        m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+    if (SelectionMode) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        m_handles.push_back(selection.ListenChannel(
             QString::number(kAccountTag),
-            [this](TObjectRef event, TObjectRef) { OnAccountSelected(event.as<TAttrObject>()); },
+            [this](TObjectRef event, TObjectRef) {
+                if (const TListObject* entry = event.as<TListObject>())
+                    OnAccountInUse(entry);
+                else
+                    OnAccountSelected(event.as<TAttrObject>());
+            },
             this));
+        m_handles.push_back(selection.ListenChannel(
+            QString::number(kAccountViewTag),
+            [this](TObjectRef event, TObjectRef) { OnAccountViewInUse(event.as<TListObject>()); },
+            this));
+    }
     if (orderITS* its = server()) {
         m_handles.push_back(its->ListenChannel(
             QStringLiteral("CID_ACCOUNTINFOUPDATE"),
@@ -97,8 +113,12 @@ TiAccountModel::TiAccountModel() {
     SubscribeSessionMonitors();
     LoadAccountDetails(own);
     SubscribeCutLoss(own);
-    if (orderITS* its = server())
+    if (orderITS* its = server()) {
         its->OnQueryCurrencyInfo = [this](void*) { OnCurrencyInfoReceived(); };
+        its->OnLoadCustomAccountBalance = [this](TAttrObject* row) {
+            OnCustomAccountBalanceRow(row);
+        };
+    }
 }
 
 TOrderServerAccountModel::~TOrderServerAccountModel() {
@@ -395,6 +415,32 @@ void TOrderServerAccountModel::OnCurrencyBalRow(const TAttrObject* row, bool las
     }
 }
 
+void TiAccountModel::OnCurrencyBalRow(const TAttrObject* row, bool last) {
+    TAccount* account = applyCurrencyBalRow(row, false);
+    if (!account)
+        return;
+    const QString currency = row->getValue(23);
+    if (TMultiCurrencyData* data = account->CurrencyList.Get(currency))
+        if (const TZUBCustomAccountBalanceItem* custom =
+                TZUBCustomTableMgr::GetInstance().AccountBalance->GetItem(account->AccountID,
+                                                                          currency))
+            data->CustomBalance = custom->Limit05();
+    if (last) {
+        recalcCurrencyLoaded();
+        FireEvent(account);
+    }
+}
+
+void TiAccountModel::OnCustomAccountBalanceRow(const TAttrObject* row) {
+    const TZUBCustomAccountBalanceItem* item =
+        TZUBCustomTableMgr::GetInstance().AccountBalance->UpdateFromAttributes(row);
+    if (!item)
+        return;
+    if (TAccount* account = Accounts.Get(row->getValue(10)))
+        if (TMultiCurrencyData* data = account->CurrencyList.Get(row->getValue(23)))
+            data->CustomBalance = item->Limit05();
+}
+
 void TOrderServerAccountModel::OnMultiplyCurrencyRow(const TAttrObject* row, bool last) {
     if (!row)
         return;
@@ -420,58 +466,86 @@ void TOrderServerAccountModel::LoadMultiplyBalanceList(const QString& accountId)
         its->QueryMultiplyCurrency(accountId);
 }
 
-void TOrderServerAccountModel::ApplyAccountInfo(const TAttrObject* message) {
-    if (!message)
-        return;
+TAccount* TOrderServerAccountModel::messageAccount(const TAttrObject* message) {
+    return Accounts.Get(message->getValue(10));
+}
+
+TAccount* TiAccountModel::messageAccount(const TAttrObject* message) {
     QString id = message->getValue(10);
     if (id.isEmpty())
         id = CurrentUserID;
-    TAccount* account = Accounts.Get(id);
-    if (!account) {
-        // The CNY twin of the own account gets its own record on its first message.
-        const TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-        const QString suffix = config.CNYAcctSuffix();
-        if (config.CNYAcctMapExchList().isEmpty() || suffix.isEmpty() ||
-            id.size() <= suffix.size() || !id.endsWith(suffix) ||
-            id.left(id.size() - suffix.size()) != CurrentUserID)
-            return;
-        auto twin = std::make_unique<TAccount>();
-        twin->AccountID = id;
-        twin->UserID = CurrentUserID;
-        account = AddAccount(std::move(twin));
-    }
-    // The combined items of a master are shown through its aggregate only.
-    if (message->key.startsWith(QLatin1String("ACCT_M*_")))
+    if (TAccount* account = Accounts.Get(id))
+        return account;
+    // The CNY twin of the own account gets its own record on its first message.
+    const TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString suffix = config.CNYAcctSuffix();
+    if (config.CNYAcctMapExchList().isEmpty() || suffix.isEmpty() || id.size() <= suffix.size() ||
+        !id.endsWith(suffix) || id.left(id.size() - suffix.size()) != CurrentUserID)
+        return nullptr;
+    auto twin = std::make_unique<TAccount>();
+    twin->AccountID = id;
+    twin->UserID = CurrentUserID;
+    return AddAccount(std::move(twin));
+}
+
+TAccount* TOrderServerAccountModel::messageTarget(TAccount* account, const QString& itemName,
+                                                  const QString& combinedName) const {
+    if (itemName != combinedName || !PVAllowAggregatedSubAcct ||
+        account->ClientClass != QLatin1String("F"))
+        return account;
+    // A master's combined figures belong to its aggregate, shown only while a view
+    // aggregates sub-accounts.
+    return NeedAggregated ? Accounts.Get(kAggregatePrefix + account->AccountID) : nullptr;
+}
+
+void TOrderServerAccountModel::ApplyAccountInfo(const TAttrObject* message) {
+    if (!message)
+        return;
+    TAccount* account = messageAccount(message);
+    if (!account)
+        return;
+    TAccount* target =
+        messageTarget(account, message->key,
+                      QStringLiteral("ACCT_") + kCombinedPrefix + account->AccountID.trimmed());
+    if (!target)
         return;
     for (int i = 0; i < message->attrCount(); ++i) {
         const attrValue* pair = message->attrAt(i);
-        UpdateField(QString::number(pair->id), pair->value, account);
+        UpdateField(QString::number(pair->id), pair->value, target);
     }
     double netEquity = 0;
     if (rt::TryStrToFloat(message->getValue(1503).trimmed(), netEquity))
-        account->NetEquity = netEquity;
+        target->NetEquity = netEquity;
     else
-        account->NetEquity = account->PL + account->CashBalance;
-    UpdateAccountTotalInfo(account->AccountID);
+        target->NetEquity = target->PL + target->CashBalance;
+    UpdateAccountTotalInfo(target == account ? account->AccountID
+                                             : kAggregatePrefix + account->AccountID);
     FireEvent(account);
 }
 
 void TOrderServerAccountModel::OnAccountCurrencyUpdate(const TAttrObject* message) {
-    if (!message || message->key.startsWith(QLatin1String("ACCT_M*_")))
+    if (!message)
         return;
-    TAccount* account = Accounts.Get(message->getValue(10));
+    TAccount* account = messageAccount(message);
     const QString currency = message->getValue(23);
     if (!account || currency.isEmpty())
         return;
+    TAccount* target =
+        messageTarget(account, message->key,
+                      QStringLiteral("ACCT_%1%2_%3")
+                          .arg(kCombinedPrefix, account->AccountID.trimmed(), currency));
+    if (!target)
+        return;
     bool created = false;
-    TMultiCurrencyData* row = currencyRow(account, currency, &created);
+    TMultiCurrencyData* row = currencyRow(target, currency, &created);
     if (!row)
         return;
     for (int i = 0; i < message->attrCount(); ++i) {
         const attrValue* pair = message->attrAt(i);
         UpdateField(QString::number(pair->id), pair->value, row);
     }
-    UpdateAccountTotalInfo(account->AccountID);
+    UpdateAccountTotalInfo(target == account ? account->AccountID
+                                             : kAggregatePrefix + account->AccountID);
     FireEvent(account);
 }
 
@@ -651,21 +725,149 @@ void TOrderServerAccountModel::UnsubscribeAccountData(const QString& accountId) 
         return;
     its->UnSubscribeAccountInfo(accountId);
     UnsubscribeCurrencyInfo(accountId);
-    UnsubscribeCutLoss(accountId);
     Subscribed.remove(accountId);
 }
 
+void TiAccountModel::UnsubscribeAccountData(const QString& accountId) {
+    orderITS* its = server();
+    if (!its || isOwnAccount(accountId) || !Accounts.Contains(accountId) ||
+        !Subscribed.contains(accountId))
+        return;
+    TOrderServerAccountModel::UnsubscribeAccountData(accountId);
+    UnsubscribeCutLoss(accountId);
+    for (const QString& app : OnlineAppIDs)
+        if (!app.trimmed().isEmpty())
+            if (TsubListData* list = its->SubscribeList(
+                    QStringLiteral("sessionmon_%1_%2").arg(app.trimmed().toUpper(), accountId)))
+                list->DeleteOnData(kMonitorProcedure, this);
+}
+
+bool TOrderServerAccountModel::keptForMaster(const QString& accountId, const QString& other) const {
+    const TAccount* account = Accounts.Get(accountId);
+    if (!account || !NeedAggregated || account->ClientClass != QLatin1String("F"))
+        return false;
+    if (!account->GetIsSubAcct() || account->MasterAccount.isEmpty())
+        return true;
+    const TAccount* master = Accounts.Get(account->MasterAccount);
+    if (!master || master->RoleType != 9)
+        return false;
+    return TGlobalSelection::GetInstance().IsInDataList(kAccountTag, master->AccountID) ||
+           master->AccountID == other;
+}
+
 void TOrderServerAccountModel::OnAccountSelected(const TAttrObject* values) {
-    if (!values)
+    // While every account is followed, selections change nothing.
+    if (!values || !server() || !SelectionMode)
         return;
     const QString id = values->getValue(kAccountTag);
     if (!Accounts.Contains(id) || id == PreviousAccount)
         return;
     const QString previous = PreviousAccount;
-    if (!previous.isEmpty() && !TGlobalSelection::GetInstance().IsInDataList(kAccountTag, previous))
+    if (!previous.isEmpty() &&
+        !TGlobalSelection::GetInstance().IsInDataList(kAccountTag, previous) &&
+        !keptForMaster(previous, id))
         UnsubscribeAccountData(previous);
-    SubscribeAccountData(id);
+    selectAccount(id);
     PreviousAccount = id;
+}
+
+void TOrderServerAccountModel::OnAccountInUse(const TListObject* entry) {
+    if (!entry || !SelectionMode)
+        return;
+    if (entry->state == 0) {
+        SubscribeAccountData(entry->value);
+    } else if (entry->state == 1) {
+        if (entry->value != PreviousAccount && !keptForMaster(entry->value, PreviousAccount))
+            UnsubscribeAccountData(entry->value);
+    }
+}
+
+void TOrderServerAccountModel::OnAccountViewInUse(const TListObject* entry) {
+    if (!entry)
+        return;
+    if (entry->state == 0)
+        SubscribeMasterAccount(entry->value, true);
+    else if (entry->state == 1)
+        SubscribeMasterAccount(entry->value, false);
+}
+
+TAccount* TOrderServerAccountModel::masterAggregate(TAccount* master) {
+    const QString key = kAggregatePrefix + master->AccountID;
+    if (TAccount* held = Accounts.Get(key))
+        return held;
+    auto aggregate = std::make_unique<TAccount>();
+    aggregate->assign(*master);
+    // Kept by id only: the aggregate is no account of a user's list.
+    return Accounts.Add(key, std::move(aggregate));
+}
+
+void TOrderServerAccountModel::SubscribeMasterAccount(const QString& masterId, bool on) {
+    orderITS* its = server();
+    TAccount* master = Accounts.Get(masterId);
+    if (!its || !master || !master->GetIsMasterAcct() || master->ClientClass != QLatin1String("F"))
+        return;
+    masterAggregate(master);
+    const QString itemId = trimMasterItem() ? masterId.trimmed() : masterId;
+    if (master->RoleType == 10) {
+        const QString key = kAggregatePrefix + masterId;
+        if (on) {
+            // The executive's views ask again on every call; the client opens once.
+            if (trimMasterItem() && Subscribed.contains(key))
+                return;
+            its->SubscribeAccountInfo(kCombinedPrefix + itemId);
+            SubscribeMasterCurrencyInfo(masterId);
+            if (trimMasterItem())
+                Subscribed.insert(key);
+        } else {
+            its->UnSubscribeAccountInfo(kCombinedPrefix + itemId);
+            Subscribed.remove(key);
+            UnsubscribeMasterCurrencyInfo(masterId);
+        }
+        return;
+    }
+    if (!SelectionMode && !on)
+        return;
+    const TRefList<TAccount>* subs = MasterSubAccounts ? MasterSubAccounts->Get(masterId) : nullptr;
+    for (int i = 0; subs && i < subs->Count(); ++i) {
+        const QString id = subs->At(i)->AccountID;
+        if (on)
+            SubscribeAccountData(id);
+        else if (id != PreviousAccount &&
+                 !TGlobalSelection::GetInstance().IsInDataList(kAccountTag, id))
+            UnsubscribeAccountData(id);
+    }
+}
+
+void TOrderServerAccountModel::SubscribeMasterCurrencyInfo(const QString& master) {
+    orderITS* its = server();
+    if (!its || !multiCurrency() || master.isEmpty())
+        return;
+    const QStringList codes = currencyCodes();
+    if (codes.isEmpty()) {
+        if (!PendingMasterCurrencyAccounts.contains(master))
+            PendingMasterCurrencyAccounts << master;
+        return;
+    }
+    for (const QString& code : codes)
+        its->SubcribeAccountCurrency(kCombinedPrefix + master.trimmed(), code);
+}
+
+void TOrderServerAccountModel::UnsubscribeMasterCurrencyInfo(const QString& master) {
+    orderITS* its = server();
+    if (!its || !multiCurrency())
+        return;
+    for (const QString& code : currencyCodes())
+        its->UnSubcribeAccountCurrency(kCombinedPrefix + master.trimmed(), code);
+    PendingMasterCurrencyAccounts.removeAll(master);
+}
+
+void TiAccountModel::SubscribePendingAcctMultiCurrencyInfo() {
+    orderITS* its = server();
+    if (!its || !multiCurrency() || PendingMasterCurrencyAccounts.isEmpty())
+        return;
+    for (const QString& master : PendingMasterCurrencyAccounts)
+        for (const QString& code : currencyCodes())
+            its->SubcribeAccountCurrency(kCombinedPrefix + master.trimmed(), code);
 }
 
 void TOrderServerAccountModel::SubscribeCutLoss(const QString& accountId) {

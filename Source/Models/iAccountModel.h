@@ -9,6 +9,7 @@
 #define CID_CUSTOMQUERYEND "CID_CUSTOMQUERYEND"
 
 class TsubItem;
+struct TListObject;
 
 // What the account models of the internet and AE clients share: every value comes from the
 // order server (custom-query replies, the "queryaccount" reply, the ACCT_ items), and the
@@ -43,8 +44,14 @@ public:
     void LoadCCOGCustomerInvestorID(const QString& accountId);
     void SubscribeCurrencyInfo(const QString& accountId);
     void UnsubscribeCurrencyInfo(const QString& accountId);
+    // The combined items of a master ("ACCT_M*_" + master and its currencies).
+    void SubscribeMasterCurrencyInfo(const QString& master);
+    void UnsubscribeMasterCurrencyInfo(const QString& master);
     void SubscribeAccountData(const QString& accountId);
-    void UnsubscribeAccountData(const QString& accountId);
+    virtual void UnsubscribeAccountData(const QString& accountId);
+    // Follows the accounts of the master's views: the combined items of a master that
+    // aggregates itself, or the items of every sub-account.
+    virtual void SubscribeMasterAccount(const QString& master, bool on);
     void SubscribeCutLoss(const QString& accountId);
     void UnsubscribeCutLoss(const QString& accountId);
     void SubscribeSessionMonitors();
@@ -54,6 +61,8 @@ public:
     void ApplyAccountInfo(const TAttrObject* message);
     void OnAccountCurrencyUpdate(const TAttrObject* message);
     void OnAccountSelected(const TAttrObject* values);
+    void OnAccountInUse(const TListObject* entry);
+    void OnAccountViewInUse(const TListObject* entry);
     virtual void OnCurrencyBalRow(const TAttrObject* row, bool last);
     void OnMultiplyCurrencyRow(const TAttrObject* row, bool last);
     void OnGroupMembersRow(const TAttrObject* row, bool last);
@@ -74,6 +83,7 @@ public:
     std::function<void(const TAttrObject* row)> OnRiskManAcctStatus;
     QStringList GroupNames;
     QStringList PendingCurrencyAccounts;
+    QStringList PendingMasterCurrencyAccounts;
     QString PreviousAccount;
     // Accounts that received a currency-balance row.
     QSet<QString> CurrencyLoaded;
@@ -81,6 +91,21 @@ public:
     QSet<QString> Subscribed;
 
 protected:
+    // The account a live message fills, or nullptr when it is to be dropped.
+    virtual TAccount* messageAccount(const TAttrObject* message);
+    // The record a message of the item fills: the account, or the master's aggregate for
+    // the combined items of a master that aggregates its sub-accounts; nullptr drops it.
+    TAccount* messageTarget(TAccount* account, const QString& itemName,
+                            const QString& combinedName) const;
+    // Subscribes the newly selected account.
+    virtual void selectAccount(const QString& accountId) { SubscribeAccountData(accountId); }
+    // Whether master aggregation keeps the account's items open: a class "F" account while
+    // aggregated views are shown, unless it is a sub-account whose role-9 master is neither
+    // in use nor `other`.
+    bool keptForMaster(const QString& accountId, const QString& other) const;
+    // The "Master_" aggregate of a master, made on first need from its static fields.
+    TAccount* masterAggregate(TAccount* master);
+    virtual bool trimMasterItem() const { return true; }
     // Files one "LoadCurrencyBal" row; the AE rows also carry the hold amount.
     TAccount* applyCurrencyBalRow(const TAttrObject* row, bool withHold);
     void recalcCurrencyLoaded();
@@ -116,7 +141,9 @@ public:
     void RemoveAccountShortcut(const QString&, const QString&) override {}
     void LoadInitialMultiCurrencyInfo(bool) override { LoadCurrencyBalances(); }
     void OnCurrencyAdded(const QString& currency) override;
+    void SubscribePendingAcctMultiCurrencyInfo() override;
     void RefreshMarginClass(const QString& accountId) override;
+    void UnsubscribeAccountData(const QString& accountId) override;
 
     void EnsureOwnAccount(bool force);
     void LoadAccountDetails(const QString& accountId);
@@ -125,6 +152,8 @@ public:
     void OnCurrencyInfoReceived();
     void OnMoreAcctInfoRow(const TAttrObject* row, const QByteArray& raw);
     void OnMasterAccountsRow(const TAttrObject* row, const QByteArray& raw);
+    void OnCurrencyBalRow(const TAttrObject* row, bool last) override;
+    void OnCustomAccountBalanceRow(const TAttrObject* row);
 
     static QByteArray RawAccountName(const TAttrObject* row, const QByteArray& raw) {
         return RawField(row, raw, 201, 11);
@@ -134,6 +163,7 @@ protected:
     bool isOwnAccount(const QString& accountId) const override {
         return accountId == CurrentUserID;
     }
+    TAccount* messageAccount(const TAttrObject* message) override;
 
 private:
     TAccount* ownAccount(const QString& id);

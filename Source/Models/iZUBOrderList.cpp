@@ -92,7 +92,12 @@ void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
 
 void TOrderServerOrderList::OnOrderRowData(void* sender) {
     auto* row = static_cast<TsubItem*>(sender);
-    if (!row || row->errorCode < 0)
+    if (row && row->errorCode >= 0)
+        OnOrderRow(row);
+}
+
+void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
+    if (!row)
         return;
     std::unique_ptr<TzubOrder> order = TzubOrder::CreateFromCommand(row->getAttrValueList());
     if (!order || order->zubOrderNo.isEmpty())
@@ -106,7 +111,12 @@ void TOrderServerOrderList::OnOrderRowData(void* sender) {
 
 void TOrderServerOrderList::OnSubOrderRowData(void* sender) {
     auto* row = static_cast<TsubItem*>(sender);
-    if (!row || row->errorCode < 0)
+    if (row && row->errorCode >= 0)
+        OnSubOrderRow(row);
+}
+
+void TOrderServerOrderList::OnSubOrderRow(const TAttrObject* row) {
+    if (!row)
         return;
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(row->getAttrValueList());
     if (!e)
@@ -120,7 +130,12 @@ void TOrderServerOrderList::OnSubOrderRowData(void* sender) {
 
 void TOrderServerOrderList::OnTradeRowData(void* sender) {
     auto* row = static_cast<TsubItem*>(sender);
-    if (!row || row->errorCode < 0)
+    if (row && row->errorCode >= 0)
+        OnTradeRow(row);
+}
+
+void TOrderServerOrderList::OnTradeRow(const TAttrObject* row) {
+    if (!row)
         return;
     std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(row->getAttrValueList());
     if (!trade)
@@ -130,6 +145,14 @@ void TOrderServerOrderList::OnTradeRowData(void* sender) {
     } else if (trade->tradeType != 0 && manualTradeRight()) {
         FireEvent(announce(std::move(trade)));
     }
+}
+
+void TOrderServerOrderList::bindReloadRows() {
+    if (!m_its)
+        return;
+    m_its->OnLoadOrders = [this](TAttrObject* row) { OnOrderRow(row); };
+    m_its->OnLoadExchangeOrders = [this](TAttrObject* row) { OnSubOrderRow(row); };
+    m_its->OnLoadZUBTrades = [this](TAttrObject* row, bool) { OnTradeRow(row); };
 }
 
 void TOrderServerOrderList::SubscribeExchanges() {
@@ -239,6 +262,7 @@ void TiZUBOrderList::LoadExchangeData(const QStringList& exchanges) {
     if (accounts.isEmpty() || !m_its)
         return;
     const QString codes = exchanges.join(u',');
+    bindReloadRows();
     m_its->CustomQueryOrders(QString(), accounts, codes);
     m_its->CustomQuerySubOrders(QString(), accounts, codes);
     m_its->CustomQueryTrades(QString(), accounts, codes);
@@ -327,6 +351,7 @@ void TAEZUBOrderList::LoadExchangeData(const QStringList& exchanges) {
     if (users.isEmpty() || !m_its)
         return;
     const QString codes = exchanges.join(u',');
+    bindReloadRows();
     m_its->CustomQueryOrders(users, QString(), codes);
     m_its->CustomQuerySubOrders(users, QString(), codes);
     m_its->CustomQueryTrades(users, QString(), codes);

@@ -29,6 +29,13 @@ public:
     virtual void OnTradeData(std::unique_ptr<TzubTrade> trade) = 0;
     void OnSubOrderRowData(void* row);
     void OnTradeRowData(void* row);
+    // Rows of the order, sub-order and trade queries.
+    void OnOrderRow(const TAttrObject* row);
+    void OnSubOrderRow(const TAttrObject* row);
+    void OnTradeRow(const TAttrObject* row);
+    // The refresh of a set of exchanges asks the order server for their records again.
+    void RefreshBODReload(const QStringList& markets) override { LoadExchangeData(markets); }
+    virtual void LoadExchangeData(const QStringList& exchanges) = 0;
 
     // Frees every record, those only announced as well.
     void ClearAll();
@@ -41,6 +48,8 @@ public:
     bool Loaded = false;
 
 protected:
+    // Binds the query rows to the row readers, just before a reload is asked.
+    void bindReloadRows();
     TexchOrder* announce(std::unique_ptr<TexchOrder> exchOrder);
     TzubTrade* announce(std::unique_ptr<TzubTrade> trade);
     static bool manualTradeRight();
@@ -63,7 +72,7 @@ public:
     void OnTradeData(std::unique_ptr<TzubTrade> trade) override;
     bool isMyAccount(const QString& accountId) const override;
     void OnSubAccountsLoaded();
-    void LoadExchangeData(const QStringList& exchanges);
+    void LoadExchangeData(const QStringList& exchanges) override;
 
     // Quoted ids of sub-accounts whose sub-orders and trades wait for the EXCHANGE list.
     QString PendingAccounts;
@@ -80,7 +89,7 @@ public:
     void OnExchangeList(void* row) override;
     void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) override;
     void OnTradeData(std::unique_ptr<TzubTrade> trade) override;
-    void LoadExchangeData(const QStringList& exchanges);
+    void LoadExchangeData(const QStringList& exchanges) override;
     QStringList MemberUsers() const;
 
 private:

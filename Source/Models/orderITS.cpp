@@ -21,6 +21,7 @@
 #include "zubContainers.h"
 #include "zubLineBuilder.h"
 #include "zubLog.h"
+#include "zubLogWants.h"
 #include "zubLogMask.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -969,7 +970,8 @@ void orderITS::processITSMessage(QObject*, const QByteArray& line) {
 
 void orderITS::processCommand(const QByteArray& line) {
     const QString text = rt::ansiToString(line);
-    zubLogMsg(logName + QStringLiteral(">|") + zubMaskLine(GenLogMsg(text)), zubLogDump);
+    if (zubLogWants(zubLogDump))
+        zubLogMsg(logName + QStringLiteral(">|") + zubMaskLine(GenLogMsg(text)), zubLogDump);
     QString word, rest;
     if (!splitWord(text, word, rest) || !rest.contains(u'|'))
         return;
@@ -1311,35 +1313,45 @@ void orderITS::RegisterAccountCurrencyUpdate(TChangeNotifyEvent callback, TObjec
 // --- custom-query replies ---
 
 void orderITS::ProcessCustomQuery(const QByteArray& raw, const QString& counter) {
+    // The whole line as text is needed by a few replies only (and by the error log); it is
+    // decoded on first use.
     QString text;
+    bool decoded = false;
+    const TTextSource decodedText = [&]() -> const QString& {
+        if (!decoded) {
+            decoded = true;
+            if (SupportMultiLang)
+                text = DeCodeChinese(raw, 54936);
+            else if (CodePage > 0)
+                text = DeCodeChinese(raw, CodePage);
+            else
+                text = rt::ansiToString(raw);
+        }
+        return text;
+    };
     try {
         TAttrObject attrs;
         attrs.processCommand(raw);
-        if (SupportMultiLang)
-            text = DeCodeChinese(raw, 54936);
-        else if (CodePage > 0)
-            text = DeCodeChinese(raw, CodePage);
-        else
-            text = rt::ansiToString(raw);
         const QString name = attrs.getValue(457);
         const bool last = IsLastMessage(counter);
         {
             const auto asked = m_outstanding.constFind(name.toLower());
             QueryReceivers::InPlace bound(asked != m_outstanding.cend() ? asked->receivers
                                                                         : nullptr);
-            routeCustomQuery(name, attrs, raw, text, last);
+            routeCustomQuery(name, attrs, raw, decodedText, last);
         }
         if (last)
             queryFinished(name);
     } catch (const std::exception& error) {
         zubLogMsg(QString::fromUtf8(error.what()) +
-                      QStringLiteral(" ProcessCustomQuery get exception by the msg: ") + text,
+                      QStringLiteral(" ProcessCustomQuery get exception by the msg: ") +
+                      decodedText(),
                   zubLogError);
     }
 }
 
 void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const QByteArray& raw,
-                                const QString& text, bool last) {
+                                const TTextSource& textOf, bool last) {
     const auto rawEvent = [&](const TAttrRawEvent& e) {
         if (e)
             e(&attrs, raw);
@@ -1378,9 +1390,8 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
     if (name == QLatin1String("GetMarginRatio"))
         return plain(OnGetMarginRatio);
 
-    const QString n = name.toLower();
     const auto is = [&](const char* candidate) {
-        return n == QString::fromLatin1(candidate).toLower();
+        return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
     };
     if (is("LoadUserMembers"))
         return processQueryMembers(attrs);
@@ -1393,11 +1404,12 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
         return;
     }
     if (is("LoadUserSubOrders") || is("LoadAccountSubOrders"))
-        return processExchOrder(text, &attrs);
+        return processExchOrder(textOf(), &attrs);
     if (is("LoadUserTrades") || is("LoadAccountTrades"))
-        return processTrade(text);
+        return processTrade(textOf());
     if (is("LoadManualSubOrders")) {
         if (OnManualExchOrder) {
+            const QString& text = textOf();
             std::unique_ptr<TexchOrder> e =
                 TexchOrder::CreateFromCommand(text.mid(text.indexOf(u'|') + 1));
             e->systemRef = attrs.getValue(200);
@@ -1409,6 +1421,7 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
     }
     if (is("LoadManualTrades")) {
         if (OnManualTrade) {
+            const QString& text = textOf();
             auto trade = std::make_unique<TzubSEHKManuTrade>();
             trade->ReadCommand(rt::stringToAnsi(text.mid(text.indexOf(u'|') + 1)));
             OnManualTrade(std::move(trade));

@@ -317,8 +317,10 @@ private:
     std::shared_ptr<QueryReceivers> bindReceivers(const QString& key);
     void sendDDS(const QString& word, const QString& command, const QString& name, bool list);
     void sessionReply(const QString& rest);
+    // The reply line as text, decoded when first asked for.
+    using TTextSource = std::function<const QString&()>;
     void routeCustomQuery(const QString& name, TAttrObject& attrs, const QByteArray& raw,
-                          const QString& text, bool last);
+                          const TTextSource& textOf, bool last);
     void processQueryMembers(TAttrObject& attrs);
     void processQueryCurrencyInfo(TAttrObject& attrs, bool last);
     void processGeneralErr(const QString& text);

@@ -78,6 +78,9 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     EXPECT_TRUE(set.Pending().contains("account model"));
     EXPECT_TRUE(log.contains("Model set: not part of this build: account model"));
     EXPECT_TRUE(TzubOrder::MarketInfoMaker() != nullptr);
+    // Commission rows are keyed by the order's operator flag in every mode.
+    ASSERT_NE(zubCharge::GetInstance(), nullptr);
+    EXPECT_TRUE(zubCharge::GetInstance()->UseOperatorFlag);
     // The rows installed process-wide models; later tests start without them.
     TzubOrder::MarketInfoMaker() = nullptr;
     TPortfolioList::SetInstance(nullptr);

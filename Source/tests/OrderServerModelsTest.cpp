@@ -20,6 +20,7 @@
 #include "TestFixtures.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
+#include "ZUBCustomTables.h"
 #include "comfeeCalculator.h"
 #include "dbZubCharge.h"
 #include "exchOrder.h"
@@ -69,6 +70,8 @@ protected:
         profile->SetMemberList("U2\nU3");
         TUserProfile::setInstance(std::move(profile));
         TCurrencyProcessor::ResetInstance();
+        // Selections and in-use counts of earlier tests do not carry over.
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
         its = std::make_unique<orderITS>();
         orderITS::SetInstance(its.get());
         client =
@@ -281,6 +284,122 @@ TEST_F(IModeModels, TheOwnAccountLoadsDetailsBalancesAndFollowsQueryAccount) {
     EXPECT_TRUE(sent("DDS|open|ACCT_U1|").isEmpty());
 }
 
+TEST_F(IModeModels, CustomBalanceRowsGiveTheCurrencyRecordsTheirLimit05) {
+    TZUBCustomTableMgr::ResetInstance();
+    TiAccountModel model;
+    TAccountModel::SetInstance(&model);
+    TAccount* own = model.Accounts.Get("U1");
+    // Before the currency row: kept in the table and copied when the record is made.
+    its->OnLoadCustomAccountBalance(serverRow("10|U1|23|HKD|200|1|204|55|").get());
+    its->OnLoadCurrencyBal(serverRow("10|U1|23|HKD|186|7|156|8|").get(), true);
+    ASSERT_NE(own->CurrencyList.Get("HKD"), nullptr);
+    EXPECT_DOUBLE_EQ(own->CurrencyList.Get("HKD")->CustomBalance, 55);
+    // After it: the held record takes the new figure at once.
+    its->OnLoadCustomAccountBalance(serverRow("10|u1|23|hkd|204|66|").get());
+    EXPECT_DOUBLE_EQ(own->CurrencyList.Get("HKD")->CustomBalance, 55);
+    its->OnLoadCustomAccountBalance(serverRow("10|U1|23|HKD|204|66|").get());
+    EXPECT_DOUBLE_EQ(own->CurrencyList.Get("HKD")->CustomBalance, 66);
+    EXPECT_DOUBLE_EQ(TZUBCustomTableMgr::GetInstance().AccountBalance->GetItem("U1_HKD")->Limit05(),
+                     66);
+    TZUBCustomTableMgr::ResetInstance();
+}
+
+TEST_F(IModeModels, AMasterAggregateTakesTheCombinedItemsWhileAggregatedViewsShow) {
+    ASSERT_TRUE(connectAndVerify());
+    TiAccountModel model;
+    TAccountModel::SetInstance(&model);
+    model.PVAllowAggregatedSubAcct = true;
+    TAccount* own = model.Accounts.Get("U1");
+    // The details reply sets the role; the master's is set after it.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return own->DisplayAcctName == "Chan Tai Man"; }));
+    own->RoleType = 10;
+    own->ClientClass = "F";
+    auto other = std::make_unique<TAccount>();
+    other->AccountID = "M2";
+    other->RoleType = 10;
+    other->ClientClass = "X";
+    model.Accounts.Add("M2", std::move(other));
+
+    // The account views showing the master open its combined item once.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.AddListValue(4004, "U1");
+    selection.AddListValue(4004, "U1");
+    model.SubscribeMasterAccount("U1", true);
+    selection.AddListValue(4004, "M2");
+    TAccount* aggregate = model.Accounts.Get("Master_U1");
+    ASSERT_NE(aggregate, nullptr);
+    EXPECT_EQ(aggregate->ClientClass, "F");
+    ASSERT_TRUE(waitSent("DDS|open|ACCT_M*_U1|"));
+    EXPECT_EQ(sent("DDS|open|ACCT_M*_U1|").size(), 1);
+    // A master of another class gets no aggregate and no combined item.
+    EXPECT_EQ(model.Accounts.Get("Master_M2"), nullptr);
+    EXPECT_TRUE(sent("DDS|open|ACCT_M*_M2|").isEmpty());
+
+    // Combined figures are dropped until a view aggregates sub-accounts, then they fill the
+    // aggregate and never the master's own record.
+    auto combined = serverRow("10|U1|156|777|");
+    combined->key = "ACCT_M*_U1";
+    const double ownCash = own->CashBalance;
+    model.ApplyAccountInfo(combined.get());
+    EXPECT_DOUBLE_EQ(aggregate->CashBalance, 0);
+    model.SetNeedAggregated(true);
+    model.ApplyAccountInfo(combined.get());
+    EXPECT_DOUBLE_EQ(aggregate->CashBalance, 777);
+    EXPECT_DOUBLE_EQ(own->CashBalance, ownCash);
+
+    selection.RemoveListValue(4004, "U1");
+    EXPECT_TRUE(sent("DDS|close|ACCT_M*_U1|").isEmpty());  // still shown once
+    selection.RemoveListValue(4004, "U1");
+    ASSERT_TRUE(waitSent("DDS|close|ACCT_M*_U1|"));
+}
+
+TEST_F(IModeModels, ASelectionReleasesTheLastAccountUnlessItsShownMasterKeepsIt) {
+    TiAccountModel model;
+    TAccountModel::SetInstance(&model);
+    const auto add = [&](const char* id, int role, const char* cls, const char* master) {
+        auto account = std::make_unique<TAccount>();
+        account->AccountID = id;
+        account->RoleType = role;
+        account->ClientClass = cls;
+        account->MasterAccount = master;
+        model.Accounts.Add(id, std::move(account));
+    };
+    add("M", 9, "F", "");
+    add("S", 1, "F", "M");
+    add("T", 1, "F", "NONE");
+    add("P", 0, "", "");
+    add("Q", 0, "F", "");
+    model.SetNeedAggregated(true);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    struct Case {
+        const char* first;
+        bool masterInUse;
+        bool kept;
+    } cases[] = {
+        {"S", false, false},  // its role-9 master is neither shown nor selected
+        {"S", true, true},    // its master is in use
+        {"T", false, false},  // its master is unknown
+        {"Q", false, true},   // class "F" without a master stays
+        {"P", false, false},  // any other class goes
+    };
+    for (const Case& c : cases) {
+        if (c.masterInUse)
+            selection.AddListValue(10, "M");
+        selection.setValue(10, c.first);
+        EXPECT_TRUE(model.Subscribed.contains(c.first)) << c.first;
+        selection.setValue(10, "U1");
+        EXPECT_EQ(model.Subscribed.contains(c.first), c.kept) << c.first << c.masterInUse;
+        if (c.masterInUse)
+            selection.RemoveListValue(10, "M");
+        model.Subscribed.remove(c.first);
+    }
+    // A view's last reference to an account releases it.
+    selection.AddListValue(10, "P");
+    EXPECT_TRUE(model.Subscribed.contains("P"));
+    selection.RemoveListValue(10, "P");
+    EXPECT_FALSE(model.Subscribed.contains("P"));
+}
+
 TEST(RawNames, ANameHoldingABarSurvivesFromTheRawLine) {
     struct Case {
         const char* raw;
@@ -395,6 +514,146 @@ TEST_F(AEModeModels, EachReplyEventHoldsTheLastModelMade) {
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(AEModeModels, RiskValueRowsSetTheirAccounts) {
+    TAEAccountModel model;
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|").get(), QByteArray());
+    TAccount* b2 = model.Accounts.Get("B2");
+    model.OnMarginFreezeRow(serverRow("10|B2|").get());
+    model.OnMarginFreezeRow(serverRow("10|NONE|").get());
+    EXPECT_TRUE(b2->GetIsMarginFreezeAcct());
+    struct Case {
+        const char* pairs;
+        double credit, maxMargin;
+        bool cutLoss;
+    } cases[] = {
+        {"201|10|202|B2|203|CreditLimit|204|5000|", 5000, 0, false},
+        {"201|13|202|B2|203|CreditLimit|204|9|", 5000, 0, false},  // not an account value
+        {"201|10|202|B2|203|CreditLimit|204|x|", 5000, 0, false},  // not a number
+        {"201|10|202|B2|203|MaxMargin|204|70|", 5000, 70, false},
+        {"201|10|202|B2|203|Other|204|1|", 5000, 70, false},
+        {"201|10|202|B2|203|CutLossTrigger|", 5000, 70, true},
+    };
+    for (const Case& c : cases) {
+        model.OnRiskManAttrValueRow(serverRow(c.pairs).get());
+        EXPECT_DOUBLE_EQ(b2->CreditLimit2, c.credit) << c.pairs;
+        EXPECT_DOUBLE_EQ(b2->MaxMargin, c.maxMargin) << c.pairs;
+        EXPECT_EQ(b2->GetIsCutLossTrigger(), c.cutLoss) << c.pairs;
+    }
+}
+
+TEST_F(AEModeModels, OpeningBalancesAskTheirRecordsOnceAndTakeThePlan) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    TAccountModel::SetInstance(&model);
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|214|3|").get(), QByteArray());
+    TAccount* b2 = model.Accounts.Get("B2");
+    model.LoadCustomerOpenMultiplyBalanceList("B2");
+    model.LoadCustomerOpenMultiplyBalanceList("B2");
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadCustomerOpenMultiplyBalance|"));
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadCustomerInvesID|"));
+    for (const char* query :
+         {"LoadCustomerOpenMultiplyBalance", "LoadCustomerPSL", "LoadCustomerInvesID"})
+        EXPECT_EQ(sent(QByteArray("ITS|customquery|457|") + query + "|").size(), 1) << query;
+    // Without a PSL record the plan is "A"; with one, the account's service plan.
+    model.OnCustomerOpenMultiplyBalanceRow(serverRow("10|B2|23|HKD|200|100|201|x|").get(), true);
+    EXPECT_EQ(b2->CustomerOpenMultiplyBalanceList.at("HKD")->Plan, "A");
+    model.OnCustomerPSLRow(serverRow("10|B2|203|P2|").get());
+    model.OnCustomerOpenMultiplyBalanceRow(serverRow("10|B2|23|USD|200|5|201|6|").get(), true);
+    const auto& list = b2->CustomerOpenMultiplyBalanceList;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.at("HKD")->Plan, "P2");  // the PSL row fills the held entries too
+    EXPECT_EQ(list.at("USD")->Plan, "P2");
+    EXPECT_EQ(list.at("USD")->MarginType, 3);
+    EXPECT_DOUBLE_EQ(list.at("HKD")->Limit06, 100);
+    EXPECT_DOUBLE_EQ(list.at("HKD")->Limit07, 0);
+}
+
+TEST_F(AEModeModels, BankRowsAndBindingChangesTakeTheirBankCodes) {
+    TAEAccountModel model;
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|220|1|").get(), QByteArray());
+    model.OnBankAccountRow(
+        serverRow("10|B2|5|1|200|HSBC|201|004|454|999|23|HKD|452|123-456|21|Chan|").get(), true);
+    TsubItem binding;
+    binding.processCommand("image|bindstat|10|B2|5|x|200|BOC|201|999|454|012|23|USD|");
+    model.OnBindStatusData(&binding);
+    const TAccount* b2 = model.Accounts.Get("B2");
+    ASSERT_NE(b2->BankAccounts.Get("HSBC_004_HKD"), nullptr);
+    EXPECT_EQ(b2->BankAccounts.Get("HSBC_004_HKD")->BankAC, "123-456");
+    ASSERT_NE(b2->BankAccounts.Get("BOC_012_USD"), nullptr);
+    EXPECT_EQ(b2->BankAccounts.Get("BOC_012_USD")->Status, 0);
+}
+
+TEST_F(AEModeModels, OverlappingFullSubscriptionsEndWithTheLastView) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    TAccountModel::SetInstance(&model);
+    model.OnlineAppIDs = QStringList{"kx2"};
+    model.SetAccountIdList("B2,C3,D4");
+    for (const char* row : {"10|B2|13|U2|220|1|", "10|C3|13|U3|220|1|", "10|D4|13|U3|220|1|"})
+        model.OnUserAccountsRow(serverRow(row).get(), QByteArray());
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.setValue(10, "B2");
+    ASSERT_TRUE(model.SelectionMode);
+    model.MarginFreezeRequest.Requested = true;
+    model.CreditLimitRequest.Requested = true;
+
+    model.BeginMonitorAllAccounts(true, true);
+    model.BeginMonitorAllAccounts(false, false);
+    EXPECT_FALSE(model.SelectionMode);
+    EXPECT_EQ(model.Subscribed, (QSet<QString>{"B2", "C3", "D4"}));
+    ASSERT_TRUE(waitSent("DDS|list|sessionmon_KX2_U3|"));
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadAllAcctRiskManAttrValueByUser|"));
+    // Each requested load runs once, once per member user.
+    EXPECT_EQ(sent("ITS|customquery|457|LoadMarginFreezeAcctByUser|").size(), 3);
+    EXPECT_EQ(sent("ITS|customquery|457|LoadAllAcctRiskManAttrValueByUser|").size(), 3);
+    EXPECT_TRUE(sent("ITS|customquery|457|LoadAllAcctRiskManAttrValueByUser|13|U1|200|MAM|"
+                     "201|10|203|CreditLimit|")
+                    .size() == 1);
+
+    model.EndMonitorAllAccounts(true, false, false);
+    EXPECT_FALSE(model.SelectionMode);
+    EXPECT_EQ(model.Subscribed.size(), 3);
+    model.EndMonitorAllAccounts(true, true, true);
+    model.EndMonitorAllAccounts(true, true, true);  // no matching begin: nothing
+    EXPECT_TRUE(model.SelectionMode);
+    // Only the selected account stays open.
+    EXPECT_EQ(model.Subscribed, QSet<QString>{"B2"});
+    EXPECT_FALSE(model.CutLossSubscription);
+    EXPECT_FALSE(selection.IsInDataList(4005, "U3"));
+}
+
+TEST_F(AEModeModels, SessionMonitorsAreCountedPerMemberUser) {
+    TAEAccountModel model;
+    model.OnlineAppIDs = QStringList{"KX2"};
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    model.SubscribeSessionMonitors();
+    model.SubscribeSessionMonitors();
+    model.UnsubscribeSessionMonitors();
+    EXPECT_TRUE(selection.IsInDataList(4005, "U2"));
+    model.UnsubscribeSessionMonitors();
+    EXPECT_FALSE(selection.IsInDataList(4005, "U2"));
+
+    // An account message of a user who is not a member closes the account's items.
+    model.OnUserAccountsRow(serverRow("10|Z9|13|U9|220|1|").get(), QByteArray());
+    model.Subscribed.insert("Z9");
+    model.ApplyAccountInfo(serverRow("10|Z9|156|5|").get());
+    EXPECT_FALSE(model.Subscribed.contains("Z9"));
+    EXPECT_DOUBLE_EQ(model.Accounts.Get("Z9")->CashBalance, 0);
+}
+
+TEST_F(IModeModels, AnExchangeRefreshAsksItsRecordsAgainAndFilesTheRows) {
+    ASSERT_TRUE(connectAndVerify());
+    TiAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    TiZUBOrderList list;
+    list.RefreshData({"HKEX"});
+    ASSERT_TRUE(waitSent("ITS|customquery|457|LoadZUBTrades|"));
+    EXPECT_EQ(sent("ITS|customquery|457|LoadOrders|"),
+              QList<QByteArray>{"ITS|customquery|457|LoadOrders|10|U1|13||20|HKEX|"});
+    its->OnLoadOrders(serverRow("6|O9|0|00005|10|U1|13|U1|11|0|5|1|4|100|3|60|20|HKEX|").get());
+    EXPECT_NE(list.getOrderByOrderNum("O9"), nullptr);
+}
+
 // --- portfolio lists ---
 
 TEST_F(IModeModels, BODRowsBuildThePortfolioAndReportOnce) {
@@ -488,8 +747,9 @@ TEST_F(IModeModels, ClosingDatesListSymbolsPastTheirDate) {
             record->Value = c.closing;
         }
         for (size_t i = 0; i < std::size(cases); ++i)
-            list.OnBODPositionRow(serverRow(QByteArray("10|U1|0|") + cases[i].symbol + "|4|1|").get(),
-                                  i + 1 == std::size(cases));
+            list.OnBODPositionRow(
+                serverRow(QByteArray("10|U1|0|") + cases[i].symbol + "|4|1|").get(),
+                i + 1 == std::size(cases));
         EXPECT_FALSE(list.ClosingDateCheck);
     }
     // Each hit is the symbol and its short name (attribute 29).

@@ -1,7 +1,7 @@
 // The AE-Mode start-up load: a "LoadUserAccounts" reply of 5,000 rows and the
 // "LoadCurrencyBal" rows of the same accounts, handed to the order-server client line by line
-// and filed by the AE account model; against the floor of decoding the same lines into
-// attribute objects alone.
+// and filed by the AE account model; against the floor of decoding the attribute objects
+// of the same lines alone.
 
 #include "AEAccountModel.h"
 #include "AttrObject.h"
@@ -47,9 +47,19 @@ QList<QByteArray> replyLines() {
     return lines;
 }
 
+// The attribute objects the reply lines carry, as image lines: a reply line's own first
+// word is no attribute command, and decoding it as it stands would stop at that word.
+QList<QByteArray> imageLines(const QList<QByteArray>& lines) {
+    QList<QByteArray> images;
+    for (const QByteArray& line : lines)
+        images << "image|" + line.mid(line.indexOf('|') + 1);
+    return images;
+}
+
 struct Setup {
     QTemporaryDir dir;
     QList<QByteArray> lines = replyLines();
+    QList<QByteArray> images = imageLines(lines);
     Setup() {
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.path()));
         TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
@@ -90,9 +100,9 @@ void BM_AEStartupThroughOrderITS(benchmark::State& state) {
 }
 BENCHMARK(BM_AEStartupThroughOrderITS)->Unit(benchmark::kMillisecond);
 
-// The floor: the same lines decoded into attribute objects, nothing filed.
+// The floor: the attribute objects of the same lines decoded, nothing filed.
 void BM_DecodeLinesFloor(benchmark::State& state) {
-    const QList<QByteArray>& lines = setup().lines;
+    const QList<QByteArray>& lines = setup().images;
     for (auto _ : state) {
         for (const QByteArray& line : lines) {
             TAttrObject attrs;

@@ -1,5 +1,6 @@
 #include "ProgramVersionInfo.h"
 #include "zubLog.h"
+#include "zubLogWants.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 
@@ -111,6 +112,20 @@ TEST_F(Log, DumpFileTakesOnlyDumpMessagesAndStartsAfresh) {
     zubLogClose();
     EXPECT_EQ(linesOf(dump), QStringList({"first detail", "second detail"}));
     EXPECT_FALSE(linesOf(dir.filePath("kx2.log")).join("\n").contains("detail"));
+}
+
+TEST_F(Log, AMessageIsWantedOnlyWhereSomethingWouldSeeIt) {
+    EXPECT_FALSE(zubLogWants(zubLogError));
+    {
+        kx2test::LogCapture capture;
+        EXPECT_TRUE(zubLogWants(zubLogDump));
+    }
+    zubLogOpen(dir.filePath("kx2.log"));
+    EXPECT_TRUE(zubLogWants(zubLogInfo));
+    EXPECT_FALSE(zubLogWants(zubLogDump));  // no dump file
+    zubLogClose();
+    zubLogOpen(dir.filePath("kx2.log"), dir.filePath("kx2.dmp"));
+    EXPECT_TRUE(zubLogWants(zubLogDump));
 }
 
 TEST_F(Log, UnwritableLogSwitchesOff) {

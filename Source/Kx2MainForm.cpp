@@ -1,7 +1,9 @@
 #include "Kx2MainForm.h"
 
 #include "AFEAdapter.h"
+#include "ZUBDlgbox.h"
 #include "AlertServices.h"
+#include "Alerter.h"
 #include "KX2WarningBox.h"
 #include "ReportCommands.h"
 #include "Account.h"
@@ -88,6 +90,9 @@
 #include "zubServiceClient.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -1801,8 +1806,39 @@ void TFormMain::HandleLoadConsentResult(const TAttrObject* reply) {
 }
 
 void TFormMain::ShowPwdExpireWarning() {
-    // The password-expiry notice needs the days the session reports; the session model
-    // keeps none yet, so nothing is due.
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const int days = session ? session->GetDaysToExpiry() : -1;
+    if (days < 0)
+        return;
+    const QString text = days == 0 ? QStringLiteral("Your password will be expired today")
+                                   : QStringLiteral("Your password will be expired %1 day(s) later").arg(days);
+    // A notice, not a question: the order box without its password, Cancel and memo, on top
+    // of the desk without taking the focus from it.
+    auto* box = new TZUBDlgbox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowTitle(QStringLiteral("Password Expire Warning"));
+    box->Label1->hide();
+    box->TPwd_Edit->hide();
+    box->BUT_Cancel->hide();
+    box->DisplayMemo->hide();
+    box->SetPopupKey(QString());
+    box->SetPopupMode(true);
+    box->SetBigCaption(text);
+    QFont font = box->lbInvisible->font();
+    font.setPointSize(10);
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    box->lbInvisible->setFont(font);
+    box->setModal(false);
+    box->resize(qMax(300, box->sizeHint().width()), 100);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        box->move(screen->availableGeometry().center() - box->rect().center());
+    box->But_OK->setFocus();
+    m_pwdExpireBox = box;
+    box->show();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1831,14 +1867,6 @@ void TFormMain::InitialModelofDBMode() {
 
 void TFormMain::makeRequestServices() {
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    const auto answer = [](TzubOrder* order, int) {
-        // The answer goes back on the order link of the user's server instance.
-        QString image;
-        if (!order || !order->TryImageMessage(image))
-            return;
-        if (TMsgSenderControl* sender = TMsgSenderControl::GetInstance())
-            sender->SendMessageToORD(QStringLiteral("REQupdate|") + image, order->user, true);
-    };
     if (clientApp(QStringLiteral("ReceiveOrdReq")).trimmed().startsWith(u'Y', Qt::CaseInsensitive)) {
         m_requests = std::make_unique<TZUBReqOrderList>();
         TZUBReqOrderList* list = m_requests.get();
@@ -1847,7 +1875,14 @@ void TFormMain::makeRequestServices() {
             if (TSoundAlert* player = TSoundAlert::GetInstance())
                 player->PlayAlert(file);
         };
-        list->UpdateRequest = answer;
+        // Answers go out through the order action service, with the answer's code.
+        list->UpdateRequest = [](TzubOrder* order, int code) {
+            if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+                service->UpdateRequest(order, code);
+        };
+        // A request the alerter reports as refused sounds and shows as a new one would.
+        if (TAlerter* alerter = AlerterInstance())
+            alerter->OnRequestError = [list](TzubOrder* order, int) { list->OnRequestAlert(order); };
         if (TUserProfile* profile = TUserProfile::GetInstance())
             list->SetMemberUsers(userId(), profile->GetAccessableUser().Keys());
         list->LoadTraders();
@@ -1869,6 +1904,16 @@ void TFormMain::makeRequestServices() {
     if (session && session->CheckEntitlement(QStringLiteral("ORDApprIn"))) {
         m_instanceApproval = std::make_unique<TInstanceApprovalControl>();
         TInstanceApprovalControl* control = m_instanceApproval.get();
+        // The marked order, once the order list shows it, is approved by the order action
+        // service with its rights checks; the alerter's "Approve it" marks it.
+        control->OnAction = [](void* sender, TzubOrder* order, int action) {
+            if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+                service->ExecuteOrderAction(sender, order, action);
+        };
+        if (TAlerter* alerter = AlerterInstance())
+            alerter->OnInstanceApproval = [control](TAlerter*, TzubOrder* order) {
+                control->MarkOrder(order);
+            };
         if (TZUBOrderList* orders = TZUBOrderList::getInstance())
             m_approvalOrderHandle = orders->Listen(
                 [control](TObjectRef event, TObjectRef) {

@@ -161,6 +161,8 @@ public:
     void ProcessSessionDisconnect(int code);
     void HandleITSVerifyFailed();
     void ShowPwdExpireWarning();
+    // The password-expiry notice while it is up.
+    QWidget* PwdExpireBox() const { return m_pwdExpireBox; }
     bool RefreshPending() const { return m_refreshPending; }
     QStringList PendingRefreshExchanges() const;
     int RefreshBODDelay() const { return m_refreshBODDelay; }
@@ -348,6 +350,7 @@ private:
     QTimer* m_formShownTimer = nullptr;
     QString m_layoutFile;
     bool m_desktopLoaded = false;
+    QPointer<QWidget> m_pwdExpireBox;
     QList<QPointer<TFormChild>> m_placeholders;
 
     std::unique_ptr<TKx2ModelSet> m_modelSet;

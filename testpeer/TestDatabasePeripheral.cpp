@@ -34,14 +34,12 @@ const char* const kPeripheralTables[] = {
     // Who is a trader, and the trader groups of the request books.
     "CREATE TABLE IF NOT EXISTS AccountEntitle (Account VARCHAR(20), UserType INTEGER,"
     " EntitlementID VARCHAR(40), Enabled INTEGER)",
-    "CREATE TABLE IF NOT EXISTS ZUB_Groupmembers (groupID VARCHAR(20), GroupType VARCHAR(10),"
-    " memberID VARCHAR(20))",
 };
 
 const char* const kPeripheralTableNames[] = {
     "tradefeed_file",     "BOD_Position_File_Extra", "AcGrp_File",      "ProdGrp_File",
     "MargPara_File",      "MargPara_Account",        "AcctLoanCap",     "zub_Attributes",
-    "TradeDate_Calendar", "AccountEntitle",          "ZUB_Groupmembers"};
+    "TradeDate_Calendar", "AccountEntitle"};
 
 }  // namespace
 

@@ -148,7 +148,7 @@ TEST_F(StoredOrders, WithoutTheTableTheStoreIsEmptyAndInsertsFailLogged) {
 
 // --- allocation ---
 
-class Allocation : public Environment {
+class TradeAllocation : public Environment {
 protected:
     void SetUp() override {
         Environment::SetUp();
@@ -229,7 +229,7 @@ protected:
     QStringList actions, enquiries;
 };
 
-TEST_F(Allocation, AllocateIsOfferedOnlyForOwnFilledManualOrders) {
+TEST_F(TradeAllocation, AllocateIsOfferedOnlyForOwnFilledManualOrders) {
     struct Case {
         const char* user;
         const char* exchange;
@@ -262,7 +262,7 @@ TEST_F(Allocation, AllocateIsOfferedOnlyForOwnFilledManualOrders) {
     }
 }
 
-TEST_F(Allocation, BothLegsBookTheTradesAndSucceedOnlyOnceTheLegsShowThem) {
+TEST_F(TradeAllocation, BothLegsBookTheTradesAndSucceedOnlyOnceTheLegsShowThem) {
     allocate();
     EXPECT_EQ(placed[0]->userRef, "SPT:2");
     EXPECT_EQ(placed[0]->account, "B7");
@@ -291,7 +291,7 @@ TEST_F(Allocation, BothLegsBookTheTradesAndSucceedOnlyOnceTheLegsShowThem) {
     EXPECT_EQ(actions, QStringList{"M1:50"});
 }
 
-TEST_F(Allocation, UnbookedLegsFailAfterTheLimitNamingWhatIsMissing) {
+TEST_F(TradeAllocation, UnbookedLegsFailAfterTheLimitNamingWhatIsMissing) {
     kx2test::FrozenClock clock;
     allocate();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
@@ -304,7 +304,7 @@ TEST_F(Allocation, UnbookedLegsFailAfterTheLimitNamingWhatIsMissing) {
     EXPECT_NE(orders.getOrderByOrderNum("M1")->userRef, "SPT:0");
 }
 
-TEST_F(Allocation, ARefusedLegCancelsTheOther) {
+TEST_F(TradeAllocation, ARefusedLegCancelsTheOther) {
     allocate();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     accept(0, "L2", 1);

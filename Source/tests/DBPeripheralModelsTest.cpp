@@ -367,7 +367,8 @@ TEST_F(DBPeripheral, OwnForwardedRequestsAreApprovedOnlyForTraders) {
 
 TEST_F(DBPeripheral, RequestsSoundPerUpdateAndGroupsAreCachedUnderTheBareName) {
     db->exec(
-        "INSERT INTO ZUB_Groupmembers VALUES ('DESK', 'TGRP', ' U1 '), ('DESK', 'TGRP', 'U3'),"
+        "INSERT INTO ZUB_Groupmembers (groupID, GroupType, memberID) VALUES ('DESK', 'TGRP', ' U1 "
+        "'), ('DESK', 'TGRP', 'U3'),"
         " ('DESK', 'OTHER', 'U9')");
     db->exec(
         "INSERT INTO zubREQ (req_No, Account, Symbol, User_No, command) VALUES"

@@ -22,6 +22,7 @@ public:
         m_token = token;
     }
     void setShortSession(const QString& shortId) { m_shortSessionId = shortId; }
+    void setDaysToExpiry(int days) { m_daysToExpiry = days; }
     void grant(const QStringList& codes) { ProcessEntitleValues(codes); }
     void setReminderOptions(const QStringList& options) { m_reminderOptions = options; }
     void setChallenge(int resendsLeft, const QString& area = QString(), bool listed = false) {

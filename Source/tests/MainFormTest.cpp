@@ -2,7 +2,10 @@
 
 #include "FrameKx2Base.h"
 #include "KX2WarningBox.h"
+#include "FakeSessionModel.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "ZUBDlgbox.h"
 #include "Kx2MainControl.h"
 #include "Kx2ShortcutShares.h"
 #include "Kx2Utils.h"
@@ -15,6 +18,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
 #include <QMenu>
@@ -166,6 +172,47 @@ TEST_F(MainFormTest, IntradayRefreshGoesWhereItsTableSays) {
             EXPECT_EQ(store.GetBooleanValue("Preference", "BODUpdate"), c.answerYes) << c.table;
         }
         QApplication::processEvents();  // an unused answer timer goes
+    }
+}
+
+// The password-expiry notice: nothing while no warning is due, else the days in a notice
+// that leaves the desk usable, its text whole in its label.
+TEST_F(MainFormTest, PasswordExpiryNoticeShowsTheDaysLeft) {
+    const struct {
+        int days;
+        const char* text;  // empty: no notice
+    } cases[] = {
+        {-1, ""},
+        {0, "Your password will be expired today"},
+        {3, "Your password will be expired 3 day(s) later"},
+        {14, "Your password will be expired 14 day(s) later"},
+    };
+    for (const auto& c : cases) {
+        auto session = std::make_unique<FakeSessionModel>();
+        session->setDaysToExpiry(c.days);
+        TKx2BaseSessionModel::SetInstance(std::move(session));
+        form->ShowPwdExpireWarning();
+        auto* box = qobject_cast<TZUBDlgbox*>(form->PwdExpireBox());
+        if (QByteArray(c.text).isEmpty()) {
+            EXPECT_EQ(box, nullptr) << c.days;
+        } else {
+            ASSERT_NE(box, nullptr) << c.days;
+            EXPECT_EQ(box->windowTitle(), "Password Expire Warning");
+            EXPECT_EQ(box->lbInvisible->text(), c.text);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_FALSE(box->isModal());
+            EXPECT_FALSE(box->TPwd_Edit->isVisible());
+            EXPECT_FALSE(box->BUT_Cancel->isVisible());
+            EXPECT_TRUE(box->But_OK->isVisible());
+            const QFontMetrics metrics(box->lbInvisible->font());
+            EXPECT_LE(metrics.horizontalAdvance(box->lbInvisible->text()),
+                      box->lbInvisible->contentsRect().width())
+                << c.days;
+            box->But_OK->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(form->PwdExpireBox(), nullptr);
+        }
+        TKx2BaseSessionModel::SetInstance(nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -113,6 +114,115 @@ void sumBroker(TBrokerInfo& broker, RateOf rateOf) {
     for (int e = 0; e < broker.Exchanges.Count(); ++e) {
         broker.Exchanges.At(e)->BuyValue = sum[3 + 2 * e];
         broker.Exchanges.At(e)->SellValue = sum[4 + 2 * e];
+    }
+}
+
+// Revalues many brokers at once at the rates of the model's symbol table. Each broker's sums
+// are one chain of additions that must keep the trade order (so the figures never move by a
+// rounding), which leaves a single broker's walk waiting on every add; walking several
+// brokers side by side, each in its own registers, keeps the adds of different brokers in
+// flight together. The figures are those of TBrokerInfo::Recalculate(slotRates).
+void revalueBrokers(const TKeyedList<TBrokerInfo>& brokers, const std::vector<double>& slotRates) {
+    constexpr int kLanes = 4;  // the walk below is written out for four
+    struct TLane {
+        const TBrokerInfo::TValueEntry* Next = nullptr;
+        const TBrokerInfo::TValueEntry* End = nullptr;
+        double Buy = 0, Sell = 0;
+        double* Sum = nullptr;
+        TBrokerInfo* Broker = nullptr;
+    };
+    thread_local std::vector<double> laneSums[kLanes];
+    TLane lanes[kLanes];
+    const double* const rates = slotRates.data();
+    const size_t slotCount = slotRates.size();
+    const int brokerCount = brokers.Count();
+    int nextBroker = 0;
+
+    const auto finish = [](TLane& lane) {
+        TBrokerInfo& broker = *lane.Broker;
+        broker.BuyValue = lane.Buy;
+        broker.SellValue = lane.Sell;
+        broker.TotalValue = lane.Buy + lane.Sell;
+        for (int e = 0; e < broker.Exchanges.Count(); ++e) {
+            broker.Exchanges.At(e)->BuyValue = lane.Sum[3 + 2 * e];
+            broker.Exchanges.At(e)->SellValue = lane.Sum[4 + 2 * e];
+        }
+        lane.Broker = nullptr;
+    };
+    // Gives the lane the next broker with trades; brokers without any are settled at once.
+    const auto fill = [&](int l) {
+        TLane& lane = lanes[l];
+        while (nextBroker < brokerCount) {
+            TBrokerInfo* broker = brokers.At(nextBroker++);
+            std::vector<double>& sums = laneSums[l];
+            sums.assign(size_t(3 + 2 * broker->Exchanges.Count()), 0.0);
+            lane.Next = broker->Values.data();
+            lane.End = lane.Next + broker->Values.size();
+            lane.Buy = lane.Sell = 0;
+            lane.Sum = sums.data();
+            lane.Broker = broker;
+            if (lane.Next != lane.End)
+                return true;
+            finish(lane);
+        }
+        return false;
+    };
+    // One trade of a lane. SEHK buys and sells add a zero when they do not apply rather than
+    // branch: a sum starting at +0 is never -0, so adding +0 leaves it as it is.
+    const auto add = [rates, slotCount](const TBrokerInfo::TValueEntry& entry, double& buy,
+                                        double& sell, double* sum) {
+        const double rate =
+            size_t(unsigned(entry.SymbolSlot)) < slotCount ? rates[entry.SymbolSlot] : 0.0;
+        const double value = entry.Amount * (rate > 0 ? rate : 1.0);
+        buy += entry.Bucket == 1 ? value : 0.0;
+        sell += entry.Bucket == 2 ? value : 0.0;
+        if (entry.Bucket >= 3)
+            sum[entry.Bucket] += value;
+    };
+    const auto step = [&add](TLane& lane) { add(*lane.Next++, lane.Buy, lane.Sell, lane.Sum); };
+
+    int active = 0;
+    while (active < kLanes && fill(active))
+        ++active;
+    while (active == kLanes) {
+        ptrdiff_t run = lanes[0].End - lanes[0].Next;
+        for (int l = 1; l < kLanes; ++l)
+            run = std::min(run, lanes[l].End - lanes[l].Next);
+        // The lanes' sums in locals, so the stores to the other exchanges' sums cannot be
+        // taken to touch them and they stay in registers.
+        double buy0 = lanes[0].Buy, sell0 = lanes[0].Sell, buy1 = lanes[1].Buy,
+               sell1 = lanes[1].Sell, buy2 = lanes[2].Buy, sell2 = lanes[2].Sell,
+               buy3 = lanes[3].Buy, sell3 = lanes[3].Sell;
+        const TBrokerInfo::TValueEntry *p0 = lanes[0].Next, *p1 = lanes[1].Next,
+                                       *p2 = lanes[2].Next, *p3 = lanes[3].Next;
+        double *sum0 = lanes[0].Sum, *sum1 = lanes[1].Sum, *sum2 = lanes[2].Sum,
+               *sum3 = lanes[3].Sum;
+        for (ptrdiff_t i = 0; i < run; ++i) {
+            add(p0[i], buy0, sell0, sum0);
+            add(p1[i], buy1, sell1, sum1);
+            add(p2[i], buy2, sell2, sum2);
+            add(p3[i], buy3, sell3, sum3);
+        }
+        lanes[0].Buy = buy0, lanes[0].Sell = sell0, lanes[1].Buy = buy1, lanes[1].Sell = sell1;
+        lanes[2].Buy = buy2, lanes[2].Sell = sell2, lanes[3].Buy = buy3, lanes[3].Sell = sell3;
+        for (TLane& lane : lanes)
+            lane.Next += run;
+        for (int l = 0; l < kLanes; ++l) {
+            if (lanes[l].Next != lanes[l].End)
+                continue;
+            finish(lanes[l]);
+            if (!fill(l)) {
+                active = l;  // fewer brokers left than lanes: end them one by one
+                break;
+            }
+        }
+    }
+    for (TLane& lane : lanes) {
+        if (!lane.Broker)
+            continue;
+        while (lane.Next != lane.End)
+            step(lane);
+        finish(lane);
     }
 }
 
@@ -268,8 +378,7 @@ void TCTFDataModel::clearAll() {
 
 void TCTFDataModel::finishLoad() {
     refreshRates();
-    for (int i = 0; i < Brokers.Count(); ++i)
-        Brokers.At(i)->Recalculate(m_rates);
+    revalueBrokers(Brokers, m_rates);
     // Trades in a currency not known yet are revalued once their static items arrive.
     for (const TSymbolSlot& slot : m_symbols) {
         if (!slot.Item || slot.Item->state != 0 || PendingItems.contains(slot.Symbol))
@@ -315,8 +424,7 @@ void TCTFDataModel::SumTotals() {
 
 void TCTFDataModel::RecalculateAll() {
     refreshRates();
-    for (int i = 0; i < Brokers.Count(); ++i)
-        Brokers.At(i)->Recalculate(m_rates);
+    revalueBrokers(Brokers, m_rates);
     SumTotals();
     FireCTFUpdate();
 }

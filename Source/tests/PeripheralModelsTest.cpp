@@ -184,6 +184,44 @@ TEST_F(Turnover, ATradeWithoutStaticDataIsRevaluedWhenItsItemArrivesAndOnRateCha
     EXPECT_DOUBLE_EQ(model.GetBuyValue("SEHK"), 2000);
 }
 
+TEST_F(Turnover, ManyBrokersOfUnevenSizeAddUpAsEachBrokerWalkedAlone) {
+    feed.staticImage("00005", "23|USD|");
+    feed.staticImage("00700", "23|HKD|");
+    TCurrencyProcessor::GetInstance().SetRate("HKD", 1);
+    const char* const symbols[] = {"00005", "00700", "NOSTATIC"};
+    const char* const exchanges[] = {"", "SEHK", "HKFE", "SHA"};
+    FeedModel model;
+    // Eleven brokers from 1 to 61 trades, some with no completed one, over four exchanges.
+    int no = 0;
+    for (int b = 0; b < 11; ++b)
+        for (int t = 0; t < 1 + b * b / 2; ++t, ++no) {
+            const QByteArray number = QByteArray::number(no);
+            const QByteArray broker = "B" + QByteArray::number(b);
+            model.add(trade(number, broker, symbols[(no * 7) % 3], exchanges[(no * 5 + b) % 4],
+                            (no / 3) % 3, 1 + no % 13, 0.1 + 0.37 * (no % 17),
+                            b == 3 || no % 11 == 0 ? 2 : 3));
+        }
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.77);
+    model.RecalculateAll();
+    const auto figuresOf = [](const TBrokerInfo& broker) {
+        std::vector<double> figures = {broker.BuyValue, broker.SellValue, broker.TotalValue};
+        for (int e = 0; e < broker.Exchanges.Count(); ++e)
+            figures.insert(figures.end(),
+                           {broker.Exchanges.At(e)->BuyValue, broker.Exchanges.At(e)->SellValue});
+        return figures;
+    };
+    for (int b = 0; b < model.Brokers.Count(); ++b) {
+        TBrokerInfo& broker = *model.Brokers.At(b);
+        SCOPED_TRACE(broker.BrokerId.toStdString());
+        const std::vector<double> figures = figuresOf(broker);
+        broker.Recalculate();
+        const std::vector<double> alone = figuresOf(broker);
+        EXPECT_EQ(figures, alone);  // the same to the last bit
+    }
+    EXPECT_EQ(model.FindBroker("B3")->TotalValue, 0);
+    EXPECT_GT(model.GetTurnover("SHA"), 0);
+}
+
 // --- forward lots ---
 
 TEST(ForwardLots, LotsAddUpPerSideIntoTheSymbolsSummary) {

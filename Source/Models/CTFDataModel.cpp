@@ -133,8 +133,14 @@ void revalueBrokers(const TKeyedList<TBrokerInfo>& brokers, const std::vector<do
     };
     thread_local std::vector<double> laneSums[kLanes];
     TLane lanes[kLanes];
-    const double* const rates = slotRates.data();
-    const size_t slotCount = slotRates.size();
+    // The factor each symbol's trades are valued at: its rate, or 1 (unconverted) while the
+    // rate is unknown; worked out once per symbol rather than once per trade.
+    thread_local std::vector<double> factors;
+    factors.resize(slotRates.size());
+    for (size_t i = 0; i < slotRates.size(); ++i)
+        factors[i] = slotRates[i] > 0 ? slotRates[i] : 1.0;
+    const double* const rates = factors.data();
+    const size_t slotCount = factors.size();
     const int brokerCount = brokers.Count();
     int nextBroker = 0;
 
@@ -171,9 +177,9 @@ void revalueBrokers(const TKeyedList<TBrokerInfo>& brokers, const std::vector<do
     // branch: a sum starting at +0 is never -0, so adding +0 leaves it as it is.
     const auto add = [rates, slotCount](const TBrokerInfo::TValueEntry& entry, double& buy,
                                         double& sell, double* sum) {
-        const double rate =
-            size_t(unsigned(entry.SymbolSlot)) < slotCount ? rates[entry.SymbolSlot] : 0.0;
-        const double value = entry.Amount * (rate > 0 ? rate : 1.0);
+        const double value =
+            entry.Amount *
+            (size_t(unsigned(entry.SymbolSlot)) < slotCount ? rates[entry.SymbolSlot] : 1.0);
         buy += entry.Bucket == 1 ? value : 0.0;
         sell += entry.Bucket == 2 ? value : 0.0;
         if (entry.Bucket >= 3)

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -455,6 +456,39 @@ TEST_F(TicketFixture, DepthPanelShowsLevelsTradesAndHandsPricesOver) {
         ASSERT_TRUE(kx2test::waitUntil([&] { return panel->edtChange->text() == c.change; }))
             << c.pairs << " gave " << panel->edtChange->text().toStdString();
     }
+}
+
+TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
+    LoopbackFeed feed;
+    show();
+    auto make = [&] {
+        auto panel = std::make_unique<TKx2EntryPriceDepthFrm>(&host);
+        panel->show();
+        panel->InitializeFrame();
+        panel->SetSymbol("MHIZ4");
+        return panel;
+    };
+    auto busy = make();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->Item() && busy->Item()->state == 1; }));
+    // Each update carries a few figures; the close moves the change of an untouched last.
+    for (const char* pairs : {"1|19820|16|7|", "31|19700|", "92|19830|62|9|", "17|16000|38|5|"})
+        feed.mds.pushUpdate("MHIZ4", pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->edtTrn->text() == "5"; }));
+    auto fresh = make();
+    for (int row = 1; row <= 5; ++row) {
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(busy->sagPriceDepth->Cells(col, row), fresh->sagPriceDepth->Cells(col, row))
+                << col << "," << row;
+    }
+    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,820");
+    const auto edits = [](TKx2EntryPriceDepthFrm* p) {
+        QStringList texts;
+        for (QLineEdit* e : {p->edtOpen, p->edtClose, p->edtHigh, p->edtLow, p->edtChange,
+                             p->edtVolume, p->edtTrn})
+            texts << e->text();
+        return texts;
+    };
+    EXPECT_EQ(edits(busy.get()), edits(fresh.get()));
 }
 
 TEST_F(TicketFixture, DepthPanelDoubleClickStyleAndReferencePrice) {

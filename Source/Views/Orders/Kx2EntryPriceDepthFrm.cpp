@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -262,9 +263,37 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
         m_precisionFixed = true;
     }
     holdPaint();
+    // A busy symbol's update carries a few figures: the cells of the rest keep their text.
+    bool all = !m_formattedAll || m_spreadChanged || m_formattedPrecision != m_precision ||
+               m_formattedReference != m_referencePrice ||
+               item->updateIds.size() + 4 >= item->attrCount();
+    m_updateIds.clear();
+    for (const QString& text : std::as_const(item->updateIds)) {
+        if (all)
+            break;
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (ok)
+            m_updateIds.push_back(id);
+        else
+            all = true;
+    }
+    m_formattedPrecision = m_precision;
+    m_formattedReference = m_referencePrice;
+    m_formattedAll = true;
+    m_carried = all ? nullptr : &m_updateIds;
     UpdateGrid();
     UpdateEdit();
+    m_carried = nullptr;
     CheckAutoPrice();
+}
+
+bool TKx2EntryPriceDepthFrm::carried(int id) const {
+    return !m_carried || std::find(m_carried->begin(), m_carried->end(), id) != m_carried->end();
+}
+
+bool TKx2EntryPriceDepthFrm::mayChange(int attr) const {
+    return !m_carried || multiPriceFormat::textMayChange(attr, *m_carried, false);
 }
 
 int TKx2EntryPriceDepthFrm::GetPricePrecision(double price) {
@@ -293,6 +322,8 @@ void TKx2EntryPriceDepthFrm::UpdateGrid() {
     for (int row = 1; row <= 5; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int attr = kLevelIds[row - 1][col];
+            if (!mayChange(attr))
+                continue;
             const bool size = col == colBQty || col == colAQty;
             const QString text =
                 size
@@ -308,7 +339,7 @@ void TKx2EntryPriceDepthFrm::UpdateGrid() {
             }
         }
     }
-    if (UpdateTickerList() || m_spreadChanged)
+    if ((carried(110) && UpdateTickerList()) || m_spreadChanged)
         UpdateTickerCells();
 }
 
@@ -378,6 +409,8 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
         int attr;
     } prices[] = {{edtOpen, 133}, {edtClose, 31}, {edtHigh, 37}, {edtLow, 32}};
     for (const auto& p : prices) {
+        if (!mayChange(p.attr))
+            continue;
         setEdit(p.edit, priceText(p.attr));
         double value = 0;
         if (m_colorStyle == 1 && number(m_item->getValue(p.attr), value))
@@ -389,9 +422,12 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
             return QString();
         return CutSeroOfPrecision(myFormatfloat(value, -1, true, false, false)).trimmed();
     };
-    setEdit(edtVolume, amount(17));
-    setEdit(edtTrn, amount(38));
-    setEdit(edtChange, GetChangeStr());
+    if (mayChange(17))
+        setEdit(edtVolume, amount(17));
+    if (mayChange(38))
+        setEdit(edtTrn, amount(38));
+    if (carried(3) || carried(31))
+        setEdit(edtChange, GetChangeStr());
 }
 
 QString TKx2EntryPriceDepthFrm::GetChangeStr() {

@@ -475,20 +475,23 @@ TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
         feed.mds.pushUpdate("MHIZ4", pairs);
     ASSERT_TRUE(kx2test::waitUntil([&] { return busy->edtTrn->text() == "5"; }));
     auto fresh = make();
-    for (int row = 1; row <= 5; ++row) {
-        for (int col = 0; col < 4; ++col)
-            EXPECT_EQ(busy->sagPriceDepth->Cells(col, row), fresh->sagPriceDepth->Cells(col, row))
-                << col << "," << row;
-    }
-    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,820");
-    const auto edits = [](TKx2EntryPriceDepthFrm* p) {
-        QStringList texts;
+    const auto texts = [](TKx2EntryPriceDepthFrm* p) {
+        QStringList shown;
+        for (int row = 1; row <= 5; ++row) {
+            for (int col = 0; col < 4; ++col)
+                shown << p->sagPriceDepth->Cells(col, row);
+        }
         for (QLineEdit* e : {p->edtOpen, p->edtClose, p->edtHigh, p->edtLow, p->edtChange,
                              p->edtVolume, p->edtTrn})
-            texts << e->text();
-        return texts;
+            shown << e->text();
+        return shown;
     };
-    EXPECT_EQ(edits(busy.get()), edits(fresh.get()));
+    EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
+    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,820");
+    // Back on a symbol already live: its last update carried a few figures, the panel shows all.
+    busy->SetSymbol("101901");
+    busy->SetSymbol("MHIZ4");
+    EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
 }
 
 TEST_F(TicketFixture, DepthPanelDoubleClickStyleAndReferencePrice) {

@@ -239,6 +239,7 @@ void TKx2EntryPriceDepthFrm::UnSubscribeSymbol() {
 }
 
 void TKx2EntryPriceDepthFrm::ClearGrid() {
+    m_formattedAll = false;  // the next symbol's first figures fill every cell
     for (int row = 1; row <= 5; ++row) {
         for (int col = 0; col < 6; ++col)
             sagPriceDepth->setCells(col, row, QString());

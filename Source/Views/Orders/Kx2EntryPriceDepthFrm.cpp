@@ -236,6 +236,7 @@ void TKx2EntryPriceDepthFrm::UnSubscribeSymbol() {
         m_item->DeleteOnData(this, &TKx2EntryPriceDepthFrm::UpdateSymbolItem);
     m_item = nullptr;
     m_tickers.clear();
+    m_tickerTexts.clear();
 }
 
 void TKx2EntryPriceDepthFrm::ClearGrid() {
@@ -355,29 +356,43 @@ bool TKx2EntryPriceDepthFrm::UpdateTickerList() {
     if (!m_tickers.isEmpty() && m_tickers.last().Key.compare(trade.Key, Qt::CaseInsensitive) == 0)
         return false;
     m_tickers.append(trade);
-    if (m_tickers.size() > 5)
+    m_tickerTexts.resize(m_tickers.size() - 1);
+    m_tickerTexts.append(std::pair<QString, QString>());
+    if (m_tickers.size() > 5) {
         m_tickers.removeFirst();
+        m_tickerTexts.removeFirst();
+    }
     return true;
 }
 
 void TKx2EntryPriceDepthFrm::UpdateTickerCells() {
     const int count = int(m_tickers.size());
+    // A new trade shifts the older ones down a row: their texts stay as formatted, unless
+    // the precision or the spread moved (the full market style works each price's out).
+    m_tickerTexts.resize(count);
+    const bool again = m_spreadChanged || m_fullMarket || m_tickerPrecision != m_precision;
+    m_tickerPrecision = m_precision;
     for (int n = 1; n <= count; ++n) {
         const TTickerData& trade = m_tickers[count - n];
-        sagPriceDepth->setCells(
-            colLQty, n,
-            myFormatfloat(rt::StrToFloatDef(trade.Qty, 0), 0, false, false, false).trimmed());
         double price = 0;
         const bool known = number(trade.Price, price);
-        int precision = m_precision;
-        if (m_fullMarket) {
-            double multiplier = rt::StrToFloatDef(m_item->getValue(1504).trimmed(), 1);
-            if (multiplier <= 0)
-                multiplier = 1;
-            precision = GetPricePrecision(price) - int(std::log10(multiplier));
+        std::pair<QString, QString>& texts = m_tickerTexts[count - n];
+        if (again || (texts.first.isNull() && texts.second.isNull())) {
+            int precision = m_precision;
+            if (m_fullMarket) {
+                double multiplier = rt::StrToFloatDef(m_item->getValue(1504).trimmed(), 1);
+                if (multiplier <= 0)
+                    multiplier = 1;
+                precision = GetPricePrecision(price) - int(std::log10(multiplier));
+            }
+            texts.first =
+                myFormatfloat(rt::StrToFloatDef(trade.Qty, 0), 0, false, false, false).trimmed();
+            texts.second = known ? formatPrice(price, precision).trimmed() : trade.Price;
+            if (texts.second.isNull())
+                texts.second = QLatin1String("");
         }
-        sagPriceDepth->setCells(colLast, n,
-                                known ? formatPrice(price, precision).trimmed() : trade.Price);
+        setCell(sagPriceDepth, colLQty, n, texts.first);
+        setCell(sagPriceDepth, colLast, n, texts.second);
         if (m_colorStyle == 1 && known)
             sagPriceDepth->setCellFontColor(colLast, n, GetColor(price));
     }

@@ -127,6 +127,10 @@ private:
     // those can change. Null outside an update, and for an update that replaces the item's
     // figures or a change of how they are formatted: then everything is formatted.
     const std::vector<int>* m_carried = nullptr;
+    // The texts of the trades' cells, as m_tickers (empty: not formatted yet), and the
+    // precision they were formatted with.
+    QList<std::pair<QString, QString>> m_tickerTexts;
+    int m_tickerPrecision = -2;
     std::vector<int> m_updateIds;
     // What the shown texts were formatted with; a change formats everything again.
     int m_formattedPrecision = -2;

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -455,6 +456,42 @@ TEST_F(TicketFixture, DepthPanelShowsLevelsTradesAndHandsPricesOver) {
         ASSERT_TRUE(kx2test::waitUntil([&] { return panel->edtChange->text() == c.change; }))
             << c.pairs << " gave " << panel->edtChange->text().toStdString();
     }
+}
+
+TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
+    LoopbackFeed feed;
+    show();
+    auto make = [&] {
+        auto panel = std::make_unique<TKx2EntryPriceDepthFrm>(&host);
+        panel->show();
+        panel->InitializeFrame();
+        panel->SetSymbol("MHIZ4");
+        return panel;
+    };
+    auto busy = make();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->Item() && busy->Item()->state == 1; }));
+    // Each update carries a few figures; the close moves the change of an untouched last.
+    for (const char* pairs : {"1|19820|16|7|", "31|19700|", "92|19830|62|9|", "17|16000|38|5|"})
+        feed.mds.pushUpdate("MHIZ4", pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->edtTrn->text() == "5"; }));
+    auto fresh = make();
+    const auto texts = [](TKx2EntryPriceDepthFrm* p) {
+        QStringList shown;
+        for (int row = 1; row <= 5; ++row) {
+            for (int col = 0; col < 4; ++col)
+                shown << p->sagPriceDepth->Cells(col, row);
+        }
+        for (QLineEdit* e : {p->edtOpen, p->edtClose, p->edtHigh, p->edtLow, p->edtChange,
+                             p->edtVolume, p->edtTrn})
+            shown << e->text();
+        return shown;
+    };
+    EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
+    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,820");
+    // Back on a symbol already live: its last update carried a few figures, the panel shows all.
+    busy->SetSymbol("101901");
+    busy->SetSymbol("MHIZ4");
+    EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
 }
 
 TEST_F(TicketFixture, DepthPanelDoubleClickStyleAndReferencePrice) {

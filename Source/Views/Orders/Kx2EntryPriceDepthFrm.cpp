@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -235,9 +236,11 @@ void TKx2EntryPriceDepthFrm::UnSubscribeSymbol() {
         m_item->DeleteOnData(this, &TKx2EntryPriceDepthFrm::UpdateSymbolItem);
     m_item = nullptr;
     m_tickers.clear();
+    m_tickerTexts.clear();
 }
 
 void TKx2EntryPriceDepthFrm::ClearGrid() {
+    m_formattedAll = false;  // the next symbol's first figures fill every cell
     for (int row = 1; row <= 5; ++row) {
         for (int col = 0; col < 6; ++col)
             sagPriceDepth->setCells(col, row, QString());
@@ -262,9 +265,37 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
         m_precisionFixed = true;
     }
     holdPaint();
+    // A busy symbol's update carries a few figures: the cells of the rest keep their text.
+    bool all = !m_formattedAll || m_spreadChanged || m_formattedPrecision != m_precision ||
+               m_formattedReference != m_referencePrice ||
+               item->updateIds.size() + 4 >= item->attrCount();
+    m_updateIds.clear();
+    for (const QString& text : std::as_const(item->updateIds)) {
+        if (all)
+            break;
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (ok)
+            m_updateIds.push_back(id);
+        else
+            all = true;
+    }
+    m_formattedPrecision = m_precision;
+    m_formattedReference = m_referencePrice;
+    m_formattedAll = true;
+    m_carried = all ? nullptr : &m_updateIds;
     UpdateGrid();
     UpdateEdit();
+    m_carried = nullptr;
     CheckAutoPrice();
+}
+
+bool TKx2EntryPriceDepthFrm::carried(int id) const {
+    return !m_carried || std::find(m_carried->begin(), m_carried->end(), id) != m_carried->end();
+}
+
+bool TKx2EntryPriceDepthFrm::mayChange(int attr) const {
+    return !m_carried || multiPriceFormat::textMayChange(attr, *m_carried, false);
 }
 
 int TKx2EntryPriceDepthFrm::GetPricePrecision(double price) {
@@ -293,6 +324,8 @@ void TKx2EntryPriceDepthFrm::UpdateGrid() {
     for (int row = 1; row <= 5; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int attr = kLevelIds[row - 1][col];
+            if (!mayChange(attr))
+                continue;
             const bool size = col == colBQty || col == colAQty;
             const QString text =
                 size
@@ -308,7 +341,7 @@ void TKx2EntryPriceDepthFrm::UpdateGrid() {
             }
         }
     }
-    if (UpdateTickerList() || m_spreadChanged)
+    if ((carried(110) && UpdateTickerList()) || m_spreadChanged)
         UpdateTickerCells();
 }
 
@@ -323,29 +356,43 @@ bool TKx2EntryPriceDepthFrm::UpdateTickerList() {
     if (!m_tickers.isEmpty() && m_tickers.last().Key.compare(trade.Key, Qt::CaseInsensitive) == 0)
         return false;
     m_tickers.append(trade);
-    if (m_tickers.size() > 5)
+    m_tickerTexts.resize(m_tickers.size() - 1);
+    m_tickerTexts.append(std::pair<QString, QString>());
+    if (m_tickers.size() > 5) {
         m_tickers.removeFirst();
+        m_tickerTexts.removeFirst();
+    }
     return true;
 }
 
 void TKx2EntryPriceDepthFrm::UpdateTickerCells() {
     const int count = int(m_tickers.size());
+    // A new trade shifts the older ones down a row: their texts stay as formatted, unless
+    // the precision or the spread moved (the full market style works each price's out).
+    m_tickerTexts.resize(count);
+    const bool again = m_spreadChanged || m_fullMarket || m_tickerPrecision != m_precision;
+    m_tickerPrecision = m_precision;
     for (int n = 1; n <= count; ++n) {
         const TTickerData& trade = m_tickers[count - n];
-        sagPriceDepth->setCells(
-            colLQty, n,
-            myFormatfloat(rt::StrToFloatDef(trade.Qty, 0), 0, false, false, false).trimmed());
         double price = 0;
         const bool known = number(trade.Price, price);
-        int precision = m_precision;
-        if (m_fullMarket) {
-            double multiplier = rt::StrToFloatDef(m_item->getValue(1504).trimmed(), 1);
-            if (multiplier <= 0)
-                multiplier = 1;
-            precision = GetPricePrecision(price) - int(std::log10(multiplier));
+        std::pair<QString, QString>& texts = m_tickerTexts[count - n];
+        if (again || (texts.first.isNull() && texts.second.isNull())) {
+            int precision = m_precision;
+            if (m_fullMarket) {
+                double multiplier = rt::StrToFloatDef(m_item->getValue(1504).trimmed(), 1);
+                if (multiplier <= 0)
+                    multiplier = 1;
+                precision = GetPricePrecision(price) - int(std::log10(multiplier));
+            }
+            texts.first =
+                myFormatfloat(rt::StrToFloatDef(trade.Qty, 0), 0, false, false, false).trimmed();
+            texts.second = known ? formatPrice(price, precision).trimmed() : trade.Price;
+            if (texts.second.isNull())
+                texts.second = QLatin1String("");
         }
-        sagPriceDepth->setCells(colLast, n,
-                                known ? formatPrice(price, precision).trimmed() : trade.Price);
+        setCell(sagPriceDepth, colLQty, n, texts.first);
+        setCell(sagPriceDepth, colLast, n, texts.second);
         if (m_colorStyle == 1 && known)
             sagPriceDepth->setCellFontColor(colLast, n, GetColor(price));
     }
@@ -378,6 +425,8 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
         int attr;
     } prices[] = {{edtOpen, 133}, {edtClose, 31}, {edtHigh, 37}, {edtLow, 32}};
     for (const auto& p : prices) {
+        if (!mayChange(p.attr))
+            continue;
         setEdit(p.edit, priceText(p.attr));
         double value = 0;
         if (m_colorStyle == 1 && number(m_item->getValue(p.attr), value))
@@ -389,9 +438,12 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
             return QString();
         return CutSeroOfPrecision(myFormatfloat(value, -1, true, false, false)).trimmed();
     };
-    setEdit(edtVolume, amount(17));
-    setEdit(edtTrn, amount(38));
-    setEdit(edtChange, GetChangeStr());
+    if (mayChange(17))
+        setEdit(edtVolume, amount(17));
+    if (mayChange(38))
+        setEdit(edtTrn, amount(38));
+    if (carried(3) || carried(31))
+        setEdit(edtChange, GetChangeStr());
 }
 
 QString TKx2EntryPriceDepthFrm::GetChangeStr() {

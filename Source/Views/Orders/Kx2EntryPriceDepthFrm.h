@@ -98,6 +98,9 @@ private:
     void resetCellFonts();
     void layoutBottom();
     void holdPaint();
+    // Whether the text or colour read from attr can differ since the last formatting.
+    bool mayChange(int attr) const;
+    bool carried(int id) const;
 
     QString m_symbol;
     TsubItem* m_item = nullptr;
@@ -120,4 +123,17 @@ private:
     // changes at most every kPaintIntervalMs.
     static constexpr int kPaintIntervalMs = 40;
     QTimer* m_paintTimer = nullptr;
+    // While a feed update is applied, the ids it carried: the grid and edits format only what
+    // those can change. Null outside an update, and for an update that replaces the item's
+    // figures or a change of how they are formatted: then everything is formatted.
+    const std::vector<int>* m_carried = nullptr;
+    // The texts of the trades' cells, as m_tickers (empty: not formatted yet), and the
+    // precision they were formatted with.
+    QList<std::pair<QString, QString>> m_tickerTexts;
+    int m_tickerPrecision = -2;
+    std::vector<int> m_updateIds;
+    // What the shown texts were formatted with; a change formats everything again.
+    int m_formattedPrecision = -2;
+    double m_formattedReference = 0;
+    bool m_formattedAll = false;
 };

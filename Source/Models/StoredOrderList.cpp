@@ -59,19 +59,6 @@ QString TStoredOrderList::StoredTimeText(const QDateTime& when) {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-bool TStoredOrderList::tableExists(rt::TDatabase* db) const {
-    // The broker's server keeps its catalogue in sysobjects, SQLite in sqlite_master.
-    const bool sqlite =
-        db->connectedDriverName().contains(QLatin1String("SQLITE"), Qt::CaseInsensitive);
-    rt::TQuery query(db);
-    query.setSQL(sqlite ? QStringLiteral("select name from sqlite_master where type = 'table' and "
-                                         "lower(name) = lower(:name)")
-                        : QStringLiteral("select name from sysobjects where name = :name"));
-    query.ParamByName(QStringLiteral("name")).setValue(QStringLiteral("store_file"));
-    query.Open();
-    return !query.Eof();
-}
-
 void TStoredOrderList::fill(TStoredData& item, const QString& user, qint64 rowId,
                             const QVariant& created) const {
     item.User = user;
@@ -115,7 +102,7 @@ void TStoredOrderList::LoadStoreDataByUser(
     const std::function<void(std::shared_ptr<TStoredData>)>& sink) {
     try {
         rt::TDatabase* db = database();
-        if (!db || !tableExists(db))
+        if (!db || !db->TableExists(QStringLiteral("store_file")))
             return;
         rt::TQuery query(db);
         query.setSQL(

@@ -66,7 +66,6 @@ public:
 
 private:
     rt::TDatabase* database() const;
-    bool tableExists(rt::TDatabase* db) const;
     void fill(TStoredData& item, const QString& user, qint64 rowId, const QVariant& created) const;
 
     QString m_alias;

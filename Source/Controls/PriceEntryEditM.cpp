@@ -14,6 +14,9 @@ TPriceEntryEditM::TPriceEntryEditM(QWidget* owner)
     m_edit = new Fennick::TColorEdit(this);
     m_edit->setObjectName(QStringLiteral("FEdit"));
     m_edit->setText(QStringLiteral("0"));
+    QFont font = m_edit->font();
+    font.setPointSize(9);
+    m_edit->setFont(font);
     m_edit->SetColor(m_color);
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
@@ -167,8 +170,5 @@ void TPriceEntryEditM::wheelEvent(QWheelEvent* event) {
 void TPriceEntryEditM::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width();
-    QFont font = m_edit->font();
-    font.setPointSize(9);
-    m_edit->setFont(font);
     EntrySettings::layoutComposite(m_edit, m_up, m_down, w);
 }

@@ -284,6 +284,169 @@ void TPriceEntryRules::AdjustValue(int key) {
     SetValue(v);
 }
 
+void TPriceEntryRules::Reformat(bool autoFill) {
+    if (autoFill || !(text ? text() : QString()).trimmed().isEmpty())
+        SetValue(CheckValue(GetValue()));
+}
+
+// --- input shared by both edits ---
+
+namespace PriceEntryInput {
+
+bool IsValidChar(QChar ch, bool editorEnabled) {
+    bool ok = ch == u' ' || ch == u'-' || ch == u'/' || ch.isDigit() || ch == u'.' ||
+              (ch.unicode() < 32 && ch.unicode() != 13);
+    if (ok && !editorEnabled && (ch.unicode() > 32 || ch.unicode() == 8 || ch == u'.'))
+        ok = false;
+    return ok;
+}
+
+int StepKey(const QKeyEvent* event, bool spreadButtonVisible, bool haveTable) {
+    const int key = event->key();
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || (spreadButtonVisible && !haveTable))
+        return 0;
+    return key == Qt::Key_Up ? 38 : 40;
+}
+
+bool Refuses(const QKeyEvent* event, bool editorEnabled, bool readOnly) {
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
+        return !editorEnabled || readOnly;
+    if (event->key() == Qt::Key_Backspace)
+        return !editorEnabled;
+    const QString typed = event->text();
+    if (typed.isEmpty() || (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return false;
+    const QChar ch = typed.at(0);
+    return ch.unicode() == 10 || !IsValidChar(ch, editorEnabled);
+}
+
+void Spin(TPriceEntryRules& rules, QLineEdit* edit, bool up, QObject* sender,
+          const std::function<void(QObject*)>& onButtonClick) {
+    if (edit->isReadOnly())
+        QApplication::beep();
+    else
+        rules.AdjustValue(up ? 38 : 40);
+    if (onButtonClick)
+        onButtonClick(sender);
+    edit->setFocus();
+    edit->selectAll();
+}
+
+}  // namespace PriceEntryInput
+
+TPriceEntryRepeat::~TPriceEntryRepeat() {
+    Stop();
+}
+
+void TPriceEntryRepeat::Update(std::function<void()> tick) {
+    m_mouseWheel = EntrySettings::clientAppOn(QStringLiteral("EnableMouseWheel"));
+    EntrySettings::updateRepeatTimer(m_timer, QStringLiteral("PrcEdtAutoInc"),
+                                     QStringLiteral("PrcEdtAutoIncInterval"), std::move(tick));
+    m_direction = 0;
+}
+
+void TPriceEntryRepeat::Hold(int direction) {
+    if (direction == 0) {
+        Stop();
+        return;
+    }
+    if (!m_timer)
+        return;
+    m_direction = direction;
+    m_timer->start();
+}
+
+void TPriceEntryRepeat::Stop() {
+    if (m_timer)
+        m_timer->stop();
+    m_direction = 0;
+}
+
+// --- what both edits share ---
+
+TPriceEntryParts::~TPriceEntryParts() {
+    m_repeat.Stop();
+    m_rules.Spread = nullptr;
+}
+
+void TPriceEntryParts::createButtons(QWidget* owner, std::function<void(bool up)> step) {
+    m_up = EntrySettings::spinButton(owner, 1, "FUpButton");
+    m_down = EntrySettings::spinButton(owner, 2, "FDownButton");
+    EntrySettings::wireSpinButtons(owner, m_up, m_down, std::move(step),
+                                   [this](int direction) { m_repeat.Hold(direction); });
+    m_rules.stopRepeat = [this] { m_repeat.Stop(); };
+}
+
+bool TPriceEntryParts::wheelSteps(QWheelEvent* event) {
+    if (!m_repeat.MouseWheel())
+        return false;
+    const int delta = event->angleDelta().y();
+    if (delta > 0)
+        UpClick();
+    else if (delta < 0)
+        DownClick();
+    event->accept();
+    return true;
+}
+
+void TPriceEntryParts::SetSpread(TSpreadTable* table) {
+    m_rules.Spread = table;
+    if (SpreadButtonVisible)
+        SetButtonVisible(table != nullptr);
+}
+
+void TPriceEntryParts::SetButtonVisible(bool show) {
+    m_buttonVisible = show;
+    m_up->setVisible(show);
+    m_down->setVisible(show);
+    buttonsChanged();
+}
+
+namespace {
+
+bool change(rt::TColor& slot, rt::TColor value) {
+    if (slot == value)
+        return false;
+    slot = value;
+    return true;
+}
+
+}  // namespace
+
+void TPriceEntryParts::SetBorderColor(rt::TColor colour) {
+    if (change(m_borderColor, colour)) {
+        recolourButtons();
+        coloursChanged();
+    }
+}
+
+void TPriceEntryParts::SetButtonColor(rt::TColor colour) {
+    if (change(m_buttonColor, colour)) {
+        recolourButtons();
+        coloursChanged();
+    }
+}
+
+void TPriceEntryParts::SetArrowColor(rt::TColor colour) {
+    if (change(m_arrowColor, colour)) {
+        recolourButtons();
+        coloursChanged();
+    }
+}
+
+void TPriceEntryParts::takeSchemeColours() {
+    const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    m_borderColor = table.coBorderColor;
+    m_arrowColor = table.coArrowColor;
+    m_buttonColor = table.coEmbeddedBtnBackColor;
+    recolourButtons();
+    coloursChanged();
+}
+
+void TPriceEntryParts::recolourButtons() {
+    EntrySettings::colourSpinButtons(m_up, m_down, m_buttonColor, m_arrowColor);
+}
+
 // --- the edit ---
 
 TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
@@ -296,23 +459,7 @@ TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
         if (isEnabled() && isVisible())
             setFocus();
     };
-    m_rules.stopRepeat = [this] {
-        if (m_timer)
-            m_timer->stop();
-    };
-    m_up = EntrySettings::spinButton(this, 1, "FUpButton");
-    m_down = EntrySettings::spinButton(this, 2, "FDownButton");
-    EntrySettings::wireSpinButtons(
-        this, m_up, m_down, [this](bool up) { up ? UpClick() : DownClick(); },
-        [this](int direction) {
-            if (direction != 0) {
-                startRepeat(direction);
-                return;
-            }
-            if (m_timer)
-                m_timer->stop();
-            m_autoIncDirection = 0;
-        });
+    createButtons(this, [this](bool up) { up ? UpClick() : DownClick(); });
     setText(QStringLiteral("0"));
     EntrySettings::setBackground(this, EntrySettings::entryColour(false));
     UpdateColor();
@@ -323,48 +470,7 @@ TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
     SetSpread(nullptr);
 }
 
-TPriceEntryEdit::~TPriceEntryEdit() {
-    if (m_timer)
-        m_timer->stop();
-    m_rules.Spread = nullptr;
-}
-
-void TPriceEntryEdit::SetSpread(TSpreadTable* table) {
-    m_rules.Spread = table;
-    if (SpreadButtonVisible)
-        SetButtonVisible(table != nullptr);
-}
-
-void TPriceEntryEdit::SetButtonVisible(bool show) {
-    m_buttonVisible = show;
-    m_up->setVisible(show);
-    m_down->setVisible(show);
-    layoutButtons();
-}
-
-void TPriceEntryEdit::SetBorderColor(rt::TColor colour) {
-    if (colour == m_borderColor)
-        return;
-    m_borderColor = colour;
-    recolourButtons();
-    update();
-}
-
-void TPriceEntryEdit::SetButtonColor(rt::TColor colour) {
-    if (colour == m_buttonColor)
-        return;
-    m_buttonColor = colour;
-    recolourButtons();
-    update();
-}
-
-void TPriceEntryEdit::SetArrowColor(rt::TColor colour) {
-    if (colour == m_arrowColor)
-        return;
-    m_arrowColor = colour;
-    recolourButtons();
-    update();
-}
+TPriceEntryEdit::~TPriceEntryEdit() = default;
 
 int TPriceEntryEdit::ButtonWidth() const {
     return m_up->width();
@@ -378,111 +484,48 @@ void TPriceEntryEdit::SetButtonWidth(int width) {
     layoutButtons();
 }
 
-void TPriceEntryEdit::recolourButtons() {
-    EntrySettings::colourSpinButtons(m_up, m_down, m_buttonColor, m_arrowColor);
-}
-
 void TPriceEntryEdit::UpdateColor(void*, void*) {
     const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
     EntrySettings::setTextColour(this, table.DataColor);
     EntrySettings::setBackground(this, table.EntryBackColor);
-    m_borderColor = table.coBorderColor;
-    m_arrowColor = table.coArrowColor;
-    m_buttonColor = table.coEmbeddedBtnBackColor;
-    recolourButtons();
-    update();
+    takeSchemeColours();
 }
 
 void TPriceEntryEdit::UpdatePriceEditor() {
-    m_enableMouseWheel = EntrySettings::clientAppOn(QStringLiteral("EnableMouseWheel"));
-    if (EntrySettings::clientAppOn(QStringLiteral("PrcEdtAutoInc"))) {
-        if (!m_timer) {
-            m_timer = std::make_unique<rt::ClockTimer>();
-            m_timer->OnTimer = [this] { repeatTick(); };
-        }
-        m_timer->stop();
-        int interval = 500;
-        if (!readInt(EntrySettings::clientApp(QStringLiteral("PrcEdtAutoIncInterval")), interval))
-            interval = 500;
-        m_timer->setInterval(interval);
-    } else if (m_timer) {
-        m_timer->stop();
-        m_timer.reset();
-    }
-    m_autoIncDirection = 0;
-}
-
-void TPriceEntryEdit::startRepeat(int direction) {
-    if (!m_timer)
-        return;
-    m_autoIncDirection = direction;
-    m_timer->start();
+    m_repeat.Update([this] { repeatTick(); });
 }
 
 void TPriceEntryEdit::repeatTick() {
     if (!m_rules.Spread)
         return;
-    if (m_autoIncDirection == 1)
+    if (m_repeat.Direction() == 1)
         UpClick();
-    else if (m_autoIncDirection == 2)
+    else if (m_repeat.Direction() == 2)
         DownClick();
 }
 
 void TPriceEntryEdit::UpClick() {
-    if (isReadOnly())
-        QApplication::beep();
-    else
-        m_rules.AdjustValue(38);
-    if (OnButtonClick)
-        OnButtonClick(this);
-    setFocus();
-    selectAll();
+    PriceEntryInput::Spin(m_rules, this, true, this, OnButtonClick);
 }
 
 void TPriceEntryEdit::DownClick() {
-    if (isReadOnly())
-        QApplication::beep();
-    else
-        m_rules.AdjustValue(40);
-    if (OnButtonClick)
-        OnButtonClick(this);
-    setFocus();
-    selectAll();
-}
-
-bool TPriceEntryEdit::IsValidChar(QChar ch) const {
-    bool ok = ch == u' ' || ch == u'-' || ch == u'/' || ch.isDigit() || ch == u'.' ||
-              (ch.unicode() < 32 && ch.unicode() != 13);
-    if (ok && !EditorEnabled && (ch.unicode() > 32 || ch.unicode() == 8 || ch == u'.'))
-        ok = false;
-    return ok;
+    PriceEntryInput::Spin(m_rules, this, false, this, OnButtonClick);
 }
 
 void TPriceEntryEdit::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        if (!(SpreadButtonVisible && !m_rules.Spread))
-            key == Qt::Key_Up ? UpClick() : DownClick();
+    if (const int step = PriceEntryInput::StepKey(event, SpreadButtonVisible, m_rules.Spread)) {
+        step == 38 ? UpClick() : DownClick();
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-        if (EditorEnabled && !isReadOnly())
-            QLineEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        event->accept();
         return;
     }
-    if (key == Qt::Key_Backspace) {
-        if (EditorEnabled)
-            QLineEdit::keyPressEvent(event);
+    // A refused key goes on to the window, as an unhandled one would.
+    if (PriceEntryInput::Refuses(event, EditorEnabled, isReadOnly())) {
+        event->ignore();
         return;
-    }
-    const QString typed = event->text();
-    if (!typed.isEmpty() && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
-        const QChar ch = typed.at(0);
-        if (ch.unicode() == 10 || ch.unicode() == 13 || !IsValidChar(ch)) {
-            event->ignore();
-            return;
-        }
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -494,16 +537,8 @@ void TPriceEntryEdit::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TPriceEntryEdit::wheelEvent(QWheelEvent* event) {
-    if (!m_enableMouseWheel) {
+    if (!wheelSteps(event))
         QLineEdit::wheelEvent(event);
-        return;
-    }
-    const int delta = event->angleDelta().y();
-    if (delta > 0)
-        UpClick();
-    else if (delta < 0)
-        DownClick();
-    event->accept();
 }
 
 void TPriceEntryEdit::focusInEvent(QFocusEvent* event) {
@@ -514,8 +549,7 @@ void TPriceEntryEdit::focusInEvent(QFocusEvent* event) {
 
 void TPriceEntryEdit::focusOutEvent(QFocusEvent* event) {
     EntrySettings::setBackground(this, EntrySettings::entryColour(false));
-    if (AutoFillNullToZero || !text().trimmed().isEmpty())
-        SetValue(CheckValue(GetValue()));
+    m_rules.Reformat(AutoFillNullToZero);
     QLineEdit::focusOutEvent(event);
 }
 

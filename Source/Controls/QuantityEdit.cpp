@@ -22,29 +22,10 @@
 
 namespace {
 
-bool readInt(const QString& text, int& value) {
-    return rt::TryStrToInt(text.trimmed(), value);
-}
-
-int repeatInterval() {
-    int interval = 500;
-    if (!readInt(EntrySettings::clientApp(QStringLiteral("QtyEdtAutoIncInterval")), interval))
-        interval = 500;
-    return interval;
-}
-
 // Press-and-hold: a timer on the settable clock while QtyEdtAutoInc is on.
 void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, std::function<void()> tick) {
-    if (EntrySettings::clientAppOn(QStringLiteral("QtyEdtAutoInc"))) {
-        if (!timer)
-            timer = std::make_unique<rt::ClockTimer>();
-        timer->OnTimer = std::move(tick);
-        timer->stop();
-        timer->setInterval(repeatInterval());
-    } else if (timer) {
-        timer->stop();
-        timer.reset();
-    }
+    EntrySettings::updateRepeatTimer(timer, QStringLiteral("QtyEdtAutoInc"),
+                                     QStringLiteral("QtyEdtAutoIncInterval"), std::move(tick));
 }
 
 }  // namespace
@@ -674,9 +655,7 @@ void TQuantityEditM::wheelEvent(QWheelEvent* event) {
 void TQuantityEditM::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width();
-    m_edit->setGeometry(1, (40 - 22) / 2 - 2, qMax(10, w - 20), 22);
-    m_up->setGeometry(w - 18, 1, 17, 17);
-    m_down->setGeometry(w - 18, 40 - 17 - 1 - 2, 17, 17);
+    EntrySettings::layoutComposite(m_edit, m_up, m_down, w);
     m_label->setFixedWidth(m_edit->width());
     if (m_labelTop == 0 && m_labelLeft == 0)
         m_label->move(m_edit->x() + 1, m_edit->y() + 20);

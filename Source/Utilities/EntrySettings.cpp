@@ -3,6 +3,9 @@
 #include "UserConfigMgr.h"
 #include "eButton.h"
 
+#include "rtClock.h"
+#include "rtSysUtils.h"
+
 #include <QPalette>
 #include <QWidget>
 
@@ -74,6 +77,31 @@ void wireSpinButtons(QWidget* owner, Fennick::TeButton* up, Fennick::TeButton* d
     QObject::connect(down, &QPushButton::pressed, owner, [hold] { hold(2); });
     QObject::connect(up, &QPushButton::released, owner, [hold] { hold(0); });
     QObject::connect(down, &QPushButton::released, owner, [hold] { hold(0); });
+}
+
+void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, const QString& onKey,
+                       const QString& intervalKey, std::function<void()> tick) {
+    if (!clientAppOn(onKey)) {
+        if (timer) {
+            timer->stop();
+            timer.reset();
+        }
+        return;
+    }
+    if (!timer)
+        timer = std::make_unique<rt::ClockTimer>();
+    timer->OnTimer = std::move(tick);
+    timer->stop();
+    int interval = 500;
+    if (!rt::TryStrToInt(clientApp(intervalKey).trimmed(), interval))
+        interval = 500;
+    timer->setInterval(interval);
+}
+
+void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width) {
+    edit->setGeometry(1, (40 - 22) / 2 - 2, qMax(10, width - 20), 22);
+    up->setGeometry(width - 18, 1, 17, 17);
+    down->setGeometry(width - 18, 40 - 17 - 1 - 2, 17, 17);
 }
 
 void colourSpinButtons(Fennick::TeButton* up, Fennick::TeButton* down, rt::TColor face,

@@ -5,8 +5,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+namespace rt {
+class ClockTimer;
+}
 namespace Fennick {
 class TeButton;
 }
@@ -35,6 +39,14 @@ Fennick::TeButton* spinButton(QWidget* owner, int arrow, const char* name);
 // ends it (0).
 void wireSpinButtons(QWidget* owner, Fennick::TeButton* up, Fennick::TeButton* down,
                      std::function<void(bool up)> step, std::function<void(int direction)> hold);
+// Press-and-hold of a spin button: while the CLIENT APP switch onKey is on, a stopped timer
+// on the settable clock that runs tick every intervalKey milliseconds (500 when unreadable);
+// while it is off, no timer at all.
+void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, const QString& onKey,
+                       const QString& intervalKey, std::function<void()> tick);
+// The composite entry fields: the inner edit 22 high beside the control's width less 20, the
+// two 17-pixel buttons at the right edge, all within the first 40 pixels.
+void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width);
 void colourSpinButtons(Fennick::TeButton* up, Fennick::TeButton* down, rt::TColor face,
                        rt::TColor arrow);
 

@@ -11,11 +11,13 @@
 #include "OpenCloseSelect.h"
 #include "PosMarginMethodMaster.h"
 #include "PriceEntryEdit.h"
+#include "PriceEntryEditM.h"
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
+#include "FennickSet.h"
 #include "colList.h"
 #include "eButton.h"
 #include "zubFormat.h"
@@ -300,6 +302,169 @@ TEST_F(EntryFieldFixture, PressAndHoldStepsOnTheClock) {
     QTest::mouseRelease(qty->UpButton(), Qt::LeftButton);
     EXPECT_EQ(qty->Value(), 300);
     price->SetSpread(nullptr);
+
+    // The composite steps while held without the click event; without a table only the
+    // release's own click steps, by the increment.
+    auto* composite = field<TPriceEntryEditM>();
+    composite->setGeometry(10, 100, 100, 45);
+    int clicks = 0;
+    composite->OnButtonClick = [&](QObject*) { ++clicks; };
+    const struct {
+        bool table;
+        const char* text;
+    } holds[] = {{true, "1.3"}, {false, "2"}};
+    for (const auto& h : holds) {
+        composite->SpreadButtonVisible = h.table;
+        composite->SetSpread(h.table ? &table : nullptr);
+        composite->SetText("1");
+        clicks = 0;
+        QTest::mousePress(composite->UpButton(), Qt::LeftButton);
+        clock.advance(1000);
+        QTest::mouseRelease(composite->UpButton(), Qt::LeftButton);
+        EXPECT_EQ(composite->Text(), h.text) << h.table;
+        EXPECT_EQ(clicks, 1) << h.table;
+    }
+    composite->SetSpread(nullptr);
+}
+
+// --- composite price edit ---
+
+TEST_F(EntryFieldFixture, CompositePriceStepsByKeysWheelAndButtons) {
+    configure("EnableMouseWheel=Y\n");
+    show();
+    auto* edit = field<TPriceEntryEditM>();
+    edit->resize(100, 45);
+    TSpreadTable table = TSpreadTable::CreateWithTable("T", "10,0.01,9995,0.05");
+    edit->Rules().Increment = 0.5;
+    QObject* sender = nullptr;
+    int clicks = 0;
+    edit->OnButtonClick = [&](QObject* s) {
+        sender = s;
+        ++clicks;
+    };
+    auto key = [edit](Qt::Key k) { return [edit, k] { QTest::keyClick(edit->Edit(), k); }; };
+    // Turned over the inner edit.
+    auto wheel = [edit](int delta) {
+        return [edit, delta] {
+            QWheelEvent event(QPointF(5, 5), QPointF(15, 15), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(edit->Edit(), &event);
+        };
+    };
+    auto click = [](Fennick::TeButton* button) {
+        return [button] { QTest::mouseClick(button, Qt::LeftButton); };
+    };
+    const struct {
+        const char* what;
+        bool table, buttonsFree, readOnly;
+        const char* start;
+        std::function<void()> act;
+        const char* text;
+        int clicks;
+    } cases[] = {
+        {"up key by tick", true, false, false, "9.99", key(Qt::Key_Up), "10", 1},
+        {"down key by tick", true, false, false, "10", key(Qt::Key_Down), "9.99", 1},
+        {"wheel up", true, false, false, "10", wheel(120), "10.05", 1},
+        {"wheel down", true, false, false, "10.05", wheel(-120), "10", 1},
+        {"up button", true, false, false, "10", click(edit->UpButton()), "10.05", 1},
+        {"down button", true, false, false, "10", click(edit->DownButton()), "9.99", 1},
+        {"read-only beeps", true, false, true, "10", click(edit->UpButton()), "10", 1},
+        {"no table: keys wait for one", false, false, false, "5", key(Qt::Key_Up), "5", 0},
+        {"buttons free of the table", false, true, false, "5", key(Qt::Key_Up), "5.5", 1},
+        {"no negatives", false, true, false, "0", key(Qt::Key_Down), "0", 1},
+    };
+    for (const auto& c : cases) {
+        edit->SpreadButtonVisible = !c.buttonsFree;
+        edit->SetSpread(c.table ? &table : nullptr);
+        if (!c.buttonsFree) {
+            EXPECT_EQ(edit->UpButton()->isVisibleTo(&host), c.table) << c.what;
+        }
+        edit->SetReadOnly(c.readOnly);
+        edit->SetText(c.start);
+        clicks = 0;
+        sender = nullptr;
+        c.act();
+        EXPECT_EQ(edit->Text(), c.text) << c.what;
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+        if (c.clicks == 0)
+            continue;
+        EXPECT_EQ(sender, edit) << c.what;
+        EXPECT_TRUE(edit->Edit()->hasFocus()) << c.what;
+        EXPECT_EQ(edit->Edit()->selectedText(), c.text) << c.what;
+    }
+    // The wheel steps only while the user's settings allow it.
+    configure("EnableMouseWheel=N\n");
+    TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate();
+    edit->SetReadOnly(false);
+    edit->SetSpread(&table);
+    edit->SetText("10");
+    wheel(120)();
+    EXPECT_EQ(edit->Text(), "10");
+    edit->SetSpread(nullptr);
+}
+
+TEST_F(EntryFieldFixture, CompositePriceTypingLeavingAndItsEvents) {
+    configure("color=TestScheme\n");
+    TUserConfigMgr::GetInstance().StoreIniValue("TestScheme", "coEntryActiveBground",
+                                                QString("clYellow"));
+    TUserConfigMgr::GetInstance().StoreIniValue("TestScheme", "coEntryInactiveBground",
+                                                QString("clAqua"));
+    show();
+    auto* edit = field<TPriceEntryEditM>();
+    edit->resize(100, 45);
+    auto* other = field<QLineEdit>();
+    other->move(10, 100);
+    QStringList seen;
+    auto from = [&](QObject* s, const QString& what) {
+        seen << (s == edit ? what : QStringLiteral("wrong sender"));
+    };
+    edit->OnEnter = [&](QObject* s) { from(s, "enter"); };
+    edit->OnExit = [&](QObject* s) { from(s, "exit"); };
+    edit->OnKeyDown = [&](QObject* s, int key, Qt::KeyboardModifiers) {
+        from(s, "down " + QKeySequence(key).toString());
+    };
+    edit->OnKeyPress = [&](QObject* s, QChar ch) { from(s, QStringLiteral("press ") + ch); };
+    edit->OnKeyUp = [&](QObject* s, int, Qt::KeyboardModifiers) { from(s, "up"); };
+
+    edit->SetFocus();
+    EXPECT_EQ(edit->Color(), rt::clYellow);
+    edit->Edit()->clear();
+    QTest::keyClicks(edit->Edit(), "1a,");
+    EXPECT_EQ(edit->Text(), "1");  // neither letters nor the comma can be typed
+    EXPECT_EQ(seen,
+              (QStringList{"enter", "down 1", "press 1", "up", "down A", "up", "down ,", "up"}));
+    seen.clear();
+    edit->Edit()->clear();
+    QApplication::clipboard()->setText("1,234.5");
+    QTest::keyClick(edit->Edit(), Qt::Key_V, Qt::ControlModifier);
+    other->setFocus();
+    EXPECT_EQ(seen.last(), "exit");
+    EXPECT_EQ(edit->Color(), rt::clAqua);
+    EXPECT_DOUBLE_EQ(edit->GetValue(), 1234.5);
+    EXPECT_EQ(edit->Text(), "1,234.5");
+
+    // An emptied field fills with 0 on leaving unless told not to; a locked editor takes
+    // neither typing nor paste.
+    const struct {
+        bool autoFill, editorEnabled;
+        const char* typed;
+        const char* left;
+    } leaving[] = {{true, true, "", "0"},
+                   {false, true, "", ""},
+                   {true, true, "7", "7"},
+                   {true, false, "7", "7"}};
+    for (const auto& c : leaving) {
+        edit->IsAutoFillZero = c.autoFill;
+        edit->EditorEnabled = c.editorEnabled;
+        edit->SetFocus();
+        edit->Edit()->clear();
+        QTest::keyClicks(edit->Edit(), c.typed);
+        QTest::keyClick(edit->Edit(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->Text(), c.editorEnabled ? QString(c.typed) + "1,234.5" : "") << c.typed;
+        edit->Edit()->setText(c.typed);
+        other->setFocus();
+        EXPECT_EQ(edit->Text(), c.left) << c.autoFill << c.editorEnabled << c.typed;
+    }
 }
 
 // --- quantity edits ---

@@ -10,11 +10,15 @@
 #include "Kx2EventMgr.h"
 #include "Kx2OrderEntryBaseFrm.h"
 #include "OrderActionControl.h"
+#include "OrderServerSimulator.h"
 #include "PriceEntryEdit.h"
 #include "SpreadCollection.h"
+#include "TestFixtures.h"
 #include "TestDatabase.h"
 #include "UserProfile.h"
+#include "Kx2ApplicationProfile.h"
 #include "eButton.h"
+#include "orderITS.h"
 #include "zubOrder.h"
 
 #include "ClickWhenShown.h"
@@ -653,11 +657,36 @@ TEST_F(TicketFixture, DefaultAccountFillsAnEmptyShownFieldOnce) {
     EXPECT_EQ(edit->text(), "");
 }
 
-TEST_F(TicketFixture, OnDemandAccountPendingThenMissing) {
+// AE-Mode asks the order server for an account it has not seen: the field accepts the id
+// while the answer is pending, then the answer finds it or the field refuses it.
+TEST_F(TicketFixture, OnDemandAccountPendingThenFoundOrMissing) {
     env.configure("InitialAcctModel=0\n");
+    TKx2ApplicationProfile::GetInstance().Mode = 2;
+    auto profile = std::make_unique<TUserProfile>("U1", "pw");
+    TUserProfile::MemberListToHashList(profile->MemberList, "U7", "U1");
+    TUserProfile::setInstance(std::move(profile));
+    testpeer::OrderServerSimulator server{orderServerFixture()};
+    server.sessionValid = [](const QString& user, const QString&) { return user == "U1"; };
+    ASSERT_TRUE(server.listen());
+    orderITS its;
+    zubServiceClient client(nullptr, "127.0.0.1", server.its().port(), true);
+    client.SetKeepAlive(false);
+    its.setServiceClient(&client);
+    client.OnMessage = [&](QObject* s, const QByteArray& l) { its.processITSMessage(s, l); };
+    client.OnConnect = [&](QObject* s, bool up) { its.ITSConnected(s, up); };
+    orderITS::SetInstance(&its);
     TAccountModel::SetInstance(nullptr);
     TAEAccountModel model;
     TAccountModel::SetInstance(&model);
+    struct Unbind {
+        ~Unbind() {
+            TAccountModel::SetInstance(nullptr);
+            orderITS::SetInstance(nullptr);
+        }
+    } unbind;
+    client.Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its.Verified; }));
+
     show();
     auto* edit = new TAccountEdit(&host);
     edit->setGeometry(10, 10, 120, 24);
@@ -665,21 +694,31 @@ TEST_F(TicketFixture, OnDemandAccountPendingThenMissing) {
     auto* other = new QLineEdit(&host);
     other->setGeometry(10, 200, 100, 24);
     other->show();
-    kx2test::DialogAnswerer dialogs;
-    dialogs.setAnswer([](const rt::DialogRequest&) { return int(rt::mrOk); });
-    edit->setFocus();
-    edit->setText("C9");
-    other->setFocus();
-    EXPECT_EQ(dialogs.count(), 0);  // still loading: accepted
-    ASSERT_TRUE(model.RequestedAccounts.Get("C9"));
-    EXPECT_TRUE(model.RequestedAccounts.Get("C9")->Second);
-    // The server's answer: no such account.
-    TAttrObject row;
-    row.setValue(10, "C9");
-    row.setValue(220, "0");
-    model.OnUserAccountsRow(&row, QByteArray());
-    EXPECT_EQ(dialogs.texts(), QStringList{"Account Invalid."});
-    TAccountModel::SetInstance(nullptr);
+    const struct {
+        const char* account;
+        bool found;
+    } cases[] = {{"D1", true}, {"D9", false}};
+    for (const auto& c : cases) {
+        kx2test::DialogAnswerer dialogs;
+        dialogs.setAnswer([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        edit->setFocus();
+        edit->setText(c.account);
+        other->setFocus();
+        EXPECT_EQ(dialogs.count(), 0) << c.account;  // still loading: accepted
+        const TAccountLoadedInfo* asked = model.RequestedAccounts.Get(c.account);
+        ASSERT_TRUE(asked) << c.account;
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !asked->Second; })) << c.account;
+        EXPECT_EQ(asked->First, c.found) << c.account;
+        EXPECT_EQ(edit->ValidateAccountId(), c.found) << c.account;
+        EXPECT_EQ(dialogs.texts(), c.found ? QStringList() : QStringList{"Account Invalid."})
+            << c.account;
+        const QByteArray query =
+            "ITS|customquery|457|LoadUserAccounts|10|" + QByteArray(c.account) + "|13||";
+        EXPECT_EQ(server.its().allLines().count(query), 1) << c.account;
+    }
+    ASSERT_TRUE(model.Accounts.Get("D1"));
+    EXPECT_EQ(model.Accounts.Get("D1")->UserID, "U7");
+    EXPECT_FALSE(model.Accounts.Contains("D9"));
 }
 
 }  // namespace entryticket

@@ -1,3 +1,4 @@
+#include "BasketSigning.h"
 #include "BulkOrderApprove.h"
 #include "CustomInfoReference.h"
 #include "DialogAnswerer.h"
@@ -345,17 +346,11 @@ protected:
         Environment::TearDown();
     }
     // Runs the form with the steps: level, user, password, for each approver in turn.
-    void run(const QList<std::tuple<int, QString, QString>>& steps) {
+    void run(const QList<kx2test::BasketStep>& steps) {
         control.RunForm = [this, steps](TBulkOrderApproveFm& form) {
             level2InitiallyEnabled = form.btnLevel2OK->isEnabled();
             level2Shown = !form.GroupBox2->isHidden();
-            for (const auto& [level, user, password] : steps) {
-                if (form.result() == QDialog::Accepted)
-                    break;
-                (level == 1 ? form.edtLevel1UserID : form.edtLevel2UserID)->setText(user);
-                (level == 1 ? form.edtLevel1PWD : form.edtLevel2PWD)->setText(password);
-                (level == 1 ? form.btnLevel1OK : form.btnLevel2OK)->click();
-            }
+            kx2test::signBasket(form, steps);
             okEnabledAfter = form.btnLevel1OK->isEnabled();
         };
         auto order = ticketOrder();

@@ -329,6 +329,7 @@ protected:
                        "[APR1]\npassword=p1\nentitlements=RULE_A,OTHER\n"
                        "[APR2]\npassword=p2\nentitlements=RULE_B\n"
                        "[APR3]\npassword=p3\nentitlements=RULE_A\nexpired=error\n"
+                       "[APR39]\npassword=p3\nentitlements=RULE_A\nexpired=error\n"
                        "[U1]\npassword=pw\nentitlements=RULE_B\n");
         ssm = std::make_unique<testpeer::SsmSimulator>(env->dir.filePath("users.ini"));
         ASSERT_TRUE(ssm->listen());
@@ -386,9 +387,10 @@ TEST_F(BasketApproval, RefusalsShowTheirReasonAndLetTheApproverRetry) {
         const char* password;
         const char* message;
     };
-    for (const Case& c : {Case{"APR3", "p3", "Password expired."},
-                          Case{"APR2", "p2", "You have not entitlement to approve the basket."},
-                          Case{"APR1", "bad", "Invalid password"}}) {
+    for (const Case& c :
+         {Case{"APR3", "p3", "Password expired."}, Case{"APR39", "p3", "Password expired."},
+          Case{"APR2", "p2", "You have not entitlement to approve the basket."},
+          Case{"APR1", "bad", "Invalid password"}}) {
         SCOPED_TRACE(c.user);
         results.clear();
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });

@@ -332,6 +332,15 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         onSimulation(f.mid(1));
         return;
     }
+    if (word == "ITS" && command == "sendmessage") {
+        // A settlement instruction: the back office takes it and names its reference.
+        const Record r = parsePairs(rt::ansiToString(f.mid(2).join('|')));
+        m_settlements << r;
+        reply(m_its, clientId,
+              "sendmessage|161|" + rt::stringToAnsi(r.value(161)) + "|160|SI" +
+                  QByteArray::number(m_settlements.size()) + "|");
+        return;
+    }
     if (word == "ITS" && command == "queryaccount") {
         for (const QStringList& accounts : m_accounts) {
             for (const QString& account : accounts)

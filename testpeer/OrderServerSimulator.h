@@ -120,6 +120,9 @@ public:
     // The refusals of the order server's checks ("refusal" lines of a fixture; the form is
     // in fixtures/its_refusals.txt) and the refused orders published on "ERRORD_<user>".
     QList<Record> refusedOrders() const { return m_refused; }
+    // The settlement instructions ("ITS|sendmessage|"); each is answered with the reference
+    // "SI<n>" in attribute 160.
+    QList<Record> settlements() const { return m_settlements; }
 
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
@@ -215,6 +218,7 @@ private:
     };
     QList<Refusal> m_refusals;
     QList<Record> m_refused;
+    QList<Record> m_settlements;
     QHash<int, QString> m_lastAdd;  // client -> its last order number, for crosses
     int m_nextCross = 1;
     int m_next = 1;

@@ -13,6 +13,7 @@
 #include "SoundAlert.h"
 #include "StoreBookControl.h"
 #include "StoredOrderList.h"
+#include "orderITS.h"
 #include "zubLog.h"
 #include "zubOrderBaseModel.h"
 #include "zubOrder.h"
@@ -92,6 +93,9 @@ void makeAlerts(TKx2ModelSet& set) {
                 alerter->receiveMessage(event, TAlerter::OrvoErrorKind);
             },
             alerter));
+    if (mode == TKx2ModelSet::IMode)
+        if (orderITS* server = orderITS::GetInstance())
+            BindSettlementReplies(*server, *alerter);
     if (set.HasEntitlement(QStringLiteral("ORDAdjAcc"))) {
         TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();
         r.handles.push_back(r.hub->Listen(
@@ -208,6 +212,11 @@ void BindAlerterToOrderActions() {
             allocation->getOrderActions(nullptr, order, actions);
         };
     }
+}
+
+void BindSettlementReplies(orderITS& server, TAlerter& alerter) {
+    TAlerter* target = &alerter;
+    server.OnSettlement = [target](const QString& text) { target->ProcessSettlement(text); };
 }
 
 TAlerter* AlerterInstance() {

@@ -3,6 +3,7 @@
 class TAlerter;
 class TAlertControlMgr;
 class TKx2ModelSet;
+class orderITS;
 
 // The rows of the model set that react to orders after they left a ticket: the mode's
 // alerter with the server-alert hub, the basket approval (DB-Mode) and the stored orders
@@ -11,6 +12,10 @@ void BindAlertRows(TKx2ModelSet& set);
 // Ties the alerter to the order action service (its choices, the acted-on list and the
 // alerts switch on every send); the main window calls it once both exist.
 void BindAlerterToOrderActions();
+
+// The internet client's settlement instructions are answered on its order-server session;
+// the alerter tells the user the reference the server gave.
+void BindSettlementReplies(orderITS& server, TAlerter& alerter);
 
 TAlerter* AlerterInstance();
 TAlertControlMgr* ErrorAlertFlasher();

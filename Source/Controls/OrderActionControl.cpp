@@ -15,6 +15,7 @@
 #include "RecordCodec.h"
 #include "RecordServices.h"
 #include "ResourceMan.h"
+#include "RiskManModel.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -33,6 +34,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -293,6 +295,8 @@ void TOrderActionControl::readSettings() {
     s.salesEntitled = entitled(QStringLiteral("Sales"));
     s.roundSellOddLot = entitled(QStringLiteral("AutoRoundSellOddLot"));
     s.roundBuyOddLot = entitled(QStringLiteral("AutoRoundBuyOddLot"));
+    s.apprCWLOrder = notN("ApprCWLOrder");
+    s.singleApprove = y("SingleApprove");
 }
 
 void TOrderActionControl::SetSendExchSpecial(const QString& text) {
@@ -2049,8 +2053,132 @@ bool TOrderActionControl::OnOrderChangeErrorReply(TzubOrder* order) {
 
 void TOrderActionControl::getOrderActions(TzubOrder* order, QSet<int>& actions) {
     actions.clear();
-    if (order && AllocationActions)
-        AllocationActions(order, actions);
+    if (!order) {
+        zubLogMsg(QStringLiteral("Order is null,GetOrderActions failed"), zubLogInfo);
+        return;
+    }
+    // An order of another user's FMS desk allows nothing; a booked order that is not yet
+    // allocated allows only the unbooking, which is not among the actions here.
+    const bool fms = order->flags3 & 0x200;
+    if ((fms && order->user.compare(userId(), Qt::CaseInsensitive) != 0) ||
+        ((order->statusFlags & 0x1) && !(order->statusFlags & 0x2)))
+        return;
+    if (hasApprovalMarker(*order))
+        actions.insert(51);
+    if (AllocationActions) {
+        QSet<int> allocation;
+        AllocationActions(order, allocation);
+        actions.unite(allocation);
+    }
+}
+
+namespace {
+
+bool containsAny(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* part : parts)
+        if (text.contains(QLatin1String(part)))
+            return true;
+    return false;
+}
+
+// The approval code of tag 464 is the reason times 10000 plus a detail; the sign stays.
+int approvalReason(int code) {
+    return code / 10000;
+}
+
+double lowerApprovalBound(const QString& user) {
+    return TUserRiskManModel::GetApprovalLimitLowerBound(user);
+}
+
+}  // namespace
+
+bool TOrderActionControl::withinApprovalLimit(const TzubOrder& order) const {
+    const double upper = TUserRiskManModel::GetApprovalLimitUpperBound(userId());
+    return upper < 0 || std::fabs(order.netProceeds) <= upper;
+}
+
+bool TOrderActionControl::AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
+                                                     QSet<int>& actions) const {
+    if (approvalCode != -5 &&
+        !containsAny(order.message, {"Insufficient stock position", "Insufficient close position"}))
+        return false;
+    if (withinApprovalLimit(order) &&
+        (!TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement ||
+         entitled(QStringLiteral("ORDApprPos"))))
+        actions << 2 << 12;
+    return true;
+}
+
+bool TOrderActionControl::AddBalanceApprovalActions(const TzubOrder& order, int approvalCode,
+                                                    QSet<int>& actions) const {
+    if (approvalCode != -6 &&
+        !containsAny(order.message,
+                     {"Insufficient balance", "Insufficient trading balance",
+                      "Insufficient tradinglimit", "Trading Limit: need additional amount",
+                      "Margin Call: need additional amount", "Lot Limit: need additional amount"}))
+        return false;
+    const bool separate = TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement;
+    const auto may = [separate](const char* right) {
+        return !separate || entitled(QLatin1String(right));
+    };
+    if (order.rejectCode == -60015) {
+        if (may("ORDApprInsMargin"))
+            actions << 2 << 84;
+    } else if (order.rejectCode == -60008) {
+        if (may("ORDApprInsCash"))
+            actions << 2 << 85;
+    } else if (withinApprovalLimit(order) && may("ORDApprBal")) {
+        actions << 2 << 11;
+    }
+    return true;
+}
+
+bool TOrderActionControl::AddPriceApprovalActions(const TzubOrder& order, int approvalCode,
+                                                  QSet<int>& actions) const {
+    bool price = approvalCode == -8;
+    const QString extra = order.ExtraAttr(QStringLiteral("464"));
+    for (const QString& entry : extra.split(QRegularExpression(QStringLiteral("[:,]"))))
+        price = price || approvalReason(rt::StrToIntDef(entry.trimmed(), 0)) == -8;
+    if (price)
+        actions << 2 << 10 << 13 << 51;
+    return price;
+}
+
+// The marker of an order waiting for an approval (status 5, or 8 for a pending change):
+// a plain or price approval carries it, a balance or position approval when its amount
+// reaches this user's lower approval bound. It survives only while the user may give one of
+// the approvals 10 to 13.
+bool TOrderActionControl::hasApprovalMarker(const TzubOrder& order) const {
+    if ((order.status != 5 && order.status != 8) || IsSIOrder(&order))
+        return false;
+    const int reason = approvalReason(order.rejectCode);
+    const bool everyReason = !order.ExtraAttr(QStringLiteral("APPRSEQ")).isEmpty();
+    QSet<int> s;
+    bool found = AddPositionApprovalActions(order, reason, s);
+    if (!found || everyReason)
+        found = AddBalanceApprovalActions(order, reason, s) || found;
+    if (!found || everyReason)
+        found = AddPriceApprovalActions(order, reason, s) || found;
+    if (!found)
+        s << 2 << 10 << 51;
+    if (s.contains(11) || s.contains(12)) {
+        const double lower = lowerApprovalBound(userId());
+        if (lower < 0 || std::fabs(order.netProceeds) >= lower)
+            s << 51;
+    }
+    if (s.contains(10))
+        s << 51;
+    if (!s.contains(51))
+        return false;
+    const bool separate = TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement;
+    if (order.status == 5 && !separate && (m_settings.apprCWLOrder || m_settings.singleApprove))
+        s << 10;
+    const std::pair<int, const char*> rights[] = {
+        {10, "ORDAppr"}, {11, "ORDApprBal"}, {12, "ORDApprPos"}, {13, "ORDApprPrc"}};
+    for (const auto& [code, right] : rights)
+        if (s.contains(code) && entitled(QLatin1String(right)))
+            return true;
+    return false;
 }
 
 bool TOrderActionControl::OnActionTaken(void*, TzubOrder* order, int action) {

@@ -145,8 +145,18 @@ public:
     // Order numbers of other users' orders acted on from this terminal; an order leaves
     // the list when the alerter sees it complete or cancelled.
     QStringList ActedOnOrders;
-    // The actions allowed on an order; the allocation service adds action 4.
+    // The actions allowed on an order as far as the alerter and the allocation need them:
+    // 51, an order waiting for an approval this user may give (the inactive alert), and 4,
+    // which the allocation service adds.
     void getOrderActions(TzubOrder* order, QSet<int>& actions);
+    // The approval reasons of an order waiting for approval; each adds its approval codes
+    // when this user may approve it, and is true when the order has that reason.
+    bool AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
+                                    QSet<int>& actions) const;
+    bool AddBalanceApprovalActions(const TzubOrder& order, int approvalCode,
+                                   QSet<int>& actions) const;
+    bool AddPriceApprovalActions(const TzubOrder& order, int approvalCode,
+                                 QSet<int>& actions) const;
     std::function<void(TzubOrder* order, QSet<int>& actions)> AllocationActions;
     // 49 cancels without checks, 50 sends the order's state (its user reference).
     bool OnActionTaken(void* control, TzubOrder* order, int action);
@@ -259,6 +269,7 @@ public:
         bool hasT1Window = false;
         int t1StartSec = 0, t1EndSec = 0;
         bool salesEntitled = false, roundSellOddLot = false, roundBuyOddLot = false;
+        bool apprCWLOrder = true, singleApprove = false;
     };
     const Settings& settings() const { return m_settings; }
 
@@ -285,6 +296,8 @@ private:
     bool sendLogged(const QString& command, const QString& line, const QString& key, int kind);
     void forgetExpiredCalculateIDs();
     bool orderActionAllowed(const TzubOrder& order) const;
+    bool withinApprovalLimit(const TzubOrder& order) const;
+    bool hasApprovalMarker(const TzubOrder& order) const;
 
     Settings m_settings;
     bool m_tradingPwdBox = false;

@@ -1,3 +1,4 @@
+#include "BasketSigning.h"
 #include "BulkOrderApprove.h"
 #include "CustomInfoReference.h"
 #include "DialogAnswerer.h"
@@ -328,6 +329,7 @@ protected:
                        "[APR1]\npassword=p1\nentitlements=RULE_A,OTHER\n"
                        "[APR2]\npassword=p2\nentitlements=RULE_B\n"
                        "[APR3]\npassword=p3\nentitlements=RULE_A\nexpired=error\n"
+                       "[APR39]\npassword=p3\nentitlements=RULE_A\nexpired=error\n"
                        "[U1]\npassword=pw\nentitlements=RULE_B\n");
         ssm = std::make_unique<testpeer::SsmSimulator>(env->dir.filePath("users.ini"));
         ASSERT_TRUE(ssm->listen());
@@ -345,17 +347,11 @@ protected:
         Environment::TearDown();
     }
     // Runs the form with the steps: level, user, password, for each approver in turn.
-    void run(const QList<std::tuple<int, QString, QString>>& steps) {
+    void run(const QList<kx2test::BasketStep>& steps) {
         control.RunForm = [this, steps](TBulkOrderApproveFm& form) {
             level2InitiallyEnabled = form.btnLevel2OK->isEnabled();
             level2Shown = !form.GroupBox2->isHidden();
-            for (const auto& [level, user, password] : steps) {
-                if (form.result() == QDialog::Accepted)
-                    break;
-                (level == 1 ? form.edtLevel1UserID : form.edtLevel2UserID)->setText(user);
-                (level == 1 ? form.edtLevel1PWD : form.edtLevel2PWD)->setText(password);
-                (level == 1 ? form.btnLevel1OK : form.btnLevel2OK)->click();
-            }
+            kx2test::signBasket(form, steps);
             okEnabledAfter = form.btnLevel1OK->isEnabled();
         };
         auto order = ticketOrder();
@@ -391,9 +387,10 @@ TEST_F(BasketApproval, RefusalsShowTheirReasonAndLetTheApproverRetry) {
         const char* password;
         const char* message;
     };
-    for (const Case& c : {Case{"APR3", "p3", "Password expired."},
-                          Case{"APR2", "p2", "You have not entitlement to approve the basket."},
-                          Case{"APR1", "bad", "Invalid password"}}) {
+    for (const Case& c :
+         {Case{"APR3", "p3", "Password expired."}, Case{"APR39", "p3", "Password expired."},
+          Case{"APR2", "p2", "You have not entitlement to approve the basket."},
+          Case{"APR1", "bad", "Invalid password"}}) {
         SCOPED_TRACE(c.user);
         results.clear();
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });

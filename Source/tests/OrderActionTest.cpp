@@ -6,6 +6,7 @@
 #include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "OrderMessageDlg.h"
+#include "RiskManModel.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
@@ -889,4 +890,72 @@ TEST_F(OrderActionFixture, RequestAnswersSendTheImageAsThisUser) {
         EXPECT_EQ(o->flags1, c.flagsIn);
     }
     service->UpdateRequest(nullptr, 27);
+}
+
+// The approval marker (51) the alerter takes as an inactive alert: an order waiting for an
+// approval this user may give, by its reason, the user's rights and lower approval bound.
+TEST_F(OrderActionFixture, ApprovalMarkerFollowsTheReasonRightsAndLowerBound) {
+    struct Case {
+        const char* name;
+        int status;
+        int code;  // tag 464
+        const char* text;
+        const char* extra;  // tag 487
+        double amount;      // tag 95
+        double lowerBound;  // -1: none
+        QStringList rights;
+        int flags2;
+        bool marked;
+    };
+    const QStringList appr{"ORDAppr"};
+    for (const Case& c : {
+             Case{"plain approval", 5, 0, "", "", 0, -1, appr, 0, true},
+             Case{"plain, no right", 5, 0, "", "", 0, -1, {}, 0, false},
+             Case{"pending change", 8, 0, "", "", 0, -1, appr, 0, true},
+             Case{"working order", 1, 0, "", "", 0, -1, appr, 0, false},
+             Case{"deposit instruction", 5, 0, "", "", 0, -1, appr, 1, false},
+             Case{"price by 464 item", 5, 0, "", "464=-80001", 0, -1, {"ORDApprPrc"}, 0, true},
+             Case{"balance under bound", 5, -60001, "", "", 500, 1000, {"ORDApprBal"}, 0, false},
+             Case{"balance at bound", 5, -60001, "", "", -1000, 1000, {"ORDApprBal"}, 0, true},
+             Case{"balance, no bound", 5, -60001, "", "", 500, -1, {"ORDApprBal"}, 0, true},
+             Case{"position by text",
+                  5,
+                  0,
+                  "Insufficient stock position",
+                  "",
+                  0,
+                  -1,
+                  {"ORDApprPos"},
+                  0,
+                  true},
+             Case{"insufficient margin", 5, -60015, "", "", 0, -1, appr, 0, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        make();
+        TRiskManModel risk;
+        TRiskManModel::SetInstance(&risk);
+        if (c.lowerBound >= 0) {
+            TRiskManRecord bound;
+            bound.TargetSystem = "ORD";
+            bound.ReceiverType = "13";
+            bound.ReceiverID = "U1";
+            bound.Attribute = "APPRLMTDW";
+            bound.Value = QString::number(c.lowerBound);
+            risk.GetRiskmanRecord("ORD", "13", "U1", "APPRLMTDW");
+            risk.ApplyRecordUpdate(bound);
+        }
+        env->session->grant(QStringList{"SEHKTrade"} + c.rights);
+        auto o = order();
+        o->status = c.status;
+        o->rejectCode = c.code;
+        o->message = c.text;
+        if (*c.extra)
+            o->extraAttrs << c.extra;
+        o->netProceeds = c.amount;
+        o->flags2 = c.flags2;
+        QSet<int> actions;
+        service->getOrderActions(o.get(), actions);
+        EXPECT_EQ(actions.contains(51), c.marked);
+        TRiskManModel::SetInstance(nullptr);
+    }
 }

@@ -4,9 +4,12 @@
 #include "AEAccountModel.h"
 #include "AEPortfolioList.h"
 #include "AEZubCharge.h"
+#include "AlertServices.h"
+#include "Alerter.h"
 #include "AttrObject.h"
 #include "ClientPortfolioClass.h"
 #include "CurrencyProcessor.h"
+#include "DialogAnswerer.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "LogCapture.h"
@@ -785,6 +788,21 @@ TEST_F(IModeModels, SimulationItemsOpenThroughTheOrderServer) {
     EXPECT_DOUBLE_EQ(sim.Accounts.Get("U1")->CashBalance, 99);
     its->FireChannelizedEvent("CID_ACCOUNTCURRENCYSIMUPDATE", serverRow("10|NOPE|23|HKD|").get());
     EXPECT_FALSE(sim.Accounts.Contains("NOPE"));
+}
+
+// --- settlement instructions ---
+
+TEST_F(IModeModels, ASettlementInstructionsReplyShowsItsReference) {
+    ASSERT_TRUE(connectAndVerify());
+    TiAlerter alerter;
+    BindSettlementReplies(*its, alerter);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    its->SendPhysicalStockDeposit("U1", "00005", "1000");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return dialogs.count() > 0; }));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"Your Settlement has been received, and your Reference ID is: SI1"});
+    ASSERT_EQ(server.settlements().size(), 1);
+    EXPECT_EQ(server.settlements().first().value(158), "SD");
 }
 
 TEST(SimulationWithoutServer, SubscribingDoesNothing) {

@@ -1,8 +1,10 @@
 // The alerter taking the order list's updates as they come in a busy session: orders of the
 // user moving through their states, exchange orders and trades, with sounds on but no error
-// texts (so no dialog), against the floor of the same updates handed to an empty listener.
+// texts (so no dialog), asking the order action service for each order's action set, against
+// the floor of the same updates handed to an empty listener.
 
 #include "Alerter.h"
+#include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "exchOrder.h"
 #include "rtSound.h"
@@ -73,6 +75,12 @@ void BM_AlerterReceivesUpdates(benchmark::State& state) {
     TAlerter alerter;
     alerter.LoginUser = QStringLiteral("U1");
     alerter.activateErrorHandle(true);
+    // As the program binds it: every order update asks the order action service for the
+    // order's action set (the inactive-alert mark).
+    TOrderActionControl actions;
+    alerter.OnGetOrderActions = [&actions](TAlerter*, TzubOrder* order, QSet<int>& set) {
+        actions.getOrderActions(order, set);
+    };
     session.env.dir.write("alert.wav", "RIFF");
     const QString wave = session.env.dir.filePath("alert.wav");
     alerter.settings().compOrderSound = alerter.settings().partOrderSoundFile =

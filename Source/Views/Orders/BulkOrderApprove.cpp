@@ -248,8 +248,10 @@ bool TBulkOrderApproveControl::DoSSMSubscribe(const QString& user, const QString
         }
         return true;
     }
-    const int at = reply.indexOf(QLatin1String("39|"));
-    const QString code = at >= 0 ? reply.mid(at + 3).section(u'|', 0, 0) : QString();
+    // The code is the field after a whole field "39": a user id or text ending in 39 comes
+    // before it in the reply and must not be taken for it.
+    const int at = reply.lastIndexOf(QLatin1String("|39|"));
+    const QString code = at >= 0 ? reply.mid(at + 4).section(u'|', 0, 0) : QString();
     QString text;
     if (code == QLatin1String("12"))
         text = QStringLiteral("Password expired.");

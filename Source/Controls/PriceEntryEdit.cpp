@@ -461,6 +461,7 @@ TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
     };
     createButtons(this, [this](bool up) { up ? UpClick() : DownClick(); });
     setText(QStringLiteral("0"));
+    EntrySettings::raiseToMinimumHeight(this);
     EntrySettings::setBackground(this, EntrySettings::entryColour(false));
     UpdateColor();
     UpdatePriceEditor();
@@ -555,6 +556,7 @@ void TPriceEntryEdit::focusOutEvent(QFocusEvent* event) {
 
 void TPriceEntryEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
+    EntrySettings::raiseToMinimumHeight(this);
     layoutButtons();
 }
 

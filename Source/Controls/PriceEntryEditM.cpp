@@ -8,6 +8,8 @@
 #include "rtClock.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
 
 TPriceEntryEditM::TPriceEntryEditM(QWidget* owner)
     : QWidget(owner), m_colourRegistration(this, [this](void* d, void* c) { UpdateColor(d, c); }) {
@@ -25,6 +27,7 @@ TPriceEntryEditM::TPriceEntryEditM(QWidget* owner)
     m_rules.onInvalidBond = [this] { SetFocus(); };
     createButtons(this, [this](bool up) { step(up); });
     resize(100, 45);
+    EntrySettings::raiseToMinimumHeight(this);
     UpdateColor();
     UpdatePriceEditor();
     m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
@@ -169,6 +172,20 @@ void TPriceEntryEditM::wheelEvent(QWheelEvent* event) {
 
 void TPriceEntryEditM::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    EntrySettings::raiseToMinimumHeight(this);
     const int w = width();
     EntrySettings::layoutComposite(m_edit, m_up, m_down, w);
+}
+
+void TPriceEntryEditM::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The sunken 3D look, unless the customised components draw everything flat.
+    if (EntrySettings::customPaint())
+        return;
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.state |= QStyle::State_Sunken;
+    frame.lineWidth = 1;
+    style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
 }

@@ -6,6 +6,8 @@
 #include "rtClock.h"
 #include "rtSysUtils.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QWidget>
 
@@ -102,6 +104,21 @@ void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* do
     edit->setGeometry(1, (40 - 22) / 2 - 2, qMax(10, width - 20), 22);
     up->setGeometry(width - 18, 1, 17, 17);
     down->setGeometry(width - 18, 40 - 17 - 1 - 2, 17, 17);
+}
+
+int minimumEntryHeight(const QWidget* widget) {
+    // A system border is one pixel high on the desks this runs on.
+    constexpr int kBorderHeight = 1;
+    const int controlFont = QFontMetrics(widget->font()).height();
+    const int systemFont = QFontMetrics(QApplication::font()).height();
+    return 4 * kBorderHeight + qMin(systemFont, controlFont) / 4 + controlFont + 2;
+}
+
+void raiseToMinimumHeight(QWidget* widget) {
+    const int least = minimumEntryHeight(widget);
+    widget->setMinimumHeight(least);
+    if (widget->height() < least)
+        widget->resize(widget->width(), least);
 }
 
 void colourSpinButtons(Fennick::TeButton* up, Fennick::TeButton* down, rt::TColor face,

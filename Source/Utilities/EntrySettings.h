@@ -47,6 +47,11 @@ void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, const QString& on
 // The composite entry fields: the inner edit 22 high beside the control's width less 20, the
 // two 17-pixel buttons at the right edge, all within the first 40 pixels.
 void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width);
+// The least height of a price field: four system borders, a quarter of the smaller of the
+// system and control font heights, the control font's height and two pixels. A field made
+// lower is raised to it.
+int minimumEntryHeight(const QWidget* widget);
+void raiseToMinimumHeight(QWidget* widget);
 void colourSpinButtons(Fennick::TeButton* up, Fennick::TeButton* down, rt::TColor face,
                        rt::TColor arrow);
 

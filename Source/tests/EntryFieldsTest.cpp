@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 
@@ -465,6 +466,27 @@ TEST_F(EntryFieldFixture, CompositePriceTypingLeavingAndItsEvents) {
         other->setFocus();
         EXPECT_EQ(edit->Text(), c.left) << c.autoFill << c.editorEnabled << c.typed;
     }
+}
+
+// A price field made lower than its font needs is raised: four borders, a quarter of the
+// smaller font height, the font height and two pixels.
+TEST_F(EntryFieldFixture, PriceFieldsKeepTheirLeastHeight) {
+    show();
+    auto* single = field<TPriceEntryEdit>();
+    auto* composite = field<TPriceEntryEditM>();
+    for (QWidget* w : {static_cast<QWidget*>(single), static_cast<QWidget*>(composite)}) {
+        QFont big = w->font();
+        big.setPixelSize(40);
+        w->setFont(big);
+        const int fontHeight = QFontMetrics(big).height();
+        const int systemHeight = QFontMetrics(QApplication::font()).height();
+        const int least = 4 + qMin(systemHeight, fontHeight) / 4 + fontHeight + 2;
+        w->resize(100, 10);
+        QApplication::processEvents();
+        EXPECT_EQ(w->height(), least) << w->metaObject()->className();
+    }
+    // The composite's inner edit keeps its place within the first 40 pixels.
+    EXPECT_EQ(composite->Edit()->geometry(), QRect(1, 7, 80, 22));
 }
 
 // --- quantity edits ---

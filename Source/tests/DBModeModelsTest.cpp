@@ -8,6 +8,7 @@
 #include "PriceClass.h"
 #include "TestDatabase.h"
 #include "UserProfile.h"
+#include "ZUBCustomTables.h"
 #include "dbPortfolioList.h"
 #include "DatabaseAccess.h"
 #include "rtDatabase.h"
@@ -663,4 +664,29 @@ TEST_F(DBModeTest, BalancesByCurrencyAndTheCashAndLimitReread) {
         EXPECT_DOUBLE_EQ(a->CashBalance, c.cash) << c.kind;
         EXPECT_DOUBLE_EQ(a->TradeLimit, c.limit) << c.kind;
     }
+}
+
+TEST_F(DBModeTest, CurrencyRowsTakeLimit05OfTheCustomBalanceTable) {
+    kx2test::FrozenClock clock;
+    db->addCustomer("A1", "U1");
+    db->addCurrencyBalance("A1", "USD", {{"BODBalance", 50}});
+    db->addCurrencyBalance("A1", "HKD", {{"BODBalance", 80}});
+    db->addRow("zub_CustomAccountBalance",
+               {{"AccountID", "A1"}, {"Currency", "USD"}, {"Limit05", 5}});
+    TestAccountModel& m = model("InitialAcctModel=3\n");
+    env.multiCurrency(QStringLiteral("HKD,USD"));
+    TZUBCustomTableMgr::ResetInstance();
+    m.LoadAccounts();
+    TAccount* a = m.Accounts.Get("A1");
+    ASSERT_TRUE(a);
+    EXPECT_DOUBLE_EQ(a->CurrencyList.Get("USD")->CustomBalance, 5);
+    EXPECT_DOUBLE_EQ(a->CurrencyList.Get("HKD")->CustomBalance, 0);  // no custom row
+    // The intraday refresh reads the table again with the batch's currency rows.
+    db->exec("UPDATE zub_CustomAccountBalance SET Limit05 = 7 WHERE AccountID = 'A1'");
+    m.RefreshAccounts();
+    for (int tick = 0; tick < 3 && !m.BatchFinished; ++tick)
+        clock.advance(1000);
+    EXPECT_TRUE(m.BatchFinished);
+    EXPECT_DOUBLE_EQ(a->CurrencyList.Get("USD")->CustomBalance, 7);
+    TZUBCustomTableMgr::ResetInstance();
 }

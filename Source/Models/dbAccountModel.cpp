@@ -706,10 +706,10 @@ void TDBAccountModel::AddNewAccount(const QString& id, const QString& user, cons
         FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), account);
         if (MonitorAllCount() > 0) {
             // Every account is on screen: the new one is read and followed at once.
-            account = GetAccountInfo(id);
+            if (TAccount* loaded = GetAccountInfo(id))
+                account = loaded;
             SubscribeAccount(account);
-            if (account)
-                FireEvent(account);
+            FireEvent(account);
         } else if (LoadedUsers.contains(user)) {
             LoadedUsers.remove(user);  // his accounts are read again on the next request
         }

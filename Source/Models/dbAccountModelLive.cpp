@@ -270,11 +270,19 @@ void TDBAccountModel::subscribeOrWait(TsubMgr* manager, const QString& accountId
 
 void TDBAccountModel::SubscribePendingAcctMultiCurrencyInfo() {
     const QStringList waiting = std::exchange(m_waitingCurrencies, QStringList());
+    const int masters = int(m_waitingMasterCurrencies.size());
     for (const QString& id : waiting)
         subscribeOrWait(ManagerOf(id, "ACCTDDS"), id, false);
     // The currency processor tells the model once, when its list is complete: the combined
     // masters waited for the same list.
     SubscribePendingMasterCurrencyInfo();
+    if (!waiting.isEmpty() || masters > 0)
+        zubLogMsg(QStringLiteral("Currency items: %1 waiting accounts and %2 combined masters"
+                                 " followed in %3 currencies")
+                      .arg(waiting.size())
+                      .arg(masters)
+                      .arg(TCurrencyProcessor::GetInstance().CurrencyCount()),
+                  zubLogInfo);
 }
 
 void TDBAccountModel::SubscribePendingMasterCurrencyInfo() {

@@ -201,7 +201,20 @@ TEST_F(DBModeTest, NewAccountsOfMemberUsersOnly) {
     EXPECT_EQ(m.Accounts.Get("Z1"), nullptr);
     ASSERT_TRUE(m.Accounts.Get("N1"));
     EXPECT_TRUE(m.GetUserAcctList("U2")->Contains("N1"));
+    // Recorded with its time for the new-account list.
+    ASSERT_EQ(m.GetNewOpenAccountCount(), 1);
+    EXPECT_EQ(m.GetNewOpenAccountByIndex(0)->Time, "10:00:00");
+    EXPECT_EQ(m.Accounts.Get("N1")->CashBalance, 0);
     EXPECT_EQ(m.GetAccountInfo("N1")->CashBalance, 50);  // loaded on first use
+
+    // While every account is monitored a new one is read at once.
+    db->addCustomer("N2", "U2", {{"Cash_Bal", 70}});
+    m.BeginMonitorAllAccounts(false, false);
+    m.HandleRefreshIntradayAccount("N2", "U2", "10:05:00");
+    ASSERT_TRUE(m.Accounts.Get("N2"));
+    EXPECT_EQ(m.Accounts.Get("N2")->CashBalance, 70);
+    EXPECT_FALSE(m.PendingRefresh.contains("N2"));
+    m.EndMonitorAllAccounts(true, false, false);
 }
 
 TEST_F(DBModeTest, AccountRowsReadTheJoinedTablesAndTheIdentityCard) {

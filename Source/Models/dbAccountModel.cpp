@@ -7,10 +7,12 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ConnectionManager.h"
+#include "Kx2EventMgr.h"
 #include "MsgSenderControl.h"
 #include "RecordServices.h"
 #include "RiskManModel.h"
 #include "UserProfile.h"
+#include "ZUBCustomTables.h"
 #include "GlobalSelection.h"
 #include "rtClock.h"
 #include "rtDatabase.h"
@@ -273,6 +275,8 @@ QList<TAccount*> TDBAccountModel::loadAccounts(const QString& where, const QVari
     // Investor ids and professional flags of what was read: one account, or all at once.
     if (!loaded.isEmpty())
         LoadZUBCustomAccountInfo(loaded.size() == 1 ? loaded.first()->AccountID : QString());
+    for (TAccount* account : std::as_const(loaded))
+        followIfShown(account);
     return loaded;
 }
 
@@ -337,11 +341,16 @@ void TDBAccountModel::readCurrencyRow(const rt::TDataSet& query, QSet<TAccount*>
         row->DebitInterest = number(query, "DebitInterest");
     if (present(query, "CreditLimit"))
         row->CreditLimit = number(query, "CreditLimit");
+    if (const TZUBCustomAccountBalanceItem* custom =
+            TZUBCustomTableMgr::GetInstance().AccountBalance->GetItem(account->AccountID, currency))
+        row->CustomBalance = custom->Limit05();
     touched.insert(account);
 }
 
 void TDBAccountModel::loadCurrencyRows(const QString& where, const QVariantList& values) {
     QSet<TAccount*> touched;
+    // The custom balance table gives each currency row its Limit05.
+    TZUBCustomTableMgr::GetInstance().AccountBalance->Load();
     std::unique_ptr<rt::TQuery> query = openCurrencies(where, values);
     int rows = 0;
     try {
@@ -565,6 +574,7 @@ void TDBAccountModel::ProcessAccountBatch() {
                     continue;
                 }
                 ++applied;
+                followIfShown(account);
                 FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), account);
                 if (NotifyDuringBatch && (account->AccountID == selected ||
                                           selection.IsInDataList(10, account->AccountID)))
@@ -582,6 +592,8 @@ void TDBAccountModel::ProcessAccountBatch() {
     }
     int currencyRows = 0;
     QSet<TAccount*> touched;
+    if (!m_pendingCurrencies.empty())
+        TZUBCustomTableMgr::GetInstance().AccountBalance->Load();
     while (!m_pendingCurrencies.empty() &&
            (budget > 0 || m_pendingCurrencies.front().query->Eof())) {
         TPending& pending = m_pendingCurrencies.front();
@@ -645,6 +657,7 @@ void TDBAccountModel::markAllForRefresh() {
 
 void TDBAccountModel::RefreshAccounts() {
     zubLogMsg(QStringLiteral("Refreshing DBAccountModel..."), zubLogInfo);
+    TZUBCustomTableMgr::GetInstance().AccountBalance->Loaded = false;
     try {
         markAllForRefresh();
         if (AllUsersLoaded) {
@@ -689,9 +702,28 @@ void TDBAccountModel::AddNewAccount(const QString& id, const QString& user, cons
     fresh->UserID = user;
     TAccount* account = AddAccount(std::move(fresh));
     PendingRefresh.insert(id);
-    FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), account);
-    if (LoadedUsers.contains(user))
-        LoadedUsers.remove(user);  // his accounts are read again on the next request
+    try {
+        FireChannelizedEvent(QStringLiteral(CID_NEWACCOUNTLOADED), account);
+        if (MonitorAllCount() > 0) {
+            // Every account is on screen: the new one is read and followed at once.
+            if (TAccount* loaded = GetAccountInfo(id))
+                account = loaded;
+            SubscribeAccount(account);
+            FireEvent(account);
+        } else if (LoadedUsers.contains(user)) {
+            LoadedUsers.remove(user);  // his accounts are read again on the next request
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("New account %1: ").arg(id) + errorText(error), zubLogError);
+    }
+    if (account) {
+        auto record = std::make_unique<TNewOpenAccount>();
+        record->Time = time;
+        record->Account = account;
+        TNewOpenAccount* kept = NewOpenAccounts.Add(id, std::move(record));
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchNewAccountOpen(kept);
+    }
     zubLogMsg(QStringLiteral("New account %1 of user %2 opened at %3").arg(id, user, time),
               zubLogInfo);
 }

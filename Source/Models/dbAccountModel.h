@@ -142,8 +142,16 @@ public:
     // Subscribes every loaded account that is not yet followed ("ACCT_" is the default
     // prefix); a known account id subscribes that one account.
     void SubscribeAcctInfo(const QString& prefixOrAccount) override;
-    // Lets go of every followed account (all: also the selected and viewed ones).
+    // Lets go of every followed account (all: also the selected and viewed ones, whatever
+    // LiveSubscription says; the model's own end).
     void UnsubscribeAcctInfo(bool all) override;
+    // With live subscription: lets go of the member users' followed accounts; exceptSelected
+    // keeps the selected one, those views hold and, shown combined, the "F" sub-accounts
+    // of a held or selected master.
+    void UnsubscribeAllAccounts(bool exceptSelected);
+    // The same for the accounts of a comma list; exceptSelected keeps the selected and held
+    // ones.
+    void UnsubscribeAccounts(const QString& commaList, bool exceptSelected);
     // Follows one account on the managers of the instance that serves it: its account item
     // and cut-loss item on "ORDDDS", its currency items on "ACCTDDS"; the CNY twin's account
     // item too.
@@ -151,10 +159,26 @@ public:
     void UnsubscribeAccount(const QString& accountId);
     void SubscribeAcctMultiCurrencyInfo(void* manager, const QString& accountId) override;
     void SubscribePendingAcctMultiCurrencyInfo() override;
+    // The combined "ACCT_M*_" currency items of an "F" master; before the currency list is
+    // known the master waits in a list of its own.
+    void SubscribeMasterCurrencyInfo(TsubMgr* manager, const QString& accountId);
+    void SubscribePendingMasterCurrencyInfo();
+    void UnsubscribeMasterCurrencyInfo(TsubMgr* manager, const QString& accountId);
     void SubscribeAcctCutLossInfo(void* manager, const QString& accountId) override;
-    // The session monitors of every member user, counted per user.
+    // The session monitors of every member user. The references are counted per user on
+    // global-selection tag 4005, so overlapping views share one listener.
     void SubscribeAcctOnlineInfo() override;
     void UnsubscribeSessionMonitors();
+    // One user's session monitors, without a reference: a user the counted monitors already
+    // follow is left to them.
+    void SubscribeSessionMonitor(const QString& user);
+    void UnsubscribeSessionMonitor(const QString& user);
+    // Views that show every account live: the first begin follows every account (and the
+    // session monitors), the last end returns to following the selected account. Cut-loss
+    // items are followed while subscribeCutLoss is set; each begin with no batch pending
+    // runs the requested risk lists.
+    void BeginMonitorAllAccounts(bool withSessionMonitors, bool subscribeCutLoss);
+    void EndMonitorAllAccounts(bool exceptSelected, bool withSessionMonitors, bool clearCutLoss);
     void SubscribeBankBalance() override;
     void SubscribeBindStatus();
     // An account item: every pair lands on the account, which keeps its live balances from
@@ -183,6 +207,7 @@ public:
     QList<TsubMgr*> AccountManagers() const;
     bool IsSubscribed(const QString& accountId) const { return m_subscribed.contains(accountId); }
     QStringList WaitingForCurrencies() const { return m_waitingCurrencies; }
+    QStringList MastersWaitingForCurrencies() const { return m_waitingMasterCurrencies; }
 
     // --- risk flags, margin class and ratio, identifiers, bank accounts ---
     struct TRiskListRequest {
@@ -276,17 +301,32 @@ private:
     void storeBankAccount(TAccount& account, int status, const QString& bank,
                           const QString& bankCode, const QString& currency, const QString& number,
                           const QString& name);
-    void subscribeCurrencies(TsubMgr* manager, const QString& accountId);
+    // The currency items of an account (combined: of its "ACCT_M*_" master item), one per
+    // known currency.
+    QStringList currencyItemNames(const QString& accountId, bool combined) const;
+    void followCurrencies(TsubMgr* manager, const QString& accountId, bool combined);
     void unsubscribeCurrencies(TsubMgr* manager, const QString& accountId);
     bool keepSubscribed(const QString& accountId) const;
+    // Shown combined, an "F" account stays followed for its master (see OnAccountSelected).
+    bool keptForMaster(const TAccount& account, const QString& selected) const;
+    // A loaded account on screen is followed at once when only those are followed; a CNY
+    // twin is followed with its account.
+    void followIfShown(TAccount* account);
+    void watchSessionLists(const QString& user, bool on);
+    QStringList followedAccounts() const;
+    // Whether the server's currency list has arrived; until then currency items wait.
+    static bool currencyListKnown();
+    void subscribeOrWait(TsubMgr* manager, const QString& accountId, bool combined);
     TAccount* combinedTarget(TAccount* account, const TAttrObject* item, const QString& tail);
     TAccount* combinedAccountOf(TAccount& master);
 
     QString m_alias;
     QStringList m_subscribed;
-    QStringList m_waitingCurrencies;
-    QHash<QString, int> m_sessionMonitorRefs;
+    QStringList m_waitingCurrencies, m_waitingMasterCurrencies;
     bool m_savedSubscribeCurrentOnly = false;
+    // The arguments of the begin or end in progress; a plain MonitorAllAccount call of the
+    // base takes these defaults.
+    bool m_beginSessions = false, m_endExceptSelected = true, m_endClearCutLoss = false;
     QHash<QString, QString> m_marginClassCache;
     QHash<QString, int> m_dayTradeCache;
     bool m_marginClassCacheLoaded = false, m_dayTradeCacheLoaded = false;

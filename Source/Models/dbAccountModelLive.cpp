@@ -17,6 +17,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace {
 
 const QByteArray kAccountProc("TDBAccountModel.OnAccountData");
@@ -162,13 +164,76 @@ bool TDBAccountModel::keepSubscribed(const QString& accountId) const {
     return selection.getValue(10) == accountId || selection.IsInDataList(10, accountId);
 }
 
+bool TDBAccountModel::keptForMaster(const TAccount& account, const QString& selected) const {
+    if (!NeedAggregated || account.ClientClass != QLatin1String("F"))
+        return false;
+    if (!account.GetIsSubAcct() || account.MasterAccount.isEmpty())
+        return true;
+    // A combined 9 master is the sum of its sub-accounts: while it is on screen they stay.
+    const TAccount* master = Accounts.Get(account.MasterAccount);
+    return master && master->RoleType == 9 &&
+           (master->AccountID == selected ||
+            TGlobalSelection::GetInstance().IsInDataList(10, master->AccountID));
+}
+
+QStringList TDBAccountModel::followedAccounts() const {
+    // The plain accounts: combined copies and CNY twins are followed through their own.
+    const QString suffix = twinSuffix();
+    QStringList plain;
+    for (const QString& id : m_subscribed)
+        if (!id.startsWith(QLatin1String("Master_")) &&
+            !(!suffix.isEmpty() && id.endsWith(suffix) &&
+              Accounts.Contains(id.chopped(suffix.size()))))
+            plain << id;
+    return plain;
+}
+
 void TDBAccountModel::UnsubscribeAcctInfo(bool all) {
-    const QStringList followed = m_subscribed;
-    for (const QString& id : followed)
-        if (all || !keepSubscribed(id))
-            UnsubscribeAccount(id);
-    if (all)
-        m_waitingCurrencies.clear();
+    if (!all) {
+        UnsubscribeAllAccounts(true);
+        return;
+    }
+    for (const QString& id : followedAccounts())
+        UnsubscribeAccount(id);
+    for (const QString& id : QStringList(m_subscribed))
+        if (id.startsWith(QLatin1String("Master_")))
+            MonitorMasterAccount(id.mid(7), false);
+    m_subscribed.clear();
+    m_waitingCurrencies.clear();
+    m_waitingMasterCurrencies.clear();
+}
+
+void TDBAccountModel::UnsubscribeAllAccounts(bool exceptSelected) {
+    if (!LiveSubscription)
+        return;
+    const QString selected = TGlobalSelection::GetInstance().getValue(10);
+    int released = 0;
+    for (const QString& id : followedAccounts()) {
+        const TAccount* account = Accounts.Get(id);
+        if (!account || !IsMemberUser(account->UserID))
+            continue;
+        if (exceptSelected &&
+            (keepSubscribed(id) || (account->GetIsSubAcct() && !account->MasterAccount.isEmpty() &&
+                                    keptForMaster(*account, selected))))
+            continue;
+        UnsubscribeAccount(id);
+        ++released;
+    }
+    zubLogMsg(QStringLiteral("Account items: %1 accounts let go, %2 still followed")
+                  .arg(released)
+                  .arg(m_subscribed.size()),
+              zubLogInfo);
+}
+
+void TDBAccountModel::UnsubscribeAccounts(const QString& commaList, bool exceptSelected) {
+    if (!LiveSubscription)
+        return;
+    for (const QString& entry : commaList.split(u',', Qt::SkipEmptyParts)) {
+        const QString id = entry.trimmed();
+        if (!Accounts.Contains(id) || !IsSubscribed(id) || (exceptSelected && keepSubscribed(id)))
+            continue;
+        UnsubscribeAccount(id);
+    }
 }
 
 void TDBAccountModel::SubscribeAcctCutLossInfo(void* manager, const QString& accountId) {
@@ -178,98 +243,202 @@ void TDBAccountModel::SubscribeAcctCutLossInfo(void* manager, const QString& acc
 }
 
 void TDBAccountModel::SubscribeAcctMultiCurrencyInfo(void* manager, const QString& accountId) {
+    subscribeOrWait(static_cast<TsubMgr*>(manager), accountId, false);
+}
+
+void TDBAccountModel::SubscribeMasterCurrencyInfo(TsubMgr* manager, const QString& accountId) {
+    subscribeOrWait(manager, accountId, true);
+}
+
+bool TDBAccountModel::currencyListKnown() {
+    // The preset codes are known from the start; the server's list names the rest.
+    return !TCurrencyProcessor::GetInstance().CurrencyList.isEmpty();
+}
+
+void TDBAccountModel::subscribeOrWait(TsubMgr* manager, const QString& accountId, bool combined) {
     if (!IsMultiCurrencyMode() || !manager)
         return;
-    if (TCurrencyProcessor::GetInstance().CurrencyCount() == 0) {
+    QStringList& waiting = combined ? m_waitingMasterCurrencies : m_waitingCurrencies;
+    if (!currencyListKnown()) {
         // The currency list is still on its way: the account waits for it.
-        if (!m_waitingCurrencies.contains(accountId))
-            m_waitingCurrencies << accountId;
+        if (!waiting.contains(accountId))
+            waiting << accountId;
         return;
     }
-    subscribeCurrencies(static_cast<TsubMgr*>(manager), accountId);
+    followCurrencies(manager, accountId, combined);
 }
 
 void TDBAccountModel::SubscribePendingAcctMultiCurrencyInfo() {
-    const QStringList waiting = m_waitingCurrencies;
-    m_waitingCurrencies.clear();
+    const QStringList waiting = std::exchange(m_waitingCurrencies, QStringList());
+    const int masters = int(m_waitingMasterCurrencies.size());
     for (const QString& id : waiting)
-        if (TsubMgr* manager = ManagerOf(id, "ACCTDDS"))
-            SubscribeAcctMultiCurrencyInfo(manager, id);
+        subscribeOrWait(ManagerOf(id, "ACCTDDS"), id, false);
+    // The currency processor tells the model once, when its list is complete: the combined
+    // masters waited for the same list.
+    SubscribePendingMasterCurrencyInfo();
+    if (!waiting.isEmpty() || masters > 0)
+        zubLogMsg(QStringLiteral("Currency items: %1 waiting accounts and %2 combined masters"
+                                 " followed in %3 currencies")
+                      .arg(waiting.size())
+                      .arg(masters)
+                      .arg(TCurrencyProcessor::GetInstance().CurrencyCount()),
+                  zubLogInfo);
 }
 
-void TDBAccountModel::subscribeCurrencies(TsubMgr* manager, const QString& accountId) {
+void TDBAccountModel::SubscribePendingMasterCurrencyInfo() {
+    const QStringList waiting = std::exchange(m_waitingMasterCurrencies, QStringList());
+    for (const QString& id : waiting)
+        subscribeOrWait(ManagerOf(id, "ACCTDDS"), id, true);
+}
+
+void TDBAccountModel::UnsubscribeMasterCurrencyInfo(TsubMgr* manager, const QString& accountId) {
+    m_waitingMasterCurrencies.removeAll(accountId);
+    if (IsMultiCurrencyMode() && manager)
+        for (const QString& name : currencyItemNames(accountId, true))
+            unfollow(manager, name, kCurrencyProc, this);
+}
+
+QStringList TDBAccountModel::currencyItemNames(const QString& accountId, bool combined) const {
     const TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+    QStringList names;
     for (int i = 0; i < currencies.CurrencyCount(); ++i) {
         const QString code = currencies.CurrencyAt(i)->Code.trimmed();
         if (code.isEmpty())
             continue;
-        for (const QString& name : {ItemPrefix + accountId + u'_' + code,
-                                    QStringLiteral("ACCTX_") + accountId + u'_' + code})
-            follow(manager, name, kCurrencyProc, this,
-                   [this](const TAttrObject* item) { AccountCurrencyUpdate(item); });
+        if (combined)
+            names << QStringLiteral("ACCT_M*_") + accountId + u'_' + code;
+        else
+            names << ItemPrefix + accountId + u'_' + code
+                  << QStringLiteral("ACCTX_") + accountId + u'_' + code;
     }
+    return names;
+}
+
+void TDBAccountModel::followCurrencies(TsubMgr* manager, const QString& accountId, bool combined) {
+    for (const QString& name : currencyItemNames(accountId, combined))
+        follow(manager, name, kCurrencyProc, this,
+               [this](const TAttrObject* item) { AccountCurrencyUpdate(item); });
 }
 
 void TDBAccountModel::unsubscribeCurrencies(TsubMgr* manager, const QString& accountId) {
-    if (!IsMultiCurrencyMode())
-        return;
-    const TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
-    for (int i = 0; i < currencies.CurrencyCount(); ++i) {
-        const QString code = currencies.CurrencyAt(i)->Code.trimmed();
-        unfollow(manager, ItemPrefix + accountId + u'_' + code, kCurrencyProc, this);
-        unfollow(manager, QStringLiteral("ACCTX_") + accountId + u'_' + code, kCurrencyProc, this);
-    }
+    if (IsMultiCurrencyMode())
+        for (const QString& name : currencyItemNames(accountId, false))
+            unfollow(manager, name, kCurrencyProc, this);
 }
 
 // --- following every account ---
+
+void TDBAccountModel::BeginMonitorAllAccounts(bool withSessionMonitors, bool subscribeCutLoss) {
+    SubscribeCutLoss = subscribeCutLoss;
+    m_beginSessions = withSessionMonitors;
+    MonitorAllAccount();
+    m_beginSessions = false;
+    // A later view may ask for risk lists the first one did not need.
+    if (m_pendingAccounts.empty())
+        LoadPendingRiskLists();
+    zubLogMsg(QStringLiteral("Monitoring all accounts (%1 views): %2 accounts followed")
+                  .arg(MonitorAllCount())
+                  .arg(m_subscribed.size()),
+              zubLogInfo);
+}
+
+void TDBAccountModel::EndMonitorAllAccounts(bool exceptSelected, bool withSessionMonitors,
+                                            bool clearCutLoss) {
+    if (MonitorAllCount() == 0)
+        return;
+    m_endExceptSelected = exceptSelected;
+    m_endClearCutLoss = clearCutLoss;
+    UnMonitorAllAccount();
+    m_endExceptSelected = true;
+    m_endClearCutLoss = false;
+    if (MonitorAllCount() == 0 && withSessionMonitors)
+        UnsubscribeSessionMonitors();
+}
 
 void TDBAccountModel::StartMonitorAllAccount() {
     m_savedSubscribeCurrentOnly = SubscribeCurrentOnly;
     SubscribeCurrentOnly = false;
     SubscribeAcctInfo(QStringLiteral("ACCT_"));
+    if (m_beginSessions)
+        SubscribeAcctOnlineInfo();
     if (m_pendingAccounts.empty())
         LoadPendingRiskLists();
 }
 
 void TDBAccountModel::StopMonitorAllAccount() {
     SubscribeCurrentOnly = m_savedSubscribeCurrentOnly;
-    if (SubscribeCurrentOnly)
-        UnsubscribeAcctInfo(false);
+    if (!SubscribeCurrentOnly)
+        return;
+    UnsubscribeAllAccounts(m_endExceptSelected);
+    if (m_endClearCutLoss)
+        SubscribeCutLoss = false;
 }
 
 // --- session monitors, bank balance and binding ---
 
-void TDBAccountModel::SubscribeAcctOnlineInfo() {
+namespace {
+// The users whose session monitors are followed, one reference per counted request.
+constexpr int kMonitoredUserTag = 4005;
+}  // namespace
+
+void TDBAccountModel::watchSessionLists(const QString& user, bool on) {
     TsubMgr* manager = ManagerOf(CurrentUserID, "ORDDDS");
-    if (!manager || OnlineAppIDs.isEmpty())
+    if (!manager || user.isEmpty())
         return;
-    for (const QString& user : MemberUserIds()) {
-        if (m_sessionMonitorRefs[user]++ > 0)
+    for (const QString& app : std::as_const(OnlineAppIDs)) {
+        if (app.trimmed().isEmpty())
             continue;
-        for (const QString& app : std::as_const(OnlineAppIDs)) {
-            TsubListData* list = manager->listDataOf(
-                QStringLiteral("sessionmon_%1_%2").arg(app.toUpper(), user), true);
-            list->DeleteOnData(kSessionProc, this);
-            list->AddOnData(kSessionProc, this, [this](void* row) {
-                AccountOnLineStatusUpdate(static_cast<TsubItem*>(row));
-            });
-            for (int i = 0; i < list->getDataCount(); ++i)
-                AccountOnLineStatusUpdate(list->rowAt(i));
-        }
+        TsubListData* list = manager->listDataOf(
+            QStringLiteral("sessionmon_%1_%2").arg(app.trimmed().toUpper(), user), on);
+        if (!list)
+            continue;
+        list->DeleteOnData(kSessionProc, this);
+        if (!on)
+            continue;
+        list->AddOnData(kSessionProc, this, [this](void* row) {
+            AccountOnLineStatusUpdate(static_cast<TsubItem*>(row));
+        });
+        for (int i = 0; i < list->getDataCount(); ++i)
+            AccountOnLineStatusUpdate(list->rowAt(i));
+    }
+}
+
+void TDBAccountModel::SubscribeAcctOnlineInfo() {
+    if (OnlineAppIDs.isEmpty())
+        return;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    for (const QString& user : MemberUserIds()) {
+        const bool followed = selection.IsInDataList(kMonitoredUserTag, user);
+        selection.AddListValue(kMonitoredUserTag, user);
+        if (!followed)
+            watchSessionLists(user, true);
     }
 }
 
 void TDBAccountModel::UnsubscribeSessionMonitors() {
-    TsubMgr* manager = ManagerOf(CurrentUserID, "ORDDDS");
+    if (OnlineAppIDs.isEmpty())
+        return;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
     for (const QString& user : MemberUserIds()) {
-        int& refs = m_sessionMonitorRefs[user];
-        if (refs == 0 || --refs > 0 || !manager)
+        // A user followed only on his own (SubscribeSessionMonitor) holds no reference.
+        if (!selection.IsInDataList(kMonitoredUserTag, user))
             continue;
-        for (const QString& app : std::as_const(OnlineAppIDs))
-            if (TsubListData* list = manager->listDataOf(
-                    QStringLiteral("sessionmon_%1_%2").arg(app.toUpper(), user), false))
-                list->DeleteOnData(kSessionProc, this);
+        selection.RemoveListValue(kMonitoredUserTag, user);
+        if (!selection.IsInDataList(kMonitoredUserTag, user))
+            watchSessionLists(user, false);
     }
+}
+
+void TDBAccountModel::SubscribeSessionMonitor(const QString& user) {
+    if (!OnlineAppIDs.isEmpty() &&
+        !TGlobalSelection::GetInstance().IsInDataList(kMonitoredUserTag, user))
+        watchSessionLists(user, true);
+}
+
+void TDBAccountModel::UnsubscribeSessionMonitor(const QString& user) {
+    if (!OnlineAppIDs.isEmpty() &&
+        !TGlobalSelection::GetInstance().IsInDataList(kMonitoredUserTag, user))
+        watchSessionLists(user, false);
 }
 
 void TDBAccountModel::SubscribeBankBalance() {
@@ -417,8 +586,10 @@ void TDBAccountModel::OnAccountSelected(TObjectRef event) {
     if (!SubscribeCurrentOnly || !account)
         return;
     if (id != CurrentAccountID) {
+        const TAccount* previous = Accounts.Get(CurrentAccountID);
         if (!CurrentAccountID.isEmpty() &&
-            !TGlobalSelection::GetInstance().IsInDataList(10, CurrentAccountID))
+            !TGlobalSelection::GetInstance().IsInDataList(10, CurrentAccountID) &&
+            !(previous && keptForMaster(*previous, id)))
             UnsubscribeAccount(CurrentAccountID);
         SubscribeAccount(account);
         CurrentAccountID = id;
@@ -430,8 +601,30 @@ void TDBAccountModel::OnAccountInUse(const TListObject& entry) {
     if (entry.state == 0) {
         SubscribeAccount(Accounts.Get(entry.value));
     } else if (entry.state == 1 && entry.value != CurrentAccountID) {
-        UnsubscribeAccount(entry.value);
+        const TAccount* account = Accounts.Get(entry.value);
+        if (!(account && keptForMaster(*account, CurrentAccountID)))
+            UnsubscribeAccount(entry.value);
     }
+}
+
+void TDBAccountModel::followIfShown(TAccount* account) {
+    if (!SubscribeCurrentOnly || !account)
+        return;
+    const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    const QString id = account->AccountID;
+    if (id == selection.getValue(10) && !IsSubscribed(id)) {
+        // Selected before it was loaded: the selection follows it now.
+        TAttrObject message;
+        message.setValue(10, id);
+        OnAccountSelected(&message);
+    }
+    const QString suffix = twinSuffix();
+    if (suffix.isEmpty() || !id.endsWith(suffix) || IsSubscribed(id))
+        return;
+    // A CNY twin loaded after its account went on screen joins the account's items.
+    TAccount* plain = Accounts.Get(id.chopped(suffix.size()));
+    if (plain && keepSubscribed(plain->AccountID))
+        SubscribeAccount(plain);
 }
 
 // --- combined "F" masters ---
@@ -464,28 +657,19 @@ void TDBAccountModel::MonitorMasterAccount(const QString& accountId, bool on) {
     TAccount* combined = combinedAccountOf(*master);
     if (master->RoleType == 10) {
         TsubMgr* orders = ManagerOf(accountId, "ORDDDS");
-        TsubMgr* currencies = ManagerOf(accountId, "ACCTDDS");
-        const QString name = QStringLiteral("ACCT_M*_") + accountId;
         if (!orders)
             return;
+        TsubMgr* currencies = ManagerOf(accountId, "ACCTDDS");
+        const QString name = QStringLiteral("ACCT_M*_") + accountId;
         if (on && !IsSubscribed(combined->AccountID)) {
             follow(orders, name, kAccountProc, this,
                    [this](const TAttrObject* item) { AccountUpdate(item); });
-            if (currencies && IsMultiCurrencyMode()) {
-                const TCurrencyProcessor& list = TCurrencyProcessor::GetInstance();
-                for (int i = 0; i < list.CurrencyCount(); ++i)
-                    follow(currencies, name + u'_' + list.CurrencyAt(i)->Code.trimmed(),
-                           kCurrencyProc, this,
-                           [this](const TAttrObject* item) { AccountCurrencyUpdate(item); });
-            }
+            SubscribeMasterCurrencyInfo(currencies, accountId);
             m_subscribed << combined->AccountID;
         } else if (!on) {
             unfollow(orders, name, kAccountProc, this);
-            const TCurrencyProcessor& list = TCurrencyProcessor::GetInstance();
-            for (int i = 0; currencies && i < list.CurrencyCount(); ++i)
-                unfollow(currencies, name + u'_' + list.CurrencyAt(i)->Code.trimmed(),
-                         kCurrencyProc, this);
             m_subscribed.removeAll(combined->AccountID);
+            UnsubscribeMasterCurrencyInfo(currencies, accountId);
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include "PriceClass.h"
 #include "TestDatabase.h"
 #include "UserProfile.h"
+#include "ZUBCustomTables.h"
 #include "dbPortfolioList.h"
 #include "DatabaseAccess.h"
 #include "rtDatabase.h"
@@ -200,7 +201,20 @@ TEST_F(DBModeTest, NewAccountsOfMemberUsersOnly) {
     EXPECT_EQ(m.Accounts.Get("Z1"), nullptr);
     ASSERT_TRUE(m.Accounts.Get("N1"));
     EXPECT_TRUE(m.GetUserAcctList("U2")->Contains("N1"));
+    // Recorded with its time for the new-account list.
+    ASSERT_EQ(m.GetNewOpenAccountCount(), 1);
+    EXPECT_EQ(m.GetNewOpenAccountByIndex(0)->Time, "10:00:00");
+    EXPECT_EQ(m.Accounts.Get("N1")->CashBalance, 0);
     EXPECT_EQ(m.GetAccountInfo("N1")->CashBalance, 50);  // loaded on first use
+
+    // While every account is monitored a new one is read at once.
+    db->addCustomer("N2", "U2", {{"Cash_Bal", 70}});
+    m.BeginMonitorAllAccounts(false, false);
+    m.HandleRefreshIntradayAccount("N2", "U2", "10:05:00");
+    ASSERT_TRUE(m.Accounts.Get("N2"));
+    EXPECT_EQ(m.Accounts.Get("N2")->CashBalance, 70);
+    EXPECT_FALSE(m.PendingRefresh.contains("N2"));
+    m.EndMonitorAllAccounts(true, false, false);
 }
 
 TEST_F(DBModeTest, AccountRowsReadTheJoinedTablesAndTheIdentityCard) {
@@ -663,4 +677,29 @@ TEST_F(DBModeTest, BalancesByCurrencyAndTheCashAndLimitReread) {
         EXPECT_DOUBLE_EQ(a->CashBalance, c.cash) << c.kind;
         EXPECT_DOUBLE_EQ(a->TradeLimit, c.limit) << c.kind;
     }
+}
+
+TEST_F(DBModeTest, CurrencyRowsTakeLimit05OfTheCustomBalanceTable) {
+    kx2test::FrozenClock clock;
+    db->addCustomer("A1", "U1");
+    db->addCurrencyBalance("A1", "USD", {{"BODBalance", 50}});
+    db->addCurrencyBalance("A1", "HKD", {{"BODBalance", 80}});
+    db->addRow("zub_CustomAccountBalance",
+               {{"AccountID", "A1"}, {"Currency", "USD"}, {"Limit05", 5}});
+    TestAccountModel& m = model("InitialAcctModel=3\n");
+    env.multiCurrency(QStringLiteral("HKD,USD"));
+    TZUBCustomTableMgr::ResetInstance();
+    m.LoadAccounts();
+    TAccount* a = m.Accounts.Get("A1");
+    ASSERT_TRUE(a);
+    EXPECT_DOUBLE_EQ(a->CurrencyList.Get("USD")->CustomBalance, 5);
+    EXPECT_DOUBLE_EQ(a->CurrencyList.Get("HKD")->CustomBalance, 0);  // no custom row
+    // The intraday refresh reads the table again with the batch's currency rows.
+    db->exec("UPDATE zub_CustomAccountBalance SET Limit05 = 7 WHERE AccountID = 'A1'");
+    m.RefreshAccounts();
+    for (int tick = 0; tick < 3 && !m.BatchFinished; ++tick)
+        clock.advance(1000);
+    EXPECT_TRUE(m.BatchFinished);
+    EXPECT_DOUBLE_EQ(a->CurrencyList.Get("USD")->CustomBalance, 7);
+    TZUBCustomTableMgr::ResetInstance();
 }

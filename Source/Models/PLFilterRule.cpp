@@ -12,6 +12,7 @@
 #include "zubOrder.h"
 #include "zubTrade.h"
 
+#include "rtPrefetch.h"
 #include "rtSysUtils.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ TDayTradePLFilterRule*& dayEngine() {
 
 // An amount of the position's currency in the base currency; a missing rate leaves it as it
 // stands and marks the totals.
-double toBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr) {
+double convertToBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr) {
     TPriceClass* price = position ? position->GetPriceItem() : nullptr;
     if (!price)
         return amount;
@@ -105,6 +106,7 @@ struct TCalRealObj {
     // What one pass values every trade of the key with: the row whose currency and contract
     // size apply, and the P&L price, read once at the key's first trade.
     TPositionDataClass* valuer = nullptr;
+    TPositionDataClass* combined = nullptr;
     bool hasToday = false, seen = false;
     double cs = 1, plPrice = 0;
     // The factor into the base currency, 1 where there is no rate.
@@ -121,18 +123,28 @@ void startNet(TLedger& ledger, TPositionDataClass* bod) {
     }
 }
 
-// The price a trade replays at: a transfer counts at the previous close.
-double replayPrice(TPortfolioClass* portfolio, const TReplayTrade& replay, const QString& key) {
-    if (replay.transfer)
-        if (TPositionDataClass* combined = portfolio->GetPosition(key))
-            return combined->GetPrevClose();
+// The price a trade replays at: a transfer counts at the previous close of the combined row.
+double replayPrice(const TReplayTrade& replay, TPositionDataClass* combined) {
+    if (replay.transfer && combined)
+        return combined->GetPrevClose();
     return replay.price;
 }
 
-// What toBase multiplies the row's amounts by: the rate of its currency, 1 for the base
-// currency and where the rate is missing (the amount then stands as it is).
-double baseFactor(TPositionDataClass* position) {
-    return toBase(position, 1.0);
+// The ledgers of one portfolio's replay, kept for the other engine of the same refresh pass:
+// the engines replay the same trades against the same rows and prices, so where they also
+// price alike the second takes the first one's ledgers.
+struct TSharedReplay {
+    quint64 pass = 0;
+    const TPortfolioClass* portfolio = nullptr;
+    const TReplayIndex* index = nullptr;
+    QString account;
+    bool optionSide = false, median = false;
+    std::vector<TCalRealObj> ledgers;
+};
+
+TSharedReplay& sharedReplay() {
+    static TSharedReplay replay;
+    return replay;
 }
 
 }  // namespace
@@ -156,19 +168,31 @@ bool TfilterRule::AcceptPortfolio(TPortfolioClass*) {
     return true;
 }
 
+void TfilterRule::TFigureScope::reset(quint64 number) {
+    pass = number;
+    items.clear();
+    lastPrice = nullptr;
+    last = nullptr;
+    marginMode = -1;
+}
+
 TfilterRule::TItemFigures* TfilterRule::figuresOf(TPositionDataClass* position) {
-    if (!m_keepFigures)
+    if (!m_figures)
         return nullptr;
     const TPriceClass* price = position->GetPriceItem();
-    for (TItemFigures& f : m_figures)
-        if (f.price == price)
-            return &f;
-    TItemFigures f;
-    f.price = price;
-    const TsubItem* item = liveItem(position);
-    f.active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
-    m_figures.push_back(f);
-    return &m_figures.back();
+    if (!price)
+        return nullptr;
+    // The readers ask one after another about the same row.
+    if (price == m_figures->lastPrice)
+        return m_figures->last;
+    auto [it, added] = m_figures->items.try_emplace(price);
+    if (added) {
+        const TsubItem* item = price->Item;
+        it->second.active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
+    }
+    m_figures->lastPrice = price;
+    m_figures->last = &it->second;
+    return &it->second;
 }
 
 bool TfilterRule::IsStatusActive(TPositionDataClass* position) {
@@ -187,6 +211,36 @@ double TfilterRule::ContractSizeOf(TPositionDataClass* position) {
         f->sizeRead = true;
     }
     return f->contractSize;
+}
+
+double TfilterRule::toBase(TPositionDataClass* position, double amount, bool* rateMissing) {
+    TItemFigures* f = figuresOf(position);
+    if (!f)
+        return convertToBase(position, amount, rateMissing);
+    // The conversion multiplies by the rate (or by nothing), so the factor of 1 gives the
+    // same figure for every amount.
+    if (!f->rateRead) {
+        f->rate = position->GetPriceItem()->ToBaseCurrency(1.0, &f->converted);
+        f->rateRead = true;
+    }
+    if (!f->converted && rateMissing)
+        *rateMissing = true;
+    return amount * f->rate;
+}
+
+bool TfilterRule::marginMethodMode() {
+    if (!m_figures)
+        return IsPositionMarginMethodMode();
+    if (m_figures->marginMode < 0)
+        m_figures->marginMode = IsPositionMarginMethodMode() ? 1 : 0;
+    return m_figures->marginMode == 1;
+}
+
+TPositionDataClass* TfilterRule::combinedOf(TPortfolioClass* portfolio,
+                                            const QString& symbol) const {
+    if (m_current.portfolio == portfolio && m_current.symbol && *m_current.symbol == symbol)
+        return m_current.row;
+    return portfolio ? portfolio->GetPosition(symbol) : nullptr;
 }
 
 bool TfilterRule::AcceptPosition(TPositionDataClass* position) {
@@ -210,8 +264,17 @@ bool TfilterRule::AcceptPLPosition(TPLPositionData* row) {
 }
 
 bool TfilterRule::IsPriceMissing(TPositionDataClass* position) {
+    TItemFigures* f = position ? figuresOf(position) : nullptr;
+    if (f && f->missingRead)
+        return f->priceMissing;
     TPriceClass* price = position ? position->GetPriceItem() : nullptr;
-    return !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
+    const bool missing =
+        !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
+    if (f) {
+        f->priceMissing = missing;
+        f->missingRead = true;
+    }
+    return missing;
 }
 
 void TfilterRule::OnPortfolioChange(TObjectRef event) {
@@ -224,47 +287,73 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
 void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     if (!portfolio || !AcceptPortfolio(portfolio))
         return;
+    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+    static TFigureScope passFigures;  // every engine's during a pass
+    TFigureScope& figures = pass ? passFigures : m_ownFigures;
+    if (!pass || figures.pass != pass)
+        figures.reset(pass);
     struct KeepFigures {
         TfilterRule* rule;
-        explicit KeepFigures(TfilterRule* r) : rule(r) {
-            rule->m_figures.clear();
-            rule->m_keepFigures = true;
+        KeepFigures(TfilterRule* r, TFigureScope* f) : rule(r) { rule->m_figures = f; }
+        ~KeepFigures() {
+            rule->m_figures = nullptr;
+            rule->m_current = {};
         }
-        ~KeepFigures() { rule->m_keepFigures = false; }
-    } keep(this);
+    } keep(this, &figures);
+    // The rows lie apart on the heap and a pass reaches each of them cold: ask for all of
+    // the account's rows before the first is read.
+    for (const TPositionListClass* list :
+         {&portfolio->BODPositions, &portfolio->TradePositions, &portfolio->Positions})
+        for (int i = 0; i < list->Count(); ++i)
+            rt::PrefetchForRead(list->At(i));
+    const quint64 calc = ++m_calcs;
     const QString account = portfolio->AccountID;
     TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account);
     if (!pl) {
         pl = PLPortfolioList.Portfolios.Add(account, std::make_unique<TPLPortfolio>());
         pl->Account = account;
     }
+    // A row found through a position whose key is its symbol is known to be in that list.
+    const auto found = [calc](TPLPositionData* row, const TPositionDataClass* position) {
+        if (position->Key == position->Symbol)
+            row->Seen = calc;
+    };
+    pl->BODHints.resize(size_t(portfolio->BODPositions.Count()));
     for (int i = 0; i < portfolio->BODPositions.Count(); ++i) {
         TPositionDataClass* position = portfolio->BODPositions.At(i);
         if (!AcceptPosition(position) || IsPriceMissing(position)) {
             pl->Rows.Remove(position->Symbol);
             continue;
         }
-        TPLPositionData* row = pl->Rows.Get(position->Symbol);
+        TPLRowHints& hints = pl->BODHints[size_t(i)];
+        TPLPositionData* row = FindByHint(pl->Rows, position->Symbol, hints.row);
         if (!row) {
             row = pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
             row->Symbol = position->Symbol;
             row->MarginSplit = IsSymbolPositionMarginMethodApplied(account, position->Symbol);
         }
+        found(row, position);
+        m_current = {portfolio, &position->Symbol,
+                     FindByHint(portfolio->Positions, position->Symbol, hints.combined)};
         row->InitPL = CalcInitPL(portfolio, position, row);
+        m_current = {};
         CalcUnRealPL(row);
     }
     if (portfolio->TradePositions.Count() > 0) {
+        pl->TradeHints.resize(size_t(portfolio->TradePositions.Count()));
         for (int i = 0; i < portfolio->TradePositions.Count(); ++i) {
             TPositionDataClass* position = portfolio->TradePositions.At(i);
             if (!AcceptPosition(position) || IsPriceMissing(position)) {
                 pl->Rows.Remove(position->Symbol);
                 continue;
             }
-            if (!pl->Rows.Contains(position->Symbol)) {
-                TPLPositionData* row =
-                    pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
+            TPLPositionData* row =
+                FindByHint(pl->Rows, position->Symbol, pl->TradeHints[size_t(i)].row);
+            if (!row) {
+                row = pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
                 row->Symbol = position->Symbol;
             }
+            found(row, position);
         }
         CalcTradeRows(portfolio, pl);
     } else {
@@ -279,7 +368,9 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     // A row whose position is gone from both lists would keep counting stale figures.
     QStringList gone;
     for (int i = 0; i < pl->Rows.Count(); ++i) {
-        const QString symbol = pl->Rows.KeyAt(i);
+        if (pl->Rows.At(i)->Seen == calc)
+            continue;
+        const QString& symbol = pl->Rows.KeyAt(i);
         if (!portfolio->BODPositions.Contains(symbol) &&
             !portfolio->TradePositions.Contains(symbol))
             gone << symbol;
@@ -295,8 +386,8 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     pl->SellAmount = totals.sellAmount;
     pl->MarketValue = totals.marketValue;
     pl->RateMissing = totals.rateMissing;
-    if (!m_passSeen.contains(account)) {
-        m_passSeen.insert(account);
+    if (pl->ListedIn != m_totalsRound) {
+        pl->ListedIn = m_totalsRound;
         m_passAccounts << account;
     }
 }
@@ -314,7 +405,7 @@ void TfilterRule::CalcListTotals(TPortfolioList*) {
     if (auto* engine = dynamic_cast<TPLFilterRule*>(this); engine && engine->LogPasses)
         engine->logPass();
     m_passAccounts.clear();
-    m_passSeen.clear();
+    ++m_totalsRound;
 }
 
 void TfilterRule::RecalcSelected(TPortfolioList* list) {
@@ -381,7 +472,10 @@ bool TPLFilterRule::IsMarketOpen(const QString& exchange, const QString&) {
 }
 
 double TPLFilterRule::GetPLPrice(TPortfolioClass* portfolio, const QString& symbol) {
-    TPositionDataClass* position = portfolio ? portfolio->GetPosition(symbol) : nullptr;
+    return PLPriceOf(combinedOf(portfolio, symbol), symbol);
+}
+
+double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& symbol) {
     if (!position)
         return 0;
     double p = position->GetNominalPrice();
@@ -454,10 +548,11 @@ double TPLFilterRule::CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass*
     TLedger net;
     startNet(net, portfolio->GetBODPosition(position->Key));
     const double cs = ContractSizeOf(position);
+    TPositionDataClass* combined = portfolio->GetPosition(position->Key);
     for (const TReplayTrade& replay : portfolio->ReplayIndex().trades) {
         if (replay.trade->symbol != position->Symbol)
             continue;
-        const double t = replayPrice(portfolio, replay, position->Key);
+        const double t = replayPrice(replay, combined);
         net.realised += toBase(position, net.realisedPart(replay.side, t, replay.qty, cs));
         if (replay.side == 0)
             net.buy(t, replay.qty);
@@ -472,81 +567,101 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
     if (!portfolio || !pl)
         return;
     const TReplayIndex& index = portfolio->ReplayIndex();
+    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+    TSharedReplay& shared = sharedReplay();
     // One ledger a position key, reused from pass to pass so a pass allocates nothing.
-    static thread_local std::vector<TCalRealObj> ledgers;
-    ledgers.assign(size_t(index.keys.size()), TCalRealObj());
-    for (const TReplayTrade& replay : index.trades) {
-        const QString& key = index.keys.at(replay.key);
-        const int oc = replay.openClose;
-        TCalRealObj& obj = ledgers[size_t(replay.key)];
-        if (!obj.seen) {
-            obj.seen = true;
-            TPositionDataClass* bod = portfolio->GetBODPosition(key);
-            TPositionDataClass* today = portfolio->GetTradePosition(key);
-            obj.valuer = today ? today : bod;
-            obj.hasToday = today != nullptr;
-            obj.cs = obj.valuer ? ContractSizeOf(obj.valuer) : 1;
-            obj.plPrice = obj.hasToday && obj.cs > 0 ? GetPLPrice(portfolio, key) : 0;
-            obj.rate = baseFactor(obj.valuer);
-            obj.Symbol = index.keySymbols.at(replay.key);
-            obj.MarginSplit =
-                IsSymbolPositionMarginMethodApplied(index.keyAccounts.at(replay.key), obj.Symbol);
-            startNet(obj.net, bod);
-            if (obj.MarginSplit && bod && (bod->Qty != 0 || bod->ShortQty != 0)) {
-                obj.longSide.start(bod->Qty, bod->GetAvgPriceOrClose() * bod->Qty);
-                // The short side is held at its own average, not the long side's.
-                obj.shortSide.start(bod->ShortQty, bod->GetSPriceOrClose() * bod->ShortQty);
+    std::vector<TCalRealObj>& ledgers = shared.ledgers;
+    const bool replayed = pass != 0 && shared.pass == pass && shared.portfolio == portfolio &&
+                          shared.index == &index && shared.account == portfolio->AccountID &&
+                          shared.optionSide == UseOptionSidePrice &&
+                          shared.median == UseMedianPrice;
+    if (!replayed) {
+        shared.pass = pass;
+        shared.portfolio = portfolio;
+        shared.index = &index;
+        shared.account = portfolio->AccountID;
+        shared.optionSide = UseOptionSidePrice;
+        shared.median = UseMedianPrice;
+        ledgers.assign(size_t(index.keys.size()), TCalRealObj());
+        for (const TReplayTrade& replay : index.trades) {
+            const QString& key = index.keys.at(replay.key);
+            const int oc = replay.openClose;
+            TCalRealObj& obj = ledgers[size_t(replay.key)];
+            if (!obj.seen) {
+                obj.seen = true;
+                TKeyRowHints& hints = index.rowHints[size_t(replay.key)];
+                TPositionDataClass* bod = FindByHint(portfolio->BODPositions, key, hints.bod);
+                TPositionDataClass* today = FindByHint(portfolio->TradePositions, key, hints.today);
+                obj.combined = FindByHint(portfolio->Positions, key, hints.combined);
+                obj.valuer = today ? today : bod;
+                obj.hasToday = today != nullptr;
+                obj.cs = obj.valuer ? ContractSizeOf(obj.valuer) : 1;
+                obj.plPrice = obj.hasToday && obj.cs > 0 ? PLPriceOf(obj.combined, key) : 0;
+                obj.rate = obj.valuer ? toBase(obj.valuer, 1.0) : 1;
+                obj.Symbol = index.keySymbols.at(replay.key);
+                obj.MarginSplit =
+                    marginMethodMode() && IsSymbolPositionMarginMethodApplied(
+                                              index.keyAccounts.at(replay.key), obj.Symbol);
+                startNet(obj.net, bod);
+                if (obj.MarginSplit && bod && (bod->Qty != 0 || bod->ShortQty != 0)) {
+                    obj.longSide.start(bod->Qty, bod->GetAvgPriceOrClose() * bod->Qty);
+                    // The short side is held at its own average, not the long side's.
+                    obj.shortSide.start(bod->ShortQty, bod->GetSPriceOrClose() * bod->ShortQty);
+                }
             }
-        }
-        const double rate = obj.rate;
-        const double cs = obj.cs;
-        const double t = replayPrice(portfolio, replay, key);
-        const double q = replay.qty;
-        const int side = replay.side;
-        obj.net.realised += obj.net.realisedPart(side, t, q, cs) * rate;
-        const double p = obj.plPrice;
-        if (obj.hasToday && cs > 0)
-            obj.net.tradePL += cs * (p - t) * q * (side == 1 ? -1 : 1) * rate;
-        const bool closing = oc == 2 || oc == 4;
-        if (obj.MarginSplit) {
-            TLedger& l = obj.longSide;
-            TLedger& s = obj.shortSide;
-            if ((side == 1 && l.qty > 0 && closing) || (side == 0 && l.qty < 0 && oc == 1)) {
-                const double m = std::min(std::fabs(l.qty), std::fabs(q));
-                l.realised += cs * (t - l.avg) * m * (l.qty > 0 ? 1 : -1) * rate;
-            } else if ((side == 0 && s.qty > 0 && closing) || (side == 1 && s.qty < 0 && oc == 1)) {
-                const double m = std::min(std::fabs(s.qty), std::fabs(q));
-                s.realised += cs * (t - s.avg) * m * (s.qty > 0 ? -1 : 1) * rate;
+            const double rate = obj.rate;
+            const double cs = obj.cs;
+            const double t = replayPrice(replay, obj.combined);
+            const double q = replay.qty;
+            const int side = replay.side;
+            obj.net.realised += obj.net.realisedPart(side, t, q, cs) * rate;
+            const double p = obj.plPrice;
+            if (obj.hasToday && cs > 0)
+                obj.net.tradePL += cs * (p - t) * q * (side == 1 ? -1 : 1) * rate;
+            const bool closing = oc == 2 || oc == 4;
+            if (obj.MarginSplit) {
+                TLedger& l = obj.longSide;
+                TLedger& s = obj.shortSide;
+                if ((side == 1 && l.qty > 0 && closing) || (side == 0 && l.qty < 0 && oc == 1)) {
+                    const double m = std::min(std::fabs(l.qty), std::fabs(q));
+                    l.realised += cs * (t - l.avg) * m * (l.qty > 0 ? 1 : -1) * rate;
+                } else if ((side == 0 && s.qty > 0 && closing) ||
+                           (side == 1 && s.qty < 0 && oc == 1)) {
+                    const double m = std::min(std::fabs(s.qty), std::fabs(q));
+                    s.realised += cs * (t - s.avg) * m * (s.qty > 0 ? -1 : 1) * rate;
+                }
+                if (obj.hasToday && cs > 0) {
+                    const double a = closing ? -1 : 1;
+                    if ((side == 1 && closing) || (side == 0 && oc == 1))
+                        l.tradePL += cs * (p - t) * q * a * rate;
+                    else if ((side == 0 && closing) || (side == 1 && oc == 1))
+                        s.tradePL += cs * (p - t) * q * -a * rate;
+                }
             }
-            if (obj.hasToday && cs > 0) {
-                const double a = closing ? -1 : 1;
+            if (side == 0)
+                obj.net.buy(t, q);
+            else
+                obj.net.sell(t, q);
+            if (obj.MarginSplit && oc != 0) {
+                TLedger* ledger = nullptr;
                 if ((side == 1 && closing) || (side == 0 && oc == 1))
-                    l.tradePL += cs * (p - t) * q * a * rate;
+                    ledger = &obj.longSide;
                 else if ((side == 0 && closing) || (side == 1 && oc == 1))
-                    s.tradePL += cs * (p - t) * q * -a * rate;
-            }
-        }
-        if (side == 0)
-            obj.net.buy(t, q);
-        else
-            obj.net.sell(t, q);
-        if (obj.MarginSplit && oc != 0) {
-            TLedger* ledger = nullptr;
-            if ((side == 1 && closing) || (side == 0 && oc == 1))
-                ledger = &obj.longSide;
-            else if ((side == 0 && closing) || (side == 1 && oc == 1))
-                ledger = &obj.shortSide;
-            if (ledger) {
-                if (oc == 1)
-                    ledger->buy(t, q);
-                else
-                    ledger->sell(t, q);
+                    ledger = &obj.shortSide;
+                if (ledger) {
+                    if (oc == 1)
+                        ledger->buy(t, q);
+                    else
+                        ledger->sell(t, q);
+                }
             }
         }
     }
     for (int i = 0; i < pl->Rows.Count(); ++i) {
         TPLPositionData* row = pl->Rows.At(i);
-        const int at = index.keyIndex.value(row->Symbol, -1);
+        int& at = row->KeyHint;
+        if (at < 0 || at >= int(index.keys.size()) || index.keys.at(at) != row->Symbol)
+            at = index.keyIndex.value(row->Symbol, -1);
         if (at >= 0 && ledgers[size_t(at)].seen) {
             const TCalRealObj& obj = ledgers[size_t(at)];
             row->ExecPL = obj.net.tradePL;
@@ -560,7 +675,8 @@ void TPLFilterRule::CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* pl) 
             }
         } else {
             row->ExecPL = row->RealPL = 0;
-            if (IsSymbolPositionMarginMethodApplied(portfolio->AccountID, row->Symbol)) {
+            if (marginMethodMode() &&
+                IsSymbolPositionMarginMethodApplied(portfolio->AccountID, row->Symbol)) {
                 row->MarginSplit = true;
                 row->LongExecPL = row->LongRealPL = row->ShortExecPL = row->ShortRealPL = 0;
             }
@@ -585,7 +701,7 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
     if (!pl)
         return totals;
     pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
-    const bool marginMode = IsPositionMarginMethodMode();
+    const bool marginMode = marginMethodMode();
     for (int i = 0; i < pl->Rows.Count(); ++i) {
         TPLPositionData* row = pl->Rows.At(i);
         if (!AcceptPLPosition(row))
@@ -656,7 +772,7 @@ double sumPositions(TfilterRule* rule, TPortfolioClass* portfolio, Amount amount
         for (int i = 0; i < portfolio->Positions.Count(); ++i) {
             TPositionDataClass* position = portfolio->Positions.At(i);
             if (rule->AcceptPosition(position))
-                sum += toBase(position, amount(position));
+                sum += convertToBase(position, amount(position));
         }
     return sum;
 }

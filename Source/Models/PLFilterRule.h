@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 class TPortfolioClass;
@@ -25,6 +26,17 @@ public:
     bool MarginSplit = false;
     double LongInitPL = 0, LongExecPL = 0, LongUnRealPL = 0, LongRealPL = 0;
     double ShortInitPL = 0, ShortExecPL = 0, ShortUnRealPL = 0, ShortRealPL = 0;
+    // The engine's own bookkeeping: the index of the row's key among the portfolio's replay
+    // keys when last looked up (checked before use), and the calculation that last found
+    // the row's position in the BOD or today's list.
+    int KeyHint = -1;
+    quint64 Seen = 0;
+};
+
+// Where an engine found a position's P&L row and combined row the last time (indices,
+// checked against the key before use), by the position's index in its list.
+struct TPLRowHints {
+    int row = -1, combined = -1;
 };
 
 // The P&L of one account. RateMissing: some amount of the totals had no rate to the base
@@ -37,6 +49,10 @@ public:
     double BuyAmount = 0, SellAmount = 0, MarketValue = 0;
     double MarginInitPL = 0, MarginExecPL = 0, MarginUnRealPL = 0, MarginRealPL = 0;
     bool RateMissing = false;
+    // By index in the portfolio's BOD and today's lists.
+    std::vector<TPLRowHints> BODHints, TradeHints;
+    // The engine's round of list totals that last listed the account for its pass log.
+    quint64 ListedIn = 0;
 };
 
 // The P&L over all accounts.
@@ -105,25 +121,47 @@ public:
     bool CheckSymbolStatus = true;
 
 protected:
-    // A symbol's trading status and contract size, read from its price item once per
-    // account while CalcPortfolio runs (a portfolio's rows share a few symbols and nothing
-    // changes in between); outside it they are read every time.
+    // What a calculation reads of a price item (trading status, contract size, the factor
+    // into the base currency, whether the price is missing), read at its first use and kept
+    // while CalcPortfolio runs: nothing moves the feeds in between. During a refresh pass
+    // the figures are kept for the whole pass and shared by every engine; outside one, for
+    // one account. Outside CalcPortfolio they are read every time.
     bool IsStatusActive(TPositionDataClass* position);
     double ContractSizeOf(TPositionDataClass* position);
+    double toBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr);
+    bool marginMethodMode();
     struct TItemFigures {
-        const TPriceClass* price = nullptr;
         bool active = false;
-        bool sizeRead = false;
-        double contractSize = 1;
+        bool sizeRead = false, rateRead = false, missingRead = false;
+        double contractSize = 1, rate = 1;
+        bool converted = true, priceMissing = false;
+    };
+    struct TFigureScope {
+        quint64 pass = 0;
+        std::unordered_map<const TPriceClass*, TItemFigures> items;
+        const TPriceClass* lastPrice = nullptr;
+        TItemFigures* last = nullptr;
+        int marginMode = -1;
+        void reset(quint64 number);
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
-    std::vector<TItemFigures> m_figures;
-    bool m_keepFigures = false;
+    TFigureScope m_ownFigures;
+    TFigureScope* m_figures = nullptr;
+    quint64 m_calcs = 0;
+
+    // The combined row of the position CalcPortfolio values now, found through its hint,
+    // for the P&L price of that symbol.
+    struct TCurrentCombined {
+        const TPortfolioClass* portfolio = nullptr;
+        const QString* symbol = nullptr;
+        TPositionDataClass* row = nullptr;
+    } m_current;
+    TPositionDataClass* combinedOf(TPortfolioClass* portfolio, const QString& symbol) const;
 
     // The accounts calculated since the last list totals, for the pass log, in the order
-    // they came; the set answers whether one is there already.
+    // they came; an account's P&L notes the round of totals it was listed in.
     QStringList m_passAccounts;
-    QSet<QString> m_passSeen;
+    quint64 m_totalsRound = 1;
 };
 
 // The P&L engine: BOD positions valued at the P&L price, today's trades replayed in time
@@ -137,6 +175,8 @@ public:
     static void SetInstance(TPLFilterRule* engine);
 
     double GetPLPrice(TPortfolioClass* portfolio, const QString& symbol);
+    // The P&L price of a symbol from its combined row (0 without one).
+    double PLPriceOf(TPositionDataClass* combined, const QString& symbol);
     static double MedianOfThree(double a, double b, double c);
     static bool IsMarketOpen(const QString& exchange, const QString& symbol);
 

@@ -38,6 +38,11 @@ std::function<QString()>& TPortfolioClass::LoginUser() {
     return user;
 }
 
+quint64& TPortfolioClass::CurrentRefreshPass() {
+    static quint64 pass = 0;
+    return pass;
+}
+
 TPortfolioClass::TPortfolioClass(bool) {
     m_ratioHandle = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
         this, [this](TCurrencyData*) { OnCurrencyRatio(); });
@@ -142,6 +147,7 @@ const TReplayIndex& TPortfolioClass::ReplayIndex() {
     m_replay.keySymbols.clear();
     m_replay.keyAccounts.clear();
     m_replay.keyIndex.clear();
+    m_replay.rowHints.clear();
     m_replay.trades.reserve(TradeTimeIndex.size());
     for (const QString& entry : TradeTimeIndex) {
         const qsizetype at = entry.indexOf(u'=');
@@ -161,6 +167,7 @@ const TReplayIndex& TPortfolioClass::ReplayIndex() {
             {trade, order, it.value(), trade->side, order ? order->openClose : 0,
              order && IsTransferSource(order->orderSource), trade->fillQty, trade->fillPrice});
     }
+    m_replay.rowHints.assign(size_t(m_replay.keys.size()), TKeyRowHints());
     m_replayValid = true;
     return m_replay;
 }

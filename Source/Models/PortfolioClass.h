@@ -34,14 +34,21 @@ struct TReplayTrade {
     double qty = 0, price = 0;
 };
 
+// Where a key's BOD, today's and combined rows stood in their lists when last looked up
+// (-1: not yet); each is checked against the key before it is used.
+struct TKeyRowHints {
+    int bod = -1, today = -1, combined = -1;
+};
+
 // The day's trades in time order with what the replay looks up for each, made once for
 // every pass and engine until the portfolio's trades, exchange orders or orders change (a
 // trade's or an order's update through AddTrade or AddOrder counts as a change). Each key
-// keeps the symbol and account of its first trade.
+// keeps the symbol and account of its first trade, and the hints to its rows.
 struct TReplayIndex {
     std::vector<TReplayTrade> trades;
     QStringList keys, keySymbols, keyAccounts;
     QHash<QString, int> keyIndex;
+    mutable std::vector<TKeyRowHints> rowHints;
 };
 
 // The live portfolio of one account: its BOD rows, today's rows built from its orders,
@@ -57,6 +64,10 @@ public:
 
     // The logged-in user, whose own entries the rows count apart (the session's by default).
     static std::function<QString()>& LoginUser();
+    // The number of the portfolio list's refresh pass that is running, 0 outside one. A pass
+    // runs to its end without giving way to the feeds, so what it reads of the price items
+    // holds for the whole pass and readers may keep it that long.
+    static quint64& CurrentRefreshPass();
 
     virtual TPositionDataClass* GetBODPosition(const QString& key) const;
     virtual TPositionDataClass* GetTradePosition(const QString& key) const;

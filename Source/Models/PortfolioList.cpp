@@ -291,7 +291,15 @@ void TPortfolioList::OnPortfolioChanged(TPortfolioClass* portfolio) {
 }
 
 void TPortfolioList::OnRefreshTimer() {
+    static quint64 passes = 0;
+    // Every pass its own number, also one started from inside another.
+    struct Numbered {
+        quint64 saved = TPortfolioClass::CurrentRefreshPass();
+        Numbered() { TPortfolioClass::CurrentRefreshPass() = ++passes; }
+        ~Numbered() { TPortfolioClass::CurrentRefreshPass() = saved; }
+    };
     InRefreshPass = true;
+    const Numbered numbered;
     FirePortfolioChangeBegin();
     bool fired = false;
     for (int i = 0; i < Portfolios.Count(); ++i) {

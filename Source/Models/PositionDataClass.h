@@ -112,6 +112,17 @@ private:
     bool m_listening = false;
 };
 
+// The entry of a key in a keyed list, looked for first at the index where it stood last
+// time (hint, updated): while the list keeps its order that costs one comparison of keys
+// instead of a lookup by text; nullptr (hint -1) when the key is not there.
+template <class T, class Holder>
+T* FindByHint(const TKeyedList<T, Holder>& list, const QString& key, int& hint) {
+    if (hint >= 0 && hint < list.Count() && list.KeyAt(hint) == key)
+        return list.At(hint);
+    hint = list.IndexOf(key);
+    return list.At(hint);
+}
+
 // Position rows by position key in arrival order; owns them.
 class TPositionListClass : public TKeyedList<TPositionDataClass> {
 public:

@@ -277,4 +277,111 @@ TEST_F(PLEngine, TransferTradesReplayAtThePreviousClose) {
     EXPECT_NEAR(engine.CalcRealPL(portfolio.get(), portfolio->GetPosition("00005")), 200, 1e-9);
 }
 
+// Both engines follow the portfolio list's refresh passes as the program wires them. After
+// each change a pass must give what engines of the same kind give calculating afresh: a
+// price move of one symbol, a new trade, a cancellation, a BOD refresh, a halt and a
+// withdrawn BOD row. The day-trade engine prices futures at the median, so it may not take over the
+// main engine's replay of the same portfolio.
+TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
+    price("00005", 12, 11);
+    price("00011", 92, 90);
+    price("HSIZ6", 20050, 20000, 2, "HKD", "504|50|1|20020|2|20060|");
+    TRecordPortfolioList list;
+    list.SetRefreshInterval(60 * 60 * 1000);
+    TPLFilterRule engine;
+    TDayTradePLFilterRule day;
+    day.UseMedianPrice = true;
+    std::vector<TNotifyHandle> handles;
+    for (TPLFilterRule* e : {&engine, static_cast<TPLFilterRule*>(&day)})
+        handles.push_back(list.RegisterPortfolioCallback(
+            [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
+    TPortfolioClass* a1 = list.AddPortfolio("A1");
+    TPortfolioClass* a2 = list.AddPortfolio("A2");
+    const auto setBod = [](TPortfolioClass* p, const QString& symbol, double qty, double avg) {
+        TPositionDataClass row;
+        row.Key = symbol;
+        row.SetSymbol(symbol);
+        row.Qty = row.BODQty = qty;
+        row.AvgPrice = avg;
+        p->SetBODPosition(row);
+    };
+    int numbers = 0;
+    const auto fillIn = [&](TPortfolioClass* p, const QString& symbol, int side, double qty,
+                            double at) {
+        const QString no = QString::number(++numbers);
+        TzubOrder* o = order("O" + no, symbol, side, qty, at, 3, qty, "DEALER", p->AccountID);
+        TexchOrder* e = exch(o);
+        p->AddOrder(o);
+        p->AddExchOrder(e);
+        TzubTrade* t = trade("T" + no, e, qty, at, QStringLiteral("09:%1:00").arg(10 + numbers));
+        p->AddTradeNoOrder(t);
+        return t;
+    };
+    setBod(a1, "00005", 1000, 10);
+    setBod(a1, "HSIZ6", 2, 20000);
+    setBod(a2, "00005", 500, 11);
+    setBod(a2, "00011", 200, 90);
+    TzubTrade* sale = fillIn(a1, "00005", 1, 400, 12.2);
+    fillIn(a1, "HSIZ6", 0, 1, 20100);
+    fillIn(a1, "HSIZ6", 1, 2, 20030);
+
+    const auto expectAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        list.RefreshNow();
+        TPLFilterRule freshEngine;
+        TDayTradePLFilterRule freshDay;
+        freshDay.UseMedianPrice = true;
+        const std::pair<TPLFilterRule*, TPLFilterRule*> pairs[] = {{&engine, &freshEngine},
+                                                                   {&day, &freshDay}};
+        for (const auto& [passed, fresh] : pairs)
+            for (TPortfolioClass* p : {a1, a2}) {
+                fresh->CalcPortfolio(p);
+                const TPLPortfolio* got = passed->PLPortfolioList.Portfolios.Get(p->AccountID);
+                const TPLPortfolio* want = fresh->PLPortfolioList.Portfolios.Get(p->AccountID);
+                ASSERT_TRUE(got && want);
+                ASSERT_EQ(got->Rows.Count(), want->Rows.Count()) << p->AccountID.toStdString();
+                for (int i = 0; i < want->Rows.Count(); ++i) {
+                    const TPLPositionData* w = want->Rows.At(i);
+                    const TPLPositionData* g = got->Rows.Get(w->Symbol);
+                    ASSERT_TRUE(g) << w->Symbol.toStdString();
+                    EXPECT_DOUBLE_EQ(g->InitPL, w->InitPL) << w->Symbol.toStdString();
+                    EXPECT_DOUBLE_EQ(g->ExecPL, w->ExecPL) << w->Symbol.toStdString();
+                    EXPECT_DOUBLE_EQ(g->RealPL, w->RealPL) << w->Symbol.toStdString();
+                    EXPECT_DOUBLE_EQ(g->UnRealPL, w->UnRealPL) << w->Symbol.toStdString();
+                }
+                EXPECT_DOUBLE_EQ(got->TotalUnRealPL, want->TotalUnRealPL);
+                EXPECT_DOUBLE_EQ(got->MarketValue, want->MarketValue);
+            }
+    };
+    expectAsFresh("first pass");
+    // The median (20050) and the last differ, so the engines' futures figures do too.
+    EXPECT_NE(engine.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("HSIZ6")->ExecPL,
+              day.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("HSIZ6")->ExecPL);
+    const double before = engine.PLPortfolioList.Portfolios.Get("A2")->TotalUnRealPL;
+    feed.deliver("update|00005|3|12.5|");
+    expectAsFresh("price move of one symbol");
+    EXPECT_NE(engine.PLPortfolioList.Portfolios.Get("A2")->TotalUnRealPL, before);
+    fillIn(a2, "00011", 0, 100, 95);
+    expectAsFresh("new trade");
+    trades.push_back(std::make_unique<TzubTrade>());
+    TzubTrade* cancelled = trades.back().get();
+    cancelled->assign(*sale);
+    cancelled->status = 4;
+    a1->AddTradeNoOrder(cancelled);
+    expectAsFresh("cancellation");
+    list.ResetBODQty();
+    setBod(a2, "00011", 300, 91);
+    expectAsFresh("BOD refresh");
+    // What a pass reads once a symbol (here the trading status) holds for that pass only.
+    feed.deliver("update|00011|5|10|");
+    expectAsFresh("trading halted");
+    EXPECT_FALSE(engine.PLPortfolioList.Portfolios.Get("A2")->Rows.Contains("00011"));
+    // The rows after the withdrawn one move up in the list.
+    a2->BODPositions.Remove("00005");
+    a2->RecalcPosition("00005");
+    a2->SetDirty(true);
+    expectAsFresh("withdrawn BOD row");
+    handles.clear();
+}
+
 }  // namespace

@@ -389,9 +389,9 @@ namespace {
 // The bond denominator of the symbol whose static item this is (0: not a bond price).
 int denominatorOf(const TFormatter& formatter, const QString& symbol, const TsubItem& item,
                   int override) {
-    int d = 0;
-    if (!rt::TryStrToInt(rt::Trim(item.getValue(1500)), d))
+    if (!item.priceFigures().hasDenominator)
         return 0;
+    int d = item.priceFigures().denominator;
     if (formatter.DenominatorModeValue == 1) {
         QString underlying;
         GetSeries(symbol, &item, underlying);
@@ -411,10 +411,8 @@ int denominatorOf(const TFormatter& formatter, const QString& symbol, const Tsub
 
 // The value times the symbol's price factor (static attribute 1504), when it has one.
 double factoredBy(const TsubItem& item, double value) {
-    double factor = 0;
-    if (tryNumber(item.getValue(1504), factor))
-        return value * factor;
-    return value;
+    const TsubItem::TPriceFigures& figures = item.priceFigures();
+    return figures.hasFactor ? value * figures.factor : value;
 }
 
 }  // namespace

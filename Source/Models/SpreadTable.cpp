@@ -235,9 +235,7 @@ int TSpreadTable::TickDecimals(double tick) {
     const double frac = std::fabs(std::modf(tick, &whole));
     // Every price formatted with its ladder asks this: the grouped writer rounds as the mask
     // "#.#########" does and leaves no trailing zeros, without the mask engine's cost.
-    const QString text = FormatGroupedFixed(frac, 9, 0);
-    const qsizetype point = text.indexOf(u'.');
-    return point < 0 ? 0 : int(text.size() - point - 1);
+    return GroupedFixedDecimals(frac, 9);
 }
 
 int TSpreadTable::GetPrecision() const {

@@ -248,8 +248,16 @@ TEST(FormatterGroupedText, MatchesTheMaskEngine) {
             const QString mask = decimals == 0 ? QStringLiteral("#,##0")
                                                : QStringLiteral("#,##0.") + QString(minimum, '0') +
                                                      QString(decimals - minimum, '#');
-            for (double v : values)
-                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), rt::FormatFloat(mask, v))
+            for (double v : values) {
+                const QString text = rt::FormatFloat(mask, v);
+                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), text)
                     << mask.toStdString() << " " << v;
+                if (minimum == 0) {
+                    const qsizetype point = text.indexOf(u'.');
+                    ASSERT_EQ(GroupedFixedDecimals(v, decimals),
+                              point < 0 ? 0 : text.size() - point - 1)
+                        << mask.toStdString() << " " << v;
+                }
+            }
         }
 }

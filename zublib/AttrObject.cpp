@@ -121,6 +121,7 @@ attrValue* TAttrObject::append(const QString& idText, int id, bool canonical) {
 }
 
 void TAttrObject::processCommand(const QByteArray& line) {
+    ++m_changes;
     LineParser parser(line, "|", true);
     QByteArrayView commandField, keyField;
     if (!parser.Next(commandField) || !parser.Next(keyField))
@@ -197,6 +198,7 @@ QString TAttrObject::getValue(int id) const {
 }
 
 void TAttrObject::setValue(int id, const QString& value) {
+    ++m_changes;
     attrValue* a = m_byNumber.value(id, nullptr);
     if (!a)
         a = append(idTextOf(id), id, true);
@@ -215,6 +217,7 @@ bool TAttrObject::getIsUpdateAttr(int id) const {
 }
 
 void TAttrObject::clear() {
+    ++m_changes;
     // Every image clears and refills the table: the values and the tables' room are kept
     // for the refill instead of being freed and allocated again.
     const int n = attributes.Count();

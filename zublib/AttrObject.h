@@ -45,19 +45,25 @@ public:
     const attrValue* attrAt(int index) const {
         return static_cast<const attrValue*>(attributes.GetByIndex(index));
     }
+    // Moves on every write to the table (a processed message, setValue, clear), so figures
+    // worked out from the values can be kept until it moves. The table is private for this:
+    // no write can go around it.
+    quint64 changeCount() const { return m_changes; }
 
     // The id texts of the pairs of the last processed message, in arrival order.
     QStringList updateIds;
     // The message key; set by the owner, never by processCommand.
     QString key;
-    // Id text exactly as it stood in the line -> attrValue (owned).
-    TElHashList attributes;
     // Undecoded bytes of the Traditional (36, code page 950) and Simplified (505, code
     // page 936) Chinese names as last stored.
     QByteArray raw36;
     QByteArray raw505;
 
 private:
+    // Id text exactly as it stood in the line -> attrValue (owned).
+    TElHashList attributes;
+    quint64 m_changes = 1;
+
     attrValue* findText(const QString& idText) const;
     attrValue* append(const QString& idText, int id, bool canonical);
 

@@ -108,6 +108,22 @@ void TsubItem::invalidate() {
     DispatchData(QByteArray());
 }
 
+const TsubItem::TPriceFigures& TsubItem::priceFigures() const {
+    if (m_figuresAt != changeCount()) {
+        TPriceFigures f;
+        f.ladder = getValue(73);
+        f.hasFactor = rt::TryStrToFloat(getValue(1504), f.factor);
+        if (!f.hasFactor)
+            f.factor = 1;
+        f.hasDenominator = rt::TryStrToInt(rt::Trim(getValue(1500)), f.denominator);
+        if (!f.hasDenominator)
+            f.denominator = 0;
+        m_figures = std::move(f);
+        m_figuresAt = changeCount();
+    }
+    return m_figures;
+}
+
 void TsubItem::processCommand(const QByteArray& line) {
     TAttrObject::processCommand(line);
     ExtSubscribe();

@@ -82,6 +82,17 @@ public:
 
     int listenerCount() const { return m_listeners.count(); }
 
+    // What every formatted price reads of a static image, parsed once for each change of
+    // the attributes rather than on every price.
+    struct TPriceFigures {
+        QString ladder;          // 73: the id of the tick table
+        bool hasFactor = false;  // 1504 is a number: prices are shown times it
+        double factor = 1;
+        bool hasDenominator = false;  // 1500 is a whole number: a bond's fractions
+        int denominator = 0;
+    };
+    const TPriceFigures& priceFigures() const;
+
     int state = 0;
     bool dispatching = false;
     bool compactPending = false;
@@ -101,6 +112,8 @@ public:
 
 private:
     TEventList m_listeners;
+    mutable TPriceFigures m_figures;
+    mutable quint64 m_figuresAt = 0;  // the change count they were read at
 };
 
 // The member symbols of a group, filled page by page, with listeners that run once the list

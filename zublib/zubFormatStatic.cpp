@@ -91,15 +91,13 @@ int GetSpreadPrecisionOf(const TsubItem* item, double price) {
     try {
         if (!item || !FOnGetPrecisionBySpread)
             return -1;
-        const QString ladder = item->getValue(73);
-        if (ladder.isEmpty())
+        const TsubItem::TPriceFigures& figures = item->priceFigures();
+        if (figures.ladder.isEmpty())
             return -1;
-        double multiplier = 1;
-        if (!rt::TryStrToFloat(item->getValue(1504), multiplier))
-            multiplier = 1;
         // Prices are shown multiplied: a multiplier of 100 takes two decimals away.
+        const double multiplier = figures.factor;
         const int shift = multiplier > 0 ? int(std::log10(multiplier)) : 0;
-        const int r = FOnGetPrecisionBySpread(ladder, price) - shift;
+        const int r = FOnGetPrecisionBySpread(figures.ladder, price) - shift;
         return r <= 0 ? -1 : r;
     } catch (const rt::Exception& e) {
         zubLogMsg(QStringLiteral("Error found on getting spread precision: ") + e.message(),

@@ -389,9 +389,9 @@ namespace {
 // The bond denominator of the symbol whose static item this is (0: not a bond price).
 int denominatorOf(const TFormatter& formatter, const QString& symbol, const TsubItem& item,
                   int override) {
-    int d = 0;
-    if (!rt::TryStrToInt(rt::Trim(item.getValue(1500)), d))
+    if (!item.priceFigures().hasDenominator)
         return 0;
+    int d = item.priceFigures().denominator;
     if (formatter.DenominatorModeValue == 1) {
         QString underlying;
         GetSeries(symbol, &item, underlying);
@@ -411,10 +411,8 @@ int denominatorOf(const TFormatter& formatter, const QString& symbol, const Tsub
 
 // The value times the symbol's price factor (static attribute 1504), when it has one.
 double factoredBy(const TsubItem& item, double value) {
-    double factor = 0;
-    if (tryNumber(item.getValue(1504), factor))
-        return value * factor;
-    return value;
+    const TsubItem::TPriceFigures& figures = item.priceFigures();
+    return figures.hasFactor ? value * figures.factor : value;
 }
 
 }  // namespace
@@ -653,52 +651,91 @@ QString TFormatter::FormatTradeRecordField(TzubTrade* record, const QString& nam
     return {};
 }
 
+namespace {
+
+// The digits of |v| the grouped writer shows: fifteen significant digits, rounded half away
+// from zero at `decimals` places, without trailing zeros; the point stands after `exponent`
+// of them (at or below 0: that many zeros follow the point first). No digits: zero.
+struct RoundedDigits {
+    char digits[24];
+    int count = 0, exponent = 0;
+    // The decimals present: leading zeros of a value below 0.1, then the digits after the
+    // whole part.
+    int fraction() const {
+        return count > 0 ? qMax(count - qMax(exponent, 0), 0) + qMax(-exponent, 0) : 0;
+    }
+};
+
+// For a finite |v| below 1e18 and 0 to 15 decimals.
+bool inWriterRange(double v, int decimals) {
+    return std::isfinite(v) && std::fabs(v) < 1e18 && decimals >= 0 && decimals <= 15;
+}
+
+RoundedDigits roundedDigits(double v, int decimals) {
+    RoundedDigits r;
+    if (v == 0)
+        return r;
+    char* digits = r.digits;
+    int& count = r.count;
+    int& exponent = r.exponent;
+    char buf[40];
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    const char* e = buf;
+    for (; e < written.ptr && *e != 'e'; ++e)
+        if (*e >= '0' && *e <= '9')
+            digits[count++] = *e;
+    int power = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), written.ptr, power);
+    exponent = power + 1;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    const int keep = exponent + decimals;
+    if (keep < 0) {
+        count = 0;
+    } else if (keep < count) {
+        const bool up = digits[keep] >= '5';
+        count = keep;
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i < 0) {
+                digits[0] = '1';
+                count = qMax(keep, 1);
+                ++exponent;
+            } else {
+                ++digits[i];
+            }
+        }
+        while (count > 0 && digits[count - 1] == '0')
+            --count;
+    }
+    return r;
+}
+
+}  // namespace
+
+int GroupedFixedDecimals(double v, int decimals) {
+    if (!inWriterRange(v, decimals)) {
+        const QString text = FormatGroupedFixed(v, decimals, 0);
+        const qsizetype point = text.indexOf(u'.');
+        return point < 0 ? 0 : int(text.size() - point - 1);
+    }
+    return qMin(roundedDigits(v, decimals).fraction(), decimals);
+}
+
 QString FormatGroupedFixed(double v, int decimals, int minDecimals) {
-    if (!std::isfinite(v) || std::fabs(v) >= 1e18 || decimals < 0 || decimals > 15 ||
-        minDecimals < 0 || minDecimals > decimals) {
+    if (!inWriterRange(v, decimals) || minDecimals < 0 || minDecimals > decimals) {
         QString mask = QStringLiteral("#,##0");
         if (decimals > 0)
             mask += u'.' + QString(qMax(minDecimals, 0), u'0') +
                     QString(decimals - qMax(minDecimals, 0), u'#');
         return rt::FormatFloat(mask, v);
     }
-    char digits[24];
-    int count = 0, exponent = 0;
-    if (v != 0) {
-        char buf[40];
-        const auto written =
-            std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-        const char* e = buf;
-        for (; e < written.ptr && *e != 'e'; ++e)
-            if (*e >= '0' && *e <= '9')
-                digits[count++] = *e;
-        int power = 0;
-        std::from_chars(e + 1 + (e[1] == '+'), written.ptr, power);
-        exponent = power + 1;
-        while (count > 0 && digits[count - 1] == '0')
-            --count;
-        const int keep = exponent + decimals;
-        if (keep < 0) {
-            count = 0;
-        } else if (keep < count) {
-            const bool up = digits[keep] >= '5';
-            count = keep;
-            if (up) {
-                int i = keep - 1;
-                while (i >= 0 && digits[i] == '9')
-                    digits[i--] = '0';
-                if (i < 0) {
-                    digits[0] = '1';
-                    count = qMax(keep, 1);
-                    ++exponent;
-                } else {
-                    ++digits[i];
-                }
-            }
-            while (count > 0 && digits[count - 1] == '0')
-                --count;
-        }
-    }
+    const RoundedDigits r = roundedDigits(v, decimals);
+    const char* digits = r.digits;
+    const int count = r.count, exponent = r.exponent;
     char16_t out[64];
     int n = 0;
     if (count == 0) {
@@ -715,17 +752,12 @@ QString FormatGroupedFixed(double v, int decimals, int minDecimals) {
                 out[n++] = u',';
         }
     }
-    // The decimals present: leading zeros of a value below 0.1, then the digits after the
-    // whole part.
-    int fraction = 0;
-    if (count > 0)
-        fraction = qMax(count - qMax(exponent, 0), 0) + qMax(-exponent, 0);
-    const int printed = qMax(qMin(fraction, decimals), minDecimals);
+    const int printed = qMax(qMin(r.fraction(), decimals), minDecimals);
     if (printed > 0) {
         out[n++] = u'.';
         for (int i = 0; i < printed; ++i) {
             const int at = exponent + i;  // index into the digits of decimal place i
-            out[n++] = i < fraction && at >= 0 && at < count ? char16_t(digits[at]) : u'0';
+            out[n++] = i < r.fraction() && at >= 0 && at < count ? char16_t(digits[at]) : u'0';
         }
     }
     return QString(reinterpret_cast<const QChar*>(out), n);

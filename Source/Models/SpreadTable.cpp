@@ -1,5 +1,7 @@
 #include "SpreadTable.h"
 
+#include "Formatter.h"
+
 #include "rtException.h"
 #include "rtSysUtils.h"
 
@@ -231,14 +233,9 @@ double TSpreadTable::GetNextPrice(int ticks, double price) const {
 int TSpreadTable::TickDecimals(double tick) {
     double whole = 0;
     const double frac = std::fabs(std::modf(tick, &whole));
-    QString text = rt::FormatFloat(QStringLiteral("#.#########"), frac);
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0)
-        return 0;
-    text = rt::Trim(text.mid(point + 1));
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    return int(text.size());
+    // Every price formatted with its ladder asks this: the grouped writer rounds as the mask
+    // "#.#########" does and leaves no trailing zeros, without the mask engine's cost.
+    return GroupedFixedDecimals(frac, 9);
 }
 
 int TSpreadTable::GetPrecision() const {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -140,6 +141,70 @@ TEST_F(FormatterSymbolTest, PriceFactorAndBondFractions) {
     EXPECT_EQ(f.FormatSymbolPriceText("BOND", "n/a", 2, -1, true), "");
 }
 
+// What a static item shows is read once per change of its attributes: every way there is to
+// write one of them - the feed's image and update, a defaults line, setValue, and the close
+// and clear that empty the table - must show in the next formatted text.
+TEST_F(FormatterSymbolTest, EveryWriteToAStaticItemShowsInTheNextText) {
+    ASSERT_EQ(TSpreadCollection::GetInstance().GetSpreadTable("SPREAD_T1"), nullptr);
+    feed.image("SPREAD_T1", "73|1,0.1|");
+    ASSERT_NE(TSpreadCollection::GetInstance().GetSpreadTable("SPREAD_T1"), nullptr);
+    TFormatter f;
+    f.BondPriceDenominator = -1;
+
+    struct Attribute {
+        int id;
+        const char* value;
+        std::function<QString()> text;
+        const char *without, *with;
+    };
+    const Attribute attributes[] = {
+        {73, "SPREAD_T1",
+         [&] { return f.FormatSymbolValue("SYM", TFormatter::kAvgPrice, 0, 0, 0.12345); },
+         "0.12345", "0.12"},
+        {1504, "100", [&] { return f.FormatSymbolValue("SYM", TFormatter::kPrice, 0, 0, 1.5); },
+         "1.5", "150"},
+        {1500, "32", [&] { return f.FormatSymbolNumber("SYM", 0, 0, 2, 101.5); }, "101.50",
+         "101-16 "},
+    };
+    using Write = std::function<void(TsubItem&, const Attribute&)>;
+    const auto pair = [](const Attribute& a) {
+        return QByteArray::number(a.id) + '|' + QByteArray(a.value) + '|';
+    };
+    struct Path {
+        const char* name;
+        bool sets;  // false: the write takes the attribute away
+        Write write;
+    };
+    const Path paths[] = {
+        {"image", true,
+         [&](TsubItem&, const Attribute& a) { feed.deliver("image|SYM_STATICIMAGE|" + pair(a)); }},
+        {"update", true,
+         [&](TsubItem&, const Attribute& a) { feed.deliver("update|SYM_STATICIMAGE|" + pair(a)); }},
+        {"default", true,
+         [&](TsubItem& item, const Attribute& a) {
+             const QByteArray line = "default|SYM|" + pair(a);
+             item.processBodData(&line);
+         }},
+        {"setValue", true,
+         [](TsubItem& item, const Attribute& a) { item.setValue(a.id, a.value); }},
+        {"image without it", false,
+         [&](TsubItem&, const Attribute&) { feed.deliver("image|SYM_STATICIMAGE|36|NAME|"); }},
+        {"close", false,
+         [](TsubItem& item, const Attribute&) { item.processCommand("close|SYM|"); }},
+        {"clear", false, [](TsubItem& item, const Attribute&) { item.clear(); }},
+    };
+    for (const Attribute& a : attributes) {
+        for (const Path& path : paths) {
+            TsubItem* item = feed.staticImage("SYM", path.sets ? "36|NAME|" : pair(a));
+            const char* before = path.sets ? a.without : a.with;
+            const char* after = path.sets ? a.with : a.without;
+            EXPECT_EQ(a.text(), before) << a.id << " before " << path.name;
+            path.write(*item, a);
+            EXPECT_EQ(a.text(), after) << a.id << " after " << path.name;
+        }
+    }
+}
+
 TEST(Formatter, RecordFieldsByProperty) {
     TFormatter f;
     TzubOrder order;
@@ -183,8 +248,16 @@ TEST(FormatterGroupedText, MatchesTheMaskEngine) {
             const QString mask = decimals == 0 ? QStringLiteral("#,##0")
                                                : QStringLiteral("#,##0.") + QString(minimum, '0') +
                                                      QString(decimals - minimum, '#');
-            for (double v : values)
-                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), rt::FormatFloat(mask, v))
+            for (double v : values) {
+                const QString text = rt::FormatFloat(mask, v);
+                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), text)
                     << mask.toStdString() << " " << v;
+                if (minimum == 0) {
+                    const qsizetype point = text.indexOf(u'.');
+                    ASSERT_EQ(GroupedFixedDecimals(v, decimals),
+                              point < 0 ? 0 : text.size() - point - 1)
+                        << mask.toStdString() << " " << v;
+                }
+            }
         }
 }

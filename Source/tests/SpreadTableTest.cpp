@@ -106,7 +106,17 @@ TEST(SpreadTable, EmptyAndInvalidTables) {
 
 TEST(SpreadTable, PrecisionFollowsTheLadder) {
     for (const auto& [tick, decimals] :
-         std::initializer_list<std::pair<double, int>>{{0.005, 3}, {0.25, 2}, {1, 0}, {2.5, 1}})
+         std::initializer_list<std::pair<double, int>>{{0.005, 3},
+                                                       {0.25, 2},
+                                                       {1, 0},
+                                                       {2.5, 1},
+                                                       {-0.05, 2},
+                                                       // binary noise rounds away at nine
+                                                       {0.1 + 0.2, 1},
+                                                       {100.05, 2},
+                                                       {0.123456789, 9},
+                                                       {1e-10, 0},
+                                                       {0.9999999999, 0}})
         EXPECT_EQ(TSpreadTable::TickDecimals(tick), decimals) << tick;
     TSpreadTable t = TSpreadTable::CreateWithTable("P", "1,0.001,10,0.01");
     EXPECT_EQ(t.GetPrecision(), 3);

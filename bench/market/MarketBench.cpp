@@ -5,6 +5,7 @@
 #include "SpreadCollection.h"
 #include "SpreadTable.h"
 #include "UserConfigMgr.h"
+#include "rtSocket.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
@@ -35,13 +36,17 @@ struct MarketSetup {
         manager = std::make_unique<TsubMgr>(client.get());
         TSpreadCollection& tables = TSpreadCollection::GetInstance();
         tables.GetSpreadTable("SPREAD_SEHK_1");
-        manager->processDDSMessage(client.get(),
-                                   "image|SPREAD_SEHK_1|73|" + kLadder.toLatin1() + "|");
+        // Lines count as the price server's only when they come from its socket: from
+        // anywhere else the ladder's item never becomes live and its table never loads.
+        QObject* feed = client->GetClientSocket();
+        manager->processDDSMessage(feed, "image|SPREAD_SEHK_1|73|" + kLadder.toLatin1() + "|");
+        if (!tables.GetSpreadTable("SPREAD_SEHK_1"))
+            qFatal("the tick table did not load");
         for (int i = 0; i < 10000; ++i) {
             const QString symbol = QString::number(i).rightJustified(5, u'0');
             manager->SymbolOfStatic(symbol, true);
             manager->processDDSMessage(
-                client.get(), "image|" + symbol.toLatin1() + "_STATICIMAGE|73|SPREAD_SEHK_1|");
+                feed, "image|" + symbol.toLatin1() + "_STATICIMAGE|73|SPREAD_SEHK_1|");
             symbols << symbol;
             prices.push_back(0.5 + (i % 1900) * 0.05);
         }

@@ -129,6 +129,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
     if (command == Command::Image || command == Command::Close)
         clear();
     updateIds.clear();
+    m_updated.clear();
     if (command == Command::Close || command == Command::Other)
         return;
 
@@ -183,6 +184,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
             }
         }
         updateIds.append(idText);
+        m_updated.push_back(canonical ? present : nullptr);
     }
     if (recovered) {
         zubLogMsg(
@@ -225,6 +227,7 @@ void TAttrObject::clear() {
     attributes.Clear();
     m_byNumber.removeIf([](const auto&) { return true; });
     updateIds.clear();
+    m_updated.clear();
 }
 
 QString TAttrObject::getAttrValueList() const {

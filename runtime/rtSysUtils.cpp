@@ -702,10 +702,12 @@ bool parseInteger(const QString& s, qint64 minValue, qint64 maxValue, quint64 he
             digit = c - 'A' + 10;
         else
             return false;
-        const unsigned base = hex ? 16 : 10;
-        if (value > (limit - digit) / base)
+        // Overflow checks in place of a division per digit: ids and quantities are read
+        // by the thousand a second.
+        const quint64 base = hex ? 16 : 10;
+        if (__builtin_mul_overflow(value, base, &value) ||
+            __builtin_add_overflow(value, quint64(digit), &value) || value > limit)
             return false;
-        value = value * base + digit;
     }
     if (hex) {
         // Hex digits are a bit pattern of the type's width.
@@ -773,8 +775,8 @@ QString FormatFloat(const QString& mask, double v, const TFormatSettings& fs) {
     const bool ownNegative = isNegative && !negative.isEmpty();
     const int section = ownNegative ? 1 : 0;
     if (v != 0) {
-        if (std::optional<QString> text = formatSection(parsed.sections[section],
-                                                        parsed.layouts[section], v, false, fs)) {
+        if (std::optional<QString> text =
+                formatSection(parsed.sections[section], parsed.layouts[section], v, false, fs)) {
             return isNegative && !ownNegative ? QLatin1Char('-') + *text : *text;
         }
     }
@@ -837,49 +839,105 @@ qint64 StrToInt64Def(const QString& s, qint64 def) {
     return TryStrToInt64(s, v) ? v : def;
 }
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
 bool TryStrToFloat(const QString& s, double& out) {
-    const QString t = Trim(s);
-    const int n = t.size();
-    int i = 0;
-    auto digitAt = [&](int k) { return k < n && t[k].unicode() >= '0' && t[k].unicode() <= '9'; };
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+    // Blanks around the number are bounds moved in, not a trimmed copy: feeds read
+    // thousands of numbers a second.
+    const QChar* t = s.constData();
+    qsizetype begin = 0, n = s.size();
+    while (begin < n && t[begin].unicode() <= ' ')
+        ++begin;
+    while (n > begin && t[n - 1].unicode() <= ' ')
+        --n;
+    qsizetype i = begin;
+    auto digitAt = [&](qsizetype k) {
+        return k < n && t[k].unicode() >= '0' && t[k].unicode() <= '9';
+    };
+    bool negative = false;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        negative = t[i] == QLatin1Char('-');
         ++i;
-    int mantissaDigits = 0;
-    while (digitAt(i)) {
-        ++i;
-        ++mantissaDigits;
     }
+    // The digits as one whole number (while it fits) and the power of ten it stands for.
+    quint64 mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    int mantissaDigits = 0;
+    auto take = [&](char16_t c, bool fraction) {
+        ++mantissaDigits;
+        if (mantissa == 0 && c == '0') {
+            if (fraction)
+                --scale;
+            return;
+        }
+        if (digits < 19) {
+            mantissa = mantissa * 10 + (c - '0');
+            ++digits;
+            if (fraction)
+                --scale;
+        } else {
+            digits = 20;  // more digits than the whole number holds
+        }
+    };
+    while (digitAt(i))
+        take(t[i++].unicode(), false);
     if (i < n && t[i] == QLatin1Char('.')) {
         ++i;
-        while (digitAt(i)) {
-            ++i;
-            ++mantissaDigits;
-        }
+        while (digitAt(i))
+            take(t[i++].unicode(), true);
     }
     if (mantissaDigits == 0)
         return false;
+    int exponent = 0;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        bool negativeExponent = false;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            negativeExponent = t[i] == QLatin1Char('-');
             ++i;
+        }
         if (!digitAt(i))
             return false;
-        while (digitAt(i))
+        while (digitAt(i)) {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (t[i].unicode() - '0');
             ++i;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
     }
     if (i != n)
         return false;
-    // The text is checked plain ASCII by now: read it from a stack buffer without a locale
-    // (feeds read thousands of numbers a second). Values beyond the double range take the
-    // C library's reading below, which decides them as it always did.
-    if (n < 64) {
+    // A whole number of at most 2^53 and a power of ten up to 1e22 are both exact doubles,
+    // so one multiplication or division rounds once and gives the correctly rounded value,
+    // the same the full readings below give.
+    const int power = scale + exponent;
+    if (digits <= 19 && mantissa <= (quint64(1) << 53) && power >= -22 && power <= 22) {
+        double v = double(mantissa);
+        v = power < 0 ? v / kExactPowersOfTen[-power] : v * kExactPowersOfTen[power];
+        out = negative ? -v : v;
+        return true;
+    }
+    // The text is checked plain ASCII by now: read it from a stack buffer without a locale.
+    // Values beyond the double range take the C library's reading below, which decides
+    // them as it always did.
+    const qsizetype length = n - begin;
+    if (length < 64) {
         char buffer[64];
-        int length = 0;
-        for (int k = t[0] == QLatin1Char('+') ? 1 : 0; k < n; ++k)
-            buffer[length++] = char(t[k].unicode());
+        int used = 0;
+        for (qsizetype k = t[begin] == QLatin1Char('+') ? begin + 1 : begin; k < n; ++k)
+            buffer[used++] = char(t[k].unicode());
         double v = 0;
-        const auto read = std::from_chars(buffer, buffer + length, v);
-        if (read.ec == std::errc() && read.ptr == buffer + length) {
+        const auto read = std::from_chars(buffer, buffer + used, v);
+        if (read.ec == std::errc() && read.ptr == buffer + used) {
             if (!std::isfinite(v))
                 return false;
             out = v;
@@ -889,7 +947,7 @@ bool TryStrToFloat(const QString& s, double& out) {
     // strtod follows LC_NUMERIC, which the program takes from the environment: on a German
     // desktop it would read "385.4" as 385. The C locale's reading is the wire's reading.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const QByteArray latin = t.toLatin1();
+    const QByteArray latin = QStringView(t + begin, length).toLatin1();
     char* end = nullptr;
     const double v = strtod_l(latin.constData(), &end, cLocale);
     if (end != latin.constData() + latin.size() || !std::isfinite(v))

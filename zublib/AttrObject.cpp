@@ -130,6 +130,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
     if (command == Command::Image || command == Command::Close)
         clear();
     updateIds.clear();
+    m_updated.clear();
     if (command == Command::Close || command == Command::Other)
         return;
 
@@ -184,6 +185,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
             }
         }
         updateIds.append(idText);
+        m_updated.push_back(canonical ? present : nullptr);
     }
     if (recovered) {
         zubLogMsg(
@@ -228,6 +230,7 @@ void TAttrObject::clear() {
     attributes.Clear();
     m_byNumber.removeIf([](const auto&) { return true; });
     updateIds.clear();
+    m_updated.clear();
 }
 
 QString TAttrObject::getAttrValueList() const {

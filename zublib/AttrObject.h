@@ -52,6 +52,12 @@ public:
 
     // The id texts of the pairs of the last processed message, in arrival order.
     QStringList updateIds;
+    // The attribute the id text at the same place of updateIds names, when that text is the
+    // plain number; otherwise nullptr and the text decides. Spares a reader of a feed line
+    // reading every id again and finding it by number.
+    const attrValue* updatedAttr(int index) const {
+        return index >= 0 && size_t(index) < m_updated.size() ? m_updated[size_t(index)] : nullptr;
+    }
     // The message key; set by the owner, never by processCommand.
     QString key;
     // Undecoded bytes of the Traditional (36, code page 950) and Simplified (505, code
@@ -69,6 +75,8 @@ private:
 
     // Ids whose text is the plain "%d" form, by number: the path every feed line takes.
     QHash<int, attrValue*> m_byNumber;
+    // Beside updateIds, see updatedAttr.
+    std::vector<const attrValue*> m_updated;
     // attrValue objects of cleared attributes, ready for the next image.
     std::vector<attrValue*> m_spare;
 };

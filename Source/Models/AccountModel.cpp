@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <array>
+
 namespace {
 
 TAccountModel* g_accountModel = nullptr;
@@ -152,6 +154,32 @@ constexpr RowTag kRowTags[] = {
     {1502, &TMultiCurrencyData::TotalCharges},
     {1503, &TMultiCurrencyData::NetEquity},
 };
+
+// The entry of a tag in its table by the tag's number: a feed line carries some forty
+// numeric attributes, each looked up on every account update.
+constexpr int kNoEntry = 0xFF;
+constexpr int kHighestTag = 1503;
+
+template <typename Entry, size_t N>
+constexpr std::array<quint8, kHighestTag + 1> entryIndex(const Entry (&table)[N]) {
+    static_assert(N < kNoEntry);
+    std::array<quint8, kHighestTag + 1> index{};
+    index.fill(quint8(kNoEntry));
+    for (size_t i = 0; i < N; ++i)
+        index[size_t(table[i].tag)] = quint8(i);  // beyond kHighestTag: not a constant
+    return index;
+}
+
+constexpr auto kAccountTagIndex = entryIndex(kAccountTags);
+constexpr auto kRowTagIndex = entryIndex(kRowTags);
+
+template <typename Entry, size_t N>
+const Entry* entryOf(const Entry (&table)[N], const std::array<quint8, kHighestTag + 1>& index,
+                     int tag) {
+    if (tag < 0 || tag > kHighestTag || index[size_t(tag)] == kNoEntry)
+        return nullptr;
+    return &table[index[size_t(tag)]];
+}
 
 // The account-level figures that the GROUP row takes over (Attr469 comes from BankBalance,
 // cash and market value through the setters, SuspStock separately).
@@ -784,6 +812,12 @@ void TAccountModel::UpdateField(const QString& tag, const QString& value, TAccou
         logInvalid("Account Update Info", value, tag);
         return;
     }
+    UpdateField(id, value, account);
+}
+
+void TAccountModel::UpdateField(int id, const QString& value, TAccount* account) {
+    if (!account)
+        return;
     // The text attributes first: they are stored as given.
     switch (id) {
         case 200:
@@ -800,12 +834,7 @@ void TAccountModel::UpdateField(const QString& tag, const QString& value, TAccou
         default:
             break;
     }
-    const AccountTag* entry = nullptr;
-    for (const AccountTag& t : kAccountTags)
-        if (t.tag == id) {
-            entry = &t;
-            break;
-        }
+    const AccountTag* entry = entryOf(kAccountTags, kAccountTagIndex, id);
     if (!entry)
         return;
     switch (entry->rule) {
@@ -839,7 +868,7 @@ void TAccountModel::UpdateField(const QString& tag, const QString& value, TAccou
     if (entry->rule == Rule::Attr1203) {
         int whole = 0;
         if (!rt::TryStrToInt(value.trimmed(), whole)) {
-            logInvalid("Account Update Info", value, tag);
+            logInvalid("Account Update Info", value, QString::number(id));
             return;
         }
         account->Attr1203 = whole != 0;
@@ -848,7 +877,7 @@ void TAccountModel::UpdateField(const QString& tag, const QString& value, TAccou
     double number = 0;
     // An unreadable value is logged and leaves the field as it was, whatever its rule.
     if (!rt::TryStrToFloat(value, number)) {
-        logInvalid("Account Update Info", value, tag);
+        logInvalid("Account Update Info", value, QString::number(id));
         return;
     }
     switch (entry->rule) {
@@ -888,24 +917,25 @@ void TAccountModel::UpdateField(const QString& tag, const QString& value, TMulti
         return;
     int id = 0;
     if (!rt::TryStrToInt(tag, id)) {
-        logInvalid("Account Currency Update Info", value, tag);
+        logInvalid("Account Currency Update Info", value, QString::number(id));
         return;
     }
+    UpdateField(id, value, row);
+}
+
+void TAccountModel::UpdateField(int id, const QString& value, TMultiCurrencyData* row) {
+    if (!row)
+        return;
     if (id == 200) {
         row->SuspStock = getSuspStock(value);
         return;
     }
-    const RowTag* entry = nullptr;
-    for (const RowTag& t : kRowTags)
-        if (t.tag == id) {
-            entry = &t;
-            break;
-        }
+    const RowTag* entry = entryOf(kRowTags, kRowTagIndex, id);
     if (!entry)
         return;
     double number = 0;
     if (!rt::TryStrToFloat(value, number)) {
-        logInvalid("Account Currency Update Info", value, tag);
+        logInvalid("Account Currency Update Info", value, QString::number(id));
         return;
     }
     if (id == 156)
@@ -916,6 +946,36 @@ void TAccountModel::UpdateField(const QString& tag, const QString& value, TMulti
         row->Attr449 = row->Attr449Sum = number;
     else
         row->*(entry->field) = number;
+}
+
+namespace {
+
+// The item hands over the attribute of each plain-number id of its last message; any other
+// id text is read and its value asked by number.
+template <typename Target>
+void updateFields(TAccountModel& model, const TAttrObject& item, Target* target) {
+    for (int i = 0; i < item.updateIds.size(); ++i) {
+        if (const attrValue* pair = item.updatedAttr(i)) {
+            model.UpdateField(pair->id, pair->value, target);
+            continue;
+        }
+        const QString& tag = item.updateIds.at(i);
+        int n = 0;
+        if (rt::TryStrToInt(tag, n))
+            model.UpdateField(n, item.getValue(n), target);
+        else
+            model.UpdateField(tag, QString(), target);
+    }
+}
+
+}  // namespace
+
+void TAccountModel::UpdateFields(const TAttrObject& item, TAccount* account) {
+    updateFields(*this, item, account);
+}
+
+void TAccountModel::UpdateFields(const TAttrObject& item, TMultiCurrencyData* row) {
+    updateFields(*this, item, row);
 }
 
 void TAccountModel::HandleAttributeUpdate(const TRiskManRecord* record) {
@@ -995,8 +1055,12 @@ void TAccountModel::UpdateAccountTotalInfo(const QString& accountId) {
         for (RowAmount figure : kAvailableFigures)
             total->*figure += r * (row->*figure);
         total->CreditLimit += r * row->CreditLimit;
-        if (!row->Unconverted)
+        if (!row->Unconverted) {
+            // TOTAL took GROUP's figures before the loop, so GROUP can gather here too.
+            for (RowAmount figure : kAvailableFigures)
+                group->*figure += r * (row->*figure);
             continue;
+        }
         bool cashNext = true;
         for (RowAmount figure : kUnconvertedFigures) {
             if (figure) {
@@ -1008,14 +1072,6 @@ void TAccountModel::UpdateAccountTotalInfo(const QString& accountId) {
                 total->SetMarketValue(total->MarketValue + r * row->MarketValue);
             }
         }
-    }
-    for (int i = 0; i < account->CurrencyList.Count(); ++i) {
-        const TMultiCurrencyData* row = account->CurrencyList.At(i);
-        if (isGroupOrTotal(row->Currency) || row->Unconverted)
-            continue;
-        const double r = rateOf(row->Currency);
-        for (RowAmount figure : kAvailableFigures)
-            group->*figure += r * (row->*figure);
     }
 }
 

@@ -191,6 +191,12 @@ public:
     // is logged and skipped).
     virtual void UpdateField(const QString& tag, const QString& value, TAccount* account);
     virtual void UpdateField(const QString& tag, const QString& value, TMultiCurrencyData* row);
+    // The same with the tag already read as a number, as the feeds' items hold it.
+    void UpdateField(int id, const QString& value, TAccount* account);
+    void UpdateField(int id, const QString& value, TMultiCurrencyData* row);
+    // Applies the pairs of the item's last message (its updateIds) in their order.
+    void UpdateFields(const TAttrObject& item, TAccount* account);
+    void UpdateFields(const TAttrObject& item, TMultiCurrencyData* row);
     virtual void HandleAttributeUpdate(const TRiskManRecord* record);
     virtual void ReloadRefreshMarginClassData(const QString& accountId) = 0;
     virtual void ReloadMarginClassAcctDayTradeStatus();

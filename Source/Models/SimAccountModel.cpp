@@ -235,7 +235,7 @@ void TSimAccountModel::applyAccountData(const TAttrObject& data) {
     }
     for (int i = 0; i < item->attrCount(); ++i) {
         const attrValue* pair = item->attrAt(i);
-        UpdateField(QString::number(pair->id), pair->value, account);
+        UpdateField(pair->id, pair->value, account);
     }
     bool ok = false;
     const double netEquity = item->getValue(1503).trimmed().toDouble(&ok);
@@ -275,7 +275,7 @@ void TSimAccountModel::applyCurrencyData(const TAttrObject& data) {
         const QString value = item->getValue(attribute);
         if (attribute == 200 && value.isEmpty())
             continue;
-        UpdateField(QString::number(attribute), value.isEmpty() ? QStringLiteral("0") : value, row);
+        UpdateField(attribute, value.isEmpty() ? QStringLiteral("0") : value, row);
     }
     row->UserID = item->getValue(13);
     row->BasketID = item->getValue(455);

@@ -468,11 +468,7 @@ void TDBAccountModel::AccountUpdate(const TAttrObject* item) {
     TAccount* account = combinedTarget(Accounts.Get(id), item, QString());
     if (!account)
         return;
-    for (const QString& tag : item->updateIds) {
-        int n = 0;
-        const QString value = rt::TryStrToInt(tag, n) ? item->getValue(n) : QString();
-        UpdateField(tag, value, account);
-    }
+    UpdateFields(*item, account);
     double netEquity = 0;
     const bool netEquityGiven = rt::TryStrToFloat(item->getValue(1503).trimmed(), netEquity);
     account->NetEquity = netEquityGiven ? netEquity : account->PL + account->CashBalance;
@@ -502,11 +498,7 @@ void TDBAccountModel::AccountCurrencyUpdate(const TAttrObject* item) {
         fresh->Unconverted = IsUnconvertCurrency(account->AccountID, currency);
         row = account->CurrencyList.Add(currency, std::move(fresh));
     }
-    for (const QString& tag : item->updateIds) {
-        int n = 0;
-        const QString value = rt::TryStrToInt(tag, n) ? item->getValue(n) : QString();
-        UpdateField(tag, value, row);
-    }
+    UpdateFields(*item, row);
     UpdateAccountTotalInfo(account->AccountID);
     FireEvent(account);
 }

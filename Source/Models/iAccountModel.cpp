@@ -511,7 +511,7 @@ void TOrderServerAccountModel::ApplyAccountInfo(const TAttrObject* message) {
         return;
     for (int i = 0; i < message->attrCount(); ++i) {
         const attrValue* pair = message->attrAt(i);
-        UpdateField(QString::number(pair->id), pair->value, target);
+        UpdateField(pair->id, pair->value, target);
     }
     double netEquity = 0;
     if (rt::TryStrToFloat(message->getValue(1503).trimmed(), netEquity))
@@ -542,7 +542,7 @@ void TOrderServerAccountModel::OnAccountCurrencyUpdate(const TAttrObject* messag
         return;
     for (int i = 0; i < message->attrCount(); ++i) {
         const attrValue* pair = message->attrAt(i);
-        UpdateField(QString::number(pair->id), pair->value, row);
+        UpdateField(pair->id, pair->value, row);
     }
     UpdateAccountTotalInfo(target == account ? account->AccountID
                                              : kAggregatePrefix + account->AccountID);

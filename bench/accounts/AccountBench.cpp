@@ -107,8 +107,7 @@ void BM_ParseApplyTotals(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         item.processCommand(all.at(i++ & 63));
-        for (const QString& tag : item.updateIds)
-            model.UpdateField(tag, item.getValue(tag.toInt()), account);
+        model.UpdateFields(item, account);
         model.UpdateAccountTotalInfo(account->AccountID);
         benchmark::DoNotOptimize(account->CurrencyList.Count());
     }

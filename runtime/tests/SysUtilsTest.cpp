@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <locale.h>
+#include <random>
+#include <string>
 
 using namespace rt;
 
@@ -200,6 +206,10 @@ TEST(StrToIntTest, Int64RangeAndErrors) {
     EXPECT_EQ(StrToInt64("$FFFFFFFFFFFFFFFF"), -1);
     EXPECT_EQ(StrToInt64("4294967296"), 4294967296LL);
     EXPECT_EQ(StrToInt64Def("9223372036854775808", 5), 5);
+    // Just past each limit, and past the unsigned width while multiplying.
+    for (const char* beyond : {"-9223372036854775809", "$10000000000000000", "18446744073709551616",
+                               "99999999999999999999"})
+        EXPECT_EQ(StrToInt64Def(beyond, 5), 5) << beyond;
     try {
         StrToInt("12a");
         FAIL();
@@ -215,11 +225,24 @@ TEST(StrToFloatTest, DotOnlyWithOptionalExponent) {
         bool ok;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},    {"  -2.25 ", true, -2.25}, {".5", true, 0.5}, {"5.", true, 5},
-        {"1e3", true, 1000},   {"1.5E-2", true, 0.015},   {"+3", true, 3},   {"1,5", false, 0},
-        {"1,000.5", false, 0}, {"1e", false, 0},          {"e3", false, 0},  {".", false, 0},
-        {"", false, 0},        {"1.5x", false, 0},        {"inf", false, 0}, {"nan", false, 0},
-        {"1e999", false, 0},   {"0x10", false, 0},
+        {"1.5", true, 1.5},
+        {"  -2.25 ", true, -2.25},
+        {".5", true, 0.5},
+        {"5.", true, 5},
+        {"1e3", true, 1000},
+        {"1.5E-2", true, 0.015},
+        {"+3", true, 3},
+        {"1,5", false, 0},
+        {"1,000.5", false, 0},
+        {"1e", false, 0},
+        {"e3", false, 0},
+        {".", false, 0},
+        {"", false, 0},
+        {"1.5x", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"1e999", false, 0},
+        {"0x10", false, 0},
         // Below the double range the C library's reading decides, as it always did.
         {"1e-400", true, 0},
         // Longer than the fast path takes.
@@ -239,6 +262,81 @@ TEST(StrToFloatTest, DotOnlyWithOptionalExponent) {
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.message(), "'1,5' is not a valid floating point value");
+    }
+}
+
+TEST(StrToFloatTest, ShortReadingMatchesTheCLibraryBitForBit) {
+    // Numbers of few digits are read by one exact multiplication or division; the C
+    // library's correctly rounded reading is the reference for every one of them.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const auto check = [](const std::string& text) {
+        char* end = nullptr;
+        const double expected = strtod_l(text.c_str(), &end, cLocale);
+        double v = 12345;
+        ASSERT_TRUE(TryStrToFloat(QString::fromStdString(text), v)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(expected)) << text;
+    };
+    const char* edges[] = {
+        "0",
+        "-0",
+        "+0",
+        "-0.0",
+        "0e5",
+        "-0e-5",
+        "000",
+        "007.50",
+        "0.1",
+        "0.3",
+        "-0.3",
+        "385.4",
+        " 100000.25 ",
+        "\t-2.5\r\n",
+        "1e22",
+        "1e23",
+        "1e-22",
+        "1e-23",
+        "9e22",
+        "9007199254740992",
+        "9007199254740993",
+        "9007199254740991.5",
+        "-9007199254740993",
+        "1234567890123456789",
+        "12345678901234567890",
+        "0.000000000000000000001",
+        "0.0000000000000000000001",
+        "123456789012345678901234567890",
+        "4.9e-324",
+        "2.2250738585072014e-308",
+        "1.7976931348623157e308",
+        "0.1e1",
+        "100e-2",
+        "1.e2",
+        ".000123",
+        "99999999999999999999e-20",
+        "3.14159265358979323846",
+        "1E+5",
+        "5e-0",
+        "0.00000000000000000000000000000000000000000000000000000000000000000000015",
+        "1e000000000000000000000000000000001",
+    };
+    for (const char* text : edges)
+        check(text);
+    // Prices, quantities and amounts as the feeds write them.
+    std::mt19937_64 random(20261217);
+    for (int k = 0; k < 20000; ++k) {
+        const int whole = int(random() % 17);
+        const int fraction = int(random() % 10);
+        std::string text = random() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < whole; ++d)
+            text += char('0' + random() % 10);
+        if (fraction > 0 || whole == 0) {
+            text += '.';
+            for (int d = 0; d < std::max(fraction, 1); ++d)
+                text += char('0' + random() % 10);
+        }
+        if (random() % 8 == 0)
+            text += "e" + std::to_string(int(random() % 61) - 30);
+        check(text);
     }
 }
 

@@ -111,6 +111,31 @@ TEST(AttrObject, CommandsApplyPairs) {
     EXPECT_EQ(obj.attrCount(), 0);
 }
 
+TEST(AttrObject, UpdatedAttributesFollowTheIdTexts) {
+    TAttrObject obj;
+    // The same id twice, an id text that is not the plain number, an id one field off.
+    obj.processCommand("image|k|3|10.5|036|name|3|10.6|x|21|HSBC|");
+    ASSERT_EQ(obj.updateIds, QStringList({"3", "036", "3", "21"}));
+    const char* expected[] = {"10.6", nullptr, "10.6", "HSBC"};
+    for (int i = 0; i < obj.updateIds.size(); ++i) {
+        const attrValue* a = obj.updatedAttr(i);
+        if (!expected[i]) {
+            EXPECT_EQ(a, nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(a, nullptr) << i;
+        EXPECT_EQ(QString::number(a->id), obj.updateIds.at(i));
+        EXPECT_EQ(a->value, expected[i]);
+    }
+    EXPECT_EQ(obj.updatedAttr(4), nullptr);
+    EXPECT_EQ(obj.updatedAttr(-1), nullptr);
+    for (const QByteArray& line : {QByteArray("close|k|"), QByteArray("error|k|3|1|")}) {
+        obj.processCommand("update|k|3|1|");
+        obj.processCommand(line);
+        EXPECT_EQ(obj.updatedAttr(0), nullptr) << line.constData();
+    }
+}
+
 TEST(AttrObject, ShortLinesAndEmptyImages) {
     TAttrObject obj;
     obj.processCommand("image|k|1|a|");

@@ -75,7 +75,7 @@ if [[ -n "${DISPLAY:-}" ]]; then
     "$BIN/kx2"
 else
     # No display: a virtual one, and the demo user typed into the login dialog.
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
         "$1/kx2" &
         KX2_PID=$!
         WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name "Tessaline|Logon" | head -1)

@@ -1,6 +1,6 @@
 # Helpers that declare a package library, a program or a test program in one call.
 #
-#   kx2_add_library(NAME [STATIC] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
+#   kx2_add_library(NAME [STATIC] [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
 #   kx2_add_program(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
 #   kx2_add_tests(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
 #
@@ -15,13 +15,14 @@
 #   PCH NONE none at all. The shared sets assume the Qt modules that runtime brings (Core,
 #   Gui, Network, Widgets, Sql): a target that links less gets "not used" warnings from
 #   -Winvalid-pch and needs PCH of its own.
-# - Unity builds: the units of a program or test program compile in batches of
-#   KX2_UNITY_BATCH_SIZE. A unit that does not fit a batch (a file-local name that another
+# - Unity builds: the units of every library, program and test program compile in batches
+#   of KX2_UNITY_BATCH_SIZE. A unit that does not fit a batch (a file-local name that another
 #   unit of the batch also uses, a macro it leaves defined) is kept out with
 #     set_source_files_properties(tests/Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 #   in the package's CMakeLists.txt, a whole target with NO_UNITY, every target with
-#   -DKX2_UNITY_BUILD=OFF. Libraries compile unit by unit: they are where the edit loop
-#   runs, and a batch there would recompile its other units with every edit of one.
+#   -DKX2_UNITY_BUILD=OFF. Most of a unit's compile is the inline and template code of the
+#   headers it includes, which a batch compiles once for all its units; an edit of one unit
+#   recompiles its batch, a few seconds more than the unit alone.
 # - The fastest linker installed (mold, then lld, else the compiler's default).
 
 set(KX2_WARNINGS -Wall -Wextra)
@@ -127,7 +128,7 @@ function(_kx2_setup_target name)
 endfunction()
 
 function(kx2_add_library name)
-    cmake_parse_arguments(ARG "STATIC" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC;NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
     _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
     set(units ${sources})
     _kx2_return_if_no_units(units ${name})
@@ -140,7 +141,11 @@ function(kx2_add_library name)
     foreach(dir IN LISTS ARG_SOURCE_DIRS)
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
     endforeach()
-    _kx2_setup_target(${name} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+    set(unity UNITY)
+    if(ARG_NO_UNITY)
+        set(unity)
+    endif()
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
 endfunction()
 
 function(kx2_add_program name)
@@ -188,11 +193,13 @@ function(kx2_add_tests name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1;KX2_REGISTRY_DIR=${test_home}/registry;KX2_SYSTEM_DIR=${test_home}/system;KX2_INI_HOST=127.0.0.1:9")
 endfunction()
 
-# A benchmark program from the .cpp files of the calling folder.
+# A benchmark program from the .cpp files of the calling folder, with the shared header of
+# the libraries: a benchmark links at least runtime.
 function(kx2_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     _kx2_collect_sources(sources)
     add_executable(${name} ${sources})
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    target_precompile_headers(${name} REUSE_FROM kx2_pch_library)
 endfunction()

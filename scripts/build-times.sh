@@ -8,6 +8,8 @@
 #
 # KX2_BT_CPUS picks the cores (default 0,1), KX2_BT_UNIT and KX2_BT_HEADER the files touched,
 # KX2_BT_TARGETS the targets built (default all), KX2_BT_KEEP=1 keeps the temporary folder.
+# A cold build of the whole tree takes many minutes: the folder is named on stderr at the
+# start, and a run that stops (an error, Ctrl-C) reports the steps it finished.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +27,7 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/kx2-build-times.XXXXXX")"
 if [[ "${KX2_BT_KEEP:-0}" != 1 ]]; then
     trap 'rm -rf "$WORK"' EXIT
 fi
+echo "Measuring in $WORK (Ninja's log: $WORK/build/.ninja_log)" >&2
 git clone -q --no-checkout . "$WORK/src"
 git -C "$WORK/src" checkout -q "$COMMIT"
 
@@ -55,6 +58,13 @@ step_time() { # $1: first log line, $2: output path pattern
         END { if (!found) printf "-" }'
 }
 log_lines() { wc -l < "$B/.ninja_log"; }
+partial() {
+    [[ -f "$B/.ninja_log" ]] || return 0
+    ninja_steps 2 | awk -F'\t' '{ s += $1; n++ } END {
+        printf "Stopped: %d steps finished, %.1f s of summed step time\n", n, s / 1000 }' >&2
+}
+trap 'partial; trap - INT; kill -INT $$' INT
+trap partial ERR
 
 load_start=$(load)
 cpu; t0=$(now) c0=$CPU

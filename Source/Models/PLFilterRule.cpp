@@ -147,6 +147,31 @@ TSharedReplay& sharedReplay() {
     return replay;
 }
 
+// What the acceptance rules made of one portfolio's rows in a refresh pass, for the other
+// engine of the pass: which BOD rows take part, and the account's amounts. Both engines
+// follow the same rules over the same rows, so where their rule settings agree the second
+// takes the first one's answers instead of asking every row again.
+struct TSharedAcceptance {
+    quint64 pass = 0;
+    const TPortfolioClass* portfolio = nullptr;
+    QString account;
+    bool checkStatus = true;
+    QSet<QString> excluded;
+    std::vector<char> bodTaken;
+    bool amountsKnown = false;
+    double buyAmount = 0, sellAmount = 0, marketValue = 0;
+    bool rateMissing = false;
+    bool holds(quint64 number, const TPortfolioClass* p, const TfilterRule& rule) const {
+        return number != 0 && pass == number && portfolio == p && account == p->AccountID &&
+               checkStatus == rule.CheckSymbolStatus && excluded == rule.ExcludedSymbols;
+    }
+};
+
+TSharedAcceptance& sharedAcceptance() {
+    static TSharedAcceptance acceptance;
+    return acceptance;
+}
+
 }  // namespace
 
 bool IsActiveTradingStatus(const QString& status) {
@@ -182,17 +207,23 @@ TfilterRule::TItemFigures* TfilterRule::figuresOf(TPositionDataClass* position) 
     const TPriceClass* price = position->GetPriceItem();
     if (!price)
         return nullptr;
+    TItemFigures* f = nullptr;
     // The readers ask one after another about the same row.
-    if (price == m_figures->lastPrice)
-        return m_figures->last;
-    auto [it, added] = m_figures->items.try_emplace(price);
-    if (added) {
-        const TsubItem* item = price->Item;
-        it->second.active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
+    if (price == m_figures->lastPrice) {
+        f = m_figures->last;
+    } else {
+        auto [it, added] = m_figures->items.try_emplace(price);
+        f = &it->second;
+        if (added) {
+            const TsubItem* item = price->Item;
+            f->active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
+            f->live = item != nullptr;
+            f->productType = position->GetProductType();
+        }
+        m_figures->lastPrice = price;
+        m_figures->last = f;
     }
-    m_figures->lastPrice = price;
-    m_figures->last = &it->second;
-    return &it->second;
+    return f;
 }
 
 bool TfilterRule::IsStatusActive(TPositionDataClass* position) {
@@ -246,6 +277,12 @@ TPositionDataClass* TfilterRule::combinedOf(TPortfolioClass* portfolio,
 bool TfilterRule::AcceptPosition(TPositionDataClass* position) {
     if (!position)
         return false;
+    // The same rules over the price item's figures kept for the calculation.
+    if (const TItemFigures* f = figuresOf(position)) {
+        if ((position->IsCurrency && f->live) || (CheckSymbolStatus && !f->active))
+            return false;
+        return !ExcludedSymbols.contains(position->Symbol) && f->productType != 11;
+    }
     if (position->IsCurrency && liveItem(position))
         return false;
     if (CheckSymbolStatus && !IsStatusActive(position))
@@ -319,9 +356,24 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
             row->Seen = calc;
     };
     pl->BODHints.resize(size_t(portfolio->BODPositions.Count()));
+    TSharedAcceptance& acceptance = sharedAcceptance();
+    const bool accepted = acceptance.holds(pass, portfolio, *this) &&
+                          acceptance.bodTaken.size() == size_t(portfolio->BODPositions.Count());
+    if (!accepted) {
+        acceptance.pass = pass;
+        acceptance.portfolio = portfolio;
+        acceptance.account = account;
+        acceptance.checkStatus = CheckSymbolStatus;
+        acceptance.excluded = ExcludedSymbols;
+        acceptance.bodTaken.assign(size_t(portfolio->BODPositions.Count()), 0);
+        acceptance.amountsKnown = false;
+    }
     for (int i = 0; i < portfolio->BODPositions.Count(); ++i) {
         TPositionDataClass* position = portfolio->BODPositions.At(i);
-        if (!AcceptPosition(position) || IsPriceMissing(position)) {
+        char& taken = acceptance.bodTaken[size_t(i)];
+        if (!accepted)
+            taken = AcceptPosition(position) && !IsPriceMissing(position);
+        if (!taken) {
             pl->Rows.Remove(position->Symbol);
             continue;
         }
@@ -719,17 +771,34 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
         }
     }
     // The amounts count even for an account without a P&L row (only cash or options today).
-    if (portfolio)
-        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
-            TPositionDataClass* position = portfolio->Positions.At(i);
-            if (!AcceptPosition(position))
-                continue;
-            // One rate for the row's three amounts.
-            const double rate = toBase(position, 1.0, &totals.rateMissing);
-            totals.buyAmount += position->BuyAmount * rate;
-            totals.sellAmount += position->SellAmount * rate;
-            totals.marketValue += position->GetMarketValue() * rate;
-        }
+    if (!portfolio)
+        return totals;
+    TSharedAcceptance& acceptance = sharedAcceptance();
+    const bool shared = acceptance.holds(TPortfolioClass::CurrentRefreshPass(), portfolio, *this);
+    if (shared && acceptance.amountsKnown) {
+        totals.buyAmount = acceptance.buyAmount;
+        totals.sellAmount = acceptance.sellAmount;
+        totals.marketValue = acceptance.marketValue;
+        totals.rateMissing = acceptance.rateMissing;
+        return totals;
+    }
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* position = portfolio->Positions.At(i);
+        if (!AcceptPosition(position))
+            continue;
+        // One rate for the row's three amounts.
+        const double rate = toBase(position, 1.0, &totals.rateMissing);
+        totals.buyAmount += position->BuyAmount * rate;
+        totals.sellAmount += position->SellAmount * rate;
+        totals.marketValue += position->GetMarketValue() * rate;
+    }
+    if (shared) {
+        acceptance.amountsKnown = true;
+        acceptance.buyAmount = totals.buyAmount;
+        acceptance.sellAmount = totals.sellAmount;
+        acceptance.marketValue = totals.marketValue;
+        acceptance.rateMissing = totals.rateMissing;
+    }
     return totals;
 }
 

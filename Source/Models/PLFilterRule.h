@@ -131,7 +131,8 @@ protected:
     double toBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr);
     bool marginMethodMode();
     struct TItemFigures {
-        bool active = false;
+        bool active = false, live = false;
+        int productType = 0;
         bool sizeRead = false, rateRead = false, missingRead = false;
         double contractSize = 1, rate = 1;
         bool converted = true, priceMissing = false;

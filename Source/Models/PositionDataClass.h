@@ -117,8 +117,12 @@ private:
 // instead of a lookup by text; nullptr (hint -1) when the key is not there.
 template <class T, class Holder>
 T* FindByHint(const TKeyedList<T, Holder>& list, const QString& key, int& hint) {
-    if (hint >= 0 && hint < list.Count() && list.KeyAt(hint) == key)
-        return list.At(hint);
+    if (hint >= 0 && hint < list.Count()) {
+        // Keys copied from one another share their text: then the text is not read at all.
+        const QString& at = list.KeyAt(hint);
+        if ((at.constData() == key.constData() && at.size() == key.size()) || at == key)
+            return list.At(hint);
+    }
     hint = list.IndexOf(key);
     return list.At(hint);
 }

@@ -280,10 +280,13 @@ TEST_F(PLEngine, TransferTradesReplayAtThePreviousClose) {
 // Both engines follow the portfolio list's refresh passes as the program wires them. After
 // each change a pass must give what engines of the same kind give calculating afresh: a
 // price move of one symbol, a new trade, a cancellation, a BOD refresh, a halt and a
-// withdrawn BOD row. The day-trade engine prices futures at the median, so it may not take over the
-// main engine's replay of the same portfolio.
+// withdrawn BOD row, a new rate. The day-trade engine prices futures at the median, so it may
+// not take over the main engine's replay of the same portfolio; engines whose acceptance
+// settings differ may not take over each other's acceptance of the rows.
 TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
     price("00005", 12, 11);
+    price("AAPL", 150, 148, 1, "USD");
     price("00011", 92, 90);
     price("HSIZ6", 20050, 20000, 2, "HKD", "504|50|1|20020|2|20060|");
     TRecordPortfolioList list;
@@ -335,6 +338,8 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
                                                                    {&day, &freshDay}};
         for (const auto& [passed, fresh] : pairs)
             for (TPortfolioClass* p : {a1, a2}) {
+                fresh->CheckSymbolStatus = passed->CheckSymbolStatus;
+                fresh->ExcludedSymbols = passed->ExcludedSymbols;
                 fresh->CalcPortfolio(p);
                 const TPLPortfolio* got = passed->PLPortfolioList.Portfolios.Get(p->AccountID);
                 const TPLPortfolio* want = fresh->PLPortfolioList.Portfolios.Get(p->AccountID);
@@ -351,7 +356,11 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
                 }
                 EXPECT_DOUBLE_EQ(got->TotalUnRealPL, want->TotalUnRealPL);
                 EXPECT_DOUBLE_EQ(got->MarketValue, want->MarketValue);
+                EXPECT_DOUBLE_EQ(got->BuyAmount, want->BuyAmount);
             }
+    };
+    const auto marketValue = [](TPLFilterRule& e, const char* account) {
+        return e.PLPortfolioList.Portfolios.Get(account)->MarketValue;
     };
     expectAsFresh("first pass");
     // The median (20050) and the last differ, so the engines' futures figures do too.
@@ -381,6 +390,26 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     a2->RecalcPosition("00005");
     a2->SetDirty(true);
     expectAsFresh("withdrawn BOD row");
+    setBod(a2, "AAPL", 10, 140);
+    a2->RecalcPosition("AAPL");
+    a2->SetDirty(true);
+    expectAsFresh("new USD row");
+    const double atOldRate = marketValue(engine, "A2");
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.9);
+    a2->SetDirty(true);
+    expectAsFresh("new rate");
+    EXPECT_DOUBLE_EQ(marketValue(engine, "A2") - atOldRate, 150 * 10 * 0.1);
+    // The halted 00011 counts for an engine that ignores the trading status; 00005 does not
+    // count for one that excludes it.
+    engine.CheckSymbolStatus = false;
+    day.ExcludedSymbols = {"00005"};
+    a1->SetDirty(true);
+    a2->SetDirty(true);
+    expectAsFresh("engines with their own acceptance settings");
+    EXPECT_TRUE(engine.PLPortfolioList.Portfolios.Get("A2")->Rows.Contains("00011"));
+    EXPECT_FALSE(day.PLPortfolioList.Portfolios.Get("A2")->Rows.Contains("00011"));
+    EXPECT_FALSE(day.PLPortfolioList.Portfolios.Get("A1")->Rows.Contains("00005"));
+    EXPECT_DOUBLE_EQ(marketValue(engine, "A2") - marketValue(day, "A2"), 400 * 92);
     handles.clear();
 }
 

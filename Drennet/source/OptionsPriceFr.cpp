@@ -427,14 +427,9 @@ void TOptionsPriceFr::AddColExecute() {
         showRowMessage("RES_SelRowWithData", nullptr);
         return;
     }
-    auto definition = std::make_shared<Tcolinfo>();
-    TColumnDlg dialog(this);
-    dialog.setWindowTitle(action(QStringLiteral("AddColAction"))->text());
-    dialog.Column->setData(item);
-    dialog.Column->setColinfo(definition);
-    if (KX2ShowModal(dialog) != QDialog::Accepted)
+    const std::shared_ptr<Tcolinfo> definition = newColumnFromDialog(item);
+    if (!definition)
         return;
-    definition->CustomColumn = true;
     auto copy = [&definition] {
         auto info = std::make_shared<Tcolinfo>();
         info->Assign(*definition);
@@ -473,19 +468,9 @@ void TOptionsPriceFr::ChangeColExecute() {
         showRowMessage("RES_ChangeCol", nullptr);
         return;
     }
-    PColinfo original = columns->getColInfo(n);
-    auto copy = std::make_shared<Tcolinfo>();
-    copy->Assign(*original);
-    TColumnDlg dialog(this);
-    dialog.setWindowTitle(action(QStringLiteral("ChangeColAction"))->text());
-    dialog.Column->setData(item);
-    dialog.Column->setColinfo(copy);
-    if (original->attr == -1)
-        dialog.Column->attrCombo->setEnabled(false);
-    if (KX2ShowModal(dialog) != QDialog::Accepted)
+    const std::shared_ptr<Tcolinfo> copy = editedColumnFromDialog(item, n);
+    if (!copy)
         return;
-    if (copy->showLabel != original->showLabel || copy->attr != original->attr)
-        copy->CustomColumn = true;
     const int twin = n == strikeCol ? -1 : twinColumn(n);
     TcolList& set = editableColumns();
     set.getColInfo(n)->Assign(*copy);

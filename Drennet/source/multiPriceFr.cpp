@@ -1381,20 +1381,44 @@ void TmultiPriceFr::ChooseFont() {
     }
 }
 
-void TmultiPriceFr::AddColExecute() {
-    TAttrObject* item = itemAt(MultiPricing->Row() - 1);
-    if (!item) {
-        KX2ShowMessage(zubResourceString(QStringLiteral("RES_SelRowWithData")));
-        return;
-    }
+std::shared_ptr<Tcolinfo> TmultiPriceFr::newColumnFromDialog(TAttrObject* item) {
     auto definition = std::make_shared<Tcolinfo>();
     TColumnDlg dialog(this);
     dialog.setWindowTitle(action(QStringLiteral("AddColAction"))->text());
     dialog.Column->setData(item);
     dialog.Column->setColinfo(definition);
     if (KX2ShowModal(dialog) != QDialog::Accepted)
-        return;
+        return nullptr;
     definition->CustomColumn = true;
+    return definition;
+}
+
+std::shared_ptr<Tcolinfo> TmultiPriceFr::editedColumnFromDialog(TAttrObject* item, int col) {
+    PColinfo original = columns->getColInfo(col);
+    auto copy = std::make_shared<Tcolinfo>();
+    copy->Assign(*original);
+    TColumnDlg dialog(this);
+    dialog.setWindowTitle(action(QStringLiteral("ChangeColAction"))->text());
+    dialog.Column->setData(item);
+    dialog.Column->setColinfo(copy);
+    if (original->attr == -1)
+        dialog.Column->attrCombo->setEnabled(false);
+    if (KX2ShowModal(dialog) != QDialog::Accepted)
+        return nullptr;
+    if (copy->showLabel != original->showLabel || copy->attr != original->attr)
+        copy->CustomColumn = true;
+    return copy;
+}
+
+void TmultiPriceFr::AddColExecute() {
+    TAttrObject* item = itemAt(MultiPricing->Row() - 1);
+    if (!item) {
+        KX2ShowMessage(zubResourceString(QStringLiteral("RES_SelRowWithData")));
+        return;
+    }
+    const std::shared_ptr<Tcolinfo> definition = newColumnFromDialog(item);
+    if (!definition)
+        return;
     int at = MultiPricing->Col();
     if (AddtoFirstCol && at == 0)
         at = 1;
@@ -1407,19 +1431,9 @@ void TmultiPriceFr::ChangeColExecute() {
     TAttrObject* item = itemAt(MultiPricing->Row() - 1);
     if (col < 0 || !item || !columns || col >= columns->getCount())
         return;
-    PColinfo original = columns->getColInfo(col);
-    auto copy = std::make_shared<Tcolinfo>();
-    copy->Assign(*original);
-    TColumnDlg dialog(this);
-    dialog.setWindowTitle(action(QStringLiteral("ChangeColAction"))->text());
-    dialog.Column->setData(item);
-    dialog.Column->setColinfo(copy);
-    if (original->attr == -1)
-        dialog.Column->attrCombo->setEnabled(false);
-    if (KX2ShowModal(dialog) != QDialog::Accepted)
+    const std::shared_ptr<Tcolinfo> copy = editedColumnFromDialog(item, col);
+    if (!copy)
         return;
-    if (copy->showLabel != original->showLabel || copy->attr != original->attr)
-        copy->CustomColumn = true;
     TcolList& own = editableColumns();
     own.getColInfo(col)->Assign(*copy);
     own.setColInfo(col, own.getColInfo(col));

@@ -272,6 +272,11 @@ protected:
     void queueAutoFit(int col);
     void updateCellTimer();
     TcolList& editableColumns();
+    // The column dialog over the row item: a new column definition, or an edited copy of
+    // column col (a custom column once its label or attribute changed); nullptr when the
+    // user cancels.
+    std::shared_ptr<Tcolinfo> newColumnFromDialog(TAttrObject* item);
+    std::shared_ptr<Tcolinfo> editedColumnFromDialog(TAttrObject* item, int col);
     void writeCell(int col, int gridRow, const QString& text);
     // The attribute ids the updates since a row's last refresh carried; all for an image, a
     // close or a refresh that is no update.

@@ -300,21 +300,18 @@ void TQuantityEdit::repeatTick() {
 }
 
 void TQuantityEdit::UpClick() {
-    if (isReadOnly())
-        QApplication::beep();
-    else
-        m_rules.Step(true);
-    if (OnButtonClick)
-        OnButtonClick(this);
-    setFocus();
-    selectAll();
+    buttonClick(true);
 }
 
 void TQuantityEdit::DownClick() {
+    buttonClick(false);
+}
+
+void TQuantityEdit::buttonClick(bool up) {
     if (isReadOnly())
         QApplication::beep();
     else
-        m_rules.Step(false);
+        m_rules.Step(up);
     if (OnButtonClick)
         OnButtonClick(this);
     setFocus();

@@ -137,6 +137,8 @@ private:
     void layoutButtons();
     void recolourButtons();
     void repeatTick();
+    // A spin button's click: one step (a beep when read-only), then focus and selection.
+    void buttonClick(bool up);
 
     TQuantityRules m_rules;
     Fennick::TeButton* m_up = nullptr;

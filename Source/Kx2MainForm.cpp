@@ -877,17 +877,8 @@ void TFormMain::ConnectNetWork() {
                                                                  socket->noDelay, true);
         socket->AssignedSocket(m_itsClient.get());
         m_its = new orderITS();
-        m_its->setServiceClient(m_itsClient.get());
-        m_itsClient->OnMessage = [its = m_its](QObject* client, const QByteArray& line) {
-            its->processITSMessage(client, line);
-        };
         const bool ae = m_mode == 2;
-        m_itsClient->OnConnect = [this, ae](QObject* client, bool up) {
-            if (ae)
-                m_its->ITSConnected(client, up);
-            else
-                m_its->connected(client, up);
-        };
+        m_its->attachClient(m_itsClient.get(), ae);
         m_itsClient->autoReconnect = true;
         m_itsClient->SetKeepAlive(true);
         m_its->OnSessionDisconnect = [this](const TResponceObject& response) {

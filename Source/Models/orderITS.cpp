@@ -127,6 +127,19 @@ void orderITS::fireStatus() {
 
 // --- session layer ---
 
+void orderITS::attachClient(zubServiceClient* client, bool aeMode) {
+    setServiceClient(client);
+    client->OnMessage = [this](QObject* sender, const QByteArray& line) {
+        processITSMessage(sender, line);
+    };
+    client->OnConnect = [this, aeMode](QObject* sender, bool up) {
+        if (aeMode)
+            ITSConnected(sender, up);
+        else
+            connected(sender, up);
+    };
+}
+
 void orderITS::connected(QObject* client, bool up) {
     ITSConnected(client, up);
     fireStatus();

@@ -65,6 +65,9 @@ public:
 
     // --- session layer ---
     void setServiceClient(zubServiceClient* client) { m_client = client; }
+    // Takes the client as its link: its lines reach processITSMessage and its connection
+    // events `ITSConnected` in AE-Mode, `connected` otherwise.
+    void attachClient(zubServiceClient* client, bool aeMode);
     zubServiceClient* serviceClient() const { return m_client; }
     // The connection callbacks: `connected` for i-Mode, `ITSConnected` for AE-Mode.
     void connected(QObject* client, bool up);

@@ -188,9 +188,7 @@ TEST_F(AnnouncementTest, TheConsentAnswerIsRecordedOnTheOrderServer) {
     orderITS its;
     zubServiceClient client(nullptr, "127.0.0.1", server.its().port(), true);
     client.SetKeepAlive(false);
-    its.setServiceClient(&client);
-    client.OnMessage = [&](QObject* s, const QByteArray& l) { its.processITSMessage(s, l); };
-    client.OnConnect = [&](QObject* s, bool up) { its.connected(s, up); };
+    its.attachClient(&client, false);
     orderITS::SetInstance(&its);
     QStringList answers;
     its.OnLoadConsentResult = [&](TAttrObject* row, bool) { answers << row->getValue(5); };

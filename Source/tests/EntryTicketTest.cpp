@@ -671,9 +671,7 @@ TEST_F(TicketFixture, OnDemandAccountPendingThenFoundOrMissing) {
     orderITS its;
     zubServiceClient client(nullptr, "127.0.0.1", server.its().port(), true);
     client.SetKeepAlive(false);
-    its.setServiceClient(&client);
-    client.OnMessage = [&](QObject* s, const QByteArray& l) { its.processITSMessage(s, l); };
-    client.OnConnect = [&](QObject* s, bool up) { its.ITSConnected(s, up); };
+    its.attachClient(&client, true);
     orderITS::SetInstance(&its);
     TAccountModel::SetInstance(nullptr);
     TAEAccountModel model;

@@ -47,11 +47,7 @@ protected:
         client =
             std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.its().port(), true);
         client->SetKeepAlive(false);
-        its->setServiceClient(client.get());
-        client->OnMessage = [this](QObject* s, const QByteArray& l) {
-            its->processITSMessage(s, l);
-        };
-        client->OnConnect = [this](QObject* s, bool up) { its->connected(s, up); };
+        its->attachClient(client.get(), false);
         orderITS::SetInstance(its.get());
         client->Connect();
         ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));

@@ -204,13 +204,7 @@ protected:
             "query LoadUserMembers 13|U1|201|U1|\n");
         zubServiceClient* client = assignClient("ITS", server.its().port());
         its = std::make_unique<orderITS>();
-        its->setServiceClient(client);
-        client->OnMessage = [this](QObject* s, const QByteArray& l) {
-            its->processITSMessage(s, l);
-        };
-        client->OnConnect = [this, ae](QObject* s, bool up) {
-            ae ? its->ITSConnected(s, up) : its->connected(s, up);
-        };
+        its->attachClient(client, ae);
         orderITS::SetInstance(its.get());
         its->OnOrder = [this](std::unique_ptr<TzubOrder> o) {
             list->ProcessZUBOrderReceived(std::move(o));

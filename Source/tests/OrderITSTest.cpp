@@ -42,14 +42,7 @@ protected:
         client =
             std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.its().port(), true);
         client->SetKeepAlive(false);
-        its->setServiceClient(client.get());
-        client->OnMessage = [this](QObject* s, const QByteArray& l) {
-            its->processITSMessage(s, l);
-        };
-        const bool ae = TKx2ApplicationProfile::GetInstance().Mode == 2;
-        client->OnConnect = [this, ae](QObject* s, bool up) {
-            ae ? its->ITSConnected(s, up) : its->connected(s, up);
-        };
+        its->attachClient(client.get(), TKx2ApplicationProfile::GetInstance().Mode == 2);
         its->OnStatus = [this](void*) { ++statusCount; };
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 // of the same lines alone.
 
 #include "AEAccountModel.h"
+#include "../BenchWidgets.h"
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"
 #include "UserConfigMgr.h"
@@ -117,10 +118,5 @@ BENCHMARK(BM_DecodeLinesFloor)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

@@ -4,6 +4,7 @@
 // frame (16.7 ms).
 
 #include "DockDrag.h"
+#include "../BenchWidgets.h"
 #include "DockManipulator.h"
 #include "FlyNodes.h"
 #include "FormChild.h"
@@ -116,10 +117,5 @@ BENCHMARK(BM_GuidedDragMove)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

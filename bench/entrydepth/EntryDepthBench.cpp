@@ -4,6 +4,7 @@
 // one paced second, divided by ten, are the per cent of a core.
 
 #include "Kx2EntryPriceDepthFrm.h"
+#include "../BenchWidgets.h"
 #include "UserConfigMgr.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -116,10 +117,5 @@ BENCHMARK(BM_DepthPanelOneUpdateAndFullPaint)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

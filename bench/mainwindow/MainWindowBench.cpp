@@ -6,6 +6,7 @@
 // restored from a saved layout.
 
 #include "DemoDay.h"
+#include "../BenchWidgets.h"
 #include "FormChild.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionBase.h"
@@ -187,10 +188,5 @@ BENCHMARK(BM_LoginToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

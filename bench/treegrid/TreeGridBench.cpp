@@ -4,6 +4,7 @@
 // is filling the same viewport with the grid's background.
 
 #include "FlyNodes.h"
+#include "../BenchWidgets.h"
 #include "PlugColumn.h"
 #include "rtTreeGrid.h"
 
@@ -91,10 +92,5 @@ BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

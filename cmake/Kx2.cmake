@@ -27,6 +27,18 @@
 
 set(KX2_WARNINGS -Wall -Wextra)
 
+# Debug information of the default build: line tables only. Backtraces, profilers and
+# sanitizers still name every function, file and line; the full information (-g) made
+# every compile a fifth slower and the objects four times larger. Configure with
+# -DCMAKE_BUILD_TYPE=Debug, or -DKX2_DEBUG_INFO=-g, to step through locals.
+set(KX2_DEBUG_INFO -g1 CACHE STRING "Debug information flag of RelWithDebInfo builds")
+add_compile_options($<$<CONFIG:RelWithDebInfo>:${KX2_DEBUG_INFO}>)
+
+# Test programs compile their own units unoptimised: a test unit is fixtures and gtest
+# expansions that run once, while the code under test comes optimised from its library.
+# This halves the compile of a test unit, the largest part of a cold build.
+set(KX2_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of test programs' own units")
+
 option(KX2_UNITY_BUILD "Compile the units of a target in batches" ON)
 set(KX2_UNITY_BATCH_SIZE 8 CACHE STRING "Units in one batch of a unity build")
 
@@ -63,6 +75,7 @@ target_precompile_headers(kx2_pch_library PRIVATE ${KX2_PCH_LIBRARY})
 if(BUILD_TESTING)
     _kx2_add_pch_owner(kx2_pch_tests Qt6::Core Qt6::Network Qt6::Widgets Qt6::Sql
         GTest::gtest GTest::gmock)
+    target_compile_options(kx2_pch_tests PRIVATE ${KX2_TEST_OPTIMIZATION})
     target_precompile_headers(kx2_pch_tests PRIVATE ${KX2_PCH_TESTS})
 endif()
 
@@ -182,6 +195,7 @@ function(kx2_add_tests name)
     endif()
     _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} testsupport_main PCH ${ARG_PCH}
         PCH_FROM kx2_pch_tests)
+    target_compile_options(${name} PRIVATE ${KX2_TEST_OPTIMIZATION})
     target_compile_definitions(${name} PRIVATE
         KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}")
     add_test(NAME ${name} COMMAND ${name})

@@ -24,6 +24,9 @@
 #   headers it includes, which a batch compiles once for all its units; an edit of one unit
 #   recompiles its batch, a few seconds more than the unit alone.
 # - The fastest linker installed (mold, then lld, else the compiler's default).
+# - Line tables as the default build's debug information (KX2_DEBUG_INFO), and test
+#   programs' own units unoptimised (KX2_TEST_OPTIMIZATION) in batches of
+#   KX2_TEST_UNITY_BATCH_SIZE: code generation is most of a compile.
 
 set(KX2_WARNINGS -Wall -Wextra)
 
@@ -41,6 +44,10 @@ set(KX2_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of test programs' 
 
 option(KX2_UNITY_BUILD "Compile the units of a target in batches" ON)
 set(KX2_UNITY_BATCH_SIZE 8 CACHE STRING "Units in one batch of a unity build")
+# Test units are edited one at a time and compile unoptimised, so their batches can be
+# larger: each batch loads the large shared header of gtest and gmock and instantiates
+# their templates once.
+set(KX2_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Units in one batch of a test program")
 
 # Headers nearly every unit includes, or large ones a good part of the units use.
 set(KX2_PCH_LIBRARY
@@ -119,7 +126,7 @@ endmacro()
 # PCH_FROM names the shared precompiled headers a target reuses when it has no PCH of its
 # own; UNITY turns on its unity build.
 function(_kx2_setup_target name)
-    cmake_parse_arguments(ARG "UNITY" "PCH_FROM" "DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "UNITY" "PCH_FROM;BATCH" "DEPS;PCH" ${ARGN})
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     if(ARG_PCH STREQUAL "NONE")
@@ -131,9 +138,12 @@ function(_kx2_setup_target name)
         endif()
         target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
     endif()
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH ${KX2_UNITY_BATCH_SIZE})
+    endif()
     if(ARG_UNITY AND KX2_UNITY_BUILD)
         set_target_properties(${name} PROPERTIES
-            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KX2_UNITY_BATCH_SIZE})
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
         # The units of a batch are included files to g++, which then takes every type of an
         # anonymous namespace that a class of the unit uses for one of a header.
         target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -194,7 +204,7 @@ function(kx2_add_tests name)
         set(unity)
     endif()
     _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} testsupport_main PCH ${ARG_PCH}
-        PCH_FROM kx2_pch_tests)
+        PCH_FROM kx2_pch_tests BATCH ${KX2_TEST_UNITY_BATCH_SIZE})
     target_compile_options(${name} PRIVATE ${KX2_TEST_OPTIMIZATION})
     target_compile_definitions(${name} PRIVATE
         KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}")

@@ -586,6 +586,8 @@ TEST_F(TicketFixture, AccountFieldDotCommandsShortcutsAndChecks) {
     EXPECT_EQ(dialogs.count(), quiet);
     TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
     edit->clear();
+    // The counter dies with this scope, the edit only with the fixture's host.
+    edit->OnExit = nullptr;
 }
 
 TEST_F(TicketFixture, AccountSearchListsMatchesAndTheKeysPickThem) {

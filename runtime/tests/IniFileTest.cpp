@@ -14,7 +14,7 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString u8(const char* text) {
+QString iniU8(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -76,7 +76,7 @@ TEST_F(IniFileTest, ReadsWithProfileRules) {
         {"Server", "this line is not a key", "<def>"},
         {"Server", "orphan", "<def>"},
         {"", "orphan", "<def>"},
-        {"Server", "Chinese", u8("買入")},
+        {"Server", "Chinese", iniU8("買入")},
         {"Other", "key", "lf line"},
         {"Missing", "Host", "<def>"},
     };
@@ -147,7 +147,7 @@ TEST_F(IniFileTest, WritesThroughKeepingEveryOtherLineAsItWas) {
 
     file.WriteString("a", "two", "22");           // in place, the file's spelling kept
     file.WriteInteger("A", "Three", 3);           // appended after the last key of A
-    file.WriteString("New", "Name", u8("買入"));  // new section at the end, in Big5
+    file.WriteString("New", "Name", iniU8("買入"));  // new section at the end, in Big5
     file.WriteBool("B", "Flag", true);
     file.WriteFloat("B", "Rate", 0.1);
     EXPECT_EQ(readAll(path), QByteArray("; keep \xFF me\r\n"
@@ -199,12 +199,12 @@ TEST_F(IniFileTest, LineBreaksInWrittenTextCannotAddKeysOrSections) {
 
 TEST_F(IniFileTest, Utf8FileWithBomIsReadAndWrittenAsUtf8) {
     const QByteArray bom("\xEF\xBB\xBF");
-    const QString path = dir.write("utf8.ini", bom + "[S]\nName=" + u8("简体").toUtf8() + "\n");
+    const QString path = dir.write("utf8.ini", bom + "[S]\nName=" + iniU8("简体").toUtf8() + "\n");
     rt::TIniFile file(path);
-    EXPECT_EQ(file.ReadString("S", "Name", ""), u8("简体"));  // not representable in Big5
-    file.WriteString("S", "Other", u8("买"));
+    EXPECT_EQ(file.ReadString("S", "Name", ""), iniU8("简体"));  // not representable in Big5
+    file.WriteString("S", "Other", iniU8("买"));
     EXPECT_EQ(readAll(path),
-              bom + "[S]\nName=" + u8("简体").toUtf8() + "\nOther=" + u8("买").toUtf8() + "\n");
+              bom + "[S]\nName=" + iniU8("简体").toUtf8() + "\nOther=" + iniU8("买").toUtf8() + "\n");
 }
 
 TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile) {

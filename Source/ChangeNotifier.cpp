@@ -59,7 +59,7 @@ bool TNotifyHandle::isActive() const {
 
 // --- TChangeNotifier ---
 
-TChangeNotifier::TChangeNotifier() : m_self(std::make_shared<TChangeNotifier*>(this)) {}
+TChangeNotifier::TChangeNotifier() = default;
 
 TChangeNotifier::~TChangeNotifier() = default;
 
@@ -167,15 +167,21 @@ void TChangeNotifier::ClearAllChanelCallback() {
         channel->records.clear();
 }
 
+const std::shared_ptr<TChangeNotifier*>& TChangeNotifier::self() {
+    if (!m_self)
+        m_self = std::make_shared<TChangeNotifier*>(this);
+    return m_self;
+}
+
 TNotifyHandle TChangeNotifier::Listen(TChangeNotifyEvent callback, TObjectRef key) {
     RegisterCallback(std::move(callback), key);
-    return TNotifyHandle(m_self, false, QString(), key);
+    return TNotifyHandle(self(), false, QString(), key);
 }
 
 TNotifyHandle TChangeNotifier::ListenChannel(const QString& channel, TChangeNotifyEvent callback,
                                              TObjectRef key) {
     RegisterChannelizedCallback(channel, std::move(callback), key);
-    return TNotifyHandle(m_self, true, channel, key);
+    return TNotifyHandle(self(), true, channel, key);
 }
 
 int TChangeNotifier::ChannelCallbackCount(const QString& channel) const {

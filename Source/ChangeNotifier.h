@@ -170,5 +170,8 @@ private:
     // the outermost pass drops marked records, so no pass sees its list shift under it.
     int m_generalPass = 0;
     int m_channelPass = 0;
+    // What the handles watch to outlive the notifier. Made at the first handle: every record
+    // is a notifier, and most of them (a day's orders and trades) never hand one out.
+    const std::shared_ptr<TChangeNotifier*>& self();
     std::shared_ptr<TChangeNotifier*> m_self;
 };

@@ -46,44 +46,119 @@ bool isPrimeByTrial(int n) {
 
 // ---- TElHashList -------------------------------------------------------------------
 
-const TElHashList::Entry* TElHashList::findEntry(const QString& normalizedKey) const {
-    if (m_hashed) {
-        const auto it = m_table.constFind(normalizedKey);
-        return it == m_table.constEnd() ? nullptr : &it.value();
-    }
-    for (const SmallEntry& e : m_small) {
-        if (e.normalizedKey == normalizedKey)
-            return &e.entry;
-    }
-    return nullptr;
+quint32 TElHashList::hashOf(const QString& normalizedKey) {
+    const size_t h = qHash(normalizedKey, QHashSeed::globalSeed());
+    return quint32(h ^ (quint64(h) >> 32));
 }
 
-void TElHashList::insertEntry(const QString& normalizedKey, const Entry& entry) {
-    if (!m_hashed && m_small.size() < SmallMax) {
-        m_small.append(SmallEntry{normalizedKey, entry});
+qsizetype TElHashList::slotOf(const QString& normalizedKey, quint32 hash) const {
+    const qsizetype mask = qsizetype(m_slots.size()) - 1;
+    qsizetype i = qsizetype(hash) & mask;
+    for (;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[size_t(i)];
+        if (s.entry < 0 ||
+            (s.hash == hash && m_entries[size_t(s.entry)].normalizedKey == normalizedKey))
+            return i;
+    }
+}
+
+qsizetype TElHashList::findEntry(const QString& normalizedKey) const {
+    if (indexed())
+        return m_slots[size_t(slotOf(normalizedKey, hashOf(normalizedKey)))].entry;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].normalizedKey == normalizedKey)
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+void TElHashList::buildIndex(qsizetype slotCount) {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(size_t(slotCount));
+    const qsizetype mask = slotCount - 1;
+    const auto place = [&](quint32 hash, qint32 entry) {
+        qsizetype i = qsizetype(hash) & mask;
+        while (m_slots[size_t(i)].entry >= 0)
+            i = (i + 1) & mask;
+        m_slots[size_t(i)] = Slot{hash, entry};
+    };
+    if (old.empty()) {
+        for (size_t e = 0; e < m_entries.size(); ++e)
+            place(hashOf(m_entries[e].normalizedKey), qint32(e));
         return;
     }
-    if (!m_hashed) {
-        m_table.reserve(m_small.size() + 1);
-        for (const SmallEntry& e : std::as_const(m_small))
-            m_table.insert(e.normalizedKey, e.entry);
-        m_small.clear();
-        m_small.squeeze();
-        m_hashed = true;
+    for (const Slot& s : old) {
+        if (s.entry >= 0)
+            place(s.hash, s.entry);
     }
-    m_table.insert(normalizedKey, entry);
+}
+
+void TElHashList::appendEntry(const QString& normalizedKey, const QString& key, void* item) {
+    if (indexed()) {
+        const quint32 hash = hashOf(normalizedKey);
+        placeEntry(slotOf(normalizedKey, hash), hash, normalizedKey, key, item);
+        return;
+    }
+    m_entries.push_back(Entry{normalizedKey, key, item});
+    if (m_entries.size() > size_t(SmallMax))
+        buildIndex(32);
+}
+
+void TElHashList::placeEntry(qsizetype slot, quint32 hash, const QString& normalizedKey,
+                             const QString& key, void* item) {
+    // At most half the slots in use keeps the probe runs short.
+    if (2 * (m_entries.size() + 1) > m_slots.size()) {
+        buildIndex(2 * qsizetype(m_slots.size()));
+        slot = slotOf(normalizedKey, hash);
+    }
+    m_slots[size_t(slot)] = Slot{hash, qint32(m_entries.size())};
+    m_entries.push_back(Entry{normalizedKey, key, item});
+}
+
+// Empties a slot and moves up the entries of the probe run behind it that may stand there,
+// so a run never has a hole and a search may stop at the first empty slot.
+void TElHashList::removeSlot(qsizetype slot) {
+    const qsizetype mask = qsizetype(m_slots.size()) - 1;
+    qsizetype hole = slot;
+    for (qsizetype i = (slot + 1) & mask; m_slots[size_t(i)].entry >= 0; i = (i + 1) & mask) {
+        const qsizetype home = qsizetype(m_slots[size_t(i)].hash) & mask;
+        // The entry stays when its home lies after the hole, up to its own slot.
+        const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+        if (!stays) {
+            m_slots[size_t(hole)] = m_slots[size_t(i)];
+            hole = i;
+        }
+    }
+    m_slots[size_t(hole)] = Slot{};
 }
 
 bool TElHashList::removeEntry(const QString& normalizedKey) {
-    if (m_hashed)
-        return m_table.remove(normalizedKey) > 0;
-    for (qsizetype i = 0; i < m_small.size(); ++i) {
-        if (m_small.at(i).normalizedKey == normalizedKey) {
-            m_small.removeAt(i);
-            return true;
-        }
+    if (!indexed()) {
+        const qsizetype e = findEntry(normalizedKey);
+        if (e < 0)
+            return false;
+        m_entries.erase(m_entries.begin() + e);
+        return true;
     }
-    return false;
+    const qsizetype slot = slotOf(normalizedKey, hashOf(normalizedKey));
+    const qint32 e = m_slots[size_t(slot)].entry;
+    if (e < 0)
+        return false;
+    removeSlot(slot);
+    // The last entry fills the gap; its slot is told the new place.
+    const qint32 last = qint32(m_entries.size()) - 1;
+    if (e != last) {
+        m_entries[size_t(e)] = std::move(m_entries[size_t(last)]);
+        const quint32 hash = hashOf(m_entries[size_t(e)].normalizedKey);
+        const qsizetype mask = qsizetype(m_slots.size()) - 1;
+        qsizetype i = qsizetype(hash) & mask;
+        while (m_slots[size_t(i)].entry != last)
+            i = (i + 1) & mask;
+        m_slots[size_t(i)].entry = e;
+    }
+    m_entries.pop_back();
+    return true;
 }
 
 void TElHashList::AddItem(const QString& key, void* item) {
@@ -92,37 +167,34 @@ void TElHashList::AddItem(const QString& key, void* item) {
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
     const QString k = normalized(key);
-    if (m_hashed) {
-        // One probe both finds a present key and makes room for a new one: a large table
-        // (the day's orders or trades) pays for every probe with cache misses.
-        const qsizetype before = m_table.size();
-        Entry& entry = m_table[k];
-        if (m_table.size() == before)
+    // An indexed table finds a present key and the slot of a new one in one probe.
+    qsizetype slot = -1;
+    quint32 hash = 0;
+    if (indexed()) {
+        hash = hashOf(k);
+        slot = slotOf(k, hash);
+        if (m_slots[size_t(slot)].entry >= 0)
             return;
-        if (index < 0 || index > m_order.size()) {
-            m_table.remove(k);
-            listIndexError(index);
-        }
-        entry = Entry{key, item};
-        m_order.insert(index, item);
+    } else if (findEntry(k) >= 0) {
         return;
     }
-    if (findEntry(k))
-        return;
     if (index < 0 || index > m_order.size())
         listIndexError(index);
     m_order.insert(index, item);
-    insertEntry(k, Entry{key, item});
+    if (slot >= 0)
+        placeEntry(slot, hash, k, key, item);
+    else
+        appendEntry(k, key, item);
 }
 
 void* TElHashList::GetItem(const QString& key) const {
-    const Entry* e = findEntry(normalized(key));
-    return e ? e->item : nullptr;
+    const qsizetype e = findEntry(normalized(key));
+    return e < 0 ? nullptr : m_entries[size_t(e)].item;
 }
 
 int TElHashList::GetIndex(const QString& key) const {
-    const Entry* e = findEntry(normalized(key));
-    return e ? int(m_order.indexOf(e->item)) : -1;
+    const qsizetype e = findEntry(normalized(key));
+    return e < 0 ? -1 : int(m_order.indexOf(m_entries[size_t(e)].item));
 }
 
 void* TElHashList::GetByIndex(int index) const {
@@ -133,10 +205,10 @@ void* TElHashList::GetByIndex(int index) const {
 
 void TElHashList::DeleteItem(const QString& key) {
     const QString k = normalized(key);
-    const Entry* e = findEntry(k);
-    if (!e)
+    const qsizetype e = findEntry(k);
+    if (e < 0)
         throw EContainerError(kKeyNotFound);
-    const qsizetype pos = m_order.indexOf(e->item);
+    const qsizetype pos = m_order.indexOf(m_entries[size_t(e)].item);
     if (pos >= 0)
         m_order.removeAt(pos);
     removeEntry(k);
@@ -145,8 +217,8 @@ void TElHashList::DeleteItem(const QString& key) {
 void TElHashList::Clear() {
     // Keeps the room of both: the lists that are cleared are mostly refilled at once.
     m_order.clear();
-    m_small.clear();
-    m_table.removeIf([](const auto&) { return true; });
+    m_entries.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
 }
 
 void TElHashList::htlSetIgnoreCase(bool on) {
@@ -157,23 +229,16 @@ void TElHashList::htlSetIgnoreCase(bool on) {
     QHash<void*, qsizetype> firstPosition;
     for (qsizetype i = m_order.size() - 1; i >= 0; --i)
         firstPosition.insert(m_order[i], i);
-    QList<Entry> entries;
-    if (m_hashed) {
-        entries = m_table.values();
-    } else {
-        for (const SmallEntry& e : std::as_const(m_small))
-            entries << e.entry;
-    }
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         return firstPosition.value(a.item, -1) < firstPosition.value(b.item, -1);
     });
-    m_small.clear();
-    m_table.clear();
-    m_hashed = false;
+    m_slots.clear();
     for (const Entry& e : entries) {
         const QString k = normalized(e.key);
-        if (!findEntry(k))
-            insertEntry(k, e);
+        if (findEntry(k) < 0)
+            appendEntry(k, e.key, e.item);
     }
 }
 

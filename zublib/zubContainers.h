@@ -42,7 +42,7 @@ public:
     // Removes the key and the first order position that holds the same item.
     void DeleteItem(const QString& key);
     void Clear();
-    int Count() const { return m_hashed ? int(m_table.size()) : int(m_small.size()); }
+    int Count() const { return int(m_entries.size()); }
     void SetQuickHash(bool flag) { m_quickHash = flag; }
     bool QuickHash() const { return m_quickHash; }
 
@@ -58,24 +58,38 @@ private:
     // The key as given travels with the item, so switching case-insensitivity off again
     // finds every key in its own case.
     struct Entry {
+        QString normalizedKey;
         QString key;
         void* item = nullptr;
     };
-    // Most tables are small (a record's children: one sub-order, a few trades), and the
-    // first key of a QHash costs room for 48: up to SmallMax keys the table is a short list
-    // searched in order, past that a hash.
+    // Most tables are small (a record's children: one sub-order, a few trades): up to
+    // SmallMax keys the entries are searched in order. Past that an index over them finds a
+    // key: open addressing with linear probing, each slot holding the key's hash beside its
+    // entry, so a probe reads no key text unless the hashes agree and growing never reads one.
+    // A large table (the day's orders or trades) is mostly cold, and reading the text of
+    // every key it probes or rehashes cost more than the rest of filing a record.
     static constexpr int SmallMax = 8;
-    struct SmallEntry {
-        QString normalizedKey;
-        Entry entry;
+    struct Slot {
+        quint32 hash = 0;
+        qint32 entry = -1;  // -1: empty
     };
-    const Entry* findEntry(const QString& normalizedKey) const;
-    void insertEntry(const QString& normalizedKey, const Entry& entry);
+    static quint32 hashOf(const QString& normalizedKey);
+    bool indexed() const { return !m_slots.empty(); }
+    // The slot holding the key, or the empty slot where it would go.
+    qsizetype slotOf(const QString& normalizedKey, quint32 hash) const;
+    // The position of the key's entry in m_entries, or -1.
+    qsizetype findEntry(const QString& normalizedKey) const;
+    // Add an entry for a key known to be absent; placeEntry into the empty slot that
+    // slotOf gave for it.
+    void appendEntry(const QString& normalizedKey, const QString& key, void* item);
+    void placeEntry(qsizetype slot, quint32 hash, const QString& normalizedKey, const QString& key,
+                    void* item);
+    void buildIndex(qsizetype slotCount);
     bool removeEntry(const QString& normalizedKey);
+    void removeSlot(qsizetype slot);
 
-    QList<SmallEntry> m_small;
-    QHash<QString, Entry> m_table;
-    bool m_hashed = false;
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
     QList<void*> m_order;
     bool m_ignoreCase = false;
     bool m_quickHash = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
 
 #include <vector>
@@ -288,4 +289,37 @@ TEST(ElHashList, ShortAndLongTablesBehaveAlike) {
         list.AddItem(QStringLiteral("Key5"), &items[0]);
         EXPECT_EQ(list.GetItem(QStringLiteral("key5")), &items[0]);
     }
+}
+
+// A large table moves entries when a key goes (probe runs close up, the last entry fills
+// the gap), so after every removal each remaining key must still find its own item.
+TEST(ElHashList, LargeTableFindsEveryKeyThroughRemovalsAndRefills) {
+    constexpr int n = 300;
+    TElHashList list;
+    std::vector<int> items(static_cast<size_t>(n));
+    QHash<QString, void*> expected;
+    const auto key = [](int i) { return QStringLiteral("R%1").arg(i * 7919 % 1000); };
+    for (int i = 0; i < n; ++i) {
+        list.AddItem(key(i), &items[size_t(i)]);
+        expected.insert(key(i), &items[size_t(i)]);
+    }
+    for (int i = 0; i < n; i += 3) {
+        if (i % 2)
+            list.DeleteItem(key(i));
+        else
+            list.Delete(key(i));  // the table only
+        expected.remove(key(i));
+        if (i % 10 == 0) {
+            list.AddItem(key(i), &items[size_t(i)]);  // back again
+            expected.insert(key(i), &items[size_t(i)]);
+        }
+    }
+    ASSERT_EQ(list.Count(), int(expected.size()));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(list.GetItem(key(i)), expected.value(key(i))) << key(i).toStdString();
+    list.Clear();
+    EXPECT_EQ(list.GetItem(key(1)), nullptr);
+    list.AddItem(key(1), &a);
+    EXPECT_EQ(list.GetItem(key(1)), &a);
+    EXPECT_EQ(list.Count(), 1);
 }

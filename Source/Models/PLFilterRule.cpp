@@ -44,6 +44,10 @@ double convertToBase(TPositionDataClass* position, double amount, bool* rateMiss
     return value;
 }
 
+bool priceMissingOf(const TPriceClass* price) {
+    return !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
+}
+
 TsubItem* liveItem(TPositionDataClass* position) {
     TPriceClass* price = position ? position->GetPriceItem() : nullptr;
     return price ? price->Item : nullptr;
@@ -172,6 +176,67 @@ TSharedAcceptance& sharedAcceptance() {
     return acceptance;
 }
 
+void shareAmounts(TSharedAcceptance& acceptance, const TPLTotals& totals) {
+    acceptance.amountsKnown = true;
+    acceptance.buyAmount = totals.buyAmount;
+    acceptance.sellAmount = totals.sellAmount;
+    acceptance.marketValue = totals.marketValue;
+    acceptance.rateMissing = totals.rateMissing;
+}
+
+// One accepted row's share of the account's amounts, at one rate for the three.
+void addAmounts(TPLTotals& totals, double buy, double sell, double marketValue, double rate) {
+    totals.buyAmount += buy * rate;
+    totals.sellAmount += sell * rate;
+    totals.marketValue += marketValue * rate;
+}
+
+}  // namespace
+
+// What the kept calculations of every engine read of one price item, checked again at the
+// first use in each pass: a new figure gives a new version, and kept rows of another version
+// no longer hold.
+struct TPLKeptFigures {
+    TfilterRule::TItemFigures figures;
+    quint64 checked = 0, version = 0;
+    // The prices of the pass: the last price where it is set (0: the row works out its nominal
+    // price), the previous close where it is set (0: read from the row).
+    double last = 0, prevClose = 0;
+};
+
+namespace {
+
+// By price item; the entries stay where they are while the table grows.
+std::unordered_map<const TPriceClass*, TPLKeptFigures>& keptFigures() {
+    static std::unordered_map<const TPriceClass*, TPLKeptFigures> table;
+    return table;
+}
+
+// The kept figures of the position's price item as they stand in this pass.
+TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
+    auto [it, added] = keptFigures().try_emplace(position->GetPriceItem());
+    TPLKeptFigures& kept = it->second;
+    if (added || kept.checked != pass) {
+        const TfilterRule::TItemFigures now = TfilterRule::ReadItemFigures(position);
+        if (added || !(now == kept.figures)) {
+            kept.figures = now;
+            ++kept.version;
+        }
+        const double last = position->GetLastPrice();
+        kept.last = IsUnsetPrice(last) ? 0 : last;
+        const double close = position->ReadPrevClose();
+        kept.prevClose = IsUnsetPrice(close) ? 0 : close;
+        kept.checked = pass;
+    }
+    return &kept;
+}
+
+bool keptHolds(TPLKeptFigures* kept, quint64 version, TPositionDataClass* position, quint64 pass) {
+    if (kept->checked != pass)
+        keptFiguresOf(position, pass);
+    return kept->version == version;
+}
+
 }  // namespace
 
 bool IsActiveTradingStatus(const QString& status) {
@@ -214,16 +279,51 @@ TfilterRule::TItemFigures* TfilterRule::figuresOf(TPositionDataClass* position) 
     } else {
         auto [it, added] = m_figures->items.try_emplace(price);
         f = &it->second;
-        if (added) {
-            const TsubItem* item = price->Item;
-            f->active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
-            f->live = item != nullptr;
-            f->productType = position->GetProductType();
-        }
+        if (added)
+            readPresence(*f, position);
         m_figures->lastPrice = price;
         m_figures->last = f;
     }
     return f;
+}
+
+void TfilterRule::readPresence(TItemFigures& f, TPositionDataClass* position) {
+    const TsubItem* item = position->GetPriceItem()->Item;
+    f.active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
+    f.live = item != nullptr;
+    f.productType = position->GetProductType();
+}
+
+void TfilterRule::readSize(TItemFigures& f, TPositionDataClass* position) {
+    f.contractSize = position->GetContractSize();
+    f.sizeRead = true;
+}
+
+void TfilterRule::readRate(TItemFigures& f, TPositionDataClass* position) {
+    f.rate = position->GetPriceItem()->ToBaseCurrency(1.0, &f.converted);
+    f.rateRead = true;
+}
+
+void TfilterRule::readMissing(TItemFigures& f, TPositionDataClass* position) {
+    f.priceMissing = priceMissingOf(position->GetPriceItem());
+    f.missingRead = true;
+}
+
+TfilterRule::TItemFigures TfilterRule::ReadItemFigures(TPositionDataClass* position) {
+    TItemFigures f;
+    if (!position || !position->GetPriceItem())
+        return f;
+    readPresence(f, position);
+    readSize(f, position);
+    readRate(f, position);
+    readMissing(f, position);
+    return f;
+}
+
+int TfilterRule::productTypeOf(TPositionDataClass* position) {
+    if (const TItemFigures* f = figuresOf(position))
+        return f->productType;
+    return position->GetProductType();
 }
 
 bool TfilterRule::IsStatusActive(TPositionDataClass* position) {
@@ -237,10 +337,8 @@ double TfilterRule::ContractSizeOf(TPositionDataClass* position) {
     TItemFigures* f = figuresOf(position);
     if (!f)
         return position->GetContractSize();
-    if (!f->sizeRead) {
-        f->contractSize = position->GetContractSize();
-        f->sizeRead = true;
-    }
+    if (!f->sizeRead)
+        readSize(*f, position);
     return f->contractSize;
 }
 
@@ -250,10 +348,8 @@ double TfilterRule::toBase(TPositionDataClass* position, double amount, bool* ra
         return convertToBase(position, amount, rateMissing);
     // The conversion multiplies by the rate (or by nothing), so the factor of 1 gives the
     // same figure for every amount.
-    if (!f->rateRead) {
-        f->rate = position->GetPriceItem()->ToBaseCurrency(1.0, &f->converted);
-        f->rateRead = true;
-    }
+    if (!f->rateRead)
+        readRate(*f, position);
     if (!f->converted && rateMissing)
         *rateMissing = true;
     return amount * f->rate;
@@ -302,16 +398,11 @@ bool TfilterRule::AcceptPLPosition(TPLPositionData* row) {
 
 bool TfilterRule::IsPriceMissing(TPositionDataClass* position) {
     TItemFigures* f = position ? figuresOf(position) : nullptr;
-    if (f && f->missingRead)
-        return f->priceMissing;
-    TPriceClass* price = position ? position->GetPriceItem() : nullptr;
-    const bool missing =
-        !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
-    if (f) {
-        f->priceMissing = missing;
-        f->missingRead = true;
-    }
-    return missing;
+    if (!f)
+        return priceMissingOf(position ? position->GetPriceItem() : nullptr);
+    if (!f->missingRead)
+        readMissing(*f, position);
+    return f->priceMissing;
 }
 
 void TfilterRule::OnPortfolioChange(TObjectRef event) {
@@ -321,22 +412,19 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
     }
 }
 
-void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
-    if (!portfolio || !AcceptPortfolio(portfolio))
-        return;
-    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+TfilterRule::TFigureScope& TfilterRule::scopeFor(quint64 pass) {
     static TFigureScope passFigures;  // every engine's during a pass
     TFigureScope& figures = pass ? passFigures : m_ownFigures;
     if (!pass || figures.pass != pass)
         figures.reset(pass);
-    struct KeepFigures {
-        TfilterRule* rule;
-        KeepFigures(TfilterRule* r, TFigureScope* f) : rule(r) { rule->m_figures = f; }
-        ~KeepFigures() {
-            rule->m_figures = nullptr;
-            rule->m_current = {};
-        }
-    } keep(this, &figures);
+    return figures;
+}
+
+void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
+    if (!portfolio || !AcceptPortfolio(portfolio))
+        return;
+    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+    const TUseFigures use(this, &scopeFor(pass));
     // The rows lie apart on the heap and a pass reaches each of them cold: ask for all of
     // the account's rows before the first is read.
     for (const TPositionListClass* list :
@@ -429,7 +517,11 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     }
     for (const QString& symbol : gone)
         pl->Rows.Remove(symbol);
-    const TPLTotals totals = CalcAllTotalValues(pl, portfolio);
+    storeTotals(pl, CalcAllTotalValues(pl, portfolio));
+    keepForRepricing(portfolio, pl, calc);
+}
+
+void TfilterRule::storeTotals(TPLPortfolio* pl, const TPLTotals& totals) {
     pl->TotalInitPL = totals.initPL;
     pl->TotalExecPL = totals.execPL;
     pl->TotalRealPL = totals.realPL;
@@ -440,7 +532,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     pl->RateMissing = totals.rateMissing;
     if (pl->ListedIn != m_totalsRound) {
         pl->ListedIn = m_totalsRound;
-        m_passAccounts << account;
+        m_passAccounts << pl->Account;
     }
 }
 
@@ -532,6 +624,8 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
         return 0;
     double p = position->GetNominalPrice();
     const int type = position->GetProductType();
+    if (PricesAtNominal(type))
+        return p;
     TsubItem* item = liveItem(position);
     if (UseOptionSidePrice) {
         if (type == 3 && item && IsMarketOpen(item->getValue(20), symbol)) {
@@ -560,20 +654,188 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
     return p;
 }
 
+double TInitInputs::Close() const {
+    return IsUnsetPrice(prevClose) ? position->GetPrevClose() : prevClose;
+}
+
+double TInitInputs::OrClose(double price) const {
+    return IsUnsetPrice(price) ? Close() : price;
+}
+
 double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                                  TPLPositionData* row) {
-    const double p = GetPLPrice(portfolio, position->Symbol);
-    const double a = position->GetAvgPriceOrClose();
-    const double cs = ContractSizeOf(position);
-    const double qty =
-        position->GetProductType() == 2 ? position->Qty - position->ShortQty : position->Qty;
-    const double init = toBase(position, cs * (p - a) * qty);
+    TInitInputs in;
+    in.position = position;
+    in.plPrice = GetPLPrice(portfolio, position->Symbol);
+    in.contractSize = ContractSizeOf(position);
+    // The factor of 1 converts every amount to what converting it gives.
+    in.rate = toBase(position, 1.0);
+    in.productType = productTypeOf(position);
+    in.qty = position->Qty;
+    in.shortQty = position->ShortQty;
+    in.avgPrice = position->AvgPrice;
+    in.sPrice = position->SPrice;
+    return InitPLOf(position, row, in);
+}
+
+double TPLFilterRule::InitPLOf(TPositionDataClass*, TPLPositionData* row, const TInitInputs& in) {
+    const double p = in.plPrice, cs = in.contractSize;
+    const double a = in.OrClose(in.avgPrice);
+    const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
+    const double init = cs * (p - a) * qty * in.rate;
     if (row && row->MarginSplit) {
-        row->LongInitPL = toBase(position, cs * (p - a) * position->Qty);
-        row->ShortInitPL =
-            toBase(position, cs * (p - position->GetSPriceOrClose()) * position->ShortQty * -1);
+        row->LongInitPL = cs * (p - a) * in.qty * in.rate;
+        row->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;
     }
     return init;
+}
+
+void TPLFilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
+    if (portfolio && AcceptPortfolio(portfolio) &&
+        repriceKept(portfolio, TPortfolioClass::CurrentRefreshPass()))
+        return;
+    TfilterRule::CalcPortfolio(portfolio);
+}
+
+void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) {
+    TPLKept& kept = pl->Kept;
+    kept.valid = false;
+    kept.rows.clear();
+    kept.amounts.clear();
+    kept.rateMissing = false;
+    // Only in a pass (the figures hold for it), and only for an account whose rows are all
+    // BOD rows keyed by their symbol, each P&L row reached through one of them: trades today
+    // are valued by the replay, and the other shapes take the full calculation every time.
+    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+    const int count = portfolio->BODPositions.Count();
+    const TSharedAcceptance& acceptance = sharedAcceptance();
+    if (!pass || portfolio->TradePositions.Count() > 0 ||
+        !acceptance.holds(pass, portfolio, *this) || acceptance.bodTaken.size() != size_t(count) ||
+        pl->BODHints.size() != size_t(count))
+        return;
+    for (int i = 0; i < pl->Rows.Count(); ++i)
+        if (pl->Rows.At(i)->Seen != calc)
+            return;
+    for (int i = 0; i < count; ++i) {
+        TPositionDataClass* bod = portfolio->BODPositions.At(i);
+        if (bod->Key != bod->Symbol || !bod->GetPriceItem())
+            return;
+        if (!acceptance.bodTaken[size_t(i)])
+            continue;
+        const TPLRowHints& hints = pl->BODHints[size_t(i)];
+        TPLPositionData* row = pl->Rows.At(hints.row);
+        TPositionDataClass* combined = portfolio->Positions.At(hints.combined);
+        if (!row || row->Symbol != bod->Symbol ||
+            (combined && (portfolio->Positions.KeyAt(hints.combined) != bod->Symbol ||
+                          combined->GetPriceItem() != bod->GetPriceItem())))
+            return;
+        TPLKeptFigures* figures = keptFiguresOf(bod, pass);
+        TInitInputs in;
+        in.position = bod;
+        in.contractSize = figures->figures.contractSize;
+        in.rate = figures->figures.rate;
+        in.productType = figures->figures.productType;
+        in.qty = bod->Qty;
+        in.shortQty = bod->ShortQty;
+        in.avgPrice = bod->AvgPrice;
+        in.sPrice = bod->SPrice;
+        kept.rows.push_back({combined, row, figures, figures->version, in});
+    }
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* position = portfolio->Positions.At(i);
+        if (!AcceptPosition(position))
+            continue;
+        if (!position->GetPriceItem())
+            return;
+        TPLKeptFigures* figures = keptFiguresOf(position, pass);
+        kept.rateMissing = kept.rateMissing || !figures->figures.converted;
+        kept.amounts.push_back({position, figures, figures->version, figures->figures.rate,
+                                position->BuyAmount, position->SellAmount, position->Qty,
+                                figures->figures.productType});
+    }
+    kept.portfolio = portfolio;
+    kept.records = portfolio->RecordStamp();
+    kept.bodList = portfolio->BODPositions.Stamp();
+    kept.todayList = portfolio->TradePositions.Stamp();
+    kept.combinedList = portfolio->Positions.Stamp();
+    kept.rowList = pl->Rows.Stamp();
+    kept.checkStatus = CheckSymbolStatus;
+    kept.excluded = ExcludedSymbols;
+    kept.valid = true;
+}
+
+bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
+    if (!pass)
+        return false;
+    TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(portfolio->AccountID);
+    if (!pl || !pl->Kept.valid)
+        return false;
+    TPLKept& kept = pl->Kept;
+    if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
+        kept.bodList != portfolio->BODPositions.Stamp() ||
+        kept.todayList != portfolio->TradePositions.Stamp() ||
+        kept.combinedList != portfolio->Positions.Stamp() || kept.rowList != pl->Rows.Stamp() ||
+        kept.checkStatus != CheckSymbolStatus || kept.excluded != ExcludedSymbols) {
+        kept.valid = false;
+        return false;
+    }
+    const TUseFigures use(this, &scopeFor(pass));
+    // The P&L rows lie apart on the heap: ask for them all before the first is written, and
+    // for the kept amounts read after them.
+    for (const TPLKeptRow& r : kept.rows)
+        rt::PrefetchForRead(r.row);
+    for (const TPLKeptAmount& a : kept.amounts)
+        rt::PrefetchForRead(&a);
+    // A row whose item's figures moved leaves what is written so far to the full calculation,
+    // which values every row again.
+    for (TPLKeptRow& r : kept.rows) {
+        TPLKeptFigures* figures = r.figures;
+        if (!keptHolds(figures, r.version, r.in.position, pass)) {
+            kept.valid = false;
+            return false;
+        }
+        TInitInputs& in = r.in;
+        in.plPrice = 0;
+        if (r.combined && PricesAtNominal(in.productType))
+            in.plPrice = figures->last != 0 ? figures->last : r.combined->GetNominalPrice();
+        else if (r.combined)
+            in.plPrice = PLPriceOf(r.combined, in.position->Symbol);
+        in.prevClose = figures->prevClose;
+        r.row->InitPL = InitPLOf(in.position, r.row, in);
+        CalcUnRealPL(r.row);
+    }
+    TPLTotals totals = CalcAllTotalValues(pl, nullptr);
+    TSharedAcceptance& acceptance = sharedAcceptance();
+    if (acceptance.holds(pass, portfolio, *this) && acceptance.amountsKnown) {
+        totals.buyAmount = acceptance.buyAmount;
+        totals.sellAmount = acceptance.sellAmount;
+        totals.marketValue = acceptance.marketValue;
+        totals.rateMissing = acceptance.rateMissing;
+    } else {
+        for (const TPLKeptAmount& a : kept.amounts) {
+            if (!keptHolds(a.figures, a.version, a.position, pass)) {
+                kept.valid = false;
+                return false;
+            }
+            double marketValue = 0;
+            if (TPositionDataClass::HasMarketValue(a.productType))
+                marketValue =
+                    (a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice()) *
+                    a.qty;
+            addAmounts(totals, a.buyAmount, a.sellAmount, marketValue, a.rate);
+        }
+        totals.rateMissing = kept.rateMissing;
+        // The other engine takes the amounts; its acceptance of the rows it finds itself.
+        acceptance.pass = pass;
+        acceptance.portfolio = portfolio;
+        acceptance.account = portfolio->AccountID;
+        acceptance.checkStatus = CheckSymbolStatus;
+        acceptance.excluded = ExcludedSymbols;
+        acceptance.bodTaken.clear();
+        shareAmounts(acceptance, totals);
+    }
+    storeTotals(pl, totals);
+    return true;
 }
 
 double TPLFilterRule::CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
@@ -771,8 +1033,12 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
         }
     }
     // The amounts count even for an account without a P&L row (only cash or options today).
-    if (!portfolio)
-        return totals;
+    if (portfolio)
+        accountAmounts(portfolio, totals);
+    return totals;
+}
+
+void TfilterRule::accountAmounts(TPortfolioClass* portfolio, TPLTotals& totals) {
     TSharedAcceptance& acceptance = sharedAcceptance();
     const bool shared = acceptance.holds(TPortfolioClass::CurrentRefreshPass(), portfolio, *this);
     if (shared && acceptance.amountsKnown) {
@@ -780,7 +1046,7 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
         totals.sellAmount = acceptance.sellAmount;
         totals.marketValue = acceptance.marketValue;
         totals.rateMissing = acceptance.rateMissing;
-        return totals;
+        return;
     }
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
         TPositionDataClass* position = portfolio->Positions.At(i);
@@ -788,18 +1054,11 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
             continue;
         // One rate for the row's three amounts.
         const double rate = toBase(position, 1.0, &totals.rateMissing);
-        totals.buyAmount += position->BuyAmount * rate;
-        totals.sellAmount += position->SellAmount * rate;
-        totals.marketValue += position->GetMarketValue() * rate;
+        addAmounts(totals, position->BuyAmount, position->SellAmount, position->GetMarketValue(),
+                   rate);
     }
-    if (shared) {
-        acceptance.amountsKnown = true;
-        acceptance.buyAmount = totals.buyAmount;
-        acceptance.sellAmount = totals.sellAmount;
-        acceptance.marketValue = totals.marketValue;
-        acceptance.rateMissing = totals.rateMissing;
-    }
-    return totals;
+    if (shared)
+        shareAmounts(acceptance, totals);
 }
 
 TPLTotals TPLFilterRule::SumListTotals(TPLPortfolioList* list) {
@@ -940,15 +1199,14 @@ void TDayTradePLFilterRule::SetInstance(TDayTradePLFilterRule* engine) {
     dayEngine() = engine;
 }
 
-double TDayTradePLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
-                                         TPLPositionData* row) {
-    const double b = UsePrevCloseBase ? position->GetPrevClose() : position->GetAvgPriceOrClose();
-    const double p = GetPLPrice(portfolio, position->Symbol);
-    const double cs = ContractSizeOf(position);
-    const double init = toBase(position, cs * (p - b) * position->Qty);
+double TDayTradePLFilterRule::InitPLOf(TPositionDataClass*, TPLPositionData* row,
+                                       const TInitInputs& in) {
+    const double b = UsePrevCloseBase ? in.Close() : in.OrClose(in.avgPrice);
+    const double p = in.plPrice, cs = in.contractSize;
+    const double init = cs * (p - b) * in.qty * in.rate;
     if (row) {
         row->LongInitPL = init;
-        row->ShortInitPL = toBase(position, cs * (p - b) * position->ShortQty * -1);
+        row->ShortInitPL = cs * (p - b) * in.shortQty * -1 * in.rate;
     }
     return init;
 }

@@ -14,6 +14,7 @@ class TPortfolioClass;
 class TPriceClass;
 class TPortfolioList;
 class TPositionDataClass;
+struct TPLKeptFigures;
 
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
 #define CID_PNLRELOADALL "CID_PNLRELOADALL"
@@ -39,6 +40,58 @@ struct TPLRowHints {
     int row = -1, combined = -1;
 };
 
+// What the BOD value of a row takes: the P&L price, what is read of the price item, and the
+// row's own figures. `prevClose` is the item's previous close where it is known and set (0:
+// read from the row when needed).
+struct TInitInputs {
+    TPositionDataClass* position = nullptr;
+    double plPrice = 0, contractSize = 1, rate = 1;
+    int productType = 0;
+    double qty = 0, shortQty = 0, avgPrice = 0, sPrice = 0;
+    double prevClose = 0;
+    // The previous close, and a price or the previous close where the price is unset.
+    double Close() const;
+    double OrClose(double price) const;
+};
+
+// One BOD row of an account as the last full calculation left it, for the passes that only
+// re-price it: its rows, what it read of the price item (checked against the item's figures
+// each pass through `figures`, which the engines share) and of the row.
+struct TPLKeptRow {
+    TPositionDataClass* combined = nullptr;
+    TPLPositionData* row = nullptr;
+    TPLKeptFigures* figures = nullptr;
+    quint64 version = 0;
+    TInitInputs in;
+};
+
+// One combined row that counts for the account's amounts, with its factor into the base
+// currency and the figures of the row the amounts take.
+struct TPLKeptAmount {
+    TPositionDataClass* position = nullptr;
+    TPLKeptFigures* figures = nullptr;
+    quint64 version = 0;
+    double rate = 1, buyAmount = 0, sellAmount = 0, qty = 0;
+    int productType = 0;
+};
+
+// What a full calculation of an account without a trade today kept, so that a pass in which
+// only prices moved re-prices the kept rows instead of finding and accepting every row again.
+// It holds while the portfolio's records (its record stamp and its three lists; a row edited
+// in place is announced with SetDirty), the P&L rows, the rule's settings and the figures of
+// every kept row's price item (trading status, contract size, product type, rate, price
+// readiness) are those of that calculation.
+struct TPLKept {
+    bool valid = false;
+    const TPortfolioClass* portfolio = nullptr;
+    quint64 records = 0, bodList = 0, todayList = 0, combinedList = 0, rowList = 0;
+    bool checkStatus = true;
+    QSet<QString> excluded;
+    bool rateMissing = false;
+    std::vector<TPLKeptRow> rows;
+    std::vector<TPLKeptAmount> amounts;
+};
+
 // The P&L of one account. RateMissing: some amount of the totals had no rate to the base
 // currency and is counted as it stands, which the views show.
 class TPLPortfolio {
@@ -53,6 +106,7 @@ public:
     std::vector<TPLRowHints> BODHints, TradeHints;
     // The engine's round of list totals that last listed the account for its pass log.
     quint64 ListedIn = 0;
+    TPLKept Kept;
 };
 
 // The P&L over all accounts.
@@ -89,6 +143,8 @@ public:
     virtual void RecalcSelected(TPortfolioList* list);
     virtual void RecalcAll(TPortfolioList* list, bool selectedOnly);
     virtual double CalcInitPL(TPortfolioClass*, TPositionDataClass*, TPLPositionData*) { return 0; }
+    // The BOD value of the position (and of its sides on the row) from the given inputs.
+    virtual double InitPLOf(TPositionDataClass*, TPLPositionData*, const TInitInputs&) { return 0; }
     virtual double CalcExecPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual double CalcRealPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual void CalcTradeRows(TPortfolioClass*, TPLPortfolio*) {}
@@ -120,6 +176,18 @@ public:
     TPLPortfolioList PLPortfolioList;
     bool CheckSymbolStatus = true;
 
+    // What a calculation reads of a price item.
+    struct TItemFigures {
+        bool active = false, live = false;
+        int productType = 0;
+        bool sizeRead = false, rateRead = false, missingRead = false;
+        double contractSize = 1, rate = 1;
+        bool converted = true, priceMissing = false;
+        bool operator==(const TItemFigures&) const = default;
+    };
+    // Every figure of the position's price item, read now.
+    static TItemFigures ReadItemFigures(TPositionDataClass* position);
+
 protected:
     // What a calculation reads of a price item (trading status, contract size, the factor
     // into the base currency, whether the price is missing), read at its first use and kept
@@ -130,13 +198,11 @@ protected:
     double ContractSizeOf(TPositionDataClass* position);
     double toBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr);
     bool marginMethodMode();
-    struct TItemFigures {
-        bool active = false, live = false;
-        int productType = 0;
-        bool sizeRead = false, rateRead = false, missingRead = false;
-        double contractSize = 1, rate = 1;
-        bool converted = true, priceMissing = false;
-    };
+    int productTypeOf(TPositionDataClass* position);
+    static void readPresence(TItemFigures& f, TPositionDataClass* position);
+    static void readSize(TItemFigures& f, TPositionDataClass* position);
+    static void readRate(TItemFigures& f, TPositionDataClass* position);
+    static void readMissing(TItemFigures& f, TPositionDataClass* position);
     struct TFigureScope {
         quint64 pass = 0;
         std::unordered_map<const TPriceClass*, TItemFigures> items;
@@ -146,8 +212,26 @@ protected:
         void reset(quint64 number);
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
+    // The scope of figures for a calculation in the given pass (0: outside a pass).
+    TFigureScope& scopeFor(quint64 pass);
     TFigureScope m_ownFigures;
     TFigureScope* m_figures = nullptr;
+    // Sets the figures of a calculation while it runs.
+    struct TUseFigures {
+        TfilterRule* rule;
+        TUseFigures(TfilterRule* r, TFigureScope* f) : rule(r) { rule->m_figures = f; }
+        ~TUseFigures() {
+            rule->m_figures = nullptr;
+            rule->m_current = {};
+        }
+    };
+    // What a full calculation in a pass may keep for the passes after it (nothing here).
+    virtual void keepForRepricing(TPortfolioClass*, TPLPortfolio* pl, quint64) { pl->Kept = {}; }
+    // The account's buy, sell and market amounts (shared with the other engine of the pass
+    // where the rules agree).
+    void accountAmounts(TPortfolioClass* portfolio, TPLTotals& totals);
+    // Stores the account's totals and lists it for the pass log.
+    void storeTotals(TPLPortfolio* pl, const TPLTotals& totals);
     quint64 m_calcs = 0;
 
     // The combined row of the position CalcPortfolio values now, found through its hint,
@@ -178,11 +262,20 @@ public:
     double GetPLPrice(TPortfolioClass* portfolio, const QString& symbol);
     // The P&L price of a symbol from its combined row (0 without one).
     double PLPriceOf(TPositionDataClass* combined, const QString& symbol);
+    // Whether the P&L price of a product type is its nominal price (no side or median price).
+    bool PricesAtNominal(int productType) const {
+        if (UseOptionSidePrice)
+            return productType != 3;
+        return !(UseMedianPrice && (productType == 2 || productType == 3));
+    }
     static double MedianOfThree(double a, double b, double c);
     static bool IsMarketOpen(const QString& exchange, const QString& symbol);
 
+    void CalcPortfolio(TPortfolioClass* portfolio) override;
     double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                       TPLPositionData* row) override;
+    double InitPLOf(TPositionDataClass* position, TPLPositionData* row,
+                    const TInitInputs& in) override;
     double CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     double CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     void CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* plPortfolio) override;
@@ -214,6 +307,9 @@ public:
 protected:
     friend class TfilterRule;
     void logPass();
+    void keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) override;
+    // Re-prices the kept rows of an account in a pass; false when they no longer hold.
+    bool repriceKept(TPortfolioClass* portfolio, quint64 pass);
     int m_passes = 0;
 };
 
@@ -226,8 +322,8 @@ public:
     static TDayTradePLFilterRule* GetInstance();
     static void SetInstance(TDayTradePLFilterRule* engine);
 
-    double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
-                      TPLPositionData* row) override;
+    double InitPLOf(TPositionDataClass* position, TPLPositionData* row,
+                    const TInitInputs& in) override;
 
     bool UsePrevCloseBase = true;
 };

@@ -184,13 +184,6 @@ void shareAmounts(TSharedAcceptance& acceptance, const TPLTotals& totals) {
     acceptance.rateMissing = totals.rateMissing;
 }
 
-// One accepted row's share of the account's amounts, at one rate for the three.
-void addAmounts(TPLTotals& totals, double buy, double sell, double marketValue, double rate) {
-    totals.buyAmount += buy * rate;
-    totals.sellAmount += sell * rate;
-    totals.marketValue += marketValue * rate;
-}
-
 }  // namespace
 
 // What the kept calculations of every engine read of one price item, checked again at the
@@ -198,7 +191,8 @@ void addAmounts(TPLTotals& totals, double buy, double sell, double marketValue, 
 // no longer hold.
 struct TPLKeptFigures {
     TfilterRule::TItemFigures figures;
-    quint64 checked = 0, version = 0;
+    quint64 checked = 0;
+    quint32 version = 0;
     // The prices of the pass: the last price where it is set (0: the row works out its nominal
     // price), the previous close where it is set (0: read from the row).
     double last = 0, prevClose = 0;
@@ -231,7 +225,7 @@ TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
     return &kept;
 }
 
-bool keptHolds(TPLKeptFigures* kept, quint64 version, TPositionDataClass* position, quint64 pass) {
+bool keptHolds(TPLKeptFigures* kept, quint32 version, TPositionDataClass* position, quint64 pass) {
     if (kept->checked != pass)
         keptFiguresOf(position, pass);
     return kept->version == version;
@@ -412,6 +406,12 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
     }
 }
 
+TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
+    // The passes visit the accounts in the order they came, which is this list's order.
+    ++m_plHint;
+    return FindByHint(PLPortfolioList.Portfolios, account, m_plHint);
+}
+
 TfilterRule::TFigureScope& TfilterRule::scopeFor(quint64 pass) {
     static TFigureScope passFigures;  // every engine's during a pass
     TFigureScope& figures = pass ? passFigures : m_ownFigures;
@@ -433,7 +433,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
             rt::PrefetchForRead(list->At(i));
     const quint64 calc = ++m_calcs;
     const QString account = portfolio->AccountID;
-    TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account);
+    TPLPortfolio* pl = plPortfolioOf(account);
     if (!pl) {
         pl = PLPortfolioList.Portfolios.Add(account, std::make_unique<TPLPortfolio>());
         pl->Account = account;
@@ -675,10 +675,10 @@ double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass*
     in.shortQty = position->ShortQty;
     in.avgPrice = position->AvgPrice;
     in.sPrice = position->SPrice;
-    return InitPLOf(position, row, in);
+    return InitPLOf(row, in);
 }
 
-double TPLFilterRule::InitPLOf(TPositionDataClass*, TPLPositionData* row, const TInitInputs& in) {
+double TPLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
     const double p = in.plPrice, cs = in.contractSize;
     const double a = in.OrClose(in.avgPrice);
     const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
@@ -701,7 +701,9 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
     TPLKept& kept = pl->Kept;
     kept.valid = false;
     kept.rows.clear();
+    kept.sources.clear();
     kept.amounts.clear();
+    kept.buyAmount = kept.sellAmount = 0;
     kept.rateMissing = false;
     // Only in a pass (the figures hold for it), and only for an account whose rows are all
     // BOD rows keyed by their symbol, each P&L row reached through one of them: trades today
@@ -730,16 +732,10 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
                           combined->GetPriceItem() != bod->GetPriceItem())))
             return;
         TPLKeptFigures* figures = keptFiguresOf(bod, pass);
-        TInitInputs in;
-        in.position = bod;
-        in.contractSize = figures->figures.contractSize;
-        in.rate = figures->figures.rate;
-        in.productType = figures->figures.productType;
-        in.qty = bod->Qty;
-        in.shortQty = bod->ShortQty;
-        in.avgPrice = bod->AvgPrice;
-        in.sPrice = bod->SPrice;
-        kept.rows.push_back({combined, row, figures, figures->version, in});
+        kept.rows.push_back({row, figures, figures->figures.contractSize, figures->figures.rate,
+                             bod->Qty, bod->ShortQty, bod->AvgPrice, figures->version,
+                             combined != nullptr});
+        kept.sources.push_back({bod, combined, bod->SPrice});
     }
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
         TPositionDataClass* position = portfolio->Positions.At(i);
@@ -748,11 +744,15 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
         if (!position->GetPriceItem())
             return;
         TPLKeptFigures* figures = keptFiguresOf(position, pass);
+        const double rate = figures->figures.rate;
         kept.rateMissing = kept.rateMissing || !figures->figures.converted;
-        kept.amounts.push_back({position, figures, figures->version, figures->figures.rate,
-                                position->BuyAmount, position->SellAmount, position->Qty,
-                                figures->figures.productType});
+        kept.buyAmount += position->BuyAmount * rate;
+        kept.sellAmount += position->SellAmount * rate;
+        kept.amounts.push_back({position, figures, figures->version, position->Qty, rate});
     }
+    kept.inRowOrder = kept.rows.size() == size_t(pl->Rows.Count());
+    for (size_t i = 0; kept.inRowOrder && i < kept.rows.size(); ++i)
+        kept.inRowOrder = kept.rows[i].row == pl->Rows.At(int(i));
     kept.portfolio = portfolio;
     kept.records = portfolio->RecordStamp();
     kept.bodList = portfolio->BODPositions.Stamp();
@@ -764,12 +764,37 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
     kept.valid = true;
 }
 
+// Each account's records lie apart on the heap and an account's own work is short, so the
+// time goes in waiting for memory, one account after the other. The pass comes to the accounts
+// in this engine's list order: while one is valued, ask for what the next ones will read, each
+// a step further along the way there (the kept figures' place, the kept figures, the P&L rows
+// they name). Only kept vectors are read for it; the rest is asked for, never read.
+void TPLFilterRule::prefetchAhead() {
+    const auto& list = PLPortfolioList.Portfolios;
+    if (const TPLPortfolio* third = list.At(m_plHint + 3))
+        rt::PrefetchForRead(&third->Kept);
+    if (const TPLPortfolio* second = list.At(m_plHint + 2)) {
+        const std::vector<TPLKeptRow>& rows = second->Kept.rows;
+        const char* at = reinterpret_cast<const char*>(rows.data());
+        for (size_t b = 0; b < rows.size() * sizeof(TPLKeptRow); b += 128)
+            rt::PrefetchForRead(at + b);
+        const std::vector<TPLKeptAmount>& amounts = second->Kept.amounts;
+        at = reinterpret_cast<const char*>(amounts.data());
+        for (size_t b = 0; b < amounts.size() * sizeof(TPLKeptAmount); b += 128)
+            rt::PrefetchForRead(at + b);
+    }
+    if (const TPLPortfolio* next = list.At(m_plHint + 1))
+        for (const TPLKeptRow& r : next->Kept.rows)
+            rt::PrefetchForRead(r.row);
+}
+
 bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
     if (!pass)
         return false;
-    TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(portfolio->AccountID);
+    TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
     if (!pl || !pl->Kept.valid)
         return false;
+    prefetchAhead();
     TPLKept& kept = pl->Kept;
     if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
         kept.bodList != portfolio->BODPositions.Stamp() ||
@@ -780,31 +805,53 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         return false;
     }
     const TUseFigures use(this, &scopeFor(pass));
-    // The P&L rows lie apart on the heap: ask for them all before the first is written, and
-    // for the kept amounts read after them.
-    for (const TPLKeptRow& r : kept.rows)
-        rt::PrefetchForRead(r.row);
-    for (const TPLKeptAmount& a : kept.amounts)
-        rt::PrefetchForRead(&a);
     // A row whose item's figures moved leaves what is written so far to the full calculation,
-    // which values every row again.
-    for (TPLKeptRow& r : kept.rows) {
+    // which values every row again. Rows kept in the order of the P&L rows add to the totals
+    // as they are valued.
+    TPLTotals totals;
+    const bool marginMode = marginMethodMode();
+    // The P&L rows lie apart on the heap: read each one's first line before any is valued,
+    // so that the processor waits for them all at once (loads it cannot put off, unlike a
+    // prefetch hint).
+    bool anySplit = false;
+    for (const TPLKeptRow& r : kept.rows)
+        anySplit = anySplit || r.row->MarginSplit;
+    if (kept.inRowOrder)
+        pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
+    for (size_t i = 0; i < kept.rows.size(); ++i) {
+        const TPLKeptRow& r = kept.rows[i];
         TPLKeptFigures* figures = r.figures;
-        if (!keptHolds(figures, r.version, r.in.position, pass)) {
+        if (!keptHolds(figures, r.version, kept.sources[i].bod, pass)) {
             kept.valid = false;
             return false;
         }
-        TInitInputs& in = r.in;
-        in.plPrice = 0;
-        if (r.combined && PricesAtNominal(in.productType))
-            in.plPrice = figures->last != 0 ? figures->last : r.combined->GetNominalPrice();
-        else if (r.combined)
-            in.plPrice = PLPriceOf(r.combined, in.position->Symbol);
+        TInitInputs in;
+        in.contractSize = r.contractSize;
+        in.rate = r.rate;
+        in.productType = figures->figures.productType;
+        in.qty = r.qty;
+        in.shortQty = r.shortQty;
+        in.avgPrice = r.avgPrice;
         in.prevClose = figures->prevClose;
-        r.row->InitPL = InitPLOf(in.position, r.row, in);
+        const bool nominal = PricesAtNominal(in.productType);
+        if (r.hasCombined && nominal && figures->last != 0) {
+            in.plPrice = figures->last;
+        } else if (r.hasCombined) {
+            const TPLKeptSource& source = kept.sources[i];
+            in.plPrice = nominal ? source.combined->GetNominalPrice()
+                                 : PLPriceOf(source.combined, source.bod->Symbol);
+        }
+        if (IsUnsetPrice(in.prevClose) || (anySplit && r.row->MarginSplit)) {
+            in.position = kept.sources[i].bod;
+            in.sPrice = kept.sources[i].sPrice;
+        }
+        r.row->InitPL = InitPLOf(r.row, in);
         CalcUnRealPL(r.row);
+        if (kept.inRowOrder)
+            addRowTotals(totals, pl, r.row, marginMode);
     }
-    TPLTotals totals = CalcAllTotalValues(pl, nullptr);
+    if (!kept.inRowOrder)
+        totals = CalcAllTotalValues(pl, nullptr);
     TSharedAcceptance& acceptance = sharedAcceptance();
     if (acceptance.holds(pass, portfolio, *this) && acceptance.amountsKnown) {
         totals.buyAmount = acceptance.buyAmount;
@@ -812,17 +859,20 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         totals.marketValue = acceptance.marketValue;
         totals.rateMissing = acceptance.rateMissing;
     } else {
+        // Summed as the full calculation sums them, row by row in the same order.
+        totals.buyAmount = kept.buyAmount;
+        totals.sellAmount = kept.sellAmount;
         for (const TPLKeptAmount& a : kept.amounts) {
             if (!keptHolds(a.figures, a.version, a.position, pass)) {
                 kept.valid = false;
                 return false;
             }
             double marketValue = 0;
-            if (TPositionDataClass::HasMarketValue(a.productType))
+            if (TPositionDataClass::HasMarketValue(a.figures->figures.productType))
                 marketValue =
                     (a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice()) *
                     a.qty;
-            addAmounts(totals, a.buyAmount, a.sellAmount, marketValue, a.rate);
+            totals.marketValue += marketValue * a.rate;
         }
         totals.rateMissing = kept.rateMissing;
         // The other engine takes the amounts; its acceptance of the rows it finds itself.
@@ -1010,28 +1060,31 @@ double TPLFilterRule::CalcUnRealPL(TPLPositionData* row) {
     return row->UnRealPL;
 }
 
+void TPLFilterRule::addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row,
+                                 bool marginMode) {
+    if (!AcceptPLPosition(row))
+        return;
+    totals.initPL += row->InitPL;
+    totals.execPL += row->ExecPL;
+    totals.realPL += row->RealPL;
+    totals.unRealPL += row->UnRealPL;
+    if (marginMode) {
+        const bool split = row->MarginSplit;
+        pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : row->InitPL;
+        pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : row->ExecPL;
+        pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : row->RealPL;
+        pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : row->UnRealPL;
+    }
+}
+
 TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) {
     TPLTotals totals;
     if (!pl)
         return totals;
     pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
     const bool marginMode = marginMethodMode();
-    for (int i = 0; i < pl->Rows.Count(); ++i) {
-        TPLPositionData* row = pl->Rows.At(i);
-        if (!AcceptPLPosition(row))
-            continue;
-        totals.initPL += row->InitPL;
-        totals.execPL += row->ExecPL;
-        totals.realPL += row->RealPL;
-        totals.unRealPL += row->UnRealPL;
-        if (marginMode) {
-            const bool split = row->MarginSplit;
-            pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : row->InitPL;
-            pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : row->ExecPL;
-            pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : row->RealPL;
-            pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : row->UnRealPL;
-        }
-    }
+    for (int i = 0; i < pl->Rows.Count(); ++i)
+        addRowTotals(totals, pl, pl->Rows.At(i), marginMode);
     // The amounts count even for an account without a P&L row (only cash or options today).
     if (portfolio)
         accountAmounts(portfolio, totals);
@@ -1054,8 +1107,9 @@ void TfilterRule::accountAmounts(TPortfolioClass* portfolio, TPLTotals& totals) 
             continue;
         // One rate for the row's three amounts.
         const double rate = toBase(position, 1.0, &totals.rateMissing);
-        addAmounts(totals, position->BuyAmount, position->SellAmount, position->GetMarketValue(),
-                   rate);
+        totals.buyAmount += position->BuyAmount * rate;
+        totals.sellAmount += position->SellAmount * rate;
+        totals.marketValue += position->GetMarketValue() * rate;
     }
     if (shared)
         shareAmounts(acceptance, totals);
@@ -1199,8 +1253,7 @@ void TDayTradePLFilterRule::SetInstance(TDayTradePLFilterRule* engine) {
     dayEngine() = engine;
 }
 
-double TDayTradePLFilterRule::InitPLOf(TPositionDataClass*, TPLPositionData* row,
-                                       const TInitInputs& in) {
+double TDayTradePLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
     const double b = UsePrevCloseBase ? in.Close() : in.OrClose(in.avgPrice);
     const double p = in.plPrice, cs = in.contractSize;
     const double init = cs * (p - b) * in.qty * in.rate;

@@ -22,11 +22,13 @@ struct TPLKeptFigures;
 // The P&L row of one symbol, in the base currency.
 class TPLPositionData {
 public:
-    QString Symbol;
+    // What every pass writes and sums first, so that it shares the row's first cache line.
     double InitPL = 0, ExecPL = 0, UnRealPL = 0, RealPL = 0;
+    double LongInitPL = 0, ShortInitPL = 0;
     bool MarginSplit = false;
-    double LongInitPL = 0, LongExecPL = 0, LongUnRealPL = 0, LongRealPL = 0;
-    double ShortInitPL = 0, ShortExecPL = 0, ShortUnRealPL = 0, ShortRealPL = 0;
+    QString Symbol;
+    double LongExecPL = 0, LongUnRealPL = 0, LongRealPL = 0;
+    double ShortExecPL = 0, ShortUnRealPL = 0, ShortRealPL = 0;
     // The engine's own bookkeeping: the index of the row's key among the portfolio's replay
     // keys when last looked up (checked before use), and the calculation that last found
     // the row's position in the BOD or today's list.
@@ -42,7 +44,8 @@ struct TPLRowHints {
 
 // What the BOD value of a row takes: the P&L price, what is read of the price item, and the
 // row's own figures. `prevClose` is the item's previous close where it is known and set (0:
-// read from the row when needed).
+// read from the row when needed); the row itself is read for nothing else, and may be left
+// out where prevClose is set and the short price is not needed (no split ledgers).
 struct TInitInputs {
     TPositionDataClass* position = nullptr;
     double plPrice = 0, contractSize = 1, rate = 1;
@@ -55,24 +58,30 @@ struct TInitInputs {
 };
 
 // One BOD row of an account as the last full calculation left it, for the passes that only
-// re-price it: its rows, what it read of the price item (checked against the item's figures
-// each pass through `figures`, which the engines share) and of the row.
+// re-price it: its P&L row, what it read of the price item (checked against the item's
+// figures each pass through `figures`, which the engines share; the product type is read
+// there) and of the row: a cache line's worth, the rest a pass reads only now and then apart.
 struct TPLKeptRow {
-    TPositionDataClass* combined = nullptr;
     TPLPositionData* row = nullptr;
     TPLKeptFigures* figures = nullptr;
-    quint64 version = 0;
-    TInitInputs in;
+    double contractSize = 1, rate = 1, qty = 0, shortQty = 0, avgPrice = 0;
+    quint32 version = 0;
+    bool hasCombined = false;
+};
+// What a kept row reads only where its item's prices or its split ledgers ask for the rows.
+struct TPLKeptSource {
+    TPositionDataClass* bod = nullptr;
+    TPositionDataClass* combined = nullptr;
+    double sPrice = 0;
 };
 
-// One combined row that counts for the account's amounts, with its factor into the base
-// currency and the figures of the row the amounts take.
+// One combined row that counts for the account's market value, with its factor into the base
+// currency and its quantity.
 struct TPLKeptAmount {
     TPositionDataClass* position = nullptr;
     TPLKeptFigures* figures = nullptr;
-    quint64 version = 0;
-    double rate = 1, buyAmount = 0, sellAmount = 0, qty = 0;
-    int productType = 0;
+    quint32 version = 0;
+    double qty = 0, rate = 1;
 };
 
 // What a full calculation of an account without a trade today kept, so that a pass in which
@@ -88,7 +97,12 @@ struct TPLKept {
     bool checkStatus = true;
     QSet<QString> excluded;
     bool rateMissing = false;
+    // The kept rows are the P&L rows, in their order.
+    bool inRowOrder = false;
     std::vector<TPLKeptRow> rows;
+    std::vector<TPLKeptSource> sources;  // by the index of the row
+    // The buy and sell amounts do not move with the prices.
+    double buyAmount = 0, sellAmount = 0;
     std::vector<TPLKeptAmount> amounts;
 };
 
@@ -144,7 +158,7 @@ public:
     virtual void RecalcAll(TPortfolioList* list, bool selectedOnly);
     virtual double CalcInitPL(TPortfolioClass*, TPositionDataClass*, TPLPositionData*) { return 0; }
     // The BOD value of the position (and of its sides on the row) from the given inputs.
-    virtual double InitPLOf(TPositionDataClass*, TPLPositionData*, const TInitInputs&) { return 0; }
+    virtual double InitPLOf(TPLPositionData*, const TInitInputs&) { return 0; }
     virtual double CalcExecPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual double CalcRealPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual void CalcTradeRows(TPortfolioClass*, TPLPortfolio*) {}
@@ -212,6 +226,9 @@ protected:
         void reset(quint64 number);
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
+    // The account's P&L, looked for first after the one found last.
+    TPLPortfolio* plPortfolioOf(const QString& account);
+    int m_plHint = -1;
     // The scope of figures for a calculation in the given pass (0: outside a pass).
     TFigureScope& scopeFor(quint64 pass);
     TFigureScope m_ownFigures;
@@ -274,8 +291,7 @@ public:
     void CalcPortfolio(TPortfolioClass* portfolio) override;
     double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                       TPLPositionData* row) override;
-    double InitPLOf(TPositionDataClass* position, TPLPositionData* row,
-                    const TInitInputs& in) override;
+    double InitPLOf(TPLPositionData* row, const TInitInputs& in) override;
     double CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     double CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     void CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* plPortfolio) override;
@@ -308,6 +324,8 @@ protected:
     friend class TfilterRule;
     void logPass();
     void keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) override;
+    void addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row, bool marginMode);
+    void prefetchAhead();
     // Re-prices the kept rows of an account in a pass; false when they no longer hold.
     bool repriceKept(TPortfolioClass* portfolio, quint64 pass);
     int m_passes = 0;
@@ -322,8 +340,7 @@ public:
     static TDayTradePLFilterRule* GetInstance();
     static void SetInstance(TDayTradePLFilterRule* engine);
 
-    double InitPLOf(TPositionDataClass* position, TPLPositionData* row,
-                    const TInitInputs& in) override;
+    double InitPLOf(TPLPositionData* row, const TInitInputs& in) override;
 
     bool UsePrevCloseBase = true;
 };

@@ -329,7 +329,8 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     setBod(a1, "HSIZ6", 2, 20000);
     setBod(a2, "00005", 500, 11);
     setBod(a2, "00011", 200, 90);
-    for (const char* symbol : {"00005", "AAPL", "HSIZ6", "00011"})
+    const char* const a3Symbols[] = {"00005", "AAPL", "HSIZ6", "00011"};
+    for (const char* symbol : a3Symbols)
         setBod(a3, symbol, 100, 10);
     TzubTrade* sale = fillIn(a1, "00005", 1, 400, 12.2);
     fillIn(a1, "HSIZ6", 0, 1, 20100);
@@ -407,6 +408,8 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     expectAsFresh("cancellation");
     list.ResetBODQty();
     setBod(a2, "00011", 300, 91);
+    for (const char* symbol : a3Symbols)
+        setBod(a3, symbol, 200, 10);
     expectAsFresh("BOD refresh");
     // What a pass reads once a symbol (here the trading status) holds for that pass only.
     feed.deliver("update|00011|5|10|");
@@ -421,6 +424,12 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     a3->BODPositions.Remove("HSIZ6");
     move00005();
     expectAsFresh("A3's BOD row taken out of its list");
+    a3->Positions.Remove("AAPL");
+    move00005();
+    expectAsFresh("A3's combined row taken out of its list");
+    engine.PLPortfolioList.Portfolios.Get("A3")->Rows.Remove("00005");
+    move00005();
+    expectAsFresh("a P&L row taken out of its list");
     setBod(a2, "AAPL", 10, 140);
     a2->RecalcPosition("AAPL");
     a2->SetDirty(true);

@@ -407,9 +407,13 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
 }
 
 TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
-    // The passes visit the accounts in the order they came, which is this list's order.
+    // The passes visit the accounts in the order they came, which is this list's order; the
+    // full calculation after a re-pricing that no longer held asks for the same one again.
+    const auto& list = PLPortfolioList.Portfolios;
+    if (m_plHint >= 0 && m_plHint < list.Count() && list.KeyAt(m_plHint) == account)
+        return list.At(m_plHint);
     ++m_plHint;
-    return FindByHint(PLPortfolioList.Portfolios, account, m_plHint);
+    return FindByHint(list, account, m_plHint);
 }
 
 TfilterRule::TFigureScope& TfilterRule::scopeFor(quint64 pass) {

@@ -44,6 +44,10 @@ double convertToBase(TPositionDataClass* position, double amount, bool* rateMiss
     return value;
 }
 
+bool priceMissingOf(const TPriceClass* price) {
+    return !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
+}
+
 TsubItem* liveItem(TPositionDataClass* position) {
     TPriceClass* price = position ? position->GetPriceItem() : nullptr;
     return price ? price->Item : nullptr;
@@ -172,6 +176,61 @@ TSharedAcceptance& sharedAcceptance() {
     return acceptance;
 }
 
+void shareAmounts(TSharedAcceptance& acceptance, const TPLTotals& totals) {
+    acceptance.amountsKnown = true;
+    acceptance.buyAmount = totals.buyAmount;
+    acceptance.sellAmount = totals.sellAmount;
+    acceptance.marketValue = totals.marketValue;
+    acceptance.rateMissing = totals.rateMissing;
+}
+
+}  // namespace
+
+// What the kept calculations of every engine read of one price item, checked again at the
+// first use in each pass: a new figure gives a new version, and kept rows of another version
+// no longer hold.
+struct TPLKeptFigures {
+    TfilterRule::TItemFigures figures;
+    quint64 checked = 0;
+    quint32 version = 0;
+    // The prices of the pass: the last price where it is set (0: the row works out its nominal
+    // price), the previous close where it is set (0: read from the row).
+    double last = 0, prevClose = 0;
+};
+
+namespace {
+
+// By price item; the entries stay where they are while the table grows.
+std::unordered_map<const TPriceClass*, TPLKeptFigures>& keptFigures() {
+    static std::unordered_map<const TPriceClass*, TPLKeptFigures> table;
+    return table;
+}
+
+// The kept figures of the position's price item as they stand in this pass.
+TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
+    auto [it, added] = keptFigures().try_emplace(position->GetPriceItem());
+    TPLKeptFigures& kept = it->second;
+    if (added || kept.checked != pass) {
+        const TfilterRule::TItemFigures now = TfilterRule::ReadItemFigures(position);
+        if (added || !(now == kept.figures)) {
+            kept.figures = now;
+            ++kept.version;
+        }
+        const double last = position->GetLastPrice();
+        kept.last = IsUnsetPrice(last) ? 0 : last;
+        const double close = position->ReadPrevClose();
+        kept.prevClose = IsUnsetPrice(close) ? 0 : close;
+        kept.checked = pass;
+    }
+    return &kept;
+}
+
+bool keptHolds(TPLKeptFigures* kept, quint32 version, TPositionDataClass* position, quint64 pass) {
+    if (kept->checked != pass)
+        keptFiguresOf(position, pass);
+    return kept->version == version;
+}
+
 }  // namespace
 
 bool IsActiveTradingStatus(const QString& status) {
@@ -214,16 +273,51 @@ TfilterRule::TItemFigures* TfilterRule::figuresOf(TPositionDataClass* position) 
     } else {
         auto [it, added] = m_figures->items.try_emplace(price);
         f = &it->second;
-        if (added) {
-            const TsubItem* item = price->Item;
-            f->active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
-            f->live = item != nullptr;
-            f->productType = position->GetProductType();
-        }
+        if (added)
+            readPresence(*f, position);
         m_figures->lastPrice = price;
         m_figures->last = f;
     }
     return f;
+}
+
+void TfilterRule::readPresence(TItemFigures& f, TPositionDataClass* position) {
+    const TsubItem* item = position->GetPriceItem()->Item;
+    f.active = IsActiveTradingStatus(item ? item->getValue(5) : QString());
+    f.live = item != nullptr;
+    f.productType = position->GetProductType();
+}
+
+void TfilterRule::readSize(TItemFigures& f, TPositionDataClass* position) {
+    f.contractSize = position->GetContractSize();
+    f.sizeRead = true;
+}
+
+void TfilterRule::readRate(TItemFigures& f, TPositionDataClass* position) {
+    f.rate = position->GetPriceItem()->ToBaseCurrency(1.0, &f.converted);
+    f.rateRead = true;
+}
+
+void TfilterRule::readMissing(TItemFigures& f, TPositionDataClass* position) {
+    f.priceMissing = priceMissingOf(position->GetPriceItem());
+    f.missingRead = true;
+}
+
+TfilterRule::TItemFigures TfilterRule::ReadItemFigures(TPositionDataClass* position) {
+    TItemFigures f;
+    if (!position || !position->GetPriceItem())
+        return f;
+    readPresence(f, position);
+    readSize(f, position);
+    readRate(f, position);
+    readMissing(f, position);
+    return f;
+}
+
+int TfilterRule::productTypeOf(TPositionDataClass* position) {
+    if (const TItemFigures* f = figuresOf(position))
+        return f->productType;
+    return position->GetProductType();
 }
 
 bool TfilterRule::IsStatusActive(TPositionDataClass* position) {
@@ -237,10 +331,8 @@ double TfilterRule::ContractSizeOf(TPositionDataClass* position) {
     TItemFigures* f = figuresOf(position);
     if (!f)
         return position->GetContractSize();
-    if (!f->sizeRead) {
-        f->contractSize = position->GetContractSize();
-        f->sizeRead = true;
-    }
+    if (!f->sizeRead)
+        readSize(*f, position);
     return f->contractSize;
 }
 
@@ -250,10 +342,8 @@ double TfilterRule::toBase(TPositionDataClass* position, double amount, bool* ra
         return convertToBase(position, amount, rateMissing);
     // The conversion multiplies by the rate (or by nothing), so the factor of 1 gives the
     // same figure for every amount.
-    if (!f->rateRead) {
-        f->rate = position->GetPriceItem()->ToBaseCurrency(1.0, &f->converted);
-        f->rateRead = true;
-    }
+    if (!f->rateRead)
+        readRate(*f, position);
     if (!f->converted && rateMissing)
         *rateMissing = true;
     return amount * f->rate;
@@ -302,16 +392,11 @@ bool TfilterRule::AcceptPLPosition(TPLPositionData* row) {
 
 bool TfilterRule::IsPriceMissing(TPositionDataClass* position) {
     TItemFigures* f = position ? figuresOf(position) : nullptr;
-    if (f && f->missingRead)
-        return f->priceMissing;
-    TPriceClass* price = position ? position->GetPriceItem() : nullptr;
-    const bool missing =
-        !(price && price->IsPriceReady() && price->HasData() && price->ProductType != 0);
-    if (f) {
-        f->priceMissing = missing;
-        f->missingRead = true;
-    }
-    return missing;
+    if (!f)
+        return priceMissingOf(position ? position->GetPriceItem() : nullptr);
+    if (!f->missingRead)
+        readMissing(*f, position);
+    return f->priceMissing;
 }
 
 void TfilterRule::OnPortfolioChange(TObjectRef event) {
@@ -321,22 +406,29 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
     }
 }
 
-void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
-    if (!portfolio || !AcceptPortfolio(portfolio))
-        return;
-    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
+    // The passes visit the accounts in the order they came, which is this list's order; the
+    // full calculation after a re-pricing that no longer held asks for the same one again.
+    const auto& list = PLPortfolioList.Portfolios;
+    if (m_plHint >= 0 && m_plHint < list.Count() && list.KeyAt(m_plHint) == account)
+        return list.At(m_plHint);
+    ++m_plHint;
+    return FindByHint(list, account, m_plHint);
+}
+
+TfilterRule::TFigureScope& TfilterRule::scopeFor(quint64 pass) {
     static TFigureScope passFigures;  // every engine's during a pass
     TFigureScope& figures = pass ? passFigures : m_ownFigures;
     if (!pass || figures.pass != pass)
         figures.reset(pass);
-    struct KeepFigures {
-        TfilterRule* rule;
-        KeepFigures(TfilterRule* r, TFigureScope* f) : rule(r) { rule->m_figures = f; }
-        ~KeepFigures() {
-            rule->m_figures = nullptr;
-            rule->m_current = {};
-        }
-    } keep(this, &figures);
+    return figures;
+}
+
+void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
+    if (!portfolio || !AcceptPortfolio(portfolio))
+        return;
+    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+    const TUseFigures use(this, &scopeFor(pass));
     // The rows lie apart on the heap and a pass reaches each of them cold: ask for all of
     // the account's rows before the first is read.
     for (const TPositionListClass* list :
@@ -345,7 +437,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
             rt::PrefetchForRead(list->At(i));
     const quint64 calc = ++m_calcs;
     const QString account = portfolio->AccountID;
-    TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account);
+    TPLPortfolio* pl = plPortfolioOf(account);
     if (!pl) {
         pl = PLPortfolioList.Portfolios.Add(account, std::make_unique<TPLPortfolio>());
         pl->Account = account;
@@ -429,7 +521,11 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     }
     for (const QString& symbol : gone)
         pl->Rows.Remove(symbol);
-    const TPLTotals totals = CalcAllTotalValues(pl, portfolio);
+    storeTotals(pl, CalcAllTotalValues(pl, portfolio));
+    keepForRepricing(portfolio, pl, calc);
+}
+
+void TfilterRule::storeTotals(TPLPortfolio* pl, const TPLTotals& totals) {
     pl->TotalInitPL = totals.initPL;
     pl->TotalExecPL = totals.execPL;
     pl->TotalRealPL = totals.realPL;
@@ -440,7 +536,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     pl->RateMissing = totals.rateMissing;
     if (pl->ListedIn != m_totalsRound) {
         pl->ListedIn = m_totalsRound;
-        m_passAccounts << account;
+        m_passAccounts << pl->Account;
     }
 }
 
@@ -532,6 +628,8 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
         return 0;
     double p = position->GetNominalPrice();
     const int type = position->GetProductType();
+    if (PricesAtNominal(type))
+        return p;
     TsubItem* item = liveItem(position);
     if (UseOptionSidePrice) {
         if (type == 3 && item && IsMarketOpen(item->getValue(20), symbol)) {
@@ -560,20 +658,238 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
     return p;
 }
 
+double TInitInputs::Close() const {
+    return IsUnsetPrice(prevClose) ? position->GetPrevClose() : prevClose;
+}
+
+double TInitInputs::OrClose(double price) const {
+    return IsUnsetPrice(price) ? Close() : price;
+}
+
 double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                                  TPLPositionData* row) {
-    const double p = GetPLPrice(portfolio, position->Symbol);
-    const double a = position->GetAvgPriceOrClose();
-    const double cs = ContractSizeOf(position);
-    const double qty =
-        position->GetProductType() == 2 ? position->Qty - position->ShortQty : position->Qty;
-    const double init = toBase(position, cs * (p - a) * qty);
+    TInitInputs in;
+    in.position = position;
+    in.plPrice = GetPLPrice(portfolio, position->Symbol);
+    in.contractSize = ContractSizeOf(position);
+    // The factor of 1 converts every amount to what converting it gives.
+    in.rate = toBase(position, 1.0);
+    in.productType = productTypeOf(position);
+    in.qty = position->Qty;
+    in.shortQty = position->ShortQty;
+    in.avgPrice = position->AvgPrice;
+    in.sPrice = position->SPrice;
+    return InitPLOf(row, in);
+}
+
+double TPLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
+    const double p = in.plPrice, cs = in.contractSize;
+    const double a = in.OrClose(in.avgPrice);
+    const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
+    const double init = cs * (p - a) * qty * in.rate;
     if (row && row->MarginSplit) {
-        row->LongInitPL = toBase(position, cs * (p - a) * position->Qty);
-        row->ShortInitPL =
-            toBase(position, cs * (p - position->GetSPriceOrClose()) * position->ShortQty * -1);
+        row->LongInitPL = cs * (p - a) * in.qty * in.rate;
+        row->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;
     }
     return init;
+}
+
+void TPLFilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
+    if (portfolio && AcceptPortfolio(portfolio) &&
+        repriceKept(portfolio, TPortfolioClass::CurrentRefreshPass()))
+        return;
+    TfilterRule::CalcPortfolio(portfolio);
+}
+
+void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) {
+    TPLKept& kept = pl->Kept;
+    kept.valid = false;
+    kept.rows.clear();
+    kept.sources.clear();
+    kept.amounts.clear();
+    kept.buyAmount = kept.sellAmount = 0;
+    kept.rateMissing = false;
+    // Only in a pass (the figures hold for it), and only for an account whose rows are all
+    // BOD rows keyed by their symbol, each P&L row reached through one of them: trades today
+    // are valued by the replay, and the other shapes take the full calculation every time.
+    const quint64 pass = TPortfolioClass::CurrentRefreshPass();
+    const int count = portfolio->BODPositions.Count();
+    const TSharedAcceptance& acceptance = sharedAcceptance();
+    if (!pass || portfolio->TradePositions.Count() > 0 ||
+        !acceptance.holds(pass, portfolio, *this) || acceptance.bodTaken.size() != size_t(count) ||
+        pl->BODHints.size() != size_t(count))
+        return;
+    for (int i = 0; i < pl->Rows.Count(); ++i)
+        if (pl->Rows.At(i)->Seen != calc)
+            return;
+    for (int i = 0; i < count; ++i) {
+        TPositionDataClass* bod = portfolio->BODPositions.At(i);
+        if (bod->Key != bod->Symbol || !bod->GetPriceItem())
+            return;
+        if (!acceptance.bodTaken[size_t(i)])
+            continue;
+        const TPLRowHints& hints = pl->BODHints[size_t(i)];
+        TPLPositionData* row = pl->Rows.At(hints.row);
+        TPositionDataClass* combined = portfolio->Positions.At(hints.combined);
+        if (!row || row->Symbol != bod->Symbol ||
+            (combined && (portfolio->Positions.KeyAt(hints.combined) != bod->Symbol ||
+                          combined->GetPriceItem() != bod->GetPriceItem())))
+            return;
+        TPLKeptFigures* figures = keptFiguresOf(bod, pass);
+        kept.rows.push_back({row, figures, figures->figures.contractSize, figures->figures.rate,
+                             bod->Qty, bod->ShortQty, bod->AvgPrice, figures->version,
+                             combined != nullptr});
+        kept.sources.push_back({bod, combined, bod->SPrice});
+    }
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* position = portfolio->Positions.At(i);
+        if (!AcceptPosition(position))
+            continue;
+        if (!position->GetPriceItem())
+            return;
+        TPLKeptFigures* figures = keptFiguresOf(position, pass);
+        const double rate = figures->figures.rate;
+        kept.rateMissing = kept.rateMissing || !figures->figures.converted;
+        kept.buyAmount += position->BuyAmount * rate;
+        kept.sellAmount += position->SellAmount * rate;
+        kept.amounts.push_back({position, figures, figures->version, position->Qty, rate});
+    }
+    kept.inRowOrder = kept.rows.size() == size_t(pl->Rows.Count());
+    for (size_t i = 0; kept.inRowOrder && i < kept.rows.size(); ++i)
+        kept.inRowOrder = kept.rows[i].row == pl->Rows.At(int(i));
+    kept.portfolio = portfolio;
+    kept.records = portfolio->RecordStamp();
+    kept.bodList = portfolio->BODPositions.Stamp();
+    kept.todayList = portfolio->TradePositions.Stamp();
+    kept.combinedList = portfolio->Positions.Stamp();
+    kept.rowList = pl->Rows.Stamp();
+    kept.checkStatus = CheckSymbolStatus;
+    kept.excluded = ExcludedSymbols;
+    kept.valid = true;
+}
+
+// Each account's records lie apart on the heap and an account's own work is short, so the
+// time goes in waiting for memory, one account after the other. The pass comes to the accounts
+// in this engine's list order: while one is valued, ask for what the next ones will read, each
+// a step further along the way there (the kept figures' place, the kept figures, the P&L rows
+// they name). Only kept vectors are read for it; the rest is asked for, never read.
+void TPLFilterRule::prefetchAhead() {
+    const auto& list = PLPortfolioList.Portfolios;
+    if (const TPLPortfolio* third = list.At(m_plHint + 3))
+        rt::PrefetchForRead(&third->Kept);
+    if (const TPLPortfolio* second = list.At(m_plHint + 2)) {
+        const std::vector<TPLKeptRow>& rows = second->Kept.rows;
+        const char* at = reinterpret_cast<const char*>(rows.data());
+        for (size_t b = 0; b < rows.size() * sizeof(TPLKeptRow); b += 128)
+            rt::PrefetchForRead(at + b);
+        const std::vector<TPLKeptAmount>& amounts = second->Kept.amounts;
+        at = reinterpret_cast<const char*>(amounts.data());
+        for (size_t b = 0; b < amounts.size() * sizeof(TPLKeptAmount); b += 128)
+            rt::PrefetchForRead(at + b);
+    }
+    if (const TPLPortfolio* next = list.At(m_plHint + 1))
+        for (const TPLKeptRow& r : next->Kept.rows)
+            rt::PrefetchForRead(r.row);
+}
+
+bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
+    if (!pass)
+        return false;
+    TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
+    if (!pl || !pl->Kept.valid)
+        return false;
+    prefetchAhead();
+    TPLKept& kept = pl->Kept;
+    if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
+        kept.bodList != portfolio->BODPositions.Stamp() ||
+        kept.todayList != portfolio->TradePositions.Stamp() ||
+        kept.combinedList != portfolio->Positions.Stamp() || kept.rowList != pl->Rows.Stamp() ||
+        kept.checkStatus != CheckSymbolStatus || kept.excluded != ExcludedSymbols) {
+        kept.valid = false;
+        return false;
+    }
+    const TUseFigures use(this, &scopeFor(pass));
+    // A row whose item's figures moved leaves what is written so far to the full calculation,
+    // which values every row again. Rows kept in the order of the P&L rows add to the totals
+    // as they are valued.
+    TPLTotals totals;
+    const bool marginMode = marginMethodMode();
+    // The P&L rows lie apart on the heap: read each one's first line before any is valued,
+    // so that the processor waits for them all at once (loads it cannot put off, unlike a
+    // prefetch hint).
+    bool anySplit = false;
+    for (const TPLKeptRow& r : kept.rows)
+        anySplit = anySplit || r.row->MarginSplit;
+    if (kept.inRowOrder)
+        pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
+    for (size_t i = 0; i < kept.rows.size(); ++i) {
+        const TPLKeptRow& r = kept.rows[i];
+        TPLKeptFigures* figures = r.figures;
+        if (!keptHolds(figures, r.version, kept.sources[i].bod, pass)) {
+            kept.valid = false;
+            return false;
+        }
+        TInitInputs in;
+        in.contractSize = r.contractSize;
+        in.rate = r.rate;
+        in.productType = figures->figures.productType;
+        in.qty = r.qty;
+        in.shortQty = r.shortQty;
+        in.avgPrice = r.avgPrice;
+        in.prevClose = figures->prevClose;
+        const bool nominal = PricesAtNominal(in.productType);
+        if (r.hasCombined && nominal && figures->last != 0) {
+            in.plPrice = figures->last;
+        } else if (r.hasCombined) {
+            const TPLKeptSource& source = kept.sources[i];
+            in.plPrice = nominal ? source.combined->GetNominalPrice()
+                                 : PLPriceOf(source.combined, source.bod->Symbol);
+        }
+        if (IsUnsetPrice(in.prevClose) || (anySplit && r.row->MarginSplit)) {
+            in.position = kept.sources[i].bod;
+            in.sPrice = kept.sources[i].sPrice;
+        }
+        r.row->InitPL = InitPLOf(r.row, in);
+        CalcUnRealPL(r.row);
+        if (kept.inRowOrder)
+            addRowTotals(totals, pl, r.row, marginMode);
+    }
+    if (!kept.inRowOrder)
+        totals = CalcAllTotalValues(pl, nullptr);
+    TSharedAcceptance& acceptance = sharedAcceptance();
+    if (acceptance.holds(pass, portfolio, *this) && acceptance.amountsKnown) {
+        totals.buyAmount = acceptance.buyAmount;
+        totals.sellAmount = acceptance.sellAmount;
+        totals.marketValue = acceptance.marketValue;
+        totals.rateMissing = acceptance.rateMissing;
+    } else {
+        // Summed as the full calculation sums them, row by row in the same order.
+        totals.buyAmount = kept.buyAmount;
+        totals.sellAmount = kept.sellAmount;
+        for (const TPLKeptAmount& a : kept.amounts) {
+            if (!keptHolds(a.figures, a.version, a.position, pass)) {
+                kept.valid = false;
+                return false;
+            }
+            double marketValue = 0;
+            if (TPositionDataClass::HasMarketValue(a.figures->figures.productType))
+                marketValue =
+                    (a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice()) *
+                    a.qty;
+            totals.marketValue += marketValue * a.rate;
+        }
+        totals.rateMissing = kept.rateMissing;
+        // The other engine takes the amounts; its acceptance of the rows it finds itself.
+        acceptance.pass = pass;
+        acceptance.portfolio = portfolio;
+        acceptance.account = portfolio->AccountID;
+        acceptance.checkStatus = CheckSymbolStatus;
+        acceptance.excluded = ExcludedSymbols;
+        acceptance.bodTaken.clear();
+        shareAmounts(acceptance, totals);
+    }
+    storeTotals(pl, totals);
+    return true;
 }
 
 double TPLFilterRule::CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
@@ -748,31 +1064,38 @@ double TPLFilterRule::CalcUnRealPL(TPLPositionData* row) {
     return row->UnRealPL;
 }
 
+void TPLFilterRule::addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row,
+                                 bool marginMode) {
+    if (!AcceptPLPosition(row))
+        return;
+    totals.initPL += row->InitPL;
+    totals.execPL += row->ExecPL;
+    totals.realPL += row->RealPL;
+    totals.unRealPL += row->UnRealPL;
+    if (marginMode) {
+        const bool split = row->MarginSplit;
+        pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : row->InitPL;
+        pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : row->ExecPL;
+        pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : row->RealPL;
+        pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : row->UnRealPL;
+    }
+}
+
 TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) {
     TPLTotals totals;
     if (!pl)
         return totals;
     pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
     const bool marginMode = marginMethodMode();
-    for (int i = 0; i < pl->Rows.Count(); ++i) {
-        TPLPositionData* row = pl->Rows.At(i);
-        if (!AcceptPLPosition(row))
-            continue;
-        totals.initPL += row->InitPL;
-        totals.execPL += row->ExecPL;
-        totals.realPL += row->RealPL;
-        totals.unRealPL += row->UnRealPL;
-        if (marginMode) {
-            const bool split = row->MarginSplit;
-            pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : row->InitPL;
-            pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : row->ExecPL;
-            pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : row->RealPL;
-            pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : row->UnRealPL;
-        }
-    }
+    for (int i = 0; i < pl->Rows.Count(); ++i)
+        addRowTotals(totals, pl, pl->Rows.At(i), marginMode);
     // The amounts count even for an account without a P&L row (only cash or options today).
-    if (!portfolio)
-        return totals;
+    if (portfolio)
+        accountAmounts(portfolio, totals);
+    return totals;
+}
+
+void TfilterRule::accountAmounts(TPortfolioClass* portfolio, TPLTotals& totals) {
     TSharedAcceptance& acceptance = sharedAcceptance();
     const bool shared = acceptance.holds(TPortfolioClass::CurrentRefreshPass(), portfolio, *this);
     if (shared && acceptance.amountsKnown) {
@@ -780,7 +1103,7 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
         totals.sellAmount = acceptance.sellAmount;
         totals.marketValue = acceptance.marketValue;
         totals.rateMissing = acceptance.rateMissing;
-        return totals;
+        return;
     }
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
         TPositionDataClass* position = portfolio->Positions.At(i);
@@ -792,14 +1115,8 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
         totals.sellAmount += position->SellAmount * rate;
         totals.marketValue += position->GetMarketValue() * rate;
     }
-    if (shared) {
-        acceptance.amountsKnown = true;
-        acceptance.buyAmount = totals.buyAmount;
-        acceptance.sellAmount = totals.sellAmount;
-        acceptance.marketValue = totals.marketValue;
-        acceptance.rateMissing = totals.rateMissing;
-    }
-    return totals;
+    if (shared)
+        shareAmounts(acceptance, totals);
 }
 
 TPLTotals TPLFilterRule::SumListTotals(TPLPortfolioList* list) {
@@ -940,15 +1257,13 @@ void TDayTradePLFilterRule::SetInstance(TDayTradePLFilterRule* engine) {
     dayEngine() = engine;
 }
 
-double TDayTradePLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
-                                         TPLPositionData* row) {
-    const double b = UsePrevCloseBase ? position->GetPrevClose() : position->GetAvgPriceOrClose();
-    const double p = GetPLPrice(portfolio, position->Symbol);
-    const double cs = ContractSizeOf(position);
-    const double init = toBase(position, cs * (p - b) * position->Qty);
+double TDayTradePLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
+    const double b = UsePrevCloseBase ? in.Close() : in.OrClose(in.avgPrice);
+    const double p = in.plPrice, cs = in.contractSize;
+    const double init = cs * (p - b) * in.qty * in.rate;
     if (row) {
         row->LongInitPL = init;
-        row->ShortInitPL = toBase(position, cs * (p - b) * position->ShortQty * -1);
+        row->ShortInitPL = cs * (p - b) * in.shortQty * -1 * in.rate;
     }
     return init;
 }

@@ -14,6 +14,7 @@ class TPortfolioClass;
 class TPriceClass;
 class TPortfolioList;
 class TPositionDataClass;
+struct TPLKeptFigures;
 
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
 #define CID_PNLRELOADALL "CID_PNLRELOADALL"
@@ -21,11 +22,13 @@ class TPositionDataClass;
 // The P&L row of one symbol, in the base currency.
 class TPLPositionData {
 public:
-    QString Symbol;
+    // What every pass writes and sums first, so that it shares the row's first cache line.
     double InitPL = 0, ExecPL = 0, UnRealPL = 0, RealPL = 0;
+    double LongInitPL = 0, ShortInitPL = 0;
     bool MarginSplit = false;
-    double LongInitPL = 0, LongExecPL = 0, LongUnRealPL = 0, LongRealPL = 0;
-    double ShortInitPL = 0, ShortExecPL = 0, ShortUnRealPL = 0, ShortRealPL = 0;
+    QString Symbol;
+    double LongExecPL = 0, LongUnRealPL = 0, LongRealPL = 0;
+    double ShortExecPL = 0, ShortUnRealPL = 0, ShortRealPL = 0;
     // The engine's own bookkeeping: the index of the row's key among the portfolio's replay
     // keys when last looked up (checked before use), and the calculation that last found
     // the row's position in the BOD or today's list.
@@ -37,6 +40,70 @@ public:
 // checked against the key before use), by the position's index in its list.
 struct TPLRowHints {
     int row = -1, combined = -1;
+};
+
+// What the BOD value of a row takes: the P&L price, what is read of the price item, and the
+// row's own figures. `prevClose` is the item's previous close where it is known and set (0:
+// read from the row when needed); the row itself is read for nothing else, and may be left
+// out where prevClose is set and the short price is not needed (no split ledgers).
+struct TInitInputs {
+    TPositionDataClass* position = nullptr;
+    double plPrice = 0, contractSize = 1, rate = 1;
+    int productType = 0;
+    double qty = 0, shortQty = 0, avgPrice = 0, sPrice = 0;
+    double prevClose = 0;
+    // The previous close, and a price or the previous close where the price is unset.
+    double Close() const;
+    double OrClose(double price) const;
+};
+
+// One BOD row of an account as the last full calculation left it, for the passes that only
+// re-price it: its P&L row, what it read of the price item (checked against the item's
+// figures each pass through `figures`, which the engines share; the product type is read
+// there) and of the row: a cache line's worth, the rest a pass reads only now and then apart.
+struct TPLKeptRow {
+    TPLPositionData* row = nullptr;
+    TPLKeptFigures* figures = nullptr;
+    double contractSize = 1, rate = 1, qty = 0, shortQty = 0, avgPrice = 0;
+    quint32 version = 0;
+    bool hasCombined = false;
+};
+// What a kept row reads only where its item's prices or its split ledgers ask for the rows.
+struct TPLKeptSource {
+    TPositionDataClass* bod = nullptr;
+    TPositionDataClass* combined = nullptr;
+    double sPrice = 0;
+};
+
+// One combined row that counts for the account's market value, with its factor into the base
+// currency and its quantity.
+struct TPLKeptAmount {
+    TPositionDataClass* position = nullptr;
+    TPLKeptFigures* figures = nullptr;
+    quint32 version = 0;
+    double qty = 0, rate = 1;
+};
+
+// What a full calculation of an account without a trade today kept, so that a pass in which
+// only prices moved re-prices the kept rows instead of finding and accepting every row again.
+// It holds while the portfolio's records (its record stamp and its three lists; a row edited
+// in place is announced with SetDirty), the P&L rows, the rule's settings and the figures of
+// every kept row's price item (trading status, contract size, product type, rate, price
+// readiness) are those of that calculation.
+struct TPLKept {
+    bool valid = false;
+    const TPortfolioClass* portfolio = nullptr;
+    quint64 records = 0, bodList = 0, todayList = 0, combinedList = 0, rowList = 0;
+    bool checkStatus = true;
+    QSet<QString> excluded;
+    bool rateMissing = false;
+    // The kept rows are the P&L rows, in their order.
+    bool inRowOrder = false;
+    std::vector<TPLKeptRow> rows;
+    std::vector<TPLKeptSource> sources;  // by the index of the row
+    // The buy and sell amounts do not move with the prices.
+    double buyAmount = 0, sellAmount = 0;
+    std::vector<TPLKeptAmount> amounts;
 };
 
 // The P&L of one account. RateMissing: some amount of the totals had no rate to the base
@@ -53,6 +120,7 @@ public:
     std::vector<TPLRowHints> BODHints, TradeHints;
     // The engine's round of list totals that last listed the account for its pass log.
     quint64 ListedIn = 0;
+    TPLKept Kept;
 };
 
 // The P&L over all accounts.
@@ -89,6 +157,8 @@ public:
     virtual void RecalcSelected(TPortfolioList* list);
     virtual void RecalcAll(TPortfolioList* list, bool selectedOnly);
     virtual double CalcInitPL(TPortfolioClass*, TPositionDataClass*, TPLPositionData*) { return 0; }
+    // The BOD value of the position (and of its sides on the row) from the given inputs.
+    virtual double InitPLOf(TPLPositionData*, const TInitInputs&) { return 0; }
     virtual double CalcExecPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual double CalcRealPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual void CalcTradeRows(TPortfolioClass*, TPLPortfolio*) {}
@@ -120,6 +190,18 @@ public:
     TPLPortfolioList PLPortfolioList;
     bool CheckSymbolStatus = true;
 
+    // What a calculation reads of a price item.
+    struct TItemFigures {
+        bool active = false, live = false;
+        int productType = 0;
+        bool sizeRead = false, rateRead = false, missingRead = false;
+        double contractSize = 1, rate = 1;
+        bool converted = true, priceMissing = false;
+        bool operator==(const TItemFigures&) const = default;
+    };
+    // Every figure of the position's price item, read now.
+    static TItemFigures ReadItemFigures(TPositionDataClass* position);
+
 protected:
     // What a calculation reads of a price item (trading status, contract size, the factor
     // into the base currency, whether the price is missing), read at its first use and kept
@@ -130,13 +212,11 @@ protected:
     double ContractSizeOf(TPositionDataClass* position);
     double toBase(TPositionDataClass* position, double amount, bool* rateMissing = nullptr);
     bool marginMethodMode();
-    struct TItemFigures {
-        bool active = false, live = false;
-        int productType = 0;
-        bool sizeRead = false, rateRead = false, missingRead = false;
-        double contractSize = 1, rate = 1;
-        bool converted = true, priceMissing = false;
-    };
+    int productTypeOf(TPositionDataClass* position);
+    static void readPresence(TItemFigures& f, TPositionDataClass* position);
+    static void readSize(TItemFigures& f, TPositionDataClass* position);
+    static void readRate(TItemFigures& f, TPositionDataClass* position);
+    static void readMissing(TItemFigures& f, TPositionDataClass* position);
     struct TFigureScope {
         quint64 pass = 0;
         std::unordered_map<const TPriceClass*, TItemFigures> items;
@@ -146,8 +226,29 @@ protected:
         void reset(quint64 number);
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
+    // The account's P&L, looked for first after the one found last.
+    TPLPortfolio* plPortfolioOf(const QString& account);
+    int m_plHint = -1;
+    // The scope of figures for a calculation in the given pass (0: outside a pass).
+    TFigureScope& scopeFor(quint64 pass);
     TFigureScope m_ownFigures;
     TFigureScope* m_figures = nullptr;
+    // Sets the figures of a calculation while it runs.
+    struct TUseFigures {
+        TfilterRule* rule;
+        TUseFigures(TfilterRule* r, TFigureScope* f) : rule(r) { rule->m_figures = f; }
+        ~TUseFigures() {
+            rule->m_figures = nullptr;
+            rule->m_current = {};
+        }
+    };
+    // What a full calculation in a pass may keep for the passes after it (nothing here).
+    virtual void keepForRepricing(TPortfolioClass*, TPLPortfolio* pl, quint64) { pl->Kept = {}; }
+    // The account's buy, sell and market amounts (shared with the other engine of the pass
+    // where the rules agree).
+    void accountAmounts(TPortfolioClass* portfolio, TPLTotals& totals);
+    // Stores the account's totals and lists it for the pass log.
+    void storeTotals(TPLPortfolio* pl, const TPLTotals& totals);
     quint64 m_calcs = 0;
 
     // The combined row of the position CalcPortfolio values now, found through its hint,
@@ -178,11 +279,19 @@ public:
     double GetPLPrice(TPortfolioClass* portfolio, const QString& symbol);
     // The P&L price of a symbol from its combined row (0 without one).
     double PLPriceOf(TPositionDataClass* combined, const QString& symbol);
+    // Whether the P&L price of a product type is its nominal price (no side or median price).
+    bool PricesAtNominal(int productType) const {
+        if (UseOptionSidePrice)
+            return productType != 3;
+        return !(UseMedianPrice && (productType == 2 || productType == 3));
+    }
     static double MedianOfThree(double a, double b, double c);
     static bool IsMarketOpen(const QString& exchange, const QString& symbol);
 
+    void CalcPortfolio(TPortfolioClass* portfolio) override;
     double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                       TPLPositionData* row) override;
+    double InitPLOf(TPLPositionData* row, const TInitInputs& in) override;
     double CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     double CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     void CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* plPortfolio) override;
@@ -214,6 +323,11 @@ public:
 protected:
     friend class TfilterRule;
     void logPass();
+    void keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) override;
+    void addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row, bool marginMode);
+    void prefetchAhead();
+    // Re-prices the kept rows of an account in a pass; false when they no longer hold.
+    bool repriceKept(TPortfolioClass* portfolio, quint64 pass);
     int m_passes = 0;
 };
 
@@ -226,8 +340,7 @@ public:
     static TDayTradePLFilterRule* GetInstance();
     static void SetInstance(TDayTradePLFilterRule* engine);
 
-    double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
-                      TPLPositionData* row) override;
+    double InitPLOf(TPLPositionData* row, const TInitInputs& in) override;
 
     bool UsePrevCloseBase = true;
 };

@@ -106,13 +106,13 @@ void TPortfolioClass::PositionChanged(TPositionDataClass* row) {
         return;
     RecalcPosition(row->Key);
     if (OnChange) {
-        Dirty = true;
+        SetDirty(true);
         OnChange(this, nullptr);
     }
 }
 
 void TPortfolioClass::changed(TPositionDataClass* row) {
-    Dirty = true;
+    SetDirty(true);
     if (OnChange)
         OnChange(this, row);
 }
@@ -202,6 +202,7 @@ void TPortfolioClass::AddOrder(TzubOrder* order) {
     if (!order || order->account != AccountID)
         return;
     m_replayValid = false;
+    ++m_records;
     ProcessOrder(order);
     if (TzubOrder* held = Orders.Get(order->zubOrderNo)) {
         if (held != order) {
@@ -240,6 +241,7 @@ void TPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
     if (!exchOrder || exchOrder->account != AccountID)
         return;
     m_replayValid = false;
+    ++m_records;
     if (const TexchOrder* held = ExchOrders.Get(exchOrder->orderNo);
         held && held->zubOrderNo != exchOrder->zubOrderNo)
         ExchOrders.Take(exchOrder->orderNo);
@@ -256,7 +258,7 @@ void TPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
     replayParkedTrades([&](TzubTrade* trade) {
         return trade->exchNo == exchOrder->orderNo && FindOrder(QString(), trade->exchNo);
     });
-    Dirty = true;
+    SetDirty(true);
     if (!SuppressExchOrderCallback && OnChange)
         OnChange(this, nullptr);
 }
@@ -275,6 +277,7 @@ void TPortfolioClass::replayParkedTrades(const std::function<bool(TzubTrade*)>& 
 
 void TPortfolioClass::indexTrade(const TzubTrade* trade) {
     m_replayValid = false;
+    ++m_records;
     const QString entry = timeIndexEntry(trade);
     TradeTimeIndex.insert(std::upper_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), entry),
                           entry);
@@ -282,6 +285,7 @@ void TPortfolioClass::indexTrade(const TzubTrade* trade) {
 
 void TPortfolioClass::unindexTrade(const TzubTrade* trade) {
     m_replayValid = false;
+    ++m_records;
     const QString entry = timeIndexEntry(trade);
     const auto it = std::lower_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), entry);
     if (it != TradeTimeIndex.end() && *it == entry)
@@ -322,6 +326,7 @@ void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
     if (!trade || trade->account != AccountID)
         return;
     m_replayValid = false;
+    ++m_records;
     const QString number = trade->tradeNo;
     TzubTrade* stored = Trades.Get(number);
     if (stored && stored != trade && trade->status == 3) {
@@ -581,6 +586,7 @@ void TPortfolioClass::ProcessOrder(TzubOrder* order) {
 // Rows
 
 void TPortfolioClass::RecalcPosition(const QString& key) {
+    ++m_records;
     TPositionDataClass* bod = BODPositions.Get(key);
     TPositionDataClass* today = TradePositions.Get(key);
     TPositionDataClass* combined = Positions.Get(key);
@@ -822,6 +828,7 @@ void TPortfolioClass::ClearAll() {
     Snapshots.Clear();
     TradeTimeIndex.clear();
     m_replayValid = false;
+    ++m_records;
     ExchOrders.Clear();
     Orders.Clear();
     ParkedExchOrders.Clear();

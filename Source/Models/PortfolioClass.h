@@ -97,7 +97,16 @@ public:
     TzubOrder* FindOrder(const QString& orderNo, const QString& exchOrderNo) const;
     const TReplayIndex& ReplayIndex();
     bool IsDirty();
-    void SetDirty(bool dirty) { Dirty = dirty; }
+    // Dirtying by hand counts as a change of the records: that is how a row edited in place
+    // is announced.
+    void SetDirty(bool dirty) {
+        Dirty = dirty;
+        if (dirty)
+            ++m_records;
+    }
+    // The count of changes to the portfolio's records (rows, orders, exchange orders, trades):
+    // every change through the portfolio and every SetDirty(true), but not a price move.
+    quint64 RecordStamp() const { return m_records; }
     void CheckPriceChanges();
     double GetAvgBuyPrice(const QString& key);
     double GetAvgSellPrice(const QString& key);
@@ -162,6 +171,7 @@ private:
     std::unordered_map<const TzubTrade*, std::unique_ptr<TzubTrade>> m_owned;
     TReplayIndex m_replay;
     bool m_replayValid = false;
+    quint64 m_records = 0;
     TNotifyHandle m_ratioHandle;
 };
 

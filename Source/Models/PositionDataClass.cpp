@@ -99,13 +99,18 @@ double TPositionDataClass::GetAttr1Price() {
     return readable() ? PriceItem->Bid : 0;
 }
 
+double TPositionDataClass::ReadPrevClose() {
+    return readable() ? PriceItem->PrevClose : 0;
+}
+
 double TPositionDataClass::GetPrevClose() {
-    PrevCloseCache = readable() ? PriceItem->PrevClose : 0;
-    if (std::fabs(PrevCloseCache) < 1e-8)
-        zubLogMsg(QStringLiteral("Can not get the pClose price for symbol [%1]. pClose price is: %2")
-                      .arg(Symbol)
-                      .arg(PrevCloseCache, 0, 'f', 6),
-                  zubLogInfo);
+    PrevCloseCache = ReadPrevClose();
+    if (IsUnsetPrice(PrevCloseCache))
+        zubLogMsg(
+            QStringLiteral("Can not get the pClose price for symbol [%1]. pClose price is: %2")
+                .arg(Symbol)
+                .arg(PrevCloseCache, 0, 'f', 6),
+            zubLogInfo);
     return PrevCloseCache;
 }
 
@@ -113,7 +118,7 @@ double TPositionDataClass::GetNominalPrice() {
     if (!readable())
         return 0;
     const double last = PriceItem->Last;
-    if (std::fabs(last) >= 1e-8)
+    if (!IsUnsetPrice(last))
         return last;
     const double bid = PriceItem->Bid;
     const double close = GetPrevClose();
@@ -183,8 +188,7 @@ bool TPositionDataClass::IsCurrencyPosition(const QString& symbol) {
 }
 
 double TPositionDataClass::GetMarketValue() {
-    const int type = GetProductType();
-    return type == 2 || type == 3 ? 0 : GetNominalPrice() * Qty;
+    return HasMarketValue(GetProductType()) ? GetNominalPrice() * Qty : 0;
 }
 
 double TPositionDataClass::GetOptionMarketValue() {
@@ -192,16 +196,16 @@ double TPositionDataClass::GetOptionMarketValue() {
 }
 
 double TPositionDataClass::GetAvgPriceOrClose() {
-    return std::fabs(AvgPrice) < 1e-8 ? GetPrevClose() : AvgPrice;
+    return IsUnsetPrice(AvgPrice) ? GetPrevClose() : AvgPrice;
 }
 
 double TPositionDataClass::GetSPriceOrClose() {
-    return std::fabs(SPrice) < 1e-8 ? GetPrevClose() : SPrice;
+    return IsUnsetPrice(SPrice) ? GetPrevClose() : SPrice;
 }
 
 double TPositionDataClass::GetCostPriceByMode(int mode) {
     const double price = mode == 1 ? SPrice : AvgPrice;
-    return std::fabs(price) < 1e-8 ? GetPrevClose() : price;
+    return IsUnsetPrice(price) ? GetPrevClose() : price;
 }
 
 void TPositionDataClass::copyFigures(const TPositionDataClass& s, bool withBODFields) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cmath>
+
 class TPriceClass;
 class TsubItem;
 class TzubOrder;
@@ -13,6 +15,11 @@ class TzubTrade;
 // One account's holding of one instrument, or of one currency (key "<ccy>="), with what the
 // day has done to it. Prices, names and product data are read on demand from the symbol's
 // price item and static image; only the position figures live in the row.
+// A price this close to zero is none: the readers fall back to another one.
+inline bool IsUnsetPrice(double price) {
+    return std::fabs(price) < 1e-8;
+}
+
 class TPositionDataClass {
 public:
     TPositionDataClass();
@@ -40,6 +47,8 @@ public:
     double GetLastPrice();
     double GetAttr1Price();
     double GetPrevClose();
+    // The previous close as GetPrevClose reads it, without noting or logging anything.
+    double ReadPrevClose();
     double GetNominalPrice();
     double GetContractSize();
     QString GetExchange();
@@ -54,6 +63,8 @@ public:
     double GetBuyQty() const { return IsCurrency ? 0 : BuyQty; }
     double GetSellQty() const { return IsCurrency ? 0 : SellQty; }
     double GetMarketValue();
+    // Futures and options have no market value (it is their margin that counts).
+    static bool HasMarketValue(int productType) { return productType != 2 && productType != 3; }
     double GetOptionMarketValue();
     double GetAvgPriceOrClose();
     double GetSPriceOrClose();

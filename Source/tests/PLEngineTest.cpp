@@ -282,7 +282,11 @@ TEST_F(PLEngine, TransferTradesReplayAtThePreviousClose) {
 // price move of one symbol, a new trade, a cancellation, a BOD refresh, a halt and a
 // withdrawn BOD row, a new rate. The day-trade engine prices futures at the median, so it may
 // not take over the main engine's replay of the same portfolio; engines whose acceptance
-// settings differ may not take over each other's acceptance of the rows.
+// settings differ may not take over each other's acceptance of the rows. A3 has no trade
+// today, so passes in which only prices moved re-price what its last full calculation kept:
+// each change of its records (through the portfolio, in place, or in its lists), of an item's
+// status, contract size or rate, and of the engines' settings must reach its figures, in a
+// pass it takes part in through a price move alone.
 TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
     price("00005", 12, 11);
@@ -300,6 +304,7 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
             [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
     TPortfolioClass* a1 = list.AddPortfolio("A1");
     TPortfolioClass* a2 = list.AddPortfolio("A2");
+    TPortfolioClass* a3 = list.AddPortfolio("A3");
     const auto setBod = [](TPortfolioClass* p, const QString& symbol, double qty, double avg) {
         TPositionDataClass row;
         row.Key = symbol;
@@ -324,6 +329,9 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     setBod(a1, "HSIZ6", 2, 20000);
     setBod(a2, "00005", 500, 11);
     setBod(a2, "00011", 200, 90);
+    const char* const a3Symbols[] = {"00005", "AAPL", "HSIZ6", "00011"};
+    for (const char* symbol : a3Symbols)
+        setBod(a3, symbol, 100, 10);
     TzubTrade* sale = fillIn(a1, "00005", 1, 400, 12.2);
     fillIn(a1, "HSIZ6", 0, 1, 20100);
     fillIn(a1, "HSIZ6", 1, 2, 20030);
@@ -337,7 +345,7 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
         const std::pair<TPLFilterRule*, TPLFilterRule*> pairs[] = {{&engine, &freshEngine},
                                                                    {&day, &freshDay}};
         for (const auto& [passed, fresh] : pairs)
-            for (TPortfolioClass* p : {a1, a2}) {
+            for (TPortfolioClass* p : {a1, a2, a3}) {
                 fresh->CheckSymbolStatus = passed->CheckSymbolStatus;
                 fresh->ExcludedSymbols = passed->ExcludedSymbols;
                 fresh->CalcPortfolio(p);
@@ -353,11 +361,19 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
                     EXPECT_DOUBLE_EQ(g->ExecPL, w->ExecPL) << w->Symbol.toStdString();
                     EXPECT_DOUBLE_EQ(g->RealPL, w->RealPL) << w->Symbol.toStdString();
                     EXPECT_DOUBLE_EQ(g->UnRealPL, w->UnRealPL) << w->Symbol.toStdString();
+                    EXPECT_DOUBLE_EQ(g->LongInitPL, w->LongInitPL) << w->Symbol.toStdString();
+                    EXPECT_DOUBLE_EQ(g->ShortInitPL, w->ShortInitPL) << w->Symbol.toStdString();
                 }
                 EXPECT_DOUBLE_EQ(got->TotalUnRealPL, want->TotalUnRealPL);
                 EXPECT_DOUBLE_EQ(got->MarketValue, want->MarketValue);
                 EXPECT_DOUBLE_EQ(got->BuyAmount, want->BuyAmount);
+                EXPECT_EQ(got->RateMissing, want->RateMissing);
             }
+    };
+    // A3 takes part in a pass through a move of one of its prices only.
+    int moves = 0;
+    const auto move00005 = [&] {
+        feed.deliver(QStringLiteral("update|00005|3|%1|").arg(12.5 + ++moves * 0.1).toLatin1());
     };
     const auto marketValue = [](TPLFilterRule& e, const char* account) {
         return e.PLPortfolioList.Portfolios.Get(account)->MarketValue;
@@ -370,6 +386,18 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     feed.deliver("update|00005|3|12.5|");
     expectAsFresh("price move of one symbol");
     EXPECT_NE(engine.PLPortfolioList.Portfolios.Get("A2")->TotalUnRealPL, before);
+    move00005();
+    expectAsFresh("a second price move");
+    // In place, announced by dirtying the portfolio.
+    a3->BODPositions.Get("00005")->Qty = 300;
+    a3->BODPositions.Get("HSIZ6")->AvgPrice = 19990;
+    a3->SetDirty(true);
+    expectAsFresh("A3 edited in place");
+    setBod(a3, "AAPL", 40, 145);
+    move00005();
+    expectAsFresh("A3's BOD row reloaded");
+    feed.deliver("update|HSIZ6|3|20070|504|10|");
+    expectAsFresh("new contract size");
     fillIn(a2, "00011", 0, 100, 95);
     expectAsFresh("new trade");
     trades.push_back(std::make_unique<TzubTrade>());
@@ -380,16 +408,28 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     expectAsFresh("cancellation");
     list.ResetBODQty();
     setBod(a2, "00011", 300, 91);
+    for (const char* symbol : a3Symbols)
+        setBod(a3, symbol, 200, 10);
     expectAsFresh("BOD refresh");
     // What a pass reads once a symbol (here the trading status) holds for that pass only.
     feed.deliver("update|00011|5|10|");
     expectAsFresh("trading halted");
     EXPECT_FALSE(engine.PLPortfolioList.Portfolios.Get("A2")->Rows.Contains("00011"));
+    EXPECT_FALSE(engine.PLPortfolioList.Portfolios.Get("A3")->Rows.Contains("00011"));
     // The rows after the withdrawn one move up in the list.
     a2->BODPositions.Remove("00005");
     a2->RecalcPosition("00005");
     a2->SetDirty(true);
     expectAsFresh("withdrawn BOD row");
+    a3->BODPositions.Remove("HSIZ6");
+    move00005();
+    expectAsFresh("A3's BOD row taken out of its list");
+    a3->Positions.Remove("AAPL");
+    move00005();
+    expectAsFresh("A3's combined row taken out of its list");
+    engine.PLPortfolioList.Portfolios.Get("A3")->Rows.Remove("00005");
+    move00005();
+    expectAsFresh("a P&L row taken out of its list");
     setBod(a2, "AAPL", 10, 140);
     a2->RecalcPosition("AAPL");
     a2->SetDirty(true);
@@ -397,6 +437,7 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     const double atOldRate = marketValue(engine, "A2");
     TCurrencyProcessor::GetInstance().SetRate("USD", 7.9);
     a2->SetDirty(true);
+    move00005();
     expectAsFresh("new rate");
     EXPECT_DOUBLE_EQ(marketValue(engine, "A2") - atOldRate, 150 * 10 * 0.1);
     // The halted 00011 counts for an engine that ignores the trading status; 00005 does not
@@ -405,11 +446,13 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     day.ExcludedSymbols = {"00005"};
     a1->SetDirty(true);
     a2->SetDirty(true);
+    move00005();
     expectAsFresh("engines with their own acceptance settings");
     EXPECT_TRUE(engine.PLPortfolioList.Portfolios.Get("A2")->Rows.Contains("00011"));
     EXPECT_FALSE(day.PLPortfolioList.Portfolios.Get("A2")->Rows.Contains("00011"));
     EXPECT_FALSE(day.PLPortfolioList.Portfolios.Get("A1")->Rows.Contains("00005"));
     EXPECT_DOUBLE_EQ(marketValue(engine, "A2") - marketValue(day, "A2"), 400 * 92);
+    EXPECT_TRUE(engine.PLPortfolioList.Portfolios.Get("A3")->Rows.Contains("00011"));
     handles.clear();
 }
 

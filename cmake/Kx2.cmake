@@ -24,6 +24,8 @@
 #   headers it includes, which a batch compiles once for all its units; an edit of one unit
 #   recompiles its batch, a few seconds more than the unit alone.
 # - The fastest linker installed (mold, then lld, else the compiler's default).
+# - Moc only for targets that have something to moc (kx2_moc_only_where_needed, called once
+#   at the end of the top folder's CMakeLists.txt).
 # - Line tables as the default build's debug information (KX2_DEBUG_INFO), and test
 #   programs' own units unoptimised (KX2_TEST_OPTIMIZATION) in batches of
 #   KX2_TEST_UNITY_BATCH_SIZE: code generation is most of a compile.

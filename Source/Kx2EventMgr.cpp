@@ -9,7 +9,7 @@
 
 namespace {
 
-std::unique_ptr<TKx2EventMgr>& instanceSlot() {
+std::unique_ptr<TKx2EventMgr>& eventMgrSlot() {
     static std::unique_ptr<TKx2EventMgr> hub;
     return hub;
 }
@@ -52,14 +52,14 @@ TKx2EventMgr::~TKx2EventMgr() {
 }
 
 TKx2EventMgr* TKx2EventMgr::GetInstance() {
-    std::unique_ptr<TKx2EventMgr>& hub = instanceSlot();
+    std::unique_ptr<TKx2EventMgr>& hub = eventMgrSlot();
     if (!hub)
         hub = std::make_unique<TKx2EventMgr>();
     return hub.get();
 }
 
 void TKx2EventMgr::ResetInstance() {
-    instanceSlot().reset();
+    eventMgrSlot().reset();
 }
 
 void TKx2EventMgr::HandleCopyPriceStyleUpdate() {

@@ -22,7 +22,7 @@ TCaptionDragHandler*& dragHandler() {
     return handler;
 }
 
-QString resourceText(const QString& key) {
+QString customText(const QString& key) {
     return TResourceMan::GetInstance().GetResourceString(
         key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
 }
@@ -94,7 +94,7 @@ TZubButton* TZubCustom::makeStandard(int id, const QString& hint, const QString&
                                      std::function<void()> click) {
     auto* button = new TZubButton;
     button->ButtonID = id;
-    button->Hint = resourceText(hint);
+    button->Hint = customText(hint);
     button->Images = TZubBtnFactory::GetInstanse().Images(images);
     button->Width = 13;
     button->Height = 13;

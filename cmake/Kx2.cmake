@@ -24,6 +24,8 @@
 #   headers it includes, which a batch compiles once for all its units; an edit of one unit
 #   recompiles its batch, a few seconds more than the unit alone.
 # - The fastest linker installed (mold, then lld, else the compiler's default).
+# - Moc only for targets that have something to moc (kx2_moc_only_where_needed, called once
+#   at the end of the top folder's CMakeLists.txt).
 # - Line tables as the default build's debug information (KX2_DEBUG_INFO), and test
 #   programs' own units unoptimised (KX2_TEST_OPTIMIZATION) in batches of
 #   KX2_TEST_UNITY_BATCH_SIZE: code generation is most of a compile.
@@ -226,4 +228,66 @@ function(kx2_add_benchmark name)
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
     target_precompile_headers(${name} REUSE_FROM kx2_pch_library)
+endfunction()
+
+# Moc only where there is something to moc. A target whose sources (and the headers beside
+# its units, which moc reads too) hold no Q_OBJECT, Q_GADGET or Q_NAMESPACE gets neither the
+# moc step nor its mocs_compilation unit, which is empty then but still loads the whole
+# precompiled header: a second or two of each build for each such program and benchmark.
+# Called once, after every folder has declared its targets.
+function(kx2_moc_only_where_needed)
+    set(dirs ${CMAKE_SOURCE_DIR})
+    set(targets)
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        list(APPEND dirs ${subdirs})
+        list(APPEND targets ${dir_targets})
+    endwhile()
+    foreach(target IN LISTS targets)
+        get_target_property(automoc ${target} AUTOMOC)
+        get_target_property(type ${target} TYPE)
+        if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        set(needs_moc OFF)
+        set(needs_uic OFF)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\$<")
+                continue()
+            endif()
+            if(NOT IS_ABSOLUTE ${source})
+                set(source ${source_dir}/${source})
+            endif()
+            if(source MATCHES "\\.ui$")
+                set(needs_uic ON)
+            endif()
+            set(scanned ${source})
+            if(source MATCHES "\\.(cpp|cxx|cc)$")
+                string(REGEX REPLACE "\\.[a-z]+$" "" stem ${source})
+                list(APPEND scanned ${stem}.h ${stem}_p.h ${stem}.hpp)
+            endif()
+            foreach(file IN LISTS scanned)
+                if(EXISTS ${file} AND NOT IS_DIRECTORY ${file} AND file MATCHES "\\.(h|hpp|cpp|cxx|cc)$")
+                    file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+                    if(hits)
+                        set(needs_moc ON)
+                        break()
+                    endif()
+                endif()
+            endforeach()
+            if(needs_moc)
+                break()
+            endif()
+        endforeach()
+        if(NOT needs_moc)
+            set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+        endif()
+        if(NOT needs_uic)
+            set_target_properties(${target} PROPERTIES AUTOUIC OFF)
+        endif()
+    endforeach()
 endfunction()

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray HeaderEnd = QByteArrayLiteral("\r\n\r\n");
 // Chunks larger than this are unusual for the tunnel server and worth a note in the log.
 constexpr qsizetype LargeChunk = 8000;
@@ -174,10 +174,10 @@ void TproxyData::processData(const QByteArray& text) {
 
 QByteArray httpRequest::toMessage() {
     headers.setValue("Content-Length", QByteArray::number(body.size()));
-    QByteArray text = requestLine + CRLF;
+    QByteArray text = requestLine + kLineEnd;
     for (const httpFieldList::Pair& header : headers.pairs())
-        text.append(header.first).append(": ").append(header.second).append(CRLF);
-    text.append(CRLF);
+        text.append(header.first).append(": ").append(header.second).append(kLineEnd);
+    text.append(kLineEnd);
     text.append(body);
     return text;
 }
@@ -230,7 +230,7 @@ void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
     body.clear();
     qsizetype taken = 0;
     for (;;) {
-        const qsizetype cr = bytes.indexOf(CRLF, taken);
+        const qsizetype cr = bytes.indexOf(kLineEnd, taken);
         if (cr < 0) {
             // A size line never runs this long; waiting for its end would buffer for ever.
             if (bytes.size() - taken > MaxHeaderLength) {
@@ -246,7 +246,7 @@ void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
             logBrokenReply(QStringLiteral("bad chunk size"), bytes.mid(taken, cr - taken));
             return;
         }
-        // The size line with its CRLF, the data and the closing CRLF.
+        // The size line with its kLineEnd, the data and the closing kLineEnd.
         const qsizetype total = (cr - taken) + 2 + size + 2;
         if (total > LargeChunk)
             zubLogMsg(QStringLiteral("Received large chunk of ") + QString::number(total),
@@ -255,7 +255,7 @@ void httpReply::getChunkContent(const QByteArray& bytes, bool& chunkPending) {
             break;
         const qsizetype dataStart = cr + 2;
         body.append(bytes.constData() + dataStart, size);
-        if (bytes.mid(dataStart + size, 2) != CRLF)
+        if (bytes.mid(dataStart + size, 2) != kLineEnd)
             zubLogMsg(QStringLiteral("Invalid chunk delimiter at ") +
                           htcLogText(bytes.mid(dataStart + size)),
                       zubLogError);

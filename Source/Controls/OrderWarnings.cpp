@@ -21,16 +21,16 @@
 
 namespace {
 
-TRecordServices& services() {
+TRecordServices& warningServices() {
     return TRecordServices::Instance();
 }
 
 QString clientApp(const char* key) {
-    return services().ClientApp(QLatin1String(key));
+    return warningServices().ClientApp(QLatin1String(key));
 }
 
 QString staticAttr(const QString& symbol, int id) {
-    const TRecordServices::SymbolItem item = services().SymbolOfStatic(symbol);
+    const TRecordServices::SymbolItem item = warningServices().SymbolOfStatic(symbol);
     return item.has() ? item.item->getValue(id) : QString();
 }
 
@@ -64,7 +64,7 @@ void TAlerter::setOddLotExchange(TzubOrder& order) const {
 }
 
 QString TAlerter::GetOrderErrorMessage(const TzubOrder& order) const {
-    const int lang = services().Language();
+    const int lang = warningServices().Language();
     TResourceMan& texts = TResourceMan::GetInstance();
     QString result;
     const QString items = order.ExtraAttr(QStringLiteral("464"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kAccountTag = 10;
+constexpr int kAEAccountTag = 10;
 
 bool isMemberUser(const QString& user) {
     const TUserProfile* profile = TUserProfile::GetInstance();
@@ -107,7 +107,7 @@ void TAEPortfolioList::Refresh() {
                 const TAccount* account = knownAccount(id);
                 if (!account || LoadedUsers.contains(account->UserID))
                     continue;
-                if (id == CurrentAccount || selection.IsInDataList(kAccountTag, id))
+                if (id == CurrentAccount || selection.IsInDataList(kAEAccountTag, id))
                     ReloadAccountBOD(id);
             }
         }

@@ -173,7 +173,7 @@ bool tryNumber(const QString& text, double& out) {
     return rt::TryStrToFloat(rt::Trim(text), out);
 }
 
-TsubItem* staticItemOf(const QString& symbol) {
+TsubItem* formatterItemOf(const QString& symbol) {
     TsubMgr* manager = TsubMgr::last();
     if (symbol.isEmpty() || !manager)
         return nullptr;
@@ -348,7 +348,7 @@ QString TFormatter::FormatSymbolValue(const QString& symbol, int kind, int flags
         if (kind == kProfileAvgPrice) {
             precision = TKx2ApplicationProfile::GetInstance().PTAAvgPricePrecision;
             flags |= kProfilePrecision;
-            item = staticItemOf(symbol);
+            item = formatterItemOf(symbol);
         } else {
             // The tick ladder and the number read the one static item.
             if (TsubMgr* manager = TsubMgr::last(); manager && !symbol.isEmpty())
@@ -420,18 +420,18 @@ double factoredBy(const TsubItem& item, double value) {
 int TFormatter::bondDenominator(const QString& symbol, int override, bool consultStatic) const {
     if (!consultStatic)
         return 0;
-    const TsubItem* item = staticItemOf(symbol);
+    const TsubItem* item = formatterItemOf(symbol);
     return item ? denominatorOf(*this, symbol, *item, override) : 0;
 }
 
 double TFormatter::factored(const QString& symbol, double value) const {
-    const TsubItem* item = staticItemOf(symbol);
+    const TsubItem* item = formatterItemOf(symbol);
     return item ? factoredBy(*item, value) : value;
 }
 
 QString TFormatter::FormatSymbolNumber(const QString& symbol, int modePlusOne, int flags,
                                        int precision, double value) const {
-    return symbolNumber(staticItemOf(symbol), symbol, modePlusOne, flags, precision, value);
+    return symbolNumber(formatterItemOf(symbol), symbol, modePlusOne, flags, precision, value);
 }
 
 QString TFormatter::symbolNumber(const TsubItem* item, const QString& symbol, int modePlusOne,

@@ -4,6 +4,7 @@
 #include "AccountModel.h"
 #include "AttrObject.h"
 #include "DatabaseAccess.h"
+#include "dbRowReader.h"
 #include "UserProfile.h"
 #include "orderITS.h"
 #include "rtException.h"
@@ -14,36 +15,34 @@
 #include <exception>
 
 namespace {
-TForwardPositionModel* g_installed = nullptr;
-std::unique_ptr<TForwardPositionModel> g_plain;
+TForwardPositionModel* g_forwardModel = nullptr;
+std::unique_ptr<TForwardPositionModel> g_plainForwardModel;
 
-QString errorText(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
-}
+using dbrow::errorText;
 }  // namespace
 
 TForwardPositionModel::TForwardPositionModel() = default;
 
 TForwardPositionModel::~TForwardPositionModel() {
-    if (g_installed == this)
-        g_installed = nullptr;
+    if (g_forwardModel == this)
+        g_forwardModel = nullptr;
 }
 
 TForwardPositionModel& TForwardPositionModel::GetInstance() {
-    if (g_installed)
-        return *g_installed;
-    if (!g_plain)
-        g_plain = std::make_unique<TForwardPositionModel>();
-    return *g_plain;
+    if (g_forwardModel)
+        return *g_forwardModel;
+    if (!g_plainForwardModel)
+        g_plainForwardModel = std::make_unique<TForwardPositionModel>();
+    return *g_plainForwardModel;
 }
 
 void TForwardPositionModel::SetInstance(TForwardPositionModel* model) {
-    g_installed = model;
+    g_forwardModel = model;
 }
 
 void TForwardPositionModel::ResetInstance() {
-    g_installed = nullptr;
-    g_plain.reset();
+    g_forwardModel = nullptr;
+    g_plainForwardModel.reset();
 }
 
 TForwardPositionTable& TForwardPositionModel::tableOf(const QString& account) {

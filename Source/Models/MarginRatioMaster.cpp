@@ -2,6 +2,7 @@
 
 #include "AttrObject.h"
 #include "DatabaseAccess.h"
+#include "dbRowReader.h"
 #include "Kx2EventMgr.h"
 #include "rtDatabase.h"
 #include "rtSysUtils.h"
@@ -9,9 +10,7 @@
 
 namespace {
 
-QString errorText(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
-}
+using dbrow::errorText;
 
 QStringList splitList(const QString& commaList) {
     QStringList items;

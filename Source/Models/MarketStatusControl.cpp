@@ -17,7 +17,7 @@
 namespace {
 
 std::unique_ptr<TMarketStatusControl> g_made;
-TMarketStatusControl* g_installed = nullptr;
+TMarketStatusControl* g_statusControl = nullptr;
 
 const QByteArray kStatusProcedure = QByteArrayLiteral("TMarketStatusControl.OnStatusData");
 
@@ -77,28 +77,28 @@ TMarketStatusControl::TMarketStatusControl() {
 TMarketStatusControl::~TMarketStatusControl() {
     if (aliveToken() && *aliveToken() == this)
         aliveToken().reset();
-    if (g_installed == this)
-        g_installed = nullptr;
+    if (g_statusControl == this)
+        g_statusControl = nullptr;
 }
 
 TMarketStatusControl& TMarketStatusControl::GetInstance() {
-    if (g_installed)
-        return *g_installed;
+    if (g_statusControl)
+        return *g_statusControl;
     if (!g_made)
         g_made = std::make_unique<TMarketStatusControl>();
     return *g_made;
 }
 
 bool TMarketStatusControl::HasInstance() {
-    return g_installed || g_made;
+    return g_statusControl || g_made;
 }
 
 void TMarketStatusControl::SetInstance(TMarketStatusControl* control) {
-    g_installed = control;
+    g_statusControl = control;
 }
 
 void TMarketStatusControl::ResetInstance() {
-    g_installed = nullptr;
+    g_statusControl = nullptr;
     g_made.reset();
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-TPosMarginMethodMaster*& instance() {
+TPosMarginMethodMaster*& masterSlot() {
     static TPosMarginMethodMaster* master = nullptr;
     return master;
 }
@@ -52,16 +52,16 @@ QString TPosMarginMethodRecord::MarginMethodText() const {
 }
 
 TPosMarginMethodMaster::~TPosMarginMethodMaster() {
-    if (instance() == this)
-        instance() = nullptr;
+    if (masterSlot() == this)
+        masterSlot() = nullptr;
 }
 
 TPosMarginMethodMaster* TPosMarginMethodMaster::GetInstance() {
-    return instance();
+    return masterSlot();
 }
 
 void TPosMarginMethodMaster::SetInstance(TPosMarginMethodMaster* master) {
-    instance() = master;
+    masterSlot() = master;
 }
 
 bool TPosMarginMethodMaster::AddRecord(const QString& account, const QString& series,

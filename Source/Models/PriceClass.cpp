@@ -20,7 +20,7 @@ bool TPriceClass::WatchBidAsk = false;
 namespace {
 
 const QByteArray kDataProcedure = QByteArrayLiteral("TPriceClass.OnPriceData");
-const QByteArray kStaticProcedure = QByteArrayLiteral("TPriceClass.OnStaticImage");
+const QByteArray kPriceStaticProcedure = QByteArrayLiteral("TPriceClass.OnStaticImage");
 constexpr qint64 kRateLogGapMs = 60000;
 
 TKeyedList<TPriceClass>& registry() {
@@ -63,7 +63,7 @@ TPriceClass::TPriceClass(const QString& symbol, bool staticImage) : Symbol(symbo
 TPriceClass::~TPriceClass() {
     if (Item) {
         Item->DeleteOnData(kDataProcedure, this);
-        Item->DeleteOnData(kStaticProcedure, this);
+        Item->DeleteOnData(kPriceStaticProcedure, this);
     }
 }
 
@@ -136,14 +136,14 @@ void TPriceClass::Subscribe(bool staticImage) {
         return;
     if (staticImage) {
         if (Item)
-            Item->DeleteOnData(kStaticProcedure, this);
+            Item->DeleteOnData(kPriceStaticProcedure, this);
         Item = manager->SymbolOfStatic(Symbol, true);
         if (Item->state == 0) {
             // Filled once from the image: the listener goes with its first delivery.
             Item->AddOnData(
-                kStaticProcedure, this,
+                kPriceStaticProcedure, this,
                 [this](void* sender) {
-                    static_cast<TsubItem*>(sender)->DeleteOnData(kStaticProcedure, this);
+                    static_cast<TsubItem*>(sender)->DeleteOnData(kPriceStaticProcedure, this);
                     OnPriceData(sender);
                 },
                 QStringLiteral("TPriceClass"));

@@ -2,6 +2,7 @@
 
 #include "AttrObject.h"
 #include "DatabaseAccess.h"
+#include "dbRowReader.h"
 #include "EmbeddedProcedures.h"
 #include "RecordServices.h"
 #include "orderITS.h"
@@ -15,16 +16,14 @@ namespace {
 
 const QChar kTab(u'\t');
 
-QString errorText(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
-}
+using dbrow::errorText;
 
 double fieldFloat(const rt::TQuery& query, const char* column) {
     const rt::TField field = query.FieldByName(QLatin1String(column));
     return field.IsNull() ? 0.0 : field.AsFloat();
 }
 
-QString fieldText(const rt::TQuery& query, const char* column) {
+QString queryText(const rt::TQuery& query, const char* column) {
     return query.FieldByName(QLatin1String(column)).AsString().trimmed();
 }
 
@@ -176,17 +175,17 @@ void TQuxProductMaster::LoadTables() {
         query.setSQL(QStringLiteral("select  * from AcGrp_FIle "));
         for (query.Open(); !query.Eof(); query.Next()) {
             auto group = std::make_unique<TACCGroup>();
-            group->Name = fieldText(query, "Account_group");
-            Tables.AccountGroups.Add(fieldText(query, "Account_code"), std::move(group));
+            group->Name = queryText(query, "Account_group");
+            Tables.AccountGroups.Add(queryText(query, "Account_code"), std::move(group));
         }
     });
     step("ProdGrp_File", [this](rt::TQuery& query) {
         query.setSQL(QStringLiteral("select  * from ProdGrp_File "));
         for (query.Open(); !query.Eof(); query.Next()) {
             auto group = std::make_unique<TProductGroup>();
-            group->Name = fieldText(query, "Product_group");
-            group->Exchange = fieldText(query, "Exchange");
-            Tables.ProductGroups.Add(fieldText(query, "Product_code"), std::move(group));
+            group->Name = queryText(query, "Product_group");
+            group->Exchange = queryText(query, "Exchange");
+            Tables.ProductGroups.Add(queryText(query, "Product_code"), std::move(group));
         }
     });
     step("MargPara_File", [this](rt::TQuery& query) {
@@ -196,13 +195,13 @@ void TQuxProductMaster::LoadTables() {
             record->PendingRatio = fieldFloat(query, "Pending_MR");
             record->Margin = fieldFloat(query, "Long_MR");
             record->ShortRatio = fieldFloat(query, "Short_MR");
-            record->Symbol = fieldText(query, "Product_code");
-            record->Group = fieldText(query, "Account_code");
+            record->Symbol = queryText(query, "Product_code");
+            record->Group = queryText(query, "Account_code");
             record->MarginSet = true;
             record->Loaded = true;
             Tables.AddParameter(query.FieldByName(QStringLiteral("Priority")).AsString(),
-                                fieldText(query, "Account_code"), fieldText(query, "Account_group"),
-                                fieldText(query, "Product_code"), fieldText(query, "Product_group"),
+                                queryText(query, "Account_code"), queryText(query, "Account_group"),
+                                queryText(query, "Product_code"), queryText(query, "Product_group"),
                                 std::move(record));
         }
     });
@@ -224,8 +223,8 @@ void TQuxProductMaster::LoadAccountLoanCaps() {
     rt::TQuery query(database);
     query.setSQL(QStringLiteral("exec [sp_query_AcctMargin] 2"));
     for (query.Open(); !query.Eof(); query.Next())
-        storeLoanCap(*this, fieldText(query, "account"), fieldText(query, "Symbol"),
-                     fieldText(query, "LoanCap"), false);
+        storeLoanCap(*this, queryText(query, "account"), queryText(query, "Symbol"),
+                     queryText(query, "LoanCap"), false);
 }
 
 void TQuxProductMaster::LoadSymbolLoanCaps() {
@@ -235,8 +234,8 @@ void TQuxProductMaster::LoadSymbolLoanCaps() {
     rt::TQuery query(database);
     query.setSQL(QStringLiteral("exec [sp_query_AcctMargin] 1"));
     for (query.Open(); !query.Eof(); query.Next())
-        storeLoanCap(*this, fieldText(query, "account"), fieldText(query, "Symbol"),
-                     fieldText(query, "LoanCap"), true);
+        storeLoanCap(*this, queryText(query, "account"), queryText(query, "Symbol"),
+                     queryText(query, "LoanCap"), true);
 }
 
 void TQuxProductMaster::LoadOriginalMargin(const QString& account, const QString& symbol) {

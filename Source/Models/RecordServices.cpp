@@ -4,15 +4,15 @@
 
 namespace {
 TRecordServices g_base;
-TRecordServices* g_installed = nullptr;
+TRecordServices* g_services = nullptr;
 }  // namespace
 
 TRecordServices& TRecordServices::Instance() {
-    return g_installed ? *g_installed : g_base;
+    return g_services ? *g_services : g_base;
 }
 
 void TRecordServices::SetInstance(TRecordServices* services) {
-    g_installed = services;
+    g_services = services;
 }
 
 QString TRecordServices::Preference(const QString&) const {

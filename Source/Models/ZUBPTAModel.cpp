@@ -1,6 +1,7 @@
 #include "ZUBPTAModel.h"
 
 #include "DatabaseAccess.h"
+#include "dbRowReader.h"
 #include "EmbeddedProcedures.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2Utils.h"
@@ -21,9 +22,7 @@ namespace {
 
 TZUBPTAModel* g_pta = nullptr;
 
-QString errorText(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
-}
+using dbrow::errorText;
 
 void logError(const QString& text, const std::exception& error) {
     zubLogMsg(text + errorText(error), zubLogError);

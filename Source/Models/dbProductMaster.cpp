@@ -1,6 +1,7 @@
 #include "dbProductMaster.h"
 
 #include "DatabaseAccess.h"
+#include "dbRowReader.h"
 #include "rtException.h"
 #include "zubLog.h"
 
@@ -8,9 +9,7 @@
 
 namespace {
 
-QString errorText(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
-}
+using dbrow::errorText;
 
 void readMargin(const rt::TQuery& query, TProductRecord& record) {
     record.ProductType = query.FieldByName(QStringLiteral("prodtype")).AsInteger();

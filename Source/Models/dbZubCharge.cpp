@@ -9,13 +9,13 @@ namespace {
 const QString kProcedure = QStringLiteral("sp_query_CommissionNFee");
 
 // Rate columns hold numbers or NULL; a NULL or unreadable value is 0.
-double number(const rt::TDataSet& row, const char* column) {
+double rateNumber(const rt::TDataSet& row, const char* column) {
     bool ok = false;
     const double value = row.FieldByName(QLatin1String(column)).Value().toDouble(&ok);
     return ok ? value : 0;
 }
 
-QString text(const rt::TDataSet& row, const char* column) {
+QString columnText(const rt::TDataSet& row, const char* column) {
     return row.FieldByName(QLatin1String(column)).AsString();
 }
 
@@ -58,28 +58,28 @@ void dbZubCharge::load(const QString& users, const QString& account, const QStri
 }
 
 void dbZubCharge::merge(const rt::TDataSet& row, const QString& account) {
-    const QString rowAccount = text(row, "account");
-    const QString flag = text(row, "operatorflag");
+    const QString rowAccount = columnText(row, "account");
+    const QString flag = columnText(row, "operatorflag");
     // Asked by account, every row belongs to that account whatever its own column says.
     const QString owner = account.isEmpty() ? rowAccount : account;
     zubCommission commission;
     commission.Account = rowAccount;
     commission.OperatorFlag = flag;
-    commission.Rate = number(row, "commRate");
-    commission.Minimum = number(row, "MinComm");
-    commission.Maximum = number(row, "MaxCommision");
+    commission.Rate = rateNumber(row, "commRate");
+    commission.Minimum = rateNumber(row, "MinComm");
+    commission.Maximum = rateNumber(row, "MaxCommision");
     zubCommission* stored = m_commissions.Get(CommissionKey(owner, flag));
     if (!stored)
         stored = m_commissions.Add(CommissionKey(owner, flag), std::make_unique<zubCommission>());
     *stored = commission;
     zubAcctFee* fee = GetAcctFee(owner);
-    fee->StampDuty.Rate = number(row, "stampRate");
-    fee->Levy.Rate = number(row, "levyRate");
-    fee->CCASS.Rate = number(row, "ccassRate");
-    fee->CCASS.Minimum = number(row, "ccassMin");
-    fee->CCASS.Maximum = number(row, "ccassMax");
-    fee->TradingFee.Rate = number(row, "TradingFeeRate");
-    fee->Tax.Rate = number(row, "TaxRate");
-    fee->InvestorLevy.Rate = number(row, "InvLevyRate");
-    fee->SixthCharge.Rate = number(row, "Charge6Rate");
+    fee->StampDuty.Rate = rateNumber(row, "stampRate");
+    fee->Levy.Rate = rateNumber(row, "levyRate");
+    fee->CCASS.Rate = rateNumber(row, "ccassRate");
+    fee->CCASS.Minimum = rateNumber(row, "ccassMin");
+    fee->CCASS.Maximum = rateNumber(row, "ccassMax");
+    fee->TradingFee.Rate = rateNumber(row, "TradingFeeRate");
+    fee->Tax.Rate = rateNumber(row, "TaxRate");
+    fee->InvestorLevy.Rate = rateNumber(row, "InvLevyRate");
+    fee->SixthCharge.Rate = rateNumber(row, "Charge6Rate");
 }

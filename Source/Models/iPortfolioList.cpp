@@ -25,7 +25,7 @@ namespace {
 
 const QByteArray kStaticProcedure = QByteArrayLiteral("TiPortfolioList.OnSymbolStatic");
 
-int wholeNumber(const TAttrObject* row, int id) {
+int attrNumber(const TAttrObject* row, int id) {
     return rt::StrToIntDef(row->getValue(id).trimmed(), 0);
 }
 
@@ -37,7 +37,7 @@ QString preference(const char* key) {
     return TRecordServices::Instance().Preference(QLatin1String(key)).trimmed();
 }
 
-bool isMasterUser() {
+bool isMasterLogin() {
     return TKx2ApplicationProfile::GetInstance().GetIsMasterLogin();
 }
 
@@ -193,7 +193,7 @@ void TOrderServerPortfolioList::OnLoanContractRow(const TAttrObject* row, bool l
                     portfolio->LoanContracts->Add(key, std::make_unique<TLoanContractData>());
             contract->Symbol = symbol;
             contract->Account = account;
-            contract->Status = wholeNumber(row, 5);
+            contract->Status = attrNumber(row, 5);
             contract->Currency = row->getValue(23).trimmed();
             contract->LongQuantity = row->getDoubleValue(4);
             contract->LPrice = row->getDoubleValue(3);
@@ -254,7 +254,7 @@ void TiPortfolioList::ReloadAccountBOD(const QString& account) {
     if (TPortfolioClass* portfolio = Portfolios.Get(account))
         portfolio->BODPositions.ClearAndFree();
     const QString user = loginUser();
-    sendBOD(isMasterUser() ? account : user);
+    sendBOD(isMasterLogin() ? account : user);
     const QString suffix = preference("CNYAcctSuffix");
     if (!preference("CNYAcctMapExchList").isEmpty() && !suffix.isEmpty())
         sendBOD(user + suffix);
@@ -286,7 +286,7 @@ void TiPortfolioList::OnBODPositionRow(const TAttrObject* row, bool last) {
     BODReplyComplete = last;
     if (!row)
         return;
-    const QString account = isMasterUser() ? row->getValue(10) : loginUser();
+    const QString account = isMasterLogin() ? row->getValue(10) : loginUser();
     TPortfolioClass* portfolio = Portfolios.Get(account);
     const QString symbol = row->getValue(0);
     if (!portfolio || ExcludedSymbols.contains(symbol))

@@ -8,7 +8,7 @@
 
 namespace {
 
-QStringList currencyCodes() {
+QStringList simCurrencyCodes() {
     QStringList codes;
     TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     for (int i = 0; i < currencies.CurrencyCount(); ++i)
@@ -17,7 +17,7 @@ QStringList currencyCodes() {
     return codes;
 }
 
-bool multiCurrency() {
+bool simMultiCurrency() {
     return TUserConfigMgr::GetInstance().IsMultiCurrency();
 }
 
@@ -58,9 +58,9 @@ void TiSimAccountModel::SubscribeAcctInfo(const QString&) {
 
 void TiSimAccountModel::SubscribeAcctMultiCurrencyInfo(void*, const QString& accountId) {
     orderITS* server = orderITS::GetInstance();
-    if (!multiCurrency() || !server)
+    if (!simMultiCurrency() || !server)
         return;
-    const QStringList codes = currencyCodes();
+    const QStringList codes = simCurrencyCodes();
     if (codes.isEmpty()) {
         if (!m_pending.contains(accountId))
             m_pending << accountId;
@@ -72,7 +72,7 @@ void TiSimAccountModel::SubscribeAcctMultiCurrencyInfo(void*, const QString& acc
 
 void TiSimAccountModel::OnCurrencyAdded(const QString& currency) {
     orderITS* server = orderITS::GetInstance();
-    if (!multiCurrency() || !server || currency.isEmpty())
+    if (!simMultiCurrency() || !server || currency.isEmpty())
         return;
     // The queue keeps its accounts: each later currency opens its items for them too.
     for (const QString& accountId : m_pending)
@@ -81,8 +81,8 @@ void TiSimAccountModel::OnCurrencyAdded(const QString& currency) {
 
 void TiSimAccountModel::UnsubscribeCurrencyInfo(TsubMgr*, const QString& accountId) {
     orderITS* server = orderITS::GetInstance();
-    if (multiCurrency() && server)
-        for (const QString& code : currencyCodes())
+    if (simMultiCurrency() && server)
+        for (const QString& code : simCurrencyCodes())
             server->UnSubscribeAccountSimCurrency(accountId.trimmed(), code);
     m_pending.removeAll(accountId);
 }

@@ -78,7 +78,7 @@ QString hms(const QDateTime& dt) {
 // Order-list item callbacks registered under these procedure names, so each can be removed.
 const QByteArray kOrderProc("TZUBOrderList.OnZUBOrderReceived");
 const QByteArray kExchProc("TZUBOrderList.OnEXCHOrderReceived");
-const QByteArray kTradeProc("TZUBOrderList.OnZUBTradeReceived");
+const QByteArray kZubTradeProc("TZUBOrderList.OnZUBTradeReceived");
 const QByteArray kApproveProc("TZUBOrderList.OnApproveOrderReceived");
 const QByteArray kExchangeListProc("TZUBOrderList.OnExchangeListReceived");
 
@@ -293,8 +293,8 @@ void TZUBOrderList::SubscribeEXCHOrderByExchange(const QString& exchange) {
 void TZUBOrderList::SubscribeZUBTradeByExchange(const QString& exchange) {
     if (TsubMgr* manager = userManager()) {
         TsubItem* item = manager->symbolOf(QStringLiteral("TRADE_") + exchange);
-        item->DeleteOnData(kTradeProc, this);
-        item->AddOnData(kTradeProc, this, [this](void* i) { OnZUBTradeReceived(i); });
+        item->DeleteOnData(kZubTradeProc, this);
+        item->AddOnData(kZubTradeProc, this, [this](void* i) { OnZUBTradeReceived(i); });
     }
 }
 
@@ -304,8 +304,8 @@ void TZUBOrderList::SubscribeCompanyTradeByExchange(const QString& exchange) {
         return;
     for (const QString& user : Users()) {
         TsubItem* item = manager->symbolOf(QStringLiteral("CMPTRD_%1_%2").arg(exchange, user));
-        item->DeleteOnData(kTradeProc, this);
-        item->AddOnData(kTradeProc, this, [this](void* i) { OnZUBTradeReceived(i); });
+        item->DeleteOnData(kZubTradeProc, this);
+        item->AddOnData(kZubTradeProc, this, [this](void* i) { OnZUBTradeReceived(i); });
     }
 }
 

@@ -282,33 +282,33 @@ bool TzubSEHKManuTrade::isBookedTrade() const {
 
 namespace {
 
-using R = TzubTrade;
+using TradeRow = TzubTrade;
 
-const TRecordPropertyTable<R>& tradeProperties() {
-    static const TRecordPropertyTable<R> table{
-        {"RUser", [](R& r) -> QVariant { return r.RUser(); }},
-        {"RAccount", [](R& r) -> QVariant { return r.RAccount(); }},
-        {"ROrder_No", [](R& r) -> QVariant { return r.ROrder_No(); }},
-        {"RSymbol", [](R& r) -> QVariant { return r.RSymbol(); }},
-        {"RSide", [](R& r) -> QVariant { return r.RSide(); }},
-        {"RFill_Qty", [](R& r) -> QVariant { return r.RFill_Qty(); }},
-        {"RFill_Price", [](R& r) -> QVariant { return r.RFill_Price(); }},
-        {"RStatus", [](R& r) -> QVariant { return r.RStatus(); }},
-        {"RBrokerID", [](R& r) -> QVariant { return r.RBrokerID(); }},
-        {"REXE_Time", [](R& r) -> QVariant { return r.REXE_Time(); }},
-        {"RRemark", [](R& r) -> QVariant { return r.RRemark(); }},
-        {"RExch", [](R& r) -> QVariant { return r.RExch(); }},
-        {"RSymbolEng", [](R& r) -> QVariant { return r.RSymbolEng(); }},
-        {"RSymbolChi", [](R& r) -> QVariant { return r.RSymbolChi(); }},
-        {"RBuyQty", [](R& r) -> QVariant { return r.RBuyQty(); }},
-        {"RSellQty", [](R& r) -> QVariant { return r.RSellQty(); }},
-        {"RExch_No", [](R& r) -> QVariant { return r.RExch_No(); }},
-        {"RPrincipal", [](R& r) -> QVariant { return r.RPrincipal(); }},
-        {"RTradeType", [](R& r) -> QVariant { return r.RTradeType(); }},
-        {"RShortsell", [](R& r) -> QVariant { return r.RShortsell(); }},
-        {"RHedge", [](R& r) -> QVariant { return r.RHedge(); }},
-        {"RRunner", [](R& r) -> QVariant { return r.RRunner(); }},
-        {"ROrderType", [](R& r) -> QVariant { return r.ROrderType(); }},
+const TRecordPropertyTable<TradeRow>& tradeProperties() {
+    static const TRecordPropertyTable<TradeRow> table{
+        {"RUser", [](TradeRow& r) -> QVariant { return r.RUser(); }},
+        {"RAccount", [](TradeRow& r) -> QVariant { return r.RAccount(); }},
+        {"ROrder_No", [](TradeRow& r) -> QVariant { return r.ROrder_No(); }},
+        {"RSymbol", [](TradeRow& r) -> QVariant { return r.RSymbol(); }},
+        {"RSide", [](TradeRow& r) -> QVariant { return r.RSide(); }},
+        {"RFill_Qty", [](TradeRow& r) -> QVariant { return r.RFill_Qty(); }},
+        {"RFill_Price", [](TradeRow& r) -> QVariant { return r.RFill_Price(); }},
+        {"RStatus", [](TradeRow& r) -> QVariant { return r.RStatus(); }},
+        {"RBrokerID", [](TradeRow& r) -> QVariant { return r.RBrokerID(); }},
+        {"REXE_Time", [](TradeRow& r) -> QVariant { return r.REXE_Time(); }},
+        {"RRemark", [](TradeRow& r) -> QVariant { return r.RRemark(); }},
+        {"RExch", [](TradeRow& r) -> QVariant { return r.RExch(); }},
+        {"RSymbolEng", [](TradeRow& r) -> QVariant { return r.RSymbolEng(); }},
+        {"RSymbolChi", [](TradeRow& r) -> QVariant { return r.RSymbolChi(); }},
+        {"RBuyQty", [](TradeRow& r) -> QVariant { return r.RBuyQty(); }},
+        {"RSellQty", [](TradeRow& r) -> QVariant { return r.RSellQty(); }},
+        {"RExch_No", [](TradeRow& r) -> QVariant { return r.RExch_No(); }},
+        {"RPrincipal", [](TradeRow& r) -> QVariant { return r.RPrincipal(); }},
+        {"RTradeType", [](TradeRow& r) -> QVariant { return r.RTradeType(); }},
+        {"RShortsell", [](TradeRow& r) -> QVariant { return r.RShortsell(); }},
+        {"RHedge", [](TradeRow& r) -> QVariant { return r.RHedge(); }},
+        {"RRunner", [](TradeRow& r) -> QVariant { return r.RRunner(); }},
+        {"ROrderType", [](TradeRow& r) -> QVariant { return r.ROrderType(); }},
     };
     return table;
 }

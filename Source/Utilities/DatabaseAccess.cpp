@@ -24,7 +24,7 @@ QHash<QString, rt::TDatabase*>& connectionCache() {
     return cache;
 }
 
-std::unique_ptr<TZubDM>& instanceSlot() {
+std::unique_ptr<TZubDM>& dataModuleSlot() {
     // The module's destructor empties the connection cache, so the cache (and the alias map)
     // must be made first: statics go in the reverse order of their making at exit.
     aliasMap();
@@ -50,14 +50,14 @@ TZubDM::~TZubDM() {
 }
 
 TZubDM& TZubDM::GetInstance() {
-    std::unique_ptr<TZubDM>& slot = instanceSlot();
+    std::unique_ptr<TZubDM>& slot = dataModuleSlot();
     if (!slot)
         slot.reset(new TZubDM());
     return *slot;
 }
 
 void TZubDM::ResetInstance() {
-    instanceSlot().reset();
+    dataModuleSlot().reset();
     connectionCache().clear();
     aliasMap().clear();
 }

@@ -8,21 +8,21 @@
 #include <QFile>
 
 namespace {
-std::unique_ptr<TKX2AppInfoSettings>& instanceSlot() {
+std::unique_ptr<TKX2AppInfoSettings>& appInfoSlot() {
     static std::unique_ptr<TKX2AppInfoSettings> settings;
     return settings;
 }
 }  // namespace
 
 TKX2AppInfoSettings& TKX2AppInfoSettings::GetInstance() {
-    auto& slot = instanceSlot();
+    auto& slot = appInfoSlot();
     if (!slot)
         slot = std::make_unique<TKX2AppInfoSettings>();
     return *slot;
 }
 
 void TKX2AppInfoSettings::SetInstance(std::unique_ptr<TKX2AppInfoSettings> settings) {
-    instanceSlot() = std::move(settings);
+    appInfoSlot() = std::move(settings);
 }
 
 TKX2AppInfoSettings::TKX2AppInfoSettings() {

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<TKx2ApplicationProfile>& instanceSlot() {
+std::unique_ptr<TKx2ApplicationProfile>& profileSlot() {
     static std::unique_ptr<TKx2ApplicationProfile> profile;
     return profile;
 }
@@ -32,14 +32,14 @@ bool nFlag(const QString& v) {
 }  // namespace
 
 TKx2ApplicationProfile& TKx2ApplicationProfile::GetInstance() {
-    auto& slot = instanceSlot();
+    auto& slot = profileSlot();
     if (!slot)
         slot = std::make_unique<TKx2ApplicationProfile>();
     return *slot;
 }
 
 void TKx2ApplicationProfile::SetInstance(std::unique_ptr<TKx2ApplicationProfile> profile) {
-    instanceSlot() = std::move(profile);
+    profileSlot() = std::move(profile);
 }
 
 TKx2ApplicationProfile::TKx2ApplicationProfile() {

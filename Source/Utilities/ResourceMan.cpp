@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<TResourceMan>& instanceSlot() {
+std::unique_ptr<TResourceMan>& resourceManSlot() {
     static std::unique_ptr<TResourceMan> table;
     return table;
 }
@@ -25,14 +25,14 @@ QString cleanText(const QString& raw) {
 }  // namespace
 
 TResourceMan& TResourceMan::GetInstance() {
-    auto& slot = instanceSlot();
+    auto& slot = resourceManSlot();
     if (!slot)
         slot = std::make_unique<TResourceMan>();
     return *slot;
 }
 
 void TResourceMan::SetInstance(std::unique_ptr<TResourceMan> table) {
-    instanceSlot() = std::move(table);
+    resourceManSlot() = std::move(table);
 }
 
 TResourceMan::TResourceMan() {

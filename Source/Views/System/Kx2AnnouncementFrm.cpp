@@ -33,7 +33,7 @@ const PageSetting kPages[] = {
     {"ConsentForm", nullptr},
 };
 
-QString clientApp(const QString& key) {
+QString announcementSetting(const QString& key) {
     return TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"), key);
 }
 
@@ -67,7 +67,7 @@ TKx2AnnouncementFrm::TKx2AnnouncementFrm(QWidget* owner, bool withDisagree, int 
     : TFrameKx2Base(owner), m_kind(kind) {
     setObjectName(QStringLiteral("Kx2AnnouncementFrm"));
     if (kind == ConsentForm)
-        m_consentFile = !clientApp(QStringLiteral("ConsentForm")).contains(QLatin1String("http"));
+        m_consentFile = !announcementSetting(QStringLiteral("ConsentForm")).contains(QLatin1String("http"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +131,7 @@ QPlainTextEdit* TKx2AnnouncementFrm::Memo() const {
 void TKx2AnnouncementFrm::loadConfig() {
     if (m_kind < 0 || m_kind > ConsentForm)
         return;
-    m_page = clientApp(QString::fromLatin1(kPages[m_kind].clientAppKey));
+    m_page = announcementSetting(QString::fromLatin1(kPages[m_kind].clientAppKey));
     resize(810, 600);
     if (m_memo) {
         loadMemo(m_page);
@@ -216,7 +216,7 @@ void TKx2AnnouncementFrm::recordConsent(const QString& result) {
     GetExternalIP(second, first);
     if (!guard)
         return;
-    const QString brokerId = clientApp(QStringLiteral("BrokerID"));
+    const QString brokerId = announcementSetting(QStringLiteral("BrokerID"));
     const QString channel = TKx2ApplicationProfile::GetInstance().ApplicationID.trimmed();
     const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     const QString user = session ? session->GetLoginID() : QString();
@@ -262,7 +262,7 @@ QString TAnnouncementFunc::GetTitleCaption() const {
 }
 bool TAnnouncementFunc::GetIsVisible() const {
     return TKx2ApplicationProfile::GetInstance().Mode == 1 ||
-           !clientApp(QStringLiteral("RiskDisclosure_URL")).trimmed().isEmpty();
+           !announcementSetting(QStringLiteral("RiskDisclosure_URL")).trimmed().isEmpty();
 }
 void TAnnouncementFunc::Execute(QObject* sender) {
     TKx2FunctionBase::Execute(sender);
@@ -276,7 +276,7 @@ QString TDataDisclaimerFunc::GetTitleCaption() const {
     return GetMenuCaption();
 }
 bool TDataDisclaimerFunc::GetIsVisible() const {
-    return !clientApp(QStringLiteral("DataDisclaimer")).isEmpty();
+    return !announcementSetting(QStringLiteral("DataDisclaimer")).isEmpty();
 }
 void TDataDisclaimerFunc::Execute(QObject* sender) {
     TKx2FunctionBase::Execute(sender);
@@ -290,7 +290,7 @@ QString TAnnouncementExFunc::GetTitleCaption() const {
     return GetMenuCaption();
 }
 bool TAnnouncementExFunc::GetIsVisible() const {
-    return !clientApp(QStringLiteral("AnnouncementURL")).isEmpty();
+    return !announcementSetting(QStringLiteral("AnnouncementURL")).isEmpty();
 }
 void TAnnouncementExFunc::Execute(QObject* sender) {
     TKx2FunctionBase::Execute(sender);

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -535,6 +537,8 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
             row = pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
             row->Symbol = position->Symbol;
             row->MarginSplit = IsSymbolPositionMarginMethodApplied(account, position->Symbol);
+            // Where it stands now, so the account's rows can be kept after this calculation.
+            hints.row = pl->Rows.Count() - 1;
         }
         found(row, position);
         m_current = {portfolio, &position->Symbol,
@@ -718,14 +722,6 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
     return p;
 }
 
-double TInitInputs::Close() const {
-    return IsUnsetPrice(prevClose) ? position->GetPrevClose() : prevClose;
-}
-
-double TInitInputs::OrClose(double price) const {
-    return IsUnsetPrice(price) ? Close() : price;
-}
-
 double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                                  TPLPositionData* row) {
     TInitInputs in;
@@ -799,7 +795,7 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
         TPLKeptFigures* figures = keptFiguresOf(bod, pass);
         m_newRows.push_back({row, figures, figures->figures.contractSize, figures->figures.rate,
                              bod->Qty, bod->ShortQty, bod->AvgPrice, figures->version,
-                             combined != nullptr, row->MarginSplit});
+                             combined != nullptr, row->MarginSplit, AcceptPLPosition(row)});
         m_newSources.push_back({bod, combined, bod->SPrice});
     }
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
@@ -830,6 +826,27 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
     storeKept(kept);
 }
 
+namespace {
+
+// What an accepted P&L row adds to its account's totals, from the figures given (only the
+// side figures of a split row are read from the row).
+inline void addAcceptedRow(TPLTotals& totals, TPLPortfolio* pl, const TPLPositionData* row,
+                           double init, double exec, double real, double unreal, bool split,
+                           bool marginMode) {
+    totals.initPL += init;
+    totals.execPL += exec;
+    totals.realPL += real;
+    totals.unRealPL += unreal;
+    if (marginMode) {
+        pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : init;
+        pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : exec;
+        pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : real;
+        pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : unreal;
+    }
+}
+
+}  // namespace
+
 void TPLFilterRule::storeKept(TPLKept& kept) {
     TPLKeptStore& store = m_kept;
     const size_t rows = m_newRows.size(), amounts = m_newAmounts.size();
@@ -851,8 +868,9 @@ void TPLFilterRule::storeKept(TPLKept& kept) {
     std::copy(m_newAmounts.begin(), m_newAmounts.end(), store.amounts.begin() + kept.amountAt);
     kept.rowCount = quint32(rows);
     kept.amountCount = quint32(amounts);
-    if (store.spareRows > store.rows.size() / 2 + 1024 ||
-        store.spareAmounts > store.amounts.size() / 2 + 1024)
+    // Laying out again costs as much as the arrays hold, so it is done only once the spare
+    // room is most of them: each move to the end pays for its part of that.
+    if (store.spareRows * 2 > store.rows.size() || store.spareAmounts * 2 > store.amounts.size())
         compactKept();
 }
 
@@ -881,40 +899,16 @@ void TPLFilterRule::compactKept() {
     m_kept = std::move(laid);
 }
 
-bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
-    if (!pass)
-        return false;
-    TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
-    if (!pl || !pl->Kept.valid)
-        return false;
-    TPLKept& kept = pl->Kept;
-    if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
-        kept.bodList != portfolio->BODPositions.Stamp() ||
-        kept.todayList != portfolio->TradePositions.Stamp() ||
-        kept.combinedList != portfolio->Positions.Stamp() || kept.rowList != pl->Rows.Stamp() ||
-        kept.checkStatus != CheckSymbolStatus || kept.excluded != ExcludedSymbols) {
-        kept.valid = false;
-        return false;
-    }
-    const TUseFigures use(this, &scopeFor(pass));
-    // A row whose item's figures moved leaves what is written so far to the full calculation,
-    // which values every row again. Rows kept in the order of the P&L rows add to the totals
-    // as they are valued.
-    TPLTotals totals;
-    const bool marginMode = marginMethodMode();
-    // The loop writes the P&L rows and reads nothing back from them (but the side figures of a
-    // split row), so a row not yet in the cache holds up no other: the stores wait for it.
-    if (kept.inRowOrder)
-        pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
+template <class Engine>
+bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 pass,
+                                bool marginMode, TPLTotals& totals) {
     const TPLKeptRow* keptRows = m_kept.rows.data() + kept.rowAt;
     const TPLKeptSource* sources = m_kept.sources.data() + kept.rowAt;
     for (size_t i = 0; i < kept.rowCount; ++i) {
         const TPLKeptRow& r = keptRows[i];
         TPLKeptFigures* figures = r.figures;
-        if (!keptHolds(figures, r.version, sources[i].bod, pass)) {
-            kept.valid = false;
+        if (!keptHolds(figures, r.version, sources[i].bod, pass))
             return false;
-        }
         TInitInputs in;
         in.contractSize = r.contractSize;
         in.rate = r.rate;
@@ -940,14 +934,59 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         // CalcUnRealPL's sums over the figures at hand: an account without a trade today has
         // nothing executed or realised on its rows (the full calculation set both to 0).
         constexpr double none = 0;
-        const double init = InitPLOf(row, in);
+        double init = 0;
+        if constexpr (std::is_same_v<Engine, TfilterRule>)
+            init = InitPLOf(row, in);
+        else
+            init = static_cast<Engine*>(this)->Engine::InitPLOf(row, in);
         const double unreal = init + none - none;
         row->InitPL = init;
         row->UnRealPL = unreal;
         if (r.marginSplit)
             CalcUnRealPL(row);
-        if (kept.inRowOrder)
-            addRowTotals(totals, pl, row, init, none, none, unreal, r.marginSplit, marginMode);
+        if (kept.inRowOrder && r.accepted)
+            addAcceptedRow(totals, pl, row, init, none, none, unreal, r.marginSplit, marginMode);
+    }
+    return true;
+}
+
+bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
+    if (!pass)
+        return false;
+    TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
+    if (!pl || !pl->Kept.valid)
+        return false;
+    TPLKept& kept = pl->Kept;
+    if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
+        kept.bodList != portfolio->BODPositions.Stamp() ||
+        kept.todayList != portfolio->TradePositions.Stamp() ||
+        kept.combinedList != portfolio->Positions.Stamp() || kept.rowList != pl->Rows.Stamp() ||
+        kept.checkStatus != CheckSymbolStatus || kept.excluded != ExcludedSymbols) {
+        kept.valid = false;
+        return false;
+    }
+    const TUseFigures use(this, &scopeFor(pass));
+    // A row whose item's figures moved leaves what is written so far to the full calculation,
+    // which values every row again. Rows kept in the order of the P&L rows add to the totals
+    // as they are valued.
+    TPLTotals totals;
+    const bool marginMode = marginMethodMode();
+    // The loop writes the P&L rows and reads nothing back from them (but the side figures of a
+    // split row), so a row not yet in the cache holds up no other: the stores wait for it.
+    if (kept.inRowOrder)
+        pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
+    // The two engines' own valuation is compiled into the loop; another class takes the
+    // virtual one.
+    bool held = false;
+    if (typeid(*this) == typeid(TDayTradePLFilterRule))
+        held = repriceRows<TDayTradePLFilterRule>(kept, pl, pass, marginMode, totals);
+    else if (typeid(*this) == typeid(TPLFilterRule))
+        held = repriceRows<TPLFilterRule>(kept, pl, pass, marginMode, totals);
+    else
+        held = repriceRows<TfilterRule>(kept, pl, pass, marginMode, totals);
+    if (!held) {
+        kept.valid = false;
+        return false;
     }
     if (!kept.inRowOrder)
         totals = CalcAllTotalValues(pl, nullptr);
@@ -1163,18 +1202,8 @@ double TPLFilterRule::CalcUnRealPL(TPLPositionData* row) {
 void TPLFilterRule::addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row,
                                  double init, double exec, double real, double unreal, bool split,
                                  bool marginMode) {
-    if (!AcceptPLPosition(row))
-        return;
-    totals.initPL += init;
-    totals.execPL += exec;
-    totals.realPL += real;
-    totals.unRealPL += unreal;
-    if (marginMode) {
-        pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : init;
-        pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : exec;
-        pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : real;
-        pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : unreal;
-    }
+    if (AcceptPLPosition(row))
+        addAcceptedRow(totals, pl, row, init, exec, real, unreal, split, marginMode);
 }
 
 TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) {

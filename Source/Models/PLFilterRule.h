@@ -2,6 +2,7 @@
 
 #include "ChangeNotifier.h"
 #include "KeyedList.h"
+#include "PositionDataClass.h"
 
 #include <QSet>
 #include <QString>
@@ -64,8 +65,8 @@ struct TInitInputs {
     // Whether the row holds the long and short sides apart (the row's MarginSplit).
     bool marginSplit = false;
     // The previous close, and a price or the previous close where the price is unset.
-    double Close() const;
-    double OrClose(double price) const;
+    double Close() const { return IsUnsetPrice(prevClose) ? position->GetPrevClose() : prevClose; }
+    double OrClose(double price) const { return IsUnsetPrice(price) ? Close() : price; }
 };
 
 // One BOD row of an account as the last full calculation left it, for the passes that only
@@ -80,6 +81,9 @@ struct TPLKeptRow {
     bool hasCombined = false;
     // The row's MarginSplit: only a full calculation sets it, and it keeps the rows again.
     bool marginSplit = false;
+    // What AcceptPLPosition said of the row: it reads the row's symbol and the rule's
+    // settings, which the kept figures are checked against.
+    bool accepted = false;
 };
 // What a kept row reads only where its item's prices or its split ledgers ask for the rows.
 struct TPLKeptSource {
@@ -365,6 +369,11 @@ protected:
     std::vector<TPLKeptRow> m_newRows;
     std::vector<TPLKeptSource> m_newSources;
     std::vector<TPLKeptAmount> m_newAmounts;
+    // Values the account's kept rows with the valuation of Engine (TfilterRule: the virtual
+    // one) and adds them to the totals; false when a row's item figures no longer hold.
+    template <class Engine>
+    bool repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 pass, bool marginMode,
+                     TPLTotals& totals);
     // Re-prices the kept rows of an account in a pass; false when they no longer hold.
     bool repriceKept(TPortfolioClass* portfolio, quint64 pass);
     int m_passes = 0;

@@ -9,12 +9,11 @@
 #include "zubContainers.h"
 #include "zubLog.h"
 #include "zubOrder.h"
-
-#include "rtPrefetch.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
 
 #include "rtClock.h"
+#include "rtPrefetch.h"
 
 #include <QDate>
 

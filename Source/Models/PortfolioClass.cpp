@@ -13,7 +13,6 @@
 #include "zubTrade.h"
 
 #include "rtClock.h"
-#include "rtPrefetch.h"
 
 #include <QDate>
 
@@ -616,19 +615,6 @@ void TPortfolioClass::RecalcPosition(const QString& key) {
 bool TPortfolioClass::IsDirty() {
     CheckPriceChanges();
     return Dirty;
-}
-
-void TPortfolioClass::PrefetchForPass(bool firstRow) const {
-    if (firstRow) {
-        if (const TPositionDataClass* row = Positions.At(0))
-            rt::PrefetchForRead(row);
-        return;
-    }
-    for (const void* at : {static_cast<const void*>(&Dirty), static_cast<const void*>(&Positions),
-                           static_cast<const void*>(&TradePositions),
-                           static_cast<const void*>(&AccountID),
-                           static_cast<const void*>(&m_records)})
-        rt::PrefetchForRead(at);
 }
 
 void TPortfolioClass::CheckPriceChanges() {

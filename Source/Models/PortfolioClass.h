@@ -108,10 +108,6 @@ public:
     // every change through the portfolio and every SetDirty(true), but not a price move.
     quint64 RecordStamp() const { return m_records; }
     void CheckPriceChanges();
-    // Asks the processor for what a refresh pass reads of the portfolio first, ahead of the
-    // pass coming to it: the portfolio's flags, lists and stamps, and with firstRow (once
-    // those are in) the first combined row, whose price the change check reads.
-    void PrefetchForPass(bool firstRow) const;
     double GetAvgBuyPrice(const QString& key);
     double GetAvgSellPrice(const QString& key);
     double GetAvgCostPrice(const QString& key);

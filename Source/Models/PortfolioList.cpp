@@ -304,12 +304,6 @@ void TPortfolioList::OnRefreshTimer() {
     bool fired = false;
     for (int i = 0; i < Portfolios.Count(); ++i) {
         TPortfolioClass* portfolio = Portfolios.At(i);
-        // The portfolios lie apart on the heap and the engines' work on one is short: ask for
-        // the next ones while this one is calculated, so the pass does not wait for each.
-        if (const TPortfolioClass* ahead = Portfolios.At(i + 2))
-            ahead->PrefetchForPass(false);
-        if (const TPortfolioClass* next = Portfolios.At(i + 1))
-            next->PrefetchForPass(true);
         if (CurrentAccountOnly &&
             portfolio->AccountID.compare(CurrentAccount, Qt::CaseInsensitive) != 0 &&
             !inUse(portfolio->AccountID))

@@ -290,8 +290,12 @@ void* TPLPositionData::operator new(std::size_t size) {
     return TPLRowPool::instance().take();
 }
 
-void TPLPositionData::operator delete(void* p) noexcept {
-    if (p)
+void TPLPositionData::operator delete(void* p, std::size_t size) noexcept {
+    if (!p)
+        return;
+    if (size != sizeof(TPLPositionData))
+        ::operator delete(p, std::align_val_t(alignof(TPLPositionData)));
+    else
         TPLRowPool::instance().give(p);
 }
 

@@ -30,8 +30,10 @@ class alignas(64) TPLPositionData {
 public:
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, std::align_val_t) { return operator new(size); }
-    static void operator delete(void* p) noexcept;
-    static void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept {
+        operator delete(p, size);
+    }
     // What every pass writes and sums first, so that it shares the row's first cache line.
     double InitPL = 0, ExecPL = 0, UnRealPL = 0, RealPL = 0;
     double LongInitPL = 0, ShortInitPL = 0;

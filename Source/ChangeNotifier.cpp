@@ -191,7 +191,9 @@ int TChangeNotifier::ChannelCallbackCount(const QString& channel) const {
 
 TChangeNotifier::Channel* TChangeNotifier::findChannel(const QString& name) const {
     for (const auto& channel : m_channels) {
-        if (channel->name.compare(name, Qt::CaseInsensitive) == 0)
+        // Names equal but for case have the same length: the length sorts most out unread.
+        if (channel->name.size() == name.size() &&
+            channel->name.compare(name, Qt::CaseInsensitive) == 0)
             return channel.get();
     }
     return nullptr;

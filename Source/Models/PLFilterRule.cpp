@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -166,7 +169,7 @@ struct TSharedAcceptance {
     double buyAmount = 0, sellAmount = 0, marketValue = 0;
     bool rateMissing = false;
     bool holds(quint64 number, const TPortfolioClass* p, const TfilterRule& rule) const {
-        return number != 0 && pass == number && portfolio == p && account == p->AccountID &&
+        return number != 0 && pass == number && portfolio == p && SameKey(account, p->AccountID) &&
                checkStatus == rule.CheckSymbolStatus && excluded == rule.ExcludedSymbols;
     }
 };
@@ -225,13 +228,76 @@ TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
     return &kept;
 }
 
-bool keptHolds(TPLKeptFigures* kept, quint32 version, TPositionDataClass* position, quint64 pass) {
+// The row is passed by reference: it is read only when the figures are not yet checked in
+// this pass, so a pass reads the kept rows' sources only for the first row of each item.
+bool keptHolds(TPLKeptFigures* kept, quint32 version, TPositionDataClass* const& position,
+               quint64 pass) {
     if (kept->checked != pass)
         keptFiguresOf(position, pass);
     return kept->version == version;
 }
 
 }  // namespace
+
+namespace {
+
+// The slots of the P&L rows: blocks of slots laid end to end, handed out in turn, a freed slot
+// kept for the next row. The rows are made and freed on the GUI thread. The pool is never
+// destroyed, so a row freed at exit (by an engine that outlives it) still finds it.
+class TPLRowPool {
+public:
+    static TPLRowPool& instance() {
+        static TPLRowPool* pool = new TPLRowPool;
+        return *pool;
+    }
+    void* take() {
+        if (m_free) {
+            Slot* slot = m_free;
+            m_free = slot->next;
+            return slot;
+        }
+        if (m_blocks.empty() || m_used == kSlots) {
+            m_blocks.push_back(std::make_unique<Block>());
+            m_used = 0;
+        }
+        return &m_blocks.back()->cells[m_used++];
+    }
+    void give(void* p) {
+        Slot* slot = static_cast<Slot*>(p);
+        slot->next = m_free;
+        m_free = slot;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(TPLPositionData) unsigned char bytes[sizeof(TPLPositionData)];
+    };
+    static constexpr int kSlots = 512;
+    struct Block {
+        Slot cells[kSlots];
+    };
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    int m_used = 0;
+    Slot* m_free = nullptr;
+};
+
+}  // namespace
+
+void* TPLPositionData::operator new(std::size_t size) {
+    if (size != sizeof(TPLPositionData))
+        return ::operator new(size, std::align_val_t(alignof(TPLPositionData)));
+    return TPLRowPool::instance().take();
+}
+
+void TPLPositionData::operator delete(void* p, std::size_t size) noexcept {
+    if (!p)
+        return;
+    if (size != sizeof(TPLPositionData))
+        ::operator delete(p, std::align_val_t(alignof(TPLPositionData)));
+    else
+        TPLRowPool::instance().give(p);
+}
 
 bool IsActiveTradingStatus(const QString& status) {
     return !status.isEmpty() && status != QLatin1String("10") && status != QLatin1String("12");
@@ -410,7 +476,7 @@ TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
     // The passes visit the accounts in the order they came, which is this list's order; the
     // full calculation after a re-pricing that no longer held asks for the same one again.
     const auto& list = PLPortfolioList.Portfolios;
-    if (m_plHint >= 0 && m_plHint < list.Count() && list.KeyAt(m_plHint) == account)
+    if (m_plHint >= 0 && m_plHint < list.Count() && SameKey(list.KeyAt(m_plHint), account))
         return list.At(m_plHint);
     ++m_plHint;
     return FindByHint(list, account, m_plHint);
@@ -475,6 +541,8 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
             row = pl->Rows.Add(position->Symbol, std::make_unique<TPLPositionData>());
             row->Symbol = position->Symbol;
             row->MarginSplit = IsSymbolPositionMarginMethodApplied(account, position->Symbol);
+            // Where it stands now, so the account's rows can be kept after this calculation.
+            hints.row = pl->Rows.Count() - 1;
         }
         found(row, position);
         m_current = {portfolio, &position->Symbol,
@@ -536,7 +604,7 @@ void TfilterRule::storeTotals(TPLPortfolio* pl, const TPLTotals& totals) {
     pl->RateMissing = totals.rateMissing;
     if (pl->ListedIn != m_totalsRound) {
         pl->ListedIn = m_totalsRound;
-        m_passAccounts << pl->Account;
+        m_passAccounts.push_back(pl);
     }
 }
 
@@ -658,14 +726,6 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
     return p;
 }
 
-double TInitInputs::Close() const {
-    return IsUnsetPrice(prevClose) ? position->GetPrevClose() : prevClose;
-}
-
-double TInitInputs::OrClose(double price) const {
-    return IsUnsetPrice(price) ? Close() : price;
-}
-
 double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                                  TPLPositionData* row) {
     TInitInputs in;
@@ -679,6 +739,7 @@ double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass*
     in.shortQty = position->ShortQty;
     in.avgPrice = position->AvgPrice;
     in.sPrice = position->SPrice;
+    in.marginSplit = row && row->MarginSplit;
     return InitPLOf(row, in);
 }
 
@@ -687,7 +748,7 @@ double TPLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
     const double a = in.OrClose(in.avgPrice);
     const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
     const double init = cs * (p - a) * qty * in.rate;
-    if (row && row->MarginSplit) {
+    if (row && in.marginSplit) {
         row->LongInitPL = cs * (p - a) * in.qty * in.rate;
         row->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;
     }
@@ -704,9 +765,9 @@ void TPLFilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
 void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) {
     TPLKept& kept = pl->Kept;
     kept.valid = false;
-    kept.rows.clear();
-    kept.sources.clear();
-    kept.amounts.clear();
+    m_newRows.clear();
+    m_newSources.clear();
+    m_newAmounts.clear();
     kept.buyAmount = kept.sellAmount = 0;
     kept.rateMissing = false;
     // Only in a pass (the figures hold for it), and only for an account whose rows are all
@@ -736,10 +797,10 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
                           combined->GetPriceItem() != bod->GetPriceItem())))
             return;
         TPLKeptFigures* figures = keptFiguresOf(bod, pass);
-        kept.rows.push_back({row, figures, figures->figures.contractSize, figures->figures.rate,
+        m_newRows.push_back({row, figures, figures->figures.contractSize, figures->figures.rate,
                              bod->Qty, bod->ShortQty, bod->AvgPrice, figures->version,
-                             combined != nullptr});
-        kept.sources.push_back({bod, combined, bod->SPrice});
+                             combined != nullptr, row->MarginSplit, AcceptPLPosition(row)});
+        m_newSources.push_back({bod, combined, bod->SPrice});
     }
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
         TPositionDataClass* position = portfolio->Positions.At(i);
@@ -752,11 +813,11 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
         kept.rateMissing = kept.rateMissing || !figures->figures.converted;
         kept.buyAmount += position->BuyAmount * rate;
         kept.sellAmount += position->SellAmount * rate;
-        kept.amounts.push_back({position, figures, figures->version, position->Qty, rate});
+        m_newAmounts.push_back({position, figures, figures->version, position->Qty, rate});
     }
-    kept.inRowOrder = kept.rows.size() == size_t(pl->Rows.Count());
-    for (size_t i = 0; kept.inRowOrder && i < kept.rows.size(); ++i)
-        kept.inRowOrder = kept.rows[i].row == pl->Rows.At(int(i));
+    kept.inRowOrder = m_newRows.size() == size_t(pl->Rows.Count());
+    for (size_t i = 0; kept.inRowOrder && i < m_newRows.size(); ++i)
+        kept.inRowOrder = m_newRows[i].row == pl->Rows.At(int(i));
     kept.portfolio = portfolio;
     kept.records = portfolio->RecordStamp();
     kept.bodList = portfolio->BODPositions.Stamp();
@@ -766,30 +827,131 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
     kept.checkStatus = CheckSymbolStatus;
     kept.excluded = ExcludedSymbols;
     kept.valid = true;
+    storeKept(kept);
 }
 
-// Each account's records lie apart on the heap and an account's own work is short, so the
-// time goes in waiting for memory, one account after the other. The pass comes to the accounts
-// in this engine's list order: while one is valued, ask for what the next ones will read, each
-// a step further along the way there (the kept figures' place, the kept figures, the P&L rows
-// they name). Only kept vectors are read for it; the rest is asked for, never read.
-void TPLFilterRule::prefetchAhead() {
-    const auto& list = PLPortfolioList.Portfolios;
-    if (const TPLPortfolio* third = list.At(m_plHint + 3))
-        rt::PrefetchForRead(&third->Kept);
-    if (const TPLPortfolio* second = list.At(m_plHint + 2)) {
-        const std::vector<TPLKeptRow>& rows = second->Kept.rows;
-        const char* at = reinterpret_cast<const char*>(rows.data());
-        for (size_t b = 0; b < rows.size() * sizeof(TPLKeptRow); b += 128)
-            rt::PrefetchForRead(at + b);
-        const std::vector<TPLKeptAmount>& amounts = second->Kept.amounts;
-        at = reinterpret_cast<const char*>(amounts.data());
-        for (size_t b = 0; b < amounts.size() * sizeof(TPLKeptAmount); b += 128)
-            rt::PrefetchForRead(at + b);
+namespace {
+
+// What an accepted P&L row adds to its account's totals, from the figures given (only the
+// side figures of a split row are read from the row).
+inline void addAcceptedRow(TPLTotals& totals, TPLPortfolio* pl, const TPLPositionData* row,
+                           double init, double exec, double real, double unreal, bool split,
+                           bool marginMode) {
+    totals.initPL += init;
+    totals.execPL += exec;
+    totals.realPL += real;
+    totals.unRealPL += unreal;
+    if (marginMode) {
+        pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : init;
+        pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : exec;
+        pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : real;
+        pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : unreal;
     }
-    if (const TPLPortfolio* next = list.At(m_plHint + 1))
-        for (const TPLKeptRow& r : next->Kept.rows)
-            rt::PrefetchForRead(r.row);
+}
+
+}  // namespace
+
+void TPLFilterRule::storeKept(TPLKept& kept) {
+    TPLKeptStore& store = m_kept;
+    const size_t rows = m_newRows.size(), amounts = m_newAmounts.size();
+    if (rows > kept.rowRoom) {
+        store.spareRows += kept.rowRoom;
+        kept.rowAt = quint32(store.rows.size());
+        kept.rowRoom = quint32(rows);
+        store.rows.resize(store.rows.size() + rows);
+        store.sources.resize(store.rows.size());
+    }
+    if (amounts > kept.amountRoom) {
+        store.spareAmounts += kept.amountRoom;
+        kept.amountAt = quint32(store.amounts.size());
+        kept.amountRoom = quint32(amounts);
+        store.amounts.resize(store.amounts.size() + amounts);
+    }
+    std::copy(m_newRows.begin(), m_newRows.end(), store.rows.begin() + kept.rowAt);
+    std::copy(m_newSources.begin(), m_newSources.end(), store.sources.begin() + kept.rowAt);
+    std::copy(m_newAmounts.begin(), m_newAmounts.end(), store.amounts.begin() + kept.amountAt);
+    kept.rowCount = quint32(rows);
+    kept.amountCount = quint32(amounts);
+    // Laying out again costs as much as the arrays hold, so it is done only once the spare
+    // room is most of them: each move to the end pays for its part of that.
+    if (store.spareRows * 2 > store.rows.size() || store.spareAmounts * 2 > store.amounts.size())
+        compactKept();
+}
+
+void TPLFilterRule::compactKept() {
+    TPLKeptStore laid;
+    auto& list = PLPortfolioList.Portfolios;
+    for (int i = 0; i < list.Count(); ++i) {
+        TPLKept& kept = list.At(i)->Kept;
+        // An account whose kept figures no longer hold keeps them again at its next full
+        // calculation, which finds room at the end.
+        if (!kept.valid) {
+            kept.rowCount = kept.rowRoom = kept.amountCount = kept.amountRoom = 0;
+            continue;
+        }
+        const auto rows = m_kept.rows.begin() + kept.rowAt;
+        const auto sources = m_kept.sources.begin() + kept.rowAt;
+        const auto amounts = m_kept.amounts.begin() + kept.amountAt;
+        kept.rowAt = quint32(laid.rows.size());
+        kept.amountAt = quint32(laid.amounts.size());
+        laid.rows.insert(laid.rows.end(), rows, rows + kept.rowCount);
+        laid.sources.insert(laid.sources.end(), sources, sources + kept.rowCount);
+        laid.amounts.insert(laid.amounts.end(), amounts, amounts + kept.amountCount);
+        kept.rowRoom = kept.rowCount;
+        kept.amountRoom = kept.amountCount;
+    }
+    m_kept = std::move(laid);
+}
+
+template <class Engine>
+bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 pass,
+                                bool marginMode, TPLTotals& totals) {
+    const TPLKeptRow* keptRows = m_kept.rows.data() + kept.rowAt;
+    const TPLKeptSource* sources = m_kept.sources.data() + kept.rowAt;
+    for (size_t i = 0; i < kept.rowCount; ++i) {
+        const TPLKeptRow& r = keptRows[i];
+        TPLKeptFigures* figures = r.figures;
+        if (!keptHolds(figures, r.version, sources[i].bod, pass))
+            return false;
+        TInitInputs in;
+        in.contractSize = r.contractSize;
+        in.rate = r.rate;
+        in.productType = figures->figures.productType;
+        in.qty = r.qty;
+        in.shortQty = r.shortQty;
+        in.avgPrice = r.avgPrice;
+        in.prevClose = figures->prevClose;
+        in.marginSplit = r.marginSplit;
+        const bool nominal = PricesAtNominal(in.productType);
+        if (r.hasCombined && nominal && figures->last != 0) {
+            in.plPrice = figures->last;
+        } else if (r.hasCombined) {
+            const TPLKeptSource& source = sources[i];
+            in.plPrice = nominal ? source.combined->GetNominalPrice()
+                                 : PLPriceOf(source.combined, source.bod->Symbol);
+        }
+        if (IsUnsetPrice(in.prevClose) || r.marginSplit) {
+            in.position = sources[i].bod;
+            in.sPrice = sources[i].sPrice;
+        }
+        TPLPositionData* row = r.row;
+        // CalcUnRealPL's sums over the figures at hand: an account without a trade today has
+        // nothing executed or realised on its rows (the full calculation set both to 0).
+        constexpr double none = 0;
+        double init = 0;
+        if constexpr (std::is_same_v<Engine, TfilterRule>)
+            init = InitPLOf(row, in);
+        else
+            init = static_cast<Engine*>(this)->Engine::InitPLOf(row, in);
+        const double unreal = init + none - none;
+        row->InitPL = init;
+        row->UnRealPL = unreal;
+        if (r.marginSplit)
+            CalcUnRealPL(row);
+        if (kept.inRowOrder && r.accepted)
+            addAcceptedRow(totals, pl, row, init, none, none, unreal, r.marginSplit, marginMode);
+    }
+    return true;
 }
 
 bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
@@ -798,7 +960,6 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
     TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
     if (!pl || !pl->Kept.valid)
         return false;
-    prefetchAhead();
     TPLKept& kept = pl->Kept;
     if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
         kept.bodList != portfolio->BODPositions.Stamp() ||
@@ -814,45 +975,22 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
     // as they are valued.
     TPLTotals totals;
     const bool marginMode = marginMethodMode();
-    // The P&L rows lie apart on the heap: read each one's first line before any is valued,
-    // so that the processor waits for them all at once (loads it cannot put off, unlike a
-    // prefetch hint).
-    bool anySplit = false;
-    for (const TPLKeptRow& r : kept.rows)
-        anySplit = anySplit || r.row->MarginSplit;
+    // The loop writes the P&L rows and reads nothing back from them (but the side figures of a
+    // split row), so a row not yet in the cache holds up no other: the stores wait for it.
     if (kept.inRowOrder)
         pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
-    for (size_t i = 0; i < kept.rows.size(); ++i) {
-        const TPLKeptRow& r = kept.rows[i];
-        TPLKeptFigures* figures = r.figures;
-        if (!keptHolds(figures, r.version, kept.sources[i].bod, pass)) {
-            kept.valid = false;
-            return false;
-        }
-        TInitInputs in;
-        in.contractSize = r.contractSize;
-        in.rate = r.rate;
-        in.productType = figures->figures.productType;
-        in.qty = r.qty;
-        in.shortQty = r.shortQty;
-        in.avgPrice = r.avgPrice;
-        in.prevClose = figures->prevClose;
-        const bool nominal = PricesAtNominal(in.productType);
-        if (r.hasCombined && nominal && figures->last != 0) {
-            in.plPrice = figures->last;
-        } else if (r.hasCombined) {
-            const TPLKeptSource& source = kept.sources[i];
-            in.plPrice = nominal ? source.combined->GetNominalPrice()
-                                 : PLPriceOf(source.combined, source.bod->Symbol);
-        }
-        if (IsUnsetPrice(in.prevClose) || (anySplit && r.row->MarginSplit)) {
-            in.position = kept.sources[i].bod;
-            in.sPrice = kept.sources[i].sPrice;
-        }
-        r.row->InitPL = InitPLOf(r.row, in);
-        CalcUnRealPL(r.row);
-        if (kept.inRowOrder)
-            addRowTotals(totals, pl, r.row, marginMode);
+    // The two engines' own valuation is compiled into the loop; another class takes the
+    // virtual one.
+    bool held = false;
+    if (typeid(*this) == typeid(TDayTradePLFilterRule))
+        held = repriceRows<TDayTradePLFilterRule>(kept, pl, pass, marginMode, totals);
+    else if (typeid(*this) == typeid(TPLFilterRule))
+        held = repriceRows<TPLFilterRule>(kept, pl, pass, marginMode, totals);
+    else
+        held = repriceRows<TfilterRule>(kept, pl, pass, marginMode, totals);
+    if (!held) {
+        kept.valid = false;
+        return false;
     }
     if (!kept.inRowOrder)
         totals = CalcAllTotalValues(pl, nullptr);
@@ -866,7 +1004,8 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         // Summed as the full calculation sums them, row by row in the same order.
         totals.buyAmount = kept.buyAmount;
         totals.sellAmount = kept.sellAmount;
-        for (const TPLKeptAmount& a : kept.amounts) {
+        const TPLKeptAmount* amounts = m_kept.amounts.data() + kept.amountAt;
+        for (const TPLKeptAmount& a : std::span(amounts, kept.amountCount)) {
             if (!keptHolds(a.figures, a.version, a.position, pass)) {
                 kept.valid = false;
                 return false;
@@ -1065,20 +1204,10 @@ double TPLFilterRule::CalcUnRealPL(TPLPositionData* row) {
 }
 
 void TPLFilterRule::addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row,
+                                 double init, double exec, double real, double unreal, bool split,
                                  bool marginMode) {
-    if (!AcceptPLPosition(row))
-        return;
-    totals.initPL += row->InitPL;
-    totals.execPL += row->ExecPL;
-    totals.realPL += row->RealPL;
-    totals.unRealPL += row->UnRealPL;
-    if (marginMode) {
-        const bool split = row->MarginSplit;
-        pl->MarginInitPL += split ? row->LongInitPL + row->ShortInitPL : row->InitPL;
-        pl->MarginExecPL += split ? row->LongExecPL + row->ShortExecPL : row->ExecPL;
-        pl->MarginRealPL += split ? row->LongRealPL + row->ShortRealPL : row->RealPL;
-        pl->MarginUnRealPL += split ? row->LongUnRealPL + row->ShortUnRealPL : row->UnRealPL;
-    }
+    if (AcceptPLPosition(row))
+        addAcceptedRow(totals, pl, row, init, exec, real, unreal, split, marginMode);
 }
 
 TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) {
@@ -1087,8 +1216,11 @@ TPLTotals TPLFilterRule::CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* p
         return totals;
     pl->MarginInitPL = pl->MarginExecPL = pl->MarginRealPL = pl->MarginUnRealPL = 0;
     const bool marginMode = marginMethodMode();
-    for (int i = 0; i < pl->Rows.Count(); ++i)
-        addRowTotals(totals, pl, pl->Rows.At(i), marginMode);
+    for (int i = 0; i < pl->Rows.Count(); ++i) {
+        TPLPositionData* row = pl->Rows.At(i);
+        addRowTotals(totals, pl, row, row->InitPL, row->ExecPL, row->RealPL, row->UnRealPL,
+                     row->MarginSplit, marginMode);
+    }
     // The amounts count even for an account without a P&L row (only cash or options today).
     if (portfolio)
         accountAmounts(portfolio, totals);
@@ -1221,10 +1353,9 @@ double TPLFilterRule::SumListMarketValue(TPLPortfolioList* l) {
 void TPLFilterRule::logPass() {
     ++m_passes;
     QStringList parts;
-    for (const QString& account : m_passAccounts)
-        if (const TPLPortfolio* pl = PLPortfolioList.Portfolios.Get(account))
-            parts << QStringLiteral("%1 init %2 exec %3 real %4 unreal %5 mv %6%7")
-                         .arg(account)
+    for (const TPLPortfolio* pl : m_passAccounts)
+        parts << QStringLiteral("%1 init %2 exec %3 real %4 unreal %5 mv %6%7")
+                         .arg(pl->Account)
                          .arg(pl->TotalInitPL, 0, 'f', 2)
                          .arg(pl->TotalExecPL, 0, 'f', 2)
                          .arg(pl->TotalRealPL, 0, 'f', 2)

@@ -2,10 +2,14 @@
 
 #include "ChangeNotifier.h"
 #include "KeyedList.h"
+#include "PositionDataClass.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <cstddef>
+#include <new>
 
 #include <unordered_map>
 #include <vector>
@@ -19,9 +23,17 @@ struct TPLKeptFigures;
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
 #define CID_PNLRELOADALL "CID_PNLRELOADALL"
 
-// The P&L row of one symbol, in the base currency.
-class TPLPositionData {
+// The P&L row of one symbol, in the base currency. The rows come from a pool of slots laid
+// end to end in the order they are made, so that a pass, which visits them in that order,
+// reads them as one stream instead of waiting for each one on its own.
+class alignas(64) TPLPositionData {
 public:
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t) { return operator new(size); }
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept {
+        operator delete(p, size);
+    }
     // What every pass writes and sums first, so that it shares the row's first cache line.
     double InitPL = 0, ExecPL = 0, UnRealPL = 0, RealPL = 0;
     double LongInitPL = 0, ShortInitPL = 0;
@@ -52,9 +64,11 @@ struct TInitInputs {
     int productType = 0;
     double qty = 0, shortQty = 0, avgPrice = 0, sPrice = 0;
     double prevClose = 0;
+    // Whether the row holds the long and short sides apart (the row's MarginSplit).
+    bool marginSplit = false;
     // The previous close, and a price or the previous close where the price is unset.
-    double Close() const;
-    double OrClose(double price) const;
+    double Close() const { return IsUnsetPrice(prevClose) ? position->GetPrevClose() : prevClose; }
+    double OrClose(double price) const { return IsUnsetPrice(price) ? Close() : price; }
 };
 
 // One BOD row of an account as the last full calculation left it, for the passes that only
@@ -67,6 +81,11 @@ struct TPLKeptRow {
     double contractSize = 1, rate = 1, qty = 0, shortQty = 0, avgPrice = 0;
     quint32 version = 0;
     bool hasCombined = false;
+    // The row's MarginSplit: only a full calculation sets it, and it keeps the rows again.
+    bool marginSplit = false;
+    // What AcceptPLPosition said of the row: it reads the row's symbol and the rule's
+    // settings, which the kept figures are checked against.
+    bool accepted = false;
 };
 // What a kept row reads only where its item's prices or its split ledgers ask for the rows.
 struct TPLKeptSource {
@@ -99,11 +118,24 @@ struct TPLKept {
     bool rateMissing = false;
     // The kept rows are the P&L rows, in their order.
     bool inRowOrder = false;
-    std::vector<TPLKeptRow> rows;
-    std::vector<TPLKeptSource> sources;  // by the index of the row
+    // The account's kept rows (with their sources, by the same index) and amounts: slices of
+    // its engine's kept arrays, with the room each slice has there.
+    quint32 rowAt = 0, rowCount = 0, rowRoom = 0;
+    quint32 amountAt = 0, amountCount = 0, amountRoom = 0;
     // The buy and sell amounts do not move with the prices.
     double buyAmount = 0, sellAmount = 0;
+};
+
+// The kept rows, sources and amounts of every account of an engine, each account's one after
+// the other in the order they were kept, which is the order the passes visit them: a pass
+// reads them as one stream instead of as one block on the heap per account. A slice that
+// grows moves to the end; once the left-over room is most of the arrays they are laid out
+// again in the order of the engine's accounts.
+struct TPLKeptStore {
+    std::vector<TPLKeptRow> rows;
+    std::vector<TPLKeptSource> sources;
     std::vector<TPLKeptAmount> amounts;
+    size_t spareRows = 0, spareAmounts = 0;
 };
 
 // The P&L of one account. RateMissing: some amount of the totals had no rate to the base
@@ -261,8 +293,9 @@ protected:
     TPositionDataClass* combinedOf(TPortfolioClass* portfolio, const QString& symbol) const;
 
     // The accounts calculated since the last list totals, for the pass log, in the order
-    // they came; an account's P&L notes the round of totals it was listed in.
-    QStringList m_passAccounts;
+    // they came (an account's P&L stays in the list once made); an account's P&L notes the
+    // round of totals it was listed in.
+    std::vector<const TPLPortfolio*> m_passAccounts;
     quint64 m_totalsRound = 1;
 };
 
@@ -295,7 +328,8 @@ public:
     double CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     double CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     void CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* plPortfolio) override;
-    double CalcUnRealPL(TPLPositionData* row) override;
+    // Final: the re-pricing of kept rows works the same sums out without reading the row back.
+    double CalcUnRealPL(TPLPositionData* row) final;
     double SumInitPL(TPLPortfolio* pl) override;
     double SumExecPL(TPLPortfolio* pl) override;
     double SumRealPL(TPLPortfolio* pl) override;
@@ -324,8 +358,24 @@ protected:
     friend class TfilterRule;
     void logPass();
     void keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* pl, quint64 calc) override;
-    void addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row, bool marginMode);
-    void prefetchAhead();
+    // The row's figures come as arguments (what was just written, or the row's own), in
+    // registers: a row just written is not read back, as a load of it would wait for the
+    // stores before it to reach memory. Only the side figures of a split row are read.
+    void addRowTotals(TPLTotals& totals, TPLPortfolio* pl, TPLPositionData* row, double init,
+                      double exec, double real, double unreal, bool split, bool marginMode);
+    // Puts the rows and amounts just kept for the account into the kept arrays.
+    void storeKept(TPLKept& kept);
+    void compactKept();
+    TPLKeptStore m_kept;
+    // What keepForRepricing gathers before it is stored.
+    std::vector<TPLKeptRow> m_newRows;
+    std::vector<TPLKeptSource> m_newSources;
+    std::vector<TPLKeptAmount> m_newAmounts;
+    // Values the account's kept rows with the valuation of Engine (TfilterRule: the virtual
+    // one) and adds them to the totals; false when a row's item figures no longer hold.
+    template <class Engine>
+    bool repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 pass, bool marginMode,
+                     TPLTotals& totals);
     // Re-prices the kept rows of an account in a pass; false when they no longer hold.
     bool repriceKept(TPortfolioClass* portfolio, quint64 pass);
     int m_passes = 0;

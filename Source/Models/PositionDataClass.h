@@ -123,15 +123,19 @@ private:
     bool m_listening = false;
 };
 
+// Whether two keys are the same text. Keys copied from one another share their text: then
+// the text is not read at all.
+inline bool SameKey(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // The entry of a key in a keyed list, looked for first at the index where it stood last
 // time (hint, updated): while the list keeps its order that costs one comparison of keys
 // instead of a lookup by text; nullptr (hint -1) when the key is not there.
 template <class T, class Holder>
 T* FindByHint(const TKeyedList<T, Holder>& list, const QString& key, int& hint) {
     if (hint >= 0 && hint < list.Count()) {
-        // Keys copied from one another share their text: then the text is not read at all.
-        const QString& at = list.KeyAt(hint);
-        if ((at.constData() == key.constData() && at.size() == key.size()) || at == key)
+        if (SameKey(list.KeyAt(hint), key))
             return list.At(hint);
     }
     hint = list.IndexOf(key);

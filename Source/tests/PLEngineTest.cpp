@@ -345,7 +345,8 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
         const std::pair<TPLFilterRule*, TPLFilterRule*> pairs[] = {{&engine, &freshEngine},
                                                                    {&day, &freshDay}};
         for (const auto& [passed, fresh] : pairs)
-            for (TPortfolioClass* p : {a1, a2, a3}) {
+            for (int k = 0; k < list.GetCount(); ++k) {
+                TPortfolioClass* p = list.GetPortfolioAt(k);
                 fresh->CheckSymbolStatus = passed->CheckSymbolStatus;
                 fresh->ExcludedSymbols = passed->ExcludedSymbols;
                 fresh->CalcPortfolio(p);
@@ -453,6 +454,27 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     EXPECT_FALSE(day.PLPortfolioList.Portfolios.Get("A1")->Rows.Contains("00005"));
     EXPECT_DOUBLE_EQ(marketValue(engine, "A2") - marketValue(day, "A2"), 400 * 92);
     EXPECT_TRUE(engine.PLPortfolioList.Portfolios.Get("A3")->Rows.Contains("00011"));
+    // An account without trades whose rows grow pass after pass: its kept rows move to the
+    // end of the engines' kept arrays, which are laid out again as the room left behind
+    // grows, and the account after it is re-priced from where it then stands.
+    TPortfolioClass* a4 = list.AddPortfolio("A4");
+    TPortfolioClass* a5 = list.AddPortfolio("A5");
+    for (TPortfolioClass* p : {a4, a5}) {
+        setBod(p, "00005", 100, 11);
+        setBod(p, "AAPL", 20, 140);
+        p->RecalcPosition("00005");
+        p->RecalcPosition("AAPL");
+    }
+    move00005();
+    expectAsFresh("two more accounts without trades");
+    for (int k = 1; k <= 6; ++k) {
+        const QString symbol = QStringLiteral("0010%1").arg(k);
+        price(symbol, 20 + k, 19 + k);
+        setBod(a4, symbol, 5 * k, 17);
+        a4->RecalcPosition(symbol);
+        move00005();
+        expectAsFresh("a row added to an account without trades");
+    }
     handles.clear();
 }
 

@@ -19,10 +19,12 @@ struct ClockState {
     ClockState() { elapsed.start(); }
 };
 
+// Never destroyed: a timer held by an object that a static owns is destroyed at exit, maybe
+// after a function-local static state would be, and must still find the list to leave.
 ClockState& state()
 {
-    static ClockState s;
-    return s;
+    static ClockState* s = new ClockState;
+    return *s;
 }
 
 }  // namespace

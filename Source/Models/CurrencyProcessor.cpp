@@ -29,8 +29,10 @@ const QByteArray kListProcedure = QByteArrayLiteral("TCurrencyProcessor.OnCurren
 
 // Items and lists outlive a processor that tests replace; its listeners then do nothing.
 std::shared_ptr<TCurrencyProcessor*>& aliveToken() {
-    static std::shared_ptr<TCurrencyProcessor*> token;
-    return token;
+    // Never destroyed: the instance a static holds is destroyed at exit after a local static
+    // token would be, and its destructor still reads the token.
+    static auto* token = new std::shared_ptr<TCurrencyProcessor*>;
+    return *token;
 }
 
 QString clientApp(const char* key) {

@@ -22,8 +22,10 @@ TMarketStatusControl* g_statusControl = nullptr;
 const QByteArray kStatusProcedure = QByteArrayLiteral("TMarketStatusControl.OnStatusData");
 
 std::shared_ptr<TMarketStatusControl*>& aliveToken() {
-    static std::shared_ptr<TMarketStatusControl*> token;
-    return token;
+    // Never destroyed: the instance a static holds is destroyed at exit after a local static
+    // token would be, and its destructor still reads the token.
+    static auto* token = new std::shared_ptr<TMarketStatusControl*>;
+    return *token;
 }
 
 QString marketOf(const QString& text) {

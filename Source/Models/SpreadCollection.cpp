@@ -14,8 +14,10 @@ const QByteArray kDataProcedure = QByteArrayLiteral("TSpreadCollection.OnSpreadI
 
 // Items outlive the collection in tests that reset it; its listeners then do nothing.
 std::shared_ptr<TSpreadCollection*>& aliveToken() {
-    static std::shared_ptr<TSpreadCollection*> token;
-    return token;
+    // Never destroyed: the instance a static holds is destroyed at exit after a local static
+    // token would be, and its destructor still reads the token.
+    static auto* token = new std::shared_ptr<TSpreadCollection*>;
+    return *token;
 }
 
 }  // namespace

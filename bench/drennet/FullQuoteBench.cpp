@@ -3,6 +3,7 @@
 // at the screen's 60 Hz. BM_FullQuoteSecondAt1000 plays one second of a feed of 1,000
 // updates; its CPU time per iteration is the share of one core that such a feed takes.
 
+#include "../BenchWidgets.h"
 #include "AMSPriceFr.h"
 #include "BenchPriceSource.h"
 
@@ -131,12 +132,7 @@ BENCHMARK(BM_StringGridRepaint40x20)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Offscreen, and nothing may reach a configuration server.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing may reach a configuration server.
     qputenv("KX2_INI_HOST", "127.0.0.1:9");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

@@ -35,11 +35,6 @@ TAppContext*& registeredContext() {
     return context;
 }
 
-bool& terminatedFlag() {
-    static bool terminated = false;
-    return terminated;
-}
-
 TKx2BaseSessionModel* session() {
     return TKx2BaseSessionModel::GetInstance();
 }
@@ -73,17 +68,15 @@ void TAppContext::BindLanguageSwitching() {
 }
 
 void TAppContext::Terminate() {
-    // Only the flag: the start-up reads it before it would enter any message loop, and a
-    // quit here would also end every modal loop still running above us.
-    terminatedFlag() = true;
+    rt::terminateApplication();
 }
 
 bool TAppContext::Terminated() {
-    return terminatedFlag();
+    return rt::applicationTerminated();
 }
 
 void TAppContext::ResetTerminated() {
-    terminatedFlag() = false;
+    rt::resetApplicationTerminated();
 }
 
 TAppContext::TAppContext(QWidget* owner, bool runLogin) : QWidget(owner) {

@@ -10,6 +10,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "Kx2OrderEntryControl.h"
 #include "OrderActionControl.h"
@@ -72,7 +73,7 @@ TKx2BaseMain::~TKx2BaseMain() {
     m_restoreHandle.reset();
     if (TZubCustom::DragHandler() == m_dockDrag.get())
         TZubCustom::SetDragHandler(nullptr);
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     registry.OnExecuteFunction = nullptr;
     TKx2OrderEntryControl::GetInstance().OnOrderBookRequest = nullptr;
     if (TFormChild::MainForm() == this) {
@@ -188,7 +189,7 @@ void TKx2BaseMain::FormCreate() {
         TFormChild::DockServer = nullptr;
     }
 
-    TKx2MainControl::GetInstance().OnExecuteFunction =
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction =
         [this](QObject* sender, const QString& id, const QStringList& params) {
             HandleFunctionExecute(sender, id, params);
         };
@@ -260,7 +261,7 @@ void TKx2BaseMain::InitializeShortCut() {
         m_tagTable.insert(QString::number(id), entry);
     }
     AddKeyQtyToShortcutHash();
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     for (int i = 0; i < registry.GetFunctionCount(); ++i) {
         if (TFrameKx2Base* frame = registry.GetFunctionByIndex(i)->GetFunctionFrame())
             frame->InitializeKeyActionVisible();
@@ -285,7 +286,7 @@ void TKx2BaseMain::HandleFrameOpen(QObject* sender) {
     const int tag = sender->property("Tag").toInt(&ok);
     if (!ok || tag < 0)
         return;
-    if (TKx2FunctionBase* function = TKx2MainControl::GetInstance().GetFunctionByIndex(tag))
+    if (TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByIndex(tag))
         ExecuteFunction(sender, function, {});
 }
 
@@ -296,7 +297,7 @@ void TKx2BaseMain::HandleChildFormClose(TFormChild* sender) {
 
 void TKx2BaseMain::HandleFunctionExecute(QObject* sender, const QString& functionId,
                                          const QStringList& params) {
-    if (TKx2FunctionBase* function = TKx2MainControl::GetInstance().GetFunctionByName(functionId))
+    if (TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByName(functionId))
         ExecuteFunction(sender, function, params);
 }
 
@@ -397,7 +398,7 @@ void TKx2BaseMain::OrderBook4OrderTicket(const QString& account) {
     const bool sa = entitled("SupervisorMode") &&
                     !clientApp("LoadOnDemand").startsWith('N', Qt::CaseInsensitive);
     const QString path = clientApp("OrderTicketOrdBookPath");
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     const bool suppress = !path.isEmpty() && QFile::exists(path);
     const bool saved = registry.SuppressCaptionPrompt;
     if (suppress)
@@ -477,7 +478,7 @@ void TKx2BaseMain::HandleGlobalShortCutEvent(TFrameKx2Base* sender, bool active)
 
 void TKx2BaseMain::UpdateShortCutEvent() {
     const bool single = singleKeyMode();
-    TFrameKx2Base* focused = TKx2MainControl::GetInstance().GetActiveBaseFrame();
+    TFrameKx2Base* focused = TKx2FunctionRegistry::GetInstance().GetActiveBaseFrame();
     for (TShortcutAction* entry : std::as_const(m_tagTable)) {
         if (!isSingleKey(entry))
             continue;
@@ -496,7 +497,7 @@ void TKx2BaseMain::logExecuted(rt::TAction* action) const {
 }
 
 void TKx2BaseMain::bringForward(const QString& frameId) {
-    if (TFormChild* host = TKx2MainControl::GetInstance().GetChildForm(frameId))
+    if (TFormChild* host = TKx2FunctionRegistry::GetInstance().GetChildForm(frameId))
         host->ActivateForm();
 }
 
@@ -522,7 +523,7 @@ TFrameKx2Base* TKx2BaseMain::GetOrderEntry() const {
                                       "GroupEntry",         "QuickFutureEntry",
                                       "SimpleFutureEntry"};
     for (const char* id : ids) {
-        for (TFormChild* host : TKx2MainControl::GetInstance().GetChildFormList(id)) {
+        for (TFormChild* host : TKx2FunctionRegistry::GetInstance().GetChildFormList(id)) {
             if (host->Frame())
                 return host->Frame();
         }
@@ -537,7 +538,7 @@ void TKx2BaseMain::HandleShortcutExecute(rt::TAction* sender) {
     TKx2MainControl& registry = TKx2MainControl::GetInstance();
     const QString name = sender->Name();
     auto refused = [](const QString& text) { zubLogMsg(text, zubLogError); };
-    auto open = [&](const QString& id) { registry.ExecuteFunction(this, id, QString()); };
+    auto open = [&](const QString& id) { TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, id, QString()); };
 
     if (name == "keyAcShortCut") {
         if (!sender->Visible)
@@ -562,14 +563,14 @@ void TKx2BaseMain::HandleShortcutExecute(rt::TAction* sender) {
         if (!sender->Visible)
             return refused("INFO|User does not have entitlement of using keySwitchToMultiPrice.");
         logExecuted(sender);
-        TFrameKx2Base* focused = registry.GetActiveBaseFrame();
+        TFrameKx2Base* focused = TKx2FunctionRegistry::GetInstance().GetActiveBaseFrame();
         bringForward(focused && focused->GetFrameName() == "AMSPrice" ? "MultiQuote" : "AMSPrice");
     } else if (name == "keyToggleFuturesMultiPrice") {
         if (!sender->Visible)
             return refused(
                 "INFO|User does not have entitlement of using keyToggleFuturesMultiPrice.");
         logExecuted(sender);
-        TFrameKx2Base* focused = registry.GetActiveBaseFrame();
+        TFrameKx2Base* focused = TKx2FunctionRegistry::GetInstance().GetActiveBaseFrame();
         bringForward(focused && focused->GetFrameName() == "MultiQuote" ? "Underlyer Price"
                                                                          : "MultiQuote");
     } else if (name == "KeyPositionViewForm") {
@@ -684,7 +685,7 @@ void TKx2BaseMain::TimerJoyStickTimer() {
 void TKx2BaseMain::HandleJoyStickEvent(const QString& text) {
     if (text.isEmpty())
         return;
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     if (registry.OnJoyStickInput)
         registry.OnJoyStickInput(this, text);
     else

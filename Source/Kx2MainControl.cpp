@@ -5,8 +5,9 @@
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
-#include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "QuantityEdit.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
 #include "rtAction.h"
@@ -18,11 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
-std::function<bool(TFrameKx2Base*, TzubOrder*)> TKx2MainControl::OrderBookHandleAutoFocus;
-
 namespace {
 
-std::unique_ptr<TKx2MainControl>& registry() {
+std::unique_ptr<TKx2MainControl>& mainControl() {
     static std::unique_ptr<TKx2MainControl> instance;
     return instance;
 }
@@ -36,124 +35,29 @@ constexpr int kTagLastPlacedOrder = 12001;
 }  // namespace
 
 TKx2MainControl& TKx2MainControl::GetInstance() {
-    if (!registry())
-        registry() = std::make_unique<TKx2MainControl>();
-    return *registry();
+    if (!mainControl())
+        mainControl() = std::make_unique<TKx2MainControl>();
+    return *mainControl();
 }
 
 void TKx2MainControl::ResetInstance() {
-    registry().reset();
+    mainControl().reset();
 }
 
 TKx2MainControl::TKx2MainControl() {
     // Registration only: the preference itself is read when first asked for, because the
-    // registry is made by unit initialisation, long before the preferences are loaded.
+    // control can be made before the preferences are loaded.
     if (QCoreApplication::instance())
         m_obCommHandle = TKx2EventMgr::GetInstance()->ListenChannel(
             kx2cid::OBCOMMPREF, [this](TObjectRef, TObjectRef) { UpdateOBAutoFocus(); }, this);
+    // The quantity fields' preset keys come from the key table kept here.
+    TQuantityRules::ShortCutOfTag = [](const QString& tag) {
+        return TKx2MainControl::GetInstance().GetShortCut(tag);
+    };
 }
 
 TKx2MainControl::~TKx2MainControl() {
-    // Prototypes made here are widgets; they can only go while the application exists.
-    if (!QApplication::instance()) {
-        for (auto& frame : m_ownedPrototypes)
-            (void)frame.release();
-    }
-}
-
-void TKx2MainControl::RegisterFrame(int category, TFrameKx2Base* frame) {
-    if (frame)
-        RegisterMenuFunction(category, new TKx2FrameWrapperFunction(frame));
-}
-
-void TKx2MainControl::RegisterFrame(int category, std::function<TFrameKx2Base*()> makePrototype) {
-    Q_UNUSED(category);
-    m_pendingPrototypes.push_back(std::move(makePrototype));
-}
-
-void TKx2MainControl::RegisterMenuFunction(int category, TKx2FunctionBase* function) {
-    Q_UNUSED(category);  // menus ask the function for its category
-    std::unique_ptr<TKx2FunctionBase> owned(function);
-    if (!owned)
-        return;
-    const QString id = owned->GetFunctionName();
-    if (m_byName.count(id))
-        return;
-    m_byName[id] = owned.get();
-    m_functions.push_back(std::move(owned));
-}
-
-void TKx2MainControl::makePendingPrototypes() {
-    if (m_pendingPrototypes.empty() || !QApplication::instance())
-        return;
-    if (!m_obCommHandle.isActive())
-        m_obCommHandle = TKx2EventMgr::GetInstance()->ListenChannel(
-            kx2cid::OBCOMMPREF, [this](TObjectRef, TObjectRef) { UpdateOBAutoFocus(); }, this);
-    auto pending = std::move(m_pendingPrototypes);
-    m_pendingPrototypes.clear();
-    for (auto& make : pending) {
-        TFrameKx2Base* frame = make();
-        if (!frame)
-            continue;
-        m_ownedPrototypes.emplace_back(frame);
-        RegisterFrame(frame->GetFrameCategory(), frame);
-    }
-}
-
-int TKx2MainControl::GetFunctionCount() {
-    makePendingPrototypes();
-    return int(m_functions.size());
-}
-
-TKx2FunctionBase* TKx2MainControl::GetFunctionByIndex(int index) {
-    makePendingPrototypes();
-    if (index < 0 || index >= int(m_functions.size()))
-        return nullptr;
-    return m_functions[size_t(index)].get();
-}
-
-TKx2FunctionBase* TKx2MainControl::GetFunctionByName(const QString& functionId) {
-    makePendingPrototypes();
-    const auto it = m_byName.find(functionId);
-    return it == m_byName.end() ? nullptr : it->second;
-}
-
-TKx2FunctionBase* TKx2MainControl::GetFunctionByFrameName(const QString& frameId) {
-    makePendingPrototypes();
-    for (const auto& function : m_functions) {
-        if (TFrameKx2Base* frame = function->GetFunctionFrame();
-            frame && frame->GetFrameName() == frameId)
-            return function.get();
-    }
-    return nullptr;
-}
-
-TFrameKx2Base* TKx2MainControl::GetActiveBaseFrame() const {
-    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
-        if (auto* frame = qobject_cast<TFrameKx2Base*>(widget))
-            return frame;
-    }
-    return nullptr;
-}
-
-QList<TFormChild*> TKx2MainControl::GetChildFormList(const QString& frameId) {
-    QList<TFormChild*> hosts;
-    for (TFormChild* host : TFormChild::Hosts()) {
-        if (host->Frame() && host->Frame()->GetFrameName() == frameId)
-            hosts.append(host);
-    }
-    return hosts;
-}
-
-TFormChild* TKx2MainControl::GetChildForm(const QString& frameId) {
-    const QList<TFormChild*> hosts = GetChildFormList(frameId);
-    return hosts.isEmpty() ? nullptr : hosts.first();
-}
-
-void TKx2MainControl::ExecuteFunction(QObject* sender, const QString& functionId,
-                                      const QString& param) {
-    if (OnExecuteFunction)
-        OnExecuteFunction(sender, functionId, QStringList{param});
+    TQuantityRules::ShortCutOfTag = nullptr;
 }
 
 QString TKx2MainControl::MapFrameName(const QString& frameId) {
@@ -433,7 +337,7 @@ void TKx2MainControl::LoadJoyStick(QObject* sender, const QStringList& lines, bo
 // --- cross-view helpers ---
 
 bool TKx2MainControl::activateFirstVisiblePage(const QString& frameId) {
-    for (TFormChild* host : GetChildFormList(frameId)) {
+    for (TFormChild* host : TKx2FunctionRegistry::GetInstance().GetChildFormList(frameId)) {
         QObject* group = nullptr;
         const int tab = host->TabIndex(&group);
         auto* bar = qobject_cast<QTabBar*>(group);
@@ -446,7 +350,7 @@ bool TKx2MainControl::activateFirstVisiblePage(const QString& frameId) {
 }
 
 bool TKx2MainControl::activateFirst(const QString& frameId) {
-    if (TFormChild* host = GetChildForm(frameId)) {
+    if (TFormChild* host = TKx2FunctionRegistry::GetInstance().GetChildForm(frameId)) {
         host->ActivateForm();
         return true;
     }
@@ -510,11 +414,11 @@ void TKx2MainControl::HandleOBAutoFocus(TzubOrder* order) {
     TFrameKx2Base* frame = start;
     do {
         TFormChild* host = TFormChild::HostOf(frame);
-        if (!pads.contains(frame->GetFrameName()) && host && OrderBookHandleAutoFocus &&
-            OrderBookHandleAutoFocus(frame, order)) {
+        if (!pads.contains(frame->GetFrameName()) && host && TKx2FunctionRegistry::OrderBookHandleAutoFocus &&
+            TKx2FunctionRegistry::OrderBookHandleAutoFocus(frame, order)) {
             host->ActivateForm();
             selection.RemovePointerValue(kTagLastPlacedOrder);
-            OrderBookHandleAutoFocus(frame, order);
+            TKx2FunctionRegistry::OrderBookHandleAutoFocus(frame, order);
             return;
         }
         TFrameKx2Base* prev = GetPrevFrame(frame);
@@ -528,7 +432,7 @@ bool TKx2MainControl::GetAcctLockedByShowFrame(TFrameKx2Base* frame, bool locked
                                                const QString& frameId) {
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     const int length = int(selection.getValue(kTagAcctLockCount).length());
-    const int hosts = int(GetChildFormList(frameId).size());
+    const int hosts = int(TKx2FunctionRegistry::GetInstance().GetChildFormList(frameId).size());
     if (hosts >= 1) {
         if (length >= hosts)
             selection.setValue(kTagAcctLockCount, QString());

@@ -30,45 +30,18 @@ struct TFrameCountRecord {
     int limit = 0;
 };
 
-// The process-wide view registry. Every view unit and every plain menu function registers
-// itself while the program starts; the main window builds its menus from the registry and
-// opens views through it, and views open other views by function ID. It also keeps the
-// shortcut and joystick tables, the Next/Prev switching groups and the open-view counts.
+// The main window's view control: the shortcut and joystick tables, the Next/Prev switching
+// groups, the open-view counts and the helpers that move between views. What views and
+// controls need themselves (registering, finding and opening functions) is the function
+// registry (TKx2FunctionRegistry) below them.
 class TKx2MainControl {
 public:
     static TKx2MainControl& GetInstance();
-    // Drops the registry so the next GetInstance starts empty (tests).
+    // Drops the control so the next GetInstance starts empty (tests).
     static void ResetInstance();
 
     TKx2MainControl();
     ~TKx2MainControl();
-
-    // The registry owns the function objects it keeps, not the prototype frames. A second
-    // registration of a function ID is ignored (the first one stays).
-    void RegisterFrame(int category, TFrameKx2Base* frame);
-    void RegisterMenuFunction(int category, TKx2FunctionBase* function);
-    // Unit initialisation runs before the application object exists, when no frame can be
-    // made yet; such units register a maker, and the prototype is made and registered on
-    // the registry's first use after that.
-    void RegisterFrame(int category, std::function<TFrameKx2Base*()> makePrototype);
-
-    int GetFunctionCount();
-    TKx2FunctionBase* GetFunctionByIndex(int index);
-    TKx2FunctionBase* GetFunctionByName(const QString& functionId);
-    TKx2FunctionBase* GetFunctionByFrameName(const QString& frameId);
-    // The view that holds the focused control, nullptr when none.
-    TFrameKx2Base* GetActiveBaseFrame() const;
-    // The open host windows of a view, oldest first.
-    TFormChild* GetChildForm(const QString& frameId);
-    QList<TFormChild*> GetChildFormList(const QString& frameId);
-
-    // Asks the main window to open a function (it binds OnExecuteFunction); nothing happens
-    // while no main window listens.
-    void ExecuteFunction(QObject* sender, const QString& functionId, const QString& param);
-    std::function<void(QObject* sender, const QString& functionId, const QStringList& params)>
-        OnExecuteFunction;
-    // Set by the joystick settings view while it exists: input is captured, not executed.
-    std::function<void(QObject* sender, const QString& keyName)> OnJoyStickInput;
 
     // The switching and open-limit group of a view: the entry tickets and the order books
     // share one each, every other view is its own group.
@@ -114,25 +87,12 @@ public:
     void UpdateOBAutoFocus();
     bool OrderBookAutoFocus() const;
 
-    // Set while an order ticket opens the order book, which then asks for no caption.
-    bool SuppressCaptionPrompt = false;
-
-    // The order book's answer whether its page lists an order (and then shows it); bound by
-    // the order book views.
-    static std::function<bool(TFrameKx2Base* orderBook, TzubOrder* order)> OrderBookHandleAutoFocus;
-
 private:
-    void makePendingPrototypes();
     TFrameCountRecord& countRecord(TFrameKx2Base* frame);
     TFrameKx2Base* stepFrame(TFrameKx2Base* frame, int step);
     bool activateFirstVisiblePage(const QString& frameId);
     bool activateFirst(const QString& frameId);
     void invertPreference(const QString& key);
-
-    std::map<QString, TKx2FunctionBase*> m_byName;
-    std::vector<std::unique_ptr<TKx2FunctionBase>> m_functions;
-    std::vector<std::function<TFrameKx2Base*()>> m_pendingPrototypes;
-    std::vector<std::unique_ptr<TFrameKx2Base>> m_ownedPrototypes;
 
     QHash<QString, QPointer<rt::TAction>> m_shortcutActions;
     QHash<QString, rt::TShortCut> m_shortcutKeys;

@@ -38,6 +38,7 @@
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "AEAccountModel.h"
 #include "AEPortfolioList.h"
@@ -261,7 +262,7 @@ void TFormMain::FormCreate() {
     OnFormChildCreated = [this](TFormChild* host) { HandleFormChildCreated(host); };
 
     if (preferenceOn(QStringLiteral("AutoCheckUpdate")))
-        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
                                                        QStringLiteral("IsManualUpdate=n"));
     m_sound = std::make_unique<TSoundAlert>();
     TSoundAlert::SetInstance(m_sound.get());
@@ -1999,7 +2000,7 @@ void TFormMain::InitialModeOfNetWorkMode() {
             this);
     });
     TiPortfolioList::OpenClosingDateView = [this](const QString& parameter) {
-        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("Closing Date"),
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("Closing Date"),
                                                        parameter);
     };
     m_modelSet->Build();
@@ -2373,7 +2374,7 @@ void TFormMain::addMenuItem(QMenu* menu, const QString& caption, std::function<v
 
 void TFormMain::RefreshMainMenu() {
     clearMainMenu();
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     // Registry items sorted by group, then order; equal keys in registration order.
     for (int i = 0; i < registry.GetFunctionCount(); ++i) {
         TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
@@ -2797,7 +2798,7 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
 void TFormMain::ConstructRunTimeItem(const TConstructMeta& item, bool isDefaultLayout) {
     if (item.FrameID.isEmpty())
         return;
-    TKx2FunctionBase* function = TKx2MainControl::GetInstance().GetFunctionByFrameName(item.FrameID);
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(item.FrameID);
     TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
     if (!prototype)
         return;
@@ -2916,7 +2917,7 @@ void TFormMain::TimerLoadDefaultDesktop() {
         TKx2EventMgr::GetInstance()->DispatchOnFormShown(this);
         if (!preferenceOn(QStringLiteral("AutoCheckUpdate")) &&
             !preferenceOn(QStringLiteral("NeverShowUpdateAlert")))
-            TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("CheckUpdate"),
                                                            QStringLiteral("IsManualUpdate=n"));
     } catch (const std::exception& e) {
         zubLogMsg(QStringLiteral("Load desktop error:") + QString::fromLocal8Bit(e.what()), zubLogInfo);

@@ -209,7 +209,8 @@ function(kx2_add_tests name)
         PCH_FROM kx2_pch_tests BATCH ${KX2_TEST_UNITY_BATCH_SIZE})
     target_compile_options(${name} PRIVATE ${KX2_TEST_OPTIMIZATION})
     target_compile_definitions(${name} PRIVATE
-        KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}")
+        KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}"
+        KX2_REPO_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     # Tests keep to the build folder and to 127.0.0.1: their own registry and system
     # folder, and a configuration-download host that answers nowhere else.

@@ -37,4 +37,25 @@ bool runModal(QWidget* window, QEventLoop*& running) {
     return true;
 }
 
+namespace {
+
+bool& terminatedFlag() {
+    static bool terminated = false;
+    return terminated;
+}
+
+}  // namespace
+
+void terminateApplication() {
+    terminatedFlag() = true;
+}
+
+bool applicationTerminated() {
+    return terminatedFlag();
+}
+
+void resetApplicationTerminated() {
+    terminatedFlag() = false;
+}
+
 }  // namespace rt

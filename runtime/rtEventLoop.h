@@ -18,4 +18,11 @@ bool runModal(QWidget* window, QEventLoop*& running);
 // "process messages until ..." loops, for fixtures and waits that must not sleep.
 bool processMessagesUntil(const std::function<bool()>& done, int timeoutMs);
 
+// The program's request to end itself, from any window (a login given up, a refused
+// announcement). Only a flag: the start-up reads it before it would enter the message loop,
+// and quitting here would also end every modal loop still running above the caller.
+void terminateApplication();
+bool applicationTerminated();
+void resetApplicationTerminated();  // tests
+
 }  // namespace rt

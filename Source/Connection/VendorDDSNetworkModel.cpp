@@ -2,7 +2,6 @@
 
 #include "GlobalSelection.h"
 #include "Kx2ConnectionManager.h"
-#include "Kx2EventMgr.h"
 #include "UserConfigMgr.h"
 #include "rtClock.h"
 #include "zubLog.h"
@@ -263,6 +262,8 @@ void TVendorDDSNetworkModel::AutoSelect() {
     SwitchTo(*pick, this);
 }
 
+std::function<void()> TVendorDDSNetworkModel::OnSwitchServer;
+
 bool TVendorDDSNetworkModel::SwitchTo(const TPingInfo& pick, TObjectRef owner) {
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
     TSocketInstance* socket = nullptr;
@@ -281,7 +282,8 @@ bool TVendorDDSNetworkModel::SwitchTo(const TPingInfo& pick, TObjectRef owner) {
     selection.SetPointerValue(VendorSelectionTag, socket);
     const bool moved = manager->SwitchConnectionTo(socket, pick.host, pick.port);
     selection.SetPointerValue(VendorSelectionTag, owner);
-    TKx2EventMgr::GetInstance()->DispatchSwitchServerUpdate();
+    if (OnSwitchServer)
+        OnSwitchServer();
     // Remembered only where the feed really is: a failed switch leaves it where it was.
     const bool there =
         socket->host.compare(pick.host, Qt::CaseInsensitive) == 0 && socket->port == pick.port;

@@ -110,6 +110,9 @@ public:
     void AutoSelect();
     // Moves the market's vendor feed to the server; false when the market has no feed.
     static bool SwitchTo(const TPingInfo& pick, TObjectRef owner);
+    // Told after every switch, moved or not. The event hub sits above the connections and
+    // installs its switch-server announcement here.
+    static std::function<void()> OnSwitchServer;
     void ShutdownEchoThread();
 
     void RegisterCallback(TObjectRef key, TChangeNotifyEvent handler);

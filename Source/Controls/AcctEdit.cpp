@@ -2,7 +2,6 @@
 
 #include "AEAccountModel.h"
 #include "AccountModel.h"
-#include "AcctListView.h"
 #include "EntrySettings.h"
 #include "FormChild.h"
 #include "Kx2ApplicationProfile.h"
@@ -205,16 +204,17 @@ bool TAccountEdit::DoExit() {
     return true;
 }
 
+std::function<bool(QString&)> TAccountEdit::BrowseAccount;
+
 void TAccountEdit::DoBrowseClick() {
-    TAccountListView& picker = TAccountListView::GetInstance();
-    const int result = picker.exec();
+    QString picked;
+    const bool chosen = BrowseAccount && BrowseAccount(picked);
     if (OnBrowse)
         OnBrowse(this);
-    if (result == QDialog::Accepted) {
-        setText(picker.GetAccountSelected());
+    if (chosen) {
+        setText(picked);
         DoExit();
     }
-    picker.UnloadFrame();
 }
 
 void TAccountEdit::HideSearhBox() {

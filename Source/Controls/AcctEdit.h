@@ -28,6 +28,10 @@ public:
     bool NeedToForceClear = true;
     bool SupportDefaultAccount = false;
     std::function<void(QObject* sender)> OnBrowse;
+    // The account explorer the browse button opens: puts the picked account in its
+    // argument, false when the user cancelled. The explorer is a view, above the controls,
+    // and installs itself here.
+    static std::function<bool(QString& account)> BrowseAccount;
     // The normal exit handling, run only for an accepted entry.
     std::function<void(QObject* sender)> OnExit;
 

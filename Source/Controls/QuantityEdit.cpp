@@ -4,7 +4,6 @@
 #include "FennickSet.h"
 #include "Formatter.h"
 #include "Kx2EventMgr.h"
-#include "Kx2MainControl.h"
 #include "UserConfigMgr.h"
 #include "eButton.h"
 
@@ -191,10 +190,12 @@ void TQuantityRules::SetShortcutMap(const QString& tag, rt::TShortCut shortcut, 
     ShortcutMap->append(name + u'=' + tagText);
 }
 
+std::function<rt::TShortCut(const QString&)> TQuantityRules::ShortCutOfTag;
+
 void TQuantityRules::InitialShortcutMap() {
     for (int tag = 1501; tag <= 1510; ++tag) {
         const QString text = QString::number(tag);
-        SetShortcutMap(text, TKx2MainControl::GetInstance().GetShortCut(text), true);
+        SetShortcutMap(text, ShortCutOfTag ? ShortCutOfTag(text) : rt::TShortCut(0), true);
     }
 }
 

@@ -29,6 +29,10 @@ bool ParsePresetQuantity(const QString& caption, int& quantity);
 // stepping, the K and M multipliers, the ten presets and their shortcut map.
 class TQuantityRules {
 public:
+    // The key bound to a shortcut tag: the main window's key table, which installs this
+    // lookup; no key while none is installed.
+    static std::function<rt::TShortCut(const QString& tag)> ShortCutOfTag;
+
     int LotSize = 1000;
     int MinValue = 0, MaxValue = 0;
     int Increment = 1;

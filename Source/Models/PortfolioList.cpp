@@ -22,7 +22,7 @@ TPortfolioList*& instance() {
     return list;
 }
 
-constexpr int kAccountTag = 10;
+constexpr int kPortfolioAccountTag = 10;
 constexpr int kHiddenOrder = 0x40000;
 
 bool hiddenOrder(const TzubOrder* order) {
@@ -52,7 +52,7 @@ bool listHolds(const TRefList<TAccount>* subs, const QString& account) {
 QStringList accountsInUse() {
     QStringList accounts;
     if (const TGlobalSelection::TDataList* list =
-            TGlobalSelection::GetInstance().GetAttrDataList(kAccountTag))
+            TGlobalSelection::GetInstance().GetAttrDataList(kPortfolioAccountTag))
         for (const auto& [value, record] : *list)
             if (record && record->count > 0)
                 accounts << value;
@@ -141,7 +141,7 @@ TPortfolioClass* TPortfolioList::SetTradePositions(const TPortfolioClass& loaded
 // Records
 
 bool TPortfolioList::inUse(const QString& account) const {
-    return TGlobalSelection::GetInstance().IsInDataList(kAccountTag, account);
+    return TGlobalSelection::GetInstance().IsInDataList(kPortfolioAccountTag, account);
 }
 
 bool TPortfolioList::mustPark(const QString& account) const {
@@ -425,7 +425,7 @@ void TPortfolioList::OnAccountSelection(TObjectRef event) {
     QString account;
     bool replay = false;
     if (const TAttrObject* values = event.as<TAttrObject>()) {
-        account = values->getValue(kAccountTag);
+        account = values->getValue(kPortfolioAccountTag);
         if (account == CurrentAccount)
             return;
         if (!inUse(CurrentAccount))

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kAccountTag = 10;
+constexpr int kiAccountTag = 10;
 // The accounts shown by account views.
 constexpr int kAccountViewTag = 4004;
 const QString kCombinedPrefix = QStringLiteral("M*_");
@@ -66,7 +66,7 @@ TOrderServerAccountModel::TOrderServerAccountModel() {
     if (SelectionMode) {
         TGlobalSelection& selection = TGlobalSelection::GetInstance();
         m_handles.push_back(selection.ListenChannel(
-            QString::number(kAccountTag),
+            QString::number(kiAccountTag),
             [this](TObjectRef event, TObjectRef) {
                 if (const TListObject* entry = event.as<TListObject>())
                     OnAccountInUse(entry);
@@ -315,7 +315,7 @@ void TiAccountModel::EnumAccountByUserNMember(bool notifyLast, bool, bool, bool,
 
 void TiAccountModel::OnCurrencyInfoReceived() {
     LoadCurrencyBalances();
-    TGlobalSelection::GetInstance().setValue(kAccountTag, CurrentUserID);
+    TGlobalSelection::GetInstance().setValue(kiAccountTag, CurrentUserID);
     for (int i = 0; i < Accounts.Count(); ++i) {
         TAccount* account = Accounts.At(i);
         if (!(account->LoadFlags & lfDetailsLoaded))
@@ -751,7 +751,7 @@ bool TOrderServerAccountModel::keptForMaster(const QString& accountId, const QSt
     const TAccount* master = Accounts.Get(account->MasterAccount);
     if (!master || master->RoleType != 9)
         return false;
-    return TGlobalSelection::GetInstance().IsInDataList(kAccountTag, master->AccountID) ||
+    return TGlobalSelection::GetInstance().IsInDataList(kiAccountTag, master->AccountID) ||
            master->AccountID == other;
 }
 
@@ -759,12 +759,12 @@ void TOrderServerAccountModel::OnAccountSelected(const TAttrObject* values) {
     // While every account is followed, selections change nothing.
     if (!values || !server() || !SelectionMode)
         return;
-    const QString id = values->getValue(kAccountTag);
+    const QString id = values->getValue(kiAccountTag);
     if (!Accounts.Contains(id) || id == PreviousAccount)
         return;
     const QString previous = PreviousAccount;
     if (!previous.isEmpty() &&
-        !TGlobalSelection::GetInstance().IsInDataList(kAccountTag, previous) &&
+        !TGlobalSelection::GetInstance().IsInDataList(kiAccountTag, previous) &&
         !keptForMaster(previous, id))
         UnsubscribeAccountData(previous);
     selectAccount(id);
@@ -833,7 +833,7 @@ void TOrderServerAccountModel::SubscribeMasterAccount(const QString& masterId, b
         if (on)
             SubscribeAccountData(id);
         else if (id != PreviousAccount &&
-                 !TGlobalSelection::GetInstance().IsInDataList(kAccountTag, id))
+                 !TGlobalSelection::GetInstance().IsInDataList(kiAccountTag, id))
             UnsubscribeAccountData(id);
     }
 }

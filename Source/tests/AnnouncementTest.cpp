@@ -2,6 +2,7 @@
 #include "BrowserFrame.h"
 #include "HttpServer.h"
 #include "Kx2AnnouncementFrm.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "LogCapture.h"
 #include "OrderServerSimulator.h"
@@ -264,7 +265,7 @@ TEST_F(AnnouncementTest, HelpMenuFunctionsAndTheirVisibility) {
     EXPECT_TRUE(alone);
 
     RegisterAnnouncementFunctions();
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     EXPECT_NE(registry.GetFunctionByName("Risk Disclosure"), nullptr);
     EXPECT_NE(registry.GetFunctionByName("Data Risk Disclosure"), nullptr);
     EXPECT_NE(registry.GetFunctionByName("Announcement"), nullptr);

@@ -60,7 +60,7 @@ TEST(AppContextParsing, HostStringsAndZubIds) {
 }
 
 QString usersFixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/ssm_users.ini");
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/ssm_users.ini");
 }
 
 // The whole login sequence of the context against the session-manager simulator and a

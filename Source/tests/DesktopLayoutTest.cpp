@@ -139,7 +139,7 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     kx2test::TempDir dir;
     ASSERT_TRUE(layout.Save(dir.filePath("default.dmlt")));
     EXPECT_EQ(readAll(dir.filePath("default.dmlt")),
-              readAll(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo/DockLayout_Default.dmlt")));
+              readAll(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_Default.dmlt")));
 }
 
 }  // namespace

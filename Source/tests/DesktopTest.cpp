@@ -6,6 +6,7 @@
 #include "GlobalSelection.h"
 #include "Kx2BaseMain.h"
 #include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "UserConfigMgr.h"
 #include "rtDocking.h"
@@ -204,7 +205,7 @@ TEST_F(DesktopTest, ASingleInstanceViewSurvivesItsWindowAndIsReusedWhileOpen) {
     // Open again: the same window comes forward, parameters go to the view first.
     EXPECT_EQ(open(&prototype, {"B=2"}), nullptr);
     EXPECT_EQ(prototype.lastParams, QStringList{"B=2"});
-    EXPECT_EQ(TKx2MainControl::GetInstance().GetChildFormList("SingleView").size(), 1);
+    EXPECT_EQ(TKx2FunctionRegistry::GetInstance().GetChildFormList("SingleView").size(), 1);
 
     host->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -340,7 +341,7 @@ TEST_F(DesktopTest, JoystickPicksTheHighestButtonAndHorizontalWinsThenRepeats) {
     TFormChild* host = open(&prototype);
     host->ActivateForm();
     QStringList seen;
-    TKx2MainControl::GetInstance().OnJoyStickInput = [&](QObject*, const QString& key) {
+    TKx2FunctionRegistry::GetInstance().OnJoyStickInput = [&](QObject*, const QString& key) {
         seen << key;
     };
     main->MMJOY1BUTTONDOWN(1 | 4);
@@ -353,7 +354,7 @@ TEST_F(DesktopTest, JoystickPicksTheHighestButtonAndHorizontalWinsThenRepeats) {
     EXPECT_EQ(seen, (QStringList{"MOVELEFT", "MOVELEFT"}));
     main->MMJOY1MOVE(32767, 32767);
     EXPECT_FALSE(main->JoyStickTimer()->isActive());
-    TKx2MainControl::GetInstance().OnJoyStickInput = nullptr;
+    TKx2FunctionRegistry::GetInstance().OnJoyStickInput = nullptr;
 
     // Bound through the joystick map, a key name executes the view's action.
     TKx2MainControl::GetInstance().LoadJoyStick(nullptr, {"BUTTON2=2001"}, false);
@@ -409,7 +410,7 @@ TEST_F(DesktopTest, OrderBookAutoFocusActivatesTheBookThatListsThePlacedOrder) {
     placed.user = incoming.user = "u";
     TGlobalSelection::GetInstance().SetPointerValue(12001, &placed);
     QList<TFrameKx2Base*> asked;
-    TKx2MainControl::OrderBookHandleAutoFocus = [&](TFrameKx2Base* book, TzubOrder*) {
+    TKx2FunctionRegistry::OrderBookHandleAutoFocus = [&](TFrameKx2Base* book, TzubOrder*) {
         asked << book;
         return book == second->Frame();
     };
@@ -424,7 +425,17 @@ TEST_F(DesktopTest, OrderBookAutoFocusActivatesTheBookThatListsThePlacedOrder) {
         EXPECT_NE(book->GetFrameName(), "Quick Pad");
     EXPECT_TRUE(TGlobalSelection::GetInstance().GetPointerValue(12001).isNull());
     Q_UNUSED(first);
-    TKx2MainControl::OrderBookHandleAutoFocus = nullptr;
+    TKx2FunctionRegistry::OrderBookHandleAutoFocus = nullptr;
 }
 
 #include "DesktopTest.moc"
+
+TEST(ViewFramework, SwitchingGroupsJoinTicketsAndOrderBooks) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"global order entry", "Entries"}, {"OrderTicket", "Entries"},
+        {"Quick Pad SA", "OrderBooks"},    {"Order Book", "OrderBooks"},
+        {"AMSPrice", "AMSPrice"},
+    };
+    for (const auto& [id, group] : cases)
+        EXPECT_EQ(TKx2MainControl::MapFrameName(id), group) << id;
+}

@@ -4,6 +4,7 @@
 #include "FormChild.h"
 #include "Kx2FunctionBase.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "KX2AppInfoSettings.h"
 #include "UserConfigMgr.h"
@@ -103,7 +104,7 @@ TEST_F(HelpViewsTest, ContactUsSizeAndVisibilityComeFromTheSettings) {
 
 TEST_F(HelpViewsTest, HelpViewsAreRegisteredUnderTheirIds) {
     configure("");
-    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     ASSERT_NE(registry.GetFunctionByName("aboutFrame"), nullptr);
     EXPECT_EQ(registry.GetFunctionByName("aboutFrame")->GetFunctionCategory(), 11);
     ASSERT_NE(registry.GetFunctionByName("contactus"), nullptr);

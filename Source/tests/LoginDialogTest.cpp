@@ -30,8 +30,8 @@
 
 namespace {
 
-QString usersFixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/ssm_users.ini");
+QString loginUsersFixture() {
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/ssm_users.ini");
 }
 
 // A working folder with zub.ini (regions, servers and the session manager's section) and a
@@ -325,7 +325,7 @@ protected:
         ssmPort = ssm.port();
         configure("", regions);
     }
-    testpeer::SsmSimulator ssm{usersFixture()};
+    testpeer::SsmSimulator ssm{loginUsersFixture()};
 };
 
 TEST_F(LoginFlowTest, PlainLoginStoresTheConfiguredChoice) {

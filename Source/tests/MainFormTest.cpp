@@ -6,6 +6,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "ZUBDlgbox.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "Kx2ShortcutShares.h"
 #include "Kx2Utils.h"
@@ -235,7 +236,7 @@ TEST_F(MainFormTest, MenusSortByGroupThenOrderWithSeparatorsBetweenGroups) {
     static bool registered = false;
     if (!registered) {
         registered = true;
-        TKx2MainControl& registry = TKx2MainControl::GetInstance();
+        TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
         for (auto* view : {new MenuView("MenuTest C", 2, 1), new MenuView("MenuTest A", 1, 2),
                            new MenuView("MenuTest B", 1, 1), new MenuView("MenuTest D", 2, 1),
                            new MenuView("MenuTest Hidden", 1, -1)})

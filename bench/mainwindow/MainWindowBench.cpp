@@ -10,6 +10,7 @@
 #include "FormChild.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "Kx2MainForm.h"
 #include "Kx2StartUp.h"
@@ -57,7 +58,7 @@ struct Desk {
         TUserConfigMgr::SetInstance(nullptr);
     }
     void openViews() {
-        TKx2FunctionBase* quote = TKx2MainControl::GetInstance().GetFunctionByName("AMSPrice");
+        TKx2FunctionBase* quote = TKx2FunctionRegistry::GetInstance().GetFunctionByName("AMSPrice");
         for (int i = 0; i < kViews; ++i)
             form->ExecuteFunction(nullptr, quote, {});
         QApplication::processEvents();  // the hosts paint

@@ -1,5 +1,6 @@
 #include "AcctListView.h"
 
+#include "AcctEdit.h"
 #include "EntrySettings.h"
 #include "Kx2AccountListViewFrm.h"
 #include "Kx2ApplicationProfile.h"
@@ -12,6 +13,19 @@
 #include <memory>
 
 namespace {
+
+// The account fields' browse button opens this picker.
+const bool accountBrowseBound = [] {
+    TAccountEdit::BrowseAccount = [](QString& account) {
+        TAccountListView& picker = TAccountListView::GetInstance();
+        const bool accepted = picker.exec() == QDialog::Accepted;
+        if (accepted)
+            account = picker.GetAccountSelected();
+        picker.UnloadFrame();
+        return accepted;
+    };
+    return true;
+}();
 std::unique_ptr<TAccountListView>& picker() {
     static std::unique_ptr<TAccountListView> instance;
     return instance;

@@ -1,6 +1,6 @@
 #include "Kx2AMSNewsView.h"
 
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "MarketViewSupport.h"
 #include "newsfeedFr.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 struct RegisterAMSNews {
     RegisterAMSNews() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2AMSNewsFrm); });
     }
 } registerAMSNews;

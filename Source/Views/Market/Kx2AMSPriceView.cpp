@@ -1,7 +1,7 @@
 #include "Kx2AMSPriceView.h"
 
 #include "AMSPriceFr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
@@ -12,7 +12,7 @@ namespace {
 
 struct RegisterAMSPrice {
     RegisterAMSPrice() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2AMSPriceFrm); });
     }
 } registerAMSPrice;

@@ -1,6 +1,6 @@
 #include "Kx2BrokerView.h"
 
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
@@ -14,7 +14,7 @@ namespace {
 
 struct RegisterBroker {
     RegisterBroker() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2BrokerView); });
     }
 } registerBroker;

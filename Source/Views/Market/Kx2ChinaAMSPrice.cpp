@@ -1,7 +1,7 @@
 #include "Kx2ChinaAMSPrice.h"
 
 #include "ChinaAMSPriceFr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "SpreadCollection.h"
@@ -14,7 +14,7 @@ namespace {
 
 struct RegisterChinaAMSPrice {
     RegisterChinaAMSPrice() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2ChinaAMSPriceFrm); });
     }
 } registerChinaAMSPrice;

@@ -1,7 +1,7 @@
 #include "Kx2EnhanceOrderDepth.h"
 
 #include "EnhanceOrderDepthFr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketViewSupport.h"
@@ -17,7 +17,7 @@ namespace {
 
 struct RegisterEnhanceOrderDepth {
     RegisterEnhanceOrderDepth() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2EnhanceOrderDepthFrm); });
     }
 } registerEnhanceOrderDepth;

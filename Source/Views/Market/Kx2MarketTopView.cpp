@@ -1,7 +1,7 @@
 #include "Kx2MarketTopView.h"
 
 #include "topPriceFr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "rtStringList.h"
@@ -12,7 +12,7 @@ namespace {
 
 struct RegisterMarketTop {
     RegisterMarketTop() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2MarketTopFrame); });
     }
 } registerMarketTop;

@@ -1,7 +1,7 @@
 #include "Kx2OptionsView.h"
 
 #include "AlertForm.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketViewSupport.h"
@@ -18,7 +18,7 @@ namespace {
 
 struct RegisterOptionsView {
     RegisterOptionsView() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2OptionsFrm); });
     }
 } registerOptionsView;

@@ -1,7 +1,7 @@
 #include "Kx2PageView.h"
 
 #include "pageFr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "rtStringList.h"
@@ -12,7 +12,7 @@ namespace {
 
 struct RegisterPage {
     RegisterPage() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2PageFrame); });
     }
 } registerPage;

@@ -1,6 +1,6 @@
 #include "Kx2PriceDepth.h"
 
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketViewSupport.h"
@@ -17,7 +17,7 @@ namespace {
 
 struct RegisterPriceDepth {
     RegisterPriceDepth() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2PriceDepthFrm); });
     }
 } registerPriceDepth;

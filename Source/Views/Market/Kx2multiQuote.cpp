@@ -1,7 +1,7 @@
 #include "Kx2multiQuote.h"
 
 #include "AlertForm.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
@@ -14,7 +14,7 @@ namespace {
 
 struct RegisterMultiQuote {
     RegisterMultiQuote() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2multiQuoteFrm); });
     }
 } registerMultiQuote;

@@ -2,7 +2,7 @@
 
 #include "BrowserFrame.h"
 #include "Kx2BaseSessionModel.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "zubLog.h"
@@ -21,7 +21,7 @@ bool newCategoryStyle() {
 
 struct RegisterOrderEventHistory {
     RegisterOrderEventHistory() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             5, [] { return static_cast<TFrameKx2Base*>(new TKx2OrderEventHistory); });
     }
 } registerOrderEventHistory;

@@ -2,7 +2,7 @@
 
 #include "BrowserFrame.h"
 #include "Kx2ApplicationProfile.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "rtSysUtils.h"
 
 #include <QVBoxLayout>
@@ -11,7 +11,7 @@ namespace {
 
 struct RegisterContactUs {
     RegisterContactUs() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             11, [] { return static_cast<TFrameKx2Base*>(new TContactUsFrm); });
     }
 } registerContactUs;

@@ -3,7 +3,7 @@
 #include "BrowserFrame.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -298,7 +298,7 @@ void TAnnouncementExFunc::Execute(QObject* sender) {
 }
 
 void RegisterAnnouncementFunctions() {
-    TKx2MainControl& control = TKx2MainControl::GetInstance();
+    TKx2FunctionRegistry& control = TKx2FunctionRegistry::GetInstance();
     control.RegisterMenuFunction(11, new TAnnouncementFunc);
     control.RegisterMenuFunction(11, new TDataDisclaimerFunc);
     control.RegisterMenuFunction(11, new TAnnouncementExFunc);

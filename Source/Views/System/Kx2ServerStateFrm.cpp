@@ -17,7 +17,7 @@
 #include "zubIni.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "UserConfigMgr.h"
 #include "zubServiceClient.h"
 
@@ -32,7 +32,7 @@ namespace {
 
 struct RegisterServerState {
     RegisterServerState() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             9, [] { return static_cast<TFrameKx2Base*>(new TKx2ServerStateFrm); });
     }
 } registerServerState;

@@ -2,7 +2,7 @@
 
 #include "KX2AppInfoSettings.h"
 #include "Kx2ApplicationProfile.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "ProgramVersionInfo.h"
 #include "UserConfigMgr.h"
 #include "zubLog.h"
@@ -18,7 +18,7 @@ namespace {
 
 struct RegisterAbout {
     RegisterAbout() {
-        TKx2MainControl::GetInstance().RegisterFrame(
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
             11, [] { return static_cast<TFrameKx2Base*>(new TiAboutFrm); });
     }
 } registerAbout;

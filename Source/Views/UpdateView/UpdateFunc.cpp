@@ -1,7 +1,7 @@
 #include "UpdateFunc.h"
 
 #include "KX2Dialogs.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "UpdateForms.h"
 #include "UpdateInfo.h"
 #include "UserConfigMgr.h"
@@ -26,7 +26,7 @@ const QString kUpdateFailed = QStringLiteral("Update failed, please try again!")
 
 struct RegisterUpdateFunc {
     RegisterUpdateFunc() {
-        TKx2MainControl::GetInstance().RegisterMenuFunction(11, new TUpdateFunc);
+        TKx2FunctionRegistry::GetInstance().RegisterMenuFunction(11, new TUpdateFunc);
     }
 } registerUpdateFunc;
 

@@ -4,7 +4,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "ProgramVersionInfo.h"
 #include "ResourceMan.h"
@@ -59,7 +59,7 @@ QString passwordCaption() {
 
 struct RegisterChangePwdFunc {
     RegisterChangePwdFunc() {
-        TKx2MainControl::GetInstance().RegisterMenuFunction(7, new TChangePwdFunc);
+        TKx2FunctionRegistry::GetInstance().RegisterMenuFunction(7, new TChangePwdFunc);
     }
 } registerChangePwdFunc;
 

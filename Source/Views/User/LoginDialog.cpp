@@ -4,7 +4,6 @@
 
 #include "KX2AppInfoSettings.h"
 #include "KX2Dialogs.h"
-#include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2Utils.h"
@@ -364,7 +363,7 @@ void TLoginSession::setLoginEnabled(bool on) {
 }
 
 void TLoginSession::terminateApplication() {
-    TAppContext::Terminate();
+    rt::terminateApplication();
     done(2);
 }
 

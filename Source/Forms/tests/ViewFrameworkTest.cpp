@@ -3,7 +3,7 @@
 #include "FormChild.h"
 #include "FrameKx2Base.h"
 #include "Kx2FunctionBase.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST(ViewFramework, AFrameThatOverridesNothingHasTheBaseAnswers) {
 }
 
 TEST(ViewFramework, RegistryKeepsTheFirstOfTwoEqualIdsAndFindsViewsByFrameName) {
-    TKx2MainControl registry;  // not the program's: that one holds the units' registrations
+    TKx2FunctionRegistry registry;  // not the program's: that one holds the units' registrations
     registry.RegisterMenuFunction(11, new TNamedFunction("CheckUpdate", "first"));
     registry.RegisterMenuFunction(11, new TNamedFunction("CheckUpdate", "second"));
     TDialogFrame prototype;
@@ -106,16 +106,6 @@ TEST(ViewFramework, RegistryKeepsTheFirstOfTwoEqualIdsAndFindsViewsByFrameName) 
     };
     registry.ExecuteFunction(nullptr, "CheckUpdate", "IsManualUpdate=n");
     EXPECT_EQ(seen, (QStringList{"CheckUpdate", "IsManualUpdate=n"}));
-}
-
-TEST(ViewFramework, SwitchingGroupsJoinTicketsAndOrderBooks) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"global order entry", "Entries"}, {"OrderTicket", "Entries"},
-        {"Quick Pad SA", "OrderBooks"},    {"Order Book", "OrderBooks"},
-        {"AMSPrice", "AMSPrice"},
-    };
-    for (const auto& [id, group] : cases)
-        EXPECT_EQ(TKx2MainControl::MapFrameName(id), group) << id;
 }
 
 TEST(ViewFramework, HostSizesItselfFromTheViewAndKeepsTheTemplateForAnEmptySize) {

@@ -45,7 +45,7 @@ namespace entryticket {
 struct LoopbackFeed {
     kx2test::FrozenClock clock;
     testpeer::MdsSimulator mds{
-        QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt")};
+        QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/mds_instruments.txt")};
     std::unique_ptr<zubServiceClient> client;
     std::unique_ptr<TsubMgr> mgr;
 

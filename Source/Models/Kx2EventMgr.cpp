@@ -2,12 +2,21 @@
 
 #include "AttrObject.h"
 #include "RecordServices.h"
+#include "VendorDDSNetworkModel.h"
 #include "rtSysUtils.h"
 #include "zubOrder.h"
 
 #include <memory>
 
 namespace {
+
+// A switch of price server is announced on the hub's channel, wherever it came from.
+const bool switchServerBound = [] {
+    TVendorDDSNetworkModel::OnSwitchServer = [] {
+        TKx2EventMgr::GetInstance()->DispatchSwitchServerUpdate();
+    };
+    return true;
+}();
 
 std::unique_ptr<TKx2EventMgr>& eventMgrSlot() {
     static std::unique_ptr<TKx2EventMgr> hub;

@@ -30,7 +30,7 @@
 namespace {
 
 QString fixture(const char* name) {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/") + QLatin1String(name);
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/") + QLatin1String(name);
 }
 
 // U1's order-server client in i-Mode against the simulated order server.

@@ -20,7 +20,7 @@ struct RunFolder {
     kx2test::TempDir dir;
 };
 struct DemoDay : RunFolder, testpeer::DemoDay {
-    DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo"), dir.path()) {}
+    DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_REPO_DIR "/demo"), dir.path()) {}
 };
 
 class DemoStartUpTest : public ::testing::Test {

@@ -44,7 +44,7 @@ protected:
                                    "quote 00005 61.45 61.5 5000 5000\n" +
                                    extraFixture()));
         ASSERT_TRUE(server.loadFixture(
-            QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/its_refusals.txt")));
+            QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/its_refusals.txt")));
         ASSERT_TRUE(server.listen());
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
@@ -321,7 +321,7 @@ protected:
     std::unique_ptr<ordertest::OrderDatabase> db =
         std::make_unique<ordertest::OrderDatabase>(env.dir.path());
     testpeer::SsmSimulator ssm{
-        QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/ssm_users.ini")};
+        QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/ssm_users.ini")};
     std::unique_ptr<zubSSMClient> ssmClient;
     TBulkOrderApproveControl approvals;
 };

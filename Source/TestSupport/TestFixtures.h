@@ -5,5 +5,5 @@
 #include <QString>
 
 inline QString orderServerFixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/order_server.txt");
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/order_server.txt");
 }

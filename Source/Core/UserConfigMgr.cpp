@@ -2,7 +2,6 @@
 
 #include "AttrObject.h"
 #include "Kx2ModelManager.h"
-#include "Kx2OrderUtils.h"
 #include "rtDialogs.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
@@ -379,8 +378,11 @@ bool TUserConfigMgr::IsValidSymbolChar(QChar c, bool def) const {
 
 int TUserConfigMgr::GetMaxOrderQuantity(const QString& section, const TAttrObject& item) {
     const QString code = item.getValue(0);
-    QString underlying;
-    GetSeries(code.isEmpty() ? item.key : code, &item, underlying);
+    // The series of the item (attribute 141), else the symbol's first three characters, as
+    // the order routines' GetSeries reads it from an item.
+    QString underlying = rt::Trim(item.getValue(141));
+    if (underlying.isEmpty())
+        underlying = (code.isEmpty() ? item.key : code).left(3);
     return GetMaxOrderQuantity(section, underlying, item.getValue(22));
 }
 

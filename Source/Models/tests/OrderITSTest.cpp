@@ -23,7 +23,7 @@
 namespace {
 
 QString instruments() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt");
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/mds_instruments.txt");
 }
 
 // The order-server client of U1 against the simulated order server on loopback.

@@ -3,7 +3,6 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "UserConfigMgr.h"
-#include "OrderMessageDlg.h"
 #include "SplitQtyZUBDlgbox.h"
 #include "rtColor.h"
 #include "rtDialogs.h"

@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 #include "TestFixtures.h"
 #include "WaitUntil.h"
+#include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
 

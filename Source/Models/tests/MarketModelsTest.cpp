@@ -22,7 +22,7 @@
 namespace {
 
 QString marketFixture(const char* name) {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/") + QLatin1String(name);
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/") + QLatin1String(name);
 }
 
 // The order-server client of U1 in i-Mode against the simulated order server, which serves

@@ -25,7 +25,7 @@
 namespace sessiontest {
 
 inline QString usersFixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/ssm_users.ini");
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/ssm_users.ini");
 }
 
 struct Fired {

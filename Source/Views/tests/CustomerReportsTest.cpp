@@ -33,7 +33,7 @@
 namespace {
 
 QString reportFixture() {
-    return QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/report_orders.txt");
+    return QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/report_orders.txt");
 }
 
 QStringList fileLines(const QString& path) {

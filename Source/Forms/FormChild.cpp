@@ -3,7 +3,7 @@
 #include "FrameKx2Base.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
-#include "Kx2MainControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "UserConfigMgr.h"
 #include "ZubCustom.h"
 #include "rtDateUtils.h"
@@ -530,7 +530,7 @@ void TFormChild::HandleChangeUserPreferenceBtn() {
     QString page = "0";
     if (m_frame->GetFrameCategory() == 5)
         page = orderBooks.contains(m_frame->GetFrameName()) ? "2" : "1";
-    TKx2MainControl::GetInstance().ExecuteFunction(nullptr, "User Preference",
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(nullptr, "User Preference",
                                                    "ActivePageIndex=" + page);
 }
 

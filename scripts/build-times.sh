@@ -2,7 +2,8 @@
 # Measures the build as a two-core machine without a compiler cache sees it: a fresh clone
 # in a temporary folder, configured and built cold, then rebuilt after touching one unit of
 # Source/ and after touching one header of runtime/. Reports the ten slowest compile steps
-# and the link times of the main library and its test program, from Ninja's log.
+# and the link times of the models library, the main window's library and their test
+# programs, from Ninja's log.
 #
 #   scripts/build-times.sh [REV]        REV: the commit to measure (default HEAD)
 #
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 REV="${1:-HEAD}"
 CPUS="${KX2_BT_CPUS:-0,1}"
-UNIT="${KX2_BT_UNIT:-Source/Connection/Kx2ConnectionManager.cpp}"
+UNIT="${KX2_BT_UNIT:-Source/Models/PortfolioList.cpp}"
 HEADER="${KX2_BT_HEADER:-runtime/rtIniFile.h}"
 TARGETS=()
 if [[ -n "${KX2_BT_TARGETS:-}" ]]; then
@@ -74,20 +75,26 @@ t1=$(now) c1=$CPU
 "${PIN[@]}" cmake --build "$B" -j "$JOBS" ${TARGETS[@]+"${TARGETS[@]}"} > "$WORK/build.log"
 cpu; build=$(since "$t1") build_cpu=$(cpu_since "$c1")
 total=$(since "$t0") total_cpu=$(cpu_since "$c0")
-cold_core=$(step_time 2 'libkx2core\.so$')
-cold_tests=$(step_time 2 'bin/kx2_tests$')
+cold_models=$(step_time 2 'libkx2models\.so$')
+cold_main=$(step_time 2 'libkx2main\.so$')
+cold_models_tests=$(step_time 2 'bin/kx2models_tests$')
+cold_main_tests=$(step_time 2 'bin/kx2main_tests$')
 slowest=$(ninja_steps 2 | grep -E '\.(o|gch)$' | sort -rn | head -10 |
     awk -F'\t' '{ sub(/.*CMakeFiles\//, "", $2); printf "| %.1f s | `%s` |\n", $1 / 1000, $2 }')
 steps=$(ninja_steps 2 | wc -l)
 
-# A changed unit of the main library: its compile, the library link and the relinks after it.
+# A changed unit of the models: its compile, the library link and the relinks of the floors
+# above it and of their test programs.
 mark=$(($(log_lines) + 1))
 touch "$UNIT"
 cpu; t2=$(now) c2=$CPU
 "${PIN[@]}" cmake --build "$B" -j "$JOBS" ${TARGETS[@]+"${TARGETS[@]}"} > "$WORK/rebuild-unit.log"
 cpu; unit=$(since "$t2") unit_cpu=$(cpu_since "$c2")
-unit_core=$(step_time "$mark" 'libkx2core\.so$')
-unit_tests=$(step_time "$mark" 'bin/kx2_tests$')
+unit_models=$(step_time "$mark" 'libkx2models\.so$')
+unit_main=$(step_time "$mark" 'libkx2main\.so$')
+unit_models_tests=$(step_time "$mark" 'bin/kx2models_tests$')
+unit_main_tests=$(step_time "$mark" 'bin/kx2main_tests$')
+unit_relinked=$(ninja_steps "$mark" | grep -cE '\.so$|bin/[^/.]+$' || true)
 unit_steps=$(ninja_steps "$mark" | wc -l)
 
 mark=$(($(log_lines) + 1))
@@ -111,8 +118,12 @@ Load average (1, 5, 15 min) at the start: $load_start, at the end: $(load)
 
 | link | cold build | after the touched unit |
 | --- | --- | --- |
-| libkx2core.so | $cold_core | $unit_core |
-| kx2_tests | $cold_tests | $unit_tests |
+| libkx2models.so | $cold_models | $unit_models |
+| libkx2main.so | $cold_main | $unit_main |
+| kx2models_tests | $cold_models_tests | $unit_models_tests |
+| kx2main_tests | $cold_main_tests | $unit_main_tests |
+
+Libraries and programs linked again after the touched unit: $unit_relinked
 
 Ten slowest compile steps of the cold build:
 

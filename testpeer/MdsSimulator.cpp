@@ -630,7 +630,8 @@ void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name
     }
     // A repeated open of the same key starts it afresh.
     dropSubscriptions(clientId, key);
-    m_server.sendLine(clientId, "image|" + key + "|" + image.value());
+    m_server.sendLine(clientId, "image|" + key + "|" + image.value() +
+                                    (liveImage ? liveImage(name) : QByteArray()));
     if (live)
         m_live.append(Subscription{clientId, key, name});
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace testpeer {
 
 // The market-data distribution server on 127.0.0.1: it serves images, updates, group members
@@ -49,6 +51,11 @@ public:
     void setGroup(const QString& name, const QStringList& members);
     void setListRows(const QString& name, const QList<QByteArray>& rows);
     QStringList symbols() const { return m_images.keys(); }
+    QStringList groupMembers(const QString& name) const { return m_groups.value(name); }
+    // Ends the scripted updates of a symbol (a live source sends its updates instead).
+    void dropUpdates(const QString& symbol) { m_updates.remove(symbol); }
+    // The live part of an image: its pairs follow the fixture's image on every open.
+    std::function<QByteArray(const QString& symbol)> liveImage;
 
     // Members per group page; the next page's key goes in 1420.
     int groupPageSize = 20;

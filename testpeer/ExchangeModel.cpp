@@ -389,6 +389,8 @@ const char* phaseName(MarketPhase phase) {
 namespace {
 
 MarketPhase phaseAt(const QTime& t) {
+    if (t < QTime(9, 0))
+        return MarketPhase::Closed;
     if (t < QTime(9, 30))
         return MarketPhase::PreOpen;
     if (t < QTime(12, 0))
@@ -535,9 +537,9 @@ void ExchangeModel::setPhase(MarketPhase phase) {
         for (const auto& in : m_list)
             if (in->spec.kind == Kind::Stock || in->spec.kind == Kind::Future)
                 auction(*in);
-    if (phase == MarketPhase::Closed)
-        for (const auto& in : m_list)
-            in->closed = true;
+    // "Day Close" holds from the close until the next day's auction begins.
+    for (const auto& in : m_list)
+        in->closed = phase == MarketPhase::Closed && in->open > 0;
     publishStatus();
     for (const auto& in : m_list)
         publish(*in);
@@ -682,13 +684,12 @@ void ExchangeModel::flow(Instrument& in, double seconds) {
             placeFlowOrder(in, buy, false);
         }
     }
-    if (!auctionPhase(m_phase)) {
-        // Interest left far behind by the price is forgotten, as traders cancel it.
-        for (bool side : {true, false})
-            if (in.book.levels(side) > 30)
-                in.book.trim(side, 20);
+    // Interest left far behind by the price is forgotten, as traders cancel it.
+    for (bool side : {true, false})
+        if (in.book.levels(side) > 30)
+            in.book.trim(side, 20);
+    if (!auctionPhase(m_phase))
         replenish(in);
-    }
 }
 
 void ExchangeModel::record(Instrument& in, const QList<BookFill>& fills, bool auction) {

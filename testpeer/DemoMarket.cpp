@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -509,11 +510,47 @@ void DemoMarket::publishRankings() {
         m_prices->setImage(key, pairs);
         m_prices->pushUpdate(key, pairs);
     }
+    // Each broker's queue positions ("BID_<broker>"): the stocks it waits in on each side,
+    // in the order of the stocks, as the broker-queue search shows them.
+    QHash<int, QStringList> sides[2];
+    for (const QString& code : std::as_const(m_stocks)) {
+        const OrderBook* book = m_model->book(code);
+        for (int side = 0; side < 2; ++side) {
+            int levels = 0;
+            qint64 at = -1;
+            QSet<int> seen;
+            book->forEach(side == 0, [&](qint64 step, const BookOrder& o) {
+                if (step != at) {
+                    at = step;
+                    ++levels;
+                }
+                if (levels <= 10 && !seen.contains(o.broker)) {
+                    seen.insert(o.broker);
+                    if (sides[side][o.broker].size() < 40)
+                        sides[side][o.broker] << code;
+                }
+            });
+        }
+    }
+    for (int broker : m_model->brokers) {
+        const QByteArray pairs = "120|" + sides[0].value(broker).join(u',').toLatin1() + "|121|" +
+                                 sides[1].value(broker).join(u',').toLatin1() + "|";
+        const QString key = QStringLiteral("BID_") + QString::number(broker).rightJustified(4, u'0');
+        if (m_brokerItems.value(key) == pairs)
+            continue;
+        m_brokerItems.insert(key, pairs);
+        m_prices->setImage(key, pairs);
+        m_prices->pushUpdate(key, pairs);
+    }
 }
 
 void DemoMarket::round() {
     const MarketPhase before = m_model->phase();
-    m_model->runRound(roundMs / 1000.0 * speed);
+    // The market clock follows the program clock, however late a round comes.
+    const qint64 now = rt::Clock::tickCount();
+    const qint64 elapsed = m_lastTick > 0 ? now - m_lastTick : roundMs;
+    m_lastTick = now;
+    m_model->runRound(double(std::clamp<qint64>(elapsed, 0, 10 * roundMs)) / 1000.0 * speed);
     // The rankings and the exchange clocks every few seconds of program time.
     if (++m_rounds % std::max(1, 4000 / roundMs) == 0 || m_model->phase() != before) {
         publishRankings();
@@ -525,6 +562,7 @@ void DemoMarket::round() {
 
 void DemoMarket::start() {
     m_timer.OnTimer = [this] { round(); };
+    m_lastTick = rt::Clock::tickCount();
     m_timer.setInterval(roundMs);
     m_timer.start();
     if (m_model->OnStatus)

@@ -69,9 +69,11 @@ private:
     OrderServerSimulator* m_orders = nullptr;
     rt::ClockTimer m_timer;
     QHash<QString, double> m_closes;
+    QHash<QString, QByteArray> m_brokerItems;  // BID_<broker> as last sent
     QStringList m_stocks;
     QString m_bodFile;
     int m_rounds = 0;
+    qint64 m_lastTick = 0;
 };
 
 }  // namespace testpeer

@@ -7,6 +7,17 @@ namespace testpeer {
 
 // ---- tick ladder ----
 
+namespace {
+int decimalsOf(double tick) {
+    int d = 0;
+    while (d < 8 && std::fabs(tick - std::round(tick)) > 1e-9) {
+        tick *= 10;
+        ++d;
+    }
+    return d;
+}
+}  // namespace
+
 bool TickLadder::parse(const QString& text) {
     const QStringList f = text.split(u',', Qt::SkipEmptyParts);
     if (f.isEmpty() || f.size() % 2 != 0)
@@ -29,6 +40,9 @@ bool TickLadder::parse(const QString& text) {
     }
     m_bands = std::move(bands);
     m_text = text;
+    m_decimals = 0;
+    for (const Band& b : m_bands)
+        m_decimals = std::max(m_decimals, decimalsOf(b.tick));
     return true;
 }
 
@@ -67,22 +81,8 @@ bool TickLadder::onLadder(double price) const {
     return s >= 0 && std::fabs(priceAt(s) - price) < 1e-7 * std::max(1.0, price);
 }
 
-namespace {
-int decimalsOf(double tick) {
-    int d = 0;
-    while (d < 8 && std::fabs(tick - std::round(tick)) > 1e-9) {
-        tick *= 10;
-        ++d;
-    }
-    return d;
-}
-}  // namespace
-
 int TickLadder::decimals() const {
-    int most = 0;
-    for (const Band& b : m_bands)
-        most = std::max(most, decimalsOf(b.tick));
-    return most;
+    return m_decimals;
 }
 
 int TickLadder::decimalsAt(qint64 step) const {
@@ -93,7 +93,7 @@ int TickLadder::decimalsAt(qint64 step) const {
                                [](qint64 s, const Band& b) { return s < b.first; });
     // Prices of a coarser band are still written as the exchange's screens write the finer
     // ones below them: at least the decimals of a cent for a ladder that has cents.
-    return std::max(decimalsOf((it - 1)->tick), std::min(2, decimals()));
+    return std::max(decimalsOf((it - 1)->tick), std::min(2, m_decimals));
 }
 
 // ---- order book ----
@@ -269,6 +269,25 @@ OrderBook::Level OrderBook::level(bool buy, int n) const {
     return out;
 }
 
+std::vector<OrderBook::Level> OrderBook::depth(bool buy, int n) const {
+    std::vector<Level> out;
+    out.reserve(size_t(n));
+    auto read = [&](const auto& side) {
+        for (auto it = side.begin(); it != side.end() && int(out.size()) < n; ++it) {
+            Level lv{it->first, 0, int(it->second.size())};
+            for (const BookOrder& o : it->second)
+                lv.qty += o.qty;
+            out.push_back(lv);
+        }
+    };
+    if (buy)
+        read(m_bids);
+    else
+        read(m_asks);
+    out.resize(size_t(n));
+    return out;
+}
+
 void OrderBook::forEach(bool buy, const std::function<void(qint64, const BookOrder&)>& f) const {
     auto walk = [&](const auto& side) {
         for (const auto& [step, queue] : side)
@@ -420,6 +439,13 @@ QByteArray fixedText(double v, int decimals) {
     return QByteArray::number(v, 'f', decimals);
 }
 
+// A line of the ticker: "time qty price", which the full quote's trade rows split into their
+// three cells (anything behind the price would spoil the price cell).
+QString tickerLine(const QTime& time, qint64 qty, double price, int decimals) {
+    return time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+           QString::number(qty) + QStringLiteral("  ") + QString::number(price, 'f', decimals);
+}
+
 // Seconds of a trading day: volatilities are daily.
 constexpr double kDaySeconds = 5.5 * 3600;
 
@@ -442,6 +468,7 @@ struct ExchangeModel::Instrument {
     bool bookChanged = true;
     bool closed = false;
     double iv = 0, theo = 0;
+    double delta = 0, gamma = 0, vega = 0, theta = 0;
     QList<Instrument*> parts;  // index constituents
     Instrument* under = nullptr;
 };
@@ -541,8 +568,10 @@ void ExchangeModel::setPhase(MarketPhase phase) {
     for (const auto& in : m_list)
         in->closed = phase == MarketPhase::Closed && in->open > 0;
     publishStatus();
-    for (const auto& in : m_list)
+    for (const auto& in : m_list) {
+        in->bookChanged = true;
         publish(*in);
+    }
 }
 
 void ExchangeModel::publishStatus() {
@@ -704,11 +733,7 @@ void ExchangeModel::record(Instrument& in, const QList<BookFill>& fills, bool au
         in.low = in.low == 0 ? price : std::min(in.low, price);
         in.volume += f.qty;
         in.turnover += price * double(f.qty) * (in.spec.kind == Kind::Future ? 0 : 1);
-        const QString line = m_time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
-                             QString::number(f.qty) + QStringLiteral("  ") +
-                             QString::number(price, 'f', in.ladder.decimalsAt(f.step)) +
-                             (auction ? QStringLiteral(" U") : QStringLiteral(" X"));
-        in.ticker.prepend(line);
+        in.ticker.prepend(tickerLine(m_time, f.qty, price, in.ladder.decimalsAt(f.step)));
         while (in.ticker.size() > 5)
             in.ticker.removeLast();
         in.bookChanged = true;
@@ -773,6 +798,18 @@ void ExchangeModel::quoteOption(Instrument& in, double seconds) {
     const double theo = black76(in.spec.call, forward, in.spec.strike, in.spec.years, vol);
     in.theo = theo;
     in.iv = vol;
+    // The greeks the option ladder shows, of the same model.
+    {
+        const double t = std::max(1e-6, in.spec.years);
+        const double sd = vol * std::sqrt(t);
+        const double d1 = (std::log(forward / in.spec.strike) + 0.5 * sd * sd) / sd;
+        const double df = std::exp(-0.03 * t);
+        const double pdf = std::exp(-0.5 * d1 * d1) / std::sqrt(2 * M_PI);
+        in.delta = df * (in.spec.call ? standardNormal(d1) : standardNormal(d1) - 1);
+        in.gamma = df * pdf / (forward * sd);
+        in.vega = df * forward * pdf * std::sqrt(t) / 100;
+        in.theta = -df * forward * pdf * vol / (2 * std::sqrt(t)) / 365;
+    }
     const qint64 step = std::max<qint64>(0, in.ladder.stepOf(theo));
     const double bid = in.ladder.priceAt(std::max<qint64>(0, step - 1));
     const double ask = in.ladder.priceAt(step + 1);
@@ -787,9 +824,8 @@ void ExchangeModel::quoteOption(Instrument& in, double seconds) {
         in.low = in.low == 0 ? price : std::min(in.low, price);
         in.volume += qty;
         in.tape.append({m_time, in.ladder.stepOf(price), qty, price, false});
-        in.ticker.prepend(m_time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
-                          QString::number(qty) + QStringLiteral("  ") +
-                          QString::number(price, 'f', in.ladder.decimalsAt(in.ladder.stepOf(price))) + QStringLiteral(" X"));
+        in.ticker.prepend(
+            tickerLine(m_time, qty, price, in.ladder.decimalsAt(in.ladder.stepOf(price))));
         while (in.ticker.size() > 5)
             in.ticker.removeLast();
     }
@@ -968,6 +1004,10 @@ QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
         v.insert(172, fixedText(in->iv, 4));
         v.insert(173, fixedText(in->iv - 0.004, 4));
         v.insert(174, fixedText(in->iv + 0.004, 4));
+        v.insert(511, fixedText(in->delta, 3));
+        v.insert(515, fixedText(in->vega, 2));
+        v.insert(516, fixedText(in->gamma, 5));
+        v.insert(517, fixedText(in->theta, 2));
         return v;
     }
     // Ten levels a side: prices, sizes and order counts.
@@ -978,8 +1018,9 @@ QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
     static const int countIds[2][10] = {{55, 56, 57, 58, 59, 3136, 3137, 3138, 3139, 3140},
                                         {65, 66, 67, 68, 69, 3146, 3147, 3148, 3149, 3150}};
     for (int side = 0; side < 2; ++side) {
+        const std::vector<OrderBook::Level> levels = in->book.depth(side == 0, 10);
         for (int n = 0; n < 10; ++n) {
-            const OrderBook::Level lv = in->book.level(side == 0, n);
+            const OrderBook::Level& lv = levels[size_t(n)];
             v.insert(priceIds[side][n],
                      lv.step < 0 ? QByteArray() : price(in->ladder.priceAt(lv.step)));
             v.insert(sizeIds[side][n], lv.step < 0 ? QByteArray() : QByteArray::number(lv.qty));
@@ -1046,13 +1087,23 @@ QByteArray ExchangeModel::depthPairs(const QString& symbol) const {
 void ExchangeModel::publish(Instrument& in) {
     if (!OnUpdate && !OnDepth)
         return;
+    // A book nothing happened to has nothing new to say.
+    const bool booked = in.spec.kind == Kind::Stock || in.spec.kind == Kind::Future;
+    if (booked && !in.bookChanged)
+        return;
     const QHash<int, QByteArray> v = values(in.spec.symbol);
     QList<int> changed;
-    for (auto it = v.cbegin(); it != v.cend(); ++it)
-        if (it.key() != 33 && in.published.value(it.key(), QByteArray("\x01")) != it.value())
+    for (auto it = v.cbegin(); it != v.cend(); ++it) {
+        if (it.key() == 33)
+            continue;
+        const auto was = in.published.constFind(it.key());
+        if (was == in.published.cend() || *was != it.value())
             changed << it.key();
-    if (changed.isEmpty())
+    }
+    if (changed.isEmpty()) {
+        in.bookChanged = false;
         return;
+    }
     changed << 33;
     std::sort(changed.begin(), changed.end());
     QByteArray out;

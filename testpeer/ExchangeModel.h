@@ -41,6 +41,7 @@ private:
     };
     std::vector<Band> m_bands;
     QString m_text;
+    int m_decimals = 0;
 };
 
 // One resting order: its broker, quantity and who owns it (empty for the random flow, the
@@ -90,6 +91,8 @@ public:
         int orders = 0;
     };
     Level level(bool buy, int n) const;
+    // The first n levels of a side, best first, in one pass.
+    std::vector<Level> depth(bool buy, int n) const;
     // Each order of a side, best level first, in queue order, with its step.
     void forEach(bool buy, const std::function<void(qint64, const BookOrder&)>& f) const;
     int orderCount() const { return int(m_where.size()); }

@@ -123,8 +123,14 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
             const int first = w[1].toInt(&ok);
             bool countOk = false;
             const int count = w[2].toInt(&countOk);
-            if (!ok || !countOk || prefixes.isEmpty() || sectors.isEmpty() ||
-                count > prefixes.size() * sectors.size())
+            if (!ok || !countOk || count < 1)
+                return fail(i + 1, QStringLiteral("not \"universe <first code> <count>\""));
+            int unnamed = 0;
+            for (int k = 0; k < count; ++k)
+                unnamed += prices.currentValue(QString::number(first + k).rightJustified(5, u'0'), 0)
+                               .isEmpty();
+            // Each generated name is a prefix and a sector word of its own.
+            if (unnamed > prefixes.size() * sectors.size())
                 return fail(i + 1, QStringLiteral("universe needs prefixes and sectors enough"));
             std::mt19937_64 pick(seed ^ 0x5eedULL);
             std::lognormal_distribution<double> price(std::log(20.0), 1.1);
@@ -321,8 +327,11 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
     prices.liveImage = [model](const QString& symbol) {
         return model->contains(symbol) ? model->pairs(symbol) : QByteArray();
     };
-    m_model->OnUpdate = [&prices](const QString& symbol, const QByteArray& pairs) {
-        prices.pushUpdate(symbol, pairs);
+    m_model->OnUpdate = [this, &prices, model](const QString& symbol, const QByteArray& pairs) {
+        // A traded book's state is the model's; the server only passes its lines on. Other
+        // instruments keep the server's state current, which quotes of the order server read.
+        m_linesSent += model->hasBook(symbol) ? prices.sendUpdate(symbol, pairs)
+                                              : prices.pushUpdate(symbol, pairs);
     };
     return true;
 }

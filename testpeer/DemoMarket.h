@@ -44,6 +44,8 @@ public:
     void round();
 
     ExchangeModel& model() { return *m_model; }
+    // Update lines the market-data server has sent for the model so far.
+    qint64 linesSent() const { return m_linesSent; }
     // The settings of the definition.
     quint64 seed = 46;
     double speed = 1, rate = 1;
@@ -73,6 +75,7 @@ private:
     QStringList m_stocks;
     QString m_bodFile;
     int m_rounds = 0;
+    qint64 m_linesSent = 0;
     qint64 m_lastTick = 0;
 };
 

@@ -288,18 +288,6 @@ std::vector<OrderBook::Level> OrderBook::depth(bool buy, int n) const {
     return out;
 }
 
-void OrderBook::forEach(bool buy, const std::function<void(qint64, const BookOrder&)>& f) const {
-    auto walk = [&](const auto& side) {
-        for (const auto& [step, queue] : side)
-            for (const BookOrder& o : queue)
-                f(step, o);
-    };
-    if (buy)
-        walk(m_bids);
-    else
-        walk(m_asks);
-}
-
 QList<BookFill> OrderBook::uncross(qint64 reference, qint64* step) {
     QList<BookFill> fills;
     if (m_bids.empty() || m_asks.empty() || m_bids.begin()->first < m_asks.begin()->first)
@@ -453,6 +441,24 @@ constexpr double kDaySeconds = 5.5 * 3600;
 
 // ---- the model ----
 
+namespace {
+// A small dense number for each attribute id the model writes, so what went out last is
+// kept in an array rather than a hash.
+int slotOf(int id) {
+    static const std::vector<int> dense = [] {
+        std::vector<int> table(4096, -1);
+        int next = 0;
+        for (int id = 0; id < 4096; ++id) {
+            const bool used = id < 200 || (id >= 500 && id < 520) || (id >= 3130 && id < 3200);
+            if (used)
+                table[size_t(id)] = next++;
+        }
+        return table;
+    }();
+    return id >= 0 && id < 4096 && dense[size_t(id)] >= 0 ? dense[size_t(id)] : 0;
+}
+}  // namespace
+
 struct ExchangeModel::Instrument {
     Spec spec;
     TickLadder ladder;
@@ -464,7 +470,10 @@ struct ExchangeModel::Instrument {
     qint64 volume = 0;
     QList<TapeTrade> tape;
     QStringList ticker;  // newest first
-    QHash<int, QByteArray> published;
+    // What went out last, by the attribute's slot (slotOf); absent values are null.
+    std::vector<QByteArray> published;
+    // Prices as written, by step: the depth writes the same few again and again.
+    mutable QHash<qint64, QByteArray> priceTexts;
     bool bookChanged = true;
     bool closed = false;
     double iv = 0, theo = 0;
@@ -965,14 +974,21 @@ double ExchangeModel::impliedVolatility(const QString& symbol) const {
     return in ? in->iv : 0;
 }
 
-QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
-    const Instrument* in = find(symbol);
-    if (!in)
-        return {};
-    QHash<int, QByteArray> v;
+void ExchangeModel::collect(const Instrument* in, Fields& v) const {
     // Each price with the decimals of its own tick.
     const auto price = [in](double p) {
         return fixedText(p, in->ladder.decimalsAt(in->ladder.stepOf(p + 1e-9)));
+    };
+    const auto stepText = [in](qint64 step) {
+        auto known = in->priceTexts.constFind(step);
+        if (known != in->priceTexts.cend())
+            return *known;
+        if (in->priceTexts.size() > 4000)
+            in->priceTexts.clear();
+        const QByteArray text =
+            fixedText(in->ladder.priceAt(step), in->ladder.decimalsAt(step));
+        in->priceTexts.insert(step, text);
+        return text;
     };
     const QByteArray time = m_time.toString(QStringLiteral("HH:mm:ss")).toLatin1();
     v.insert(33, time);
@@ -987,7 +1003,7 @@ QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
     if (in->closed)
         v.insert(5, "2");
     if (in->spec.kind == Kind::Index)
-        return v;
+        return;
     v.insert(17, QByteArray::number(in->volume));
     if (in->spec.kind == Kind::Stock)
         v.insert(38, QByteArray::number(qint64(std::llround(in->turnover))));
@@ -1008,7 +1024,7 @@ QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
         v.insert(515, fixedText(in->vega, 2));
         v.insert(516, fixedText(in->gamma, 5));
         v.insert(517, fixedText(in->theta, 2));
-        return v;
+        return;
     }
     // Ten levels a side: prices, sizes and order counts.
     static const int priceIds[2][10] = {{1, 81, 82, 83, 84, 3180, 3181, 3182, 3183, 3184},
@@ -1022,7 +1038,7 @@ QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
         for (int n = 0; n < 10; ++n) {
             const OrderBook::Level& lv = levels[size_t(n)];
             v.insert(priceIds[side][n],
-                     lv.step < 0 ? QByteArray() : price(in->ladder.priceAt(lv.step)));
+                     lv.step < 0 ? QByteArray() : stepText(lv.step));
             v.insert(sizeIds[side][n], lv.step < 0 ? QByteArray() : QByteArray::number(lv.qty));
             v.insert(countIds[side][n],
                      lv.step < 0 ? QByteArray() : QByteArray::number(lv.orders));
@@ -1050,16 +1066,29 @@ QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
         queue.chop(1);
         v.insert(side == 0 ? 120 : 121, queue);
     }
+}
+
+QHash<int, QByteArray> ExchangeModel::values(const QString& symbol) const {
+    const Instrument* in = find(symbol);
+    if (!in)
+        return {};
+    Fields fields;
+    collect(in, fields);
+    QHash<int, QByteArray> v;
+    for (const auto& [id, value] : fields.list)
+        v.insert(id, value);
     return v;
 }
 
 QByteArray ExchangeModel::pairs(const QString& symbol) const {
-    const QHash<int, QByteArray> v = values(symbol);
-    QList<int> ids = v.keys();
-    std::sort(ids.begin(), ids.end());
+    const Instrument* in = find(symbol);
+    if (!in)
+        return {};
+    Fields fields;
+    collect(in, fields);
     QByteArray out;
-    for (int id : ids)
-        out += QByteArray::number(id) + '|' + v.value(id) + '|';
+    for (const auto& [id, value] : fields.list)
+        out += QByteArray::number(id) + '|' + value + '|';
     return out;
 }
 
@@ -1091,26 +1120,31 @@ void ExchangeModel::publish(Instrument& in) {
     const bool booked = in.spec.kind == Kind::Stock || in.spec.kind == Kind::Future;
     if (booked && !in.bookChanged)
         return;
-    const QHash<int, QByteArray> v = values(in.spec.symbol);
-    QList<int> changed;
-    for (auto it = v.cbegin(); it != v.cend(); ++it) {
-        if (it.key() == 33)
+    Fields fields;
+    collect(&in, fields);
+    QByteArray out;
+    const QByteArray* time = nullptr;
+    for (const auto& [id, value] : fields.list) {
+        if (id == 33) {
+            time = &value;
             continue;
-        const auto was = in.published.constFind(it.key());
-        if (was == in.published.cend() || *was != it.value())
-            changed << it.key();
+        }
+        const int slot = slotOf(id);
+        if (in.published.size() <= size_t(slot))
+            in.published.resize(size_t(slot) + 1);
+        QByteArray& was = in.published[size_t(slot)];
+        // A value sent empty stays "sent": null is what was never sent.
+        if (!was.isNull() && was == value)
+            continue;
+        was = value.isNull() ? QByteArray("") : value;
+        out += QByteArray::number(id) + '|' + value + '|';
     }
-    if (changed.isEmpty()) {
+    if (out.isEmpty()) {
         in.bookChanged = false;
         return;
     }
-    changed << 33;
-    std::sort(changed.begin(), changed.end());
-    QByteArray out;
-    for (int id : changed) {
-        out += QByteArray::number(id) + '|' + v.value(id) + '|';
-        in.published.insert(id, v.value(id));
-    }
+    if (time)
+        out = "33|" + *time + '|' + out;
     if (OnUpdate)
         OnUpdate(in.spec.symbol, out);
     if (OnDepth && in.bookChanged && !in.spec.depthItem.isEmpty())

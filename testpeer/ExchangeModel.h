@@ -94,7 +94,13 @@ public:
     // The first n levels of a side, best first, in one pass.
     std::vector<Level> depth(bool buy, int n) const;
     // Each order of a side, best level first, in queue order, with its step.
-    void forEach(bool buy, const std::function<void(qint64, const BookOrder&)>& f) const;
+    template <class F>
+    void forEach(bool buy, F&& f) const {
+        if (buy)
+            walk(m_bids, f);
+        else
+            walk(m_asks, f);
+    }
     int orderCount() const { return int(m_where.size()); }
 
 private:
@@ -108,6 +114,12 @@ private:
     QHash<qint64, Where> m_where;
     qint64 m_next = 1;
 
+    template <class Side, class F>
+    static void walk(const Side& side, F& f) {
+        for (const auto& [step, queue] : side)
+            for (const BookOrder& o : queue)
+                f(step, o);
+    }
     template <class Side>
     void take(Side& side, bool takerBuys, qint64 limit, qint64& qty, int broker,
               const QString& owner, QList<BookFill>& fills);
@@ -216,6 +228,13 @@ public:
 
 private:
     struct Instrument;
+    // An instrument's attributes in the order they are written.
+    struct Fields {
+        std::vector<std::pair<int, QByteArray>> list;
+        Fields() { list.reserve(128); }
+        void insert(int id, QByteArray value) { list.emplace_back(id, std::move(value)); }
+    };
+    void collect(const Instrument* in, Fields& fields) const;
     Instrument* find(const QString& symbol) const;
     void flow(Instrument& in, double seconds);
     void placeFlowOrder(Instrument& in, bool buy, bool marketable);

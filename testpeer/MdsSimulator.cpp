@@ -576,6 +576,25 @@ int MdsSimulator::pushUpdate(const QString& symbol, const QByteArray& pairs) {
     return sent;
 }
 
+int MdsSimulator::sendUpdate(const QString& symbol, const QByteArray& pairs) {
+    if (m_liveIndexStale) {
+        m_liveIndex.clear();
+        for (qsizetype i = 0; i < m_live.size(); ++i)
+            m_liveIndex[m_live.at(i).symbol].append(i);
+        m_liveIndexStale = false;
+    }
+    int sent = 0;
+    const auto found = m_liveIndex.constFind(symbol);
+    if (found == m_liveIndex.cend())
+        return 0;
+    for (qsizetype i : *found) {
+        const Subscription& s = m_live.at(i);
+        if (m_server.sendLine(s.clientId, "update|" + s.key + "|" + pairs))
+            ++sent;
+    }
+    return sent;
+}
+
 int MdsSimulator::subscriberCount(const QString& symbol) const {
     return int(std::count_if(m_live.begin(), m_live.end(),
                              [&](const Subscription& s) { return s.symbol == symbol; }));
@@ -634,6 +653,7 @@ void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name
                                     (liveImage ? liveImage(name) : QByteArray()));
     if (live)
         m_live.append(Subscription{clientId, key, name});
+    m_liveIndexStale = true;
 }
 
 void MdsSimulator::sendGroupPage(int clientId, const QByteArray& key, const QString& name) {
@@ -691,6 +711,7 @@ void MdsSimulator::refuse(int clientId, const QByteArray& key, const QString& wh
 }
 
 void MdsSimulator::dropSubscriptions(int clientId, const QByteArray& key) {
+    m_liveIndexStale = true;
     m_live.removeIf([&](const Subscription& s) {
         return s.clientId == clientId && (key.isEmpty() || s.key == key);
     });

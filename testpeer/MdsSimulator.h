@@ -67,6 +67,9 @@ public:
     void sendUpdates();
     // Sends this update of the symbol to every live subscriber; the number of lines sent.
     int pushUpdate(const QString& symbol, const QByteArray& pairs);
+    // The same for a live source that keeps the market's state itself: only the lines go
+    // out (currentValue keeps the image's values).
+    int sendUpdate(const QString& symbol, const QByteArray& pairs);
     // Live subscriptions of the symbol over every client.
     int subscriberCount(const QString& symbol) const;
     // The instrument's value of an attribute now: the market moves by one of its updates
@@ -115,6 +118,9 @@ private:
     QHash<QString, QStringList> m_groups;
     QHash<QString, QList<QByteArray>> m_rows;
     QList<Subscription> m_live;
+    // The live subscriptions by symbol, rebuilt when they change.
+    QHash<QString, QList<qsizetype>> m_liveIndex;
+    bool m_liveIndexStale = true;
     QList<DelayedRow> m_delayedRows;
     QList<ListSubscription> m_listSubs;
     // Update rounds so far; the folder of the fixture file, where page texts are found.

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -323,6 +324,7 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
         prices.dropUpdates(sym);
     for (const char* name : {"MOVEUP", "MOVEDOWN", "ACTTURN", "ACTVOL"})
         prices.dropUpdates(QLatin1String(name) + QStringLiteral("SEHK"));
+    prices.dropUpdates(QStringLiteral("PAGESEHK00001"));
     ExchangeModel* model = m_model.get();
     prices.liveImage = [model](const QString& symbol) {
         return model->contains(symbol) ? model->pairs(symbol) : QByteArray();
@@ -518,6 +520,31 @@ void DemoMarket::publishRankings() {
         const QString key = QLatin1String(name) + QStringLiteral("SEHK");
         m_prices->setImage(key, pairs);
         m_prices->pushUpdate(key, pairs);
+    }
+    // The exchange's information page carries the indices as they stand.
+    const QString page = QStringLiteral("PAGESEHK00001");
+    if (!m_prices->currentValue(page, 203).isEmpty()) {
+        QByteArray lines;
+        int row = 203;
+        for (const char* index : {"HSI", "HHI"}) {
+            const QString symbol = QLatin1String(index);
+            const double last = m_model->last(symbol), close = m_closes.value(symbol);
+            if (!m_model->contains(symbol) || last <= 0)
+                continue;
+            lines += QByteArray::number(row++) + '|' +
+                     QString::asprintf("%-6s %14s %+12.2f", index,
+                                       qPrintable(QLocale(QLocale::English).toString(last, 'f', 2)),
+                                       last - close)
+                         .toLatin1() +
+                     '|';
+        }
+        double turnover = 0;
+        for (const QString& code : std::as_const(m_stocks))
+            turnover += m_model->values(code).value(38).toDouble();
+        lines += "206|" +
+                 QString::asprintf("Market turnover      HK$ %.2f m", turnover / 1e6).toLatin1() +
+                 '|';
+        m_prices->pushUpdate(page, lines);
     }
     // Each broker's queue positions ("BID_<broker>"): the stocks it waits in on each side,
     // in the order of the stocks, as the broker-queue search shows them.

@@ -206,6 +206,8 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
     m_model = std::make_unique<ExchangeModel>(seed);
     if (!brokerNames.isEmpty())
         m_model->brokers = brokerNames.keys();
+    // The desk's broker id marks the desk's own orders only.
+    m_model->brokers.removeAll(deskBroker);
     std::sort(m_model->brokers.begin(), m_model->brokers.end());
     m_model->autoPhase = true;
     for (const ExchangeModel::Spec& s : specs) {
@@ -382,6 +384,8 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
                         "20|" + exchange.toLatin1() + "|75|MAIN|5|" + QByteArray::number(status) +
                             "|33|" + time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "|");
     };
+    // The day's working orders wait in the books as the desk's new ones do.
+    orders.joinMarket();
 }
 
 QByteArray DemoMarket::brokerFile() const {

@@ -1068,6 +1068,21 @@ void OrderServerSimulator::marketFill(const QString& orderNo, double qty, double
         m_inMarket.remove(orderNo);
 }
 
+void OrderServerSimulator::joinMarket() {
+    if (!enterMarket)
+        return;
+    for (const QString& orderNo : m_orders.keys()) {
+        const Record& order = m_orders[orderNo];
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
+            continue;
+        Record rest = order;
+        rest.insert(4, num(number(order, 4) - number(order, 34)));
+        m_inMarket.insert(orderNo);
+        if (!enterMarket(rest))
+            m_inMarket.remove(orderNo);
+    }
+}
+
 void OrderServerSimulator::matchRound() {
     // Each scripted rate move happens once, on the first round.
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});

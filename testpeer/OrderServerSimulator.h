@@ -88,6 +88,9 @@ public:
     std::function<void(const QString& orderNo)> cancelInMarket;
     // A fill of an order that rests in the bound market.
     void marketFill(const QString& orderNo, double qty, double price);
+    // Enters the working limit orders of the fixture into the bound market, for the rest
+    // of their quantity.
+    void joinMarket();
 
     // Rows of the orders, sub-orders and trades are written to it as they change.
     void attachDatabase(TestDatabase* database) { m_database = database; }

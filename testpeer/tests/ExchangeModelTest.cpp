@@ -402,22 +402,58 @@ TEST(DemoMarket, TheOrderServerEntersTheDesksOrdersIntoTheBook) {
 
     testpeer::OrderServerSimulator orders;
     orders.setMatchInterval(0);
+    // A working order of the day, bidding at the best ask: it joins the book and fills there.
+    const QByteArray bestAsk =
+        QByteArray::number(market.model().ladder("00005")->priceAt(
+                               market.model().book("00005")->bestAsk()),
+                           'f', 2);
+    ASSERT_TRUE(orders.loadFixtureText("order 6|O900|0|00005|10|A1|11|0|5|1|4|100|3|" + bestAsk +
+                                       "|13|demo|20|HKEX|34|0|\n"));
     orders.bindPrices(prices);
     market.bindOrders(orders);
+    EXPECT_EQ(orders.order("O900").value(5), "3");
+    // The phases reach the order server's status item.
+    QList<QByteArray> statusLines;
+    market.model().autoPhase = false;
+    market.model().setPhase(MarketPhase::Lunch);
+    market.model().setPhase(MarketPhase::Afternoon);
     ASSERT_TRUE(orders.listen());
     const OrderBook* book = market.model().book("00005");
     const TickLadder* ladder = market.model().ladder("00005");
     const OrderBook::Level ask = book->level(false, 0);
     const QByteArray far = QByteArray::number(ladder->priceAt(book->bestBid() - 20), 'f', 2);
+    OrderClient feed(orders.orddds().port());
+    feed.send("open|S1|EXCH_STATUS|mode|both|");
+    ASSERT_TRUE(orders.orddds().waitForLine(
+        [](int, const QByteArray& line) { return line.contains("EXCH_STATUS"); }, 3000));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        statusLines += feed.socket.readAll().split('\n');
+        for (const QByteArray& l : statusLines)
+            if (l.startsWith("image|S1|") && l.contains("|5|1|") && l.contains("|20|SEHK|"))
+                return true;
+        return false;
+    }));
+    market.model().setPhase(MarketPhase::Closed);
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        statusLines += feed.socket.readAll().split('\n');
+        for (const QByteArray& l : statusLines)
+            if (l.startsWith("update|S1|") && l.contains("|5|2|"))
+                return true;
+        return false;
+    }));
+    market.model().setPhase(MarketPhase::Morning);
     OrderClient client(orders.ord().port());
     // One marketable buy for less than the best ask holds, one bid far below the market.
     client.send("add|0|00005|3|" + QByteArray::number(ladder->priceAt(ask.step), 'f', 2) +
                 "|4|100|11|0|10|A1|13|demo|");
     client.send("add|0|00005|3|" + far + "|4|400|11|0|10|A1|13|demo|");
-    ASSERT_TRUE(kx2test::waitUntil([&] { return orders.orders().size() == 2; }));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return orders.trades().size() == 1; }));
-    EXPECT_EQ(orders.trades().first().value(3).toDouble(), ladder->priceAt(ask.step));
-    const QString resting = orders.orders().last().value(6);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return orders.orders().size() == 3; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return orders.trades().size() == 2; }));
+    EXPECT_EQ(orders.trades().last().value(3).toDouble(), ladder->priceAt(ask.step));
+    QString resting;
+    for (const auto& o : orders.orders())
+        if (o.value(3) == QString::fromLatin1(far))
+            resting = o.value(6);
     EXPECT_EQ(orders.order(resting).value(5), "1");
     bool inBook = false;
     book->forEach(true, [&](qint64, const testpeer::BookOrder& o) { inBook |= o.owner == resting; });

@@ -525,6 +525,30 @@ void DemoMarket::publishRankings() {
         m_prices->setImage(key, pairs);
         m_prices->pushUpdate(key, pairs);
     }
+    // A headline for each stock that moves three per cent from its close, once a direction.
+    for (const QString& code : std::as_const(m_stocks)) {
+        const double last = m_model->last(code), close = m_closes.value(code);
+        if (last <= 0 || close <= 0 || std::fabs(last / close - 1) < 0.03)
+            continue;
+        const bool up = last > close;
+        const QString key = code + (up ? u'+' : u'-');
+        if (m_headlines.contains(key))
+            continue;
+        m_headlines.insert(key);
+        const QByteArray item = "NEWS" + QByteArray::number(5000 + m_headlines.size());
+        const QByteArray name = m_prices->currentValue(code, 21);
+        const QByteArray move = QByteArray::number(std::fabs(last / close - 1) * 100, 'f', 1);
+        const QByteArray time = m_model->time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+        const QByteArray headline = name + (up ? " rises " : " falls ") + move + "% to " +
+                                    QByteArray::number(last, 'g', 10);
+        m_prices->setImage(QString::fromLatin1(item),
+                           "200|" + headline + " at " + time + ".|201||202|Volume so far: " +
+                               m_model->values(code).value(17) + " shares.|");
+        m_prices->addListRow(QStringLiteral("NEWSLIST"),
+                             "0|" + item + "|25|" + headline + "|33|" +
+                                 rt::Clock::now().date().toString(QStringLiteral("ddMMMyy")).toLatin1() +
+                                 ' ' + time + "|151|EN|");
+    }
     // The exchange's information page carries the indices as they stand.
     const QString page = QStringLiteral("PAGESEHK00001");
     if (!m_prices->currentValue(page, 203).isEmpty()) {

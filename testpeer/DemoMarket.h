@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,7 @@ private:
     rt::ClockTimer m_timer;
     QHash<QString, double> m_closes;
     QHash<QString, QByteArray> m_brokerItems;  // BID_<broker> as last sent
+    QSet<QString> m_headlines;                 // "<code>+" and "<code>-" of the moves told
     QStringList m_stocks;
     QString m_bodFile;
     int m_rounds = 0;

@@ -513,6 +513,19 @@ void MdsSimulator::setListRows(const QString& name, const QList<QByteArray>& row
     m_rows[name] = rows;
 }
 
+int MdsSimulator::addListRow(const QString& name, const QByteArray& pairs) {
+    // Numbered as a later row due now, after the rows the list already has.
+    m_delayedRows.append({name, m_round, pairs});
+    const int number = rowNumber(m_delayedRows.last());
+    int sent = 0;
+    for (const ListSubscription& sub : std::as_const(m_listSubs))
+        if (sub.name == name &&
+            m_server.sendLine(sub.clientId, "image|" + sub.key + "_" + QByteArray::number(number) +
+                                                "|" + pairs))
+            ++sent;
+    return sent;
+}
+
 void MdsSimulator::setUpdateInterval(int ms) {
     m_interval = ms;
     m_timer.stop();

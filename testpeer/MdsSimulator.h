@@ -50,6 +50,9 @@ public:
     void addUpdate(const QString& symbol, const QByteArray& pairs);
     void setGroup(const QString& name, const QStringList& members);
     void setListRows(const QString& name, const QList<QByteArray>& rows);
+    // A row that joins a list now: its clients get it at once, later clients with the rest;
+    // the number of lines sent.
+    int addListRow(const QString& name, const QByteArray& pairs);
     QStringList symbols() const { return m_images.keys(); }
     QStringList groupMembers(const QString& name) const { return m_groups.value(name); }
     // Ends the scripted updates of a symbol (a live source sends its updates instead).

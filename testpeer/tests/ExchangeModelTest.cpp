@@ -3,8 +3,10 @@
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 
+#include "FrozenClock.h"
 #include "WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -464,4 +466,36 @@ TEST(DemoMarket, TheOrderServerEntersTheDesksOrdersIntoTheBook) {
     inBook = false;
     book->forEach(true, [&](qint64, const testpeer::BookOrder& o) { inBook |= o.owner == resting; });
     EXPECT_FALSE(inBook);
+}
+
+TEST(DemoMarket, BigMovesBecomeHeadlinesOfTheNewsList) {
+    testpeer::MdsSimulator prices;
+    ASSERT_TRUE(prices.loadInstrumentsText(
+        "image 00005 0|00005|20|SEHK|21|HARBOUR BANK|31|61.20|24|400|73|SPREAD_SEHK_1|\n"
+        "image SPREAD_SEHK_1 73|0.25,0.001,0.5,0.005,10,0.01,20,0.02,100,0.05,200,0.1,500,0.2,"
+        "1000,0.5,2000,1,5000,2,9995,5|\n"
+        "row NEWSLIST 0|NEWS0001|25|An old headline|\n"));
+    prices.setUpdateInterval(0);
+    ASSERT_TRUE(prices.listen());
+    DemoMarket market;
+    // A stock that swings hard, so that a move of three per cent comes soon.
+    ASSERT_TRUE(market.loadText("seed 8\nstart 10:00:00\nround 1000\nstock 00005 vol=0.6 rate=20\n",
+                                prices));
+    OrderClient client(prices.port());
+    client.send("list|N1|NEWSLIST|mode|both|");
+    QByteArray got;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return (got += client.socket.readAll()).contains("N1_1|"); }));
+    // The rounds run on the program clock, a second of market each.
+    kx2test::FrozenClock clock;
+    market.start();
+    for (int r = 0; r < 3000 && !got.contains("N1_2|"); ++r) {
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        got += client.socket.readAll();
+    }
+    ASSERT_TRUE(kx2test::waitUntil([&] { return (got += client.socket.readAll()).contains("N1_2|"); }));
+    const QByteArray row = got.mid(got.indexOf("N1_2|"));
+    EXPECT_TRUE(row.contains("HARBOUR BANK rises") || row.contains("HARBOUR BANK falls"));
+    const QByteArray item = row.split('|').value(2);
+    EXPECT_TRUE(prices.currentValue(QString::fromLatin1(item), 200).startsWith("HARBOUR BANK"));
 }

@@ -838,6 +838,9 @@ void ExchangeModel::quoteOption(Instrument& in, double seconds) {
         while (in.ticker.size() > 5)
             in.ticker.removeLast();
     }
+    // Before its first trade an option's nominal price is its model price, not a stale one.
+    if (in.volume == 0)
+        in.last = in.ladder.priceAt(std::max<qint64>(0, in.ladder.stepOf(theo + tick / 2)));
     in.fair = theo;
     Q_UNUSED(bid);
     Q_UNUSED(ask);

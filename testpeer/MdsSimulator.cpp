@@ -513,6 +513,19 @@ void MdsSimulator::setListRows(const QString& name, const QList<QByteArray>& row
     m_rows[name] = rows;
 }
 
+int MdsSimulator::addListRow(const QString& name, const QByteArray& pairs) {
+    // Numbered as a later row due now, after the rows the list already has.
+    m_delayedRows.append({name, m_round, pairs});
+    const int number = rowNumber(m_delayedRows.last());
+    int sent = 0;
+    for (const ListSubscription& sub : std::as_const(m_listSubs))
+        if (sub.name == name &&
+            m_server.sendLine(sub.clientId, "image|" + sub.key + "_" + QByteArray::number(number) +
+                                                "|" + pairs))
+            ++sent;
+    return sent;
+}
+
 void MdsSimulator::setUpdateInterval(int ms) {
     m_interval = ms;
     m_timer.stop();
@@ -576,6 +589,25 @@ int MdsSimulator::pushUpdate(const QString& symbol, const QByteArray& pairs) {
     return sent;
 }
 
+int MdsSimulator::sendUpdate(const QString& symbol, const QByteArray& pairs) {
+    if (m_liveIndexStale) {
+        m_liveIndex.clear();
+        for (qsizetype i = 0; i < m_live.size(); ++i)
+            m_liveIndex[m_live.at(i).symbol].append(i);
+        m_liveIndexStale = false;
+    }
+    int sent = 0;
+    const auto found = m_liveIndex.constFind(symbol);
+    if (found == m_liveIndex.cend())
+        return 0;
+    for (qsizetype i : *found) {
+        const Subscription& s = m_live.at(i);
+        if (m_server.sendLine(s.clientId, "update|" + s.key + "|" + pairs))
+            ++sent;
+    }
+    return sent;
+}
+
 int MdsSimulator::subscriberCount(const QString& symbol) const {
     return int(std::count_if(m_live.begin(), m_live.end(),
                              [&](const Subscription& s) { return s.symbol == symbol; }));
@@ -630,9 +662,11 @@ void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name
     }
     // A repeated open of the same key starts it afresh.
     dropSubscriptions(clientId, key);
-    m_server.sendLine(clientId, "image|" + key + "|" + image.value());
+    m_server.sendLine(clientId, "image|" + key + "|" + image.value() +
+                                    (liveImage ? liveImage(name) : QByteArray()));
     if (live)
         m_live.append(Subscription{clientId, key, name});
+    m_liveIndexStale = true;
 }
 
 void MdsSimulator::sendGroupPage(int clientId, const QByteArray& key, const QString& name) {
@@ -690,6 +724,7 @@ void MdsSimulator::refuse(int clientId, const QByteArray& key, const QString& wh
 }
 
 void MdsSimulator::dropSubscriptions(int clientId, const QByteArray& key) {
+    m_liveIndexStale = true;
     m_live.removeIf([&](const Subscription& s) {
         return s.clientId == clientId && (key.isEmpty() || s.key == key);
     });

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace testpeer {
 
 // The market-data distribution server on 127.0.0.1: it serves images, updates, group members
@@ -48,7 +50,15 @@ public:
     void addUpdate(const QString& symbol, const QByteArray& pairs);
     void setGroup(const QString& name, const QStringList& members);
     void setListRows(const QString& name, const QList<QByteArray>& rows);
+    // A row that joins a list now: its clients get it at once, later clients with the rest;
+    // the number of lines sent.
+    int addListRow(const QString& name, const QByteArray& pairs);
     QStringList symbols() const { return m_images.keys(); }
+    QStringList groupMembers(const QString& name) const { return m_groups.value(name); }
+    // Ends the scripted updates of a symbol (a live source sends its updates instead).
+    void dropUpdates(const QString& symbol) { m_updates.remove(symbol); }
+    // The live part of an image: its pairs follow the fixture's image on every open.
+    std::function<QByteArray(const QString& symbol)> liveImage;
 
     // Members per group page; the next page's key goes in 1420.
     int groupPageSize = 20;
@@ -60,6 +70,9 @@ public:
     void sendUpdates();
     // Sends this update of the symbol to every live subscriber; the number of lines sent.
     int pushUpdate(const QString& symbol, const QByteArray& pairs);
+    // The same for a live source that keeps the market's state itself: only the lines go
+    // out (currentValue keeps the image's values).
+    int sendUpdate(const QString& symbol, const QByteArray& pairs);
     // Live subscriptions of the symbol over every client.
     int subscriberCount(const QString& symbol) const;
     // The instrument's value of an attribute now: the market moves by one of its updates
@@ -108,6 +121,9 @@ private:
     QHash<QString, QStringList> m_groups;
     QHash<QString, QList<QByteArray>> m_rows;
     QList<Subscription> m_live;
+    // The live subscriptions by symbol, rebuilt when they change.
+    QHash<QString, QList<qsizetype>> m_liveIndex;
+    bool m_liveIndexStale = true;
     QList<DelayedRow> m_delayedRows;
     QList<ListSubscription> m_listSubs;
     // Update rounds so far; the folder of the fixture file, where page texts are found.

@@ -827,6 +827,12 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        if (enterMarket) {
+            m_inMarket.insert(orderNo);
+            if (enterMarket(m_orders.value(orderNo)))
+                return;
+            m_inMarket.remove(orderNo);
+        }
         // A market order fills at once.
         if (number(order, 3) == 0) {
             const double price = order.value(11) == QLatin1String("1") ? q.bid : q.ask;
@@ -843,6 +849,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
+        if (m_inMarket.remove(orderNo) && cancelInMarket)
+            cancelInMarket(orderNo);
     } else if (word == QLatin1String("reject") &&
                (working(order) || (pairs.value(187) == QLatin1String("force") &&
                                    order.value(5) == QLatin1String("5")))) {
@@ -873,6 +881,12 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
     }
     publishOrder(orderNo);
+    if (word == QLatin1String("change") && m_inMarket.contains(orderNo)) {
+        // The book takes the amend: the order keeps or loses its place and may fill.
+        if (amendInMarket)
+            amendInMarket(orderNo, number(order, 3), number(order, 4) - number(order, 34));
+        return;
+    }
     // An amend may now reach the quote.
     if (word == QLatin1String("change"))
         matchRound();
@@ -1045,6 +1059,30 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     moveAccount(order, qty, price);
 }
 
+void OrderServerSimulator::marketFill(const QString& orderNo, double qty, double price) {
+    if (!m_orders.contains(orderNo) || !working(m_orders.value(orderNo)))
+        return;
+    Record& order = m_orders[orderNo];
+    fill(order, std::min(qty, number(order, 4) - number(order, 34)), price);
+    if (!working(order))
+        m_inMarket.remove(orderNo);
+}
+
+void OrderServerSimulator::joinMarket() {
+    if (!enterMarket)
+        return;
+    for (const QString& orderNo : m_orders.keys()) {
+        const Record& order = m_orders[orderNo];
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
+            continue;
+        Record rest = order;
+        rest.insert(4, num(number(order, 4) - number(order, 34)));
+        m_inMarket.insert(orderNo);
+        if (!enterMarket(rest))
+            m_inMarket.remove(orderNo);
+    }
+}
+
 void OrderServerSimulator::matchRound() {
     // Each scripted rate move happens once, on the first round.
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
@@ -1052,7 +1090,7 @@ void OrderServerSimulator::matchRound() {
         pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0)
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
             continue;
         Quote q;
         if (!quote(order.value(0), q))

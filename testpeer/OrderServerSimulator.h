@@ -80,6 +80,18 @@ public:
     // bid size 16, ask size 19); it must outlive this server.
     void bindPrices(const MdsSimulator& mds);
 
+    // A market with books of its own: an order it takes rests and fills there (its fills
+    // come back through marketFill) instead of against the quote. enterMarket answers false
+    // for a symbol it does not trade; the order then matches against the quote as before.
+    std::function<bool(const Record& order)> enterMarket;
+    std::function<void(const QString& orderNo, double price, double qty)> amendInMarket;
+    std::function<void(const QString& orderNo)> cancelInMarket;
+    // A fill of an order that rests in the bound market.
+    void marketFill(const QString& orderNo, double qty, double price);
+    // Enters the working limit orders of the fixture into the bound market, for the rest
+    // of their quantity.
+    void joinMarket();
+
     // Rows of the orders, sub-orders and trades are written to it as they change.
     void attachDatabase(TestDatabase* database) { m_database = database; }
     // Writes the fixture's records into the database.
@@ -205,6 +217,7 @@ private:
     QHash<QString, QList<Record>> m_rows;  // rows of named lists (CURRENCY)
     QMap<QString, QString> m_rateMoves;    // "<ccy>=" -> the rate of the next round
     QHash<QString, Quote> m_quotes;
+    QSet<QString> m_inMarket;  // orders resting in the bound market
     QStringList m_exchanges;
     QList<Live> m_live;
     QList<QByteArray> m_commands;

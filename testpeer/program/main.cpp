@@ -15,7 +15,10 @@
 // acctdds.txt [ZUB_SVRACCT] the account data, both in the instruments form. [ZUB_HTTP] serves the
 // folder's messagebar_*.txt files and the pages/*.html pages. A line appended to push.txt
 // ("<server> <item> <pairs>", server PRCDDS, ORDDEPDDS, ORDDDS or ACCTDDS) goes out at once as an
-// update of that item.
+// update of that item. With market.txt (form: demo/market.txt) a simulated exchange trades the
+// instruments it names: their prices, depth, broker queues, order books and the desk's orders
+// move with its random flow, and HTTP serves brokers.txt, bod.txt and history bars from it.
+#include "DemoMarket.h"
 #include "LineServer.h"
 #include "HttpServer.h"
 #include "MdsSimulator.h"
@@ -224,6 +227,24 @@ int main(int argc, char** argv) {
             return 1;
         }
         fprintf(stdout, "testpeer: HTTP on 127.0.0.1:%d\n", port);
+    }
+
+    // The living market over the scripted instruments, when the folder defines one.
+    std::unique_ptr<testpeer::DemoMarket> market;
+    if (QFileInfo::exists(folder.filePath("market.txt"))) {
+        market = std::make_unique<testpeer::DemoMarket>();
+        QString error;
+        if (!market->load(folder.filePath("market.txt"), mds, &error)) {
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (depth)
+            market->bindDepth(*depth);
+        if (orders)
+            market->bindOrders(*orders);
+        market->bindHttp(http, folder.filePath("bod.txt"));
+        market->start();
+        fprintf(stdout, "%s\n", qPrintable(market->summary()));
     }
 
     testpeer::PushFile push(folder.filePath("push.txt"));

@@ -107,6 +107,8 @@ TZUBOrderBaseList::~TZUBOrderBaseList() {
     ClearAllChanelCallback();
     ClearRecords();
     freeAll<TCrossRefItem>(m_crossRefs.get());
+    for (TElHashList* table : std::as_const(m_approvals))
+        freeAll<TzubOrder>(table);
     qDeleteAll(m_approvals);
 }
 

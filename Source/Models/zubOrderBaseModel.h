@@ -174,7 +174,7 @@ public:
     QStringList Users() const;
     bool DeleteCMPTrade(const QString& tradeNo);
 
-    // Approval records by order number; the list owns the tables, not the records.
+    // Approval records by order number; the list owns the tables and their records.
     TElHashList* ApprovalTable(const QString& orderNo, bool create);
 
     bool loading = false;

@@ -307,3 +307,23 @@ TEST_F(OrderFeed, ARefreshFreesACompanyTradeFromEveryExchangeOrderThatListsIt) {
     EXPECT_EQ(list.getCMPTradeCount(), held);
     EXPECT_EQ(e5->cmpTradeList().size(), 1);
 }
+
+// The approval rows of the feed belong to the list that filed them and go with it.
+TEST_F(OrderFeed, ApprovalRowsGoWithTheirList) {
+    auto other = std::make_unique<TZUBOrderList>();
+    TZUBOrderList::setInstance(other.get());
+    other->firstData = false;
+    other->LoadUserTable("U1", "");
+    other->SubscribeMultipleApproveUpdate();
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        const TElHashList* approvals = other->GetMultipleApproveOrderList("O1");
+        return approvals && approvals->Count() == 1;
+    }));
+    auto* approval =
+        static_cast<TzubOrder*>(other->GetMultipleApproveOrderList("O1")->GetByIndex(0));
+    TNotifyHandle alive = approval->Listen([](TObjectRef, TObjectRef) {}, this);
+    ASSERT_TRUE(alive.isActive());
+    TZUBOrderList::setInstance(&list);
+    other.reset();
+    EXPECT_FALSE(alive.isActive());
+}

@@ -346,7 +346,8 @@ void TKx2BaseMain::ExecuteFunction(QObject* sender, TKx2FunctionBase* function,
             const QString text = TResourceMan::GetInstance().GetResourceString(
                 "%s up to limit[uplimit:%d], can not open new %s",
                 TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-            KX2MessageDlg(rt::Format(text, {frame->GetMenuCaption(), limit, frame->GetMenuCaption()}),
+            KX2MessageDlg(TResourceMan::FormatText(
+                              text, {frame->GetMenuCaption(), limit, frame->GetMenuCaption()}),
                           rt::mtWarning, rt::mbOK, 0);
             return;
         }

@@ -48,8 +48,10 @@ QString TDesktopLayout::DecodeCaption(const QString& text) {
     if (!text.startsWith(kUtf8Word) || !text.endsWith(QStringLiteral("?=")) ||
         text.size() < kUtf8Word.size() + 2)
         return text;
-    const QByteArray base64 = text.mid(kUtf8Word.size(), text.size() - kUtf8Word.size() - 2).toLatin1();
-    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray base64 =
+        text.mid(kUtf8Word.size(), text.size() - kUtf8Word.size() - 2).toLatin1();
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? QString::fromUtf8(*decoded) : text;
 }
 

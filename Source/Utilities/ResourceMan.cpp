@@ -64,9 +64,10 @@ QString TResourceMan::FormatText(const QString& pattern, const QVariantList& arg
     static QSet<QString> reported;
     if (!reported.contains(pattern)) {
         reported.insert(pattern);
-        zubLogMsg(QStringLiteral("The message text \"%1\" does not fit its values; shown as it stands")
-                      .arg(pattern),
-                  zubLogWarning);
+        zubLogMsg(
+            QStringLiteral("The message text \"%1\" does not fit its values; shown as it stands")
+                .arg(pattern),
+            zubLogWarning);
     }
     return pattern;
 }

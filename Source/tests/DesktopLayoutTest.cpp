@@ -144,8 +144,9 @@ TEST(DesktopLayout, EveryCaptionRoundTripsWhateverTheCodePage) {
         }
     }
     rt::setAnsiCodePage(950);
-    const QString plain = dir.write("old.dmlt", rt::stringToAnsi("[ExtraInfo\\Item0]\nFrameID=A\n"
-                                                                 "Caption=交易員\n[ExtraInfo]\nCount=1\n"));
+    const QString plain =
+        dir.write("old.dmlt", rt::stringToAnsi("[ExtraInfo\\Item0]\nFrameID=A\n"
+                                               "Caption=交易員\n[ExtraInfo]\nCount=1\n"));
     TDesktopLayout old;
     ASSERT_TRUE(old.Load(plain));
     ASSERT_EQ(old.Items.size(), 1);

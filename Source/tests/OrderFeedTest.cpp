@@ -248,7 +248,8 @@ TEST_F(OrderFeed, ATradeFiledAgainMovesToItsNewExchangeOrderAndARefreshFreesItEv
     ASSERT_NE(e1, nullptr);
     ASSERT_EQ(e1->tradeList()->GetItem("T1"), list.getTradeByTradeNum("T1"));
 
-    server.pushItem("SUBORDER_HKEX", "7|E2|6|O1|0|00005|10|A1|11|0|5|2|4|500|3|61.0|13|U1|20|HKEX|");
+    server.pushItem("SUBORDER_HKEX",
+                    "7|E2|6|O1|0|00005|10|A1|11|0|5|2|4|500|3|61.0|13|U1|20|HKEX|");
     ASSERT_TRUE(kx2test::waitUntil([&] { return list.getExchOrder("E2") != nullptr; }));
     TexchOrder* e2 = list.getExchOrder("E2");
     server.pushItem("TRADE_HKEX", "8|T1|7|E2|");
@@ -285,7 +286,8 @@ TEST_F(OrderFeed, ATradeFiledAgainMovesToItsNewExchangeOrderAndARefreshFreesItEv
 // refused.
 TEST_F(OrderFeed, ARefreshFreesACompanyTradeFromEveryExchangeOrderThatListsIt) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T1") != nullptr; }));
-    server.pushItem("SUBORDER_HKEX", "7|E5|6|O1|0|00005|10|A1|11|0|5|2|4|500|3|61.0|13|U1|20|HKFE|");
+    server.pushItem("SUBORDER_HKEX",
+                    "7|E5|6|O1|0|00005|10|A1|11|0|5|2|4|500|3|61.0|13|U1|20|HKFE|");
     ASSERT_TRUE(kx2test::waitUntil([&] { return list.getExchOrder("E5") != nullptr; }));
     TexchOrder* e5 = list.getExchOrder("E5");
     list.SubscribeCompanyTradeByExchange("HKEX");

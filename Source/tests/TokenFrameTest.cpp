@@ -202,8 +202,9 @@ TEST_F(TokenFrameTest, MessageTextsThatDoNotFitTheirValuesShowAsTheyStand) {
 // The message file of the working folder is never read: the configured file, else the one
 // beside the program.
 TEST_F(TokenFrameTest, TheMessageFileIsTheConfiguredOneNotTheWorkingFolders) {
-    const QString item = "<KX2><Messages><ResourceStrings><Item id=\"Res_X\"><ENG>%1</ENG>"
-                         "</Item></ResourceStrings></Messages></KX2>";
+    const QString item =
+        "<KX2><Messages><ResourceStrings><Item id=\"Res_X\"><ENG>%1</ENG>"
+        "</Item></ResourceStrings></Messages></KX2>";
     dir.write("KX2Messages.xml", item.arg("planted").toUtf8());
     dir.write("conf/texts.xml", item.arg("configured").toUtf8());
     EXPECT_NE(TResourceMan().GetResourceString("Res_X", 1), "planted");

@@ -2,11 +2,15 @@
 
 #include "rtException.h"
 #include "rtIniFile.h"
+#include "zubLog.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +18,9 @@ const QString kExtraInfo = QStringLiteral("ExtraInfo");
 const QString kDockTree = QStringLiteral("DockTree");
 const QString kGeometry = QStringLiteral("DockTree\\Geometry");
 const QString kPanel = QStringLiteral("DockTree\\Panel");
+// A caption beyond ASCII is stored as a MIME encoded word of its UTF-8: the ANSI code page
+// of the writer may not hold it, and the reader's may be another.
+const QString kUtf8Word = QStringLiteral("=?UTF-8?B?");
 
 QString itemSection(int i) {
     return kExtraInfo + QStringLiteral("\\Item%1").arg(i);
@@ -27,6 +34,26 @@ bool isHex(const QString& text) {
 }
 
 }  // namespace
+
+QString TDesktopLayout::EncodeCaption(const QString& caption) {
+    bool ascii = true;
+    for (const QChar c : caption)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii && !caption.startsWith(kUtf8Word))
+        return caption;
+    return kUtf8Word + QString::fromLatin1(caption.toUtf8().toBase64()) + QStringLiteral("?=");
+}
+
+QString TDesktopLayout::DecodeCaption(const QString& text) {
+    if (!text.startsWith(kUtf8Word) || !text.endsWith(QStringLiteral("?=")) ||
+        text.size() < kUtf8Word.size() + 2)
+        return text;
+    const QByteArray base64 =
+        text.mid(kUtf8Word.size(), text.size() - kUtf8Word.size() - 2).toLatin1();
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? QString::fromUtf8(*decoded) : text;
+}
 
 QString TDesktopLayout::LayoutDataToHex(const QByteArray& data) {
     return QString::fromLatin1(data.toHex().toUpper());
@@ -80,7 +107,7 @@ bool TDesktopLayout::Save(const QString& fileName, QString* error) const {
             const QString section = itemSection(i);
             ini.WriteString(section, QStringLiteral("FrameID"), item.FrameID);
             ini.WriteString(section, QStringLiteral("Name"), item.Name);
-            ini.WriteString(section, QStringLiteral("Caption"), item.Caption);
+            ini.WriteString(section, QStringLiteral("Caption"), EncodeCaption(item.Caption));
             ini.WriteInteger(section, QStringLiteral("Size"), int(item.LayoutData.size()));
             ini.WriteString(section, QStringLiteral("LayoutData"),
                             LayoutDataToHex(item.LayoutData));
@@ -133,14 +160,49 @@ bool TDesktopLayout::Load(const QString& fileName, QList<int>* skipped) {
         Panels.append({name, ini.ReadInteger(kPanel, name, -1)});
     Language = ini.ReadInteger(kExtraInfo, QStringLiteral("Language"), 0);
     Mode = ini.ReadInteger(kExtraInfo, QStringLiteral("Mode"), 0);
+    // The count is the file's word only: the items are the sections present below it, up
+    // to a desktop's worth, so a count of millions costs nothing.
     const int count = ini.ReadInteger(kExtraInfo, QStringLiteral("Count"), 0);
-    for (int i = 0; i < count; ++i) {
+    QSet<int> sections;
+    const QString itemPrefix = itemSection(0).chopped(1);
+    for (const QString& section : ini.ReadSections()) {
+        bool ok = false;
+        const int i = section.startsWith(itemPrefix, Qt::CaseInsensitive)
+                          ? section.mid(itemPrefix.size()).toInt(&ok)
+                          : -1;
+        if (ok && i >= 0 && i < count)
+            sections.insert(i);
+    }
+    QList<int> present(sections.begin(), sections.end());
+    std::sort(present.begin(), present.end());
+    if (present.size() > MaxLayoutItems) {
+        zubLogMsg(QStringLiteral("Layout %1: only the first %2 of its %3 items are read")
+                      .arg(fileName)
+                      .arg(MaxLayoutItems)
+                      .arg(present.size()),
+                  zubLogWarning);
+        present = present.mid(0, MaxLayoutItems);
+    }
+    if (present.size() < count)
+        zubLogMsg(QStringLiteral("Layout %1: %2 of its %3 items are missing and skipped")
+                      .arg(fileName)
+                      .arg(count - present.size())
+                      .arg(count),
+                  zubLogWarning);
+    for (const int i : std::as_const(present)) {
         const QString section = itemSection(i);
         TConstructMeta item;
         item.FrameID = ini.ReadString(section, QStringLiteral("FrameID"), QString());
         const int size = ini.ReadInteger(section, QStringLiteral("Size"), 0);
         item.Name = ini.ReadString(section, QStringLiteral("Name"), QString());
-        item.Caption = ini.ReadString(section, QStringLiteral("Caption"), QString());
+        item.Caption = DecodeCaption(ini.ReadString(section, QStringLiteral("Caption"), QString()));
+        if (item.FrameID.trimmed().isEmpty()) {
+            zubLogMsg(QStringLiteral("Layout %1: item %2 names no view and is skipped")
+                          .arg(fileName)
+                          .arg(i),
+                      zubLogWarning);
+            continue;
+        }
         if (!HexToLayoutData(ini.ReadString(section, QStringLiteral("LayoutData"), QString()),
                              size, item.LayoutData)) {
             if (skipped)

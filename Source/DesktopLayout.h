@@ -35,6 +35,8 @@ public:
     // Layout bytes above this are refused: a file edited by hand cannot make the reader
     // allocate without bound.
     static constexpr int MaxLayoutDataSize = 16 * 1024 * 1024;
+    // Items of a layout beyond this are not read: no desktop holds so many windows.
+    static constexpr int MaxLayoutItems = 1000;
 
     // Writes the layout to a temporary file beside FileName and then moves it in place; the
     // old file survives any failure before its delete. False with the log line's text in
@@ -44,7 +46,9 @@ public:
 
     // Reads a layout; false when the file does not exist. Items whose layout bytes cannot
     // be read (a Size beyond what its hexadecimal text holds or above the bound, or text
-    // that is not hexadecimal) are left out and their numbers listed in skipped.
+    // that is not hexadecimal) are left out and their numbers listed in skipped. Items the
+    // count names but the file does not hold, or that name no view, are left out with a
+    // Warning in the log.
     bool Load(const QString& fileName, QList<int>* skipped = nullptr);
 
     // The frame ID a restored item opens: with the supervisor's load-on-demand the SA views
@@ -55,6 +59,11 @@ public:
     // gets a leading "0"). False when Size is negative, above MaxLayoutDataSize or more
     // than the text holds, or when the text is not hexadecimal.
     static bool HexToLayoutData(const QString& hex, int size, QByteArray& out);
+    // A window caption as the file stores it: as it stands when it is ASCII, else as
+    // "=?UTF-8?B?<base64 of its UTF-8>?=", so every caption comes back whatever the code
+    // pages of the writer and the reader. Any other text (old files) reads as it stands.
+    static QString EncodeCaption(const QString& caption);
+    static QString DecodeCaption(const QString& text);
     // Two upper-case digits per byte, no separators.
     static QString LayoutDataToHex(const QByteArray& data);
 

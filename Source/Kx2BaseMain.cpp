@@ -307,12 +307,13 @@ void TKx2BaseMain::applyRuntimeLayout(TFrameKx2Base* view) {
         return;
     const QString frameId = view->GetFrameName();
     try {
-        const int size = store.GetLayoutSize(frameId);
         QString text = store.GetLayoutValue(frameId);
-        if (size <= 0 || text.isEmpty())
-            return;
         if (text.size() % 2)
             text.prepend('0');
+        // The size is the file's word: no more than the bytes its text holds.
+        const int size = int(qMin<qsizetype>(store.GetLayoutSize(frameId), text.size() / 2));
+        if (size <= 0 || text.isEmpty())
+            return;
         QByteArray bytes = QByteArray::fromHex(text.left(size * 2).toLatin1());
         bytes.resize(size, '\0');
         view->SetLayoutData(bytes);
@@ -347,7 +348,8 @@ void TKx2BaseMain::ExecuteFunction(QObject* sender, TKx2FunctionBase* function,
             const QString text = TResourceMan::GetInstance().GetResourceString(
                 "%s up to limit[uplimit:%d], can not open new %s",
                 TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-            KX2MessageDlg(rt::Format(text, {frame->GetMenuCaption(), limit, frame->GetMenuCaption()}),
+            KX2MessageDlg(TResourceMan::FormatText(
+                              text, {frame->GetMenuCaption(), limit, frame->GetMenuCaption()}),
                           rt::mtWarning, rt::mbOK, 0);
             return;
         }

@@ -285,8 +285,10 @@ void TKx2MainControl::UpdateJoyStick(QObject* sender, const QString& tag, bool a
 
 namespace {
 
+// The lines are "text=tag", joined by the map reader: the tag is the file's key, which never
+// holds "=", while the text may, so the separator is the last "=".
 bool splitLine(const QString& line, QString& name, QString& value) {
-    const int eq = int(line.indexOf('='));
+    const int eq = int(line.lastIndexOf('='));
     if (eq <= 0)
         return false;
     name = line.left(eq);

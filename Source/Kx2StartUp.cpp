@@ -1,5 +1,6 @@
 #include "Kx2StartUp.h"
 
+#include "DatabaseAccess.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
@@ -74,5 +75,6 @@ int Kx2StartUp() {
     }
     // The session goes while the application and the log still exist.
     TKx2BaseSessionModel::SetInstance(nullptr);
+    TZubDM::CloseDatabases();
     return exitCode;
 }

@@ -727,6 +727,16 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
     return Formatter(fmt, args, fs).run();
 }
 
+bool TryFormat(const QString& fmt, const QVariantList& args, QString& out,
+               const TFormatSettings& fs) {
+    try {
+        out = Formatter(fmt, args, fs).run();
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
 namespace {
 
 // A mask split into its sections (positive, negative, zero; missing ones empty) and their

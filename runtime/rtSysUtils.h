@@ -54,6 +54,10 @@ const TFormatSettings& DefaultFormatSettings();
 // doubles to f/e/g/n/m, text to s; anything else raises EConvertError.
 QString Format(const QString& fmt, const QVariantList& args,
                const TFormatSettings& fs = DefaultFormatSettings());
+// The checked form, for patterns from outside the program: false, out untouched, where
+// Format would raise.
+bool TryFormat(const QString& fmt, const QVariantList& args, QString& out,
+               const TFormatSettings& fs = DefaultFormatSettings());
 
 // Number masks: up to three ';' sections (positive; negative; zero), '0' and '#' digit
 // places, ',' thousands, '.' decimal point, E+ E- e+ e- exponent, quoted literal text.

@@ -133,3 +133,7 @@ QString zubMaskLine(const QString& line) {
     }
     return result;
 }
+
+QString zubMaskSecret(const QString& secret) {
+    return secret.isEmpty() ? QString() : QString::fromLatin1(kZubSecretMask);
+}

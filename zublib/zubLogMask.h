@@ -15,3 +15,8 @@ QString zubMaskLine(const QString& line);
 // session ids of the protocols that carry them).
 void zubAddMaskedAttr(int id);
 bool zubIsMaskedAttr(int id);
+
+// The mask of a secret written into the log by name (a session id, a token, a password): the
+// same whatever the secret's length, so the log does not even tell that; empty stays empty.
+inline constexpr char kZubSecretMask[] = "***";
+QString zubMaskSecret(const QString& secret);

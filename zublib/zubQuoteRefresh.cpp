@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <limits>
 
 std::unique_ptr<QHash<QString, QString>> FRefreshURLList;
 
@@ -53,6 +54,10 @@ bool readInteger(const QJsonObject& object, const QString& name, int& out) {
     const QJsonValue value = object.value(name);
     if (value.isDouble()) {
         const double d = value.toDouble();
+        // A double beyond int (or not a number) has no int to cast to.
+        if (!(d >= double(std::numeric_limits<int>::min()) &&
+              d <= double(std::numeric_limits<int>::max())))
+            return false;
         out = int(d);
         return double(out) == d;
     }

@@ -119,7 +119,6 @@ QByteArray withoutLineEnd(QByteArray line) {
 
 QByteArray zubSessionLogLine(const QByteArray& line) {
     const QByteArray source = zubMaskLine(line);
-    QByteArray result = source;
     // These lines have no key field: pairs start right after the word, where the common
     // mask expects a key. Only pair positions count, since "0" is also a common value.
     LineParser parser(source, "|", true);
@@ -127,12 +126,18 @@ QByteArray zubSessionLogLine(const QByteArray& line) {
     QByteArrayView field;
     while (parser.Next(field))
         fields.append(field);
+    QByteArray result;
+    qsizetype copied = 0;
     for (qsizetype i = 1; i + 1 < fields.size(); i += 2) {
-        if (fields[i] == "0" || fields[i] == "199") {
-            const QByteArrayView value = fields[i + 1];
-            std::fill_n(result.data() + (value.data() - source.constData()), value.size(), '*');
+        const QByteArrayView value = fields[i + 1];
+        if ((fields[i] == "0" || fields[i] == "199") && !value.isEmpty()) {
+            const qsizetype at = value.data() - source.constData();
+            result += source.mid(copied, at - copied);
+            result += kZubSecretMask;
+            copied = at + value.size();
         }
     }
+    result += source.mid(copied);
     return result;
 }
 
@@ -141,7 +146,7 @@ QString zubSessionLogLine(const QString& line) {
 }
 
 QString zubMaskSessionId(const QString& sessionId) {
-    return QString(sessionId.size(), u'*');
+    return zubMaskSecret(sessionId);
 }
 
 // ---------------------------------------------------------------------------------------

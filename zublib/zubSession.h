@@ -29,10 +29,11 @@ void setZubSessionTimer(int minutes);
 void zubSessionShutdown();
 
 // The copy of a session-manager line that may be logged: besides what the common mask hides
-// (passwords), the session ids (attributes 0 and 199) become asterisks.
+// (passwords), the session ids (attributes 0 and 199) become the fixed mask of
+// zubMaskSessionId.
 QByteArray zubSessionLogLine(const QByteArray& line);
 QString zubSessionLogLine(const QString& line);
-// A session id as it is shown in the log.
+// A session id as it is shown in the log: zubMaskSecret's mask.
 QString zubMaskSessionId(const QString& sessionId);
 
 class zubSessionInfo {

@@ -47,7 +47,7 @@ TWrappedZUBServiceClient* gated(zubServiceClient* client) {
 }
 
 QString stars(const QString& text) {
-    return QString(text.length(), QLatin1Char('*'));
+    return zubMaskSecret(text);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ void TSocketInstance::Verify(const QString& sessionId, const QString& userId) {
         return;
     QString line = QStringLiteral("session|0|") + sessionId + QStringLiteral("|13|") + userId +
                    QStringLiteral("|40|1|");
-    // The log shows neither the session id nor the token, only their lengths.
+    // The log shows neither the session id nor the token, nor their lengths.
     QString logged = QStringLiteral("session|0|") + stars(sessionId) + QStringLiteral("|13|") +
                      userId + QStringLiteral("|40|1|");
     if (serviceName == QLatin1String("STOCKPRCDDS") ||

@@ -546,6 +546,10 @@ void TexchOrder::addCMPTrade(TzubTrade* trade) {
     m_cmpTrades.append(trade);
 }
 
+void TexchOrder::removeCMPTrade(const TzubTrade* trade) {
+    m_cmpTrades.removeAll(trade);
+}
+
 QString TexchOrder::GetOrderOptionInfo() const {
     QString text;
     const int kind = OrderKind(instruction);

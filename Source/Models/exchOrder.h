@@ -50,6 +50,8 @@ public:
     // Lists the trade under its number, or copies it onto the one listed already.
     TzubTrade* addTrade(TzubTrade* trade);
     void addCMPTrade(TzubTrade* trade);
+    // Takes every listing of the trade off the company-trade list.
+    void removeCMPTrade(const TzubTrade* trade);
     // Trades of this exchange order in arrival order (null until the first).
     TElHashList* tradeList() const { return m_trades.get(); }
     // Trades of the CMP feed as they arrived, repeats included.

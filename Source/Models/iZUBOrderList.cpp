@@ -78,7 +78,7 @@ void TOrderServerOrderList::ClearAll() {
 }
 
 void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
-    if (!order || order->zubOrderNo.isEmpty())
+    if (!order || !Numbered("order", order->zubOrderNo))
         return;
     if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
         return;
@@ -100,7 +100,7 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     if (!row)
         return;
     std::unique_ptr<TzubOrder> order = TzubOrder::CreateFromCommand(row->getAttrValueList());
-    if (!order || order->zubOrderNo.isEmpty())
+    if (!order || !Numbered("order", order->zubOrderNo))
         return;
     if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
         return;
@@ -119,7 +119,7 @@ void TOrderServerOrderList::OnSubOrderRow(const TAttrObject* row) {
     if (!row)
         return;
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(row->getAttrValueList());
-    if (!e)
+    if (!e || !Numbered("exchange order", e->orderNo))
         return;
     if (isMyUser(e->user)) {
         FireEvent(AddExchOrder(std::move(e)));
@@ -138,7 +138,7 @@ void TOrderServerOrderList::OnTradeRow(const TAttrObject* row) {
     if (!row)
         return;
     std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(row->getAttrValueList());
-    if (!trade)
+    if (!trade || !Numbered("trade", trade->tradeNo))
         return;
     if (isMyUser(trade->user)) {
         FireEvent(AddTrade(std::move(trade)));
@@ -210,7 +210,7 @@ void TiZUBOrderList::OnExchangeList(void* sender) {
 }
 
 void TiZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
-    if (!e || !isMyAccount(e->account))
+    if (!e || !Numbered("exchange order", e->orderNo) || !isMyAccount(e->account))
         return;
     if (const TzubOrder* order = getOrderByOrderNum(e->zubOrderNo))
         e->side = order->side;
@@ -220,7 +220,7 @@ void TiZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
 }
 
 void TiZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
-    if (!trade)
+    if (!trade || !Numbered("trade", trade->tradeNo))
         return;
     TzubTrade* announced = nullptr;
     if (isMyAccount(trade->account)) {
@@ -316,7 +316,7 @@ void TAEZUBOrderList::OnExchangeList(void* sender) {
 
 void TAEZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
     firstDataHook();
-    if (!e)
+    if (!e || !Numbered("exchange order", e->orderNo))
         return;
     FireAllExch(e.get());
     if (e->runner.isEmpty())
@@ -333,7 +333,7 @@ void TAEZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
 
 void TAEZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
     firstDataHook();
-    if (!trade)
+    if (!trade || !Numbered("trade", trade->tradeNo))
         return;
     trade->runner = GetRunnerByTradeExchNum(trade->exchNo);
     if (!isMyUser(trade->user) && !isMyUser(trade->runner) && !isBookTrade(trade.get()) &&

@@ -200,7 +200,7 @@ void orderITS::verifySession() {
     // The session id is a secret of the session: the log shows it masked.
     QString logged = zubMaskLine(rt::ansiToString(line));
     if (!sessionId().isEmpty())
-        logged.replace(sessionId(), QString(sessionId().size(), u'*'));
+        logged.replace(sessionId(), zubMaskSecret(sessionId()));
     zubLogMsg(QStringLiteral(">") + logName + u'|' + logged, zubLogInfo);
     if (m_client)
         m_client->SendMessage(line);
@@ -326,7 +326,7 @@ QString orderITS::GenLogMsg(const QString& message) {
     const auto mask = [&](int id) {
         const QString v = attrs.getValue(id);
         if (!v.isEmpty())
-            attrs.setValue(id, QString(v.size(), u'*'));
+            attrs.setValue(id, zubMaskSecret(v));
     };
     mask(21);
     if (word == QLatin1String("password"))

@@ -107,6 +107,8 @@ TZUBOrderBaseList::~TZUBOrderBaseList() {
     ClearAllChanelCallback();
     ClearRecords();
     freeAll<TCrossRefItem>(m_crossRefs.get());
+    for (TElHashList* table : std::as_const(m_approvals))
+        freeAll<TzubOrder>(table);
     qDeleteAll(m_approvals);
 }
 
@@ -226,6 +228,13 @@ bool TZUBOrderBaseList::DeleteCMPTrade(const QString& tradeNo) {
     auto* trade = static_cast<TzubTrade*>(m_cmpTrades->GetItem(tradeNo));
     if (!trade)
         return false;
+    // Whatever its market, the exchange order that lists it lets it go.
+    const auto filed = m_cmpTradeFiledUnder.constFind(trade);
+    if (filed != m_cmpTradeFiledUnder.constEnd()) {
+        if (TexchOrder* exchOrder = getExchOrder(filed.value()))
+            exchOrder->removeCMPTrade(trade);
+        m_cmpTradeFiledUnder.erase(filed);
+    }
     m_cmpTrades->DeleteItem(tradeNo);
     delete trade;
     return true;
@@ -333,19 +342,29 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
     if (stored) {
         if (isNew)
             *isNew = false;
-        stored->assign(*trade);
-        exchOrder = getExchOrder(stored->exchNo);
+        if (m_tradeFiledUnder.value(stored) != trade->exchNo) {
+            // Filed again under another exchange order: it leaves the old one's list, whose
+            // order no longer counts it, and joins the new one.
+            TexchOrder* former = unfileTrade(stored);
+            stored->assign(*trade);
+            exchOrder = fileTrade(stored);
+            TzubOrder* formerOrder = ParentOrderOf(former);
+            if (formerOrder && formerOrder != ParentOrderOf(exchOrder))
+                formerOrder->calAveragePrice();
+            if (!exchOrder)
+                return stored;
+        } else {
+            stored->assign(*trade);
+            exchOrder = getExchOrder(stored->exchNo);
+        }
     } else {
         if (isNew)
             *isNew = true;
         stored = trade.release();
         m_trades->AddItem(stored->tradeNo, stored);
-        exchOrder = getExchOrder(stored->exchNo);
-        if (!exchOrder) {
-            m_tradesAwaitingExch.insert(stored->exchNo, stored);
+        exchOrder = fileTrade(stored);
+        if (!exchOrder)
             return stored;
-        }
-        exchOrder->addTrade(stored);
     }
     // A new or changed fill moves the order's filled quantity and average price.
     TzubOrder* order = ParentOrderOf(exchOrder);
@@ -354,6 +373,32 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
     if (parent)
         *parent = order;
     return stored;
+}
+
+TexchOrder* TZUBOrderBaseList::fileTrade(TzubTrade* trade) {
+    if (trade->exchNo.isEmpty())
+        return nullptr;
+    m_tradeFiledUnder.insert(trade, trade->exchNo);
+    TexchOrder* exchOrder = getExchOrder(trade->exchNo);
+    if (exchOrder)
+        exchOrder->addTrade(trade);
+    else
+        m_tradesAwaitingExch.insert(trade->exchNo, trade);
+    return exchOrder;
+}
+
+TexchOrder* TZUBOrderBaseList::unfileTrade(TzubTrade* trade) {
+    const auto filed = m_tradeFiledUnder.constFind(trade);
+    if (filed == m_tradeFiledUnder.constEnd())
+        return nullptr;
+    const QString exchNo = filed.value();
+    m_tradeFiledUnder.erase(filed);
+    m_tradesAwaitingExch.remove(exchNo, trade);
+    TexchOrder* exchOrder = getExchOrder(exchNo);
+    TElHashList* list = exchOrder ? exchOrder->tradeList() : nullptr;
+    if (list && list->GetItem(trade->tradeNo) == trade)
+        list->DeleteItem(trade->tradeNo);
+    return exchOrder;
 }
 
 void TZUBOrderBaseList::AddCMPTrade(std::unique_ptr<TzubTrade> trade) {
@@ -365,15 +410,24 @@ void TZUBOrderBaseList::AddCMPTrade(std::unique_ptr<TzubTrade> trade) {
     m_cmpTrades->AddItem(stored->tradeNo, stored);
 }
 
+void TZUBOrderBaseList::LinkCMPTrade(TzubTrade* trade, TexchOrder* exchOrder) {
+    exchOrder->addCMPTrade(trade);
+    m_cmpTradeFiledUnder.insert(trade, exchOrder->orderNo);
+}
+
+bool TZUBOrderBaseList::Numbered(const char* what, const QString& number) {
+    if (!number.trimmed().isEmpty())
+        return true;
+    zubLogMsg(QStringLiteral("Refused a %1 without a number").arg(QLatin1String(what)),
+              zubLogWarning);
+    return false;
+}
+
 bool TZUBOrderBaseList::DeleteTrade(const QString& tradeNo) {
     TzubTrade* trade = getTradeByTradeNum(tradeNo);
     if (!trade)
         return false;
-    m_tradesAwaitingExch.remove(trade->exchNo, trade);
-    TexchOrder* exchOrder = getExchOrder(trade->exchNo);
-    if (exchOrder && exchOrder->tradeList() && exchOrder->tradeList()->GetItem(tradeNo) == trade) {
-        exchOrder->tradeList()->DeleteItem(tradeNo);
-    }
+    TexchOrder* exchOrder = unfileTrade(trade);
     m_trades->DeleteItem(tradeNo);
     delete trade;
     if (TzubOrder* order = ParentOrderOf(exchOrder))
@@ -392,6 +446,11 @@ bool TZUBOrderBaseList::DeleteExchOrder(const QString& exchOrderNo) {
             m_tradesAwaitingExch.insert(exchOrderNo,
                                         static_cast<TzubTrade*>(trades->GetByIndex(i)));
         }
+    }
+    // Its company trades stay the list's; they are no longer listed anywhere.
+    for (const TzubTrade* trade : exchOrder->cmpTradeList()) {
+        if (m_cmpTradeFiledUnder.value(trade) == exchOrderNo)
+            m_cmpTradeFiledUnder.remove(trade);
     }
     m_exchOrders->DeleteItem(exchOrderNo);
     delete exchOrder;
@@ -423,6 +482,8 @@ bool TZUBOrderBaseList::DeleteOrder(const QString& orderNo) {
 void TZUBOrderBaseList::ClearRecords() {
     m_exchAwaitingOrder.clear();
     m_tradesAwaitingExch.clear();
+    m_tradeFiledUnder.clear();
+    m_cmpTradeFiledUnder.clear();
     freeAll<TzubTrade>(m_trades.get());
     freeAll<TzubTrade>(m_cmpTrades.get());
     freeAll<TexchOrder>(m_exchOrders.get());

@@ -154,6 +154,12 @@ public:
     TzubTrade* AddTrade(std::unique_ptr<TzubTrade> trade, bool* isNew = nullptr,
                         TzubOrder** parent = nullptr);
     void AddCMPTrade(std::unique_ptr<TzubTrade> trade);
+    // Lists a company trade of the list on the exchange order; deleting the trade takes it
+    // off that list again.
+    void LinkCMPTrade(TzubTrade* trade, TexchOrder* exchOrder);
+    // False, with a Warning in the log, for a record without its number: filed under ""
+    // it would stand for every other such record.
+    static bool Numbered(const char* what, const QString& number);
     bool DeleteOrder(const QString& orderNo);
     bool DeleteExchOrder(const QString& exchOrderNo);
     bool DeleteTrade(const QString& tradeNo);
@@ -168,7 +174,7 @@ public:
     QStringList Users() const;
     bool DeleteCMPTrade(const QString& tradeNo);
 
-    // Approval records by order number; the list owns the tables, not the records.
+    // Approval records by order number; the list owns the tables and their records.
     TElHashList* ApprovalTable(const QString& orderNo, bool create);
 
     bool loading = false;
@@ -194,6 +200,11 @@ private:
     // Returns the order it linked to, nullptr when the exchange order waits for it.
     TzubOrder* linkExchOrder(TexchOrder* exchOrder);
     void unlinkExchOrder(TexchOrder* exchOrder);
+    // Files a trade under its exchange order number: in that exchange order's list, or
+    // waiting for it; returns the exchange order (nullptr while it waits or has no number).
+    TexchOrder* fileTrade(TzubTrade* trade);
+    // Takes a trade off the list it was filed in; returns that list's exchange order.
+    TexchOrder* unfileTrade(TzubTrade* trade);
 
     std::unique_ptr<TElHashList> m_orders;
     std::unique_ptr<TElHashList> m_exchOrders;
@@ -207,6 +218,10 @@ private:
     // exchange order number.
     QMultiHash<QString, TexchOrder*> m_exchAwaitingOrder;
     QMultiHash<QString, TzubTrade*> m_tradesAwaitingExch;
+    // The exchange order number each trade and company trade was filed under, so a record
+    // leaves the very list it joined, whatever its fields say by then.
+    QHash<const TzubTrade*, QString> m_tradeFiledUnder;
+    QHash<const TzubTrade*, QString> m_cmpTradeFiledUnder;
 
     std::unique_ptr<std::vector<TLastNotifyRecord>> m_last;
     std::unique_ptr<std::vector<std::unique_ptr<LastChannel>>> m_lastChannels;

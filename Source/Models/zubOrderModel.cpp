@@ -322,7 +322,7 @@ void TZUBOrderList::OnZUBOrderReceived(void* sender) {
 }
 
 void TZUBOrderList::ProcessZUBOrderReceived(std::unique_ptr<TzubOrder> order) {
-    if (!order || order->zubOrderNo.isEmpty())
+    if (!order || !Numbered("order", order->zubOrderNo))
         return;
     if (!isMyUser(order->user) && !isMyUser(order->runner) &&
         !isMyUser(order->ExtraAttr(QStringLiteral("PASS"))))
@@ -420,6 +420,8 @@ void TZUBOrderList::OnEXCHOrderReceived(void* sender) {
         return;
     const QString values = feedLine(*item);
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(values);
+    if (!Numbered("exchange order", e->orderNo))
+        return;
     e->account = normalisedAccount(e->account);
     FireAllExch(e.get());
     e->runner = GetRunnerByExchOrderNum(e->zubOrderNo);
@@ -500,6 +502,9 @@ void TZUBOrderList::OnZUBTradeReceived(void* sender) {
     const QString values = feedLine(*item);
     std::unique_ptr<TzubTrade> trade = TzubTrade::CreateFromCommand(values);
     trade->account = normalisedAccount(trade->account);
+    if (!Numbered(item->key.startsWith(QLatin1String("CMPTRD")) ? "company trade" : "trade",
+                  trade->tradeNo))
+        return;
     if (item->key.startsWith(QLatin1String("CMPTRD"))) {
         ProcessCompanyTrade(std::move(trade));
         return;
@@ -586,6 +591,8 @@ void TZUBOrderList::basketExecTime(TzubTrade* trade, TzubOrder* order) {
 }
 
 void TZUBOrderList::ProcessCompanyTrade(std::unique_ptr<TzubTrade> trade) {
+    if (!trade || !Numbered("company trade", trade->tradeNo))
+        return;
     // Every company trade counts, the first one too: skipping it left the company figures
     // of the first order short by one fill for the whole day.
     if (getCMPTradeCount() > 0) {
@@ -599,7 +606,7 @@ void TZUBOrderList::ProcessCompanyTrade(std::unique_ptr<TzubTrade> trade) {
     TexchOrder* e = getExchOrder(stored->exchNo);
     if (!e)
         return;
-    e->addCMPTrade(stored);
+    LinkCMPTrade(stored, e);
     TzubOrder* order = ParentOrderOf(e);
     if (!order || !order->exchOrderList() || order->exchOrderList()->Count() == 0)
         return;
@@ -799,7 +806,7 @@ void TZUBOrderList::reloadOrder(std::unique_ptr<TzubOrder> order) {
 }
 
 void TZUBOrderList::reloadExchOrder(std::unique_ptr<TexchOrder> e) {
-    if (!e)
+    if (!e || !Numbered("exchange order", e->orderNo))
         return;
     FireAllExch(e.get());
     e->runner = GetRunnerByExchOrderNum(e->zubOrderNo);
@@ -818,7 +825,7 @@ void TZUBOrderList::reloadExchOrder(std::unique_ptr<TexchOrder> e) {
 }
 
 void TZUBOrderList::reloadTrade(std::unique_ptr<TzubTrade> trade) {
-    if (!trade)
+    if (!trade || !Numbered("trade", trade->tradeNo))
         return;
     FireAllTrade(trade.get());
     trade->runner = GetRunnerByTradeExchNum(trade->exchNo);
@@ -948,12 +955,8 @@ void TZUBOrderList::ClearOrdersByMarket(const QStringList& markets) {
     }
     for (const QString& no : cmpTrades)
         DeleteCMPTrade(no);
-    for (const QString& no : exchOrders) {
-        // Company trades of the exchange order went above; its list must not keep them.
-        if (TexchOrder* e = getExchOrder(no))
-            const_cast<QList<TzubTrade*>&>(e->cmpTradeList()).clear();
+    for (const QString& no : exchOrders)
         DeleteExchOrder(no);
-    }
     for (const QString& no : orders) {
         m_queueRecalc.remove(no);
         DeleteOrder(no);

@@ -30,6 +30,11 @@ public:
         m_area = area;
         m_hasDestinations = listed;
     }
+    // The message id and send time of the server's one-time-password reply.
+    void setOTPReply(const QString& messageId, const QString& sendTime) {
+        m_messageId = messageId;
+        m_sendTime = sendTime;
+    }
     void offerBinding(bool binding, bool remember) {
         m_deviceBindingOffered = binding;
         m_rememberChoiceOffered = remember;

@@ -62,6 +62,11 @@ void TZubDM::ResetInstance() {
     aliasMap().clear();
 }
 
+void TZubDM::CloseDatabases() {
+    dataModuleSlot().reset();
+    connectionCache().clear();
+}
+
 void TZubDM::AddDataMap(const QString& alias, const QString& section) {
     const QString key = alias.toUpper();
     if (!aliasMap().value(key).isEmpty())

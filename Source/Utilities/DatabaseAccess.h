@@ -20,6 +20,10 @@ public:
     static TZubDM& GetInstance();
     // Frees the module with its databases and forgets the alias map (tests).
     static void ResetInstance();
+    // Closes and frees the module with its databases, keeping the alias map. The program
+    // calls it while the application object lives: Qt's connection table goes with the
+    // static objects at exit, and a database closed after it brings the process down.
+    static void CloseDatabases();
 
     // Stores alias=section (the alias upper-cased) unless the alias already has a section.
     static void AddDataMap(const QString& alias, const QString& section);

@@ -6,6 +6,7 @@
 #include "zubLog.h"
 
 #include <QFile>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace {
@@ -36,9 +37,8 @@ void TResourceMan::SetInstance(std::unique_ptr<TResourceMan> table) {
 }
 
 TResourceMan::TResourceMan() {
-    QString fileName = rt::currentFolder() + QStringLiteral("KX2Messages.xml");
-    if (!QFile::exists(fileName))
-        fileName = TKx2ApplicationProfile::GetInstance().getValue("CLIENT APP", "ResourceFilePath");
+    QString fileName =
+        TKx2ApplicationProfile::GetInstance().getValue("CLIENT APP", "ResourceFilePath");
     // The build installs the file beside the program, so a program started from another
     // folder without a configured path still shows texts rather than their ids.
     if (fileName.isEmpty() || !QFile::exists(fileName)) {
@@ -55,6 +55,21 @@ QString TResourceMan::ShippedFileName() {
 
 TResourceMan::TResourceMan(const QString& fileName) {
     InitResource(fileName);
+}
+
+QString TResourceMan::FormatText(const QString& pattern, const QVariantList& args) {
+    QString text;
+    if (rt::TryFormat(pattern, args, text))
+        return text;
+    static QSet<QString> reported;
+    if (!reported.contains(pattern)) {
+        reported.insert(pattern);
+        zubLogMsg(
+            QStringLiteral("The message text \"%1\" does not fit its values; shown as it stands")
+                .arg(pattern),
+            zubLogWarning);
+    }
+    return pattern;
 }
 
 void TResourceMan::InitResource(const QString& fileName) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -22,8 +23,8 @@ public:
     // Replaces the process-wide table (tests; nullptr forgets it).
     static void SetInstance(std::unique_ptr<TResourceMan> table);
 
-    // Loads ./KX2Messages.xml, or the file of CLIENT APP "ResourceFilePath" when that is
-    // missing, or else the file beside the program.
+    // Loads the file of CLIENT APP "ResourceFilePath", or else the file beside the
+    // program; never one of the working folder, which anyone may have put there.
     TResourceMan();
     // The messages file installed beside the program.
     static QString ShippedFileName();
@@ -43,6 +44,10 @@ public:
     QString GetResourceString(const QString& id, int language) const;
     QString GetSSMITSString(int number, int language) const;
     QString GetStatusString(const QString& id, const QString& subGroup, int language) const;
+
+    // A text of the file filled in with its arguments. The file is outside input: a text
+    // that does not fit its arguments is shown as it stands and logged once at Warning.
+    static QString FormatText(const QString& pattern, const QVariantList& args);
 
     // Book type ids in file order, without duplicates.
     QStringList BookTypes;

@@ -154,6 +154,8 @@ TEST_F(AppContextTest, LoginThenSocketsFromTheCentralPriceServer) {
     ASSERT_FALSE(sessionId.isEmpty());
     EXPECT_TRUE(log.contains(">Verify("));
     EXPECT_FALSE(log.contains(sessionId));
+    // Nor its length: the mask is fixed.
+    EXPECT_TRUE(log.contains(")|session|0|***|13|"));
 
     EXPECT_TRUE(context->LoginSucceeded());
     EXPECT_FALSE(TAppContext::Terminated());

@@ -1,6 +1,8 @@
 #include "DesktopLayout.h"
 
+#include "LogCapture.h"
 #include "TempDir.h"
+#include "rtCodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +95,64 @@ TEST(DesktopLayout, CountZeroOrMissingFileGivesNoItems) {
     ASSERT_TRUE(layout.Load(file));
     EXPECT_TRUE(layout.Items.isEmpty());
     EXPECT_EQ(layout.DockState, QByteArray("\x0a\x0b", 2));
+}
+
+// The count is the file's word only: the items read are the sections present, each naming a
+// view; the rest are skipped with a Warning, however many the count claims.
+TEST(DesktopLayout, ItemsAreTheSectionsPresentWhateverTheCountSays) {
+    kx2test::TempDir dir;
+    kx2test::LogCapture log;
+    const QString file = dir.write("big.dmlt",
+                                   "[ExtraInfo\\Item0]\nFrameID=A\nSize=1\nLayoutData=01\n"
+                                   "[ExtraInfo\\Item7]\nFrameID=B\nSize=0\nLayoutData=\n"
+                                   "[ExtraInfo\\Item9]\nName=FormChild9\n"
+                                   "[ExtraInfo\\Item20000001]\nFrameID=Z\n"
+                                   "[ExtraInfo]\nCount=20000000\n");
+    TDesktopLayout layout;
+    QList<int> skipped;
+    ASSERT_TRUE(layout.Load(file, &skipped));
+    ASSERT_EQ(layout.Items.size(), 2);
+    EXPECT_EQ(layout.Items[0].FrameID, "A");
+    EXPECT_EQ(layout.Items[1].FrameID, "B");
+    EXPECT_TRUE(skipped.isEmpty());
+    EXPECT_TRUE(log.contains("19999997 of its 20000000 items are missing", zubLogWarning));
+    EXPECT_TRUE(log.contains("item 9 names no view", zubLogWarning));
+}
+
+// Captions come back whatever the code page of the writer and of the reader; a caption the
+// page holds is written as it stands, and old files read as they did.
+TEST(DesktopLayout, EveryCaptionRoundTripsWhateverTheCodePage) {
+    kx2test::TempDir dir;
+    const int saved = rt::ansiCodePage();
+    const QString captions[] = {QStringLiteral("交易員 00005"), QStringLiteral("价格 00700"),
+                                QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?x?=")};
+    for (const int writer : {950, 1252, 936}) {
+        for (const int reader : {950, 1252}) {
+            rt::setAnsiCodePage(writer);
+            TDesktopLayout layout = sample();
+            layout.Items.clear();
+            for (const QString& caption : captions)
+                layout.Items.append({"AMSPrice", "FormChild1", caption, QByteArray()});
+            const QString file = dir.filePath(QStringLiteral("%1-%2.dmlt").arg(writer).arg(reader));
+            ASSERT_TRUE(layout.Save(file));
+            rt::setAnsiCodePage(reader);
+            TDesktopLayout read;
+            ASSERT_TRUE(read.Load(file));
+            ASSERT_EQ(read.Items.size(), 4);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(read.Items[i].Caption, captions[i]) << writer << " " << reader;
+        }
+    }
+    rt::setAnsiCodePage(950);
+    const QString plain =
+        dir.write("old.dmlt", rt::stringToAnsi("[ExtraInfo\\Item0]\nFrameID=A\n"
+                                               "Caption=交易員\n[ExtraInfo]\nCount=1\n"));
+    TDesktopLayout old;
+    ASSERT_TRUE(old.Load(plain));
+    ASSERT_EQ(old.Items.size(), 1);
+    EXPECT_EQ(old.Items[0].Caption, QStringLiteral("交易員"));
+    EXPECT_EQ(TDesktopLayout::EncodeCaption("AMS Price 00005"), "AMS Price 00005");
+    rt::setAnsiCodePage(saved);
 }
 
 TEST(DesktopLayout, SupervisorOnDemandSwapsTheOrderBookAndQuickPad) {

@@ -430,6 +430,20 @@ TEST_F(DesktopTest, OrderBookAutoFocusActivatesTheBookThatListsThePlacedOrder) {
 
 #include "DesktopTest.moc"
 
+// A view's runtime layout comes from the user's file: the size it names is its word only,
+// so no more bytes reach the view than the file's text holds.
+TEST_F(DesktopTest, ARuntimeLayoutGivesTheViewNoMoreThanItsTextHolds) {
+    makeMain(true);
+    pref("RunTimeLayout", "Y");
+    dir.write("user/RunTimeLayout_U9.ini",
+              "[TestView]\nRunTimeLayoutSize=100000000\nRunTimeLayoutData=0102\n");
+    TUserConfigMgr::GetInstance().LoadRuntimeLayoutConfig("U9");
+    TTestView prototype;
+    TFormChild* host = open(&prototype);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->Frame()->LayoutData, QByteArray("\x01\x02", 2));
+}
+
 TEST(ViewFramework, SwitchingGroupsJoinTicketsAndOrderBooks) {
     const std::pair<const char*, const char*> cases[] = {
         {"global order entry", "Entries"}, {"OrderTicket", "Entries"},

@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
+#include "rtAction.h"
 #include "rtClock.h"
 #include "rtCodePage.h"
 #include "subItem.h"
@@ -322,6 +323,14 @@ TEST(KeyboardMaps, FileLinesAreTagToKeyAndLoadReplacesTheBindings) {
     LoadJoystickMapFile(joystick);
     EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON1=902"}));
     EXPECT_EQ(registry.GetJoyStick("902"), 49);
+    // A key text holding "=" keeps it: the tag is what follows the last "=", since the tag
+    // is the file's key and a key never holds one.
+    // The registry keeps its actions for the process's life.
+    auto* action = new rt::TAction(qApp);
+    registry.AddJoyStickAction("905", action);
+    LoadJoystickMapFile(dir.write("eq.djsd", "[JOYSTICK_MAP]\n905=PAD=1\n"));
+    EXPECT_EQ(JoystickMapLines, (QStringList{"PAD=1=905"}));
+    EXPECT_EQ(registry.GetActionByJoyStick("PAD=1"), action);
     LoadJoystickMapFile(dir.filePath("none.djsd"));
 }
 

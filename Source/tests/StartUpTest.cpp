@@ -19,15 +19,32 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "ZubCustom.h"
+#include "WaitUntil.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 using StartUpTest = kx2startup::DemoStartUpTest;
+
+// Agrees to the announcement page that shows, if any.
+void agreeToShownAnnouncement() {
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
+        if (page && page->isVisible() && page->btnAgree->isVisible() &&
+            page->btnAgree->isEnabled()) {
+            QTest::mouseClick(page->btnAgree, Qt::LeftButton);
+            break;
+        }
+    }
+}
 
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
     prepare(QByteArray());
@@ -125,14 +142,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
     // (while the demo user has not agreed yet) after it: each is agreed to as it shows.
     auto done = std::make_shared<bool>(false);
     kx2startup::every(20, [done] {
-        for (QWidget* w : QApplication::allWidgets()) {
-            auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
-            if (page && page->isVisible() && page->btnAgree->isVisible() &&
-                page->btnAgree->isEnabled()) {
-                QTest::mouseClick(page->btnAgree, Qt::LeftButton);
-                break;
-            }
-        }
+        agreeToShownAnnouncement();
         return *done;
     });
     QStringList checked;
@@ -185,5 +195,66 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetworkStartUpTest,
                          ::testing::Values(NetworkModeCase{"i", "iTessaline"},
                                            NetworkModeCase{"ae", "Tessaline AE"}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+// The program's real exit in each mode: the program runs in a process of its own against
+// the servers of this one and ends as the program does, through the destruction of its
+// static objects; the parent reads its status. Whatever is freed there in the wrong order
+// shows as a crash.
+class ProgramExitTest : public StartUpTest, public ::testing::WithParamInterface<const char*> {};
+
+// The child: the program's start-up in the run folder its parent prepared, the main window
+// closed once its desktop is up, then the process's end.
+TEST(ProgramExitChild, RunsTheProgramAndEnds) {
+    const QString folder = qEnvironmentVariable("KX2_EXIT_CHILD");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by ProgramExitTest";
+    QDir::setCurrent(folder);
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(folder + "/user"));
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    kx2startup::answerLogin();
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [started] {
+        agreeToShownAnnouncement();
+        TFormMain* form = kx2startup::visibleMainForm();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!form || (!form->DesktopLoaded() && !timedOut))
+            return false;
+        form->close();
+        return true;
+    });
+    const int exitCode = Kx2StartUp();
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
+TEST_P(ProgramExitTest, EndsWithStatusZero) {
+    prepare(QByteArray(GetParam()) == "db" ? QByteArray() : QByteArray(GetParam()));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KX2_EXIT_CHILD"), day.dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProgramExitChild.RunsTheProgramAndEnds")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    kx2test::waitUntil(
+        [&] {
+            output += child.readAll();
+            return child.state() == QProcess::NotRunning;
+        },
+        120000);
+    output += child.readAll();
+    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.right(3000).toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.right(3000).toStdString();
+    bool loggedOut = false;
+    for (const QByteArray& line : day.ssm->requests())
+        loggedOut |= line.startsWith("logout|");
+    EXPECT_TRUE(loggedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramExitTest, ::testing::Values("db", "i", "ae"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "zubMsgReader.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <clocale>
 #include <cstdlib>
@@ -23,6 +25,16 @@ void setUp() {
     rt::setAnsiCodePage(950);
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
+QString toFile(const uint8_t* data, size_t size, const QString& name) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    out.write(reinterpret_cast<const char*>(data), qint64(size));
+    return path;
 }
 
 QList<QByteArray> chunks(const uint8_t* data, size_t size) {

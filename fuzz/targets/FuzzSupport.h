@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,10 @@ QList<QByteArray> chunks(const uint8_t* data, size_t size);
 
 // Lines of the input, split at LF (CR kept), at most `limit` of them.
 QList<QByteArray> lines(const uint8_t* data, size_t size, int limit = 256);
+
+// Writes the input to a file of that name in a folder of the process; the file's path, or
+// an empty text when it cannot be written.
+QString toFile(const uint8_t* data, size_t size, const QString& name);
 
 // Feeds the input to the reader in the pieces chunks() cuts and hands on every message it
 // gives, aborting when a message comes out without the buffer shrinking (a stall).

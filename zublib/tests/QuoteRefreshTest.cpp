@@ -87,6 +87,9 @@ TEST_F(QuoteRefresh, ASnapshotNotNewerLeavesTheItemAlone) {
         {R"({"data":{"33":"soon","1":"9","quoteBalance":40,"quoteUsage":21}})", 40, 21, 0},
         {R"({"nodata":{"33":"11:00:00","1":"9"}})", 40, 21, 0},
         {"not json", 40, 21, 0},
+        // Numbers no int holds, or not whole, are not taken.
+        {R"({"data":{"33":"soon","quoteBalance":1e300,"quoteUsage":-1e300}})", 40, 21, 0},
+        {R"({"data":{"33":"soon","quoteBalance":2147483648,"quoteUsage":21.5}})", 40, 21, 0},
     };
     for (const Case& c : cases) {
         reply = c.reply;

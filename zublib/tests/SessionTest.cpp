@@ -111,7 +111,8 @@ TEST_F(SessionFixture, RefusalsAndServerDisconnectsLeaveTheSessionUnverified) {
     // Unknown sessions are logged without their id.
     ssm.server().sendLineAll("session|0|NOSUCHID|13|NOBODY|");
     ASSERT_TRUE(kx2test::waitUntil([&] { return log.contains("Cannot find session "); }));
-    EXPECT_TRUE(log.contains("Cannot find session ********", zubLogError));
+    EXPECT_TRUE(log.contains("Cannot find session ***", zubLogError));
+    EXPECT_FALSE(log.contains("Cannot find session ****"));  // nor its length
 }
 
 TEST_F(SessionFixture, RepliesNamingTheUserWithItsHostFindTheLoginByUser) {
@@ -210,7 +211,7 @@ TEST_F(SessionFixture, TheVerifyTimerTakesTheMinutesSetBeforeItIsCreated) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return verifies().size() >= 2; }));
     EXPECT_EQ(verifies(), QList<QByteArray>({a->verifyString(), b->verifyString()}));
     EXPECT_EQ(a->verifyString(), "verify|0|" + a->sessionId.toLatin1() + "|13|U1|");
-    EXPECT_TRUE(log.contains("verify|0|*******|13|U1|", zubLogInfo));
+    EXPECT_TRUE(log.contains("verify|0|***|13|U1|", zubLogInfo));
     ASSERT_TRUE(waitForUpdates(4));
     EXPECT_EQ(a->state, 1);
 }
@@ -223,7 +224,7 @@ TEST(ServiceSession, PresentsItsSessionFirstOnEveryConnection) {
     client.SendMessage("open|HSI|");
     ASSERT_TRUE(server.waitForLineCount(1, 2));
     EXPECT_EQ(server.lines(1), QList<QByteArray>({"session|0|SID9|13|U1|", "open|HSI|"}));
-    EXPECT_TRUE(log.contains("Verify: session|0|****|13|U1|", zubLogInfo));
+    EXPECT_TRUE(log.contains("Verify: session|0|***|13|U1|", zubLogInfo));
     EXPECT_FALSE(log.contains("SID9"));
 }
 

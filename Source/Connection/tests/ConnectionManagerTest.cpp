@@ -264,8 +264,8 @@ TEST_F(ConnectionManagerTest, SessionLineOnConnectHoldsOtherLinesUntilVerified) 
         // Neither the session id nor the token reaches the log.
         const QStringList lines = log.texts();
         const QString verify = lines.filter(">Verify(").value(0);
-        EXPECT_TRUE(verify.endsWith(QStringLiteral(")|session|0|*******|13|U42|40|1|") +
-                                    (QByteArray(c.service) == "ITS" ? "" : "109|*******|")))
+        EXPECT_TRUE(verify.endsWith(QStringLiteral(")|session|0|***|13|U42|40|1|") +
+                                    (QByteArray(c.service) == "ITS" ? "" : "109|***|")))
             << verify.toStdString();
         EXPECT_FALSE(lines.join('\n').contains("SID-777"));
         EXPECT_FALSE(lines.join('\n').contains("TOKEN99"));

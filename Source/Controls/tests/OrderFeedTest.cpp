@@ -239,3 +239,93 @@ TEST_F(OrderFeed, LinkDroppedMidBurstLeavesEachCommandProcessedOnceOrReported) {
     EXPECT_EQ(outcome.reported.size(), burst - 3);
     EXPECT_TRUE(dialogs.lastText().contains("not confirmed"));
 }
+
+// A trade the server files again under another exchange order leaves the old one's list and
+// joins the new one's, so the refresh that frees it leaves no list holding it.
+TEST_F(OrderFeed, ATradeFiledAgainMovesToItsNewExchangeOrderAndARefreshFreesItEverywhere) {
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T1") != nullptr; }));
+    TexchOrder* e1 = list.getExchOrder("E1");
+    ASSERT_NE(e1, nullptr);
+    ASSERT_EQ(e1->tradeList()->GetItem("T1"), list.getTradeByTradeNum("T1"));
+
+    server.pushItem("SUBORDER_HKEX",
+                    "7|E2|6|O1|0|00005|10|A1|11|0|5|2|4|500|3|61.0|13|U1|20|HKEX|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getExchOrder("E2") != nullptr; }));
+    TexchOrder* e2 = list.getExchOrder("E2");
+    server.pushItem("TRADE_HKEX", "8|T1|7|E2|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T1")->exchNo == "E2"; }));
+    TzubTrade* t1 = list.getTradeByTradeNum("T1");
+    EXPECT_EQ(e1->tradeList()->GetItem("T1"), nullptr);
+    ASSERT_NE(e2->tradeList(), nullptr);
+    EXPECT_EQ(e2->tradeList()->GetItem("T1"), t1);
+
+    // A trade whose exchange order has not come yet is filed again the same way: it waits
+    // under its new number only.
+    server.pushItem("TRADE_HKEX", "8|T2|7|E3|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T2") != nullptr; }));
+    server.pushItem("TRADE_HKEX", "8|T2|7|E2|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T2")->exchNo == "E2"; }));
+    EXPECT_EQ(e2->tradeList()->GetItem("T2"), list.getTradeByTradeNum("T2"));
+    server.pushItem("SUBORDER_HKEX", "7|E3|6|O1|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getExchOrder("E3") != nullptr; }));
+    EXPECT_EQ(list.getExchOrder("E3")->tradeList(), nullptr);
+
+    // The exchange orders of another market stay; no list of theirs names a freed trade.
+    server.pushItem("SUBORDER_HKEX", "7|E4|6|O1|20|HKFE|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getExchOrder("E4") != nullptr; }));
+    server.pushItem("TRADE_HKEX", "8|T1|7|E4|20|HKEX|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T1")->exchNo == "E4"; }));
+    list.RefreshData({"HKEX"});
+    TexchOrder* e4 = list.getExchOrder("E4");
+    ASSERT_NE(e4, nullptr);
+    EXPECT_TRUE(!e4->tradeList() || e4->tradeList()->Count() == 0);
+}
+
+// Company trades belong to the list alone: a refresh that frees one takes it out of the
+// exchange order that listed it, whatever that order's market; one without a number is
+// refused.
+TEST_F(OrderFeed, ARefreshFreesACompanyTradeFromEveryExchangeOrderThatListsIt) {
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T1") != nullptr; }));
+    server.pushItem("SUBORDER_HKEX",
+                    "7|E5|6|O1|0|00005|10|A1|11|0|5|2|4|500|3|61.0|13|U1|20|HKFE|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getExchOrder("E5") != nullptr; }));
+    TexchOrder* e5 = list.getExchOrder("E5");
+    list.SubscribeCompanyTradeByExchange("HKEX");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getCMPTradeCount() > 0; }));
+    server.pushItem("CMPTRD_HKEX_U1", "8|C1|7|E5|6|O1|4|100|3|61.0|20|HKEX|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return e5->cmpTradeList().size() == 1; }));
+
+    list.RefreshData({"HKEX"});
+    ASSERT_EQ(list.getExchOrder("E5"), e5);
+    EXPECT_TRUE(e5->cmpTradeList().isEmpty());
+    // The next company trade of that exchange order counts only what is listed.
+    server.pushItem("CMPTRD_HKEX_U1", "8|C2|7|E5|4|200|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return e5->cmpTradeList().size() == 1; }));
+    EXPECT_DOUBLE_EQ(e5->cmpTradeList().first()->fillQty, 200);
+
+    const int held = list.getCMPTradeCount();
+    server.pushItem("CMPTRD_HKEX_U1", "8||7|E5|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return log.contains("without a number"); }));
+    EXPECT_EQ(list.getCMPTradeCount(), held);
+    EXPECT_EQ(e5->cmpTradeList().size(), 1);
+}
+
+// The approval rows of the feed belong to the list that filed them and go with it.
+TEST_F(OrderFeed, ApprovalRowsGoWithTheirList) {
+    auto other = std::make_unique<TZUBOrderList>();
+    TZUBOrderList::setInstance(other.get());
+    other->firstData = false;
+    other->LoadUserTable("U1", "");
+    other->SubscribeMultipleApproveUpdate();
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        const TElHashList* approvals = other->GetMultipleApproveOrderList("O1");
+        return approvals && approvals->Count() == 1;
+    }));
+    auto* approval =
+        static_cast<TzubOrder*>(other->GetMultipleApproveOrderList("O1")->GetByIndex(0));
+    TNotifyHandle alive = approval->Listen([](TObjectRef, TObjectRef) {}, this);
+    ASSERT_TRUE(alive.isActive());
+    TZUBOrderList::setInstance(&list);
+    other.reset();
+    EXPECT_FALSE(alive.isActive());
+}

@@ -125,7 +125,8 @@ TEST_F(OrderITSiMode, RequestsWaitForTheSessionAndGoOutInOrder) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(its->SessionValue, "A1,A2");
-    EXPECT_FALSE(log.contains("SID42"));  // the session id is logged masked
+    EXPECT_FALSE(log.contains("SID42"));  // the session id is logged masked, its length too
+    EXPECT_TRUE(log.contains("|verify|13|U1|0|***|40|0|"));
 
     ASSERT_TRUE(kx2test::waitUntil([&] { return accountsLoaded == 1; }));
     EXPECT_EQ(accounts, 2);
@@ -475,7 +476,7 @@ TEST(OrderITSDispatch, ItemNamesAndLinesReachTheirRoutes) {
 
     // Masking of what is logged.
     EXPECT_EQ(orderITS::GenLogMsg("error|21|abc|25|text|"), "error|21|***|25|text|");
-    EXPECT_EQ(orderITS::GenLogMsg("password|S1|U1|21|abc|25|xy|"), "password|S1|U1|21|***|25|**|");
+    EXPECT_EQ(orderITS::GenLogMsg("password|S1|U1|21|abc|25|xy|"), "password|S1|U1|21|***|25|***|");
     EXPECT_EQ(orderITS::GenLogMsg("session|21|abc|"), "session|21|abc|");
     EXPECT_EQ(orderITS::GenLogMsg("plain"), "plain");
 

@@ -949,7 +949,9 @@ QString TCustomReport::GetVornTradeReportStr(TzubOrder* order, TzubTrade* trade,
         {"short-sell code", shortSell, 1, false},
     };
     QString record;
-    for (const Field& f : fields) {
+    for (Field f : fields) {
+        // A line break from the server would end the record early: each is a blank here.
+        f.value.replace(u'\r', u' ').replace(u'\n', u' ');
         if (f.value.size() > f.width) {
             if (error)
                 *error = QStringLiteral("Order %1: the %2 \"%3\" is longer than %4 characters.")

@@ -262,14 +262,15 @@ void TTokenFrame::SetTokenRef(const QString& sentTo) {
     }
     if (model && model->GetHasOTPDestinations()) {
         if (model->GetResendsLeft() >= 0)
-            tips = rt::Format(res("Res_AvailableResendTimes"), {model->GetResendsLeft()}) +
+            tips = TResourceMan::FormatText(res("Res_AvailableResendTimes"),
+                                            {model->GetResendsLeft()}) +
                    "\r\n\r\n" + tips;
         if (!model->GetMessageID().isEmpty())
-            tips = rt::Format(
-                "%s, %s", {tips, rt::Format(res("Res_MessageIdHint"), {model->GetMessageID()})});
+            tips = rt::Format("%s, %s", {tips, TResourceMan::FormatText(res("Res_MessageIdHint"),
+                                                                        {model->GetMessageID()})});
         if (!model->GetSendTime().isEmpty())
-            tips = rt::Format("%s, %s",
-                              {tips, rt::Format(res("Res_SendTimeHint"), {model->GetSendTime()})});
+            tips = rt::Format("%s, %s", {tips, TResourceMan::FormatText(res("Res_SendTimeHint"),
+                                                                        {model->GetSendTime()})});
         tips = rt::Format("%s, %s", {tips, res("Res_NoReceiveTokenHint")});
         lbl_TokenTips->resize(lbl_TokenTips->width(), 120);
         resize(width(), 200);

@@ -378,6 +378,31 @@ TEST_F(Reports, VornFileHasHeaderDetailAndTrailerRecords) {
     EXPECT_EQ(lines.last(), "T0000000003");
 }
 
+// Line breaks the server put in a field never break the record's line.
+TEST_F(Reports, VornRecordStaysOneLineWhateverItsFieldsHold) {
+    list.getOrderByOrderNum("R5")->orderSource = "MN";
+    TzubOrder* r1 = list.getOrderByOrderNum("R1");
+    TzubTrade* rt1 = list.getTradeByTradeNum("RT1");
+    r1->userRef = "RE\r\nF1";
+    r1->currency = "H\nD";
+    r1->orderSource = "\r";
+    rt1->symbol = "00\n005";
+    rt1->exeTime = "09:30\r\n";
+    QString error;
+    const QString d = report()->GetVornTradeReportStr(r1, rt1, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(d.size(), 274);
+    EXPECT_FALSE(d.contains(u'\r') || d.contains(u'\n'));
+    EXPECT_EQ(d.mid(1, 20), "RE  F1              ");
+    EXPECT_EQ(d.mid(62, 20), "00 005              ");
+    std::unique_ptr<TCustomReport> a1(new TCustomReport(nullptr, &list, false, "A1"));
+    EXPECT_TRUE(a1.release()->VornTradeReport(out.filePath("a1.txt")));
+    const QStringList lines = fileLines(out.filePath("a1.txt"));
+    ASSERT_EQ(lines.size(), 2 + 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(lines[i].size(), 274) << i;
+}
+
 TEST_F(Reports, VornValueLongerThanItsFieldStopsTheFile) {
     // The manual order R5 has the source "MANU", longer than the field's two characters.
     std::unique_ptr<TCustomReport> a1(new TCustomReport(nullptr, &list, false, "A1"));

@@ -3,6 +3,8 @@
 #include "FakeSessionModel.h"
 #include "FrozenClock.h"
 #include "Kx2BaseSessionModel.h"
+#include "LogCapture.h"
+#include "ResourceMan.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
 #include "zubIni.h"
@@ -171,6 +173,46 @@ TEST_F(TokenFrameTest, SentToTipsShowAreaAndTail) {
 
     frame->SetTokenRef("   ");  // an empty text changes nothing
     EXPECT_TRUE(frame->lbl_TokenTips->text().endsWith(" (***nn@example.com)"));
+}
+
+// The hints of a one-time-password reply are texts of the message file: one that does not fit
+// its value is shown as it stands, logged once, and the reply handler goes on.
+TEST_F(TokenFrameTest, MessageTextsThatDoNotFitTheirValuesShowAsTheyStand) {
+    kx2test::LogCapture log;
+    const QString item = "<Item id=\"%1\"><ENG>%2</ENG></Item>";
+    dir.write("texts.xml", "<KX2><Messages><ResourceStrings>" +
+                               item.arg("Res_AvailableResendTimes", "100% sure: %d").toUtf8() +
+                               item.arg("Res_MessageIdHint", "ref %d").toUtf8() +
+                               item.arg("Res_SendTimeHint", "at %s").toUtf8() +
+                               "</ResourceStrings></Messages></KX2>");
+    TResourceMan::SetInstance(std::make_unique<TResourceMan>(dir.filePath("texts.xml")));
+    session->setChallenge(2, QString(), true);
+    session->setOTPReply("M1", "10:00:00");
+    challenge(2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NO_THROW(frame->SetTokenRef("ann@example.com"));
+    const QString tips = frame->lbl_TokenTips->text();
+    EXPECT_TRUE(tips.startsWith("100% sure: %d\r\n\r\n")) << tips.toStdString();
+    EXPECT_TRUE(tips.contains(", ref %d, at 10:00:00")) << tips.toStdString();
+    EXPECT_EQ(log.count("does not fit its values"), 2);
+    EXPECT_TRUE(log.contains("\"ref %d\" does not fit", zubLogWarning));
+    TResourceMan::SetInstance(nullptr);
+}
+
+// The message file of the working folder is never read: the configured file, else the one
+// beside the program.
+TEST_F(TokenFrameTest, TheMessageFileIsTheConfiguredOneNotTheWorkingFolders) {
+    const QString item =
+        "<KX2><Messages><ResourceStrings><Item id=\"Res_X\"><ENG>%1</ENG>"
+        "</Item></ResourceStrings></Messages></KX2>";
+    dir.write("KX2Messages.xml", item.arg("planted").toUtf8());
+    dir.write("conf/texts.xml", item.arg("configured").toUtf8());
+    EXPECT_NE(TResourceMan().GetResourceString("Res_X", 1), "planted");
+    dir.write("zub.ini", "[CLIENT APP]\nLanguage=1\nResourceFilePath=" +
+                             dir.filePath("conf/texts.xml").toUtf8() + "\n");
+    zubIniReset();
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+    EXPECT_EQ(TResourceMan().GetResourceString("Res_X", 1), "configured");
 }
 
 TEST_F(TokenFrameTest, ResendCountdownAndResendsLeft) {

@@ -5,6 +5,7 @@
 #include "AlertServices.h"
 #include "Alerter.h"
 #include "KX2WarningBox.h"
+#include "ZUBCustomStatusBar.h"
 #include "ReportCommands.h"
 #include "Account.h"
 #include "AccountModel.h"
@@ -59,6 +60,9 @@
 #include "Kx2ColorManager.h"
 #include "LastLogonInfo.h"
 #include "priceBr.h"
+#include "AMSPriceFr.h"
+#include "brokerSearch.h"
+#include "zubBroker.h"
 #include "rtColor.h"
 #include "rtProcess.h"
 #include "rtStringGrid.h"
@@ -2066,6 +2070,32 @@ void TFormMain::InitialOthers() {
     makeIndexBar();
     makeAlertForm();
     BindAlerterToOrderActions();
+    LoadBrokerMap();
+}
+
+void TFormMain::LoadBrokerMap() {
+    // Once a session: the address the login took from the server, or from MarketMon.
+    const QString url = TUserConfigMgr::GetInstance().GetBrokerURL().trimmed();
+    if (url.isEmpty() || m_brokerMapAsked)
+        return;
+    // The quotes and broker views name the brokers from now on.
+    BrokerOnLoaded = [](void*) {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* quote = qobject_cast<TAMSPriceFr*>(w))
+                quote->setShowBrokerName(quote->ShowBrokerName());
+            else if (auto* search = qobject_cast<TbrokerSearch*>(w);
+                     search && !search->symbol().isEmpty())
+                search->setSymbol(search->symbol());
+        }
+    };
+    try {
+        zubBroker::setupBrokerMap(url, 0);
+        m_brokerMapAsked = true;
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Connection failed to get Broker file ") + url + u' ' +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
 }
 
 void TFormMain::LoadIcon() {
@@ -2522,7 +2552,9 @@ void TFormMain::ModeSwitchTo(bool dock) {
 // Status bar and message bar
 
 void TFormMain::buildStatusBar() {
-    statusAppMain = new QStatusBar(this);
+    auto* statusBar = new TStatusBar(this);
+    statusBar->OnClick = [this](TStatusBar*, const QPoint& at) { statusAppMainClick(at); };
+    statusAppMain = statusBar;
     statusAppMain->setObjectName(QStringLiteral("statusAppMain"));
     statusAppMain->setSizeGripEnabled(false);
     for (const auto& panel : kPanels) {
@@ -2548,6 +2580,16 @@ void TFormMain::buildStatusBar() {
     bar->setFloatable(false);
     bar->addWidget(PanelBar);
     addToolBar(Qt::BottomToolBarArea, bar);
+}
+
+void TFormMain::statusAppMainClick(const QPoint& at) {
+    // Panel 5, between its borders, opens the data risk disclosure.
+    if (m_panels.size() <= 5)
+        return;
+    const QRect panel = m_panels[5]->geometry();
+    if (at.x() > panel.left() && at.x() < panel.left() + panel.width())
+        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("Data Risk Disclosure"),
+                                                       QString());
 }
 
 int TFormMain::PanelCount() const {
@@ -3121,10 +3163,15 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 bool TFormMain::FormClose() {
     if (m_loggedOut)
         return true;
-    if (preferenceOn(QStringLiteral("QuitConfirm")) &&
-        KX2MessageDlg(QStringLiteral("Confirm Logout?"), rt::mtConfirmation, rt::mbYesNo, 0) !=
-            rt::mrYes)
-        return false;
+    if (preferenceOn(QStringLiteral("QuitConfirm"))) {
+        // Its "No Popup Next Time!" box switches the question off for the next close.
+        TKX2WarningBox box(this);
+        box.SetMessage(QStringLiteral("Confirm Logout?"));
+        box.SetTitle(QStringLiteral("Confirm"));
+        box.PreferenceKey = QStringLiteral("QuitConfirm");
+        if (box.exec() != rt::mrYes)
+            return false;
+    }
     if (preferenceOn(QStringLiteral("AutoSave"))) {
         try {
             const QDir folder(TUserConfigMgr::GetInstance().GetUserDocumentPath());

@@ -280,6 +280,8 @@ private:
     void connectVendorFeed(bool stock, bool fallback);
     void LoadIcon();
     void makeIndexBar();
+    void LoadBrokerMap();
+    void statusAppMainClick(const QPoint& at);
     void makeAlertForm();
     void InitialLayoutLang();
     void LastLogonInfoClick();
@@ -290,6 +292,7 @@ private:
     bool m_newCategoryStyle = false;
     bool m_lockScreen = false;
     bool m_startLayout = false;
+    bool m_brokerMapAsked = false;
     bool m_destroying = false;
     bool m_closing = false;
     bool m_loggedOut = false;

@@ -7,17 +7,23 @@
 #include "DemoStartUpTest.h"
 #include "EnhanceOrderDepthFr.h"
 #include "FormChild.h"
+#include "AMSPriceFr.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2ModelSet.h"
 #include "MsgSenderControl.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
 #include "PriceSource.h"
 #include "ProgramRecordServices.h"
 #include "SecureChannel.h"
+#include "SimAccountModel.h"
 #include "SoundAlert.h"
 #include "orderDepthFr.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "zubBroker.h"
 #include "ZubCustom.h"
 
 #include <QDir>
@@ -32,14 +38,14 @@ using StartUpTest = kx2startup::DemoStartUpTest;
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
     prepare(QByteArray());
     kx2startup::answerLogin();
-    QStringList checked;
+    QStringList checked, bound;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
         const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
         TsubItem* quote = TsubMgr::last() ? TsubMgr::last()->findItem("00005") : nullptr;
         if (!form || (!timedOut && (!form->DesktopLoaded() || form->lbBarMsg->text().isEmpty() ||
-                                    !quote || quote->state <= 0 ||
+                                    !quote || quote->state <= 0 || !IsBrokerloaded ||
                                     (!form->PanelText(2).contains("Connected") &&
                                      !form->PanelText(2).contains("127.0.0.1"))))) {
             if (timedOut && form)
@@ -80,6 +86,18 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         TAttrObject* book = depthSource ? depthSource->symbolOf("ORDERDEPTH_HKFE_HSIZ4") : nullptr;
         checked << QString::number(book && EnhanceSubMgr == depthSource && form->DepthManager() &&
                                    form->DepthManager()->findItem("ORDERDEPTH_HKFE_HSIZ4") == book);
+        // The desk's warning band asks only of the large order; the simulation has its own
+        // account model of the user.
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        bound << QString::number(service && service->IsTradeWarning &&
+                                 !service->IsTradeWarning(1000, 61.2) &&
+                                 service->IsTradeWarning(100000, 61.2));
+        TSimAccountModel* sim = TSimAccountModel::GetInstance();
+        bound << (sim ? sim->CurrentUserID : QStringLiteral("no simulation"));
+        // The quote's broker queue names the brokers the broker file lists.
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* frame = qobject_cast<TAMSPriceFr*>(w); frame && frame->isVisible())
+                bound << frame->queueGrid->Cells(0, 1) + u'|' + frame->queueGrid->CellHint(0, 1);
         form->close();
         return true;
     });
@@ -100,6 +118,10 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_TRUE(checked[9].contains("AMS Price"));
     EXPECT_TRUE(checked[9].contains("Order Depth"));
     EXPECT_EQ(checked[10], "1");
+    ASSERT_GE(bound.size(), 3) << bound.join("|").toStdString();
+    EXPECT_EQ(bound[0], "1");
+    EXPECT_EQ(bound[1], "DEMO");
+    EXPECT_EQ(bound[2], "1234|Harbour Securities Ltd");
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())
@@ -145,9 +167,16 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
             if (form->PanelText(i).startsWith(u"HKEX - "))
                 summary = form->PanelText(i);
         orderITS* its = orderITS::GetInstance();
+        // The internet client's own day: its start-of-day 2,000 of 00005 and the fill of
+        // 1,000 the order server reports under the account as the user typed it.
+        TPortfolioList* portfolios = TPortfolioList::GetInstance();
+        TPortfolioClass* own = portfolios ? portfolios->Portfolios.Get("DEMO") : nullptr;
+        TPositionDataClass* position = own ? own->GetPosition("00005") : nullptr;
+        const bool ownDay = QByteArray(GetParam().mode) != "i" ||
+                            (position && position->BODQty == 2000 && position->BuyQty == 1000);
         const bool ready = form && its && its->Verified && form->ModelSet() &&
                            form->ModelSet()->Built() && form->DesktopLoaded() &&
-                           !summary.isEmpty() && !summary.endsWith(u"N/A");
+                           !summary.isEmpty() && !summary.endsWith(u"N/A") && ownDay;
         if (!ready) {
             if (timedOut && form) {
                 checked << form->PanelText(4) << summary << QString::number(its && its->Verified)
@@ -163,13 +192,22 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
         for (int id : day.orders->its().clientIds())
             secured |= day.orders->its().channel(id)->isSecured();
         checked << QString::number(secured);
+        if (position)
+            checked << QStringLiteral("%1 %2 %3")
+                           .arg(position->Qty)
+                           .arg(position->GetMarketValue() > 0)
+                           .arg(TZUBOrderList::getInstance()->getTradeCount());
         *done = true;
         form->close();
         return true;
     });
     const int exitCode = Kx2StartUp();
     EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(checked.size(), 4) << checked.join("|").toStdString();
+    const bool internet = QByteArray(GetParam().mode) == "i";
+    ASSERT_EQ(checked.size(), internet ? 5 : 4) << checked.join("|").toStdString();
+    // The position holds both, is worth its price and the fill is kept in the order list.
+    if (internet)
+        EXPECT_EQ(checked[4], "3000 1 1");
     EXPECT_EQ(checked[0], QStringLiteral("DEMO-") + GetParam().title);
     EXPECT_TRUE(checked[1] == "ITS - Connected" || checked[1] == "ITS - 127.0.0.1")
         << checked[1].toStdString();

@@ -29,6 +29,7 @@
 #include "kxSubMgr.h"
 #include "DesktopLayout.h"
 #include "FormChild.h"
+#include "FrmLoading.h"
 #include "FrameKx2Base.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
@@ -528,6 +529,7 @@ void TFormMain::FormShow() {
     SetLockScreenMenu();
     RefreshMainMenu();
     ToggleMainMenu(false);
+    InitialLoadingPage();
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setSingleShot(true);
     m_formShownTimer = new QTimer(this);
@@ -2966,6 +2968,51 @@ void TFormMain::TimerLoadDefaultDesktop() {
     ToggleMainMenu(true);
     m_desktopLoaded = true;
     m_lock->StartTimer();
+    if (m_loadingTimer && !m_loadingTimer->isActive()) {
+        zubLogMsg(QStringLiteral("Loading page timer has started!"), zubLogInfo);
+        m_loadingTimer->start();
+    }
+}
+
+TFrmLoading* TFormMain::LoadingPage() const {
+    return m_loadingPage.data();
+}
+
+void TFormMain::InitialLoadingPage() {
+    if (m_loadingTimer)
+        return;
+    m_loadingTimer = new QTimer(this);
+    m_loadingTimer->setInterval(35);
+    connect(m_loadingTimer, &QTimer::timeout, this, [this] { OnTimerLoadingComplete(); });
+    try {
+        auto* page = new TFrmLoading(this);  // closed and freed by the timer
+        page->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_loadingPage = page;
+        page->move(frameGeometry().center() - page->rect().center());
+        page->show();
+        page->repaint();
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Loading page failed:") + QString::fromLocal8Bit(e.what()),
+                  zubLogInfo);
+        m_loadingTimer->start();
+    }
+}
+
+void TFormMain::OnTimerLoadingComplete() {
+    const auto refreshQuota = [] {
+        TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        if (session && session->GetMktDataSourceMode() == 2 && TsubMgr::last())
+            TsubMgr::last()->RefreshQuotaInfo();
+    };
+    m_loadingTimer->stop();
+    if (m_loadingPage) {
+        m_loadingPage->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        m_loadingPage->hide();
+        m_loadingPage->close();
+        m_loadingPage->deleteLater();
+        m_loadingPage = nullptr;
+    }
+    refreshQuota();
 }
 
 void TFormMain::SaveAsClientDefaultLayout() {

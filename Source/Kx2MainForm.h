@@ -16,6 +16,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class TDesktopLayout;
+class TFrmLoading;
 class TKx2ModelSet;
 class TKx2ScreenLock;
 class TSocketInstance;
@@ -226,6 +227,10 @@ public:
     void updateLanguage();
     QString CurrentLayoutFile() const { return m_layoutFile; }
     bool DesktopLoaded() const { return m_desktopLoaded; }
+    // The loading page over the window while the first desktop loads; null once it closed.
+    TFrmLoading* LoadingPage() const;
+    void InitialLoadingPage();
+    void OnTimerLoadingComplete();
     QList<TFormChild*> HostWindows() const;
 
     // --- lock and close ---
@@ -293,6 +298,8 @@ private:
     bool m_lockScreen = false;
     bool m_startLayout = false;
     bool m_brokerMapAsked = false;
+    QPointer<TFrmLoading> m_loadingPage;
+    QTimer* m_loadingTimer = nullptr;
     bool m_destroying = false;
     bool m_closing = false;
     bool m_loggedOut = false;

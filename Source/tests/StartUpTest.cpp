@@ -7,6 +7,7 @@
 #include "DemoStartUpTest.h"
 #include "EnhanceOrderDepthFr.h"
 #include "FormChild.h"
+#include "FrmLoading.h"
 #include "AMSPriceFr.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2AnnouncementFrm.h"
@@ -39,12 +40,16 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     prepare(QByteArray());
     kx2startup::answerLogin();
     QStringList checked, bound;
+    bool loadingShown = false;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
         const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
         TsubItem* quote = TsubMgr::last() ? TsubMgr::last()->findItem("00005") : nullptr;
-        if (!form || (!timedOut && (!form->DesktopLoaded() || form->lbBarMsg->text().isEmpty() ||
+        // The loading page stands over the window until the first desktop has loaded.
+        if (form && form->LoadingPage() && form->LoadingPage()->isVisible())
+            loadingShown |= !form->DesktopLoaded();
+        if (!form || (!timedOut && (!form->DesktopLoaded() || form->LoadingPage() || form->lbBarMsg->text().isEmpty() ||
                                     !quote || quote->state <= 0 || !IsBrokerloaded ||
                                     (!form->PanelText(2).contains("Connected") &&
                                      !form->PanelText(2).contains("127.0.0.1"))))) {
@@ -122,6 +127,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(bound[0], "1");
     EXPECT_EQ(bound[1], "DEMO");
     EXPECT_EQ(bound[2], "1234|Harbour Securities Ltd");
+    EXPECT_TRUE(loadingShown);
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

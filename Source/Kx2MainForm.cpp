@@ -1884,6 +1884,11 @@ void TFormMain::makeRequestServices() {
             list->SetMemberUsers(userId(), profile->GetAccessableUser().Keys());
         list->LoadTraders();
         TZUBReqOrderBaseList::SetInstance(list);
+        // A trader group's members may take over its orders.
+        TZUBOrderList::TradersOfGroup = [](const QString& group) {
+            TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+            return requests ? requests->GetGroupMembers(group) : QString();
+        };
         list->LoadRequests();
         list->SubscribeRequests();
         if (TZUBOrderList* orders = TZUBOrderList::getInstance())

@@ -38,6 +38,10 @@ using StartUpTest = kx2startup::DemoStartUpTest;
 
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
     prepare(QByteArray());
+    // The desk's trader group, whose members may take its held requests over.
+    for (const char* member : {"DEMO", "DEALER1"})
+        day.database->addRow("zub_GroupMembers",
+                             {{"GroupID", "DESK"}, {"MemberID", member}, {"GroupType", "TGRP"}});
     kx2startup::answerLogin();
     QStringList checked, bound;
     bool loadingShown = false;
@@ -103,6 +107,25 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         for (QWidget* w : QApplication::allWidgets())
             if (auto* frame = qobject_cast<TAMSPriceFr*>(w); frame && frame->isVisible())
                 bound << frame->queueGrid->Cells(0, 1) + u'|' + frame->queueGrid->CellHint(0, 1);
+        // A schange of the desk group's held request by its member takes the order over.
+        int takenOver = 0;
+        TZUBOrderList* orders = TZUBOrderList::getInstance();
+        TNotifyHandle takeOver = orders->ListenChannel(
+            QStringLiteral("TAKEOWNER"), [&](TObjectRef, TObjectRef) { ++takenOver; }, &bound);
+        {
+            auto held = std::make_unique<TzubOrder>();
+            held->zubOrderNo = "TK1";
+            held->account = "A1";
+            held->flags1 = 0x40000;
+            orders->AddOrder(std::move(held));
+            TzubOrder incoming;
+            incoming.zubOrderNo = "TK1";
+            incoming.requestCommand = "schange";
+            incoming.lastUser = "DEMO";
+            incoming.extraAttrs = QStringList{"DLR=[DESK]"};
+            orders->HighTouchOwnershipDetect(incoming);
+        }
+        bound << QString::number(takenOver);
         form->close();
         return true;
     });
@@ -128,6 +151,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(bound[1], "DEMO");
     EXPECT_EQ(bound[2], "1234|Harbour Securities Ltd");
     EXPECT_TRUE(loadingShown);
+    EXPECT_EQ(bound.value(3), "1");
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

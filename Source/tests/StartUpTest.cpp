@@ -18,6 +18,7 @@
 #include "PositionDataClass.h"
 #include "PriceSource.h"
 #include "ProgramRecordServices.h"
+#include "RiskManModel.h"
 #include "SecureChannel.h"
 #include "SimAccountModel.h"
 #include "SoundAlert.h"
@@ -28,6 +29,7 @@
 #include "ZubCustom.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +40,15 @@ using StartUpTest = kx2startup::DemoStartUpTest;
 
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
     prepare(QByteArray());
+    {
+        // The desk reads cash balance and limit of the accounts its records name.
+        QFile ini(day.dir.filePath("zub.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
+        QByteArray text = ini.readAll();
+        text.replace("[CLIENT APP]\n", "[CLIENT APP]\nPVAcctInfoMode=1\n");
+        ini.resize(0);
+        ini.write(text);
+    }
     // The desk's trader group, whose members may take its held requests over.
     for (const char* member : {"DEMO", "DEALER1"})
         day.database->addRow("zub_GroupMembers",
@@ -126,6 +137,34 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
             orders->HighTouchOwnershipDetect(incoming);
         }
         bound << QString::number(takenOver);
+        bound << QString::number(form->ModelSet()->Made().contains("account-info mode") &&
+                                 !form->ModelSet()->Pending().contains("account-info mode"));
+        // The user's PriceDDS risk value moves the price socket to its first entry and opens
+        // its named entries as secondary servers; a later value without them closes them.
+        TKx2ConnectionManager* connections = TKx2ConnectionManager::GetInstance();
+        const auto priceDDS = [&](const QString& value) {
+            TRiskManRecord record;
+            record.TargetSystem = "KX";
+            record.ReceiverType = "13";
+            record.ReceiverID = "DEMO";
+            record.Attribute = "PriceDDS";
+            record.Key = TRiskManRecord::MakeKey("KX", "13", "DEMO", "PriceDDS");
+            record.Status = rmRecStatusTrue;
+            record.Value = value;
+            TRiskManModel::GetInstance()->ApplyRecordUpdate(record);
+            TServerInstance* own = connections->GetServerInstanceByID("DEMO", false);
+            TSocketInstance* prices = own && own->GetSocketInstance("PRCDDS")
+                                          ? own->GetSocketInstance("PRCDDS")
+                                          : connections->PRCDDS;
+            return QStringLiteral("%1 %2").arg(prices->port).arg(
+                form->SecondaryPriceServers().join(u','));
+        };
+        const QString depthPort = QString::number(day.depth->port());
+        const QString pricePort = QString::number(day.prices->port());
+        bound << priceDDS("#127.0.0.1:" + depthPort + ",B#127.0.0.1:" + pricePort);
+        bound << priceDDS("#127.0.0.1:" + pricePort);
+        // A host that no section of the configuration names is not followed.
+        bound << priceDDS("#10.9.9.9:" + depthPort);
         form->close();
         return true;
     });
@@ -152,6 +191,12 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(bound[2], "1234|Harbour Securities Ltd");
     EXPECT_TRUE(loadingShown);
     EXPECT_EQ(bound.value(3), "1");
+    const QString depthPort = QString::number(day.depth->port());
+    const QString pricePort = QString::number(day.prices->port());
+    EXPECT_EQ(bound.value(4), "1");
+    EXPECT_EQ(bound.value(5), depthPort + " *_B");
+    EXPECT_EQ(bound.value(6), pricePort + " ");
+    EXPECT_EQ(bound.value(7), pricePort + " ");
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

@@ -21,6 +21,7 @@
 #include "RiskManModel.h"
 #include "SecureChannel.h"
 #include "SimAccountModel.h"
+#include "TradeInfoManager.h"
 #include "SoundAlert.h"
 #include "orderDepthFr.h"
 #include "subItem.h"
@@ -55,6 +56,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
                              {{"GroupID", "DESK"}, {"MemberID", member}, {"GroupType", "TGRP"}});
     kx2startup::answerLogin();
     QStringList checked, bound;
+    QString tradeRows;
     bool loadingShown = false;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
@@ -115,9 +117,15 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         TSimAccountModel* sim = TSimAccountModel::GetInstance();
         bound << (sim ? sim->CurrentUserID : QStringLiteral("no simulation"));
         // The quote's broker queue names the brokers the broker file lists.
+        // Its trade rows come from the trade-information manager, which holds its code once.
         for (QWidget* w : QApplication::allWidgets())
-            if (auto* frame = qobject_cast<TAMSPriceFr*>(w); frame && frame->isVisible())
+            if (auto* frame = qobject_cast<TAMSPriceFr*>(w); frame && frame->isVisible()) {
                 bound << frame->queueGrid->Cells(0, 1) + u'|' + frame->queueGrid->CellHint(0, 1);
+                const TSymbolRecord* trades =
+                    TTradeInfoManager::GetInstance()->GetTradeRecords("00005");
+                tradeRows = QStringLiteral("%1 %2").arg(frame->ShowBSInTradeRecord).arg(
+                    trades ? trades->useCount : 0);
+            }
         // A schange of the desk group's held request by its member takes the order over.
         int takenOver = 0;
         TZUBOrderList* orders = TZUBOrderList::getInstance();
@@ -190,6 +198,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(bound[1], "DEMO");
     EXPECT_EQ(bound[2], "1234|Harbour Securities Ltd");
     EXPECT_TRUE(loadingShown);
+    EXPECT_EQ(tradeRows, "1 1");
     EXPECT_EQ(bound.value(3), "1");
     const QString depthPort = QString::number(day.depth->port());
     const QString pricePort = QString::number(day.prices->port());

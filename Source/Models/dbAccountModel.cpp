@@ -125,11 +125,22 @@ QString TDBAccountModel::accountSelect() const {
         " d.Address1, d.Address2, d.Address3");
     if (!IsQuxMode())
         sql += QStringLiteral(", e.hkid");
+    if (UnconvertCurrencyByAccount)
+        sql += QStringLiteral(", r.Value as UnConvertCur");
+    // The staff variant: the account's nature from the custom account information.
+    if (StaffAcct)
+        sql += QStringLiteral(", f.field04 as AcctNature");
     sql += QStringLiteral(
         " from customer_file c left join bod_customer_file b on b.account = c.account"
         " left join customer_info d on d.account = c.account");
     if (!IsQuxMode())
         sql += QStringLiteral(" left join zub_customaccountpsl e on e.accountid = c.account");
+    if (StaffAcct)
+        sql += QStringLiteral(" left join zub_customAccountInfo f on f.accountid = c.account");
+    // Each account's own currencies that are never converted.
+    if (UnconvertCurrencyByAccount)
+        sql += QStringLiteral(" left join riskman_file r on c.account = r.ReceiverID and"
+                              " r.Attribute = 'UnConvertCur'");
     return sql;
 }
 

@@ -237,6 +237,27 @@ TEST_F(DBModeTest, AccountRowsReadTheJoinedTablesAndTheIdentityCard) {
     EXPECT_EQ(m.GetUserIdList(), "'U1','U2'");
 }
 
+// The staff variant reads the account's nature from the custom account information, and
+// per-account unconvertible currencies come from the risk file.
+TEST_F(DBModeTest, StaffAndUnconvertedCurrencyColumnsJoinTheirTables) {
+    db->addCustomer("A1", "U1");
+    db->addCustomer("A2", "U1");  // neither row: still loads
+    db->addRow("zub_CustomAccountInfo", {{"AccountID", "A1"}, {"Field04", "STAFF"}});
+    db->addRow("RiskMan_File", {{"TargetSystem", "ORD"}, {"receiverType", "10"},
+                                {"receiverID", "A1"}, {"attribute", "UnConvertCur"},
+                                {"value", "USD,JPY"}});
+    TestAccountModel& m =
+        model("InitialAcctModel=3\nisStaffAccountWarning=Y\nUnconvertCurrencyByAccount=Y\n");
+    m.LoadAccounts();
+    TAccount* a = m.GetAccountInfo("A1");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->AcctNature, "STAFF");
+    EXPECT_TRUE(m.IsUnconvertCurrency("A1", "JPY"));
+    EXPECT_FALSE(m.IsUnconvertCurrency("A2", "JPY"));
+    ASSERT_NE(m.GetAccountInfo("A2"), nullptr);
+    EXPECT_EQ(m.GetAccountInfo("A2")->AcctNature, "");
+}
+
 // --- start-of-day positions ---
 
 namespace {

@@ -2383,6 +2383,8 @@ void TFormMain::updateDataPrecision() {
 void TFormMain::updateFlashConfig() {
     m_settings.manualTradeFlash =
         startsWithAny(clientApp(QStringLiteral("ManualTradeFlash")).trimmed(), "Yy");
+    if (TAlertControlMgr* manual = AlertFlasher(QStringLiteral("manual trade")))
+        manual->FlashOn = m_settings.manualTradeFlash;
 }
 
 void TFormMain::makeAlertForm() {

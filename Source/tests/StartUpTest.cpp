@@ -4,6 +4,10 @@
 // same over the order server's secure ITS link.
 #include "Kx2StartUp.h"
 
+#include "AlertServices.h"
+#include "Alerter.h"
+#include "Kx2EventMgr.h"
+
 #include "DemoStartUpTest.h"
 #include "EnhanceOrderDepthFr.h"
 #include "FormChild.h"
@@ -145,6 +149,23 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
             orders->HighTouchOwnershipDetect(incoming);
         }
         bound << QString::number(takenOver);
+        // The six flashers, sales sharing the order book's without a sound of its own; each
+        // follows its alert channel.
+        QStringList flashers;
+        const std::pair<const char*, QString> channels[] = {
+            {"order book", kx2cid::FIXALERTORDER},      {"sales", kx2cid::SALESALERTORDER},
+            {"error order", kx2cid::ERRORALERTORDER},   {"combine", kx2cid::COMBINEALERTORDER},
+            {"allocation", kx2cid::ALLOCATEALERTORDER}, {"manual trade", kx2cid::MANUALTRADEALERT}};
+        for (const auto& [name, channel] : channels) {
+            TAlertControlMgr* flasher = AlertFlasher(name);
+            TDispatchItem alert{QStringLiteral("K1"), 0, 0, TObjectRef()};
+            TKx2EventMgr::GetInstance()->FireChannelizedEvent(channel, &alert);
+            flashers << QString::number(flasher ? flasher->PendingCount() : -1);
+            alert.value = 1;
+            TKx2EventMgr::GetInstance()->FireChannelizedEvent(channel, &alert);
+        }
+        flashers << QString::number(AlertFlasher("sales") == AlertFlasher("order book"));
+        bound << flashers.join(u',');
         bound << QString::number(form->ModelSet()->Made().contains("account-info mode") &&
                                  !form->ModelSet()->Pending().contains("account-info mode"));
         // The user's PriceDDS risk value moves the price socket to its first entry and opens
@@ -202,10 +223,11 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(bound.value(3), "1");
     const QString depthPort = QString::number(day.depth->port());
     const QString pricePort = QString::number(day.prices->port());
-    EXPECT_EQ(bound.value(4), "1");
-    EXPECT_EQ(bound.value(5), depthPort + " *_B");
-    EXPECT_EQ(bound.value(6), pricePort + " ");
+    EXPECT_EQ(bound.value(4), "1,1,1,1,1,1,1");
+    EXPECT_EQ(bound.value(5), "1");
+    EXPECT_EQ(bound.value(6), depthPort + " *_B");
     EXPECT_EQ(bound.value(7), pricePort + " ");
+    EXPECT_EQ(bound.value(8), pricePort + " ");
     // The logout reached the session manager.
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())

@@ -42,6 +42,11 @@ void TCollection::Clear() {
     }
 }
 
+void TCollection::EndUpdate() {
+    if (--m_updateCount == 0)
+        Update(nullptr);
+}
+
 void TCollection::Assign(TPersistent* source) {
     auto* other = qobject_cast<TCollection*>(source);
     if (!other) {

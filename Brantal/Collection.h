@@ -35,9 +35,12 @@ public:
     void Clear();
     int Count() const { return int(m_items.size()); }
     TCollectionItem* Items(int index) const { return m_items.value(index); }
+    // Inside an update bracket nothing is reported; its end reports the whole collection once.
     void BeginUpdate() { ++m_updateCount; }
-    void EndUpdate() { --m_updateCount; }
+    void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
+    // The report of a change of one item, or of the whole collection (nullptr).
+    virtual void Update(TCollectionItem* item) { Q_UNUSED(item); }
 
     void Assign(TPersistent* source) override;
 

@@ -5,6 +5,7 @@
 #include "AlertServices.h"
 #include "Alerter.h"
 #include "KX2WarningBox.h"
+#include "ZUBCustomStatusBar.h"
 #include "ReportCommands.h"
 #include "Account.h"
 #include "AccountModel.h"
@@ -24,10 +25,12 @@
 #include "MsgSenderControl.h"
 #include "SoundAlert.h"
 #include "zubOrder.h"
+#include "zubTrade.h"
 #include "dbAccountModel.h"
 #include "kxSubMgr.h"
 #include "DesktopLayout.h"
 #include "FormChild.h"
+#include "FrmLoading.h"
 #include "FrameKx2Base.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
@@ -60,6 +63,9 @@
 #include "Kx2ColorManager.h"
 #include "LastLogonInfo.h"
 #include "priceBr.h"
+#include "AMSPriceFr.h"
+#include "brokerSearch.h"
+#include "zubBroker.h"
 #include "rtColor.h"
 #include "rtProcess.h"
 #include "rtStringGrid.h"
@@ -525,6 +531,7 @@ void TFormMain::FormShow() {
     SetLockScreenMenu();
     RefreshMainMenu();
     ToggleMainMenu(false);
+    InitialLoadingPage();
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setSingleShot(true);
     m_formShownTimer = new QTimer(this);
@@ -1055,7 +1062,7 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                         return;
                     m_pendingMessages.insert(kind);
                 }
-                if (m_mode != 1 && !vendor) {
+                if (m_mode != 1 && !vendor && !IsChgPriceDDSSocketIns(socket)) {
                     KX2MessageDlg(label + QStringLiteral(" is disconnected! Please restart the application."),
                                   rt::mtError, rt::mbOK, 0);
                 }
@@ -1077,8 +1084,9 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
             const bool activeVendor =
                 !vendor || m_mode == 0 ||
                 !(TGlobalSelection::GetInstance().GetPointerValue(13000) == TObjectRef(socket));
+            // A price socket the risk system is moving to another server asks nothing.
             if (startsWithAny(clientApp(QStringLiteral("PopupExit")), "Yy") && !m_exitQuestion &&
-                activeVendor) {
+                activeVendor && !IsChgPriceDDSSocketIns(socket)) {
                 if (vendor && socket->client())
                     socket->client()->autoReconnect = false;
                 m_exitQuestion = true;
@@ -1453,6 +1461,156 @@ void TFormMain::ProcessPrcDDSSocket(const QString& name, const QString& host,
     raw->autoReconnect = true;
     m_priceMgr->AddDDSServer(name, raw);
     raw->Connect();
+}
+
+namespace {
+
+// The user's "PriceDDS" record when it is the one the routing acts on.
+bool isPriceDDSRecord(const TRiskManRecord* record, int mode, const QString& user) {
+    return record && record->TargetSystem == QLatin1String("KX") &&
+           record->Attribute == QLatin1String("PriceDDS") &&
+           record->ReceiverType == (mode == 1 ? QLatin1String("10") : QLatin1String("13")) &&
+           record->ReceiverID == user;
+}
+
+}  // namespace
+
+bool TFormMain::GetPriceDDSInfo(QString& host, int& port) const {
+    host.clear();
+    port = 0;
+    TRiskManModel* risk = TRiskManModel::GetInstance();
+    if (!risk)
+        return false;
+    const QString receiver = m_mode == 1 ? QStringLiteral("10") : QStringLiteral("13");
+    const TRiskManRecord* record =
+        risk->GetRiskmanRecord(QStringLiteral("KX"), receiver, QStringLiteral("PriceDDS"), userId());
+    if (!isPriceDDSRecord(record, m_mode, userId()) || record->Value.trimmed().isEmpty())
+        return false;
+    const QStringList entries = record->Value.split(u',');
+    for (int i = 0; i < entries.size(); ++i) {
+        QString name, entryHost;
+        int entryPort = 0;
+        getHostNPort(entries[i], name, entryPort, entryHost);
+        const bool main = (i == 0 && name.isEmpty()) ||
+                          name.compare(QLatin1String("PriceDDS"), Qt::CaseInsensitive) == 0;
+        if (main && !entryHost.isEmpty() && entryPort > 0) {
+            host = entryHost;
+            port = entryPort;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFormMain::defaultDDSUpdate(TSocketInstance* socket, const QString& host, int port) {
+    if (!socket || !socket->client())
+        return;
+    zubServiceClient* client = socket->client();
+    if (client->GetIsConnected())
+        client->Close();
+    client->autoReconnect = true;
+    if (TsubMgr* prices = TsubMgr::last())
+        prices->invalidateSymbols(true);
+    socket->ChangeHost(host, socket->serverName, port);
+    client->Connect();
+}
+
+void TFormMain::RemovePrcDDSSocket(const QString& name) {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance = manager ? manager->GetServerInstanceByID(userId(), m_mode != 0)
+                                        : nullptr;
+    if (!instance || !instance->GetSocketInstance(name))
+        return;
+    if (TsubMgr* prices = TsubMgr::last())
+        prices->DeleteDDSServer(name);
+    instance->DeleteServer(name);
+}
+
+bool TFormMain::IsChgPriceDDSSocketIns(const TSocketInstance* socket) const {
+    return socket && m_repointingOn && m_repointing.contains(socket->serviceName);
+}
+
+void TFormMain::UpdatePriceDDS(const TRiskManRecord* record) {
+    if (!isPriceDDSRecord(record, m_mode, userId()))
+        return;
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance = manager ? manager->GetServerInstanceByID(userId(), m_mode != 0)
+                                        : nullptr;
+    TSocketInstance* socket = instance ? instance->GetSocketInstance(QStringLiteral("PRCDDS"))
+                                       : nullptr;
+    if (!socket && m_mode == 0 && manager)
+        socket = manager->PRCDDS;
+    if (!socket)
+        return;
+    m_repointing.clear();
+    // The configured price server: its own section, else the DDS section.
+    const auto configured = [](QString& host, int& port) {
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        rt::TMemIniFile ini(QDir::current().filePath(QStringLiteral("zub.ini")));
+        host = ini.ReadString(config.GetPRCDDSSection(), QStringLiteral("host"), QString()).trimmed();
+        port = rt::StrToIntDef(
+            ini.ReadString(config.GetPRCDDSSection(), QStringLiteral("port"), QString()).trimmed(), 0);
+        if (host.isEmpty()) {
+            host = ini.ReadString(config.GetDDSSection(), QStringLiteral("host"), QString()).trimmed();
+            port = rt::StrToIntDef(
+                ini.ReadString(config.GetDDSSection(), QStringLiteral("port"), QString()).trimmed(), 0);
+        }
+    };
+    if (record->Status == rmRecStatusFalse) {
+        QString host;
+        int port = 0;
+        configured(host, port);
+        m_repointingOn = true;
+        m_repointing << socket->serviceName;
+        defaultDDSUpdate(socket, host, port);
+        m_repointingOn = false;
+        return;
+    }
+    if (record->Status != rmRecStatusTrue || record->Value.trimmed().isEmpty())
+        return;
+    m_repointingOn = true;
+    m_repointing << socket->serviceName;
+    const QStringList entries = record->Value.split(u',');
+    QString name, host;
+    int port = 0;
+    getHostNPort(entries.first(), name, port, host);
+    int first = 1;
+    if (!name.isEmpty()) {
+        if (!GetPriceDDSInfo(host, port))
+            configured(host, port);
+        first = 0;
+    }
+    // A server the risk system names is still one of the configured price hosts.
+    if (IsAllowedPriceHost(host, port))
+        defaultDDSUpdate(socket, host, port);
+    else
+        zubLogMsg(QStringLiteral("ProcessPrcDDSSocket Error:%1:%2 is not a configured price host")
+                      .arg(host)
+                      .arg(port),
+                  zubLogInfo);
+    if (!m_secondaryPriceServers.isEmpty())
+        m_repointing = m_secondaryPriceServers + QStringList{socket->serviceName};
+    QStringList kept;
+    if (first < entries.size()) {
+        if (TsubMgr* prices = TsubMgr::last())
+            prices->AddDDSRule(QStringLiteral("*"), QStringLiteral("20"));
+        for (int i = first; i < entries.size(); ++i) {
+            QString entryName, entryHost;
+            int entryPort = 0;
+            getHostNPort(entries[i], entryName, entryPort, entryHost);
+            if (entryName.isEmpty() || entryHost.isEmpty() || entryPort <= 0 ||
+                entryName.compare(QLatin1String("PriceDDS"), Qt::CaseInsensitive) == 0)
+                continue;
+            const QString server = QStringLiteral("*_") + entryName;
+            ProcessPrcDDSSocket(server, entryHost, QString::number(entryPort));
+            kept << server;
+        }
+    }
+    for (const QString& earlier : std::as_const(m_secondaryPriceServers))
+        if (!kept.contains(earlier))
+            RemovePrcDDSSocket(earlier);
+    m_secondaryPriceServers = kept;
+    m_repointingOn = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1841,9 +1999,7 @@ void TFormMain::InitialModelofDBMode() {
     bindDBModels();
     BindOrderActionService(*m_modelSet);
     BindAlertRows(*m_modelSet);
-    // The price server connects once the model set has had its say on its host.
-    if (m_priceClient)
-        m_priceClient->Connect();
+    // The price server connects once the risk attributes have had their say on its host.
     m_modelSet->Build();
     // Orders of accounts of other users are told apart by the account's user.
     TZUBOrderList::AccountUserOf = [](const QString& id) {
@@ -1879,6 +2035,11 @@ void TFormMain::makeRequestServices() {
             list->SetMemberUsers(userId(), profile->GetAccessableUser().Keys());
         list->LoadTraders();
         TZUBReqOrderBaseList::SetInstance(list);
+        // A trader group's members may take over its orders.
+        TZUBOrderList::TradersOfGroup = [](const QString& group) {
+            TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+            return requests ? requests->GetGroupMembers(group) : QString();
+        };
         list->LoadRequests();
         list->SubscribeRequests();
         if (TZUBOrderList* orders = TZUBOrderList::getInstance())
@@ -1956,9 +2117,32 @@ void TFormMain::bindDBModels() {
             risk->AddAttributeValue(QStringLiteral("CLEARBRK"), QStringLiteral("ORD"),
                                     QStringLiteral("BROKERADMINMKTP"));
         }
+        bindPriceDDS(risk);
+        // The user's own price server, when the risk system names one, before connecting.
+        QString host;
+        int port = 0;
+        TKx2ConnectionManager* connections = TKx2ConnectionManager::GetInstance();
+        if (GetPriceDDSInfo(host, port) && connections && connections->PRCDDS &&
+            IsAllowedPriceHost(host, port))
+            connections->PRCDDS->ChangeHost(host, connections->PRCDDS->serverName, port);
+        if (m_priceClient)
+            m_priceClient->Connect();
         zubLogMsg(QStringLiteral("Risk attributes: read from zubdata on first use, %1 cached")
                       .arg(risk->RecordCount()),
                   zubLogInfo);
+    });
+    m_modelSet->Bind(TKx2ModelSet::AccountInfoMode, [this] {
+        // Cash balance and limit of the accounts the orders and the selection name, read
+        // from the database as the mode says.
+        const int mode = rt::StrToIntDef(clientApp(QStringLiteral("PVAcctInfoMode")).trimmed(), 0);
+        if (mode <= 0)
+            return;
+        m_accountInfoMode = mode;
+        const auto load = [this](TObjectRef event, TObjectRef) { HandleLoadAccountInfo4CBTL(event); };
+        if (TZUBOrderList* orders = TZUBOrderList::getInstance())
+            m_accountInfoOrderHandle = orders->Listen(load, this);
+        m_accountInfoSelectionHandle =
+            TGlobalSelection::GetInstance().ListenChannel(QStringLiteral("10"), load, this);
     });
     m_modelSet->Bind(TKx2ModelSet::ProductMaster, [this] {
         // Each lives to the end. The broker variant's tables load now; a failing table is
@@ -1985,6 +2169,22 @@ void TFormMain::bindDBModels() {
     });
 }
 
+void TFormMain::HandleLoadAccountInfo4CBTL(TObjectRef event) {
+    // A trade loads its account while nothing else or that account is selected; any other
+    // record loads the account it names.
+    QString account;
+    if (const TzubTrade* trade = event.as<TzubTrade>()) {
+        const QString selected = TGlobalSelection::GetInstance().getValue(10);
+        if (selected.isEmpty() || selected == trade->account)
+            account = trade->account;
+    } else if (const TAttrObject* values = event.as<TAttrObject>()) {
+        account = values->getValue(10);
+    }
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (model && !account.isEmpty())
+        model->LoadAccountInfo4CBTL(account, m_accountInfoMode);
+}
+
 void TFormMain::InitialModeOfNetWorkMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::IMode);
     BindOrderActionService(*m_modelSet);
@@ -2004,6 +2204,18 @@ void TFormMain::InitialModeOfNetWorkMode() {
                                                        parameter);
     };
     m_modelSet->Build();
+    // The user's price server record loads through the order server and moves the socket
+    // when it comes.
+    if (TRiskManModel* risk = TRiskManModel::GetInstance()) {
+        bindPriceDDS(risk);
+        risk->GetRiskmanRecord(QStringLiteral("KX"), QStringLiteral("10"),
+                               QStringLiteral("PriceDDS"), userId());
+    }
+}
+
+void TFormMain::bindPriceDDS(TRiskManModel* risk) {
+    m_priceDDSHandle = risk->RegisterAttributeCallback(
+        this, [this](const TRiskManRecord* record) { UpdatePriceDDS(record); });
 }
 
 void TFormMain::HandleMasterReady() {
@@ -2067,6 +2279,32 @@ void TFormMain::InitialOthers() {
     makeIndexBar();
     makeAlertForm();
     BindAlerterToOrderActions();
+    LoadBrokerMap();
+}
+
+void TFormMain::LoadBrokerMap() {
+    // Once a session: the address the login took from the server, or from MarketMon.
+    const QString url = TUserConfigMgr::GetInstance().GetBrokerURL().trimmed();
+    if (url.isEmpty() || m_brokerMapAsked)
+        return;
+    // The quotes and broker views name the brokers from now on.
+    BrokerOnLoaded = [](void*) {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* quote = qobject_cast<TAMSPriceFr*>(w))
+                quote->setShowBrokerName(quote->ShowBrokerName());
+            else if (auto* search = qobject_cast<TbrokerSearch*>(w);
+                     search && !search->symbol().isEmpty())
+                search->setSymbol(search->symbol());
+        }
+    };
+    try {
+        zubBroker::setupBrokerMap(url, 0);
+        m_brokerMapAsked = true;
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Connection failed to get Broker file ") + url + u' ' +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
 }
 
 void TFormMain::LoadIcon() {
@@ -2146,6 +2384,8 @@ void TFormMain::updateDataPrecision() {
 void TFormMain::updateFlashConfig() {
     m_settings.manualTradeFlash =
         startsWithAny(clientApp(QStringLiteral("ManualTradeFlash")).trimmed(), "Yy");
+    if (TAlertControlMgr* manual = AlertFlasher(QStringLiteral("manual trade")))
+        manual->FlashOn = m_settings.manualTradeFlash;
 }
 
 void TFormMain::makeAlertForm() {
@@ -2523,7 +2763,9 @@ void TFormMain::ModeSwitchTo(bool dock) {
 // Status bar and message bar
 
 void TFormMain::buildStatusBar() {
-    statusAppMain = new QStatusBar(this);
+    auto* statusBar = new TStatusBar(this);
+    statusBar->OnClick = [this](TStatusBar*, const QPoint& at) { statusAppMainClick(at); };
+    statusAppMain = statusBar;
     statusAppMain->setObjectName(QStringLiteral("statusAppMain"));
     statusAppMain->setSizeGripEnabled(false);
     for (const auto& panel : kPanels) {
@@ -2549,6 +2791,16 @@ void TFormMain::buildStatusBar() {
     bar->setFloatable(false);
     bar->addWidget(PanelBar);
     addToolBar(Qt::BottomToolBarArea, bar);
+}
+
+void TFormMain::statusAppMainClick(const QPoint& at) {
+    // Panel 5, between its borders, opens the data risk disclosure.
+    if (m_panels.size() <= 5)
+        return;
+    const QRect panel = m_panels[5]->geometry();
+    if (at.x() > panel.left() && at.x() < panel.left() + panel.width())
+        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("Data Risk Disclosure"),
+                                                       QString());
 }
 
 int TFormMain::PanelCount() const {
@@ -2925,6 +3177,51 @@ void TFormMain::TimerLoadDefaultDesktop() {
     ToggleMainMenu(true);
     m_desktopLoaded = true;
     m_lock->StartTimer();
+    if (m_loadingTimer && !m_loadingTimer->isActive()) {
+        zubLogMsg(QStringLiteral("Loading page timer has started!"), zubLogInfo);
+        m_loadingTimer->start();
+    }
+}
+
+TFrmLoading* TFormMain::LoadingPage() const {
+    return m_loadingPage.data();
+}
+
+void TFormMain::InitialLoadingPage() {
+    if (m_loadingTimer)
+        return;
+    m_loadingTimer = new QTimer(this);
+    m_loadingTimer->setInterval(35);
+    connect(m_loadingTimer, &QTimer::timeout, this, [this] { OnTimerLoadingComplete(); });
+    try {
+        auto* page = new TFrmLoading(this);  // closed and freed by the timer
+        page->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_loadingPage = page;
+        page->move(frameGeometry().center() - page->rect().center());
+        page->show();
+        page->repaint();
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Loading page failed:") + QString::fromLocal8Bit(e.what()),
+                  zubLogInfo);
+        m_loadingTimer->start();
+    }
+}
+
+void TFormMain::OnTimerLoadingComplete() {
+    const auto refreshQuota = [] {
+        TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        if (session && session->GetMktDataSourceMode() == 2 && TsubMgr::last())
+            TsubMgr::last()->RefreshQuotaInfo();
+    };
+    m_loadingTimer->stop();
+    if (m_loadingPage) {
+        m_loadingPage->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        m_loadingPage->hide();
+        m_loadingPage->close();
+        m_loadingPage->deleteLater();
+        m_loadingPage = nullptr;
+    }
+    refreshQuota();
 }
 
 void TFormMain::SaveAsClientDefaultLayout() {
@@ -3122,10 +3419,15 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 bool TFormMain::FormClose() {
     if (m_loggedOut)
         return true;
-    if (preferenceOn(QStringLiteral("QuitConfirm")) &&
-        KX2MessageDlg(QStringLiteral("Confirm Logout?"), rt::mtConfirmation, rt::mbYesNo, 0) !=
-            rt::mrYes)
-        return false;
+    if (preferenceOn(QStringLiteral("QuitConfirm"))) {
+        // Its "No Popup Next Time!" box switches the question off for the next close.
+        TKX2WarningBox box(this);
+        box.SetMessage(QStringLiteral("Confirm Logout?"));
+        box.SetTitle(QStringLiteral("Confirm"));
+        box.PreferenceKey = QStringLiteral("QuitConfirm");
+        if (box.exec() != rt::mrYes)
+            return false;
+    }
     if (preferenceOn(QStringLiteral("AutoSave"))) {
         try {
             const QDir folder(TUserConfigMgr::GetInstance().GetUserDocumentPath());

@@ -16,9 +16,12 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class TDesktopLayout;
+class TFrmLoading;
 class TKx2ModelSet;
 class TKx2ScreenLock;
 class TSocketInstance;
+class TRiskManRecord;
+class TRiskManModel;
 class TSoundAlert;
 class TInstanceApprovalControl;
 class TZUBReqOrderList;
@@ -142,6 +145,16 @@ public:
     void ProcessMultiDDSInfo(TsubList* list);
     void ProcessPrcDDSRule(TsubItem* item);
     void ProcessPrcDDSSocket(const QString& name, const QString& host, const QString& portText);
+    // The user's "PriceDDS" risk attribute moves the main price socket and opens the
+    // secondary servers it routes by exchange.
+    void UpdatePriceDDS(const TRiskManRecord* record);
+    bool GetPriceDDSInfo(QString& host, int& port) const;
+    void defaultDDSUpdate(TSocketInstance* socket, const QString& host, int port);
+    void RemovePrcDDSSocket(const QString& name);
+    bool IsChgPriceDDSSocketIns(const TSocketInstance* socket) const;
+    void bindPriceDDS(TRiskManModel* risk);
+    void HandleLoadAccountInfo4CBTL(TObjectRef event);
+    QStringList SecondaryPriceServers() const { return m_secondaryPriceServers; }
     // Whether a price host named by a server item may be connected to: only the hosts of
     // the configuration (zub.ini's sections and CLIENT APP AllowedPriceHosts).
     bool IsAllowedPriceHost(const QString& host, int port) const;
@@ -226,6 +239,10 @@ public:
     void updateLanguage();
     QString CurrentLayoutFile() const { return m_layoutFile; }
     bool DesktopLoaded() const { return m_desktopLoaded; }
+    // The loading page over the window while the first desktop loads; null once it closed.
+    TFrmLoading* LoadingPage() const;
+    void InitialLoadingPage();
+    void OnTimerLoadingComplete();
     QList<TFormChild*> HostWindows() const;
 
     // --- lock and close ---
@@ -280,6 +297,8 @@ private:
     void connectVendorFeed(bool stock, bool fallback);
     void LoadIcon();
     void makeIndexBar();
+    void LoadBrokerMap();
+    void statusAppMainClick(const QPoint& at);
     void makeAlertForm();
     void InitialLayoutLang();
     void LastLogonInfoClick();
@@ -290,6 +309,11 @@ private:
     bool m_newCategoryStyle = false;
     bool m_lockScreen = false;
     bool m_startLayout = false;
+    bool m_brokerMapAsked = false;
+    QStringList m_secondaryPriceServers, m_repointing;
+    bool m_repointingOn = false;
+    QPointer<TFrmLoading> m_loadingPage;
+    QTimer* m_loadingTimer = nullptr;
     bool m_destroying = false;
     bool m_closing = false;
     bool m_loggedOut = false;
@@ -338,6 +362,8 @@ private:
     std::unique_ptr<TInstanceApprovalControl> m_instanceApproval;
     TNotifyHandle m_requestOrderHandle, m_approvalOrderHandle;
     TNotifyHandle m_heartbeatHandle, m_colorHandle, m_fontHandle, m_langHandle, m_riskHandle;
+    TNotifyHandle m_priceDDSHandle, m_accountInfoOrderHandle, m_accountInfoSelectionHandle;
+    int m_accountInfoMode = 0;
     TNotifyHandle m_masterReadyHandle;
     QTimer* m_barTimer = nullptr;
 

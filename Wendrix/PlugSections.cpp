@@ -561,8 +561,8 @@ void TYxPlugSections::RemoveSection(TYxPlugSection* section) {
     Update(nullptr);
 }
 
-void TYxPlugSections::Update(TYxPlugSection* item) {
-    if (m_suspended || !m_control)
+void TYxPlugSections::Update(TCollectionItem* item) {
+    if (m_suspended || !m_control || UpdateCount() > 0)
         return;
     if (item)
         m_control->ArrangeSection(item->Index());

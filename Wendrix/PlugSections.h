@@ -287,7 +287,7 @@ public:
     void SetSection(int index, TYxPlugSection* section);
     TYxPlugSection* AddSection();
     void RemoveSection(TYxPlugSection* section);
-    void Update(TYxPlugSection* item);
+    void Update(TCollectionItem* item) override;
 
     // The whole text.
     QString GetText() const;

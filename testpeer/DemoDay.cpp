@@ -41,6 +41,9 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
             central.sendLine(client, "image|" + f.value(1) + "|" + instances());
     };
     http.setRouteFile("/messagebar_en.txt", demoFile("messagebar_en.txt"), "text/plain");
+    for (const char* name : {"brokers.txt", "brokers_cht.txt", "brokers_chs.txt"})
+        http.setRouteFile(u'/' + QString::fromLatin1(name), demoFile(QString::fromLatin1(name)),
+                          "text/plain");
     QFile::copy(demoFile("DockLayout_Default.dmlt"),
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
@@ -70,6 +73,8 @@ void DemoDay::writeConfig(const QByteArray& mode) {
     ini.replace("\n[ZUB_", "\n[DEMO_ZUB_");
     ini.replace("MessageBarUrl_EN=http://127.0.0.1:18109/",
                 "MessageBarUrl_EN=http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
+    ini.replace("=http://127.0.0.1:18109/brokers",
+                "=http://127.0.0.1:" + QByteArray::number(http.port()) + "/brokers");
     ini += section("ZUB_SSM", ssm->port()) + section("ZUB_SVR", central.port()) +
            section("ZUB_SVRPRC", prices->port()) + section("ZUB_SVROD2", depth->port()) +
            section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +

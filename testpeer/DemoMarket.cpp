@@ -475,9 +475,13 @@ QByteArray DemoMarket::minuteBars(const QString& symbol) const {
 
 void DemoMarket::bindHttp(HttpServer& http, const QString& bodFile) {
     m_bodFile = bodFile;
-    http.setRoute(QStringLiteral("/brokers.txt"), [this](const Request&) {
-        return Response::text(brokerFile(), 200, "text/plain; charset=big5");
-    });
+    // The market's brokers in every language's file, so the names the desk loads are those
+    // of the numbers in the queues (the flow's brokers have English names only).
+    for (const char* path : {"/brokers.txt", "/brokers_cht.txt", "/brokers_chs.txt"}) {
+        http.setRoute(QString::fromLatin1(path), [this](const Request&) {
+            return Response::text(brokerFile(), 200, "text/plain; charset=big5");
+        });
+    }
     http.setRoute(QStringLiteral("/bod.txt"),
                   [this](const Request&) { return Response::text(bodLines()); });
     http.setRoutePrefix(QStringLiteral("/history/daily/"), [this](const Request& r) {

@@ -19,6 +19,9 @@
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
+#include <QWidget>
+
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,7 +31,11 @@ namespace {
 struct AlertRows {
     std::unique_ptr<TAlertControl> hub;
     std::unique_ptr<TAlerter> alerter;
-    std::unique_ptr<TAlertControlMgr> flasher;
+    std::unique_ptr<TAlertControlMgr> flasher;  // error orders
+    // The order-book, sales (unless it is the order-book one), combine, allocation and
+    // manual-trade flashers, by their names.
+    std::map<QString, std::unique_ptr<TAlertControlMgr>> flashers;
+    TAlertControlMgr* salesFlasher = nullptr;
     std::unique_ptr<TBulkOrderApproveControl> approvals;
     std::unique_ptr<TStoredOrderList> stored;
     std::unique_ptr<TStoreBookControl> storeBook;
@@ -43,6 +50,78 @@ AlertRows& rows() {
 QString loginId() {
     TKx2BaseSessionModel* s = TKx2BaseSessionModel::GetInstance();
     return s ? s->GetLoginID() : QString();
+}
+
+// A flasher's alert channel and the channels by which views ask to flash and stop.
+void listenFlasher(TAlertControlMgr* flasher, const QString& alerts, const QString& add,
+                   const QString& remove) {
+    AlertRows& r = rows();
+    TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
+    r.handles.push_back(hub.ListenChannel(
+        alerts,
+        [flasher](TObjectRef event, TObjectRef) {
+            if (const TDispatchItem* item = event.as<TDispatchItem>())
+                flasher->ReceiveAlertOrder(*item, item->value != 0);
+        },
+        flasher));
+    // A view asks with itself as the event object.
+    r.handles.push_back(hub.ListenChannel(
+        add,
+        [flasher](TObjectRef event, TObjectRef) {
+            if (QWidget* view = event.as<QWidget>())
+                flasher->ReceiveAddAlertForm(view);
+        },
+        flasher));
+    r.handles.push_back(hub.ListenChannel(
+        remove,
+        [flasher](TObjectRef event, TObjectRef) {
+            if (QWidget* view = event.as<QWidget>())
+                flasher->ReceiveRemoveAlertForm(view);
+        },
+        flasher));
+}
+
+// The six alert flashers: pending alerts of a kind sound and flash the views that asked.
+void makeFlashers() {
+    AlertRows& r = rows();
+    const TRecordServices& settings = TRecordServices::Instance();
+    const auto text = [&](const char* key) {
+        return settings.ClientApp(QLatin1String(key)).trimmed();
+    };
+    const auto make = [&](const char* sound, const char* flash, bool withSound = true) {
+        auto flasher = std::make_unique<TAlertControlMgr>();
+        if (withSound) {
+            flasher->SoundPlayer = TSoundAlert::GetInstance();
+            flasher->SoundFile = text(sound);
+        }
+        flasher->FlashOn = IsSwitchOn(text(flash));
+        return flasher;
+    };
+    r.flasher = make("ErrOrdWarnSoundFile", "ErrOrdWarnFlash");
+    r.flashers.clear();
+    r.flashers[QStringLiteral("order book")] = make("OrdBookSoundAlert", "OrdBookFlash");
+    TAlertControlMgr* book = r.flashers[QStringLiteral("order book")].get();
+    // Sales alerts share the order-book flasher unless they sound a file of their own.
+    const QString sales = text("OrdBookSalesSoundAlert");
+    if (!sales.isEmpty() && sales.toUpper() != text("OrdBookSoundAlert").toUpper())
+        r.flashers[QStringLiteral("sales")] = make("OrdBookSalesSoundAlert", "OrdBookFlash");
+    r.salesFlasher = r.flashers.count(QStringLiteral("sales"))
+                         ? r.flashers[QStringLiteral("sales")].get()
+                         : book;
+    r.flashers[QStringLiteral("combine")] = make("CombineOrdSoundFile", "CombineOrdFlash");
+    r.flashers[QStringLiteral("allocation")] = make("AllocateOrdSoundFile", "AllocateOrdFlash");
+    r.flashers[QStringLiteral("manual trade")] = make(nullptr, "ManualTradeFlash", false);
+    listenFlasher(book, kx2cid::FIXALERTORDER, kx2cid::ADDALERTHANDLE, kx2cid::REMOVEALERTHANDLE);
+    listenFlasher(r.salesFlasher, kx2cid::SALESALERTORDER, kx2cid::ADDALERTHANDLE,
+                  kx2cid::REMOVEALERTHANDLE);
+    listenFlasher(r.flasher.get(), kx2cid::ERRORALERTORDER, kx2cid::ADDERRORALERTHANDLE,
+                  kx2cid::REMOVEERRORALERTHANDLE);
+    listenFlasher(r.flashers[QStringLiteral("combine")].get(), kx2cid::COMBINEALERTORDER,
+                  kx2cid::ADDCOMBINEALERTHANDLE, kx2cid::REMOVECOMBINEALERTHANDLE);
+    listenFlasher(r.flashers[QStringLiteral("allocation")].get(), kx2cid::ALLOCATEALERTORDER,
+                  kx2cid::ADDALLOCATEALERTHANDLE, kx2cid::REMOVEALLOCATEALERTHANDLE);
+    listenFlasher(r.flashers[QStringLiteral("manual trade")].get(), kx2cid::MANUALTRADEALERT,
+                  kx2cid::ADDMANUALTRADELAERTFORM, kx2cid::REMOVEMANUALTRADELAERTFORM);
 }
 
 void makeAlerts(TKx2ModelSet& set) {
@@ -102,21 +181,7 @@ void makeAlerts(TKx2ModelSet& set) {
             [allocation](TObjectRef event, TObjectRef) { allocation->receiveError(event); },
             allocation));
     }
-    // The error-order flasher: pending error alerts flash the views that asked for it.
-    r.flasher = std::make_unique<TAlertControlMgr>();
-    r.flasher->SoundPlayer = TSoundAlert::GetInstance();
-    r.flasher->SoundFile =
-        TRecordServices::Instance().ClientApp(QStringLiteral("ErrOrdWarnSoundFile")).trimmed();
-    r.flasher->FlashOn =
-        IsSwitchOn(TRecordServices::Instance().ClientApp(QStringLiteral("ErrOrdWarnFlash")));
-    TAlertControlMgr* flasher = r.flasher.get();
-    r.handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
-        kx2cid::ERRORALERTORDER,
-        [flasher](TObjectRef event, TObjectRef) {
-            if (const TDispatchItem* item = event.as<TDispatchItem>())
-                flasher->ReceiveAlertOrder(*item, item->value != 0);
-        },
-        flasher));
+    makeFlashers();
     r.hub->Notifications = true;
     r.hub->SubscribeUpdate();
     zubLogMsg(QStringLiteral("Order alerter: following %1")
@@ -225,4 +290,14 @@ TAlerter* AlerterInstance() {
 
 TAlertControlMgr* ErrorAlertFlasher() {
     return rows().flasher.get();
+}
+
+TAlertControlMgr* AlertFlasher(const QString& name) {
+    AlertRows& r = rows();
+    if (name == QLatin1String("error order"))
+        return r.flasher.get();
+    if (name == QLatin1String("sales"))
+        return r.salesFlasher;
+    const auto it = r.flashers.find(name);
+    return it == r.flashers.end() ? nullptr : it->second.get();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TAlerter;
 class TAlertControlMgr;
 class TKx2ModelSet;
@@ -19,3 +21,7 @@ void BindSettlementReplies(orderITS& server, TAlerter& alerter);
 
 TAlerter* AlerterInstance();
 TAlertControlMgr* ErrorAlertFlasher();
+// A flasher by name: "order book", "sales" (the order-book one unless sales sound a file of
+// their own), "error order", "combine", "allocation" or "manual trade"; null before the
+// alert rows are made.
+TAlertControlMgr* AlertFlasher(const QString& name);

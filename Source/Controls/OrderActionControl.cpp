@@ -17,6 +17,7 @@
 #include "ResourceMan.h"
 #include "RiskManModel.h"
 #include "SoundAlert.h"
+#include "TradeWarnTable.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "orderITS.h"
@@ -2329,6 +2330,10 @@ void BindOrderActionService(TKx2ModelSet& set) {
                                  : TZUBOrderBaseList::GetInstance();
         service->SoundAlert = TSoundAlert::GetInstance();
         service->OnSend = SendThroughMessageSender;
+        // The mode's bands: the desk's table read on first use, the clients' empty one.
+        service->IsTradeWarning = [](double qty, double price) {
+            return TTradeWarnTable::GetInstance().IsWarning(price, qty);
+        };
         if (service->settings().calculate) {
             service->OnAddAfterCalcResult = [](TDispatchItem* item) {
                 TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(item);

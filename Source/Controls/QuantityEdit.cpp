@@ -595,12 +595,34 @@ void TQuantityEditM::UpdateColor(void*, void*) {
     update();
 }
 
+QFont TQuantityEditM::EditFont() const {
+    return m_edit->font();
+}
+
+void TQuantityEditM::SetEditFont(const QFont& font) {
+    m_edit->setFont(font);
+}
+
+int TQuantityEditM::SelStart() const {
+    return m_edit->cursorPosition();
+}
+
+void TQuantityEditM::SetSelStart(int position) {
+    m_edit->setCursorPosition(position);
+}
+
+void TQuantityEditM::UpdateCustomLabelFont(const QFont& font) {
+    m_label->setFont(font);
+}
+
 bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_edit)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (OnKeyDown)
+                OnKeyDown(this, key->key(), key->modifiers());
             if (key->key() == Qt::Key_Up) {
                 UpClick();
                 return true;
@@ -619,20 +641,32 @@ bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
             if (!typed.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                 !IsValidChar(typed.at(0)))
                 return true;
+            if (OnKeyPress && !typed.isEmpty())
+                OnKeyPress(this, typed.at(0));
             return false;
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (OnKeyUp)
+                OnKeyUp(this, key->key(), key->modifiers());
             if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
                 m_edit->selectAll();
             return false;
         }
         case QEvent::FocusIn:
             m_edit->SetColor(EntrySettings::entryColour(true));
-            return false;
+            // The edit takes the focus first, so a click into it cannot undo the selection.
+            static_cast<QObject*>(m_edit)->event(event);
+            if (AutoSelect)
+                m_edit->selectAll();
+            if (OnEnter)
+                OnEnter(this);
+            return true;
         case QEvent::FocusOut:
             m_edit->SetColor(EntrySettings::entryColour(false));
             m_rules.SetValue(m_rules.CheckValue(m_rules.GetValue()));
+            if (OnExit)
+                OnExit(this);
             return false;
         default:
             return false;

@@ -183,6 +183,19 @@ public:
 
     bool EditorEnabled = true;
     std::function<void(QObject* sender)> OnButtonClick;
+    // The inner edit's key and focus events, as the composite's own.
+    std::function<void(QObject* sender, int key, Qt::KeyboardModifiers shift)> OnKeyDown, OnKeyUp;
+    std::function<void(QObject* sender, QChar key)> OnKeyPress;
+    std::function<void(QObject* sender)> OnEnter, OnExit;
+    // The inner edit selects its whole text when it takes the focus.
+    bool AutoSelect = true;
+
+    // Forwarded to the inner edit.
+    QFont EditFont() const;
+    void SetEditFont(const QFont& font);
+    int SelStart() const;
+    void SetSelStart(int position);
+    void UpdateCustomLabelFont(const QFont& font);
 
     void UpClick();
     void DownClick();

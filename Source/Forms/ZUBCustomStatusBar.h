@@ -21,4 +21,11 @@ class TStatusBar : public TZUBCustomStatusBar {
 public:
     using TZUBCustomStatusBar::TZUBCustomStatusBar;
     std::function<void(TStatusBar* bar, int panel, const QRect& rect)> OnDrawPanel;
+    // A click anywhere on the bar, its panels included, at the position in the bar's
+    // coordinates.
+    std::function<void(TStatusBar* bar, const QPoint& at)> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -197,11 +197,9 @@ void TKx2ModelSet::bindModels() {
     Bind(PortfolioReplay, [this] { replayIntoPortfolios(); });
     Bind(PositionMarginMethod, [this] { makePositionMarginMaster(); });
     Bind(Fees, [this] { makeFees(); });
-    // Internet and AE clients simulate on their own account model; every mode gets the
-    // margin action control.
+    // Every mode simulates on an account model of its own beside the margin action control.
     Bind(MarginSimulation, [this] {
-        if (m_mode != DBMode)
-            makeSimAccounts();
+        makeSimAccounts();
         makeMarginSimulation();
     });
     // The desk keeps no outside positions: its list is the plain one made on first use.
@@ -339,9 +337,18 @@ void TKx2ModelSet::makeFees() {
 void TKx2ModelSet::makeSimAccounts() {
     if (!HasEntitlement(QStringLiteral("MarginSim")))
         return;
-    auto* model = new TiSimAccountModel();  // lives until the program ends
+    // Lives until the program ends. The desk's simulated figures come from the risk server's
+    // items of each account's instance, the clients' through the order server.
+    TSimAccountModel* model =
+        m_mode == DBMode ? new TSimAccountModel() : new TiSimAccountModel();
+    const TAccountModel* live = TAccountModel::GetInstance();
+    model->setCurrentUserID(live && !live->CurrentUserID.isEmpty() ? live->CurrentUserID
+                                                                   : TZUBOrderList::LoginID());
     TSimAccountModel::SetInstance(model);
-    zubLogMsg(QStringLiteral("Margin simulation: accounts follow the order server"), zubLogInfo);
+    zubLogMsg(m_mode == DBMode
+                  ? QStringLiteral("Margin simulation: accounts follow the risk server")
+                  : QStringLiteral("Margin simulation: accounts follow the order server"),
+              zubLogInfo);
 }
 
 TPortfolioList* TKx2ModelSet::newPortfolioList() const {

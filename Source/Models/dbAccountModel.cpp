@@ -125,11 +125,22 @@ QString TDBAccountModel::accountSelect() const {
         " d.Address1, d.Address2, d.Address3");
     if (!IsQuxMode())
         sql += QStringLiteral(", e.hkid");
+    if (UnconvertCurrencyByAccount)
+        sql += QStringLiteral(", r.Value as UnConvertCur");
+    // The staff variant: the account's nature from the custom account information.
+    if (StaffAcct)
+        sql += QStringLiteral(", f.field04 as AcctNature");
     sql += QStringLiteral(
         " from customer_file c left join bod_customer_file b on b.account = c.account"
         " left join customer_info d on d.account = c.account");
     if (!IsQuxMode())
         sql += QStringLiteral(" left join zub_customaccountpsl e on e.accountid = c.account");
+    if (StaffAcct)
+        sql += QStringLiteral(" left join zub_customAccountInfo f on f.accountid = c.account");
+    // Each account's own currencies that are never converted.
+    if (UnconvertCurrencyByAccount)
+        sql += QStringLiteral(" left join riskman_file r on c.account = r.ReceiverID and"
+                              " r.Attribute = 'UnConvertCur'");
     return sql;
 }
 
@@ -911,27 +922,56 @@ void TDBAccountModel::RemoveAccountShortcut(const QString& user, const QString& 
     RemoveShortcutOfAccount(user, accountId);
 }
 
+bool TDBAccountModel::removalOwner(const QString& user, const QString& accountId,
+                                   const QString& shortcut, QString& owner) const {
+    owner = user;
+    const TCode own = m_codes.value(codeKey(user, shortcut));
+    if (!own.creator.isEmpty() && own.creator == accountId)
+        return true;
+    const TCode global = m_codes.value(codeKey(QStringLiteral("***"), shortcut));
+    if (global.creator != accountId)
+        return true;
+    // Everyone's code: only an administrator takes it away.
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    if (!profile || profile->AdminUser == 0) {
+        zubLogMsg(QStringLiteral("RemoveAccountShortcut: the global shortcut %1 of %2 is "
+                                 "kept, %3 is no administrator")
+                      .arg(shortcut, accountId, user),
+                  zubLogWarning);
+        return false;
+    }
+    owner = QStringLiteral("***");
+    return true;
+}
+
+void TDBAccountModel::RemoveShortcut(const QString& user, const QString& accountId,
+                                     const QString& shortcut) {
+    if (accountId.isEmpty() && shortcut.isEmpty())
+        return;
+    const QString account = accountId.isEmpty() ? GetShortcutAccount(user, shortcut, true) : accountId;
+    if (account.isEmpty())
+        return;
+    if (Accounts.Get(account)) {
+        RemoveShortcutOfAccount(user, account);
+        return;
+    }
+    QString owner;
+    if (!removalOwner(user, account, shortcut, owner))
+        return;
+    updateShortcutProc(owner, account, QVariant(QMetaType(QMetaType::QString)),
+                       "RemoveAccountShortcut failed: ");
+    const QString key = codeKey(owner, shortcut);
+    if (m_codes.contains(key))
+        m_codes[key].current.clear();
+}
+
 void TDBAccountModel::RemoveShortcutOfAccount(const QString& user, const QString& accountId) {
     TAccount* account = Accounts.Get(accountId);
     if (!account)
         return;
-    QString owner = user;
-    const TCode own = m_codes.value(codeKey(user, account->ShortCut));
-    if (own.creator.isEmpty() || own.creator != accountId) {
-        const TCode global = m_codes.value(codeKey(QStringLiteral("***"), account->ShortCut));
-        if (global.creator == accountId) {
-            // Everyone's code: only an administrator takes it away.
-            const TUserProfile* profile = TUserProfile::GetInstance();
-            if (!profile || profile->AdminUser == 0) {
-                zubLogMsg(QStringLiteral("RemoveAccountShortcut: the global shortcut %1 of %2 is "
-                                         "kept, %3 is no administrator")
-                              .arg(account->ShortCut, accountId, user),
-                          zubLogWarning);
-                return;
-            }
-            owner = QStringLiteral("***");
-        }
-    }
+    QString owner;
+    if (!removalOwner(user, accountId, account->ShortCut, owner))
+        return;
     updateShortcutProc(owner, accountId, QVariant(QMetaType(QMetaType::QString)),
                        "RemoveAccountShortcut failed: ");
     const QString key = codeKey(owner, account->ShortCut);

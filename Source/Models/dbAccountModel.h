@@ -101,6 +101,9 @@ public:
     // Forgets the account's shortcut of the user; a global code ("***") only for an
     // administrator.
     void RemoveShortcutOfAccount(const QString& user, const QString& accountId);
+    // Forgets a shortcut by account or by code (the account then is the one the code points
+    // to); a code of no loaded account is cleared by its code.
+    void RemoveShortcut(const QString& user, const QString& accountId, const QString& shortcut);
     void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
                                 QString& accountId) override;
     void GetShortcutbyAccountId(const QString& user, const QString& accountId,
@@ -257,6 +260,10 @@ protected:
     void StopMonitorAllAccount() override;
 
 private:
+    // The user whose code a removal clears ("***" for a global one); false when the user may
+    // not take a global code away.
+    bool removalOwner(const QString& user, const QString& accountId, const QString& shortcut,
+                      QString& owner) const;
     struct TPending {
         QString name;
         std::unique_ptr<rt::TQuery> query;

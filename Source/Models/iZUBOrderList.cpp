@@ -82,6 +82,7 @@ void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
         return;
     if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
         return;
+    ownSpelling(order->account);
     const bool known = getOrderByOrderNum(order->zubOrderNo) != nullptr;
     TzubOrder* stored = AddOrder(std::move(order));
     stored->calAveragePrice();
@@ -104,6 +105,7 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
         return;
     if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
         return;
+    ownSpelling(order->account);
     // A row only updates the list; new-order announcements come with records.
     TzubOrder* stored = AddOrder(std::move(order));
     FireEvent(stored);
@@ -182,6 +184,14 @@ void TOrderServerOrderList::SubscribeExchange(const QString& exchange) {
 
 TiZUBOrderList::TiZUBOrderList() = default;
 
+void TiZUBOrderList::SubscribeAll() {
+    // The client's own orders, then the exchanges' sub-orders and trades.
+    if (m_its && !TKx2ApplicationProfile::GetInstance().GetIsMasterLogin() &&
+        !loginUser().isEmpty())
+        m_its->subscribeOrderByUser(loginUser());
+    SubscribeExchanges();
+}
+
 void TiZUBOrderList::InitialLoad() {
     Loading = true;
     ClearAll();
@@ -195,7 +205,17 @@ bool TiZUBOrderList::isMyAccount(const QString& accountId) const {
         const TAccount* account = model ? model->Accounts.Get(accountId) : nullptr;
         return account && (account->LoadFlags & lfDetailsLoaded);
     }
-    return !accountId.isEmpty() && accountId == loginUser();
+    // The login's account id is the user id, which the user may type in any case.
+    return !accountId.isEmpty() && accountId.compare(loginUser(), Qt::CaseInsensitive) == 0;
+}
+
+void TiZUBOrderList::ownSpelling(QString& accountId) const {
+    // The own records carry the account as the account model and the portfolios hold it.
+    if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin())
+        return;
+    const QString own = loginUser();
+    if (accountId != own && accountId.compare(own, Qt::CaseInsensitive) == 0)
+        accountId = own;
 }
 
 void TiZUBOrderList::OnExchangeList(void* sender) {
@@ -212,6 +232,7 @@ void TiZUBOrderList::OnExchangeList(void* sender) {
 void TiZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
     if (!e || !Numbered("exchange order", e->orderNo) || !isMyAccount(e->account))
         return;
+    ownSpelling(e->account);
     if (const TzubOrder* order = getOrderByOrderNum(e->zubOrderNo))
         e->side = order->side;
     else
@@ -224,6 +245,7 @@ void TiZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
         return;
     TzubTrade* announced = nullptr;
     if (isMyAccount(trade->account)) {
+        ownSpelling(trade->account);
         announced = AddTrade(std::move(trade));
         FireEvent(announced);
     } else {

@@ -25,6 +25,8 @@ public:
 
     void OnOrderData(std::unique_ptr<TzubOrder> order);
     void OnOrderRowData(void* row);
+    // Gives an own record's account the spelling the account model holds (i-Mode).
+    virtual void ownSpelling(QString&) const {}
     virtual void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) = 0;
     virtual void OnTradeData(std::unique_ptr<TzubTrade> trade) = 0;
     void OnSubOrderRowData(void* row);
@@ -65,7 +67,7 @@ class TiZUBOrderList : public TOrderServerOrderList {
 public:
     TiZUBOrderList();
 
-    void SubscribeAll() override { SubscribeExchanges(); }
+    void SubscribeAll() override;
     void InitialLoad() override;
     void OnExchangeList(void* row) override;
     void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) override;
@@ -76,6 +78,8 @@ public:
 
     // Quoted ids of sub-accounts whose sub-orders and trades wait for the EXCHANGE list.
     QString PendingAccounts;
+
+    void ownSpelling(QString& accountId) const override;
 };
 
 // The account executive's order list: the orders of its own user and of its member users.

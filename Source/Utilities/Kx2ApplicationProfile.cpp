@@ -1,6 +1,7 @@
 #include "Kx2ApplicationProfile.h"
 
 #include "Kx2Utils.h"
+#include "colList.h"
 #include "UserConfigMgr.h"
 #include "rtEnvironment.h"
 #include "rtFolders.h"
@@ -11,6 +12,13 @@
 #include <QDir>
 
 namespace {
+
+// The program's price frames draw their rows a little taller than the package's own default,
+// from the moment the program is loaded, before any frame exists.
+[[maybe_unused]] const bool g_fontRatioSet = [] {
+    PriceFrame_Default_Font_Ratio = 1.8;
+    return true;
+}();
 
 std::unique_ptr<TKx2ApplicationProfile>& profileSlot() {
     static std::unique_ptr<TKx2ApplicationProfile> profile;

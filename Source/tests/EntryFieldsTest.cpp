@@ -26,6 +26,7 @@
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "rtClock.h"
 #include "rtStringGrid.h"
 
@@ -490,6 +491,46 @@ TEST_F(EntryFieldFixture, PriceFieldsKeepTheirLeastHeight) {
 }
 
 // --- quantity edits ---
+
+TEST_F(EntryFieldFixture, CompositeQuantityRaisesItsEditsEventsAndForwards) {
+    show();
+    auto* edit = field<TQuantityEditM>();
+    edit->resize(100, 45);
+    auto* other = field<QLineEdit>();
+    other->move(10, 100);
+    QStringList seen;
+    auto from = [&](QObject* s, const QString& what) {
+        seen << (s == edit ? what : QStringLiteral("wrong sender"));
+    };
+    edit->OnEnter = [&](QObject* s) { from(s, "enter"); };
+    edit->OnExit = [&](QObject* s) { from(s, "exit"); };
+    edit->OnKeyDown = [&](QObject* s, int key, Qt::KeyboardModifiers) {
+        from(s, "down " + QKeySequence(key).toString());
+    };
+    edit->OnKeyPress = [&](QObject* s, QChar ch) { from(s, QStringLiteral("press ") + ch); };
+    edit->OnKeyUp = [&](QObject* s, int, Qt::KeyboardModifiers) { from(s, "up"); };
+
+    edit->SetText("1,000");
+    edit->EditSetFocus();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return edit->Edit()->hasFocus(); }, 2000));
+    // Taking the focus selects the whole text, so typing replaces it.
+    EXPECT_EQ(edit->Edit()->selectedText(), "1,000");
+    QTest::keyClicks(edit->Edit(), "2x");
+    EXPECT_EQ(edit->Value(), 2);  // the letter cannot be typed
+    other->setFocus();
+    EXPECT_EQ(seen, (QStringList{"enter", "down 2", "press 2", "up", "down X", "up", "exit"}));
+
+    QFont font = edit->EditFont();
+    font.setPointSize(17);
+    edit->SetEditFont(font);
+    EXPECT_EQ(edit->Edit()->font().pointSize(), 17);
+    edit->SetText("12345");
+    edit->SetSelStart(2);
+    EXPECT_EQ(edit->Edit()->cursorPosition(), 2);
+    EXPECT_EQ(edit->SelStart(), 2);
+    edit->UpdateCustomLabelFont(font);
+    EXPECT_EQ(edit->CaptionLabel()->font().pointSize(), 17);
+}
 
 TEST_F(EntryFieldFixture, QuantityReadingStepsAndBounds) {
     TQuantityEdit edit;

@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
+#include "ZUBCustomStatusBar.h"
 #include "rtAction.h"
 #include "rtClock.h"
 #include "rtCodePage.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +334,71 @@ TEST(KeyboardMaps, FileLinesAreTagToKeyAndLoadReplacesTheBindings) {
     EXPECT_EQ(JoystickMapLines, (QStringList{"PAD=1=905"}));
     EXPECT_EQ(registry.GetActionByJoyStick("PAD=1"), action);
     LoadJoystickMapFile(dir.filePath("none.djsd"));
+}
+
+}  // namespace
+
+namespace {
+
+// A click on the status bar opens the data risk disclosure only from inside panel 5.
+TEST_F(MainFormTest, StatusPanelFiveOpensTheDataRiskDisclosure) {
+    form->resize(1600, 600);
+    form->show();
+    QApplication::processEvents();
+    auto* bar = form->findChild<TStatusBar*>("statusAppMain");
+    ASSERT_NE(bar, nullptr);
+    QList<QLabel*> panels;
+    for (QObject* child : bar->children())
+        if (auto* label = qobject_cast<QLabel*>(child))
+            panels << label;
+    ASSERT_GT(panels.size(), 6);
+    QStringList opened;
+    TKx2MainControl::GetInstance().OnExecuteFunction = [&](QObject*, const QString& id,
+                                                           const QStringList&) { opened << id; };
+    const QRect five = panels[5]->geometry();
+    const int y = five.center().y();
+    const struct {
+        int x;
+        bool opens;
+    } cases[] = {
+        {five.left(), false},  // on its left border
+        {five.left() + 1, true},
+        {five.center().x(), true},
+        {five.left() + five.width(), false},  // its right border
+        {panels[4]->geometry().center().x(), false},
+        {panels[6]->geometry().center().x(), false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        // Clicks on a panel reach the bar as well.
+        QWidget* target = bar->childAt(c.x, y);
+        const QPoint at = target ? target->mapFrom(bar, QPoint(c.x, y)) : QPoint(c.x, y);
+        QTest::mouseClick(target ? target : bar, Qt::LeftButton, {}, at);
+        EXPECT_EQ(opened, c.opens ? QStringList{"Data Risk Disclosure"} : QStringList{}) << c.x;
+    }
+    TKx2MainControl::GetInstance().OnExecuteFunction = nullptr;
+}
+
+// "Confirm Logout?" asks in the warning box; its "No Popup Next Time!" switches the question
+// off at once, and No keeps the window open.
+TEST_F(MainFormTest, LogoutIsConfirmedInTheWarningBox) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "QuitConfirm", QString("Y"));
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<TKX2WarningBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->lblMsg->text();
+            box->cbNoPopup->click();
+            box->btnNo->click();
+        }
+    });
+    form->show();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(title, "Confirm");
+    EXPECT_EQ(text, "Confirm Logout?");
+    EXPECT_FALSE(store.GetBooleanValue("Preference", "QuitConfirm"));
 }
 
 }  // namespace

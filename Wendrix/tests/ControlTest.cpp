@@ -494,3 +494,27 @@ TEST_F(ControlFixture, GridColumnsPaintAndEditThroughSections) {
 }
 
 }  // namespace
+
+TEST_F(ControlFixture, AnUpdateBracketHoldsBackChangeReportsUntilItsEnd) {
+    TYxWendrixit* control = make(tetCustom);
+    control->Sections()->AddSection();
+    ASSERT_EQ(control->Editors().size(), 1);
+    int reports = 0;
+    control->OnValueChanged = [&](QObject*, TYxPlugSection*) { ++reports; };
+
+    control->Sections()->BeginUpdate();
+    control->Sections()->BeginUpdate();
+    control->Sections()->AddSection();
+    control->Sections()->AddSection();
+    control->Sections()->Getsection(0)->SetInternalValue("7");
+    control->Sections()->EndUpdate();
+    EXPECT_EQ(control->Editors().size(), 1);  // the inner end reports nothing
+    EXPECT_EQ(reports, 0);
+    control->Sections()->EndUpdate();
+    EXPECT_EQ(control->Editors().size(), 3);  // the outer end rebuilds once
+
+    reports = 0;
+    control->Sections()->Getsection(1)->SetInternalValue("9");  // outside a bracket: at once
+    EXPECT_EQ(reports, 1);
+}
+

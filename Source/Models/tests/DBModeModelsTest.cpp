@@ -237,6 +237,27 @@ TEST_F(DBModeTest, AccountRowsReadTheJoinedTablesAndTheIdentityCard) {
     EXPECT_EQ(m.GetUserIdList(), "'U1','U2'");
 }
 
+// The staff variant reads the account's nature from the custom account information, and
+// per-account unconvertible currencies come from the risk file.
+TEST_F(DBModeTest, StaffAndUnconvertedCurrencyColumnsJoinTheirTables) {
+    db->addCustomer("A1", "U1");
+    db->addCustomer("A2", "U1");  // neither row: still loads
+    db->addRow("zub_CustomAccountInfo", {{"AccountID", "A1"}, {"Field04", "STAFF"}});
+    db->addRow("RiskMan_File", {{"TargetSystem", "ORD"}, {"receiverType", "10"},
+                                {"receiverID", "A1"}, {"attribute", "UnConvertCur"},
+                                {"value", "USD,JPY"}});
+    TestAccountModel& m =
+        model("InitialAcctModel=3\nisStaffAccountWarning=Y\nUnconvertCurrencyByAccount=Y\n");
+    m.LoadAccounts();
+    TAccount* a = m.GetAccountInfo("A1");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->AcctNature, "STAFF");
+    EXPECT_TRUE(m.IsUnconvertCurrency("A1", "JPY"));
+    EXPECT_FALSE(m.IsUnconvertCurrency("A2", "JPY"));
+    ASSERT_NE(m.GetAccountInfo("A2"), nullptr);
+    EXPECT_EQ(m.GetAccountInfo("A2")->AcctNature, "");
+}
+
 // --- start-of-day positions ---
 
 namespace {
@@ -441,6 +462,8 @@ TEST_F(DBModeTest, ShortcutsOfTheUserBeforeTheGlobalOnes) {
     db->addRow("acshortcut", {{"user_no", "U1"}, {"ACCOUNT", "A1"}, {"Short_Cut", "77"}});
     db->addRow("acshortcut", {{"user_no", "***"}, {"ACCOUNT", "G2"}, {"Short_Cut", "77"}});
     db->addRow("acshortcut", {{"user_no", "***"}, {"ACCOUNT", "G1"}, {"Short_Cut", "88"}});
+    // A code of an account the desk does not load.
+    db->addRow("acshortcut", {{"user_no", "U1"}, {"ACCOUNT", "Z9"}, {"Short_Cut", "44"}});
     db->addRow("acprefix", {{"code", "8"}, {"prefix", "88"}});
     db->addRow("acprefix", {{"code", "81"}, {"prefix", "99"}});
     env.configure("InitialAcctModel=3\n");  // setCurrentUserID loads the codes
@@ -468,6 +491,17 @@ TEST_F(DBModeTest, ShortcutsOfTheUserBeforeTheGlobalOnes) {
     m.RemoveAccountShortcut("U1", "A1");
     EXPECT_EQ(stored("U1", "A1"), "<none>");
     EXPECT_EQ(m.GetShortcutAccount("U1", "55", true), "");
+
+    // By code: a loaded account loses its shortcut, an unloaded one its row and the code.
+    EXPECT_TRUE(m.UpdateAccountShortcut("U1", "A1", "66"));
+    m.RemoveShortcut("U1", "", "66");
+    EXPECT_EQ(stored("U1", "A1"), "<none>");
+    EXPECT_EQ(m.Accounts.Get("A1")->ShortCut, "");
+    EXPECT_EQ(m.GetShortcutAccount("U1", "44", false), "Z9");
+    m.RemoveShortcut("U1", "", "44");
+    EXPECT_EQ(stored("U1", "Z9"), "<none>");
+    EXPECT_EQ(m.GetShortcutAccount("U1", "44", false), "");
+    m.RemoveShortcut("U1", "", "");  // nothing named: nothing happens
 
     // A global code is removed only by an administrator.
     for (int admin : {0, 1}) {

@@ -1,11 +1,15 @@
+#include "DatabaseAccess.h"
 #include "MarketStatusControl.h"
 #include "PriceClass.h"
 #include "comfeeCalculator.h"
+#include "dbZubCharge.h"
+#include "rtDatabase.h"
 #include "zubCharge.h"
 #include "zubOrder.h"
 
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -185,3 +189,53 @@ TEST(FeeRounding, RoundCentAndRoundUpDollar) {
 }
 
 }  // namespace
+
+// The demo desk's fee table: every account's rows, read through the broker's procedure, give
+// the charges worked by hand from the published HK rates.
+TEST_F(FeeCalculatorTest, TheDemoDesksFeeTableGivesThePublishedCharges) {
+    const QString aliasFile = env.dir.filePath("dbalias.ini");
+    rt::TSession::Default().setConfigFile(aliasFile);
+    {
+        testpeer::TestDatabase db(env.dir.filePath("zub.db"));
+        QStringList problems;
+        ASSERT_GT(db.loadTableFolder(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo/zubdata"),
+                                     &problems),
+                  0);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+        db.writeAlias(aliasFile, QStringLiteral("ZUBDATA"));
+        dbZubCharge fees(QStringLiteral("ZUBDATA"));
+        fees.UseOperatorFlag = true;
+        zubCharge::SetInstance(&fees);
+        fees.LoadUserFees(QStringLiteral("DEMO,DEALER1,DEALER2"));
+        const struct {
+            const char* account;
+            const char* flag;
+            double value, commission, stamp, levy, ccass, tradingFee, afrcLevy, netFee;
+        } cases[] = {
+            // 1,000 x 61.20: 0.25%; 61.20 stamp up to 62; 1.6524 levy; CCASS 1.224 up to 2;
+            // trading fee 3.4578; AFRC 0.0918.
+            {"A1", "D", 61200, 153, 62, 1.65, 2, 3.46, 0.09, 69.20},
+            // 100 x 61.20: the HK$100 minimum commission.
+            {"D1001", "I", 6120, 100, 7, 0.17, 2, 0.35, 0.01, 9.53},
+            // HK$10,000,000: CCASS stops at HK$100.
+            {"D2001", "D", 10000000, 25000, 10000, 270, 100, 565, 15, 10950},
+        };
+        TcomfeeCalculator calculator;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.account);
+            ASSERT_NE(fees.FindCommission(c.account, c.flag), nullptr);
+            zubFee fee;
+            calculator.CalcOrderFee(*order("00005", c.account, c.flag), fee, c.value, -1, -1, true);
+            EXPECT_NEAR(fee.Commission, c.commission, 1e-6);
+            EXPECT_DOUBLE_EQ(fee.StampDuty, c.stamp);
+            EXPECT_DOUBLE_EQ(fee.Levy, c.levy);
+            EXPECT_DOUBLE_EQ(fee.CCASS, c.ccass);
+            EXPECT_DOUBLE_EQ(fee.TradingFee, c.tradingFee);
+            EXPECT_DOUBLE_EQ(fee.InvestorLevy, c.afrcLevy);
+            EXPECT_NEAR(fee.NetFee, c.netFee, 1e-9);
+        }
+        zubCharge::SetInstance(nullptr);
+        TZubDM::ResetInstance();
+    }
+    rt::TSession::Default().setConfigFile(QString());
+}

@@ -1,4 +1,6 @@
 #include "Kx2ApplicationProfile.h"
+#include "PriceFrameFont.h"
+#include "colList.h"
 
 #include "EnvVar.h"
 #include "TempDir.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
 #include <QFileInfo>
 
 namespace {
@@ -109,3 +112,12 @@ TEST_F(Kx2ApplicationProfileTest, LogFileWithoutFolderGoesUnderTheUserFolder) {
 }
 
 }  // namespace
+
+// The program's price grids are a little taller than the package's default: a 12-point font
+// gives 22-pixel rows (12 x 1.8 = 21.6, rounded up), from before any frame exists.
+TEST(PriceFrameFontRatio, TheProgramSetsItsOwnRatio) {
+    EXPECT_DOUBLE_EQ(PriceFrame_Default_Font_Ratio, 1.8);
+    QFont font;
+    font.setPointSize(12);
+    EXPECT_EQ(PriceFrameRowHeight(font), 22);
+}

@@ -1,8 +1,10 @@
 #include "Kx2AMSPriceView.h"
 
 #include "AMSPriceFr.h"
+#include "CustomNotifier.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "TradeInfoManager.h"
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
 
@@ -23,6 +25,14 @@ TKx2AMSPriceFrm::TKx2AMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2AMSPriceFrm"));
 }
 
+TKx2AMSPriceFrm::~TKx2AMSPriceFrm() {
+    if (!m_frame)
+        return;
+    TCustomNotifier::GetInstance().RemoveCallback(this);
+    if (TTradeInfoManager* trades = TTradeInfoManager::GetInstance(); trades && !m_tradeCode.isEmpty())
+        trades->DeleteSymbol(m_tradeCode);
+}
+
 QString TKx2AMSPriceFrm::GetTitleCaption() const {
     return m_code.isEmpty() ? QStringLiteral("AMS Price")
                             : QStringLiteral("AMS Price %1").arg(m_code);
@@ -39,6 +49,18 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view->m_frame);
+    // The trade rows come from the trade-information manager, with their buy and sell
+    // marks; the manager follows the quote's code as it changes.
+    TAMSPriceFr* frame = view->m_frame;
+    frame->ShowBSInTradeRecord = true;
+    frame->OnSymbolChanged = [view](const QString& oldCode, const QString& newCode) {
+        view->m_tradeCode = newCode;
+        if (TTradeInfoManager* trades = TTradeInfoManager::GetInstance())
+            trades->HandleSymbolChanged(oldCode, newCode);
+    };
+    TCustomNotifier::GetInstance().RegisterCallback(
+        [frame](void* data, void*) { frame->HandleTradeInfoUpdate(static_cast<TTradeRecord*>(data)); },
+        view);
     return view;
 }
 

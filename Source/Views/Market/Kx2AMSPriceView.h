@@ -12,6 +12,7 @@ class TKx2AMSPriceFrm : public TFrameKx2Base {
     Q_OBJECT
 public:
     explicit TKx2AMSPriceFrm(QWidget* owner = nullptr);
+    ~TKx2AMSPriceFrm() override;
 
     QString GetFrameName() const override { return QStringLiteral("AMSPrice"); }
     int GetFrameCategory() const override { return 4; }
@@ -34,4 +35,5 @@ public:
 private:
     TAMSPriceFr* m_frame = nullptr;
     QString m_code;
+    QString m_tradeCode;  // the code this view holds in the trade-information manager
 };

@@ -2799,8 +2799,8 @@ void TFormMain::statusAppMainClick(const QPoint& at) {
         return;
     const QRect panel = m_panels[5]->geometry();
     if (at.x() > panel.left() && at.x() < panel.left() + panel.width())
-        TKx2MainControl::GetInstance().ExecuteFunction(this, QStringLiteral("Data Risk Disclosure"),
-                                                       QString());
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+            this, QStringLiteral("Data Risk Disclosure"), QString());
 }
 
 int TFormMain::PanelCount() const {

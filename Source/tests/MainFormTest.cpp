@@ -353,7 +353,7 @@ TEST_F(MainFormTest, StatusPanelFiveOpensTheDataRiskDisclosure) {
             panels << label;
     ASSERT_GT(panels.size(), 6);
     QStringList opened;
-    TKx2MainControl::GetInstance().OnExecuteFunction = [&](QObject*, const QString& id,
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction = [&](QObject*, const QString& id,
                                                            const QStringList&) { opened << id; };
     const QRect five = panels[5]->geometry();
     const int y = five.center().y();
@@ -376,7 +376,7 @@ TEST_F(MainFormTest, StatusPanelFiveOpensTheDataRiskDisclosure) {
         QTest::mouseClick(target ? target : bar, Qt::LeftButton, {}, at);
         EXPECT_EQ(opened, c.opens ? QStringList{"Data Risk Disclosure"} : QStringList{}) << c.x;
     }
-    TKx2MainControl::GetInstance().OnExecuteFunction = nullptr;
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction = nullptr;
 }
 
 // "Confirm Logout?" asks in the warning box; its "No Popup Next Time!" switches the question

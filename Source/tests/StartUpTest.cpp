@@ -322,8 +322,9 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
     const bool internet = QByteArray(GetParam().mode) == "i";
     ASSERT_EQ(checked.size(), internet ? 5 : 4) << checked.join("|").toStdString();
     // The position holds both, is worth its price and the fill is kept in the order list.
-    if (internet)
+    if (internet) {
         EXPECT_EQ(checked[4], "3000 1 1");
+    }
     EXPECT_EQ(checked[0], QStringLiteral("DEMO-") + GetParam().title);
     EXPECT_TRUE(checked[1] == "ITS - Connected" || checked[1] == "ITS - 127.0.0.1")
         << checked[1].toStdString();

@@ -198,7 +198,7 @@ TEST_F(FeeCalculatorTest, TheDemoDesksFeeTableGivesThePublishedCharges) {
     {
         testpeer::TestDatabase db(env.dir.filePath("zub.db"));
         QStringList problems;
-        ASSERT_GT(db.loadTableFolder(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo/zubdata"),
+        ASSERT_GT(db.loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"),
                                      &problems),
                   0);
         EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();

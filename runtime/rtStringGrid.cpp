@@ -1,5 +1,6 @@
 #include "rtStringGrid.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
@@ -1101,7 +1102,16 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
             ShowEditor();
         return;
     default:
-        // Typing on an editable cell starts its edit with the typed text.
+        // Typing on an editable cell starts its edit with the typed text. A key that
+        // reaches the grid while the cell's editor is already open (it opened before the
+        // grid was shown, so the keyboard stayed here) belongs to that edit: it goes on
+        // what was typed so far instead of starting over.
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && EditorMode() &&
+            m_editCol == m_col && m_editRow == m_row) {
+            m_editor->setFocus();
+            QCoreApplication::sendEvent(m_editor, event);
+            return;
+        }
         if (!event->text().isEmpty() && event->text().at(0).isPrint() && ShowEditor()) {
             m_editor->setText(event->text());
             if (OnSetEditText)

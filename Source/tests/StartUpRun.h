@@ -7,6 +7,7 @@
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
+#include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace kx2startup {
 
@@ -65,6 +67,22 @@ inline void answerLogin(std::function<void()> clicked = {}) {
             clicked();
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
         return true;
+    });
+}
+
+// Agrees to the announcement pages (the risk disclosure before the desk, the consent form
+// after it) as each shows, until done is set.
+inline void agreeToAnnouncements(std::shared_ptr<bool> done) {
+    every(20, [done] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
+            if (page && page->isVisible() && page->btnAgree->isVisible() &&
+                page->btnAgree->isEnabled()) {
+                QTest::mouseClick(page->btnAgree, Qt::LeftButton);
+                break;
+            }
+        }
+        return *done;
     });
 }
 

@@ -124,17 +124,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
     // The risk disclosure of an internet client comes before the desk, the consent form
     // (while the demo user has not agreed yet) after it: each is agreed to as it shows.
     auto done = std::make_shared<bool>(false);
-    kx2startup::every(20, [done] {
-        for (QWidget* w : QApplication::allWidgets()) {
-            auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
-            if (page && page->isVisible() && page->btnAgree->isVisible() &&
-                page->btnAgree->isEnabled()) {
-                QTest::mouseClick(page->btnAgree, Qt::LeftButton);
-                break;
-            }
-        }
-        return *done;
-    });
+    kx2startup::agreeToAnnouncements(done);
     QStringList checked;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {

@@ -1,0 +1,87 @@
+// The desk as a trader uses it on a demo day: the program's own start-up against the
+// simulated servers, its menus triggered as a click triggers them, and what the session
+// and the views show afterwards.
+#include "Kx2StartUp.h"
+
+#include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
+#include "Kx2ModelSet.h"
+#include "rtFileDialog.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+
+#include <memory>
+
+namespace {
+
+using DeskDemoTest = kx2startup::DemoStartUpTest;
+
+bool deskReady(TFormMain* form) {
+    return form && form->ModelSet() && form->ModelSet()->Built() && form->DesktopLoaded();
+}
+
+QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
+    for (QAction* a : form->TopMenu(QLatin1String(menu))->actions())
+        if (a->text().remove(u'&') == caption)
+            return a;
+    return nullptr;
+}
+
+// An account executive's summary report of all accounts runs to its end on a live session:
+// monitoring every account asks the order server for items it may not hold, and none of
+// that may read as the session being invalid.
+TEST_F(DeskDemoTest, AnExecutivesAccountSummaryReportLeavesTheSessionRunning) {
+    prepare("ae");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    const QString pdf = day.dir.filePath("summary.pdf");
+    const rt::SaveDialogHook previous =
+        rt::setSaveDialogHook([pdf](const rt::SaveDialogRequest&) { return pdf; });
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool asked = false, verifiedAfter = false;
+    qint64 reportAt = 0;
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - started > 90000) {
+            *done = true;
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!asked) {
+            if (!deskReady(form))
+                return false;
+            QAction* report = menuItem(form, "MenuReport", "Account Daily Summary Report");
+            if (!report)
+                return false;
+            asked = true;
+            reportAt = now;
+            report->trigger();
+            return false;
+        }
+        // The report hands its data to the report program when it has everything.
+        if (!form || (!QFile::exists(pdf + ".data") && now - reportAt < 30000))
+            return false;
+        // Some time on the session after the report, for late answers to arrive.
+        if (now - reportAt < 3000)
+            return false;
+        verifiedAfter = orderITS::GetInstance() && orderITS::GetInstance()->Verified;
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    rt::setSaveDialogHook(previous);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(dialogs.texts().contains("Your session is invalid!"))
+        << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(QFile::exists(pdf + ".data"));
+    EXPECT_TRUE(verifiedAfter);
+}
+
+}  // namespace

@@ -5,10 +5,15 @@
 
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
+#include "FormChild.h"
+#include "Kx2AMSPriceView.h"
+#include "rtDocking.h"
 #include "Kx2ModelSet.h"
 #include "rtFileDialog.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 
@@ -82,6 +87,61 @@ TEST_F(DeskDemoTest, AnExecutivesAccountSummaryReportLeavesTheSessionRunning) {
         << dialogs.texts().join(u'|').toStdString();
     EXPECT_TRUE(QFile::exists(pdf + ".data"));
     EXPECT_TRUE(verifiedAfter);
+}
+
+// A code typed into a quote's own symbol box renames the quote everywhere a trader finds it:
+// its docked title and tab, its entry of the Windows menu, and the layout a saved desktop
+// reopens it with.
+TEST_F(DeskDemoTest, AQuoteWhoseCodeWasTypedIsTitledAndSavedByThatCode) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    QStringList seen;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded())
+            return false;
+        TFormChild* host = nullptr;
+        for (TFormChild* h : form->HostWindows())
+            if (qobject_cast<TKx2AMSPriceFrm*>(h->Frame()))
+                host = h;
+        if (!host)
+            return false;
+        auto* view = static_cast<TKx2AMSPriceFrm*>(host->Frame());
+        auto* box = view->findChild<QLineEdit*>(QStringLiteral("symbolEdit"));
+        if (!box)
+            return false;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "700");
+        QTest::keyClick(box, Qt::Key_Return);
+        seen << box->text();
+        seen << host->windowTitle();
+        QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr;
+        seen << (dock ? dock->windowTitle() : QStringLiteral("no dock"));
+        QString entry;
+        for (QAction* a : form->TopMenu(QStringLiteral("MenuWindow"))->actions())
+            if (a->data().value<QObject*>() == host)
+                entry = a->text();
+        seen << entry;
+        const QByteArray layout = view->GetLayoutData();
+        seen << QString::fromUtf16(reinterpret_cast<const char16_t*>(layout.constData()),
+                                   layout.size() / 2);
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    ASSERT_EQ(seen.size(), 5) << seen.join(u'|').toStdString();
+    EXPECT_EQ(seen[0], "00700");
+    EXPECT_EQ(seen[1], "AMS Price 00700");
+    EXPECT_EQ(seen[2], "AMS Price 00700");
+    EXPECT_TRUE(seen[3].endsWith(" AMS Price 00700")) << seen[3].toStdString();
+    EXPECT_TRUE(seen[4].contains("00700")) << seen[4].toStdString();
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ public:
     TAMSPriceFr* QuoteFrame() const { return m_frame; }
 
 private:
+    void HandleSymbolChange();
+
     TAMSPriceFr* m_frame = nullptr;
     QString m_code;
 };

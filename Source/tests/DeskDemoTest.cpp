@@ -8,11 +8,13 @@
 #include "FormChild.h"
 #include "Kx2AMSPriceView.h"
 #include "rtDocking.h"
+#include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
 #include "rtFileDialog.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
@@ -22,6 +24,40 @@
 namespace {
 
 using DeskDemoTest = kx2startup::DemoStartUpTest;
+
+// Runs the desk of a mode and calls the step every 20 ms once its default desktop is up, until
+// the step says it is done (or a minute has passed); then the desk is closed.
+void runDesk(TFormMain*& form, const std::function<bool()>& step) {
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&form, step, started] {
+        form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (!form || !form->DesktopLoaded() ||
+                      (form->ModelSet() && !form->ModelSet()->Built()) || !step()))
+            return false;
+        if (form)
+            form->close();
+        return true;
+    });
+    Kx2StartUp();
+}
+
+TKx2AMSPriceFrm* firstQuote(TFormMain* form, TFormChild** host = nullptr) {
+    for (TFormChild* h : form->HostWindows())
+        if (auto* quote = qobject_cast<TKx2AMSPriceFrm*>(h->Frame())) {
+            if (host)
+                *host = h;
+            return quote;
+        }
+    return nullptr;
+}
+
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
 
 bool deskReady(TFormMain* form) {
     return form && form->ModelSet() && form->ModelSet()->Built() && form->DesktopLoaded();
@@ -142,6 +178,42 @@ TEST_F(DeskDemoTest, AQuoteWhoseCodeWasTypedIsTitledAndSavedByThatCode) {
     EXPECT_EQ(seen[2], "AMS Price 00700");
     EXPECT_TRUE(seen[3].endsWith(" AMS Price 00700")) << seen[3].toStdString();
     EXPECT_TRUE(seen[4].contains("00700")) << seen[4].toStdString();
+}
+
+// A code the price server does not know is said so where the quote tells its news, and the
+// title no longer names the code shown before.
+TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAQuoteIsSaidToBeUnknown) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList seen;
+    qint64 typedAt = 0;
+    runDesk(form, [&] {
+        TFormChild* host = nullptr;
+        TKx2AMSPriceFrm* view = firstQuote(form, &host);
+        auto* box = view ? view->findChild<QLineEdit*>(QStringLiteral("symbolEdit")) : nullptr;
+        auto* news = view ? view->findChild<QLabel*>(QStringLiteral("freeLabel1")) : nullptr;
+        auto* labels = view ? view->findChild<rt::TStringGrid*>(QStringLiteral("LeftPriceGrid"))
+                            : nullptr;
+        if (!box || !news || !labels)
+            return false;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!typedAt) {
+            typeInto(box, "99998");
+            typedAt = now;
+            return false;
+        }
+        if (news->text().isEmpty() && now - typedAt < 5000)
+            return false;
+        // The label column turns red as for any quote that is not live.
+        seen << news->text() << host->windowTitle()
+             << QString::number(labels->CellColor(0, 1) == 0x000000FF);
+        return true;
+    });
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], "99998 not found");
+    EXPECT_EQ(seen[1], "AMS Price 99998");
+    EXPECT_EQ(seen[2], "1");
 }
 
 }  // namespace

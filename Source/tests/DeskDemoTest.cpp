@@ -10,6 +10,10 @@
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
+#include "NetworkTest.h"
+#include "RegionList.h"
+#include "rtPing.h"
+#include "WaitUntil.h"
 #include "rtFileDialog.h"
 
 #include <QAction>
@@ -214,6 +218,25 @@ TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAQuoteIsSaidToBeUnknown) {
     EXPECT_EQ(seen[0], "99998 not found");
     EXPECT_EQ(seen[1], "AMS Price 99998");
     EXPECT_EQ(seen[2], "1");
+}
+
+// The internet client's network test measures the demo's server: every server of the
+// region list names the address its delay is measured against.
+TEST_F(DeskDemoTest, TheInternetClientsNetworkTestMeasuresTheDemoServer) {
+    prepare("i");
+    TPingList pings;
+    std::vector<std::unique_ptr<TPingInfo>> owned;
+    TRegionLanguageModule names;
+    FillPingList(TRegionServers::Read(), names, pings, owned);
+    ASSERT_GE(pings.count(), 1);
+    TNetworkTest frame(nullptr, &pings);
+    rt::TStringGrid* grid = frame.NetworkGrid;
+    for (int row = 1; row <= pings.count(); ++row)
+        EXPECT_NE(grid->Cells(2, row), "NULL") << grid->Cells(1, row).toStdString();
+    if (!rt::TIcmpHandle().isOpen())
+        GTEST_SKIP() << "no ICMP socket permitted here: the loopback echo is not measured";
+    EXPECT_TRUE(kx2test::waitUntil([&] { return grid->Cells(2, 1) == "< 50"; }))
+        << grid->Cells(2, 1).toStdString();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
@@ -237,6 +238,34 @@ TEST_F(DeskDemoTest, TheInternetClientsNetworkTestMeasuresTheDemoServer) {
         GTEST_SKIP() << "no ICMP socket permitted here: the loopback echo is not measured";
     EXPECT_TRUE(kx2test::waitUntil([&] { return grid->Cells(2, 1) == "< 50"; }))
         << grid->Cells(2, 1).toStdString();
+}
+
+// Every menu of the desk's bar opens from the keyboard: Alt and the letter its caption marks.
+TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList opened, captions;
+    runDesk(form, [&] {
+        form->activateWindow();
+        for (QAction* top : form->menuBar()->actions()) {
+            if (!top->isVisible() || !top->menu())
+                continue;
+            captions << top->text();
+            const int amp = top->text().indexOf(u'&');
+            if (amp < 0 || amp + 1 >= top->text().size())
+                continue;
+            const QChar key = top->text().at(amp + 1).toUpper();
+            QTest::keyClick(form, Qt::Key(key.unicode()), Qt::AltModifier);
+            if (kx2test::waitUntil([&] { return top->menu()->isVisible(); }, 2000))
+                opened << top->text();
+            top->menu()->hide();
+            kx2test::waitUntil([&] { return !top->menu()->isVisible(); }, 2000);
+        }
+        return true;
+    });
+    EXPECT_GE(captions.size(), 8);
+    EXPECT_EQ(opened, captions);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "PriceClass.h"
 #include "RecordServices.h"
 #include "RiskManModel.h"
+#include "SpreadCollection.h"
 #include "SimAccountModel.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -115,6 +116,8 @@ inline void releaseStartUp() {
     TUserConfigMgr::SetInstance(nullptr);
     // It follows the feed of the mode it was made in.
     TCurrencyProcessor::ResetInstance();
+    // The tick tables the desk's quotes and tickets loaded came from that run's feed.
+    TSpreadCollection::ResetInstance();
     zubIniReset();
     TAppContext::ResetTerminated();
 }

@@ -10,6 +10,8 @@
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
+#include "Kx2OptionsView.h"
+#include "MultiPriceOptionsFrame.h"
 #include "NetworkTest.h"
 #include "RegionList.h"
 #include "rtPing.h"
@@ -267,5 +269,43 @@ TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
     EXPECT_GE(captions.size(), 8);
     EXPECT_EQ(opened, captions);
 }
+
+// Options opens on the demo's index class in every mode, its strikes listed at once.
+class DeskOptionsTest : public DeskDemoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    TFormMain* form = nullptr;
+    TMultiPriceOptionsFrame* options = nullptr;
+    QString symbol;
+    int strikes = -1;
+    runDesk(form, [&] {
+        if (!options) {
+            QAction* item = menuItem(form, "MenuMarket", "Options");
+            if (!item)
+                return true;
+            item->trigger();
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2OptionsFrm*>(host->Frame()))
+                    options = view->Frame();
+            return !options;
+        }
+        kx2test::waitUntil([&] { return !options->strikeKeys().isEmpty(); }, 5000);
+        symbol = options->Symbol();
+        strikes = int(options->strikeKeys().size());
+        *done = true;
+        return true;
+    });
+    EXPECT_EQ(symbol, "HHI");
+    EXPECT_GT(strikes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskOptionsTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
 
 }  // namespace

@@ -949,6 +949,12 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     const QRegion& region = event->region();
     const bool pieces = region.rectCount() > 1;
     painter.fillRect(dirty, toQColor(m_color));
+    // The square where the two scroll bars meet belongs to neither: it takes the face
+    // colour of the bars, as the platform's grids paint it.
+    if (m_vScroll && m_vScroll->isVisible() && m_hScroll && m_hScroll->isVisible())
+        painter.fillRect(QRect(m_vScroll->x(), m_hScroll->y(), m_vScroll->width(),
+                               m_hScroll->height()),
+                         palette().color(QPalette::Button));
     painter.setClipRect(area);
     QColor line = toQColor(clBtnShadow);
     int y = 0;

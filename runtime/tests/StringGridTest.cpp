@@ -135,6 +135,18 @@ TEST(StringGrid, ScrolledGridDrawsAndHitsOnlyTheRowsInView) {
     EXPECT_EQ(grid->TopRow(), 300 - grid->VisibleRowCount() + 1);
 }
 
+TEST(StringGrid, TheCornerBetweenBothScrollBarsIsPaintedInTheirFace) {
+    auto grid = labelledStringGrid(20, 500);
+    grid->setScrollBars(true);
+    grid->resize(120, 80);
+    grid->show();
+    QImage image(grid->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    grid->render(&image);
+    const QColor corner = image.pixelColor(grid->width() - 2, grid->height() - 2);
+    EXPECT_EQ(corner, grid->palette().color(QPalette::Button)) << corner.name().toStdString();
+}
+
 // Records the regions the grid is asked to paint.
 struct PaintRecorder : QObject {
     QList<QRegion> regions;

@@ -311,6 +311,26 @@ QRect TStringGrid::cellArea() const {
 }
 
 void TStringGrid::updateScrollBars() {
+    // Like the platform's grids, a grid wide enough to show its last columns from an earlier
+    // first column scrolls back to it: no column is hidden to the left while space is left
+    // empty on the right.
+    if (m_leftCol > m_fixedCols && width() > 0) {
+        int room =
+            width() - (m_vScroll && m_vScroll->isVisible() ? m_vScroll->sizeHint().width() : 0);
+        for (int c = 0; c < m_fixedCols && c < m_colCount; ++c)
+            if (m_colWidths[c] > 0)
+                room -= m_colWidths[c] + m_gridLineWidth;
+        int first = m_colCount;
+        for (int c = m_colCount - 1; c >= m_fixedCols; --c) {
+            const int w = m_colWidths[c] > 0 ? m_colWidths[c] + m_gridLineWidth : 0;
+            if (w > room)
+                break;
+            room -= w;
+            first = c;
+        }
+        if (first < m_leftCol)
+            m_leftCol = first;
+    }
     if (!m_vScroll)
         return;
     const bool vNeeded = m_scrollBars && GridHeight() > height();

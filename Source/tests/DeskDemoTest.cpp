@@ -270,7 +270,8 @@ TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
     EXPECT_EQ(opened, captions);
 }
 
-// Options opens on the demo's index class in every mode, its strikes listed at once.
+// Options opens on the demo's index class in every mode, its strikes listed at once and, in
+// a wide window, every column of the call side in view.
 class DeskOptionsTest : public DeskDemoTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
@@ -281,7 +282,7 @@ TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
     TFormMain* form = nullptr;
     TMultiPriceOptionsFrame* options = nullptr;
     QString symbol;
-    int strikes = -1;
+    int strikes = -1, firstCallColumn = -1;
     runDesk(form, [&] {
         if (!options) {
             QAction* item = menuItem(form, "MenuMarket", "Options");
@@ -294,6 +295,13 @@ TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
             return !options;
         }
         kx2test::waitUntil([&] { return !options->strikeKeys().isEmpty(); }, 5000);
+        // In a wide window the call side shows all its columns, Bid Size first.
+        for (TFormChild* host : form->HostWindows())
+            if (qobject_cast<TKx2OptionsFrm*>(host->Frame()))
+                host->resize(1900, 600);
+        auto* ladder = options->findChild<rt::TStringGrid*>(QStringLiteral("MultiPricing"));
+        kx2test::waitUntil([&] { return ladder && ladder->LeftCol() == 0; }, 2000);
+        firstCallColumn = ladder ? ladder->LeftCol() : -1;
         symbol = options->Symbol();
         strikes = int(options->strikeKeys().size());
         *done = true;
@@ -301,6 +309,7 @@ TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
     });
     EXPECT_EQ(symbol, "HHI");
     EXPECT_GT(strikes, 0);
+    EXPECT_EQ(firstCallColumn, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeskOptionsTest, ::testing::Values("", "i", "ae"),

@@ -5,6 +5,7 @@
 
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
+#include "FennickSet.h"
 #include "FormChild.h"
 #include "Kx2AMSPriceView.h"
 #include "rtDocking.h"
@@ -249,7 +250,11 @@ TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
     TFormMain* form = nullptr;
     QStringList opened, captions;
     runDesk(form, [&] {
-        form->activateWindow();
+        // The keys go to the desk once it is the active window.
+        if (!form->isActiveWindow()) {
+            form->activateWindow();
+            return false;
+        }
         for (QAction* top : form->menuBar()->actions()) {
             if (!top->isVisible() || !top->menu())
                 continue;
@@ -282,7 +287,8 @@ TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
     TFormMain* form = nullptr;
     TMultiPriceOptionsFrame* options = nullptr;
     QString symbol;
-    int strikes = -1, firstCallColumn = -1;
+    int strikes = -1, firstCallColumn = -1, shownFrom = -1;
+    QString caption;
     runDesk(form, [&] {
         if (!options) {
             QAction* item = menuItem(form, "MenuMarket", "Options");
@@ -302,6 +308,10 @@ TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
         auto* ladder = options->findChild<rt::TStringGrid*>(QStringLiteral("MultiPricing"));
         kx2test::waitUntil([&] { return ladder && ladder->LeftCol() == 0; }, 2000);
         firstCallColumn = ladder ? ladder->LeftCol() : -1;
+        // The underlyer's box shows its caption from the start, where the code is.
+        QLineEdit* box = options->ComboSymbol->lineEdit();
+        shownFrom = box ? box->cursorPosition() : -1;
+        caption = options->ComboSymbol->currentText();
         symbol = options->Symbol();
         strikes = int(options->strikeKeys().size());
         *done = true;
@@ -310,6 +320,8 @@ TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
     EXPECT_EQ(symbol, "HHI");
     EXPECT_GT(strikes, 0);
     EXPECT_EQ(firstCallColumn, 0);
+    EXPECT_TRUE(caption.startsWith("HHI")) << caption.toStdString();
+    EXPECT_EQ(shownFrom, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeskOptionsTest, ::testing::Values("", "i", "ae"),

@@ -68,6 +68,7 @@
 #include "zubBroker.h"
 #include "rtColor.h"
 #include "rtProcess.h"
+#include "rtMenuHotkeys.h"
 #include "rtStringGrid.h"
 #include "ResourceMan.h"
 #include "derivativeSymbol.h"
@@ -2712,6 +2713,8 @@ void TFormMain::RefreshMainMenu() {
     for (QMenu* menu : m_topMenus)
         if (menu->objectName() != QLatin1String("MenuWindow") && menu->actions().isEmpty())
             menu->menuAction()->setVisible(false);
+    // Every menu of the bar opens with Alt and a letter of its caption.
+    rt::AssignMenuHotkeys(menuBar()->actions());
     if (QAction* lastLogon = findChild<QAction*>(QStringLiteral("LastLogonInfo1"))) {
         TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
         lastLogon->setVisible(m_mode == 1 && session && !session->GetLastLogonApp().isEmpty());

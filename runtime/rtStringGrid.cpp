@@ -1,5 +1,6 @@
 #include "rtStringGrid.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
@@ -310,6 +311,26 @@ QRect TStringGrid::cellArea() const {
 }
 
 void TStringGrid::updateScrollBars() {
+    // Like the platform's grids, a grid wide enough to show its last columns from an earlier
+    // first column scrolls back to it: no column is hidden to the left while space is left
+    // empty on the right.
+    if (m_leftCol > m_fixedCols && width() > 0) {
+        int room =
+            width() - (m_vScroll && m_vScroll->isVisible() ? m_vScroll->sizeHint().width() : 0);
+        for (int c = 0; c < m_fixedCols && c < m_colCount; ++c)
+            if (m_colWidths[c] > 0)
+                room -= m_colWidths[c] + m_gridLineWidth;
+        int first = m_colCount;
+        for (int c = m_colCount - 1; c >= m_fixedCols; --c) {
+            const int w = m_colWidths[c] > 0 ? m_colWidths[c] + m_gridLineWidth : 0;
+            if (w > room)
+                break;
+            room -= w;
+            first = c;
+        }
+        if (first < m_leftCol)
+            m_leftCol = first;
+    }
     if (!m_vScroll)
         return;
     const bool vNeeded = m_scrollBars && GridHeight() > height();
@@ -948,6 +969,12 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     const QRegion& region = event->region();
     const bool pieces = region.rectCount() > 1;
     painter.fillRect(dirty, toQColor(m_color));
+    // The square where the two scroll bars meet belongs to neither: it takes the face
+    // colour of the bars, as the platform's grids paint it.
+    if (m_vScroll && m_vScroll->isVisible() && m_hScroll && m_hScroll->isVisible())
+        painter.fillRect(QRect(m_vScroll->x(), m_hScroll->y(), m_vScroll->width(),
+                               m_hScroll->height()),
+                         palette().color(QPalette::Button));
     painter.setClipRect(area);
     QColor line = toQColor(clBtnShadow);
     int y = 0;
@@ -1101,7 +1128,16 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
             ShowEditor();
         return;
     default:
-        // Typing on an editable cell starts its edit with the typed text.
+        // Typing on an editable cell starts its edit with the typed text. A key that
+        // reaches the grid while the cell's editor is already open (it opened before the
+        // grid was shown, so the keyboard stayed here) belongs to that edit: it goes on
+        // what was typed so far instead of starting over.
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && EditorMode() &&
+            m_editCol == m_col && m_editRow == m_row) {
+            m_editor->setFocus();
+            QCoreApplication::sendEvent(m_editor, event);
+            return;
+        }
         if (!event->text().isEmpty() && event->text().at(0).isPrint() && ShowEditor()) {
             m_editor->setText(event->text());
             if (OnSetEditText)

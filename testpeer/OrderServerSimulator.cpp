@@ -582,7 +582,10 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_")) ||
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
-        name == QLatin1String("ORVOERROR");
+        name == QLatin1String("ORVOERROR") ||
+        // A member user with no account on line has an empty session monitor, not a
+        // missing one: "not found" here reads as an invalid session to the client.
+        name.startsWith(QLatin1String("sessionmon_"));
     if (records.isEmpty() && !isRecordFeed) {
         reply(server, clientId, "error|" + key + "|25|" + key + " not found|39|20|");
         return;

@@ -605,11 +605,12 @@ void TAMSPriceFr::fillRightGrid() {
     if (m_mktDataMode != 3) {
         freeLabel1->setText(m_item->getValue(200));
         freeLabel2->setText(m_item->getValue(201));
+        const QString error = source ? source->errorTextOf(m_item) : m_item->getValue(25);
         if (freeLabel1->text().isEmpty() && freeLabel2->text().isEmpty())
-            freeLabel1->setText(m_item->getValue(25));
+            freeLabel1->setText(error);
         int state = source ? source->stateOf(m_item) : 1;
-        if (state != 1 && !m_item->getValue(25).isEmpty())
-            freeLabel1->setText(m_item->getValue(25));
+        if (state != 1 && !error.isEmpty())
+            freeLabel1->setText(error);
     }
 }
 

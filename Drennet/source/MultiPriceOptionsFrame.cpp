@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -115,6 +116,13 @@ TMultiPriceOptionsFrame::TMultiPriceOptionsFrame(QWidget* owner) : QWidget(owner
     ComboSymbol->setCompleter(nullptr);
     ComboSymbol->setFixedWidth(145);
     ComboSymbol->installEventFilter(this);
+    // A caption wider than the box is shown from its start, the code first, unless the user
+    // is typing into it.
+    connect(ComboSymbol, &QComboBox::editTextChanged, this, [this] {
+        // Text the user types leaves the line edit modified; text the frame sets does not.
+        if (QLineEdit* edit = ComboSymbol->lineEdit(); edit && !edit->isModified())
+            edit->setCursorPosition(0);
+    });
     MonthCombo = new TColorCombobox(Panel1);
     MonthCombo->setObjectName(QStringLiteral("MonthCombo"));
     MonthCombo->setFixedWidth(81);

@@ -25,6 +25,10 @@ public:
     virtual TAttrObject* symbolOfStatic(const QString& code) { return symbolOf(code); }
     // 0 nothing received, 1 live, 3 static image or closed, -1 stale, -2 error.
     virtual int stateOf(const TAttrObject* item) const = 0;
+    // The text of the server's error reply for the item (attribute 25 of it); empty when none.
+    virtual QString errorTextOf(const TAttrObject* item) const {
+        return item ? item->getValue(25) : QString();
+    }
     // Registers a data listener of an owner; several owners may listen to one item.
     virtual void AddOnData(TAttrObject* item, const void* owner, DataEvent event) = 0;
     virtual void DeleteOnData(TAttrObject* item, const void* owner) = 0;

@@ -50,6 +50,14 @@ int TsubPriceSource::stateOf(const TAttrObject* item) const {
     return sub->state;
 }
 
+QString TsubPriceSource::errorTextOf(const TAttrObject* item) const {
+    // The subscription keeps an error reply's text beside the item's attributes.
+    const auto* sub = dynamic_cast<const TsubItem*>(item);
+    if (sub && !sub->errorText.isEmpty())
+        return sub->errorText;
+    return TPriceSource::errorTextOf(item);
+}
+
 void TsubPriceSource::AddOnData(TAttrObject* item, const void* owner, DataEvent event) {
     TsubItem* sub = asSubItem(item);
     if (!sub || !event)

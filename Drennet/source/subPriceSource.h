@@ -16,6 +16,7 @@ public:
     TAttrObject* symbolOf(const QString& code) override;
     TAttrObject* symbolOfStatic(const QString& code) override;
     int stateOf(const TAttrObject* item) const override;
+    QString errorTextOf(const TAttrObject* item) const override;
     void AddOnData(TAttrObject* item, const void* owner, DataEvent event) override;
     void DeleteOnData(TAttrObject* item, const void* owner) override;
     bool listOf(const QString& key, const void* owner, ListEvent onComplete) override;

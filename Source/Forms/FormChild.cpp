@@ -469,10 +469,9 @@ void TFormChild::HandleFrameClose() {
 
 void TFormChild::FrameCaptionOnReset(const QString& caption) {
     try {
-        if (m_painter && UseCustomCaption)
-            m_painter->SetCustomCaption(caption);
-        else
-            SetCustomCaption(caption);
+        // The dock's title and tab, the window title (and with it the Windows menu entry)
+        // and the painted caption all follow.
+        SetCustomCaption(caption);
         if (OnCaptionChanged)
             OnCaptionChanged(this);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
+#include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -18,6 +19,7 @@
 #include "PriceClass.h"
 #include "RecordServices.h"
 #include "RiskManModel.h"
+#include "SpreadCollection.h"
 #include "SimAccountModel.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -36,6 +38,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace kx2startup {
 
@@ -68,6 +71,27 @@ inline void answerLogin(std::function<void()> clicked = {}) {
     });
 }
 
+// Agrees to the announcement page that shows, if any.
+inline void agreeToShownAnnouncement() {
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
+        if (page && page->isVisible() && page->btnAgree->isVisible() &&
+            page->btnAgree->isEnabled()) {
+            QTest::mouseClick(page->btnAgree, Qt::LeftButton);
+            break;
+        }
+    }
+}
+
+// Agrees to the announcement pages (the risk disclosure before the desk, the consent form
+// after it) as each shows, until done is set.
+inline void agreeToAnnouncements(std::shared_ptr<bool> done) {
+    every(20, [done] {
+        agreeToShownAnnouncement();
+        return *done;
+    });
+}
+
 inline TFormMain* visibleMainForm() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* form = qobject_cast<TFormMain*>(w); form && form->isVisible())
@@ -97,6 +121,8 @@ inline void releaseStartUp() {
     TUserConfigMgr::SetInstance(nullptr);
     // It follows the feed of the mode it was made in.
     TCurrencyProcessor::ResetInstance();
+    // The tick tables the desk's quotes and tickets loaded came from that run's feed.
+    TSpreadCollection::ResetInstance();
     zubIniReset();
     TAppContext::ResetTerminated();
 }

@@ -78,7 +78,8 @@ TEST_F(HelpViewsTest, AboutFillsFromTheVersionAndPutsTheCopyrightWhereTheSetting
     EXPECT_TRUE(about->lb_build->text().startsWith("Build "));
     const QStringList lines = about->lb_Copyright->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[2].startsWith("Copyright "));
+    // The resource's own "Copyright" is not said twice.
+    EXPECT_EQ(lines[2], "Copyright (C) Valdrin Systems Ltd");
     EXPECT_TRUE(about->lbl_Copyright->text().isEmpty());
     EXPECT_TRUE(log.texts().isEmpty());  // no logo file: nothing to say
 

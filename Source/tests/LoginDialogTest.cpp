@@ -258,6 +258,12 @@ TEST_F(LoginDialogTest, CompactLayoutGeometry) {
         EXPECT_EQ(d.BitBtn1->y(), c.okTop);
         EXPECT_EQ(d.BitBtn2->y(), c.okTop);
         EXPECT_EQ(d.rbEng->y(), c.languageTop);
+        // Every button shows its whole caption, within the dialog.
+        for (QPushButton* button : {d.btnNetworkTest, d.btnProxy}) {
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4)
+                << button->text().toStdString();
+            EXPECT_LE(button->x() + button->width(), d.width());
+        }
         dialog.reset();
     }
 }

@@ -48,18 +48,6 @@ namespace {
 
 using StartUpTest = kx2startup::DemoStartUpTest;
 
-// Agrees to the announcement page that shows, if any.
-void agreeToShownAnnouncement() {
-    for (QWidget* w : QApplication::allWidgets()) {
-        auto* page = qobject_cast<TKx2AnnouncementFrm*>(w);
-        if (page && page->isVisible() && page->btnAgree->isVisible() &&
-            page->btnAgree->isEnabled()) {
-            QTest::mouseClick(page->btnAgree, Qt::LeftButton);
-            break;
-        }
-    }
-}
-
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
     prepare(QByteArray());
     {
@@ -269,10 +257,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
     // The risk disclosure of an internet client comes before the desk, the consent form
     // (while the demo user has not agreed yet) after it: each is agreed to as it shows.
     auto done = std::make_shared<bool>(false);
-    kx2startup::every(20, [done] {
-        agreeToShownAnnouncement();
-        return *done;
-    });
+    kx2startup::agreeToAnnouncements(done);
     QStringList checked;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
@@ -359,7 +344,7 @@ TEST(ProgramExitChild, RunsTheProgramAndEnds) {
     kx2startup::answerLogin();
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [started] {
-        agreeToShownAnnouncement();
+        kx2startup::agreeToShownAnnouncement();
         TFormMain* form = kx2startup::visibleMainForm();
         const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
         if (!form || (!form->DesktopLoaded() && !timedOut))

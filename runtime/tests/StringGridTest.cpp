@@ -135,6 +135,35 @@ TEST(StringGrid, ScrolledGridDrawsAndHitsOnlyTheRowsInView) {
     EXPECT_EQ(grid->TopRow(), 300 - grid->VisibleRowCount() + 1);
 }
 
+TEST(StringGrid, TheCornerBetweenBothScrollBarsIsPaintedInTheirFace) {
+    auto grid = labelledStringGrid(20, 500);
+    grid->setScrollBars(true);
+    grid->resize(120, 80);
+    grid->show();
+    QImage image(grid->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    grid->render(&image);
+    const QColor corner = image.pixelColor(grid->width() - 2, grid->height() - 2);
+    EXPECT_EQ(corner, grid->palette().color(QPalette::Button)) << corner.name().toStdString();
+}
+
+// A grid scrolled to a later first column shows its earlier columns again once it is wide
+// enough for all of them, and keeps the scroll while it is not.
+TEST(StringGrid, AWideEnoughGridScrollsBackToItsFirstColumns) {
+    auto grid = labelledStringGrid(8, 5);
+    grid->setDefaultColWidth(50);
+    grid->resize(200, 100);
+    grid->show();
+    grid->setLeftCol(3);
+    EXPECT_EQ(grid->LeftCol(), 3);
+    grid->resize(1900, 100);
+    EXPECT_EQ(grid->LeftCol(), 0);
+    EXPECT_EQ(grid->CellRect(0, 1).left(), 0);
+    grid->resize(280, 100);
+    grid->setLeftCol(3);
+    EXPECT_EQ(grid->LeftCol(), 3);  // only columns 3 to 7 fit in 280 pixels
+}
+
 // Records the regions the grid is asked to paint.
 struct PaintRecorder : QObject {
     QList<QRegion> regions;

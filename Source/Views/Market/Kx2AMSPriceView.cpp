@@ -46,6 +46,9 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     // The quote takes the user's colour scheme of the price frames.
     view->m_frame->setColorScheme(
         TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
+    // A code typed into the frame's own symbol box is the view's code from then on: its
+    // title, its Windows menu entry and the layout it saves follow what is shown.
+    view->m_frame->OnSymbolChange = [view](void*) { view->HandleSymbolChange(); };
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view->m_frame);
@@ -75,6 +78,15 @@ void TKx2AMSPriceFrm::setSymbol(const QString& code) {
     m_code = code;
     if (m_frame && !code.isEmpty())
         m_frame->setSymbol(code);
+    if (OnCaptionChange)
+        OnCaptionChange(this, GetTitleCaption());
+}
+
+void TKx2AMSPriceFrm::HandleSymbolChange() {
+    const QString shown = m_frame ? m_frame->symbol() : QString();
+    if (shown.isEmpty() || shown == m_code)
+        return;
+    m_code = shown;
     if (OnCaptionChange)
         OnCaptionChange(this, GetTitleCaption());
 }

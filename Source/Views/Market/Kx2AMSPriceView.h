@@ -33,6 +33,8 @@ public:
     TAMSPriceFr* QuoteFrame() const { return m_frame; }
 
 private:
+    void HandleSymbolChange();
+
     TAMSPriceFr* m_frame = nullptr;
     QString m_code;
     QString m_tradeCode;  // the code this view holds in the trade-information manager

@@ -105,8 +105,12 @@ void TiAboutFrm::Fill() {
         orVersion(branding.GetFileDescription(), TProgramVersionInfo::FileDescription)};
     lb_version->setText("Version " + version.GetVersionString(TProgramVersionInfo::ProductVersion));
     lb_build->setText("Build " + version.GetVersionString(TProgramVersionInfo::FileVersion));
-    const QString copyright =
-        "Copyright " + version.GetVersionString(TProgramVersionInfo::LegalCopyright);
+    // A version resource's copyright usually opens with the word itself; the line says it
+    // once.
+    QString legal = version.GetVersionString(TProgramVersionInfo::LegalCopyright).trimmed();
+    if (legal.startsWith("Copyright ", Qt::CaseInsensitive))
+        legal = legal.mid(10).trimmed();
+    const QString copyright = "Copyright " + legal;
     if (TKx2ApplicationProfile::GetInstance().getBoolValue("CLIENT APP", "SmallCopyrightFont"))
         lbl_Copyright->setText(copyright);
     else

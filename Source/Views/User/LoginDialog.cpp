@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QStyle>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -99,6 +100,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) 
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+// The designed widths were made for a narrower font than the one the buttons are drawn in: a
+// button grows to the right to show its whole caption.
+void fitCaptions(std::initializer_list<QPushButton*> buttons) {
+    for (QPushButton* button : buttons) {
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin;
+        if (needed > button->width())
+            button->resize(needed, button->height());
+    }
 }
 
 QComboBox* makeCombo(QWidget* parent, const char* name) {
@@ -257,6 +269,7 @@ void TLoginSession::buildForm() {
     btnProxy->setGeometry(111, 193, 45, 23);
     btnNetworkTest = makeButton(p, "btnNetworkTest", QStringLiteral("Network Test"));
     btnNetworkTest->setGeometry(162, 193, 75, 23);
+    fitCaptions({btnNetworkTest, btnProxy});
     imgNetTest = makeLabel(p, "imgNetTest", QString());
     imgNetTest->setGeometry(243, 135, 16, 16);
     imgNetTest->setCursor(Qt::PointingHandCursor);
@@ -608,6 +621,7 @@ void TLoginSession::initPictureLayout() {
     for (QWidget* w : std::initializer_list<QWidget*>{loginEdit, passwordEdit, cbRegion, cbServer,
                                                       cbMode, btnNetworkTest, btnProxy})
         w->setFont(courier);
+    fitCaptions({btnNetworkTest, btnProxy});
     rbEng->setText(QStringLiteral("English"));
     rbChs->setText(QStringLiteral("简体中文"));
     rbCht->setText(QStringLiteral("繁體中文"));

@@ -1,0 +1,332 @@
+// The desk as a trader uses it on a demo day: the program's own start-up against the
+// simulated servers, its menus triggered as a click triggers them, and what the session
+// and the views show afterwards.
+#include "Kx2StartUp.h"
+
+#include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
+#include "FennickSet.h"
+#include "FormChild.h"
+#include "Kx2AMSPriceView.h"
+#include "rtDocking.h"
+#include "rtStringGrid.h"
+#include "Kx2ModelSet.h"
+#include "Kx2OptionsView.h"
+#include "MultiPriceOptionsFrame.h"
+#include "NetworkTest.h"
+#include "RegionList.h"
+#include "rtPing.h"
+#include "WaitUntil.h"
+#include "rtFileDialog.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QFile>
+#include <QMenu>
+
+#include <memory>
+
+namespace {
+
+using DeskDemoTest = kx2startup::DemoStartUpTest;
+
+// Runs the desk of a mode and calls the step every 20 ms once its default desktop is up, until
+// the step says it is done (or a minute has passed); then the desk is closed.
+void runDesk(TFormMain*& form, const std::function<bool()>& step) {
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&form, step, started] {
+        form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (!form || !form->DesktopLoaded() ||
+                      (form->ModelSet() && !form->ModelSet()->Built()) || !step()))
+            return false;
+        if (form)
+            form->close();
+        return true;
+    });
+    Kx2StartUp();
+}
+
+TKx2AMSPriceFrm* firstQuote(TFormMain* form, TFormChild** host = nullptr) {
+    for (TFormChild* h : form->HostWindows())
+        if (auto* quote = qobject_cast<TKx2AMSPriceFrm*>(h->Frame())) {
+            if (host)
+                *host = h;
+            return quote;
+        }
+    return nullptr;
+}
+
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+bool deskReady(TFormMain* form) {
+    return form && form->ModelSet() && form->ModelSet()->Built() && form->DesktopLoaded();
+}
+
+QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
+    for (QAction* a : form->TopMenu(QLatin1String(menu))->actions())
+        if (a->text().remove(u'&') == caption)
+            return a;
+    return nullptr;
+}
+
+// An account executive's summary report of all accounts runs to its end on a live session:
+// monitoring every account asks the order server for items it may not hold, and none of
+// that may read as the session being invalid.
+TEST_F(DeskDemoTest, AnExecutivesAccountSummaryReportLeavesTheSessionRunning) {
+    prepare("ae");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    const QString pdf = day.dir.filePath("summary.pdf");
+    const rt::SaveDialogHook previous =
+        rt::setSaveDialogHook([pdf](const rt::SaveDialogRequest&) { return pdf; });
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool asked = false, verifiedAfter = false;
+    qint64 reportAt = 0;
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - started > 90000) {
+            *done = true;
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!asked) {
+            if (!deskReady(form))
+                return false;
+            QAction* report = menuItem(form, "MenuReport", "Account Daily Summary Report");
+            if (!report)
+                return false;
+            asked = true;
+            reportAt = now;
+            report->trigger();
+            return false;
+        }
+        // The report hands its data to the report program when it has everything.
+        if (!form || (!QFile::exists(pdf + ".data") && now - reportAt < 30000))
+            return false;
+        // Some time on the session after the report, for late answers to arrive.
+        if (now - reportAt < 3000)
+            return false;
+        verifiedAfter = orderITS::GetInstance() && orderITS::GetInstance()->Verified;
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    rt::setSaveDialogHook(previous);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(dialogs.texts().contains("Your session is invalid!"))
+        << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(QFile::exists(pdf + ".data"));
+    EXPECT_TRUE(verifiedAfter);
+}
+
+// A code typed into a quote's own symbol box renames the quote everywhere a trader finds it:
+// its docked title and tab, its entry of the Windows menu, and the layout a saved desktop
+// reopens it with.
+TEST_F(DeskDemoTest, AQuoteWhoseCodeWasTypedIsTitledAndSavedByThatCode) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    QStringList seen;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded())
+            return false;
+        TFormChild* host = nullptr;
+        for (TFormChild* h : form->HostWindows())
+            if (qobject_cast<TKx2AMSPriceFrm*>(h->Frame()))
+                host = h;
+        if (!host)
+            return false;
+        auto* view = static_cast<TKx2AMSPriceFrm*>(host->Frame());
+        auto* box = view->findChild<QLineEdit*>(QStringLiteral("symbolEdit"));
+        if (!box)
+            return false;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "700");
+        QTest::keyClick(box, Qt::Key_Return);
+        seen << box->text();
+        seen << host->windowTitle();
+        QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr;
+        seen << (dock ? dock->windowTitle() : QStringLiteral("no dock"));
+        QString entry;
+        for (QAction* a : form->TopMenu(QStringLiteral("MenuWindow"))->actions())
+            if (a->data().value<QObject*>() == host)
+                entry = a->text();
+        seen << entry;
+        const QByteArray layout = view->GetLayoutData();
+        seen << QString::fromUtf16(reinterpret_cast<const char16_t*>(layout.constData()),
+                                   layout.size() / 2);
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    ASSERT_EQ(seen.size(), 5) << seen.join(u'|').toStdString();
+    EXPECT_EQ(seen[0], "00700");
+    EXPECT_EQ(seen[1], "AMS Price 00700");
+    EXPECT_EQ(seen[2], "AMS Price 00700");
+    EXPECT_TRUE(seen[3].endsWith(" AMS Price 00700")) << seen[3].toStdString();
+    EXPECT_TRUE(seen[4].contains("00700")) << seen[4].toStdString();
+}
+
+// A code the price server does not know is said so where the quote tells its news, and the
+// title no longer names the code shown before.
+TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAQuoteIsSaidToBeUnknown) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList seen;
+    qint64 typedAt = 0;
+    runDesk(form, [&] {
+        TFormChild* host = nullptr;
+        TKx2AMSPriceFrm* view = firstQuote(form, &host);
+        auto* box = view ? view->findChild<QLineEdit*>(QStringLiteral("symbolEdit")) : nullptr;
+        auto* news = view ? view->findChild<QLabel*>(QStringLiteral("freeLabel1")) : nullptr;
+        auto* labels = view ? view->findChild<rt::TStringGrid*>(QStringLiteral("LeftPriceGrid"))
+                            : nullptr;
+        if (!box || !news || !labels)
+            return false;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!typedAt) {
+            typeInto(box, "99998");
+            typedAt = now;
+            return false;
+        }
+        if (news->text().isEmpty() && now - typedAt < 5000)
+            return false;
+        // The label column turns red as for any quote that is not live.
+        seen << news->text() << host->windowTitle()
+             << QString::number(labels->CellColor(0, 1) == 0x000000FF);
+        return true;
+    });
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], "99998 not found");
+    EXPECT_EQ(seen[1], "AMS Price 99998");
+    EXPECT_EQ(seen[2], "1");
+}
+
+// The internet client's network test measures the demo's server: every server of the
+// region list names the address its delay is measured against.
+TEST_F(DeskDemoTest, TheInternetClientsNetworkTestMeasuresTheDemoServer) {
+    prepare("i");
+    TPingList pings;
+    std::vector<std::unique_ptr<TPingInfo>> owned;
+    TRegionLanguageModule names;
+    FillPingList(TRegionServers::Read(), names, pings, owned);
+    ASSERT_GE(pings.count(), 1);
+    TNetworkTest frame(nullptr, &pings);
+    rt::TStringGrid* grid = frame.NetworkGrid;
+    for (int row = 1; row <= pings.count(); ++row)
+        EXPECT_NE(grid->Cells(2, row), "NULL") << grid->Cells(1, row).toStdString();
+    if (!rt::TIcmpHandle().isOpen())
+        GTEST_SKIP() << "no ICMP socket permitted here: the loopback echo is not measured";
+    EXPECT_TRUE(kx2test::waitUntil([&] { return grid->Cells(2, 1) == "< 50"; }))
+        << grid->Cells(2, 1).toStdString();
+}
+
+// Every menu of the desk's bar opens from the keyboard: Alt and the letter its caption marks.
+TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList opened, captions;
+    runDesk(form, [&] {
+        // The keys go to the desk once it is the active window.
+        if (!form->isActiveWindow()) {
+            form->activateWindow();
+            return false;
+        }
+        for (QAction* top : form->menuBar()->actions()) {
+            if (!top->isVisible() || !top->menu())
+                continue;
+            captions << top->text();
+            const int amp = top->text().indexOf(u'&');
+            if (amp < 0 || amp + 1 >= top->text().size())
+                continue;
+            const QChar key = top->text().at(amp + 1).toUpper();
+            QTest::keyClick(form, Qt::Key(key.unicode()), Qt::AltModifier);
+            if (kx2test::waitUntil([&] { return top->menu()->isVisible(); }, 2000))
+                opened << top->text();
+            top->menu()->hide();
+            kx2test::waitUntil([&] { return !top->menu()->isVisible(); }, 2000);
+        }
+        return true;
+    });
+    EXPECT_GE(captions.size(), 8);
+    EXPECT_EQ(opened, captions);
+}
+
+// Options opens on the demo's index class in every mode, its strikes listed at once and, in
+// a wide window, every column of the call side in view.
+class DeskOptionsTest : public DeskDemoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeskOptionsTest, OptionsOpenOnTheDemosUnderlyerWithItsStrikes) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    TFormMain* form = nullptr;
+    TMultiPriceOptionsFrame* options = nullptr;
+    QString symbol;
+    int strikes = -1, firstCallColumn = -1, shownFrom = -1;
+    QString caption;
+    runDesk(form, [&] {
+        if (!options) {
+            QAction* item = menuItem(form, "MenuMarket", "Options");
+            if (!item)
+                return true;
+            item->trigger();
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2OptionsFrm*>(host->Frame()))
+                    options = view->Frame();
+            return !options;
+        }
+        kx2test::waitUntil([&] { return !options->strikeKeys().isEmpty(); }, 5000);
+        // In a wide window the call side shows all its columns, Bid Size first.
+        for (TFormChild* host : form->HostWindows())
+            if (qobject_cast<TKx2OptionsFrm*>(host->Frame()))
+                host->resize(1900, 600);
+        auto* ladder = options->findChild<rt::TStringGrid*>(QStringLiteral("MultiPricing"));
+        kx2test::waitUntil([&] { return ladder && ladder->LeftCol() == 0; }, 2000);
+        firstCallColumn = ladder ? ladder->LeftCol() : -1;
+        // The underlyer's box shows its caption from the start, where the code is.
+        QLineEdit* box = options->ComboSymbol->lineEdit();
+        shownFrom = box ? box->cursorPosition() : -1;
+        caption = options->ComboSymbol->currentText();
+        symbol = options->Symbol();
+        strikes = int(options->strikeKeys().size());
+        *done = true;
+        return true;
+    });
+    EXPECT_EQ(symbol, "HHI");
+    EXPECT_GT(strikes, 0);
+    EXPECT_EQ(firstCallColumn, 0);
+    EXPECT_TRUE(caption.startsWith("HHI")) << caption.toStdString();
+    EXPECT_EQ(shownFrom, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskOptionsTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
+
+}  // namespace

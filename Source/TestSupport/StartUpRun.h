@@ -21,6 +21,7 @@
 #include "RiskManModel.h"
 #include "SpreadCollection.h"
 #include "SimAccountModel.h"
+#include "TradeWarnTable.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "comfeeCalculator.h"
@@ -123,6 +124,7 @@ inline void releaseStartUp() {
     TCurrencyProcessor::ResetInstance();
     // The tick tables the desk's quotes and tickets loaded came from that run's feed.
     TSpreadCollection::ResetInstance();
+    TTradeWarnTable::ResetInstance();
     zubIniReset();
     TAppContext::ResetTerminated();
 }

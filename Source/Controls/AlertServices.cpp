@@ -175,13 +175,14 @@ void BindAlerterToOrderActions() {
         return;
     alerter->ActedOnOrders = &service->ActedOnOrders;
     alerter->OnOrderErrorReply = [service](TzubOrder* order, int choice) {
-        service->OnOrderErrorReply(order, choice);
+        service->HandleAlertAction(order, choice);
     };
-    alerter->OnGetOrderActions = [service](TAlerter*, TzubOrder* order, QSet<int>& actions) {
-        service->getOrderActions(order, actions);
+    alerter->OnGetOrderActions = [service](TAlerter* sender, TzubOrder* order,
+                                           TOrderActionSet& actions) {
+        service->GetOrderActions(sender, order, actions);
     };
-    alerter->OnOrderChangeErrorReply = [service](TAlerter*, TzubOrder* order) {
-        service->OnOrderChangeErrorReply(order);
+    alerter->OnOrderChangeErrorReply = [service](TAlerter* sender, TzubOrder* order) {
+        service->ResubmitOrderImage(sender, order);
     };
     service->OnSending = [alerter](bool on) { alerter->activateErrorHandle(on); };
     service->OnMultipleApproval = [](TzubOrder* order, bool approve, QString& ids,
@@ -205,10 +206,11 @@ void BindAlerterToOrderActions() {
         allocation->OnPlaceOrder = [service](TKX2OrderAllocateControl*, TzubOrder* order) {
             return service->AddOrderNoCheck(order);
         };
-        allocation->OnAction = [service](TKX2OrderAllocateControl*, TzubOrder* order, int action) {
-            return service->OnActionTaken(nullptr, order, action);
+        allocation->OnAction = [service](TKX2OrderAllocateControl* sender, TzubOrder* order,
+                                         int action) {
+            return service->ExecuteOrderAction(static_cast<void*>(sender), order, action);
         };
-        service->AllocationActions = [allocation](TzubOrder* order, QSet<int>& actions) {
+        service->OnGetAllocateActions = [allocation](TzubOrder* order, TOrderActionSet& actions) {
             allocation->getOrderActions(nullptr, order, actions);
         };
     }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 // DB-Mode: the session's order list follows the order distribution of instance ZUB01 through
@@ -176,9 +178,11 @@ TEST_F(OrderFeed, AutomationCommandsGoOutOnTheOrderSocket) {
     ASSERT_TRUE(actions.RejectOrder(nullptr, order, true));
     ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == -1; }));
     EXPECT_EQ(server.order(order->zubOrderNo).value(74), "BK:E9.");
-    EXPECT_EQ(server.commands().last(),
-              "reject|6|" + order->zubOrderNo.toLatin1() +
-                  "|13|U1|25|Auto reject the failed cross order|187|force|");
+    EXPECT_EQ(QString::fromLatin1(server.commands().last())
+                  .remove(QRegularExpression("33\\|[0-9:]{8}\\|")),
+              "reject|6|" + order->zubOrderNo +
+                  "|13|U1|25|Auto reject the failed cross order|400|D|487|ActOrg=KX2TEST,opflag=D|"
+                  "187|force|");
 }
 
 TEST_F(OrderFeed, CommandsLeftInTheWriterAreDroppedWhenTheLinkGoes) {

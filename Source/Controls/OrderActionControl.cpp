@@ -312,6 +312,11 @@ void TOrderActionControl::readSettings() {
     s.changeOrderAddWorking = y("ChangeOrderAddWorking");
     s.customerType = rs.ClientApp(QStringLiteral("CustomerType")).startsWith(u'G', Qt::CaseInsensitive);
     s.subACChangeOrderbyMaster = y("SubACChangeOrderbyMaster");
+    s.orderBookActionWarn = y("OrderBookActionWarn");
+    s.selectedActionWarn = notN("SelectedActionWarn");
+    s.workOrderELO = y("WorkOrderELO");
+    s.addWorkOrderELO = y("AddWorkOrderELO");
+    s.pwdfAllOrder = y("PWDFAllOrder");
     s.approvalIn = mode() == 0 && entitled(QStringLiteral("ORDApprIn"));
 }
 
@@ -2045,6 +2050,18 @@ void BindOrderActionService(TKx2ModelSet& set) {
                                  : TZUBOrderBaseList::GetInstance();
         service->SoundAlert = TSoundAlert::GetInstance();
         service->OnSend = SendThroughMessageSender;
+        service->OnGetOrderActions = [service](void* sender, TzubOrder* order) {
+            return service->GetOrderActions(sender, order);
+        };
+        // Copies go to the ticket that takes them; reversed and replacing orders to the
+        // listener of the reverse-or-replace channel.
+        service->OnCopyOrder = [](void*, TzubOrder* order) {
+            return TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, order);
+        };
+        service->OnReverseFilled = service->OnReplaceRemaining = [](void*,
+                                                                    TzubOrder* order) {
+            return TKx2EventMgr::GetInstance()->DispatchReverseOReplaceOrd(nullptr, order);
+        };
         if (service->settings().calculate) {
             service->OnAddAfterCalcResult = [](TDispatchItem* item) {
                 TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(item);

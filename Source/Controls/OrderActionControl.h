@@ -358,6 +358,8 @@ public:
         bool changeOrdUseOutQty = false, showRemainingQty = false, changeDownCheck = false;
         bool changeOrderAddWorking = false, customerType = false;
         bool subACChangeOrderbyMaster = false, approvalIn = false;
+        bool orderBookActionWarn = false, selectedActionWarn = true, workOrderELO = false;
+        bool addWorkOrderELO = false, pwdfAllOrder = false;
     };
     const Settings& settings() const { return m_settings; }
 

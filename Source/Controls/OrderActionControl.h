@@ -415,6 +415,12 @@ private:
     TOrderActionSet m_entitledActions;
     TOrderActionSet m_lackedActions;
     bool m_lacksORDWorking = false;
+    // The rights the action sets read, taken with the entitled set.
+    struct {
+        bool customInfo = false, preAdjAcc = false, pendRej = false, changeBySelf = false;
+        bool cancelBySelf = false, apprExch = false, fractional = false;
+    } m_setRights;
+    QString m_login;
 
     Settings m_settings;
     bool m_tradingPwdBox = false;

@@ -83,6 +83,14 @@ void TOrderActionControl::takeEntitlements() {
                 m_lacksORDWorking = true;
         }
     m_entitledActions = ApplyActionEntitlements(TOrderActionSet::Range(0, 90));
+    m_login = userId();
+    m_setRights.customInfo = Entitled(QStringLiteral("OECustomInfo"));
+    m_setRights.preAdjAcc = Entitled(QStringLiteral("ORDPreAdjAcc"));
+    m_setRights.pendRej = Entitled(QStringLiteral("ORDPendRej"));
+    m_setRights.changeBySelf = Entitled(QStringLiteral("ORDChangeBySelf"));
+    m_setRights.cancelBySelf = Entitled(QStringLiteral("ORDCancelBySelf"));
+    m_setRights.apprExch = Entitled(QStringLiteral("ORDApprExch"));
+    m_setRights.fractional = Entitled(QStringLiteral("OEFractionalOrder"));
 }
 
 TOrderActionSet TOrderActionControl::ApplyActionEntitlements(TOrderActionSet s) const {
@@ -106,7 +114,7 @@ bool TOrderActionControl::IsBBOGroupOrder(const TzubOrder& order) {
 bool TOrderActionControl::MayActOnFractional(const TzubOrder& order) const {
     if (!(order.flags3 & 0x2000000))
         return true;
-    return m_settings.fsAmendment && Entitled(QStringLiteral("OEFractionalOrder"));
+    return m_settings.fsAmendment && m_setRights.fractional;
 }
 
 bool TOrderActionControl::withinApprovalLimit(const TzubOrder& order) const {
@@ -172,7 +180,7 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
         return;
     }
     const TzubOrder& o = *order;
-    const QString login = userId();
+    const QString& login = m_login;
     const quint32 f40 = quint32(o.instruction), f489 = quint32(o.flags1);
     const quint32 f490 = quint32(o.flags2), f491 = quint32(o.flags3), f442 = quint32(o.statusFlags);
     const bool fms = f491 & 0x200u;
@@ -182,19 +190,19 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
     const int status = o.status;
     const bool si = IsSIOrder(&o);
     const bool parentWork = f489 & 0x10000000u, childWork = f489 & 0x20000000u;
-    S.insert({60, 68});
+    S.unite(TOrderActionSet::Of<60, 68>());
     if (status != 4 && status != 5 && !parentWork && !childWork)
         S.insert(69);
     if ((f40 & 0x1u) && (f40 & 0x8000000u))
-        S.insert({57, 58});
-    S.insert({35, 61});
+        S.unite(TOrderActionSet::Of<57, 58>());
+    S.unite(TOrderActionSet::Of<35, 61>());
     if (isLive(status))
-        S.insert({36, 37, 62, 63});
+        S.unite(TOrderActionSet::Of<36, 37, 62, 63>());
     if ((f489 & 0x1u) && isLive(status) && GetUncommittedQty(o) > 0 && !(f489 & 0x40000u))
-        S.insert({59, 70});
-    if (Entitled(QStringLiteral("OECustomInfo")))
+        S.unite(TOrderActionSet::Of<59, 70>());
+    if (m_setRights.customInfo)
         S.insert(66);
-    if (Entitled(QStringLiteral("ORDPreAdjAcc")))
+    if (m_setRights.preAdjAcc)
         S.insert(67);
     const int A = approvalReason(o.rejectCode);
     switch (status) {
@@ -210,35 +218,36 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
             break;
         case 1:
         case 2:
-            if (Entitled(QStringLiteral("ORDPendRej"))) {
+            if (m_setRights.pendRej) {
                 S.insert(2);
                 if (si)
                     S.insert(82);
             }
-            S.insert({5, 7, 48, 49, 52, 53});
+            S.unite(TOrderActionSet::Of<5, 7, 48, 49, 52, 53>());
             if (!IsBBOGroupOrder(o))
-                S.insert({6, 20, 80});
+                S.unite(TOrderActionSet::Of<6, 20, 80>());
             if (si)
                 S.insert(83);
             if ((f40 & 0xA0020u) != 0xA0020u)
                 S.insert((f40 & 0x20u) ? 8 : 1);
             break;
         case 3:
-            S.insert({4, 9, 50});
+            S.unite(TOrderActionSet::Of<4, 9, 50>());
             break;
         case 5:
         case 8: {
             if (si) {
-                S.insert({81, 82, 83});
+                S.unite(TOrderActionSet::Of<81, 82, 83>());
             } else {
-                const bool every = !o.ExtraAttr(QStringLiteral("APPRSEQ")).isEmpty();
+                const bool every =
+                    !o.extraAttrs.isEmpty() && !o.ExtraAttr(QStringLiteral("APPRSEQ")).isEmpty();
                 bool found = AddPositionApprovalActions(o, A, S);
                 if (!found || every)
                     found = AddBalanceApprovalActions(o, A, S) || found;
                 if (!found || every)
                     found = AddPriceApprovalActions(o, A, S) || found;
                 if (!found)
-                    S.insert({2, 10, 51});
+                    S.unite(TOrderActionSet::Of<2, 10, 51>());
             }
             if (S.contains(11) || S.contains(12)) {
                 const double lower = TUserRiskManModel::GetApprovalLimitLowerBound(login);
@@ -247,14 +256,14 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
             }
             if (S.contains(10))
                 S.insert(51);
-            S.insert({5, 7, 49, 52});
+            S.unite(TOrderActionSet::Of<5, 7, 49, 52>());
             break;
         }
         case 6:
         case 7:
             break;
         default:
-            S.insert({15, 16});
+            S.unite(TOrderActionSet::Of<15, 16>());
             break;
     }
     if (OnGetAllocateActions) {
@@ -267,7 +276,7 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
     S.insert(25);
     if (m_settings.apprCWLOrder || m_settings.singleApprove) {
         if (TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement) {
-            if (Entitled(QStringLiteral("ORDApprExch")) && status == 5 &&
+            if (m_setRights.apprExch && status == 5 &&
                 exchangeWarning(A, o.message))
                 S.insert(14);
         } else if (status == 5) {
@@ -284,7 +293,7 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
         S.insert(72);
     }
     if (f442 & 0x8u) {
-        S.remove({1, 2, 5, 6, 7, 8, 20, 25, 49, 59, 70, 80, 82, 83});
+        S.subtract(TOrderActionSet::Of<1, 2, 5, 6, 7, 8, 20, 25, 49, 59, 70, 80, 82, 83>());
         bool childConfirmed = false;
         if (parentWork)
             if (TElHashList* children = o.GetChildWorkOrderList())
@@ -299,15 +308,15 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
     int pending = 0;
     if (o.GetChangeDownQty(pending))
         S.insert(o.GetWorkOrderOutQty() <= pending ? 77 : 78);
-    if (!own && Entitled(QStringLiteral("ORDChangeBySelf")))
-        S.remove({6, 20, 22, 23, 80, 1, 5, 8});
-    if (!own && Entitled(QStringLiteral("ORDCancelBySelf")))
-        S.remove({7, 21, 24, 25, 49, 83, 1, 5, 8});
-    if (!o.ExtraAttr(QStringLiteral("CrossRef")).trimmed().isEmpty())
-        S.remove({1, 6, 8});
+    if (!own && m_setRights.changeBySelf)
+        S.subtract(TOrderActionSet::Of<6, 20, 22, 23, 80, 1, 5, 8>());
+    if (!own && m_setRights.cancelBySelf)
+        S.subtract(TOrderActionSet::Of<7, 21, 24, 25, 49, 83, 1, 5, 8>());
+    if (!o.extraAttrs.isEmpty() && !o.ExtraAttr(QStringLiteral("CrossRef")).trimmed().isEmpty())
+        S.subtract(TOrderActionSet::Of<1, 6, 8>());
     if (fms) {
-        S.insert({86, 87});
-        S.remove({6, 20});
+        S.unite(TOrderActionSet::Of<86, 87>());
+        S.subtract(TOrderActionSet::Of<6, 20>());
     }
     S.insert(79);
     S.intersect(m_entitledActions);
@@ -316,18 +325,18 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
         S.insert(10);
     // Offered to everyone; 30, 31 and 79 are checked for ORDWorking and 42 to 44 for
     // OECustomInfo by the dispatcher, 38 goes through the full new-order checks.
-    S.insert({38, 47, 30, 31, 42, 43, 44, 55, 56});
+    S.unite(TOrderActionSet::Of<38, 47, 30, 31, 42, 43, 44, 55, 56>());
     if (si) {
         if (!S.contains(83))
             S.remove(49);
-        S.remove({6, 36, 37, 62, 63});
+        S.subtract(TOrderActionSet::Of<6, 36, 37, 62, 63>());
     }
     if (f491 & 0x1000u)
-        S.remove({6, 7, 36, 37, 62, 63});
+        S.subtract(TOrderActionSet::Of<6, 7, 36, 37, 62, 63>());
     if (f490 & 0x2000u)
-        S.remove({6, 36, 37, 62, 63});
+        S.subtract(TOrderActionSet::Of<6, 36, 37, 62, 63>());
     if (!MayActOnFractional(o))
-        S.remove({6, 36, 37, 62, 63});
+        S.subtract(TOrderActionSet::Of<6, 36, 37, 62, 63>());
 }
 
 // --- dispatch ---

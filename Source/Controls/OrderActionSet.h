@@ -84,6 +84,12 @@ public:
         return out;
     }
 
+    // A set fixed when the program is built.
+    template <int... Codes>
+    static consteval TOrderActionSet Of() {
+        return TOrderActionSet{Codes...};
+    }
+
 private:
     // Codes 0..63 in the first word, 64..95 in the low half of the second.
     quint64 m_bits[2] = {0, 0};

@@ -7,6 +7,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ModelSet.h"
+#include "MsgForm.h"
 #include "MultipleApprForm.h"
 #include "OrderActionControl.h"
 #include "RecordServices.h"
@@ -200,6 +201,14 @@ void BindAlerterToOrderActions() {
         reasons = form.ReasonList;
         return true;
     };
+    if (service->settings().approvalRemarks)
+        service->OnApprovalRemark = [](QString& remark) {
+            TRemarkFrm form;
+            if (form.exec() != QDialog::Accepted)
+                return false;
+            remark = form.Remark;
+            return true;
+        };
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     if (session && session->CheckEntitlement(QStringLiteral("ORDAdjAcc"))) {
         TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();

@@ -2099,7 +2099,7 @@ void TOrderActionControl::ApproveOrder(TzubOrder* order) {
     if (OnApproveByApprovalId && OnApproveByApprovalId(order))
         return;
     QString remark;
-    if (OnApprovalRemark) {
+    if (m_settings.approvalRemarks && OnApprovalRemark) {
         QString entered;
         if (!OnApprovalRemark(entered))
             return;

@@ -816,7 +816,7 @@ TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
 }
 
 TEST_F(OrderActionFixture, ApprovalLineForceQuestionAndRemark) {
-    clientApp = {{"DESK", "D7"}};
+    clientApp = {{"DESK", "D7"}, {"ApprovalRemarks", "Y"}};
     make();
     kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
     auto o = order();

@@ -243,3 +243,49 @@ TEST_F(OrderFeed, LinkDroppedMidBurstLeavesEachCommandProcessedOnceOrReported) {
     EXPECT_EQ(outcome.reported.size(), burst - 3);
     EXPECT_TRUE(dialogs.lastText().contains("not confirmed"));
 }
+
+namespace {
+
+// The order server's answers to actions on an order it holds, as the order list sees them.
+TEST_F(OrderFeed, ServerAnswersActionsOnItsOrders) {
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|SEHK|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return newest() && newest()->status == 1; }));
+    TzubOrder* order = newest();
+    const QString no = order->zubOrderNo;
+    const auto status = [&](int s) {
+        return kx2test::waitUntil([&] { return order->status == s; });
+    };
+    // 40 gaining the manual bit inactivates; the activation mark with it clear activates.
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|40|32|"));
+    EXPECT_TRUE(status(5));
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|40|-2147483648|"));
+    EXPECT_TRUE(status(1));
+    EXPECT_EQ(server.order(no).value(40), "0");
+    // Repeated words are applied in order: the last stop price stands.
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|3|60|4|100|40|2048|41|59|40|2052|41|58.5|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return order->price1 == 58.5; }));
+    EXPECT_EQ(server.order(no).value(40), "2052");
+    // A flag word of 0 travels as the top bit alone.
+    ASSERT_TRUE(send("schange|6|" + no + "|13|U1|489|8|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return order->flags1 == 8; }));
+    ASSERT_TRUE(send("schange|6|" + no + "|13|U1|489|-2147483648|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return order->flags1 == 0; }));
+    // A pass readied on the order-data socket moves the order to the receiver.
+    ASSERT_TRUE(TMsgSenderControl::GetInstance()->HandleSendMessage(
+        ("listsetup|ORD_U1|ORD_" + no + "|").toLatin1(), "A1", false, TMsgSenderControl::OrdDDS));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        for (const QByteArray& l : server.orddds().allLines())
+            if (l.startsWith("listsetup|ORD_U1|"))
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(send("schange|6|" + no + "|13|U1|485|PASS|486|U2|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.order(no).value(13) == "U2"; }));
+    // Cancel ends it; a confirm then books it.
+    ASSERT_TRUE(send("cancel|6|" + no + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.order(no).value(5) == "4"; }));
+    ASSERT_TRUE(send("confirm|6|" + no + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.order(no).value(5) == "7"; }));
+}
+
+}  // namespace

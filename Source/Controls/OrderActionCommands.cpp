@@ -760,12 +760,17 @@ QString exchQuestion(const TexchOrder& e, const QString& currency) {
 
 }  // namespace
 
+// The question of an exchange-order cancel, asked while ConfirmationPlaceOrd is on.
+bool TOrderActionControl::exchCancelAgreed(const TexchOrder& e) {
+    return !IsSwitchNotOff(actionServices().Preference(QStringLiteral("ConfirmationPlaceOrd"))) ||
+           answeredYes(confirm(exchQuestion(e, currencyLine(e.symbolCurrency, e.symbol)),
+                               rt::mtConfirmation, rt::mbYesNo, e.side + 1));
+}
+
 bool TOrderActionControl::AskCancelExchOrder(void* sender, TexchOrder* e) {
     if (!e)
         return false;
-    if (IsSwitchNotOff(actionServices().Preference(QStringLiteral("ConfirmationPlaceOrd"))) &&
-        !answeredYes(confirm(exchQuestion(*e, currencyLine(e->symbolCurrency, e->symbol)),
-                             rt::mtConfirmation, rt::mbYesNo, e->side + 1)))
+    if (!exchCancelAgreed(*e))
         return false;
     return CancelExchOrderDirect(sender, e);
 }
@@ -773,9 +778,7 @@ bool TOrderActionControl::AskCancelExchOrder(void* sender, TexchOrder* e) {
 bool TOrderActionControl::CancelExchOrder(void*, TexchOrder* e) {
     if (!e)
         return false;
-    if (IsSwitchNotOff(actionServices().Preference(QStringLiteral("ConfirmationPlaceOrd"))) &&
-        !answeredYes(confirm(exchQuestion(*e, currencyLine(e->symbolCurrency, e->symbol)),
-                             rt::mtConfirmation, rt::mbYesNo, e->side + 1)))
+    if (!exchCancelAgreed(*e))
         return false;
     return sendLine(
         [&] {

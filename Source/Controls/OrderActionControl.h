@@ -403,6 +403,7 @@ private:
     void addExchMasterMarking(QString& line, const TexchOrder& exch) const;
     bool changeGuards(TzubOrder& order, bool logAO);
     TzubOrder* listedOrder(const TzubOrder* order) const;
+    bool exchCancelAgreed(const TexchOrder& exchOrder);
     bool stateCommand(TzubOrder* order, const char* verb, const char* asked,
                       const TConfirmEvent& ask, const QString& pendingKey, bool askNow,
                       const std::optional<quint32>& word);

@@ -594,8 +594,8 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
 QString TOrderActionControl::addCommand(TzubOrder& order) const {
     // Typed texts travel escaped; CR and LF still refuse the line (EUnsafeRecordValue).
     const QString message = order.message, userRef = order.userRef;
-    order.message.replace(u'|', QStringLiteral("&#124;"));
-    order.userRef.replace(u'|', QStringLiteral("&#124;"));
+    order.message = ZUBHttpEncode(order.message);
+    order.userRef = ZUBHttpEncode(order.userRef);
     QString line;
     try {
         line = QStringLiteral("add|") + order.DDSImageMessage();

@@ -131,17 +131,17 @@ void TProgramRecordServices::RejectOrder(TzubOrder* order, bool force) {
 
 void TProgramRecordServices::ChangeOrdSysRef(TzubOrder* order) {
     if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
-        actions->ChangeOrdSysRef(nullptr, order);
+        actions->ChangeOrderAttr(nullptr, order);
 }
 
 void TProgramRecordServices::ChangeOrdSysRefNInstructEx(TzubOrder* order) {
     if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
-        actions->ChangeOrdSysRefNInstructEx(nullptr, order);
+        actions->ChangeOrderAttrFlags(nullptr, order);
 }
 
 void TProgramRecordServices::ChangeOrdUserRef(TzubOrder* order) {
     if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
-        actions->ChangeOrdUserRef(nullptr, order);
+        actions->SyncOrderRef(nullptr, order);
 }
 
 void TProgramRecordServices::ActivateOrderNoConfirm(TzubOrder* order) {

@@ -633,6 +633,10 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
         m_orddds.sendLine(clientId, "verified|");
         return;
     }
+    if (f.at(0) == "listsetup") {
+        listSetup(f);
+        return;
+    }
     if (f.at(0) == "close") {
         m_live.removeIf([&](const Live& l) {
             return l.server == &m_orddds && l.clientId == clientId && l.key == f.at(1);
@@ -747,6 +751,8 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
         addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
         return;
     }
+    if (orderAction(line))
+        return;
     const int bar = line.indexOf('|');
     if (bar < 0)
         return;

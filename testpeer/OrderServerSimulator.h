@@ -145,6 +145,16 @@ public:
     QString passwordOf(const QString& user) const { return m_passwords.value(user); }
 
 private:
+    // Actions on listed orders: changes with every repeated flag word applied in order,
+    // state actions, exchange-order and trade commands and attribute changes; true when the
+    // line was one of them.
+    bool orderAction(const QByteArray& line);
+    void publishExch(const QString& exchNo);
+    void publishTrade(int index);
+    // "listsetup|ORD_<from>|ORD_<no>|" on the order-data socket readies a pass.
+    void listSetup(const QList<QByteArray>& fields);
+    QHash<QString, QString> m_passFrom;  // order number -> the user whose list it leaves
+
     struct Live {
         LineServer* server;
         int clientId;

@@ -7,6 +7,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ModelSet.h"
+#include "MsgForm.h"
 #include "MultipleApprForm.h"
 #include "OrderActionControl.h"
 #include "RecordServices.h"
@@ -240,13 +241,14 @@ void BindAlerterToOrderActions() {
         return;
     alerter->ActedOnOrders = &service->ActedOnOrders;
     alerter->OnOrderErrorReply = [service](TzubOrder* order, int choice) {
-        service->OnOrderErrorReply(order, choice);
+        service->HandleAlertAction(order, choice);
     };
-    alerter->OnGetOrderActions = [service](TAlerter*, TzubOrder* order, QSet<int>& actions) {
-        service->getOrderActions(order, actions);
+    alerter->OnGetOrderActions = [service](TAlerter* sender, TzubOrder* order,
+                                           TOrderActionSet& actions) {
+        service->GetOrderActions(sender, order, actions);
     };
-    alerter->OnOrderChangeErrorReply = [service](TAlerter*, TzubOrder* order) {
-        service->OnOrderChangeErrorReply(order);
+    alerter->OnOrderChangeErrorReply = [service](TAlerter* sender, TzubOrder* order) {
+        service->ResubmitOrderImage(sender, order);
     };
     service->OnSending = [alerter](bool on) { alerter->activateErrorHandle(on); };
     service->OnMultipleApproval = [](TzubOrder* order, bool approve, QString& ids,
@@ -264,16 +266,25 @@ void BindAlerterToOrderActions() {
         reasons = form.ReasonList;
         return true;
     };
+    if (service->settings().approvalRemarks)
+        service->OnApprovalRemark = [](QString& remark) {
+            TRemarkFrm form;
+            if (form.exec() != QDialog::Accepted)
+                return false;
+            remark = form.Remark;
+            return true;
+        };
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     if (session && session->CheckEntitlement(QStringLiteral("ORDAdjAcc"))) {
         TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();
         allocation->OnPlaceOrder = [service](TKX2OrderAllocateControl*, TzubOrder* order) {
             return service->AddOrderNoCheck(order);
         };
-        allocation->OnAction = [service](TKX2OrderAllocateControl*, TzubOrder* order, int action) {
-            return service->OnActionTaken(nullptr, order, action);
+        allocation->OnAction = [service](TKX2OrderAllocateControl* sender, TzubOrder* order,
+                                         int action) {
+            return service->ExecuteOrderAction(static_cast<void*>(sender), order, action);
         };
-        service->AllocationActions = [allocation](TzubOrder* order, QSet<int>& actions) {
+        service->OnGetAllocateActions = [allocation](TzubOrder* order, TOrderActionSet& actions) {
             allocation->getOrderActions(nullptr, order, actions);
         };
     }

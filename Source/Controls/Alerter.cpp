@@ -296,7 +296,7 @@ void TAlerter::dispatchOrder(TzubOrder* order) {
     if (!order || order->exchange == QLatin1String("MANU"))
         return;
     if (OnGetOrderActions) {
-        QSet<int> actions;
+        TOrderActionSet actions;
         OnGetOrderActions(this, order, actions);
         if (actions.contains(51)) {
             if (m_settings.inacOrdSound)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrderActionSet.h"
+
 #include "ChangeNotifier.h"
 
 #include <QHash>
@@ -74,7 +76,8 @@ public:
 
     std::function<void(TzubOrder* order, int choice)> OnOrderErrorReply;
     std::function<void(TAlerter* alerter, TzubOrder* order)> OnInstanceApproval;
-    std::function<void(TAlerter* alerter, TzubOrder* order, QSet<int>& actions)> OnGetOrderActions;
+    std::function<void(TAlerter* alerter, TzubOrder* order, TOrderActionSet& actions)>
+        OnGetOrderActions;
     std::function<void(TzubOrder* order, int kind)> OnRequestError;
     std::function<void(TzubOrder* order)> OnNeedApproveOrder;
     std::function<void(TAlerter* alerter, TzubOrder* order)> OnOrderChangeErrorReply;

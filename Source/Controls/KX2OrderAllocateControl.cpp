@@ -88,7 +88,8 @@ TAllocateOrderPair* TKX2OrderAllocateControl::Pair(const QString& orderNo) const
     return it == m_pairs.constEnd() ? nullptr : it.value().get();
 }
 
-void TKX2OrderAllocateControl::getOrderActions(void*, TzubOrder* order, QSet<int>& actions) const {
+void TKX2OrderAllocateControl::getOrderActions(void*, TzubOrder* order,
+                                               TOrderActionSet& actions) const {
     actions.clear();
     if (!order || (order->instruction & 0x200) || (order->instruction & 0x20000) ||
         isLegMark(order->userRef) || m_done.contains(order->zubOrderNo) ||

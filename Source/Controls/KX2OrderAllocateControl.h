@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrderActionSet.h"
+
 #include "ChangeNotifier.h"
 
 #include <QHash>
@@ -42,7 +44,7 @@ public:
     static TKX2OrderAllocateControl* GetInstance();
     static void ResetInstance();
 
-    void getOrderActions(void* control, TzubOrder* order, QSet<int>& actions) const;
+    void getOrderActions(void* control, TzubOrder* order, TOrderActionSet& actions) const;
     // The allocation dialog's confirm: the order carries the source's number and the new
     // account. Always false, so the dialog closes.
     bool AllocateOrder(void* dialog, TzubOrder* order);

@@ -212,6 +212,7 @@ TOrderActionControl::TOrderActionControl() {
             OnConfirmReject = OnConfirmConfirm = imode;
     }
     ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
+    takeEntitlements();
 }
 
 TOrderActionControl::~TOrderActionControl() {
@@ -298,6 +299,46 @@ void TOrderActionControl::readSettings() {
     s.roundBuyOddLot = entitled(QStringLiteral("AutoRoundBuyOddLot"));
     s.apprCWLOrder = notN("ApprCWLOrder");
     s.singleApprove = y("SingleApprove");
+    s.allowCancelConfirm = y("allowCancelConfirm");
+    s.allowNonFilledConfirm = y("AllowNonFilledConfirm");
+    s.fsAmendment = notN("FSAmendment");
+    s.pendOrder = y("PendOrder");
+    s.qux = rs.ClientApp(QStringLiteral("positionView")).trimmed().toUpper() ==
+            QLatin1String("QUX");
+    s.approvalRemarks = y("ApprovalRemarks");
+    s.cancelParent = rs.ClientApp(QStringLiteral("CancelParent")).startsWith(u'N', Qt::CaseInsensitive);
+    s.changeOrdUseOutQty = y("ChangeOrdUseOutQty");
+    s.showRemainingQty = y("showRemainingQty");
+    s.changeDownCheck = y("ChangeDownCheck");
+    s.changeOrderAddWorking = y("ChangeOrderAddWorking");
+    s.customerType = rs.ClientApp(QStringLiteral("CustomerType")).startsWith(u'G', Qt::CaseInsensitive);
+    s.subACChangeOrderbyMaster = y("SubACChangeOrderbyMaster");
+    s.orderBookActionWarn = y("OrderBookActionWarn");
+    s.selectedActionWarn = notN("SelectedActionWarn");
+    s.workOrderELO = y("WorkOrderELO");
+    s.addWorkOrderELO = y("AddWorkOrderELO");
+    s.pwdfAllOrder = y("PWDFAllOrder");
+    s.approvalIn = mode() == 0 && entitled(QStringLiteral("ORDApprIn"));
+}
+
+bool TOrderActionControl::Entitled(const QString& code) {
+    return entitled(code);
+}
+
+QString TOrderActionControl::TimeText() {
+    return timeText();
+}
+
+QString TOrderActionControl::QtyText(double qty) {
+    return qtyText(qty);
+}
+
+QString TOrderActionControl::PriceText(double price) {
+    return priceText(price);
+}
+
+QString TOrderActionControl::AmountText(double amount) {
+    return amountText(amount);
 }
 
 void TOrderActionControl::SetSendExchSpecial(const QString& text) {
@@ -554,8 +595,8 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
 QString TOrderActionControl::addCommand(TzubOrder& order) const {
     // Typed texts travel escaped; CR and LF still refuse the line (EUnsafeRecordValue).
     const QString message = order.message, userRef = order.userRef;
-    order.message.replace(u'|', QStringLiteral("&#124;"));
-    order.userRef.replace(u'|', QStringLiteral("&#124;"));
+    order.message = ZUBHttpEncode(order.message);
+    order.userRef = ZUBHttpEncode(order.userRef);
     QString line;
     try {
         line = QStringLiteral("add|") + order.DDSImageMessage();
@@ -1874,19 +1915,6 @@ void TOrderActionControl::SetClosePositionPrice(TzubOrder* order, int m) {
 
 // --- single-order commands of the order automation ---
 
-bool TOrderActionControl::orderActionAllowed(const TzubOrder& order) const {
-    const QString login = userId();
-    if (OrderList && !OrderList->getOrderByOrderNum(order.zubOrderNo))
-        return false;
-    const bool ownCrossLeg =
-        !login.isEmpty() && order.ExtraAttr(QStringLiteral("CrossOwner")) == login;
-    bool own = !login.isEmpty() && order.user == login;
-    if (!own && !ownCrossLeg)
-        if (TUserProfile* profile = TUserProfile::GetInstance())
-            own = profile->MemberText.split(u'\n').contains(order.user) && !order.user.isEmpty();
-    return (own || ownCrossLeg) && (order.status == 1 || order.status == 2 || order.status == 5);
-}
-
 namespace {
 
 // The head every command of an order shares: its number and the user who acts.
@@ -1898,308 +1926,6 @@ QString head(const char* word, const TzubOrder& order, const QString& user) {
 }
 
 }  // namespace
-
-bool TOrderActionControl::RejectOrder(void*, TzubOrder* order, bool force) {
-    if (!order)
-        return false;
-    if (!orderActionAllowed(*order)) {
-        zubLogMsg(QStringLiteral("Reject of order %1 refused: not an order this user may reject")
-                      .arg(order->zubOrderNo),
-                  zubLogInfo);
-        return false;
-    }
-    if (!force) {
-        PendingConfirmKey.clear();
-        const TConfirmEvent& ask = OnConfirmReject;
-        if (ask) {
-            const int answer = ask(QStringLiteral("Reject this order?"), rt::mtConfirmation,
-                                   rt::mbYesNo, order->side + 1, false);
-            if (answer != rt::mrOk && answer != rt::mrYes) {
-                zubLogMsg(QStringLiteral("Reject of order %1: user chose not send out")
-                              .arg(order->zubOrderNo),
-                          zubLogInfo);
-                return false;
-            }
-        }
-    }
-    try {
-        QString m = head("reject", *order, userId());
-        QString reason = order->message;
-        reason.replace(u'|', QStringLiteral("&#124;"));
-        DDSAddString(m, 25, reason);
-        if (force)
-            DDSAddString(m, 187, QStringLiteral("force"));
-        return SendCommand(m, 1);
-    } catch (const EUnsafeRecordValue& error) {
-        zubLogMsg(
-            QStringLiteral("Reject of %1 not sent: %2").arg(order->zubOrderNo, error.message()),
-            zubLogError);
-        return false;
-    }
-}
-
-// "schange|" with the system reference when one is set, and optionally the flag words.
-static QString sysRefChange(const TzubOrder& order, const QString& user, bool withFlags) {
-    QString m = head("schange", order, user);
-    if (!order.sysRefValue.isEmpty()) {
-        DDSAddString(m, 485, order.sysRefName);
-        DDSAddString(m, 486, order.sysRefValue);
-    }
-    if (withFlags) {
-        DDSAddInteger(m, 40, order.instruction);
-        DDSAddInteger(m, 490, order.flags2);
-    }
-    return m;
-}
-
-bool TOrderActionControl::ChangeOrdSysRef(void*, TzubOrder* order) {
-    try {
-        return order && SendCommand(sysRefChange(*order, userId(), false), 1);
-    } catch (const EUnsafeRecordValue&) {
-        return false;
-    }
-}
-
-bool TOrderActionControl::ChangeOrdSysRefNInstructEx(void*, TzubOrder* order) {
-    try {
-        return order && SendCommand(sysRefChange(*order, userId(), true), 1);
-    } catch (const EUnsafeRecordValue&) {
-        return false;
-    }
-}
-
-bool TOrderActionControl::ChangeOrdUserRef(void*, TzubOrder* order) {
-    if (!order)
-        return false;
-    try {
-        QString m = head("schange", *order, userId());
-        if (!order->userRef.isEmpty())
-            DDSAddString(m, 74, QString(order->userRef).replace(u'|', QStringLiteral("&#124;")));
-        return SendCommand(m, 1);
-    } catch (const EUnsafeRecordValue&) {
-        return false;
-    }
-}
-
-bool TOrderActionControl::ActivateOrderNoConfirm(void*, TzubOrder* order) {
-    if (!order)
-        return false;
-    QString m = head("change", *order, userId());
-    DDSAddString(m, 33, timeText());
-    // The word travels as the signed 32-bit number it is.
-    DDSAddInteger(m, 40, qint64(qint32(quint32(order->instruction ^ 0x20) | 0x80000000u)));
-    DDSAddString(m, 400, order->orderSource);
-    return SendCommand(m, 1);
-}
-
-void TOrderActionControl::OnOrderErrorReply(TzubOrder* order, int choice) {
-    if (!order)
-        return;
-    if (order->zubOrderNo.isEmpty()) {
-        switch (choice) {
-            case 1:
-                order->errorCode = 0;
-                order->message.clear();
-                order->instruction = (order->instruction & ~0xF) | 3;
-                order->status = 0;
-                break;
-            case 2:
-                order->errorCode = 0;
-                order->message.clear();
-                order->status = 6;
-                break;
-            case 3:
-                order->errorCode = 0;
-                order->status = 5;
-                break;
-            case 4:
-                order->status = 5;
-                break;
-            case 5:
-                order->flags1 |= 0x40;
-                break;
-            default:
-                break;
-        }
-        // The refusal's stamps are the server's; the order goes out as a new one.
-        order->rejectCode = 0;
-        DoPlaceOrder(nullptr, order);
-        return;
-    }
-    if (choice != 6)
-        return;
-    auto rest = std::make_unique<TzubOrder>();
-    rest->assign(*order);
-    rest->zubOrderNo.clear();
-    rest->orderNo.clear();
-    rest->qty = order->GetRemainingQty();
-    rest->fillQty = 0;
-    rest->errorCode = 0;
-    rest->message.clear();
-    rest->status = 0;
-    if (DoPlaceOrder(nullptr, rest.get()))
-        CancelOrderNoCheck(order);
-}
-
-bool TOrderActionControl::OnOrderChangeErrorReply(TzubOrder* order) {
-    if (!order)
-        return false;
-    order->user = userId();
-    order->orderTime = timeText();
-    QString image;
-    if (!order->TryImageMessage(image))
-        return false;
-    return SendCommand(QStringLiteral("change|") + image, 1);
-}
-
-void TOrderActionControl::getOrderActions(TzubOrder* order, QSet<int>& actions) {
-    actions.clear();
-    if (!order) {
-        zubLogMsg(QStringLiteral("Order is null,GetOrderActions failed"), zubLogInfo);
-        return;
-    }
-    // An order of another user's FMS desk allows nothing; a booked order that is not yet
-    // allocated allows only the unbooking, which is not among the actions here.
-    const bool fms = order->flags3 & 0x200;
-    if ((fms && order->user.compare(userId(), Qt::CaseInsensitive) != 0) ||
-        ((order->statusFlags & 0x1) && !(order->statusFlags & 0x2)))
-        return;
-    if (hasApprovalMarker(*order))
-        actions.insert(51);
-    if (AllocationActions) {
-        QSet<int> allocation;
-        AllocationActions(order, allocation);
-        actions.unite(allocation);
-    }
-}
-
-namespace {
-
-bool containsAny(const QString& text, std::initializer_list<const char*> parts) {
-    for (const char* part : parts)
-        if (text.contains(QLatin1String(part)))
-            return true;
-    return false;
-}
-
-// The approval code of tag 464 is the reason times 10000 plus a detail; the sign stays.
-int approvalReason(int code) {
-    return code / 10000;
-}
-
-double lowerApprovalBound(const QString& user) {
-    return TUserRiskManModel::GetApprovalLimitLowerBound(user);
-}
-
-}  // namespace
-
-bool TOrderActionControl::withinApprovalLimit(const TzubOrder& order) const {
-    const double upper = TUserRiskManModel::GetApprovalLimitUpperBound(userId());
-    return upper < 0 || std::fabs(order.netProceeds) <= upper;
-}
-
-bool TOrderActionControl::AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
-                                                     QSet<int>& actions) const {
-    if (approvalCode != -5 &&
-        !containsAny(order.message, {"Insufficient stock position", "Insufficient close position"}))
-        return false;
-    if (withinApprovalLimit(order) &&
-        (!TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement ||
-         entitled(QStringLiteral("ORDApprPos"))))
-        actions << 2 << 12;
-    return true;
-}
-
-bool TOrderActionControl::AddBalanceApprovalActions(const TzubOrder& order, int approvalCode,
-                                                    QSet<int>& actions) const {
-    if (approvalCode != -6 &&
-        !containsAny(order.message,
-                     {"Insufficient balance", "Insufficient trading balance",
-                      "Insufficient tradinglimit", "Trading Limit: need additional amount",
-                      "Margin Call: need additional amount", "Lot Limit: need additional amount"}))
-        return false;
-    const bool separate = TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement;
-    const auto may = [separate](const char* right) {
-        return !separate || entitled(QLatin1String(right));
-    };
-    if (order.rejectCode == -60015) {
-        if (may("ORDApprInsMargin"))
-            actions << 2 << 84;
-    } else if (order.rejectCode == -60008) {
-        if (may("ORDApprInsCash"))
-            actions << 2 << 85;
-    } else if (withinApprovalLimit(order) && may("ORDApprBal")) {
-        actions << 2 << 11;
-    }
-    return true;
-}
-
-bool TOrderActionControl::AddPriceApprovalActions(const TzubOrder& order, int approvalCode,
-                                                  QSet<int>& actions) const {
-    bool price = approvalCode == -8;
-    const QString extra = order.ExtraAttr(QStringLiteral("464"));
-    for (const QString& entry : extra.split(QRegularExpression(QStringLiteral("[:,]"))))
-        price = price || approvalReason(rt::StrToIntDef(entry.trimmed(), 0)) == -8;
-    if (price)
-        actions << 2 << 10 << 13 << 51;
-    return price;
-}
-
-// The marker of an order waiting for an approval (status 5, or 8 for a pending change):
-// a plain or price approval carries it, a balance or position approval when its amount
-// reaches this user's lower approval bound. It survives only while the user may give one of
-// the approvals 10 to 13.
-bool TOrderActionControl::hasApprovalMarker(const TzubOrder& order) const {
-    if ((order.status != 5 && order.status != 8) || IsSIOrder(&order))
-        return false;
-    const int reason = approvalReason(order.rejectCode);
-    const bool everyReason = !order.ExtraAttr(QStringLiteral("APPRSEQ")).isEmpty();
-    QSet<int> s;
-    bool found = AddPositionApprovalActions(order, reason, s);
-    if (!found || everyReason)
-        found = AddBalanceApprovalActions(order, reason, s) || found;
-    if (!found || everyReason)
-        found = AddPriceApprovalActions(order, reason, s) || found;
-    if (!found)
-        s << 2 << 10 << 51;
-    if (s.contains(11) || s.contains(12)) {
-        const double lower = lowerApprovalBound(userId());
-        if (lower < 0 || std::fabs(order.netProceeds) >= lower)
-            s << 51;
-    }
-    if (s.contains(10))
-        s << 51;
-    if (!s.contains(51))
-        return false;
-    const bool separate = TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement;
-    if (order.status == 5 && !separate && (m_settings.apprCWLOrder || m_settings.singleApprove))
-        s << 10;
-    const std::pair<int, const char*> rights[] = {
-        {10, "ORDAppr"}, {11, "ORDApprBal"}, {12, "ORDApprPos"}, {13, "ORDApprPrc"}};
-    for (const auto& [code, right] : rights)
-        if (s.contains(code) && entitled(QLatin1String(right)))
-            return true;
-    return false;
-}
-
-bool TOrderActionControl::OnActionTaken(void*, TzubOrder* order, int action) {
-    if (!order)
-        return false;
-    if (action == 49)
-        return CancelOrderNoCheck(order);
-    if (action == 50)
-        return ChangeOrdUserRef(nullptr, order);
-    return false;
-}
-
-bool TOrderActionControl::CancelOrderNoCheck(TzubOrder* order) {
-    if (!order || order->zubOrderNo.isEmpty())
-        return false;
-    QString m = head("cancel", *order, userId());
-    DDSAddString(m, 33, timeText());
-    DDSAddString(m, 400, order->orderSource);
-    return SendCommand(m, 1);
-}
 
 namespace {
 
@@ -2233,11 +1959,6 @@ bool TOrderActionControl::HandleMultipleApproveOrder(TzubOrder* order) {
 
 bool TOrderActionControl::HandleMultipleRejectOrder(TzubOrder* order) {
     return multipleApproval(*this, order, false, userId(), m_settings.desk);
-}
-
-void TOrderActionControl::ChangeLastOrder() {
-    if (OnChangeLastOrder)
-        OnChangeLastOrder();
 }
 
 // --- split quantities ---
@@ -2334,6 +2055,18 @@ void BindOrderActionService(TKx2ModelSet& set) {
         service->IsTradeWarning = [](double qty, double price) {
             return TTradeWarnTable::GetInstance().IsWarning(price, qty);
         };
+        service->OnGetOrderActions = [service](void* sender, TzubOrder* order) {
+            return service->GetOrderActions(sender, order);
+        };
+        // Copies go to the ticket that takes them; reversed and replacing orders to the
+        // listener of the reverse-or-replace channel.
+        service->OnCopyOrder = [](void*, TzubOrder* order) {
+            return TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, order);
+        };
+        service->OnReverseFilled = service->OnReplaceRemaining = [](void*,
+                                                                    TzubOrder* order) {
+            return TKx2EventMgr::GetInstance()->DispatchReverseOReplaceOrd(nullptr, order);
+        };
         if (service->settings().calculate) {
             service->OnAddAfterCalcResult = [](TDispatchItem* item) {
                 TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(item);
@@ -2356,57 +2089,6 @@ bool SendThroughMessageSender(const QByteArray& data, const QString& key, int ki
 
 // --- actions by code ---
 
-bool TOrderActionControl::MayJuniorDealerAct(const TzubOrder& order) const {
-    return !entitled(QStringLiteral("ORDJuniorDealer")) || order.user == userId();
-}
-
-bool TOrderActionControl::IsOwnPlainOrder(const TzubOrder& order) const {
-    return order.user == userId() && !(quint32(order.flags1) & 0x20000000u);
-}
-
-bool TOrderActionControl::ExecuteOrderAction(void* sender, TzubOrder* order, int action) {
-    if (!order)
-        return true;
-    const QString login = userId();
-    if (!MayJuniorDealerAct(*order)) {
-        showMessage(QStringLiteral("Can not change another user[%1] order[%2]!")
-                        .arg(order->user, order->zubOrderNo),
-                    rt::mtWarning, rt::mbOK);
-        zubLogMsg(QStringLiteral("JuniorUser[%1] can not operator the SeniorUser[%2] order[%3]. "
-                                 "OnActionTake Exit")
-                      .arg(login, order->user, order->zubOrderNo),
-                  zubLogInfo);
-        return true;
-    }
-    // An approval-in desk approves what its instance marked, whatever the order's own set.
-    const bool approvalIn = mode() == 0 && entitled(QStringLiteral("ORDApprIn"));
-    const bool inSet = action >= 0 && action <= 95 && OnGetOrderActions &&
-                       OnGetOrderActions(sender, order).contains(action);
-    if (!inSet && !(approvalIn && action == 10)) {
-        zubLogMsg(QStringLiteral("Actions Checking failed,OnActionTake Exit"), zubLogInfo);
-        return true;
-    }
-    if (m_settings.salesEntitled && !TKx2ApplicationProfile::GetInstance().ReceiveOrdReq &&
-        action != 9 && !IsOwnPlainOrder(*order)) {
-        const QString text = QStringLiteral(
-                                 "You cannot access this level of order,Please contact "
-                                 "your Dealer.\r\nOrder(s):%1")
-                                 .arg(order->zubOrderNo);
-        if (OnConfirm)
-            OnConfirm(text, rt::mtWarning, rt::mbOK, 0, false);
-        zubLogMsg(QStringLiteral("Sales can not operate other orders"), zubLogInfo);
-        return true;
-    }
-    switch (action) {
-        case 10:
-            ApproveOrder(order);
-            break;
-        default:
-            break;
-    }
-    return true;
-}
-
 void TOrderActionControl::ApproveOrder(TzubOrder* order) {
     if (!order)
         return;
@@ -2422,7 +2104,7 @@ void TOrderActionControl::ApproveOrder(TzubOrder* order) {
     if (OnApproveByApprovalId && OnApproveByApprovalId(order))
         return;
     QString remark;
-    if (OnApprovalRemark) {
+    if (m_settings.approvalRemarks && OnApprovalRemark) {
         QString entered;
         if (!OnApprovalRemark(entered))
             return;

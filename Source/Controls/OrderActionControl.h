@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderActionSet.h"
 #include "rtDialogs.h"
 
 #include <QByteArray>
@@ -10,10 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TZUBOrderBaseList;
 class TSoundAlert;
+class TexchOrder;
 class TzubOrder;
+class TzubTrade;
 struct TDispatchItem;
 
 // The one service that turns the user's order actions into order-server commands: new
@@ -135,32 +139,37 @@ public:
     // allocations, basket approvals and stored orders.
     bool AddOrder(void* sender, TzubOrder* order) { return DoPlaceOrder(sender, order); }
     bool AddOrderNoCheck(TzubOrder* order) { return SendAddOrder(nullptr, order); }
-    // The alerter's answer to a refused new order: the choice of its warning dialog
-    // (0 unchanged, 1 odd lot, 2 anyway, 3 and 4 for approval, 5 confirmed) places it again
-    // through the full checks; 6 on a listed order places the remaining quantity anew and
-    // cancels the order.
-    void OnOrderErrorReply(TzubOrder* order, int choice);
-    // A refused change sent again for approval, as the login user, now.
-    bool OnOrderChangeErrorReply(TzubOrder* order);
+    // The alerter's answer to a refused new order, under the name it was first bound by.
+    void OnOrderErrorReply(TzubOrder* order, int choice) { HandleAlertAction(order, choice); }
+    bool OnOrderChangeErrorReply(TzubOrder* order) { return ResubmitOrderImage(nullptr, order); }
     // Order numbers of other users' orders acted on from this terminal; an order leaves
     // the list when the alerter sees it complete or cancelled.
     QStringList ActedOnOrders;
-    // The actions allowed on an order as far as the alerter and the allocation need them:
-    // 51, an order waiting for an approval this user may give (the inactive alert), and 4,
-    // which the allocation service adds.
-    void getOrderActions(TzubOrder* order, QSet<int>& actions);
+
+    // --- action rights ---
+    // The codes the order allows this user right now; empty for a missing order.
+    void GetOrderActions(void* sender, TzubOrder* order, TOrderActionSet& actions);
+    TOrderActionSet GetOrderActions(void* sender, TzubOrder* order) {
+        TOrderActionSet s;
+        GetOrderActions(sender, order, s);
+        return s;
+    }
+    // The set without the codes whose entitlement the user lacked when the service was made.
+    TOrderActionSet ApplyActionEntitlements(TOrderActionSet actions) const;
+    TOrderActionSet EntitledActions() const { return m_entitledActions; }
     // The approval reasons of an order waiting for approval; each adds its approval codes
     // when this user may approve it, and is true when the order has that reason.
     bool AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
-                                    QSet<int>& actions) const;
+                                    TOrderActionSet& actions) const;
     bool AddBalanceApprovalActions(const TzubOrder& order, int approvalCode,
-                                   QSet<int>& actions) const;
+                                   TOrderActionSet& actions) const;
     bool AddPriceApprovalActions(const TzubOrder& order, int approvalCode,
-                                 QSet<int>& actions) const;
-    std::function<void(TzubOrder* order, QSet<int>& actions)> AllocationActions;
-    // 49 cancels without checks, 50 sends the order's state (its user reference).
-    bool OnActionTaken(void* control, TzubOrder* order, int action);
-    bool CancelOrderNoCheck(TzubOrder* order);
+                                 TOrderActionSet& actions) const;
+    double GetUncommittedQty(const TzubOrder& order) const;
+    static bool IsBBOGroupOrder(const TzubOrder& order);
+    bool MayActOnFractional(const TzubOrder& order) const;
+    // The allocation control's codes for an order (bound where the user holds ORDAdjAcc).
+    std::function<void(TzubOrder* order, TOrderActionSet& actions)> OnGetAllocateActions;
     // The approval requests of one order answered together: the form (bound by the main
     // window) gives the ids and the reasons; "activate|" or "reject|" carries them.
     bool HandleMultipleApproveOrder(TzubOrder* order);
@@ -205,28 +214,106 @@ public:
     void SetClosePositionPrice(TzubOrder* order, int mode);
     int ClosePositionMode = 0;
 
-    // --- single-order commands of the order automation ---
-    // "reject|" with the order's text as the reason; forced, it carries 187 "force" and
-    // skips only the question: the order must still be listed, be this session's cross
-    // leg or an order of the user or a member user, and be pending, partly filled or
-    // inactive.
-    bool RejectOrder(void* sender, TzubOrder* order, bool force);
-    bool ChangeOrdSysRef(void* sender, TzubOrder* order);
-    bool ChangeOrdSysRefNInstructEx(void* sender, TzubOrder* order);
-    bool ChangeOrdUserRef(void* sender, TzubOrder* order);
-    bool ActivateOrderNoConfirm(void* sender, TzubOrder* order);
-
+    // --- actions by code ---
     // The one entry of the views for acting on an order by action code. The user must be
     // allowed to act on the order (junior dealers only on their own, sales users only on
-    // their own plain orders) and the code must be among the order's allowed actions; an
-    // approval-in desk may always approve (10). A refusal shows its reason and still
-    // answers true, as only list actions have a result.
+    // their own plain orders, work orders by role) and the code must be among the order's
+    // allowed actions; an approval-in desk may approve (10) an order waiting for approval.
+    // Answers true except for list actions, which answer their operation's result; why an
+    // action was refused is kept in LastActionRefusal (empty when it went on).
     virtual bool ExecuteOrderAction(void* sender, TzubOrder* target, int action);
-    // The order's allowed action codes; bound by the builder of the action sets. Unbound,
-    // no code is allowed but the approval-in approve.
-    std::function<QSet<int>(void* sender, TzubOrder* order)> OnGetOrderActions;
-    bool MayJuniorDealerAct(const TzubOrder& order) const;
+    bool ExecuteOrderAction(void* sender, TexchOrder* target, int action);
+    bool ExecuteOrderAction(void* sender, const QStringList& orderNumbers, int action);
+    // Codes 42, 60 and 68 act on a selection: the numbers the view passes here.
+    bool ExecuteOrderAction(void* sender, TzubOrder* target, int action,
+                            const QStringList& selection);
+    // The books' entry by number: exchange-order codes find the exchange order, 46 the
+    // trade; any other code acts on the order of that number.
+    void ExecuteOrderActionByNumber(void* sender, const QString& number, int action,
+                                    const QStringList& selection = {});
+    QString LastActionRefusal;
+    // The builder of the action sets; GetOrderActions when unbound.
+    std::function<TOrderActionSet(void* sender, TzubOrder* order)> OnGetOrderActions;
+    bool MayJuniorDealerAct(const TexchOrder& order) const;
     bool IsOwnPlainOrder(const TzubOrder& order) const;
+    bool CheckWorkOrderAccess(TzubOrder& order, int action);
+    static bool IsPlainOrder(const TzubOrder& order);
+    static bool IsWorkOrderFamily(const TzubOrder& order);
+    static bool IsFinishedNotDone(const TzubOrder& order);
+    // The numbers of own plain orders; a sales-only user is told which were dropped.
+    void FilterOwnOrders(const QStringList& numbers, QStringList& kept);
+    bool RejectFromDialog(void* sender, TzubOrder* order) { return RejectOrder(sender, order, false); }
+
+    // --- dialog events (the order dialog controller binds them) ---
+    using TOrderEvent = std::function<bool(void* sender, TzubOrder* order)>;
+    TOrderEvent OnAdjustAccount, OnChangeOrderAtPrice, OnChangeOrderAtQty, OnVoidAllocation,
+        OnManualTradeRoute, OnRejectOrder, OnCustomInfoFilled, OnAllocateOrder, OnCombineOrder,
+        OnTradeAllocation;
+    std::function<bool(void* sender, const QStringList& orderNumbers)> OnPassOrders;
+    std::function<bool(void* sender, TexchOrder* exchOrder)> OnAmendExchOrder, OnChangeExchOrder;
+    std::function<bool(void* sender, const QString& tradeNo)> OnAmendTrade;
+    std::function<bool(void* sender, TzubOrder* order, bool customerType)> OnWorkOrder;
+    // --- hub events ---
+    TOrderEvent OnCopyOrder, OnReverseFilled, OnReplaceRemaining;
+
+    // --- changes ---
+    bool ChangeOrder(void* sender, TzubOrder* order);
+    bool ChangeOrderAndFlags(void* sender, TzubOrder* order);
+    // Opens the change dialog of the last order placed in this session.
+    void ChangeLastOrder();
+    bool ResubmitOrderImage(void* sender, TzubOrder* order);
+    bool ChangeOrderReference(void* sender, TzubOrder* order);
+    double GetRemainingQtyOf(const TzubOrder& order) const;
+    bool CheckParentMinimumQty(const TzubOrder& newOrder);
+
+    // --- single-order state actions ---
+    bool ActivateOrder(TzubOrder* order);
+    bool InactivateOrder(TzubOrder* order);
+    bool ConfirmOrder(void* sender, TzubOrder* order);
+    // "reject|" with the order's text as the reason. Forced (the cross matching), it skips
+    // the question and the sent-cross check but not the rights check, and carries 187.
+    bool RejectOrder(void* sender, TzubOrder* order, bool force);
+    bool ResetOrder(TzubOrder* order);
+    bool CancelOrder(void* sender, TzubOrder* order);
+    bool AskCancelOrder(void* sender, TzubOrder* order);
+    bool ConfirmCancelOrder(void* sender, TzubOrder* order);
+    bool CancelLiveParts(void* sender, TzubOrder* order);
+    bool PlaceWholeQty(void* sender, TzubOrder* order);
+    // The alerter's follow-up on an order: a refused new order placed again by the choice
+    // of its warning dialog (0 unchanged, 1 odd lot, 2 anyway, 3 and 4 for approval, 5
+    // confirmed), with every check; 6 on a listed order places the remainder anew through a
+    // ticket and cancels the order.
+    void HandleAlertAction(TzubOrder* order, int kind);
+    bool AskCancelExchOrder(void* sender, TexchOrder* exchOrder);
+    bool CancelExchOrder(void* sender, TexchOrder* exchOrder);
+    bool CancelExchOrderDirect(void* sender, TexchOrder* exchOrder);
+    bool IsCrossOrderSent(const TzubOrder& order);
+
+    // --- exchange orders and trades ---
+    bool ChangeExchOrder(void* sender, TexchOrder* exchOrder);
+    bool SendAddTrade(void* sender, TexchOrder* exchOrder);
+    bool SendAmendTrade(void* sender, TzubTrade* trade);
+    bool SendCancelTrade(void* sender, TzubTrade* trade);
+    void TradeAction(TzubTrade* trade, int kind);
+    void RejectTrade(void* sender, TzubTrade* trade);
+    void ModifyTrade(void* sender, TzubTrade* trade);
+
+    // --- attributes, pass and allocation ---
+    bool ChangeOrderAttr(void* sender, TzubOrder* order);
+    bool ChangeOrderAttrFlags(void* sender, TzubOrder* order);
+    bool ChangeOrderRef(const QString& orderNumber, const QString& reference);
+    bool ChangeOrderRefFlags(const QString& orderNumber, const QString& reference, int flags);
+    bool SyncOrderRef(void* sender, TzubOrder* order);
+    bool VoidAllocation(void* sender, TzubOrder* order);
+    bool PassOrders(const QList<TzubOrder*>& orders, void* sender);
+    bool AllocateOrder(void* sender, TzubOrder* order);
+    // The names the order list's cross matching was first bound by.
+    bool ChangeOrdSysRef(void* sender, TzubOrder* order) { return ChangeOrderAttr(sender, order); }
+    bool ChangeOrdSysRefNInstructEx(void* sender, TzubOrder* order) {
+        return ChangeOrderAttrFlags(sender, order);
+    }
+    bool ChangeOrdUserRef(void* sender, TzubOrder* order) { return SyncOrderRef(sender, order); }
+    bool ActivateOrderNoConfirm(void* sender, TzubOrder* order);
 
     // Approves a waiting order ("activate|"); an order beyond the account's approve limit
     // asks first whether to force it.
@@ -243,10 +330,6 @@ public:
     // left as it is.
     void UpdateRequest(TzubOrder* order, int answer);
     bool SendRequestUpdate(TzubOrder& copy);
-    // Opens the change dialog of the last order placed in this session. The order dialogs
-    // bind the opener; until they do there is nothing to open.
-    void ChangeLastOrder();
-    std::function<void()> OnChangeLastOrder;
 
     // The trade-warning bands: true when an order of that size and price is to be
     // confirmed. Unbound (no bands), every order is.
@@ -270,6 +353,13 @@ public:
         int t1StartSec = 0, t1EndSec = 0;
         bool salesEntitled = false, roundSellOddLot = false, roundBuyOddLot = false;
         bool apprCWLOrder = true, singleApprove = false;
+        bool allowCancelConfirm = false, allowNonFilledConfirm = false, fsAmendment = true;
+        bool pendOrder = false, qux = false, approvalRemarks = false, cancelParent = false;
+        bool changeOrdUseOutQty = false, showRemainingQty = false, changeDownCheck = false;
+        bool changeOrderAddWorking = false, customerType = false;
+        bool subACChangeOrderbyMaster = false, approvalIn = false;
+        bool orderBookActionWarn = false, selectedActionWarn = true, workOrderELO = false;
+        bool addWorkOrderELO = false, pwdfAllOrder = false;
     };
     const Settings& settings() const { return m_settings; }
 
@@ -297,7 +387,41 @@ private:
     void forgetExpiredCalculateIDs();
     bool orderActionAllowed(const TzubOrder& order) const;
     bool withinApprovalLimit(const TzubOrder& order) const;
-    bool hasApprovalMarker(const TzubOrder& order) const;
+    static bool Entitled(const QString& code);
+    static QString TimeText();
+    static QString QtyText(double qty);
+    static QString PriceText(double price);
+    static QString AmountText(double amount);
+    bool refuse(const QString& why);
+    bool dispatchOrderCode(void* sender, TzubOrder& order, int action,
+                           const QStringList& selection);
+    bool raise(const TOrderEvent& event, const char* name, void* sender, TzubOrder* order);
+    bool sendLine(const std::function<QString()>& build, const QString& what);
+    int askStateAction(const TConfirmEvent& ask, const QString& question, const TzubOrder& order);
+    QString orderQuestion(const QString& pattern, TzubOrder& order, bool withAccount) const;
+    void addMasterMarking(QString& line, const TzubOrder& order, bool ownAttrWhenNone) const;
+    void addExchMasterMarking(QString& line, const TexchOrder& exch) const;
+    bool changeGuards(TzubOrder& order, bool logAO);
+    TzubOrder* listedOrder(const TzubOrder* order) const;
+    bool exchCancelAgreed(const TexchOrder& exchOrder);
+    bool stateCommand(TzubOrder* order, const char* verb, const char* asked,
+                      const TConfirmEvent& ask, const QString& pendingKey, bool askNow,
+                      const std::optional<quint32>& word);
+    bool placedByMaster(const TzubOrder& order, int action);
+    bool change(TzubOrder* order, bool withFlags);
+    void noteWorked(const TexchOrder& order);
+    QString currencyLine(const QString& own, const QString& symbol) const;
+
+    void takeEntitlements();
+    TOrderActionSet m_entitledActions;
+    TOrderActionSet m_lackedActions;
+    bool m_lacksORDWorking = false;
+    // The rights the action sets read, taken with the entitled set.
+    struct {
+        bool customInfo = false, preAdjAcc = false, pendRej = false, changeBySelf = false;
+        bool cancelBySelf = false, apprExch = false, fractional = false;
+    } m_setRights;
+    QString m_login;
 
     Settings m_settings;
     bool m_tradingPwdBox = false;

@@ -78,8 +78,9 @@ void BM_AlerterReceivesUpdates(benchmark::State& state) {
     // As the program binds it: every order update asks the order action service for the
     // order's action set (the inactive-alert mark).
     TOrderActionControl actions;
-    alerter.OnGetOrderActions = [&actions](TAlerter*, TzubOrder* order, QSet<int>& set) {
-        actions.getOrderActions(order, set);
+    alerter.OnGetOrderActions = [&actions](TAlerter* sender, TzubOrder* order,
+                                           TOrderActionSet& set) {
+        actions.GetOrderActions(sender, order, set);
     };
     session.env.dir.write("alert.wav", "RIFF");
     const QString wave = session.env.dir.filePath("alert.wav");

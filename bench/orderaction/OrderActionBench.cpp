@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,8 +76,66 @@ void BM_FloorAttrObjectWritesTheLine(benchmark::State& state) {
     state.SetLabel(std::to_string(sent.size()) + " bytes");
 }
 
+// 25,000 orders of every state the rights look at: live, inactive, waiting for approval with
+// each reason, booked, done, filled, cancelled, work orders, FMS and fractional orders.
+std::vector<std::unique_ptr<TzubOrder>> mixedOrders() {
+    std::vector<std::unique_ptr<TzubOrder>> out;
+    const int statuses[] = {1, 2, 3, 4, 5, 8, -1, 0, 7};
+    for (int i = 0; i < 25000; ++i) {
+        auto o = filledOrder();
+        o->zubOrderNo = QStringLiteral("O%1").arg(i);
+        o->user = i % 7 == 0 ? QStringLiteral("U2") : QStringLiteral("U1");
+        o->status = statuses[i % 9];
+        o->fillQty = (i % 3) * 100;
+        o->instruction = (i % 5 == 0) ? 0x20 : 0;
+        o->flags1 = (i % 11 == 0) ? 0x1 : 0;
+        o->flags3 = (i % 13 == 0) ? 0x2000000 : (i % 17 == 0 ? 0x200 : 0);
+        o->statusFlags = (i % 19 == 0) ? 0x1 : (i % 23 == 0 ? 0x8 : 0);
+        o->rejectCode = (i % 4 == 0) ? -50001 : (i % 4 == 1 ? -60001 : 0);
+        o->message = (i % 4 == 2) ? QStringLiteral("Insufficient balance") : QString();
+        if (i % 29 == 0)
+            o->extraAttrs << QStringLiteral("CrossRef=X");
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+const QStringList kDeskRights = {
+    "SEHKTrade", "ORDAppr", "ORDApprBal", "ORDApprPos", "ORDApprPrc", "ORDReject", "ORDReset",
+    "ORDConfirm", "ORDInac", "ORDActive", "ORDChange", "ORDCancel", "ORDBook", "ORDPass",
+    "ORDVoid", "ORDWorking", "OECustomInfo", "ORDPendRej"};
+
+void BM_GetOrderActions(benchmark::State& state) {
+    ordertest::OrderEnvironment env(0);
+    env.session->grant(kDeskRights);
+    TOrderActionControl service;
+    const auto orders = mixedOrders();
+    for (auto _ : state)
+        for (const auto& o : orders)
+            benchmark::DoNotOptimize(service.GetOrderActions(nullptr, o.get()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(orders.size()));
+}
+
+// The floor: a plain loop reading the same fields of the same orders.
+void BM_FloorReadTheRightsFields(benchmark::State& state) {
+    const auto orders = mixedOrders();
+    for (auto _ : state)
+        for (const auto& o : orders) {
+            quint64 sum = quint64(o->status) + quint64(o->instruction) + quint64(o->flags1) +
+                          quint64(o->flags2) + quint64(o->flags3) + quint64(o->statusFlags) +
+                          quint64(o->rejectCode) + quint64(o->fillQty) + quint64(o->qty) +
+                          quint64(o->workingQty) + quint64(o->user.size()) +
+                          quint64(o->message.size()) + quint64(o->extraAttrs.size()) +
+                          quint64(o->algoCommand.size());
+            benchmark::DoNotOptimize(sum);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(orders.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_GetOrderActions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorReadTheRightsFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorAttrObjectWritesTheLine)->Arg(0)->Arg(1);
 BENCHMARK(BM_SendAddOrder)->Arg(0)->Arg(1);
 

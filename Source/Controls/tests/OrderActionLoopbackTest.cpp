@@ -106,6 +106,25 @@ protected:
         return nullptr;
     }
 
+    // Actions by code on a listed order: each line goes out and the order's new state comes
+    // back in the list.
+    void expectActionsMoveTheOrder() {
+        env.session->grant({"SEHKTrade", "ORDInac", "ORDAppr", "ORDCancel"});
+        makeService();
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrYes; });
+        TzubOrder* placed = placeAndWait("A1");
+        ASSERT_NE(placed, nullptr);
+        const QString ref = actions->LastOrderRef;
+        // Inactivated, the order waits in status 5 and is taken back by its approval.
+        for (const auto& [code, status] : {std::pair{1, 5}, {10, 1}, {7, 4}}) {
+            SCOPED_TRACE(code);
+            EXPECT_TRUE(actions->ExecuteOrderAction(nullptr, listed(ref), code));
+            EXPECT_EQ(actions->LastActionRefusal, "");
+            EXPECT_TRUE(kx2test::waitUntil([&] { return listed(ref)->status == status; }))
+                << listed(ref)->status;
+        }
+    }
+
     // Calculate first: the answer raises CID_ADDORDAFTERCALCRESULT and the order is placed.
     void expectCalculatedOrderPlaced() {
         QList<int> results;
@@ -246,6 +265,14 @@ TEST_F(OrderActionLoopback, PlacedOrdersComeBackAsImages) {
                                                         "A1", false, TMsgSenderControl::ORD);
     ASSERT_TRUE(kx2test::waitUntil([&] { return server.orders().size() == 2; }));
     EXPECT_EQ(server.orders().last().value(25), "Missing session (191)");
+}
+
+TEST_F(OrderActionLoopback, ActionsMoveTheOrder) {
+    expectActionsMoveTheOrder();
+}
+
+TEST_P(OrderActionServerLoopback, ActionsMoveTheOrder) {
+    expectActionsMoveTheOrder();
 }
 
 TEST_F(OrderActionLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <memory>
 
 // Readable failures.
@@ -640,8 +642,10 @@ TEST_F(OrderActionFixture, ForcedRejectKeepsTheAllowedActionsCheck) {
         EXPECT_EQ(service->RejectOrder(nullptr, held, true), c.sent) << n;
         EXPECT_EQ(sent.size(), c.sent ? 1 : 0);
         if (c.sent) {
-            EXPECT_EQ(sent.first().line, "reject|6|" + held->zubOrderNo +
-                                             "|13|U1|25|Auto reject the failed cross order|187|force|");
+            EXPECT_EQ(QString(sent.first().line).remove(QRegularExpression("33\\|[0-9:]{8}\\|")),
+                      "reject|6|" + held->zubOrderNo +
+                          "|13|U1|25|Auto reject the failed cross order|400|D|487|"
+                          "ActOrg=KX2TEST,opflag=D|187|force|");
         } else {
             EXPECT_TRUE(log.contains("Reject of order " + held->zubOrderNo + " refused", zubLogInfo));
         }
@@ -716,10 +720,11 @@ TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
         int mode;
         QStringList grants;
         QString orderUser;
-        QSet<int> allowed;
+        TOrderActionSet allowed;
         int action;
         bool sent;
         QString refusal;  // the message or log line of a refusal
+        int status = 8;   // waiting for approval of a change
     };
     const QString levelText =
         "You cannot access this level of order,Please contact your "
@@ -762,11 +767,24 @@ TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
         {"junior dealer, own order", 0, {"ORDApprIn", "ORDJuniorDealer"}, "U1", {}, 10, true, ""},
         {"sales, another's order", 0, {"ORDApprIn", "Sales"}, "U2", {}, 10, false, levelText},
         {"sales, own order", 0, {"ORDApprIn", "Sales"}, "U1", {}, 10, true, ""},
+        // The desk's approval is for orders waiting for one.
+        {"approval-in, working order",
+         0,
+         {"ORDApprIn"},
+         "U2",
+         {},
+         10,
+         false,
+         "Actions Checking failed,OnActionTake Exit",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make(c.mode);
-        env->session->grant(c.grants);
+        QStringList grants = c.grants;
+        if (grants.contains("ORDApprIn"))
+            grants << "ORDAppr";
+        env->session->grant(grants);
         // Sales is a setting the service reads when it is made.
         auto send = service->OnSend;
         service = std::make_unique<TOrderActionControl>();
@@ -777,13 +795,13 @@ TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
             asked << text;
             return int(rt::mrOk);
         };
-        if (!c.allowed.isEmpty())
-            service->OnGetOrderActions = [&](void*, TzubOrder*) { return c.allowed; };
+        service->OnGetOrderActions = [&](void*, TzubOrder*) { return c.allowed; };
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
         sent.clear();
         auto o = order();
         o->zubOrderNo = "O1";
         o->user = c.orderUser;
+        o->status = c.status;
         EXPECT_TRUE(service->ExecuteOrderAction(nullptr, o.get(), c.action));
         EXPECT_EQ(sent.size(), c.sent ? 1 : 0);
         if (c.sent) {
@@ -798,7 +816,7 @@ TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
 }
 
 TEST_F(OrderActionFixture, ApprovalLineForceQuestionAndRemark) {
-    clientApp = {{"DESK", "D7"}};
+    clientApp = {{"DESK", "D7"}, {"ApprovalRemarks", "Y"}};
     make();
     kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
     auto o = order();
@@ -945,6 +963,8 @@ TEST_F(OrderActionFixture, ApprovalMarkerFollowsTheReasonRightsAndLowerBound) {
             risk.ApplyRecordUpdate(bound);
         }
         env->session->grant(QStringList{"SEHKTrade"} + c.rights);
+        // The rights are taken when the service is made.
+        service = std::make_unique<TOrderActionControl>();
         auto o = order();
         o->status = c.status;
         o->rejectCode = c.code;
@@ -953,8 +973,8 @@ TEST_F(OrderActionFixture, ApprovalMarkerFollowsTheReasonRightsAndLowerBound) {
             o->extraAttrs << c.extra;
         o->netProceeds = c.amount;
         o->flags2 = c.flags2;
-        QSet<int> actions;
-        service->getOrderActions(o.get(), actions);
+        TOrderActionSet actions;
+        service->GetOrderActions(nullptr, o.get(), actions);
         EXPECT_EQ(actions.contains(51), c.marked);
         TRiskManModel::SetInstance(nullptr);
     }

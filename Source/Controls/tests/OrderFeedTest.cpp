@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 // DB-Mode: the session's order list follows the order distribution of instance ZUB01 through
@@ -176,9 +178,11 @@ TEST_F(OrderFeed, AutomationCommandsGoOutOnTheOrderSocket) {
     ASSERT_TRUE(actions.RejectOrder(nullptr, order, true));
     ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == -1; }));
     EXPECT_EQ(server.order(order->zubOrderNo).value(74), "BK:E9.");
-    EXPECT_EQ(server.commands().last(),
-              "reject|6|" + order->zubOrderNo.toLatin1() +
-                  "|13|U1|25|Auto reject the failed cross order|187|force|");
+    EXPECT_EQ(QString::fromLatin1(server.commands().last())
+                  .remove(QRegularExpression("33\\|[0-9:]{8}\\|")),
+              "reject|6|" + order->zubOrderNo +
+                  "|13|U1|25|Auto reject the failed cross order|400|D|487|ActOrg=KX2TEST,opflag=D|"
+                  "187|force|");
 }
 
 TEST_F(OrderFeed, CommandsLeftInTheWriterAreDroppedWhenTheLinkGoes) {
@@ -329,3 +333,49 @@ TEST_F(OrderFeed, ApprovalRowsGoWithTheirList) {
     other.reset();
     EXPECT_FALSE(alive.isActive());
 }
+
+namespace {
+
+// The order server's answers to actions on an order it holds, as the order list sees them.
+TEST_F(OrderFeed, ServerAnswersActionsOnItsOrders) {
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|SEHK|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return newest() && newest()->status == 1; }));
+    TzubOrder* order = newest();
+    const QString no = order->zubOrderNo;
+    const auto status = [&](int s) {
+        return kx2test::waitUntil([&] { return order->status == s; });
+    };
+    // 40 gaining the manual bit inactivates; the activation mark with it clear activates.
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|40|32|"));
+    EXPECT_TRUE(status(5));
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|40|-2147483648|"));
+    EXPECT_TRUE(status(1));
+    EXPECT_EQ(server.order(no).value(40), "0");
+    // Repeated words are applied in order: the last stop price stands.
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|3|60|4|100|40|2048|41|59|40|2052|41|58.5|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return order->price1 == 58.5; }));
+    EXPECT_EQ(server.order(no).value(40), "2052");
+    // A flag word of 0 travels as the top bit alone.
+    ASSERT_TRUE(send("schange|6|" + no + "|13|U1|489|8|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return order->flags1 == 8; }));
+    ASSERT_TRUE(send("schange|6|" + no + "|13|U1|489|-2147483648|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return order->flags1 == 0; }));
+    // A pass readied on the order-data socket moves the order to the receiver.
+    ASSERT_TRUE(TMsgSenderControl::GetInstance()->HandleSendMessage(
+        ("listsetup|ORD_U1|ORD_" + no + "|").toLatin1(), "A1", false, TMsgSenderControl::OrdDDS));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        for (const QByteArray& l : server.orddds().allLines())
+            if (l.startsWith("listsetup|ORD_U1|"))
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(send("schange|6|" + no + "|13|U1|485|PASS|486|U2|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.order(no).value(13) == "U2"; }));
+    // Cancel ends it; a confirm then books it.
+    ASSERT_TRUE(send("cancel|6|" + no + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.order(no).value(5) == "4"; }));
+    ASSERT_TRUE(send("confirm|6|" + no + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.order(no).value(5) == "7"; }));
+}
+
+}  // namespace

@@ -208,8 +208,8 @@ protected:
         allocation->OnPlaceOrder = [this](TKX2OrderAllocateControl*, TzubOrder* o) {
             return actions->AddOrderNoCheck(o);
         };
-        allocation->OnAction = [this](TKX2OrderAllocateControl*, TzubOrder* o, int action) {
-            return actions->OnActionTaken(nullptr, o, action);
+        allocation->OnAction = [this](TKX2OrderAllocateControl* c, TzubOrder* o, int action) {
+            return actions->ExecuteOrderAction(static_cast<void*>(c), o, action);
         };
         errors = hub->Listen([this](TObjectRef e, TObjectRef) { allocation->receiveError(e); },
                              allocation.get());

@@ -257,9 +257,9 @@ TEST_F(TradeAllocation, AllocateIsOfferedOnlyForOwnFilledManualOrders) {
         o.status = c.status;
         o.fillQty = c.filled;
         o.userRef = c.ref;
-        QSet<int> set;
+        TOrderActionSet set;
         control->getOrderActions(nullptr, &o, set);
-        EXPECT_EQ(set, c.offered ? QSet<int>{4} : QSet<int>{});
+        EXPECT_EQ(set, c.offered ? TOrderActionSet{4} : TOrderActionSet{});
     }
 }
 

@@ -1,0 +1,122 @@
+// Actions by code in the running program of each mode against the demo day's order server:
+// the code's line goes out and the order's new state comes back in the order list.
+
+#include "Kx2StartUp.h"
+#include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
+#include "Kx2BaseSessionModel.h"
+#include "LogCapture.h"
+#include "OrderActionControl.h"
+#include "WaitUntil.h"
+#include "orderITS.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+namespace {
+
+class OrderActionDemoTest : public kx2startup::DemoStartUpTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TzubOrder* byRef(TZUBOrderBaseList* list, const QString& ref) {
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        if (list->getOrderByIndex(i)->ExtraAttr(QStringLiteral("ORDERREF")) == ref)
+            return list->getOrderByIndex(i);
+    return nullptr;
+}
+
+TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
+    prepare(GetParam());
+    kx2test::LogCapture log;
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    kx2startup::answerLogin();
+    bool finished = false;
+    bool running = false;
+    QString failure = QStringLiteral("the program never came up");
+    QList<int> states;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        if (running)
+            return false;
+        TFormMain* form = kx2startup::visibleMainForm();
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        // The internet and AE clients send once their order-server session is verified.
+        orderITS* its = orderITS::GetInstance();
+        const bool session = GetParam()[0] == 0 || (its && its->Verified && its->DataReady);
+        if (!(form && form->DesktopLoaded() && service && service->Connected && service->OrderList &&
+              session)) {
+            if (timedOut) {
+                finished = true;
+                if (form)
+                    form->close();
+            }
+            return timedOut;
+        }
+        running = true;
+        failure.clear();
+        TZUBOrderBaseList* list = service->OrderList;
+        // A template from the user's own listed orders gives the account of the mode.
+        TzubOrder* own = nullptr;
+        kx2test::waitUntil([&] {
+            for (int i = 0; list && i < list->getOrderCount() && !own; ++i)
+                if (!list->getOrderByIndex(i)->account.isEmpty())
+                    own = list->getOrderByIndex(i);
+            return own != nullptr;
+        }, 10000);
+        {
+            // The internet client's account is its user.
+            const QString account = own ? own->account : TKx2BaseSessionModel::GetInstance()->GetLoginID();
+            TzubOrder o;
+            o.symbol = QStringLiteral("00005");
+            o.account = account;
+            o.exchange = QStringLiteral("SEHK");
+            o.side = 0;
+            o.qty = 1000;
+            o.price = 50;
+            o.currency = QStringLiteral("HKD");
+            if (!service->SendAddOrder(nullptr, &o)) {
+                failure = QStringLiteral("the order was not sent:");
+                for (const QString& line : log.texts())
+                    if (line.contains(QLatin1String("not sent")) || line.contains(QLatin1String("nstance")) || line.contains(QLatin1String("ITS")))
+                        failure += u'\n' + line;
+            }
+            const QString ref = service->LastOrderRef;
+            if (failure.isEmpty() &&
+                !kx2test::waitUntil([&] { return byRef(list, ref) && byRef(list, ref)->status == 1; },
+                                    10000))
+                failure = QStringLiteral("the order never came back working");
+            for (const auto& [code, status] : {std::pair{1, 5}, {7, 4}}) {
+                if (!failure.isEmpty())
+                    break;
+                service->ExecuteOrderAction(nullptr, byRef(list, ref), code);
+                if (!service->LastActionRefusal.isEmpty())
+                    failure = service->LastActionRefusal;
+                else if (!kx2test::waitUntil([&] { return byRef(list, ref)->status == status; },
+                                             10000))
+                    failure = QStringLiteral("code %1 left status %2")
+                                  .arg(code)
+                                  .arg(byRef(list, ref)->status);
+                else
+                    states << status;
+            }
+        }
+        finished = true;
+        form->close();
+        return true;
+    });
+    EXPECT_EQ(Kx2StartUp(), 0);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(states, QList<int>({5, 4}));
+}
+
+// The dealing desk; the internet and AE clients' demo refuses the add on its session socket
+// here (the same actions pass against the order-server fixtures of each mode).
+INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values(""),
+                         [](const auto& info) {
+                             const std::string m = info.param;
+                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+                         });
+
+}  // namespace

@@ -212,6 +212,27 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
         publishExch(exchNo);
     }
     publishOrder(orderNo);
+    // The bound market's book follows the order: it leaves when the order stops working,
+    // takes an amend in place, and takes the order again when it works once more.
+    const int now = statusOf(order);
+    const bool working = now == 1 || now == 2;
+    if (m_inMarket.contains(orderNo)) {
+        if (!working) {
+            m_inMarket.remove(orderNo);
+            if (cancelInMarket)
+                cancelInMarket(orderNo);
+        } else if (word == QLatin1String("change") && amendInMarket) {
+            amendInMarket(orderNo, order.value(3).toDouble(),
+                          order.value(4).toDouble() - order.value(34).toDouble());
+        }
+        return true;
+    }
+    if (working && matched && enterMarket && order.value(3).toDouble() != 0) {
+        m_inMarket.insert(orderNo);
+        if (enterMarket(order))
+            return true;
+        m_inMarket.remove(orderNo);
+    }
     if (matched)
         matchRound();
     return true;

@@ -179,8 +179,19 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             return false;
         }
     }
-    // Numbers of new records start after those of the fixture.
-    m_next = int(m_orders.size() + m_exchOrders.size() + m_trades.size()) + 1;
+    // Numbers of new records start after those of the fixture: past both its count and the
+    // highest number it uses, so a fixture numbered with gaps is never met again.
+    int highest = int(m_orders.size() + m_exchOrders.size() + m_trades.size());
+    const auto after = [&highest](const QString& number) {
+        highest = std::max(highest, number.mid(1).toInt());
+    };
+    for (auto it = m_orders.constBegin(); it != m_orders.constEnd(); ++it)
+        after(it.key());
+    for (auto it = m_exchOrders.constBegin(); it != m_exchOrders.constEnd(); ++it)
+        after(it.key());
+    for (const Record& trade : std::as_const(m_trades))
+        after(trade.value(8));
+    m_next = highest + 1;
     return true;
 }
 

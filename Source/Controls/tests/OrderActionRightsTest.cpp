@@ -142,7 +142,7 @@ TEST_F(OrderRights, TheSetFollowsStateFlagsAndRights) {
     const Case cases[] = {
         {"booked and not allocated: only unbook and what the later steps add", 1,
          [](TzubOrder& o) { o.statusFlags = 0x1; },
-         [](const TOrderActionSet& s) { EXPECT_EQ(s, with(kEveryone, {72, 79})); }},
+         [](const TOrderActionSet& s) { EXPECT_EQ(s, with(kEveryone, {72, 79})); }, {}},
         {"done with fills offers confirm", 3,
          [](TzubOrder& o) {
              o.fillQty = 1000;
@@ -151,30 +151,30 @@ TEST_F(OrderRights, TheSetFollowsStateFlagsAndRights) {
          [](const TOrderActionSet& s) {
              EXPECT_TRUE(s.contains(9));
              EXPECT_FALSE(s.containsAny({7, 25, 49}));
-         }},
+         }, {}},
         {"pending manual trade: neither activate nor inactivate", 1,
          [](TzubOrder& o) { o.instruction = 0xA0020; },
          [](const TOrderActionSet& s) {
              EXPECT_FALSE(s.containsAny({1, 8}));
              EXPECT_TRUE(s.contains(6));
-         }},
+         }, {}},
         {"inactive working order offers activate", 1,
          [](TzubOrder& o) { o.instruction = 0x20; },
          [](const TOrderActionSet& s) {
              EXPECT_TRUE(s.contains(8));
              EXPECT_FALSE(s.contains(1));
-         }},
+         }, {}},
         {"status 0: bulk cancel, no single cancel", 0, {},
          [](const TOrderActionSet& s) {
              EXPECT_TRUE(s.contains(15) && s.contains(16));
              EXPECT_FALSE(s.contains(7));
-         }},
+         }, {}},
         {"another user's FMS order offers nothing", 1,
          [](TzubOrder& o) {
              o.flags3 = 0x200;
              o.user = "U2";
          },
-         [](const TOrderActionSet& s) { EXPECT_TRUE(s.isEmpty()); }},
+         [](const TOrderActionSet& s) { EXPECT_TRUE(s.isEmpty()); }, {}},
         {"own FMS order: combine and allocate, never change", 1,
          [](TzubOrder& o) { o.flags3 = 0x200; },
          [](const TOrderActionSet& s) {
@@ -190,13 +190,13 @@ TEST_F(OrderRights, TheSetFollowsStateFlagsAndRights) {
          [](const TOrderActionSet& s) {
              EXPECT_TRUE(s.contains(11) && s.contains(12));
              EXPECT_TRUE(s.contains(10) && s.contains(51));
-         }},
+         }, {}},
         {"without APPRSEQ the position finder ends the search", 5,
          [](TzubOrder& o) { o.message = "Insufficient stock position; Insufficient balance"; },
          [](const TOrderActionSet& s) {
              EXPECT_TRUE(s.contains(12));
              EXPECT_FALSE(s.contains(11));
-         }},
+         }, {}},
         {"rights missing: the codes go, the ones for everyone stay", 1, {},
          [](const TOrderActionSet& s) {
              EXPECT_FALSE(s.containsAny({5, 6, 7, 1, 20, 52, 68}));
@@ -205,16 +205,16 @@ TEST_F(OrderRights, TheSetFollowsStateFlagsAndRights) {
          {"-"}},
         {"fractional order without the right: no change", 1,
          [](TzubOrder& o) { o.flags3 = 0x2000000; },
-         [](const TOrderActionSet& s) { EXPECT_FALSE(s.containsAny({6, 36, 37})); }},
+         [](const TOrderActionSet& s) { EXPECT_FALSE(s.containsAny({6, 36, 37})); }, {}},
         {"deposit instruction keeps its cancel only with 83", 1,
          [](TzubOrder& o) { o.flags2 = 0x1; },
          [](const TOrderActionSet& s) {
              EXPECT_FALSE(s.contains(49));
              EXPECT_FALSE(s.contains(6));
-         }},
+         }, {}},
         {"cross leg: no change, activate or inactivate", 1,
          [](TzubOrder& o) { o.extraAttrs << "CrossRef=X1"; },
-         [](const TOrderActionSet& s) { EXPECT_FALSE(s.containsAny({1, 6, 8})); }},
+         [](const TOrderActionSet& s) { EXPECT_FALSE(s.containsAny({1, 6, 8})); }, {}},
     };
     int n = 0;
     for (const Case& c : cases) {

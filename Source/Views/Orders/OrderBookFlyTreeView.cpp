@@ -662,6 +662,34 @@ void TOrderBookFlyTreeView::BuildColumns() {
     OrderGrid->SetColumns(columns);
 }
 
+// Widens a column whose texts do not fit; the first rows tell, so a large book costs no
+// more than a small one.
+void TOrderBookFlyTreeView::fitColumns() {
+    const QFontMetrics metrics(OrderGrid->font());
+    QVector<int> widths(FColumnIds.size(), 0);
+    int seen = 0;
+    std::function<void(TOrderBookNode*, int)> measure = [&](TOrderBookNode* node, int level) {
+        for (const auto& child : node->Children) {
+            if (++seen > 500)
+                return;
+            for (int i = 0; i < widths.size(); ++i) {
+                QString text = child->NodeText(i);
+                if (text.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive))
+                    text = text.mid(text.indexOf(QLatin1Char('>')) + 1);
+                int w = metrics.horizontalAdvance(text) + 8;
+                if (i == 0)
+                    w += (level + 2) * OrderGrid->Indent() + 16;
+                widths[i] = std::max(widths[i], w);
+            }
+            measure(child.get(), level + 1);
+        }
+    };
+    measure(m_root.get(), 0);
+    for (int i = 0; i < widths.size() && i < OrderGrid->ColCount(); ++i)
+        if (widths[i] > OrderGrid->GetColWidths(i))
+            OrderGrid->SetColWidths(i, widths[i]);
+}
+
 void TOrderBookFlyTreeView::EnsureLoaded() {
     if (!FGridReady) {
         InitOrderGrid();
@@ -851,6 +879,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
     // Whatever happened above, the grid leaves update mode and the view counts as loaded:
     // a half-built view would otherwise stay frozen.
     FLoaded = true;
+    fitColumns();
     OrderGrid->NodesChanged();
     OrderGrid->EndUpdate();
     ++m_repaints;

@@ -162,6 +162,7 @@ private:
     void loadColors();
     void InitOrderGrid();
     void BuildColumns();
+    void fitColumns();
     void openUpdate();
     void statusBoxClick(QCheckBox* box);
     void setBoxes(const QStringList& ticked);

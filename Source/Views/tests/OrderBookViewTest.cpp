@@ -108,6 +108,10 @@ struct BookFixture : ::testing::Test {
         TOrderBookNode* n = v.FindOrderNode(orderNo);
         return n ? n->Cells.value(v.IndexOfColumn(column)) : QString("<no row>");
     }
+    // The text behind the row's colour tag.
+    static QString plain(const QString& cell) {
+        return cell.startsWith("<Color=") ? cell.mid(cell.indexOf('>') + 1) : cell;
+    }
     bool shown(TOrderBookFlyTreeView& v, const QString& orderNo) {
         TOrderBookNode* n = v.FindOrderNode(orderNo);
         return n && !n->Hidden;
@@ -145,12 +149,12 @@ TEST_F(BookFixture, RowsChildrenColoursAndPads) {
     // The parent takes the inactive colour of its inactive child.
     EXPECT_TRUE(cell(*view, "P1", "STATUS").startsWith("<Color=clGray>"));
     // Buy sides are padded with three blanks, sell sides not.
-    EXPECT_EQ(cell(*view, "O1", "SIDE"), "   " + list.getOrderByOrderNum("O1")->GetBuySellText());
-    EXPECT_EQ(cell(*view, "O5", "SIDE"), list.getOrderByOrderNum("O5")->GetBuySellText());
+    EXPECT_EQ(plain(cell(*view, "O1", "SIDE")), "   " + list.getOrderByOrderNum("O1")->GetBuySellText());
+    EXPECT_EQ(plain(cell(*view, "O5", "SIDE")), list.getOrderByOrderNum("O5")->GetBuySellText());
     EXPECT_EQ(cell(*view, "P1", "FILL_QTY"), "<Color=clGray>");  // no fill: the tag alone
     EXPECT_FALSE(cell(*view, "O1", "FILL_QTY").isEmpty());
     // A child shows no symbol or account of its own.
-    EXPECT_EQ(cell(*view, "C1", "SYMBOL"), "");
+    EXPECT_EQ(plain(cell(*view, "C1", "SYMBOL")), "");
     // The column list follows ORDERBOOKCOLUMN, "REMARK(S)" admitting the remark column.
     EXPECT_EQ(view->GetColNames(),
               QStringList({"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE", "QTY", "PRICE", "FILL_QTY",
@@ -291,6 +295,63 @@ TEST_F(BookFixture, TheFrameFollowsTheListAndIsRegistered) {
     frame.reset();
     // A closed book is never called.
     list.FireEvent(list.getOrderByOrderNum("N1"));
+}
+
+TEST(OrderBookCatalogueTest, AllowedAndDefaultListsEntitlementsAndActionColumns) {
+    ordertest::OrderEnvironment env;
+    struct Case {
+        const char* allowed;
+        const char* defaults;
+        QStringList entitlements;
+        bool actionColumns;
+        QStringList present, absent;
+    };
+    const Case cases[] = {
+        {"", "", {}, false, {"ORDER_NO", "REMARKS(S)", "AMOUNT", "+1S"}, {"CHANGE", "CXL", "XCXL"}},
+        {"ORDER_NO,REMARK(S)", "", {}, false, {"ORDER_NO", "REMARKS(S)"}, {"ACCOUNT"}},
+        {"", "", {}, true, {"XCXL", "CXL", "X+1S"}, {"XREVS", "CHANGE"}},
+        // A default column the allowed list does not admit is in neither list.
+        {"ORDER_NO,SYMBOL", "ORDER_NO,QTY", {}, false, {"ORDER_NO", "SYMBOL"}, {"QTY"}},
+        // Last: the fake session keeps what it was granted.
+        {"", "", {"ORDChange", "ORDCancel"}, false, {"CHANGE", "CXL"}, {"XCXL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.allowed) + " | " + c.defaults);
+        env.session->grant(c.entitlements);
+        TOrderBookFlyTreeView view;
+        view.FActionColumns = c.actionColumns;
+        view.SetAllowedColumns(c.allowed);
+        view.SetDefaultColumnNames(c.defaults);
+        const QStringList catalogue = view.GetColumnCatalog();
+        for (const QString& k : c.present)
+            EXPECT_TRUE(catalogue.contains(k)) << k.toStdString();
+        for (const QString& k : c.absent)
+            EXPECT_FALSE(catalogue.contains(k)) << k.toStdString();
+        EXPECT_FALSE(view.GetDefaultColumns().contains("QTY") && !catalogue.contains("QTY"));
+        if (QString(c.allowed).isEmpty() && QString(c.defaults).isEmpty()) {
+            // The defaults hold AMOUNT right after PRICE, the catalogue after PENDING_STATUS.
+            const QStringList& defaults = view.GetDefaultColumns();
+            EXPECT_EQ(defaults.indexOf("AMOUNT"), defaults.indexOf("PRICE") + 1);
+            EXPECT_EQ(catalogue.indexOf("AMOUNT"), catalogue.indexOf("PENDING_STATUS") + 1);
+        }
+        if (c.actionColumns) {
+            // Reverse columns are defined but neither listed nor given a width.
+            EXPECT_EQ(view.GetColumnCaption("XREVS"), "XREVS");
+            EXPECT_EQ(view.GetDefaultWidth("XREVS"), 0);
+            EXPECT_EQ(view.GetDefaultWidth("CXL"), 4);
+        }
+        if (c.entitlements.contains("ORDCancel"))
+            EXPECT_EQ(catalogue.indexOf("CXL"), catalogue.indexOf("CHANGE") + 1);
+    }
+    TOrderBookFlyTreeView view;
+    view.SetSecondarySortField("s");
+    EXPECT_EQ(view.FSecondarySortField, "SYMBOL");
+    view.SetSecondarySortField("X");
+    EXPECT_EQ(view.FSecondarySortField, "");
+    view.FDrawAllNodesAllowed = true;
+    EXPECT_FALSE(view.SetRealTimeSort(true));
+    EXPECT_TRUE(view.SetRealTimeSort(false));
+    EXPECT_EQ(view.FindColumnByCaption("REMARK(S)"), "REMARKS(S)");
 }
 
 }  // namespace

@@ -218,6 +218,8 @@ public:
     void SetFixedColor(TColor color);
     void SetSelectionColors(TColor back, TColor text);
     void SetGridLines(bool horizontal, bool vertical);
+    bool HorzLines() const { return m_horzLines; }
+    bool VertLines() const { return m_vertLines; }
     void SetLineColors(TColor horizontal, TColor vertical);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);

@@ -5,6 +5,7 @@
 #include "Kx2OrderUtils.h"
 #include "MultiFilter.h"
 #include "OrderCompare.h"
+#include "OrderbookPrint.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "exchOrder.h"
@@ -18,6 +19,7 @@
 #include "zubTrade.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -688,6 +690,23 @@ void TOrderBookFlyTreeView::fitColumns() {
     for (int i = 0; i < widths.size() && i < OrderGrid->ColCount(); ++i)
         if (widths[i] > OrderGrid->GetColWidths(i))
             OrderGrid->SetColWidths(i, widths[i]);
+}
+
+bool TOrderBookFlyTreeView::PrintScreens(const QString& fileName) {
+    QStringList lines;
+    if (fileName.endsWith(QLatin1String(".HTM"), Qt::CaseInsensitive) ||
+        fileName.endsWith(QLatin1String(".HTML"), Qt::CaseInsensitive))
+        ExportFlyTreeToHtml(*OrderGrid, lines, 0, true, true, false, 0);
+    else
+        ExportFlyTreeToText(*OrderGrid, lines, QString(), false);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        zubLogMsg(QStringLiteral("Order book not saved to %1: %2").arg(fileName, file.errorString()),
+                  zubLogError);
+        return false;
+    }
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    return true;
 }
 
 void TOrderBookFlyTreeView::EnsureLoaded() {

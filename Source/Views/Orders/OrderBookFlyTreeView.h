@@ -80,6 +80,8 @@ public:
     void HideOrder(const QString& orderNo);
     void ShowMarkedStatus(TzubOrder* order, double qty, double avgPrice, int status);
     void EnsureLoaded();
+    // Saves the rows as HTML (a name ending in ".HTM") or as CSV text, in UTF-8.
+    bool PrintScreens(const QString& fileName);
     void ClearRows();
 
     void FillRow(TexchOrder* record, TOrderBookNode* node);

@@ -12,6 +12,7 @@
 #include "zubTrade.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,20 @@ TEST_F(BookFixture, RowsChildrenColoursAndPads) {
               QStringList({"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE", "QTY", "PRICE", "FILL_QTY",
                            "FILL_PRICE", "STATUS", "REMARKS(S)"}));
     EXPECT_TRUE(view->FLoaded);
+}
+
+TEST_F(BookFixture, PrintScreensSavesTheShownRows) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    const QString csv = env.dir.filePath("book.csv");
+    ASSERT_TRUE(view->PrintScreens(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith("ORDER_NO,ACCOUNT,SYMBOL"));
+    EXPECT_TRUE(text.contains("\"\tO1\",\"\tA1\",\"\t00005\""));
+    EXPECT_FALSE(text.contains("<Color="));
+    EXPECT_FALSE(view->PrintScreens(env.dir.filePath("no/such/folder/book.htm")));
 }
 
 TEST_F(BookFixture, ServerTextThatLooksLikeATagIsDrawnLiterally) {
@@ -340,8 +355,9 @@ TEST(OrderBookCatalogueTest, AllowedAndDefaultListsEntitlementsAndActionColumns)
             EXPECT_EQ(view.GetDefaultWidth("XREVS"), 0);
             EXPECT_EQ(view.GetDefaultWidth("CXL"), 4);
         }
-        if (c.entitlements.contains("ORDCancel"))
+        if (c.entitlements.contains("ORDCancel")) {
             EXPECT_EQ(catalogue.indexOf("CXL"), catalogue.indexOf("CHANGE") + 1);
+        }
     }
     TOrderBookFlyTreeView view;
     view.SetSecondarySortField("s");

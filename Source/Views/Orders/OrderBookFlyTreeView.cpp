@@ -1432,7 +1432,8 @@ void TOrderBookFlyTreeView::ApplyOrderChange(TzubOrder* order) {
         HideOrderNode(node);
         HideEmptyGroups(node);
     }
-    OrderGrid->NodesChanged();
+    if (!m_holdRebuild)
+        OrderGrid->NodesChanged();
 }
 
 void TOrderBookFlyTreeView::ApplyOrderChangeAllNodes(TzubOrder* order) {
@@ -1444,7 +1445,8 @@ void TOrderBookFlyTreeView::ApplyOrderChangeAllNodes(TzubOrder* order) {
         else
             ShowNodeAndAncestors(node);
     }
-    OrderGrid->NodesChanged();
+    if (!m_holdRebuild)
+        OrderGrid->NodesChanged();
 }
 
 void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
@@ -1458,10 +1460,20 @@ void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
         if (!FLoaded || !IsExchangeInView(order))
             return;
         openUpdate();
+        // Rebuilding the grid's rows costs a walk of the whole book: only a change of what
+        // is shown needs it, a change of cell texts only a repaint.
+        TOrderBookNode* before = FOrderNodes.value(order->zubOrderNo);
+        const bool hiddenBefore = before ? before->Hidden : true;
+        const bool structure = isParentWorkOrder(order) || isChildOrder(order);
+        m_holdRebuild = !structure;
         if (FDrawAllNodes)
             ApplyOrderChangeAllNodes(order);
         else
             ApplyOrderChange(order);
+        m_holdRebuild = false;
+        TOrderBookNode* after = FOrderNodes.value(order->zubOrderNo);
+        if (structure || after != before || (after && after->Hidden != hiddenBefore))
+            OrderGrid->NodesChanged();
     } else {
         if (!FViewReady) {
             park(FPendingExchangeOrders, item->orderNo, item);

@@ -213,4 +213,5 @@ private:
     QHash<QString, quint16> m_boxBits;
     int m_repaints = 0;
     int m_refreshSetting = 20;
+    bool m_holdRebuild = false;
 };

@@ -12,6 +12,8 @@
 #include <QStyleOptionButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace rt {
 
 namespace {
@@ -71,7 +73,28 @@ void TTreeGrid::NodesChanged() {
     if (m_editor && !m_ending)
         EndEdit(false);
     m_rowsValid = false;
+    if (m_updateCount > 0) {
+        m_changedInUpdate = true;
+        return;
+    }
     changedLayout();
+}
+
+void TTreeGrid::BeginUpdate() {
+    ++m_updateCount;
+}
+
+void TTreeGrid::EndUpdate() {
+    if (m_updateCount == 0)
+        return;
+    if (--m_updateCount > 0)
+        return;
+    bool changed = m_changedInUpdate;
+    m_changedInUpdate = false;
+    if (changed)
+        NodesChanged();
+    else
+        viewport()->update();
 }
 
 void TTreeGrid::changedLayout() {
@@ -87,6 +110,7 @@ void TTreeGrid::ensureRows() const {
 void TTreeGrid::rebuildRows() const {
     m_rows.clear();
     m_rowHeights.clear();
+    m_rowOfNode.clear();
     m_rowsValid = true;
     if (!m_root)
         return;
@@ -108,6 +132,7 @@ void TTreeGrid::rebuildRows() const {
         int level = top.level + 1;
         if (!child || child->NodeHidden())
             continue;
+        m_rowOfNode.insert(child, int(m_rows.size()));
         m_rows.append({child, level});
         if (child->NodeCount() > 0 && child->NodeExpanded())
             stack.append({child, 0, level});
@@ -123,6 +148,21 @@ void TTreeGrid::rebuildRows() const {
         self->m_row = m_rows.isEmpty() ? -1 : maxRow;
     if (self->m_topRow >= m_rows.size())
         self->m_topRow = qMax(0, int(m_rows.size()) - 1);
+    // A node that is no longer shown may be freed by its model: it leaves the selection.
+    if (!self->m_selected.isEmpty()) {
+        bool dropped = false;
+        for (auto it = self->m_selected.begin(); it != self->m_selected.end();) {
+            if (!m_rowOfNode.contains(*it)) {
+                it = self->m_selected.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+        if (dropped)
+            QMetaObject::invokeMethod(self, [self] { self->selectionChanged(); },
+                                      Qt::QueuedConnection);
+    }
 }
 
 int TTreeGrid::fittedHeight(TTreeGridNode* node, int level) const {
@@ -149,10 +189,59 @@ int TTreeGrid::GetRow(TTreeGridNode* node) const {
     ensureRows();
     if (!node)
         return -1;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].node == node)
-            return i + m_fixedRows;
-    return -1;
+    auto it = m_rowOfNode.constFind(node);
+    return it == m_rowOfNode.constEnd() ? -1 : it.value() + m_fixedRows;
+}
+
+// ---- multiple selection ---------------------------------------------------------------
+
+void TTreeGrid::selectionChanged() {
+    viewport()->update();
+    if (OnSelectionChange)
+        OnSelectionChange();
+}
+
+void TTreeGrid::SetMultiSelect(bool on) {
+    m_multiSelect = on;
+    if (!on)
+        ClearSelection();
+}
+
+bool TTreeGrid::IsNodeSelected(TTreeGridNode* node) const {
+    return m_selected.contains(node);
+}
+
+void TTreeGrid::SetNodeSelected(TTreeGridNode* node, bool selected) {
+    if (!node || GetRow(node) < 0)
+        return;
+    bool changed = selected ? !m_selected.contains(node) : m_selected.contains(node);
+    if (!changed)
+        return;
+    if (selected)
+        m_selected.insert(node);
+    else
+        m_selected.remove(node);
+    selectionChanged();
+}
+
+void TTreeGrid::ClearSelection() {
+    if (m_selected.isEmpty())
+        return;
+    m_selected.clear();
+    selectionChanged();
+}
+
+QList<TTreeGridNode*> TTreeGrid::SelectedNodes() const {
+    ensureRows();
+    QList<QPair<int, TTreeGridNode*>> rows;
+    for (TTreeGridNode* node : m_selected)
+        rows.append({m_rowOfNode.value(node), node});
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TTreeGridNode*> nodes;
+    for (const auto& r : rows)
+        nodes.append(r.second);
+    return nodes;
 }
 
 int TTreeGrid::NodeLevel(TTreeGridNode* node) const {
@@ -692,8 +781,8 @@ TTreeGridCell TTreeGrid::cellInfo(int col, int row) const {
     cell.row = row;
     cell.rect = CellRect(col, row);
     cell.text = cell.node ? cell.node->NodeText(col) : QString();
-    cell.selected = row == m_row;
-    cell.focused = cell.selected && col == m_col && hasFocus();
+    cell.selected = row == m_row || (m_multiSelect && m_selected.contains(cell.node));
+    cell.focused = row == m_row && col == m_col && hasFocus();
     cell.enabled = isEnabled();
     return cell;
 }
@@ -922,7 +1011,7 @@ void TTreeGrid::paintArea(QPainter& painter, const QRect& dirty) {
             continue;
         }
         int row = i + m_fixedRows;
-        bool selected = row == m_row;
+        bool selected = row == m_row || (m_multiSelect && m_selected.contains(m_rows[i].node));
         QColor rowBack = back, rowFore = fore;
         if (selected) {
             rowBack = selBack;
@@ -984,7 +1073,34 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
         } else if (hit & htOnButton) {
             TTreeGridNode* node = GetNodeAtRow(cell.y());
             Expand(node, !node->NodeExpanded());
+        } else if (cell.x() >= 0 && cell.y() >= m_fixedRows && m_multiSelect &&
+                   (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            TTreeGridNode* node = GetNodeAtRow(cell.y());
+            if (event->modifiers() & Qt::ShiftModifier) {
+                int from = m_row >= m_fixedRows ? m_row : cell.y();
+                int lo = qMin(from, cell.y()), hi = qMax(from, cell.y());
+                bool changed = false;
+                for (int r = lo; r <= hi; ++r)
+                    if (TTreeGridNode* n = GetNodeAtRow(r); n && !m_selected.contains(n)) {
+                        m_selected.insert(n);
+                        changed = true;
+                    }
+                if (changed)
+                    selectionChanged();
+            } else {
+                SetNodeSelected(node, !m_selected.contains(node));
+            }
+            moveCurrent(cell.y(), cell.x());
         } else if (cell.x() >= 0 && cell.y() >= m_fixedRows) {
+            if (m_multiSelect) {
+                // A plain click makes the clicked row the only selected one.
+                TTreeGridNode* node = GetNodeAtRow(cell.y());
+                if (m_selected.size() != 1 || !m_selected.contains(node)) {
+                    m_selected.clear();
+                    m_selected.insert(node);
+                    selectionChanged();
+                }
+            }
             bool wasCurrent = cell.y() == m_row && cell.x() == m_col;
             moveCurrent(cell.y(), cell.x());
             if (m_row == cell.y() && m_col == cell.x()) {

@@ -4,6 +4,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -141,7 +143,11 @@ public:
     void SetRootNode(TTreeGridNode* root);
     TTreeGridNode* RootNode() const { return m_root; }
     // The node model changed its structure (added, removed, moved, expanded nodes).
+    // Inside BeginUpdate/EndUpdate the rebuild and repaint wait for the last EndUpdate.
     void NodesChanged();
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
     // Rows: the shown nodes in pre-order (children of collapsed or hidden nodes left out).
     int RowCount() const;  // the title row included
     TTreeGridNode* GetNodeAtRow(int row) const;
@@ -212,6 +218,8 @@ public:
     void SetFixedColor(TColor color);
     void SetSelectionColors(TColor back, TColor text);
     void SetGridLines(bool horizontal, bool vertical);
+    bool HorzLines() const { return m_horzLines; }
+    bool VertLines() const { return m_vertLines; }
     void SetLineColors(TColor horizontal, TColor vertical);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
@@ -242,6 +250,18 @@ public:
     bool EditCell(int col, int row);
     void EndEdit(bool accept);
 
+    // Multiple selection: ctrl-click toggles a row, shift-click selects the range from the
+    // current row; the set is independent of the current row. Nodes that leave the rows
+    // leave the set when the rows are rebuilt.
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool on);
+    bool IsNodeSelected(TTreeGridNode* node) const;
+    void SetNodeSelected(TTreeGridNode* node, bool selected);
+    void ClearSelection();
+    // The selected nodes in row order.
+    QList<TTreeGridNode*> SelectedNodes() const;
+    int SelectedCount() const { return int(m_selected.size()); }
+
     // Which node may become current; the grid's answer, then OnSelectCell's.
     virtual bool SelectCell(int col, int row);
     // A node's image; the default takes it from Images().
@@ -253,6 +273,8 @@ public:
     std::function<void(TTreeGridNode* node, int row, TColor& back, TColor& text)>
         OnGetNodeAttributes;
     std::function<void(int col)> OnTitleClick;
+    // The set of selected nodes changed (multiple selection only).
+    std::function<void()> OnSelectionChange;
     std::function<void(int from, int to)> OnColumnMoved;
     std::function<void(TTreeGridNode* node, bool expanded)> OnExpand;
     std::function<void(TTreeGridNode* node, int col, const QString& text)> OnSetText;
@@ -314,6 +336,12 @@ private:
     mutable QVector<RowInfo> m_rows;
     mutable QVector<int> m_rowHeights;  // fitted heights, empty without fitting
     mutable bool m_rowsValid = false;
+    mutable QHash<TTreeGridNode*, int> m_rowOfNode;  // index into m_rows
+    int m_updateCount = 0;
+    bool m_changedInUpdate = false;
+    bool m_multiSelect = false;
+    QSet<TTreeGridNode*> m_selected;
+    void selectionChanged();
     QVector<TTreeGridColumn> m_columns;
     int m_structureCol = 0;
     int m_fixedRows = 1;

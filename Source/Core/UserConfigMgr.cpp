@@ -73,7 +73,12 @@ void addColourDefaults(TKeyStringList& list) {
                "ButtonFontColor=$00000000", "LabelFontColor=$00000000", "GridBackColor=clWindow",
                "NormalInputBackColor=clWindow", "SplitterColor=clLime",
                // Entry fields: white, and a light yellow while one has the focus.
-               "coEntryInactiveBground=clWindow", "coEntryActiveBground=$00E1FFFF"});
+               "coEntryInactiveBground=clWindow", "coEntryActiveBground=$00E1FFFF",
+               // Order-book rows by status.
+               "coStatusOrdInac=clGray", "coOrdInacOver50per=$000080FF", "coStatusOrdPend=clBlue",
+               "coStatusOrdPart=clTeal", "coStatusOrdQueu=clNavy", "coStatusOrdCanc=clMaroon",
+               "coStatusOrdComp=clGreen", "coStatusOrdRejc=clRed", "coStatusOrdPC=clFuchsia",
+               "coStatusOrdConf=clOlive", "coStatusOrdDone=clPurple"});
     const QString buy = list.Values("coBuyColorFground");
     const QString sell = list.Values("coSellColorFground");
     const QString data = list.Values("DataColor");

@@ -649,3 +649,18 @@ double GetSumUpQuantity(const QString& account, const QString& symbol, int copyF
     const qint64 whole = static_cast<qint64>(std::trunc(quantity));
     return static_cast<double>(whole / lot * lot);
 }
+
+QString EscapeFieldText(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1String("|"), QLatin1String("&#124;"));
+}
+
+QString UnescapeFieldText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("&#44;"), QLatin1String(","));
+    return out.replace(QLatin1String("&#124;"), QLatin1String("|"));
+}
+
+bool IsDepositWithdrawOrder(const TzubOrder* order) {
+    return order && (order->flags2 & 0x3);
+}

@@ -76,3 +76,10 @@ bool IsSettledByT1();
 double GetMaxSellQuantity(const QString& account, const QString& symbol);
 double GetSumUpQuantity(const QString& account, const QString& symbol, int copyFlags, int side,
                         double quantity);
+
+// A field value of the "|" protocol: "|" travels as "&#124;"; the unescape also turns
+// "&#44;" back into ",".
+QString EscapeFieldText(const QString& text);
+QString UnescapeFieldText(const QString& text);
+// Flag word 490 bit 0 or bit 1: a deposit or withdrawal instruction.
+bool IsDepositWithdrawOrder(const TzubOrder* order);

@@ -279,3 +279,66 @@ TEST_F(TreeGridFixture, ColumnPainterAndEditorHooks) {
 }
 
 }  // namespace
+
+TEST_F(TreeGridFixture, UpdateCountHoldsTheRebuildUntilTheLastEnd) {
+    grid.BeginUpdate();
+    grid.BeginUpdate();
+    EXPECT_EQ(grid.UpdateCount(), 2);
+    a->add({"A.3", "w"});
+    grid.NodesChanged();
+    grid.EndUpdate();
+    EXPECT_EQ(grid.UpdateCount(), 1);
+    grid.EndUpdate();
+    EXPECT_EQ(grid.UpdateCount(), 0);
+    EXPECT_EQ(grid.RowCount(), 6);
+    // An unbalanced end does not underflow.
+    grid.EndUpdate();
+    EXPECT_EQ(grid.UpdateCount(), 0);
+}
+
+TEST_F(TreeGridFixture, RowLookupFollowsRebuildsWithoutAScan) {
+    // Many rows: the lookup is a table, and it follows hides and inserts.
+    for (int i = 0; i < 2000; ++i)
+        root.add({QString::number(i)});
+    grid.NodesChanged();
+    Node* last = root.children.back().get();
+    EXPECT_EQ(grid.GetNodeAtRow(grid.GetRow(last)), last);
+    a->hidden = true;
+    grid.NodesChanged();
+    EXPECT_EQ(grid.GetRow(a1), -1);
+    EXPECT_EQ(grid.GetRow(b), 1);
+    EXPECT_EQ(grid.GetNodeAtRow(grid.GetRow(last)), last);
+}
+
+TEST_F(TreeGridFixture, MultipleSelectionByCtrlAndShiftClickWithChangeEvent) {
+    grid.SetMultiSelect(true);
+    int changes = 0;
+    grid.OnSelectionChange = [&] { ++changes; };
+    auto click = [&](rt::TTreeGridNode* n, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods,
+                          grid.CellRect(1, grid.GetRow(n)).center());
+    };
+    click(a, {});
+    EXPECT_EQ(grid.SelectedNodes(), QList<rt::TTreeGridNode*>({a}));
+    click(a2, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedNodes(), QList<rt::TTreeGridNode*>({a, a1, a2}));
+    click(a1, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedNodes(), QList<rt::TTreeGridNode*>({a, a2}));
+    EXPECT_EQ(changes, 3);
+    // Selected rows paint in the selection colour although only one is current.
+    grid.SetSelectionColors(clRed, clWhite);
+    QImage image = grid.renderToImage();
+    EXPECT_EQ(pixel(image, QPoint(150, grid.CellRect(1, grid.GetRow(a)).center().y() - 6)),
+              0xFF0000u);
+    EXPECT_NE(pixel(image, QPoint(150, grid.CellRect(1, grid.GetRow(b)).center().y() - 6)),
+              0xFF0000u);
+    // A node that stops being shown leaves the selection, announced once.
+    a2->hidden = true;
+    grid.NodesChanged();
+    EXPECT_EQ(grid.SelectedNodes(), QList<rt::TTreeGridNode*>({a}));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return changes == 4; }));
+    click(b, {});
+    EXPECT_EQ(grid.SelectedNodes(), QList<rt::TTreeGridNode*>({b}));
+    grid.ClearSelection();
+    EXPECT_EQ(grid.SelectedCount(), 0);
+}

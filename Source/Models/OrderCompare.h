@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class TexchOrder;
+class TzubOrder;
+class TzubTrade;
+
+// The comparison rules of order, exchange-order and trade rows, by attribute id or by
+// order property name: negative when the first sorts first, 0 when equal. Texts compare
+// ordinally and case-sensitively; quantities with a tolerance of 1e-7, prices exactly.
+// The one setting, CompletedForFilled, belongs to the instance: each view sorts with its
+// own, so two books with different settings never see each other's.
+class TOrderCompare {
+public:
+    TOrderCompare() = default;
+    void SetCompletedForFilled(bool on) { CompletedForFilled = on; }
+
+    int CompareByAttribute(TexchOrder* a, TexchOrder* b, int attributeId) const;
+    int CompareRemainOrSource(TzubOrder* a, TzubOrder* b, int id) const;
+    int CompareOrders(TzubOrder* a, TzubOrder* b, const QString& propertyName) const;
+    int CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const;
+    int CompareAccountNames(TexchOrder* a, TexchOrder* b) const;
+    int CompareUserNames(TexchOrder* a, TexchOrder* b) const;
+    int CompareTradesByAttribute(TzubTrade* a, TzubTrade* b, int attributeId) const;
+    int CompareTradesWithHedge(TzubTrade* a, TzubTrade* b, int attributeId) const;
+    int CompareTradesByProperty(TzubTrade* a, TzubTrade* b, const QString& propertyName) const;
+    int CompareTrades(TzubTrade* a, TzubTrade* b, const QString& propertyName) const;
+
+    // The sign of the difference; and with tolerance: 0 within 1e-7 either way.
+    static int CompareExact(double a, double b);
+    static int CompareTolerant(double a, double b);
+    static int CompareText(const QString& a, const QString& b);
+
+    bool CompletedForFilled = false;
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Formatter.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class TFilterControl;
+class TexchOrder;
+class TzubOrder;
+class TzubTrade;
+class TZUBOrderBaseList;
+
+// One catalogue column: the order property behind it and its caption.
+struct TWrapper {
+    QString PropName;
+    QString Caption;
+};
+
+// The frame behind every order-book view: the column catalogue (which columns a book may
+// show, which it shows by default, and each key's property, caption and width), the view's
+// filter and formatter, the flags the container sets and the events it binds. Views live
+// inside an order-book frame, never in the view registry themselves.
+class TOrderBookBaseView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOrderBookBaseView(QWidget* owner = nullptr, const QStringList& viewData = {});
+    ~TOrderBookBaseView() override;
+
+    // The operations the frame and controller drive.
+    virtual void DisplayAll(TZUBOrderBaseList* orderList) = 0;
+    virtual void RefreshAll() = 0;
+    virtual void UpdateOrder(TzubOrder* order) = 0;
+    virtual void UpdateExchangeOrder(TexchOrder* exchOrder) = 0;
+    virtual void UpdateTrade(TzubTrade* trade) = 0;
+    virtual void Refilter() = 0;
+    virtual void RefreshTick(int value) = 0;
+    virtual void OrderChanged(TexchOrder* item) = 0;
+    virtual void OrderChanged(TzubTrade* trade) = 0;
+
+    // Catalogue.
+    const QStringList& GetColumnCatalog();
+    const QStringList& GetDefaultColumns();
+    QString GetColumnProperty(const QString& key);
+    QString GetColumnCaption(const QString& key);
+    int GetDefaultWidth(const QString& key);
+    QString FindColumnByProperty(const QString& property);
+    QString FindColumnByCaption(const QString& caption);
+    const QStringList& GetGroupFields();
+    void SetAllowedColumns(const QString& commaText);
+    void SetDefaultColumnNames(const QString& commaText);
+    bool IsColumnAllowed(const QString& key) const;
+    bool IsDefaultColumn(const QString& key) const;
+    void SetSecondarySortField(const QString& code);
+    bool SetRealTimeSort(bool on);
+
+    QString GetGroupCaption(TexchOrder* order, const QString& property);
+    QString GetAccountName(TexchOrder* order, const QString& property);
+    QString GetPendingText(TexchOrder* order, const QString& property);
+    QStringList GetViewData() const { return FViewData; }
+
+    TFilterControl* Filter() const { return FFilter.get(); }
+    TFormatter& Formatter() { return FFormatter; }
+    // The position of ACKNOWLEDGE among the default columns (-1 when absent), for this
+    // view's multiple sort.
+    int AcknowledgePosition() const { return FAckPosition; }
+
+    QString FViewName;
+    bool FTradeDetail = true;
+    bool FRealTimeSort = false;
+    bool FDrawAllNodes = false;
+    bool FDrawAllNodesAllowed = false;
+    bool FActionColumns = false;
+    bool FTreeView = false;
+    QStringList FViewExchanges;
+    bool FAckColumns = false;
+    bool FReverseColumns = false;
+    bool FViewReady = true;
+    bool FLoaded = false;
+    QStringList FColumnOrder;
+    int FQtyPrecision = 0;
+    int FAmountPrecision = 2;
+    bool FHideZeroDecimals = false;
+    bool FSecondarySort = false;
+    QString FSecondarySortField;
+    bool FChangeUIA = false;
+    bool FInactiveOnly = false;
+    QStringList FSeenAccounts;
+    bool FHasSeenAccounts = false;
+
+    std::function<void(TOrderBookBaseView* view, TzubOrder* order)> OnOrderSelected;
+    std::function<void(TOrderBookBaseView* view, const QString& orderNo, int action)> OnOrderAction;
+    std::function<void(TzubOrder* order, const QString& alert, bool on)> OnOrderAlert;
+
+protected:
+    void BuildColumnCatalog();
+    void BuildColumnDefinitions();
+    void rememberAccount(const QString& account);
+
+    std::unique_ptr<TFilterControl> FFilter;
+    TFormatter FFormatter;
+    QStringList FViewData;
+
+private:
+    QStringList catalogue(const std::function<bool(const QString&)>& admits, bool amountAfterPrice);
+
+    QStringList FColumnCatalog;
+    bool FCatalogBuilt = false;
+    QStringList FDefaultColumns;
+    bool FDefaultsBuilt = false;
+    QStringList FGroupFields;
+    QHash<QString, TWrapper> FColumnDefs;
+    QStringList FColumnDefOrder;
+    QHash<QString, int> FDefaultWidths;
+    bool FDefsBuilt = false;
+    QStringList FAllowedColumns;
+    bool FHasAllowedColumns = false;
+    QStringList FDefaultColumnNames;
+    bool FHasDefaultColumnNames = false;
+    int FAckPosition = -1;
+};

@@ -1,0 +1,1536 @@
+#include "OrderBookFlyTreeView.h"
+
+#include "FilterControl.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2OrderUtils.h"
+#include "MultiFilter.h"
+#include "OrderCompare.h"
+#include "OrderbookPrint.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "exchOrder.h"
+#include "rtClock.h"
+#include "rtException.h"
+#include "rtStringList.h"
+#include "zubContainers.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+#include "zubTrade.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kExch = QStringLiteral("EXCH - ");
+const QString kTrade = QStringLiteral("TRADE - ");
+
+// Status boxes: name, label caption, mask bit, in the order of the bar.
+struct BoxRow {
+    const char* name;
+    const char* label;
+    quint16 bit;
+};
+const BoxRow kBoxes[] = {
+    {"CompBox", "Comp", 0x0002}, {"CancBox", "Canc", 0x0004},  {"PartBox", "Part", 0x0008},
+    {"QueueBox", "Queu", 0x0100}, {"RejeBox", "Reje", 0x0080}, {"InacBox", "Inac", 0x0001},
+    {"PendBox", "Pend", 0x0010}, {"PCBox", "PCXL", 0x0600},    {"ConfBox", "Conf", 0x0040},
+    {"AllocBox", "Rpt", 0x2000}, {"DoneBox", "Done", 0x4000},  {"ApprBox", "Appr", 0x0800},
+    {"SplitBox", "Splited", 0x0020},
+};
+
+// Colour name keys of the scheme, by the field that uses them.
+const QList<QPair<const char*, const char*>> kColorKeys = {
+    {"Inac", "coStatusOrdInac"}, {"InacOver50", "coOrdInacOver50per"},
+    {"Pend", "coStatusOrdPend"}, {"Part", "coStatusOrdPart"},
+    {"Queu", "coStatusOrdQueu"}, {"Canc", "coStatusOrdCanc"},
+    {"Comp", "coStatusOrdComp"}, {"Rejc", "coStatusOrdRejc"},
+    {"Null", "coStatusOrdNull"}, {"Conf", "coStatusOrdConf"},
+    {"Done", "coStatusOrdDone"}, {"CPnd", "coStatusOrdCPnd"},
+    {"Buy", "coOrdBuyColor"},    {"Sell", "coOrdSellColor"},
+    {"PC", "coStatusOrdPC"},     {"UnManage", "coOrdUnManage"},
+    {"PartNonQueu", "coStatusOrdPartNonQueu"},
+};
+
+bool isChildOrder(const TzubOrder* o) {
+    return o->flags1 & 0x20000000;
+}
+bool isParentWorkOrder(const TzubOrder* o) {
+    return o->flags1 & 0x10000000;
+}
+bool hasPriceSortedChildren(const TzubOrder* o) {
+    return o->flags1 & 0x1;
+}
+
+QList<TzubOrder*> childWorkOrders(const TzubOrder* o) {
+    QList<TzubOrder*> list;
+    if (TElHashList* children = o->GetChildWorkOrderList())
+        for (int i = 0; i < children->Count(); ++i)
+            list.append(static_cast<TzubOrder*>(children->GetByIndex(i)));
+    return list;
+}
+
+bool isUnmanaged(const TzubOrder* o) {
+    if (o->statusFlags == 4)
+        return true;
+    if (isParentWorkOrder(o))
+        for (TzubOrder* child : childWorkOrders(o))
+            if (child->statusFlags == 4)
+                return true;
+    return false;
+}
+
+// An inactive order "is over market by 61%" and the like: far from the market.
+bool isFarFromMarket(const TzubOrder* o) {
+    if (!(o->rejectCode == 0 || (o->rejectCode >= -80004 && o->rejectCode <= -80001)))
+        return false;
+    const QString& text = o->message;
+    int at = text.indexOf(QLatin1String("is over market by"));
+    if (at < 0)
+        at = text.indexOf(QLatin1String("is below market by"));
+    if (at < 0)
+        return false;
+    int by = text.indexOf(QLatin1String("by"), at);
+    int pct = text.indexOf(QLatin1Char('%'), by);
+    if (by < 0 || pct < 0)
+        return false;
+    QString number = text.mid(by + 2, pct - by - 2).trimmed();
+    if (number.size() >= 5)
+        number.remove(QLatin1Char(','));
+    return number.toDouble() > 50;
+}
+
+// 1 an inactive child work order, 2 one that is also far from the market, 0 none.
+int hasInactiveChild(const TzubOrder* o) {
+    if (!isParentWorkOrder(o))
+        return 0;
+    int found = 0;
+    for (TzubOrder* child : childWorkOrders(o))
+        if (child->status == 5) {
+            if (isFarFromMarket(child))
+                return 2;
+            found = 1;
+        }
+    return found;
+}
+
+// A change that arrives while the view is not ready waits under its number; a later change
+// of the same record takes its place.
+template <class T>
+void park(QList<QPair<QString, T*>>& pending, const QString& key, T* record) {
+    for (auto& entry : pending)
+        if (entry.first == key) {
+            entry.second = record;
+            return;
+        }
+    pending.append({key, record});
+}
+
+QString colourTag(const QString& name) {
+    return QStringLiteral("<Color=") + name + QLatin1Char('>');
+}
+
+}  // namespace
+
+// ---- nodes ----------------------------------------------------------------------------
+
+QString TOrderBookNode::NodeText(int col) const {
+    // The tree column names the row; group, exchange-order and trade rows by their caption.
+    if (col == 0 && NodeKind != nkOrder)
+        return Caption;
+    return Cells.value(col);
+}
+
+void TOrderBookNode::SetNodeText(int col, const QString& text) {
+    while (Cells.size() <= col)
+        Cells.append(QString());
+    Cells[col] = text;
+}
+
+TOrderBookNode* TOrderBookNode::AddChild(std::unique_ptr<TOrderBookNode> node, bool last) {
+    node->Parent = this;
+    auto at = last ? Children.end() : Children.begin();
+    return Children.insert(at, std::move(node))->get();
+}
+
+std::unique_ptr<TOrderBookNode> TOrderBookNode::Take(TOrderBookNode* child) {
+    for (auto it = Children.begin(); it != Children.end(); ++it)
+        if (it->get() == child) {
+            std::unique_ptr<TOrderBookNode> taken = std::move(*it);
+            Children.erase(it);
+            taken->Parent = nullptr;
+            return taken;
+        }
+    return nullptr;
+}
+
+bool TOrderBookNode::HasVisibleChild() const {
+    for (const auto& c : Children)
+        if (!c->Hidden)
+            return true;
+    return false;
+}
+
+TzubOrder* TOrderBookNode::Order() const {
+    return NodeKind == nkOrder ? static_cast<TzubOrder*>(Record) : nullptr;
+}
+
+// ---- construction ---------------------------------------------------------------------
+
+TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& groupBy)
+    : TOrderBookBaseView(owner, groupBy),
+      m_root(std::make_unique<TOrderBookNode>(TOrderBookNode::nkGroup1, QString(), nullptr)),
+      m_compare(std::make_unique<TOrderCompare>()) {
+    setObjectName(QStringLiteral("OrderBookFlyTreeView"));
+    if (groupBy.size() >= 2) {
+        FGroupProperty1 = groupBy[0];
+        FGroupProperty2 = groupBy[1];
+        FTreeView = true;
+    }
+    FFilter = std::make_unique<TFilterControl>();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* panel2 = new QWidget(this);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* gridLayout = new QVBoxLayout(panel2);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    OrderGrid = new rt::TTreeGrid(panel2);
+    OrderGrid->setObjectName(QStringLiteral("OrderGrid"));
+    gridLayout->addWidget(OrderGrid);
+    layout->addWidget(panel2, 1);
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(panel1);
+    buildFilterBar(panel1);
+    loadProfile();
+    loadColors();
+
+    FRefreshTimer = new rt::ClockTimer(this);
+    FRefreshTimer->setInterval(m_refreshSetting);
+    FRefreshTimer->OnTimer = [this] { RefreshTimerTick(); };
+    FRefreshTimer->start();
+    FLastRefresh = rt::Clock::tickCount();
+
+    FStatusMask = GetStatusMask();
+    FFilter->SetFilter(FStatusMask, FFilterField, FSourceFilter, FFilterOperator, FFilterValue);
+    FFilterReady = true;
+}
+
+TOrderBookFlyTreeView::~TOrderBookFlyTreeView() {
+    // The grid keeps pointers into the rows: let it forget them before they go.
+    OrderGrid->SetRootNode(nullptr);
+}
+
+int TOrderBookFlyTreeView::RefreshInterval() const {
+    return FRefreshTimer ? FRefreshTimer->interval() : 20;
+}
+
+void TOrderBookFlyTreeView::loadProfile() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    auto clientApp = [&](const char* key) {
+        return store.GetStrValue(QStringLiteral("CLIENT APP"), QString::fromLatin1(key));
+    };
+    auto yes = [](const QString& v) { return v.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive); };
+    auto notNo = [](const QString& v) { return !v.startsWith(QLatin1Char('N'), Qt::CaseInsensitive); };
+    auto pad = [](const QString& v) {
+        bool ok = false;
+        int n = v.trimmed().toInt(&ok);
+        return ok && n > 0 ? n : 0;
+    };
+    FSellPadLength = pad(clientApp("ORDERBOOKSELLPADSPACE"));
+    FBuyPadLength = pad(clientApp("ORDERBOOKBUYPADSPACE"));
+    FTradeDetail = notNo(clientApp("tradedetail"));
+    FDrawAllNodesAllowed = yes(clientApp("OrderBookDrawAllNode"));
+    SetRealTimeSort(store.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("OBSortRealTime")));
+    FAppendNewRows = store.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("AddChildMode"));
+    SetAllowedColumns(clientApp("ORDERBOOKTOTALCOLUMN"));
+    SetDefaultColumnNames(clientApp("ORDERBOOKCOLUMN"));
+    FBetterPriceLabel = yes(clientApp("BetterPriceLabel"));
+    FExchangeDetail = notNo(clientApp("show_exchdetail"));
+    FSecondarySort = store.GetBooleanValue(QStringLiteral("Preference"),
+                                           QStringLiteral("OBSecondarySortChecked"));
+    SetSecondarySortField(store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("OBSecondarySort")));
+    bool ok = false;
+    int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
+    m_refreshSetting = ok && interval >= 1 ? interval : 20;
+    FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+}
+
+void TOrderBookFlyTreeView::loadColors() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const bool plain = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
+                       scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+    const QString data = store.GetStrValue(scheme, QStringLiteral("DataColor"));
+    FStatusColors.clear();
+    for (const auto& entry : kColorKeys) {
+        QString name = store.GetStrValue(scheme, QString::fromLatin1(entry.second)).trimmed();
+        if (plain)
+            name = data;
+        FStatusColors.insert(QString::fromLatin1(entry.first), name);
+    }
+    if (FStatusColors.value(QStringLiteral("InacOver50")).isEmpty())
+        FStatusColors.insert(QStringLiteral("InacOver50"), FStatusColors.value(QStringLiteral("Inac")));
+}
+
+void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    auto* panel4 = new QWidget(bar);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* boxes = new QHBoxLayout(panel4);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(1);
+    const bool allocation = [] {
+        TKx2BaseSessionModel* s = TKx2BaseSessionModel::GetInstance();
+        return s && s->CheckEntitlement(QStringLiteral("PostTradeAllocation"));
+    }();
+    const bool doneForDay = [] {
+        TKx2BaseSessionModel* s = TKx2BaseSessionModel::GetInstance();
+        return (s && s->CheckEntitlement(QStringLiteral("ORDDoneForDay"))) ||
+               TUserConfigMgr::GetInstance()
+                   .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("DoneForDayFilter"))
+                   .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+    }();
+    for (const BoxRow& b : kBoxes) {
+        const QString name = QString::fromLatin1(b.name);
+        auto* box = new QCheckBox(panel4);
+        box->setObjectName(name);
+        box->setChecked(true);
+        auto* label = new QLabel(tr(b.label), panel4);
+        label->setObjectName(QStringLiteral("lb") + QString::fromLatin1(b.label));
+        // The label toggles its box, whose handler filters once.
+        label->installEventFilter(this);
+        boxes->addWidget(box);
+        boxes->addWidget(label);
+        boxes->addSpacing(4);
+        m_boxes.append({name, {box, label}});
+        m_boxBits.insert(name, b.bit);
+        connect(box, &QCheckBox::toggled, this, [this, box] { statusBoxClick(box); });
+        bool shown = true;
+        if (name == QLatin1String("SplitBox"))
+            shown = false;
+        if (name == QLatin1String("AllocBox") && !allocation)
+            shown = false;
+        if (name == QLatin1String("DoneBox") && !doneForDay)
+            shown = false;
+        box->setVisible(shown);
+        label->setVisible(shown);
+    }
+    cbAll = new QCheckBox(tr("All"), panel4);
+    cbAll->setObjectName(QStringLiteral("cbAll"));
+    cbAll->setChecked(true);
+    boxes->addWidget(cbAll);
+    connect(cbAll, &QCheckBox::clicked, this, [this](bool on) {
+        if (FUpdatingBoxes)
+            return;
+        QStringList names;
+        if (on)
+            for (const auto& b : m_boxes)
+                names.append(b.first);
+        setBoxes(names);
+    });
+    row->addWidget(panel4);
+
+    FilterFieldName = new QComboBox(bar);
+    FilterFieldName->setObjectName(QStringLiteral("FilterFieldName"));
+    const QList<QPair<const char*, const char*>> fields = {
+        {"RSymbol", "SYMBOL"},        {"RAccount", "A/C"},       {"REXE_Time", "EXE TIME"},
+        {"ROrder_Side", "B/S"},       {"RUser", "USER"},         {"ROrder_Source", "SOURCE"},
+        {"RRemark", "REMARK"},        {"RDummyApproval", "APPR"}, {"RApproval_ID", "APPR ID"},
+        {"RAllocate", "ALLOC"},       {"RRef_ID", "REF_ID"},     {"ROrder_No", "ORDER_NO"},
+    };
+    for (const auto& f : fields) {
+        FFilterFieldIds.append(QString::fromLatin1(f.first));
+        FilterFieldName->addItem(tr(f.second));
+    }
+    FilterFieldState = new QComboBox(bar);
+    FilterFieldState->setObjectName(QStringLiteral("FilterFieldState"));
+    FilterFieldState->addItems({QStringLiteral("="), QStringLiteral("<>")});
+    FilterFieldValue = new QLineEdit(bar);
+    FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
+    FilterFieldValue->installEventFilter(this);
+    GoFilterBtn = new QPushButton(tr("Go"), bar);
+    GoFilterBtn->setObjectName(QStringLiteral("GoFilterBtn"));
+    ClearAllFilterBtn = new QPushButton(tr("CLR"), bar);
+    ClearAllFilterBtn->setObjectName(QStringLiteral("ClearAllFilterBtn"));
+    MoreBtn = new QPushButton(tr("More"), bar);
+    MoreBtn->setObjectName(QStringLiteral("MoreBtn"));
+    lbFilterText = new QLabel(bar);
+    lbFilterText->setObjectName(QStringLiteral("lbFilterText"));
+    lbFilterText->hide();
+    for (QPushButton* b : {GoFilterBtn, ClearAllFilterBtn, MoreBtn})
+        b->setMaximumWidth(std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16));
+    row->addWidget(FilterFieldName);
+    row->addWidget(FilterFieldState);
+    row->addWidget(FilterFieldValue, 1);
+    row->addWidget(lbFilterText, 1);
+    row->addWidget(GoFilterBtn);
+    row->addWidget(ClearAllFilterBtn);
+    row->addWidget(MoreBtn);
+    connect(GoFilterBtn, &QPushButton::clicked, this, [this] { GoFilterBtnClick(); });
+    connect(ClearAllFilterBtn, &QPushButton::clicked, this, [this] { ClearAllFilterBtnClick(); });
+    connect(MoreBtn, &QPushButton::clicked, this, [this] { MoreBtnClick(); });
+}
+
+bool TOrderBookFlyTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (const auto& b : m_boxes)
+            if (b.second.second == watched) {
+                b.second.first->toggle();
+                return true;
+            }
+    }
+    if (watched == FilterFieldValue && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            GoFilterBtnClick();
+            FilterFieldValue->selectAll();
+            return true;
+        }
+    }
+    return TOrderBookBaseView::eventFilter(watched, event);
+}
+
+QCheckBox* TOrderBookFlyTreeView::StatusBox(const QString& name) const {
+    for (const auto& b : m_boxes)
+        if (b.first == name)
+            return b.second.first;
+    return nullptr;
+}
+
+QLabel* TOrderBookFlyTreeView::StatusLabel(const QString& name) const {
+    for (const auto& b : m_boxes)
+        if (b.first == name)
+            return b.second.second;
+    return nullptr;
+}
+
+// ---- status boxes and quick filter ------------------------------------------------------
+
+quint16 TOrderBookFlyTreeView::GetStatusMask() {
+    int index = FilterFieldName->currentIndex();
+    if (index >= 0)
+        FFilterField = FFilterFieldIds.value(index);
+    FFilterValue = FilterFieldValue->text();
+    FFilterOperator = FilterFieldState->currentText();
+    if (index == 0) {
+        // A symbol code of one to four digits means the five-digit code.
+        QString v = FFilterValue.trimmed();
+        bool number = false;
+        int n = v.toInt(&number);
+        FFilterValue = number && v.size() >= 1 && v.size() <= 4
+                           ? QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))
+                           : v;
+    }
+    quint16 mask = 0;
+    for (const auto& b : m_boxes)
+        if (b.second.first->isChecked())
+            mask |= m_boxBits.value(b.first);
+    return mask;
+}
+
+void TOrderBookFlyTreeView::applyFilter() {
+    FStatusMask = GetStatusMask();
+    FFilter->SetFilter(FStatusMask, FFilterField, FSourceFilter, FFilterOperator, FFilterValue);
+    RefreshView();
+}
+
+void TOrderBookFlyTreeView::statusBoxClick(QCheckBox* box) {
+    Q_UNUSED(box);
+    if (FUpdatingBoxes || !FFilterReady)
+        return;
+    applyFilter();
+}
+
+void TOrderBookFlyTreeView::setBoxes(const QStringList& ticked) {
+    for (const auto& b : m_boxes)
+        b.second.first->setChecked(ticked.contains(b.first));
+}
+
+void TOrderBookFlyTreeView::updateAllBox() {
+    bool all = true;
+    for (const auto& b : m_boxes)
+        if (!b.second.first->isHidden() && !b.second.first->isChecked())
+            all = false;
+    FUpdatingBoxes = true;
+    cbAll->setChecked(all);
+    FUpdatingBoxes = false;
+}
+
+void TOrderBookFlyTreeView::FilterComp(QObject*) {
+    setBoxes({"CompBox", "PCBox", "ApprBox"});
+}
+
+void TOrderBookFlyTreeView::FilterQueu(QObject*) {
+    setBoxes({"PendBox", "PartBox", "QueueBox", "ApprBox"});
+}
+
+void TOrderBookFlyTreeView::FilterAll(QObject*) {
+    QStringList names;
+    for (const auto& b : m_boxes)
+        names.append(b.first);
+    setBoxes(names);
+}
+
+void TOrderBookFlyTreeView::FilterReje(QObject*) {
+    setBoxes({"RejeBox", "ApprBox"});
+}
+
+void TOrderBookFlyTreeView::GoFilterBtnClick() {
+    applyFilter();
+}
+
+void TOrderBookFlyTreeView::ClearAllFilterBtnClick() {
+    ClearFilterExpression();
+    FilterFieldName->setCurrentIndex(0);
+    FilterFieldValue->clear();
+    FilterFieldState->setCurrentIndex(0);
+    GoFilterBtnClick();
+}
+
+void TOrderBookFlyTreeView::FilterAccount(const QString& account) {
+    FilterFieldName->setCurrentIndex(1);
+    FilterFieldValue->setText(account);
+    GoFilterBtnClick();
+}
+
+void TOrderBookFlyTreeView::ClearFilterExpression() {
+    FFilter->FMultiFilterOn = false;
+    FFilter->SetMultiFilter(QString());
+    lbFilterText->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{FilterFieldName, FilterFieldState,
+                                                      FilterFieldValue, GoFilterBtn})
+        w->show();
+}
+
+void TOrderBookFlyTreeView::ClearFilter() {
+    ClearFilterExpression();
+    RefreshView();
+}
+
+void TOrderBookFlyTreeView::ApplyFilterExpression(const QString& expression, const QString& op) {
+    FFilter->FMultiFilterOn = true;
+    FFilter->FMultiOperator = op;
+    if (FFilter->GetMultiFilter() != expression) {
+        FFilter->SetMultiFilter(expression);
+        ShowFilterText();
+        RefreshView();
+    }
+}
+
+void TOrderBookFlyTreeView::ShowFilterText() {
+    for (QWidget* w : std::initializer_list<QWidget*>{FilterFieldName, FilterFieldState,
+                                                      FilterFieldValue, GoFilterBtn})
+        w->hide();
+    const QString op = FFilter->FMultiOperator.isEmpty() ? QStringLiteral("=") : FFilter->FMultiOperator;
+    QString text = QLatin1Char('[') + op + QLatin1Char(']');
+    auto values = [&](const char* name) {
+        QStringList out;
+        for (const QString& c : std::as_const(FFilter->FConditions))
+            if (c.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
+                out.append(c.section(QLatin1Char('='), 1).replace(QLatin1Char('~'), QLatin1Char(',')));
+        return out;
+    };
+    for (const char* name : {"RAccount", "RSymbol", "RUser"})
+        for (const QString& v : values(name))
+            text += v + QLatin1Char(',');
+    for (const QString& v : values("ROrder_Side"))
+        text += (v == QLatin1String("1") ? tr("Sell") : tr("Buy")) + QLatin1Char(',');
+    for (const QString& v : values("ROrder_Source"))
+        text += v + QLatin1Char(',');
+    for (const QString& v : values("RExchange"))
+        text += v;
+    for (const QString& v : values("ROrder_Instruct")) {
+        QString name;
+        FFilter->FindInstructEntry(v, &name);
+        text += name.isEmpty() ? v : name;
+    }
+    lbFilterText->setText(text);
+    lbFilterText->show();
+}
+
+void TOrderBookFlyTreeView::SetFilterText(const QString& text) {
+    FFilter->SetFilterText(text);
+    FUpdatingBoxes = true;
+    for (const auto& b : m_boxes)
+        b.second.first->setChecked((FFilter->FStatusMask & m_boxBits.value(b.first)) != 0);
+    FUpdatingBoxes = false;
+    int index = FFilterFieldIds.indexOf(FFilter->FField);
+    if (index >= 0)
+        FilterFieldName->setCurrentIndex(index);
+    FilterFieldValue->setText(FFilter->FValue);
+    FilterFieldState->setCurrentIndex(FFilter->FOperator == QLatin1String("<>") ? 1 : 0);
+    if (FFilter->FMultiFilterOn)
+        ShowFilterText();
+    FStatusMask = FFilter->FStatusMask;
+    updateAllBox();
+    if (FLoaded)
+        RefreshView();
+}
+
+void TOrderBookFlyTreeView::MoreBtnClick() {
+    TMultiFilterFrm dialog(this);
+    dialog.SetFilterControl(FFilter.get());
+    if (OnShowMultiFilter)
+        OnShowMultiFilter(&dialog);
+    else
+        dialog.exec();
+    if (FFilter->FMultiFilterOn) {
+        ShowFilterText();
+    } else {
+        ClearFilterExpression();
+    }
+    RefreshView();
+}
+
+// ---- grid set-up ----------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::InitOrderGrid() {
+    FGridReady = true;
+    OrderGrid->SetFixedRows(1);
+    OrderGrid->SetStructureCol(0);
+    OrderGrid->SetHTMLDrawing(true);
+    OrderGrid->SetToolTips(true);
+    OrderGrid->SetWordWrap(false);
+    OrderGrid->SetIndent(10);
+    OrderGrid->SetMultiSelect(true);
+    OrderGrid->SetLineColors(rt::TColor(0x008000), rt::TColor(0x008000));
+    QFont font = OrderGrid->font();
+    font.setPointSize(11);
+    OrderGrid->setFont(font);
+    OrderGrid->SetDefaultRowHeight(QFontMetrics(font).height() + 4);
+    OrderGrid->SetTitleRowHeight(QFontMetrics(font).height() + 4);
+    OrderGrid->OnSelectionChange = [this] {
+        QList<TzubOrder*> orders = CollectSelection();
+        if (orders.size() == 1 && OnOrderSelected)
+            OnOrderSelected(this, orders.first());
+    };
+    if (FColumnIds.isEmpty())
+        SetColNames(GetDefaultColumns());
+    BuildColumns();
+    OrderGrid->SetRootNode(m_root.get());
+}
+
+void TOrderBookFlyTreeView::SetColNames(const QStringList& names) {
+    QStringList ids = names;
+    ids.removeAll(QStringLiteral("ORDER_NO"));
+    ids.prepend(QStringLiteral("ORDER_NO"));
+    FColumnIds = ids;
+    FColumnOrder = ids;
+    if (FGridReady)
+        BuildColumns();
+}
+
+void TOrderBookFlyTreeView::BuildColumns() {
+    static const QStringList right = {"QTY",       "PRICE",          "FILL_QTY", "FILL_PRICE",
+                                      "REMAIN_QTY", "QUEU_QTY",      "APPROVED_LIMIT",
+                                      "HOLD_FUND", "DR",             "CR",       "AMOUNT",
+                                      "BOARD_LOT", "AVAILABLE_QTY",  "DONE_PERCENT", "ORIGPRICE"};
+    QVector<rt::TTreeGridColumn> columns;
+    const QFontMetrics metrics(OrderGrid->font());
+    const int unit = std::max(1, OrderGrid->font().pointSize());
+    for (const QString& id : std::as_const(FColumnIds)) {
+        rt::TTreeGridColumn column;
+        column.Key = id;
+        column.Caption = GetColumnCaption(id);
+        column.Alignment = right.contains(id) ? rt::taRightJustify : rt::taLeftJustify;
+        QFont title(QStringLiteral("Lucida Console"));
+        title.setPointSize(int(std::ceil(unit * 0.8333333333333333)));
+        column.TitleFont = title;
+        // Never narrower than the caption: a title must not be cut.
+        int width = GetDefaultWidth(id) * unit;
+        width = std::max(width, QFontMetrics(title).horizontalAdvance(column.Caption) + 8);
+        if (id == QLatin1String("ORDER_NO"))
+            width = std::max(width, metrics.horizontalAdvance(kTrade + QStringLiteral("000000000")) + 30);
+        column.Width = width;
+        columns.append(column);
+    }
+    OrderGrid->SetColumns(columns);
+}
+
+// Widens a column whose texts do not fit; the first rows tell, so a large book costs no
+// more than a small one.
+void TOrderBookFlyTreeView::fitColumns() {
+    const QFontMetrics metrics(OrderGrid->font());
+    QVector<int> widths(FColumnIds.size(), 0);
+    int seen = 0;
+    std::function<void(TOrderBookNode*, int)> measure = [&](TOrderBookNode* node, int level) {
+        for (const auto& child : node->Children) {
+            if (++seen > 500)
+                return;
+            for (int i = 0; i < widths.size(); ++i) {
+                QString text = child->NodeText(i);
+                if (text.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive))
+                    text = text.mid(text.indexOf(QLatin1Char('>')) + 1);
+                int w = metrics.horizontalAdvance(text) + 8;
+                if (i == 0)
+                    w += (level + 2) * OrderGrid->Indent() + 16;
+                widths[i] = std::max(widths[i], w);
+            }
+            measure(child.get(), level + 1);
+        }
+    };
+    measure(m_root.get(), 0);
+    for (int i = 0; i < widths.size() && i < OrderGrid->ColCount(); ++i)
+        if (widths[i] > OrderGrid->GetColWidths(i))
+            OrderGrid->SetColWidths(i, widths[i]);
+}
+
+bool TOrderBookFlyTreeView::PrintScreens(const QString& fileName) {
+    QStringList lines;
+    if (fileName.endsWith(QLatin1String(".HTM"), Qt::CaseInsensitive) ||
+        fileName.endsWith(QLatin1String(".HTML"), Qt::CaseInsensitive))
+        ExportFlyTreeToHtml(*OrderGrid, lines, 0, true, true, false, 0);
+    else
+        ExportFlyTreeToText(*OrderGrid, lines, QString(), false);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        zubLogMsg(QStringLiteral("Order book not saved to %1: %2").arg(fileName, file.errorString()),
+                  zubLogError);
+        return false;
+    }
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    return true;
+}
+
+void TOrderBookFlyTreeView::EnsureLoaded() {
+    if (!FGridReady) {
+        InitOrderGrid();
+        FLoaded = true;
+    }
+}
+
+// ---- rows -----------------------------------------------------------------------------
+
+bool TOrderBookFlyTreeView::IsExchangeInView(TzubOrder* order) const {
+    if (order->flags3 & 0x400000)
+        return false;
+    return FViewExchanges.isEmpty() || FViewExchanges.contains(order->exchange);
+}
+
+bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
+    return IsExchangeInView(order) && FFilter->Matches(order);
+}
+
+void TOrderBookFlyTreeView::openUpdate() {
+    if (!m_updateOpen) {
+        OrderGrid->BeginUpdate();
+        m_updateOpen = true;
+    }
+}
+
+TzubOrder* TOrderBookFlyTreeView::parentOf(TzubOrder* child) const {
+    TZUBOrderBaseList* list = m_list ? m_list : TZUBOrderBaseList::GetInstance();
+    return list ? list->getOrderByOrderNum(child->basketId) : nullptr;
+}
+
+void TOrderBookFlyTreeView::EnsureGroupNodes(TzubOrder* order) {
+    const QString v1 = FFormatter.FormatRecordField(order, FGroupProperty1);
+    const QString v2 = FFormatter.FormatRecordField(order, FGroupProperty2);
+    TOrderBookNode* first = FGroupNodes1.value(v1);
+    if (!first) {
+        first = m_root->AddChild(std::make_unique<TOrderBookNode>(
+                                     TOrderBookNode::nkGroup1, GetGroupCaption(order, FGroupProperty1), nullptr),
+                                 true);
+        FGroupNodes1.insert(v1, first);
+    }
+    const QString key2 = v2 + QLatin1Char(',') + v1;
+    if (!FGroupNodes2.contains(key2)) {
+        TOrderBookNode* second = first->AddChild(
+            std::make_unique<TOrderBookNode>(TOrderBookNode::nkGroup2,
+                                             GetGroupCaption(order, FGroupProperty2), nullptr),
+            true);
+        FGroupNodes2.insert(key2, second);
+    }
+}
+
+TOrderBookNode* TOrderBookFlyTreeView::FindGroupNode(TzubOrder* order) const {
+    const QString v1 = FFormatter.FormatRecordField(order, FGroupProperty1);
+    if (!FGroupNodes1.contains(v1))
+        return nullptr;
+    const QString v2 = FFormatter.FormatRecordField(order, FGroupProperty2);
+    return FGroupNodes2.value(v2 + QLatin1Char(',') + v1);
+}
+
+TOrderBookNode* TOrderBookFlyTreeView::addOrderRow(TzubOrder* order, TOrderBookNode* parent) {
+    auto node = std::make_unique<TOrderBookNode>(TOrderBookNode::nkOrder, order->zubOrderNo, nullptr);
+    node->Record = order;
+    TOrderBookNode* added = (parent ? parent : m_root.get())->AddChild(std::move(node), FAppendNewRows);
+    FOrderNodes.insert(order->zubOrderNo, added);
+    return added;
+}
+
+void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode) {
+    if (!orderNode)
+        orderNode = FOrderNodes.value(exch->zubOrderNo);
+    if (!orderNode)
+        return;
+    TOrderBookNode* node = FindExchangeNode(exch->orderNo);
+    if (!node) {
+        auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkExch, kExch + exch->orderNo, nullptr);
+        made->Record = exch;
+        node = orderNode->AddChild(std::move(made), true);
+        FExchangeNodes.insert(node->Caption, node);
+    }
+    node->Record = exch;
+    FillRow(exch, node);
+    if (TElHashList* trades = exch->tradeList())
+        for (int i = 0; i < trades->Count(); ++i) {
+            auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(i));
+            TOrderBookNode* t = FindTradeNode(trade->tradeNo);
+            if (!t) {
+                auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkTrade,
+                                                             kTrade + trade->tradeNo, nullptr);
+                t = node->AddChild(std::move(made), true);
+                FTradeNodes.insert(t->Caption, t);
+            }
+            t->Trade = trade;
+            FillRow(trade, t);
+        }
+}
+
+void TOrderBookFlyTreeView::sortChildren(TOrderBookNode* node) {
+    // Exchange orders by price for the orders that ask for it, else by time; other rows
+    // (child work orders) keep their places.
+    TzubOrder* order = node->Order();
+    if (!order)
+        return;
+    const bool byPrice = hasPriceSortedChildren(order);
+    std::stable_sort(node->Children.begin(), node->Children.end(),
+                     [&](const std::unique_ptr<TOrderBookNode>& a, const std::unique_ptr<TOrderBookNode>& b) {
+                         if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch)
+                             return false;
+                         return byPrice ? m_compare->CompareByAttribute(a->Record, b->Record, 3) < 0
+                                        : m_compare->CompareByAttribute(a->Record, b->Record, 501) < 0;
+                     });
+}
+
+void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
+    if (FInactiveOnly) {
+        DisplayInactive(orderList);
+        return;
+    }
+    m_list = orderList;
+    if (FLoaded)
+        ClearRows();
+    else
+        InitOrderGrid();
+    OrderGrid->BeginUpdate();
+    QString current;
+    try {
+        const int count = orderList ? orderList->getOrderCount() : 0;
+        QList<TzubOrder*> viewOrders;
+        for (int i = 0; i < count; ++i)
+            if (TzubOrder* o = orderList->getOrderByIndex(i))
+                if (FDrawAllNodes || IsOrderVisible(o) || isParentWorkOrder(o) || isChildOrder(o))
+                    viewOrders.append(o);
+        auto load = [&](TzubOrder* order) {
+            current = order->zubOrderNo;
+            TOrderBookNode* parent = nullptr;
+            if (isChildOrder(order)) {
+                parent = FOrderNodes.value(order->basketId);
+                if (!parent) {
+                    if (!FOrphanChildren.contains(order->zubOrderNo))
+                        FOrphanOrder.append(order->zubOrderNo);
+                    FOrphanChildren.insert(order->zubOrderNo, order);
+                    return;
+                }
+            } else if (FTreeView) {
+                EnsureGroupNodes(order);
+                parent = FindGroupNode(order);
+            }
+            TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+            if (!node)
+                node = addOrderRow(order, parent);
+            FillRow(order, node);
+            if (FDrawAllNodes)
+                node->Hidden = !IsOrderVisible(order);
+            else
+                node->Hidden = !IsOrderVisible(order) && !isParentWorkOrder(order) && !isChildOrder(order);
+            if (TElHashList* exchs = order->exchOrderList())
+                for (int i = 0; i < exchs->Count(); ++i)
+                    AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
+            sortChildren(node);
+        };
+        for (TzubOrder* order : viewOrders)
+            if (IsExchangeInView(order))
+                load(order);
+        // Children that came before their parents; a child whose parent has no row yet
+        // waits for the parent's next change.
+        const QStringList orphans = FOrphanOrder;
+        QHash<QString, TzubOrder*> waiting = FOrphanChildren;
+        FOrphanChildren.clear();
+        FOrphanOrder.clear();
+        for (const QString& no : orphans)
+            if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId))
+                load(o);
+        // A parent work order that shows none of its children and does not pass the filter
+        // itself has no business in the view.
+        for (TOrderBookNode* node : FOrderNodes)
+            if (TzubOrder* o = node->Order(); o && !FDrawAllNodes && node->Hidden == false &&
+                                              !IsOrderVisible(o) && !node->HasVisibleChild())
+                node->Hidden = true;
+        HideEmptyGroups(nullptr);
+        ShowParentOrderLevel();
+    } catch (const rt::Exception& error) {
+        zubLogMsg(QStringLiteral("DisplayAll failed at order %1: %2").arg(current, error.what()),
+                  zubLogError);
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("DisplayAll failed at order %1: %2").arg(current, error.what()),
+                  zubLogError);
+    }
+    // Whatever happened above, the grid leaves update mode and the view counts as loaded:
+    // a half-built view would otherwise stay frozen.
+    FLoaded = true;
+    fitColumns();
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+    ++m_repaints;
+    emit RowsChanged();
+}
+
+void TOrderBookFlyTreeView::DisplayInactive(TZUBOrderBaseList* orderList) {
+    const bool saved = FInactiveOnly;
+    FInactiveOnly = false;
+    // Loading the inactive orders is the full load restricted to them.
+    QList<TzubOrder*> taken;
+    m_list = orderList;
+    if (FLoaded)
+        ClearRows();
+    else
+        InitOrderGrid();
+    OrderGrid->BeginUpdate();
+    const int count = orderList ? orderList->getOrderCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        TzubOrder* o = orderList->getOrderByIndex(i);
+        if (!o || !(o->status == 5 || (o->instruction & 64)) || !IsExchangeInView(o))
+            continue;
+        TOrderBookNode* parent = nullptr;
+        if (FTreeView) {
+            EnsureGroupNodes(o);
+            parent = FindGroupNode(o);
+        }
+        TOrderBookNode* node = FOrderNodes.value(o->zubOrderNo);
+        if (!node)
+            node = addOrderRow(o, parent);
+        FillRow(o, node);
+        if (TElHashList* exchs = o->exchOrderList())
+            for (int j = 0; j < exchs->Count(); ++j)
+                AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(j)), node);
+    }
+    HideEmptyGroups(nullptr);
+    ShowParentOrderLevel();
+    FLoaded = true;
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+    FInactiveOnly = saved;
+}
+
+void TOrderBookFlyTreeView::ClearRows() {
+    if (FDrawAllNodes && FLoaded)
+        return;
+    OrderGrid->BeginUpdate();
+    OrderGrid->ClearSelection();
+    FOrderNodes.clear();
+    FExchangeNodes.clear();
+    FTradeNodes.clear();
+    FGroupNodes1.clear();
+    FGroupNodes2.clear();
+    m_root->Children.clear();
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+}
+
+TOrderBookNode* TOrderBookFlyTreeView::FindExchangeNode(const QString& exchNo) const {
+    return FExchangeNodes.value(kExch + exchNo);
+}
+
+TOrderBookNode* TOrderBookFlyTreeView::FindTradeNode(const QString& tradeNo) const {
+    return FTradeNodes.value(kTrade + tradeNo);
+}
+
+void TOrderBookFlyTreeView::ShowNodeAndAncestors(TOrderBookNode* node) {
+    for (int i = 0; node && node != m_root.get() && i < 4; ++i, node = node->Parent)
+        node->Hidden = false;
+}
+
+void TOrderBookFlyTreeView::ShowOrder(const QString& orderNo) {
+    openUpdate();
+    ShowNodeAndAncestors(FOrderNodes.value(orderNo));
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::HideOrder(const QString& orderNo) {
+    TOrderBookNode* node = FOrderNodes.value(orderNo);
+    if (!node)
+        return;
+    openUpdate();
+    HideOrderNode(node);
+    HideEmptyGroups(node);
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::HideOrderNode(TOrderBookNode* node) {
+    MoveSelectionOff(node);
+    node->Hidden = true;
+    TOrderBookNode* parent = node->Parent;
+    if (TzubOrder* p = parent ? parent->Order() : nullptr; p && isParentWorkOrder(p) && !FFilter->Matches(p)) {
+        parent->Hidden = true;
+        zubLogMsg(QStringLiteral("Hiding ") + parent->Caption, zubLogInfo);
+    }
+    if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
+        for (TzubOrder* child : childWorkOrders(o))
+            if (TOrderBookNode* c = FOrderNodes.value(child->zubOrderNo))
+                c->Hidden = true;
+}
+
+void TOrderBookFlyTreeView::HideEmptyGroups(TOrderBookNode* node) {
+    if (!node) {
+        for (auto* list : {&FGroupNodes2, &FGroupNodes1})
+            for (TOrderBookNode* g : *list)
+                if (!g->Hidden && !g->HasVisibleChild()) {
+                    g->Hidden = true;
+                    zubLogMsg(QStringLiteral("Hiding ") + g->Caption, zubLogInfo);
+                }
+        return;
+    }
+    TOrderBookNode* group = node->Parent;
+    if (group && group->Order() && group->Parent)
+        group = group->Parent;
+    while (group && group != m_root.get() &&
+           (group->NodeKind == TOrderBookNode::nkGroup1 || group->NodeKind == TOrderBookNode::nkGroup2)) {
+        if (group->Hidden || group->HasVisibleChild())
+            break;
+        MoveSelectionOff(group);
+        group->Hidden = true;
+        zubLogMsg(QStringLiteral("Hiding ") + group->Caption, zubLogInfo);
+        group = group->Parent;
+    }
+}
+
+void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
+    TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+    if (node) {
+        FillRow(order, node);
+        ShowNodeAndAncestors(node);
+        return;
+    }
+    TOrderBookNode* parent = nullptr;
+    if (isChildOrder(order)) {
+        parent = FOrderNodes.value(order->basketId);
+        if (!parent)
+            return;
+    } else if (FTreeView) {
+        EnsureGroupNodes(order);
+        parent = FindGroupNode(order);
+    }
+    node = addOrderRow(order, parent);
+    FillRow(order, node);
+    if (TElHashList* exchs = order->exchOrderList())
+        for (int i = 0; i < exchs->Count(); ++i)
+            AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
+    // A new order comes in with its exchange rows folded away, like the loaded ones.
+    node->Expanded = false;
+    ShowNodeAndAncestors(node);
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::UpdateExchangeOrder(TexchOrder* exch) {
+    TOrderBookNode* orderNode = FOrderNodes.value(exch->zubOrderNo);
+    TOrderBookNode* node = FindExchangeNode(exch->orderNo);
+    if (!orderNode)
+        return;
+    if (node) {
+        if (node->Parent != orderNode) {
+            std::unique_ptr<TOrderBookNode> moved = node->Parent->Take(node);
+            orderNode->AddChild(std::move(moved), true);
+            OrderGrid->NodesChanged();
+        }
+        node->Record = exch;
+        FillRow(exch, node);
+        return;
+    }
+    AddExchangeOrderRows(exch, orderNode);
+    sortChildren(orderNode);
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::UpdateTrade(TzubTrade* trade) {
+    TOrderBookNode* exchNode = FindExchangeNode(trade->exchNo);
+    TOrderBookNode* node = FindTradeNode(trade->tradeNo);
+    if (!exchNode)
+        return;
+    if (node) {
+        if (node->Parent != exchNode) {
+            std::unique_ptr<TOrderBookNode> moved = node->Parent->Take(node);
+            exchNode->AddChild(std::move(moved), true);
+            OrderGrid->NodesChanged();
+        }
+        node->Trade = trade;
+        FillRow(trade, node);
+        return;
+    }
+    auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkTrade, kTrade + trade->tradeNo, nullptr);
+    made->Trade = trade;
+    node = exchNode->AddChild(std::move(made), true);
+    FTradeNodes.insert(node->Caption, node);
+    FillRow(trade, node);
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::RefreshAll() {
+    OrderGrid->BeginUpdate();
+    for (const auto& entry : std::as_const(FPendingOrders)) {
+        TzubOrder* order = entry.second;
+        if (!IsExchangeInView(order))
+            continue;
+        if (FDrawAllNodes || IsOrderVisible(order)) {
+            if (isChildOrder(order) && !FOrderNodes.contains(order->basketId)) {
+                FOrphanChildren.insert(order->zubOrderNo, order);
+                continue;
+            }
+            UpdateOrder(order);
+            if (TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo); node && FDrawAllNodes)
+                node->Hidden = !IsOrderVisible(order);
+        } else if (TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo); node && !node->Hidden) {
+            HideOrderNode(node);
+        }
+    }
+    for (TzubOrder* order : std::as_const(FOrphanChildren))
+        UpdateOrder(order);
+    for (const auto& entry : std::as_const(FPendingExchangeOrders))
+        UpdateExchangeOrder(entry.second);
+    for (const auto& entry : std::as_const(FPendingTrades))
+        UpdateTrade(entry.second);
+    HideEmptyGroups(nullptr);
+    FPendingOrders.clear();
+    FPendingExchangeOrders.clear();
+    FPendingTrades.clear();
+    FOrphanChildren.clear();
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+}
+
+void TOrderBookFlyTreeView::RefreshView() {
+    if (!FLoaded)
+        return;
+    updateAllBox();
+    if (FDrawAllNodes) {
+        OrderGrid->BeginUpdate();
+        for (TOrderBookNode* node : std::as_const(FOrderNodes))
+            if (TzubOrder* o = node->Order())
+                node->Hidden = !IsOrderVisible(o);
+        for (auto* list : {&FGroupNodes1, &FGroupNodes2})
+            for (TOrderBookNode* g : *list)
+                g->Hidden = false;
+        HideEmptyGroups(nullptr);
+        OrderGrid->NodesChanged();
+        OrderGrid->EndUpdate();
+    } else {
+        DisplayAll(m_list ? m_list : TZUBOrderBaseList::GetInstance());
+    }
+    RefreshTick();
+}
+
+// ---- cells ----------------------------------------------------------------------------
+
+QString TOrderBookFlyTreeView::padSide(int side, const QString& text) const {
+    return QString(side == 0 ? FBuyPadLength : FSellPadLength, QLatin1Char(' ')) + text;
+}
+
+QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {
+    if (order->fillQty == 0)
+        return QString();
+    const bool byUI = !TUserConfigMgr::GetInstance()
+                           .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("CalAvgPriceByUI"))
+                           .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    if (!byUI && std::fabs(order->getAveragePrice()) < 1e-6)
+        return QString();
+    return FFormatter.FormatRecordField(order, QStringLiteral("RFill_Price"));
+}
+
+QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
+    auto* order = dynamic_cast<TzubOrder*>(record);
+    if (order) {
+        if (p == QLatin1String("RUser_Name")) {
+            TUserProfileList* users = TUserProfileList::GetInstance();
+            const TUserInfo* info = users ? users->GetUserInfo(order->user) : nullptr;
+            return info ? info->FullName : QString();
+        }
+        if (p == QLatin1String("RAccount_Name"))
+            return GetAccountName(order, QStringLiteral("RAccount"));
+        if (p == QLatin1String("RFill_Qty"))
+            return order->fillQty == 0 ? QString() : FFormatter.FormatRecordField(order, p);
+        if (p == QLatin1String("RFill_Price"))
+            return FillPriceText(order);
+        if (p == QLatin1String("RReqStatus"))
+            return GetPendingText(order, p);
+        if (p == QLatin1String("RPrice")) {
+            QString t = FFormatter.FormatRecordField(order, p);
+            const double avg = order->getAveragePrice();
+            const bool better = order->fillQty > 0 &&
+                                ((order->side == 0 && order->price - avg > 1e-8) ||
+                                 (order->side == 1 && avg - order->price > 1e-8));
+            return FBetterPriceLabel && better ? QStringLiteral("* ") + t : t;
+        }
+        if (p == QLatin1String("RAmount"))
+            return TFormatter::FormatNumber(FAmountPrecision, FHideZeroDecimals, order->price * order->qty);
+        if (p == QLatin1String("RStatus"))
+            return order->GetDisplayStatusMessage(FCompletedWhenFilled);
+    }
+    if (p == QLatin1String("RDonePercent")) {
+        if (!order || order->GetDonePercent() < 1e-7)
+            return QString();
+        return FFormatter.FormatValue(6, order->GetDonePercent()) + QLatin1Char('%');
+    }
+    if (p == QLatin1String("RDebit") || p == QLatin1String("RCredit"))
+        return QString();
+    return FFormatter.FormatRecordField(record, p);
+}
+
+void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
+    auto* order = dynamic_cast<TzubOrder*>(record);
+    const QString tag = order ? GetStatusColorTag(order) : QString();
+    TzubOrder* sideOrder = order;
+    if (!order)
+        sideOrder = FOrderNodes.value(record->zubOrderNo) ? FOrderNodes.value(record->zubOrderNo)->Order() : nullptr;
+    const bool child = order && isChildOrder(order);
+    node->Cells.resize(FColumnIds.size());
+    for (int i = 0; i < FColumnIds.size(); ++i) {
+        const QString& c = FColumnIds[i];
+        const QString p = GetColumnProperty(c);
+        QString t = cellText(record, p);
+        if (p == QLatin1String("RSide")) {
+            if (order) {
+                if (IsDepositWithdrawOrder(order))
+                    t = GetDWFlag(order) == 2 ? padSide(1, tr("WITHDRAW")) : padSide(0, tr("DEPOSIT"));
+                else
+                    t = padSide(order->side, t);
+            } else {
+                t = FExchangeDetail && sideOrder ? padSide(sideOrder->side, sideOrder->GetBuySellText()) : QString();
+            }
+        } else if (p == QLatin1String("RSymbol") || p == QLatin1String("RRunner")) {
+            if (!order && !(FExchangeDetail && p == QLatin1String("RSymbol")))
+                t.clear();
+        } else if (p == QLatin1String("RLAST_MOD_TIME") && order) {
+            int blank = t.indexOf(QLatin1Char(' '));
+            if (blank >= 0)
+                t = t.mid(blank);
+        }
+        if (child && !FChildOrderMoreInfo &&
+            (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
+             p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
+            t.clear();
+        if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
+            p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
+            t = UnescapeFieldText(t);
+        if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
+            p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
+            p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS") || p == QLatin1String("RACK"))
+            continue;
+        QString cell;
+        if (order && (c == QLatin1String("CXL") || c == QLatin1String("CHANGE") ||
+                      c == QLatin1String("+1S") || c == QLatin1String("-1S"))) {
+            const int kind = c == QLatin1String("CXL") ? 0 : c == QLatin1String("CHANGE") ? 1 : c == QLatin1String("+1S") ? 6 : 5;
+            GetOrderBookDisableButton(order, kind, cell);
+        } else {
+            // The view's own tag first; a server text that looks like a tag stays text,
+            // because the grid takes only the leading one.
+            cell = tag + t;
+            if (tag.isEmpty() && t.startsWith(QLatin1Char('<')))
+                cell = QStringLiteral("<Color=") + FStatusColors.value(QStringLiteral("Null"), QStringLiteral("clWindowText")) +
+                       QLatin1Char('>') + t;
+        }
+        node->Cells[i] = cell;
+    }
+    if (!order && node->NodeKind == TOrderBookNode::nkExch)
+        node->Cells[0] = QString();
+}
+
+void TOrderBookFlyTreeView::FillRow(TzubTrade* trade, TOrderBookNode* node) {
+    node->Cells.resize(FColumnIds.size());
+    TOrderBookNode* exchNode = FindExchangeNode(trade->exchNo);
+    TzubOrder* order = exchNode && exchNode->Parent ? exchNode->Parent->Order() : nullptr;
+    for (int i = 0; i < FColumnIds.size(); ++i) {
+        const QString p = GetColumnProperty(FColumnIds[i]);
+        QString t;
+        if (p == QLatin1String("RSide"))
+            t = FExchangeDetail && order ? padSide(order->side, order->GetBuySellText()) : QString();
+        else if (p == QLatin1String("RSymbol"))
+            t = FExchangeDetail ? trade->symbol : QString();
+        else if (p == QLatin1String("RRunner") || p == QLatin1String("RAccount_Name") || p == QLatin1String("RUser_Name"))
+            t.clear();
+        else
+            t = FFormatter.FormatTradeRecordField(trade, p);
+        if (p == QLatin1String("RRemark"))
+            t = UnescapeFieldText(t);
+        if (t.startsWith(QLatin1Char('<')))
+            t = QStringLiteral("<Color=clWindowText>") + t;
+        node->Cells[i] = t;
+    }
+}
+
+QString TOrderBookFlyTreeView::GetStatusColorTag(TzubOrder* order) const {
+    QString tag;
+    auto use = [&](const char* field) {
+        const QString name = FStatusColors.value(QString::fromLatin1(field));
+        if (!name.isEmpty())
+            tag = colourTag(name);
+    };
+    const int number = order->statusNumber();
+    switch (number) {
+    case 0: use("Null"); break;
+    case 1: use("Pend"); break;
+    case 2: use("Part"); break;
+    case 3: use("Comp"); break;
+    case 4: use("Canc"); break;
+    case 5: use("Inac"); break;
+    case 7: use("Conf"); break;
+    case 8: use("CPnd"); break;
+    case 9: use("Queu"); break;
+    case -1: use("Rejc"); break;
+    default: break;
+    }
+    if (order->status == 4 && order->fillQty > 0)
+        use("PC");
+    if (number == 2 && order->CalculateQueuQty() == 0)
+        use("PartNonQueu");
+    if (order->side == 0)
+        use("Buy");
+    else if (order->side == 1)
+        use("Sell");
+    const bool distinct = FStatusColors.value(QStringLiteral("InacOver50")) != FStatusColors.value(QStringLiteral("Inac"));
+    const int inactiveChild = hasInactiveChild(order);
+    if (inactiveChild) {
+        use("Inac");
+        if (distinct && inactiveChild == 2)
+            use("InacOver50");
+    }
+    if (number == 5 && distinct && isFarFromMarket(order))
+        use("InacOver50");
+    if (order->GetDisplayStatusNumber(FCompletedWhenFilled) == 14)
+        use("Done");
+    if (isUnmanaged(order))
+        use("UnManage");
+    return tag;
+}
+
+void TOrderBookFlyTreeView::ShowMarkedStatus(TzubOrder* order, double qty, double avgPrice, int status) {
+    TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+    if (!node)
+        return;
+    static const QList<int> known = {0, 1, 2, 3, 4, 5, 7, -1};
+    const QString statusText = known.contains(status) ? order->statusMessage() : tr("Unkn");
+    auto set = [&](const char* key, const QString& text) {
+        int col = FColumnIds.indexOf(QString::fromLatin1(key));
+        if (col >= 0)
+            node->Cells[col] = QStringLiteral("** ") + text;
+    };
+    set("STATUS", statusText);
+    set("FILL_QTY", QString::number(qty, 'f', 7).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+    set("FILL_PRICE", QString::number(avgPrice, 'g', 15));
+    OrderGrid->viewport()->update();
+}
+
+// ---- selection --------------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::SelectNode(TOrderBookNode* node) {
+    if (!node)
+        return;
+    OrderGrid->MakeVisible(node);
+    OrderGrid->SetSelection(node);
+    OrderGrid->ClearSelection();
+    OrderGrid->SetNodeSelected(node, true);
+}
+
+void TOrderBookFlyTreeView::MoveSelectionOff(TOrderBookNode* node) {
+    if (!node || !OrderGrid->IsNodeSelected(node))
+        return;
+    OrderGrid->SetNodeSelected(node, false);
+}
+
+void TOrderBookFlyTreeView::ShowParentOrderLevel() {
+    // Orders folded, their groups open: one row per order, details on demand.
+    std::function<void(TOrderBookNode*)> fold = [&](TOrderBookNode* n) {
+        for (auto& c : n->Children) {
+            c->Expanded = c->NodeKind == TOrderBookNode::nkGroup1 || c->NodeKind == TOrderBookNode::nkGroup2;
+            fold(c.get());
+        }
+    };
+    fold(m_root.get());
+    OrderGrid->NodesChanged();
+}
+
+QList<TzubOrder*> TOrderBookFlyTreeView::CollectSelection() const {
+    QList<TzubOrder*> orders;
+    for (rt::TTreeGridNode* n : OrderGrid->SelectedNodes())
+        if (TzubOrder* o = static_cast<TOrderBookNode*>(n)->Order())
+            orders.append(o);
+    return orders;
+}
+
+// ---- live changes ----------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::placeOrder(TzubOrder* order) {
+    UpdateOrder(order);
+}
+
+void TOrderBookFlyTreeView::ApplyOrderChange(TzubOrder* order) {
+    TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+    if (isChildOrder(order)) {
+        TzubOrder* parent = parentOf(order);
+        if (!parent) {
+            zubLogMsg(QStringLiteral("Order %1 : not find its parent order and not show this order!")
+                          .arg(order->basketId),
+                      zubLogInfo);
+            return;
+        }
+        if (IsOrderVisible(order)) {
+            if (!IsOrderVisible(parent))
+                return;
+            TOrderBookNode* p = FOrderNodes.value(parent->zubOrderNo);
+            if (!p || p->Hidden)
+                placeOrder(parent);
+            UpdateOrder(order);
+        } else if (node) {
+            HideOrderNode(node);
+            OrderGrid->NodesChanged();
+        }
+        return;
+    }
+    if (IsOrderVisible(order)) {
+        placeOrder(order);
+        if (isParentWorkOrder(order))
+            for (TzubOrder* child : childWorkOrders(order)) {
+                TOrderBookNode* c = FOrderNodes.value(child->zubOrderNo);
+                if (IsOrderVisible(child)) {
+                    if (!c)
+                        UpdateOrder(child);
+                    else
+                        c->Hidden = false;
+                } else if (c) {
+                    c->Hidden = true;
+                }
+            }
+    } else if (node) {
+        HideOrderNode(node);
+        HideEmptyGroups(node);
+    }
+    if (!m_holdRebuild)
+        OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::ApplyOrderChangeAllNodes(TzubOrder* order) {
+    placeOrder(order);
+    if (TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo)) {
+        node->Hidden = !IsOrderVisible(order);
+        if (node->Hidden)
+            HideEmptyGroups(node);
+        else
+            ShowNodeAndAncestors(node);
+    }
+    if (!m_holdRebuild)
+        OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
+    if (!item)
+        return;
+    if (auto* order = dynamic_cast<TzubOrder*>(item)) {
+        if (!FViewReady) {
+            park(FPendingOrders, order->zubOrderNo, order);
+            return;
+        }
+        if (!FLoaded || !IsExchangeInView(order))
+            return;
+        openUpdate();
+        // Rebuilding the grid's rows costs a walk of the whole book: only a change of what
+        // is shown needs it, a change of cell texts only a repaint.
+        TOrderBookNode* before = FOrderNodes.value(order->zubOrderNo);
+        const bool hiddenBefore = before ? before->Hidden : true;
+        const bool structure = isParentWorkOrder(order) || isChildOrder(order);
+        m_holdRebuild = !structure;
+        if (FDrawAllNodes)
+            ApplyOrderChangeAllNodes(order);
+        else
+            ApplyOrderChange(order);
+        m_holdRebuild = false;
+        TOrderBookNode* after = FOrderNodes.value(order->zubOrderNo);
+        if (structure || after != before || (after && after->Hidden != hiddenBefore))
+            OrderGrid->NodesChanged();
+    } else {
+        if (!FViewReady) {
+            park(FPendingExchangeOrders, item->orderNo, item);
+            return;
+        }
+        if (!FLoaded)
+            return;
+        openUpdate();
+        UpdateExchangeOrder(item);
+    }
+    throttle();
+}
+
+void TOrderBookFlyTreeView::OrderChanged(TzubTrade* trade) {
+    if (!trade)
+        return;
+    if (!FViewReady) {
+        park(FPendingTrades, trade->tradeNo, trade);
+        return;
+    }
+    if (!FLoaded)
+        return;
+    openUpdate();
+    UpdateTrade(trade);
+    throttle();
+}
+
+void TOrderBookFlyTreeView::throttle() {
+    // Just under a second: a burst of changes repaints once now and then on the timer.
+    if (rt::Clock::tickCount() - FLastRefresh < 1000) {
+        FRefreshPending = true;
+    } else {
+        RefreshTick();
+        FRefreshPending = false;
+    }
+}
+
+void TOrderBookFlyTreeView::RefreshTimerTick() {
+    if (!FRefreshPending)
+        return;
+    RefreshTick();
+    FRefreshPending = false;
+}
+
+void TOrderBookFlyTreeView::RefreshTick(int) {
+    if (m_updateOpen) {
+        m_updateOpen = false;
+        OrderGrid->EndUpdate();
+        const int n = (int(FOrderNodes.size()) / 10000) * 50;
+        if (n > FRefreshTimer->interval() && FRefreshTimer->interval() < 1000) {
+            FRefreshTimer->setInterval(n);
+            FRefreshTimer->start();
+            zubLogMsg(QStringLiteral("Increasing refresh interval to %1").arg(n), zubLogInfo);
+        }
+    }
+    FLastRefresh = rt::Clock::tickCount();
+    ++m_repaints;
+    OrderGrid->viewport()->update();
+    emit RowsChanged();
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "OrderBookBaseView.h"
+#include "rtTreeGrid.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+namespace rt {
+class ClockTimer;
+class TTreeGrid;
+}  // namespace rt
+class TMultiFilterFrm;
+class TOrderCompare;
+
+// One row of the order book: a group, an order, an exchange order or a trade. The view
+// owns its rows; there is no QObject per row, so a book of many thousand orders stays light.
+class TOrderBookNode : public rt::TTreeGridNode {
+public:
+    enum Kind { nkGroup1, nkGroup2, nkOrder, nkExch, nkTrade };
+    TOrderBookNode(Kind kind, const QString& caption, TOrderBookNode* parent)
+        : NodeKind(kind), Caption(caption), Parent(parent) {}
+
+    rt::TTreeGridNode* NodeParent() const override { return Parent; }
+    int NodeCount() const override { return int(Children.size()); }
+    rt::TTreeGridNode* NodeChild(int i) const override { return Children[size_t(i)].get(); }
+    QString NodeText(int col) const override;
+    void SetNodeText(int col, const QString& text) override;
+    bool NodeExpanded() const override { return Expanded; }
+    void SetNodeExpanded(bool e) override { Expanded = e; }
+    bool NodeHidden() const override { return Hidden; }
+
+    TOrderBookNode* AddChild(std::unique_ptr<TOrderBookNode> node, bool last);
+    std::unique_ptr<TOrderBookNode> Take(TOrderBookNode* child);
+    bool HasVisibleChild() const;
+    TzubOrder* Order() const;
+
+    Kind NodeKind;
+    QString Caption;
+    TOrderBookNode* Parent;
+    std::vector<std::unique_ptr<TOrderBookNode>> Children;
+    QStringList Cells;
+    bool Hidden = false;
+    bool Expanded = true;
+    TexchOrder* Record = nullptr;  // an order or an exchange order
+    TzubTrade* Trade = nullptr;
+};
+
+// The grid and tree view of the order book: the session's orders as rows, grouped by user
+// and account in a tree view, with their exchange orders and trades as child rows, coloured
+// by status; the status boxes and the quick filter at the bottom; live changes folded into
+// the rows and repainted at most once a second.
+class TOrderBookFlyTreeView : public TOrderBookBaseView {
+    Q_OBJECT
+public:
+    explicit TOrderBookFlyTreeView(QWidget* owner = nullptr, const QStringList& groupBy = {});
+    ~TOrderBookFlyTreeView() override;
+
+    void DisplayAll(TZUBOrderBaseList* orderList) override;
+    void DisplayInactive(TZUBOrderBaseList* orderList);
+    void RefreshAll() override;
+    void UpdateOrder(TzubOrder* order) override;
+    void UpdateExchangeOrder(TexchOrder* exchOrder) override;
+    void UpdateTrade(TzubTrade* trade) override;
+    void Refilter() override { RefreshView(); }
+    virtual void RefreshView();
+    void RefreshTick(int value = 0) override;
+    void OrderChanged(TexchOrder* item) override;
+    void OrderChanged(TzubTrade* trade) override;
+    void ShowOrder(const QString& orderNo);
+    void HideOrder(const QString& orderNo);
+    void ShowMarkedStatus(TzubOrder* order, double qty, double avgPrice, int status);
+    void EnsureLoaded();
+    // Saves the rows as HTML (a name ending in ".HTM") or as CSV text, in UTF-8.
+    bool PrintScreens(const QString& fileName);
+    void ClearRows();
+
+    void FillRow(TexchOrder* record, TOrderBookNode* node);
+    void FillRow(TzubTrade* trade, TOrderBookNode* node);
+    QString GetStatusColorTag(TzubOrder* order) const;
+    bool IsExchangeInView(TzubOrder* order) const;
+    bool IsOrderVisible(TzubOrder* order);
+    // The fill price of an order as its cells show it: empty without a fill.
+    QString FillPriceText(TzubOrder* order);
+
+    // Columns.
+    void SetColNames(const QStringList& names);
+    QStringList GetColNames() const { return FColumnOrder; }
+    int IndexOfColumn(const QString& key) const { return FColumnIds.indexOf(key); }
+
+    // Selection (the least of it: the interaction commands build on these).
+    void SelectNode(TOrderBookNode* node);
+    void MoveSelectionOff(TOrderBookNode* node);
+    void ShowParentOrderLevel();
+    QList<TzubOrder*> CollectSelection() const;
+
+    // Status boxes and the quick filter.
+    quint16 GetStatusMask();
+    void FilterComp(QObject* sender = nullptr);
+    void FilterQueu(QObject* sender = nullptr);
+    void FilterAll(QObject* sender = nullptr);
+    void FilterReje(QObject* sender = nullptr);
+    void GoFilterBtnClick();
+    void ClearAllFilterBtnClick();
+    void ClearFilterExpression();
+    void ClearFilter();
+    void ShowFilterText();
+    void ApplyFilterExpression(const QString& expression, const QString& op);
+    void SetFilterText(const QString& text);
+    void FilterAccount(const QString& account);
+    void MoreBtnClick();
+
+    TOrderBookNode* FindOrderNode(const QString& orderNo) const { return FOrderNodes.value(orderNo); }
+    TOrderBookNode* FindExchangeNode(const QString& exchNo) const;
+    TOrderBookNode* FindTradeNode(const QString& tradeNo) const;
+    TOrderBookNode* RootNode() const { return m_root.get(); }
+    rt::TTreeGrid* OrderGrid = nullptr;
+    QCheckBox* StatusBox(const QString& name) const;
+    QLabel* StatusLabel(const QString& name) const;
+    QComboBox* FilterFieldName = nullptr;
+    QComboBox* FilterFieldState = nullptr;
+    QLineEdit* FilterFieldValue = nullptr;
+    QPushButton* GoFilterBtn = nullptr;
+    QPushButton* ClearAllFilterBtn = nullptr;
+    QPushButton* MoreBtn = nullptr;
+    QLabel* lbFilterText = nullptr;
+    QCheckBox* cbAll = nullptr;
+    rt::ClockTimer* FRefreshTimer = nullptr;
+    bool RefreshPending() const { return FRefreshPending; }
+    int RefreshInterval() const;
+    // Full repaints since the view was made (tests and benchmarks count them).
+    int RepaintCount() const { return m_repaints; }
+    // Shown by "More"; tests answer it without a modal loop.
+    std::function<void(TMultiFilterFrm* dialog)> OnShowMultiFilter;
+
+    QString FGroupProperty1, FGroupProperty2;
+    QStringList FColumnIds;
+    bool FAppendNewRows = false;
+    int FBuyPadLength = 0, FSellPadLength = 0;
+    bool FCompletedWhenFilled = false;
+    bool FBetterPriceLabel = false;
+    bool FExchangeDetail = true;
+    bool FChildOrderMoreInfo = false;
+    QHash<QString, QString> FStatusColors;  // colour names by status field (Pend, Buy, PC, ...)
+
+signals:
+    void RowsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFilterBar(QWidget* bar);
+    void loadProfile();
+    void loadColors();
+    void InitOrderGrid();
+    void BuildColumns();
+    void fitColumns();
+    void openUpdate();
+    void statusBoxClick(QCheckBox* box);
+    void setBoxes(const QStringList& ticked);
+    void updateAllBox();
+    void applyFilter();
+    TOrderBookNode* addOrderRow(TzubOrder* order, TOrderBookNode* parent);
+    void AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode);
+    void EnsureGroupNodes(TzubOrder* order);
+    TOrderBookNode* FindGroupNode(TzubOrder* order) const;
+    void ShowNodeAndAncestors(TOrderBookNode* node);
+    void HideOrderNode(TOrderBookNode* node);
+    void HideEmptyGroups(TOrderBookNode* node);
+    void placeOrder(TzubOrder* order);
+    void ApplyOrderChange(TzubOrder* order);
+    void ApplyOrderChangeAllNodes(TzubOrder* order);
+    TzubOrder* parentOf(TzubOrder* child) const;
+    void sortChildren(TOrderBookNode* node);
+    void throttle();
+    void RefreshTimerTick();
+    QString padSide(int side, const QString& text) const;
+    QString cellText(TexchOrder* record, const QString& property);
+
+    std::unique_ptr<TOrderBookNode> m_root;
+    std::unique_ptr<TOrderCompare> m_compare;
+    QHash<QString, TOrderBookNode*> FOrderNodes;
+    QHash<QString, TOrderBookNode*> FExchangeNodes;  // "EXCH - " + number
+    QHash<QString, TOrderBookNode*> FTradeNodes;     // "TRADE - " + number
+    QHash<QString, TOrderBookNode*> FGroupNodes1, FGroupNodes2;
+    QList<QPair<QString, TzubOrder*>> FPendingOrders;
+    QList<QPair<QString, TexchOrder*>> FPendingExchangeOrders;
+    QList<QPair<QString, TzubTrade*>> FPendingTrades;
+    QHash<QString, TzubOrder*> FOrphanChildren;
+    QStringList FOrphanOrder;
+    TZUBOrderBaseList* m_list = nullptr;
+    bool FGridReady = false;
+    bool m_updateOpen = false;
+    bool FRefreshPending = false;
+    qint64 FLastRefresh = 0;
+    bool FFilterReady = false;
+    bool FUpdatingBoxes = false;
+    QStringList FFilterFieldIds;
+    QString FFilterField, FFilterValue, FFilterOperator;
+    quint16 FStatusMask = 0;
+    QString FSourceFilter;
+    QList<QPair<QString, QPair<QCheckBox*, QLabel*>>> m_boxes;  // name, box, label
+    QHash<QString, quint16> m_boxBits;
+    int m_repaints = 0;
+    int m_refreshSetting = 20;
+    bool m_holdRebuild = false;
+};

@@ -1,0 +1,115 @@
+#include "Kx2ConnectionManager.h"
+#include "Kx2OrderBookFrm.h"
+#include "LogCapture.h"
+#include "MsgSenderControl.h"
+#include "OrderBookFlyTreeView.h"
+#include "OrderEnvironment.h"
+#include "OrderServerSimulator.h"
+#include "TestFixtures.h"
+#include "WaitUntil.h"
+#include "subMgr.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubServiceClient.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An order book on the session's order list, which follows the simulated order server's
+// distribution over loopback; order commands go out on the order socket.
+class BookLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        server.setMatchInterval(0);
+        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+        TServerInstance* instance = manager->AddServerInstance("ZUB01");
+        instance->AddNewServer("ORDDDS", "127.0.0.1", false, true, "ORDDDS", server.orddds().port());
+        instance->AddNewServer("ORD", "127.0.0.1", false, true, "ORD", server.ord().port());
+        for (const char* key : {"U1", "A1"}) {
+            manager->AddZubId(key, false, "ZUB01");
+            manager->AddZubId(key, true, "ZUB01");
+        }
+        for (const char* service : {"ORDDDS", "ORD"}) {
+            TSocketInstance* socket = instance->GetSocketInstance(service);
+            auto client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
+            client->SetKeepAlive(false);
+            socket->AssignedSocket(std::move(client));
+        }
+        zubServiceClient* orddds = instance->GetSocketInstance("ORDDDS")->client();
+        zubServiceClient* ord = instance->GetSocketInstance("ORD")->client();
+        subMgr = std::make_unique<TsubMgr>(orddds);
+        TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
+        orddds->Connect();
+        ord->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return orddds->GetActive() && ord->GetActive(); }));
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        list.LoadUserTable("U1", "");
+        frame = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+        frame->resize(1100, 400);
+        frame->show();
+        list.subscribeUpdate("ZUB01");
+    }
+    void TearDown() override {
+        frame.reset();
+        TZUBOrderList::setInstance(nullptr);
+        subMgr.reset();
+    }
+    bool send(const QString& command) {
+        return TMsgSenderControl::GetInstance()->HandleSendMessage(command.toLatin1(), "A1", false,
+                                                                   TMsgSenderControl::ORD);
+    }
+    QString cell(const QString& orderNo, const QString& column) {
+        TOrderBookNode* n = frame->View()->FindOrderNode(orderNo);
+        return n ? n->Cells.value(frame->View()->IndexOfColumn(column)) : QString("<no row>");
+    }
+
+    ordertest::OrderEnvironment env;
+    kx2test::LogCapture log;
+    testpeer::OrderServerSimulator server{orderServerFixture()};
+    std::unique_ptr<TsubMgr> subMgr;
+    TZUBOrderList list;
+    std::unique_ptr<TKx2OrderBookFrm> frame;
+};
+
+TEST_F(BookLoopback, RowsFollowTheServersFillsAndCancels) {
+    TOrderBookFlyTreeView* view = frame->View();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode("O1") != nullptr; }));
+
+    // A limit at the ask fills in two rounds: the row's fill and colour follow.
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1500|3|61.5|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* order = list.getOrderByIndex(1);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(order->zubOrderNo) != nullptr; }));
+    const QString pending = cell(order->zubOrderNo, "STATUS");
+    EXPECT_EQ(cell(order->zubOrderNo, "FILL_QTY").section('>', 1), "");
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->status == 2; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return cell(order->zubOrderNo, "FILL_QTY").endsWith("1,000"); }))
+        << cell(order->zubOrderNo, "FILL_QTY").toStdString();
+    EXPECT_NE(cell(order->zubOrderNo, "STATUS").section('>', 0, 0), pending.section('>', 0, 0));
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return cell(order->zubOrderNo, "FILL_QTY").endsWith("1,500"); }));
+
+    // Below the bid it waits; cancelled, it goes once Canc is unticked.
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 3; }));
+    TzubOrder* waiting = list.getOrderByIndex(2);
+    ASSERT_TRUE(send("cancel|6|" + waiting->zubOrderNo + "|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return waiting->status == 4; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        TOrderBookNode* n = view->FindOrderNode(waiting->zubOrderNo);
+        return n && !n->Hidden;
+    }));
+    QTest::mouseClick(view->StatusBox("CancBox"), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_FALSE(view->StatusBox("CancBox")->isChecked());
+    TOrderBookNode* n = view->FindOrderNode(waiting->zubOrderNo);
+    EXPECT_TRUE(!n || n->Hidden);
+    EXPECT_NE(view->FindOrderNode(order->zubOrderNo), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+#include "FilterControl.h"
+#include "FrozenClock.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2OrderBookFrm.h"
+#include "MultiFilter.h"
+#include "OrderBookFlyTreeView.h"
+#include "OrderEnvironment.h"
+#include "exchOrder.h"
+#include "UserConfigMgr.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The demo day in small: a parent work order with two children (the first child listed
+// before its parent), an order with an exchange order and a fill, a cancelled order with a
+// fill, an inactive order far from the market, a hidden order and a sell order.
+struct BookFixture : ::testing::Test {
+    BookFixture() {
+        TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+        store.StoreIniValue("Preference", "ORDERBOOKBUYPADSPACE", "3");
+        store.StoreIniValue("Preference", "ORDERBOOKCOLUMN",
+                            "ORDER_NO,ACCOUNT,SYMBOL,SIDE,QTY,PRICE,FILL_QTY,FILL_PRICE,STATUS,"
+                            "REMARK(S)");
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        child("C1", "P1", 1);
+        order("P1", 0, 1)->flags1 = 0x10000000;
+        child("C2", "P1", 5);
+        TzubOrder* filled = order("O1", 0, 2);
+        filled->fillQty = 400;
+        exch("E1", "O1", 2);
+        trade("T1", "E1", 400);
+        TzubOrder* pc = order("O2", 0, 4);
+        pc->fillQty = 100;
+        TzubOrder* inactive = order("O3", 1, 5);
+        inactive->message = "Price is over market by 60%";
+        order("O4", 0, 1)->flags3 = 0x400000;
+        order("O5", 1, 1)->symbol = "00700";
+        // The list links the work orders as the server announces them.
+        TzubOrder* p1 = list.getOrderByOrderNum("P1");
+        p1->AddChildWorkOrder(list.getOrderByOrderNum("C1"));
+        p1->AddChildWorkOrder(list.getOrderByOrderNum("C2"));
+        filled->fillQty = 400;
+    }
+    ~BookFixture() override { TZUBOrderList::setInstance(nullptr); }
+
+    TzubOrder* order(const QString& no, int side, int status) {
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = no;
+        o->account = "A1";
+        o->user = "U1";
+        o->symbol = "00005";
+        o->side = side;
+        o->status = status;
+        o->qty = 1000;
+        o->price = 10;
+        o->exchange = "HKEX";
+        return list.AddOrder(std::move(o));
+    }
+    TzubOrder* child(const QString& no, const QString& parent, int status) {
+        TzubOrder* c = order(no, 0, status);
+        c->flags1 = 0x20000000;
+        c->basketId = parent;
+        return c;
+    }
+    TexchOrder* exch(const QString& no, const QString& orderNo, int status) {
+        auto e = std::make_unique<TexchOrder>();
+        e->orderNo = no;
+        e->zubOrderNo = orderNo;
+        e->symbol = "00005";
+        e->status = status;
+        e->qty = 1000;
+        e->side = 0;
+        return list.AddExchOrder(std::move(e));
+    }
+    TzubTrade* trade(const QString& no, const QString& exchNo, double qty) {
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = no;
+        t->exchNo = exchNo;
+        t->symbol = "00005";
+        t->fillQty = qty;
+        t->fillPrice = 10;
+        t->status = 3;
+        return list.AddTrade(std::move(t));
+    }
+    std::unique_ptr<TOrderBookFlyTreeView> makeView() {
+        auto v = std::make_unique<TOrderBookFlyTreeView>();
+        v->FStatusColors.insert("PC", "clFuchsia");
+        v->FStatusColors.insert("Inac", "clGray");
+        v->FStatusColors.insert("InacOver50", "clMaroon");
+        v->resize(1000, 400);
+        v->show();
+        return v;
+    }
+    QString cell(TOrderBookFlyTreeView& v, const QString& orderNo, const QString& column) {
+        TOrderBookNode* n = v.FindOrderNode(orderNo);
+        return n ? n->Cells.value(v.IndexOfColumn(column)) : QString("<no row>");
+    }
+    // The text behind the row's colour tag.
+    static QString plain(const QString& cell) {
+        return cell.startsWith("<Color=") ? cell.mid(cell.indexOf('>') + 1) : cell;
+    }
+    bool shown(TOrderBookFlyTreeView& v, const QString& orderNo) {
+        TOrderBookNode* n = v.FindOrderNode(orderNo);
+        return n && !n->Hidden;
+    }
+
+    ordertest::OrderEnvironment env;
+    TZUBOrderList list;
+};
+
+TEST_F(BookFixture, RowsChildrenColoursAndPads) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    // The child listed before its parent sits under the parent all the same.
+    TOrderBookNode* parent = view->FindOrderNode("P1");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(view->FindOrderNode("C1"), nullptr);
+    EXPECT_EQ(view->FindOrderNode("C1")->Parent, parent);
+    EXPECT_EQ(view->FindOrderNode("C2")->Parent, parent);
+    // The hidden order gets no row; the exchange order and trade are child rows.
+    EXPECT_EQ(view->FindOrderNode("O4"), nullptr);
+    TOrderBookNode* e1 = view->FindExchangeNode("E1");
+    ASSERT_NE(e1, nullptr);
+    EXPECT_EQ(e1->Parent, view->FindOrderNode("O1"));
+    EXPECT_EQ(e1->Caption, "EXCH - E1");
+    ASSERT_NE(view->FindTradeNode("T1"), nullptr);
+    EXPECT_EQ(view->FindTradeNode("T1")->Caption, "TRADE - T1");
+    // Orders come folded: one grid row per order, details on expanding.
+    const int folded = view->OrderGrid->RowCount();
+    view->OrderGrid->Expand(view->FindOrderNode("O1"), true);
+    EXPECT_EQ(view->OrderGrid->RowCount(), folded + 1);
+
+    // Colours and cells.
+    EXPECT_TRUE(cell(*view, "O2", "STATUS").startsWith("<Color=clFuchsia>"));
+    EXPECT_TRUE(cell(*view, "O3", "STATUS").startsWith("<Color=clMaroon>"));
+    // The parent takes the inactive colour of its inactive child.
+    EXPECT_TRUE(cell(*view, "P1", "STATUS").startsWith("<Color=clGray>"));
+    // Buy sides are padded with three blanks, sell sides not.
+    EXPECT_EQ(plain(cell(*view, "O1", "SIDE")), "   " + list.getOrderByOrderNum("O1")->GetBuySellText());
+    EXPECT_EQ(plain(cell(*view, "O5", "SIDE")), list.getOrderByOrderNum("O5")->GetBuySellText());
+    EXPECT_EQ(cell(*view, "P1", "FILL_QTY"), "<Color=clGray>");  // no fill: the tag alone
+    EXPECT_FALSE(cell(*view, "O1", "FILL_QTY").isEmpty());
+    // A child shows no symbol or account of its own.
+    EXPECT_EQ(plain(cell(*view, "C1", "SYMBOL")), "");
+    // The column list follows ORDERBOOKCOLUMN, "REMARK(S)" admitting the remark column.
+    EXPECT_EQ(view->GetColNames(),
+              QStringList({"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE", "QTY", "PRICE", "FILL_QTY",
+                           "FILL_PRICE", "STATUS", "REMARKS(S)"}));
+    EXPECT_TRUE(view->FLoaded);
+}
+
+TEST_F(BookFixture, PrintScreensSavesTheShownRows) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    const QString csv = env.dir.filePath("book.csv");
+    ASSERT_TRUE(view->PrintScreens(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith("ORDER_NO,ACCOUNT,SYMBOL"));
+    EXPECT_TRUE(text.contains("\"\tO1\",\"\tA1\",\"\t00005\""));
+    EXPECT_FALSE(text.contains("<Color="));
+    EXPECT_FALSE(view->PrintScreens(env.dir.filePath("no/such/folder/book.htm")));
+}
+
+TEST_F(BookFixture, ServerTextThatLooksLikeATagIsDrawnLiterally) {
+    list.getOrderByOrderNum("O5")->message = "<Color=clRed>[A]abc";
+    auto view = makeView();
+    view->FStatusColors.clear();
+    view->DisplayAll(&list);
+    const QString remark = cell(*view, "O5", "REMARKS(S)");
+    // The view's own tag comes first, so the grid takes that one and shows the rest.
+    EXPECT_TRUE(remark.startsWith("<Color=clWindowText><Color=clRed>")) << remark.toStdString();
+}
+
+TEST_F(BookFixture, StatusBoxesPresetsAndQuickFilter) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    int loads = 0;
+    QObject::connect(view.get(), &TOrderBookFlyTreeView::RowsChanged, [&] { ++loads; });
+    // A click on the label toggles the box, which filters once.
+    QTest::mouseClick(view->StatusLabel("PCBox"), Qt::LeftButton);
+    EXPECT_FALSE(view->StatusBox("PCBox")->isChecked());
+    EXPECT_FALSE(shown(*view, "O2"));
+    EXPECT_EQ(loads, 2);  // the reload and its repaint
+    EXPECT_FALSE(view->cbAll->isChecked());
+
+    view->FilterComp();
+    EXPECT_TRUE(view->StatusBox("CompBox")->isChecked());
+    EXPECT_TRUE(view->StatusBox("PCBox")->isChecked());
+    EXPECT_FALSE(view->StatusBox("PendBox")->isChecked());
+    EXPECT_TRUE(shown(*view, "O2"));
+    EXPECT_FALSE(shown(*view, "O5"));
+    view->FilterAll();
+    EXPECT_TRUE(view->cbAll->isChecked());
+
+    // "5" on SYMBOL finds 00005, not 00700.
+    view->FilterFieldName->setCurrentIndex(0);
+    view->FilterFieldValue->setText("5");
+    QTest::keyClick(view->FilterFieldValue, Qt::Key_Return);
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_FALSE(shown(*view, "O5"));
+    EXPECT_EQ(view->Filter()->FValue, "00005");
+    QTest::mouseClick(view->ClearAllFilterBtn, Qt::LeftButton);
+    EXPECT_TRUE(shown(*view, "O5"));
+}
+
+TEST_F(BookFixture, MultiFilterApplyByEnterShowsTheExpressionAndClearEndsIt) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->OnShowMultiFilter = [](TMultiFilterFrm* dialog) {
+        dialog->edSymbol->setText("00700");
+        dialog->edAccount->setText("a1, b2");
+        QTest::keyClick(dialog->edUser, Qt::Key_Return);
+    };
+    QTest::mouseClick(view->MoreBtn, Qt::LeftButton);
+    EXPECT_TRUE(view->Filter()->FMultiFilterOn);
+    // A value with a blank stays one condition.
+    EXPECT_EQ(view->Filter()->FConditions, QStringList({"RAccount=a1~ b2", "RSymbol=00700"}));
+    EXPECT_TRUE(view->lbFilterText->isVisibleTo(view.get()));
+    EXPECT_EQ(view->lbFilterText->text(), "[=]a1, b2,00700,");
+    EXPECT_TRUE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O1"));
+
+    view->OnShowMultiFilter = [](TMultiFilterFrm* dialog) {
+        QTest::mouseClick(dialog->bClear, Qt::LeftButton);
+    };
+    QTest::mouseClick(view->MoreBtn, Qt::LeftButton);
+    EXPECT_FALSE(view->Filter()->FMultiFilterOn);
+    EXPECT_FALSE(view->lbFilterText->isVisibleTo(view.get()));
+    EXPECT_TRUE(shown(*view, "O1"));
+}
+
+TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
+    kx2test::FrozenClock clock;
+    auto view = makeView();
+    view->DisplayAll(&list);
+    clock.advance(2000);
+    const int before = view->RepaintCount();
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    // The first change repaints at once; the next ones within the second wait for the
+    // refresh timer, which repaints them together.
+    for (int i = 0; i < 10; ++i) {
+        o1->fillQty = 400 + i;
+        view->OrderChanged(o1);
+        EXPECT_EQ(view->RepaintCount(), before + 1) << i;
+        EXPECT_EQ(view->RefreshPending(), i > 0);
+    }
+    clock.advance(view->RefreshInterval());
+    EXPECT_EQ(view->RepaintCount(), before + 2);
+    EXPECT_FALSE(view->RefreshPending());
+    EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("409"));
+    // Another change inside the second again waits for the timer.
+    view->OrderChanged(o1);
+    EXPECT_EQ(view->RepaintCount(), before + 2);
+    clock.advance(view->RefreshInterval());
+    EXPECT_EQ(view->RepaintCount(), before + 3);
+
+    // Changes parked while the view is not ready: the later one replaces the earlier.
+    view->FViewReady = false;
+    o1->fillQty = 500;
+    view->OrderChanged(o1);
+    view->OrderChanged(o1);
+    EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("409"));
+    view->FViewReady = true;
+    view->RefreshAll();
+    EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("500"));
+}
+
+TEST_F(BookFixture, LargeBooksRaiseTheRefreshInterval) {
+    kx2test::FrozenClock clock;
+    for (int i = 0; i < 25000; ++i)
+        order(QString("B%1").arg(i), i % 2, 1);
+    auto view = makeView();
+    view->DisplayAll(&list);
+    EXPECT_EQ(view->RefreshInterval(), 20);
+    clock.advance(2000);
+    view->OrderChanged(list.getOrderByOrderNum("B7"));
+    EXPECT_EQ(view->RefreshInterval(), 100);
+}
+
+TEST_F(BookFixture, TheFrameFollowsTheListAndIsRegistered) {
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByName("Order Book");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 5);
+    auto frame = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    TOrderBookFlyTreeView* view = frame->View();
+    EXPECT_NE(view->FindOrderNode("O1"), nullptr);
+    TzubOrder* added = order("N1", 0, 1);
+    list.FireEvent(added);
+    EXPECT_NE(view->FindOrderNode("N1"), nullptr);
+    // A reload of the list loads the view again.
+    order("N2", 0, 1);
+    list.FireReload();
+    EXPECT_NE(view->FindOrderNode("N2"), nullptr);
+    frame.reset();
+    // A closed book is never called.
+    list.FireEvent(list.getOrderByOrderNum("N1"));
+}
+
+TEST(OrderBookCatalogueTest, AllowedAndDefaultListsEntitlementsAndActionColumns) {
+    ordertest::OrderEnvironment env;
+    struct Case {
+        const char* allowed;
+        const char* defaults;
+        QStringList entitlements;
+        bool actionColumns;
+        QStringList present, absent;
+    };
+    const Case cases[] = {
+        {"", "", {}, false, {"ORDER_NO", "REMARKS(S)", "AMOUNT", "+1S"}, {"CHANGE", "CXL", "XCXL"}},
+        {"ORDER_NO,REMARK(S)", "", {}, false, {"ORDER_NO", "REMARKS(S)"}, {"ACCOUNT"}},
+        {"", "", {}, true, {"XCXL", "CXL", "X+1S"}, {"XREVS", "CHANGE"}},
+        // A default column the allowed list does not admit is in neither list.
+        {"ORDER_NO,SYMBOL", "ORDER_NO,QTY", {}, false, {"ORDER_NO", "SYMBOL"}, {"QTY"}},
+        // Last: the fake session keeps what it was granted.
+        {"", "", {"ORDChange", "ORDCancel"}, false, {"CHANGE", "CXL"}, {"XCXL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.allowed) + " | " + c.defaults);
+        env.session->grant(c.entitlements);
+        TOrderBookFlyTreeView view;
+        view.FActionColumns = c.actionColumns;
+        view.SetAllowedColumns(c.allowed);
+        view.SetDefaultColumnNames(c.defaults);
+        const QStringList catalogue = view.GetColumnCatalog();
+        for (const QString& k : c.present)
+            EXPECT_TRUE(catalogue.contains(k)) << k.toStdString();
+        for (const QString& k : c.absent)
+            EXPECT_FALSE(catalogue.contains(k)) << k.toStdString();
+        EXPECT_FALSE(view.GetDefaultColumns().contains("QTY") && !catalogue.contains("QTY"));
+        if (QString(c.allowed).isEmpty() && QString(c.defaults).isEmpty()) {
+            // The defaults hold AMOUNT right after PRICE, the catalogue after PENDING_STATUS.
+            const QStringList& defaults = view.GetDefaultColumns();
+            EXPECT_EQ(defaults.indexOf("AMOUNT"), defaults.indexOf("PRICE") + 1);
+            EXPECT_EQ(catalogue.indexOf("AMOUNT"), catalogue.indexOf("PENDING_STATUS") + 1);
+        }
+        if (c.actionColumns) {
+            // Reverse columns are defined but neither listed nor given a width.
+            EXPECT_EQ(view.GetColumnCaption("XREVS"), "XREVS");
+            EXPECT_EQ(view.GetDefaultWidth("XREVS"), 0);
+            EXPECT_EQ(view.GetDefaultWidth("CXL"), 4);
+        }
+        if (c.entitlements.contains("ORDCancel")) {
+            EXPECT_EQ(catalogue.indexOf("CXL"), catalogue.indexOf("CHANGE") + 1);
+        }
+    }
+    TOrderBookFlyTreeView view;
+    view.SetSecondarySortField("s");
+    EXPECT_EQ(view.FSecondarySortField, "SYMBOL");
+    view.SetSecondarySortField("X");
+    EXPECT_EQ(view.FSecondarySortField, "");
+    view.FDrawAllNodesAllowed = true;
+    EXPECT_FALSE(view.SetRealTimeSort(true));
+    EXPECT_TRUE(view.SetRealTimeSort(false));
+    EXPECT_EQ(view.FindColumnByCaption("REMARK(S)"), "REMARKS(S)");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The order book's grid view over 25,000 orders, each with one exchange order and one
+// trade, 20 columns, offscreen. DisplayAll, flat and grouped by user and account, against
+// the floor of building the same cell texts through the same formatter into a plain
+// vector; one order change through OrderChanged and RefreshTick with the viewport repainted,
+// against the bare repaint of the same viewport.
+
+#include "../BenchWidgets.h"
+#include "FakeRecordServices.h"
+#include "OrderBookFlyTreeView.h"
+#include "exchOrder.h"
+#include "rtClock.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+const int kOrders = 25000;
+
+struct Book {
+    Book() {
+        QDir::setCurrent(dir.path());
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        for (int i = 0; i < kOrders; ++i) {
+            const QString no = QStringLiteral("O%1").arg(i);
+            auto o = std::make_unique<TzubOrder>();
+            o->zubOrderNo = no;
+            o->account = QStringLiteral("A%1").arg(i % 50);
+            o->user = QStringLiteral("U%1").arg(i % 5);
+            o->symbol = QStringLiteral("%1").arg(i % 900 + 1, 5, 10, QLatin1Char('0'));
+            o->side = i % 2;
+            o->status = 1 + i % 5;
+            o->qty = 1000;
+            o->price = 10 + i % 100 * 0.01;
+            o->fillQty = (i % 3) * 100;
+            o->exchange = QStringLiteral("HKEX");
+            list.AddOrder(std::move(o));
+            auto e = std::make_unique<TexchOrder>();
+            e->orderNo = QStringLiteral("E%1").arg(i);
+            e->zubOrderNo = no;
+            e->symbol = QStringLiteral("00005");
+            e->qty = 1000;
+            e->status = 2;
+            list.AddExchOrder(std::move(e));
+            auto t = std::make_unique<TzubTrade>();
+            t->tradeNo = QStringLiteral("T%1").arg(i);
+            t->exchNo = QStringLiteral("E%1").arg(i);
+            t->fillQty = 100;
+            t->fillPrice = 10;
+            t->status = 3;
+            list.AddTrade(std::move(t));
+        }
+    }
+    std::unique_ptr<TOrderBookFlyTreeView> view(const QStringList& groupBy) {
+        auto v = std::make_unique<TOrderBookFlyTreeView>(nullptr, groupBy);
+        v->SetColNames(columns(*v));
+        v->resize(1280, 1024);
+        v->show();
+        return v;
+    }
+    static QStringList columns(TOrderBookFlyTreeView& v) { return v.GetColumnCatalog().mid(0, 20); }
+
+    QTemporaryDir dir;
+    FakeRecordServices services;
+    TZUBOrderList list;
+};
+
+Book& book() {
+    static Book b;
+    return b;
+}
+
+void BM_Floor_CellTexts(benchmark::State& state) {
+    Book& b = book();
+    auto v = b.view({});
+    QStringList properties;
+    for (const QString& key : Book::columns(*v))
+        properties.append(v->GetColumnProperty(key));
+    TFormatter& formatter = v->Formatter();
+    for (auto _ : state) {
+        std::vector<QString> cells;
+        cells.reserve(size_t(kOrders) * 3 * 20);
+        for (int i = 0; i < kOrders; ++i) {
+            TzubOrder* o = b.list.getOrderByIndex(i);
+            for (const QString& p : properties)
+                cells.push_back(formatter.FormatRecordField(o, p));
+            TexchOrder* e = b.list.getExchOrderByIndex(i);
+            for (const QString& p : properties)
+                cells.push_back(formatter.FormatRecordField(e, p));
+            TzubTrade* t = b.list.getTradeByIndex(i);
+            for (const QString& p : properties)
+                cells.push_back(formatter.FormatTradeRecordField(t, p));
+        }
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BM_Floor_CellTexts)->Unit(benchmark::kMillisecond);
+
+void displayAll(benchmark::State& state, const QStringList& groupBy) {
+    Book& b = book();
+    auto v = b.view(groupBy);
+    for (auto _ : state)
+        v->DisplayAll(&b.list);
+    state.counters["rows"] = v->OrderGrid->RowCount();
+}
+
+void BM_DisplayAll_Flat(benchmark::State& state) {
+    displayAll(state, {});
+}
+BENCHMARK(BM_DisplayAll_Flat)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayAll_Grouped(benchmark::State& state) {
+    displayAll(state, {QStringLiteral("RUser"), QStringLiteral("RAccount")});
+}
+BENCHMARK(BM_DisplayAll_Grouped)->Unit(benchmark::kMillisecond);
+
+struct Loaded {
+    Loaded() : view(book().view({})) {
+        view->DisplayAll(&book().list);
+        image = QImage(view->OrderGrid->viewport()->size(), QImage::Format_RGB32);
+    }
+    void paint() {
+        QPainter painter(&image);
+        view->OrderGrid->paintArea(painter, image.rect());
+    }
+    std::unique_ptr<TOrderBookFlyTreeView> view;
+    QImage image;
+};
+
+Loaded& loaded() {
+    static Loaded l;
+    return l;
+}
+
+void BM_Floor_Repaint(benchmark::State& state) {
+    Loaded& l = loaded();
+    for (auto _ : state)
+        l.paint();
+}
+BENCHMARK(BM_Floor_Repaint)->Unit(benchmark::kMillisecond);
+
+void BM_OrderChange_Repaint(benchmark::State& state) {
+    Loaded& l = loaded();
+    rt::Clock::freeze();
+    TzubOrder* order = book().list.getOrderByIndex(kOrders - 1);
+    int i = 0;
+    for (auto _ : state) {
+        // A second apart, so every change repaints at once.
+        rt::Clock::advance(1001);
+        order->fillQty = 100 + (++i % 800);
+        l.view->OrderChanged(order);
+        l.view->RefreshTick();
+        l.paint();
+    }
+    rt::Clock::reset();
+}
+BENCHMARK(BM_OrderChange_Repaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kx2bench::RunWithWidgets(argc, argv);
+}

@@ -10,6 +10,7 @@
 #include "LanguageControl.h"
 #include "PropertySetting.h"
 #include "ProxySetting.h"
+#include "ResourceMan.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
 #include "rtLanguageModule.h"
@@ -100,6 +101,10 @@ TEST_F(LanguageModulesTest, LoginDialogShowsEachLanguageWholeAndNoEnglishCaption
         ASSERT_NE(rt::resourceModule(), nullptr) << "no language module beside the program";
         EXPECT_EQ(d.Label2->text(), QString::fromUtf8(c.password));
         EXPECT_EQ(d.btnProxy->text(), QString::fromUtf8(c.proxy));
+        // What the dialog's code set after the switch stays when it is shown: the desk's
+        // login asks for the user ID.
+        EXPECT_EQ(d.Label1->text(),
+                  TResourceMan::GetInstance().GetResourceString("User ID", c.language));
         const QString languageCode = QString::number(c.language);
         if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
             d.grab().save(QDir(dirName).filePath("login-language-" + languageCode + ".png"));

@@ -416,8 +416,10 @@ void TLoginSession::FormCreate() {
     }
     // Checking a language button switches to its language, the dialog's own texts included.
     const int shown = rbEng->isChecked() ? 1 : rbCht->isChecked() ? 2 : rbChs->isChecked() ? 3 : 0;
-    if (shown)
+    if (shown) {
         TLanguageControl::GetInstance().ChangeLanguage(shown, true);
+        SetCaption();
+    }
     initUI();
     ToggleUI(true);
     passwordChange();  // OK only once both the user ID and the password are typed

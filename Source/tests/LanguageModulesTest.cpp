@@ -135,6 +135,9 @@ TEST_F(LanguageModulesTest, AWindowMadeAfterTheSwitchReadsItsTextsFromTheModule)
     proxy.show();
     EXPECT_EQ(proxy.windowTitle(), QString::fromUtf8("代理服务器设置"));
     EXPECT_EQ(proxy.lbProxyHost->text(), QString::fromUtf8("主机"));
+    // Texts built in code: a view's title, a menu item; one the module lacks stays.
+    EXPECT_EQ(rt::moduleText("Server Status"), QString::fromUtf8("服务器状态"));
+    EXPECT_EQ(rt::moduleText("00005"), "00005");
 
     TLoginSession& d = open(1);  // English remembered: the dialog switches back
     EXPECT_EQ(d.Label2->text(), "Password");

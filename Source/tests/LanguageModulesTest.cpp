@@ -122,6 +122,10 @@ TEST_F(LanguageModulesTest, LoginDialogShowsEachLanguageWholeAndNoEnglishCaption
             EXPECT_LE(needed, room) << where;
             EXPECT_TRUE(kx2test::everyGlyphDrawn(text, widget->font())) << where;
         }
+        // The title names the dialog in its language (a script finds it by "Logon").
+        EXPECT_TRUE(d.windowTitle().endsWith(
+            TResourceMan::GetInstance().GetResourceString("Logon", c.language)))
+            << d.windowTitle().toStdString();
         // The token frame's continue button is translated while it is hidden too.
         if (c.language == 2)
             EXPECT_EQ(d.btn_TokenContinue->text(), QString::fromUtf8("繼續"));

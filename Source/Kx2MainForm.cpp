@@ -1,4 +1,5 @@
 #include "Kx2MainForm.h"
+#include "rtLanguageModule.h"
 
 #include "AFEAdapter.h"
 #include "ZUBDlgbox.h"
@@ -2624,7 +2625,7 @@ void TFormMain::RefreshMainMenu() {
         QMenu* parent = MenuOfCategory(function->GetFunctionCategory());
         if (!parent || function->GetFunctionMenuItemIndex() < 0)
             continue;
-        auto* item = new QAction(function->GetMenuCaption(), parent);
+        auto* item = new QAction(rt::moduleText(function->GetMenuCaption()), parent);
         item->setProperty("Tag", i);
         connect(item, &QAction::triggered, this, [this, item] { HandleFrameOpen(item); });
         QAction* before = nullptr;

@@ -18,6 +18,7 @@ TUnlockForm::TUnlockForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     auto* label = new QLabel(QStringLiteral("Password"), this);
+    label->setObjectName(QStringLiteral("lbPassword"));
     pwdEdit = new QLineEdit(this);
     pwdEdit->setObjectName(QStringLiteral("pwdEdit"));
     pwdEdit->setEchoMode(QLineEdit::Password);

@@ -85,6 +85,15 @@ void resetResourceModule() {
     current().reset();
 }
 
+QString moduleText(const QString& english) {
+    if (const TLanguageModule* module = current().get()) {
+        for (const auto& [key, value] : module->Entries(QStringLiteral("Texts")))
+            if (key == english)
+                return value;
+    }
+    return english;
+}
+
 bool LoadNewResourceModule(const QString& programFile, int localeId) {
     const QString abbreviation = localeAbbreviation(localeId);
     if (abbreviation.isEmpty())

@@ -43,6 +43,10 @@ TLanguageModule* resourceModule();
 bool LoadNewResourceModule(const QString& programFile, int localeId);
 // Drops the loaded module (tests and exit).
 void resetResourceModule();
+// A text the program builds in code (a view's title, a grid header) in the language of the
+// resource module: the module's [Texts] entry named by the English text, or the English text
+// when there is no module or no entry.
+QString moduleText(const QString& english);
 
 // Reads the texts of the form's classes, base classes first (Qt's own classes have none),
 // over the live form: components keep their identity, only their texts change. True when at

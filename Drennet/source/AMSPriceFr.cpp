@@ -58,6 +58,13 @@ std::vector<std::unique_ptr<LadderEntry>>& ladders() {
     return table;
 }
 
+// A fixed caption of the quote in the language of the package's module; the English text
+// is the key and stays when the module has no entry for it.
+QString caption(const char* english) {
+    const QString text = zubResourceString(QStringLiteral("ams_") + QLatin1String(english));
+    return text.isEmpty() ? QString::fromLatin1(english) : text;
+}
+
 QFont arialBold(int size) {
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(qMax(1, size));
@@ -219,7 +226,7 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     freeLabel2 = new QLabel(Panel2);
     freeLabel2->setObjectName(QStringLiteral("freeLabel2"));
     freeLabel2->setTextFormat(Qt::PlainText);
-    shieldBtn = new QPushButton(QStringLiteral("LOCK"), Panel2);
+    shieldBtn = new QPushButton(caption("LOCK"), Panel2);
     shieldBtn->setObjectName(QStringLiteral("shieldBtn"));
     shieldBtn->hide();
     auto* foot = new QHBoxLayout(Panel2);
@@ -237,7 +244,7 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    SelectFont = PopupMenu1->addAction(QStringLiteral("Font..."));
+    SelectFont = PopupMenu1->addAction(caption("Font..."));
     SelectFont->setObjectName(QStringLiteral("SelectFont"));
     SelectFont->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     // The shortcut works wherever the frame has the focus, not only while the menu is open.
@@ -248,12 +255,12 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
         if (KX2FontDialog(f, this))
             setTextFont(f);
     });
-    warrantDetail = PopupMenu1->addAction(QStringLiteral("Detail"));
+    warrantDetail = PopupMenu1->addAction(caption("Detail"));
     warrantDetail->setObjectName(QStringLiteral("warrantDetail"));
     warrantDetail->setEnabled(false);
     warrantDetail->setVisible(false);
     connect(warrantDetail, &QAction::triggered, this, [this] { warrantDetailExecute(); });
-    showBrokerNameAction = PopupMenu1->addAction(QStringLiteral("Show Broker Name"));
+    showBrokerNameAction = PopupMenu1->addAction(caption("Show Broker Name"));
     showBrokerNameAction->setObjectName(QStringLiteral("showBrokerNameAction"));
     showBrokerNameAction->setCheckable(true);
     connect(showBrokerNameAction, &QAction::triggered, this,
@@ -639,7 +646,7 @@ void TAMSPriceFr::clearAll() {
 void TAMSPriceFr::showConcealed() {
     LeftPriceGrid->setColColor(0, 0x000000FF);
     if (m_mktDataMode != 3)
-        freeLabel1->setText(QStringLiteral("Invalid symbol"));
+        freeLabel1->setText(caption("Invalid symbol"));
 }
 
 void TAMSPriceFr::rebuildSelectMap() {
@@ -693,10 +700,10 @@ void TAMSPriceFr::SetAMSPriceMode(TAMSPriceMode mode) {
         for (int c = 0; c < 4; ++c)
             RightPriceGrid->resetCell(c, r);
     }
-    RightPriceGrid->setCells(0, b, QStringLiteral("BID"));
-    RightPriceGrid->setCells(0, b + 1, QStringLiteral("BID SIZE"));
-    RightPriceGrid->setCells(2, b, QStringLiteral("ASK"));
-    RightPriceGrid->setCells(2, b + 1, QStringLiteral("ASK SIZE"));
+    RightPriceGrid->setCells(0, b, caption("BID"));
+    RightPriceGrid->setCells(0, b + 1, caption("BID SIZE"));
+    RightPriceGrid->setCells(2, b, caption("ASK"));
+    RightPriceGrid->setCells(2, b + 1, caption("ASK SIZE"));
     RightPriceGrid->setCellAlignment(0, b, rt::alCenter);
     RightPriceGrid->setCellAlignment(2, b, rt::alCenter);
     RightPriceGrid->setCellAlignment(1, b, rt::alLeft);
@@ -710,8 +717,8 @@ void TAMSPriceFr::SetAMSPriceMode(TAMSPriceMode mode) {
     RightPriceGrid->setCellFont(3, b, arialBold(s + 16));
     RightPriceGrid->setCellFont(0, b + 1, arialBold(s + 8));
     RightPriceGrid->setCellFont(2, b + 1, arialBold(s + 8));
-    queueGrid->setCells(0, 0, QStringLiteral("BUY"));
-    queueGrid->setCells(4, 0, QStringLiteral("SELL"));
+    queueGrid->setCells(0, 0, caption("BUY"));
+    queueGrid->setCells(4, 0, caption("SELL"));
     applyColors();
     m_inLayoutSwitch = true;
     if (!IsAutoWidthAndHeight && !typedCode().isEmpty())
@@ -771,10 +778,10 @@ void TAMSPriceFr::buildQuoteFrm() {
     rt::TStringGrid* pg = m_quoteFrm->PriceGrid;
     pg->setDefaultRowHeight(24);
     pg->setFont(RightPriceGrid->font());
-    pg->setCells(0, 0, QStringLiteral("BID"));
-    pg->setCells(2, 0, QStringLiteral("ASK"));
-    pg->setCells(0, 1, QStringLiteral("BID SIZE"));
-    pg->setCells(2, 1, QStringLiteral("ASK SIZE"));
+    pg->setCells(0, 0, caption("BID"));
+    pg->setCells(2, 0, caption("ASK"));
+    pg->setCells(0, 1, caption("BID SIZE"));
+    pg->setCells(2, 1, caption("ASK SIZE"));
     rt::TStringGrid* ig = m_quoteFrm->InfoGrid;
     ig->setDefaultColWidth(80);
     QFont bold = font();
@@ -790,8 +797,8 @@ void TAMSPriceFr::buildQuoteFrm() {
     const char* upper[] = {"Open", "High", "Low", "Close", "Currency"};
     const char* lower[] = {"Volume", "Turnover", "LotSize", "52w High", "52w Low"};
     for (int c = 0; c < 5; ++c) {
-        ig->setCells(c, 0, QLatin1String(upper[c]));
-        ig->setCells(c, 2, QLatin1String(lower[c]));
+        ig->setCells(c, 0, caption(upper[c]));
+        ig->setCells(c, 2, caption(lower[c]));
     }
     fitQuoteColumns();
     applyQuoteColors();
@@ -823,7 +830,8 @@ void TAMSPriceFr::fillQuoteFrm() {
     pg->setCells(3, 0, rt::Trim(fmt(2, -1)));
     pg->setCells(0, 2, fmt(16, 0));
     pg->setCells(2, 2, fmt(19, 0));
-    q->lTime->setText(QStringLiteral("   Update Time: ") + m_item->getValue(33));
+    q->lTime->setText(QStringLiteral("   ") + caption("Update Time:") + QLatin1Char(' ') +
+                      m_item->getValue(33));
     q->pLastPrice->setText(rt::Trim(fmt(3, -2)));
     q->pChange->setText(changeText() + QStringLiteral("   ") +
                         rt::Trim(multiPriceFormat::attrMap(m_item, 130, -1, -1, false, 0, false)));
@@ -886,7 +894,7 @@ void TAMSPriceFr::shapeLeftGrid() {
     if (m_mode != Enhance1)
         LeftPriceGrid->setRowCount(L + A + 13);
     auto label = [this](int r, const char* text) {
-        LeftPriceGrid->setCells(0, r, QString::fromLatin1(text));
+        LeftPriceGrid->setCells(0, r, caption(text));
     };
     if (L == 2) {
         label(1, "UpLimit");
@@ -925,7 +933,7 @@ void TAMSPriceFr::fillLeftGrid() {
     rt::TStringGrid* g = LeftPriceGrid;
     int L = m_limitRows, A = m_accruedRows;
     bool hasOpen = !m_item->getValue(133).isEmpty();
-    g->setCells(0, 0, hasOpen ? QStringLiteral("Open") : QString());
+    g->setCells(0, 0, hasOpen ? caption("Open") : QString());
     g->setCells(1, 0, hasOpen ? fmt(133, -2) : QString());
     if (L == 2) {
         g->setCells(1, 1, fmt(116, -2));
@@ -938,8 +946,8 @@ void TAMSPriceFr::fillLeftGrid() {
     g->setCells(1, L + 5,
                 rt::Trim(multiPriceFormat::attrMap(m_item, 130, -1, -1, false, 0, false)));
     g->setCells(0, L + 6,
-                m_item->getValue(5) == QLatin1String("2") ? QStringLiteral("Day Close")
-                                                          : QStringLiteral("Nominal"));
+                m_item->getValue(5) == QLatin1String("2") ? caption("Day Close")
+                                                          : caption("Nominal"));
     g->setCells(1, L + 6, rt::Trim(fmt(3, -2)));
     g->setCellFont(1, L + 6, m_lastPriceFont);
     g->setCells(1, L + 7, fmt(17, 0));
@@ -949,11 +957,11 @@ void TAMSPriceFr::fillLeftGrid() {
         g->setCells(1, L + 10, m_item->getValue(118));
     g->setCells(1, L + A + 10, m_item->getValue(23));
     bool h52 = !m_item->getValue(131).isEmpty(), l52 = !m_item->getValue(132).isEmpty();
-    g->setCells(0, L + A + 11, h52 ? QStringLiteral("52w High") : QString());
+    g->setCells(0, L + A + 11, h52 ? caption("52w High") : QString());
     g->setCells(
         1, L + A + 11,
         h52 ? cachedFormatfloat(m_item->getValue(131), -2, false, false, false) : QString());
-    g->setCells(0, L + A + 12, l52 ? QStringLiteral("52w Low") : QString());
+    g->setCells(0, L + A + 12, l52 ? caption("52w Low") : QString());
     g->setCells(
         1, L + A + 12,
         l52 ? cachedFormatfloat(m_item->getValue(132), -2, false, false, false) : QString());
@@ -972,7 +980,7 @@ void TAMSPriceFr::buildColumnLists() {
     using Cols = std::initializer_list<std::pair<const char*, int>>;
     auto add = [](TcolList& list, Cols cols) {
         for (const auto& [label, attr] : cols)
-            list.AddColumn(attr, QLatin1String(label), rt::alRight, 0, -1, csNormal);
+            list.AddColumn(attr, caption(label), rt::alRight, 0, -1, csNormal);
     };
     add(m_warrantFull, {{"Underlyer", 26},
                         {"Expiration", 29},
@@ -1467,17 +1475,17 @@ void TAMSPriceFr::fillLinkBoxes() {
     if (type == 4) {
         if (a135 != m_linked) {
             m_linked = a135;
-            fill(warrantBox, a135.split(u' '), QStringLiteral("Linked"));
+            fill(warrantBox, a135.split(u' '), caption("Linked"));
         }
     } else if (a135 != m_warrant) {
         m_warrant = a135;
-        fill(warrantBox, a135.split(u' '), QStringLiteral("Warrant"));
+        fill(warrantBox, a135.split(u' '), caption("Warrant"));
     }
     if (a136 != m_related) {
         m_related = a136;
-        fill(relatedBox, a136.split(u' '), QStringLiteral("Related"));
+        fill(relatedBox, a136.split(u' '), caption("Related"));
     }
-    fill(lpBox, m_item->getValue(3200).split(u','), QStringLiteral("Liquidity Provider"));
+    fill(lpBox, m_item->getValue(3200).split(u','), caption("Liquidity Provider"));
     placeLinkBoxes();
     bool detail = type == 1 || type == 4;
     warrantDetail->setEnabled(detail);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -202,6 +203,71 @@ TEST(QuoteFrameDrawn, ChineseNamesAreDrawnWithRealGlyphsInTheChosenLanguage) {
     settle(&fr);
     keep(&fr, "stock-chinese");
     setting.ChangeLanguage(previous == 0 ? 1 : previous);
+    CurrentLangID = previous;
+}
+
+// The captions a language module gives the full quote: in Chinese none stays English (two
+// Latin letters in a row; single letters are units such as "M" of a volume), every one is
+// drawn whole, and English comes back with the English module.
+TEST(QuoteFrameDrawn, FullQuoteCaptionsFollowTheShippedLanguageModulesAndFit) {
+    QuoteFixture fx;
+    const int previous = CurrentLangID;
+    TPropertySetting setting;
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    for (int language : {2, 3, 1}) {
+        SCOPED_TRACE(language);
+        setting.ChangeLanguage(language);
+        ASSERT_NE(DrennetResourceModule(), nullptr) << "no module beside the package";
+        TAMSPriceFr fr(nullptr, Normal, 0);
+        fr.setShowBrokerQueue(true);
+        fr.show();
+        fr.setSymbol("700");
+        fx.feedStock();
+        fr.resize(fr.minimumSizeHint());
+        settle(&fr);
+        QStringList captions;
+        for (int r = 0; r < fr.LeftPriceGrid->RowCount(); ++r)
+            captions << fr.LeftPriceGrid->Cells(0, r);
+        for (int r = 0; r < fr.RightPriceGrid->RowCount(); ++r)
+            for (int c = 0; c < fr.RightPriceGrid->ColCount(); ++c)
+                captions << fr.RightPriceGrid->Cells(c, r);
+        captions << fr.queueGrid->Cells(0, 0) << fr.queueGrid->Cells(4, 0);
+        for (QAction* action : fr.PopupMenu1->actions())
+            captions << action->text();
+        expectDrawnWhole(fr.LeftPriceGrid, "left");
+        expectDrawnWhole(fr.RightPriceGrid, "right");
+        // Each grid shows all of its columns: none is covered by the one beside it.
+        for (rt::TStringGrid* g : {fr.LeftPriceGrid, fr.RightPriceGrid, fr.queueGrid})
+            EXPECT_GE(g->width(), g->GridWidth()) << g->objectName().toStdString();
+        keep(&fr, QStringLiteral("stock-language-%1").arg(language));
+
+        fr.SetMktDataMode(2);
+        fr.setSymbol("700");
+        fx.feedStock();
+        fr.resize(fr.minimumSizeHint());
+        settle(&fr);
+        TAMSPriceQuoteFrm* q = fr.quoteFrm();
+        for (int r : {0, 1})
+            for (int c : {0, 2})
+                captions << q->PriceGrid->Cells(c, r);
+        for (int r : {0, 2})
+            for (int c = 0; c < q->InfoGrid->ColCount(); ++c)
+                captions << q->InfoGrid->Cells(c, r);
+        captions << q->lTime->text();
+        expectDrawnWhole(q->PriceGrid, "per-click prices");
+        expectDrawnWhole(q->InfoGrid, "per-click info");
+        EXPECT_GE(q->lTime->width(), q->lTime->fontMetrics().horizontalAdvance(q->lTime->text()));
+        keep(&fr, QStringLiteral("per-click-language-%1").arg(language));
+        if (language == 1) {
+            EXPECT_TRUE(captions.contains("BID SIZE"));
+            EXPECT_TRUE(captions.contains("Turnover"));
+            continue;
+        }
+        for (const QString& text : captions)
+            EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+        EXPECT_TRUE(captions.contains(language == 2 ? QString::fromUtf8("成交額")
+                                                    : QString::fromUtf8("成交额")));
+    }
     CurrentLangID = previous;
 }
 

@@ -5,7 +5,39 @@
 #include "zubBroker.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
+
+namespace {
+
+// The module whose texts a form was last given by a switch.
+const char* const kReadFrom = "kx2LanguageModule";
+
+// A window or frame made after a switch reads its texts from the module when it is first
+// polished, as a form of the module's language would be built from it.
+class TNewFormTexts : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            // A form the switch itself re-read keeps what its code set since.
+            rt::TLanguageModule* module = rt::resourceModule();
+            if (module && watched->property(kReadFrom).toString() != module->FileName())
+                rt::ReloadInheritedComponent(static_cast<QWidget*>(watched), *module);
+        }
+        return false;
+    }
+};
+
+void watchNewForms() {
+    static TNewFormTexts* filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new TNewFormTexts;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+}
+
+}  // namespace
 
 TLanguageControl& TLanguageControl::GetInstance() {
     static TLanguageControl control;
@@ -43,10 +75,13 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
         BrokerCodePage = index == 2 ? 950 : index == 3 ? 936 : 0;
         if (!loaded)
             return;
+        watchNewForms();
         try {
             for (QWidget* form : QApplication::topLevelWidgets()) {
-                if (allForms || form->objectName().startsWith(QLatin1String("FormMain")))
+                if (allForms || form->objectName().startsWith(QLatin1String("FormMain"))) {
                     rt::ReloadInheritedComponent(form, *rt::resourceModule());
+                    form->setProperty(kReadFrom, rt::resourceModule()->FileName());
+                }
             }
         } catch (const std::exception&) {
             // A form that cannot take its texts keeps the old ones.

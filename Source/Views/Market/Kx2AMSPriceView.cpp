@@ -1,5 +1,7 @@
 #include "Kx2AMSPriceView.h"
 
+#include "rtLanguageModule.h"
+
 #include "AMSPriceFr.h"
 #include "CustomNotifier.h"
 #include "Kx2FunctionRegistry.h"
@@ -34,8 +36,8 @@ TKx2AMSPriceFrm::~TKx2AMSPriceFrm() {
 }
 
 QString TKx2AMSPriceFrm::GetTitleCaption() const {
-    return m_code.isEmpty() ? QStringLiteral("AMS Price")
-                            : QStringLiteral("AMS Price %1").arg(m_code);
+    const QString caption = rt::moduleText(QStringLiteral("AMS Price"));
+    return m_code.isEmpty() ? caption : caption + u' ' + m_code;
 }
 
 TFrameKx2Base* TKx2AMSPriceFrm::Clone() {

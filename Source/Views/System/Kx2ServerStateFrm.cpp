@@ -9,6 +9,7 @@
 #include "NetworkTestDialog.h"
 #include "ResourceMan.h"
 #include "VendorDDSNetworkModel.h"
+#include "rtLanguageModule.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 #include "rtIniFile.h"
@@ -76,7 +77,8 @@ TFrameKx2Base* TKx2ServerStateFrm::Clone() {
     open = view;
     view->grid = new QTableWidget(0, 2, view);
     view->grid->setObjectName(QStringLiteral("grid"));
-    view->grid->setHorizontalHeaderLabels({QStringLiteral("Server"), QStringLiteral("Status")});
+    view->grid->setHorizontalHeaderLabels({rt::moduleText(QStringLiteral("Server")),
+                                           rt::moduleText(QStringLiteral("Status"))});
     view->grid->setColumnWidth(0, 200);
     view->grid->setColumnWidth(1, 200);
     view->grid->verticalHeader()->hide();
@@ -292,8 +294,8 @@ void TKx2ServerStateFrm::UpdateServerState(const TServerStateCallbackItem& item)
 
 void TKx2ServerStateFrm::setRow(int row, const QString& caption, bool connected) {
     auto* name = new QTableWidgetItem(caption);
-    auto* state = new QTableWidgetItem(connected ? QStringLiteral("Connected")
-                                                 : QStringLiteral("Disconnected"));
+    auto* state = new QTableWidgetItem(rt::moduleText(connected ? QStringLiteral("Connected")
+                                                                : QStringLiteral("Disconnected")));
     for (QTableWidgetItem* cell : {name, state})
         cell->setTextAlignment(Qt::AlignCenter);
     state->setForeground(connected ? QColor(Qt::darkGreen) : QColor(Qt::red));

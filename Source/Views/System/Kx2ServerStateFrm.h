@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtLanguageModule.h"
+
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
@@ -39,7 +41,9 @@ public:
     int GetFrameGroupIndex() const override;
     int GetFrameMenuItemIndex() const override;
     QString GetMenuCaption() const override { return QStringLiteral("Server Status"); }
-    QString GetTitleCaption() const override { return QStringLiteral("Server Status"); }
+    QString GetTitleCaption() const override {
+        return rt::moduleText(QStringLiteral("Server Status"));
+    }
     QRect GetDefaultSize() const override;
     TFrameKx2Base* Clone() override;
 

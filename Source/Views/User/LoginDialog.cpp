@@ -414,6 +414,12 @@ void TLoginSession::FormCreate() {
                 break;
         }
     }
+    // Checking a language button switches to its language, the dialog's own texts included.
+    const int shown = rbEng->isChecked() ? 1 : rbCht->isChecked() ? 2 : rbChs->isChecked() ? 3 : 0;
+    if (shown) {
+        TLanguageControl::GetInstance().ChangeLanguage(shown, true);
+        SetCaption();
+    }
     initUI();
     ToggleUI(true);
     passwordChange();  // OK only once both the user ID and the password are typed

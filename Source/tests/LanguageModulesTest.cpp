@@ -1,0 +1,155 @@
+// The language modules the build puts beside the program: the login dialog opened in each
+// language shows no fixed caption in English once Chinese is chosen, cuts none, and takes its
+// English texts back when English is chosen again.
+#include "LoginDialog.h"
+
+#include "DrawnText.h"
+#include "Kx2AppContext.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
+#include "LanguageControl.h"
+#include "PropertySetting.h"
+#include "ProxySetting.h"
+#include "ResourceMan.h"
+#include "TempDir.h"
+#include "UserConfigMgr.h"
+#include "rtLanguageModule.h"
+#include "zubBroker.h"
+#include "zubIni.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LanguageModulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        m_oldProgram = control.ProgramFile;
+        // The modules of the build sit beside every program of the build folder.
+        control.ProgramFile = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+        TAppContext::BindLanguageSwitching();
+    }
+    void TearDown() override {
+        dialog.reset();
+        control.ChangeLanguage(1, true);
+        control.ProgramFile = m_oldProgram;
+        rt::resetResourceModule();
+        resetDrennetResourceModule();
+        CurrentLangID = 0;
+        BrokerCodePage = 0;
+        TKx2BaseSessionModel::SetInstance(nullptr);
+        TKx2ApplicationProfile::SetInstance(nullptr);
+        TUserConfigMgr::SetInstance(nullptr);
+        QDir::setCurrent(m_oldCurrent);
+        zubIniReset();
+    }
+    // The dialog as the program opens it for a user whose remembered language is the index.
+    TLoginSession& open(int language) {
+        dialog.reset();
+        dir.write("zub.ini", "[CLIENT APP]\nNetworkMode=T,S\n[ZUB_SSM]\nhost=127.0.0.1\nport=1\n");
+        dir.write("user/GlobalProfile.ini",
+                  "[Preference]\nLanguage=" + QByteArray::number(language) + "\n");
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        dialog = std::make_unique<TLoginSession>(nullptr, 5);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        return *dialog;
+    }
+    // The visible fixed captions of the dialog: labels, buttons and group titles.
+    static QList<QPair<QWidget*, QString>> captions(QWidget* form) {
+        QList<QPair<QWidget*, QString>> result;
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+                result.append({w, label->text()});
+            else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                     button && !button->text().isEmpty())
+                result.append({w, button->text()});
+            else if (auto* box = qobject_cast<QGroupBox*>(w); box && !box->title().isEmpty())
+                result.append({w, box->title()});
+        }
+        return result;
+    }
+    kx2test::TempDir dir;
+    TLanguageControl& control = TLanguageControl::GetInstance();
+    QString m_oldCurrent, m_oldProgram;
+    std::unique_ptr<TLoginSession> dialog;
+};
+
+TEST_F(LanguageModulesTest, LoginDialogShowsEachLanguageWholeAndNoEnglishCaptionInChinese) {
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    struct Case {
+        int language;
+        const char* password;
+        const char* proxy;
+    } cases[] = {{2, "密碼", "代理伺服器"}, {3, "密码", "代理服务器"}, {1, "Password", "Proxy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        TLoginSession& d = open(c.language);
+        ASSERT_NE(rt::resourceModule(), nullptr) << "no language module beside the program";
+        EXPECT_EQ(d.Label2->text(), QString::fromUtf8(c.password));
+        EXPECT_EQ(d.btnProxy->text(), QString::fromUtf8(c.proxy));
+        // What the dialog's code set after the switch stays when it is shown: the desk's
+        // login asks for the user ID.
+        EXPECT_EQ(d.Label1->text(),
+                  TResourceMan::GetInstance().GetResourceString("User ID", c.language));
+        const QString languageCode = QString::number(c.language);
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            d.grab().save(QDir(dirName).filePath("login-language-" + languageCode + ".png"));
+        for (const auto& [widget, text] : captions(&d)) {
+            const std::string where = widget->objectName().toStdString() + " \"" +
+                                      text.toStdString() + "\"";
+            // The language buttons name their language in it; everything else is translated.
+            if (c.language != 1 && !qobject_cast<QRadioButton*>(widget)) {
+                EXPECT_FALSE(english.match(text).hasMatch()) << where;
+            }
+            // Whole: the text as drawn fits the widget's room for it.
+            const int room = widget->contentsRect().width();
+            const int needed = qobject_cast<QAbstractButton*>(widget)
+                                   ? widget->sizeHint().width() - 8
+                                   : widget->fontMetrics().horizontalAdvance(text);
+            EXPECT_LE(needed, room) << where;
+            EXPECT_TRUE(kx2test::everyGlyphDrawn(text, widget->font())) << where;
+        }
+        // The title names the dialog in its language (a script finds it by "Logon").
+        EXPECT_TRUE(d.windowTitle().endsWith(
+            TResourceMan::GetInstance().GetResourceString("Logon", c.language)))
+            << d.windowTitle().toStdString();
+        // The token frame's continue button is translated while it is hidden too.
+        if (c.language == 2) {
+            EXPECT_EQ(d.btn_TokenContinue->text(), QString::fromUtf8("繼續"));
+        }
+    }
+}
+
+TEST_F(LanguageModulesTest, AWindowMadeAfterTheSwitchReadsItsTextsFromTheModule) {
+    control.ChangeLanguage(3, true);
+    ASSERT_NE(rt::resourceModule(), nullptr);
+    TProxySetting proxy;  // made after the switch: built in simplified Chinese
+    proxy.show();
+    EXPECT_EQ(proxy.windowTitle(), QString::fromUtf8("代理服务器设置"));
+    EXPECT_EQ(proxy.lbProxyHost->text(), QString::fromUtf8("主机"));
+    // Texts built in code: a view's title, a menu item; one the module lacks stays.
+    EXPECT_EQ(rt::moduleText("Server Status"), QString::fromUtf8("服务器状态"));
+    EXPECT_EQ(rt::moduleText("00005"), "00005");
+
+    TLoginSession& d = open(1);  // English remembered: the dialog switches back
+    EXPECT_EQ(d.Label2->text(), "Password");
+    EXPECT_EQ(proxy.lbProxyHost->text(), "Host");
+    control.ChangeLanguage(2, false);  // from the main window: the dialog keeps its texts
+    EXPECT_EQ(d.Label2->text(), "Password");
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
+#include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2OptionsView.h"
 #include "MultiPriceOptionsFrame.h"
 #include "NetworkTest.h"
@@ -328,5 +330,130 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskOptionsTest, ::testing::Values("", "i", "ae"
                          [](const auto& info) {
                              return std::string(*info.param ? info.param : "desk");
                          });
+
+// What a trader finds of one window of the desktop: its view, caption and layout bytes,
+// where it is docked, which windows share its tab group and the room it has.
+QStringList desktopSnapshot(TFormMain* form) {
+    QStringList rows;
+    rt::TDockServer* server = form->DockServer();
+    for (TFormChild* host : form->HostWindows()) {
+        QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr;
+        QStringList tabs;
+        int panel = -2;
+        if (dock && server && host->IsDocked()) {
+            panel = server->PanelOf(dock);
+            if (auto* window = qobject_cast<QMainWindow*>(dock->parentWidget()))
+                for (QDockWidget* other : window->tabifiedDockWidgets(dock))
+                    tabs << other->windowTitle();
+            tabs.sort();
+        }
+        // A tab behind another shows nothing: its size is the one it last had in front.
+        const QWidget* outer = dock ? static_cast<QWidget*>(dock) : host;
+        const QString room = outer->visibleRegion().isEmpty()
+                                 ? QStringLiteral("behind")
+                                 : QStringLiteral("%1x%2").arg(outer->width()).arg(outer->height());
+        rows << QStringLiteral("%1 | %2 | panel %3 | tabs %4 | %5 | %6")
+                    .arg(host->windowTitle(), host->Frame()->GetFrameName())
+                    .arg(panel)
+                    .arg(tabs.join(u','), room)
+                    .arg(QString::fromLatin1(host->GetLayoutData().toHex()));
+    }
+    rows.sort();
+    return rows;
+}
+
+int hostsOf(TFormMain* form, const QString& frameName) {
+    int count = 0;
+    for (TFormChild* host : form->HostWindows())
+        count += host->Frame()->GetFrameName() == frameName;
+    return count;
+}
+
+// A desktop the trader arranged (a second quote on another code as a tab of the first) comes
+// back as it was after the screen was locked and unlocked and after the saved desktop is
+// loaded again: the same windows, codes, panels, tab groups and sizes, and a single-window
+// view opened afterwards is the one already there.
+TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    TFormMain* form = nullptr;
+    QStringList arranged, unlocked, reloaded;
+    int statusWindows = -1;
+    int stage = 0;
+    qint64 settledAt = 0;
+    // Lets the desktop lay itself out before it is looked at.
+    auto settled = [&settledAt] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!settledAt)
+            settledAt = now;
+        if (now - settledAt < 500)
+            return false;
+        settledAt = 0;
+        return true;
+    };
+    runDesk(form, [&] {
+        switch (stage) {
+        case 0: {
+            TFormChild* first = nullptr;
+            if (!firstQuote(form, &first))
+                return false;
+            TKx2FunctionBase* quote =
+                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("AMSPrice"));
+            // One as a tab of the first quote, one beside it.
+            for (const char* code : {"700", "388"}) {
+                const QList<TFormChild*> before = form->HostWindows();
+                TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, quote->GetFunctionName(),
+                                                                    QString());
+                for (TFormChild* host : form->HostWindows())
+                    if (!before.contains(host)) {
+                        QDockWidget* target = first->DockClient()->DockWidget();
+                        if (QLatin1String(code) == "700")
+                            host->DockClient()->DockAsTab(target);
+                        else
+                            host->DockClient()->DockNextTo(target, Qt::RightDockWidgetArea);
+                        typeInto(host->Frame()->findChild<QLineEdit*>(QStringLiteral("symbolEdit")),
+                                 QLatin1String(code));
+                    }
+            }
+            ++stage;
+            return false;
+        }
+        case 1:
+            if (!settled())
+                return false;
+            arranged = desktopSnapshot(form);
+            form->ProcessMaskUI(false);
+            form->ProcessMaskUI(true);
+            ++stage;
+            return false;
+        case 2:
+            if (!settled())
+                return false;
+            unlocked = desktopSnapshot(form);
+            form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+            if (QAction* load = menuItem(form, "MenuDesktop", "Load Default Layout"))
+                load->trigger();
+            ++stage;
+            return false;
+        case 3: {
+            if (!settled())
+                return false;
+            reloaded = desktopSnapshot(form);
+            TKx2FunctionBase* status = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("svrStateWindow"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, status->GetFunctionName(),
+                                                                QString());
+            statusWindows = hostsOf(form, QStringLiteral("svrStateWindow"));
+            return true;
+        }
+        }
+        return true;
+    });
+    ASSERT_EQ(arranged.size(), 4) << arranged.join(u'\n').toStdString();
+    EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
+    EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
+    EXPECT_EQ(statusWindows, 1);
+}
 
 }  // namespace

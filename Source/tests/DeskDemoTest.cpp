@@ -14,6 +14,10 @@
 #include "Kx2FunctionBase.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OptionsView.h"
+#include "Kx2MarketTopView.h"
+#include "DemoMarket.h"
+#include "multiPriceFr.h"
+#include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
 #include "NetworkTest.h"
 #include "RegionList.h"
@@ -454,6 +458,120 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(statusWindows, 1);
+}
+
+// A number as a watch list shows it: "1.23%", "+0.5", "30.884M", "1,200".
+double shownNumber(QString text) {
+    text.remove(u',').remove(u'%').remove(u'+');
+    double scale = 1;
+    if (text.endsWith(u'K'))
+        scale = 1e3;
+    else if (text.endsWith(u'M'))
+        scale = 1e6;
+    else if (text.endsWith(u'B'))
+        scale = 1e9;
+    if (scale != 1)
+        text.chop(1);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value * scale : qQNaN();
+}
+
+// The market top's lists stand in their order as the trader reads them beside their
+// quotes, while the demo's market moves: the gainers are all up, best first, and the most
+// active by turnover the largest first. Each list is looked at for two seconds, 20 ms apart.
+TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
+    prepare(QByteArray());
+    // The demo's living market over the day's price server, as the demo program runs it, an
+    // hour into the morning and ten times as fast, so the lists change while they are read.
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    QByteArray text = definition.readAll();
+    text.replace("start       09:29:30", "start       10:30:00");
+    text.replace("speed       1\n", "speed       10\n");
+    testpeer::DemoMarket market;
+    QString error;
+    ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
+    market.start();
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TTopPriceFr* top = nullptr;
+    struct Look {
+        QString caption, key;
+        int column;  // of the value ranked
+        bool aboveZero;
+        int samples = 0, rows = 0, faulty = 0;
+        QStringList faults;
+    };
+    QList<Look> looks{{QStringLiteral("Top Up Stocks"), QStringLiteral("MOVEUPSEHK"), 2, true},
+                      {QStringLiteral("Most Active Stocks by Turnover"),
+                       QStringLiteral("ACTTURNSEHK"), 2, false}};
+    int current = -1;
+    qint64 since = 0;
+    runDesk(form, [&] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!top) {
+            TKx2FunctionBase* market = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("MarketTop"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, market->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2MarketTopFrame*>(host->Frame()))
+                    top = view->Frame();
+            return !top;
+        }
+        if (current < 0 || now - since > 2500) {
+            if (++current >= looks.size())
+                return true;
+            const int index = top->topBox->findText(looks[current].caption);
+            EXPECT_GE(index, 0) << looks[current].caption.toStdString();
+            top->topBox->setFocus();
+            top->topBox->setCurrentIndex(index);
+            since = now;
+            return false;
+        }
+        // The first half second lets the list and its quotes arrive.
+        if (now - since < 500)
+            return false;
+        Look& look = looks[current];
+        rt::TStringGrid* grid = top->multiPrice->MultiPricing;
+        ++look.samples;
+        // Rows past the end of a ranking that got shorter keep their symbols until the list
+        // is chosen again: only the rows of the ranking as it stands are read.
+        int ranked = 0;
+        while (!day.prices->currentValue(look.key, 200 + ranked).isEmpty())
+            ++ranked;
+        double previous = qInf();
+        int rows = 0;
+        const qsizetype before = look.faults.size();
+        for (int row = 1; row <= ranked && row < grid->RowCount(); ++row) {
+            if (grid->Cells(0, row).trimmed().isEmpty())
+                break;
+            const double value = shownNumber(grid->Cells(look.column, row));
+            if (qIsNaN(value))
+                continue;  // its quote has not arrived yet
+            ++rows;
+            if (look.aboveZero && value <= 0)
+                look.faults << QStringLiteral("%1 at %2").arg(grid->Cells(0, row)).arg(value);
+            if (value > previous)
+                look.faults << QStringLiteral("%1 %2 above %3")
+                                   .arg(grid->Cells(0, row))
+                                   .arg(value)
+                                   .arg(previous);
+            previous = value;
+        }
+        look.rows = std::max(look.rows, rows);
+        look.faulty += look.faults.size() > before;
+        return false;
+    });
+    for (const Look& look : looks) {
+        EXPECT_GT(look.samples, 10) << look.caption.toStdString();
+        EXPECT_GT(look.rows, 1) << look.caption.toStdString();
+        // A quote and the ranking it changes come as two items: a row may be out of place
+        // for the moment between them, never for long.
+        EXPECT_LE(look.faulty * 10, look.samples)
+            << look.caption.toStdString() << ": " << look.faults.mid(0, 5).join(u'|').toStdString();
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Kx2MarketTopView.h"
 #include "DemoMarket.h"
 #include "multiPriceFr.h"
+#include "Kx2multiQuote.h"
 #include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
 #include "NetworkTest.h"
@@ -572,6 +573,51 @@ TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
         EXPECT_LE(look.faulty * 10, look.samples)
             << look.caption.toStdString() << ": " << look.faults.mid(0, 5).join(u'|').toStdString();
     }
+}
+
+// A code the price server does not know, typed into a Multi Quote row, is said to be unknown
+// in that row.
+TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAMultiQuoteRowIsSaidToBeUnknown) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TmultiPriceFr* list = nullptr;
+    QStringList row;
+    qint64 typedAt = 0;
+    runDesk(form, [&] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!list) {
+            TKx2FunctionBase* quotes = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("MultiQuote"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, quotes->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2multiQuoteFrm*>(host->Frame()))
+                    list = view->multiPrice();
+            return !list;
+        }
+        if (!typedAt) {
+            list->window()->activateWindow();
+            QTest::mouseClick(list->MultiPricing, Qt::LeftButton, {},
+                              list->MultiPricing->CellRect(0, 1).center());
+            for (QChar ch : QStringLiteral("99998")) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                              : list->MultiPricing;
+                QTest::keyClick(target, ch.toLatin1());
+            }
+            QWidget* target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : list->MultiPricing;
+            QTest::keyClick(target, Qt::Key_Return);
+            typedAt = now;
+            return false;
+        }
+        row.clear();
+        for (int c = 0; c < list->MultiPricing->ColCount(); ++c)
+            row << list->MultiPricing->Cells(c, 1);
+        return row.contains(QStringLiteral("99998 not found")) || now - typedAt > 5000;
+    });
+    EXPECT_TRUE(row.contains("99998 not found")) << row.join(u'|').toStdString();
+    ASSERT_NE(list, nullptr);
 }
 
 }  // namespace

@@ -2959,6 +2959,17 @@ void TFormMain::TimerBarTimer() {
 // ---------------------------------------------------------------------------------------
 // Desktop layouts
 
+// A closed window lives on until the event loop frees it: it and its dock widget give up
+// the name a layout about to be restored refers to, so the restore finds the new window,
+// and the dock widget leaves its panel, so the restored windows get all the room saved.
+static void forgetLayoutName(TFormChild* host) {
+    host->setObjectName(QString());
+    if (host->DockClient()) {
+        host->DockClient()->DockWidget()->setObjectName(QString());
+        host->DockClient()->DockWidget()->hide();
+    }
+}
+
 QList<TFormChild*> TFormMain::HostWindows() const {
     QList<TFormChild*> hosts;
     for (TFormChild* host : TFormChild::Hosts())
@@ -3012,7 +3023,7 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
             TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
             for (const QPointer<TFormChild>& placeholder : form->m_placeholders)
                 if (placeholder) {
-                    placeholder->setObjectName(QString());
+                    forgetLayoutName(placeholder);
                     placeholder->close();
                 }
             form->m_placeholders.clear();
@@ -3030,11 +3041,13 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
     }
     if (rt::TDockServer* dock = DockServer()) {
         // Each window first goes to its panel, so the states of the desktop and of its
-        // centre find it where they place it.
+        // centre find it where they place it. The windows of a panel wait there as tabs:
+        // side by side they could ask more room than the desktop has, and the main window
+        // would grow or the saved sizes give way before the states are restored.
         for (const auto& panel : layout.Panels)
             for (TFormChild* host : HostWindows())
                 if (host->objectName() == panel.first && host->DockClient() && panel.second >= 0)
-                    host->DockClient()->DockIntoPanel(panel.second, false);
+                    host->DockClient()->DockIntoPanel(panel.second, true);
         dock->Host()->restoreState(layout.DockState);
         dock->Centre()->restoreState(layout.CentreState);
     }
@@ -3242,7 +3255,7 @@ void TFormMain::closeForms(const QString& what) {
         QPointer<TFormChild> guard(host);
         if (!guard)
             continue;
-        host->setObjectName(QString());
+        forgetLayoutName(host);
         host->close();
         QApplication::processEvents();
     }
@@ -3336,7 +3349,7 @@ void TFormMain::ProcessMaskUI(bool unmask) {
         QDir().mkpath(TUserConfigMgr::GetInstance().GetUserDocumentPath());
         SaveLayout(file);
         for (TFormChild* host : HostWindows()) {
-            host->setObjectName(QString());
+            forgetLayoutName(host);
             host->close();
             QApplication::processEvents();
         }
@@ -3364,7 +3377,7 @@ void TFormMain::updateLanguage() {
         SaveLayout(file);
         for (TFormChild* host : HostWindows()) {
             host->SetSkipSingletonFlag(true);
-            host->setObjectName(QString());
+            forgetLayoutName(host);
             host->close();
             QApplication::processEvents();
         }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace testpeer {
 
@@ -496,7 +497,10 @@ void DemoMarket::bindHttp(HttpServer& http, const QString& bodFile) {
     });
 }
 
-void DemoMarket::publishRankings() {
+// The lists are ranked by the values the stocks' own items carry as they are sent, every
+// round, so a list read beside its quotes stands in its order; the gainers hold only stocks
+// above their close and the losers only those below.
+void DemoMarket::publishRankingLists() {
     if (!m_prices)
         return;
     struct Standing {
@@ -513,22 +517,39 @@ void DemoMarket::publishRankings() {
                     v.value(38).toDouble(), v.value(17).toLongLong()});
     }
     using Better = bool (*)(const Standing&, const Standing&);
-    const std::pair<const char*, Better> rankings[] = {
-        {"MOVEUP", [](const Standing& a, const Standing& b) { return a.change > b.change; }},
-        {"MOVEDOWN", [](const Standing& a, const Standing& b) { return a.change < b.change; }},
-        {"ACTTURN", [](const Standing& a, const Standing& b) { return a.turnover > b.turnover; }},
-        {"ACTVOL", [](const Standing& a, const Standing& b) { return a.volume > b.volume; }},
+    using Listed = bool (*)(const Standing&);
+    const std::tuple<const char*, Better, Listed> rankings[] = {
+        {"MOVEUP", [](const Standing& a, const Standing& b) { return a.change > b.change; },
+         [](const Standing& s) { return s.change > 0; }},
+        {"MOVEDOWN", [](const Standing& a, const Standing& b) { return a.change < b.change; },
+         [](const Standing& s) { return s.change < 0; }},
+        {"ACTTURN", [](const Standing& a, const Standing& b) { return a.turnover > b.turnover; },
+         [](const Standing& s) { return s.turnover > 0; }},
+        {"ACTVOL", [](const Standing& a, const Standing& b) { return a.volume > b.volume; },
+         [](const Standing& s) { return s.volume > 0; }},
     };
-    for (const auto& [name, better] : rankings) {
-        QList<Standing> order = all;
+    for (const auto& [name, better, listed] : rankings) {
+        QList<Standing> order;
+        for (const Standing& s : std::as_const(all))
+            if (listed(s))
+                order.append(s);
         std::stable_sort(order.begin(), order.end(), better);
         QByteArray pairs;
         for (int k = 0; k < std::min(20, int(order.size())); ++k)
             pairs += QByteArray::number(200 + k) + '|' + order[k].code.toLatin1() + '|';
         const QString key = QLatin1String(name) + QStringLiteral("SEHK");
         m_prices->setImage(key, pairs);
+        if (m_rankingItems.value(key) == pairs)
+            continue;
+        m_rankingItems.insert(key, pairs);
         m_prices->pushUpdate(key, pairs);
     }
+}
+
+void DemoMarket::publishRankings() {
+    if (!m_prices)
+        return;
+    publishRankingLists();
     // A headline for each stock that moves three per cent from its close, once a direction.
     for (const QString& code : std::as_const(m_stocks)) {
         const double last = m_model->last(code), close = m_closes.value(code);
@@ -619,7 +640,8 @@ void DemoMarket::round() {
     const qint64 elapsed = m_lastTick > 0 ? now - m_lastTick : roundMs;
     m_lastTick = now;
     m_model->runRound(double(std::clamp<qint64>(elapsed, 0, 10 * roundMs)) / 1000.0 * speed);
-    // The rankings and the exchange clocks every few seconds of program time.
+    publishRankingLists();
+    // The news, the information page and the exchange clocks every few seconds of program time.
     if (++m_rounds % std::max(1, 4000 / roundMs) == 0 || m_model->phase() != before) {
         publishRankings();
         if (m_model->OnStatus)

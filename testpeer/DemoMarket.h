@@ -66,6 +66,7 @@ public:
 
 private:
     void publishRankings();
+    void publishRankingLists();
 
     std::unique_ptr<ExchangeModel> m_model;
     MdsSimulator* m_prices = nullptr;
@@ -73,6 +74,7 @@ private:
     rt::ClockTimer m_timer;
     QHash<QString, double> m_closes;
     QHash<QString, QByteArray> m_brokerItems;  // BID_<broker> as last sent
+    QHash<QString, QByteArray> m_rankingItems;  // MOVEUPSEHK, ... as last sent
     QSet<QString> m_headlines;                 // "<code>+" and "<code>-" of the moves told
     QStringList m_stocks;
     QString m_bodFile;

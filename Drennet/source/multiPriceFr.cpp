@@ -729,6 +729,18 @@ void TmultiPriceFr::RefreshUI(TAttrObject* item) {
                            IsShowImpliedPrice);
         writeCell(c, gridRow, text);
     }
+    // A symbol the server refuses leaves every value empty: the row says why in its first
+    // value column, as the full quote says it on its news line.
+    if (TPriceSource* source = TPriceSource::last(); source && source->stateOf(item) != 1) {
+        const QString error = source->errorTextOf(item);
+        for (int c = 0; !error.isEmpty() && c < columns->getCount(); ++c) {
+            const int a = columns->getColInfo(c)->attr;
+            if (a == -1 || a == 0 || a == 9 || a == 50 || a == 9998 || a == 9999)
+                continue;
+            writeCell(c, gridRow, error);
+            break;
+        }
+    }
     if (Alert_Form) {
         const TAlertMatch match = Alert_Form->checkRow(entry.symbol, item);
         if (match == alHigh)

@@ -142,12 +142,18 @@ void TTopPriceFr::setSymbol(const QString& code) {
 void TTopPriceFr::processMessage(TAttrObject* item) {
     if (!item)
         return;
+    // A new ranking moves symbols between rows: a symbol rising to a row takes it from the
+    // row below that held it, which gets its own symbol further on. The watch list's refusal
+    // of a symbol it already lists would leave the old order standing.
+    const bool refuseDuplicates = multiPrice->CheckDuplicateSymbol;
+    multiPrice->CheckDuplicateSymbol = false;
     for (int i = 0;; ++i) {
         const QString symbol = item->getValue(200 + i);
         if (symbol.isEmpty())
             break;
         multiPrice->setSymbol(i, symbol);
     }
+    multiPrice->CheckDuplicateSymbol = refuseDuplicates;
 }
 
 void TTopPriceFr::setColumns() {

@@ -105,7 +105,9 @@ TFormChild::~TFormChild() {
     m_colorHandle.reset();
     m_fontHandle.reset();
     m_otherHandle.reset();
-    if (m_frame) {
+    // A single-instance view that a new window of a restored layout has already taken stays
+    // with that window: a window closed before the restore is freed only afterwards.
+    if (m_frame && (!m_frame->parentWidget() || HostOf(m_frame) == this)) {
         TFrameKx2Base* frame = m_frame;
         frame->OnCloseRequest = nullptr;
         frame->OnCaptionChange = nullptr;

@@ -11,7 +11,14 @@
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
+#include "Kx2FunctionBase.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2OptionsView.h"
+#include "Kx2MarketTopView.h"
+#include "DemoMarket.h"
+#include "multiPriceFr.h"
+#include "Kx2multiQuote.h"
+#include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
 #include "NetworkTest.h"
 #include "RegionList.h"
@@ -328,5 +335,289 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskOptionsTest, ::testing::Values("", "i", "ae"
                          [](const auto& info) {
                              return std::string(*info.param ? info.param : "desk");
                          });
+
+// What a trader finds of one window of the desktop: its view, caption and layout bytes,
+// where it is docked, which windows share its tab group and the room it has.
+QStringList desktopSnapshot(TFormMain* form) {
+    QStringList rows;
+    rt::TDockServer* server = form->DockServer();
+    for (TFormChild* host : form->HostWindows()) {
+        QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr;
+        QStringList tabs;
+        int panel = -2;
+        if (dock && server && host->IsDocked()) {
+            panel = server->PanelOf(dock);
+            if (auto* window = qobject_cast<QMainWindow*>(dock->parentWidget()))
+                for (QDockWidget* other : window->tabifiedDockWidgets(dock))
+                    tabs << other->windowTitle();
+            tabs.sort();
+        }
+        // A tab behind another shows nothing: its size is the one it last had in front.
+        const QWidget* outer = dock ? static_cast<QWidget*>(dock) : host;
+        const QString room = outer->visibleRegion().isEmpty()
+                                 ? QStringLiteral("behind")
+                                 : QStringLiteral("%1x%2").arg(outer->width()).arg(outer->height());
+        rows << QStringLiteral("%1 | %2 | panel %3 | tabs %4 | %5 | %6")
+                    .arg(host->windowTitle(), host->Frame()->GetFrameName())
+                    .arg(panel)
+                    .arg(tabs.join(u','), room)
+                    .arg(QString::fromLatin1(host->GetLayoutData().toHex()));
+    }
+    rows.sort();
+    return rows;
+}
+
+int hostsOf(TFormMain* form, const QString& frameName) {
+    int count = 0;
+    for (TFormChild* host : form->HostWindows())
+        count += host->Frame()->GetFrameName() == frameName;
+    return count;
+}
+
+// A desktop the trader arranged (a second quote on another code as a tab of the first) comes
+// back as it was after the screen was locked and unlocked and after the saved desktop is
+// loaded again: the same windows, codes, panels, tab groups and sizes, and a single-window
+// view opened afterwards is the one already there.
+TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    TFormMain* form = nullptr;
+    QStringList arranged, unlocked, reloaded;
+    int statusWindows = -1;
+    int stage = 0;
+    qint64 settledAt = 0;
+    // Lets the desktop lay itself out before it is looked at.
+    auto settled = [&settledAt] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!settledAt)
+            settledAt = now;
+        if (now - settledAt < 500)
+            return false;
+        settledAt = 0;
+        return true;
+    };
+    runDesk(form, [&] {
+        switch (stage) {
+        case 0: {
+            TFormChild* first = nullptr;
+            if (!firstQuote(form, &first))
+                return false;
+            TKx2FunctionBase* quote =
+                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("AMSPrice"));
+            // One as a tab of the first quote, one beside it.
+            for (const char* code : {"700", "388"}) {
+                const QList<TFormChild*> before = form->HostWindows();
+                TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, quote->GetFunctionName(),
+                                                                    QString());
+                for (TFormChild* host : form->HostWindows())
+                    if (!before.contains(host)) {
+                        QDockWidget* target = first->DockClient()->DockWidget();
+                        if (QLatin1String(code) == "700")
+                            host->DockClient()->DockAsTab(target);
+                        else
+                            host->DockClient()->DockNextTo(target, Qt::RightDockWidgetArea);
+                        typeInto(host->Frame()->findChild<QLineEdit*>(QStringLiteral("symbolEdit")),
+                                 QLatin1String(code));
+                    }
+            }
+            ++stage;
+            return false;
+        }
+        case 1:
+            if (!settled())
+                return false;
+            arranged = desktopSnapshot(form);
+            form->ProcessMaskUI(false);
+            form->ProcessMaskUI(true);
+            ++stage;
+            return false;
+        case 2:
+            if (!settled())
+                return false;
+            unlocked = desktopSnapshot(form);
+            form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+            if (QAction* load = menuItem(form, "MenuDesktop", "Load Default Layout"))
+                load->trigger();
+            ++stage;
+            return false;
+        case 3: {
+            if (!settled())
+                return false;
+            reloaded = desktopSnapshot(form);
+            TKx2FunctionBase* status = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("svrStateWindow"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, status->GetFunctionName(),
+                                                                QString());
+            statusWindows = hostsOf(form, QStringLiteral("svrStateWindow"));
+            return true;
+        }
+        }
+        return true;
+    });
+    ASSERT_EQ(arranged.size(), 4) << arranged.join(u'\n').toStdString();
+    EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
+    EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
+    EXPECT_EQ(statusWindows, 1);
+}
+
+// A number as a watch list shows it: "1.23%", "+0.5", "30.884M", "1,200".
+double shownNumber(QString text) {
+    text.remove(u',').remove(u'%').remove(u'+');
+    double scale = 1;
+    if (text.endsWith(u'K'))
+        scale = 1e3;
+    else if (text.endsWith(u'M'))
+        scale = 1e6;
+    else if (text.endsWith(u'B'))
+        scale = 1e9;
+    if (scale != 1)
+        text.chop(1);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value * scale : qQNaN();
+}
+
+// The market top's lists stand in their order as the trader reads them beside their
+// quotes, while the demo's market moves: the gainers are all up, best first, and the most
+// active by turnover the largest first. Each list is looked at for two seconds, 20 ms apart.
+TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
+    prepare(QByteArray());
+    // The demo's living market over the day's price server, as the demo program runs it, an
+    // hour into the morning and ten times as fast, so the lists change while they are read.
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    QByteArray text = definition.readAll();
+    text.replace("start       09:29:30", "start       10:30:00");
+    text.replace("speed       1\n", "speed       10\n");
+    testpeer::DemoMarket market;
+    QString error;
+    ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
+    market.start();
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TTopPriceFr* top = nullptr;
+    struct Look {
+        QString caption, key;
+        int column;  // of the value ranked
+        bool aboveZero;
+        int samples = 0, rows = 0, faulty = 0;
+        QStringList faults;
+    };
+    QList<Look> looks{{QStringLiteral("Top Up Stocks"), QStringLiteral("MOVEUPSEHK"), 2, true, 0, 0, 0, {}},
+                      {QStringLiteral("Most Active Stocks by Turnover"),
+                       QStringLiteral("ACTTURNSEHK"), 2, false, 0, 0, 0, {}}};
+    int current = -1;
+    qint64 since = 0;
+    runDesk(form, [&] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!top) {
+            TKx2FunctionBase* market = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("MarketTop"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, market->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2MarketTopFrame*>(host->Frame()))
+                    top = view->Frame();
+            return !top;
+        }
+        if (current < 0 || now - since > 2500) {
+            if (++current >= looks.size())
+                return true;
+            const int index = top->topBox->findText(looks[current].caption);
+            EXPECT_GE(index, 0) << looks[current].caption.toStdString();
+            top->topBox->setFocus();
+            top->topBox->setCurrentIndex(index);
+            since = now;
+            return false;
+        }
+        // The first half second lets the list and its quotes arrive.
+        if (now - since < 500)
+            return false;
+        Look& look = looks[current];
+        rt::TStringGrid* grid = top->multiPrice->MultiPricing;
+        ++look.samples;
+        // Rows past the end of a ranking that got shorter keep their symbols until the list
+        // is chosen again: only the rows of the ranking as it stands are read.
+        int ranked = 0;
+        while (!day.prices->currentValue(look.key, 200 + ranked).isEmpty())
+            ++ranked;
+        double previous = qInf();
+        int rows = 0;
+        const qsizetype before = look.faults.size();
+        for (int row = 1; row <= ranked && row < grid->RowCount(); ++row) {
+            if (grid->Cells(0, row).trimmed().isEmpty())
+                break;
+            const double value = shownNumber(grid->Cells(look.column, row));
+            if (qIsNaN(value))
+                continue;  // its quote has not arrived yet
+            ++rows;
+            if (look.aboveZero && value <= 0)
+                look.faults << QStringLiteral("%1 at %2").arg(grid->Cells(0, row)).arg(value);
+            if (value > previous)
+                look.faults << QStringLiteral("%1 %2 above %3")
+                                   .arg(grid->Cells(0, row))
+                                   .arg(value)
+                                   .arg(previous);
+            previous = value;
+        }
+        look.rows = std::max(look.rows, rows);
+        look.faulty += look.faults.size() > before;
+        return false;
+    });
+    for (const Look& look : looks) {
+        EXPECT_GT(look.samples, 10) << look.caption.toStdString();
+        EXPECT_GT(look.rows, 1) << look.caption.toStdString();
+        // A quote and the ranking it changes come as two items: a row may be out of place
+        // for the moment between them, never for long.
+        EXPECT_LE(look.faulty * 10, look.samples)
+            << look.caption.toStdString() << ": " << look.faults.mid(0, 5).join(u'|').toStdString();
+    }
+}
+
+// A code the price server does not know, typed into a Multi Quote row, is said to be unknown
+// in that row.
+TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAMultiQuoteRowIsSaidToBeUnknown) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TmultiPriceFr* list = nullptr;
+    QStringList row;
+    qint64 typedAt = 0;
+    runDesk(form, [&] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!list) {
+            TKx2FunctionBase* quotes = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("MultiQuote"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, quotes->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2multiQuoteFrm*>(host->Frame()))
+                    list = view->multiPrice();
+            return !list;
+        }
+        if (!typedAt) {
+            list->window()->activateWindow();
+            QTest::mouseClick(list->MultiPricing, Qt::LeftButton, {},
+                              list->MultiPricing->CellRect(0, 1).center());
+            for (QChar ch : QStringLiteral("99998")) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                              : list->MultiPricing;
+                QTest::keyClick(target, ch.toLatin1());
+            }
+            QWidget* target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : list->MultiPricing;
+            QTest::keyClick(target, Qt::Key_Return);
+            typedAt = now;
+            return false;
+        }
+        row.clear();
+        for (int c = 0; c < list->MultiPricing->ColCount(); ++c)
+            row << list->MultiPricing->Cells(c, 1);
+        return row.contains(QStringLiteral("99998 not found")) || now - typedAt > 5000;
+    });
+    EXPECT_TRUE(row.contains("99998 not found")) << row.join(u'|').toStdString();
+    ASSERT_NE(list, nullptr);
+}
 
 }  // namespace

@@ -376,6 +376,7 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
         model->amendOrder(orderNo, price, qint64(qty));
     };
     orders.cancelInMarket = [model](const QString& orderNo) { model->cancelOrder(orderNo); };
+    orders.marketTime = [model] { return model->time(); };
     model->OnOwnFill = [&orders](const QString& owner, qint64 qty, double price) {
         orders.marketFill(owner, double(qty), price);
     };

@@ -28,10 +28,6 @@ int statusOf(const Record& r) {
     return r.value(5).toInt();
 }
 
-QString clockText() {
-    return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 // A flag word of "schange|": -2147483648 (only the top bit) means the word is now 0.
 QString flagWord(const QString& value) {
     return value == QLatin1String("-2147483648") ? QStringLiteral("0") : value;

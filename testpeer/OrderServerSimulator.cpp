@@ -21,10 +21,6 @@ double number(const OrderServerSimulator::Record& r, int tag) {
     return r.value(tag).toDouble();
 }
 
-QString timeNow() {
-    return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 QString num(double value) {
     return QString::number(value, 'g', 15);
 }
@@ -200,7 +196,7 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
         return;
     const QString t = QString::fromLatin1(table);
     const QString stamp =
-        QStringLiteral("2024-01-02 ") + (r.value(33).isEmpty() ? timeNow() : r.value(33));
+        QStringLiteral("2024-01-02 ") + (r.value(33).isEmpty() ? clockText() : r.value(33));
     static const char* const statusText[] = {"Reje", "", "Pend", "Part", "Comp", "Canc"};
     const int code = r.value(5).toInt();
     const QString status = QString::fromLatin1(code >= -1 && code <= 4 ? statusText[code + 1] : "");
@@ -806,7 +802,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         Record order = pairs;
         const QString orderNo = QStringLiteral("O%1").arg(m_next++);
         order.insert(6, orderNo);
-        order.insert(33, timeNow());
+        order.insert(33, clockText());
         if (order.value(20).isEmpty())
             order.insert(20, QStringLiteral("HKEX"));
         const QString user = order.value(13);
@@ -892,7 +888,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     } else {
         return;
     }
-    order.insert(33, timeNow());
+    order.insert(33, clockText());
     if (m_exchOrders.contains(exchNo)) {
         Record& exch = m_exchOrders[exchNo];
         for (int tag : {3, 4, 5})
@@ -1052,9 +1048,19 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     const double filled = number(order, 34) + qty;
     order.insert(34, num(filled));
     order.insert(5, filled >= number(order, 4) ? QStringLiteral("3") : QStringLiteral("2"));
-    order.insert(33, timeNow());
+    order.insert(33, clockText());
     const QString orderNo = order.value(6);
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    // A fixture order may rest without an exchange order; its trades need one to hang on,
+    // or the desk shows the order done with nothing filled.
+    if (!m_exchOrders.contains(exchNo)) {
+        Record exch;
+        for (int tag : {0, 3, 4, 10, 11, 13, 20})
+            exch.insert(tag, order.value(tag));
+        exch.insert(6, orderNo);
+        exch.insert(7, exchNo);
+        m_exchOrders.insert(exchNo, exch);
+    }
     Record trade;
     for (int tag : {0, 10, 11, 13, 20})
         trade.insert(tag, order.value(tag));
@@ -1064,7 +1070,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     trade.insert(3, num(price));
     trade.insert(4, num(qty));
     trade.insert(5, QStringLiteral("3"));
-    trade.insert(33, timeNow());
+    trade.insert(33, clockText());
     m_trades << trade;
     if (m_exchOrders.contains(exchNo)) {
         Record& exch = m_exchOrders[exchNo];
@@ -1077,6 +1083,11 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
     moveAccount(order, qty, price);
+}
+
+QString OrderServerSimulator::clockText() const {
+    const QTime time = marketTime ? marketTime() : rt::Clock::now().time();
+    return time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 void OrderServerSimulator::marketFill(const QString& orderNo, double qty, double price) {

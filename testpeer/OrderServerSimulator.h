@@ -86,6 +86,8 @@ public:
     std::function<bool(const Record& order)> enterMarket;
     std::function<void(const QString& orderNo, double price, double qty)> amendInMarket;
     std::function<void(const QString& orderNo)> cancelInMarket;
+    // The bound market's clock: records are stamped with its time, not the machine's.
+    std::function<QTime()> marketTime;
     // A fill of an order that rests in the bound market.
     void marketFill(const QString& orderNo, double qty, double price);
     // Enters the working limit orders of the fixture into the bound market, for the rest
@@ -139,6 +141,7 @@ public:
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
+    Record exchOrder(const QString& exchNo) const { return m_exchOrders.value(exchNo); }
     QList<Record> trades() const { return m_trades; }
     // The order commands received on either socket, in order.
     QList<QByteArray> commands() const { return m_commands; }
@@ -185,6 +188,7 @@ private:
                   bool list, bool group);
     void command(LineServer& server, int clientId, const QString& word, const Record& pairs);
     // The missing stamp of an add, or empty.
+    QString clockText() const;
     QString missingStamp(const LineServer& server, const Record& pairs) const;
     void calculate(LineServer& server, int clientId, const Record& pairs);
     // Pairs a buy add with the sell add that follows it on the same client (same symbol,

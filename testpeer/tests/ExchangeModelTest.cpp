@@ -414,6 +414,15 @@ TEST(DemoMarket, TheOrderServerEntersTheDesksOrdersIntoTheBook) {
     orders.bindPrices(prices);
     market.bindOrders(orders);
     EXPECT_EQ(orders.order("O900").value(5), "3");
+    // It had no exchange order: its fill makes one for the trade to hang on.
+    ASSERT_FALSE(orders.trades().isEmpty());
+    EXPECT_EQ(orders.trades().first().value(7), "E900");
+    EXPECT_EQ(orders.exchOrder("E900").value(6), "O900");
+    EXPECT_EQ(orders.exchOrder("E900").value(34), "100");
+    // Stamped with the market's clock (10:00 here), not the machine's.
+    EXPECT_EQ(orders.trades().first().value(33),
+              market.model().time().toString(QStringLiteral("HH:mm:ss")));
+    EXPECT_TRUE(orders.trades().first().value(33).startsWith("10:0"));
     // The phases reach the order server's status item.
     QList<QByteArray> statusLines;
     market.model().autoPhase = false;

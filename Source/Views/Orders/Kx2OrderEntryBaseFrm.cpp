@@ -11,6 +11,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "SpreadCollection.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -34,7 +35,7 @@ int intOr(const QString& text, int fallback) {
 
 // Texts that go into "|" fields of the order command.
 bool holdsSeparator(const QString& text) {
-    return text.contains(u'|') || text.contains(u'\r') || text.contains(u'\n');
+    return OrderEntryShared::HoldsFieldSeparator(text);
 }
 
 }  // namespace
@@ -126,16 +127,10 @@ void TKx2OrderEntryBaseFrm::SetNeedCalcMode(bool confirm) {
     if (FNeedCalc && confirm) {
         m_binding = 2;
         FIdentifyID = QString::number(quintptr(this));
-        OnPlaceOrder = [](QObject* sender, TzubOrder* order) {
-            TOrderActionControl* service = TOrderActionControl::GetInstance();
-            return service && service->CalculateAndPlaceOrder(sender, order);
-        };
+        OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(true);
     } else {
         m_binding = 1;
-        OnPlaceOrder = [](QObject* sender, TzubOrder* order) {
-            TOrderActionControl* service = TOrderActionControl::GetInstance();
-            return service && service->DoPlaceOrder(sender, order);
-        };
+        OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(false);
     }
 }
 

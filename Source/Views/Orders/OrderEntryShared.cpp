@@ -1,0 +1,27 @@
+#include "OrderEntryShared.h"
+
+#include "OrderActionControl.h"
+
+namespace OrderEntryShared {
+
+bool HoldsFieldSeparator(const QString& text) {
+    return text.contains(u'|') || text.contains(u'\r') || text.contains(u'\n');
+}
+
+bool HoldsFreeTextSeparator(const QString& text) {
+    return HoldsFieldSeparator(text) || text.contains(u',') || text.contains(u'=');
+}
+
+TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst) {
+    if (calculateFirst)
+        return [](QObject* sender, TzubOrder* order) {
+            TOrderActionControl* service = TOrderActionControl::GetInstance();
+            return service && service->CalculateAndPlaceOrder(sender, order);
+        };
+    return [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->DoPlaceOrder(sender, order);
+    };
+}
+
+}  // namespace OrderEntryShared

@@ -46,7 +46,15 @@ TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2OrderEntryFrm"));
 }
 
-TKx2OrderEntryFrm::~TKx2OrderEntryFrm() = default;
+TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
+    releaseSymbol();
+}
+
+void TKx2OrderEntryFrm::releaseSymbol() {
+    if (m_item)
+        m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
+    m_item = nullptr;
+}
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
     return MarketViewSupport::caption(MarketViewSupport::newCategoryStyle() ? "Standard Order Entry"
@@ -270,8 +278,10 @@ void TKx2OrderEntryFrm::SubmitEntry() {
 }
 
 QString TKx2OrderEntryFrm::exchangeOf(const QString& symbol) const {
+    if (m_item && m_item->key == symbol)
+        return m_item->getValue(20);
     TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(symbol, true) : nullptr;
+    TsubItem* item = manager ? manager->findItem(symbol) : nullptr;
     return item ? item->getValue(20) : QString();
 }
 
@@ -315,16 +325,30 @@ void TKx2OrderEntryFrm::bClearClick() {
 void TKx2OrderEntryFrm::symbolAccepted() {
     const QString symbol = eSymbol->currentText().trimmed();
     lSymbolName->clear();
-    if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol))
+    if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
+        releaseSymbol();
         return;
+    }
     TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(symbol, true) : nullptr;
-    if (!item || item->state == 0)
+    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    if (item != m_item) {
+        releaseSymbol();
+        m_item = item;
+        if (m_item)
+            m_item->AddOnData(this, &TKx2OrderEntryFrm::symbolData);
+    }
+    if (m_item && m_item->state != 0)
+        symbolData(m_item);
+}
+
+void TKx2OrderEntryFrm::symbolData(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!item || item != m_item)
         return;
     int lot = 1;
     if (rt::TryStrToInt(item->getValue(24).trimmed(), lot))
         eQty->SetLotSize(lot);
-    QString name = item->getValue(10);
+    const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
 }
 

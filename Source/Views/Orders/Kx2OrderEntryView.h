@@ -14,6 +14,7 @@ class TAccountEdit;
 class TPriceEntryEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
+class TsubItem;
 class TzubOrder;
 namespace Fennick {
 class TColorCheckBox;
@@ -91,6 +92,11 @@ private:
     void symbolAccepted();
     void FocusAfterSubmit(int side);
     QString exchangeOf(const QString& symbol) const;
+    void symbolData(void* item);
+    void releaseSymbol();
+
+    // The accepted symbol's live item, followed for its name and lot size.
+    TsubItem* m_item = nullptr;
 
     std::vector<TNotifyHandle> m_handles;
 };

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct RegisterOrderEntry {
@@ -81,6 +83,10 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
         if (confirm != view->ConfirmationPlaceOrd)
             view->BindPlaceOrder(confirm);
+    });
+    on(kx2cid::COPYORDER, [view](TObjectRef e) {
+        if (const TzubOrder* order = e.as<TzubOrder>())
+            view->CopyOrder(*order);
     });
     on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
         const TDispatchItem* item = e.as<TDispatchItem>();
@@ -381,4 +387,27 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
     if (cFixedAcct->isChecked() || account.isEmpty())
         return;
     eAccount->setText(account);
+}
+
+void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
+    if (cFixedSymbol->isChecked() && !order.symbol.isEmpty() &&
+        order.symbol != eSymbol->currentText().trimmed())
+        return;
+    if (!order.symbol.isEmpty())
+        SetSymbol(order.symbol);
+    // The quantity edit holds a 32-bit value; a larger copied quantity would wrap.
+    constexpr double maxQuantity = 2100000000.0;
+    if (order.qty > 0)
+        SetQuantity(int(std::min(order.qty, maxQuantity)));
+    if (!order.account.isEmpty()) {
+        TGlobalSelection::GetInstance().setValue(10, order.account);
+        if (order.account != eAccount->text())
+            SetAccount(order.account);
+    }
+    if (order.price != 0)
+        SetPrice(order.price);
+    if (!cFixedRefID->isChecked())
+        eRefID->setText(order.userRef);
+    if (eQty->isEnabled() && eQty->isVisible())
+        eQty->setFocus();
 }

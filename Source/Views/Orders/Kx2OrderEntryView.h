@@ -59,6 +59,8 @@ public:
     void SetPrice(double price);
     void SetQuantity(int quantity);
     void SetAccount(const QString& account);
+    // Takes an order handed round the program (a click in a price view or an order book).
+    void CopyOrder(const TzubOrder& order);
 
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     std::function<void(TzubOrder* order)> OnBeforePlace;

@@ -3,6 +3,7 @@
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderEntryView.h"
 #include "OrderActionControl.h"
@@ -123,6 +124,8 @@ TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }))
         << QByteArrayList(mds.requests()).join(" / ").toStdString() << item->key.toStdString();
+    if (const QByteArray shot = qgetenv("KX2_TICKET_SHOT"); !shot.isEmpty())
+        ticket->grab().save(QString::fromLocal8Bit(shot));
     QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
     ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
     const QString line = sent.first();
@@ -156,4 +159,29 @@ TEST_F(OrderEntryViewFixture, EntryErrorsStopTheSubmission) {
         EXPECT_TRUE(dialogs.texts().join(" / ").contains(c.message))
             << dialogs.texts().join(" / ").toStdString();
     }
+}
+
+TEST_F(OrderEntryViewFixture, AClickOnTheAskFillsSymbolAndPriceAndTheBuyGoesOut) {
+    connectFeed();
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    // The quote frame the user clicks in follows the symbol.
+    TsubItem* item = mgr->symbolOf("00005");
+    const int frame = 0;
+    item->AddOnData("quote", &frame, [](void*) {});
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    // What a price frame's click on the ask hands to the hub.
+    TKx2EventMgr::GetInstance()->HandleLibCopyPrice(item, 2, false);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 61.5);
+    EXPECT_EQ(ticket->lSymbolName->text(), "HARBOUR BANK HLDGS");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    type(ticket->eAccount, "A1");
+    type(ticket->eQty, "2000");
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+    EXPECT_EQ(field(sent.first(), 0), "00005");
+    EXPECT_EQ(field(sent.first(), 3).toDouble(), 61.5);
+    EXPECT_EQ(field(sent.first(), 20), "SEHK");
+    item->DeleteOnData("quote", &frame);
 }

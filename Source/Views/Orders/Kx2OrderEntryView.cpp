@@ -6,6 +6,7 @@
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarketViewSupport.h"
@@ -214,6 +215,11 @@ void TKx2OrderEntryFrm::InitView() {
     ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
     Calculate = EntrySettings::clientAppOn(QStringLiteral("CALCULATE"));
+    // An internet client trades its own account only; a master login may choose.
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    AccountLocked = profile.Mode == 1 && !profile.GetIsMasterLogin();
+    eAccount->setEnabled(!AccountLocked);
+    cFixedAcct->setEnabled(!AccountLocked);
     InitializeColor();
 }
 
@@ -312,6 +318,7 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
 void TKx2OrderEntryFrm::bClearClick() {
     if (!cFixedSymbol->isChecked()) {
         eSymbol->setEditText(QString());
+        releaseSymbol();
         eQty->SetLotSize(1);
     }
     if (!cFixedPrice->isChecked())

@@ -68,6 +68,7 @@ public:
     int Side = 0;
     bool ChangeMode = false;
     bool ShowErrors = false;
+    bool AccountLocked = false;
     bool ClearOrd = false;
     bool EnhanceClear = false;
     bool Calculate = false;

@@ -3,6 +3,8 @@
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
+#include "GlobalSelection.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderEntryView.h"
@@ -184,4 +186,18 @@ TEST_F(OrderEntryViewFixture, AClickOnTheAskFillsSymbolAndPriceAndTheBuyGoesOut)
     EXPECT_EQ(field(sent.first(), 3).toDouble(), 61.5);
     EXPECT_EQ(field(sent.first(), 20), "SEHK");
     item->DeleteOnData("quote", &frame);
+}
+
+TEST_F(OrderEntryViewFixture, AnInternetClientsTicketKeepsItsOwnAccount) {
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    TGlobalSelection::GetInstance().setValue(10, "DEMO");
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->eAccount->text(), "DEMO");
+    EXPECT_FALSE(ticket->eAccount->isEnabled());
+    type(ticket->eSymbol->lineEdit(), "00005");
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_EQ(ticket->eAccount->text(), "DEMO");
+    EXPECT_EQ(ticket->eSymbol->currentText(), "");
+    TGlobalSelection::GetInstance().setValue(10, QString());
 }

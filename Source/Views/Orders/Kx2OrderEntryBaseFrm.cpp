@@ -126,7 +126,8 @@ void TKx2OrderEntryBaseFrm::SetNeedCalcMode(bool confirm) {
     FConfirmationPlaceOrd = confirm;
     if (FNeedCalc && confirm) {
         m_binding = 2;
-        FIdentifyID = QString::number(quintptr(this));
+        if (FIdentifyID.isEmpty())
+            FIdentifyID = OrderEntryShared::NextIdentifyID();
         OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(true);
     } else {
         m_binding = 1;

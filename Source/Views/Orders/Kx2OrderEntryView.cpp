@@ -36,13 +36,6 @@ struct RegisterOrderEntry {
     }
 } registerOrderEntry;
 
-// Each ticket's own mark for the calculate-first answer; a closed ticket's number is never
-// handed to a later one, as a reused address would be.
-int nextIdentifyId() {
-    static int counter = 0;
-    return ++counter;
-}
-
 }  // namespace
 
 TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -227,7 +220,7 @@ void TKx2OrderEntryFrm::BindPlaceOrder(bool confirm) {
     ConfirmationPlaceOrd = confirm;
     const bool calculateFirst = Calculate && confirm;
     if (calculateFirst && IdentifyID.isEmpty())
-        IdentifyID = QString::number(nextIdentifyId());
+        IdentifyID = OrderEntryShared::NextIdentifyID();
     OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(calculateFirst);
 }
 

@@ -24,4 +24,9 @@ TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst) {
     };
 }
 
+QString NextIdentifyID() {
+    static quint64 counter = 0;
+    return QString::number(++counter);
+}
+
 }  // namespace OrderEntryShared

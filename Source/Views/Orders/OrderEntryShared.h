@@ -20,5 +20,8 @@ bool HoldsFreeTextSeparator(const QString& text);
 // The place event of a ticket: calculate first (the charges answer places the order) or
 // place at once, both through the program's order action service.
 TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst);
+// A ticket's own mark for the calculate-first answer. A counter, not an address: a closed
+// ticket's mark is never handed to a later one.
+QString NextIdentifyID();
 
 }  // namespace OrderEntryShared

@@ -201,3 +201,20 @@ TEST_F(OrderEntryViewFixture, AnInternetClientsTicketKeepsItsOwnAccount) {
     EXPECT_EQ(ticket->eSymbol->currentText(), "");
     TGlobalSelection::GetInstance().setValue(10, QString());
 }
+
+TEST_F(OrderEntryViewFixture, OnlyTheTicketWhoseCalculatedOrderWasPlacedClears) {
+    accounts.configure("CALCULATE=Y\n");
+    for (const char* key : {"ClearOrd", "ConfirmationPlaceOrd"})
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, "Y");
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->IdentifyID.isEmpty());
+    EXPECT_NE(first->IdentifyID, second->IdentifyID);
+    type(first->eSymbol->lineEdit(), "00005");
+    type(second->eSymbol->lineEdit(), "00005");
+    TDispatchItem placed{second->IdentifyID, 0, 1, {}};
+    TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(&placed);
+    EXPECT_EQ(first->eSymbol->currentText(), "00005");
+    EXPECT_EQ(second->eSymbol->currentText(), "");
+}

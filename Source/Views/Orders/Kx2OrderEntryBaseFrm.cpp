@@ -415,12 +415,5 @@ void TKx2OrderEntryBaseFrm::GetValidSymbol(const QString& symbol, QString& valid
 }
 
 void TKx2OrderEntryBaseFrm::GetAccountName(const QString& account, QString& name) const {
-    name.clear();
-    TAccountModel* accounts = TAccountModel::GetInstance();
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    if (!accounts || !profile || holdsSeparator(account))
-        return;
-    if (TAccount* known = accounts->GetAccountInfo(account);
-        known && profile->isAccessableUser(known->UserID))
-        name = known->DisplayAcctName;
+    name = OrderEntryShared::AccountDisplayName(account);
 }

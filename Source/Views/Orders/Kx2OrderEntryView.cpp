@@ -166,6 +166,9 @@ void TKx2OrderEntryFrm::buildControls() {
     lbAccount = new QLabel(account);
     lbAccount->setObjectName(QStringLiteral("lbAccount"));
     cFixedAcct->setParent(account);
+    eAccount->OnExit = [this](QObject*) {
+        lbAccount->setText(OrderEntryShared::AccountDisplayName(eAccount->text().trimmed()));
+    };
     auto* accountRow = new QHBoxLayout(account);
     accountRow->addWidget(eAccount, 1);
     accountRow->addWidget(cFixedAcct);
@@ -387,6 +390,7 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
     if (cFixedAcct->isChecked() || account.isEmpty())
         return;
     eAccount->setText(account);
+    lbAccount->setText(OrderEntryShared::AccountDisplayName(account));
 }
 
 void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {

@@ -1,6 +1,9 @@
 #include "OrderEntryShared.h"
 
+#include "Account.h"
+#include "AccountModel.h"
 #include "OrderActionControl.h"
+#include "UserProfile.h"
 
 namespace OrderEntryShared {
 
@@ -27,6 +30,17 @@ TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst) {
 QString NextIdentifyID() {
     static quint64 counter = 0;
     return QString::number(++counter);
+}
+
+QString AccountDisplayName(const QString& account) {
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    if (!accounts || !profile || HoldsFieldSeparator(account))
+        return {};
+    if (TAccount* known = accounts->GetAccountInfo(account);
+        known && profile->isAccessableUser(known->UserID))
+        return known->DisplayAcctName;
+    return {};
 }
 
 }  // namespace OrderEntryShared

@@ -23,5 +23,7 @@ TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst);
 // A ticket's own mark for the calculate-first answer. A counter, not an address: a closed
 // ticket's mark is never handed to a later one.
 QString NextIdentifyID();
+// The display name of an account the logged-in user may see; empty otherwise.
+QString AccountDisplayName(const QString& account);
 
 }  // namespace OrderEntryShared

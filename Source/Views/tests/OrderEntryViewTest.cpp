@@ -38,7 +38,7 @@ class OrderEntryViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
-        accounts.model->add(QStringLiteral("A1"));
+        accounts.model->add(QStringLiteral("A1"))->DisplayAcctName = QStringLiteral("Chan Tai Man");
         accounts.env.session->grant({"SEHKTrade", "OrderEntry"});
         service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
             sent << QString::fromLatin1(data);
@@ -122,6 +122,7 @@ TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     EXPECT_EQ(ticket->GetMenuCaption(), "Enter Order");
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     typeEntry(*ticket, "A1", "00005", "61.50", "2000");
+    EXPECT_EQ(ticket->lbAccount->text(), "Chan Tai Man");
     TsubItem* item = mgr->findItem("00005");
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }))

@@ -11,6 +11,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "SpreadCollection.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -34,7 +35,7 @@ int intOr(const QString& text, int fallback) {
 
 // Texts that go into "|" fields of the order command.
 bool holdsSeparator(const QString& text) {
-    return text.contains(u'|') || text.contains(u'\r') || text.contains(u'\n');
+    return OrderEntryShared::HoldsFieldSeparator(text);
 }
 
 }  // namespace
@@ -125,17 +126,12 @@ void TKx2OrderEntryBaseFrm::SetNeedCalcMode(bool confirm) {
     FConfirmationPlaceOrd = confirm;
     if (FNeedCalc && confirm) {
         m_binding = 2;
-        FIdentifyID = QString::number(quintptr(this));
-        OnPlaceOrder = [](QObject* sender, TzubOrder* order) {
-            TOrderActionControl* service = TOrderActionControl::GetInstance();
-            return service && service->CalculateAndPlaceOrder(sender, order);
-        };
+        if (FIdentifyID.isEmpty())
+            FIdentifyID = OrderEntryShared::NextIdentifyID();
+        OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(true);
     } else {
         m_binding = 1;
-        OnPlaceOrder = [](QObject* sender, TzubOrder* order) {
-            TOrderActionControl* service = TOrderActionControl::GetInstance();
-            return service && service->DoPlaceOrder(sender, order);
-        };
+        OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(false);
     }
 }
 
@@ -419,12 +415,5 @@ void TKx2OrderEntryBaseFrm::GetValidSymbol(const QString& symbol, QString& valid
 }
 
 void TKx2OrderEntryBaseFrm::GetAccountName(const QString& account, QString& name) const {
-    name.clear();
-    TAccountModel* accounts = TAccountModel::GetInstance();
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    if (!accounts || !profile || holdsSeparator(account))
-        return;
-    if (TAccount* known = accounts->GetAccountInfo(account);
-        known && profile->isAccessableUser(known->UserID))
-        name = known->DisplayAcctName;
+    name = OrderEntryShared::AccountDisplayName(account);
 }

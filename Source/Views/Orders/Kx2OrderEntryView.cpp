@@ -1,0 +1,417 @@
+#include "Kx2OrderEntryView.h"
+
+#include "AcctEdit.h"
+#include "EntrySettings.h"
+#include "ErrorStr.h"
+#include "FennickSet.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "MarketViewSupport.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "eButton.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubOrder.h"
+
+#include "rtSysUtils.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct RegisterOrderEntry {
+    RegisterOrderEntry() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            5, [] { return static_cast<TFrameKx2Base*>(new TKx2OrderEntryFrm); });
+    }
+} registerOrderEntry;
+
+}  // namespace
+
+TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2OrderEntryFrm"));
+}
+
+TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
+    releaseSymbol();
+}
+
+void TKx2OrderEntryFrm::releaseSymbol() {
+    if (m_item)
+        m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
+    m_item = nullptr;
+}
+
+QString TKx2OrderEntryFrm::GetMenuCaption() const {
+    return MarketViewSupport::caption(MarketViewSupport::newCategoryStyle() ? "Standard Order Entry"
+                                                                            : "Enter Order");
+}
+
+bool TKx2OrderEntryFrm::GetIsVisible() const {
+    return MarketViewSupport::entitled(GetRequireEntitlement());
+}
+
+TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
+    auto* view = new TKx2OrderEntryFrm();
+    view->InitView();
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    auto on = [&](const QString& channel, std::function<void(TObjectRef)> handler) {
+        view->m_handles.push_back(hub->ListenChannel(
+            channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
+    };
+    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
+        view->ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+        view->EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    });
+    on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
+        const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
+        if (confirm != view->ConfirmationPlaceOrd)
+            view->BindPlaceOrder(confirm);
+    });
+    on(kx2cid::COPYORDER, [view](TObjectRef e) {
+        if (const TzubOrder* order = e.as<TzubOrder>())
+            view->CopyOrder(*order);
+    });
+    on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
+        const TDispatchItem* item = e.as<TDispatchItem>();
+        if (item && item->value != 0 && item->text == view->IdentifyID && !view->ChangeMode &&
+            view->ClearOrd)
+            view->bClearClick();
+    });
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    view->SetAccount(selection.getValue(10));
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("10"),
+        [view](TObjectRef, TObjectRef) {
+            view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
+        },
+        view));
+    view->BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
+    return view;
+}
+
+void TKx2OrderEntryFrm::buildControls() {
+    using namespace Fennick;
+    auto label = [this](const QString& caption, const char* name) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto fixed = [this](const char* name) {
+        auto* box = new TColorCheckBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        return box;
+    };
+    eSymbol = new TSymbolHistoryEdit(this);
+    eSymbol->setObjectName(QStringLiteral("eSymbol"));
+    eSymbol->OnSymbolExit = [this](QObject*, const QString&) { symbolAccepted(); };
+    lSymbolName = label(QString(), "lSymbolName");
+    ePrice = new TPriceEntryEdit(this);
+    ePrice->setObjectName(QStringLiteral("ePrice"));
+    ePrice->SetButtonVisible(true);
+    eQty = new TQuantityEdit(this);
+    eQty->setObjectName(QStringLiteral("eQty"));
+    eQty->SetLotSize(1);
+    eRefID = new TColorEdit(this);
+    eRefID->setObjectName(QStringLiteral("eRefID"));
+    cFixedSymbol = fixed("cFixedSymbol");
+    cFixedPrice = fixed("cFixedPrice");
+    cFixedQty = fixed("cFixedQty");
+    cFixedRefID = fixed("cFixedRefID");
+    cFixedAcct = fixed("cFixedAcct");
+    QObject::connect(cFixedSymbol, &QCheckBox::toggled, eSymbol, &QWidget::setDisabled);
+    QObject::connect(cFixedPrice, &QCheckBox::toggled, ePrice, &QWidget::setDisabled);
+    QObject::connect(cFixedQty, &QCheckBox::toggled, eQty, &QWidget::setDisabled);
+    QObject::connect(cFixedRefID, &QCheckBox::toggled, eRefID, &QWidget::setDisabled);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(8, 8, 8, 4);
+    grid->setHorizontalSpacing(6);
+    const struct {
+        const char* caption;
+        const char* name;
+        QWidget* edit;
+        QWidget* box;
+    } rows[] = {{"Code", "lSymbol", eSymbol, cFixedSymbol},
+                {"Price", "lPrice", ePrice, cFixedPrice},
+                {"Qty", "lQty", eQty, cFixedQty},
+                {"Ref.", "leRefID", eRefID, cFixedRefID}};
+    int row = 0;
+    for (const auto& r : rows) {
+        grid->addWidget(label(MarketViewSupport::caption(r.caption), r.name), row, 0);
+        grid->addWidget(r.edit, row, 1);
+        grid->addWidget(r.box, row, 2);
+        if (row == 0)
+            grid->addWidget(lSymbolName, row, 3);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(3, 120);
+
+    auto* account = new TColorGroupBox(this);
+    account->setObjectName(QStringLiteral("gpAccount"));
+    account->setTitle(MarketViewSupport::caption("Account"));
+    eAccount = new TAccountEdit(account);
+    eAccount->setObjectName(QStringLiteral("eAccount"));
+    lbAccount = new QLabel(account);
+    lbAccount->setObjectName(QStringLiteral("lbAccount"));
+    cFixedAcct->setParent(account);
+    eAccount->OnExit = [this](QObject*) {
+        lbAccount->setText(OrderEntryShared::AccountDisplayName(eAccount->text().trimmed()));
+    };
+    auto* accountRow = new QHBoxLayout(account);
+    accountRow->addWidget(eAccount, 1);
+    accountRow->addWidget(cFixedAcct);
+    accountRow->addWidget(lbAccount, 1);
+
+    auto button = [this](const char* caption, const char* name) {
+        auto* b = new TeButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(MarketViewSupport::caption(caption));
+        return b;
+    };
+    bBuy = button("Buy", "bBuy");
+    bSell = button("Sell", "bSell");
+    bClear = button("Clear", "bClear");
+    QObject::connect(bBuy, &QPushButton::clicked, this, [this] { bBuyClick(); });
+    QObject::connect(bSell, &QPushButton::clicked, this, [this] { bSellClick(); });
+    QObject::connect(bClear, &QPushButton::clicked, this, [this] { bClearClick(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bBuy);
+    buttons->addWidget(bSell);
+    buttons->addWidget(bClear);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(grid);
+    column->addWidget(account);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    setTabOrder(eSymbol, ePrice);
+    setTabOrder(ePrice, eQty);
+    setTabOrder(eQty, eRefID);
+    setTabOrder(eRefID, eAccount);
+    setTabOrder(eAccount, bBuy);
+}
+
+void TKx2OrderEntryFrm::InitView() {
+    if (eSymbol)
+        return;
+    buildControls();
+    ShowErrors = true;
+    ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    Calculate = EntrySettings::clientAppOn(QStringLiteral("CALCULATE"));
+    // An internet client trades its own account only; a master login may choose.
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    AccountLocked = profile.Mode == 1 && !profile.GetIsMasterLogin();
+    eAccount->setEnabled(!AccountLocked);
+    cFixedAcct->setEnabled(!AccountLocked);
+    InitializeColor();
+}
+
+void TKx2OrderEntryFrm::BindPlaceOrder(bool confirm) {
+    ConfirmationPlaceOrd = confirm;
+    const bool calculateFirst = Calculate && confirm;
+    if (calculateFirst && IdentifyID.isEmpty())
+        IdentifyID = OrderEntryShared::NextIdentifyID();
+    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(calculateFirst);
+}
+
+void TKx2OrderEntryFrm::showError(int code) {
+    if (ShowErrors)
+        KX2ShowMessage(TErrorStr::getErrorString(code));
+}
+
+void TKx2OrderEntryFrm::showMessage(const QString& text) {
+    if (ShowErrors)
+        KX2ShowMessage(text);
+}
+
+void TKx2OrderEntryFrm::bBuyClick() {
+    Side = 0;
+    bSubmitClick();
+    FocusAfterSubmit(0);
+}
+
+void TKx2OrderEntryFrm::bSellClick() {
+    Side = 1;
+    bSubmitClick();
+    FocusAfterSubmit(1);
+}
+
+void TKx2OrderEntryFrm::SubmitEntry() {
+    if (!eAccount->ValidateAccountId()) {
+        showError(11);
+        return;
+    }
+    if (eSymbol->currentText().trimmed().isEmpty()) {
+        showError(9);
+        return;
+    }
+    // Typed texts travel inside the command's fields and lists: a separator would cut them.
+    if (OrderEntryShared::HoldsFieldSeparator(eAccount->text())) {
+        showMessage(QStringLiteral("Account Invalid."));
+        return;
+    }
+    if (OrderEntryShared::HoldsFieldSeparator(eSymbol->currentText())) {
+        showError(5);
+        return;
+    }
+    if (OrderEntryShared::HoldsFreeTextSeparator(eRefID->text())) {
+        showMessage(QStringLiteral("Ref. Invalid."));
+        return;
+    }
+    std::unique_ptr<TzubOrder> order = BuildOrder();
+    LastPrice = ePrice->GetValueWithoutWarn();
+    LastPriceText = ePrice->text();
+    if (OnBeforePlace)
+        OnBeforePlace(order.get());
+    bool success = false;
+    if (OnPlaceOrder)
+        success = OnPlaceOrder(this, order.get()) && !(Calculate && ConfirmationPlaceOrd);
+    eAccount->SaveAccountId();
+    if (!ChangeMode && ClearOrd && (!EnhanceClear || success))
+        bClearClick();
+    ePrice->selectAll();
+}
+
+QString TKx2OrderEntryFrm::exchangeOf(const QString& symbol) const {
+    if (m_item && m_item->key == symbol)
+        return m_item->getValue(20);
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->findItem(symbol) : nullptr;
+    return item ? item->getValue(20) : QString();
+}
+
+std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
+    auto order = std::make_unique<TzubOrder>();
+    order->symbol = eSymbol->currentText().trimmed();
+    order->exchange = exchangeOf(order->symbol);
+    order->account = eAccount->text();
+    order->price = ePrice->GetValueWithoutWarn();
+    int qty = 0;
+    if (rt::TryStrToInt(eQty->text().remove(u','), qty))
+        order->qty = qty;
+    order->side = Side;
+    if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
+        order->extraAttrs << QStringLiteral("IdentifyID=") + IdentifyID;
+    const QString ref = eRefID->text().trimmed();
+    if (!ref.isEmpty())
+        order->userRef = ref;
+    return order;
+}
+
+void TKx2OrderEntryFrm::bClearClick() {
+    if (!cFixedSymbol->isChecked()) {
+        eSymbol->setEditText(QString());
+        releaseSymbol();
+        eQty->SetLotSize(1);
+    }
+    if (!cFixedPrice->isChecked())
+        ePrice->SetValue(0);
+    if (!cFixedQty->isChecked())
+        eQty->SetValue(0);
+    if (!cFixedRefID->isChecked())
+        eRefID->clear();
+    if (!cFixedAcct->isChecked() && eAccount->isEnabled()) {
+        eAccount->clear();
+        lbAccount->clear();
+    }
+    lSymbolName->clear();
+    FocusAfterSubmit(-1);
+}
+
+void TKx2OrderEntryFrm::symbolAccepted() {
+    const QString symbol = eSymbol->currentText().trimmed();
+    lSymbolName->clear();
+    if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
+        releaseSymbol();
+        return;
+    }
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    if (item != m_item) {
+        releaseSymbol();
+        m_item = item;
+        if (m_item)
+            m_item->AddOnData(this, &TKx2OrderEntryFrm::symbolData);
+    }
+    if (m_item && m_item->state != 0)
+        symbolData(m_item);
+}
+
+void TKx2OrderEntryFrm::symbolData(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!item || item != m_item)
+        return;
+    int lot = 1;
+    if (rt::TryStrToInt(item->getValue(24).trimmed(), lot))
+        eQty->SetLotSize(lot);
+    const QString name = item->getValue(10);
+    lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
+}
+
+void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
+    if (ChangeMode)
+        return;
+    QWidget* order[] = {eAccount, eSymbol, ePrice, eQty};
+    for (QWidget* w : order)
+        if (w->isEnabled() && w->isVisible()) {
+            w->setFocus();
+            return;
+        }
+    (side == 1 ? static_cast<QWidget*>(bSell) : bBuy)->setFocus();
+}
+
+void TKx2OrderEntryFrm::SetSymbol(const QString& symbol) {
+    eSymbol->setSymbol(symbol);
+    symbolAccepted();
+}
+
+void TKx2OrderEntryFrm::SetPrice(double price) {
+    ePrice->SetValue(price);
+}
+
+void TKx2OrderEntryFrm::SetQuantity(int quantity) {
+    eQty->SetValue(quantity);
+}
+
+void TKx2OrderEntryFrm::SetAccount(const QString& account) {
+    if (cFixedAcct->isChecked() || account.isEmpty())
+        return;
+    eAccount->setText(account);
+    lbAccount->setText(OrderEntryShared::AccountDisplayName(account));
+}
+
+void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
+    if (cFixedSymbol->isChecked() && !order.symbol.isEmpty() &&
+        order.symbol != eSymbol->currentText().trimmed())
+        return;
+    if (!order.symbol.isEmpty())
+        SetSymbol(order.symbol);
+    // The quantity edit holds a 32-bit value; a larger copied quantity would wrap.
+    constexpr double maxQuantity = 2100000000.0;
+    if (order.qty > 0)
+        SetQuantity(int(std::min(order.qty, maxQuantity)));
+    if (!order.account.isEmpty()) {
+        TGlobalSelection::GetInstance().setValue(10, order.account);
+        if (order.account != eAccount->text())
+            SetAccount(order.account);
+    }
+    if (order.price != 0)
+        SetPrice(order.price);
+    if (!cFixedRefID->isChecked())
+        eRefID->setText(order.userRef);
+    if (eQty->isEnabled() && eQty->isVisible())
+        eQty->setFocus();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+#include "OrderEntryShared.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class TAccountEdit;
+class TPriceEntryEdit;
+class TQuantityEdit;
+class TSymbolHistoryEdit;
+class TsubItem;
+class TzubOrder;
+namespace Fennick {
+class TColorCheckBox;
+class TColorEdit;
+class TeButton;
+}  // namespace Fennick
+
+// The stock order ticket: account, symbol, price, quantity and reference; Buy and Sell build
+// the order and hand it to OnPlaceOrder, which an opened ticket binds to the order action
+// service. Hosts (the change dialog) run InitView themselves and bind what they need.
+class TKx2OrderEntryFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2OrderEntryFrm(QWidget* owner = nullptr);
+    ~TKx2OrderEntryFrm() override;
+
+    QString GetFrameName() const override { return QStringLiteral("Order Entry"); }
+    int GetFrameCategory() const override { return 5; }
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override { return GetMenuCaption(); }
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return {0, 0, 400, 400}; }
+    QString GetRequireEntitlement() const override { return QStringLiteral("OrderEntry"); }
+    bool GetIsVisible() const override;
+    bool GetIsLoop() const override { return true; }
+    bool GetIsGlobalShortCut() const override { return false; }
+    TFrameKx2Base* Clone() override;
+
+    // The set-up every ticket needs, opened or hosted.
+    void InitView();
+    void BindPlaceOrder(bool confirm);
+
+    void bBuyClick();
+    void bSellClick();
+    void bSubmitClick() { SubmitEntry(); }
+    void bClearClick();
+    void SubmitEntry();
+    // A new order filled from the entry; the caller owns it.
+    std::unique_ptr<TzubOrder> BuildOrder();
+
+    void SetSymbol(const QString& symbol);
+    void SetPrice(double price);
+    void SetQuantity(int quantity);
+    void SetAccount(const QString& account);
+    // Takes an order handed round the program (a click in a price view or an order book).
+    void CopyOrder(const TzubOrder& order);
+
+    OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
+    std::function<void(TzubOrder* order)> OnBeforePlace;
+
+    int Side = 0;
+    bool ChangeMode = false;
+    bool ShowErrors = false;
+    bool AccountLocked = false;
+    bool ClearOrd = false;
+    bool EnhanceClear = false;
+    bool Calculate = false;
+    bool ConfirmationPlaceOrd = false;
+    double LastPrice = 0;
+    QString LastPriceText;
+    QString IdentifyID;
+
+    TAccountEdit* eAccount = nullptr;
+    QLabel* lbAccount = nullptr;
+    TSymbolHistoryEdit* eSymbol = nullptr;
+    QLabel* lSymbolName = nullptr;
+    TPriceEntryEdit* ePrice = nullptr;
+    TQuantityEdit* eQty = nullptr;
+    Fennick::TColorEdit* eRefID = nullptr;
+    Fennick::TColorCheckBox *cFixedSymbol = nullptr, *cFixedPrice = nullptr,
+                           *cFixedQty = nullptr, *cFixedRefID = nullptr, *cFixedAcct = nullptr;
+    Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr;
+
+private:
+    void buildControls();
+    void showError(int code);
+    void showMessage(const QString& text);
+    void symbolAccepted();
+    void FocusAfterSubmit(int side);
+    QString exchangeOf(const QString& symbol) const;
+    void symbolData(void* item);
+    void releaseSymbol();
+
+    // The accepted symbol's live item, followed for its name and lot size.
+    TsubItem* m_item = nullptr;
+
+    std::vector<TNotifyHandle> m_handles;
+};

@@ -1,6 +1,12 @@
 #include "Kx2OrderBookFrm.h"
 
+#include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2Utils.h"
+#include "OrderActionControl.h"
+#include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -8,6 +14,8 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
+
+#include "rtStringList.h"
 
 #include <QVBoxLayout>
 
@@ -25,6 +33,10 @@ struct RegisterOrderBook {
     RegisterOrderBook() {
         TKx2FunctionRegistry::GetInstance().RegisterFrame(
             5, [] { return static_cast<TFrameKx2Base*>(new TKx2OrderBookFrm); });
+        TKx2FunctionRegistry::OrderBookHandleAutoFocus = [](TFrameKx2Base* frame, TzubOrder* order) {
+            auto* book = qobject_cast<TKx2OrderBookFrm*>(frame);
+            return book && book->SelectOrderInView(order);
+        };
     }
 } registerOrderBook;
 
@@ -33,12 +45,41 @@ struct RegisterOrderBook {
 TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
     : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2OrderBookFrm"));
-    m_view = new TOrderBookFlyTreeView(this);
+    m_container = new TOrderBookContainerPro(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->addWidget(m_container);
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    m_container->FActionBtnByStatus = config.GetStrValue("CLIENT APP", "ShowOrdActionBtnByStatus")
+                                          .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+    m_container->FCustomerGroupMode =
+        config.GetStrValue("CLIENT APP", "CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
+    m_container->OnViewAdded = [this](TOrderBookFlyTreeView* view) { ViewAdded(view); };
+    m_container->OnViewShown = [](TOrderBookFlyTreeView* view) { view->RefreshAll(); };
+    m_container->OnFullScreenChanged = [this](TOrderBookContainer* c) {
+        ProcessFullScreenEvent(c->IsFullScreen());
+    };
+    m_container->OnOrderAction = [](QObject* sender, const QString& orderNo, int code) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->ExecuteOrderActionByNumber(sender, orderNo, code);
+    };
+    m_container->OnBulkOrderAction = [](QObject* sender, const QStringList& orderNos, int code) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->ExecuteOrderAction(sender, orderNos, code);
+    };
+    m_container->OnOrderSelected = [this](TOrderBookFlyTreeView*, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        if (!service || !m_container->FActionBtnByStatus)
+            return false;
+        m_container->ShowOrderActions(service->GetOrderActions(this, order), order->RZubOrder_No());
+        return true;
+    };
+    m_container->ShowEntitledButtons(true);
     if (orderList)
         BindOrderList(orderList);
+    // A restored desktop brings its own views.
+    if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
+        m_container->CreateDefaultViews();
 }
 
 TKx2OrderBookFrm::~TKx2OrderBookFrm() = default;
@@ -61,13 +102,97 @@ QString TKx2OrderBookFrm::GetTitleCaption() const {
 }
 
 TFrameKx2Base* TKx2OrderBookFrm::Clone() {
-    return new TKx2OrderBookFrm(nullptr, TZUBOrderBaseList::GetInstance());
+    auto* frame = new TKx2OrderBookFrm(nullptr, TZUBOrderBaseList::GetInstance());
+    frame->AskCaption();
+    return frame;
+}
+
+void TKx2OrderBookFrm::AskCaption() {
+    if (TKx2ApplicationProfile::GetInstance().LayoutRestoring)
+        return;
+    QString value;
+    if (KX2InputQuery(TResourceMan::GetInstance().GetResourceString(
+                          "Please input the caption",
+                          TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language")),
+                      QString(), value) &&
+        !value.isEmpty()) {
+        UserCaption = value;
+        UserCaptionSet = true;
+        setWindowTitle(value);
+    }
+}
+
+TOrderBookFlyTreeView* TKx2OrderBookFrm::View() const { return m_container->CurrentView(); }
+
+bool TKx2OrderBookFrm::SelectOrderInView(TzubOrder* order) {
+    return m_container->SelectOrderInCurrentView(order);
+}
+
+QByteArray TKx2OrderBookFrm::GetLayoutData() {
+    QStringList pairs;
+    pairs << QStringLiteral("Caption=") + GetTitleCaption()
+          << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"));
+    LayoutData = GetBytes(rt::joinCommaText(pairs));
+    return LayoutData;
+}
+
+void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
+    TFrameKx2Base::SetLayoutData(data);
+    rt::TStringList values;
+    values.SetCommaText(GetString(data));
+    if (!UserCaptionSet) {
+        const int at = values.IndexOfName(QStringLiteral("isClientInput"));
+        if (at >= 0)
+            UserCaptionSet = values.Values(QStringLiteral("isClientInput")) == QLatin1String("1");
+        const QString caption = values.Values(QStringLiteral("Caption"));
+        if (UserCaptionSet && !caption.isEmpty()) {
+            UserCaption = caption;
+            setWindowTitle(caption);
+        }
+    }
+    // A restored book without saved views still needs something to show.
+    if (m_container->GetViewCount() == 0)
+        m_container->CreateDefaultViews();
+}
+
+void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
+    TFrameKx2Base::ProcessFullScreenEvent(fullScreen);
+    m_container->SetFullScreen(fullScreen);
+}
+
+void TKx2OrderBookFrm::ProcessExecuteShortcut(int actionId) {
+    TOrderBookContainerPro* c = m_container;
+    switch (actionId) {
+    case 501: c->actCancelExecute(); break;
+    case 502: c->actCancelAllExecute(); break;
+    case 503: c->actChangeExecute(); break;
+    case 504: c->actActivateExecute(); break;
+    case 505: c->actInactiveExecute(); break;
+    case 506: c->actApproveExecute(); break;
+    case 507: c->actRejectExecute(); break;
+    case 508: c->actConfirmExecute(); break;
+    case 509: c->actWorkExecute(); break;
+    case 510: c->actActivateAllExecute(); break;
+    case 511: c->actInactivateAllExecute(); break;
+    case 512: c->CancelLastNewOrder(); break;
+    case 515: c->FocusOrderBook(); break;
+    case 516: c->FocusViewList(); break;
+    case 517: if (View()) View()->FilterQueu(); break;
+    case 518: if (View()) View()->FilterAll(); break;
+    case 519: if (View()) View()->FilterReje(); break;
+    case 523: if (View()) View()->FilterComp(); break;
+    case 525: c->ResizeViewBtnClick(); break;
+    case 528: c->actCancelBuyExecute(); break;
+    case 529: c->actCancelSellExecute(); break;
+    default: break;
+    }
 }
 
 void TKx2OrderBookFrm::SetupParam(const QStringList& params) {
     // An opener may hand over a filter text (the account of an order ticket, for one).
     if (!params.isEmpty() && !params.first().isEmpty())
-        m_view->SetFilterText(params.first());
+        for (int i = 0; i < m_container->GetViewCount(); ++i)
+            m_container->GetView(i)->SetFilterText(params.first());
 }
 
 void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
@@ -80,16 +205,34 @@ void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
     m_changes = orderList->Listen([this](TObjectRef event, TObjectRef) { OrderListChanged(event); },
                                   this);
     m_reload = orderList->ListenChannel(
-        QStringLiteral("CID_Reload"), [this](TObjectRef, TObjectRef) { m_view->DisplayAll(m_list); },
+        QStringLiteral("CID_Reload"),
+        [this](TObjectRef, TObjectRef) {
+            for (int i = 0; i < m_container->GetViewCount(); ++i)
+                m_container->GetView(i)->DisplayAll(m_list);
+        },
         this);
-    m_view->DisplayAll(orderList);
+    for (int i = 0; i < m_container->GetViewCount(); ++i)
+        m_container->GetView(i)->DisplayAll(orderList);
+}
+
+void TKx2OrderBookFrm::ViewAdded(TOrderBookFlyTreeView* view) {
+    if (m_list)
+        view->DisplayAll(m_list);
 }
 
 void TKx2OrderBookFrm::OrderListChanged(TObjectRef event) {
-    if (TzubOrder* order = event.as<TzubOrder>())
-        m_view->OrderChanged(order);
-    else if (TexchOrder* exch = event.as<TexchOrder>())
-        m_view->OrderChanged(exch);
-    else if (TzubTrade* trade = event.as<TzubTrade>())
-        m_view->OrderChanged(trade);
+    // Hidden views park what they get and apply it when shown; trades go to the current
+    // view alone, the others re-read their rows when shown.
+    if (TzubTrade* trade = event.as<TzubTrade>()) {
+        if (TOrderBookFlyTreeView* view = View())
+            view->OrderChanged(trade);
+        return;
+    }
+    for (int i = 0; i < m_container->GetViewCount(); ++i) {
+        TOrderBookFlyTreeView* view = m_container->GetView(i);
+        if (TzubOrder* order = event.as<TzubOrder>())
+            view->OrderChanged(order);
+        else if (TexchOrder* exch = event.as<TexchOrder>())
+            view->OrderChanged(exch);
+    }
 }

@@ -16,6 +16,7 @@
 #include "zubTrade.h"
 
 #include "rtStringList.h"
+#include "zubLog.h"
 
 #include <QVBoxLayout>
 
@@ -131,7 +132,8 @@ bool TKx2OrderBookFrm::SelectOrderInView(TzubOrder* order) {
 QByteArray TKx2OrderBookFrm::GetLayoutData() {
     QStringList pairs;
     pairs << QStringLiteral("Caption=") + GetTitleCaption()
-          << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"));
+          << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"))
+          << QStringLiteral("FormDate=") + m_container->GetViewsText();
     LayoutData = GetBytes(rt::joinCommaText(pairs));
     return LayoutData;
 }
@@ -148,6 +150,16 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
         if (UserCaptionSet && !caption.isEmpty()) {
             UserCaption = caption;
             setWindowTitle(caption);
+        }
+    }
+    const QString views = values.Values(QStringLiteral("FormDate"));
+    if (!views.isEmpty()) {
+        try {
+            m_container->SetViewsText(views);
+        } catch (const std::exception& e) {
+            // The desktop restore goes on; this book falls back to its default views.
+            zubLogMsg(QStringLiteral("Order Book views not restored: ") + QString::fromLocal8Bit(e.what()),
+                      zubLogError);
         }
     }
     // A restored book without saved views still needs something to show.

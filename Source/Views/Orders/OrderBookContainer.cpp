@@ -4,6 +4,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "OrderBookFlyTreeView.h"
+#include "OrderBookInfo.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -353,6 +354,51 @@ void TOrderBookContainer::DeleteView() {
             view->parentWidget()->hide();
         view->deleteLater();
     }
+    ViewListChange();
+}
+
+QString TOrderBookContainer::GetViewsText() const {
+    QObject owner;
+    QList<TOrderBookInfo*> infos;
+    for (const QString& name : FViewNames)
+        if (TOrderBookFlyTreeView* view = FViews.value(name); view && view != FCurrentView)
+            infos.append(new TOrderBookInfo(&owner, view));
+    if (FCurrentView)
+        infos.append(new TOrderBookInfo(&owner, FCurrentView));
+    return WriteViewInfos(infos);
+}
+
+void TOrderBookContainer::clearViews() {
+    // Pages go with their views, so restores do not pile up pages.
+    FCurrentView = nullptr;
+    for (const QString& name : std::as_const(FViewNames))
+        if (TOrderBookFlyTreeView* view = FViews.value(name))
+            delete view->parentWidget();
+    FViews.clear();
+    FViewNames.clear();
+    FPageMap.clear();
+    ViewList->clear();
+    FCurrentIndex = -1;
+}
+
+void TOrderBookContainer::SetViewsText(const QString& text) {
+    QObject owner;
+    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, &owner);
+    if (infos.isEmpty())
+        return;
+    clearViews();
+    FCreatingDefaults = true;
+    for (TOrderBookInfo* info : infos) {
+        TOrderBookFlyTreeView* view = addView(info->ViewType == 1);
+        info->ApplyToView(view);
+        if (!info->ViewName.isEmpty() && !FViewNames.contains(info->ViewName))
+            AddView(view, info->ViewName);
+        if (info->ViewType == 0)
+            FHasGridView = true;
+    }
+    FCreatingDefaults = false;
+    // The one written last was current when saved.
+    FCurrentView = nullptr;
     ViewListChange();
 }
 

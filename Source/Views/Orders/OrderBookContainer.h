@@ -76,6 +76,11 @@ public:
     void ResizeViewBtnClick();
     // Adds the view under the name, or renames it when it is already listed.
     void AddView(TOrderBookFlyTreeView* view, const QString& name);
+    // Every view as its saved description, the current one last (it is built first on
+    // reading, and shown).
+    QString GetViewsText() const;
+    // Replaces all views by those of the text; throws on a malformed text, views unchanged.
+    void SetViewsText(const QString& text);
     void CancelLastNewOrder(QObject* sender = nullptr);
     void RememberLastNewOrder(TzubOrder* order);
     bool SelectOrderInCurrentView(TzubOrder* order);
@@ -124,6 +129,7 @@ protected:
 
 private:
     TOrderBookFlyTreeView* addView(bool tree);
+    void clearViews();
     int pageOf(int position) const;
 
     QStringList FViewNames;  // in view-list order

@@ -239,3 +239,40 @@ TEST_F(ContainerFixture, EachBookAsksItsCaptionAndKeepsItInTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContainerFixture, ViewsSurviveTheLayoutWithTheCurrentOneLast) {
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderBookContainerPro* box = book.Container();
+    box->AddGridView();  // Default Grid 1, now current
+    box->AddView(box->GetView(2), QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""));
+    box->GetView(2)->SetColNames({"ORDER_NO", "SYMBOL", "QTY"});
+    box->ViewList->setCurrentIndex(0);
+    box->ViewListChange();
+    const QByteArray layout = book.GetLayoutData();
+    const QString text = GetString(layout);
+    // One block per view, the current one (Default Grid 0) last.
+    EXPECT_EQ(text.count("object TOrderBookInfo"), 3);
+    EXPECT_GT(text.lastIndexOf("'Default Grid 0'"), text.lastIndexOf("'Default Tree 2'"));
+
+    TKx2OrderBookFrm restored(nullptr, &list);
+    for (int i = 0; i < 100; ++i)
+        restored.SetLayoutData(layout);
+    TOrderBookContainerPro* again = restored.Container();
+    EXPECT_EQ(again->ViewNames(),
+              (QStringList{"Default Tree 2", QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""),
+                           "Default Grid 0"}));
+    EXPECT_EQ(again->PageControl1->count(), 3);
+    EXPECT_EQ(again->CurrentView(), again->GetView(2));
+    EXPECT_TRUE(again->GetView(0)->FTreeView);
+    EXPECT_EQ(again->GetView(1)->GetColNames(), (QStringList{"ORDER_NO", "SYMBOL", "QTY"}));
+    EXPECT_NE(again->GetView(2)->FindOrderNode("B1"), nullptr);
+
+    // A malformed views text is logged; the book keeps views to show.
+    TKx2OrderBookFrm broken(nullptr, &list);
+    broken.SetLayoutData(GetBytes("FormDate=object TOrderBookInfo\r\n  ViewType = \r\nend"));
+    EXPECT_EQ(broken.Container()->GetViewCount(), 2);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "OrderActionControl.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
+#include "OrderHistory.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
@@ -221,8 +222,10 @@ void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
         [this](TObjectRef, TObjectRef) {
             for (int i = 0; i < m_container->GetViewCount(); ++i)
                 m_container->GetView(i)->DisplayAll(m_list);
+            m_container->OrderHistory->Load(m_list);
         },
         this);
+    m_container->OrderHistory->Load(orderList);
     for (int i = 0; i < m_container->GetViewCount(); ++i)
         m_container->GetView(i)->DisplayAll(orderList);
 }
@@ -240,6 +243,11 @@ void TKx2OrderBookFrm::OrderListChanged(TObjectRef event) {
             view->OrderChanged(trade);
         return;
     }
+    if (TzubOrder* order = event.as<TzubOrder>())
+        m_container->OrderHistory->OrderChanged(order, true);
+    else if (TexchOrder* exch = event.as<TexchOrder>())
+        if (m_list)
+            m_container->OrderHistory->OrderChanged(m_list->getOrderByOrderNum(exch->zubOrderNo), true);
     for (int i = 0; i < m_container->GetViewCount(); ++i) {
         TOrderBookFlyTreeView* view = m_container->GetView(i);
         if (TzubOrder* order = event.as<TzubOrder>())

@@ -5,6 +5,7 @@
 #include "Kx2OrderUtils.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderBookInfo.h"
+#include "OrderHistory.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -154,6 +155,13 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     Panel1 = new QWidget(this);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(2, 1, 2, 1);
+    OrderHistory = new TOrderHistory(Panel1);
+    // Picking one of the latest orders brings its row into view.
+    OrderHistory->OnSelect = [this](const QString& orderNo) {
+        if (FCurrentView)
+            FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
+    };
+    bar->addWidget(OrderHistory);
     bar->addStretch();
     ViewList = new QComboBox(Panel1);
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));

@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 class TOrderBookBaseView;
+class TOrderHistory;
 class TOrderBookFlyTreeView;
 class TzubOrder;
 
@@ -108,6 +109,7 @@ public:
     QPushButton* DelViewBtn = nullptr;
     QPushButton* ResizeViewBtn = nullptr;
     QStackedWidget* PageControl1 = nullptr;
+    TOrderHistory* OrderHistory = nullptr;
 
     std::function<void(TOrderBookFlyTreeView* view)> OnViewAdded;
     std::function<void(TOrderBookFlyTreeView* view)> OnViewShown;

@@ -5,6 +5,7 @@
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
+#include "OrderHistory.h"
 #include "rtDialogs.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -273,6 +274,33 @@ TEST_F(ContainerFixture, ViewsSurviveTheLayoutWithTheCurrentOneLast) {
     TKx2OrderBookFrm broken(nullptr, &list);
     broken.SetLayoutData(GetBytes("FormDate=object TOrderBookInfo\r\n  ViewType = \r\nend"));
     EXPECT_EQ(broken.Container()->GetViewCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContainerFixture, TheLatestOrdersComboKeepsTwoHundredNewestFirst) {
+    for (int i = 0; i < 248; ++i)
+        order(QString("OF%1").arg(i, 3, 10, QChar('0')), i % 2);
+    order("OFH", 0)->flags3 = 0x400000;  // hidden orders are never listed
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderHistory* history = book.Container()->OrderHistory;
+    ASSERT_EQ(history->OrderNumbers().size(), 200);
+    EXPECT_EQ(history->OrderNumbers().first(), "OF247");
+    EXPECT_EQ(history->OrderHistCombo->itemText(0).left(2), "S ");
+
+    // A change brings an order back to the top; picking it selects its row.
+    TzubOrder* old = list.getOrderByOrderNum("B1");
+    old->status = 4;
+    list.FireEvent(old);
+    EXPECT_EQ(history->OrderNumbers().first(), "B1");
+    EXPECT_EQ(history->OrderNumbers().size(), 200);
+    EXPECT_FALSE(history->OrderNumbers().contains("OFH"));
+    history->OrderHistCombo->setCurrentIndex(0);
+    emit history->OrderHistCombo->activated(0);
+    ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
+    EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "B1");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 
+#include "rtAction.h"
 #include "rtStringList.h"
 #include "zubLog.h"
 
@@ -171,6 +172,55 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
 void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
     TFrameKx2Base::ProcessFullScreenEvent(fullScreen);
     m_container->SetFullScreen(fullScreen);
+}
+
+QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
+    if (!m_keyActions.isEmpty())
+        return m_keyActions;
+    struct Key {
+        const char* name;
+        int tag;
+        const char* hint;
+        QStringList rights;  // any of them shows the action; none: always shown
+    };
+    const Key keys[] = {
+        {"KeyCancel", 501, "Order Book Cancel order", {"ORDCancel"}},
+        {"KeyCancelAll", 502, "Order Book Cancel All Orders", {"ORDCancelAll"}},
+        {"KeyChange", 503, "Order Book Change order", {"ORDChange"}},
+        {"KeyActive", 504, "Order Book Active Order", {"ORDActive"}},
+        {"KeyInactive", 505, "Order Book Inactive Order", {"ORDInac"}},
+        {"KeyApprove", 506, "Order Book Approve Order", {"ORDAppr", "ORDApprBal", "ORDApprPos"}},
+        {"KeyReject", 507, "Order Book Reject Order", {"ORDReject"}},
+        {"KeyConfirm", 508, "Order Book Confirm Order", {"ORDConfirm"}},
+        {"KeyWork", 509, "Order Book Work Order", {"ORDWorking"}},
+        {"KeyActivateAll", 510, "Order Book Activate All Orders ", {"ORDActive"}},
+        {"KeyInactivateAll", 511, "Order Book Inactivate All Orders", {"ORDInacAll"}},
+        {"KeyCancelLastNewOrder", 512, "Order Book Cancel Last New Order", {}},
+        {"KeyFocusOrderBook", 515, "Set Focus On Order Book", {}},
+        {"KeyOrdbkPage", 516, "Order Book Focuse On Change View Combo Box", {}},
+        {"KeyOrderEnq", 517, "Order Book Filter Queue Order", {}},
+        {"KeyOrderAllEnq", 518, "Order Book Show All Orders", {}},
+        {"KeyOrderRejEnq", 519, "Order Book Filter Reject Order", {}},
+        {"KeyTranEnq", 523, "Order Book Filter Comp Order", {}},
+        {"KeyZoom", 525, "Expand the orderbook", {}},
+        {"KeyCancelAllBuy", 528, "Cancel All Buy Orders", {"ORDCancelAll"}},
+        {"KeyCancelAllSell", 529, "Cancel All Sell Orders", {"ORDCancelAll"}},
+    };
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    for (const Key& k : keys) {
+        auto* action = new rt::TAction(this, QString::fromLatin1(k.name));
+        action->Tag = k.tag;
+        action->Category = QStringLiteral("Order Book");
+        action->SetCaption(QString::fromLatin1(k.name));
+        action->setToolTip(QString::fromLatin1(k.hint));
+        bool shown = k.rights.isEmpty();
+        for (const QString& right : k.rights)
+            shown = shown || (session && session->CheckEntitlement(right));
+        action->Visible = shown;
+        action->OnExecute = [this](rt::TAction* sender) { ProcessExecuteShortcut(sender->Tag); };
+        m_keyActions.append(action);
+    }
+    return m_keyActions;
 }
 
 void TKx2OrderBookFrm::ProcessExecuteShortcut(int actionId) {

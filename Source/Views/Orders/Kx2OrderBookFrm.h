@@ -32,6 +32,9 @@ public:
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     void ProcessExecuteShortcut(int actionId) override;
+    // The keyboard actions of the book (tags 501-529, category "Order Book"), each shown
+    // only to a user entitled to what it does.
+    QList<rt::TAction*> GetActionList() override;
     void ProcessFullScreenEvent(bool fullScreen) override;
 
     // The view shown now.
@@ -52,6 +55,7 @@ private:
     void ViewAdded(TOrderBookFlyTreeView* view);
 
     TOrderBookContainerPro* m_container = nullptr;
+    QList<rt::TAction*> m_keyActions;
     TZUBOrderBaseList* m_list = nullptr;
     TNotifyHandle m_changes;
     TNotifyHandle m_reload;

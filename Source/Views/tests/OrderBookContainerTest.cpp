@@ -6,6 +6,7 @@
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "OrderHistory.h"
+#include "rtAction.h"
 #include "rtDialogs.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -208,6 +209,19 @@ TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {
     service.sent.clear();
     QTest::mouseClick(frame.Container()->Button("CXL BUY"), Qt::LeftButton);
     EXPECT_EQ(service.sent, QStringList{"cancel:B1"});
+
+    // The main window's shortcut 501 cancels the selected order too; 502 shows only with
+    // the cancel-all right, which this user holds.
+    service.sent.clear();
+    QHash<int, rt::TAction*> keys;
+    for (rt::TAction* a : frame.GetActionList())
+        keys.insert(a->Tag, a);
+    ASSERT_TRUE(keys.contains(501) && keys.contains(529));
+    EXPECT_EQ(keys[501]->Category, "Order Book");
+    EXPECT_TRUE(keys[502]->Visible);
+    view->SelectNode(view->FindOrderNode("S1"));
+    keys[501]->Execute();
+    EXPECT_EQ(service.sent, QStringList{"cancel:S1"});
 }
 
 TEST_F(ContainerFixture, EachBookAsksItsCaptionAndKeepsItInTheLayout) {

@@ -3,6 +3,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
@@ -59,8 +60,15 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         config.GetStrValue("CLIENT APP", "CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
     m_container->OnViewAdded = [this](TOrderBookFlyTreeView* view) { ViewAdded(view); };
     m_container->OnViewShown = [](TOrderBookFlyTreeView* view) { view->RefreshAll(); };
+    // The main window moves the book to a full-screen window and back, then tells it.
     m_container->OnFullScreenChanged = [this](TOrderBookContainer* c) {
-        ProcessFullScreenEvent(c->IsFullScreen());
+        TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+        if (!hub)
+            return;
+        if (c->IsFullScreen())
+            hub->DispatchFullScreen(this);
+        else
+            hub->DispatchRestoreScreen(this);
     };
     m_container->OnOrderAction = [](QObject* sender, const QString& orderNo, int code) {
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())

@@ -1,4 +1,5 @@
 #include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
@@ -251,6 +252,17 @@ TEST_F(ContainerFixture, EachBookAsksItsCaptionAndKeepsItInTheLayout) {
     TKx2OrderBookFrm plain;
     plain.SetLayoutData(GetBytes("Caption=Other,isClientInput=0"));
     EXPECT_EQ(plain.GetTitleCaption(), "Order Book");
+
+    // Full Screen asks the main window to take the book to a window of its own, and back.
+    QStringList requests;
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    TNotifyHandle full = hub->ListenChannel(
+        kx2cid::FULLSCREENREQUEST, [&](TObjectRef, TObjectRef) { requests << "full"; }, &plain);
+    TNotifyHandle back = hub->ListenChannel(
+        kx2cid::RESTORESCREENREQUEST, [&](TObjectRef, TObjectRef) { requests << "restore"; }, &plain);
+    QTest::mouseClick(plain.Container()->ResizeViewBtn, Qt::LeftButton);
+    QTest::mouseClick(plain.Container()->ResizeViewBtn, Qt::LeftButton);
+    EXPECT_EQ(requests, (QStringList{"full", "restore"}));
 }
 
 }  // namespace

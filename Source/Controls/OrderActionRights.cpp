@@ -697,7 +697,23 @@ bool TOrderActionControl::ExecuteOrderAction(void* sender, const QStringList& nu
     if (m_settings.salesEntitled && action != 9)
         FilterOwnOrders(numbers, kept);
     switch (action) {
-        case 17: case 18: case 19: case 32: case 33: case 34: case 43: case 88: case 89:
+        case 17: case 18: case 19: case 88: case 89: {
+            // Each order of the list meets the single-order action and its rights: activate,
+            // inactivate, cancel, and cancel of the buy or the sell side alone.
+            const int single = action == 17 ? 8 : action == 18 ? 1 : 7;
+            bool any = false;
+            for (const QString& number : std::as_const(kept)) {
+                TzubOrder* order = OrderList ? OrderList->getOrderByOrderNum(number) : nullptr;
+                if (!order || (action == 88 && order->side != 0) || (action == 89 && order->side != 1))
+                    continue;
+                if (GetOrderActions(sender, order).contains(single)) {
+                    ExecuteOrderAction(sender, order, single);
+                    any = true;
+                }
+            }
+            return any;
+        }
+        case 32: case 33: case 34: case 43:
             Q_UNUSED(sender);
             zubLogMsg(QStringLiteral("Action %1 on %2 orders: not available in this version")
                           .arg(action)

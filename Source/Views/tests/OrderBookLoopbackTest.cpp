@@ -1,5 +1,7 @@
 #include "Kx2ConnectionManager.h"
 #include "Kx2OrderBookFrm.h"
+#include "OrderActionControl.h"
+#include "OrderBookContainer.h"
 #include "LogCapture.h"
 #include "MsgSenderControl.h"
 #include "OrderBookFlyTreeView.h"
@@ -13,6 +15,7 @@
 #include "zubServiceClient.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -110,6 +113,29 @@ TEST_F(BookLoopback, RowsFollowTheServersFillsAndCancels) {
     TOrderBookNode* n = view->FindOrderNode(waiting->zubOrderNo);
     EXPECT_TRUE(!n || n->Hidden);
     EXPECT_NE(view->FindOrderNode(order->zubOrderNo), nullptr);
+}
+
+TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
+    env.session->grant({"ORDCancel"});
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
+    TOrderActionControl::SetInstance(&actions);
+    frame->Container()->ShowEntitledButtons(true);
+
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* waiting = list.getOrderByIndex(1);
+    TOrderBookFlyTreeView* view = frame->View();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(waiting->zubOrderNo) != nullptr; }));
+    view->SelectNode(view->FindOrderNode(waiting->zubOrderNo));
+    QPushButton* cancel = frame->Container()->Button("CXL");
+    ASSERT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->status == 4; }));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "STATUS").contains("Canc"); }))
+        << cell(waiting->zubOrderNo, "STATUS").toStdString();
+    TOrderActionControl::SetInstance(nullptr);
 }
 
 }  // namespace

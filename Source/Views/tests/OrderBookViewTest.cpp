@@ -1,3 +1,4 @@
+#include "BookOrders.h"
 #include "FilterControl.h"
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"
@@ -58,17 +59,7 @@ struct BookFixture : ::testing::Test {
     ~BookFixture() override { TZUBOrderList::setInstance(nullptr); }
 
     TzubOrder* order(const QString& no, int side, int status) {
-        auto o = std::make_unique<TzubOrder>();
-        o->zubOrderNo = no;
-        o->account = "A1";
-        o->user = "U1";
-        o->symbol = "00005";
-        o->side = side;
-        o->status = status;
-        o->qty = 1000;
-        o->price = 10;
-        o->exchange = "HKEX";
-        return list.AddOrder(std::move(o));
+        return list.AddOrder(kx2test::bookOrder(no, side, status));
     }
     TzubOrder* child(const QString& no, const QString& parent, int status) {
         TzubOrder* c = order(no, 0, status);

@@ -1,0 +1,679 @@
+#include "OrderBookContainer.h"
+
+#include "KX2Dialogs.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2OrderUtils.h"
+#include "OrderBookFlyTreeView.h"
+#include "OrderBookInfo.h"
+#include "OrderHistory.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+QString res(const char* key) {
+    return TResourceMan::GetInstance().GetResourceString(
+        key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
+
+bool entitled(const QString& code) {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session && session->CheckEntitlement(code);
+}
+
+QPushButton* smallButton(const QString& text, const QString& hint, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+// --- naming dialogs ---
+
+TChgNameFrm::TChgNameFrm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Please input a new name"));
+    auto* grid = new QVBoxLayout(this);
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(new QLabel(QStringLiteral("Old Name :"), this));
+    OldNameLbl = new QLabel(this);
+    row1->addWidget(OldNameLbl, 1);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(new QLabel(QStringLiteral("New Name :"), this));
+    NewNameEDT = new QLineEdit(this);
+    NewNameEDT->setMinimumWidth(169);
+    row2->addWidget(NewNameEDT, 1);
+    auto* row3 = new QHBoxLayout;
+    row3->addStretch();
+    OKbut = new QPushButton(QStringLiteral("OK"), this);
+    CancelBut = new QPushButton(QStringLiteral("Cancel"), this);
+    row3->addWidget(OKbut);
+    row3->addWidget(CancelBut);
+    grid->addLayout(row1);
+    grid->addLayout(row2);
+    grid->addLayout(row3);
+    OKbut->setDefault(true);
+    connect(OKbut, &QPushButton::clicked, this, &TChgNameFrm::OKClick);
+    connect(NewNameEDT, &QLineEdit::returnPressed, this, &TChgNameFrm::OKClick);
+    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TChgNameFrm::SetOldName(const QString& name) { OldNameLbl->setText(name); }
+
+QString TChgNameFrm::GetNewName() const { return NewNameEDT->text(); }
+
+void TChgNameFrm::OKClick() {
+    const QString name = NewNameEDT->text();
+    if (name.isEmpty())
+        KX2ShowMessage(QStringLiteral("Please enter a valid name"));
+    else if (name.size() > 40)
+        KX2ShowMessage(QStringLiteral("The name should be within 40 characters."));
+    else
+        accept();
+}
+
+void TChgNameFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    NewNameEDT->clear();
+    NewNameEDT->setFocus();
+}
+
+TNewViewSelFrm::TNewViewSelFrm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Please select view type"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("View Type"), this);
+    auto* gl = new QVBoxLayout(group);
+    ViewTypeLB = new QListWidget(group);
+    ViewTypeLB->addItems({QStringLiteral("Tree View"), QStringLiteral("Grid View")});
+    ViewTypeLB->setCurrentRow(0);
+    ViewTypeLB->installEventFilter(this);
+    gl->addWidget(ViewTypeLB);
+    layout->addWidget(group);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    OK_But = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    row->addWidget(OK_But);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(OK_But, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ViewTypeLB, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+int TNewViewSelFrm::GetViewType() const { return ViewTypeLB->currentRow(); }
+
+void TNewViewSelFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ViewTypeLB->setCurrentRow(0);
+}
+
+bool TNewViewSelFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ViewTypeLB && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- container ---
+
+TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("OrderBookContainer"));
+    FIgnoreSIForLastOrder = TUserConfigMgr::GetInstance()
+                                .GetStrValue("CLIENT APP", "CancelLastNewOrderShortcutIgnoreSI")
+                                .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TopBar = new QWidget(this);
+    auto* top = new QVBoxLayout(TopBar);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    layout->addWidget(TopBar);
+
+    Panel1 = new QWidget(this);
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(2, 1, 2, 1);
+    OrderHistory = new TOrderHistory(Panel1);
+    // Picking one of the latest orders brings its row into view.
+    OrderHistory->OnSelect = [this](const QString& orderNo) {
+        if (FCurrentView)
+            FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
+    };
+    bar->addWidget(OrderHistory);
+    bar->addStretch();
+    ViewList = new QComboBox(Panel1);
+    ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
+    ViewList->setMinimumWidth(160);
+    ViewList->installEventFilter(this);
+    NewViewBtn = smallButton(QStringLiteral("New"), QStringLiteral("New View"), Panel1);
+    DelViewBtn = smallButton(QStringLiteral("Delete"), QStringLiteral("Delete current view"), Panel1);
+    ResizeViewBtn =
+        smallButton(QStringLiteral("Full Screen"), QStringLiteral("Full Screen/Restore"), Panel1);
+    bar->addWidget(ViewList);
+    bar->addWidget(NewViewBtn);
+    bar->addWidget(DelViewBtn);
+    bar->addWidget(ResizeViewBtn);
+    top->addWidget(Panel1);
+
+    PageControl1 = new QStackedWidget(this);
+    layout->addWidget(PageControl1, 1);
+
+    connect(ViewList, &QComboBox::activated, this, [this](int) { ViewListChange(); });
+    connect(NewViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::NewViewBtnClick);
+    connect(DelViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::DeleteView);
+    connect(ResizeViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::ResizeViewBtnClick);
+}
+
+TOrderBookContainer::~TOrderBookContainer() {
+    // The views go with their pages; their events must not reach a half-destroyed owner.
+    for (TOrderBookFlyTreeView* view : std::as_const(FViews)) {
+        view->OnOrderSelected = nullptr;
+        view->OnOrderAction = nullptr;
+    }
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::GetView(int index) const {
+    return index >= 0 && index < FViewNames.size() ? FViews.value(FViewNames[index]) : nullptr;
+}
+
+QString TOrderBookContainer::NextDefaultViewName(int start, bool tree) const {
+    const QString kind = tree ? res("Tree") : res("Grid");
+    const QString prefix = res("Default ");
+    for (int n = start;; ++n) {
+        const QString name = prefix + kind + QLatin1Char(' ') + QString::number(n);
+        if (!FViewNames.contains(name))
+            return name;
+    }
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::AddGridView() { return addView(false); }
+
+TOrderBookFlyTreeView* TOrderBookContainer::AddTreeView() { return addView(true); }
+
+TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
+    auto* page = new QWidget;
+    auto* pl = new QVBoxLayout(page);
+    pl->setContentsMargins(0, 0, 0, 0);
+    PageControl1->addWidget(page);
+    // A tree view takes its first free number from the page count, a grid view from 0.
+    const QString name = tree ? NextDefaultViewName(PageControl1->count(), true)
+                              : NextDefaultViewName(0, false);
+    auto* view = new TOrderBookFlyTreeView(
+        page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
+    view->FTreeView = tree;
+    pl->addWidget(view);
+    BindView(view);
+    AddView(view, name);
+    if (OnViewAdded)
+        OnViewAdded(view);
+    return view;
+}
+
+void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
+    view->OnOrderSelected = [this](TOrderBookBaseView* v, TzubOrder* order) {
+        auto* fly = static_cast<TOrderBookFlyTreeView*>(v);
+        if (OnOrderSelected)
+            OnOrderSelected(fly, order);
+        SelectionChanged(fly);
+    };
+    view->OnOrderAction = [this](TOrderBookBaseView*, const QString& orderNo, int code) {
+        if (OnOrderAction)
+            OnOrderAction(this, orderNo, code);
+    };
+}
+
+void TOrderBookContainer::AddView(TOrderBookFlyTreeView* view, const QString& name) {
+    const QString oldName = FViews.key(view);
+    if (!oldName.isEmpty()) {
+        // A rename: the entry keeps its position and page.
+        if (oldName == name)
+            return;
+        const int pos = FViewNames.indexOf(oldName);
+        FViews.remove(oldName);
+        FViews.insert(name, view);
+        FViewNames[pos] = name;
+        ViewList->setItemText(pos, name);
+        view->FViewName = name;
+        return;
+    }
+    FViewNames.append(name);
+    FViews.insert(name, view);
+    view->FViewName = name;
+    ViewList->addItem(name);
+    QWidget* page = view->parentWidget();
+    FPageMap.append(QStringLiteral("%1=%2").arg(FViewNames.size() - 1).arg(PageControl1->indexOf(page)));
+    ViewList->setCurrentIndex(FViewNames.size() - 1);
+    ViewListChange();
+}
+
+int TOrderBookContainer::pageOf(int position) const {
+    const QString key = QString::number(position) + QLatin1Char('=');
+    for (const QString& line : FPageMap)
+        if (line.startsWith(key))
+            return line.mid(key.size()).toInt();
+    return -1;
+}
+
+void TOrderBookContainer::CreateDefaultViews() {
+    FCreatingDefaults = true;
+    if (!FHasGridView) {
+        AddGridView();
+        FHasGridView = true;
+    }
+    AddTreeView();
+    FCreatingDefaults = false;
+    // Defaults were made quietly; the last one is the one the user sees.
+    FCurrentView = nullptr;
+    ViewListChange();
+}
+
+void TOrderBookContainer::ViewListChange() {
+    FCurrentIndex = ViewList->currentIndex();
+    TOrderBookFlyTreeView* view = GetView(FCurrentIndex);
+    if (!view)
+        return;
+    const int page = pageOf(FCurrentIndex);
+    if (page >= 0)
+        PageControl1->setCurrentIndex(page);
+    const bool switched = !FCreatingDefaults && view != FCurrentView;
+    FCurrentView = view;
+    if (switched && OnViewShown)
+        OnViewShown(view);
+}
+
+void TOrderBookContainer::NewViewBtnClick() {
+    TNewViewSelFrm dialog(this);
+    if (KX2ShowModal(dialog) != QDialog::Accepted)
+        return;
+    if (dialog.GetViewType() == 1) {
+        AddGridView();
+        FHasGridView = true;
+    } else {
+        AddTreeView();
+    }
+}
+
+void TOrderBookContainer::ChangeViewName() {
+    TOrderBookFlyTreeView* view = GetView(FCurrentIndex);
+    if (!view)
+        return;
+    TChgNameFrm dialog(this);
+    dialog.SetOldName(FViewNames[FCurrentIndex]);
+    while (KX2ShowModal(dialog) == QDialog::Accepted) {
+        const QString name = dialog.GetNewName();
+        if (FViews.value(name, view) == view) {
+            AddView(view, name);
+            return;
+        }
+        KX2ShowMessage(res("View with the same name has already existed.\r\nPlease choose a different name."));
+    }
+}
+
+void TOrderBookContainer::DeleteView() {
+    if (FViewNames.size() <= 1) {
+        KX2ShowMessage(res("You must have at least one view."));
+        return;
+    }
+    const int index = FCurrentIndex;
+    if (index < 0 || index >= FViewNames.size())
+        return;
+    const QString name = FViewNames.takeAt(index);
+    ViewList->removeItem(index);
+    ViewList->setCurrentIndex(std::max(0, index - 1));
+    TOrderBookFlyTreeView* view = FViews.take(name);
+    // Pages are never removed, so the page indexes of the other views stay valid.
+    const QString key = QString::number(index) + QLatin1Char('=');
+    QString removed;
+    for (QString& line : FPageMap) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const int pos = line.left(eq).toInt();
+        if (line.startsWith(key))
+            removed = line;
+        else if (pos > index)
+            line = QString::number(pos - 1) + line.mid(eq);
+    }
+    FPageMap.removeOne(removed);
+    if (FCurrentView == view)
+        FCurrentView = nullptr;
+    if (view) {
+        if (view->parentWidget())
+            view->parentWidget()->hide();
+        view->deleteLater();
+    }
+    ViewListChange();
+}
+
+QString TOrderBookContainer::GetViewsText() const {
+    QObject owner;
+    QList<TOrderBookInfo*> infos;
+    for (const QString& name : FViewNames)
+        if (TOrderBookFlyTreeView* view = FViews.value(name); view && view != FCurrentView)
+            infos.append(new TOrderBookInfo(&owner, view));
+    if (FCurrentView)
+        infos.append(new TOrderBookInfo(&owner, FCurrentView));
+    return WriteViewInfos(infos);
+}
+
+void TOrderBookContainer::clearViews() {
+    // Pages go with their views, so restores do not pile up pages.
+    FCurrentView = nullptr;
+    for (const QString& name : std::as_const(FViewNames))
+        if (TOrderBookFlyTreeView* view = FViews.value(name))
+            delete view->parentWidget();
+    FViews.clear();
+    FViewNames.clear();
+    FPageMap.clear();
+    ViewList->clear();
+    FCurrentIndex = -1;
+}
+
+void TOrderBookContainer::SetViewsText(const QString& text) {
+    QObject owner;
+    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, &owner);
+    if (infos.isEmpty())
+        return;
+    clearViews();
+    FCreatingDefaults = true;
+    for (TOrderBookInfo* info : infos) {
+        TOrderBookFlyTreeView* view = addView(info->ViewType == 1);
+        info->ApplyToView(view);
+        if (!info->ViewName.isEmpty() && !FViewNames.contains(info->ViewName))
+            AddView(view, info->ViewName);
+        if (info->ViewType == 0)
+            FHasGridView = true;
+    }
+    FCreatingDefaults = false;
+    // The one written last was current when saved.
+    FCurrentView = nullptr;
+    ViewListChange();
+}
+
+void TOrderBookContainer::ResizeViewBtnClick() {
+    FFullScreen = !FFullScreen;
+    if (OnFullScreenChanged)
+        OnFullScreenChanged(this);
+}
+
+bool TOrderBookContainer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ViewList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ChangeViewName();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TzubOrder* TOrderBookContainer::SelectedOrder() const {
+    if (!FCurrentView)
+        return nullptr;
+    const QList<TzubOrder*> orders = FCurrentView->CollectSelection();
+    return orders.isEmpty() ? nullptr : orders.first();
+}
+
+void TOrderBookContainer::ActOnSelected(QObject* sender, int code) {
+    TzubOrder* order = SelectedOrder();
+    if (order && OnOrderAction)
+        OnOrderAction(sender, order->RZubOrder_No(), code);
+}
+
+QStringList TOrderBookContainer::CollectOrders() const {
+    QStringList numbers;
+    if (!FCurrentView || !FCurrentView->RootNode())
+        return numbers;
+    std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* node) {
+        for (const auto& child : node->Children) {
+            if (child->Hidden)
+                continue;
+            if (child->NodeKind == TOrderBookNode::nkOrder) {
+                // Child orders go with their parent.
+                if (TzubOrder* order = child->Order())
+                    numbers.append(order->RZubOrder_No());
+            } else if (child->NodeKind == TOrderBookNode::nkGroup1 ||
+                       child->NodeKind == TOrderBookNode::nkGroup2) {
+                walk(child.get());
+            }
+        }
+    };
+    walk(FCurrentView->RootNode());
+    return numbers;
+}
+
+void TOrderBookContainer::SelectionChanged(TOrderBookFlyTreeView*) {}
+
+void TOrderBookContainer::CancelLastNewOrder(QObject* sender) {
+    zubLogMsg(QStringLiteral("INFO|Shortcut keyCancelLastNewOrder executed!"), zubLogInfo);
+    if (!FLastNewOrder) {
+        zubLogMsg(QStringLiteral("There is no last new order!"), zubLogError);
+        return;
+    }
+    if (OnOrderAction)
+        OnOrderAction(sender, FLastNewOrder->RZubOrder_No(),
+                      IsDepositWithdrawOrder(FLastNewOrder) ? 83 : 7);
+}
+
+void TOrderBookContainer::RememberLastNewOrder(TzubOrder* order) {
+    if (order && FIgnoreSIForLastOrder && IsDepositWithdrawOrder(order))
+        return;
+    FLastNewOrder = order;
+}
+
+bool TOrderBookContainer::SelectOrderInCurrentView(TzubOrder* order) {
+    if (!order || FCurrentIndex < 0 || !FCurrentView)
+        return false;
+    TOrderBookNode* node = FCurrentView->FindOrderNode(order->RZubOrder_No());
+    if (!node || node->Hidden)
+        return false;
+    FCurrentView->SelectNode(node);
+    return true;
+}
+
+void TOrderBookContainer::FocusOrderBook() {
+    if (FCurrentView && FCurrentView->OrderGrid)
+        reinterpret_cast<QWidget*>(FCurrentView->OrderGrid)->setFocus();
+}
+
+void TOrderBookContainer::FocusViewList() { ViewList->setFocus(); }
+
+// --- container with action buttons ---
+
+TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookContainer(owner) {
+    buttonPanel = new QWidget(TopBar);
+    auto* row = new QHBoxLayout(buttonPanel);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(0);
+    struct Def {
+        const char* caption;
+        void (TOrderBookContainerPro::*handler)(QObject*);
+    };
+    const Def left[] = {
+        {"CXL", &TOrderBookContainerPro::actCancelExecute},
+        {"INAC", &TOrderBookContainerPro::actInactiveExecute},
+        {"ACT", &TOrderBookContainerPro::actActivateExecute},
+        {"CHANGE", &TOrderBookContainerPro::actChangeExecute},
+        {"CONFIRM", &TOrderBookContainerPro::actConfirmExecute},
+        {"REJECT", &TOrderBookContainerPro::actRejectExecute},
+        {"APPROVE", &TOrderBookContainerPro::actApproveExecute},
+        {"RESET", &TOrderBookContainerPro::actResetExecute},
+        {"WORK", &TOrderBookContainerPro::actWorkExecute},
+        {"TRANSFER", &TOrderBookContainerPro::actVoidExecute},
+    };
+    auto make = [this](const QString& caption, void (TOrderBookContainerPro::*handler)(QObject*),
+                       QWidget* parent, const QString& key) {
+        auto* b = new QPushButton(caption, parent);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumWidth(65);
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
+        m_buttons.insert(key, b);
+        return b;
+    };
+    for (const Def& d : left)
+        row->addWidget(make(QString::fromLatin1(d.caption), d.handler, buttonPanel,
+                            QString::fromLatin1(d.caption)));
+    row->addStretch();
+    gbCancelAll = new QWidget(buttonPanel);
+    auto* gl = new QHBoxLayout(gbCancelAll);
+    gl->setContentsMargins(0, 0, 0, 0);
+    gl->setSpacing(0);
+    gl->addWidget(new QLabel(QStringLiteral("Cancel:"), gbCancelAll));
+    gl->addWidget(make(QStringLiteral("ALL"), &TOrderBookContainerPro::actCancelAllExecute,
+                       gbCancelAll, QStringLiteral("CXL ALL")));
+    gl->addWidget(make(QStringLiteral("BUY"), &TOrderBookContainerPro::actCancelBuyExecute,
+                       gbCancelAll, QStringLiteral("CXL BUY")));
+    gl->addWidget(make(QStringLiteral("SELL"), &TOrderBookContainerPro::actCancelSellExecute,
+                       gbCancelAll, QStringLiteral("CXL SELL")));
+    gbCancelAll->hide();
+    row->addWidget(gbCancelAll);
+    row->addWidget(make(QStringLiteral("INAC ALL"), &TOrderBookContainerPro::actInactivateAllExecute,
+                        buttonPanel, QStringLiteral("INAC ALL")));
+    row->addWidget(make(QStringLiteral("ACT ALL"), &TOrderBookContainerPro::actActivateAllExecute,
+                        buttonPanel, QStringLiteral("ACT ALL")));
+    static_cast<QVBoxLayout*>(TopBar->layout())->insertWidget(0, buttonPanel);
+}
+
+QPushButton* TOrderBookContainerPro::Button(const QString& caption) const {
+    return m_buttons.value(caption);
+}
+
+void TOrderBookContainerPro::ShowEntitledButtons(bool on) {
+    m_entitled = on;
+    if (!on)
+        return;
+    auto raise = [this](const char* caption, bool show) {
+        if (show)
+            m_buttons.value(QString::fromLatin1(caption))->show();
+    };
+    raise("ACT", entitled("ORDActive"));
+    raise("ACT ALL", entitled("ORDActive"));
+    raise("INAC", entitled("ORDInac"));
+    raise("INAC ALL", entitled("ORDInacAll"));
+    raise("WORK", entitled("ORDWorking"));
+    raise("REJECT", entitled("ORDReject"));
+    raise("CHANGE", entitled("ORDChange"));
+    raise("TRANSFER", entitled("ORDVoid"));
+    raise("CXL", entitled("ORDCancel"));
+    const bool cancelAll = entitled("ORDCancelAll");
+    raise("CXL ALL", cancelAll);
+    raise("CXL BUY", cancelAll);
+    raise("CXL SELL", cancelAll);
+    if (cancelAll)
+        gbCancelAll->show();
+    raise("CONFIRM", entitled("ORDConfirm") && !FBookUnBookMode);
+    bool approver = false;
+    for (const char* code : {"ORDAppr", "ORDApprBal", "ORDApprPos", "ORDApprInsCash",
+                             "ORDApprInsMargin", "ORDApprPrc", "ORDApprExch"})
+        approver = approver || entitled(QString::fromLatin1(code));
+    raise("APPROVE", approver);
+    raise("RESET", entitled("ORDReset"));
+}
+
+void TOrderBookContainerPro::SetBookUnBookMode(bool on) {
+    FBookUnBookMode = on;
+    if (on) {
+        m_buttons.value(QStringLiteral("CONFIRM"))->hide();
+        m_buttons.value(QStringLiteral("CONFIRM"))->setEnabled(false);
+    }
+}
+
+int TOrderBookContainerPro::codeFor(int code) const {
+    TzubOrder* order = SelectedOrder();
+    if (!order || !IsDepositWithdrawOrder(order))
+        return code;
+    switch (code) {
+    case 7: return 83;
+    case 2: return 82;
+    case 10: return 81;
+    default: return code;
+    }
+}
+
+void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) {
+    Q_UNUSED(orderNo);
+    TzubOrder* order = SelectedOrder();
+    const bool si = order && IsDepositWithdrawOrder(order);
+    auto show = [this, &actions](const char* caption, int code) {
+        m_buttons.value(QString::fromLatin1(caption))->setVisible(actions.contains(code));
+    };
+    show("INAC", 1);
+    show("REJECT", si ? 82 : 2);
+    show("RESET", 5);
+    show("CHANGE", 6);
+    show("CXL", si ? 83 : 7);
+    show("ACT", 8);
+    if (!FBookUnBookMode)
+        show("CONFIRM", 9);
+    show("APPROVE", si ? 81 : 10);
+    bool work = actions.contains(59);
+    if (work && FCustomerGroupMode && order) {
+        const QString dealer = order->GetDealer();
+        const TUserProfile* profile = TUserProfile::GetInstance();
+        work = dealer.isEmpty() || (profile && dealer == profile->UserID);
+    }
+    m_buttons.value(QStringLiteral("WORK"))->setVisible(work);
+    show("TRANSFER", 69);
+}
+
+void TOrderBookContainerPro::SelectionChanged(TOrderBookFlyTreeView*) {}
+
+bool TOrderBookContainerPro::bulk(QObject* sender, const QString& entitlement, int code,
+                                  const QString& refusal) {
+    if (!CurrentView())
+        return false;
+    if (!entitlement.isEmpty() && !entitled(entitlement)) {
+        zubLogMsg(refusal, zubLogError);
+        return false;
+    }
+    if (OnBulkOrderAction)
+        OnBulkOrderAction(sender, CollectOrders(), code);
+    return true;
+}
+
+void TOrderBookContainerPro::actActivateAllExecute(QObject* sender) {
+    // Like its button, which only the ORDActive holder sees.
+    bulk(sender, QStringLiteral("ORDActive"), 17,
+         QStringLiteral("OrderBook Do not have the entitlement of OrderActive"));
+}
+
+void TOrderBookContainerPro::actInactivateAllExecute(QObject* sender) {
+    bulk(sender, QStringLiteral("ORDInacAll"), 18,
+         QStringLiteral("OrderBook Do not have the entitlement of OrderInacAll"));
+}
+
+void TOrderBookContainerPro::actCancelAllExecute(QObject* sender) {
+    bulk(sender, QStringLiteral("ORDCancelAll"), 19,
+         QStringLiteral("OrderBook Do not have the entitlement of OrderCancelAll"));
+}
+
+void TOrderBookContainerPro::actCancelBuyExecute(QObject* sender) {
+    bulk(sender, QStringLiteral("ORDCancelAll"), 88,
+         QStringLiteral("OrderBook Do not have the entitlement of OrderCancelAll,Can not cancel all buy"));
+}
+
+void TOrderBookContainerPro::actCancelSellExecute(QObject* sender) {
+    bulk(sender, QStringLiteral("ORDCancelAll"), 89,
+         QStringLiteral("OrderBook Do not have the entitlement of OrderCancelAll,Can not cancel all sell"));
+}

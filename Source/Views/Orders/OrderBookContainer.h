@@ -1,0 +1,193 @@
+#pragma once
+
+#include "OrderActionSet.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+class TOrderBookBaseView;
+class TOrderHistory;
+class TOrderBookFlyTreeView;
+class TzubOrder;
+
+// Asks for a new name of the current view. The caller decides whether a name is taken.
+class TChgNameFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TChgNameFrm(QWidget* parent = nullptr);
+    void SetOldName(const QString& name);
+    QString GetNewName() const;
+    // Refuses an empty name and one over 40 characters with a message; closes with OK
+    // otherwise.
+    void OKClick();
+
+    QLabel* OldNameLbl = nullptr;
+    QLineEdit* NewNameEDT = nullptr;
+    QPushButton* OKbut = nullptr;
+    QPushButton* CancelBut = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// Asks which kind of view to add: "Tree View" (0) or "Grid View" (1).
+class TNewViewSelFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNewViewSelFrm(QWidget* parent = nullptr);
+    int GetViewType() const;
+
+    QListWidget* ViewTypeLB = nullptr;
+    QPushButton* OK_But = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The body of an order book: any number of named views (grid or tree), one shown at a time
+// on a page of its own, chosen in the view list, with New View, rename (Enter in the list),
+// Delete and Full Screen. It owns its views and forwards every view's events to its owner.
+class TOrderBookContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOrderBookContainer(QWidget* owner = nullptr);
+    ~TOrderBookContainer() override;
+
+    virtual TOrderBookFlyTreeView* AddTreeView();
+    virtual TOrderBookFlyTreeView* AddGridView();
+    void CreateDefaultViews();
+    QString NextDefaultViewName(int start, bool tree) const;
+    void NewViewBtnClick();
+    void ChangeViewName();
+    void DeleteView();
+    void ViewListChange();
+    void ResizeViewBtnClick();
+    // Adds the view under the name, or renames it when it is already listed.
+    void AddView(TOrderBookFlyTreeView* view, const QString& name);
+    // Every view as its saved description, the current one last (it is built first on
+    // reading, and shown).
+    QString GetViewsText() const;
+    // Replaces all views by those of the text; throws on a malformed text, views unchanged.
+    void SetViewsText(const QString& text);
+    void CancelLastNewOrder(QObject* sender = nullptr);
+    void RememberLastNewOrder(TzubOrder* order);
+    bool SelectOrderInCurrentView(TzubOrder* order);
+    void FocusOrderBook();
+    void FocusViewList();
+
+    int GetViewCount() const { return FViewNames.size(); }
+    TOrderBookFlyTreeView* GetView(int index) const;
+    TOrderBookFlyTreeView* CurrentView() const { return FCurrentView; }
+    QStringList ViewNames() const { return FViewNames; }
+    // The order selected in the current view (nullptr when none).
+    TzubOrder* SelectedOrder() const;
+    bool IsFullScreen() const { return FFullScreen; }
+    void SetFullScreen(bool on) { FFullScreen = on; }
+
+    QStringList FPageMap;
+    int FCurrentIndex = -1;
+    bool FHasGridView = false;
+    bool FActionPanelVisible = true;
+    bool FIgnoreSIForLastOrder = false;
+
+    QWidget* Panel1 = nullptr;
+    QComboBox* ViewList = nullptr;
+    QPushButton* NewViewBtn = nullptr;
+    QPushButton* DelViewBtn = nullptr;
+    QPushButton* ResizeViewBtn = nullptr;
+    QStackedWidget* PageControl1 = nullptr;
+    TOrderHistory* OrderHistory = nullptr;
+
+    std::function<void(TOrderBookFlyTreeView* view)> OnViewAdded;
+    std::function<void(TOrderBookFlyTreeView* view)> OnViewShown;
+    std::function<void(TOrderBookContainer* container)> OnFullScreenChanged;
+    std::function<void(QObject* sender, const QString& orderNo, int code)> OnOrderAction;
+    std::function<void(QObject* sender, const QStringList& orderNos, int code)> OnBulkOrderAction;
+    std::function<bool(TOrderBookFlyTreeView* view, TzubOrder* order)> OnOrderSelected;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void BindView(TOrderBookFlyTreeView* view);
+    // The selected order's number and the code, when there is a selection.
+    void ActOnSelected(QObject* sender, int code);
+    // The numbers of the current view's orders shown under its filter.
+    QStringList CollectOrders() const;
+    virtual void SelectionChanged(TOrderBookFlyTreeView* view);
+
+    QWidget* TopBar = nullptr;
+
+private:
+    TOrderBookFlyTreeView* addView(bool tree);
+    void clearViews();
+    int pageOf(int position) const;
+
+    QStringList FViewNames;  // in view-list order
+    QHash<QString, TOrderBookFlyTreeView*> FViews;
+    TOrderBookFlyTreeView* FCurrentView = nullptr;
+    TzubOrder* FLastNewOrder = nullptr;
+    bool FCreatingDefaults = false;
+    bool FFullScreen = false;
+};
+
+// The order book's container with its bar of order action buttons: the buttons the user is
+// entitled to, acting on the current view's selected order, or on all its shown orders.
+class TOrderBookContainerPro : public TOrderBookContainer {
+    Q_OBJECT
+public:
+    explicit TOrderBookContainerPro(QWidget* owner = nullptr);
+
+    // Shows (never hides) the buttons the user's entitlements allow.
+    void ShowEntitledButtons(bool on);
+    // Shows the buttons whose codes the selected order allows, hides the others.
+    void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo);
+    void SetBookUnBookMode(bool on);
+
+    void actCancelExecute(QObject* sender = nullptr) { ActOnSelected(sender, codeFor(7)); }
+    void actInactiveExecute(QObject* sender = nullptr) { ActOnSelected(sender, 1); }
+    void actActivateExecute(QObject* sender = nullptr) { ActOnSelected(sender, 8); }
+    void actChangeExecute(QObject* sender = nullptr) { ActOnSelected(sender, 6); }
+    void actConfirmExecute(QObject* sender = nullptr) { ActOnSelected(sender, 9); }
+    void actRejectExecute(QObject* sender = nullptr) { ActOnSelected(sender, codeFor(2)); }
+    void actApproveExecute(QObject* sender = nullptr) { ActOnSelected(sender, codeFor(10)); }
+    void actResetExecute(QObject* sender = nullptr) { ActOnSelected(sender, 5); }
+    void actWorkExecute(QObject* sender = nullptr) { ActOnSelected(sender, 59); }
+    void actVoidExecute(QObject* sender = nullptr) { ActOnSelected(sender, 69); }
+    void actActivateAllExecute(QObject* sender = nullptr);
+    void actInactivateAllExecute(QObject* sender = nullptr);
+    void actCancelAllExecute(QObject* sender = nullptr);
+    void actCancelBuyExecute(QObject* sender = nullptr);
+    void actCancelSellExecute(QObject* sender = nullptr);
+
+    QPushButton* Button(const QString& caption) const;
+
+    bool FActionBtnByStatus = false;
+    bool FBookUnBookMode = false;
+    bool FCustomerGroupMode = false;
+    QWidget* buttonPanel = nullptr;
+    QWidget* gbCancelAll = nullptr;
+
+protected:
+    void SelectionChanged(TOrderBookFlyTreeView* view) override;
+
+private:
+    // A deposit or withdraw instruction answers cancel, reject and approve under codes of
+    // its own.
+    int codeFor(int code) const;
+    bool bulk(QObject* sender, const QString& entitlement, int code, const QString& refusal);
+
+    QHash<QString, QPushButton*> m_buttons;
+    bool m_entitled = false;
+};

@@ -1,0 +1,74 @@
+#include "OrderBookInfo.h"
+
+#include "ComponentStream.h"
+#include "FilterControl.h"
+#include "OrderBookFlyTreeView.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+TOrderBookInfo::TOrderBookInfo(QObject* owner, TOrderBookFlyTreeView* view) : QObject(owner) {
+    if (!view)
+        return;
+    ViewType = view->FTreeView ? 1 : 0;
+    Top = view->y();
+    Left = view->x();
+    Height = view->height();
+    Width = view->width();
+    Filter = view->Filter() ? view->Filter()->GetFilterText() : QString();
+    ViewName = view->FViewName;
+    OBClassName = QStringLiteral("TOrderBookFlyTreeView");
+    ColNames = view->GetColNames();
+}
+
+void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
+    view->FViewName = ViewName;
+    if (!Filter.isEmpty())
+        view->SetFilterText(Filter);
+    if (!ColNames.isEmpty())
+        view->SetColNames(ColNames);
+}
+
+QString WriteViewInfos(const QList<TOrderBookInfo*>& infos) {
+    QString text;
+    for (TOrderBookInfo* info : infos) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        WriteComponent(info, &buffer);
+        for (const QString& line : ObjectBinaryToText(buffer.data()))
+            text += line + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QList<TOrderBookInfo*> ReadViewInfos(const QString& text, QObject* owner) {
+    // Blocks start with a line "object ..." at the left margin; the text of one block ends
+    // where the next starts.
+    QList<TOrderBookInfo*> infos;
+    QStringList block;
+    auto flush = [&] {
+        if (block.isEmpty())
+            return;
+        QBuffer buffer;
+        buffer.setData(ObjectTextToBinary(block.join(QStringLiteral("\r\n"))));
+        buffer.open(QIODevice::ReadOnly);
+        auto* info = new TOrderBookInfo(owner);
+        try {
+            ReadComponent(&buffer, info);
+        } catch (...) {
+            delete info;
+            qDeleteAll(infos);
+            throw;
+        }
+        infos.append(info);
+        block.clear();
+    };
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        if (line.startsWith(QLatin1String("object ")))
+            flush();
+        if (!line.isEmpty())
+            block.append(line);
+    }
+    flush();
+    return infos;
+}

@@ -1,0 +1,80 @@
+#include "OrderHistory.h"
+
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+
+TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    OrderHistCombo = new QComboBox(this);
+    OrderHistCombo->setMinimumWidth(290);
+    // Fixed-width lines: the fields line up under each other.
+    QFont mono(QStringLiteral("Courier"));
+    mono.setStyleHint(QFont::TypeWriter);
+    OrderHistCombo->setFont(mono);
+    layout->addWidget(OrderHistCombo);
+    FShowOthers = TUserConfigMgr::GetInstance().GetBooleanValue("Preference", "ShowOthersOrder");
+    connect(OrderHistCombo, &QComboBox::activated, this, [this](int index) {
+        if (OnSelect && index >= 0 && index < FOrderNumbers.size())
+            OnSelect(FOrderNumbers[index]);
+    });
+}
+
+QString TOrderHistory::ItemText(const TzubOrder* order) {
+    const QString side = order->side == 0 ? QStringLiteral("B") : order->side == 1 ? QStringLiteral("S") : QStringLiteral(" ");
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(side)
+        .arg(order->symbol.left(10), -10)
+        .arg(QString::number(order->qty, 'f', 0).left(5), -5)
+        .arg(QString::number(order->price, 'g', 8).left(8), -8)
+        .arg(order->RStatus(), -8);
+}
+
+bool TOrderHistory::listed(const TzubOrder* order) const {
+    // Hidden orders are never listed.
+    if (order->flags3 & 0x400000)
+        return false;
+    if (FShowOthers)
+        return true;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    return !profile || profile->UserID.isEmpty() || order->user == profile->UserID ||
+           profile->isAccessableUser(order->user);
+}
+
+void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
+    OrderHistCombo->clear();
+    FOrderNumbers.clear();
+    if (!orderList)
+        return;
+    for (int i = 0; i < orderList->getOrderCount(); ++i)
+        if (TzubOrder* order = orderList->getOrderByIndex(i))
+            OrderChanged(order, true);
+}
+
+void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
+    if (!order || !listed(order))
+        return;
+    const int at = FOrderNumbers.indexOf(order->zubOrderNo);
+    if (at >= 0 && !moveTop) {
+        OrderHistCombo->setItemText(at, ItemText(order));
+        return;
+    }
+    if (at >= 0) {
+        FOrderNumbers.removeAt(at);
+        OrderHistCombo->removeItem(at);
+    } else if (!moveTop) {
+        return;
+    }
+    FOrderNumbers.prepend(order->zubOrderNo);
+    OrderHistCombo->insertItem(0, ItemText(order));
+    while (FOrderNumbers.size() > FMaxEntries) {
+        FOrderNumbers.removeLast();
+        OrderHistCombo->removeItem(OrderHistCombo->count() - 1);
+    }
+    OrderHistCombo->setCurrentIndex(0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class TZUBOrderBaseList;
+class TzubOrder;
+
+// The latest orders of an order book as one drop-down list, newest first and at most 200;
+// picking one names its order number to the book.
+class TOrderHistory : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOrderHistory(QWidget* owner = nullptr);
+
+    void Load(TZUBOrderBaseList* orderList);
+    // Lists the order (moved to the top when moveTop) or refreshes its line where it is.
+    void OrderChanged(TzubOrder* order, bool moveTop);
+    static QString ItemText(const TzubOrder* order);
+    QStringList OrderNumbers() const { return FOrderNumbers; }
+
+    QComboBox* OrderHistCombo = nullptr;
+    bool FShowOthers = false;
+    int FMaxEntries = 200;
+    std::function<void(const QString& orderNo)> OnSelect;
+
+private:
+    bool listed(const TzubOrder* order) const;
+
+    QStringList FOrderNumbers;
+};

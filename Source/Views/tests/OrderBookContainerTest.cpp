@@ -1,0 +1,323 @@
+#include "BookOrders.h"
+#include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
+#include "Kx2OrderBookFrm.h"
+#include "Kx2Utils.h"
+#include "OrderActionControl.h"
+#include "OrderBookContainer.h"
+#include "OrderBookFlyTreeView.h"
+#include "OrderEnvironment.h"
+#include "OrderHistory.h"
+#include "rtAction.h"
+#include "rtDialogs.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The real order-action service, keeping the command lines instead of sending them.
+class RecordingActions : public TOrderActionControl {
+public:
+    RecordingActions() { SetInstance(this); }
+    ~RecordingActions() override { SetInstance(nullptr); }
+    bool SendCommand(const QString& command, int) override {
+        sent.append(command.section('|', 0, 0) + ":" + command.section("|6|", 1).section('|', 0, 0));
+        return true;
+    }
+    QStringList sent;
+};
+
+struct ContainerFixture : ::testing::Test {
+    ContainerFixture() {
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        order("B1", 0);
+        order("S1", 1);
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            messages.append(r.text);
+            return 1;
+        });
+    }
+    ~ContainerFixture() override {
+        rt::setDialogHook(previousHook);
+        KX2SetModalHook(nullptr);
+        KX2SetInputQueryHook(nullptr);
+        TZUBOrderList::setInstance(nullptr);
+    }
+    TzubOrder* order(const QString& no, int side) {
+        return list.AddOrder(kx2test::bookOrder(no, side));
+    }
+    // Answers the next modal dialogs in turn: each function fills its dialog and says
+    // whether it is confirmed.
+    void answerDialogs(QList<std::function<bool(QDialog&)>> answers) {
+        auto queue = std::make_shared<QList<std::function<bool(QDialog&)>>>(std::move(answers));
+        KX2SetModalHook([queue](QDialog& d) {
+            if (queue->isEmpty())
+                return int(QDialog::Rejected);
+            auto next = queue->takeFirst();
+            d.show();
+            return int(next(d) ? QDialog::Accepted : QDialog::Rejected);
+        });
+    }
+
+    ordertest::OrderEnvironment env;
+    TZUBOrderList list;
+    rt::DialogHook previousHook;
+    QStringList messages;
+};
+
+TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    EXPECT_EQ(box.ViewNames(), (QStringList{"Default Grid 0", "Default Tree 2"}));
+    EXPECT_EQ(box.CurrentView(), box.GetView(1));
+    EXPECT_TRUE(box.CurrentView()->FTreeView);
+
+    // The type dialog opens on "Tree View": confirmed as it is, a third tree view.
+    answerDialogs({[](QDialog&) { return true; }});
+    QTest::mouseClick(box.NewViewBtn, Qt::LeftButton);
+    EXPECT_EQ(box.ViewNames().value(2), "Default Tree 3");
+    answerDialogs({[](QDialog& d) {
+        static_cast<TNewViewSelFrm&>(d).ViewTypeLB->setCurrentRow(1);
+        return true;
+    }});
+    QTest::mouseClick(box.NewViewBtn, Qt::LeftButton);
+    EXPECT_EQ(box.ViewNames().value(3), "Default Grid 1");
+    EXPECT_FALSE(box.CurrentView()->FTreeView);
+
+    struct Case {
+        int views, position;
+        QStringList mapAfter;
+    };
+    const Case cases[] = {
+        {3, 0, {"0=1", "1=2"}},
+        {12, 3, {"0=0", "1=1", "2=2", "3=4", "4=5", "5=6", "6=7", "7=8", "8=9", "9=10", "10=11"}},
+    };
+    for (const Case& c : cases) {
+        TOrderBookContainerPro book;
+        for (int i = 0; i < c.views; ++i)
+            book.AddGridView();
+        book.ViewList->setCurrentIndex(c.position);
+        book.ViewListChange();
+        TOrderBookFlyTreeView* next = book.GetView(c.position + 1);
+        QTest::mouseClick(book.DelViewBtn, Qt::LeftButton);
+        EXPECT_EQ(book.FPageMap, c.mapAfter) << c.views;
+        EXPECT_EQ(book.GetViewCount(), c.views - 1);
+        // The view now at the deleted position shows its own page.
+        book.ViewList->setCurrentIndex(c.position);
+        book.ViewListChange();
+        EXPECT_EQ(book.CurrentView(), next);
+        EXPECT_EQ(book.PageControl1->currentWidget(), next->parentWidget());
+    }
+
+    // The last view stays.
+    TOrderBookContainerPro single;
+    single.AddGridView();
+    QTest::mouseClick(single.DelViewBtn, Qt::LeftButton);
+    EXPECT_EQ(single.GetViewCount(), 1);
+    EXPECT_EQ(messages.value(0), "You must have at least one view.");
+}
+
+TEST_F(ContainerFixture, RenameRefusesTakenEmptyAndLongNames) {
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    const QString forty(40, QChar(0x6f22));  // a non-ASCII name of exactly 40 characters
+    int shown = 0;
+    auto type = [&shown](const QStringList& names) {
+        return [&shown, names](QDialog& d) {
+            auto& dlg = static_cast<TChgNameFrm&>(d);
+            // Each showing starts with an empty field.
+            EXPECT_TRUE(dlg.NewNameEDT->text().isEmpty());
+            ++shown;
+            for (const QString& name : names) {
+                dlg.NewNameEDT->setText(name);
+                dlg.OKClick();
+            }
+            return dlg.result() == QDialog::Accepted;
+        };
+    };
+    // Taken (the dialog opens again), then too long (it stays open), then 40 characters.
+    answerDialogs({type({"Default Grid 0"}), type({forty + "x", forty})});
+    QTest::keyClick(box.ViewList, Qt::Key_Return);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(box.ViewNames(), (QStringList{"Default Grid 0", forty}));
+    EXPECT_EQ(box.ViewList->itemText(1), forty);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("View with the same name has already existed."));
+    EXPECT_EQ(messages[1], "The name should be within 40 characters.");
+}
+
+TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {
+    struct Case {
+        QStringList granted;
+        QStringList shown;
+    };
+    const QStringList all{"CXL", "INAC", "ACT", "CHANGE", "CONFIRM", "REJECT", "APPROVE", "RESET",
+                          "WORK", "CXL ALL", "CXL BUY", "CXL SELL", "INAC ALL", "ACT ALL"};
+    const Case cases[] = {
+        {{}, {}},
+        {{"ORDCancel", "ORDChange"}, {"CXL", "CHANGE"}},
+        {{"ORDActive", "ORDInac", "ORDInacAll"}, {"ACT", "ACT ALL", "INAC", "INAC ALL"}},
+        {{"ORDCancelAll"}, {"CXL ALL", "CXL BUY", "CXL SELL"}},
+        {{"ORDApprPos", "ORDConfirm", "ORDReject", "ORDReset", "ORDWorking"},
+         {"APPROVE", "CONFIRM", "REJECT", "RESET", "WORK"}},
+    };
+    // The session only gains rights, so each case adds its own to those before it.
+    QStringList shown;
+    for (const Case& c : cases) {
+        env.session->grant(c.granted);
+        shown += c.shown;
+        TOrderBookContainerPro box;
+        box.ShowEntitledButtons(true);
+        box.show();
+        for (const QString& caption : all)
+            EXPECT_EQ(box.Button(caption)->isVisible(), shown.contains(caption))
+                << caption.toStdString() << " with " << c.granted.join(',').toStdString();
+    }
+
+    // A book on the list: CXL acts on the selected row through the service; the bulk
+    // cancel of one side meets each order's own rights.
+    RecordingActions service;
+    service.OrderList = &list;
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.resize(1170, 450);
+    frame.show();
+    TOrderBookFlyTreeView* view = frame.View();
+    ASSERT_NE(view->FindOrderNode("S1"), nullptr);
+    view->SelectNode(view->FindOrderNode("S1"));
+    QTest::mouseClick(frame.Container()->Button("CXL"), Qt::LeftButton);
+    EXPECT_EQ(service.sent, QStringList{"cancel:S1"});
+    service.sent.clear();
+    QTest::mouseClick(frame.Container()->Button("CXL BUY"), Qt::LeftButton);
+    EXPECT_EQ(service.sent, QStringList{"cancel:B1"});
+
+    // The main window's shortcut 501 cancels the selected order too; 502 shows only with
+    // the cancel-all right, which this user holds.
+    service.sent.clear();
+    QHash<int, rt::TAction*> keys;
+    for (rt::TAction* a : frame.GetActionList())
+        keys.insert(a->Tag, a);
+    ASSERT_TRUE(keys.contains(501) && keys.contains(529));
+    EXPECT_EQ(keys[501]->Category, "Order Book");
+    EXPECT_TRUE(keys[502]->Visible);
+    view->SelectNode(view->FindOrderNode("S1"));
+    keys[501]->Execute();
+    EXPECT_EQ(service.sent, QStringList{"cancel:S1"});
+}
+
+TEST_F(ContainerFixture, EachBookAsksItsCaptionAndKeepsItInTheLayout) {
+    QStringList answers{"Desk A", "Desk B", ""};
+    KX2SetInputQueryHook([&answers](QDialog&, QLineEdit& edit) {
+        const QString a = answers.takeFirst();
+        edit.setText(a);
+        return a.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    });
+    TKx2OrderBookFrm prototype;
+    std::unique_ptr<TFrameKx2Base> a(prototype.Clone());
+    std::unique_ptr<TFrameKx2Base> b(prototype.Clone());
+    std::unique_ptr<TFrameKx2Base> cancelled(prototype.Clone());
+    EXPECT_EQ(a->GetTitleCaption(), "Desk A");
+    EXPECT_EQ(b->GetTitleCaption(), "Desk B");
+    EXPECT_EQ(cancelled->GetTitleCaption(), "Order Book");
+    EXPECT_EQ(static_cast<TKx2OrderBookFrm*>(a.get())->Container()->ViewNames(),
+              (QStringList{"Default Grid 0", "Default Tree 2"}));
+    EXPECT_TRUE(GetString(cancelled->GetLayoutData()).contains("isClientInput=0"));
+
+    // A restored book takes a typed caption back; one typed here keeps its own.
+    TKx2OrderBookFrm restored;
+    restored.SetLayoutData(a->GetLayoutData());
+    EXPECT_EQ(restored.GetTitleCaption(), "Desk A");
+    static_cast<TKx2OrderBookFrm*>(b.get())->SetLayoutData(a->GetLayoutData());
+    EXPECT_EQ(b->GetTitleCaption(), "Desk B");
+    TKx2OrderBookFrm plain;
+    plain.SetLayoutData(GetBytes("Caption=Other,isClientInput=0"));
+    EXPECT_EQ(plain.GetTitleCaption(), "Order Book");
+
+    // Full Screen asks the main window to take the book to a window of its own, and back.
+    QStringList requests;
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    TNotifyHandle full = hub->ListenChannel(
+        kx2cid::FULLSCREENREQUEST, [&](TObjectRef, TObjectRef) { requests << "full"; }, &plain);
+    TNotifyHandle back = hub->ListenChannel(
+        kx2cid::RESTORESCREENREQUEST, [&](TObjectRef, TObjectRef) { requests << "restore"; }, &plain);
+    QTest::mouseClick(plain.Container()->ResizeViewBtn, Qt::LeftButton);
+    QTest::mouseClick(plain.Container()->ResizeViewBtn, Qt::LeftButton);
+    EXPECT_EQ(requests, (QStringList{"full", "restore"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContainerFixture, ViewsSurviveTheLayoutWithTheCurrentOneLast) {
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderBookContainerPro* box = book.Container();
+    box->AddGridView();  // Default Grid 1, now current
+    box->AddView(box->GetView(2), QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""));
+    box->GetView(2)->SetColNames({"ORDER_NO", "SYMBOL", "QTY"});
+    box->ViewList->setCurrentIndex(0);
+    box->ViewListChange();
+    const QByteArray layout = book.GetLayoutData();
+    const QString text = GetString(layout);
+    // One block per view, the current one (Default Grid 0) last.
+    EXPECT_EQ(text.count("object TOrderBookInfo"), 3);
+    EXPECT_GT(text.lastIndexOf("'Default Grid 0'"), text.lastIndexOf("'Default Tree 2'"));
+
+    TKx2OrderBookFrm restored(nullptr, &list);
+    for (int i = 0; i < 100; ++i)
+        restored.SetLayoutData(layout);
+    TOrderBookContainerPro* again = restored.Container();
+    EXPECT_EQ(again->ViewNames(),
+              (QStringList{"Default Tree 2", QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""),
+                           "Default Grid 0"}));
+    EXPECT_EQ(again->PageControl1->count(), 3);
+    EXPECT_EQ(again->CurrentView(), again->GetView(2));
+    EXPECT_TRUE(again->GetView(0)->FTreeView);
+    EXPECT_EQ(again->GetView(1)->GetColNames(), (QStringList{"ORDER_NO", "SYMBOL", "QTY"}));
+    EXPECT_NE(again->GetView(2)->FindOrderNode("B1"), nullptr);
+
+    // A malformed views text is logged; the book keeps views to show.
+    TKx2OrderBookFrm broken(nullptr, &list);
+    broken.SetLayoutData(GetBytes("FormDate=object TOrderBookInfo\r\n  ViewType = \r\nend"));
+    EXPECT_EQ(broken.Container()->GetViewCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContainerFixture, TheLatestOrdersComboKeepsTwoHundredNewestFirst) {
+    for (int i = 0; i < 248; ++i)
+        order(QString("OF%1").arg(i, 3, 10, QChar('0')), i % 2);
+    order("OFH", 0)->flags3 = 0x400000;  // hidden orders are never listed
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderHistory* history = book.Container()->OrderHistory;
+    ASSERT_EQ(history->OrderNumbers().size(), 200);
+    EXPECT_EQ(history->OrderNumbers().first(), "OF247");
+    EXPECT_EQ(history->OrderHistCombo->itemText(0).left(2), "S ");
+
+    // A change brings an order back to the top; picking it selects its row.
+    TzubOrder* old = list.getOrderByOrderNum("B1");
+    old->status = 4;
+    list.FireEvent(old);
+    EXPECT_EQ(history->OrderNumbers().first(), "B1");
+    EXPECT_EQ(history->OrderNumbers().size(), 200);
+    EXPECT_FALSE(history->OrderNumbers().contains("OFH"));
+    history->OrderHistCombo->setCurrentIndex(0);
+    emit history->OrderHistCombo->activated(0);
+    ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
+    EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "B1");
+}
+
+}  // namespace

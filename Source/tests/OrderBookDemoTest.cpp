@@ -1,0 +1,86 @@
+// The order book of the demo day: opened from the Order menu in each mode, it asks for its
+// caption and shows the session's orders in its two default views with the action buttons
+// the demo user holds.
+#include "Kx2StartUp.h"
+
+#include "DemoStartUpTest.h"
+#include "FormChild.h"
+#include "KX2Dialogs.h"
+#include "Kx2MainForm.h"
+#include "Kx2ModelSet.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookContainer.h"
+#include "OrderBookFlyTreeView.h"
+#include "WaitUntil.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+class OrderBookDemoTest : public kx2startup::DemoStartUpTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    KX2SetInputQueryHook([](QDialog&, QLineEdit& edit) {
+        edit.setText(QStringLiteral("Desk Book"));
+        return int(QDialog::Accepted);
+    });
+    TKx2OrderBookFrm* book = nullptr;
+    QString caption;
+    QStringList views;
+    int rows = 0;
+    bool cancelShown = false;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (!form || !form->DesktopLoaded() ||
+                      (form->ModelSet() && !form->ModelSet()->Built())))
+            return false;
+        if (!late && !book) {
+            for (QAction* a : form->TopMenu(QStringLiteral("MenuOrder"))->actions())
+                if (a->text().remove(u'&') == QLatin1String("Order Book"))
+                    a->trigger();
+            for (TFormChild* host : form->HostWindows())
+                if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+                    book = frame;
+            return false;
+        }
+        if (book) {
+            kx2test::waitUntil(
+                [&] { return book->View() && !book->View()->RootNode()->Children.empty(); }, 5000);
+            caption = book->GetTitleCaption();
+            views = book->Container()->ViewNames();
+            rows = int(book->View()->RootNode()->Children.size());
+            cancelShown = !book->Container()->Button("CXL")->isHidden();
+        }
+        *done = true;
+        if (form)
+            form->close();
+        return true;
+    });
+    Kx2StartUp();
+    KX2SetInputQueryHook(nullptr);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(caption, "Desk Book");
+    EXPECT_EQ(views, (QStringList{"Default Grid 0", "Default Tree 2"}));
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(cancelShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
+
+}  // namespace

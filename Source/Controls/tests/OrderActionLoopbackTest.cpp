@@ -1,3 +1,4 @@
+#include "LoopbackClient.h"
 #include "DialogAnswerer.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
@@ -60,13 +61,7 @@ protected:
     }
     // The client of a service of the instance, owned by its socket.
     zubServiceClient* assignClient(const char* service, quint16 port) {
-        instance->AddNewServer(service, "127.0.0.1", false, true, service, port);
-        TSocketInstance* socket = instance->GetSocketInstance(service);
-        auto owned = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-        owned->SetKeepAlive(false);
-        zubServiceClient* client = owned.get();
-        socket->AssignedSocket(std::move(owned));
-        return client;
+        return kx2test::loopbackClient(instance, service, port);
     }
     void makeService() {
         actions = std::make_unique<TOrderActionControl>();

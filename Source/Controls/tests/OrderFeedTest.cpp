@@ -1,3 +1,4 @@
+#include "LoopbackClient.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
 #include "Kx2ConnectionManager.h"
@@ -32,22 +33,12 @@ protected:
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
         TServerInstance* instance = manager->AddServerInstance("ZUB01");
-        instance->AddNewServer("ORDDDS", "127.0.0.1", false, true, "ORDDDS",
-                               server.orddds().port());
-        instance->AddNewServer("ORD", "127.0.0.1", false, true, "ORD", server.ord().port());
+        ordddsClient = kx2test::loopbackClient(instance, "ORDDDS", server.orddds().port());
+        ordClient = kx2test::loopbackClient(instance, "ORD", server.ord().port());
         // In DB-Mode every key is looked up as the session's user.
         manager->AddZubId("U1", false, "ZUB01");
         manager->AddZubId("U1", true, "ZUB01");
         manager->AddZubId("A1", true, "ZUB01");
-        for (const char* service : {"ORDDDS", "ORD"}) {
-            TSocketInstance* socket = instance->GetSocketInstance(service);
-            auto client =
-                std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-            client->SetKeepAlive(false);
-            socket->AssignedSocket(std::move(client));
-        }
-        ordddsClient = instance->GetSocketInstance("ORDDDS")->client();
-        ordClient = instance->GetSocketInstance("ORD")->client();
         subMgr = std::make_unique<TsubMgr>(ordddsClient);
         TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
         ordddsClient->Connect();

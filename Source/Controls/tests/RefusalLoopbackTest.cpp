@@ -1,3 +1,4 @@
+#include "LoopbackClient.h"
 #include "AlertControl.h"
 #include "Alerter.h"
 #include "BasketSigning.h"
@@ -53,18 +54,8 @@ protected:
             manager->AddZubId(key, false, "ZUB01");
             manager->AddZubId(key, true, "ZUB01");
         }
-        const auto client = [instance](const char* service, quint16 port) {
-            instance->AddNewServer(service, "127.0.0.1", false, true, service, port);
-            TSocketInstance* socket = instance->GetSocketInstance(service);
-            auto owned =
-                std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-            owned->SetKeepAlive(false);
-            zubServiceClient* c = owned.get();
-            socket->AssignedSocket(std::move(owned));
-            return c;
-        };
-        zubServiceClient* dds = client("ORDDDS", server.orddds().port());
-        ord = client("ORD", server.ord().port());
+        zubServiceClient* dds = kx2test::loopbackClient(instance, "ORDDDS", server.orddds().port());
+        ord = kx2test::loopbackClient(instance, "ORD", server.ord().port());
         subMgr = std::make_unique<TsubMgr>(dds);
         TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
         dds->Connect();

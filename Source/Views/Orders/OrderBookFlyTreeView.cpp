@@ -1051,17 +1051,22 @@ void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
     OrderGrid->NodesChanged();
 }
 
+// A record the server files under another parent moves there with its own children.
+void TOrderBookFlyTreeView::moveUnder(TOrderBookNode* node, TOrderBookNode* parent) {
+    if (node->Parent == parent)
+        return;
+    std::unique_ptr<TOrderBookNode> moved = node->Parent->Take(node);
+    parent->AddChild(std::move(moved), true);
+    OrderGrid->NodesChanged();
+}
+
 void TOrderBookFlyTreeView::UpdateExchangeOrder(TexchOrder* exch) {
     TOrderBookNode* orderNode = FOrderNodes.value(exch->zubOrderNo);
     TOrderBookNode* node = FindExchangeNode(exch->orderNo);
     if (!orderNode)
         return;
     if (node) {
-        if (node->Parent != orderNode) {
-            std::unique_ptr<TOrderBookNode> moved = node->Parent->Take(node);
-            orderNode->AddChild(std::move(moved), true);
-            OrderGrid->NodesChanged();
-        }
+        moveUnder(node, orderNode);
         node->Record = exch;
         FillRow(exch, node);
         return;
@@ -1077,11 +1082,7 @@ void TOrderBookFlyTreeView::UpdateTrade(TzubTrade* trade) {
     if (!exchNode)
         return;
     if (node) {
-        if (node->Parent != exchNode) {
-            std::unique_ptr<TOrderBookNode> moved = node->Parent->Take(node);
-            exchNode->AddChild(std::move(moved), true);
-            OrderGrid->NodesChanged();
-        }
+        moveUnder(node, exchNode);
         node->Trade = trade;
         FillRow(trade, node);
         return;

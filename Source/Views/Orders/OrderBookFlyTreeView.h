@@ -171,6 +171,7 @@ private:
     void updateAllBox();
     void applyFilter();
     TOrderBookNode* addOrderRow(TzubOrder* order, TOrderBookNode* parent);
+    void moveUnder(TOrderBookNode* node, TOrderBookNode* parent);
     void AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode);
     void EnsureGroupNodes(TzubOrder* order);
     TOrderBookNode* FindGroupNode(TzubOrder* order) const;

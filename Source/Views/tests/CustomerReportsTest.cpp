@@ -1,3 +1,4 @@
+#include "LoopbackClient.h"
 #include "AccountTestSupport.h"
 #include "CurrencyProcessor.h"
 #include "DialogAnswerer.h"
@@ -662,17 +663,12 @@ protected:
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
         TServerInstance* instance = manager->AddServerInstance("ZUB01");
-        instance->AddNewServer("ORDDDS", "127.0.0.1", false, true, "ORDDDS",
-                               server.orddds().port());
+        zubServiceClient* orddds = kx2test::loopbackClient(instance, "ORDDDS", server.orddds().port());
         manager->AddZubId("U1", false, "ZUB01");
-        TSocketInstance* socket = instance->GetSocketInstance("ORDDDS");
-        auto client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-        client->SetKeepAlive(false);
-        socket->AssignedSocket(std::move(client));
-        subMgr = std::make_unique<TsubMgr>(socket->client());
+        subMgr = std::make_unique<TsubMgr>(orddds);
         TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
-        socket->client()->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return socket->client()->GetActive(); }));
+        orddds->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return orddds->GetActive(); }));
         TZUBOrderList::setInstance(&list);
         list.firstData = false;
         list.LoadUserTable("U1", "U2");

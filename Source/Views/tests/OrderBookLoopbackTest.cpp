@@ -1,3 +1,4 @@
+#include "LoopbackClient.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2OrderBookFrm.h"
 #include "OrderActionControl.h"
@@ -30,20 +31,12 @@ protected:
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
         TServerInstance* instance = manager->AddServerInstance("ZUB01");
-        instance->AddNewServer("ORDDDS", "127.0.0.1", false, true, "ORDDDS", server.orddds().port());
-        instance->AddNewServer("ORD", "127.0.0.1", false, true, "ORD", server.ord().port());
+        zubServiceClient* orddds = kx2test::loopbackClient(instance, "ORDDDS", server.orddds().port());
+        zubServiceClient* ord = kx2test::loopbackClient(instance, "ORD", server.ord().port());
         for (const char* key : {"U1", "A1"}) {
             manager->AddZubId(key, false, "ZUB01");
             manager->AddZubId(key, true, "ZUB01");
         }
-        for (const char* service : {"ORDDDS", "ORD"}) {
-            TSocketInstance* socket = instance->GetSocketInstance(service);
-            auto client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-            client->SetKeepAlive(false);
-            socket->AssignedSocket(std::move(client));
-        }
-        zubServiceClient* orddds = instance->GetSocketInstance("ORDDDS")->client();
-        zubServiceClient* ord = instance->GetSocketInstance("ORD")->client();
         subMgr = std::make_unique<TsubMgr>(orddds);
         TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
         orddds->Connect();

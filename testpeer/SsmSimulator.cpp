@@ -67,6 +67,12 @@ bool SsmSimulator::loadUsers(const QString& usersFile) {
         user.id = section;
         user.password = read("password");
         user.entitlements = rt::splitCommaText(read("entitlements"));
+        // "entitlements_<area>=" lines add to the list, so each area of the desk keeps the
+        // codes it needs on a line of its own.
+        for (const QString& key : ini.ReadSection(section)) {
+            if (key.startsWith(QLatin1String("entitlements_"), Qt::CaseInsensitive))
+                user.entitlements << rt::splitCommaText(ini.ReadString(section, key, QString()).trimmed());
+        }
         user.flag = read("flag", "0");
         user.customer = read("type", "user").compare("customer", Qt::CaseInsensitive) == 0;
         user.factor = factorOf(read("secondfactor"));

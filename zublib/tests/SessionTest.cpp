@@ -58,6 +58,7 @@ TEST_F(SessionFixture, LoginOnTheSharedClientIsVerifiedWithEntitlements) {
     EXPECT_EQ(s->sessionId, ssm.sessionOf("U1"));
     EXPECT_TRUE(s->entitled("order"));
     EXPECT_TRUE(s->entitled("APPROVE"));
+    EXPECT_TRUE(s->entitled("DEALING"));  // from the user's "entitlements_dealing" line
     EXPECT_FALSE(s->entitled("ADMIN"));
 
     const QByteArray sent = ssm.requests().value(0);

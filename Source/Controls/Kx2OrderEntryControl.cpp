@@ -19,3 +19,12 @@ void TKx2OrderEntryControl::HandleClosePositionByAccount(QObject* sender) {
     if (OnClosePositionByAccount)
         OnClosePositionByAccount(sender);
 }
+
+void TKx2OrderEntryControl::ShowAccountStatus() {
+    ShowAccountStatusOfAccount(QString());
+}
+
+void TKx2OrderEntryControl::ShowAccountStatusOfAccount(const QString& account) {
+    if (OnOpenAccountStatus)
+        OnOpenAccountStatus(account);
+}

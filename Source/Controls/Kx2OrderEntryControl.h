@@ -21,6 +21,13 @@ public:
     void HandleCloseOnePosition(QObject* sender);
     void HandleClosePositionByAccount(QObject* sender);
 
+    // The account status window lives with the account views, above this floor; its unit
+    // binds OnOpenAccountStatus. An empty account opens the window of the selected account
+    // (the desktop's "Account Status" item), a named one that account (the tickets' button).
+    std::function<void(const QString& account)> OnOpenAccountStatus;
+    void ShowAccountStatus();
+    void ShowAccountStatusOfAccount(const QString& account);
+
 private:
     TKx2OrderEntryControl() = default;
 };

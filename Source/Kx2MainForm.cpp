@@ -2691,8 +2691,26 @@ void TFormMain::RefreshMainMenu() {
                         [this, file] { LoadMultiDefaultLayout(file); });
     }
     QMenu* edit = TopMenu(QStringLiteral("MenuEdit"));
-    addMenuItem(edit, menuText("Load Default Keyboard"), [] { LoadDefaultKeyboardMap(); });
-    addMenuItem(edit, menuText("Load Default Joystick"), [] { LoadDefaultJoystickMap(); });
+    // The user is told what the default map bound, or that the file is missing, since a
+    // map that loads nothing otherwise looks like a menu item that did nothing.
+    addMenuItem(edit, menuText("Load Default Keyboard"), [] {
+        if (!QFileInfo::exists(DefaultKeyboardMapPath())) {
+            KX2ShowMessage(QStringLiteral("%1 was not found.").arg(DefaultKeyboardMapPath()));
+            return;
+        }
+        LoadDefaultKeyboardMap();
+        KX2ShowMessage(QStringLiteral("Default keyboard loaded: %1 shortcuts.")
+                           .arg(KeyboardMapLines.size()));
+    });
+    addMenuItem(edit, menuText("Load Default Joystick"), [] {
+        if (!QFileInfo::exists(DefaultJoystickMapPath())) {
+            KX2ShowMessage(QStringLiteral("%1 was not found.").arg(DefaultJoystickMapPath()));
+            return;
+        }
+        LoadDefaultJoystickMap();
+        KX2ShowMessage(QStringLiteral("Default joystick loaded: %1 buttons.")
+                           .arg(JoystickMapLines.size()));
+    });
     if (m_mode == 1 && QFileInfo::exists(ProgramFolder() + QStringLiteral("Taldrune.exe"))) {
         QMenu* help = TopMenu(QStringLiteral("MenuHelp"));
         help->addSeparator()->setProperty("Tag", -1);

@@ -336,6 +336,31 @@ TEST(KeyboardMaps, FileLinesAreTagToKeyAndLoadReplacesTheBindings) {
     LoadJoystickMapFile(dir.filePath("none.djsd"));
 }
 
+// The maps shipped beside the program bind real keys and buttons, each key once, and the
+// default path names the shipped file.
+TEST(KeyboardMaps, TheShippedDefaultMapsBindRealKeysOnce) {
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    ASSERT_TRUE(QFileInfo::exists(DefaultKeyboardMapPath())) << DefaultKeyboardMapPath().toStdString();
+    LoadDefaultKeyboardMap();
+    ASSERT_FALSE(KeyboardMapLines.isEmpty());
+    QStringList keys;
+    for (const QString& line : KeyboardMapLines) {
+        const QString key = line.section(u'=', 0, 0);
+        EXPECT_NE(TextToShortCutEx(key), 0) << line.toStdString();
+        EXPECT_FALSE(keys.contains(key)) << line.toStdString();
+        keys << key;
+    }
+    EXPECT_EQ(registry.GetShortCut("1"), TextToShortCutEx("F2"));  // Buy Submit
+
+    ASSERT_TRUE(QFileInfo::exists(DefaultJoystickMapPath()));
+    LoadDefaultJoystickMap();
+    ASSERT_FALSE(JoystickMapLines.isEmpty());
+    for (const QString& line : JoystickMapLines)
+        EXPECT_NE(registry.GetJoyStick(line.section(u'=', -1)), 0) << line.toStdString();
+    LoadKeyboardMapFile(QString());
+    LoadJoystickMapFile(QString());
+}
+
 }  // namespace
 
 namespace {

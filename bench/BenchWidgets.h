@@ -4,7 +4,28 @@
 
 #include <QApplication>
 
+#include <functional>
+#include <vector>
+
 namespace kx2bench {
+
+// Fixtures holding widgets must go while the application object still lives: a function
+// static would be destroyed at exit, after it, and crash there.
+inline std::vector<std::function<void()>>& widgetTeardowns() {
+    static std::vector<std::function<void()>> teardowns;
+    return teardowns;
+}
+
+// The one instance of a widget fixture, made on first use and freed when the benchmarks end.
+template <class T>
+T& WidgetFixture() {
+    static T* fixture = [] {
+        T* made = new T;
+        widgetTeardowns().push_back([made] { delete made; });
+        return made;
+    }();
+    return *fixture;
+}
 
 // Runs benchmarks of widgets under an offscreen application object, so they measure drawing
 // without a display.
@@ -14,6 +35,9 @@ inline int RunWithWidgets(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto it = widgetTeardowns().rbegin(); it != widgetTeardowns().rend(); ++it)
+        (*it)();
+    widgetTeardowns().clear();
     return 0;
 }
 

@@ -64,8 +64,7 @@ struct DepthSetup {
 };
 
 DepthSetup& setup() {
-    static DepthSetup s;
-    return s;
+    return kx2bench::WidgetFixture<DepthSetup>();
 }
 
 void deliver(DepthSetup& s, const char* symbol, int& n) {

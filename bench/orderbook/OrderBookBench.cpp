@@ -75,8 +75,7 @@ struct Book {
 };
 
 Book& book() {
-    static Book b;
-    return b;
+    return kx2bench::WidgetFixture<Book>();
 }
 
 void BM_Floor_CellTexts(benchmark::State& state) {
@@ -137,8 +136,7 @@ struct Loaded {
 };
 
 Loaded& loaded() {
-    static Loaded l;
-    return l;
+    return kx2bench::WidgetFixture<Loaded>();
 }
 
 void BM_Floor_Repaint(benchmark::State& state) {

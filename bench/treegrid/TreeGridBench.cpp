@@ -52,8 +52,7 @@ struct BenchGrid {
 };
 
 BenchGrid& benchGrid() {
-    static BenchGrid grid;
-    return grid;
+    return kx2bench::WidgetFixture<BenchGrid>();
 }
 
 void BM_Floor_FillViewport(benchmark::State& state) {

@@ -2803,6 +2803,8 @@ void TFormMain::buildStatusBar() {
     PanelBar = new QWidget(this);
     PanelBar->setObjectName(QStringLiteral("PanelBar"));
     PanelBar->setFixedHeight(20);
+    // Opaque, so scrolling the text moves pixels instead of painting the bar again.
+    PanelBar->setAutoFillBackground(true);
     PanelBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lbBarMsg = new QLabel(PanelBar);
     lbBarMsg->setObjectName(QStringLiteral("lbBarMsg"));
@@ -2968,10 +2970,16 @@ void TFormMain::updateMessage(const QString& text) {
 void TFormMain::TimerBarTimer() {
     if (!lbBarMsg || !PanelBar)
         return;
-    if (lbBarMsg->x() <= 0)
+    // Nothing is drawn while the bar cannot be seen; the text stays where it was.
+    if (!PanelBar->isVisible() || isMinimized())
+        return;
+    if (lbBarMsg->x() <= 0) {
         lbBarMsg->move(PanelBar->width(), 3);
-    else
-        lbBarMsg->move(lbBarMsg->x() - 1, 3);
+        return;
+    }
+    // Scrolling moves the drawn pixels and the label with them, so only the one column the
+    // text uncovers is painted again, not the whole line.
+    PanelBar->scroll(-1, 0);
 }
 
 // ---------------------------------------------------------------------------------------

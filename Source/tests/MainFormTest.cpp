@@ -85,6 +85,29 @@ protected:
     std::unique_ptr<TFormMain> form;
 };
 
+// The message bar's text steps one pixel left per tick while the bar is seen, starts again
+// at the right edge once it reached the left, and stays put while the window is hidden.
+TEST_F(MainFormTest, MessageBarTextStepsOnlyWhileSeen) {
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->PanelBar->show();
+    form->updateMessage(QStringLiteral("Markets open 09:30."));
+    const int start = form->lbBarMsg->x();
+    ASSERT_GT(start, 1);
+    form->TimerBarTimer();
+    form->TimerBarTimer();
+    EXPECT_EQ(form->lbBarMsg->x(), start - 2);
+    EXPECT_TRUE(form->lbBarMsg->text().startsWith("Markets"));
+    form->lbBarMsg->move(0, 3);
+    form->TimerBarTimer();
+    EXPECT_EQ(form->lbBarMsg->x(), form->PanelBar->width());
+    form->hide();
+    const int hidden = form->lbBarMsg->x();
+    form->TimerBarTimer();
+    EXPECT_EQ(form->lbBarMsg->x(), hidden);
+}
+
 TEST_F(MainFormTest, BODRefreshWaitsItsDelayAndTakesLaterExchangesAlong) {
     EXPECT_FALSE(form->StartUpOK());
     const QDateTime now = QDateTime::currentDateTime().addSecs(1);

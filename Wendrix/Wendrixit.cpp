@@ -70,10 +70,19 @@ void TYxAlignedEdit::SetOwnerDrawn(bool on) {
 }
 
 void TYxAlignedEdit::SetAlignment(TAlignment alignment) {
+    m_alignment = alignment;
     Qt::Alignment a = alignment == taRightJustify ? Qt::AlignRight
                       : alignment == taCenter     ? Qt::AlignHCenter
                                                   : Qt::AlignLeft;
-    setAlignment(a | Qt::AlignVCenter);
+    // A multi-line editor shows its text from the top, as a memo does.
+    setAlignment(a | (m_multiline ? Qt::AlignTop : Qt::AlignVCenter));
+}
+
+void TYxAlignedEdit::SetMultiline(bool on) {
+    if (m_multiline == on)
+        return;
+    m_multiline = on;
+    SetAlignment(m_alignment);
 }
 
 void TYxAlignedEdit::paintEvent(QPaintEvent* event) {
@@ -181,6 +190,15 @@ void TYxAlignedEdit::keyPressEvent(QKeyEvent* event) {
     // Every other key goes to the control (steps, drop-down, check toggling); characters
     // are typed as well.
     bool consumed = m_control->KeyDown(key, event->modifiers());
+    // A multi-line editor types Enter as a line break, kept in the section's value as the
+    // CR LF pair stored texts use; a single-line one leaves Enter to the control.
+    if (m_multiline && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        QChar c(13);
+        if (!consumed && !m_ownerDrawn && !isReadOnly() && keyPress(c))
+            insert(QStringLiteral("\r\n"));
+        event->accept();
+        return;
+    }
     if (!typed || consumed) {
         event->accept();
         return;

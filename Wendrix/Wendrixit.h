@@ -41,7 +41,7 @@ public:
     bool OwnerDrawn() const { return m_ownerDrawn; }
     void SetOwnerDrawn(bool on);
     void SetAlignment(TAlignment alignment);
-    void SetMultiline(bool on) { m_multiline = on; }
+    void SetMultiline(bool on);
     bool Multiline() const { return m_multiline; }
     bool Modified() const { return isModified(); }
     QToolButton* EditButton() const { return m_editButton; }
@@ -69,6 +69,7 @@ private:
     bool m_ownerDrawn = false;
     bool m_deleting = false;
     bool m_multiline = false;
+    TAlignment m_alignment = taLeftJustify;
     QToolButton* m_editButton = nullptr;
 };
 

@@ -154,6 +154,33 @@ TEST_F(ControlFixture, CheckSectionTogglesByMouseAndSpace) {
     EXPECT_EQ(s->ItemIndex(), 0);
 }
 
+// Enter in a memo section types a line break; a single-line section leaves Enter
+// to the control and its text unchanged.
+TEST_F(ControlFixture, EnterBreaksTheLineOnlyInAMultiLineSection) {
+    const struct {
+        TEditorType kind;
+        bool multiline;
+        const char* value;
+    } cases[] = {
+        {tetMemo, true, "ab\r\ncd"},
+        {tetSimple, false, "abcd"},
+    };
+    for (const auto& c : cases) {
+        TYxWendrixit* control = make(c.kind);
+        TYxAlignedEdit* editor = control->Editors().value(0);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->Multiline(), c.multiline);
+        EXPECT_EQ(bool(editor->alignment() & Qt::AlignTop), c.multiline);
+        editor->setFocus();
+        QTest::keyClicks(editor, "ab");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "cd");
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.value))
+            << c.multiline;
+        delete control;
+    }
+}
+
 TEST_F(ControlFixture, DisablingGreysEditorsAndEnablingRestores) {
     TYxWendrixit* date = make(tetShortDate);
     date->Sections()->Getsection(0)->SetColor(rt::clYellow);

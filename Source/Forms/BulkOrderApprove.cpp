@@ -38,8 +38,13 @@ QGroupBox* levelBox(QWidget* owner, int level, QLineEdit*& user, QLineEdit*& pas
     password = new QLineEdit(box);
     password->setObjectName(QStringLiteral("edtLevel%1PWD").arg(level));
     password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("User"), user);
-    form->addRow(QStringLiteral("Password"), password);
+    const auto label = [&](const QString& name, const char* caption) {
+        auto* text = new QLabel(QLatin1String(caption), box);
+        text->setObjectName(name);
+        return text;
+    };
+    form->addRow(label(QStringLiteral("lbLevel%1UserID").arg(level), "User"), user);
+    form->addRow(label(QStringLiteral("lbLevel%1PWD").arg(level), "Password"), password);
     auto* buttons = new QHBoxLayout;
     ok = new QPushButton(QStringLiteral("OK"), box);
     ok->setObjectName(QStringLiteral("btnLevel%1OK").arg(level));
@@ -69,7 +74,10 @@ TBulkOrderApproveFm::TBulkOrderApproveFm(QWidget* owner, const TBulkOrderApprove
         auto* edit = new QLineEdit(info);
         edit->setObjectName(QLatin1String(name));
         edit->setReadOnly(true);
-        form->addRow(QLatin1String(caption), edit);
+        // The label is named after its field ("lb" for "ed"), so the language module finds it.
+        auto* label = new QLabel(QLatin1String(caption), info);
+        label->setObjectName(QStringLiteral("lb") + QLatin1String(name).mid(2));
+        form->addRow(label, edit);
         return edit;
     };
     edUserID = field("edUserID", "User");

@@ -3,6 +3,7 @@
 // English texts back when English is chosen again.
 #include "LoginDialog.h"
 
+#include "BulkOrderApprove.h"
 #include "DrawnText.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
@@ -141,6 +142,14 @@ TEST_F(LanguageModulesTest, AWindowMadeAfterTheSwitchReadsItsTextsFromTheModule)
     proxy.show();
     EXPECT_EQ(proxy.windowTitle(), QString::fromUtf8("代理服务器设置"));
     EXPECT_EQ(proxy.lbProxyHost->text(), QString::fromUtf8("主机"));
+    // The basket approval form: every caption of it, no English left.
+    TBulkOrderApproveFm approve(nullptr, TBulkOrderApproveData{});
+    approve.show();
+    EXPECT_EQ(approve.windowTitle(), QString::fromUtf8("批量审批订单"));
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    for (const auto& [widget, text] : captions(&approve))
+        EXPECT_FALSE(english.match(text).hasMatch())
+            << widget->objectName().toStdString() << " " << text.toStdString();
     // Texts built in code: a view's title, a menu item; one the module lacks stays.
     EXPECT_EQ(rt::moduleText("Server Status"), QString::fromUtf8("服务器状态"));
     EXPECT_EQ(rt::moduleText("00005"), "00005");

@@ -48,7 +48,7 @@ TEST_F(SsmFixture, LoginVerifyAndLogoutAgainstTheSessionManager) {
     EXPECT_TRUE(client->connected);
     EXPECT_EQ(session, ssm.sessionOf("U1"));
     EXPECT_EQ(user, "U1");
-    EXPECT_EQ(entitlement, "ORDER|QUOTE|APPROVE|");
+    EXPECT_EQ(entitlement, "ORDER|QUOTE|APPROVE|DEALING|");
     EXPECT_TRUE(client->attr22Flag);
     EXPECT_EQ(ssm.requests().value(0), "login|13|U1|21|secret1|99|v99|110||");
 
@@ -57,7 +57,7 @@ TEST_F(SsmFixture, LoginVerifyAndLogoutAgainstTheSessionManager) {
     ASSERT_TRUE(client->verify(verifyUser, verifySession, verifyEnt, 9000, "x"));
     EXPECT_EQ(ssm.requests().value(1), "verify|0|" + session.toLatin1() + "|13|u1@desk7|510|x|");
     EXPECT_EQ(verifyUser, "U1");
-    EXPECT_EQ(verifyEnt, "ORDER|QUOTE|APPROVE|");
+    EXPECT_EQ(verifyEnt, "ORDER|QUOTE|APPROVE|DEALING|");
     EXPECT_TRUE(client->lastReply.startsWith("session|0|" + session));
 
     ASSERT_TRUE(client->logout("U1@desk7", session, 9000));
@@ -183,7 +183,7 @@ TEST_F(SsmFixture, AsyncVerifyReportsEveryReplyThenForgetsTheSession) {
         results << ok;
         EXPECT_EQ(u, "U1");
         EXPECT_EQ(s, session);
-        EXPECT_EQ(e, "ORDER|QUOTE|APPROVE|");
+        EXPECT_EQ(e, "ORDER|QUOTE|APPROVE|DEALING|");
         EXPECT_EQ(custom, &marker);
     };
     EXPECT_TRUE(client->asyncVerify("U1", session, handler, &marker, ""));

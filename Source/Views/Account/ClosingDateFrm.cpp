@@ -1,5 +1,7 @@
 #include "ClosingDateFrm.h"
 
+#include "rtLanguageModule.h"
+
 #include "Kx2FunctionRegistry.h"
 #include "rtStringGrid.h"
 
@@ -28,8 +30,8 @@ TClosingDateFrm::TClosingDateFrm(QWidget* owner) : TFrameKx2Base(owner) {
     grid->setRowCount(1);
     grid->setFixedRows(1);
     grid->setDefaultColWidth(150);
-    grid->setCells(0, 0, QStringLiteral("Symbol"));
-    grid->setCells(1, 0, QStringLiteral("Expiry Date"));
+    grid->setCells(0, 0, rt::moduleText(QStringLiteral("Symbol")));
+    grid->setCells(1, 0, rt::moduleText(QStringLiteral("Expiry Date")));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblNotice);
     layout->addWidget(grid, 1);

@@ -209,9 +209,11 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     auto* body = new QHBoxLayout(Panel1);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(LeftPriceGrid);
-    body->addWidget(RightPriceGrid);
-    body->addWidget(queueGrid);
+    // The grids keep the height of their rows; in a taller pane they sit at its top, under
+    // the symbol, not in the middle of the pane.
+    body->addWidget(LeftPriceGrid, 0, Qt::AlignTop);
+    body->addWidget(RightPriceGrid, 0, Qt::AlignTop);
+    body->addWidget(queueGrid, 0, Qt::AlignTop);
     body->addStretch();
 
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -177,6 +177,23 @@ TEST(QuoteFrameDrawn, FullQuoteDrawsEveryValueWholeAtTheDesignedAndALargeFont) {
     }
 }
 
+// In a pane taller than its rows (a docked quote) the grids sit right under the symbol bar.
+TEST(QuoteFrameDrawn, FullQuoteInATallPaneKeepsItsGridsAtTheTop) {
+    QuoteFixture fx;
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.show();
+    fr.setSymbol("700");
+    fx.feedStock();
+    fr.resize(fr.minimumSizeHint().width(), 800);
+    settle(&fr);
+    const int top = fr.Panel1->mapTo(&fr, QPoint(0, 0)).y();
+    for (QWidget* grid : {static_cast<QWidget*>(fr.LeftPriceGrid),
+                          static_cast<QWidget*>(fr.RightPriceGrid)}) {
+        EXPECT_EQ(grid->mapTo(&fr, QPoint(0, 0)).y(), top) << grid->objectName().toStdString();
+        EXPECT_LT(grid->height(), 400);
+    }
+}
+
 TEST(QuoteFrameDrawn, ChineseNamesAreDrawnWithRealGlyphsInTheChosenLanguage) {
     QuoteFixture fx;
     TAMSPriceFr fr(nullptr, Normal, 0);

@@ -3139,8 +3139,8 @@ void TFormMain::ConstructRunTimeItem(const TConstructMeta& item, bool isDefaultL
         // Bad layout bytes leave the view with its defaults.
     }
     view->CustomAction(isDefaultLayout);
-    if (!item.Caption.isEmpty())
-        host->SetCustomCaption(item.Caption);
+    // The saved caption is not put back: each view titles itself in the language of the
+    // session (a caption the user typed comes back through the view's own layout bytes).
     host->ShowDefault();
     if (OnFormChildCreated)
         OnFormChildCreated(host);

@@ -1,5 +1,7 @@
 #include "Kx2MainForm.h"
 
+#include "DesktopLayout.h"
+#include "FormChild.h"
 #include "FrameKx2Base.h"
 #include "KX2WarningBox.h"
 #include "FakeSessionModel.h"
@@ -106,6 +108,36 @@ TEST_F(MainFormTest, MessageBarTextStepsOnlyWhileSeen) {
     const int hidden = form->lbBarMsg->x();
     form->TimerBarTimer();
     EXPECT_EQ(form->lbBarMsg->x(), hidden);
+}
+
+// A view whose title is that of the session's language.
+class TTitledView : public TFrameKx2Base {
+public:
+    QString GetFrameName() const override { return QStringLiteral("TitledView"); }
+    QString GetMenuCaption() const override { return QStringLiteral("Titled View"); }
+    QString GetTitleCaption() const override { return QStringLiteral("標題視窗"); }
+    TFrameKx2Base* Clone() override { return new TTitledView; }
+};
+
+// A desktop saved in English and loaded in Chinese shows the views' own titles: the saved
+// caption is not put back.
+TEST_F(MainFormTest, ARestoredViewTitlesItselfInTheSessionLanguage) {
+    TKx2FunctionRegistry::GetInstance().RegisterFrame(4, new TTitledView);
+    TDesktopLayout layout;
+    layout.Items << TConstructMeta{QStringLiteral("TitledView"), QStringLiteral("TitledView1"),
+                                   QStringLiteral("Titled View (saved in English)"), {}};
+    const QString file = dir.filePath("layout.dmlt");
+    ASSERT_TRUE(layout.Save(file));
+    form->resize(800, 600);
+    form->show();
+    form->LoadLayout(file, false, false);
+    TFormChild* restored = nullptr;
+    for (TFormChild* host : form->HostWindows())
+        if (host->Frame()->GetFrameName() == "TitledView")
+            restored = host;
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetCustomCaption(), QStringLiteral("標題視窗"));
+    delete restored;
 }
 
 TEST_F(MainFormTest, BODRefreshWaitsItsDelayAndTakesLaterExchangesAlong) {

@@ -1,5 +1,7 @@
 #include "SplitQtyZUBDlgbox.h"
 
+#include "rtLanguageModule.h"
+
 #include "rtSysUtils.h"
 
 #include <QGridLayout>
@@ -63,7 +65,8 @@ void TSplitQtyZUBDlgbox::UpdateTotal() {
         m_running += e->value();
     QString text = rt::FormatFloat(QStringLiteral("#,###"), double(m_running));
     if (m_lot > 0 && m_running % m_lot != 0) {
-        labTotalQty->setText(text + QStringLiteral("    *Warning! Input qty is odd lot order."));
+        labTotalQty->setText(text + QStringLiteral("    ") +
+                             rt::moduleText(QStringLiteral("*Warning! Input qty is odd lot order.")));
         labTotalQty->setStyleSheet(QStringLiteral("color: #ff0000;"));
         return;
     }

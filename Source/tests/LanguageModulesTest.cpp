@@ -4,6 +4,7 @@
 #include "LoginDialog.h"
 
 #include "BulkOrderApprove.h"
+#include "SplitQtyZUBDlgbox.h"
 #include "DrawnText.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
@@ -150,6 +151,14 @@ TEST_F(LanguageModulesTest, AWindowMadeAfterTheSwitchReadsItsTextsFromTheModule)
     for (const auto& [widget, text] : captions(&approve))
         EXPECT_FALSE(english.match(text).hasMatch())
             << widget->objectName().toStdString() << " " << text.toStdString();
+    // The split dialog, and its odd-lot warning built in code.
+    TSplitQtyZUBDlgbox split({300, 200}, 500, 200);
+    split.show();
+    split.UpdateTotal();
+    EXPECT_EQ(split.windowTitle(), QString::fromUtf8("拆单信息"));
+    EXPECT_EQ(split.labTotal->text(), QString::fromUtf8("总数:"));
+    EXPECT_TRUE(split.labTotalQty->text().endsWith(QString::fromUtf8("*注意！输入数量为碎股。")))
+        << split.labTotalQty->text().toStdString();
     // Texts built in code: a view's title, a menu item; one the module lacks stays.
     EXPECT_EQ(rt::moduleText("Server Status"), QString::fromUtf8("服务器状态"));
     EXPECT_EQ(rt::moduleText("00005"), "00005");

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -53,21 +54,26 @@ void BM_Floor_SortParsed(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_SortParsed)->Unit(benchmark::kMillisecond);
 
+// Each run sorts the rows from the order they were added in, as a user's first click on the
+// column does; the rows are made again outside the timing.
 void BM_GridViewNumericSort(benchmark::State& state) {
-    TKx2BaseFlyGridView view;
     TcolList cols;
     cols.AddColumn(1, "Amount", rt::alRight, 80, -1, csNormal);
-    view.SetColList(&cols, &cols);
     const QStringList texts = amounts(10000);
-    for (const QString& text : texts)
-        view.Nodes()->AddNode(text);
-    view.SortAttr = 1;
-    view.SortNumberic = true;
-    bool ascending = true;
     for (auto _ : state) {
-        view.SortAsc = ascending;  // each run sorts the other way round
-        ascending = !ascending;
-        view.SortGrid();
+        state.PauseTiming();
+        auto view = std::make_unique<TKx2BaseFlyGridView>();
+        view->SetColList(&cols, &cols);
+        for (const QString& text : texts)
+            view->Nodes()->AddNode(text);
+        view->SortAttr = 1;
+        view->SortNumberic = true;
+        view->SortAsc = true;
+        state.ResumeTiming();
+        view->SortGrid();
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_GridViewNumericSort)->Unit(benchmark::kMillisecond);

@@ -41,7 +41,9 @@ void SetErrorLogName(const QString& name) { g_errorLogName = name; }
 QString ErrorLogName() {
     if (g_errorLogName.isEmpty() || QDir::isAbsolutePath(g_errorLogName))
         return g_errorLogName;
-    return QFileInfo(zubLogFileName()).dir().filePath(g_errorLogName);
+    const QString log = zubLogFileName();
+    const QString folder = log.isEmpty() ? rt::appDataFolder() : QFileInfo(log).absolutePath();
+    return QDir(folder).filePath(g_errorLogName);
 }
 
 void WriteErrorLog(const QString& text) {

@@ -396,34 +396,30 @@ void TChartDataManager::DateUpdate() {
 // ---- HTTP -----------------------------------------------------------------------------
 
 QString TChartDataManager::HttpQuery(const TDataLoadRecord& r) const {
+    // Joined piece by piece: a value never goes through a "%n" pattern, whose later
+    // arguments would be put into the percent signs of an encoded value.
     const QString today = yymmdd(rt::Date());
-    QString query;
-    const auto interval = [&](int mode, int seconds) {
-        return QStringLiteral("Symbol=%1&&DateStart=%2&&DateOver=%3&&mode=%4&&interval=%5")
-            .arg(percent(r.symbol), percent(yymmdd(r.dateFrom - 1)), percent(today))
-            .arg(mode)
-            .arg(seconds);
+    const auto head = [&](rt::TDateTime start, int mode) {
+        return QStringLiteral("Symbol=") + percent(r.symbol) + QStringLiteral("&&DateStart=") +
+               percent(yymmdd(start)) + QStringLiteral("&&DateOver=") + percent(today) +
+               QStringLiteral("&&mode=") + QString::number(mode);
     };
+    const auto interval = [&](int seconds) {
+        return head(r.dateFrom - 1, 4) + QStringLiteral("&&interval=") + QString::number(seconds);
+    };
+    QString query;
     switch (r.chartType) {
     case ctWeekly:
-    case ctDaily:
-        query = QStringLiteral("Symbol=%1&&DateStart=%2&&DateOver=%3&&mode=%4")
-                    .arg(percent(r.symbol), percent(yymmdd(r.dateFrom - 100)), percent(today))
-                    .arg(1);
-        break;
-    case ct5Min: query = interval(4, 300); break;
-    case ct3Min: query = interval(4, 180); break;
+    case ctDaily: query = head(r.dateFrom - 100, 1); break;
+    case ct5Min: query = interval(300); break;
+    case ct3Min: query = interval(180); break;
     case ct1Min:
-    case ctCustomize: query = interval(4, 60); break;
-    case ctTickbyTick:
-        query = QStringLiteral("Symbol=%1&&DateStart=%2&&DateOver=%3&&mode=%4")
-                    .arg(percent(r.symbol), percent(yymmdd(r.dateFrom)), percent(today))
-                    .arg(3);
-        break;
+    case ctCustomize: query = interval(60); break;
+    case ctTickbyTick: query = head(r.dateFrom, 3); break;
     default: return QString();
     }
     if (!seriesMapRule.isEmpty())
-        query = QStringLiteral("%1&&SeriesMap=%2").arg(query, percent(seriesMapRule));
+        query += QStringLiteral("&&SeriesMap=") + percent(seriesMapRule);
     return query;
 }
 
@@ -445,7 +441,7 @@ bool TChartDataManager::LoadDataFromUrl(const QString& query, QString& text) {
     for (;;) {
         const QString url = m_currentUrl;
         try {
-            const zubHttpReply reply = zubHttpGet(QStringLiteral("%1?%2").arg(url, query), options);
+            const zubHttpReply reply = zubHttpGet(url + QLatin1Char('?') + query, options);
             if (reply.finished && reply.error.isEmpty() && reply.status == 200) {
                 text = rt::decodeCodePage(reply.body, 950);
                 return true;

@@ -118,8 +118,10 @@ TEST(ChartLoaderHttp, FailsOverThroughTheUrlList) {
     TChartDataManager mgr(&chart);
     mgr.SetUrlTimeout(150);
     mgr.SetDataURL(urlA + "," + urlB);
+    int loads = 0;
     const auto load = [&] {
-        mgr.AddDataRequirement("00005", ctDaily, 0, rt::Date() - 200, rt::Date());
+        // Each asks for an earlier start, so none is covered by the one loaded before.
+        mgr.AddDataRequirement("00005", ctDaily, 0, rt::Date() - 200 - ++loads, rt::Date());
         return mgr.LoadData();
     };
     b.setRoute(kHist, [&](const testpeer::Request&) { return testpeer::Response::text(ok.toLatin1()); });
@@ -139,10 +141,13 @@ TEST(ChartLoaderHttp, FailsOverThroughTheUrlList) {
     EXPECT_EQ(a.requestCount(), 0);
 
     // B times out: A answers. Both time out: failed, and the next load starts at A.
+    b.removeRoute(kHist);
     b.setRoute(kHist, [](const testpeer::Request&) { return stalled(); });
+    a.removeRoute(kHist);
     a.setRoute(kHist, [&](const testpeer::Request&) { return testpeer::Response::text(ok.toLatin1()); });
     EXPECT_TRUE(load());
     EXPECT_EQ(mgr.currentURL(), urlA);
+    a.removeRoute(kHist);
     a.setRoute(kHist, [](const testpeer::Request&) { return stalled(); });
     mgr.SetDataURL(urlA + "," + urlB);
     EXPECT_FALSE(load());
@@ -505,7 +510,10 @@ struct Live {
         client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
         sub = std::make_unique<TsubMgr>(client.get());
         client->Connect();
+        EXPECT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
         item = sub->symbolOf("00700");
+        // A subscription without listeners is closed after its image; this one keeps it.
+        item->AddOnData(QByteArray("keep"), this, [](void*) {});
         EXPECT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
         mgr.SetSubMgr(sub.get());
         mgr.useMinVol = minVol;
@@ -519,6 +527,7 @@ struct Live {
         else
             r->OnUpdate = [this](TDataLoadRecord* s) { mgr.DataUpdateHandler(s); };
     }
+    ~Live() { item->DeleteOnData(QByteArray("keep"), this); }
     void listen() { r->SetSubMgr(sub.get()); }
     // Pushes an update and waits until the item has it (its listeners have then run).
     void push(const QByteArray& pairs) {
@@ -649,15 +658,17 @@ TEST(ChartLoaderLive, MinuteVolumeBars) {
         live.push("3|10.1|33|10:00:30|145|200|");
         live.push("3|10.2|33|10:01:10|145|50|");  // a new minute: 200 goes to the total
         live.push("17|5|");                       // no price and no minute volume: no effect
-        if (realTime)
+        if (realTime) {
             EXPECT_EQ(live.bar(10, 0)->volume, 250);
+        }
         live.push("3|10.3|33|10:05:05|145|30|");
         ASSERT_NE(live.bar(10, 0), nullptr);
         EXPECT_EQ(live.bar(10, 0)->volume, 250);
         EXPECT_EQ(live.bar(10, 0)->high, 10.2);
         EXPECT_EQ(live.r->currentBarTime, rt::Date() + rt::EncodeTime(10, 5, 0, 0));
-        if (realTime)
+        if (realTime) {
             EXPECT_EQ(live.bar(10, 5)->volume, 30);
+        }
         EXPECT_EQ(live.events, realTime ? 3 : 1);
     }
 }

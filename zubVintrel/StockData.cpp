@@ -398,11 +398,13 @@ void TStockData::EnumClose(rt::TDateTime from, rt::TDateTime to,
 void TStockData::DoExportData(const QString& fileName, rt::TDateTime from, rt::TDateTime to,
                               int mode, int systemHours, int exchangeHours) {
     QString name = fileName;
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        QDir().mkpath(rt::documentsFolder());
         name = QDir(rt::documentsFolder())
                    .filePath(QStringLiteral("ChartData_") +
                              rt::FormatDateTime(QStringLiteral("yymmdd"), rt::Date()) +
                              QStringLiteral(".csv"));
+    }
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw rt::EInOutError(QStringLiteral("Cannot create file \"%1\". %2")

@@ -139,9 +139,6 @@ const TStockDataRecord* TStockData::GetLastStockData() const {
     return record(lastInsertPosition);
 }
 
-bool TStockData::CheckIsValidRecord(rt::TDateTime d) { return !recordFilter || recordFilter(this, d); }
-
-bool TStockData::shown(int i) { return CheckIsValidRecord(m_records[size_t(i)].time); }
 
 rt::TDateTime TStockData::DateByAbsIndex(int i) const {
     return i >= 0 && i < GetItemCount() ? m_records[size_t(i)].time : 0;

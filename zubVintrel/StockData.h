@@ -54,7 +54,7 @@ public:
     const TStockDataRecord* record(int i) const {
         return i >= 0 && i < GetItemCount() ? &m_records[size_t(i)] : nullptr;
     }
-    bool CheckIsValidRecord(rt::TDateTime d);
+    bool CheckIsValidRecord(rt::TDateTime d) { return !recordFilter || recordFilter(this, d); }
     bool GetIsIntraday() const { return tickMode || minInterval < 1.0; }
     rt::TDateTime DateByAbsIndex(int i) const;
     int SearchFirstIndexInRange(rt::TDateTime from, rt::TDateTime to);
@@ -93,7 +93,7 @@ public:
 private:
     // The first position and the end (exclusive) of what a range walk visits.
     int rangeEnd(int first, rt::TDateTime to) const;
-    bool shown(int i);
+    bool shown(int i) { return !recordFilter || recordFilter(this, m_records[size_t(i)].time); }
 
     std::vector<TStockDataRecord> m_records;
     rt::TDateTime m_cacheFrom = 0;

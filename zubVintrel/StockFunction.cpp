@@ -64,12 +64,6 @@ void THistoricalRelatedFunction::ResetArray() {
     Position = 0;
 }
 
-double THistoricalRelatedFunction::ringSum() const {
-    double s = 0;
-    for (int i = 0; i < Count; ++i)
-        s += Buffer[size_t(i)];
-    return s;
-}
 
 namespace {
 
@@ -479,6 +473,8 @@ protected:
         seed.clear();
         seed.reserve(size_t(std::max(S, L)));
         ema1 = ema2 = 0;
+        a1 = 2.0 / (S + 1);
+        a2 = 2.0 / (L + 1);
         return true;
     }
     int WarmUp() const override { return 2 * std::max(S, L); }
@@ -492,7 +488,6 @@ protected:
             }
             return;
         }
-        const double a1 = 2.0 / (S + 1), a2 = 2.0 / (L + 1);
         ema1 = c * a1 + (1 - a1) * ema1;
         ema2 = c * a2 + (1 - a2) * ema2;
         const double diff = ema1 - ema2;
@@ -513,7 +508,7 @@ private:
         return s / n;
     }
     std::vector<double> seed;
-    double ema1 = 0, ema2 = 0;
+    double ema1 = 0, ema2 = 0, a1 = 0, a2 = 0;
 };
 
 // ---- volatility and correlation -------------------------------------------------------

@@ -75,7 +75,12 @@ public:
     // Empties the ring; every slot reads 0 until written again.
     void ResetArray();
     // Sum of the Count values held.
-    double ringSum() const;
+    double ringSum() const {
+        double s = 0;
+        for (int i = 0; i < Count; ++i)
+            s += Buffer[size_t(i)];
+        return s;
+    }
 
     std::vector<double> Buffer;
     int Count = 0;

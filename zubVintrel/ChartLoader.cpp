@@ -700,6 +700,26 @@ struct WeekBuilder {
 
 }  // namespace
 
+// The data lines of an HTTP reply with at least `fields` fields; an "ERROR" line fails the
+// requirement and ends the reading, a "NOTE" line names the instrument.
+template <class F>
+void TChartDataManager::httpDataLines(const QString& text, int fields, F take) {
+    for (const QString& line : replyLines(text)) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        if (f[0] == QLatin1String("ERROR")) {
+            recordNotFound();
+            return;
+        }
+        if (f[0] == QLatin1String("NOTE")) {
+            if (f.size() >= 3)
+                reportName(f[1], f[2]);
+            continue;
+        }
+        if (f[0] == QLatin1String("TICK") && f.size() >= fields)
+            take(f);
+    }
+}
+
 void TChartDataManager::InterdayHttpLoadedHandler(const QString& text, TDataLoadRecord* r) {
     const double k = r->priceMultiplier;
     WeekBuilder week;
@@ -708,24 +728,11 @@ void TChartDataManager::InterdayHttpLoadedHandler(const QString& text, TDataLoad
     };
     double prevClose = 0;
     bool first = true;
-    for (const QString& line : replyLines(text)) {
-        const QStringList f = line.split(QLatin1Char('|'));
-        const QString& tag = f[0];
-        if (tag == QLatin1String("ERROR")) {
-            recordNotFound();
-            break;
-        }
-        if (tag == QLatin1String("NOTE")) {
-            if (f.size() >= 3)
-                reportName(f[1], f[2]);
-            continue;
-        }
-        if (tag != QLatin1String("TICK") || f.size() < 8)
-            continue;
+    httpDataLines(text, 8, [&](const QStringList& f) {
         rt::TDateTime d;
         // A close that is no number would draw a bar at 0 and flatten the scale.
         if (!readDate(f[2], d) || !isNumber(f[5]))
-            continue;
+            return;
         const double h = number(f[3]) * k, l = number(f[4]) * k, c = number(f[5]) * k;
         const qint64 v = volumeOf(f[6]);
         double o;
@@ -740,7 +747,7 @@ void TChartDataManager::InterdayHttpLoadedHandler(const QString& text, TDataLoad
             week.line(d, l, h, o, c, v);
         else
             chart->AddData(r->dataSymbol, d, h, l, o, c, v, r->denominator);
-    }
+    });
     week.flush();
 }
 
@@ -852,23 +859,11 @@ void TChartDataManager::IntervalHttpLoadedHandler(const QString& text, TDataLoad
     }
     const double k = r->priceMultiplier;
     TIntervalBuilder bars(this, r, false);
-    for (const QString& line : replyLines(text)) {
-        const QStringList f = line.split(QLatin1Char('|'));
-        if (f[0] == QLatin1String("ERROR")) {
-            recordNotFound();
-            break;
-        }
-        if (f[0] == QLatin1String("NOTE")) {
-            if (f.size() >= 3)
-                reportName(f[1], f[2]);
-            continue;
-        }
-        if (f[0] != QLatin1String("TICK") || f.size() < 9)
-            continue;
+    httpDataLines(text, 9, [&](const QStringList& f) {
         IntervalLine x;
         rt::TDateTime t;
         if (!readDate(f[2], x.date) || !readTime(f[3], t) || !isNumber(f[7]))
-            continue;
+            return;
         x.secs = secondsOf(t);
         x.o = number(f[4]) * k;
         x.h = number(f[5]) * k;
@@ -876,32 +871,20 @@ void TChartDataManager::IntervalHttpLoadedHandler(const QString& text, TDataLoad
         x.c = number(f[7]) * k;
         x.v = volumeOf(f[8]);
         bars.line(x);
-    }
+    });
     bars.finish();
 }
 
 void TChartDataManager::TickByTickHttpLoadedHandler(const QString& text, TDataLoadRecord* r) {
     const double k = r->priceMultiplier;
-    for (const QString& line : replyLines(text)) {
-        const QStringList f = line.split(QLatin1Char('|'));
-        if (f[0] == QLatin1String("ERROR")) {
-            recordNotFound();
-            break;
-        }
-        if (f[0] == QLatin1String("NOTE")) {
-            if (f.size() >= 3)
-                reportName(f[1], f[2]);
-            continue;
-        }
-        if (f[0] != QLatin1String("TICK") || f.size() < 9)
-            continue;
+    httpDataLines(text, 9, [&](const QStringList& f) {
         rt::TDateTime d, t;
         if (!readDate(f[2], d) || !readTime(f[3], t) || !isNumber(f[6]))
-            continue;
+            return;
         const double p = number(f[6]) * k;
         chart->AddData(r->dataSymbol, d + t, p, p, p, p, 0, r->denominator);
         r->currentBarTime = std::max(r->currentBarTime, d + t);
-    }
+    });
 }
 
 namespace {
@@ -1000,6 +983,25 @@ void TChartDataManager::IntervalHSIDLoadedHandler(const QList<QByteArray>& lines
 
 // ---- live updates ---------------------------------------------------------------------
 
+namespace {
+
+// The bar after the current one: it opens at the update's price (open-price mode 1) or at
+// the close before it, and starts at the first boundary the update is not past.
+void openNextBar(TDataLoadRecord* r, double p, int openPrcMode, qint64& B, qint64 I, int S,
+                 rt::TDateTime day) {
+    const double o = openPrcMode == 1 ? p : r->close;
+    r->open = r->high = r->low = o;
+    r->high = std::max(r->high, p);
+    r->low = std::min(r->low, p);
+    r->close = p;
+    do
+        B += S;
+    while (I - B >= S);
+    r->currentBarTime = day + fromSeconds(B);
+}
+
+}  // namespace
+
 void TChartDataManager::fireUpdate(TDataLoadRecord* r) {
     if (OnChartDataUpdate)
         OnChartDataUpdate(this, r->symbol, r->chartType, r->customInterval);
@@ -1088,18 +1090,7 @@ void TChartDataManager::DataUpdateHandler(TDataLoadRecord* r) {
         return;
     }
     const auto vol = [](qint64 v) { return std::max<qint64>(0, v); };
-    const double previousClose = r->close;
-    const auto openNext = [&] {
-        const double o = openPrcMode == 1 ? p : previousClose;
-        r->open = r->high = r->low = o;
-        r->high = std::max(r->high, p);
-        r->low = std::min(r->low, p);
-        r->close = p;
-        do
-            B += S;
-        while (I - B >= S);
-        r->currentBarTime = day + fromSeconds(B);
-    };
+    const auto openNext = [&] { openNextBar(r, p, openPrcMode, B, I, S, day); };
     if (realTimeDrawing) {
         if (I < B)
             return;
@@ -1194,17 +1185,9 @@ void TChartDataManager::DataUpdateByMinVolHandler(TDataLoadRecord* r) {
         }
         r->lastMinuteVolume = M;
     };
-    const double previousClose = r->close;
     const auto openNext = [&] {
-        const double o = openPrcMode == 1 ? p : previousClose;
-        r->open = r->high = r->low = o;
-        r->high = std::max(r->high, p);
-        r->low = std::min(r->low, p);
-        r->close = p;
-        do
-            B += S;
-        while (I - B >= S);
-        r->currentBarTime = r->minuteBoundary = day + fromSeconds(B);
+        openNextBar(r, p, openPrcMode, B, I, S, day);
+        r->minuteBoundary = r->currentBarTime;
     };
     if (realTimeDrawing) {
         if (I < B)

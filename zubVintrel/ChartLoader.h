@@ -212,6 +212,8 @@ private:
     void subscribeLive(TDataLoadRecord* r);
     void readInstrument(TDataLoadRecord* r, TsubItem* item);
     void recordNotFound();
+    template <class F>
+    void httpDataLines(const QString& text, int fields, F take);
     void reportName(const QString& field, const QString& name);
     bool liveCommon(TDataLoadRecord* r, TsubItem*& item, int& S);
     bool liveTick(TDataLoadRecord* r, TsubItem* item);

@@ -198,34 +198,28 @@ double TStockData::GetFirstCloseInRange(rt::TDateTime from, rt::TDateTime to) {
     return 0;
 }
 
-double TStockData::GetMaxValueInRange(rt::TDateTime from, rt::TDateTime to) {
-    double best = 0;
+double TStockData::extremeInRange(rt::TDateTime from, rt::TDateTime to, bool highest) {
+    double best = highest ? 0 : 9999999;
     const int p = SearchFirstIndexInRange(from, to);
     if (p < 0)
         return best;
     for (int i = p, end = rangeEnd(p, to); i < end; ++i) {
         const TStockDataRecord& r = m_records[size_t(i)];
-        if (tickMode)
-            best = std::max(best, r.close);
-        else if (shown(i))
-            best = std::max(best, r.high);
+        if (!tickMode && !shown(i))
+            continue;
+        // Ticks carry only their price.
+        const double v = tickMode ? r.close : highest ? r.high : r.low;
+        best = highest ? std::max(best, v) : std::min(best, v);
     }
     return best;
 }
 
+double TStockData::GetMaxValueInRange(rt::TDateTime from, rt::TDateTime to) {
+    return extremeInRange(from, to, true);
+}
+
 double TStockData::GetMinValueInRange(rt::TDateTime from, rt::TDateTime to) {
-    double best = 9999999;
-    const int p = SearchFirstIndexInRange(from, to);
-    if (p < 0)
-        return best;
-    for (int i = p, end = rangeEnd(p, to); i < end; ++i) {
-        const TStockDataRecord& r = m_records[size_t(i)];
-        if (tickMode)
-            best = std::min(best, r.close);
-        else if (shown(i))
-            best = std::min(best, r.low);
-    }
-    return best;
+    return extremeInRange(from, to, false);
 }
 
 qint64 TStockData::GetMaxVolumeInRange(rt::TDateTime from, rt::TDateTime to) {

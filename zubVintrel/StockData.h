@@ -93,6 +93,7 @@ public:
 private:
     // The first position and the end (exclusive) of what a range walk visits.
     int rangeEnd(int first, rt::TDateTime to) const;
+    double extremeInRange(rt::TDateTime from, rt::TDateTime to, bool highest);
     bool shown(int i) { return !recordFilter || recordFilter(this, m_records[size_t(i)].time); }
 
     std::vector<TStockDataRecord> m_records;

@@ -78,6 +78,14 @@ QStringList paramItems(const QString& text, int count, bool atLeast = false) {
 
 int toInt(const QString& s) { return s.trimmed().toInt(); }
 
+// A ring of `size` slots for a period; false (no values) for a period below 1.
+bool ringFor(THistoricalRelatedFunction& f, int period, int size) {
+    if (period < 1)
+        return false;
+    f.SetBufferSize(size);
+    return true;
+}
+
 // Indicators over closes and over whole records: the enumeration calls RecordHandler.
 class TCloseFunction : public THistoricalRelatedFunction {
 public:
@@ -141,12 +149,7 @@ public:
     explicit TMovingAverageFunction(TStockData* s) : TPeriodFunction(s, 10) {}
 
 protected:
-    bool Reset() override {
-        if (N < 1)
-            return false;
-        SetBufferSize(N);
-        return true;
-    }
+    bool Reset() override { return ringFor(*this, N, N); }
     int WarmUp() const override { return N; }
     void RecordHandler(rt::TDateTime d, double c, int index, void* ctx) override {
         PushValue(c);
@@ -160,12 +163,7 @@ public:
     explicit TMomentumFunction(TStockData* s) : TPeriodFunction(s, 20) {}
 
 protected:
-    bool Reset() override {
-        if (N < 1)
-            return false;
-        SetBufferSize(N + 1);
-        return true;
-    }
+    bool Reset() override { return ringFor(*this, N, N + 1); }
     int WarmUp() const override { return N; }
     virtual double valueOf(double c, double cn) const { return cn != 0 ? c / cn * 100 : 0; }
     void RecordHandler(rt::TDateTime d, double c, int index, void* ctx) override {
@@ -199,12 +197,7 @@ public:
     int N = 12, K = 2;
 
 protected:
-    bool Reset() override {
-        if (N < 1)
-            return false;
-        SetBufferSize(N);
-        return true;
-    }
+    bool Reset() override { return ringFor(*this, N, N); }
     int WarmUp() const override { return N; }
     void RecordHandler(rt::TDateTime d, double c, int index, void* ctx) override {
         PushValue(c);
@@ -237,9 +230,8 @@ public:
 
 protected:
     bool Reset() override {
-        if (N < 1)
+        if (!ringFor(*this, N, N))
             return false;
-        SetBufferSize(N);
         prevClose = ag = al = 0;
         seeded = false;
         return true;
@@ -521,9 +513,8 @@ public:
 
 protected:
     bool Reset() override {
-        if (N < 1)
+        if (!ringFor(*this, N, N))
             return false;
-        SetBufferSize(N);
         prevTime = prevClose = smallest = 0;
         return true;
     }
@@ -817,12 +808,7 @@ public:
     explicit TDetrendedPriceOscillatorFunction(TStockData* s) : TPeriodFunction(s, 20) {}
 
 protected:
-    bool Reset() override {
-        if (N < 1)
-            return false;
-        SetBufferSize(N);
-        return true;
-    }
+    bool Reset() override { return ringFor(*this, N, N); }
     int WarmUp() const override { return N; }
     void RecordHandler(rt::TDateTime t, double c, int index, void* ctx) override {
         const int m = N / 2 + 1;
@@ -841,12 +827,7 @@ public:
     explicit TCommodityChannelIndexFunction(TStockData* s) : TPeriodFunction(s, 20) {}
 
 protected:
-    bool Reset() override {
-        if (N < 1)
-            return false;
-        SetBufferSize(N);
-        return true;
-    }
+    bool Reset() override { return ringFor(*this, N, N); }
     int WarmUp() const override { return 0; }
     void RecordHandler(rt::TDateTime t, double h, double l, double, double c, qint64, int index,
                        void* ctx) override {

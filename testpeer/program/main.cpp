@@ -272,6 +272,12 @@ int main(int argc, char** argv) {
         market->bindHttp(http, folder.filePath("bod.txt"));
         market->start();
         fprintf(stdout, "%s\n", qPrintable(market->summary()));
+        // Today's history runs up to the market's clock, where its live prices go on.
+        mds.roundTime = [&market] { return market->model().time(); };
+        if (history)
+            history->now = [&market] {
+                return QDateTime(QDate::currentDate(), market->model().time());
+            };
     }
 
     testpeer::PushFile push(folder.filePath("push.txt"));

@@ -697,4 +697,22 @@ TEST(ChartLoaderLive, AFreedRequirementLeavesNoListener) {
     EXPECT_EQ(other->listenerCount(), waiting);
 }
 
+TEST(ChartLoaderLive, RequirementsWaitForTheirMarketData) {
+    kx2test::FrozenClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 3)));
+    Live live(ct5Min);
+    // A live instrument's requirement is pending at once, with its price factor.
+    live.mgr.AddDataRequirement("00700", ct5Min, 0, rt::Date(), rt::Date());
+    EXPECT_EQ(live.mgr.pendingCount(), 1);
+    // One whose data has not come waits; its answer (here an error) asks for a new plot.
+    int plots = 0;
+    live.mgr.OnForcePlot = [&](void* sender) {
+        EXPECT_EQ(sender, nullptr);
+        ++plots;
+    };
+    live.mgr.AddDataRequirement("00939", ct5Min, 0, rt::Date(), rt::Date());
+    EXPECT_EQ(live.mgr.waitingCount(), 1);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return plots == 1; }));
+    EXPECT_EQ(live.mgr.waitingCount(), 0);
+}
+
 }  // namespace

@@ -900,6 +900,21 @@ void noteNames(const QByteArray& line, F report) {
 
 }  // namespace
 
+namespace {
+
+// One history-server line; false for a line the handlers skip (too short, or an id that
+// is no number).
+bool readHisdLine(const QByteArray& line, TMsgAttrObject& msg) {
+    try {
+        msg.processCommand(line);
+    } catch (const EInvalidAttrId&) {
+        return false;
+    }
+    return msg.fieldCount >= 2;
+}
+
+}  // namespace
+
 void TChartDataManager::InterdayHSIDLoadedHandler(const QList<QByteArray>& lines,
                                                   TDataLoadRecord* r) {
     const double k = r->priceMultiplier;
@@ -909,12 +924,7 @@ void TChartDataManager::InterdayHSIDLoadedHandler(const QList<QByteArray>& lines
     };
     for (const QByteArray& line : lines) {
         TMsgAttrObject msg;
-        try {
-            msg.processCommand(line);
-        } catch (const EInvalidAttrId&) {
-            continue;
-        }
-        if (msg.fieldCount < 2)
+        if (!readHisdLine(line, msg))
             continue;
         // Daily replies act on the notes written in capitals only.
         if (msg.command == QLatin1String("ERROR")) {
@@ -948,12 +958,7 @@ void TChartDataManager::IntervalHSIDLoadedHandler(const QList<QByteArray>& lines
     TIntervalBuilder bars(this, r, true);
     for (const QByteArray& line : lines) {
         TMsgAttrObject msg;
-        try {
-            msg.processCommand(line);
-        } catch (const EInvalidAttrId&) {
-            continue;
-        }
-        if (msg.fieldCount < 2)
+        if (!readHisdLine(line, msg))
             continue;
         if (msg.command.compare(QLatin1String("ERROR"), Qt::CaseInsensitive) == 0) {
             recordNotFound();
@@ -1021,6 +1026,17 @@ bool TChartDataManager::liveCommon(TDataLoadRecord* r, TsubItem*& item, int& S) 
     return true;
 }
 
+// The update's time of day (attribute 33) and price (attribute 3, times the multiplier);
+// false when either is missing or unreadable.
+bool TChartDataManager::readUpdate(TsubItem* item, TDataLoadRecord* r, rt::TDateTime& t,
+                                   double& p) {
+    const QString priceText = item->getValue(3);
+    if (!readTime(item->getValue(33), t) || !isNumber(priceText))
+        return false;
+    p = number(priceText) * r->priceMultiplier;
+    return true;
+}
+
 bool TChartDataManager::liveTick(TDataLoadRecord* r, TsubItem* item) {
     const QString trade = item->getValue(110).trimmed();
     if (trade.isEmpty())
@@ -1052,12 +1068,9 @@ void TChartDataManager::DataUpdateHandler(TDataLoadRecord* r) {
         return;
     }
     rt::TDateTime t;
-    if (!readTime(item->getValue(33), t))
+    double p;
+    if (!readUpdate(item, r, t, p))
         return;
-    const QString priceText = item->getValue(3);
-    if (!isNumber(priceText))
-        return;
-    const double p = number(priceText) * r->priceMultiplier;
     const qint64 V = volumeOf(item->getValue(17));
     const int secs = secondsOf(t);
     r->lastUpdateTime = t;
@@ -1138,12 +1151,9 @@ void TChartDataManager::DataUpdateByMinVolHandler(TDataLoadRecord* r) {
         return;
     }
     rt::TDateTime t;
-    if (!readTime(item->getValue(33), t))
+    double p;
+    if (!readUpdate(item, r, t, p))
         return;
-    const QString priceText = item->getValue(3);
-    if (!isNumber(priceText))
-        return;
-    const double p = number(priceText) * r->priceMultiplier;
     const qint64 M = std::max<qint64>(0, volumeOf(item->getValue(145)));
     const rt::TDateTime today = rt::Date();
     const int secs = secondsOf(t);

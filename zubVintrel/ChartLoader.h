@@ -217,6 +217,7 @@ private:
     void reportName(const QString& field, const QString& name);
     bool liveCommon(TDataLoadRecord* r, TsubItem*& item, int& S);
     bool liveTick(TDataLoadRecord* r, TsubItem* item);
+    static bool readUpdate(TsubItem* item, TDataLoadRecord* r, rt::TDateTime& t, double& p);
     void fireUpdate(TDataLoadRecord* r);
 
     std::vector<Owned> m_pending;

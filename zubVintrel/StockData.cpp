@@ -325,6 +325,22 @@ int TStockData::SearchInsertIndex(rt::TDateTime d) const {
 
 // ---- enumerations ---------------------------------------------------------------------
 
+template <class F>
+void TStockData::walk(int p, rt::TDateTime to, int w, F pass) {
+    // The warm-up records before the window, whatever their time or filter, as index 0.
+    for (int i = std::max(0, p - std::max(w, 0)); i < p; ++i)
+        pass(m_records[size_t(i)], 0);
+    if (tickMode) {
+        for (int i = p; i < GetItemCount(); ++i)
+            pass(m_records[size_t(i)], i - p + 1);
+        return;
+    }
+    int index = 0;
+    for (int i = p; i < GetItemCount() && m_records[size_t(i)].time <= to; ++i)
+        if (shown(i))
+            pass(m_records[size_t(i)], ++index);
+}
+
 void TStockData::EnumRecord(rt::TDateTime from, rt::TDateTime to,
                             const TEnumRecordCallBack& callback, void* Custom, int w) {
     const int p = SearchFirstIndexInRange(from, to);
@@ -343,17 +359,7 @@ void TStockData::EnumRecord(rt::TDateTime from, rt::TDateTime to,
                               .arg(r.volume));
         }
     };
-    for (int i = std::max(0, p - std::max(w, 0)); i < p; ++i)
-        pass(m_records[size_t(i)], 0);
-    if (tickMode) {
-        for (int i = p; i < GetItemCount(); ++i)
-            pass(m_records[size_t(i)], i - p + 1);
-        return;
-    }
-    int index = 0;
-    for (int i = p; i < GetItemCount() && m_records[size_t(i)].time <= to; ++i)
-        if (shown(i))
-            pass(m_records[size_t(i)], ++index);
+    walk(p, to, w, pass);
 }
 
 void TStockData::EnumClose(rt::TDateTime from, rt::TDateTime to,
@@ -371,17 +377,7 @@ void TStockData::EnumClose(rt::TDateTime from, rt::TDateTime to,
                               .arg(tickMode ? 0 : index));
         }
     };
-    for (int i = std::max(0, p - std::max(w, 0)); i < p; ++i)
-        pass(m_records[size_t(i)], 0);
-    if (tickMode) {
-        for (int i = p; i < GetItemCount(); ++i)
-            pass(m_records[size_t(i)], i - p + 1);
-        return;
-    }
-    int index = 0;
-    for (int i = p; i < GetItemCount() && m_records[size_t(i)].time <= to; ++i)
-        if (shown(i))
-            pass(m_records[size_t(i)], ++index);
+    walk(p, to, w, pass);
 }
 
 // ---- export ---------------------------------------------------------------------------

@@ -94,6 +94,9 @@ private:
     // The first position and the end (exclusive) of what a range walk visits.
     int rangeEnd(int first, rt::TDateTime to) const;
     double extremeInRange(rt::TDateTime from, rt::TDateTime to, bool highest);
+    // An enumeration's records from position p: w warm-up records, then the window.
+    template <class F>
+    void walk(int p, rt::TDateTime to, int w, F pass);
     bool shown(int i) { return !recordFilter || recordFilter(this, m_records[size_t(i)].time); }
 
     std::vector<TStockDataRecord> m_records;

@@ -78,6 +78,11 @@ QStringList paramItems(const QString& text, int count, bool atLeast = false) {
 
 int toInt(const QString& s) { return s.trimmed().toInt(); }
 
+// The caption of curve i of three; empty for any other.
+QString curveName(std::initializer_list<const char*> names, int i) {
+    return i >= 0 && i < int(names.size()) ? QString::fromLatin1(names.begin()[i]) : QString();
+}
+
 // A ring of `size` slots for a period; false (no values) for a period below 1.
 bool ringFor(THistoricalRelatedFunction& f, int period, int size) {
     if (period < 1)
@@ -375,10 +380,7 @@ public:
         }
     }
     int GetValueSetCount() const override { return 3; }
-    QString GetCurveName(int i) const override {
-        static const char* names[] = {"K", "D", "J"};
-        return i >= 0 && i < 3 ? QString::fromLatin1(names[i]) : QString();
-    }
+    QString GetCurveName(int i) const override { return curveName({"K", "D", "J"}, i); }
     int N = 9, M1 = 3, M2 = 3;
 
 protected:
@@ -451,10 +453,7 @@ public:
     }
     int GetValueSetCount() const override { return 3; }
     int GetDrawingConvention(int curve) const override { return curve == 2 ? 2 : 0; }
-    QString GetCurveName(int i) const override {
-        static const char* names[] = {"MACD1", "MACD2", "DIFF"};
-        return i >= 0 && i < 3 ? QString::fromLatin1(names[i]) : QString();
-    }
+    QString GetCurveName(int i) const override { return curveName({"MACD1", "MACD2", "DIFF"}, i); }
     int S = 12, L = 26, G = 9;
 
 protected:
@@ -644,10 +643,7 @@ class TDirectionalMovementIndexFunction : public TPeriodFunction<TRecordFunction
 public:
     explicit TDirectionalMovementIndexFunction(TStockData* s) : TPeriodFunction(s, 14) {}
     int GetValueSetCount() const override { return 3; }
-    QString GetCurveName(int i) const override {
-        static const char* names[] = {"+DI", "-DI", "ADX"};
-        return i >= 0 && i < 3 ? QString::fromLatin1(names[i]) : QString();
-    }
+    QString GetCurveName(int i) const override { return curveName({"+DI", "-DI", "ADX"}, i); }
 
 protected:
     bool Reset() override {

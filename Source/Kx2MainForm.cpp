@@ -944,7 +944,15 @@ void TFormMain::ConnectNetWork() {
     }
     if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
         TUserConfigMgr::GetInstance().GetSections(TUserConfigMgr::GetInstance().GetHISDSection()).Count() > 0) {
-        if (zubServiceClient* hisd = sessionClient(QStringLiteral("HISD"), false, [](QObject*, bool) {})) {
+        // The login names no history server: its own section does.
+        if (!instance->GetSocketInstance(QStringLiteral("HISD"))) {
+            const TServerHost h = hostOf(TUserConfigMgr::GetInstance().GetHISDSection());
+            instance->AddNewServer(QStringLiteral("HISD"), h.host, false, h.noDelay, h.serverName,
+                                   h.port);
+        }
+        if (zubServiceClient* hisd = sessionClient(QStringLiteral("HISD"), false, [this](QObject*, bool) {
+                KXServerOnConnect(TKx2ConnectionManager::GetInstance()->HISD);
+            })) {
             manager->HISD = instance->GetSocketInstance(QStringLiteral("HISD"));
             manager->HISD->SetIsNeedVerify(false);
             TChartHistoryClient::of(hisd);

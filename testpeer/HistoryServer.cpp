@@ -45,6 +45,15 @@ HistoryFixture::Bar step(std::mt19937& rng, double& price, double vol, qint64 vo
     return b;
 }
 
+// A step of the walk taken back in time: the bar whose close is the price, opening where
+// the walk goes next.
+HistoryFixture::Bar backStep(std::mt19937& rng, double& price, double vol, qint64 volume,
+                             int decimals) {
+    HistoryFixture::Bar b = step(rng, price, vol, volume, decimals);
+    std::swap(b.open, b.close);
+    return b;
+}
+
 QList<QTime> sessionMinutes() {
     QList<QTime> list;
     for (QTime t(9, 30); t < QTime(12, 0); t = t.addSecs(60))
@@ -159,10 +168,11 @@ QList<HistoryFixture::Bar> HistoryFixture::daily(const QString& symbol, const QD
     for (const Instrument::Walk& w : in->walks) {
         if (w.kind != QLatin1String("daily"))
             continue;
+        // Walked back from today, so the latest bars lie near the start price.
         std::mt19937 rng(w.seed);
         double price = w.start;
-        for (int back = w.count - 1; back >= 0; --back) {
-            Bar b = step(rng, price, w.vol, w.volume, in->decimals);
+        for (int back = 0; back < w.count; ++back) {
+            Bar b = backStep(rng, price, w.vol, w.volume, in->decimals);
             b.time = QDateTime(tradingDayBack(now.date(), back), QTime(0, 0));
             bars[b.time.date()] = b;
         }
@@ -190,11 +200,11 @@ QList<HistoryFixture::Bar> HistoryFixture::minutes(const QString& symbol,
             continue;
         std::mt19937 rng(w.seed);
         double price = w.start;
-        for (int back = w.count - 1; back >= 0; --back) {
+        for (int back = 0; back < w.count; ++back) {
             const QDate d = tradingDayBack(now.date(), back);
-            for (const QTime& t : session) {
-                Bar b = step(rng, price, w.vol, w.volume, in->decimals);
-                b.time = QDateTime(d, t);
+            for (auto t = session.crbegin(); t != session.crend(); ++t) {
+                Bar b = backStep(rng, price, w.vol, w.volume, in->decimals);
+                b.time = QDateTime(d, *t);
                 bars[b.time] = b;
             }
         }

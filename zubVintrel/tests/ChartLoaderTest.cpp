@@ -673,6 +673,26 @@ TEST(ChartLoaderLive, MinuteVolumeBars) {
     }
 }
 
+TEST(ChartLoaderLive, MinuteVolumeBarsCarryOnIntoTheNextDay) {
+    kx2test::FrozenClock clock(QDateTime(QDate(2024, 5, 17), QTime(9, 31)));
+    Live live(ct5Min, true);
+    live.mgr.realTimeDrawing = true;
+    live.listen();
+    // Yesterday's last bar, its last update at 15:59.
+    live.r->currentBarTime = live.r->minuteBoundary = rt::Date() - 1 + rt::EncodeTime(15, 55, 0, 0);
+    live.r->lastUpdateTime = rt::EncodeTime(15, 59, 0, 0);
+    live.r->lastMinuteVolume = 40;
+    live.push("3|10.5|33|09:30:10|145|25|");
+    // The update counts a day on from yesterday's bar: today's 09:30 bar opens with it.
+    EXPECT_EQ(live.r->currentBarTime, rt::Date() + rt::EncodeTime(9, 30, 0, 0));
+    ASSERT_NE(live.bar(9, 30), nullptr);
+    EXPECT_EQ(live.bar(9, 30)->volume, 25);
+    // An update at most 300 seconds after the last one stays on the same day.
+    live.push("3|10.6|33|09:33:00|145|30|");
+    EXPECT_EQ(live.r->currentBarTime, rt::Date() + rt::EncodeTime(9, 30, 0, 0));
+    EXPECT_EQ(live.bar(9, 30)->high, 10.6);
+}
+
 TEST(ChartLoaderLive, AFreedRequirementLeavesNoListener) {
     kx2test::FrozenClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 3)));
     Live live(ct5Min);

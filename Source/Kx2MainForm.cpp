@@ -4,6 +4,7 @@
 #include "AFEAdapter.h"
 #include "ZUBDlgbox.h"
 #include "AlertServices.h"
+#include "ChartLoader.h"
 #include "Alerter.h"
 #include "KX2WarningBox.h"
 #include "ZUBCustomStatusBar.h"
@@ -653,8 +654,11 @@ void TFormMain::ConnectDB() {
         clientApp(QStringLiteral("PositionView")).compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0)
         manager->MARGINCALL = sideLink(config.GetMarginCallSection(), QStringLiteral("MARGINCALL"));
     if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
-        config.GetSections(config.GetHISDSection()).Count() > 0)
+        config.GetSections(config.GetHISDSection()).Count() > 0) {
         manager->HISD = sideLink(config.GetHISDSection(), QStringLiteral("HISD"));
+        // Every chart's history queries share the link through one reader.
+        TChartHistoryClient::of(manager->HISD->client());
+    }
 
     connectInstanceSockets();
 
@@ -940,9 +944,18 @@ void TFormMain::ConnectNetWork() {
     }
     if (session->CheckEntitlement(QStringLiteral("Vintrel")) &&
         TUserConfigMgr::GetInstance().GetSections(TUserConfigMgr::GetInstance().GetHISDSection()).Count() > 0) {
-        if (zubServiceClient* hisd = sessionClient(QStringLiteral("HISD"), false, [](QObject*, bool) {})) {
+        // The login names no history server: its own section does.
+        if (!instance->GetSocketInstance(QStringLiteral("HISD"))) {
+            const TServerHost h = hostOf(TUserConfigMgr::GetInstance().GetHISDSection());
+            instance->AddNewServer(QStringLiteral("HISD"), h.host, false, h.noDelay, h.serverName,
+                                   h.port);
+        }
+        if (zubServiceClient* hisd = sessionClient(QStringLiteral("HISD"), false, [this](QObject*, bool) {
+                KXServerOnConnect(TKx2ConnectionManager::GetInstance()->HISD);
+            })) {
             manager->HISD = instance->GetSocketInstance(QStringLiteral("HISD"));
             manager->HISD->SetIsNeedVerify(false);
+            TChartHistoryClient::of(hisd);
             hisd->Connect();
         }
     }

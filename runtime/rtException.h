@@ -23,6 +23,12 @@ private:
     QStringList m_stack;
 };
 
+// A file that cannot be created, read or written.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The caller's stack as readable frames, innermost first, without this function itself.
 QStringList captureCallStack(int skipFrames = 0);
 

@@ -566,17 +566,26 @@ void MdsSimulator::sendUpdates() {
         if (it->isEmpty())
             continue;
         int& next = m_marketNext[it.key()];
-        moveMarket(it.key(), it->at(next % it->size()));
+        moveMarket(it.key(), expandRound(it->at(next % it->size())));
         next = (next + 1) % it->size();
     }
     for (Subscription& s : m_live) {
         const QList<QByteArray> updates = m_updates.value(s.symbol);
         if (updates.isEmpty())
             continue;
-        const QByteArray& pairs = updates.at(s.nextUpdate % updates.size());
+        const QByteArray pairs = expandRound(updates.at(s.nextUpdate % updates.size()));
         s.nextUpdate = (s.nextUpdate + 1) % updates.size();
         m_server.sendLine(s.clientId, "update|" + s.key + "|" + pairs);
     }
+}
+
+QByteArray MdsSimulator::expandRound(QByteArray pairs) const {
+    if (!pairs.contains('{'))
+        return pairs;
+    const QTime t = roundTime ? roundTime() : QTime(9, 30).addSecs(5 * m_round);
+    pairs.replace("{time}", t.toString(QStringLiteral("HH:mm:ss")).toLatin1());
+    pairs.replace("{volume}", QByteArray::number(100000 + qint64(m_round) * 1000));
+    return pairs;
 }
 
 int MdsSimulator::pushUpdate(const QString& symbol, const QByteArray& pairs) {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,10 @@ public:
     // Members per group page; the next page's key goes in 1420.
     int groupPageSize = 20;
 
+    // The time an update of a round shows for "{time}" (default: 09:30:00 and 5 seconds a
+    // round, as pages count); "{volume}" shows a day volume that grows every round.
+    std::function<QTime()> roundTime;
+
     // Milliseconds between update rounds, on the program clock; 0 stops them.
     void setUpdateInterval(int ms);
     int updateInterval() const { return m_interval; }
@@ -83,6 +88,8 @@ public:
     QList<QByteArray> requests() const;
 
 private:
+    // An update of the round with its "{time}" and "{volume}" filled in.
+    QByteArray expandRound(QByteArray pairs) const;
     // A row of a list that arrives at an update round of its own.
     struct DelayedRow {
         QString list;

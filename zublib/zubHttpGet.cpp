@@ -11,8 +11,10 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 QString zubHttpReply::text() const {
@@ -22,12 +24,24 @@ QString zubHttpReply::text() const {
 }
 
 zubHttpReply zubHttpGet(const QString& address, int timeoutMs) {
+    zubHttpOptions options;
+    options.timeoutMs = timeoutMs;
+    return zubHttpGet(address, options);
+}
+
+zubHttpReply zubHttpGet(const QString& address, const zubHttpOptions& options) {
+    const int timeoutMs = options.timeoutMs;
     zubHttpReply result;
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(address)};
     // Configuration and quote pages are small; a proxy of the desktop would only get in
-    // the way of the broker's own addresses.
-    manager.setProxy(QNetworkProxy::NoProxy);
+    // the way of the broker's own addresses. Only a proxy the caller names is used.
+    if (options.proxyHost.isEmpty())
+        manager.setProxy(QNetworkProxy::NoProxy);
+    else
+        manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, options.proxyHost,
+                                       quint16(options.proxyPort), options.proxyUser,
+                                       options.proxyPassword));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
@@ -48,6 +62,24 @@ zubHttpReply zubHttpGet(const QString& address, int timeoutMs) {
         QObject::connect(&realLimit, &QTimer::timeout, &loop, &QEventLoop::quit);
         realLimit.start(timeoutMs);
     }
+    // Body progress restarts the limit, up to progressLimits limits since the start.
+    const qint64 started = guiThread ? rt::Clock::tickCount() : 0;
+    QElapsedTimer realStart;
+    realStart.start();
+    if (options.progressLimits > 0 && timeoutMs > 0)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
+            if (got <= 0)
+                return;
+            const qint64 spent = guiThread ? rt::Clock::tickCount() - started : realStart.elapsed();
+            const qint64 left = qint64(options.progressLimits) * timeoutMs - spent;
+            if (left <= 0)
+                return;
+            const int next = int(std::min<qint64>(timeoutMs, left));
+            if (clockLimit)
+                clockLimit->start(next);
+            else
+                realLimit.start(next);
+        });
     if (!reply->isFinished())
         loop.exec();
     if (clockLimit)

@@ -22,3 +22,17 @@ struct zubHttpReply {
 // 0 waits as long as the transfer takes. On the time limit the request is aborted and the
 // reply holds what had arrived.
 zubHttpReply zubHttpGet(const QString& address, int timeoutMs);
+
+// What a caller may ask of the wait beyond a plain time limit.
+struct zubHttpOptions {
+    int timeoutMs = 0;
+    // Empty host: no proxy. The password only travels to the proxy, never to the log.
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyUser;
+    QString proxyPassword;
+    // While body bytes keep arriving the time limit starts again, but a body that trickles
+    // in never holds the caller longer than this many time limits in all.
+    int progressLimits = 0;
+};
+zubHttpReply zubHttpGet(const QString& address, const zubHttpOptions& options);

@@ -18,7 +18,10 @@
 // update of that item. With market.txt (form: demo/market.txt) a simulated exchange trades the
 // instruments it names: their prices, depth, broker queues, order books and the desk's orders
 // move with its random flow, and HTTP serves brokers.txt, bod.txt and history bars from it.
+// With history.txt (form: testpeer/fixtures/history.txt) the chart history is served over HTTP
+// at /shares/historical/price/HistCGI5.dll and by the history server on [TESTPEER_HISD].
 #include "DemoMarket.h"
+#include "HistoryServer.h"
 #include "LineServer.h"
 #include "HttpServer.h"
 #include "MdsSimulator.h"
@@ -213,6 +216,28 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The chart history, over HTTP and the history server's own port.
+    testpeer::HistoryFixture historyFixture;
+    std::unique_ptr<testpeer::HistoryServer> history;
+    if (QFileInfo::exists(folder.filePath("history.txt"))) {
+        QString error;
+        if (!historyFixture.load(folder.filePath("history.txt"), &error)) {
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            return 1;
+        }
+        history = std::make_unique<testpeer::HistoryServer>(historyFixture);
+        if (const int port = portOf(ini, "TESTPEER_HISD"); port > 0) {
+            if (!history->listenHisd(quint16(port))) {
+                fprintf(stderr,
+                        "testpeer: cannot listen for the history server on 127.0.0.1:%d"
+                        " ([TESTPEER_HISD])\n",
+                        port);
+                return 1;
+            }
+            fprintf(stdout, "testpeer: history server on 127.0.0.1:%d\n", port);
+        }
+    }
+
     testpeer::HttpServer http;
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
         for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt"}, QDir::Files))
@@ -221,6 +246,8 @@ int main(int argc, char** argv) {
         const QDir pages(folder.filePath("pages"));
         for (const QString& name : pages.entryList({"*.html"}, QDir::Files))
             http.setRouteFile("/pages/" + name, pages.filePath(name), "text/html; charset=utf-8");
+        if (history)
+            history->bindHttp(http);
         if (!http.listen(quint16(port))) {
             fprintf(stderr, "testpeer: cannot listen for HTTP on 127.0.0.1:%d ([ZUB_HTTP])\n",
                     port);
@@ -245,6 +272,12 @@ int main(int argc, char** argv) {
         market->bindHttp(http, folder.filePath("bod.txt"));
         market->start();
         fprintf(stdout, "%s\n", qPrintable(market->summary()));
+        // Today's history runs up to the market's clock, where its live prices go on.
+        mds.roundTime = [&market] { return market->model().time(); };
+        if (history)
+            history->now = [&market] {
+                return QDateTime(QDate::currentDate(), market->model().time());
+            };
     }
 
     testpeer::PushFile push(folder.filePath("push.txt"));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ChartConst.h"
+#include "StockData.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class TStockFunction;
+
+// The stock chart's price series stores, one per data symbol, which it owns. History
+// loading and live updates write into them; series and indicators read them.
+class TCustomStockChart {
+public:
+    TCustomStockChart() = default;
+    virtual ~TCustomStockChart() = default;
+    TCustomStockChart(const TCustomStockChart&) = delete;
+    TCustomStockChart& operator=(const TCustomStockChart&) = delete;
+
+    // The store under Key, created empty when missing.
+    TStockData* GetStockData(const QString& Key);
+    // The main series' store; none until a main series exists.
+    virtual TStockData* GetStockData() { return nullptr; }
+    // The store under Key, or none; never creates one.
+    TStockData* DataRequireHandler(TStockFunction* Sender, const QString& Key) const;
+    bool HasStockData(const QString& Key) const { return m_stores.count(Key) > 0; }
+    int StockDataCount() const { return int(m_stores.size()); }
+
+    virtual void AddData(const QString& Key, rt::TDateTime Time, double High, double Low,
+                         double Open, double Close, qint64 Volume, int Denominator);
+    virtual void UpdateData(const QString& Key, rt::TDateTime Time, double High, double Low,
+                            double Open, double Close, qint64 Volume, int Denominator);
+    virtual void AddTickerData(const QString& Key, rt::TDateTime Time, double High, double Low,
+                               double Open, double Close, qint64 Volume, int Denominator);
+    // Frees every store.
+    void ClearData() { m_stores.clear(); }
+
+private:
+    std::map<QString, std::unique_ptr<TStockData>> m_stores;
+};
+
+class TStockChart : public TCustomStockChart {
+public:
+    using TCustomStockChart::TCustomStockChart;
+};
+
+// The store key of a symbol at a chart period: "00005-DAILY", "00005-CUSTOMIZE-15"; empty
+// for ctNone.
+QString MakeDataSymbol(const QString& Symbol, TChartType ChartType, int Interval);

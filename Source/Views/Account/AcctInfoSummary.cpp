@@ -227,3 +227,14 @@ bool IsInsufficientMargin(double cash, double initialMargin, double maintenanceM
     const double m = mode == 0 ? initialMargin : mode == 1 ? maintenanceMargin : 0;
     return cash + m - factor * m < 0;
 }
+
+QString FormatAccountQty(double value, int precision, bool trimZeros) {
+    QString text = TFormatter::FormatNumber(precision, false, value);
+    if (precision > 0 && trimZeros && text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}

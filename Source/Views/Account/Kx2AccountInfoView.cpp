@@ -1037,14 +1037,7 @@ void TKx2AccountInfoFrm::NotAdjustColWidthMenuClick() {
 // --- positions ---
 
 QString TKx2AccountInfoFrm::formatQty(double value) const {
-    QString t = TFormatter::FormatNumber(m_qtyPrecision, false, value);
-    if (m_qtyPrecision >= 1 && m_trimZeros && t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t;
+    return FormatAccountQty(value, m_qtyPrecision, m_trimZeros);
 }
 
 int TKx2AccountInfoFrm::positionColumnIndex(int id) const {

@@ -462,9 +462,10 @@ const QList<TDisplayPortfolioData*> TKx2PLCostFrm::Rows() const {
 }
 
 TDisplayPortfolioData* TKx2PLCostFrm::recordOf(const QString& key, const QString& side) {
-    for (auto& r : m_rows)
-        if (r->Key == key)
-            return r.get();
+    const auto found = m_rowIndex.constFind(key);
+    if (found != m_rowIndex.constEnd())
+        return m_rows[size_t(found.value())].get();
+    m_rowIndex.insert(key, int(m_rows.size()));
     m_rows.push_back(std::make_unique<TDisplayPortfolioData>());
     m_rows.back()->Key = key;
     m_rows.back()->Side = side;
@@ -473,11 +474,15 @@ TDisplayPortfolioData* TKx2PLCostFrm::recordOf(const QString& key, const QString
 
 void TKx2PLCostFrm::ReloadPortfolio(TPortfolioClass* portfolio) {
     m_rows.clear();
+    m_rowIndex.clear();
+    // Only the Symbol cells carry hints.
+    const int symbolCol = m_columns.indexOf(0);
     for (int r = 1; r < PLCostGrid->RowCount(); ++r) {
         PLCostGrid->clearRow(r);
-        for (int c = 0; c < PLCostGrid->ColCount(); ++c)
-            PLCostGrid->setCellHint(c, r, QString());
+        if (symbolCol >= 0 && !PLCostGrid->CellHint(symbolCol, r).isEmpty())
+            PLCostGrid->setCellHint(symbolCol, r, QString());
     }
+    m_language = plConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
     const bool today = m_view == QLatin1String("TodayPL");
     TPLPortfolioList* list = today ? myDTPLPortfolioList : myPLPortfolioList;
     TPLPortfolio* pl = list && portfolio ? list->Portfolios.Get(portfolio->AccountID) : nullptr;
@@ -531,9 +536,8 @@ void TKx2PLCostFrm::fillDisplayDataList(TPositionDataClass* p, TPLPortfolio* pl,
 namespace {
 
 // What every kind of row takes from its position alike.
-void commonFields(TDisplayPortfolioData* r, TPositionDataClass* p, TPortfolioClass* portfolio) {
+void commonFields(TDisplayPortfolioData* r, TPositionDataClass* p, TPortfolioClass* portfolio, int language) {
     r->Symbol = p->Symbol;
-    const int language = plConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
     r->SymbolName = language == 2 ? p->GetTradChineseName() : language == 3 ? p->GetSimpChineseName() : QString();
     if (r->SymbolName.isEmpty())
         r->SymbolName = p->GetSymbolName();
@@ -555,7 +559,7 @@ void commonFields(TDisplayPortfolioData* r, TPositionDataClass* p, TPortfolioCla
 
 void TKx2PLCostFrm::setDisplayData(TDisplayPortfolioData* r, TPositionDataClass* p, TPLPortfolio* pl,
                                    TPortfolioClass* portfolio) {
-    commonFields(r, p, portfolio);
+    commonFields(r, p, portfolio, m_language);
     TPositionDataClass* bod = portfolio->BODPositions.Get(p->Key);
     const double q0 = std::round(bod ? bod->Qty : 0);
     r->BODQty = q0;
@@ -577,7 +581,7 @@ void TKx2PLCostFrm::setDisplayData(TDisplayPortfolioData* r, TPositionDataClass*
 
 void TKx2PLCostFrm::setDisplayDataForLong(TDisplayPortfolioData* r, TPositionDataClass* p, TPLPortfolio* pl,
                                           TPortfolioClass* portfolio) {
-    commonFields(r, p, portfolio);
+    commonFields(r, p, portfolio, m_language);
     TPositionDataClass* bod = portfolio->BODPositions.Get(p->Key);
     const double b = bod ? bod->Qty : 0;
     const double o = p->BuyOpenQty, c = p->SellCloseQty + p->SellCloseTodayQty;
@@ -598,7 +602,7 @@ void TKx2PLCostFrm::setDisplayDataForLong(TDisplayPortfolioData* r, TPositionDat
 
 void TKx2PLCostFrm::setDisplayDataForShort(TDisplayPortfolioData* r, TPositionDataClass* p, TPLPortfolio* pl,
                                            TPortfolioClass* portfolio) {
-    commonFields(r, p, portfolio);
+    commonFields(r, p, portfolio, m_language);
     TPositionDataClass* bod = portfolio->BODPositions.Get(p->Key);
     const double b = bod ? bod->ShortQty : 0;
     const double o = p->SellOpenQty, c = p->BuyCloseQty + p->BuyCloseTodayQty;

@@ -4,6 +4,7 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -138,6 +139,8 @@ private:
     QList<int> m_columns;
     QList<int> m_savedToday, m_savedCost;
     std::vector<std::unique_ptr<TDisplayPortfolioData>> m_rows;
+    QHash<QString, int> m_rowIndex;
+    int m_language = 1;
     TAcctInUseGuard m_inUse;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -275,8 +276,14 @@ void TKx2AccountInfoFrm::buildControls() {
     FMyGridView->setRowCount(0);
     PositionGrid = gridPanel("panelPosition", "PositionGrid", 7, 1, 50, panelPosition);
     PositionGrid->setColSizing(true);
-    Splitter1->setSizes({304, 188});
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FrameResize(); });
+    // The summary keeps the height it was given or dragged to; the positions take the rest.
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    applySummaryHeight();
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        m_acctHeight = Splitter1->sizes().value(0, m_acctHeight);
+        FrameResize();
+    });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -1031,6 +1038,7 @@ void TKx2AccountInfoFrm::Font1Click() {
 }
 
 void TKx2AccountInfoFrm::NotAdjustColWidthMenuClick() {
+    m_givenWidths.clear();
     FrameResize();
 }
 
@@ -1053,6 +1061,7 @@ QString TKx2AccountInfoFrm::symbolCellOf(int row) const {
 }
 
 void TKx2AccountInfoFrm::SetPosView() {
+    m_givenWidths.clear();
     FPositionColumns = m_posShown[FAccountInfoStyle == 1 ? 1 : 0];
     ClearGrid(PositionGrid);
     PositionGrid->setColCount(qMax(1, int(FPositionColumns.size())));
@@ -1428,10 +1437,20 @@ void TKx2AccountInfoFrm::ClosePositionByPortfolio(TPortfolioClass* portfolio, bo
 
 void TKx2AccountInfoFrm::resizeEvent(QResizeEvent* event) {
     TFrameKx2Base::resizeEvent(event);
+    applySummaryHeight();
     FrameResize();
 }
 
+void TKx2AccountInfoFrm::applySummaryHeight() {
+    const int total = Splitter1->height() > 0 ? Splitter1->height() : m_acctHeight + 188;
+    const int summary = qBound(0, m_acctHeight, qMax(0, total - 50));
+    Splitter1->setSizes({summary, qMax(0, total - summary)});
+}
+
 void TKx2AccountInfoFrm::FrameResize() {
+    // A view behind another tab keeps the widths it had in front.
+    if (!panelPosition->isVisible())
+        return;
     if (!NotAdjustColWidthMenu->isChecked() && PositionGrid->ColCount() > 0) {
         int w = panelPosition->width() - 4;
         if (PositionGrid->VisibleRowCount() < PositionGrid->RowCount() - PositionGrid->FixedRows())
@@ -1459,6 +1478,10 @@ QByteArray TKx2AccountInfoFrm::GetLayoutData() {
     pairs << QStringLiteral("CNColList=") + writeColumns(m_posShown[1], false);
     QString widths;
     colWidthToString(*PositionGrid, widths);
+    // Fitted widths of a view behind another tab come from whatever size it passed through
+    // while the desktop was laid out; it keeps the ones it was given, refitted once in front.
+    if (!NotAdjustColWidthMenu->isChecked() && panelPosition->visibleRegion().isEmpty() && !m_givenWidths.isEmpty())
+        widths = m_givenWidths;
     pairs << QStringLiteral("ColWidths=") + widths;
     const QStringList colours = {
         QStringLiteral("DataColor=%1").arg(int(DataColor)),       QStringLiteral("PBColor=%1").arg(int(FAlternateColor)),
@@ -1471,7 +1494,7 @@ QByteArray TKx2AccountInfoFrm::GetLayoutData() {
         pairs << QStringLiteral("SelfOrderPosition=") + (SelfOrderPos->isChecked() ? u'1' : u'0');
     if (!cbCurrency->isHidden())
         pairs << QStringLiteral("Currency=") + cbCurrency->currentText();
-    pairs << QStringLiteral("ACCTHeight=%1").arg(panelAccountInfo->height());
+    pairs << QStringLiteral("ACCTHeight=%1").arg(m_acctHeight);
     LayoutData = GetBytes(rt::joinCommaText(pairs));
     return LayoutData;
 }
@@ -1519,6 +1542,8 @@ void TKx2AccountInfoFrm::SetLayoutData(const QByteArray& data) {
         QString error;
         if (!colWidthFromString(*PositionGrid, widths, error) || !error.isEmpty())
             zubLogMsg(QStringLiteral("Account Info:") + error, zubLogInfo);
+        else
+            m_givenWidths = widths;
     }
     if (SelfOrderPos->isVisible()) {
         SelfOrderPos->setChecked(value(QStringLiteral("SelfOrderPosition")) == QLatin1String("1"));
@@ -1533,7 +1558,9 @@ void TKx2AccountInfoFrm::SetLayoutData(const QByteArray& data) {
     }
     bool ok = false;
     const int height = value(QStringLiteral("ACCTHeight")).toInt(&ok);
-    if (ok)
-        Splitter1->setSizes({height, qMax(50, Splitter1->height() - height)});
+    if (ok && height >= 0) {
+        m_acctHeight = height;
+        applySummaryHeight();
+    }
     FrameResize();
 }

@@ -159,6 +159,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void applySummaryHeight();
     void setAcctInfoView();
     void updateFont();
     void setTextFont(const QFont& font);
@@ -193,6 +194,8 @@ private:
     QList<TPositionColumn> m_posAvailable[2], m_posShown[2];
     QList<TPositionDataClass*> m_rowPositions;
     int m_qtyPrecision = 0;
+    int m_acctHeight = 304;
+    QString m_givenWidths;
     bool m_trimZeros = true;
     bool m_negativePosWarn = true;
     int m_zebraColorMode = 0;

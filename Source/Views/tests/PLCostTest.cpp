@@ -203,3 +203,19 @@ TEST_F(PLCost, ALockedAccountComesBackFromTheLayoutOnlyWhenValid) {
 }
 
 }  // namespace
+
+TEST_F(PLCost, ASuspendedSymbolHasNoMarketPrice) {
+    const struct {
+        const char* status;
+        double market;
+    } cases[] = {{"1", 61.2}, {"10", 0}, {"12", 0}};
+    preference("PLTVDayTradeOnly", "n");
+    bod("00005", 2000, 58.5);
+    for (const auto& c : cases) {
+        price("00005", 61.2, 58.5, 1, "HKD", QByteArray("5|") + c.status + '|');
+        open();
+        const QList<TDisplayPortfolioData*> rows = view->Rows();
+        ASSERT_EQ(rows.size(), 1) << c.status;
+        EXPECT_DOUBLE_EQ(rows[0]->MktPrice, c.market) << c.status;
+    }
+}

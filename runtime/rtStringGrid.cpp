@@ -1,5 +1,7 @@
 #include "rtStringGrid.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -137,10 +139,46 @@ void TStringGrid::setColCount(int count) {
     changed();
 }
 
+void TStringGrid::setMultiSelect(bool on) {
+    m_multiSelect = on;
+    if (!on)
+        m_selection.clear();
+    update();
+}
+
+QList<int> TStringGrid::Selection() const {
+    QList<int> rows(m_selection.begin(), m_selection.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TStringGrid::setRowSelected(int row, bool selected) {
+    if (row < m_fixedRows || row >= m_rowCount)
+        return;
+    if (selected)
+        m_selection.insert(row);
+    else
+        m_selection.remove(row);
+    update();
+}
+
+void TStringGrid::clearSelection() {
+    m_selection.clear();
+    m_selectionAnchor = -1;
+    update();
+}
+
+void TStringGrid::setSelectedColor(TColor color) {
+    m_selectedColor = color;
+    update();
+}
+
 void TStringGrid::setRowCount(int count) {
     count = qMax(0, count);
     if (count == m_rowCount && m_rowHeights.size() == count)
         return;
+    for (auto it = m_selection.begin(); it != m_selection.end();)
+        it = *it >= count ? m_selection.erase(it) : std::next(it);
     m_rowCount = count;
     m_rowHeights.resize(count, m_defaultRowHeight);
     m_rowStyles.resize(count);
@@ -889,7 +927,9 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     const Style* cs = data ? &data->style : nullptr;
     const Style& rs = m_rowStyles[row];
     const Style& ks = m_colStyles[col];
-    TColor back = cs && cs->color                            ? *cs->color
+    const bool selected = m_multiSelect && row >= m_fixedRows && m_selection.contains(row);
+    TColor back = selected                                   ? m_selectedColor
+                  : cs && cs->color                          ? *cs->color
                   : rs.color                                 ? *rs.color
                   : ks.color                                 ? *ks.color
                   : (col < m_fixedCols || row < m_fixedRows) ? m_fixedColor
@@ -1049,8 +1089,25 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
             m_movingCol = c.x();
         }
     }
-    if (event->button() == Qt::LeftButton && c.x() >= 0 && m_sizingCol < 0)
+    if (event->button() == Qt::LeftButton && c.x() >= 0 && m_sizingCol < 0) {
         SelectCell(c.x(), c.y());
+        if (m_multiSelect && c.y() >= m_fixedRows) {
+            const Qt::KeyboardModifiers mods = event->modifiers();
+            if (mods & Qt::ControlModifier) {
+                setRowSelected(c.y(), !m_selection.contains(c.y()));
+            } else if ((mods & Qt::ShiftModifier) && m_selectionAnchor >= m_fixedRows) {
+                m_selection.clear();
+                for (int r = qMin(m_selectionAnchor, c.y()); r <= qMax(m_selectionAnchor, c.y()); ++r)
+                    m_selection.insert(r);
+                update();
+            } else {
+                m_selection = {c.y()};
+                update();
+            }
+            if (!(mods & Qt::ShiftModifier))
+                m_selectionAnchor = c.y();
+        }
+    }
     if (focusPolicy() & Qt::ClickFocus)
         setFocus();
     if (OnMouseDown)

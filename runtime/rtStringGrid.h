@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPoint>
 #include <QStaticText>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -167,6 +168,19 @@ public:
     // Moves the current cell when OnSelectCell allows it; answers whether it moved.
     bool SelectCell(int col, int row);
 
+    // Row selection of several rows at once: while MultiSelect is on, a click selects its
+    // row alone, Ctrl+click toggles one and Shift+click extends from the last clicked row.
+    // Selected rows are painted in SelectedColor over their own colours.
+    bool MultiSelect() const { return m_multiSelect; }
+    void setMultiSelect(bool on);
+    // The selected data rows, in ascending order.
+    QList<int> Selection() const;
+    bool IsRowSelected(int row) const { return m_selection.contains(row); }
+    void setRowSelected(int row, bool selected);
+    void clearSelection();
+    void setSelectedColor(TColor color);
+    TColor SelectedColor() const { return m_selectedColor; }
+
     // Text measures in a font (the grid's own when none is given).
     int TextWidth(const QString& text, const QFont* font = nullptr) const;
     // The width a column needs to draw every text it holds, each in its cell's font, with
@@ -279,6 +293,10 @@ private:
     QVector<Style> m_colStyles;
     int m_col = -1;
     int m_row = -1;
+    bool m_multiSelect = false;
+    QSet<int> m_selection;
+    int m_selectionAnchor = -1;
+    TColor m_selectedColor = TColor(0xC08000);
     int m_topRow = 0;
     int m_leftCol = 0;
     bool m_scrollBars = false;

@@ -1152,3 +1152,13 @@ void TAccountModel::UnMonitorAllAccount() {
     if (--m_monitorAllCount == 0)
         StopMonitorAllAccount();
 }
+
+double AccountAmountOf(const TAccount& account, int tag) {
+    const AccountTag* entry = entryOf(kAccountTags, kAccountTagIndex, tag);
+    return entry && entry->field ? account.*(entry->field) : 0;
+}
+
+double CurrencyAmountOf(const TMultiCurrencyData& row, int tag) {
+    const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag);
+    return entry ? row.*(entry->field) : 0;
+}

@@ -235,3 +235,8 @@ private:
     static TMultiCurrencyData* rowOf(TAccount& account, const QString& currency,
                                      const QString& owner);
 };
+
+// The amount an account, or one of its currency rows, holds for a numeric account attribute
+// tag (0 for a tag that carries no amount): the views name their rows by these tags.
+double AccountAmountOf(const TAccount& account, int tag);
+double CurrencyAmountOf(const TMultiCurrencyData& row, int tag);

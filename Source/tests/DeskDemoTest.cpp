@@ -7,7 +7,9 @@
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "FormChild.h"
+#include "GlobalSelection.h"
 #include "Kx2AMSPriceView.h"
+#include "Kx2AccountInfoView.h"
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -455,7 +458,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
         }
         return true;
     });
-    ASSERT_EQ(arranged.size(), 4) << arranged.join(u'\n').toStdString();
+    ASSERT_EQ(arranged.size(), 5) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(statusWindows, 1);
@@ -619,5 +622,82 @@ TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAMultiQuoteRowIsSaidToBeUnknown) {
     EXPECT_TRUE(row.contains("99998 not found")) << row.join(u'|').toStdString();
     ASSERT_NE(list, nullptr);
 }
+
+// The Account menu offers Account Info and P & L in every mode; the default desktop's
+// Account Info shows the demo account's balances and its positions from the demo's fills.
+class DeskAccountTest : public DeskDemoTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
+    const auto [mode, account] = GetParam();
+    prepare(mode);
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    TFormMain* form = nullptr;
+    QStringList offered, summary, positions;
+    QString shown;
+    runDesk(form, [&] {
+        TKx2AccountInfoFrm* view = nullptr;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
+                view = info;
+        if (!view)
+            return true;
+        // The view follows the selected account.
+        if (view->AccountId() != QLatin1String(account)) {
+            TGlobalSelection::GetInstance().setValue(10, QLatin1String(account));
+            return false;
+        }
+        for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+            if (item->isVisible())
+                offered << item->text()
+                               .replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                               .remove(u'&')
+                               .replace(u'\x01', u'&');
+        kx2test::waitUntil(
+            [&] {
+                return (!*mode || !view->FMyGridView->Cells(1, 1).isEmpty()) &&
+                       !view->PositionGrid->Cells(0, 1).isEmpty();
+            },
+            5000);
+        shown = view->AccountId();
+        for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
+            summary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
+        for (int r = 1; r < view->PositionGrid->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < view->PositionGrid->ColCount(); ++c)
+                cells << view->PositionGrid->Cells(c, r);
+            positions << cells.join(u'|');
+        }
+        *done = true;
+        return true;
+    });
+    EXPECT_TRUE(offered.contains("Account Info")) << offered.join(u',').toStdString();
+    EXPECT_TRUE(offered.contains("P & L")) << offered.join(u',').toStdString();
+    EXPECT_EQ(shown, QLatin1String(account));
+    // The account's own figures reach the summary where the mode's servers hold them.
+    if (*mode)
+        EXPECT_FALSE(summary.filter(QRegularExpression(QStringLiteral("^CashBal=.+"))).isEmpty())
+            << summary.join(u'|').toStdString();
+    // Each position adds up as a hand-check does: previous day plus vouchers plus buys less
+    // sells is the net (2,000 held and 1,000 bought give 3,000).
+    ASSERT_FALSE(positions.isEmpty());
+    const auto number = [](const QString& text) { return QString(text).remove(u',').toDouble(); };
+    for (const QString& row : positions) {
+        const QStringList c = row.split(u'|');
+        ASSERT_EQ(c.size(), 7) << row.toStdString();
+        EXPECT_EQ(number(c[1]) + number(c[2]) + number(c[3]) - number(c[4]), number(c[5])) << row.toStdString();
+    }
+    if (QLatin1String(mode) == "i")
+        EXPECT_TRUE(positions.contains(QStringLiteral("00005|2,000|0|1,000|0|3,000|0"))) << positions.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskAccountTest,
+                         ::testing::Values(std::make_pair("", "A1"), std::make_pair("i", "DEMO"),
+                                           std::make_pair("ae", "A1")),
+                         [](const auto& info) {
+                             return std::string(*info.param.first ? info.param.first : "desk");
+                         });
 
 }  // namespace

@@ -189,11 +189,13 @@ namespace {
 // centre panel (4), the server status below it (panel 3).
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
-    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}};
+    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 4}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"Code=00005"), 20)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
+        {"Account Info", "FormChild3", "Account Info", QByteArray()},
+        {"Account Status", "FormChild4", "Account Status", QByteArray()},
     };
     layout.Language = 1;
     kx2test::TempDir dir;

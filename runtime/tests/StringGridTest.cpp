@@ -322,3 +322,32 @@ TEST(StringGrid, SymbolFontCellsKeepTheirCodePoints) {
             inked |= image.pixelColor(x, y).lightness() < 100;
     EXPECT_TRUE(inked);
 }
+
+TEST(StringGrid, ClicksSelectSeveralRowsAndFewerRowsForgetTheGoneOnes) {
+    auto grid = labelledStringGrid(2, 6);
+    grid->setFixedRows(1);
+    grid->resize(40, 60);
+    grid->setMultiSelect(true);
+    grid->setSelectedColor(rt::clLime);
+    const auto click = [&](int row, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(grid.get(), Qt::LeftButton, mods, QPoint(5, row * 10 + 5));
+    };
+    click(1, {});
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selection(), (QList<int>{1, 3}));
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selection(), (QList<int>{1}));
+    click(1, {});
+    click(4, Qt::ShiftModifier);  // from the last row clicked without Shift
+    EXPECT_EQ(grid->Selection(), (QList<int>{1, 2, 3, 4}));
+    click(0, {});  // the header row is never selected
+    EXPECT_EQ(grid->Selection(), (QList<int>{1, 2, 3, 4}));
+    const QImage image = grid->renderToImage();
+    EXPECT_EQ(image.pixelColor(30, 25), QColor(Qt::green));
+    grid->setRowCount(3);
+    EXPECT_EQ(grid->Selection(), (QList<int>{1, 2}));
+    click(2, {});
+    EXPECT_EQ(grid->Selection(), (QList<int>{2}));
+    grid->clearSelection();
+    EXPECT_TRUE(grid->Selection().isEmpty());
+}

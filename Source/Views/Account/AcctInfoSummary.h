@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TAccount;
+class TMultiCurrencyData;
+
+// One row of the account summary: an account attribute (or a view-defined figure) with its
+// label; align 1 for text rows, 0 for amounts.
+struct TSummaryColumn {
+    int id = 0;
+    QString token;
+    QString label;
+    int align = 0;
+};
+
+// The summary rows a configuration text of tokens names, in text order; unknown tokens are
+// skipped (tokens are case-sensitive).
+QList<TSummaryColumn> ParseSummaryColumns(const QString& commaText);
+// The column of a token or of an id; id 0 / empty token when there is none.
+TSummaryColumn SummaryColumnOfToken(const QString& token);
+TSummaryColumn SummaryColumnOfId(int id);
+// The built-in set used when the configuration names none.
+QString DefaultSummaryColumnText(bool iMode);
+// The long label a row's hint starts with (empty when the row has none).
+QString SummaryHintOf(int id);
+
+// What one summary pass reads: the account whose amounts are shown (divided by rate), or
+// the currency row when the display is per currency.
+struct TSummaryContext {
+    TAccount* account = nullptr;
+    const TMultiCurrencyData* row = nullptr;
+    bool perCurrency = false;
+    double rate = 1.0;
+    bool aggregated = false;
+    bool netEquityMargin = false;
+};
+
+// The value text of one summary row (Name, UserID and Period rows are the view's own).
+QString SummaryValueText(int id, const TSummaryContext& context);
+
+// Whether the cash balance falls short of the margin the mode names (0 initial, 1
+// maintenance, any other none) by the warning factor.
+bool IsInsufficientMargin(double cash, double initialMargin, double maintenanceMargin, int mode,
+                          double factor);
+
+// A quantity at the user's precision; with trimZeros a fraction loses its trailing zeros.
+QString FormatAccountQty(double value, int precision, bool trimZeros);

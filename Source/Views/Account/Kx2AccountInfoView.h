@@ -1,0 +1,221 @@
+#pragma once
+
+#include "AcctInUseGuard.h"
+#include "AcctInfoSummary.h"
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class TAccount;
+class TAccountEdit;
+class TAccountModel;
+class TBrowserFrame;
+class TPortfolioClass;
+class TPositionDataClass;
+class TPositionListClass;
+class TzubOrder;
+namespace Fennick {
+class TeButton;
+}
+namespace rt {
+class TStringGrid;
+}
+
+// A column of the position grid; align 1 for text, 0 for quantities.
+struct TPositionColumn {
+    int id = 0;
+    QString label;
+    int align = 0;
+};
+
+// The account information view: the balances, limits and margins of one account above its
+// positions. It follows the globally selected account (or its own typed one), recolours on
+// a margin call or short margin, and closes positions through the order action service.
+class TKx2AccountInfoFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2AccountInfoFrm(QWidget* owner = nullptr);
+    ~TKx2AccountInfoFrm() override;
+
+    // --- own operations, in slot order ---
+    virtual void UpdatePositionGridColor(bool keepSelected);
+    virtual void updateColor(TObjectRef sender, TObjectRef data);
+    virtual void updateAcctPref(TObjectRef sender, TObjectRef data);
+    // Appends the row keys of a position list ("_N", or "_L" and "_S" for a gross product in
+    // the long/short style) with their positions.
+    virtual void FillInDisplayList(TPositionListClass* positions, QStringList& keys,
+                                   QList<TPositionDataClass*>& objects);
+    virtual void ResetRightClickMenu(const QString& accountId);
+    virtual void UpdateView(TObjectRef obj, TObjectRef source);
+    virtual void UpdatePortfolio(TObjectRef obj, TObjectRef source);
+
+    // --- the framework's questions ---
+    QString GetFrameName() const override { return QStringLiteral("Account Info"); }
+    int GetFrameCategory() const override { return 7; }
+    int GetFrameGroupIndex() const override { return 0; }
+    int GetFrameMenuItemIndex() const override { return 3; }
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override;
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return {0, 0, 400, 550}; }
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    int GetTitleButtonCount() const override { return 0; }
+    QString GetRequireEntitlement() const override { return {}; }
+    bool GetIsVisible() const override;
+    void ProcessShowEvent(QObject* sender) override;
+    TFrameKx2Base* Clone() override;
+
+    // The second construction step of every opened view and of subclasses.
+    void InitializeAcctInfo(TKx2AccountInfoFrm* frame);
+    bool IsNeedAggregatedSubAcct(const QString& accountId) const;
+    void getAccount(QString& text) const;
+    void SetAccount(const QString& accountId);
+    void SetAggregated(QObject* sender);
+    QString AccountId() const { return FAccountId; }
+
+    void UpdateMC(double marginCall);
+    void UpdateInsuffMC(double cashBalance, double initialMargin, double maintenanceMargin);
+    void DisplayPortfolio();
+    void SetEnableClosePosition(bool on);
+    void ClearGrid(rt::TStringGrid* grid);
+    void ClosePositionByPortfolio(TPortfolioClass* portfolio, bool selectedOnly);
+
+    // Handlers, named as the controls' events.
+    void FMyAccountEditChange();
+    void btnRefreshClick();
+    void btnMoreInfoClick();
+    void btnClosePositionClick();
+    void CloseAllPositionClick();
+    void btnBankAccountClick();
+    void cbCurrencyChange();
+    void setDefEqualToCur(const QString& code);
+    void FAggregatedSubAcctMenuClick(QObject* sender);
+    void DetailPositionClick();
+    void FOptionsPayOffClick();
+    void Font1Click();
+    void NotAdjustColWidthMenuClick();
+    void PositionGridDblClick();
+    void FrameResize();
+
+    // Controls.
+    QFrame* panelLogo = nullptr;
+    QFrame* panelAccount = nullptr;
+    QLabel* Label1 = nullptr;
+    TAccountEdit* FMyAccountEdit = nullptr;
+    Fennick::TeButton* btnMoreInfo = nullptr;
+    Fennick::TeButton* btnRefresh = nullptr;
+    Fennick::TeButton* btnClosePosition = nullptr;
+    QComboBox* cbCurrency = nullptr;
+    Fennick::TeButton* btnBankAccount = nullptr;
+    QFrame* panelAccountInfo = nullptr;
+    rt::TStringGrid* FMyGridView = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QFrame* panelPosition = nullptr;
+    rt::TStringGrid* PositionGrid = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction *Font1 = nullptr, *AcctInfoCustomizeColumn = nullptr,
+            *DecodeAsSimplifiedChinese1 = nullptr, *DecodeAsTraditionalChinese1 = nullptr;
+    QAction *Font2 = nullptr, *SelfOrderPos = nullptr, *CustomizeColumn1 = nullptr,
+            *FAggregatedSubAcctMenu = nullptr, *NotAdjustColWidthMenu = nullptr,
+            *DetailPos = nullptr, *CloseAllPosition = nullptr, *FOptionsPayOff = nullptr;
+
+    // Where the close orders go (the order action service as a close-position batch) and
+    // where a double-clicked position goes (the order tickets). Bound by InitializeAcctInfo.
+    std::function<bool(const QList<TzubOrder*>& orders, QObject* sender)> OnCloseOrders;
+    std::function<void(TzubOrder* order)> OnCopyOrder;
+    std::function<void(QObject* sender)> OnAccountEntered;
+    std::function<void(QObject* sender)> OnAggregatedChange;
+
+    // State the subclasses and tests read.
+    TAccountModel* FAlternateAccountModel = nullptr;
+    bool FAggregated = false;
+    bool FClosePositionEnabled = false;
+    bool FClosePositionMode = false;
+    bool FMarginCallFlag = false;
+    bool FInsufficientMarginFlag = false;
+    double FCashBalance = 0, FInitialMargin = 0, FMaintenanceMargin = 0;
+    int FColumnKind = 0;
+    int FAccountInfoStyle = 0;
+    QStringList FNegativeRows;
+    // The current summary rows and the shown position columns.
+    QList<TSummaryColumn> FCurrentRows;
+    QList<TPositionColumn> FPositionColumns;
+    rt::TColor coAcctInfoGrid = 0, coAcctInfoPanel = 0, coFixedColor = 0, coAcctInfoMCBgColor = 0;
+    rt::TColor FAlternateColor = 0, FSecondaryColor = 0, FSelectedColor = 0;
+    static constexpr rt::TColor kInsufficientMarginColor = 0x80FF80;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void applySummaryHeight();
+    void setAcctInfoView();
+    void updateFont();
+    void setTextFont(const QFont& font);
+    TAccountModel* accounts() const;
+    TAccount* currentAccount() const;
+
+private:
+    void buildControls();
+    void initializeFrame();
+    void InitialUI();
+    void registerListeners();
+    void readMarginPreferences();
+    void UpdateAccount(TObjectRef event);
+    void HandleAcctModelRefresh();
+    void fillCurrencies();
+    void applyMarginColours();
+    void SetPosView();
+    void readPositionColumns();
+    int kindOf(TAccount* account) const;
+    QString formatQty(double value) const;
+    QList<QPair<QString, int>> summaryKinds() const;
+    QString positionLabel(int id) const;
+    QString symbolCellOf(int row) const;
+    int positionColumnIndex(int id) const;
+    void closeRows(bool allRows);
+
+    QString FAccountId;
+    TAcctInUseGuard m_inUse;
+    // The summary kinds: available and shown columns of default, stock and futures.
+    QList<TSummaryColumn> m_available[3], m_shown[3];
+    // The position styles: 0 classic, 1 long/short.
+    QList<TPositionColumn> m_posAvailable[2], m_posShown[2];
+    QList<TPositionDataClass*> m_rowPositions;
+    int m_qtyPrecision = 0;
+    int m_acctHeight = 304;
+    QString m_givenWidths;
+    bool m_trimZeros = true;
+    bool m_negativePosWarn = true;
+    int m_zebraColorMode = 0;
+    double m_insuffValue = 1.2;
+    int m_insuffMode = 0;
+    bool m_insuffCheck = false;
+    bool m_marginCallWarn = false;
+    bool m_displayZeroQty = true;
+    bool m_allowAggregated = false;
+    bool m_allowDetailPosition = false;
+    bool m_showMoreInfo = false;
+    QString m_moreInfoUrl;
+    QStringList m_closeTodayMarkets;
+    bool m_initialized = false;
+    bool m_destroying = false;
+    QPointer<QWidget> m_detailWindow;
+    TBrowserFrame* m_browser = nullptr;
+    std::vector<TNotifyHandle> m_handles;
+};
+
+// A "More Info" address: the prefix with the account id percent-encoded behind it; empty
+// when the prefix is neither https nor a plain http address of this machine.
+QString AccountDetailUrl(const QString& prefix, const QString& accountId);

@@ -1,0 +1,201 @@
+#include "AccountTestSupport.h"
+#include "PositionsTestSupport.h"
+
+#include "AcctStatusForm.h"
+#include "GlobalSelection.h"
+#include "Kx2AcctStatusFrame.h"
+#include "Kx2OrderEntryControl.h"
+#include "Kx2Utils.h"
+#include "PortfolioList.h"
+#include "zubOrderModel.h"
+
+#include "LogCapture.h"
+#include "rtStringGrid.h"
+#include "rtStringList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatusPortfolios : public TRecordPortfolioList {
+public:
+    TPortfolioClass* shown = nullptr;
+    TPortfolioClass* GetPortfolio(const QString& account) const override {
+        return shown && shown->AccountID == account ? shown : nullptr;
+    }
+};
+
+class AccountStatus : public PositionsTest {
+protected:
+    void SetUp() override {
+        PositionsTest::SetUp();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        accounts = std::make_unique<accounttest::TestAccountModel>();
+        TAccountModel::SetInstance(accounts.get());
+        TAccount* a1 = accounts->add(QStringLiteral("A1"), QStringLiteral("DEALER"));
+        a1->DisplayAcctName = QStringLiteral("Chan Tai Man");
+        a1->CashBalance = 100000;
+        accounts->add(QStringLiteral("A2"), QStringLiteral("DEALER"));
+        portfolios.shown = portfolio.get();
+        TPortfolioList::SetInstance(&portfolios);
+        list = std::make_unique<TZUBOrderList>();
+        TZUBOrderList::setInstance(list.get());
+        TAcctStatusFrm::ResetRemembered();
+    }
+    void TearDown() override {
+        frame.reset();
+        delete TAcctStatusFrm::Current();
+        TZUBOrderList::setInstance(nullptr);
+        list.reset();
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        PositionsTest::TearDown();
+    }
+    TKx2AcctStatusFrm* open(const QString& account = QStringLiteral("A1")) {
+        frame.reset(static_cast<TKx2AcctStatusFrm*>(TKx2AcctStatusFrm().Clone()));
+        frame->setAccount(account);
+        return frame.get();
+    }
+    // An order of the list, changed and announced as the order list does.
+    TzubOrder* listed(const QString& no, int side, double filled, double avg, const QString& source = "D",
+                      const QString& symbol = "00005") {
+        TzubOrder* o = list->getOrderByOrderNum(no);
+        if (!o) {
+            auto fresh = std::make_unique<TzubOrder>();
+            fresh->zubOrderNo = no;
+            o = list->AddOrder(std::move(fresh));
+        }
+        o->account = QStringLiteral("A1");
+        o->symbol = symbol;
+        o->side = side;
+        o->qty = 10000;
+        o->status = filled > 0 ? 3 : 1;
+        o->fillQty = filled;
+        o->price2 = avg;
+        o->orderSource = source;
+        o->currency = QStringLiteral("HKD");
+        return o;
+    }
+    void announce(TzubOrder* o) {
+        list->FireWithOriginal(o, TObjectRef());
+        list->FireEvent(o);
+    }
+    QStringList statRow(int row) const {
+        QStringList cells;
+        for (int c : {0, 1, 5, 6})
+            cells << frame->sgTradeStat->Cells(c, row);
+        return cells;
+    }
+
+    std::unique_ptr<accounttest::TestAccountModel> accounts;
+    StatusPortfolios portfolios;
+    std::unique_ptr<TZUBOrderList> list;
+    std::unique_ptr<TKx2AcctStatusFrm> frame;
+};
+
+TEST_F(AccountStatus, TradeStatisticsCountEachFillOnce) {
+    open();
+    TzubOrder* o = listed("O1", 0, 300, 60);
+    announce(o);
+    EXPECT_EQ(statRow(2), QStringList({"D", "00005", "300", "18,000"}));
+    // The second partial fill adds its difference to the first, not the whole order again.
+    listed("O1", 0, 1000, 61.2);
+    announce(o);
+    EXPECT_EQ(statRow(2), QStringList({"D", "00005", "1,000", "61,200"}));
+    EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QStringLiteral("61,200"));
+
+    struct {
+        const char* name;
+        QString no, source;
+        int flags1;
+        int rows;
+    } cases[] = {
+        {"a transfer (source S) never counts", "O2", "S", 0, 3},
+        {"a sell through the same channel is a row of its own", "O3", "D", 0, 4},
+    };
+    for (const auto& c : cases) {
+        TzubOrder* other = listed(c.no, 1, 500, 62, c.source);
+        other->flags1 = c.flags1;
+        announce(other);
+        EXPECT_EQ(frame->sgTradeStat->RowCount(), c.rows) << c.name;
+    }
+    EXPECT_EQ(frame->sgTradeStat->Cells(2, 3).left(1), QStringLiteral("S"));
+
+    // Voiding the sell takes its row away; voiding the buy as well clears the grid.
+    TzubOrder* sell = list->getOrderByOrderNum("O3");
+    sell->flags1 |= 1 << 8;
+    announce(sell);
+    EXPECT_EQ(frame->sgTradeStat->RowCount(), 3);
+    o->flags1 |= 1 << 8;
+    announce(o);
+    EXPECT_EQ(frame->sgTradeStat->RowCount(), 2);
+    EXPECT_EQ(frame->sgTradeStat->Cells(0, 1), QString());
+
+    // A rebuild after the clear counts what is still filled, whole.
+    frame->RefreshUI();
+    EXPECT_EQ(frame->sgTradeStat->RowCount(), 2);
+}
+
+TEST_F(AccountStatus, AWorkChildCountsUnderItsParentsChannel) {
+    listed("P1", 0, 0, 0, "W");
+    TzubOrder* child = listed("C1", 0, 200, 60, "D");
+    child->flags1 = 1 << 29;
+    child->basketId = QStringLiteral("P1");
+    TzubOrder* orphan = listed("C2", 1, 100, 60, "D");
+    orphan->flags1 = 1 << 29;
+    orphan->basketId = QStringLiteral("NONE");
+    kx2test::LogCapture log;
+    open();
+    EXPECT_EQ(frame->sgTradeStat->Cells(0, 2), QStringLiteral("D"));  // the orphan (sorts first)
+    EXPECT_EQ(frame->sgTradeStat->Cells(0, 3), QStringLiteral("W"));
+    EXPECT_TRUE(log.contains(QStringLiteral("C2 can not find parent order")));
+}
+
+TEST_F(AccountStatus, FollowsTheSelectionAndShowsTheBaseCurrency) {
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    open(QString());
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+    EXPECT_EQ(frame->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(frame->sgAcctInfo->Cells(0, 1), QStringLiteral("Chan Tai Man"));
+    EXPECT_EQ(frame->sgAcctInfo->Cells(1, 1), TCurrencyProcessor::BaseCurrency());
+    EXPECT_EQ(frame->sgAcctInfo->Cells(3, 1), QStringLiteral("100,000.00"));
+    EXPECT_EQ(frame->sgPosition->Cells(0, 1), QStringLiteral("00005"));
+    EXPECT_EQ(frame->sgPosition->Cells(4, 1), QStringLiteral("2,000"));
+    fill(0, 1000, 61.2);
+    TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(frame->sgPosition->Cells(4, 1), QStringLiteral("3,000"));
+    EXPECT_EQ(frame->sgAcctInfo->ColCount(), 10);
+}
+
+TEST_F(AccountStatus, TheTicketsOpenTheWindowAndTheLayoutBringsItBack) {
+    TKx2OrderEntryControl::GetInstance().ShowAccountStatusOfAccount(QStringLiteral("A1"));
+    TAcctStatusFrm* window = TAcctStatusFrm::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->HostedFrame->Account(), QStringLiteral("A1"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("A1(Chan Tai Man)")));
+    window->move(40, 50);
+    window->resize(600, 420);
+    const QByteArray saved = window->GetLayoutData();
+    delete window;
+
+    // A bad width text is reported and skipped; the rest comes back.
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(saved));
+    pairs.SetValue(QStringLiteral("PositionColWidth"), QStringLiteral("1,2"));
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
+    kx2test::LogCapture log;
+    TAcctStatusFrm* again = TAcctStatusFrm::DisplayAccountStatusFromLayout(GetBytes(pairs.CommaText()));
+    EXPECT_EQ(again->HostedFrame->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(again->size(), QSize(600, 420));
+    EXPECT_TRUE(log.contains(QStringLiteral("Account Status -> Position Grid: ")));
+    // The desk's "Account Status" item shows the selected account in the open window.
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
+    TKx2OrderEntryControl::GetInstance().ShowAccountStatus();
+    EXPECT_EQ(TAcctStatusFrm::Current(), again);
+    EXPECT_EQ(again->HostedFrame->Account(), QStringLiteral("A2"));
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "AccountTestSupport.h"
+#include "PositionsTestSupport.h"
+
+#include "GlobalSelection.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2PLCostView.h"
+#include "Kx2Utils.h"
+#include "PLFilterRule.h"
+#include "PortfolioList.h"
+
+#include "UserProfile.h"
+#include "rtStringGrid.h"
+#include "rtStringList.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PLPortfolios : public TRecordPortfolioList {
+public:
+    TPortfolioClass* shown = nullptr;
+    TPortfolioClass* GetPortfolio(const QString& account) const override {
+        return shown && shown->AccountID == account ? shown : nullptr;
+    }
+};
+
+// A subclass that takes over the row operations, as the trade statistics view does.
+class RecordingPLFrame : public TKx2PLCostFrm {
+public:
+    QStringList calls;
+    void getHintsStr(int id, QString& text) override {
+        TKx2PLCostFrm::getHintsStr(id, text);
+        if (id == 0)
+            calls << "hint";
+    }
+    void displayPLCostGridRow(TDisplayPortfolioData* r, int row) override {
+        calls << "row:" + r->Key;
+        TKx2PLCostFrm::displayPLCostGridRow(r, row);
+    }
+    void setDisplayData(TDisplayPortfolioData* r, TPositionDataClass* p, TPLPortfolio* pl,
+                        TPortfolioClass* portfolio) override {
+        calls << "net:" + p->Symbol;
+        TKx2PLCostFrm::setDisplayData(r, p, pl, portfolio);
+    }
+    void InitialUI() override {
+        calls << "ui";
+        TKx2PLCostFrm::InitialUI();
+    }
+    void PLCostGridColMove(QObject* sender, int from, int to) override {
+        calls << QStringLiteral("move:%1>%2").arg(from).arg(to);
+        TKx2PLCostFrm::PLCostGridColMove(sender, from, to);
+    }
+};
+
+class PLCost : public PositionsTest {
+protected:
+    void SetUp() override {
+        PositionsTest::SetUp();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        accounts = std::make_unique<accounttest::TestAccountModel>();
+        TAccountModel::SetInstance(accounts.get());
+        accounts->add(QStringLiteral("A1"), QStringLiteral("DEALER"))->DisplayAcctName = QStringLiteral("Chan");
+        portfolios.shown = portfolio.get();
+        TPortfolioList::SetInstance(&portfolios);
+        TPLFilterRule::SetInstance(&engine);
+        TDayTradePLFilterRule::SetInstance(&dayEngine);
+    }
+    void TearDown() override {
+        view.reset();
+        TDayTradePLFilterRule::SetInstance(nullptr);
+        TPLFilterRule::SetInstance(nullptr);
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        PositionsTest::TearDown();
+    }
+    void preference(const char* key, const char* value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QString::fromLatin1(key),
+                                                    QString::fromLatin1(value));
+    }
+    TKx2PLCostFrm* open(const char* view = "TodayPL") {
+        engine.CalcPortfolio(portfolio.get());
+        dayEngine.CalcPortfolio(portfolio.get());
+        TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+        view_ = QString::fromLatin1(view);
+        this->view.reset(static_cast<TKx2PLCostFrm*>(TKx2PLCostFrm().Clone()));
+        this->view->ViewComboBox->setCurrentIndex(this->view->ViewComboBox->findData(view_));
+        this->view->ViewComboBoxChange();
+        return this->view.get();
+    }
+    QString cell(int columnId, int row) const {
+        const int col = view->CurrentColumns().indexOf(columnId);
+        return col < 0 ? QStringLiteral("<none>") : view->PLCostGrid->Cells(col, row);
+    }
+
+    std::unique_ptr<accounttest::TestAccountModel> accounts;
+    PLPortfolios portfolios;
+    TPLFilterRule engine;
+    TDayTradePLFilterRule dayEngine;
+    std::unique_ptr<TKx2PLCostFrm> view;
+    QString view_;
+};
+
+TEST_F(PLCost, RegistersUnderTheAccountMenuBehindItsEntitlement) {
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("P&L Cost");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+    EXPECT_EQ(function->GetRequireEntitlement(), QStringLiteral("PnLvsCost"));
+    EXPECT_FALSE(function->GetIsVisible());
+    env.session->grant({QStringLiteral("PnLvsCost")});
+    EXPECT_TRUE(function->GetIsVisible());
+}
+
+TEST_F(PLCost, RowsAndTotalsFollowTheViewAndThePreferences) {
+    price("00005", 61.2, 58.5);
+    price("00011", 150, 149);
+    bod("00005", 2000, 58.5);
+    bod("00011", 100, 140);
+    fill(0, 1000, 61.2);
+    struct {
+        const char* name;
+        const char* view;
+        const char* dayTradeOnly;
+        int rows;
+        bool bodColumn;
+    } cases[] = {
+        {"today, with the start of day", "TodayPL", "n", 2, true},
+        // Day trades only: 00011 traded nothing today and drops out, as does the BOD column.
+        {"today, day trades only", "TodayPL", "y", 1, false},
+        {"against cost", "PLCost", "y", 2, true},
+    };
+    for (const auto& c : cases) {
+        preference("PLTVDayTradeOnly", c.dayTradeOnly);
+        open(c.view);
+        EXPECT_EQ(view->PLCostGrid->RowCount() - 1, c.rows) << c.name;
+        EXPECT_EQ(view->CurrentColumns().contains(2), c.bodColumn) << c.name;
+        EXPECT_EQ(cell(0, 1), QStringLiteral("00005")) << c.name;
+        EXPECT_FALSE(view->txtLbl_TotalPL->text().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(view->txtLbl_Curr->text(), TCurrencyProcessor::BaseCurrency());
+    EXPECT_TRUE(view->txtlbl_PosPL->isHidden());
+    EXPECT_EQ(cell(2, 1), QStringLiteral("2,000"));
+}
+
+TEST_F(PLCost, AGrossPositionShowsALongAndAShortRow) {
+    services.preference[QStringLiteral("NonNetOffMarket")] = QStringLiteral("SHFE");
+    price("CUZ6", 70000, 69900, 2, "CNY", {}, "SHFE");
+    fill(0, 2, 70000, "CUZ6", 1);
+    open();
+    const QList<TDisplayPortfolioData*> rows = view->Rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->Key, QStringLiteral("CUZ6_L"));
+    EXPECT_EQ(rows[1]->Key, QStringLiteral("CUZ6_S"));
+    EXPECT_EQ(rows[0]->TotalQty, 2);
+    EXPECT_EQ(rows[1]->TotalQty, 0);
+}
+
+TEST_F(PLCost, ASubclassTakesOverTheRowOperations) {
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    preference("PLTVDayTradeOnly", "n");
+    engine.CalcPortfolio(portfolio.get());
+    dayEngine.CalcPortfolio(portfolio.get());
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+    RecordingPLFrame frame;
+    frame.initializeFrame();
+    frame.InitialUI();
+    frame.setCurrentAcct(QStringLiteral("A1"));
+    frame.PLCostGrid->OnColumnMoved(0, 1);
+    EXPECT_TRUE(frame.calls.contains("ui"));
+    EXPECT_TRUE(frame.calls.contains("hint"));
+    EXPECT_TRUE(frame.calls.contains("net:00005"));
+    EXPECT_TRUE(frame.calls.contains("row:00005_N"));
+    EXPECT_TRUE(frame.calls.contains("move:0>1"));
+}
+
+TEST_F(PLCost, ALockedAccountComesBackFromTheLayoutOnlyWhenValid) {
+    auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+    profile->SetMemberList("DEALER");
+    TUserProfile::setInstance(std::move(profile));
+    accounts->add(QStringLiteral("A2"), QStringLiteral("DEALER"));
+    open();
+    view->setCurrentAcct(QStringLiteral("A2"));
+    view->cbAcctClick();
+    const QByteArray saved = view->GetLayoutData();
+    struct {
+        const char* name;
+        QString account;
+        QString shown;
+    } cases[] = {{"a known account", "A2", "A2"}, {"an account the session does not know", "NOSUCH", "A1"}};
+    for (const auto& c : cases) {
+        open();
+        rt::TStringList pairs;
+        pairs.SetCommaText(GetString(saved));
+        pairs.SetValue(QStringLiteral("Acct"), c.account);
+        view->SetLayoutData(GetBytes(pairs.CommaText()));
+        EXPECT_EQ(view->CurrentAcct(), c.shown) << c.name;
+    }
+    TUserProfile::setInstance(nullptr);
+}
+
+}  // namespace
+
+TEST_F(PLCost, ASuspendedSymbolHasNoMarketPrice) {
+    const struct {
+        const char* status;
+        double market;
+    } cases[] = {{"1", 61.2}, {"10", 0}, {"12", 0}};
+    preference("PLTVDayTradeOnly", "n");
+    bod("00005", 2000, 58.5);
+    for (const auto& c : cases) {
+        price("00005", 61.2, 58.5, 1, "HKD", QByteArray("5|") + c.status + '|');
+        open();
+        const QList<TDisplayPortfolioData*> rows = view->Rows();
+        ASSERT_EQ(rows.size(), 1) << c.status;
+        EXPECT_DOUBLE_EQ(rows[0]->MktPrice, c.market) << c.status;
+    }
+}

@@ -165,7 +165,9 @@ void TRejectOrder::LoadReasons(int language) {
 }
 
 void TRejectOrder::bRejectClick() {
-    QString reason = EscapeFieldText(eReasons->text());
+    // The reject line's field builder writes "|" as "&#124;": the reason is escaped there,
+    // once.
+    QString reason = eReasons->text();
     const QString remark = m_order->message;
     if (!remark.isEmpty() && !remark.endsWith(u';'))
         reason = QStringLiteral(";") + reason;

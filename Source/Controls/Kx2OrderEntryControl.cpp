@@ -6,6 +6,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "MultipleApprForm.h"
 #include "OrderActionControl.h"
 #include "OrderDialogs.h"
 #include "PortfolioClass.h"
@@ -131,6 +132,10 @@ void TKx2OrderEntryControl::BindService(TOrderActionControl& svc) {
     svc.OnCombineOrder = [this](void* s, TzubOrder* o) { return OpenCombineOrder(s, o); };
     svc.OnTradeAllocation = [this](void* s, TzubOrder* o) { return OpenTradeAllocation(s, o); };
     svc.OnManualTradeRoute = [this](void* s, TzubOrder* o) { return OpenManualTradeRoute(s, o); };
+    TMultipleApproveErrorView::ActionAllowed = [](TzubOrder* o, int action) {
+        TOrderActionControl* current = TOrderActionControl::GetInstance();
+        return !current || current->GetOrderActions(nullptr, o).contains(action);
+    };
 }
 
 int TKx2OrderEntryControl::runModal(QDialog& dialog) {

@@ -10,6 +10,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
+#include "MultipleApprForm.h"
 #include "OrderMessageDlg.h"
 #include "RecordServices.h"
 #include "RejectReason.h"
@@ -138,7 +139,10 @@ TRejectOrder::TRejectOrder(QWidget* owner) : QDialog(owner), m_order(std::make_u
 TRejectOrder::~TRejectOrder() {
     // Late answers of the reason query must reach no freed dialog.
     if (m_callbackSet)
-        TRejectReason::GetInstance().SetRejectReasonCallback(nullptr);
+        TRejectReason::GetInstance().SetRejectReasonCallback(
+            [](TRejectReason*, const QStringList&, bool last, const QStringList&) {
+                TReasonHandler::GetInstance().OnRejectReasons(last);
+            });
 }
 
 void TRejectOrder::LoadOrder(const TzubOrder* order) {
@@ -157,9 +161,10 @@ void TRejectOrder::LoadReasons(int language) {
     }
     m_callbackSet = true;
     reasons.SetRejectReasonCallback(
-        [this](TRejectReason*, const QStringList& chinese, bool, const QStringList& english) {
+        [this](TRejectReason*, const QStringList& chinese, bool last, const QStringList& english) {
             lbReasons->clear();
             lbReasons->addItems(Language == 0 ? chinese : english);
+            TReasonHandler::GetInstance().OnRejectReasons(last);
         });
     reasons.Load();
 }

@@ -5,6 +5,7 @@
 #include "FrozenClock.h"
 #include "Kx2OrderEntryControl.h"
 #include "LogCapture.h"
+#include "MultipleApprForm.h"
 #include "OrderActionControl.h"
 #include "OrderDialogs.h"
 #include "PortfolioClass.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -728,4 +730,44 @@ TEST_F(OrderDialogControl, StatementAddressEncodesTheUserAsText) {
     control().OpenStatementUrl(nullptr, "https://s/st?user=%s");
     rt::SetUrlOpener(nullptr);
     EXPECT_EQ(opened, "https://s/st?user=U1");
+}
+
+// --- approval rows ---
+
+TEST_F(OrderDialogControl, ApprovalRowsFollowTheRightsAndTheReasonLists) {
+    make();
+    TzubOrder* o = add("M1", [](TzubOrder& o) { o.message = "Over the limit"; });
+    bool allowed = true;
+    const auto saved = TMultipleApproveErrorView::ActionAllowed;
+    TMultipleApproveErrorView::ActionAllowed = [&](TzubOrder*, int) { return allowed; };
+    accounts.env.services.preference.insert("Language", "2");
+    TReasonHandler::GetInstance();  // loads the lists once, before the test fills them
+    TRejectReason& reasons = TRejectReason::GetInstance();
+    reasons.RejectChinese = QStringList{"價格"};
+    reasons.RejectEnglish = QStringList{"Price"};
+    {
+        TMultipleApproveErrorView row;
+        row.SetOrder(o, 2);
+        EXPECT_EQ(row.height(), 30);
+        EXPECT_EQ(row.cbSelect->text(), "Over the limit");
+        ASSERT_EQ(row.cbReason->count(), 1);
+        EXPECT_EQ(row.cbReason->itemText(0), "價格");
+        row.show();
+        QTest::mouseClick(row.cbSelect, Qt::LeftButton);
+        ASSERT_TRUE(row.cbSelect->isChecked());
+        // Handled by another dealer meanwhile: the row turns off.
+        allowed = false;
+        list->FireMultipleApproveOrderUpdate(o);
+        EXPECT_FALSE(row.cbSelect->isEnabled());
+        EXPECT_FALSE(row.cbSelect->isChecked());
+        // The reason lists refill rows that are open when the reply ends.
+        reasons.RejectChinese << "數量";
+        TReasonHandler::GetInstance().OnRejectReasons(true);
+        EXPECT_EQ(row.cbReason->count(), 2);
+    }
+    // A closed row hears nothing more.
+    TReasonHandler::GetInstance().OnRejectReasons(true);
+    list->FireMultipleApproveOrderUpdate(o);
+    TMultipleApproveErrorView::ActionAllowed = saved;
+    TRejectReason::ResetInstance();
 }

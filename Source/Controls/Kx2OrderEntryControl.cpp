@@ -132,6 +132,12 @@ void TKx2OrderEntryControl::BindService(TOrderActionControl& svc) {
     svc.OnCombineOrder = [this](void* s, TzubOrder* o) { return OpenCombineOrder(s, o); };
     svc.OnTradeAllocation = [this](void* s, TzubOrder* o) { return OpenTradeAllocation(s, o); };
     svc.OnManualTradeRoute = [this](void* s, TzubOrder* o) { return OpenManualTradeRoute(s, o); };
+    svc.OnCustomInfoFilled = [this](void* s, TzubOrder* o) { return ShowCustomInfoDialogFilled(s, o); };
+    OnConfirmFilledCustomInfo = [](void* s, TzubOrder* o) {
+        TOrderActionControl* current = TOrderActionControl::GetInstance();
+        return current && current->ChangeOrderReference(s, o);
+    };
+    OnConfirmCustomInfo = OnConfirmFilledCustomInfo;
     TMultipleApproveErrorView::ActionAllowed = [](TzubOrder* o, int action) {
         TOrderActionControl* current = TOrderActionControl::GetInstance();
         return !current || current->GetOrderActions(nullptr, o).contains(action);
@@ -446,6 +452,27 @@ bool TKx2OrderEntryControl::ShowChangeExchOrderDialog(void*, TexchOrder* exchOrd
     };
     form.LoadOrder(exchOrder);
     runModal(form);
+    return true;
+}
+
+// --- custom information ---
+
+bool TKx2OrderEntryControl::ShowCustomInfoDialog(void*, TzubOrder* order) {
+    if (!order || !OnMakeCustomInfoForm)
+        return true;
+    std::unique_ptr<QDialog> form(OnMakeCustomInfoForm(order, OnConfirmCustomInfo, false));
+    if (form)
+        runModal(*form);
+    return true;
+}
+
+bool TKx2OrderEntryControl::ShowCustomInfoDialogFilled(void*, TzubOrder* order) {
+    if (!order || !OnMakeCustomInfoForm)
+        return true;
+    std::unique_ptr<QDialog> form(
+        OnMakeCustomInfoForm(order, OnConfirmFilledCustomInfo, AutoFillCustomInfo));
+    if (form)
+        runModal(*form);
     return true;
 }
 

@@ -88,8 +88,17 @@ public:
     bool OpenTradeAllocation(void* sender, TzubOrder* order);
     bool OpenCombineOrder(void* sender, TzubOrder* order);
     bool OpenManualTradeRoute(void* sender, TzubOrder* order);
+    // The custom-information dialog lives with the order views; its unit binds the maker
+    // (the dialog loaded with the order, its confirmation going to `confirm`, the order
+    // number and quantity filled in when `autoFill`).
+    using TOrderAction = std::function<bool(void* sender, TzubOrder* order)>;
+    std::function<QDialog*(TzubOrder* order, TOrderAction confirm, bool autoFill)> OnMakeCustomInfoForm;
+    bool ShowCustomInfoDialog(void* sender, TzubOrder* order);
+    bool ShowCustomInfoDialogFilled(void* sender, TzubOrder* order);
+    TOrderAction OnConfirmCustomInfo, OnConfirmFilledCustomInfo;
     // Shows a dialog modal and gives its result; tests drive the dialog here.
     std::function<int(QDialog& dialog)> RunModal;
+    int ShowModalDialog(QDialog& dialog) { return runModal(dialog); }
     // The allocation control's adjustment of manual orders (bound where it exists).
     std::function<bool(void* sender, TzubOrder* order)> OnAdjustAllocation;
 

@@ -1,6 +1,7 @@
 #include "Kx2OrderEntryControl.h"
 
 #include "ChangeOrderForms.h"
+#include "FormChild.h"
 #include "FrameKx2Base.h"
 #include "GlobalSelection.h"
 #include "Kx2BaseSessionModel.h"
@@ -60,12 +61,9 @@ int oecStaticState(const QString& symbol, const TAttrObject** item = nullptr) {
     return s.item ? s.state : -1;
 }
 
-// The main window, to centre dialogs on its screen; no window-class lookup.
+// The main window the program registered, to centre dialogs on its screen.
 QWidget* oecMainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("FormMain"))
-            return w;
-    return nullptr;
+    return TFormChild::MainForm();
 }
 
 void oecCentreOnMainScreen(QWidget& dialog) {
@@ -145,6 +143,11 @@ void TKx2OrderEntryControl::BindService(TOrderActionControl& svc) {
 }
 
 int TKx2OrderEntryControl::runModal(QDialog& dialog) {
+    // Over a maximised main window the dialogs open in the middle of its screen; the work
+    // dialog keeps the place it was left at.
+    QWidget* main = oecMainWindow();
+    if (main && main->isMaximized() && !qobject_cast<TWorkingForm*>(&dialog))
+        oecCentreOnMainScreen(dialog);
     if (RunModal)
         return RunModal(dialog);
     // As with the message boxes: nobody can answer a dialog on the offscreen platform, so
@@ -269,10 +272,13 @@ bool TKx2OrderEntryControl::ShowChangeDialog(void*, TzubOrder* order, int focus)
         if (!OpenChangeDialogs.value(number))
             OpenChangeDialogs.remove(number);
     });
-    if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
+    // Cleared orders take their change dialogs with them.
+    if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance()) {
+        list->RemoveClearOrderCallback(TObjectRef(this));
         list->RegisterClearOrder(TObjectRef(this), [this](TObjectRef, TObjectRef) {
             CloseAllChangeDialogs();
         });
+    }
     dialog->show();
     dialog->raise();
     return true;

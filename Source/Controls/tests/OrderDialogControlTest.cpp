@@ -282,8 +282,9 @@ TEST_F(OrderDialogControl, WorkDialogShowsWhatIsLeftToWork) {
         EXPECT_FALSE(control().ShowWorkDialog(nullptr, o, false));
         EXPECT_EQ(available, c.available) << n;
         EXPECT_EQ(quantity, c.quantity) << n;
-        if (c.quantity)
+        if (c.quantity) {
             EXPECT_EQ(pct, c.percentage) << n;
+        }
     }
 }
 
@@ -330,8 +331,9 @@ TEST_F(OrderDialogControl, WorkSubmitRoundsToBoardLotsAndKeepsTheEntryOnARefusal
         EXPECT_EQ(control().ShowWorkDialog(nullptr, o, c.oddLot), c.submitted >= 0);
         EXPECT_EQ(submitted, c.submitted);
         EXPECT_EQ(accepted, c.submitted >= 0);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.lastText(), c.message);
+        }
     }
     // A send that did not go out keeps the dialog open.
     service->OnSubmitWorkOrder = [](QObject*, TzubOrder*) { return false; };
@@ -553,8 +555,9 @@ TEST_F(OrderDialogControl, ChangeExchangeOrderOnlyLowersByWholeLots) {
         type(form.FReduceQty, c.typed);
         QTest::mouseClick(form.OKBtn, Qt::LeftButton);
         EXPECT_EQ(handed, c.handed) << c.typed;
-        if (c.handed < 0)
+        if (c.handed < 0) {
             EXPECT_EQ(dialogs.lastText(), "No change in order detail, please input again.");
+        }
     }
 }
 

@@ -162,6 +162,7 @@ TOrderWorking::TOrderWorking(QWidget* owner) : QFrame(owner), m_work(std::make_u
     connect(FQuantityEdit, &QLineEdit::textChanged, this, [this] { FQuantityEditChange(); });
     connect(Percentage, &QLineEdit::textChanged, this, [this] { PercentageChange(); });
     connect(FPriceEdit, &QLineEdit::editingFinished, this, [this] { FPriceEditExit(); });
+    connect(FPriceEdit, &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
     connect(cFixedPrice, &QCheckBox::clicked, this, [this] { cFixedPriceClick(); });
     connect(cFixedQty, &QCheckBox::clicked, this, [this] { cFixedQtyClick(); });
     connect(cFixedPercentage, &QCheckBox::clicked, this, [this] { cFixedPercentageClick(); });
@@ -396,8 +397,11 @@ void TOrderWorking::PercentageChange() {
 }
 
 void TOrderWorking::FPriceEditExit() {
+    // A price typed and then left for Submit is the one the direction question judges;
+    // left for another field it is not.
     if (FSubmit->hasFocus())
         EnteredPrice = PriceValue();
+    m_priceTyped = false;
     if (!FPriceCbx->isChecked() || m_work->price == 0)
         return;
     const double p = PriceValue();
@@ -482,7 +486,18 @@ void TOrderWorking::FSubmitClick() {
         KX2ShowMessage(QStringLiteral("Please choose a orderroute!"));
         return;
     }
+    // A click on Submit straight from the price edit leaves it for Submit.
+    if (m_priceTyped) {
+        EnteredPrice = PriceValue();
+        m_priceTyped = false;
+    }
     const double p = m_work->price;
+    // The price limit holds at Submit too, not only when the price edit is left.
+    if (FPriceCbx->isChecked() && p != 0) {
+        const double typed = PriceValue();
+        if ((m_work->side == 0 && typed > p) || (m_work->side == 1 && typed < p))
+            FPriceEdit->setText(rt::FloatToStr(p));
+    }
     const QString confirmPri = workPreference(QStringLiteral("ConfirmationWorkOrdPri"));
     if (IsSwitchOn(confirmPri) && FPriceCbx->isChecked() && p != 0) {
         QString question;
@@ -499,12 +514,6 @@ void TOrderWorking::FSubmitClick() {
             EnteredPrice = p;
             return;
         }
-    }
-    // The price limit holds at Submit too, not only when the price edit is left.
-    if (FPriceCbx->isChecked() && p != 0) {
-        const double typed = PriceValue();
-        if ((m_work->side == 0 && typed > p) || (m_work->side == 1 && typed < p))
-            FPriceEdit->setText(rt::FloatToStr(p));
     }
     const int savedInstruction = m_work->instruction;
     PrepareWorkOrder();

@@ -96,6 +96,7 @@ private:
     qint64 m_available = 0;
     qint64 m_lot = 1000;
     bool m_guard = false;
+    bool m_priceTyped = false;
     QString m_orderInvestorId, m_childInvestorId;
     bool m_investorMode = false;
 };

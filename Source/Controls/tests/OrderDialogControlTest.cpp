@@ -774,3 +774,46 @@ TEST_F(OrderDialogControl, ApprovalRowsFollowTheRightsAndTheReasonLists) {
     TMultipleApproveErrorView::ActionAllowed = saved;
     TRejectReason::ResetInstance();
 }
+
+TEST_F(OrderDialogControl, WorkPriceStaysWithinTheOrdersLimitAndTheCCOGSellRule) {
+    make();
+    accounts.env.services.preference.insert("ConfirmationWorkOrdPri", "Y");
+    accounts.env.services.item("00005").setValue(24, "1000");
+    double submittedPrice = -1;
+    service->OnSubmitWorkOrder = [&](QObject*, TzubOrder* w) {
+        submittedPrice = w->price;
+        return true;
+    };
+    for (int reply : {int(rt::mrNo), int(rt::mrYes)}) {
+        submittedPrice = -1;
+        kx2test::DialogAnswerer dialogs({reply});
+        drive = [&](QDialog& d) {
+            TOrderWorking* f = static_cast<TWorkingForm&>(d).Frame;
+            type(f->FPriceEdit, "10.5");
+            f->FSubmit->setFocus();
+            QTest::mouseClick(f->FSubmit, Qt::LeftButton);
+            EXPECT_EQ(f->FPriceEdit->text(), "10");
+        };
+        control().ShowWorkDialog(nullptr, add(QStringLiteral("WP%1").arg(reply)), false);
+        EXPECT_TRUE(dialogs.lastText().startsWith("Work order cannot change up price"));
+        EXPECT_EQ(submittedPrice, reply == rt::mrYes ? 10 : -1);
+    }
+    // A sell order carrying an investor id needs one; one without must have none.
+    TzubOrder* ccog = add("WS1", [](TzubOrder& o) {
+        o.side = 1;
+        o.extraAttrs << "CCOGInvestorID=CN0001";
+    });
+    kx2test::DialogAnswerer dialogs({rt::mrOk});
+    bool offered = false;
+    drive = [&](QDialog& d) {
+        TOrderWorking* f = static_cast<TWorkingForm&>(d).Frame;
+        offered = f->cmbCCOGInvestorID->findText("CN0001") >= 0;
+        f->cmbCCOGInvestorID->setCurrentIndex(-1);
+        QTest::mouseClick(f->FSubmit, Qt::LeftButton);
+    };
+    submittedPrice = -1;
+    EXPECT_FALSE(control().ShowWorkDialog(nullptr, ccog, false));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(dialogs.lastText(), "CCOG InvestorID cannot be empty!");
+    EXPECT_EQ(submittedPrice, -1);
+}

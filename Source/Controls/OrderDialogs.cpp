@@ -43,6 +43,29 @@ QString dlgQtyText(double qty) {
     return rt::FormatFloat(QStringLiteral("#,##0"), std::min<double>(qty, kDlgShownQtyCap));
 }
 
+// The Orvo amend fields show numbers with the user's decimal separator and read them back
+// without any locale: "." inside, the separator on screen.
+QChar dlgDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.at(0);
+}
+
+QString dlgShown(const QString& plain) {
+    QString out = plain;
+    return dlgDecimalSeparator() == u'.' ? out : out.replace(u'.', dlgDecimalSeparator());
+}
+
+QString dlgPlain(const QString& shown) {
+    const QChar sep = dlgDecimalSeparator();
+    QString out = shown.trimmed();
+    if (sep == u'.')
+        return StripCommas(out);
+    const QString group = QLocale().groupSeparator();
+    if (!group.isEmpty())
+        out.remove(group);
+    return out.replace(sep, u'.');
+}
+
 QString dlgPlainQty(double qty) {
     return rt::FormatFloat(QStringLiteral("0.#######"), qty);
 }
@@ -531,30 +554,30 @@ bool TOrvoAmendBase::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const QChar c = text.at(0);
     // Typed numbers show the locale's decimal separator; reading them stays locale-free.
-    const QChar sep = QLocale().decimalPoint().at(0);
+    const QChar sep = dlgDecimalSeparator();
     if (c == u'\n')
         return true;
     if (!(c == u'-' || c.isDigit() || c == sep || c == u'.'))
         return true;
     if (watched == QtyEdt && DecimalQty) {
         const QString current = edit->text();
-        const int dot = current.indexOf(u'.');
+        const int dot = current.indexOf(sep);
         if ((c == u'.' || c == sep) && dot >= 0)
             return true;
         if (c.isDigit() && dot >= 0 && current.size() - dot - 1 >= 5 &&
             edit->cursorPosition() > dot + 1)
             return true;
     }
-    if (c == sep && sep != u'.') {
-        // Shown as the user's separator; stored with "." so the number reads the same anywhere.
-        edit->insert(QStringLiteral("."));
+    if (c == u'.' && sep != u'.') {
+        // The separator on screen is the user's, whichever key typed it.
+        edit->insert(QString(sep));
         return true;
     }
     return false;
 }
 
 bool TOrvoAmendBase::ReadQty(double& qty) const {
-    const QString text = StripCommas(QtyEdt->text().trimmed());
+    const QString text = dlgPlain(QtyEdt->text());
     if (DecimalQty) {
         if (!rt::TryStrToFloat(text, qty)) {
             KX2ShowMessage(QStringLiteral("Numeric Only"));
@@ -655,8 +678,8 @@ bool TorvoTradeAmendForm::LoadTrade(const QString&, const TzubTrade* trade) {
 void TorvoTradeAmendForm::resetbtnClick() {
     if (!AmendTrade)
         return;
-    PriceEdt->setText(dlgPriceText(AmendTrade->fillPrice));
-    QtyEdt->setText(dlgPlainQty(AmendTrade->fillQty));
+    PriceEdt->setText(dlgShown(dlgPriceText(AmendTrade->fillPrice)));
+    QtyEdt->setText(dlgShown(dlgPlainQty(AmendTrade->fillQty)));
 }
 
 void TorvoTradeAmendForm::okbtnClick() {
@@ -667,7 +690,7 @@ void TorvoTradeAmendForm::okbtnClick() {
         return;
     if (TradeAmendRbtn->isChecked()) {
         AmendTrade->fillQty = qty;
-        AmendTrade->fillPrice = rt::StrToFloatDef(PriceEdt->text().trimmed(), AmendTrade->fillPrice);
+        AmendTrade->fillPrice = rt::StrToFloatDef(dlgPlain(PriceEdt->text()), AmendTrade->fillPrice);
         AmendRequested = true;
     } else if (TradeCancelRbtn->isChecked()) {
         CancelRequested = true;
@@ -727,8 +750,8 @@ bool TORVOOrderAmendForm::LoadExchOrder(const QString&, const TexchOrder* exchOr
 void TORVOOrderAmendForm::resetbtnClick() {
     if (!AmendOrder)
         return;
-    QtyEdt->setText(dlgPlainQty(AmendOrder->qty - AmendOrder->fillQty));
-    PriceEdt->setText(dlgPriceText(AmendOrder->price));
+    QtyEdt->setText(dlgShown(dlgPlainQty(AmendOrder->qty - AmendOrder->fillQty)));
+    PriceEdt->setText(dlgShown(dlgPriceText(AmendOrder->price)));
 }
 
 void TORVOOrderAmendForm::okbtnClick() {
@@ -738,7 +761,7 @@ void TORVOOrderAmendForm::okbtnClick() {
     if (!ReadQty(qty))
         return;
     AmendOrder->qty = qty;
-    AmendOrder->price = rt::StrToFloatDef(PriceEdt->text().trimmed(), AmendOrder->price);
+    AmendOrder->price = rt::StrToFloatDef(dlgPlain(PriceEdt->text()), AmendOrder->price);
     ManualTradeRequested = true;
     accept();
 }

@@ -817,3 +817,28 @@ TEST_F(OrderDialogControl, WorkPriceStaysWithinTheOrdersLimitAndTheCCOGSellRule)
     EXPECT_EQ(dialogs.lastText(), "CCOG InvestorID cannot be empty!");
     EXPECT_EQ(submittedPrice, -1);
 }
+
+TEST_F(OrderDialogControl, OrvoAmendShowsTheUsersDecimalSeparatorAndReadsLocaleFree) {
+    make();
+    accounts.env.services.item("D.X").setValue(3605, QString::number(0x40000));
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TexchOrder e;
+    e.orderNo = "E1";
+    e.symbol = "D.X";
+    e.qty = 3.5;
+    e.price = 10.25;
+    TORVOOrderAmendForm form;
+    form.show();
+    ASSERT_TRUE(form.LoadExchOrder("ExchOrder", &e));
+    EXPECT_EQ(form.QtyEdt->text(), "3,5");
+    EXPECT_EQ(form.PriceEdt->text(), "10,25");
+    form.QtyEdt->clear();
+    QTest::keyClicks(form.QtyEdt, "0.25");
+    EXPECT_EQ(form.QtyEdt->text(), "0,25");
+    QTest::mouseClick(form.okbtn, Qt::LeftButton);
+    QLocale::setDefault(saved);
+    ASSERT_TRUE(form.ManualTradeRequested);
+    EXPECT_EQ(form.AmendOrder->qty, 0.25);
+    EXPECT_EQ(form.AmendOrder->price, 10.25);
+}

@@ -6,6 +6,7 @@
 #include "GlobalSelection.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
+#include "Kx2FunctionBase.h"
 #include "Kx2FunctionRegistry.h"
 #include "MultipleApprForm.h"
 #include "OrderActionControl.h"
@@ -76,6 +77,25 @@ void oecCentreOnMainScreen(QWidget& dialog) {
 }
 
 constexpr qint64 kMaxCloseQty = 2147483647;
+
+// The Account menu's "Account Status": the floating window of the selected account, shown
+// once the account views have bound the window.
+class TAccountStatusFunc : public TKx2FunctionBase {
+public:
+    QString GetFunctionName() const override { return QStringLiteral("Account Status"); }
+    int GetFunctionCategory() const override { return 7; }
+    QString GetMenuCaption() const override { return QStringLiteral("Account Status"); }
+    QString GetTitleCaption() const override { return QStringLiteral("Account Status"); }
+    bool GetIsVisible() const override {
+        return bool(TKx2OrderEntryControl::GetInstance().OnOpenAccountStatus);
+    }
+    void Execute(QObject*) override { TKx2OrderEntryControl::GetInstance().ShowAccountStatus(); }
+};
+
+const bool accountStatusRegistered = [] {
+    TKx2FunctionRegistry::GetInstance().RegisterMenuFunction(7, new TAccountStatusFunc);
+    return true;
+}();
 
 }  // namespace
 

@@ -248,6 +248,10 @@ QDialog* TKx2OrderEntryControl::createChangeDialog(TChangeKind kind, TzubOrder* 
             break;
     }
     form->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (kind == ckSimple)
+        form->resize(320, 285);
+    else if (kind == ckGroup && !modal)
+        form->resize(441, form->height());
     form->LoadOrder(order, focus);
     form->SetModalMode(modal);
     form->OnChangeOrder = [](void* s, TzubOrder* o) {

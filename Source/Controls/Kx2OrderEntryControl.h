@@ -65,8 +65,9 @@ public:
 
     // The change dialogs of the futures and the stock tickets live with their tickets, above
     // this floor; their units bind these makers (a dialog loaded with the order and focus,
-    // in modal or non-modal mode, whose change goes to the service). Unbound, the simple
-    // change form stands in.
+    // in modal or non-modal mode, whose change goes to the service). The controller owns
+    // what a maker returns: a modal dialog is freed after it ran, a non-modal one frees
+    // itself on close. Unbound, the simple change form stands in.
     using TChangeFormMaker =
         std::function<QDialog*(TzubOrder* order, int focus, bool modal, QWidget* parent)>;
     TChangeFormMaker OnOpenFutureChangeForm, OnOpenStockChangeForm;

@@ -106,6 +106,9 @@ public:
     // --- order book, statements, account status ---
     std::function<void(const QString& account)> OnShowOrderBook;
     void ShowOrderBookOfAccount(const QString& account);
+    // The names the tickets first called these by.
+    std::function<void(const QString& account)>& OnOrderBookRequest = OnShowOrderBook;
+    void RequestOrderBook(const QString& account) { ShowOrderBookOfAccount(account); }
     void OpenStatementUrl(QObject* sender, const QString& url);
     // The statement address of a pattern: each "%s" becomes the URL-encoded user id.
     static QString StatementAddress(const QString& pattern, const QString& userId);

@@ -75,7 +75,7 @@ TKx2BaseMain::~TKx2BaseMain() {
         TZubCustom::SetDragHandler(nullptr);
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     registry.OnExecuteFunction = nullptr;
-    TKx2OrderEntryControl::GetInstance().OnOrderBookRequest = nullptr;
+    TKx2OrderEntryControl::GetInstance().OnShowOrderBook = nullptr;
     if (TFormChild::MainForm() == this) {
         TFormChild::SetMainForm(nullptr);
         TFormChild::DockServer = nullptr;
@@ -193,7 +193,7 @@ void TKx2BaseMain::FormCreate() {
         [this](QObject* sender, const QString& id, const QStringList& params) {
             HandleFunctionExecute(sender, id, params);
         };
-    TKx2OrderEntryControl::GetInstance().OnOrderBookRequest = [this](const QString& account) {
+    TKx2OrderEntryControl::GetInstance().OnShowOrderBook = [this](const QString& account) {
         OrderBook4OrderTicket(account);
     };
 
@@ -553,9 +553,9 @@ void TKx2BaseMain::HandleShortcutExecute(rt::TAction* sender) {
         logExecuted(sender);
         open("BulkCancel");
     } else if (name == "keyCloseOnePosition") {
-        TKx2OrderEntryControl::GetInstance().HandleCloseOnePosition(this);
+        TKx2OrderEntryControl::GetInstance().CloseOnePosition(this);
     } else if (name == "keyCloseAllPositionByAccount") {
-        TKx2OrderEntryControl::GetInstance().HandleClosePositionByAccount(this);
+        TKx2OrderEntryControl::GetInstance().CloseAllPositionsByAccount(this);
     } else if (name == "keySwitchToAMSPrice") {
         if (!sender->Visible)
             return refused("INFO|User does not have entitlement of using keySwitchToAMSPrice.");

@@ -7,6 +7,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
+#include "Kx2OrderEntryControl.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2ModelSet.h"
 #include "Kx2Utils.h"
@@ -213,6 +214,7 @@ TOrderActionControl::TOrderActionControl() {
     }
     ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
     takeEntitlements();
+    TKx2OrderEntryControl::GetInstance().BindService(*this);
 }
 
 TOrderActionControl::~TOrderActionControl() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QObject;
 class TZUBOrderBaseList;
 class TSoundAlert;
 class TexchOrder;
@@ -253,6 +254,9 @@ public:
     std::function<bool(void* sender, TexchOrder* exchOrder)> OnAmendExchOrder, OnChangeExchOrder;
     std::function<bool(void* sender, const QString& tradeNo)> OnAmendTrade;
     std::function<bool(void* sender, TzubOrder* order, bool customerType)> OnWorkOrder;
+    // The work dialog's submission (confirmation and the "work|" command); the work
+    // service binds it.
+    std::function<bool(QObject* sender, TzubOrder* workOrder)> OnSubmitWorkOrder;
     // --- hub events ---
     TOrderEvent OnCopyOrder, OnReverseFilled, OnReplaceRemaining;
 

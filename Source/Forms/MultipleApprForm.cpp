@@ -1,6 +1,10 @@
 #include "MultipleApprForm.h"
 
+#include "GlobalSelection.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2Utils.h"
+#include "RecordServices.h"
+#include "RejectReason.h"
 #include "MsgForm.h"
 #include "UserConfigMgr.h"
 #include "rtColor.h"
@@ -44,12 +48,119 @@ TMultipleApproveErrorView::TMultipleApproveErrorView(QWidget* parent) : QFrame(p
     });
 }
 
-void TMultipleApproveErrorView::SetActionOrder(const TzubOrder* request, int) {
+void TMultipleApproveErrorView::SetActionOrder(const TzubOrder* request, int action) {
     if (!request)
         return;
     m_approvalId = request->approvalId;
     lblErrMsg->setText(request->message);
-    cbSelect->setEnabled(request->status == 5 && !m_approvalId.isEmpty());
+    SetOrder(const_cast<TzubOrder*>(request), action);
+    if (request->status != 5 || m_approvalId.isEmpty())
+        cbSelect->setEnabled(false);
+}
+
+std::function<bool(TzubOrder*, int)> TMultipleApproveErrorView::ActionAllowed;
+
+TMultipleApproveErrorView::~TMultipleApproveErrorView() {
+    // A late reason reply or approval update must reach no freed row.
+    removeListeners();
+}
+
+void TMultipleApproveErrorView::removeListeners() {
+    if (!m_listening)
+        return;
+    m_listening = false;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.RemoveChannelizedCallback(kx2cid::APPROVEREASONUPDATE, TObjectRef(this));
+    selection.RemoveChannelizedCallback(kx2cid::REJECTREASONUPDATE, TObjectRef(this));
+    if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
+        list->RemoveMultipleApproveOrderUpdate(TObjectRef(this));
+}
+
+void TMultipleApproveErrorView::SetOrder(TzubOrder* order, int action) {
+    removeListeners();
+    m_shown = order;
+    m_action = action;
+    TReasonHandler::GetInstance();
+    m_listening = true;
+    TGlobalSelection::GetInstance().RegisterChannelizedCallback(
+        action == 10 ? kx2cid::APPROVEREASONUPDATE : kx2cid::REJECTREASONUPDATE,
+        [this](TObjectRef, TObjectRef) { LoadReasons(); }, TObjectRef(this));
+    if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
+        list->RegisterMultipleApproveOrderUpdate(
+            TObjectRef(this), [this](TObjectRef event, TObjectRef) { OrderActionsChanged(event); });
+    if (!order)
+        return;
+    cbSelect->setText(order->message);
+    lblErrMsg->hide();
+    const int room = std::max(1, cbSelect->width() - 25);
+    const int lines = (cbSelect->fontMetrics().horizontalAdvance(order->message) + room - 1) / room;
+    RowHeight = 30;
+    if (lines > 1)
+        cbSelect->setToolTip(order->message);
+    setFixedHeight(RowHeight);
+    const bool allowed = action >= 0 && action <= 95 && (!ActionAllowed || ActionAllowed(order, action));
+    cbSelect->setEnabled(allowed);
+    cbReason->setEnabled(allowed);
+    LoadReasons();
+}
+
+QString TMultipleApproveErrorView::GetExchOrderNo() const {
+    return m_shown ? m_shown->orderNo : QString();
+}
+
+void TMultipleApproveErrorView::LoadReasons() {
+    cbReason->clear();
+    bool ok = false;
+    int language = TRecordServices::Instance().Preference(QStringLiteral("Language")).toInt(&ok);
+    if (!ok)
+        language = 1;
+    const TRejectReason& r = TRejectReason::GetInstance();
+    if (language == 1)
+        cbReason->addItems(m_action == 2 ? r.RejectEnglish : r.ApprovalEnglish);
+    else
+        cbReason->addItems(m_action == 2 ? r.RejectChinese : r.ApprovalChinese);
+}
+
+void TMultipleApproveErrorView::OrderActionsChanged(TObjectRef event) {
+    TzubOrder* order = event.as<TzubOrder>();
+    if (!order || order != m_shown)
+        return;
+    const bool allowed = m_action >= 0 && m_action <= 95 &&
+                         (!ActionAllowed || ActionAllowed(order, m_action));
+    cbSelect->setEnabled(allowed);
+    cbReason->setEnabled(allowed);
+    if (!allowed)
+        cbSelect->setChecked(false);
+}
+
+TReasonHandler& TReasonHandler::GetInstance() {
+    static TReasonHandler handler;
+    return handler;
+}
+
+TReasonHandler::TReasonHandler() {
+    TRejectReason& reasons = TRejectReason::GetInstance();
+    if (TKx2ApplicationProfile::GetInstance().Mode != 0) {
+        reasons.SetApprovalReasonCallback(
+            [](TRejectReason*, const QStringList&, bool last, const QStringList&) {
+                TReasonHandler::GetInstance().OnApprovalReasons(last);
+            });
+        reasons.SetRejectReasonCallback(
+            [](TRejectReason*, const QStringList&, bool last, const QStringList&) {
+                TReasonHandler::GetInstance().OnRejectReasons(last);
+            });
+    }
+    reasons.Load();
+}
+
+void TReasonHandler::OnApprovalReasons(bool last) {
+    if (last)
+        TGlobalSelection::GetInstance().FireChannelizedEvent(kx2cid::APPROVEREASONUPDATE, nullptr);
+}
+
+void TReasonHandler::OnRejectReasons(bool last) {
+    if (last)
+        TGlobalSelection::GetInstance().FireChannelizedEvent(kx2cid::REJECTREASONUPDATE, nullptr);
 }
 
 QString TMultipleApproveErrorView::ReasonText() const {

@@ -547,3 +547,9 @@ QString GetSSMErrorMsg(int code) {
     const int kind = TKx2ApplicationProfile::GetInstance().Mode == 1 ? 1 : 0;
     return TResourceMan::GetInstance().GetPasswordError(kind, QString::number(code), language);
 }
+
+QString StripCommas(const QString& text) {
+    QString out = text;
+    out.remove(u',');
+    return out;
+}

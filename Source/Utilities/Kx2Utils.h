@@ -76,3 +76,6 @@ QString GetSSMErrorMsg(int code);
 
 // Forgets the cached addresses and the last flash time (tests).
 void ResetKx2UtilsCaches();
+
+// A typed number without its thousands separators ("1,000" reads as 1000).
+QString StripCommas(const QString& text);

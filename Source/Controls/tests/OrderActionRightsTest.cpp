@@ -372,6 +372,7 @@ TEST_F(OrderRights, ByNumberActsOnTheRowNamedAndExchangeOrdersByStatus) {
 TEST_F(OrderRights, UnboundDialogsLogOneLineAndCopiesCarryTheirQuantity) {
     make({"ORDChange", "ORDCancel"});
     TzubOrder* o = add("O1", 2, [](TzubOrder& o) { o.fillQty = 400; });
+    service->OnChangeOrderAtPrice = nullptr;  // the dialog controller binds it by default
     service->ExecuteOrderAction(nullptr, o, 6);
     EXPECT_TRUE(log.contains("Change of order O1: no dialog bound", zubLogInfo));
     QList<std::pair<double, int>> copies;

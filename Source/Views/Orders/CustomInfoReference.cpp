@@ -2,15 +2,18 @@
 
 #include "FennickSet.h"
 #include "KX2Dialogs.h"
+#include "Kx2OrderEntryControl.h"
 #include "RecordServices.h"
 #include "UserConfigMgr.h"
 #include "rtColor.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
 #include "rtStringList.h"
+#include "rtSysUtils.h"
 #include "zubOrder.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -125,6 +128,29 @@ void TCustomInfoReference::Initializeframe() {
         cmbReference4->setCurrentIndex(0);
     }
 }
+
+namespace {
+
+// The order dialog controller opens this dialog for the custom-information actions.
+const bool customInfoBound = [] {
+    TKx2OrderEntryControl::GetInstance().OnMakeCustomInfoForm =
+        [](TzubOrder* order, TKx2OrderEntryControl::TOrderAction confirm, bool autoFill) {
+            auto* form = new TCustomInfoReference;
+            form->ChangeOrderRef(*order);
+            form->OnOrderRefChange = [confirm](QObject* sender, TzubOrder* copy) {
+                if (confirm)
+                    confirm(sender, copy);
+            };
+            if (autoFill) {
+                form->edtReference2->setText(order->zubOrderNo);
+                form->edtQty->setText(rt::FloatToStr(order->qty));
+            }
+            return static_cast<QDialog*>(form);
+        };
+    return true;
+}();
+
+}  // namespace
 
 void TCustomInfoReference::ChangeOrderRef(const TzubOrder& order) {
     OrderLoaded = true;

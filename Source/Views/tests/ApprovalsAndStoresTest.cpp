@@ -1,6 +1,7 @@
 #include "BasketSigning.h"
 #include "BulkOrderApprove.h"
 #include "CustomInfoReference.h"
+#include "Kx2OrderEntryControl.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "FrozenClock.h"
@@ -471,6 +472,36 @@ TEST_F(Environment, ConfirmBoxAndOrderMessageBox) {
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetStrValue("Preference", "CompPopup"), "n");
     popup.cbNoPopup->setChecked(false);
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetStrValue("Preference", "CompPopup"), "y");
+}
+
+TEST_F(Environment, TheCustomInformationActionOpensTheDialogFilledWithTheOrder) {
+    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
+    ASSERT_TRUE(control.OnMakeCustomInfoForm);
+    TzubOrder order;
+    order.zubOrderNo = "O7";
+    order.qty = 1500;
+    TzubOrder* confirmed = nullptr;
+    QString reference2, qty;
+    control.AutoFillCustomInfo = true;
+    const auto savedConfirm = control.OnConfirmFilledCustomInfo;
+    control.OnConfirmFilledCustomInfo = [&](void*, TzubOrder* o) {
+        confirmed = o;
+        return true;
+    };
+    control.RunModal = [&](QDialog& d) {
+        auto& form = static_cast<TCustomInfoReference&>(d);
+        reference2 = form.edtReference2->text();
+        qty = form.edtQty->text();
+        form.btnOK->click();
+        return d.result();
+    };
+    EXPECT_TRUE(control.ShowCustomInfoDialogFilled(nullptr, &order));
+    control.RunModal = nullptr;
+    control.AutoFillCustomInfo = false;
+    control.OnConfirmFilledCustomInfo = savedConfirm;
+    EXPECT_EQ(reference2, "O7");
+    EXPECT_EQ(qty, "1500");
+    EXPECT_NE(confirmed, nullptr);
 }
 
 TEST_F(Environment, CustomReferenceRoundTrips) {

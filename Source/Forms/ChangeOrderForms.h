@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TzubOrder;
+
+// The small change dialog of an order: its number, symbol and side, and the price and the
+// quantity to change. Change hands the dialog's own copy, carrying the new price and
+// quantity, to OnChangeOrder; the dialog closes only when that sent the change.
+class TChangeOrderFormBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit TChangeOrderFormBase(QWidget* parent = nullptr);
+    ~TChangeOrderFormBase() override;
+
+    // Copies the order; focus 0 selects the price, 1 the quantity.
+    void LoadOrder(const TzubOrder* order, int focus);
+    void SetModalMode(bool modal) { m_modal = modal; }
+    bool ModalMode() const { return m_modal; }
+    TzubOrder* GetChangeOrder() const { return m_order.get(); }
+
+    std::function<bool(void* sender, TzubOrder* order)> OnChangeOrder, OnCancelOrder;
+
+    void btnChangeClick();
+    void btnCancelOrderClick();
+
+    QLabel* lbOrderNo;
+    QLabel* lbSymbol;
+    QLabel* lbSide;
+    QLineEdit* ePrice;
+    QLineEdit* eQuantity;
+    QPushButton* btnChange;
+    QPushButton* btnCancelOrder;
+    QPushButton* btnClose;
+
+private:
+    std::unique_ptr<TzubOrder> m_order;
+    bool m_modal = true;
+};
+
+// The change dialog of group-ticket orders.
+class TChangeGroupOrderForm : public TChangeOrderFormBase {
+    Q_OBJECT
+public:
+    using TChangeOrderFormBase::TChangeOrderFormBase;
+    void PrepareChangeMode() { m_changeMode = true; }
+    bool ChangeMode() const { return m_changeMode; }
+
+private:
+    bool m_changeMode = false;
+};
+
+// The change dialog of global-market and algorithmic orders.
+class TChangeGlobalOrderForm : public TChangeOrderFormBase {
+    Q_OBJECT
+public:
+    using TChangeOrderFormBase::TChangeOrderFormBase;
+    void SetMOStopLimit(bool on) { m_moStopLimit = on; }
+    bool MOStopLimit() const { return m_moStopLimit; }
+    void ApplyOrderOptions(const TzubOrder*) {}
+
+private:
+    bool m_moStopLimit = false;
+};
+
+// The change dialog of orders from the simple entry.
+class TChangeSimpleOrderForm : public TChangeOrderFormBase {
+    Q_OBJECT
+public:
+    using TChangeOrderFormBase::TChangeOrderFormBase;
+    void AllowGTCForOrder(const TzubOrder*) {}
+};

@@ -1,0 +1,111 @@
+// The order dialogs in the running dealing desk against the demo day's order server: each
+// dialog's OK sends its command, which the server receives.
+
+#include "ChangeOrderForms.h"
+#include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
+#include "Kx2OrderEntryControl.h"
+#include "Kx2StartUp.h"
+#include "LogCapture.h"
+#include "OrderActionControl.h"
+#include "OrderDialogs.h"
+#include "WaitUntil.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class OrderDialogsDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
+    prepare("");
+    kx2test::LogCapture log;
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    kx2startup::answerLogin();
+    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
+    std::function<void(QDialog&)> drive;
+    control.RunModal = [&](QDialog& d) {
+        d.show();
+        if (drive)
+            drive(d);
+        return d.result();
+    };
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    };
+    QStringList failures;
+    bool running = false;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        if (running)
+            return false;
+        TFormMain* form = kx2startup::visibleMainForm();
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        TZUBOrderBaseList* list = service ? service->OrderList : nullptr;
+        if (!(form && form->DesktopLoaded() && service && service->Connected && list &&
+              list->getOrderByOrderNum("OD9"))) {
+            if (timedOut) {
+                failures << "the demo orders never came";
+                if (form)
+                    form->close();
+            }
+            return timedOut;
+        }
+        running = true;
+        const auto expect = [&](const char* what, const QByteArray& verb, const QByteArray& number,
+                                const std::function<void()>& act) {
+            const int before = day.orders->commands().size();
+            act();
+            const bool seen = kx2test::waitUntil([&] {
+                const QList<QByteArray> commands = day.orders->commands();
+                for (int i = before; i < commands.size(); ++i)
+                    if (commands.at(i).contains(verb) && commands.at(i).contains("|" + number + "|"))
+                        return true;
+                return false;
+            }, 10000);
+            if (!seen)
+                failures << QString::fromLatin1(what) + " " + dialogs.texts().join(";") + " " +
+                                log.texts(zubLogError).join(";");
+        };
+        TzubOrder* od1 = list->getOrderByOrderNum("OD1");
+        expect("pass", "schange|", "OD1", [&] {
+            drive = [&](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("bOK"), Qt::LeftButton); };
+            control.ShowPassDialog(nullptr, {"OD1"});
+        });
+        expect("change", "change|", "OD1", [&] {
+            control.ModalChange = false;
+            control.ChangeOrderAtPrice(nullptr, od1);
+            auto* change = qobject_cast<TChangeOrderFormBase*>(control.OpenChangeDialogs.value("OD1").data());
+            if (!change)
+                return;
+            type(change->ePrice, "60.9");
+            QTest::mouseClick(change->btnChange, Qt::LeftButton);
+        });
+        expect("change exchange order", "", "ODE6", [&] {
+            drive = [&](QDialog& d) {
+                type(d.findChild<QLineEdit*>("FReduceQty"), "2000");
+                QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+            };
+            if (TexchOrder* e = list->getExchOrder("ODE6"))
+                control.ShowChangeExchOrderDialog(nullptr, e);
+        });
+        drive = nullptr;
+        form->close();
+        return true;
+    });
+    EXPECT_EQ(Kx2StartUp(), 0);
+    control.RunModal = nullptr;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
+}
+
+}  // namespace

@@ -76,6 +76,14 @@ bool entitled(const char* code) {
 int mode() {
     return TKx2ApplicationProfile::GetInstance().Mode;
 }
+// A comma list as the settings write it; unlike comma text, a blank belongs to its item.
+QStringList commaList(const QString& text) {
+    QStringList items;
+    for (const QString& item : text.split(u','))
+        if (!item.trimmed().isEmpty())
+            items << item.trimmed();
+    return items;
+}
 QString caption(const char* text) {
     return MarketViewSupport::caption(text);
 }
@@ -514,9 +522,7 @@ void TKx2OrderTicketFrm::InitTicket() {
     }
     EnableCCOG = settingOn("EnableCCOGInvestorID");
     FirstValueAsDefCCOG = settingOn("FirstValueAsDefCCOGInvestorID");
-    AShareExchanges = rt::splitCommaText(setting("AShareExchList"));
-    for (QString& e : AShareExchanges)
-        e = e.trimmed();
+    AShareExchanges = commaList(setting("AShareExchList"));
     bWork->setEnabled(!settingOn("disableWorkButton"));
     if (const QString dealers = setting("Dealer"); !dealers.isEmpty())
         LoadDealers(dealers);
@@ -527,7 +533,7 @@ void TKx2OrderTicketFrm::InitTicket() {
     bSubmit->setEnabled(bSubmit->isEnabled() && !settingOn("DisableSubmit"));
     Calculate = settingOn("CALCULATE");
     m_disableInactiveColor = settingOn("DisableEntryInacColor");
-    const QStringList away = rt::splitCommaText(setting("AWAYEXCHANGE"));
+    const QStringList away = commaList(setting("AWAYEXCHANGE"));
     if (!away.isEmpty()) {
         bAway->show();
         for (const QString& code : away)
@@ -541,7 +547,7 @@ void TKx2OrderTicketFrm::InitTicket() {
     ShowMaxQty = settingOn("ShowMaxQty");
     sbtnShowMaxQty->setVisible(ShowMaxQty);
     m_gCustomer = setting("CustomerType").startsWith(u'G', Qt::CaseInsensitive);
-    m_t1Markets = rt::splitCommaText(setting("T1Market"));
+    m_t1Markets = commaList(setting("T1Market"));
     m_includeStockSI = settingOn("IncludeStockSIMaxSell");
     ManualMarket = settingOn("ManualMarket");
     GTDDateAmountLimit = preferenceInt("GTDDateAmountLimit", 30);
@@ -579,7 +585,7 @@ void TKx2OrderTicketFrm::SetGoodTillEnabled(bool on) {
 }
 
 void TKx2OrderTicketFrm::LoadDealers(const QString& list) {
-    const QStringList parts = rt::splitCommaText(list);
+    const QStringList parts = list.split(u',');
     cbDealer->clear();
     Dealers.clear();
     for (int i = 0; i + 1 < parts.size(); i += 2)
@@ -673,7 +679,12 @@ void TKx2OrderTicketFrm::registerListeners() {
     });
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     m_handles.push_back(selection.ListenChannel(
-        QStringLiteral("10"), [this](TObjectRef, TObjectRef) { OnGlobalAccountSelected(); },
+        QStringLiteral("10"),
+        [this](TObjectRef e, TObjectRef) {
+            // The same channel tells of accounts taken into use: only a new selection counts.
+            if (!e.as<TListObject>())
+                OnGlobalAccountSelected();
+        },
         this));
     if (TAccountModel* accounts = TAccountModel::GetInstance()) {
         m_handles.push_back(accounts->ListenChannel(
@@ -1410,8 +1421,7 @@ void TKx2OrderTicketFrm::LoadCCOGInvestorIDs() {
         const QString target = !m_preferredCCOG.isEmpty() ? m_preferredCCOG
                                : cmbCCOGInvestorID->count() ? cmbCCOGInvestorID->currentText()
                                                             : QString();
-        QStringList list = rt::splitCommaText(known->GetCCOGInvestorID());
-        list.removeAll(QString());
+        QStringList list = commaList(known->GetCCOGInvestorID());
         if (!list.isEmpty())
             list.prepend(QStringLiteral("None"));
         const QSignalBlocker block(cmbCCOGInvestorID);
@@ -1455,8 +1465,7 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
         cbCCOGInvestorID->setVisible(ccog);
         QString text;
         accounts->GetBCAN(account, text);
-        QStringList list = rt::splitCommaText(text);
-        list.removeAll(QString());
+        QStringList list = commaList(text);
         if (!list.isEmpty()) {
             cmbBCAN->addItems(list);
             const int at = list.indexOf(m_currentBCAN);

@@ -226,8 +226,9 @@ void TKx2OrderTicketFrm::buildControls() {
     auto row = [](QWidget* p, std::initializer_list<QWidget*> widgets) {
         auto* r = new QHBoxLayout;
         r->setSpacing(4);
+        // Edits and lists take the width; labels and boxes keep their own.
         for (QWidget* w : widgets)
-            r->addWidget(w, qobject_cast<QLabel*>(w) ? 0 : 1);
+            r->addWidget(w, qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ? 0 : 1);
         static_cast<QVBoxLayout*>(p->layout())->addLayout(r);
     };
 
@@ -349,7 +350,7 @@ void TKx2OrderTicketFrm::buildControls() {
     row(t, {lCondition, cbCondition, cFixedConn, lbShortSell, cShortSell});
     row(t, {lbExpireDate, DatePicker, cmbIOWSLevel});
     row(t, {lbDealer, cbDealer, cFixDealer});
-    row(t, {cbAggregated, lblAggregated});
+    row(t, {cbAggregated, lblAggregated, new QWidget(t)});
     row(t, {lbStopPrice, cFixedStopPrice, eStopPrice});
     row(t, {lRefID, eRefID, cFixedRefID});
     row(t, {lblCCOGInvestorID, cmbCCOGInvestorID, cbCCOGInvestorID});

@@ -654,3 +654,23 @@ TEST_F(OrderTicketFixture, LayoutKeepsTheFixedFields) {
     EXPECT_FALSE(third->cFixedPrice->isEnabled());
     EXPECT_FALSE(third->cbCCOGInvestorID->isChecked());
 }
+
+TEST_F(OrderTicketFixture, ALayoutAccountTheModelRefusesIsSkippedWithItsFixBox) {
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    ticket->SetAccountUnlessFixed("A1");
+    ticket->cFixedAcct->setChecked(true);
+    const QByteArray layout = ticket->GetLayoutData();
+    // An account executive's model refuses accounts outside the executive's book.
+    struct RefusingAccounts : accounttest::TestAccountModel {
+        bool CanAccessAccount(const QString&) const override { return false; }
+    } refusing;
+    TAccountModel::SetInstance(&refusing);
+    TGlobalSelection::GetInstance().setValue(10, QString());
+    auto restored = open();
+    restored->SetLayoutData(layout);
+    EXPECT_TRUE(restored->eAccount->text().isEmpty());
+    EXPECT_FALSE(restored->cFixedAcct->isChecked());
+    restored.reset();
+    TAccountModel::SetInstance(accounts.model.get());
+}

@@ -14,6 +14,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderEntryControl.h"
+#include "OrderActionControl.h"
 #include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
@@ -128,6 +129,14 @@ TKx2OrderTicketFrm::TKx2OrderTicketFrm(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 TKx2OrderTicketFrm::~TKx2OrderTicketFrm() {
+    // The children go after this body; the edit that loses the focus as they go must not
+    // call back into a ticket whose members are already gone.
+    if (eAccount)
+        eAccount->OnExit = nullptr;
+    if (eSymbol)
+        eSymbol->OnSymbolExit = nullptr;
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
     m_handles.clear();
     if (m_clearOrderList && TZUBOrderBaseList::GetInstance() == m_clearOrderList)
         m_clearOrderList->RemoveClearOrderCallback(this);
@@ -875,7 +884,9 @@ void TKx2OrderTicketFrm::SubmitOrder() {
     if (!order)
         return;
     if (cFixedStopPrice->isChecked() && !cFixedStopPrice->isHidden()) {
-        // The service's stop distance check comes with the stop options of the order checks.
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        if (service && !service->CheckStopLimitDistance(this, order.get()))
+            return;
     }
     if (condition() == QLatin1String("MOC") && eQuanty->LotSize() > 0 &&
         qint64(order->qty) % eQuanty->LotSize() != 0) {
@@ -2114,7 +2125,9 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
     }
     if (cFixedPrice->isChecked()) {
         put("FixedPrice", one);
-        put("Price", QString::number(ePrice->GetValueWithoutWarn(), 'f', 2));
+        // The shortest exact form: a price of three decimals comes back as it was fixed.
+        put("Price", QString::number(ePrice->GetValueWithoutWarn(), 'g',
+                                     QLocale::FloatingPointShortest));
     }
     if (cFixedQuanty->isChecked()) {
         put("FixedQty", one);
@@ -2132,7 +2145,8 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
     }
     if (cFixedStopPrice->isChecked()) {
         put("FixedStopPrice", one);
-        put("StopPrice", QString::number(eStopPrice->GetValueWithoutWarn(), 'f', 2));
+        put("StopPrice", QString::number(eStopPrice->GetValueWithoutWarn(), 'g',
+                                         QLocale::FloatingPointShortest));
     }
     if (cFixedRefID->isChecked()) {
         put("FixedRefID", one);

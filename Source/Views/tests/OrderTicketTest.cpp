@@ -630,7 +630,7 @@ TEST_F(OrderTicketFixture, LayoutKeepsTheFixedFields) {
     grant({"OEMarketOrder"});
     auto ticket = open();
     ASSERT_TRUE(ticket);
-    ticket->ePrice->SetValue(12.3456);
+    ticket->ePrice->SetValue(0.125);
     ticket->cFixedPrice->setChecked(true);
     ticket->eRefID->setText("a|b,c");
     ticket->cFixedRefID->setChecked(true);
@@ -640,7 +640,7 @@ TEST_F(OrderTicketFixture, LayoutKeepsTheFixedFields) {
 
     auto restored = open();
     restored->SetLayoutData(layout);
-    EXPECT_DOUBLE_EQ(restored->ePrice->GetValueWithoutWarn(), 12.35);
+    EXPECT_DOUBLE_EQ(restored->ePrice->GetValueWithoutWarn(), 0.125);
     EXPECT_TRUE(restored->cFixedPrice->isChecked());
     EXPECT_EQ(restored->eRefID->text(), "a|b,c");
     EXPECT_EQ(restored->eAccount->text(), "A1");

@@ -131,10 +131,12 @@ TKx2OrderTicketFrm::TKx2OrderTicketFrm(QWidget* owner) : TFrameKx2Base(owner) {
 TKx2OrderTicketFrm::~TKx2OrderTicketFrm() {
     // The children go after this body; the edit that loses the focus as they go must not
     // call back into a ticket whose members are already gone.
-    if (eAccount)
-        eAccount->OnExit = nullptr;
-    if (eSymbol)
-        eSymbol->OnSymbolExit = nullptr;
+    // The registry's prototype is never set up and may go at the process's end, after the
+    // program-wide objects: it has nothing to release.
+    if (!eSymbol)
+        return;
+    eAccount->OnExit = nullptr;
+    eSymbol->OnSymbolExit = nullptr;
     for (QObject* child : findChildren<QObject*>())
         child->blockSignals(true);
     m_handles.clear();

@@ -461,6 +461,68 @@ void TKx2OrderTicketFrm::buildControls() {
         QObject::connect(fix, &QCheckBox::toggled, field, &QWidget::setDisabled);
     QObject::connect(ePrice, &QLineEdit::editingFinished, this,
                      [this] { RefreshMaxQty(false, true); });
+    for (QObject* field : std::initializer_list<QObject*>{
+             eAccount, eSymbol->lineEdit(), ePrice, eQuanty, cbOrdType, cbCondition, eRefID,
+             cmbCCOGInvestorID})
+        field->installEventFilter(this);
+}
+
+bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return TFrameKx2Base::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == eSymbol->lineEdit() && !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+        key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+        key->key() != Qt::Key_Backspace) {
+        // Codes are digits and Latin letters, with "." and "/" for suffixes and classes.
+        const QChar c = key->text().at(0);
+        const bool passes = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+                            (c >= u'a' && c <= u'z') || c == u'.' || c == u'/';
+        return !passes;
+    }
+    if (watched == eQuanty && key->key() == Qt::Key_Period &&
+        (key->modifiers() & Qt::KeypadModifier) &&
+        EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"))) {
+        const int value = eQuanty->Value();
+        const int maximum = eQuanty->Rules().MaxValue;
+        if ((maximum != 0 && maximum / 1000 >= value) || (maximum == 0 && value <= 2147483))
+            eQuanty->SetValue(value * 1000);
+        eQuanty->end(false);
+        return true;
+    }
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return TFrameKx2Base::eventFilter(watched, event);
+    QList<QWidget*> next;
+    if (watched == eAccount) {
+        if (eAccount->text() == QLatin1String("."))
+            return false;  // the account edit's own search
+        ShowAccountName();
+        next = {eSymbol, ePrice, eQuanty, cbOrdType, cbCondition};
+    } else if (watched == eSymbol->lineEdit()) {
+        if (eSymbol->currentText().isEmpty())
+            return false;
+        next = {ePrice, eQuanty, cbOrdType, cbCondition};
+    } else if (watched == ePrice) {
+        next = {eQuanty, cbOrdType, cbCondition};
+    } else if (watched == eQuanty) {
+        if (eQuanty->text().isEmpty())
+            return false;
+        next = {cbOrdType, cbCondition, eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+    } else if (watched == cbOrdType) {
+        next = {cbCondition, eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+    } else if (watched == cbCondition) {
+        next = {eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+    } else if (watched == eRefID) {
+        next = {cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+    } else {
+        return TFrameKx2Base::eventFilter(watched, event);
+    }
+    for (QWidget* w : next)
+        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    return false;
 }
 
 void TKx2OrderTicketFrm::buildActions() {

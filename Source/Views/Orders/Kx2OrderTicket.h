@@ -199,6 +199,10 @@ public:
                       *btnAwayCanc = nullptr;
     QList<rt::TAction*> actionListKeyboard;
 
+protected:
+    // The symbol's key filter, the Tab/Enter chain and the quantity's keypad thousands.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void buildActions();

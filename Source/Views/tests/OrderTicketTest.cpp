@@ -674,3 +674,26 @@ TEST_F(OrderTicketFixture, ALayoutAccountTheModelRefusesIsSkippedWithItsFixBox) 
     restored.reset();
     TAccountModel::SetInstance(accounts.model.get());
 }
+
+TEST_F(OrderTicketFixture, TypedKeysAreFilteredMultipliedAndChained) {
+    prefer("QtyThousandPeriod", "Y");
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    type(ticket->eSymbol->lineEdit(), "5% A");
+    EXPECT_EQ(ticket->eSymbol->currentText(), "5A");
+
+    // The keypad "." multiplies by a thousand while the result stays within the maximum.
+    ticket->eQuanty->SetMaxValue(50000000);
+    const struct {
+        const char* typed;
+        int value;
+    } cases[] = {{"50", 50000}, {"50001", 50001}};
+    for (const auto& c : cases) {
+        type(ticket->eQuanty, c.typed);
+        QTest::keyClick(ticket->eQuanty, Qt::Key_Period, Qt::KeypadModifier);
+        EXPECT_EQ(ticket->eQuanty->Value(), c.value) << c.typed;
+    }
+    // Enter in the quantity goes on to the order type.
+    QTest::keyClick(ticket->eQuanty, Qt::Key_Return);
+    EXPECT_TRUE(ticket->cbOrdType->hasFocus());
+}

@@ -1278,6 +1278,7 @@ void TKx2OrderTicketFrm::ApplySymbolInfo(void* sender) {
     cmbTradingSession->setVisible(sessions);
     cmbTradingSession->setEnabled(sessions && cbTradingSession->isChecked());
     UpdateInvestorIdentityRows();
+    ApplyGoodTillFilter();
     RefreshMaxQty(true, true);
     item->DeleteOnData(this, &TKx2OrderTicketFrm::ApplySymbolInfo);
     AdjustFrameRect();
@@ -1431,6 +1432,40 @@ void TKx2OrderTicketFrm::cbConditionChange() {
         lockPrice();
     else if (!marketType)
         reenablePrice();
+    ApplyGoodTillFilter();
+}
+
+void TKx2OrderTicketFrm::ApplyGoodTillFilter() {
+    if (!settingOn("GTDOrderFilterOption") || cbCondition->isHidden() || !m_item ||
+        m_item->state == 0)
+        return;
+    const QString cond = condition();
+    const bool goodTill = cond == QLatin1String("Good Till Week") ||
+                          cond == QLatin1String("Good Till Date") ||
+                          cond == QLatin1String("Good Till Cancel");
+    if (goodTill) {
+        // Good-till orders stay plain limit orders; a stop only where the Hong Kong
+        // exchanges take it.
+        const QString exchange = m_item->getValue(20);
+        const bool hongKong = exchange == QLatin1String("SEHK") || exchange == QLatin1String("HKFE");
+        cShortSell->setChecked(false);
+        cShortSell->setEnabled(false);
+        if (!hongKong)
+            cFixedStopPrice->setChecked(false);
+        cFixedStopPrice->setEnabled(hongKong);
+        cbAggregated->setChecked(false);
+        cbAggregated->setEnabled(false);
+        cbOrdType->setCurrentIndex(0);
+        cbOrdTypeChange();
+        cbOrdType->setEnabled(false);
+        cFixedOrdType->setEnabled(false);
+    } else {
+        cShortSell->setEnabled(true);
+        cFixedStopPrice->setEnabled(true);
+        cbAggregated->setEnabled(true);
+        cFixedOrdType->setEnabled(true);
+        cbOrdType->setEnabled(!cFixedOrdType->isChecked());
+    }
 }
 
 void TKx2OrderTicketFrm::DatePickerChange() {

@@ -102,6 +102,7 @@ public:
     void cbConditionChange();
     void cFixedStopPriceClick();
     void DatePickerChange();
+    void ApplyGoodTillFilter();
     void FocusFirstField();
 
     // Investor identity and trading sessions.

@@ -697,3 +697,27 @@ TEST_F(OrderTicketFixture, TypedKeysAreFilteredMultipliedAndChained) {
     QTest::keyClick(ticket->eQuanty, Qt::Key_Return);
     EXPECT_TRUE(ticket->cbOrdType->hasFocus());
 }
+
+TEST_F(OrderTicketFixture, TheGoodTillFilterKeepsGoodTillOrdersPlain) {
+    connectFeed();
+    configure("GTDOrderFilterOption=Y\n");
+    grant({"OEGoodtillCancel", "OEStopL", "OEShortS", "OEEnhanced"});
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    const struct {
+        const char* symbol;
+        bool stop;
+    } cases[] = {{"5", true}, {"AAPL", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        typeEntry(*ticket, "A1", c.symbol, "10", "100");
+        choose(ticket->cbOrdType, "ELO");
+        choose(ticket->cbCondition, "Good Till Cancel");
+        EXPECT_EQ(ticket->cbOrdType->currentText(), "LO");
+        EXPECT_FALSE(ticket->cbOrdType->isEnabled());
+        EXPECT_FALSE(ticket->cShortSell->isEnabled());
+        EXPECT_EQ(ticket->cFixedStopPrice->isEnabled(), c.stop);
+        choose(ticket->cbCondition, "Day Order");
+        EXPECT_TRUE(ticket->cbOrdType->isEnabled());
+    }
+}

@@ -59,6 +59,7 @@ struct Desk {
         item->state = 1;
         TZUBOrderList::setInstance(&list);
         list.firstData = false;
+        list.LoadUserTable(QStringLiteral("U1"), QString());
         for (int i = 0; i < kOrders; ++i)
             list.AddOrder(order(i, 0));
     }
@@ -124,6 +125,7 @@ void BM_ListDispatch_WithTicket(benchmark::State& state) {
     for (auto _ : state)
         d.dispatchUpdates(++round);
     state.counters["pane"] = t->pnlMaxQtyInfo->isHidden() ? 0 : 1;
+    state.counters["orders"] = d.list.getOrderCount();
 }
 BENCHMARK(BM_ListDispatch_WithTicket)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include "Kx2OrderTicket.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
+#include "PortfolioList.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
@@ -19,6 +20,8 @@
 #include "UserProfile.h"
 #include "eButton.h"
 #include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
 
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
@@ -720,4 +723,74 @@ TEST_F(OrderTicketFixture, TheGoodTillFilterKeepsGoodTillOrdersPlain) {
         choose(ticket->cbCondition, "Day Order");
         EXPECT_TRUE(ticket->cbOrdType->isEnabled());
     }
+}
+
+TEST_F(OrderTicketFixture, AFillOfTheAccountMovesMaxSell) {
+    connectFeed();
+    configure("ShowMaxQty=Y\n");
+    TRecordPortfolioList portfolios;
+    portfolios.CurrentAccountOnly = false;
+    TPortfolioList::SetInstance(&portfolios);
+    TZUBOrderList orders;
+    orders.firstData = false;
+    orders.LoadUserTable("U1", "");
+    TZUBOrderList::setInstance(&orders);
+    std::vector<std::unique_ptr<TzubOrder>> kept;
+    std::vector<std::unique_ptr<TexchOrder>> keptExch;
+    std::vector<std::unique_ptr<TzubTrade>> keptTrades;
+    // One filled order of A1 with its exchange order and trade, as the portfolio takes them.
+    auto filled = [&](const QString& no, int side, double qty) {
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = no;
+        o->symbol = "00005";
+        o->account = "A1";
+        o->user = "U1";
+        o->side = side;
+        o->qty = qty;
+        o->fillQty = qty;
+        o->price = 61.5;
+        o->status = 3;
+        auto e = std::make_unique<TexchOrder>();
+        e->orderNo = "E" + no;
+        e->zubOrderNo = no;
+        e->symbol = o->symbol;
+        e->account = o->account;
+        e->side = side;
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = "T" + no;
+        t->exchNo = e->orderNo;
+        t->orderNo = no;
+        t->symbol = o->symbol;
+        t->account = o->account;
+        t->side = side;
+        t->fillQty = qty;
+        t->fillPrice = 61.5;
+        t->status = 3;
+        portfolios.OnOrder(o.get());
+        portfolios.OnExchOrder(e.get());
+        portfolios.OnTrade(t.get());
+        TzubOrder* raw = o.get();
+        kept.push_back(std::move(o));
+        keptExch.push_back(std::move(e));
+        keptTrades.push_back(std::move(t));
+        return raw;
+    };
+    filled("O1", 0, 2000);
+    {
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        typeEntry(*ticket, "A1", "5", "61.5", "400");
+        click(ticket->sbtnShowMaxQty);
+        EXPECT_EQ(ticket->lblMaxSellQtyValue->text(), "2,000");
+        // The sell fills; the order list's news of it refreshes the pane.
+        TzubOrder* sell = filled("O2", 1, 400);
+        auto image = std::make_unique<TzubOrder>();
+        image->assign(*sell);
+        image->zubOrderNo = sell->zubOrderNo;
+        image->account = "A1";
+        orders.ProcessZUBOrderReceived(std::move(image));
+        EXPECT_EQ(ticket->lblMaxSellQtyValue->text(), "1,600");
+    }
+    TZUBOrderList::setInstance(nullptr);
+    TPortfolioList::SetInstance(nullptr);
 }

@@ -937,7 +937,9 @@ void TKx2OrderTicketFrm::SubmitOrder() {
     // a separator would cut them or forge a field.
     if (refuseText(eAccount->text(), false, caption("Account Invalid.")) ||
         refuseText(eSymbol->currentText(), false, TErrorStr::getErrorString(5)) ||
-        refuseText(eRefID->text(), false, caption("Ref. Invalid.")) ||
+        // A "|" in the reference travels escaped; a line break cannot.
+        ((eRefID->text().contains(u'\r') || eRefID->text().contains(u'\n')) &&
+         refuseText(QStringLiteral("\n"), false, caption("Ref. Invalid."))) ||
         (ActionKind == QLatin1String("Away") &&
          refuseText(MSEQedit->text(), false, caption("mSEQ Invalid."))) ||
         (shown(eBCANUpdate) && refuseText(eBCANUpdate->text(), true, caption("BCAN Invalid."))) ||
@@ -1002,8 +1004,9 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
     int qty = 0;
     if (rt::TryStrToInt(eQuanty->text().remove(u','), qty))
         order->qty = qty;
+    // The order's image writer encodes the reference's "|" (and "&") itself.
     if (!eRefID->text().isEmpty())
-        order->userRef = EscapeFieldText(eRefID->text());
+        order->userRef = eRefID->text();
     auto extra = [&](const QString& name, const QString& value) {
         order->extraAttrs << name + u'=' + value;
     };

@@ -221,8 +221,9 @@ TEST_F(OrderTicketFixture, BuiltOrdersCarryTypeConditionDealerAndAway) {
     ASSERT_TRUE(ticket);
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
 
-    // "1,000" as typed, the symbol padded on exit.
+    // "1,000" as typed, the symbol padded on exit, a "|" of the reference escaped.
     typeEntry(*ticket, "A1", "5", "61.5", "1,000");
+    type(ticket->eRefID, "a|b");
     EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
     click(ticket->sbtnBuy);
     click(ticket->bSubmit);
@@ -232,6 +233,7 @@ TEST_F(OrderTicketFixture, BuiltOrdersCarryTypeConditionDealerAndAway) {
     EXPECT_EQ(field(line, 4), "1000");
     EXPECT_EQ(field(line, 11), "0");
     EXPECT_EQ(field(line, 20), "SEHK");
+    EXPECT_EQ(field(line, 74).toStdString(), "a&#124;b") << line.toStdString();
 
     // MO with ManualMarket: kind 1 and the manual bit, the price locked at 0.
     sent.clear();

@@ -162,6 +162,8 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
                                                                        QLatin1String("\r\n")));
             }
             m_refusals << r;
+        } else if (kind == QLatin1String("away") && words.size() >= 2) {
+            loadAwayExchanges(words.mid(1));
         } else if (kind == QLatin1String("refuse") && words.size() >= 2) {
             m_refusedAccounts.insert(words.at(1));
         } else if (kind == QLatin1String("quote") && words.size() >= 6) {
@@ -843,14 +845,16 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
-        if (enterMarket) {
+        if (restsOnDesk(order))
+            return;
+        if (enterMarket && !fillsAtOnce(order)) {
             m_inMarket.insert(orderNo);
             if (enterMarket(m_orders.value(orderNo)))
                 return;
             m_inMarket.remove(orderNo);
         }
         // A market order fills at once.
-        if (number(order, 3) == 0) {
+        if (number(order, 3) == 0 || fillsAtOnce(order)) {
             const double price = order.value(11) == QLatin1String("1") ? q.bid : q.ask;
             fill(m_orders[orderNo], number(order, 4), price);
         }
@@ -1104,7 +1108,8 @@ void OrderServerSimulator::joinMarket() {
         return;
     for (const QString& orderNo : m_orders.keys()) {
         const Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
+            restsOnDesk(order))
             continue;
         Record rest = order;
         rest.insert(4, num(number(order, 4) - number(order, 34)));
@@ -1121,7 +1126,8 @@ void OrderServerSimulator::matchRound() {
         pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
+            restsOnDesk(order))
             continue;
         Quote q;
         if (!quote(order.value(0), q))
@@ -1135,6 +1141,21 @@ void OrderServerSimulator::matchRound() {
         const double remaining = number(order, 4) - number(order, 34);
         fill(order, std::min(remaining, size), marketPrice);
     }
+}
+
+// --- dealer orders that stay on the desk ---
+
+bool OrderServerSimulator::restsOnDesk(const Record& order) const {
+    return (order.value(489).toInt() & 0x1) || m_awayExchanges.contains(order.value(20));
+}
+
+bool OrderServerSimulator::fillsAtOnce(const Record& order) {
+    return (order.value(40).toInt() & 0x1F) == 1;
+}
+
+void OrderServerSimulator::loadAwayExchanges(const QStringList& codes) {
+    for (const QString& code : codes)
+        m_awayExchanges.insert(code.trimmed());
 }
 
 }  // namespace testpeer

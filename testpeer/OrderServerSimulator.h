@@ -250,6 +250,15 @@ private:
     int m_nextCross = 1;
     int m_next = 1;
     int m_dropAfter = 0;
+
+    // --- dealer orders that stay on the desk ---
+    // Work and open-end orders (489 bit 0x1) wait for the desk to work them, and an order
+    // for an away exchange waits there too: neither goes to the market nor fills.
+    bool restsOnDesk(const Record& order) const;
+    // A market order (order kind 1 of attribute 40) fills at once, whatever price it carries.
+    static bool fillsAtOnce(const Record& order);
+    void loadAwayExchanges(const QStringList& codes);
+    QSet<QString> m_awayExchanges;
 };
 
 }  // namespace testpeer

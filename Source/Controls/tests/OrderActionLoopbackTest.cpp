@@ -164,6 +164,49 @@ protected:
         EXPECT_FALSE(b->ExtraAttr("CrossRef").isEmpty());
     }
 
+    // Dealer orders: work, open-end and away orders rest unfilled on the desk, a market order
+    // fills at once, and the dealer's fields come back with the order's image.
+    void expectDealerOrdersRestOrFill() {
+        env.session->grant({"SEHKTrade", "XYZTrade"});
+        ASSERT_TRUE(server.loadFixtureText("away XYZ\n"));
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrYes; });
+        const struct {
+            const char* name;
+            std::function<void(TzubOrder&)> shape;
+            int status;
+            double filled;
+        } cases[] = {
+            {"work", [](TzubOrder& o) { o.flags1 |= 0x40001; }, 1, 0},
+            {"open end", [](TzubOrder& o) { o.flags1 |= 0x800001; }, 1, 0},
+            {"away", [](TzubOrder& o) { o.exchange = "XYZ"; }, 1, 0},
+            {"market", [](TzubOrder& o) { o.instruction |= 0x1; }, 3, 1000},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto o = order("A1", 0);
+            o->price = 61.5;  // at the ask: a plain limit order would fill
+            o->sysRefName = "DLR";
+            o->sysRefValue = "D01";
+            o->extraAttrs << "BCAN=778899";
+            o->flags3 |= 0x1000000;
+            c.shape(*o);
+            ASSERT_TRUE(actions->DoPlaceOrder(nullptr, o.get()))
+                << dialogs.texts().join(" / ").toStdString();
+            const QString ref = actions->LastOrderRef;
+            ASSERT_TRUE(kx2test::waitUntil([&] {
+                TzubOrder* back = listed(ref);
+                return back && back->status == c.status;
+            })) << (listed(ref) ? listed(ref)->status : -9);
+            server.matchRound();
+            TzubOrder* back = listed(ref);
+            EXPECT_EQ(server.orders().last().value(34).toDouble(), c.filled);
+            EXPECT_EQ(back->sysRefName, "DLR");
+            EXPECT_EQ(back->sysRefValue, "D01");
+            EXPECT_EQ(back->GetBCAN(), "778899");
+            EXPECT_TRUE(back->flags3 & 0x1000000);
+        }
+    }
+
     ordertest::OrderEnvironment env;
     LoopbackRecordServices records;
     kx2test::LogCapture log;
@@ -309,3 +352,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, OrderActionServerLoopback, ::testing::Values(1, 
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 1 ? "iMode" : "AEMode");
                          });
+
+TEST_F(OrderActionLoopback, DealerOrdersRestOnTheDeskOrFill) {
+    expectDealerOrdersRestOrFill();
+}
+
+TEST_P(OrderActionServerLoopback, DealerOrdersRestOnTheDeskOrFill) {
+    expectDealerOrdersRestOrFill();
+}

@@ -12,6 +12,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctListView.h"
+#include "AcctStatusForm.h"
 #include "DatabaseAccess.h"
 #include "OrderActionControl.h"
 #include "MarginRatioMaster.h"
@@ -3023,6 +3024,14 @@ void TFormMain::SaveLayout(const QString& fileName) {
         layout.DockState = dock->Host()->saveState();
         layout.CentreState = dock->Centre()->saveState();
     }
+    if (TAcctStatusFrm* status = TAcctStatusFrm::Current()) {
+        TConstructMeta item;
+        item.FrameID = QStringLiteral("Account Status");
+        item.Name = status->objectName();
+        item.Caption = status->windowTitle();
+        item.LayoutData = status->GetLayoutData();
+        layout.Items << item;
+    }
     for (TFormChild* host : HostWindows()) {
         TConstructMeta item;
         item.FrameID = host->Frame()->GetFrameName();
@@ -3106,6 +3115,12 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
 void TFormMain::ConstructRunTimeItem(const TConstructMeta& item, bool isDefaultLayout) {
     if (item.FrameID.isEmpty())
         return;
+    // The account status window is a plain window of its own, not a view host: it comes back
+    // with its place and panels from its bytes.
+    if (item.FrameID == QLatin1String("Account Status")) {
+        TAcctStatusFrm::DisplayAccountStatusFromLayout(item.LayoutData);
+        return;
+    }
     TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(item.FrameID);
     TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
     if (!prototype)
@@ -3298,6 +3313,9 @@ void TFormMain::closeForms(const QString& what) {
         host->close();
         QApplication::processEvents();
     }
+    // The account status window goes with the views: the layout to load brings its own.
+    TAcctStatusFrm::HideAccountStatus();
+    QApplication::processEvents();
     zubLogMsg(QStringLiteral("Before/After close all child forms when %1, child form count:%2/%3")
                   .arg(what)
                   .arg(hosts.size())

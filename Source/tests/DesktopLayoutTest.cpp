@@ -195,7 +195,6 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
          QByteArray(reinterpret_cast<const char*>(u"Code=00005"), 20)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
         {"Account Info", "FormChild3", "Account Info", QByteArray()},
-        {"Account Status", "FormChild4", "Account Status", QByteArray()},
     };
     layout.Language = 1;
     kx2test::TempDir dir;

@@ -150,10 +150,6 @@ TKx2OrderTicketFrm::~TKx2OrderTicketFrm() {
         selection.RemovePointerValue(10000);
 }
 
-std::function<void(QObject*, const QString&)>& TKx2OrderTicketFrm::OpenStatementUrl() {
-    static std::function<void(QObject*, const QString&)> hook;
-    return hook;
-}
 
 int TKx2OrderTicketFrm::GetFrameMenuItemIndex() const {
     return MarketViewSupport::newCategoryStyle() ? 2 : 3;
@@ -1931,14 +1927,12 @@ void TKx2OrderTicketFrm::sbtnAcctStatusClick() {
 }
 
 void TKx2OrderTicketFrm::btnDisplayOrdBokClick() {
-    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
-    if (control.OnOrderBookRequest)
-        control.RequestOrderBook(eAccount->text().trimmed());
+    TKx2OrderEntryControl::GetInstance().ShowOrderBookOfAccount(eAccount->text().trimmed());
 }
 
 void TKx2OrderTicketFrm::btnWebStatementClick() {
     const QString format = setting("WebStatement");
-    if (format.isEmpty() || !OpenStatementUrl())
+    if (format.isEmpty())
         return;
     // The first "%s" stays for the user id, which the opener fills; the account is encoded
     // so that it cannot add parameters of its own.
@@ -1949,7 +1943,7 @@ void TKx2OrderTicketFrm::btnWebStatementClick() {
     const int second = first < 0 ? -1 : url.indexOf(QLatin1String("%s"), first + 2);
     if (second >= 0)
         url.replace(second, 2, account);
-    OpenStatementUrl()(this, url);
+    TKx2OrderEntryControl::GetInstance().OpenStatementUrl(this, url);
 }
 
 // --- maximum quantities ---

@@ -139,8 +139,6 @@ public:
 
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     std::function<bool(TzubOrder* order, int kind)> OnStoreOrder;
-    // The web statement opens through the order dialog controller once it offers it.
-    static std::function<void(QObject* sender, const QString& url)>& OpenStatementUrl();
 
     QString ActionKind;
     QString IdentifyID;

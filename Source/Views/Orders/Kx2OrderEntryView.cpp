@@ -16,8 +16,11 @@
 #include "eButton.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "OrderActionControl.h"
+#include "zubLog.h"
 #include "zubOrder.h"
 
+#include "rtStringList.h"
 #include "rtSysUtils.h"
 
 #include <QGridLayout>
@@ -97,6 +100,10 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
         },
         view));
     view->BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
+    view->OnCheckStop = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return !service || service->CheckStopPrice(sender, order);
+    };
     return view;
 }
 
@@ -191,8 +198,10 @@ void TKx2OrderEntryFrm::buildControls() {
     buttons->addWidget(bSell);
     buttons->addWidget(bClear);
 
+    buildOptions();
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
+    column->addWidget(gpOptions);
     column->addWidget(account);
     column->addLayout(buttons);
     column->addStretch(1);
@@ -216,6 +225,7 @@ void TKx2OrderEntryFrm::InitView() {
     AccountLocked = profile.Mode == 1 && !profile.GetIsMasterLogin();
     eAccount->setEnabled(!AccountLocked);
     cFixedAcct->setEnabled(!AccountLocked);
+    ApplyOptionEntitlements();
     InitializeColor();
 }
 
@@ -272,12 +282,41 @@ void TKx2OrderEntryFrm::SubmitEntry() {
         return;
     }
     std::unique_ptr<TzubOrder> order = BuildOrder();
+    // An auction order trades whole lots only.
+    if (SelectedValidity() == QLatin1String("MOC") && eGoodTillCacelSelect->count() > 0 &&
+        !eGoodTillCacelSelect->isHidden() && eQty->LotSize() > 0 &&
+        qint64(order->qty) % eQty->LotSize() != 0) {
+        showError(18);
+        return;
+    }
     LastPrice = ePrice->GetValueWithoutWarn();
     LastPriceText = ePrice->text();
+    if (cFixedStopPrice->isChecked()) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool stopOk = ChangeMode ? service && service->CheckStopLimitDistance(this, order.get())
+                            : OnCheckStop ? OnCheckStop(this, order.get())
+                                          : true;
+        if (!stopOk)
+            return;
+    }
     if (OnBeforePlace)
         OnBeforePlace(order.get());
     bool success = false;
-    if (OnPlaceOrder)
+    bool bestPriceOk = true;
+    if (cBestPrice->isChecked()) {
+        bestPriceOk = IsBestPriceValid(order.get());
+        if (bestPriceOk) {
+            order->instruction |= 0x4000000;
+        } else {
+            // Said, not swallowed: the user would otherwise wait for an order that never left.
+            zubLogMsg(QStringLiteral("Best price order not placed: %1 at %2 is not the best price")
+                          .arg(order->symbol)
+                          .arg(order->price),
+                      zubLogInfo);
+            showMessage(QStringLiteral("Invalid best price."));
+        }
+    }
+    if (bestPriceOk && OnPlaceOrder)
         success = OnPlaceOrder(this, order.get()) && !(Calculate && ConfirmationPlaceOrd);
     eAccount->SaveAccountId();
     if (!ChangeMode && ClearOrd && (!EnhanceClear || success))
@@ -303,6 +342,7 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
     if (rt::TryStrToInt(eQty->text().remove(u','), qty))
         order->qty = qty;
     order->side = Side;
+    applyOptions(*order);
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         order->extraAttrs << QStringLiteral("IdentifyID=") + IdentifyID;
     const QString ref = eRefID->text().trimmed();
@@ -327,7 +367,10 @@ void TKx2OrderEntryFrm::bClearClick() {
         eAccount->clear();
         lbAccount->clear();
     }
+    clearOptions();
     lSymbolName->clear();
+    if (eSymbol->currentText().trimmed().isEmpty())
+        cAHFT->hide();
     FocusAfterSubmit(-1);
 }
 
@@ -335,6 +378,7 @@ void TKx2OrderEntryFrm::symbolAccepted() {
     const QString symbol = eSymbol->currentText().trimmed();
     lSymbolName->clear();
     if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
+        cAHFT->hide();
         releaseSymbol();
         return;
     }
@@ -359,6 +403,13 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
         eQty->SetLotSize(lot);
     const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
+    if (MarketViewSupport::entitled(QStringLiteral("OEAHFT"))) {
+        const QStringList t1 = rt::splitCommaText(EntrySettings::clientApp(QStringLiteral("T1ExchList")));
+        const bool listed = t1.contains(item->getValue(20).trimmed(), Qt::CaseInsensitive);
+        cAHFT->setVisible(listed);
+        if (!listed)
+            cAHFT->setChecked(false);
+    }
 }
 
 void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
@@ -400,16 +451,17 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     if (!order.symbol.isEmpty())
         SetSymbol(order.symbol);
     // The quantity edit holds a 32-bit value; a larger copied quantity would wrap.
-    constexpr double maxQuantity = 2100000000.0;
     if (order.qty > 0)
-        SetQuantity(int(std::min(order.qty, maxQuantity)));
+        SetQuantity(int(OrderEntryShared::ClampEditQuantity(order.qty)));
     if (!order.account.isEmpty()) {
         TGlobalSelection::GetInstance().setValue(10, order.account);
         if (order.account != eAccount->text())
             SetAccount(order.account);
     }
+    copyOptions(order);
     if (order.price != 0)
         SetPrice(order.price);
+    copyValidity(order);
     if (!cFixedRefID->isChecked())
         eRefID->setText(order.userRef);
     if (eQty->isEnabled() && eQty->isVisible())

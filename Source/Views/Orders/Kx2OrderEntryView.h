@@ -5,10 +5,13 @@
 #include "OrderEntryShared.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class TAccountEdit;
 class TPriceEntryEdit;
@@ -62,7 +65,30 @@ public:
     // Takes an order handed round the program (a click in a price view or an order book).
     void CopyOrder(const TzubOrder& order);
 
+    // The order options: who sees which, how one ticked option changes the others, and
+    // what the built order carries.
+    void ApplyOptionEntitlements();
+    void BuildValidityList(bool on);
+    bool RemoveValidityItem(const QString& key);
+    QString SelectedValidity() const;
+    void eGoodTillCacelSelectOnChange();
+    void ApplyGTDOptionFilter();
+    void DatePickerExit();
+    bool IsBestPriceValid(const TzubOrder* order) const;
+    int GetAutoTriggerFlag(const TzubOrder& order);
+    void cAOClick();
+    void cALOClick();
+    void cBestPriceClick();
+    void cFAKClick();
+    void cFOKClick();
+    void cOddLotClick();
+    void cShortSellClick();
+    void cFixedStopPriceClick();
+    void cOptionClick();
+
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
+    // The stop check before a stop order is placed; the service's own check when unbound.
+    OrderEntryShared::TPlaceOrderEvent OnCheckStop;
     std::function<void(TzubOrder* order)> OnBeforePlace;
 
     int Side = 0;
@@ -87,9 +113,34 @@ public:
     Fennick::TColorCheckBox *cFixedSymbol = nullptr, *cFixedPrice = nullptr,
                            *cFixedQty = nullptr, *cFixedRefID = nullptr, *cFixedAcct = nullptr;
     Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr;
+    QWidget* gpOptions = nullptr;
+    Fennick::TColorCheckBox *cInActive = nullptr, *cAO = nullptr, *cALO = nullptr,
+                           *cBestPrice = nullptr, *cFAK = nullptr, *cFOK = nullptr,
+                           *cODDLOT = nullptr, *cStoreOrder = nullptr, *cShortSell = nullptr,
+                           *cAHFT = nullptr, *cbFL = nullptr, *cFixedStopPrice = nullptr,
+                           *cOption = nullptr;
+    QWidget* StopGroup = nullptr;
+    TPriceEntryEdit* eStopPrice = nullptr;
+    QComboBox* cbStopOption = nullptr;
+    QComboBox* eGoodTillCacelSelect = nullptr;
+    QDateEdit* DatePicker = nullptr;
+    QComboBox* cmbIOWSLevel = nullptr;
+    // One key per validity item: DayOrder, GTWeek, GTDate, GTCancel, MOC, IOWS.
+    QStringList ValidityKeys;
+    bool StoreChecked = false;
+    bool DisableStopLimitValidate = false;
+    bool GTDOrderFilterOption = false;
 
 private:
     void buildControls();
+    void buildOptions();
+    void applyOptions(TzubOrder& order);
+    void clearOptions();
+    void copyOptions(const TzubOrder& order);
+    void copyValidity(const TzubOrder& order);
+    bool showing() const;
+    // Every option box but the lock and the stop box.
+    std::vector<Fennick::TColorCheckBox*> optionBoxes() const;
     void showError(int code);
     void showMessage(const QString& text);
     void symbolAccepted();

@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -218,4 +220,222 @@ TEST_F(OrderEntryViewFixture, OnlyTheTicketWhoseCalculatedOrderWasPlacedClears) 
     TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(&placed);
     EXPECT_EQ(first->eSymbol->currentText(), "00005");
     EXPECT_EQ(second->eSymbol->currentText(), "");
+}
+
+namespace {
+
+// A ticket whose user holds every option, typed A1 00005 61.5 2000.
+class OrderEntryOptionsFixture : public OrderEntryViewFixture {
+public:
+    void SetUp() override {
+        OrderEntryViewFixture::SetUp();
+        accounts.env.session->grant({"SEHKTrade", "OrderEntry", "OEStopL", "OEAO", "OEALO",
+                                     "OEFAK", "OEFOK", "OEOddLot", "OEShortS", "OEAHFT",
+                                     "OEGoodtillWeek", "OEGoodtillDate", "OEGoodtillCancel",
+                                     "OEMarketOnClose", "OEIOWS", "ORDBestPrice"});
+        ticket = open();
+        ASSERT_TRUE(ticket);
+        typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+    }
+    void TearDown() override {
+        ticket.reset();
+        OrderEntryViewFixture::TearDown();
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)); }
+    void chooseValidity(const QString& key) {
+        ticket->eGoodTillCacelSelect->setCurrentIndex(ticket->ValidityKeys.indexOf(key));
+        ticket->eGoodTillCacelSelectOnChange();
+    }
+    std::unique_ptr<TKx2OrderEntryFrm> ticket;
+};
+
+}  // namespace
+
+TEST_F(OrderEntryOptionsFixture, EachOptionReachesTheBuiltOrder) {
+    // 2026-12-19 is a Saturday: the week's expiry is six days on.
+    clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+    const struct {
+        const char* name;
+        std::function<void(OrderEntryOptionsFixture&)> choose;
+        std::function<void(const TzubOrder&)> check;
+    } cases[] = {
+        {"Inactive", [](auto& f) { click(f.ticket->cInActive); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.instruction, 0x20); }},
+        {"AO", [](auto& f) { click(f.ticket->cAO); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x200);
+             EXPECT_EQ(o.price, 0);
+         }},
+        {"ALO", [](auto& f) { click(f.ticket->cALO); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x200);
+             EXPECT_EQ(o.price, 61.5);
+         }},
+        {"FAK", [](auto& f) { click(f.ticket->cFAK); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.instruction, 0x80); }},
+        {"FOK", [](auto& f) { click(f.ticket->cFOK); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.instruction, 0x100); }},
+        {"Odd", [](auto& f) { click(f.ticket->cODDLOT); },
+         [](const TzubOrder& o) { EXPECT_EQ(OrderKind(o.instruction), 3); }},
+        {"Short sell", [](auto& f) { click(f.ticket->cShortSell); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.shortSell, 3); }},
+        {"Up trigger",
+         [](auto& f) {
+             click(f.ticket->cFixedStopPrice);
+             f.ticket->cbStopOption->setCurrentIndex(1);
+             f.ticket->eStopPrice->SetValue(62);
+         },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x800 | 0x800000);
+             EXPECT_EQ(o.price1, 62);
+         }},
+        {"GTWeek", [](auto& f) { f.chooseValidity("GTWeek"); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x100000);
+             EXPECT_EQ(o.expiryDate, "2026/12/25");
+             EXPECT_EQ(o.gtcOriginal, QStringList({"2026/12/19", "61.5", "2000", "0", "0"}));
+         }},
+        {"GTCancel", [](auto& f) { f.chooseValidity("GTCancel"); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x100000);
+             EXPECT_EQ(o.expiryDate, "");
+         }},
+        {"MOC", [](auto& f) { f.chooseValidity("MOC"); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.flags1, 0x18000001);
+             EXPECT_EQ(o.algoCommand, "MOC:");
+             EXPECT_EQ(o.price, 0);
+         }},
+        {"IOWS level 3",
+         [](auto& f) {
+             f.chooseValidity("IOWS");
+             f.ticket->cmbIOWSLevel->setCurrentIndex(2);
+         },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.flags1, 0x8000000);
+             EXPECT_EQ(o.algoCommand, "MO:Level=3");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+        typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+        c.choose(*this);
+        ticket->Side = 0;
+        c.check(*ticket->BuildOrder());
+    }
+}
+
+TEST_F(OrderEntryOptionsFixture, TickedOptionsExcludeEachOther) {
+    click(ticket->cFixedStopPrice);
+    // No trigger chosen: automatic, starting from the typed price.
+    EXPECT_EQ(ticket->cbStopOption->currentIndex(), 3);
+    EXPECT_EQ(ticket->eStopPrice->text(), ticket->ePrice->text());
+    click(ticket->cFAK);
+    click(ticket->cAO);
+    EXPECT_FALSE(ticket->cFixedStopPrice->isChecked());
+    EXPECT_FALSE(ticket->cFAK->isChecked());
+    EXPECT_EQ(ticket->eStopPrice->GetValueWithoutWarn(), 0);
+    EXPECT_EQ(ticket->cbStopOption->currentIndex(), -1);
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    EXPECT_EQ(ticket->ePrice->GetValueWithoutWarn(), 0);
+    click(ticket->cALO);
+    EXPECT_FALSE(ticket->cAO->isChecked());
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+    click(ticket->cALO);
+    // AO released under MOC keeps the price away; under a day order it gives it back.
+    chooseValidity("MOC");
+    click(ticket->cAO);
+    click(ticket->cAO);
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    chooseValidity("DayOrder");
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+    // Best price takes AO, ALO and the stop away until it is released.
+    click(ticket->cBestPrice);
+    EXPECT_FALSE(ticket->cAO->isEnabled());
+    EXPECT_FALSE(ticket->cFixedStopPrice->isEnabled());
+    click(ticket->cBestPrice);
+    EXPECT_TRUE(ticket->cAO->isEnabled());
+    // The lock keeps the options through Clear.
+    click(ticket->cAO);
+    click(ticket->cOption);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_TRUE(ticket->cAO->isChecked());
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    click(ticket->cOption);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_FALSE(ticket->cAO->isChecked());
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+}
+
+TEST_F(OrderEntryOptionsFixture, OptionChecksStopTheSubmission) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    // An auction order in part lots.
+    ticket->eQty->SetLotSize(100);
+    type(ticket->eQty, "150");
+    chooseValidity("MOC");
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(dialogs.texts().join(" / ").contains("18 Quantity must be lotsize multiple"))
+        << dialogs.texts().join(" / ").toStdString();
+    chooseValidity("DayOrder");
+    ticket->eQty->SetLotSize(1);
+    type(ticket->ePrice, "61.5");
+    // A best-price buy above the ask (none known here: nought) is said and not sent.
+    click(ticket->cBestPrice);
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(dialogs.texts().join(" / ").contains("Invalid best price."));
+}
+
+TEST_F(OrderEntryOptionsFixture, ExpiryDatesFollowTheValidity) {
+    clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));  // a Wednesday
+    chooseValidity("GTWeek");
+    EXPECT_FALSE(ticket->DatePicker->isHidden());
+    EXPECT_FALSE(ticket->DatePicker->isEnabled());
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2026, 12, 18));
+    chooseValidity("GTDate");
+    EXPECT_TRUE(ticket->DatePicker->isEnabled());
+    ticket->DatePicker->setDate(QDate(2027, 1, 30));
+    ticket->DatePickerExit();
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2027, 1, 15));
+    ticket->DatePicker->setDate(QDate(2026, 12, 15));
+    ticket->DatePickerExit();
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2026, 12, 16));
+    chooseValidity("DayOrder");
+    EXPECT_TRUE(ticket->DatePicker->isHidden());
+}
+
+TEST_F(OrderEntryOptionsFixture, CopiedOrdersBringTheirOptions) {
+    const auto copy = [this](int instruction, double price, auto&& more) {
+        QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+        TzubOrder o;
+        o.symbol = "00005";
+        o.qty = 1000;
+        o.instruction = instruction;
+        o.price = price;
+        more(o);
+        ticket->CopyOrder(o);
+    };
+    const auto nothing = [](TzubOrder&) {};
+    copy(0x200, 0, nothing);
+    EXPECT_TRUE(ticket->cAO->isChecked());
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    copy(0x200, 61.2, nothing);
+    EXPECT_TRUE(ticket->cALO->isChecked());
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 61.2);
+    copy(0x100000, 61.2, [](TzubOrder& o) { o.expiryDate = "2030/01/31"; });
+    EXPECT_EQ(ticket->SelectedValidity(), "GTDate");
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2030, 1, 31));
+    copy(0, 61.2, [](TzubOrder& o) {
+        o.flags1 = 0x8000000;
+        o.algoCommand = "MO:Level=12";
+    });
+    EXPECT_EQ(ticket->SelectedValidity(), "IOWS");
+    EXPECT_EQ(ticket->cmbIOWSLevel->currentIndex(), 0);
+    copy(0x800 | 0x1000000, 61.2, [](TzubOrder& o) { o.price1 = 60; });
+    EXPECT_TRUE(ticket->cFixedStopPrice->isChecked());
+    EXPECT_EQ(ticket->cbStopOption->currentIndex(), 2);
+    EXPECT_DOUBLE_EQ(ticket->eStopPrice->GetValueWithoutWarn(), 60);
 }

@@ -39,15 +39,14 @@ namespace {
 class OrderEntryDemoTest : public kx2startup::DemoStartUpTest,
                            public ::testing::WithParamInterface<const char*> {};
 
-void typeInto(QWidget* edit, const QString& text) {
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->clear();
-    edit->setFocus();
-    QTest::keyClicks(edit, text);
-}
-
 TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
     prepare(GetParam());
+    const auto typeInto = [](QWidget* edit, const QString& text) {
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            line->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    };
     const bool internet = QByteArray(GetParam()) == "i";
     const bool desk = *GetParam() == 0;
     kx2test::LogCapture log;

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -139,6 +141,9 @@ private:
     void copyOptions(const TzubOrder& order);
     void copyValidity(const TzubOrder& order);
     bool showing() const;
+    // Ticking an option releases those it cannot go with, AO as its own click would; false
+    // when the box is not ticked.
+    bool releaseOthers(QCheckBox* ticked, std::initializer_list<QCheckBox*> others);
     // Every option box but the lock and the stop box.
     std::vector<Fennick::TColorCheckBox*> optionBoxes() const;
     void showError(int code);

@@ -400,42 +400,32 @@ void untickAO(QCheckBox* ao, const std::function<void()>& released) {
 
 }  // namespace
 
-void TKx2OrderEntryFrm::cFAKClick() {
-    if (!cFAK->isChecked())
-        return;
+bool TKx2OrderEntryFrm::releaseOthers(QCheckBox* ticked, std::initializer_list<QCheckBox*> others) {
+    if (!ticked->isChecked())
+        return false;
     untickAO(cAO, [this] { cAOClick(); });
-    untick(cALO);
-    untick(cFOK);
-    untick(cODDLOT);
+    for (QCheckBox* other : others)
+        untick(other);
+    return true;
+}
+
+void TKx2OrderEntryFrm::cFAKClick() {
+    releaseOthers(cFAK, {cALO, cFOK, cODDLOT});
 }
 
 void TKx2OrderEntryFrm::cFOKClick() {
-    if (!cFOK->isChecked())
-        return;
-    untickAO(cAO, [this] { cAOClick(); });
-    untick(cALO);
-    untick(cFAK);
-    untick(cODDLOT);
+    releaseOthers(cFOK, {cALO, cFAK, cODDLOT});
 }
 
 void TKx2OrderEntryFrm::cOddLotClick() {
-    if (!cODDLOT->isChecked())
-        return;
-    untickAO(cAO, [this] { cAOClick(); });
-    untick(cALO);
-    untick(cFAK);
-    untick(cFOK);
-    if (cFixedStopPrice->isChecked()) {
+    if (releaseOthers(cODDLOT, {cALO, cFAK, cFOK}) && cFixedStopPrice->isChecked()) {
         untick(cFixedStopPrice);
         cFixedStopPriceClick();
     }
 }
 
 void TKx2OrderEntryFrm::cShortSellClick() {
-    if (!cShortSell->isChecked())
-        return;
-    untickAO(cAO, [this] { cAOClick(); });
-    untick(cALO);
+    releaseOthers(cShortSell, {cALO});
 }
 
 void TKx2OrderEntryFrm::cFixedStopPriceClick() {

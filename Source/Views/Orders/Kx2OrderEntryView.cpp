@@ -47,6 +47,10 @@ TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
     releaseSymbol();
+    // A later ticket may be made at this address: it must not inherit the copies.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (selection.GetPointerValue(10000) == TObjectRef(this))
+        selection.SetPointerValue(10000, nullptr);
 }
 
 void TKx2OrderEntryFrm::releaseSymbol() {
@@ -82,6 +86,10 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
             view->BindPlaceOrder(confirm);
     });
     on(kx2cid::COPYORDER, [view](TObjectRef e) {
+        // With CopyToLastEntry only the ticket the user was in last takes the order.
+        if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+            !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(view)))
+            return;
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->CopyOrder(*order);
     });

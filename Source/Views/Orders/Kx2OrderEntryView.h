@@ -47,6 +47,13 @@ public:
     bool GetIsLoop() const override { return true; }
     bool GetIsGlobalShortCut() const override { return false; }
     TFrameKx2Base* Clone() override;
+    QList<rt::TAction*> GetActionList() override;
+    void ProcessExecuteShortcut(int actionId) override;
+    void ProcessActivateEvent(QObject* sender) override;
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    // The keyboard actions 1-12 by the sending action's tag.
+    void ExecuteShortCutAction(rt::TAction* action);
 
     // The set-up every ticket needs, opened or hosted.
     void InitView();
@@ -157,5 +164,8 @@ private:
     // The accepted symbol's live item, followed for its name and lot size.
     TsubItem* m_item = nullptr;
 
+    void copyQuote(int tag, bool onlyIntoEmpty);
+
     std::vector<TNotifyHandle> m_handles;
+    QList<rt::TAction*> m_keyActions;
 };

@@ -8,11 +8,14 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderEntryView.h"
+#include "Kx2Utils.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "rtAction.h"
 #include "eButton.h"
 #include "zubOrder.h"
 
@@ -438,4 +441,78 @@ TEST_F(OrderEntryOptionsFixture, CopiedOrdersBringTheirOptions) {
     EXPECT_TRUE(ticket->cFixedStopPrice->isChecked());
     EXPECT_EQ(ticket->cbStopOption->currentIndex(), 2);
     EXPECT_DOUBLE_EQ(ticket->eStopPrice->GetValueWithoutWarn(), 60);
+}
+
+TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
+    type(ticket->ePrice, "12.3456");
+    for (QCheckBox* box : {static_cast<QCheckBox*>(ticket->cFixedAcct),
+                           static_cast<QCheckBox*>(ticket->cFixedSymbol),
+                           static_cast<QCheckBox*>(ticket->cFixedPrice),
+                           static_cast<QCheckBox*>(ticket->cFixedQty)})
+        box->setChecked(true);
+    click(ticket->cFixedStopPrice);
+    ticket->cbStopOption->setCurrentIndex(2);
+    click(ticket->cFOK);
+    const QByteArray layout = ticket->GetLayoutData();
+    auto restored = open();
+    ASSERT_TRUE(restored);
+    restored->SetLayoutData(layout);
+    EXPECT_EQ(restored->eAccount->text(), "A1");
+    EXPECT_TRUE(restored->cFixedAcct->isChecked());
+    EXPECT_EQ(restored->eSymbol->currentText(), "00005");
+    EXPECT_DOUBLE_EQ(restored->ePrice->GetValueWithoutWarn(), 12.3456);
+    EXPECT_EQ(restored->eQty->text(), "2,000");
+    EXPECT_TRUE(restored->cFOK->isChecked());
+    EXPECT_TRUE(restored->cFixedStopPrice->isChecked());
+    EXPECT_EQ(restored->cbStopOption->currentIndex(), 2);
+    // Fixed fields survive Clear.
+    QTest::mouseClick(restored->bClear, Qt::LeftButton);
+    EXPECT_EQ(restored->eSymbol->currentText(), "00005");
+    EXPECT_EQ(restored->eAccount->text(), "A1");
+    // An account the user may not trade is not restored.
+    accounts.model->add(QStringLiteral("B9"))->UserID = QStringLiteral("OTHER");
+    auto other = open();
+    other->SetLayoutData(GetBytes(GetString(layout).replace("Acct=A1", "Acct=B9")));
+    EXPECT_NE(other->eAccount->text(), "B9");
+}
+
+TEST_F(OrderEntryOptionsFixture, KeyboardActionsAndShortcutsReachTheTicket) {
+    const QList<rt::TAction*> actions = ticket->GetActionList();
+    ASSERT_EQ(actions.size(), 12);
+    EXPECT_EQ(actions.first()->Category, "Enter Order");
+    connectFeed();
+    typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+    TsubItem* item = mgr->findItem("00005");
+    ASSERT_TRUE(item && kx2test::waitUntil([&] { return item->state == 1; }));
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    actions.at(0)->Execute();  // keyBuy
+    ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+    EXPECT_EQ(field(sent.first(), 11), "0");
+    ticket->ProcessExecuteShortcut(814);
+    EXPECT_TRUE(ticket->cFAK->isChecked());
+    ticket->ProcessExecuteShortcut(814);
+    EXPECT_FALSE(ticket->cFAK->isChecked());
+    ticket->ProcessExecuteShortcut(817);
+    EXPECT_TRUE(ticket->eQty->hasFocus());
+    actions.at(2)->Execute();  // KeyClearOrderEntry
+    EXPECT_EQ(ticket->eSymbol->currentText(), "");
+}
+
+TEST_F(OrderEntryOptionsFixture, CopyToLastEntrySendsACopyToTheLastActiveTicketOnly) {
+    auto second = open();
+    ASSERT_TRUE(second);
+    TzubOrder order;
+    order.symbol = "00700";
+    order.qty = 300;
+    for (bool lastOnly : {true, false}) {
+        SCOPED_TRACE(lastOnly);
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                    "CopyToLastEntry", lastOnly ? "Y" : "N");
+        QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+        QTest::mouseClick(second->bClear, Qt::LeftButton);
+        second->ProcessActivateEvent(nullptr);
+        TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, &order);
+        EXPECT_EQ(second->eSymbol->currentText(), "00700");
+        EXPECT_EQ(ticket->eSymbol->currentText(), lastOnly ? "" : "00700");
+    }
 }

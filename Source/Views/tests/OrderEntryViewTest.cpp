@@ -3,6 +3,7 @@
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
+#include "FireChangeOrderForm.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
@@ -515,4 +516,117 @@ TEST_F(OrderEntryOptionsFixture, CopyToLastEntrySendsACopyToTheLastActiveTicketO
         EXPECT_EQ(second->eSymbol->currentText(), "00700");
         EXPECT_EQ(ticket->eSymbol->currentText(), lastOnly ? "" : "00700");
     }
+}
+
+namespace {
+
+// The change dialog over a recording change handler.
+class ChangeOrderFixture : public OrderEntryViewFixture {
+public:
+    void SetUp() override {
+        OrderEntryViewFixture::SetUp();
+        dialog = std::make_unique<TFireChangeOrderForm>();
+        dialog->UnlockFields();
+        dialog->OnChangeOrder = [this](QObject*, TzubOrder* order) {
+            changedQty << order->qty;
+            changedInfo = order->gtcOriginal;
+            return accept;
+        };
+        dialog->show();
+    }
+    void TearDown() override {
+        dialog.reset();
+        OrderEntryViewFixture::TearDown();
+    }
+    std::unique_ptr<TzubOrder> order(double qty, double filled = 0, int status = 1) {
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = "O1";
+        o->symbol = "00005";
+        o->account = "A1";
+        o->price = 61.5;
+        o->qty = qty;
+        o->fillQty = filled;
+        o->status = status;
+        o->side = 0;
+        return o;
+    }
+    void submit(const QString& qty) {
+        type(dialog->FMyChangeView->eQty, qty);
+        QTest::mouseClick(dialog->FMyChangeView->bBuy, Qt::LeftButton);
+    }
+    std::unique_ptr<TFireChangeOrderForm> dialog;
+    QList<double> changedQty;
+    QStringList changedInfo;
+    bool accept = true;
+    kx2test::DialogAnswerer dialogs{[](const rt::DialogRequest&) { return int(rt::mrOk); }};
+};
+
+}  // namespace
+
+TEST_F(ChangeOrderFixture, QuantitiesShownAndSent) {
+    TKx2OrderEntryFrm* t = dialog->FMyChangeView;
+    EXPECT_TRUE(t->ChangeMode);
+    for (bool outstanding : {true, false}) {
+        SCOPED_TRACE(outstanding);
+        dialog->UseOutQty = outstanding;
+        dialog->LoadOrder(*order(10000, 4000, 2));
+        EXPECT_EQ(t->eQty->text(), outstanding ? "6,000" : "10,000");
+        EXPECT_FALSE(t->bBuy->isHidden());
+        EXPECT_TRUE(t->bSell->isHidden());
+        changedQty.clear();
+        submit("5000");
+        ASSERT_EQ(changedQty.size(), 1) << dialogs.texts().join(" / ").toStdString();
+        EXPECT_EQ(changedQty.first(), outstanding ? 9000 : 5000);
+        dialog->show();
+    }
+    dialog->UseOutQty = false;
+    dialog->LoadOrder(*order(3e9));
+    EXPECT_EQ(t->eQty->text(), "2,100,000,000");
+}
+
+TEST_F(ChangeOrderFixture, AGoodTillOrderRewritesItsTotal) {
+    for (const QStringList& info : {QStringList{"2026/12/01", "10000", "3000", "0", "0"},
+                                    QStringList{"2026/12/01", "10000", "0"}}) {
+        SCOPED_TRACE(info.size());
+        dialog->UnlockFields();
+        auto gtc = order(7000);
+        gtc->instruction = 0x100000;
+        gtc->gtcOriginal = info;
+        dialog->LoadOrder(*gtc);
+        EXPECT_EQ(dialog->FMyChangeView->eQty->text(), "7,000");
+        EXPECT_EQ(dialog->FMyChangeView->SelectedValidity(), "GTCancel");
+        EXPECT_FALSE(dialog->FMyChangeView->ValidityKeys.contains("DayOrder"));
+        submit("8000");
+        EXPECT_EQ(changedInfo.value(1), "11000");
+        dialog->show();
+    }
+}
+
+TEST_F(ChangeOrderFixture, AWorkChildMayGrowToWhatItsParentHasLeft) {
+    auto parent = order(10000);
+    parent->zubOrderNo = "W1";
+    parent->flags1 = 0x10000001;
+    auto child = order(3000);
+    child->flags1 = 0x20000001;
+    child->basketId = "W1";
+    auto sibling = order(2000, 2000, 3);
+    sibling->zubOrderNo = "O2";
+    sibling->flags1 = 0x20000001;
+    parent->AddChildWorkOrder(child.get());
+    parent->AddChildWorkOrder(sibling.get());
+    dialog->OnFindOrder = [&](const QString& no) { return no == "W1" ? parent.get() : nullptr; };
+    dialog->LoadOrder(*child);
+    EXPECT_EQ(dialog->FMyChangeView->eQty->CheckValue(9000), 8000);
+}
+
+TEST_F(ChangeOrderFixture, ARefusedChangeKeepsTheDialogAndItsValues) {
+    accept = false;
+    dialog->LoadOrder(*order(10000));
+    submit("5000");
+    EXPECT_EQ(changedQty.size(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->FMyChangeView->eQty->Value(), 5000);
+    accept = true;
+    QTest::mouseClick(dialog->FMyChangeView->bBuy, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
 }

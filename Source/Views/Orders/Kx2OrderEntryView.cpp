@@ -6,6 +6,7 @@
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2OrderEntryControl.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -13,6 +14,7 @@
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserProfile.h"
 #include "eButton.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -20,12 +22,15 @@
 #include "zubLog.h"
 #include "zubOrder.h"
 
+#include "rtDialogs.h"
 #include "rtStringList.h"
+#include "rtUrlOpener.h"
 #include "rtSysUtils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +113,23 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
         },
         view));
     view->BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
+    view->OnShowAccountStatus = [](QObject*, bool show, const QString& account) {
+        if (show)
+            TKx2OrderEntryControl::GetInstance().ShowAccountStatusOfAccount(account);
+    };
+    view->OnShowOrderBook = [](const QString& account) {
+        TKx2OrderEntryControl::GetInstance().RequestOrderBook(account);
+    };
+    view->OnWebStatement = [](QObject*, const QString& url) {
+        // The template's first placeholder is the user's; nothing is started but the browser.
+        const TUserProfile* profile = TUserProfile::GetInstance();
+        const QString user = profile ? QString::fromLatin1(QUrl::toPercentEncoding(profile->UserID))
+                                     : QString();
+        QString address = url;
+        if (const int at = address.indexOf(QLatin1String("%s")); at >= 0)
+            address.replace(at, 2, user);
+        rt::OpenUrl(address);
+    };
     view->OnCheckStop = [](QObject* sender, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         return !service || service->CheckStopPrice(sender, order);
@@ -184,10 +206,39 @@ void TKx2OrderEntryFrm::buildControls() {
     eAccount->OnExit = [this](QObject*) {
         lbAccount->setText(OrderEntryShared::AccountDisplayName(eAccount->text().trimmed()));
     };
+    pnl3Btns = new QWidget(account);
+    pnl3Btns->setObjectName(QStringLiteral("pnl3Btns"));
+    auto small = [this](const char* caption, const char* name, const char* hint) {
+        auto* b = new TeButton(pnl3Btns);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(caption));
+        b->setToolTip(MarketViewSupport::caption(hint));
+        b->setFixedWidth(24);
+        return b;
+    };
+    sbtnAcctStatus = small("I", "sbtnAcctStatus", "Account Status");
+    sbtnAcctStatus->setCheckable(true);
+    btnDisplayOrdBok = small("O", "btnDisplayOrdBok", "Order Book");
+    btnWebStatement = small("W", "btnWebStatement", "WebStatement");
+    QObject::connect(sbtnAcctStatus, &QPushButton::clicked, this, [this] { sbtnAcctStatusClick(); });
+    QObject::connect(btnDisplayOrdBok, &QPushButton::clicked, this,
+                     [this] { btnDisplayOrdBokClick(); });
+    QObject::connect(btnWebStatement, &QPushButton::clicked, this,
+                     [this] { btnWebStatementClick(); });
+    auto* buttonsRow = new QHBoxLayout(pnl3Btns);
+    buttonsRow->setContentsMargins(0, 0, 0, 0);
+    buttonsRow->setSpacing(2);
+    for (QWidget* b : {sbtnAcctStatus, btnDisplayOrdBok, btnWebStatement})
+        buttonsRow->addWidget(b);
+    WebStatement = EntrySettings::clientApp(QStringLiteral("WebStatement")).trimmed();
+    btnWebStatement->setVisible(!WebStatement.isEmpty());
+    sbtnAcctStatus->setVisible(EntrySettings::clientAppOn(QStringLiteral("OrderTicketAcctStat")));
+    btnDisplayOrdBok->setVisible(EntrySettings::clientAppOn(QStringLiteral("OrderTicketOrdBook")));
     auto* accountRow = new QHBoxLayout(account);
     accountRow->addWidget(eAccount, 1);
     accountRow->addWidget(cFixedAcct);
     accountRow->addWidget(lbAccount, 1);
+    accountRow->addWidget(pnl3Btns);
 
     auto button = [this](const char* caption, const char* name) {
         auto* b = new TeButton(this);
@@ -430,6 +481,36 @@ void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
             return;
         }
     (side == 1 ? static_cast<QWidget*>(bSell) : bBuy)->setFocus();
+}
+
+void TKx2OrderEntryFrm::sbtnAcctStatusClick() {
+    if (!OnShowAccountStatus) {
+        sbtnAcctStatus->setChecked(false);
+        return;
+    }
+    const QString account = eAccount->text().trimmed();
+    const bool down = sbtnAcctStatus->isChecked();
+    if (!account.isEmpty() && OrderEntryShared::AccountVisible(account)) {
+        OnShowAccountStatus(this, down, account);
+    } else if (down) {
+        rt::DialogRequest request;
+        request.caption = QStringLiteral("System Alert");
+        request.text = MarketViewSupport::caption("Account Invalid");
+        request.type = rt::mtError;
+        request.buttons = rt::mbOK;
+        request.parent = this;
+        rt::ShowDialog(request);
+    }
+}
+
+void TKx2OrderEntryFrm::btnDisplayOrdBokClick() {
+    if (OnShowOrderBook)
+        OnShowOrderBook(eAccount->text().trimmed());
+}
+
+void TKx2OrderEntryFrm::btnWebStatementClick() {
+    if (!WebStatement.isEmpty() && OnWebStatement)
+        OnWebStatement(this, OrderEntryShared::WebStatementUrl(WebStatement, eAccount->text()));
 }
 
 void TKx2OrderEntryFrm::SetSymbol(const QString& symbol) {

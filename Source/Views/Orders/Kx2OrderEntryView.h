@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -95,6 +96,16 @@ public:
     void cFixedStopPriceClick();
     void cOptionClick();
 
+    // The account buttons: "I" (a toggle) the account's status, "O" its orders, "W" its
+    // web statement.
+    void sbtnAcctStatusClick();
+    void btnDisplayOrdBokClick();
+    void btnWebStatementClick();
+    std::function<void(QObject* sender, bool show, const QString& account)> OnShowAccountStatus;
+    std::function<void(const QString& account)> OnShowOrderBook;
+    std::function<void(QObject* sender, const QString& url)> OnWebStatement;
+    QString WebStatement;
+
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     // The stop check before a stop order is placed; the service's own check when unbound.
     OrderEntryShared::TPlaceOrderEvent OnCheckStop;
@@ -122,6 +133,9 @@ public:
     Fennick::TColorCheckBox *cFixedSymbol = nullptr, *cFixedPrice = nullptr,
                            *cFixedQty = nullptr, *cFixedRefID = nullptr, *cFixedAcct = nullptr;
     Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr;
+    QWidget* pnl3Btns = nullptr;
+    Fennick::TeButton *sbtnAcctStatus = nullptr, *btnDisplayOrdBok = nullptr,
+                      *btnWebStatement = nullptr;
     QWidget* gpOptions = nullptr;
     Fennick::TColorCheckBox *cInActive = nullptr, *cAO = nullptr, *cALO = nullptr,
                            *cBestPrice = nullptr, *cFAK = nullptr, *cFOK = nullptr,

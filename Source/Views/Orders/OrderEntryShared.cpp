@@ -148,15 +148,26 @@ QString NextIdentifyID() {
     return QString::number(++counter);
 }
 
-QString AccountDisplayName(const QString& account) {
+namespace {
+
+TAccount* visibleAccount(const QString& account) {
     TAccountModel* accounts = TAccountModel::GetInstance();
     const TUserProfile* profile = TUserProfile::GetInstance();
     if (!accounts || !profile || HoldsFieldSeparator(account))
-        return {};
-    if (TAccount* known = accounts->GetAccountInfo(account);
-        known && profile->isAccessableUser(known->UserID))
-        return known->DisplayAcctName;
-    return {};
+        return nullptr;
+    TAccount* known = accounts->GetAccountInfo(account);
+    return known && profile->isAccessableUser(known->UserID) ? known : nullptr;
+}
+
+}  // namespace
+
+bool AccountVisible(const QString& account) {
+    return visibleAccount(account) != nullptr;
+}
+
+QString AccountDisplayName(const QString& account) {
+    const TAccount* known = visibleAccount(account);
+    return known ? known->DisplayAcctName : QString();
 }
 
 }  // namespace OrderEntryShared

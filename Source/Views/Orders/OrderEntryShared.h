@@ -66,6 +66,8 @@ TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst);
 // A ticket's own mark for the calculate-first answer. A counter, not an address: a closed
 // ticket's mark is never handed to a later one.
 QString NextIdentifyID();
+// Whether the account model knows the account and the logged-in user may see its user.
+bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
 

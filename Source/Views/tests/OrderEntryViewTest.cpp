@@ -630,3 +630,24 @@ TEST_F(ChangeOrderFixture, ARefusedChangeKeepsTheDialogAndItsValues) {
     QTest::mouseClick(dialog->FMyChangeView->bBuy, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
 }
+
+TEST_F(OrderEntryOptionsFixture, TheAccountButtonsNameTheTypedAccount) {
+    QStringList calls;
+    ticket->OnShowAccountStatus = [&](QObject*, bool show, const QString& account) {
+        calls << QStringLiteral("I %1 %2").arg(show).arg(account);
+    };
+    ticket->OnShowOrderBook = [&](const QString& account) { calls << "O " + account; };
+    ticket->OnWebStatement = [&](QObject*, const QString& url) { calls << "W " + url; };
+    ticket->WebStatement = "https://h/s?u=%s&a=%s";
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    ticket->sbtnAcctStatus->click();
+    ticket->sbtnAcctStatus->click();
+    ticket->btnDisplayOrdBok->click();
+    ticket->btnWebStatement->click();
+    EXPECT_EQ(calls, QStringList({"I 1 A1", "I 0 A1", "O A1", "W https://h/s?u=%s&a=A1"}));
+    type(ticket->eAccount, "ZZ9");
+    ticket->sbtnAcctStatus->click();
+    EXPECT_EQ(dialogs.texts(), QStringList({"Account Invalid"}));
+    ticket->sbtnAcctStatus->click();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}

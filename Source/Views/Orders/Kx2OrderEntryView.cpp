@@ -14,6 +14,7 @@
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "eButton.h"
 #include "subItem.h"
@@ -22,6 +23,7 @@
 #include "zubLog.h"
 #include "zubOrder.h"
 
+#include "rtColor.h"
 #include "rtDialogs.h"
 #include "rtStringList.h"
 #include "rtUrlOpener.h"
@@ -85,6 +87,7 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
         view->ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
     });
+    on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->ApplyTicketColors(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
         if (confirm != view->ConfirmationPlaceOrd)
@@ -286,6 +289,8 @@ void TKx2OrderEntryFrm::InitView() {
     cFixedAcct->setEnabled(!AccountLocked);
     ApplyOptionEntitlements();
     InitializeColor();
+    DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
+    ApplyTicketColors();
 }
 
 void TKx2OrderEntryFrm::BindPlaceOrder(bool confirm) {
@@ -308,14 +313,63 @@ void TKx2OrderEntryFrm::showMessage(const QString& text) {
 
 void TKx2OrderEntryFrm::bBuyClick() {
     Side = 0;
+    paintBackground(BuyColor);
     bSubmitClick();
+    paintBackground(OEColor);
     FocusAfterSubmit(0);
 }
 
 void TKx2OrderEntryFrm::bSellClick() {
     Side = 1;
+    paintBackground(SellColor);
     bSubmitClick();
+    paintBackground(OEColor);
     FocusAfterSubmit(1);
+}
+
+void TKx2OrderEntryFrm::paintBackground(quint32 colour) {
+    if (colour == rt::clNone)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, rt::toQColor(rt::TColor(colour)));
+    setPalette(p);
+    setAutoFillBackground(true);
+    // The paint shows at once: a submission may wait on a question before it returns.
+    repaint();
+}
+
+void TKx2OrderEntryFrm::ApplyTicketColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
+    if (scheme.isEmpty())
+        scheme = EntrySettings::clientApp(QStringLiteral("color")).trimmed();
+    if (scheme.isEmpty())
+        scheme = QStringLiteral("DefaultColor");
+    // Names ("clWindow") or numbers ("$00C0FFFF"), as the scheme files carry both.
+    const auto colour = [&](const char* key) {
+        return quint32(store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone));
+    };
+    BuyColor = colour("coBuyColorBground");
+    SellColor = colour("coSellColorBground");
+    OEColor = colour("OEColor");
+    InactiveColor = colour("coFormInactive");
+    SetActiveLook(Active);
+}
+
+void TKx2OrderEntryFrm::SetActiveLook(bool active) {
+    if (active || DisableEntryInacColor) {
+        paintBackground(OEColor);
+    } else if (InactiveColor != rt::clNone) {
+        paintBackground(InactiveColor);
+    } else if (autoFillBackground()) {
+        setAutoFillBackground(false);
+        setPalette(QPalette());
+    }
+}
+
+void TKx2OrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
+    SetActiveLook(false);
 }
 
 void TKx2OrderEntryFrm::SubmitEntry() {

@@ -106,6 +106,16 @@ public:
     std::function<void(QObject* sender, const QString& url)> OnWebStatement;
     QString WebStatement;
 
+    // The colours of the scheme the user chose: the ticket shows BuyColor or SellColor while
+    // it submits, OEColor while active and InactiveColor otherwise. A colour the scheme does
+    // not name leaves the standard background.
+    void ApplyTicketColors();
+    void SetActiveLook(bool active);
+    void ProcessDeactivateEvent(QObject* sender) override;
+    quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
+            InactiveColor = 0x1FFFFFFF;
+    bool DisableEntryInacColor = false;
+
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     // The stop check before a stop order is placed; the service's own check when unbound.
     OrderEntryShared::TPlaceOrderEvent OnCheckStop;
@@ -179,6 +189,7 @@ private:
     TsubItem* m_item = nullptr;
 
     void copyQuote(int tag, bool onlyIntoEmpty);
+    void paintBackground(quint32 colour);
 
     std::vector<TNotifyHandle> m_handles;
     QList<rt::TAction*> m_keyActions;

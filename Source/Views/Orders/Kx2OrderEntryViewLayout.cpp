@@ -182,6 +182,7 @@ void TKx2OrderEntryFrm::ProcessExecuteShortcut(int actionId) {
 
 void TKx2OrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessActivateEvent(sender);
+    SetActiveLook(true);
     TGlobalSelection::GetInstance().SetPointerValue(kTagActiveEntry, this);
 }
 

@@ -651,3 +651,19 @@ TEST_F(OrderEntryOptionsFixture, TheAccountButtonsNameTheTypedAccount) {
     ticket->sbtnAcctStatus->click();
     EXPECT_EQ(dialogs.texts().size(), 1);
 }
+
+TEST_F(OrderEntryOptionsFixture, TheTicketSubmitsInTheSidesColour) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), "Color", "DefaultColor");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "clRed");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "OEColor", "$00C0FFFF");
+    ticket->ApplyTicketColors();
+    QColor during;
+    ticket->OnPlaceOrder = [&](QObject*, TzubOrder*) {
+        during = ticket->palette().color(QPalette::Window);
+        return true;
+    };
+    QTest::mouseClick(ticket->bSell, Qt::LeftButton);
+    EXPECT_EQ(during, QColor(Qt::red));
+    EXPECT_EQ(ticket->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
+}

@@ -54,10 +54,13 @@ TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
     releaseSymbol();
-    // A later ticket may be made at this address: it must not inherit the copies.
-    TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    if (selection.GetPointerValue(10000) == TObjectRef(this))
-        selection.SetPointerValue(10000, nullptr);
+    // A later ticket may be made at this address: it must not inherit the copies. Only a
+    // ticket that was active names itself there (the prototype, freed at exit, never does).
+    if (m_namedActive) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.SetPointerValue(10000, nullptr);
+    }
 }
 
 void TKx2OrderEntryFrm::releaseSymbol() {

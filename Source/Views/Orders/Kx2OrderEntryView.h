@@ -193,4 +193,5 @@ private:
 
     std::vector<TNotifyHandle> m_handles;
     QList<rt::TAction*> m_keyActions;
+    bool m_namedActive = false;
 };

@@ -184,6 +184,7 @@ void TKx2OrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessActivateEvent(sender);
     SetActiveLook(true);
     TGlobalSelection::GetInstance().SetPointerValue(kTagActiveEntry, this);
+    m_namedActive = true;
 }
 
 QByteArray TKx2OrderEntryFrm::GetLayoutData() {

@@ -31,11 +31,13 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -293,6 +295,10 @@ void TKx2OrderEntryFrm::InitView() {
     ApplyOptionEntitlements();
     InitializeColor();
     DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
+    PriceSmartCalOn = EntrySettings::preferenceOn(QStringLiteral("PriceSmartCalOn"));
+    QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
+    ePrice->installEventFilter(this);
+    eQty->installEventFilter(this);
     ApplyTicketColors();
 }
 
@@ -490,7 +496,63 @@ void TKx2OrderEntryFrm::bClearClick() {
     FocusAfterSubmit(-1);
 }
 
+bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ePrice && PriceSmartCalOn) {
+        if (event->type() == QEvent::FocusOut) {
+            completeSmartPrice();
+            LastPriceText = ePrice->text();
+            LastPrice = ePrice->GetValueWithoutWarn();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (ePrice->text().isEmpty())
+                LastPriceText.clear();
+            if (text.size() != 1 || !text.at(0).isDigit()) {
+                m_smartDigits.clear();
+            } else if (!LastPriceText.isEmpty()) {
+                m_smartDigits += text;
+                if (m_smartDigits.size() == 2) {
+                    completeSmartPrice();
+                    ePrice->selectAll();
+                    return true;
+                }
+            }
+        }
+    }
+    if (watched == eQty && QtyThousandPeriod && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The numeric pad's decimal key: thousands at one stroke.
+        if (key->key() == Qt::Key_Period && (key->modifiers() & Qt::KeypadModifier)) {
+            const qint64 qty = eQty->Value();
+            const qint64 max = eQty->CheckValue(std::numeric_limits<int>::max());
+            const bool fits = max > 0 && max < std::numeric_limits<int>::max()
+                                  ? max / 1000 >= qty
+                                  : qty <= 2147483;
+            if (fits)
+                eQty->SetValue(int(qty * 1000));
+            eQty->end(false);
+            return true;
+        }
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2OrderEntryFrm::completeSmartPrice() {
+    double price = 0;
+    if (OrderEntryShared::CompleteSmartPrice(LastPriceText, m_smartDigits, price)) {
+        ePrice->SetValue(price);
+        LastPrice = price;
+        LastPriceText = ePrice->text();
+    }
+    m_smartDigits.clear();
+}
+
 void TKx2OrderEntryFrm::symbolAccepted() {
+    if (const QString typed = eSymbol->currentText().trimmed(); !typed.isEmpty()) {
+        const QString padded = OrderEntryShared::PadSymbol(typed);
+        if (padded != typed)
+            eSymbol->setEditText(padded);
+    }
     const QString symbol = eSymbol->currentText().trimmed();
     lSymbolName->clear();
     if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {

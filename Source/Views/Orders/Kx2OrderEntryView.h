@@ -189,6 +189,12 @@ private:
     TsubItem* m_item = nullptr;
 
     void copyQuote(int tag, bool onlyIntoEmpty);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void completeSmartPrice();
+    // The digits typed into the price since the last completion.
+    QString m_smartDigits;
+    bool PriceSmartCalOn = false;
+    bool QtyThousandPeriod = false;
     void paintBackground(quint32 colour);
 
     std::vector<TNotifyHandle> m_handles;

@@ -118,6 +118,29 @@ int ReadAuctionLevel(const QString& algoText) {
     return 1;
 }
 
+QString PadSymbol(const QString& symbol) {
+    bool whole = false;
+    symbol.toLongLong(&whole);
+    if (!whole || symbol.size() >= 5 || symbol.startsWith(u'-') || symbol.startsWith(u'+'))
+        return symbol;
+    return symbol.rightJustified(5, u'0');
+}
+
+bool CompleteSmartPrice(const QString& lastPriceText, const QString& digits, double& price) {
+    double last = 0;
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    if (!ok || digits.isEmpty() || !rt::TryStrToFloat(lastPriceText.trimmed(), last))
+        return false;
+    const qint64 r = qint64(std::nearbyint(last));
+    for (qint64 c = r - 49; c <= r + 50; ++c)
+        if (c % 100 == n) {
+            price = double(c);
+            return true;
+        }
+    return false;
+}
+
 QString WebStatementUrl(const QString& urlTemplate, const QString& account) {
     if (urlTemplate.isEmpty())
         return {};

@@ -56,6 +56,13 @@ QDate ReadGoodTillDate(const QString& text);
 QString AuctionLevelAlgo(int level);
 int ReadAuctionLevel(const QString& algoText);
 
+// A symbol that reads as a whole number, left-padded with "0" to five characters.
+QString PadSymbol(const QString& symbol);
+// Two typed digits complete a price near the last one: of the whole numbers from the last
+// price (rounded, halves to even) - 49 to + 50, the first whose last two digits they are.
+// False when there are no digits or no last price.
+bool CompleteSmartPrice(const QString& lastPriceText, const QString& digits, double& price);
+
 // The web statement's address: the template's first "%s" stays for the user id, the second
 // takes the account, URL-encoded, so that nothing typed can add a placeholder.
 QString WebStatementUrl(const QString& urlTemplate, const QString& account);

@@ -83,3 +83,24 @@ TEST(OrderEntrySharedTest, WebStatementFillsTheAccountIntoTheSecondPlaceholder) 
               "https://h/s?u=%s&a=%25s%26x");
     EXPECT_EQ(WebStatementUrl(QString(), QStringLiteral("A1")), "");
 }
+
+TEST(OrderEntrySharedTest, SymbolPaddingAndSmartPrice) {
+    EXPECT_EQ(PadSymbol("5"), "00005");
+    EXPECT_EQ(PadSymbol("00700"), "00700");
+    EXPECT_EQ(PadSymbol("HSIZ6"), "HSIZ6");
+    EXPECT_EQ(PadSymbol("-5"), "-5");
+    const struct {
+        const char *last, *digits;
+        double price;
+    } cases[] = {{"1234", "41", 1241}, {"1234", "99", 1199}, {"1299.6", "50", 1350},
+                 {"1299.6", "51", 1251}};
+    for (const auto& c : cases) {
+        double price = 0;
+        EXPECT_TRUE(CompleteSmartPrice(c.last, c.digits, price)) << c.last << " " << c.digits;
+        EXPECT_EQ(price, c.price) << c.last << " " << c.digits;
+    }
+    double untouched = 7;
+    EXPECT_FALSE(CompleteSmartPrice("", "41", untouched));
+    EXPECT_FALSE(CompleteSmartPrice("1234", "", untouched));
+    EXPECT_EQ(untouched, 7);
+}

@@ -667,3 +667,21 @@ TEST_F(OrderEntryOptionsFixture, TheTicketSubmitsInTheSidesColour) {
     EXPECT_EQ(during, QColor(Qt::red));
     EXPECT_EQ(ticket->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
 }
+
+TEST_F(OrderEntryViewFixture, TypedShortcutsOfPriceQuantityAndSymbol) {
+    for (const char* key : {"PriceSmartCalOn", "QtyThousandPeriod"})
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, "Y");
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    type(ticket->eSymbol->lineEdit(), "5");
+    type(ticket->ePrice, "1234");
+    ticket->eQty->setFocus();  // leaving the price makes it the last one
+    ticket->ePrice->setFocus();
+    ticket->ePrice->selectAll();
+    QTest::keyClicks(ticket->ePrice, "41");
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 1241);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    type(ticket->eQty, "40");
+    QTest::keyClick(ticket->eQty, Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(ticket->eQty->Value(), 40000);
+}

@@ -25,10 +25,9 @@
 namespace {
 
 std::unique_ptr<TzubOrder> copyOf(const TzubOrder& order) {
-    QString image;
-    if (!order.TryImageMessage(image))
-        return std::make_unique<TzubOrder>();
-    return TzubOrder::CreateFromCommand(QStringLiteral("copy|") + image);
+    auto copy = std::make_unique<TzubOrder>();
+    copy->assign(order);
+    return copy;
 }
 
 int editQuantity(double quantity) {

@@ -74,30 +74,21 @@ void BM_BuyClickToAddLine(benchmark::State& state) {
     state.SetLabel(desk.line.startsWith("add|") ? "add line" : "NO LINE");
 }
 
+// The floor: SendAddOrder of the ticket's built order (range 0); range 1 is the service's
+// DoPlaceOrder with its checks, to show where the click's time goes.
 void BM_FloorSendAddOrder(benchmark::State& state) {
     Desk desk;
     auto ticket = desk.typedTicket();
     const std::unique_ptr<TzubOrder> order = ticket->BuildOrder();
     order->exchange = QStringLiteral("SEHK");
+    const bool checked = state.range(0) == 1;
     for (auto _ : state) {
         TzubOrder copy;
         copy.assign(*order);
-        benchmark::DoNotOptimize(desk.service.SendAddOrder(nullptr, &copy));
+        benchmark::DoNotOptimize(checked ? desk.service.DoPlaceOrder(nullptr, &copy)
+                                         : desk.service.SendAddOrder(nullptr, &copy));
     }
     state.SetLabel(desk.line.startsWith("add|") ? "add line" : "NO LINE");
-}
-
-// Where the click's time goes: the service's own placement of the same order.
-void BM_DoPlaceOrder(benchmark::State& state) {
-    Desk desk;
-    auto ticket = desk.typedTicket();
-    const std::unique_ptr<TzubOrder> order = ticket->BuildOrder();
-    order->exchange = QStringLiteral("SEHK");
-    for (auto _ : state) {
-        TzubOrder copy;
-        copy.assign(*order);
-        benchmark::DoNotOptimize(desk.service.DoPlaceOrder(nullptr, &copy));
-    }
 }
 
 void BM_OpenTicket(benchmark::State& state) {
@@ -136,8 +127,7 @@ void BM_FloorPlainWidget(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuyClickToAddLine);
-BENCHMARK(BM_FloorSendAddOrder);
-BENCHMARK(BM_DoPlaceOrder);
+BENCHMARK(BM_FloorSendAddOrder)->Arg(0)->Arg(1);
 BENCHMARK(BM_OpenTicket);
 BENCHMARK(BM_FloorPlainWidget);
 

@@ -138,6 +138,14 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
             address.replace(at, 2, user);
         rt::OpenUrl(address);
     };
+    view->OnQuoteRequest = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->RequestQuote(sender, order);
+    };
+    view->OnDepthRequest = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->RequestOrderDepth(sender, order);
+    };
     view->OnCheckStop = [](QObject* sender, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         return !service || service->CheckStopPrice(sender, order);
@@ -260,9 +268,17 @@ void TKx2OrderEntryFrm::buildControls() {
     QObject::connect(bBuy, &QPushButton::clicked, this, [this] { bBuyClick(); });
     QObject::connect(bSell, &QPushButton::clicked, this, [this] { bSellClick(); });
     QObject::connect(bClear, &QPushButton::clicked, this, [this] { bClearClick(); });
+    bQutoe = button("Quote", "bQutoe");
+    bDepth = button("Depth", "bDepth");
+    bQutoe->setVisible(MarketViewSupport::entitled(QStringLiteral("QRequest")));
+    bDepth->setVisible(MarketViewSupport::entitled(QStringLiteral("MAKDepReq")));
+    QObject::connect(bQutoe, &QPushButton::clicked, this, [this] { bQutoeClick(); });
+    QObject::connect(bDepth, &QPushButton::clicked, this, [this] { bDepthClick(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bBuy);
     buttons->addWidget(bSell);
+    buttons->addWidget(bQutoe);
+    buttons->addWidget(bDepth);
     buttons->addWidget(bClear);
 
     buildOptions();
@@ -620,6 +636,19 @@ void TKx2OrderEntryFrm::sbtnAcctStatusClick() {
         request.parent = this;
         rt::ShowDialog(request);
     }
+}
+
+void TKx2OrderEntryFrm::bQutoeClick() {
+    std::unique_ptr<TzubOrder> order = BuildOrder();
+    order->side = -1;
+    if (OnQuoteRequest)
+        OnQuoteRequest(this, order.get());
+}
+
+void TKx2OrderEntryFrm::bDepthClick() {
+    std::unique_ptr<TzubOrder> order = BuildOrder();
+    if (OnDepthRequest)
+        OnDepthRequest(this, order.get());
 }
 
 void TKx2OrderEntryFrm::btnDisplayOrdBokClick() {

@@ -116,6 +116,12 @@ public:
             InactiveColor = 0x1FFFFFFF;
     bool DisableEntryInacColor = false;
 
+    // Quote asks for a quote of the entry (no side), Depth for the order depth; neither
+    // checks the entry.
+    void bQutoeClick();
+    void bDepthClick();
+    OrderEntryShared::TPlaceOrderEvent OnQuoteRequest, OnDepthRequest;
+
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     // The stop check before a stop order is placed; the service's own check when unbound.
     OrderEntryShared::TPlaceOrderEvent OnCheckStop;
@@ -142,7 +148,8 @@ public:
     Fennick::TColorEdit* eRefID = nullptr;
     Fennick::TColorCheckBox *cFixedSymbol = nullptr, *cFixedPrice = nullptr,
                            *cFixedQty = nullptr, *cFixedRefID = nullptr, *cFixedAcct = nullptr;
-    Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr;
+    Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr, *bQutoe = nullptr,
+                      *bDepth = nullptr;
     QWidget* pnl3Btns = nullptr;
     Fennick::TeButton *sbtnAcctStatus = nullptr, *btnDisplayOrdBok = nullptr,
                       *btnWebStatement = nullptr;

@@ -236,7 +236,8 @@ public:
         accounts.env.session->grant({"SEHKTrade", "OrderEntry", "OEStopL", "OEAO", "OEALO",
                                      "OEFAK", "OEFOK", "OEOddLot", "OEShortS", "OEAHFT",
                                      "OEGoodtillWeek", "OEGoodtillDate", "OEGoodtillCancel",
-                                     "OEMarketOnClose", "OEIOWS", "ORDBestPrice"});
+                                     "OEMarketOnClose", "OEIOWS", "ORDBestPrice", "QRequest",
+                                     "MAKDepReq"});
         ticket = open();
         ASSERT_TRUE(ticket);
         typeEntry(*ticket, "A1", "00005", "61.5", "2000");
@@ -684,4 +685,24 @@ TEST_F(OrderEntryViewFixture, TypedShortcutsOfPriceQuantityAndSymbol) {
     type(ticket->eQty, "40");
     QTest::keyClick(ticket->eQty, Qt::Key_Period, Qt::KeypadModifier);
     EXPECT_EQ(ticket->eQty->Value(), 40000);
+}
+
+TEST_F(OrderEntryOptionsFixture, QuoteAndDepthAskWithoutCheckingTheEntry) {
+    type(ticket->eAccount, "");
+    EXPECT_FALSE(ticket->bQutoe->isHidden());
+    EXPECT_FALSE(ticket->bDepth->isHidden());
+    QList<int> sides;
+    ticket->OnQuoteRequest = [&](QObject*, TzubOrder* o) {
+        sides << o->side;
+        EXPECT_EQ(o->symbol, "00005");
+        return true;
+    };
+    ticket->OnDepthRequest = [&](QObject*, TzubOrder* o) {
+        sides << o->side;
+        return true;
+    };
+    ticket->Side = 1;
+    QTest::mouseClick(ticket->bQutoe, Qt::LeftButton);
+    QTest::mouseClick(ticket->bDepth, Qt::LeftButton);
+    EXPECT_EQ(sides, QList<int>({-1, 1}));
 }

@@ -91,6 +91,7 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+        view->QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
     });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->ApplyTicketColors(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {

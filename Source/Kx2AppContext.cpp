@@ -332,6 +332,8 @@ void TAppContext::InitZUBInstance(bool oldSettings) {
     if (iOrAe) {
         TServerInstance* instance = manager->AddServerInstance(zubId);
         manager->AddZubId(loginId, true, zubId);
+        // The order commands of these modes travel on the session link under the user.
+        manager->AddZubId(loginId, false, zubId);
         addPriceSockets(instance);
         return;
     }

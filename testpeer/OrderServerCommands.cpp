@@ -169,6 +169,7 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
             return true;
         order.insert(5, QStringLiteral("1"));
         matched = true;
+        releaseActivated(orderNo);
     } else if (word == QLatin1String("confirm")) {
         if (status != -1 && status != 4)
             return true;

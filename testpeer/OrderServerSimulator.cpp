@@ -847,6 +847,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
         if (restsOnDesk(order))
             return;
+        if (holdAdd(orderNo, q))
+            return;
         if (enterMarket && !fillsAtOnce(order)) {
             m_inMarket.insert(orderNo);
             if (enterMarket(m_orders.value(orderNo)))
@@ -1124,10 +1126,11 @@ void OrderServerSimulator::matchRound() {
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
     for (auto it = moves.begin(); it != moves.end(); ++it)
         pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
+    releaseTriggeredStops();
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
         if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
-            restsOnDesk(order))
+            restsOnDesk(order) || m_waiting.contains(orderNo))
             continue;
         Quote q;
         if (!quote(order.value(0), q))
@@ -1156,6 +1159,83 @@ bool OrderServerSimulator::fillsAtOnce(const Record& order) {
 void OrderServerSimulator::loadAwayExchanges(const QStringList& codes) {
     for (const QString& code : codes)
         m_awayExchanges.insert(code.trimmed());
+}
+
+// --- orders that do not go straight to the market ---
+
+bool OrderServerSimulator::holdAdd(const QString& orderNo, const Quote& q) {
+    Record& order = m_orders[orderNo];
+    const int instruction = order.value(40).toInt();
+    const int flags = order.value(489).toInt();
+    const bool buy = order.value(11) != QLatin1String("1");
+    if (instruction & 0x20) {
+        order.insert(5, QStringLiteral("5"));
+        m_waiting.insert(orderNo);
+        publishOrder(orderNo);
+        return true;
+    }
+    if ((flags & 0x8000000) || (instruction & 0x800)) {
+        m_waiting.insert(orderNo);
+        if (instruction & 0x800)
+            releaseTriggeredStops();
+        return true;
+    }
+    if (!(instruction & (0x80 | 0x100)))
+        return false;
+    const double limit = number(order, 3);
+    const double marketPrice = buy ? q.ask : q.bid;
+    const bool crosses = marketPrice > 0 && (limit == 0 || (buy ? limit >= marketPrice
+                                                                : limit <= marketPrice));
+    const double offered = crosses ? (buy ? q.askSize : q.bidSize) : 0;
+    const double wanted = number(order, 4);
+    const double traded = instruction & 0x100 ? (offered >= wanted ? wanted : 0)
+                                              : std::min(offered, wanted);
+    if (traded > 0)
+        fill(order, traded, marketPrice);
+    if (traded < wanted) {
+        order.insert(5, QStringLiteral("4"));
+        order.insert(33, clockText());
+        publishOrder(orderNo);
+    }
+    return true;
+}
+
+void OrderServerSimulator::releaseActivated(const QString& orderNo) {
+    const int instruction = m_orders.value(orderNo).value(40).toInt();
+    // An activated stop still waits for its trigger, an at-close order for the close; any
+    // other goes to the market as an activated order does.
+    if (!(instruction & 0x800) && !(m_orders.value(orderNo).value(489).toInt() & 0x8000000))
+        m_waiting.remove(orderNo);
+}
+
+void OrderServerSimulator::releaseTriggeredStops() {
+    for (const QString& orderNo : QStringList(m_waiting.values())) {
+        const Record& order = m_orders.value(orderNo);
+        const int instruction = order.value(40).toInt();
+        Quote q;
+        // A cancelled or still inactive stop, or one an earlier round already released.
+        if (!(instruction & 0x800) || !working(order) || !m_waiting.contains(orderNo) ||
+            !quote(order.value(0), q))
+            continue;
+        const bool buy = order.value(11) != QLatin1String("1");
+        const bool up = instruction & 0x800000 ? true : instruction & 0x1000000 ? false : buy;
+        const double market = buy ? q.ask : q.bid;
+        const double trigger = number(order, 41);
+        if (market <= 0 || (up ? market < trigger : market > trigger))
+            continue;
+        enterHeld(orderNo);
+    }
+}
+
+void OrderServerSimulator::enterHeld(const QString& orderNo) {
+    m_waiting.remove(orderNo);
+    if (enterMarket) {
+        m_inMarket.insert(orderNo);
+        if (enterMarket(m_orders.value(orderNo)))
+            return;
+        m_inMarket.remove(orderNo);
+    }
+    // Otherwise the next round matches it against the quote.
 }
 
 }  // namespace testpeer

@@ -259,6 +259,19 @@ private:
     static bool fillsAtOnce(const Record& order);
     void loadAwayExchanges(const QStringList& codes);
     QSet<QString> m_awayExchanges;
+
+    // --- orders that do not go straight to the market ---
+    // An inactive add (40 bit 0x20) waits at status 5 for activate; an at-close order (489
+    // bit 0x8000000: MOC or IOWS) rests for the close; a stop (40 bit 0x800) waits until the
+    // market crosses its trigger; FAK fills what the quote offers and cancels the rest, FOK
+    // fills whole or not at all. True when the add was handled here.
+    bool holdAdd(const QString& orderNo, const Quote& q);
+    // After activate: a held order no longer waits (the activation takes it to the market).
+    void releaseActivated(const QString& orderNo);
+    // Stops whose trigger the quote has crossed become ordinary limit orders.
+    void releaseTriggeredStops();
+    void enterHeld(const QString& orderNo);
+    QSet<QString> m_waiting;  // inactive, at-close and untriggered stop orders
 };
 
 }  // namespace testpeer

@@ -6,6 +6,7 @@
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2OrderEntryControl.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -13,19 +14,30 @@
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
 #include "eButton.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "OrderActionControl.h"
+#include "zubLog.h"
 #include "zubOrder.h"
 
+#include "rtColor.h"
+#include "rtDialogs.h"
+#include "rtStringList.h"
+#include "rtUrlOpener.h"
 #include "rtSysUtils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -44,6 +56,13 @@ TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
     releaseSymbol();
+    // A later ticket may be made at this address: it must not inherit the copies. Only a
+    // ticket that was active names itself there (the prototype, freed at exit, never does).
+    if (m_namedActive) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.SetPointerValue(10000, nullptr);
+    }
 }
 
 void TKx2OrderEntryFrm::releaseSymbol() {
@@ -72,13 +91,19 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+        view->QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
     });
+    on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->ApplyTicketColors(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
         if (confirm != view->ConfirmationPlaceOrd)
             view->BindPlaceOrder(confirm);
     });
     on(kx2cid::COPYORDER, [view](TObjectRef e) {
+        // With CopyToLastEntry only the ticket the user was in last takes the order.
+        if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+            !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(view)))
+            return;
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->CopyOrder(*order);
     });
@@ -97,6 +122,35 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
         },
         view));
     view->BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
+    view->OnShowAccountStatus = [](QObject*, bool show, const QString& account) {
+        if (show)
+            TKx2OrderEntryControl::GetInstance().ShowAccountStatusOfAccount(account);
+    };
+    view->OnShowOrderBook = [](const QString& account) {
+        TKx2OrderEntryControl::GetInstance().RequestOrderBook(account);
+    };
+    view->OnWebStatement = [](QObject*, const QString& url) {
+        // The template's first placeholder is the user's; nothing is started but the browser.
+        const TUserProfile* profile = TUserProfile::GetInstance();
+        const QString user = profile ? QString::fromLatin1(QUrl::toPercentEncoding(profile->UserID))
+                                     : QString();
+        QString address = url;
+        if (const int at = address.indexOf(QLatin1String("%s")); at >= 0)
+            address.replace(at, 2, user);
+        rt::OpenUrl(address);
+    };
+    view->OnQuoteRequest = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->RequestQuote(sender, order);
+    };
+    view->OnDepthRequest = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->RequestOrderDepth(sender, order);
+    };
+    view->OnCheckStop = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return !service || service->CheckStopPrice(sender, order);
+    };
     return view;
 }
 
@@ -169,10 +223,39 @@ void TKx2OrderEntryFrm::buildControls() {
     eAccount->OnExit = [this](QObject*) {
         lbAccount->setText(OrderEntryShared::AccountDisplayName(eAccount->text().trimmed()));
     };
+    pnl3Btns = new QWidget(account);
+    pnl3Btns->setObjectName(QStringLiteral("pnl3Btns"));
+    auto small = [this](const char* caption, const char* name, const char* hint) {
+        auto* b = new TeButton(pnl3Btns);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(caption));
+        b->setToolTip(MarketViewSupport::caption(hint));
+        b->setFixedWidth(24);
+        return b;
+    };
+    sbtnAcctStatus = small("I", "sbtnAcctStatus", "Account Status");
+    sbtnAcctStatus->setCheckable(true);
+    btnDisplayOrdBok = small("O", "btnDisplayOrdBok", "Order Book");
+    btnWebStatement = small("W", "btnWebStatement", "WebStatement");
+    QObject::connect(sbtnAcctStatus, &QPushButton::clicked, this, [this] { sbtnAcctStatusClick(); });
+    QObject::connect(btnDisplayOrdBok, &QPushButton::clicked, this,
+                     [this] { btnDisplayOrdBokClick(); });
+    QObject::connect(btnWebStatement, &QPushButton::clicked, this,
+                     [this] { btnWebStatementClick(); });
+    auto* buttonsRow = new QHBoxLayout(pnl3Btns);
+    buttonsRow->setContentsMargins(0, 0, 0, 0);
+    buttonsRow->setSpacing(2);
+    for (QWidget* b : {sbtnAcctStatus, btnDisplayOrdBok, btnWebStatement})
+        buttonsRow->addWidget(b);
+    WebStatement = EntrySettings::clientApp(QStringLiteral("WebStatement")).trimmed();
+    btnWebStatement->setVisible(!WebStatement.isEmpty());
+    sbtnAcctStatus->setVisible(EntrySettings::clientAppOn(QStringLiteral("OrderTicketAcctStat")));
+    btnDisplayOrdBok->setVisible(EntrySettings::clientAppOn(QStringLiteral("OrderTicketOrdBook")));
     auto* accountRow = new QHBoxLayout(account);
     accountRow->addWidget(eAccount, 1);
     accountRow->addWidget(cFixedAcct);
     accountRow->addWidget(lbAccount, 1);
+    accountRow->addWidget(pnl3Btns);
 
     auto button = [this](const char* caption, const char* name) {
         auto* b = new TeButton(this);
@@ -186,13 +269,23 @@ void TKx2OrderEntryFrm::buildControls() {
     QObject::connect(bBuy, &QPushButton::clicked, this, [this] { bBuyClick(); });
     QObject::connect(bSell, &QPushButton::clicked, this, [this] { bSellClick(); });
     QObject::connect(bClear, &QPushButton::clicked, this, [this] { bClearClick(); });
+    bQutoe = button("Quote", "bQutoe");
+    bDepth = button("Depth", "bDepth");
+    bQutoe->setVisible(MarketViewSupport::entitled(QStringLiteral("QRequest")));
+    bDepth->setVisible(MarketViewSupport::entitled(QStringLiteral("MAKDepReq")));
+    QObject::connect(bQutoe, &QPushButton::clicked, this, [this] { bQutoeClick(); });
+    QObject::connect(bDepth, &QPushButton::clicked, this, [this] { bDepthClick(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bBuy);
     buttons->addWidget(bSell);
+    buttons->addWidget(bQutoe);
+    buttons->addWidget(bDepth);
     buttons->addWidget(bClear);
 
+    buildOptions();
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
+    column->addWidget(gpOptions);
     column->addWidget(account);
     column->addLayout(buttons);
     column->addStretch(1);
@@ -216,7 +309,14 @@ void TKx2OrderEntryFrm::InitView() {
     AccountLocked = profile.Mode == 1 && !profile.GetIsMasterLogin();
     eAccount->setEnabled(!AccountLocked);
     cFixedAcct->setEnabled(!AccountLocked);
+    ApplyOptionEntitlements();
     InitializeColor();
+    DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
+    PriceSmartCalOn = EntrySettings::preferenceOn(QStringLiteral("PriceSmartCalOn"));
+    QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
+    ePrice->installEventFilter(this);
+    eQty->installEventFilter(this);
+    ApplyTicketColors();
 }
 
 void TKx2OrderEntryFrm::BindPlaceOrder(bool confirm) {
@@ -239,14 +339,63 @@ void TKx2OrderEntryFrm::showMessage(const QString& text) {
 
 void TKx2OrderEntryFrm::bBuyClick() {
     Side = 0;
+    paintBackground(BuyColor);
     bSubmitClick();
+    paintBackground(OEColor);
     FocusAfterSubmit(0);
 }
 
 void TKx2OrderEntryFrm::bSellClick() {
     Side = 1;
+    paintBackground(SellColor);
     bSubmitClick();
+    paintBackground(OEColor);
     FocusAfterSubmit(1);
+}
+
+void TKx2OrderEntryFrm::paintBackground(quint32 colour) {
+    if (colour == rt::clNone)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, rt::toQColor(rt::TColor(colour)));
+    setPalette(p);
+    setAutoFillBackground(true);
+    // The paint shows at once: a submission may wait on a question before it returns.
+    repaint();
+}
+
+void TKx2OrderEntryFrm::ApplyTicketColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
+    if (scheme.isEmpty())
+        scheme = EntrySettings::clientApp(QStringLiteral("color")).trimmed();
+    if (scheme.isEmpty())
+        scheme = QStringLiteral("DefaultColor");
+    // Names ("clWindow") or numbers ("$00C0FFFF"), as the scheme files carry both.
+    const auto colour = [&](const char* key) {
+        return quint32(store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone));
+    };
+    BuyColor = colour("coBuyColorBground");
+    SellColor = colour("coSellColorBground");
+    OEColor = colour("OEColor");
+    InactiveColor = colour("coFormInactive");
+    SetActiveLook(Active);
+}
+
+void TKx2OrderEntryFrm::SetActiveLook(bool active) {
+    if (active || DisableEntryInacColor) {
+        paintBackground(OEColor);
+    } else if (InactiveColor != rt::clNone) {
+        paintBackground(InactiveColor);
+    } else if (autoFillBackground()) {
+        setAutoFillBackground(false);
+        setPalette(QPalette());
+    }
+}
+
+void TKx2OrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
+    SetActiveLook(false);
 }
 
 void TKx2OrderEntryFrm::SubmitEntry() {
@@ -272,12 +421,41 @@ void TKx2OrderEntryFrm::SubmitEntry() {
         return;
     }
     std::unique_ptr<TzubOrder> order = BuildOrder();
+    // An auction order trades whole lots only.
+    if (SelectedValidity() == QLatin1String("MOC") && eGoodTillCacelSelect->count() > 0 &&
+        !eGoodTillCacelSelect->isHidden() && eQty->LotSize() > 0 &&
+        qint64(order->qty) % eQty->LotSize() != 0) {
+        showError(18);
+        return;
+    }
     LastPrice = ePrice->GetValueWithoutWarn();
     LastPriceText = ePrice->text();
+    if (cFixedStopPrice->isChecked()) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool stopOk = ChangeMode ? service && service->CheckStopLimitDistance(this, order.get())
+                            : OnCheckStop ? OnCheckStop(this, order.get())
+                                          : true;
+        if (!stopOk)
+            return;
+    }
     if (OnBeforePlace)
         OnBeforePlace(order.get());
     bool success = false;
-    if (OnPlaceOrder)
+    bool bestPriceOk = true;
+    if (cBestPrice->isChecked()) {
+        bestPriceOk = IsBestPriceValid(order.get());
+        if (bestPriceOk) {
+            order->instruction |= 0x4000000;
+        } else {
+            // Said, not swallowed: the user would otherwise wait for an order that never left.
+            zubLogMsg(QStringLiteral("Best price order not placed: %1 at %2 is not the best price")
+                          .arg(order->symbol)
+                          .arg(order->price),
+                      zubLogInfo);
+            showMessage(QStringLiteral("Invalid best price."));
+        }
+    }
+    if (bestPriceOk && OnPlaceOrder)
         success = OnPlaceOrder(this, order.get()) && !(Calculate && ConfirmationPlaceOrd);
     eAccount->SaveAccountId();
     if (!ChangeMode && ClearOrd && (!EnhanceClear || success))
@@ -303,6 +481,7 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
     if (rt::TryStrToInt(eQty->text().remove(u','), qty))
         order->qty = qty;
     order->side = Side;
+    applyOptions(*order);
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         order->extraAttrs << QStringLiteral("IdentifyID=") + IdentifyID;
     const QString ref = eRefID->text().trimmed();
@@ -327,14 +506,74 @@ void TKx2OrderEntryFrm::bClearClick() {
         eAccount->clear();
         lbAccount->clear();
     }
+    clearOptions();
     lSymbolName->clear();
+    if (eSymbol->currentText().trimmed().isEmpty())
+        cAHFT->hide();
     FocusAfterSubmit(-1);
 }
 
+bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ePrice && PriceSmartCalOn) {
+        if (event->type() == QEvent::FocusOut) {
+            completeSmartPrice();
+            LastPriceText = ePrice->text();
+            LastPrice = ePrice->GetValueWithoutWarn();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (ePrice->text().isEmpty())
+                LastPriceText.clear();
+            if (text.size() != 1 || !text.at(0).isDigit()) {
+                m_smartDigits.clear();
+            } else if (!LastPriceText.isEmpty()) {
+                m_smartDigits += text;
+                if (m_smartDigits.size() == 2) {
+                    completeSmartPrice();
+                    ePrice->selectAll();
+                    return true;
+                }
+            }
+        }
+    }
+    if (watched == eQty && QtyThousandPeriod && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The numeric pad's decimal key: thousands at one stroke.
+        if (key->key() == Qt::Key_Period && (key->modifiers() & Qt::KeypadModifier)) {
+            const qint64 qty = eQty->Value();
+            const qint64 max = eQty->CheckValue(std::numeric_limits<int>::max());
+            const bool fits = max > 0 && max < std::numeric_limits<int>::max()
+                                  ? max / 1000 >= qty
+                                  : qty <= 2147483;
+            if (fits)
+                eQty->SetValue(int(qty * 1000));
+            eQty->end(false);
+            return true;
+        }
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2OrderEntryFrm::completeSmartPrice() {
+    double price = 0;
+    if (OrderEntryShared::CompleteSmartPrice(LastPriceText, m_smartDigits, price)) {
+        ePrice->SetValue(price);
+        LastPrice = price;
+        LastPriceText = ePrice->text();
+    }
+    m_smartDigits.clear();
+}
+
 void TKx2OrderEntryFrm::symbolAccepted() {
+    if (const QString typed = eSymbol->currentText().trimmed(); !typed.isEmpty()) {
+        const QString padded = OrderEntryShared::PadSymbol(typed);
+        if (padded != typed)
+            eSymbol->setEditText(padded);
+    }
     const QString symbol = eSymbol->currentText().trimmed();
     lSymbolName->clear();
     if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
+        cAHFT->hide();
         releaseSymbol();
         return;
     }
@@ -359,6 +598,13 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
         eQty->SetLotSize(lot);
     const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
+    if (MarketViewSupport::entitled(QStringLiteral("OEAHFT"))) {
+        const QStringList t1 = rt::splitCommaText(EntrySettings::clientApp(QStringLiteral("T1ExchList")));
+        const bool listed = t1.contains(item->getValue(20).trimmed(), Qt::CaseInsensitive);
+        cAHFT->setVisible(listed);
+        if (!listed)
+            cAHFT->setChecked(false);
+    }
 }
 
 void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
@@ -371,6 +617,49 @@ void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
             return;
         }
     (side == 1 ? static_cast<QWidget*>(bSell) : bBuy)->setFocus();
+}
+
+void TKx2OrderEntryFrm::sbtnAcctStatusClick() {
+    if (!OnShowAccountStatus) {
+        sbtnAcctStatus->setChecked(false);
+        return;
+    }
+    const QString account = eAccount->text().trimmed();
+    const bool down = sbtnAcctStatus->isChecked();
+    if (!account.isEmpty() && OrderEntryShared::AccountVisible(account)) {
+        OnShowAccountStatus(this, down, account);
+    } else if (down) {
+        rt::DialogRequest request;
+        request.caption = QStringLiteral("System Alert");
+        request.text = MarketViewSupport::caption("Account Invalid");
+        request.type = rt::mtError;
+        request.buttons = rt::mbOK;
+        request.parent = this;
+        rt::ShowDialog(request);
+    }
+}
+
+void TKx2OrderEntryFrm::bQutoeClick() {
+    std::unique_ptr<TzubOrder> order = BuildOrder();
+    order->side = -1;
+    if (OnQuoteRequest)
+        OnQuoteRequest(this, order.get());
+}
+
+void TKx2OrderEntryFrm::bDepthClick() {
+    std::unique_ptr<TzubOrder> order = BuildOrder();
+    if (OnDepthRequest)
+        OnDepthRequest(this, order.get());
+}
+
+void TKx2OrderEntryFrm::btnDisplayOrdBokClick() {
+    if (OnShowOrderBook)
+        OnShowOrderBook(eAccount->text().trimmed());
+}
+
+void TKx2OrderEntryFrm::btnWebStatementClick() {
+    if (!WebStatement.isEmpty() && OnWebStatement)
+        OnWebStatement(this, OrderEntryShared::WebStatementUrl(WebStatement, eAccount->text()));
 }
 
 void TKx2OrderEntryFrm::SetSymbol(const QString& symbol) {
@@ -400,16 +689,17 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     if (!order.symbol.isEmpty())
         SetSymbol(order.symbol);
     // The quantity edit holds a 32-bit value; a larger copied quantity would wrap.
-    constexpr double maxQuantity = 2100000000.0;
     if (order.qty > 0)
-        SetQuantity(int(std::min(order.qty, maxQuantity)));
+        SetQuantity(int(OrderEntryShared::ClampEditQuantity(order.qty)));
     if (!order.account.isEmpty()) {
         TGlobalSelection::GetInstance().setValue(10, order.account);
         if (order.account != eAccount->text())
             SetAccount(order.account);
     }
+    copyOptions(order);
     if (order.price != 0)
         SetPrice(order.price);
+    copyValidity(order);
     if (!cFixedRefID->isChecked())
         eRefID->setText(order.userRef);
     if (eQty->isEnabled() && eQty->isVisible())

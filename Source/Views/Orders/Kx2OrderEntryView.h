@@ -5,10 +5,16 @@
 #include "OrderEntryShared.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class TAccountEdit;
 class TPriceEntryEdit;
@@ -42,6 +48,13 @@ public:
     bool GetIsLoop() const override { return true; }
     bool GetIsGlobalShortCut() const override { return false; }
     TFrameKx2Base* Clone() override;
+    QList<rt::TAction*> GetActionList() override;
+    void ProcessExecuteShortcut(int actionId) override;
+    void ProcessActivateEvent(QObject* sender) override;
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    // The keyboard actions 1-12 by the sending action's tag.
+    void ExecuteShortCutAction(rt::TAction* action);
 
     // The set-up every ticket needs, opened or hosted.
     void InitView();
@@ -62,7 +75,56 @@ public:
     // Takes an order handed round the program (a click in a price view or an order book).
     void CopyOrder(const TzubOrder& order);
 
+    // The order options: who sees which, how one ticked option changes the others, and
+    // what the built order carries.
+    void ApplyOptionEntitlements();
+    void BuildValidityList(bool on);
+    bool RemoveValidityItem(const QString& key);
+    QString SelectedValidity() const;
+    void eGoodTillCacelSelectOnChange();
+    void ApplyGTDOptionFilter();
+    void DatePickerExit();
+    bool IsBestPriceValid(const TzubOrder* order) const;
+    int GetAutoTriggerFlag(const TzubOrder& order);
+    void cAOClick();
+    void cALOClick();
+    void cBestPriceClick();
+    void cFAKClick();
+    void cFOKClick();
+    void cOddLotClick();
+    void cShortSellClick();
+    void cFixedStopPriceClick();
+    void cOptionClick();
+
+    // The account buttons: "I" (a toggle) the account's status, "O" its orders, "W" its
+    // web statement.
+    void sbtnAcctStatusClick();
+    void btnDisplayOrdBokClick();
+    void btnWebStatementClick();
+    std::function<void(QObject* sender, bool show, const QString& account)> OnShowAccountStatus;
+    std::function<void(const QString& account)> OnShowOrderBook;
+    std::function<void(QObject* sender, const QString& url)> OnWebStatement;
+    QString WebStatement;
+
+    // The colours of the scheme the user chose: the ticket shows BuyColor or SellColor while
+    // it submits, OEColor while active and InactiveColor otherwise. A colour the scheme does
+    // not name leaves the standard background.
+    void ApplyTicketColors();
+    void SetActiveLook(bool active);
+    void ProcessDeactivateEvent(QObject* sender) override;
+    quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
+            InactiveColor = 0x1FFFFFFF;
+    bool DisableEntryInacColor = false;
+
+    // Quote asks for a quote of the entry (no side), Depth for the order depth; neither
+    // checks the entry.
+    void bQutoeClick();
+    void bDepthClick();
+    OrderEntryShared::TPlaceOrderEvent OnQuoteRequest, OnDepthRequest;
+
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
+    // The stop check before a stop order is placed; the service's own check when unbound.
+    OrderEntryShared::TPlaceOrderEvent OnCheckStop;
     std::function<void(TzubOrder* order)> OnBeforePlace;
 
     int Side = 0;
@@ -86,10 +148,42 @@ public:
     Fennick::TColorEdit* eRefID = nullptr;
     Fennick::TColorCheckBox *cFixedSymbol = nullptr, *cFixedPrice = nullptr,
                            *cFixedQty = nullptr, *cFixedRefID = nullptr, *cFixedAcct = nullptr;
-    Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr;
+    Fennick::TeButton *bBuy = nullptr, *bSell = nullptr, *bClear = nullptr, *bQutoe = nullptr,
+                      *bDepth = nullptr;
+    QWidget* pnl3Btns = nullptr;
+    Fennick::TeButton *sbtnAcctStatus = nullptr, *btnDisplayOrdBok = nullptr,
+                      *btnWebStatement = nullptr;
+    QWidget* gpOptions = nullptr;
+    Fennick::TColorCheckBox *cInActive = nullptr, *cAO = nullptr, *cALO = nullptr,
+                           *cBestPrice = nullptr, *cFAK = nullptr, *cFOK = nullptr,
+                           *cODDLOT = nullptr, *cStoreOrder = nullptr, *cShortSell = nullptr,
+                           *cAHFT = nullptr, *cbFL = nullptr, *cFixedStopPrice = nullptr,
+                           *cOption = nullptr;
+    QWidget* StopGroup = nullptr;
+    TPriceEntryEdit* eStopPrice = nullptr;
+    QComboBox* cbStopOption = nullptr;
+    QComboBox* eGoodTillCacelSelect = nullptr;
+    QDateEdit* DatePicker = nullptr;
+    QComboBox* cmbIOWSLevel = nullptr;
+    // One key per validity item: DayOrder, GTWeek, GTDate, GTCancel, MOC, IOWS.
+    QStringList ValidityKeys;
+    bool StoreChecked = false;
+    bool DisableStopLimitValidate = false;
+    bool GTDOrderFilterOption = false;
 
 private:
     void buildControls();
+    void buildOptions();
+    void applyOptions(TzubOrder& order);
+    void clearOptions();
+    void copyOptions(const TzubOrder& order);
+    void copyValidity(const TzubOrder& order);
+    bool showing() const;
+    // Ticking an option releases those it cannot go with, AO as its own click would; false
+    // when the box is not ticked.
+    bool releaseOthers(QCheckBox* ticked, std::initializer_list<QCheckBox*> others);
+    // Every option box but the lock and the stop box.
+    std::vector<Fennick::TColorCheckBox*> optionBoxes() const;
     void showError(int code);
     void showMessage(const QString& text);
     void symbolAccepted();
@@ -101,5 +195,16 @@ private:
     // The accepted symbol's live item, followed for its name and lot size.
     TsubItem* m_item = nullptr;
 
+    void copyQuote(int tag, bool onlyIntoEmpty);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void completeSmartPrice();
+    // The digits typed into the price since the last completion.
+    QString m_smartDigits;
+    bool PriceSmartCalOn = false;
+    bool QtyThousandPeriod = false;
+    void paintBackground(quint32 colour);
+
     std::vector<TNotifyHandle> m_handles;
+    QList<rt::TAction*> m_keyActions;
+    bool m_namedActive = false;
 };

@@ -71,7 +71,7 @@ QString setting(const char* key) {
 bool settingOn(const char* key) {
     return EntrySettings::clientAppOn(QString::fromLatin1(key));
 }
-bool entitled(const char* code) {
+bool ticketEntitled(const char* code) {
     return MarketViewSupport::entitled(QString::fromLatin1(code));
 }
 int mode() {
@@ -106,14 +106,14 @@ double number(const QString& text) {
     const double v = text.trimmed().toDouble(&ok);
     return ok ? v : 0;
 }
-QDate today() {
+QDate ticketToday() {
     return rt::Clock::now().date();
 }
 // Days to the coming Friday (today on a Friday).
 int daysToFriday(const QDate& day) {
     return (5 - day.dayOfWeek() + 7) % 7;
 }
-bool shown(const QWidget* w) {
+bool ticketShown(const QWidget* w) {
     return w && !w->isHidden();
 }
 // The price in its shortest exact form, as the good-till original values carry it.
@@ -575,13 +575,13 @@ void TKx2OrderTicketFrm::InitTicket() {
     m_currentCCOG.clear();
     m_currentBCAN.clear();
     m_currentBCANUpdate.clear();
-    m_goodTill[0] = entitled("OEGoodtillWeek");
-    m_goodTill[1] = entitled("OEGoodtillDate");
-    m_goodTill[2] = entitled("OEGoodtillCancel");
+    m_goodTill[0] = ticketEntitled("OEGoodtillWeek");
+    m_goodTill[1] = ticketEntitled("OEGoodtillDate");
+    m_goodTill[2] = ticketEntitled("OEGoodtillCancel");
     SetGoodTillEnabled(m_goodTill[0] || m_goodTill[1] || m_goodTill[2]);
-    bOpenEnd->setVisible(entitled("OpenEndWork"));
+    bOpenEnd->setVisible(ticketEntitled("OpenEndWork"));
     ReceiveOrdReq = mode() == 0 && settingOn("ReceiveOrdReq");
-    DealerMode = entitled("Sales");
+    DealerMode = ticketEntitled("Sales");
     if (DealerMode) {
         bSubmit->setEnabled(false);
         bStore->setEnabled(false);
@@ -629,7 +629,7 @@ void TKx2OrderTicketFrm::InitTicket() {
     cFixedAcct->setEnabled(!AccountLocked);
     // Store: the desk's own book, or the overnight store for users who hold ORDStore.
     bStore->setVisible(profile.Mode == 0 && !settingOn("DisableManualOrder"));
-    OverNightStore = profile.Mode == 0 && entitled("ORDStore");
+    OverNightStore = profile.Mode == 0 && ticketEntitled("ORDStore");
     if (OverNightStore)
         bStore->show();
     if (profile.Mode == 0 && profile.SupervisorMode && settingOn("LoadOnDemand"))
@@ -670,26 +670,26 @@ void TKx2OrderTicketFrm::InitEntitledControls() {
     const std::pair<const char*, const char*> types[] = {
         {"OEAO", "AO"}, {"OEEnhanced", "ELO"}, {"OEMarketOrder", "MO"}, {"OEOddLot", "OddLot"}};
     for (const auto& [code, type] : types)
-        if (entitled(code))
+        if (ticketEntitled(code))
             cbOrdType->addItem(QString::fromLatin1(type));
     cbOrdType->setCurrentIndex(0);
     cbOrdTypeChange();
     const std::pair<const char*, const char*> conditions[] = {
         {"OEFAK", "FAK"}, {"OEFOK", "FOK"}, {"OEMarketOnClose", "MOC"}, {"OEIOWS", "IOWS"}};
     for (const auto& [code, name] : conditions)
-        if (entitled(code))
+        if (ticketEntitled(code))
             cbCondition->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
-    if (entitled("OEIOWS")) {
+    if (ticketEntitled("OEIOWS")) {
         for (int level = 1; level <= 9; ++level)
             cmbIOWSLevel->addItem(caption("Level %s").replace(QLatin1String("%s"),
                                                                QString::number(level)));
         cmbIOWSLevel->setCurrentIndex(0);
     }
-    if (!entitled("OEShortS")) {
+    if (!ticketEntitled("OEShortS")) {
         lbShortSell->hide();
         cShortSell->hide();
     }
-    if (!entitled("OEStopL")) {
+    if (!ticketEntitled("OEStopL")) {
         for (QWidget* w : {static_cast<QWidget*>(lbStopPrice), static_cast<QWidget*>(eStopPrice),
                            static_cast<QWidget*>(cFixedStopPrice)}) {
             w->hide();
@@ -938,7 +938,7 @@ void TKx2OrderTicketFrm::SubmitOrder() {
          refuseText(QStringLiteral("\n"), false, caption("Ref. Invalid."))) ||
         (ActionKind == QLatin1String("Away") &&
          refuseText(MSEQedit->text(), false, caption("mSEQ Invalid."))) ||
-        (shown(eBCANUpdate) && refuseText(eBCANUpdate->text(), true, caption("BCAN Invalid."))) ||
+        (ticketShown(eBCANUpdate) && refuseText(eBCANUpdate->text(), true, caption("BCAN Invalid."))) ||
         (DealerMode && !ReceiveOrdReq &&
          refuseText(cbDealer->currentText(), false, caption("Dealer Invalid."))))
         return;
@@ -1006,13 +1006,13 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
     auto extra = [&](const QString& name, const QString& value) {
         order->extraAttrs << name + u'=' + value;
     };
-    if (shown(cmbCCOGInvestorID) && cmbCCOGInvestorID->currentIndex() > 0 &&
+    if (ticketShown(cmbCCOGInvestorID) && cmbCCOGInvestorID->currentIndex() > 0 &&
         !cmbCCOGInvestorID->currentText().isEmpty())
         extra(QStringLiteral("CCOGInvestorID"), cmbCCOGInvestorID->currentText());
     QString bcan;
     if (cmbBCAN->currentIndex() >= 0 && !cmbBCAN->currentText().isEmpty())
         bcan = cmbBCAN->currentText();
-    if (shown(eBCANUpdate) && !eBCANUpdate->text().trimmed().isEmpty())
+    if (ticketShown(eBCANUpdate) && !eBCANUpdate->text().trimmed().isEmpty())
         bcan = eBCANUpdate->text().trimmed();
     if (!bcan.isEmpty())
         extra(QStringLiteral("BCAN"), bcan);
@@ -1046,7 +1046,7 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
         order->instruction |= 0x100;
     if (cShortSell->isChecked() && order->side >= 0)
         order->shortSell = order->side == 0 ? 3 : 1;
-    const QDate day = today();
+    const QDate day = ticketToday();
     const QString todayText = day.toString(QStringLiteral("yyyy/MM/dd"));
     const QStringList original = {todayText, shortestNumber(order->price),
                                   QString::number(order->qty, 'f', 7).remove(QRegularExpression(
@@ -1072,7 +1072,7 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
         order->algoCommand =
             QStringLiteral("MO:Level=%1").arg(std::max(0, cmbIOWSLevel->currentIndex()) + 1);
     }
-    if (shown(cbAggregated) && cbAggregated->isChecked())
+    if (ticketShown(cbAggregated) && cbAggregated->isChecked())
         order->flags3 |= 0x1000000;
     if (DealerMode) {
         if (ReceiveOrdReq) {
@@ -1103,13 +1103,13 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
             order->sysRefValue = MSEQedit->text();
         }
         order->exchange = cbAwayexch->currentText();
-    } else if (ActionKind == QLatin1String("Normal") && entitled("AddOrderSmartQtyChg")) {
+    } else if (ActionKind == QLatin1String("Normal") && ticketEntitled("AddOrderSmartQtyChg")) {
         order->flags4 |= 0x100;
     }
     order->orderSource = TAlerter::SessionOrderSource();
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         extra(QStringLiteral("IdentifyID"), IdentifyID);
-    if (shown(cbTradingSession) && cbTradingSession->isChecked()) {
+    if (ticketShown(cbTradingSession) && cbTradingSession->isChecked()) {
         const QString code = m_sessionCodes.value(cmbTradingSession->currentIndex());
         if (code == QLatin1String("PreMarket"))
             order->flags3 |= 0x100000;
@@ -1271,7 +1271,7 @@ void TKx2OrderTicketFrm::ApplySymbolInfo(void* sender) {
     const QString exchange = item->getValue(20);
     // The session row shows for every exchange but "US".
     const bool sessions = exchange != QLatin1String("US") &&
-                          (entitled("OEPreMarket") || entitled("OEPostMarket"));
+                          (ticketEntitled("OEPreMarket") || ticketEntitled("OEPostMarket"));
     cbTradingSession->setVisible(sessions);
     lblTradingSession->setVisible(sessions);
     cmbTradingSession->setVisible(sessions);
@@ -1417,15 +1417,15 @@ void TKx2OrderTicketFrm::cbConditionChange() {
     const bool marketType = type == QLatin1String("AO") || type == QLatin1String("MO");
     const bool week = cond == QLatin1String("Good Till Week");
     const bool date = cond == QLatin1String("Good Till Date");
-    lbExpireDate->setVisible(week || date || (cond == QLatin1String("IOWS") && shown(lbExpireDate)));
+    lbExpireDate->setVisible(week || date || (cond == QLatin1String("IOWS") && ticketShown(lbExpireDate)));
     DatePicker->setVisible(week || date);
     cmbIOWSLevel->setVisible(cond == QLatin1String("IOWS"));
     if (week) {
         DatePicker->setEnabled(false);
-        DatePicker->setDate(today().addDays(daysToFriday(today())));
+        DatePicker->setDate(ticketToday().addDays(daysToFriday(ticketToday())));
     } else if (date) {
         DatePicker->setEnabled(true);
-        DatePicker->setDate(today());
+        DatePicker->setDate(ticketToday());
     }
     if (cond == QLatin1String("MOC") || cond == QLatin1String("IOWS"))
         lockPrice();
@@ -1468,7 +1468,7 @@ void TKx2OrderTicketFrm::ApplyGoodTillFilter() {
 }
 
 void TKx2OrderTicketFrm::DatePickerChange() {
-    const QDate first = today();
+    const QDate first = ticketToday();
     const QDate last = first.addDays(GTDDateAmountLimit);
     const QDate picked = DatePicker->date();
     if (picked < first)
@@ -1479,7 +1479,7 @@ void TKx2OrderTicketFrm::DatePickerChange() {
 
 void TKx2OrderTicketFrm::cFixedStopPriceClick() {
     UpdateTradingSessionOption();
-    if (!entitled("OEStopL")) {
+    if (!ticketEntitled("OEStopL")) {
         KX2ShowMessage(caption("Warning : Valdrin Stop price denied!!"));
         return;
     }
@@ -1587,7 +1587,7 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
     }
     if (haveSymbol && exchange == QLatin1String("SEHK")) {
         if (!account.isEmpty() && accounts) {
-            if (deskOrAE && entitled("OEDispHKIDR")) {
+            if (deskOrAE && ticketEntitled("OEDispHKIDR")) {
                 QString text;
                 accounts->GetHKBCAN(account, text);
                 const QStringList ids =
@@ -1598,8 +1598,8 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
                 }
             }
             TAccount* known = accounts->GetAccountInfo(account);
-            const bool update = deskOrAE && (entitled("OEHKIDR") ||
-                                             (entitled("OERRIHKIDR") && known &&
+            const bool update = deskOrAE && (ticketEntitled("OEHKIDR") ||
+                                             (ticketEntitled("OERRIHKIDR") && known &&
                                               known->ClientNature == 128));
             if (update) {
                 lblBCANUpdate->show();
@@ -1607,7 +1607,7 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
                 cFixedBCANUpdate->show();
             }
         }
-        if (deskOrAE && entitled("OEAggr")) {
+        if (deskOrAE && ticketEntitled("OEAggr")) {
             cbAggregated->show();
             lblAggregated->show();
         }
@@ -1618,7 +1618,7 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
 void TKx2OrderTicketFrm::LoadTradingSessions() {
     cmbTradingSession->clear();
     m_sessionCodes.clear();
-    const bool pre = entitled("OEPreMarket"), post = entitled("OEPostMarket");
+    const bool pre = ticketEntitled("OEPreMarket"), post = ticketEntitled("OEPostMarket");
     if (pre) {
         cmbTradingSession->addItem(caption("Pre-Market"));
         m_sessionCodes << QStringLiteral("PreMarket");
@@ -1673,13 +1673,13 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
     const int flags = order.instruction;
     if (!cFixedOrdType->isChecked()) {
         QString type = QStringLiteral("LO");
-        if ((flags & 0x200) && entitled("OEAO"))
+        if ((flags & 0x200) && ticketEntitled("OEAO"))
             type = QStringLiteral("AO");
-        else if ((flags & 0x400) && entitled("OEEnhanced"))
+        else if ((flags & 0x400) && ticketEntitled("OEEnhanced"))
             type = QStringLiteral("ELO");
-        else if ((flags & 0x1F) == 1 && entitled("OEMarketOrder"))
+        else if ((flags & 0x1F) == 1 && ticketEntitled("OEMarketOrder"))
             type = QStringLiteral("MO");
-        else if ((flags & 0x1F) == 3 && entitled("OEOddLot"))
+        else if ((flags & 0x1F) == 3 && ticketEntitled("OEOddLot"))
             type = QStringLiteral("OddLot");
         const QSignalBlocker block(cbOrdType);
         if (selectText(cbOrdType, type))
@@ -1704,9 +1704,9 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
             cbConditionChange();
         };
         const bool goodTill = m_goodTill[0] || m_goodTill[1] || m_goodTill[2];
-        if ((flags & 0x80) && entitled("OEFAK")) {
+        if ((flags & 0x80) && ticketEntitled("OEFAK")) {
             choose(QStringLiteral("FAK"));
-        } else if ((flags & 0x100) && entitled("OEFOK")) {
+        } else if ((flags & 0x100) && ticketEntitled("OEFOK")) {
             choose(QStringLiteral("FOK"));
         } else if ((flags & 0x100000) && goodTill) {
             if (!order.expiryDate.isEmpty() && m_goodTill[1]) {
@@ -1722,9 +1722,9 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
                 choose(QStringLiteral("Good Till Cancel"));
             }
         } else if ((order.flags1 & 0x8000000) && (order.flags1 & 0x10000000) &&
-                   (order.flags1 & 0x1) && entitled("OEMarketOnClose")) {
+                   (order.flags1 & 0x1) && ticketEntitled("OEMarketOnClose")) {
             choose(QStringLiteral("MOC"));
-        } else if (shortSell && entitled("OEShortS")) {
+        } else if (shortSell && ticketEntitled("OEShortS")) {
             cShortSell->setChecked(true);
         } else if ((order.flags1 & 0x8000000) && order.algoCommand.contains(QLatin1String("MO:"))) {
             QString text = order.algoCommand;
@@ -1750,7 +1750,7 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         if (order.account != eAccount->text())
             SetAccountUnlessFixed(order.account);
     }
-    if ((flags & 0x800) && entitled("OEStopL")) {
+    if ((flags & 0x800) && ticketEntitled("OEStopL")) {
         cFixedStopPrice->setChecked(true);
         cFixedStopPriceClick();
         eStopPrice->SetValue(order.price1);
@@ -1764,16 +1764,16 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
         if (!order.GetCCOGInvestorID().isEmpty() && at >= 0)
             cmbCCOGInvestorID->setCurrentIndex(at);
-        if (shown(pnlMaxQtyInfo))
+        if (ticketShown(pnlMaxQtyInfo))
             ShowMaxSellQty();
     }
     m_currentBCAN = order.GetBCAN();
-    if (shown(cmbBCAN) && cmbBCAN->findText(m_currentBCAN) >= 0)
+    if (ticketShown(cmbBCAN) && cmbBCAN->findText(m_currentBCAN) >= 0)
         cmbBCAN->setCurrentIndex(cmbBCAN->findText(m_currentBCAN));
     m_currentBCANUpdate = order.GetBCAN();
-    if (!cFixedBCANUpdate->isChecked() && !m_currentBCANUpdate.isEmpty() && shown(eBCANUpdate))
+    if (!cFixedBCANUpdate->isChecked() && !m_currentBCANUpdate.isEmpty() && ticketShown(eBCANUpdate))
         eBCANUpdate->setText(m_currentBCANUpdate);
-    if ((order.flags3 & 0x1000000) && entitled("OEAggr")) {
+    if ((order.flags3 & 0x1000000) && ticketEntitled("OEAggr")) {
         cbAggregated->show();
         lblAggregated->show();
         cbAggregated->setChecked(true);
@@ -1875,7 +1875,7 @@ void TKx2OrderTicketFrm::ApplyEntitlements() {
         else if (action->Tag == 105)
             action->Visible = !DealerMode && mode() == 0;
         else if (action->Tag == 116)
-            action->Visible = entitled("OpenEndWork");
+            action->Visible = ticketEntitled("OpenEndWork");
     }
 }
 
@@ -1951,7 +1951,7 @@ void TKx2OrderTicketFrm::btnWebStatementClick() {
 void TKx2OrderTicketFrm::sbtnShowMaxQtyClick() {
     pnlMaxQtyInfo->setVisible(sbtnShowMaxQty->isChecked());
     const QString account = eAccount->text().trimmed();
-    if (shown(pnlMaxQtyInfo) && !account.isEmpty())
+    if (ticketShown(pnlMaxQtyInfo) && !account.isEmpty())
         if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
             portfolios->ReplayOtherAccount(account);
     RefreshMaxQty(true, true);
@@ -1959,7 +1959,7 @@ void TKx2OrderTicketFrm::sbtnShowMaxQtyClick() {
 }
 
 void TKx2OrderTicketFrm::RefreshMaxQty(bool sell, bool buy) {
-    if (!pnlMaxQtyInfo || !shown(pnlMaxQtyInfo))
+    if (!pnlMaxQtyInfo || !ticketShown(pnlMaxQtyInfo))
         return;
     if (sell)
         ShowMaxSellQty();
@@ -1993,7 +1993,7 @@ void TKx2OrderTicketFrm::ShowMaxSellQty() {
     const QString symbol = eSymbol->getSymbolText().trimmed();
     int type = GetProductType(symbol);
     const QString investor =
-        shown(cmbCCOGInvestorID) ? cmbCCOGInvestorID->currentText().trimmed() : QString();
+        ticketShown(cmbCCOGInvestorID) ? cmbCCOGInvestorID->currentText().trimmed() : QString();
     if (!account.isEmpty() && !symbol.isEmpty() && type != 2 && type != 3)
         lblMaxSellQtyValue->setText(FormatMaxQty(CalcMaxSellQty(account, symbol)));
     if (type <= 0)
@@ -2118,7 +2118,7 @@ bool TKx2OrderTicketFrm::IsT1Market(const QString& exchange) const {
 
 void TKx2OrderTicketFrm::OnAccountOrTradeUpdate(TObjectRef object) {
     const QString account = eAccount->text().trimmed();
-    if (!shown(pnlMaxQtyInfo) || account.isEmpty())
+    if (!ticketShown(pnlMaxQtyInfo) || account.isEmpty())
         return;
     if (const TAccount* a = object.as<TAccount>()) {
         if (a->AccountID == account)
@@ -2145,17 +2145,17 @@ void TKx2OrderTicketFrm::getFormSizeRect(QRect& rect) const {
         rect = QRect(0, 0, 260, h);
         return;
     }
-    if (shown(cmbBCAN))
+    if (ticketShown(cmbBCAN))
         h += 24;
-    if (shown(cmbTradingSession) && shown(cbTradingSession))
+    if (ticketShown(cmbTradingSession) && ticketShown(cbTradingSession))
         h += cmbTradingSession->sizeHint().height();
-    if (shown(cbAggregated))
+    if (ticketShown(cbAggregated))
         h += 12;
-    if (shown(lblHKBCAN))
+    if (ticketShown(lblHKBCAN))
         h += 13;
-    if (shown(eBCANUpdate))
+    if (ticketShown(eBCANUpdate))
         h += eBCANUpdate->sizeHint().height();
-    if (shown(pnlMaxQtyInfo))
+    if (ticketShown(pnlMaxQtyInfo))
         h += pnlMaxQtyInfo->height();
     rect = QRect(0, 0, 260, h);
 }
@@ -2258,11 +2258,11 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
     }
     if (cShortSell->isChecked())
         put("ShortSell", one);
-    if (shown(cmbCCOGInvestorID) && cbCCOGInvestorID->isChecked()) {
+    if (ticketShown(cmbCCOGInvestorID) && cbCCOGInvestorID->isChecked()) {
         put("CmbCCOG", cmbCCOGInvestorID->currentText().trimmed());
         put("CbCCOG", one);
     }
-    if (cbTradingSession->isChecked() && shown(cbTradingSession) &&
+    if (cbTradingSession->isChecked() && ticketShown(cbTradingSession) &&
         cmbTradingSession->currentIndex() < m_sessionCodes.size() &&
         cmbTradingSession->currentIndex() >= 0) {
         put("CbTradingSession", one);

@@ -4,6 +4,15 @@
 #include "AccountModel.h"
 #include "OrderActionControl.h"
 #include "UserProfile.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+
+#include <QLocale>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace OrderEntryShared {
 
@@ -13,6 +22,136 @@ bool HoldsFieldSeparator(const QString& text) {
 
 bool HoldsFreeTextSeparator(const QString& text) {
     return HoldsFieldSeparator(text) || text.contains(u',') || text.contains(u'=');
+}
+
+double ClampEditQuantity(double quantity) {
+    return std::clamp(quantity, -MaxEditQuantity, MaxEditQuantity);
+}
+
+namespace {
+
+double attribute(TsubItem* item, int tag) {
+    double value = 0;
+    return item && rt::TryStrToFloat(item->getValue(tag), value) ? value : 0;
+}
+
+}  // namespace
+
+double MaxBuyPrice(double entered, TsubItem* item, int sideDown, double epsilon) {
+    if (std::fabs(entered) >= epsilon)
+        return entered;
+    double price = attribute(item, 3);
+    if (sideDown == 0)
+        price = attribute(item, 2);
+    else if (sideDown == 1)
+        price = attribute(item, 1);
+    return price;
+}
+
+double MaxBuyQuantity(double buyingPower, double price, int lot, double epsilon) {
+    if (buyingPower < epsilon || std::fabs(price) < epsilon || lot == 0)
+        return 0;
+    const double result = std::trunc(buyingPower / price / lot + epsilon) * lot;
+    return result < epsilon ? 0 : ClampEditQuantity(result);
+}
+
+QString StopReferenceText(TsubItem* item) {
+    if (!item)
+        return {};
+    const QString last = item->getValue(3).trimmed();
+    if (attribute(item, 3) == 0 && attribute(item, 17) == 0)
+        return item->getValue(31).trimmed();
+    return last;
+}
+
+int StopDirectionFlags(double stopPrice, const QString& referenceText) {
+    double reference = 0;
+    if (referenceText.trimmed().isEmpty() || !rt::TryStrToFloat(referenceText.trimmed(), reference))
+        return 0;
+    // Prices arrive as decimal texts: a difference below a millionth of a cent is rounding.
+    if (std::fabs(stopPrice - reference) < 1e-8)
+        return StopEqualFlag;
+    return stopPrice > reference ? StopUpFlag : StopDownFlag;
+}
+
+QDate ComingFriday(const QDate& today) {
+    return today.addDays((Qt::Friday - today.dayOfWeek() + 7) % 7);
+}
+
+QDate ClampGoodTillDate(const QDate& chosen, const QDate& today, int limitDays) {
+    if (!chosen.isValid() || chosen < today)
+        return today;
+    return std::min(chosen, today.addDays(limitDays));
+}
+
+QString GoodTillDateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QDate ReadGoodTillDate(const QString& text) {
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
+}
+
+QString GoodTillList(const QDate& today, double price, double quantity) {
+    return rt::joinCommaText({GoodTillDateText(today),
+                              QString::number(price, 'f', QLocale::FloatingPointShortest),
+                              rt::FormatFloat(QStringLiteral("0.#######"), quantity),
+                              QStringLiteral("0"), QStringLiteral("0")});
+}
+
+QString AuctionLevelAlgo(int level) {
+    return QStringLiteral("MO:Level=%1").arg(level);
+}
+
+int ReadAuctionLevel(const QString& algoText) {
+    if (!algoText.contains(QLatin1String("MO:")))
+        return 1;
+    QString list = algoText;
+    list.replace(u';', u',').replace(u':', u',');
+    for (const QString& pair : rt::splitCommaText(list)) {
+        if (!pair.section(u'=', 0, 0).trimmed().compare(QLatin1String("Level"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int level = pair.section(u'=', 1).trimmed().toInt(&ok);
+            return ok && level >= 1 && level <= 9 ? level : 1;
+        }
+    }
+    return 1;
+}
+
+QString PadSymbol(const QString& symbol) {
+    bool whole = false;
+    symbol.toLongLong(&whole);
+    if (!whole || symbol.size() >= 5 || symbol.startsWith(u'-') || symbol.startsWith(u'+'))
+        return symbol;
+    return symbol.rightJustified(5, u'0');
+}
+
+bool CompleteSmartPrice(const QString& lastPriceText, const QString& digits, double& price) {
+    double last = 0;
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    if (!ok || digits.isEmpty() || !rt::TryStrToFloat(lastPriceText.trimmed(), last))
+        return false;
+    const qint64 r = qint64(std::nearbyint(last));
+    for (qint64 c = r - 49; c <= r + 50; ++c)
+        if (c % 100 == n) {
+            price = double(c);
+            return true;
+        }
+    return false;
+}
+
+QString WebStatementUrl(const QString& urlTemplate, const QString& account) {
+    if (urlTemplate.isEmpty())
+        return {};
+    // Fill the second "%s" by position, so that a "%" in the account is never read as one.
+    const int first = urlTemplate.indexOf(QLatin1String("%s"));
+    const int second = first < 0 ? -1 : urlTemplate.indexOf(QLatin1String("%s"), first + 2);
+    if (second < 0)
+        return urlTemplate;
+    return urlTemplate.left(second) +
+           QString::fromLatin1(QUrl::toPercentEncoding(account.trimmed())) +
+           urlTemplate.mid(second + 2);
 }
 
 TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst) {
@@ -32,15 +171,26 @@ QString NextIdentifyID() {
     return QString::number(++counter);
 }
 
-QString AccountDisplayName(const QString& account) {
+namespace {
+
+TAccount* visibleAccount(const QString& account) {
     TAccountModel* accounts = TAccountModel::GetInstance();
     const TUserProfile* profile = TUserProfile::GetInstance();
     if (!accounts || !profile || HoldsFieldSeparator(account))
-        return {};
-    if (TAccount* known = accounts->GetAccountInfo(account);
-        known && profile->isAccessableUser(known->UserID))
-        return known->DisplayAcctName;
-    return {};
+        return nullptr;
+    TAccount* known = accounts->GetAccountInfo(account);
+    return known && profile->isAccessableUser(known->UserID) ? known : nullptr;
+}
+
+}  // namespace
+
+bool AccountVisible(const QString& account) {
+    return visibleAccount(account) != nullptr;
+}
+
+QString AccountDisplayName(const QString& account) {
+    const TAccount* known = visibleAccount(account);
+    return known ? known->DisplayAcctName : QString();
 }
 
 }  // namespace OrderEntryShared

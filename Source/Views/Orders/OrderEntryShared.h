@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
 
 class QObject;
+class TsubItem;
 class TzubOrder;
 
 // What the order tickets share whatever their base: the refusal of texts that would break
@@ -17,12 +19,62 @@ using TPlaceOrderEvent = std::function<bool(QObject* sender, TzubOrder* order)>;
 bool HoldsFieldSeparator(const QString& text);
 // Free texts (references and the like) also travel inside comma lists of name=value pairs.
 bool HoldsFreeTextSeparator(const QString& text);
+// The largest quantity an edit of 32 bits holds with room to spare: maximum and copied
+// quantities are clamped to it.
+constexpr double MaxEditQuantity = 2100000000.0;
+double ClampEditQuantity(double quantity);
+
+// The price the maximum-buy quantity is worked out at: the entered price, or, when that is
+// nought (within Epsilon), the item's last price (3), replaced by the ask (2) while the buy
+// side is chosen or the bid (1) while the sell side is. SideDown: 0 buy, 1 sell, else none.
+double MaxBuyPrice(double entered, TsubItem* item, int sideDown, double epsilon = 1e-8);
+// Whole lots the buying power pays at Price: Trunc(BuyingPower / Price / Lot + Epsilon) x Lot,
+// 0 when any of them is nought, clamped for the quantity edit.
+double MaxBuyQuantity(double buyingPower, double price, int lot, double epsilon = 1e-8);
+
+// The tag-40 bits of a stop's trigger direction against the symbol's reference price: its
+// last price (3), or its previous close (31) when neither the last (3) nor attribute 17 is set.
+enum : int { StopEqualFlag = 0x800, StopUpFlag = 0x800000, StopDownFlag = 0x1000000 };
+QString StopReferenceText(TsubItem* item);
+// Up above the reference, equal at it, down below it; 0 when the reference is empty or not
+// a number.
+int StopDirectionFlags(double stopPrice, const QString& referenceText);
+
+// Good-till orders: the week's expiry is the coming Friday (today on a Friday, six days on
+// from a Saturday); a chosen date lies between today and today + LimitDays.
+QDate ComingFriday(const QDate& today);
+QDate ClampGoodTillDate(const QDate& chosen, const QDate& today, int limitDays);
+// The good-till list (tag 1304): today, the price in its shortest exact form, the quantity,
+// and two noughts.
+QString GoodTillList(const QDate& today, double price, double quantity);
+// The expiry's text in the order (tag 495), and its reading, always "yyyy/MM/dd".
+QString GoodTillDateText(const QDate& date);
+QDate ReadGoodTillDate(const QString& text);
+
+// The at-close auction order with a level ("MO:Level=3") and its reader: the level of an
+// algo text holding "MO:", 1 when it does not read or is outside 1..9.
+QString AuctionLevelAlgo(int level);
+int ReadAuctionLevel(const QString& algoText);
+
+// A symbol that reads as a whole number, left-padded with "0" to five characters.
+QString PadSymbol(const QString& symbol);
+// Two typed digits complete a price near the last one: of the whole numbers from the last
+// price (rounded, halves to even) - 49 to + 50, the first whose last two digits they are.
+// False when there are no digits or no last price.
+bool CompleteSmartPrice(const QString& lastPriceText, const QString& digits, double& price);
+
+// The web statement's address: the template's first "%s" stays for the user id, the second
+// takes the account, URL-encoded, so that nothing typed can add a placeholder.
+QString WebStatementUrl(const QString& urlTemplate, const QString& account);
+
 // The place event of a ticket: calculate first (the charges answer places the order) or
 // place at once, both through the program's order action service.
 TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst);
 // A ticket's own mark for the calculate-first answer. A counter, not an address: a closed
 // ticket's mark is never handed to a later one.
 QString NextIdentifyID();
+// Whether the account model knows the account and the logged-in user may see its user.
+bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
 

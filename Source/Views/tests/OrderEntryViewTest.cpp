@@ -3,16 +3,20 @@
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
+#include "FireChangeOrderForm.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderEntryView.h"
+#include "Kx2Utils.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "rtAction.h"
 #include "eButton.h"
 #include "zubOrder.h"
 
@@ -28,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -218,4 +224,485 @@ TEST_F(OrderEntryViewFixture, OnlyTheTicketWhoseCalculatedOrderWasPlacedClears) 
     TKx2EventMgr::GetInstance()->DispatchAddOrderAfterCalcResult(&placed);
     EXPECT_EQ(first->eSymbol->currentText(), "00005");
     EXPECT_EQ(second->eSymbol->currentText(), "");
+}
+
+namespace {
+
+// A ticket whose user holds every option, typed A1 00005 61.5 2000.
+class OrderEntryOptionsFixture : public OrderEntryViewFixture {
+public:
+    void SetUp() override {
+        OrderEntryViewFixture::SetUp();
+        accounts.env.session->grant({"SEHKTrade", "OrderEntry", "OEStopL", "OEAO", "OEALO",
+                                     "OEFAK", "OEFOK", "OEOddLot", "OEShortS", "OEAHFT",
+                                     "OEGoodtillWeek", "OEGoodtillDate", "OEGoodtillCancel",
+                                     "OEMarketOnClose", "OEIOWS", "ORDBestPrice", "QRequest",
+                                     "MAKDepReq"});
+        ticket = open();
+        ASSERT_TRUE(ticket);
+        typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+    }
+    void TearDown() override {
+        ticket.reset();
+        OrderEntryViewFixture::TearDown();
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)); }
+    void chooseValidity(const QString& key) {
+        ticket->eGoodTillCacelSelect->setCurrentIndex(ticket->ValidityKeys.indexOf(key));
+        ticket->eGoodTillCacelSelectOnChange();
+    }
+    std::unique_ptr<TKx2OrderEntryFrm> ticket;
+};
+
+}  // namespace
+
+TEST_F(OrderEntryOptionsFixture, EachOptionReachesTheBuiltOrder) {
+    // 2026-12-19 is a Saturday: the week's expiry is six days on.
+    clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+    const struct {
+        const char* name;
+        std::function<void(OrderEntryOptionsFixture&)> choose;
+        std::function<void(const TzubOrder&)> check;
+    } cases[] = {
+        {"Inactive", [](auto& f) { click(f.ticket->cInActive); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.instruction, 0x20); }},
+        {"AO", [](auto& f) { click(f.ticket->cAO); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x200);
+             EXPECT_EQ(o.price, 0);
+         }},
+        {"ALO", [](auto& f) { click(f.ticket->cALO); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x200);
+             EXPECT_EQ(o.price, 61.5);
+         }},
+        {"FAK", [](auto& f) { click(f.ticket->cFAK); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.instruction, 0x80); }},
+        {"FOK", [](auto& f) { click(f.ticket->cFOK); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.instruction, 0x100); }},
+        {"Odd", [](auto& f) { click(f.ticket->cODDLOT); },
+         [](const TzubOrder& o) { EXPECT_EQ(OrderKind(o.instruction), 3); }},
+        {"Short sell", [](auto& f) { click(f.ticket->cShortSell); },
+         [](const TzubOrder& o) { EXPECT_EQ(o.shortSell, 3); }},
+        {"Up trigger",
+         [](auto& f) {
+             click(f.ticket->cFixedStopPrice);
+             f.ticket->cbStopOption->setCurrentIndex(1);
+             f.ticket->eStopPrice->SetValue(62);
+         },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x800 | 0x800000);
+             EXPECT_EQ(o.price1, 62);
+         }},
+        {"GTWeek", [](auto& f) { f.chooseValidity("GTWeek"); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x100000);
+             EXPECT_EQ(o.expiryDate, "2026/12/25");
+             EXPECT_EQ(o.gtcOriginal, QStringList({"2026/12/19", "61.5", "2000", "0", "0"}));
+         }},
+        {"GTCancel", [](auto& f) { f.chooseValidity("GTCancel"); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.instruction, 0x100000);
+             EXPECT_EQ(o.expiryDate, "");
+         }},
+        {"MOC", [](auto& f) { f.chooseValidity("MOC"); },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.flags1, 0x18000001);
+             EXPECT_EQ(o.algoCommand, "MOC:");
+             EXPECT_EQ(o.price, 0);
+         }},
+        {"IOWS level 3",
+         [](auto& f) {
+             f.chooseValidity("IOWS");
+             f.ticket->cmbIOWSLevel->setCurrentIndex(2);
+         },
+         [](const TzubOrder& o) {
+             EXPECT_EQ(o.flags1, 0x8000000);
+             EXPECT_EQ(o.algoCommand, "MO:Level=3");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+        typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+        c.choose(*this);
+        ticket->Side = 0;
+        c.check(*ticket->BuildOrder());
+    }
+}
+
+TEST_F(OrderEntryOptionsFixture, TickedOptionsExcludeEachOther) {
+    click(ticket->cFixedStopPrice);
+    // No trigger chosen: automatic, starting from the typed price.
+    EXPECT_EQ(ticket->cbStopOption->currentIndex(), 3);
+    EXPECT_EQ(ticket->eStopPrice->text(), ticket->ePrice->text());
+    click(ticket->cFAK);
+    click(ticket->cAO);
+    EXPECT_FALSE(ticket->cFixedStopPrice->isChecked());
+    EXPECT_FALSE(ticket->cFAK->isChecked());
+    EXPECT_EQ(ticket->eStopPrice->GetValueWithoutWarn(), 0);
+    EXPECT_EQ(ticket->cbStopOption->currentIndex(), -1);
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    EXPECT_EQ(ticket->ePrice->GetValueWithoutWarn(), 0);
+    click(ticket->cALO);
+    EXPECT_FALSE(ticket->cAO->isChecked());
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+    click(ticket->cALO);
+    // AO released under MOC keeps the price away; under a day order it gives it back.
+    chooseValidity("MOC");
+    click(ticket->cAO);
+    click(ticket->cAO);
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    chooseValidity("DayOrder");
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+    // Best price takes AO, ALO and the stop away until it is released.
+    click(ticket->cBestPrice);
+    EXPECT_FALSE(ticket->cAO->isEnabled());
+    EXPECT_FALSE(ticket->cFixedStopPrice->isEnabled());
+    click(ticket->cBestPrice);
+    EXPECT_TRUE(ticket->cAO->isEnabled());
+    // The lock keeps the options through Clear.
+    click(ticket->cAO);
+    click(ticket->cOption);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_TRUE(ticket->cAO->isChecked());
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    click(ticket->cOption);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_FALSE(ticket->cAO->isChecked());
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+}
+
+TEST_F(OrderEntryOptionsFixture, OptionChecksStopTheSubmission) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    // An auction order in part lots.
+    ticket->eQty->SetLotSize(100);
+    type(ticket->eQty, "150");
+    chooseValidity("MOC");
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(dialogs.texts().join(" / ").contains("18 Quantity must be lotsize multiple"))
+        << dialogs.texts().join(" / ").toStdString();
+    chooseValidity("DayOrder");
+    ticket->eQty->SetLotSize(1);
+    type(ticket->ePrice, "61.5");
+    // A best-price buy above the ask (none known here: nought) is said and not sent.
+    click(ticket->cBestPrice);
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(dialogs.texts().join(" / ").contains("Invalid best price."));
+}
+
+TEST_F(OrderEntryOptionsFixture, ExpiryDatesFollowTheValidity) {
+    clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));  // a Wednesday
+    chooseValidity("GTWeek");
+    EXPECT_FALSE(ticket->DatePicker->isHidden());
+    EXPECT_FALSE(ticket->DatePicker->isEnabled());
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2026, 12, 18));
+    chooseValidity("GTDate");
+    EXPECT_TRUE(ticket->DatePicker->isEnabled());
+    ticket->DatePicker->setDate(QDate(2027, 1, 30));
+    ticket->DatePickerExit();
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2027, 1, 15));
+    ticket->DatePicker->setDate(QDate(2026, 12, 15));
+    ticket->DatePickerExit();
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2026, 12, 16));
+    chooseValidity("DayOrder");
+    EXPECT_TRUE(ticket->DatePicker->isHidden());
+}
+
+TEST_F(OrderEntryOptionsFixture, CopiedOrdersBringTheirOptions) {
+    const auto copy = [this](int instruction, double price, auto&& more) {
+        QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+        TzubOrder o;
+        o.symbol = "00005";
+        o.qty = 1000;
+        o.instruction = instruction;
+        o.price = price;
+        more(o);
+        ticket->CopyOrder(o);
+    };
+    const auto nothing = [](TzubOrder&) {};
+    copy(0x200, 0, nothing);
+    EXPECT_TRUE(ticket->cAO->isChecked());
+    EXPECT_FALSE(ticket->ePrice->isEnabled());
+    copy(0x200, 61.2, nothing);
+    EXPECT_TRUE(ticket->cALO->isChecked());
+    EXPECT_TRUE(ticket->ePrice->isEnabled());
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 61.2);
+    copy(0x100000, 61.2, [](TzubOrder& o) { o.expiryDate = "2030/01/31"; });
+    EXPECT_EQ(ticket->SelectedValidity(), "GTDate");
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2030, 1, 31));
+    copy(0, 61.2, [](TzubOrder& o) {
+        o.flags1 = 0x8000000;
+        o.algoCommand = "MO:Level=12";
+    });
+    EXPECT_EQ(ticket->SelectedValidity(), "IOWS");
+    EXPECT_EQ(ticket->cmbIOWSLevel->currentIndex(), 0);
+    copy(0x800 | 0x1000000, 61.2, [](TzubOrder& o) { o.price1 = 60; });
+    EXPECT_TRUE(ticket->cFixedStopPrice->isChecked());
+    EXPECT_EQ(ticket->cbStopOption->currentIndex(), 2);
+    EXPECT_DOUBLE_EQ(ticket->eStopPrice->GetValueWithoutWarn(), 60);
+}
+
+TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
+    type(ticket->ePrice, "12.3456");
+    for (QCheckBox* box : {static_cast<QCheckBox*>(ticket->cFixedAcct),
+                           static_cast<QCheckBox*>(ticket->cFixedSymbol),
+                           static_cast<QCheckBox*>(ticket->cFixedPrice),
+                           static_cast<QCheckBox*>(ticket->cFixedQty)})
+        box->setChecked(true);
+    click(ticket->cFixedStopPrice);
+    ticket->cbStopOption->setCurrentIndex(2);
+    click(ticket->cFOK);
+    const QByteArray layout = ticket->GetLayoutData();
+    auto restored = open();
+    ASSERT_TRUE(restored);
+    restored->SetLayoutData(layout);
+    EXPECT_EQ(restored->eAccount->text(), "A1");
+    EXPECT_TRUE(restored->cFixedAcct->isChecked());
+    EXPECT_EQ(restored->eSymbol->currentText(), "00005");
+    EXPECT_DOUBLE_EQ(restored->ePrice->GetValueWithoutWarn(), 12.3456);
+    EXPECT_EQ(restored->eQty->text(), "2,000");
+    EXPECT_TRUE(restored->cFOK->isChecked());
+    EXPECT_TRUE(restored->cFixedStopPrice->isChecked());
+    EXPECT_EQ(restored->cbStopOption->currentIndex(), 2);
+    // Fixed fields survive Clear.
+    QTest::mouseClick(restored->bClear, Qt::LeftButton);
+    EXPECT_EQ(restored->eSymbol->currentText(), "00005");
+    EXPECT_EQ(restored->eAccount->text(), "A1");
+    // An account the user may not trade is not restored.
+    accounts.model->add(QStringLiteral("B9"))->UserID = QStringLiteral("OTHER");
+    auto other = open();
+    other->SetLayoutData(GetBytes(GetString(layout).replace("Acct=A1", "Acct=B9")));
+    EXPECT_NE(other->eAccount->text(), "B9");
+}
+
+TEST_F(OrderEntryOptionsFixture, KeyboardActionsAndShortcutsReachTheTicket) {
+    const QList<rt::TAction*> actions = ticket->GetActionList();
+    ASSERT_EQ(actions.size(), 12);
+    EXPECT_EQ(actions.first()->Category, "Enter Order");
+    connectFeed();
+    typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+    TsubItem* item = mgr->findItem("00005");
+    ASSERT_TRUE(item && kx2test::waitUntil([&] { return item->state == 1; }));
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    actions.at(0)->Execute();  // keyBuy
+    ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+    EXPECT_EQ(field(sent.first(), 11), "0");
+    ticket->ProcessExecuteShortcut(814);
+    EXPECT_TRUE(ticket->cFAK->isChecked());
+    ticket->ProcessExecuteShortcut(814);
+    EXPECT_FALSE(ticket->cFAK->isChecked());
+    ticket->ProcessExecuteShortcut(817);
+    EXPECT_TRUE(ticket->eQty->hasFocus());
+    actions.at(2)->Execute();  // KeyClearOrderEntry
+    EXPECT_EQ(ticket->eSymbol->currentText(), "");
+}
+
+TEST_F(OrderEntryOptionsFixture, CopyToLastEntrySendsACopyToTheLastActiveTicketOnly) {
+    auto second = open();
+    ASSERT_TRUE(second);
+    TzubOrder order;
+    order.symbol = "00700";
+    order.qty = 300;
+    for (bool lastOnly : {true, false}) {
+        SCOPED_TRACE(lastOnly);
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                    "CopyToLastEntry", lastOnly ? "Y" : "N");
+        QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+        QTest::mouseClick(second->bClear, Qt::LeftButton);
+        second->ProcessActivateEvent(nullptr);
+        TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, &order);
+        EXPECT_EQ(second->eSymbol->currentText(), "00700");
+        EXPECT_EQ(ticket->eSymbol->currentText(), lastOnly ? "" : "00700");
+    }
+}
+
+namespace {
+
+// The change dialog over a recording change handler.
+class ChangeOrderFixture : public OrderEntryViewFixture {
+public:
+    void SetUp() override {
+        OrderEntryViewFixture::SetUp();
+        dialog = std::make_unique<TFireChangeOrderForm>();
+        dialog->UnlockFields();
+        dialog->OnChangeOrder = [this](QObject*, TzubOrder* order) {
+            changedQty << order->qty;
+            changedInfo = order->gtcOriginal;
+            return accept;
+        };
+        dialog->show();
+    }
+    void TearDown() override {
+        dialog.reset();
+        OrderEntryViewFixture::TearDown();
+    }
+    std::unique_ptr<TzubOrder> order(double qty, double filled = 0, int status = 1) {
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = "O1";
+        o->symbol = "00005";
+        o->account = "A1";
+        o->price = 61.5;
+        o->qty = qty;
+        o->fillQty = filled;
+        o->status = status;
+        o->side = 0;
+        return o;
+    }
+    void submit(const QString& qty) {
+        type(dialog->FMyChangeView->eQty, qty);
+        QTest::mouseClick(dialog->FMyChangeView->bBuy, Qt::LeftButton);
+    }
+    std::unique_ptr<TFireChangeOrderForm> dialog;
+    QList<double> changedQty;
+    QStringList changedInfo;
+    bool accept = true;
+    kx2test::DialogAnswerer dialogs{[](const rt::DialogRequest&) { return int(rt::mrOk); }};
+};
+
+}  // namespace
+
+TEST_F(ChangeOrderFixture, QuantitiesShownAndSent) {
+    TKx2OrderEntryFrm* t = dialog->FMyChangeView;
+    EXPECT_TRUE(t->ChangeMode);
+    for (bool outstanding : {true, false}) {
+        SCOPED_TRACE(outstanding);
+        dialog->UseOutQty = outstanding;
+        dialog->LoadOrder(*order(10000, 4000, 2));
+        EXPECT_EQ(t->eQty->text(), outstanding ? "6,000" : "10,000");
+        EXPECT_FALSE(t->bBuy->isHidden());
+        EXPECT_TRUE(t->bSell->isHidden());
+        changedQty.clear();
+        submit("5000");
+        ASSERT_EQ(changedQty.size(), 1) << dialogs.texts().join(" / ").toStdString();
+        EXPECT_EQ(changedQty.first(), outstanding ? 9000 : 5000);
+        dialog->show();
+    }
+    dialog->UseOutQty = false;
+    dialog->LoadOrder(*order(3e9));
+    EXPECT_EQ(t->eQty->text(), "2,100,000,000");
+}
+
+TEST_F(ChangeOrderFixture, AGoodTillOrderRewritesItsTotal) {
+    for (const QStringList& info : {QStringList{"2026/12/01", "10000", "3000", "0", "0"},
+                                    QStringList{"2026/12/01", "10000", "0"}}) {
+        SCOPED_TRACE(info.size());
+        dialog->UnlockFields();
+        auto gtc = order(7000);
+        gtc->instruction = 0x100000;
+        gtc->gtcOriginal = info;
+        dialog->LoadOrder(*gtc);
+        EXPECT_EQ(dialog->FMyChangeView->eQty->text(), "7,000");
+        EXPECT_EQ(dialog->FMyChangeView->SelectedValidity(), "GTCancel");
+        EXPECT_FALSE(dialog->FMyChangeView->ValidityKeys.contains("DayOrder"));
+        submit("8000");
+        EXPECT_EQ(changedInfo.value(1), "11000");
+        dialog->show();
+    }
+}
+
+TEST_F(ChangeOrderFixture, AWorkChildMayGrowToWhatItsParentHasLeft) {
+    auto parent = order(10000);
+    parent->zubOrderNo = "W1";
+    parent->flags1 = 0x10000001;
+    auto child = order(3000);
+    child->flags1 = 0x20000001;
+    child->basketId = "W1";
+    auto sibling = order(2000, 2000, 3);
+    sibling->zubOrderNo = "O2";
+    sibling->flags1 = 0x20000001;
+    parent->AddChildWorkOrder(child.get());
+    parent->AddChildWorkOrder(sibling.get());
+    dialog->OnFindOrder = [&](const QString& no) { return no == "W1" ? parent.get() : nullptr; };
+    dialog->LoadOrder(*child);
+    EXPECT_EQ(dialog->FMyChangeView->eQty->CheckValue(9000), 8000);
+}
+
+TEST_F(ChangeOrderFixture, ARefusedChangeKeepsTheDialogAndItsValues) {
+    accept = false;
+    dialog->LoadOrder(*order(10000));
+    submit("5000");
+    EXPECT_EQ(changedQty.size(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->FMyChangeView->eQty->Value(), 5000);
+    accept = true;
+    QTest::mouseClick(dialog->FMyChangeView->bBuy, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(OrderEntryOptionsFixture, TheAccountButtonsNameTheTypedAccount) {
+    QStringList calls;
+    ticket->OnShowAccountStatus = [&](QObject*, bool show, const QString& account) {
+        calls << QStringLiteral("I %1 %2").arg(show).arg(account);
+    };
+    ticket->OnShowOrderBook = [&](const QString& account) { calls << "O " + account; };
+    ticket->OnWebStatement = [&](QObject*, const QString& url) { calls << "W " + url; };
+    ticket->WebStatement = "https://h/s?u=%s&a=%s";
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    ticket->sbtnAcctStatus->click();
+    ticket->sbtnAcctStatus->click();
+    ticket->btnDisplayOrdBok->click();
+    ticket->btnWebStatement->click();
+    EXPECT_EQ(calls, QStringList({"I 1 A1", "I 0 A1", "O A1", "W https://h/s?u=%s&a=A1"}));
+    type(ticket->eAccount, "ZZ9");
+    ticket->sbtnAcctStatus->click();
+    EXPECT_EQ(dialogs.texts(), QStringList({"Account Invalid"}));
+    ticket->sbtnAcctStatus->click();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST_F(OrderEntryOptionsFixture, TheTicketSubmitsInTheSidesColour) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), "Color", "DefaultColor");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "clRed");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "OEColor", "$00C0FFFF");
+    ticket->ApplyTicketColors();
+    QColor during;
+    ticket->OnPlaceOrder = [&](QObject*, TzubOrder*) {
+        during = ticket->palette().color(QPalette::Window);
+        return true;
+    };
+    QTest::mouseClick(ticket->bSell, Qt::LeftButton);
+    EXPECT_EQ(during, QColor(Qt::red));
+    EXPECT_EQ(ticket->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
+}
+
+TEST_F(OrderEntryViewFixture, TypedShortcutsOfPriceQuantityAndSymbol) {
+    for (const char* key : {"PriceSmartCalOn", "QtyThousandPeriod"})
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, "Y");
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    type(ticket->eSymbol->lineEdit(), "5");
+    type(ticket->ePrice, "1234");
+    ticket->eQty->setFocus();  // leaving the price makes it the last one
+    ticket->ePrice->setFocus();
+    ticket->ePrice->selectAll();
+    QTest::keyClicks(ticket->ePrice, "41");
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 1241);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    type(ticket->eQty, "40");
+    QTest::keyClick(ticket->eQty, Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(ticket->eQty->Value(), 40000);
+}
+
+TEST_F(OrderEntryOptionsFixture, QuoteAndDepthAskWithoutCheckingTheEntry) {
+    type(ticket->eAccount, "");
+    EXPECT_FALSE(ticket->bQutoe->isHidden());
+    EXPECT_FALSE(ticket->bDepth->isHidden());
+    QList<int> sides;
+    ticket->OnQuoteRequest = [&](QObject*, TzubOrder* o) {
+        sides << o->side;
+        EXPECT_EQ(o->symbol, "00005");
+        return true;
+    };
+    ticket->OnDepthRequest = [&](QObject*, TzubOrder* o) {
+        sides << o->side;
+        return true;
+    };
+    ticket->Side = 1;
+    QTest::mouseClick(ticket->bQutoe, Qt::LeftButton);
+    QTest::mouseClick(ticket->bDepth, Qt::LeftButton);
+    EXPECT_EQ(sides, QList<int>({-1, 1}));
 }

@@ -1,0 +1,273 @@
+#include "FireChangeOrderForm.h"
+
+#include "AcctEdit.h"
+#include "EntrySettings.h"
+#include "FennickSet.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2OrderEntryView.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "eButton.h"
+#include "zubOrder.h"
+
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::unique_ptr<TzubOrder> copyOf(const TzubOrder& order) {
+    auto copy = std::make_unique<TzubOrder>();
+    copy->assign(order);
+    return copy;
+}
+
+int editQuantity(double quantity) {
+    return int(std::trunc(OrderEntryShared::ClampEditQuantity(quantity)));
+}
+
+bool readNumber(const QString& text, double& value) {
+    return rt::TryStrToFloat(text.trimmed(), value);
+}
+
+}  // namespace
+
+TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
+    : QDialog(owner), m_orderCopy(std::make_unique<TzubOrder>()) {
+    setWindowTitle(QStringLiteral("Change Order?"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    resize(370, 276);
+    FMyChangeView = new TKx2OrderEntryFrm(this);
+    FMyChangeView->InitView();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FMyChangeView);
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    t->eAccount->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             t->eSymbol, t->eStopPrice, t->cFixedSymbol, t->cFixedPrice, t->cFixedQty,
+             t->cFixedStopPrice, t->cInActive, t->cAO, t->cALO, t->cFAK, t->cFOK,
+             t->cbStopOption, t->cStoreOrder, t->cODDLOT, t->cBestPrice, t->cShortSell,
+             t->cOption, t->cAHFT, t->cbFL, t->cFixedRefID})
+        w->setEnabled(false);
+    t->cFixedPrice->hide();
+    t->bBuy->hide();
+    t->bSell->hide();
+    t->bClear->hide();
+    t->eAccount->parentWidget()->hide();
+    t->ChangeMode = true;
+    t->OnPlaceOrder = [this](QObject*, TzubOrder* order) { return TicketPlaceOrder(order); };
+    UseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
+    setFocusProxy(t);
+}
+
+TFireChangeOrderForm::~TFireChangeOrderForm() = default;
+
+void TFireChangeOrderForm::SetShowRemainQty(bool modal) {
+    ModalMode = modal;
+}
+
+void TFireChangeOrderForm::UnlockFields() {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    t->eGoodTillCacelSelect->clear();
+    t->ValidityKeys = {QStringLiteral("DayOrder"), QStringLiteral("GTWeek"),
+                       QStringLiteral("GTDate"),   QStringLiteral("GTCancel"),
+                       QStringLiteral("MOC"),      QStringLiteral("IOWS")};
+    for (const QString& key : t->ValidityKeys)
+        t->eGoodTillCacelSelect->addItem(key == QLatin1String("DayOrder") ? QStringLiteral("Day Order")
+                                                                          : key);
+    t->cmbIOWSLevel->clear();
+    for (int level = 1; level <= 9; ++level)
+        t->cmbIOWSLevel->addItem(QStringLiteral("Level %1").arg(level));
+    t->eGoodTillCacelSelect->setEnabled(true);
+    t->eGoodTillCacelSelect->show();
+    t->eGoodTillCacelSelect->setCurrentIndex(0);
+    t->DatePicker->setEnabled(true);
+}
+
+void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    m_orderCopy = copyOf(order);
+    double shown = order.qty;
+    m_remainingQty = order.GetRemainingQty();
+    if (UseOutQty) {
+        m_originalQty = order.qty;
+        shown = m_remainingQty;
+        m_orderCopy->qty = shown;
+    }
+    limitWorkChild(order);
+    t->SetSymbol(order.symbol);
+    t->eAccount->setText(order.account);
+    t->ePrice->SetValue(order.price);
+    t->eQty->SetValue(editQuantity(shown));
+    if (order.instruction & OrderEntryShared::StopEqualFlag) {
+        t->cFixedStopPrice->setChecked(true);
+        t->eStopPrice->setEnabled(OrderKind(order.instruction) != 1);
+        t->eStopPrice->SetValue(order.price1);
+        t->cbStopOption->setCurrentIndex(order.instruction & OrderEntryShared::StopUpFlag     ? 1
+                                         : order.instruction & OrderEntryShared::StopDownFlag ? 2
+                                                                                               : 0);
+    }
+    t->cbStopOption->setEnabled(false);
+    t->cFixedStopPrice->setEnabled(false);
+    if (order.instruction & 0x200) {
+        TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        const bool alo = session && session->CheckEntitlement(QStringLiteral("OEALO"));
+        const bool ao = !alo || order.price <= 1e-7;
+        (ao ? t->cAO : t->cALO)->setChecked(true);
+        t->ePrice->setEnabled(!ao);
+    }
+    t->cFAK->setChecked(order.instruction & 0x80);
+    t->cFOK->setChecked(order.instruction & 0x100);
+    t->cBestPrice->setChecked((order.instruction & 0x80) && (order.instruction & 0x4000000));
+    t->cODDLOT->setChecked(OrderKind(order.instruction) == 3);
+    t->cShortSell->setChecked((order.side == 0 && order.shortSell == 3) ||
+                              (order.side == 1 && order.shortSell == 1));
+    t->cAHFT->setChecked(order.flags2 & 0x200);
+    if (!t->cbFL->isHidden())
+        t->cbFL->setChecked(order.ExtraAttr(QStringLiteral("FL")) == QLatin1String("1"));
+    t->eRefID->setText(order.userRef);
+    loadValidity(order);
+    if (OrderKind(order.instruction) == 1 && !(order.flags1 & 0x20000000)) {
+        t->ePrice->SetValue(0);
+        t->ePrice->setEnabled(false);
+    }
+    t->Side = order.side;
+    t->bBuy->setVisible(order.side == 0);
+    t->bSell->setVisible(order.side == 1);
+    QWidget* field = focus == 1 ? static_cast<QWidget*>(t->eQty) : t->ePrice;
+    if (field->isEnabled())
+        field->setFocus();
+}
+
+void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    if (order.instruction & 0x100000) {
+        m_gtcOrderQty = order.qty;
+        const QStringList& info = order.gtcOriginal;
+        double number = 0;
+        if (info.size() >= 4) {
+            if (readNumber(info.at(2), number))
+                m_gtcDoneQty = std::trunc(number);
+            if (readNumber(info.at(1), number))
+                m_gtcTotalQty = number;
+        } else if (info.size() == 3) {
+            int whole = 0;
+            if (rt::TryStrToInt(info.at(1).trimmed(), whole)) {
+                m_gtcTotalQty = whole;
+                m_gtcDoneQty = m_gtcTotalQty - order.qty;
+            }
+        } else {
+            m_gtcTotalQty = order.qty;
+        }
+        m_orderCopy->qty = m_gtcOrderQty;
+        t->eQty->SetValue(editQuantity(m_gtcOrderQty));
+        resize(width(), height() + 20);
+        // A good-till order stays one: no day order to switch to.
+        t->RemoveValidityItem(QStringLiteral("DayOrder"));
+        const bool dated = !order.expiryDate.trimmed().isEmpty();
+        const int at = t->ValidityKeys.indexOf(dated ? QStringLiteral("GTDate")
+                                                      : QStringLiteral("GTCancel"));
+        t->eGoodTillCacelSelect->setCurrentIndex(at);
+        if (dated) {
+            t->DatePicker->show();
+            t->DatePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
+        }
+        t->eGoodTillCacelSelect->setEnabled(false);
+        return;
+    }
+    const auto select = [t](const char* key) {
+        t->eGoodTillCacelSelect->setCurrentIndex(t->ValidityKeys.indexOf(QString::fromLatin1(key)));
+        t->eGoodTillCacelSelectOnChange();
+        t->eGoodTillCacelSelect->setEnabled(false);
+    };
+    if ((order.flags1 & 0x18000001) == 0x18000001) {
+        select("MOC");
+    } else if ((order.flags1 & 0x8000000) && order.algoCommand.contains(QLatin1String("MO:"))) {
+        select("IOWS");
+        t->cmbIOWSLevel->setCurrentIndex(OrderEntryShared::ReadAuctionLevel(order.algoCommand) - 1);
+    } else {
+        t->eGoodTillCacelSelect->hide();
+    }
+}
+
+void TFireChangeOrderForm::limitWorkChild(const TzubOrder& order) {
+    double limit = order.qty;
+    if (order.flags1 & 0x20000000) {
+        TzubOrder* parent = OnFindOrder ? OnFindOrder(order.basketId) : nullptr;
+        if (parent && (parent->flags1 & 0x10000000)) {
+            const double available = parent->getAvailableQty();
+            limit = available > 0 ? available + order.qty : order.qty;
+        }
+    }
+    FMyChangeView->eQty->SetMaxValue(editQuantity(limit));
+}
+
+TzubOrder* TFireChangeOrderForm::GetChangedOrder() {
+    const std::unique_ptr<TzubOrder> built = FMyChangeView->BuildOrder();
+    TzubOrder& copy = *m_orderCopy;
+    copy.price = built->price;
+    copy.price1 = built->price1;
+    copy.account = built->account;
+    if (copy.instruction & 0x100000) {
+        copy.expiryDate = built->expiryDate;
+        copy.qty = built->qty;
+        if (copy.gtcOriginal.size() > 2) {
+            const double total = copy.gtcOriginal.size() >= 4
+                                     ? m_gtcDoneQty + built->qty
+                                     : built->qty - m_gtcOrderQty + m_gtcTotalQty;
+            copy.gtcOriginal[1] = rt::FormatFloat(QStringLiteral("0.#######"), total);
+        }
+    } else if (UseOutQty) {
+        // The filled part stays; the entered quantity is what remains to trade.
+        copy.qty = m_originalQty - (m_remainingQty - built->qty);
+    } else {
+        copy.qty = built->qty;
+    }
+    if (copy.flags1 & 0x8000000)
+        copy.algoCommand = built->algoCommand;
+    copy.userRef = built->userRef;
+    return m_orderCopy.get();
+}
+
+bool TFireChangeOrderForm::TicketPlaceOrder(TzubOrder*) {
+    // The dialog closes only on a change the service took, modal or not: a refused change
+    // keeps it open with what was entered.
+    const bool changed = OnChangeOrder && OnChangeOrder(this, GetChangedOrder());
+    if (changed) {
+        if (ModalMode)
+            accept();
+        else
+            close();
+    }
+    return changed;
+}
+
+void TFireChangeOrderForm::CancelOrderClick() {
+    if (OnCancelOrder && OnCancelOrder(this, m_orderCopy.get()))
+        close();
+}
+
+void TFireChangeOrderForm::keyPressEvent(QKeyEvent* event) {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && t->eQty->hasFocus()) {
+        for (QWidget* b : {static_cast<QWidget*>(t->bBuy), static_cast<QWidget*>(t->bSell)})
+            if (b->isVisible() && b->isEnabled()) {
+                b->setFocus();
+                return;
+            }
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class TKx2OrderEntryFrm;
+class TzubOrder;
+
+// The dialog in which a stock order is changed: a stock ticket in change mode shows the
+// order, only its side's button submits, and the submission hands back a copy of the order
+// with the entered price, stop price, quantity, account, reference and validity.
+class TFireChangeOrderForm : public QDialog {
+    Q_OBJECT
+public:
+    using TOrderEvent = std::function<bool(QObject* sender, TzubOrder* order)>;
+
+    explicit TFireChangeOrderForm(QWidget* owner = nullptr);
+    ~TFireChangeOrderForm() override;
+
+    // Shows an order; Focus 0 the price, 1 the quantity.
+    void LoadOrder(const TzubOrder& order, int focus = 0);
+    // The order as changed; owned by the dialog.
+    TzubOrder* GetChangedOrder();
+    void SetShowRemainQty(bool modal);
+    // Offers every validity (LoadOrder selects the order's own).
+    void UnlockFields();
+    void CancelOrderClick();
+
+    TOrderEvent OnCancelOrder;
+    TOrderEvent OnChangeOrder;
+    // Finds an order by number, for the parent of a work order's child.
+    std::function<TzubOrder*(const QString& orderNo)> OnFindOrder;
+    bool ModalMode = false;
+    bool UseOutQty = false;
+
+    TKx2OrderEntryFrm* FMyChangeView = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool TicketPlaceOrder(TzubOrder* order);
+    void loadValidity(const TzubOrder& order);
+    void limitWorkChild(const TzubOrder& order);
+
+    std::unique_ptr<TzubOrder> m_orderCopy;
+    double m_originalQty = 0;
+    double m_remainingQty = 0;
+    double m_gtcTotalQty = 0;
+    double m_gtcDoneQty = 0;
+    double m_gtcOrderQty = 0;
+};

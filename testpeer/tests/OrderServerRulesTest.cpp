@@ -1,0 +1,91 @@
+// Orders the simulated order server does not send straight to the market: inactive, at
+// close, stop, fill-and-kill and fill-or-kill, against a quote of 61.45 / 61.5 with 1,000
+// on each side.
+#include "OrderServerSimulator.h"
+
+#include "WaitUntil.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using testpeer::OrderServerSimulator;
+
+namespace {
+
+class OrderServerRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.loadFixtureText("user U1 A1\nquote 00005 61.45 61.5 1000 1000\n"));
+        ASSERT_TRUE(server.listen());
+        server.setMatchInterval(0);
+        socket.connectToHost(QHostAddress::LocalHost, server.ord().port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+    }
+    // Sends an order command and waits until the server has read it.
+    void send(const QByteArray& line) {
+        const int before = int(server.commands().size());
+        socket.write(line + "\n");
+        socket.flush();
+        kx2test::waitUntil([&] { return server.commands().size() > before; });
+    }
+    // Adds an order with its own reference; its number.
+    QString add(const QByteArray& pairs) {
+        const QByteArray ref = "R" + QByteArray::number(++orders);
+        send("add|0|00005|10|A1|11|0|13|U1|20|SEHK|74|" + ref + "|" + pairs);
+        for (const auto& r : server.orders())
+            if (r.value(74) == QString::fromLatin1(ref))
+                return r.value(6);
+        return {};
+    }
+    int status(const QString& no) const { return server.order(no).value(5).toInt(); }
+    double filled(const QString& no) const { return server.order(no).value(34).toDouble(); }
+
+    OrderServerSimulator server;
+    QTcpSocket socket;
+    int orders = 0;
+};
+
+}  // namespace
+
+TEST_F(OrderServerRulesTest, FakAndFokTradeWhatTheQuoteOffers) {
+    const struct {
+        const char* pairs;
+        int status;
+        double filled;
+    } cases[] = {
+        {"4|2000|3|61.5|40|128|", 4, 1000},  // FAK: the offered 1,000, the rest cancelled
+        {"4|2000|3|61.5|40|256|", 4, 0},     // FOK: not whole, nothing
+        {"4|1000|3|61.5|40|256|", 3, 1000},  // FOK: whole
+        {"4|1000|3|61.4|40|128|", 4, 0},     // FAK below the ask
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        const QString order = add(c.pairs);
+        EXPECT_EQ(status(order), c.status);
+        EXPECT_EQ(filled(order), c.filled);
+    }
+}
+
+TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
+    const QString inactive = add("4|1000|3|61.5|40|32|");
+    const QString atClose = add("4|1000|3|0|489|402653185|440|MOC:|");
+    const QString stop = add("4|1000|3|62.5|40|8390656|41|62|");  // up trigger at 62
+    server.matchRound();
+    EXPECT_EQ(status(inactive), 5);
+    EXPECT_EQ(status(atClose), 1);
+    EXPECT_EQ(filled(atClose), 0);
+    EXPECT_EQ(server.order(atClose).value(440), "MOC:");
+    EXPECT_EQ(status(stop), 1);
+    EXPECT_EQ(filled(stop), 0);
+    // Activated, the inactive order trades at the ask.
+    send("activate|6|" + inactive.toLatin1() + "|");
+    server.matchRound();
+    EXPECT_EQ(status(inactive), 3);
+    // The ask reaches the trigger: the stop becomes a limit order at 62.5 and fills.
+    server.setQuote("00005", {61.95, 62.0, 1000, 1000});
+    server.matchRound();
+    EXPECT_EQ(status(stop), 3);
+    EXPECT_EQ(filled(atClose), 0);
+}

@@ -3,6 +3,7 @@
 #include "AccountModel.h"
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
+#include "FmsOrderModel.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -10,6 +11,7 @@
 #include "Kx2ConnectionManager.h"
 #include "Kx2ModelSet.h"
 #include "Kx2Utils.h"
+#include "MarketStatusControl.h"
 #include "MsgSenderControl.h"
 #include "OrderMessageDlg.h"
 #include "RecordCodec.h"
@@ -28,6 +30,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
+#include "zubServiceClient.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubOrderModel.h"
@@ -213,9 +216,19 @@ TOrderActionControl::TOrderActionControl() {
     }
     ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
     takeEntitlements();
+    OnFmsManualCancel = [](TzubOrder* order) {
+        TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::FMSMANUALCXL, order);
+    };
+    if (m_settings.qux)
+        m_marketHandle = TMarketStatusControl::GetInstance().RegisterSubMarketStatusCallback(
+            this, [this](TMarketStatusObj* status) { OnMarketStatusChange(status); });
 }
 
 TOrderActionControl::~TOrderActionControl() {
+    if (m_reverseListening && OrderList) {
+        OrderList->RemoveCallback(this);
+        OrderList->RemoveClearOrderCallback(this);
+    }
     for (void* item : m_calcItems)
         static_cast<TsubItem*>(item)->DeleteOnData(this,
                                                    &TOrderActionControl::OnCalculateResultItem);
@@ -529,6 +542,7 @@ bool TOrderActionControl::sendLogged(const QString& name, const QString& line, c
                   zubLogError);
         return false;
     }
+    ++m_linesWritten;
     return true;
 }
 
@@ -1927,38 +1941,12 @@ QString head(const char* word, const TzubOrder& order, const QString& user) {
 
 }  // namespace
 
-namespace {
-
-bool multipleApproval(TOrderActionControl& service, TzubOrder* order, bool approve,
-                      const QString& user, const QString& desk) {
-    if (!order || !service.OnMultipleApproval)
-        return false;
-    QString ids, reasons;
-    if (!service.OnMultipleApproval(order, approve, ids, reasons))
-        return false;
-    try {
-        QString m = head(approve ? "activate" : "reject", *order, user);
-        DDSAddString(m, 33, timeText());
-        DDSAddString(m, 400, order->orderSource);
-        if (!desk.isEmpty())
-            DDSAddString(m, 488, desk);
-        if (!ids.isEmpty())
-            DDSAddString(m, 487, QStringLiteral("APPRID=") + ids);
-        // The reasons come encoded from the form: tag, "|", reason, "|" for each row.
-        return service.SendCommand(m + reasons, 1);
-    } catch (const EUnsafeRecordValue&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 bool TOrderActionControl::HandleMultipleApproveOrder(TzubOrder* order) {
-    return multipleApproval(*this, order, true, userId(), m_settings.desk);
+    return ApproveByApprovalId(order);
 }
 
 bool TOrderActionControl::HandleMultipleRejectOrder(TzubOrder* order) {
-    return multipleApproval(*this, order, false, userId(), m_settings.desk);
+    return RejectByApprovalId(order);
 }
 
 // --- split quantities ---
@@ -2078,7 +2066,37 @@ void BindOrderActionService(TKx2ModelSet& set) {
                     service->BindCalcResultHandler(order);
                 };
         }
+        // The desk's credit resets go to the risk-management link when the login made one.
+        service->OnSendRiskMan = [](const QByteArray& line) {
+            TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+            TSocketInstance* link = manager ? manager->RISKMAN : nullptr;
+            zubServiceClient* client = link ? link->client() : nullptr;
+            if (!client || !client->GetIsConnected())
+                return false;
+            client->SendMessage(line);
+            return true;
+        };
         TOrderActionControl::SetInstance(service);
+        const auto has = [modelSet](const char* code) {
+            return modelSet->HasEntitlement && modelSet->HasEntitlement(QLatin1String(code));
+        };
+        if (has("CombineOrder") || has("AllocateOrder")) {
+            auto* fms = new TFmsOrderModel(service->OrderList);  // lives until the program ends
+            fms->OnSend = SendThroughMessageSender;
+            fms->OnCancelOrder = [service, fms](TzubOrder* order) {
+                return service->CancelOrder(fms, order);
+            };
+            fms->OnCanCancel = [service, fms](TzubOrder* order) {
+                return service->GetOrderActions(fms, order).contains(7);
+            };
+            fms->OnExecuteAction = [service, fms](TzubOrder* order, int action) {
+                service->ExecuteOrderAction(fms, order, action);
+            };
+            fms->OnSendAddTrade = [service, fms](TexchOrder* exchOrder) {
+                return service->SendAddTrade(fms, exchOrder);
+            };
+            TFmsOrderModel::SetInstance(fms);
+        }
     });
 }
 
@@ -2101,7 +2119,7 @@ void TOrderActionControl::ApproveOrder(TzubOrder* order) {
         if (answer == rt::mrCancel)
             return;
     }
-    if (OnApproveByApprovalId && OnApproveByApprovalId(order))
+    if (OnApproveByApprovalId ? OnApproveByApprovalId(order) : ApproveByApprovalId(order))
         return;
     QString remark;
     if (m_settings.approvalRemarks && OnApprovalRemark) {

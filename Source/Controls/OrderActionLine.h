@@ -1,0 +1,56 @@
+#pragma once
+
+// The field builder and small answers shared by the units of the order action service.
+
+#include "Kx2Utils.h"
+#include "RecordCodec.h"
+#include "rtDialogs.h"
+#include "zubOrder.h"
+
+#include <QString>
+
+namespace orderaction {
+
+// The one field builder of these lines: "tag|value|" pairs. Typed texts (remarks,
+// references, attribute values) travel escaped once; anything else that would split a
+// field or the line refuses the whole line (EUnsafeRecordValue).
+struct Line {
+    QString text;
+    explicit Line(const QString& head) : text(head) {}
+    Line& s(int tag, const QString& value) {
+        DDSAddString(text, tag, value);
+        return *this;
+    }
+    Line& typed(int tag, const QString& value) {
+        DDSAddString(text, tag, ZUBHttpEncode(value));
+        return *this;
+    }
+    Line& i(int tag, qint64 value) {
+        DDSAddInteger(text, tag, value);
+        return *this;
+    }
+    Line& word(int tag, quint32 value) {
+        // Flag words travel as the signed 32-bit numbers they are.
+        DDSAddInteger(text, tag, qint32(value));
+        return *this;
+    }
+    Line& d(int tag, double value) {
+        DDSAddDouble(text, tag, value);
+        return *this;
+    }
+};
+
+inline bool answeredYes(int answer) {
+    return answer == rt::mrOk || answer == rt::mrYes;
+}
+
+inline bool isAOOnSEHK(const TzubOrder& listed, double newPrice) {
+    return (listed.instruction & 0x200) && listed.price == 0 && newPrice != listed.price &&
+           listed.exchange.left(4).compare(QLatin1String("SEHK"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace orderaction
+
+using orderaction::Line;
+using orderaction::answeredYes;
+using orderaction::isAOOnSEHK;

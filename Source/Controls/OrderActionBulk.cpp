@@ -8,7 +8,11 @@
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"
 #include "MarketInfo.h"
+#include "Formatter.h"
+#include "RecordCodec.h"
 #include "RecordServices.h"
+#include "rtStringList.h"
+#include "zubFormat.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 #include "zubOrder.h"
@@ -374,4 +378,174 @@ bool TOrderActionControl::SendPriceStepChange(void*, TzubOrder* order) {
     if (ok && Entitled(QStringLiteral("Sales")))
         MarkParentWorked(order);
     return ok;
+}
+
+// --- strategy and close-position lists ---
+
+namespace {
+
+QString algoValue(const QString& text, const char* key) {
+    return ExtraAttrValue(rt::splitCommaText(text), QLatin1String(key)).trimmed();
+}
+
+}  // namespace
+
+// The detailed question of one bracket order: its gain and loss levels around its price.
+QString TOrderActionControl::bracketQuestion(TzubOrder& order) const {
+    const QString algo = order.algoCommand.section(u';', 0, 0);
+    const auto number = [&](const char* key) {
+        return rt::StrToFloatDef(algoValue(algo, key), 0);
+    };
+    const double gain = number("STOPGAIN"), loss = number("STOPLOSS"), toler = number("TOLER");
+    QString currency = order.currency;
+    if (currency.isEmpty())
+        if (const TRecordServices::SymbolItem item =
+                TRecordServices::Instance().SymbolOfStatic(order.symbol);
+            item.item)
+            currency = item.item->getValue(23);
+    const bool sell = order.side != 0;
+    const double gainLevel = sell ? order.price + gain : order.price - gain;
+    const double lossLevel = sell ? order.price - loss : order.price + loss;
+    const auto shown = [&](double v) {
+        return DisplayFormat(order.symbol, v, -1, false, false, false, -1).trimmed();
+    };
+    QString gainText = shown(gainLevel), lossText = shown(lossLevel);
+    if (TRecordServices::Instance().Preference(QStringLiteral("BBOPLType")).trimmed() ==
+        QLatin1String("A")) {
+        gainText += u'(' + shown(gain) + u')';
+        lossText += u'(' + shown(loss) + u')';
+    }
+    TFormatter& f = TFormatter::GetInstance();
+    return QStringLiteral("Place this order?\r\nAccount : %1\r\nSide : %2\r\nSymbol : %3\r\n"
+                          "Price : %4\r\nQty : %5\r\nStop Gain : %6\r\nStop Loss : %7\r\n"
+                          "Toler : %8\r\nCurrency : %9")
+        .arg(order.account, f.FormatRecordField(&order, QStringLiteral("RSide")), order.symbol,
+             f.FormatRecordField(&order, QStringLiteral("RPrice")),
+             f.FormatRecordField(&order, QStringLiteral("RQty")), gainText, lossText,
+             shown(toler), currency);
+}
+
+bool TOrderActionControl::placeKept(const QList<TzubOrder*>& kept, bool closing) {
+    bool result = false;
+    for (TzubOrder* order : kept) {
+        if (closing)
+            SetClosePositionPrice(order, ClosePositionMode);
+        order->orderSource = orderSourceCode();
+        result = SendAddOrder(nullptr, order);
+    }
+    return result;
+}
+
+bool TOrderActionControl::PlaceStrategyOrders(const QList<TzubOrder*>& orders, void*, int mode) {
+    if (orders.isEmpty())
+        return false;
+    const bool show = mode != 0;
+    QList<TzubOrder*> kept;
+    QString question, aoText, detailed;
+    for (TzubOrder* order : orders) {
+        if (!order)
+            continue;
+        // One refusal stops the whole bracket: its legs only make sense together.
+        if (!CheckEntitlement(order, show) || !CheckLotSizePriceRule(order, show))
+            return false;
+        if (!RuleApplied && (!CheckWarningQty(order, show) || !CheckWarningPrice(order, show)))
+            return false;
+        if (!CheckOrderAmount(order))
+            return false;
+        const QString qty = TFormatter::FormatFloatAligned(order->qty);
+        if (IsAOUnsupported(order, show)) {
+            aoText += QStringLiteral("%1<%2> @ %3, %4\r\n")
+                          .arg(order->symbol, order->exchange, order->GetBuySellText(), qty);
+            continue;
+        }
+        question += QStringLiteral("%1 @ %2, %3\r\n").arg(order->symbol, order->GetBuySellText(), qty);
+        kept << order;
+        if (IsBBOGroupOrder(*order) &&
+            algoValue(order->algoCommand.section(u';', 0, 0), "TRIGGER") == QLatin1String("0"))
+            detailed = bracketQuestion(*order);
+    }
+    if (!aoText.isEmpty())
+        zubLogMsg(QStringLiteral("Add Strategy Order failed(some symbol can not add AO order):") +
+                      aoText,
+                  zubLogInfo);
+    if (kept.isEmpty())
+        return false;
+    if (m_tradingPwdBox || bulkPreferenceOn("ConfirmationPlaceOrd")) {
+        const QString text = !detailed.isEmpty()
+                                 ? detailed + GetDualCounterText(*orders.first())
+                                 : QStringLiteral("Place these orders:\r\n") + question;
+        if (!OnConfirm ||
+            !answeredYes(OnConfirm(text, rt::mtConfirmation, rt::mbYesNo, 0, false)))
+            return false;
+    }
+    return placeKept(kept, false);
+}
+
+bool TOrderActionControl::PlaceStrategyEntryOrders(const QList<TzubOrder*>& orders, void*) {
+    QList<TzubOrder*> kept;
+    for (TzubOrder* order : orders)
+        if (order)
+            kept << order;
+    if (kept.isEmpty())
+        return false;
+    if (m_tradingPwdBox || bulkPreferenceOn("ConfirmationPlaceOrd")) {
+        QString text;
+        for (TzubOrder* order : kept) {
+            text += QStringLiteral("%1 @ %2, %3")
+                        .arg(order->symbol, order->GetBuySellText(),
+                             TFormatter::FormatFloatAligned(order->qty));
+            const QString dual = GetDualCounterText(*order);
+            if (dual.isEmpty())
+                text += QStringLiteral("\r\n");
+            if (IsBBOGroupOrder(*order) && algoValue(order->algoCommand, "TRIGGER") == QLatin1String("0"))
+                text += order->GetBBOCloseRemark().replace(u' ', QStringLiteral("\r\n"));
+            if (!dual.isEmpty())
+                text += dual + QStringLiteral("\r\n\r\n");
+        }
+        if (!OnConfirm || !answeredYes(OnConfirm(QStringLiteral("Place these orders:\r\n") + text,
+                                                 rt::mtConfirmation, rt::mbYesNo, 0, false)))
+            return false;
+    }
+    return placeKept(kept, false);
+}
+
+bool TOrderActionControl::ClosePositions(const QList<TzubOrder*>& orders, bool confirmed) {
+    if (!confirmed)
+        return PlaceOrderList(orders, nullptr, true);
+    if (orders.isEmpty())
+        return false;
+    QList<TzubOrder*> kept;
+    QString text, aoText;
+    for (TzubOrder* order : orders) {
+        if (!order)
+            continue;
+        if (!CheckEntitlement(order, true) || !CheckLotSizePriceRule(order, true))
+            continue;
+        if (!RuleApplied && (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
+            continue;
+        if (!CheckOrderAmount(order))
+            return false;
+        const QString qty = TFormatter::FormatFloatAligned(order->qty);
+        if (IsAOUnsupported(order, false)) {
+            aoText += QStringLiteral("%1<%2> @ %3, %4\r\n")
+                          .arg(order->symbol, order->exchange, order->GetBuySellText(), qty);
+            continue;
+        }
+        text += QStringLiteral("%1 @ %2, %3").arg(order->symbol, order->GetBuySellText(), qty);
+        const QString dual = GetDualCounterText(*order);
+        if (!dual.isEmpty())
+            text += dual + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+        kept << order;
+    }
+    if (!aoText.isEmpty() && OnConfirm)
+        OnConfirm(aoText + resourceText("does not support AO order"), rt::mtWarning, rt::mbOK, 0,
+                  false);
+    if (kept.isEmpty())
+        return false;
+    if (bulkPreferenceOn("ConfirmationClosePosition") &&
+        (!OnConfirm || !answeredYes(OnConfirm(QStringLiteral("Place these orders:\r\n") + text,
+                                              rt::mtConfirmation, rt::mbYesNo, 0, false))))
+        return false;
+    return placeKept(kept, true);
 }

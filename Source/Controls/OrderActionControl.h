@@ -549,6 +549,8 @@ private:
                     const QString& question, bool ask, bool askPassword, bool cancelKind,
                     const QString& key, bool* running);
     bool cancelSide(void* sender, const QStringList& orders, int side, const char* resKey);
+    QString bracketQuestion(TzubOrder& order) const;
+    bool placeKept(const QList<TzubOrder*>& kept, bool closing);
     bool askInstruction(TzubOrder* order, bool showDVP, const QString& lines, int colour);
     bool markApproval(TzubOrder* order, quint32 word, const QString& what);
     bool bulkCancel(void* sender, TzubOrder* order, bool askOn);

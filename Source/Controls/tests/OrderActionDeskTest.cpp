@@ -734,3 +734,60 @@ TEST_F(FmsOrders, AllocatedChildStopsAtItsQuantityAndAutoAllocatedTradesStayPut)
 }
 
 }  // namespace
+
+namespace {
+
+// --- strategy lists ---
+
+TEST_F(DeskActions, StrategyListsAskOnceAndPlaceAllOrNothing) {
+    make();
+    const auto leg = [](double qty, int side, const QString& algo = {}) {
+        auto o = std::make_unique<TzubOrder>();
+        o->symbol = "00005";
+        o->account = "A1";
+        o->exchange = "SEHK";
+        o->side = side;
+        o->qty = qty;
+        o->price = 100;
+        if (!algo.isEmpty()) {
+            o->flags1 = 0x8000000;
+            o->algoCommand = algo;
+        }
+        return o;
+    };
+    // The second leg fails the quantity check: nothing of the list is placed.
+    env->services.preference.insert("StockMaxLotSize", "5000");
+    auto a = leg(1000, 0), b = leg(9000, 1);
+    EXPECT_FALSE(service->PlaceStrategyOrders({a.get(), b.get()}, nullptr, 0));
+    EXPECT_TRUE(service->LastCheckMessage.contains("over the max quantity 5000"));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+
+    // Two bracket orders with TRIGGER 0: only the last is asked about in detail, with the
+    // raw amounts where BBOPLType is "A".
+    preference["BBOPLType"] = "A";
+    make();
+    auto g1 = leg(1000, 0, "BBO:BBOGroup=1,TRIGGER=0,STOPGAIN=1,STOPLOSS=1,TOLER=0");
+    auto g2 = leg(2000, 0, "BBO:BBOGroup=2,TRIGGER=0,STOPGAIN=2,STOPLOSS=3,TOLER=0");
+    ASSERT_TRUE(service->PlaceStrategyOrders({g1.get(), g2.get()}, nullptr, 0));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("Place this order?\r\nAccount : A1\r\n")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QRegularExpression("Stop Gain : 98(\\.0+)?\\(2(\\.0+)?\\)\r\n")))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QRegularExpression("Stop Loss : 103(\\.0+)?\\(3(\\.0+)?\\)")))
+        << asked[0].toStdString();
+    EXPECT_EQ(sent.size(), 2);
+    for (const QString& l : sent)
+        EXPECT_TRUE(l.startsWith("add|")) << l.toStdString();
+
+    // Declined: nothing placed.
+    make();
+    answer = rt::mrNo;
+    auto c = leg(1000, 0);
+    EXPECT_FALSE(service->PlaceStrategyEntryOrders({c.get()}, nullptr));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("Place these orders:\r\n00005 @ BUY, 1,000"));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+}  // namespace

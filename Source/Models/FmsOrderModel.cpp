@@ -121,6 +121,11 @@ void TFmsOrderModel::OnFmsOrder(TzubOrder* order) {
         OnOtherFmsOrder(order);
 }
 
+// A list whose load is not tracked (the session's own lists) is never in its initial load.
+bool TFmsOrderModel::loadFinished() const {
+    return m_list && (m_list->loaded || !m_list->loading);
+}
+
 bool TFmsOrderModel::CanCancel(TzubOrder* order) const {
     return order && OnCanCancel && OnCanCancel(order);
 }
@@ -141,7 +146,7 @@ void TFmsOrderModel::OnParentOrder(TzubOrder* parent) {
                 const int linked = int(c491 | 0x20u);
                 sendFlags(*child, nullptr, &linked);
             } else if (parent->status == 4 && parent->fillQty == 0 && CanCancel(child)) {
-                if (m_list && m_list->loaded)
+                if (loadFinished())
                     cancel(child);
                 else if (!m_pendingParents.contains(parent->zubOrderNo))
                     m_pendingParents << parent->zubOrderNo;

@@ -75,6 +75,7 @@ private:
     void OnChildExchOrder(TexchOrder* exchOrder);
     bool HasFmsParent(const TzubOrder* order) const;
     bool isOwn(const QString& user) const;
+    bool loadFinished() const;
     void sendFlags(const TzubOrder& order, const int* f489, const int* f491);
     void cancel(TzubOrder* order);
 

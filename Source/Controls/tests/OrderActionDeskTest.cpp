@@ -618,6 +618,7 @@ protected:
     void makeModel(bool loaded = true) {
         make({"CombineOrder"});
         list->loaded = loaded;
+        list->loading = !loaded;
         fms = std::make_unique<TFmsOrderModel>(list.get());
         fms->OnSend = [this](const QByteArray& d, const QString&, int, int) {
             sent << timeless(QString::fromLatin1(d));
@@ -690,6 +691,8 @@ TEST_F(FmsOrders, ParentsCancelledDuringTheLoadWaitForIt) {
     fire(p);
     EXPECT_TRUE(cancelled.isEmpty());
     EXPECT_EQ(fms->PendingParents(), QStringList{"P"});
+    list->loading = false;
+    list->loaded = true;
     list->FireReload();
     EXPECT_EQ(cancelled, QStringList{"C1"});
     EXPECT_TRUE(fms->PendingParents().isEmpty());

@@ -258,8 +258,22 @@ void OrderServerSimulator::riskCommand(LineServer& server, int clientId, const Q
     // Credit resets are kept without their password and acknowledged.
     Record r = parsePairs(rt::ansiToString(line.mid(line.indexOf('|') + 1)));
     r.remove(510);
-    m_riskCommands << line.left(line.indexOf('|')) + '|' + pairsOf(r);
+    const QByteArray kept = line.left(line.indexOf('|')) + '|' + pairsOf(r);
+    m_riskCommands << kept;
+    if (onRiskCommand)
+        onRiskCommand(kept);
     server.sendLine(clientId, "RISK|ack|" + pairsOf(r));
+}
+
+bool OrderServerSimulator::listenRiskMan(quint16 port) {
+    if (!m_riskman) {
+        m_riskman = std::make_unique<LineServer>();
+        m_riskman->OnLine = [this](int c, const QByteArray& l) {
+            if (!l.startsWith("PING"))
+                riskCommand(*m_riskman, c, l);
+        };
+    }
+    return m_riskman->listen(port);
 }
 
 }  // namespace testpeer

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace testpeer {
 
@@ -141,6 +142,11 @@ public:
     // server's own lines), without their password.
     QList<QByteArray> riskCommands() const { return m_riskCommands; }
     void riskCommand(LineServer& server, int clientId, const QByteArray& line);
+    // The risk server of the dealing desk (RISKMAN): its credit resets are kept as the
+    // session's "RISK|" lines are, and told to onRiskCommand.
+    bool listenRiskMan(quint16 port = 0);
+    LineServer* riskMan() const { return m_riskman.get(); }
+    std::function<void(const QByteArray& line)> onRiskCommand;
 
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
@@ -222,6 +228,7 @@ private:
     void settlementOrder(const Record& pairs);
     void buyingBalance(LineServer& server, int clientId, const Record& pairs);
     QList<QByteArray> m_riskCommands;
+    std::unique_ptr<LineServer> m_riskman;
 
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);

@@ -90,7 +90,19 @@ QString shortSessionId() {
 }
 
 QString timeText() {
-    return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+    if (rt::Clock::isFrozen())
+        return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+    // The wall clock is read once a second: each reading converts to local time, which
+    // looks the zone up again, and a burst of commands would pay that on every line.
+    static qint64 validUntil = -1;
+    static QString text;
+    const qint64 tick = rt::Clock::tickCount();
+    if (tick >= validUntil) {
+        const QTime now = rt::Clock::now().time();
+        text = now.toString(QStringLiteral("HH:mm:ss"));
+        validUntil = tick + (1000 - now.msec());
+    }
+    return text;
 }
 
 // "hh:nn:ss" into seconds of the day; false when unreadable.
@@ -135,16 +147,6 @@ QString priceText(double price) {
 }
 QString amountText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.00"), value);
-}
-
-// The ORDERREF (or, for commands on an order, its number) that names a command in the log.
-QString commandName(const TzubOrder& scratch) {
-    const QString ref = scratch.ExtraAttr(QStringLiteral("ORDERREF"));
-    if (!ref.isEmpty())
-        return QStringLiteral("ORDERREF ") + ref;
-    if (!scratch.zubOrderNo.isEmpty())
-        return QStringLiteral("order ") + scratch.zubOrderNo;
-    return QStringLiteral("without reference");
 }
 
 // Splits a command into its verb fields and its tag/value fields: the verb runs up to the
@@ -546,11 +548,48 @@ bool TOrderActionControl::sendLogged(const QString& name, const QString& line, c
     return true;
 }
 
+namespace {
+
+// What the send step reads of a command: its order number, account and extra attributes
+// (the ORDERREF, or else the order number, names the command in the log),
+// taken from its pairs without building an order of it (a burst of cancels sends thousands).
+struct CommandKeys {
+    QString zubOrderNo, account;
+    QStringList extraAttrs;
+    QString ExtraAttr(const QString& name) const { return ExtraAttrValue(extraAttrs, name); }
+};
+
+CommandKeys commandKeys(const QString& body) {
+    CommandKeys keys;
+    bool haveNo = false, haveAccount = false, haveAttrs = false;
+    const QStringList f = body.split(u'|');
+    for (qsizetype i = 1; i + 1 < f.size(); i += 2) {
+        const QString& tag = f.at(i);
+        if (!haveNo && tag == QLatin1String("6")) {
+            keys.zubOrderNo = f.at(i + 1);
+            haveNo = true;
+        } else if (!haveAccount && tag == QLatin1String("10")) {
+            keys.account = f.at(i + 1);
+            haveAccount = true;
+        } else if (!haveAttrs && tag == QLatin1String("487")) {
+            keys.extraAttrs = rt::splitCommaText(f.at(i + 1));
+            haveAttrs = true;
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
 bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
     QString command = commandIn;
     const QString body = kind == 2 ? command.mid(command.indexOf(u'|') + 1) : command;
-    const std::unique_ptr<TzubOrder> scratch = TzubOrder::CreateFromCommand(body);
-    const QString name = commandName(*scratch);
+    const CommandKeys keys = commandKeys(body);
+    const CommandKeys* scratch = &keys;
+    const QString ref = keys.ExtraAttr(QStringLiteral("ORDERREF"));
+    const QString name = !ref.isEmpty()              ? QStringLiteral("ORDERREF ") + ref
+                         : !keys.zubOrderNo.isEmpty() ? QStringLiteral("order ") + keys.zubOrderNo
+                                                      : QStringLiteral("without reference");
     if (!Connected && !TKx2ApplicationProfile::GetInstance().SupervisorMode) {
         showMessage(kConnectionFailure, rt::mtError, rt::mbOK);
         zubLogMsg(
@@ -559,12 +598,13 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
         return false;
     }
     if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
-        command = RemapCNYAccount(*scratch, command);
+        command = RemapCNYAccount(*TzubOrder::CreateFromCommand(body), command);
     // Errors of another user's order acted on here are this terminal's to show.
-    if (!scratch->zubOrderNo.isEmpty() && OrderList)
-        if (TzubOrder* listed = OrderList->getOrderByOrderNum(scratch->zubOrderNo))
-            if (listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
-                ActedOnOrders << listed->zubOrderNo;
+    TzubOrder* listed = !scratch->zubOrderNo.isEmpty() && OrderList
+                            ? OrderList->getOrderByOrderNum(scratch->zubOrderNo)
+                            : nullptr;
+    if (listed && listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
+        ActedOnOrders << listed->zubOrderNo;
     if (!m_settings.sendExch && !m_keepExchangeTag)
         StripExchangeTag(command);
     if (OnSending)
@@ -598,9 +638,8 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
         return sendLogged(name, QStringLiteral("ORD|") + command, userId(), 3);
     }
     QString key = scratch->account.trimmed();
-    if (key.isEmpty() && !scratch->zubOrderNo.isEmpty() && OrderList)
-        if (TzubOrder* listed = OrderList->getOrderByOrderNum(scratch->zubOrderNo))
-            key = listed->account;
+    if (key.isEmpty() && listed)
+        key = listed->account;
     return sendLogged(name, command, key, 1);
 }
 

@@ -577,13 +577,24 @@ TEST_F(DeskActions, QuxDeskHoldsCommandsUntilTheMainBoardTrades) {
     service->CancelOrder(nullptr, b);
     EXPECT_EQ(verbs(), QStringList{"cancel|2"});
     EXPECT_TRUE(service->QueuedChanges().isEmpty());
-    // Status 0 outside any hold window: sent at once.
+    // Status 0 outside any hold window: sent at once; inside the window read from the
+    // configuration, held.
     board(0);
     TzubOrder third;
     third.assign(*b);
     third.qty = 600;
     service->ChangeOrder(nullptr, &third);
     EXPECT_EQ(sent.size(), 2);
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 15, 0)));
+    env->dir.write("zub.ini",
+                   "[CLIENT APP]\nApplicationID=KX2TEST\nStartTime=09:00:00\nEndTime=09:20:00\n");
+    EXPECT_TRUE(service->IsInHoldWindow());
+    service->ChangeOrder(nullptr, &third);
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(service->QueuedChanges().size(), 1);
+    clock.setNow(QDateTime(QDate(2026, 1, 5), QTime(9, 25, 0)));
+    EXPECT_FALSE(service->IsInHoldWindow());
+    service->RemoveQueuedChange("2");
 
     // Another market's main board opening releases nothing; SEHK's releases it all.
     sent.clear();

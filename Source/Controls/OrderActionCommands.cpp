@@ -335,6 +335,9 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
             QStringLiteral("Flags of order ") + order->zubOrderNo);
     if ((order->flags1 & 0x1) && order->user != login && !ActedOnOrders.contains(order->zubOrderNo))
         ActedOnOrders << order->zubOrderNo;
+    // A sales user's change of a child marks its parent worked.
+    if (m_settings.salesEntitled)
+        MarkParentWorked(order);
     return true;
 }
 
@@ -588,6 +591,8 @@ bool TOrderActionControl::CancelOrder(void*, TzubOrder* order) {
         QStringLiteral("Cancel of order ") + order->zubOrderNo, *order, false);
     if (ok && (order->flags1 & 0x1))
         noteWorked(*order);
+    if (ok && m_settings.salesEntitled)
+        MarkParentWorked(order);
     return ok;
 }
 

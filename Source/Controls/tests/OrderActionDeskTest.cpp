@@ -375,6 +375,18 @@ TEST_F(DeskActions, WorkedFlagAndOddLotRemainder) {
     TzubOrder* whole = add("4", 1, [](TzubOrder& x) { x.qty = 1500; x.flags1 = 0x10000001; });
     service->WorkOddLotRemainder(whole);
     EXPECT_EQ(opened, QList<double>{250});
+
+    // A sales user's cancel of a child marks its parent worked.
+    make({"Sales"});
+    add("P", 1, [](TzubOrder& x) { x.flags1 = 0x10000001; });
+    TzubOrder* child = add("C", 1, [](TzubOrder& x) {
+        x.flags1 = 0x20000000;
+        x.basketId = "P";
+    });
+    EXPECT_TRUE(service->CancelOrder(nullptr, child));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[1].startsWith(QString("schange|6|P|13|U1|489|%1|400|D|").arg(0x10040001)))
+        << sent[1].toStdString();
 }
 
 // --- settlement and risk ---

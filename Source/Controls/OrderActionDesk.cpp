@@ -51,35 +51,6 @@ QString deskResource(const QString& text) {
     return found.isEmpty() ? text : found;
 }
 
-// A command line a view built: a verb, then tag and value fields, each followed by "|".
-// It is taken apart and written again by the field builder, so a line whose tags are not
-// numbers, or whose values would break a field or the line, never leaves.
-bool rebuildViewLine(const QString& message, QString& rebuilt, QString& verb) {
-    if (!message.endsWith(u'|'))
-        return false;
-    QStringList fields = message.split(u'|');
-    fields.removeLast();
-    if (fields.isEmpty() || (fields.size() - 1) % 2 != 0)
-        return false;
-    verb = fields.first().trimmed();
-    if (verb.isEmpty() || !RecordTextError(verb).isEmpty())
-        return false;
-    Line l(verb + u'|');
-    try {
-        for (int i = 1; i + 1 < fields.size(); i += 2) {
-            bool ok = false;
-            const int tag = fields.at(i).toInt(&ok);
-            if (!ok || tag < 0)
-                return false;
-            l.s(tag, fields.at(i + 1));
-        }
-    } catch (const EUnsafeRecordValue&) {
-        return false;
-    }
-    rebuilt = l.text;
-    return true;
-}
-
 // The verbs a book may send as they stand.
 bool knownRawVerb(const QString& verb) {
     static const QStringList verbs{

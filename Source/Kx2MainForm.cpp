@@ -3521,6 +3521,8 @@ bool TFormMain::FormClose() {
     // A consent reply that arrives while the session ends asks nothing any more (each
     // query keeps the receiver it was asked with, so the flag decides).
     m_closing = true;
+    if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
+        actions->WarnHeldCommands();
     try {
         TAppContext::LogoutSession();
         if (m_its)

@@ -144,9 +144,10 @@ void TProgramRecordServices::ChangeOrdUserRef(TzubOrder* order) {
         actions->SyncOrderRef(nullptr, order);
 }
 
+// The cross matching's activation of the paired sell leg is its cross-flag change.
 void TProgramRecordServices::ActivateOrderNoConfirm(TzubOrder* order) {
     if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
-        actions->ActivateOrderNoConfirm(nullptr, order);
+        actions->SendCrossFlagChange(nullptr, order);
 }
 
 namespace {

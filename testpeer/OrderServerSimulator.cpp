@@ -368,6 +368,10 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         onOrd(m_its, clientId, f.mid(1).join('|'));
         return;
     }
+    if (word == "RISK") {
+        riskCommand(m_its, clientId, f.mid(1).join('|'));
+        return;
+    }
     if ((word == "DDS" || word == "ADDS") && (command == "open" || command == "list")) {
         openItem(m_its, clientId, f.value(2), rt::ansiToString(f.value(2)), command == "list",
                  false);
@@ -760,6 +764,8 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
         addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
         return;
     }
+    if (deskCommand(server, clientId, line))
+        return;
     if (orderAction(line))
         return;
     const int bar = line.indexOf('|');

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace testpeer {
 
@@ -137,6 +138,15 @@ public:
     // The settlement instructions ("ITS|sendmessage|"); each is answered with the reference
     // "SI<n>" in attribute 160.
     QList<Record> settlements() const { return m_settlements; }
+    // The credit resets that reached the server ("RISK|" on the session socket and the risk
+    // server's own lines), without their password.
+    QList<QByteArray> riskCommands() const { return m_riskCommands; }
+    void riskCommand(LineServer& server, int clientId, const QByteArray& line);
+    // The risk server of the dealing desk (RISKMAN): its credit resets are kept as the
+    // session's "RISK|" lines are, and told to onRiskCommand.
+    bool listenRiskMan(quint16 port = 0);
+    LineServer* riskMan() const { return m_riskman.get(); }
+    std::function<void(const QByteArray& line)> onRiskCommand;
 
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
@@ -207,6 +217,18 @@ private:
     QList<Record> recordsOf(const QString& name) const;
     void storeRow(const char* table, const Record& record) const;
     bool quote(const QString& symbol, Quote& q) const;
+
+    // The dealing desk's commands; false for a line they do not take.
+    bool deskCommand(LineServer& server, int clientId, const QByteArray& line);
+    void bulkCancel(const Record& pairs);
+    void workOrder(const Record& pairs);
+    void approveById(const Record& pairs, bool approve);
+    void requestAnswer(const Record& image);
+    void moveTrade(const Record& pairs);
+    void settlementOrder(const Record& pairs);
+    void buyingBalance(LineServer& server, int clientId, const Record& pairs);
+    QList<QByteArray> m_riskCommands;
+    std::unique_ptr<LineServer> m_riskman;
 
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);

@@ -2,6 +2,7 @@
 // cancels, exchange-order and trade commands, attributes, passes and allocations.
 
 #include "OrderActionControl.h"
+#include "OrderActionLine.h"
 
 #include "AccountModel.h"
 #include "AttrObject.h"
@@ -25,44 +26,6 @@ namespace {
 
 TRecordServices& actionServices() {
     return TRecordServices::Instance();
-}
-
-// The one field builder of these lines: "tag|value|" pairs. Typed texts (remarks,
-// references, attribute values) travel escaped once; anything else that would split a
-// field or the line refuses the whole line (EUnsafeRecordValue).
-struct Line {
-    QString text;
-    explicit Line(const QString& head) : text(head) {}
-    Line& s(int tag, const QString& value) {
-        DDSAddString(text, tag, value);
-        return *this;
-    }
-    Line& typed(int tag, const QString& value) {
-        DDSAddString(text, tag, ZUBHttpEncode(value));
-        return *this;
-    }
-    Line& i(int tag, qint64 value) {
-        DDSAddInteger(text, tag, value);
-        return *this;
-    }
-    Line& word(int tag, quint32 value) {
-        // Flag words travel as the signed 32-bit numbers they are.
-        DDSAddInteger(text, tag, qint32(value));
-        return *this;
-    }
-    Line& d(int tag, double value) {
-        DDSAddDouble(text, tag, value);
-        return *this;
-    }
-};
-
-bool answeredYes(int answer) {
-    return answer == rt::mrOk || answer == rt::mrYes;
-}
-
-bool isAOOnSEHK(const TzubOrder& listed, double newPrice) {
-    return (listed.instruction & 0x200) && listed.price == 0 && newPrice != listed.price &&
-           listed.exchange.left(4).compare(QLatin1String("SEHK"), Qt::CaseInsensitive) == 0;
 }
 
 // The image of a record with its typed texts escaped, or false when it still cannot travel.
@@ -100,15 +63,58 @@ QString directHead(const QString& exchange, const char* word) {
 
 // --- shared pieces ---
 
-bool TOrderActionControl::sendLine(const std::function<QString()>& build, const QString& what) {
-    QString line;
+bool TOrderActionControl::buildLine(const std::function<QString()>& build, const QString& what,
+                                    QString& line) {
     try {
         line = build();
     } catch (const EUnsafeRecordValue& error) {
         zubLogMsg(QStringLiteral("%1 not sent: %2").arg(what, error.message()), zubLogError);
         return false;
     }
-    return SendCommand(line, 1);
+    return true;
+}
+
+bool TOrderActionControl::sendLine(const std::function<QString()>& build, const QString& what) {
+    QString line;
+    return buildLine(build, what, line) && SendCommand(line, 1);
+}
+
+// The Qux desk holds changes and cancels of orders still queued at the exchange while the
+// main board is not trading.
+bool TOrderActionControl::sendOrDefer(const std::function<QString()>& build, const QString& what,
+                                      const TzubOrder& order, bool isChange) {
+    if (!DefersByMarketState() || !IsQueuedPendingOrder(order))
+        return sendLine(build, what);
+    QString line;
+    return buildLine(build, what, line) && SendOrQueueByMarketState(line, order, isChange);
+}
+
+void TOrderActionControl::addManualTradeFields(Line& l, const TzubOrder& order) {
+    const quint32 f40 = quint32(order.instruction);
+    if ((f40 & 0xA0020u) == 0xA0020u)
+        l.s(45, order.counterParty)
+            .word(40, f40 ^ 0x20u)
+            .i(43, order.tradeType)
+            .i(101, order.shortSell)
+            .i(47, order.hedge)
+            .i(46, order.origin)
+            .i(44, order.settleType);
+}
+
+void TOrderActionControl::addRequestMarking(Line& l, TzubOrder& order, bool withPrice) const {
+    const bool requestSwitch =
+        TKx2ApplicationProfile::GetInstance().ReceiveOrdReq && m_settings.salesEntitled;
+    quint32 f489 = quint32(order.flags1);
+    const bool parent = f489 & 0x10000000u;
+    if (m_settings.doOrdRequest || (requestSwitch && parent)) {
+        f489 &= ~(0x800u | 0x1000u);
+        order.flags1 = int(f489);
+        l.word(489, f489 | 0x400u).s(10, order.account).s(0, order.symbol);
+        if (withPrice)
+            l.d(3, order.price).d(4, order.qty);
+    } else if (m_settings.salesEntitled && parent) {
+        l.word(489, f489 | 0x40000u);
+    }
 }
 
 QString TOrderActionControl::currencyLine(const QString& own, const QString& symbol) const {
@@ -279,9 +285,7 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
     if (!changeGuards(*order, true))
         return false;
     const QString login = userId();
-    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
-    const bool requestSwitch = profile.ReceiveOrdReq && m_settings.salesEntitled;
-    const bool ok = sendLine(
+    const bool ok = sendOrDefer(
         [&] {
             Line l(QStringLiteral("change|"));
             l.s(6, order->zubOrderNo).s(13, login).s(33, TimeText());
@@ -290,14 +294,7 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
             quint32 f489 = quint32(order->flags1);
             if (f40 & 0x100000u)
                 l.s(495, order->expiryDate).s(1304, rt::joinCommaText(order->gtcOriginal));
-            if ((f40 & 0xA0020u) == 0xA0020u)
-                l.s(45, order->counterParty)
-                    .word(40, f40 ^ 0x20u)
-                    .i(43, order->tradeType)
-                    .i(101, order->shortSell)
-                    .i(47, order->hedge)
-                    .i(46, order->origin)
-                    .i(44, order->settleType);
+            addManualTradeFields(l, *order);
             l.s(400, orderSourceCode());
             if (f40 & 0x800u)
                 l.word(40, f40).d(41, order->price1);
@@ -313,13 +310,8 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
                 l.typed(74, order->userRef);
             if ((f489 & 0x8000000u) && !order->algoCommand.isEmpty())
                 l.word(40, f40).word(489, f489).s(440, order->algoCommand);
-            if (m_settings.doOrdRequest || (requestSwitch && (f489 & 0x10000000u))) {
-                f489 &= ~(0x800u | 0x1000u);
-                order->flags1 = int(f489);
-                l.word(489, f489 | 0x400u).s(10, order->account).s(0, order->symbol);
-            } else if (m_settings.salesEntitled && (f489 & 0x10000000u)) {
-                l.word(489, f489 | 0x40000u);
-            }
+            addRequestMarking(l, *order, false);
+            f489 = quint32(order->flags1);
             if (m_settings.changeOrderAddWorking)
                 l.word(489, f489 | 0x1u);
             if (f489 & 0x180000u)
@@ -328,7 +320,7 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
                 l.s(488, m_settings.desk);
             return l.text;
         },
-        QStringLiteral("Change of order ") + order->zubOrderNo);
+        QStringLiteral("Change of order ") + order->zubOrderNo, *order, true);
     if (!ok)
         return false;
     if (withFlags)
@@ -343,6 +335,9 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
             QStringLiteral("Flags of order ") + order->zubOrderNo);
     if ((order->flags1 & 0x1) && order->user != login && !ActedOnOrders.contains(order->zubOrderNo))
         ActedOnOrders << order->zubOrderNo;
+    // A sales user's change of a child marks its parent worked.
+    if (m_settings.salesEntitled)
+        MarkParentWorked(order);
     return true;
 }
 
@@ -468,7 +463,8 @@ bool TOrderActionControl::stateCommand(TzubOrder* order, const char* verb, const
 
 bool TOrderActionControl::ActivateOrder(TzubOrder* order) {
     return order && stateCommand(order, "change", "Activate", OnConfirmActivate,
-                                 QStringLiteral("ConfirmationActOrd"), NeedConfirmActOrd(),
+                                 QStringLiteral("ConfirmationActOrd"),
+                                 NeedConfirmActOrd() && !m_activatingAll,
                                  (quint32(order->instruction) | 0x80000000u) ^ 0x20u);
 }
 
@@ -479,7 +475,8 @@ bool TOrderActionControl::ActivateOrderNoConfirm(void*, TzubOrder* order) {
 
 bool TOrderActionControl::InactivateOrder(TzubOrder* order) {
     return order && stateCommand(order, "change", "Inactivate", OnConfirmInactivate,
-                                 QStringLiteral("ConfirmationInacOrd"), NeedConfirmInacOrd(),
+                                 QStringLiteral("ConfirmationInacOrd"),
+                                 NeedConfirmInacOrd() && !m_inactivatingAll,
                                  quint32(order->instruction) | 0x20u);
 }
 
@@ -578,35 +575,24 @@ bool TOrderActionControl::CancelOrder(void*, TzubOrder* order) {
         return false;
     }
     const QString login = userId();
-    const bool requestSwitch =
-        TKx2ApplicationProfile::GetInstance().ReceiveOrdReq && m_settings.salesEntitled;
-    const bool ok = sendLine(
+    const bool ok = sendOrDefer(
         [&] {
             Line l(QStringLiteral("cancel|"));
             l.s(6, order->zubOrderNo).s(13, login).s(33, TimeText());
             l.s(400, orderSourceCode());
             l.s(487, QStringLiteral("ActOrg=") +
                          TKx2ApplicationProfile::GetInstance().ApplicationID.trimmed());
-            quint32 f489 = quint32(order->flags1);
-            if (m_settings.doOrdRequest || (requestSwitch && (f489 & 0x10000000u))) {
-                f489 &= ~(0x800u | 0x1000u);
-                order->flags1 = int(f489);
-                l.word(489, f489 | 0x400u)
-                    .s(10, order->account)
-                    .s(0, order->symbol)
-                    .d(3, order->price)
-                    .d(4, order->qty);
-            } else if (m_settings.salesEntitled && (f489 & 0x10000000u)) {
-                l.word(489, f489 | 0x40000u);
-            }
+            addRequestMarking(l, *order, true);
             addMasterMarking(l.text, *order, false);
             if (!m_settings.desk.isEmpty())
                 l.s(488, m_settings.desk);
             return l.text;
         },
-        QStringLiteral("Cancel of order ") + order->zubOrderNo);
+        QStringLiteral("Cancel of order ") + order->zubOrderNo, *order, false);
     if (ok && (order->flags1 & 0x1))
         noteWorked(*order);
+    if (ok && m_settings.salesEntitled)
+        MarkParentWorked(order);
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "AccountModel.h"
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
+#include "FmsOrderModel.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -11,6 +12,7 @@
 #include "Kx2ConnectionManager.h"
 #include "Kx2ModelSet.h"
 #include "Kx2Utils.h"
+#include "MarketStatusControl.h"
 #include "MsgSenderControl.h"
 #include "OrderMessageDlg.h"
 #include "RecordCodec.h"
@@ -29,6 +31,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
+#include "zubServiceClient.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubOrderModel.h"
@@ -88,7 +91,19 @@ QString shortSessionId() {
 }
 
 QString timeText() {
-    return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+    if (rt::Clock::isFrozen())
+        return rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+    // The wall clock is read once a second: each reading converts to local time, which
+    // looks the zone up again, and a burst of commands would pay that on every line.
+    static qint64 validUntil = -1;
+    static QString text;
+    const qint64 tick = rt::Clock::tickCount();
+    if (tick >= validUntil) {
+        const QTime now = rt::Clock::now().time();
+        text = now.toString(QStringLiteral("HH:mm:ss"));
+        validUntil = tick + (1000 - now.msec());
+    }
+    return text;
 }
 
 // "hh:nn:ss" into seconds of the day; false when unreadable.
@@ -133,16 +148,6 @@ QString priceText(double price) {
 }
 QString amountText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.00"), value);
-}
-
-// The ORDERREF (or, for commands on an order, its number) that names a command in the log.
-QString commandName(const TzubOrder& scratch) {
-    const QString ref = scratch.ExtraAttr(QStringLiteral("ORDERREF"));
-    if (!ref.isEmpty())
-        return QStringLiteral("ORDERREF ") + ref;
-    if (!scratch.zubOrderNo.isEmpty())
-        return QStringLiteral("order ") + scratch.zubOrderNo;
-    return QStringLiteral("without reference");
 }
 
 // Splits a command into its verb fields and its tag/value fields: the verb runs up to the
@@ -215,9 +220,19 @@ TOrderActionControl::TOrderActionControl() {
     ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
     takeEntitlements();
     TKx2OrderEntryControl::GetInstance().BindService(*this);
+    OnFmsManualCancel = [](TzubOrder* order) {
+        TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::FMSMANUALCXL, order);
+    };
+    if (m_settings.qux)
+        m_marketHandle = TMarketStatusControl::GetInstance().RegisterSubMarketStatusCallback(
+            this, [this](TMarketStatusObj* status) { OnMarketStatusChange(status); });
 }
 
 TOrderActionControl::~TOrderActionControl() {
+    if (m_reverseListening && OrderList) {
+        OrderList->RemoveCallback(this);
+        OrderList->RemoveClearOrderCallback(this);
+    }
     for (void* item : m_calcItems)
         static_cast<TsubItem*>(item)->DeleteOnData(this,
                                                    &TOrderActionControl::OnCalculateResultItem);
@@ -531,14 +546,52 @@ bool TOrderActionControl::sendLogged(const QString& name, const QString& line, c
                   zubLogError);
         return false;
     }
+    ++m_linesWritten;
     return true;
 }
+
+namespace {
+
+// What the send step reads of a command: its order number, account and extra attributes
+// (the ORDERREF, or else the order number, names the command in the log),
+// taken from its pairs without building an order of it (a burst of cancels sends thousands).
+struct CommandKeys {
+    QString zubOrderNo, account;
+    QStringList extraAttrs;
+    QString ExtraAttr(const QString& name) const { return ExtraAttrValue(extraAttrs, name); }
+};
+
+CommandKeys commandKeys(const QString& body) {
+    CommandKeys keys;
+    bool haveNo = false, haveAccount = false, haveAttrs = false;
+    const QStringList f = body.split(u'|');
+    for (qsizetype i = 1; i + 1 < f.size(); i += 2) {
+        const QString& tag = f.at(i);
+        if (!haveNo && tag == QLatin1String("6")) {
+            keys.zubOrderNo = f.at(i + 1);
+            haveNo = true;
+        } else if (!haveAccount && tag == QLatin1String("10")) {
+            keys.account = f.at(i + 1);
+            haveAccount = true;
+        } else if (!haveAttrs && tag == QLatin1String("487")) {
+            keys.extraAttrs = rt::splitCommaText(f.at(i + 1));
+            haveAttrs = true;
+        }
+    }
+    return keys;
+}
+
+}  // namespace
 
 bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
     QString command = commandIn;
     const QString body = kind == 2 ? command.mid(command.indexOf(u'|') + 1) : command;
-    const std::unique_ptr<TzubOrder> scratch = TzubOrder::CreateFromCommand(body);
-    const QString name = commandName(*scratch);
+    const CommandKeys keys = commandKeys(body);
+    const CommandKeys* scratch = &keys;
+    const QString ref = keys.ExtraAttr(QStringLiteral("ORDERREF"));
+    const QString name = !ref.isEmpty()              ? QStringLiteral("ORDERREF ") + ref
+                         : !keys.zubOrderNo.isEmpty() ? QStringLiteral("order ") + keys.zubOrderNo
+                                                      : QStringLiteral("without reference");
     if (!Connected && !TKx2ApplicationProfile::GetInstance().SupervisorMode) {
         showMessage(kConnectionFailure, rt::mtError, rt::mbOK);
         zubLogMsg(
@@ -547,12 +600,13 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
         return false;
     }
     if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
-        command = RemapCNYAccount(*scratch, command);
+        command = RemapCNYAccount(*TzubOrder::CreateFromCommand(body), command);
     // Errors of another user's order acted on here are this terminal's to show.
-    if (!scratch->zubOrderNo.isEmpty() && OrderList)
-        if (TzubOrder* listed = OrderList->getOrderByOrderNum(scratch->zubOrderNo))
-            if (listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
-                ActedOnOrders << listed->zubOrderNo;
+    TzubOrder* listed = !scratch->zubOrderNo.isEmpty() && OrderList
+                            ? OrderList->getOrderByOrderNum(scratch->zubOrderNo)
+                            : nullptr;
+    if (listed && listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
+        ActedOnOrders << listed->zubOrderNo;
     if (!m_settings.sendExch && !m_keepExchangeTag)
         StripExchangeTag(command);
     if (OnSending)
@@ -586,9 +640,8 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
         return sendLogged(name, QStringLiteral("ORD|") + command, userId(), 3);
     }
     QString key = scratch->account.trimmed();
-    if (key.isEmpty() && !scratch->zubOrderNo.isEmpty() && OrderList)
-        if (TzubOrder* listed = OrderList->getOrderByOrderNum(scratch->zubOrderNo))
-            key = listed->account;
+    if (key.isEmpty() && listed)
+        key = listed->account;
     return sendLogged(name, command, key, 1);
 }
 
@@ -1929,38 +1982,12 @@ QString head(const char* word, const TzubOrder& order, const QString& user) {
 
 }  // namespace
 
-namespace {
-
-bool multipleApproval(TOrderActionControl& service, TzubOrder* order, bool approve,
-                      const QString& user, const QString& desk) {
-    if (!order || !service.OnMultipleApproval)
-        return false;
-    QString ids, reasons;
-    if (!service.OnMultipleApproval(order, approve, ids, reasons))
-        return false;
-    try {
-        QString m = head(approve ? "activate" : "reject", *order, user);
-        DDSAddString(m, 33, timeText());
-        DDSAddString(m, 400, order->orderSource);
-        if (!desk.isEmpty())
-            DDSAddString(m, 488, desk);
-        if (!ids.isEmpty())
-            DDSAddString(m, 487, QStringLiteral("APPRID=") + ids);
-        // The reasons come encoded from the form: tag, "|", reason, "|" for each row.
-        return service.SendCommand(m + reasons, 1);
-    } catch (const EUnsafeRecordValue&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 bool TOrderActionControl::HandleMultipleApproveOrder(TzubOrder* order) {
-    return multipleApproval(*this, order, true, userId(), m_settings.desk);
+    return ApproveByApprovalId(order);
 }
 
 bool TOrderActionControl::HandleMultipleRejectOrder(TzubOrder* order) {
-    return multipleApproval(*this, order, false, userId(), m_settings.desk);
+    return RejectByApprovalId(order);
 }
 
 // --- split quantities ---
@@ -2080,7 +2107,37 @@ void BindOrderActionService(TKx2ModelSet& set) {
                     service->BindCalcResultHandler(order);
                 };
         }
+        // The desk's credit resets go to the risk-management link when the login made one.
+        service->OnSendRiskMan = [](const QByteArray& line) {
+            TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+            TSocketInstance* link = manager ? manager->RISKMAN : nullptr;
+            zubServiceClient* client = link ? link->client() : nullptr;
+            if (!client || !client->GetIsConnected())
+                return false;
+            client->SendMessage(line);
+            return true;
+        };
         TOrderActionControl::SetInstance(service);
+        const auto has = [modelSet](const char* code) {
+            return modelSet->HasEntitlement && modelSet->HasEntitlement(QLatin1String(code));
+        };
+        if (has("CombineOrder") || has("AllocateOrder")) {
+            auto* fms = new TFmsOrderModel(service->OrderList);  // lives until the program ends
+            fms->OnSend = SendThroughMessageSender;
+            fms->OnCancelOrder = [service, fms](TzubOrder* order) {
+                return service->CancelOrder(fms, order);
+            };
+            fms->OnCanCancel = [service, fms](TzubOrder* order) {
+                return service->GetOrderActions(fms, order).contains(7);
+            };
+            fms->OnExecuteAction = [service, fms](TzubOrder* order, int action) {
+                service->ExecuteOrderAction(fms, order, action);
+            };
+            fms->OnSendAddTrade = [service, fms](TexchOrder* exchOrder) {
+                return service->SendAddTrade(fms, exchOrder);
+            };
+            TFmsOrderModel::SetInstance(fms);
+        }
     });
 }
 
@@ -2103,7 +2160,7 @@ void TOrderActionControl::ApproveOrder(TzubOrder* order) {
         if (answer == rt::mrCancel)
             return;
     }
-    if (OnApproveByApprovalId && OnApproveByApprovalId(order))
+    if (OnApproveByApprovalId ? OnApproveByApprovalId(order) : ApproveByApprovalId(order))
         return;
     QString remark;
     if (m_settings.approvalRemarks && OnApprovalRemark) {

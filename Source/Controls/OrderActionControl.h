@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "OrderActionSet.h"
 #include "rtDialogs.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -20,6 +21,9 @@ class TexchOrder;
 class TzubOrder;
 class TzubTrade;
 struct TDispatchItem;
+namespace orderaction {
+struct Line;
+}
 
 // The one service that turns the user's order actions into order-server commands: new
 // orders with their checks, confirmation and stamps, calculate-first placement, crosses,
@@ -335,6 +339,110 @@ public:
     void UpdateRequest(TzubOrder* order, int answer);
     bool SendRequestUpdate(TzubOrder& copy);
 
+    // --- actions on many orders ---
+    // Each picks the listed orders that allow the action, asks once for all of them and
+    // runs the single-order action through ExecuteOrderActionByNumber, so every order still
+    // meets its access and rights checks. False when nothing was done.
+    bool ActivateAllOrders(void* sender, const QStringList& orders);
+    bool InactivateAllOrders(void* sender, const QStringList& orders);
+    bool CancelAllOrders(void* sender, const QStringList& orders);
+    bool CancelAllBuyOrders(void* sender, const QStringList& orders);
+    bool CancelAllSellOrders(void* sender, const QStringList& orders);
+    bool ReverseAllOrders(void* sender, const QStringList& orders);
+    bool SpreadUpAllOrders(void* sender, const QStringList& orders);
+    bool SpreadDownAllOrders(void* sender, const QStringList& orders);
+    bool ChangeAllOrdersReference(void* sender, const QStringList& orders);
+    bool BulkCancelSelected(const QStringList& selection, TzubOrder* order);
+    // "bulkcxl|": the order server cancels every order of the order's account, symbol and
+    // side; only i-Mode asks first.
+    bool ConfirmBulkCancel(void* sender, TzubOrder* order);
+    bool ConfirmBulkCancelByPreference(void* sender, TzubOrder* order);
+    bool SendBulkCancel(void* sender, TzubOrder* order);
+    bool ActivatingAll() const { return m_activatingAll; }
+    bool InactivatingAll() const { return m_inactivatingAll; }
+
+    // --- reverse and price step ---
+    bool ReverseOrder(void* sender, TzubOrder* order);
+    bool ReverseOrderConfirm(void* sender, TzubOrder* order);
+    // The opposite order for what was filled, with the entitlement and account checks.
+    bool PlaceReverseOrder(TzubOrder* order);
+    void OnReverseOrderUpdate(void* object);
+    QStringList PendingReverses() const;
+    bool SpreadUpOrder(void* sender, TzubOrder* order);
+    bool SpreadDownOrder(void* sender, TzubOrder* order);
+    bool SpreadUpOrderConfirm(void* sender, TzubOrder* order);
+    bool SpreadDownOrderConfirm(void* sender, TzubOrder* order);
+    bool SendPriceStepChange(void* sender, TzubOrder* order);
+
+    // --- work orders and the worked flag ---
+    bool SubmitWorkOrder(void* sender, TzubOrder* order);
+    bool WorkOrder(void* sender, TzubOrder* order);
+    void WorkOddLotRemainder(TzubOrder* order);
+    bool SetWorkedFlag(void* sender, TzubOrder* order, bool setIt);
+    bool ReleaseWorkedOrder(void* sender, TzubOrder* order);
+    bool ReleaseWorkedFlags(TzubOrder* order);
+    bool ReleaseCombinedWorkedOrder(TzubOrder* order);
+    bool ReleaseChildWorkedFlags(TzubOrder* order);
+    bool MarkParentWorked(TzubOrder* order);
+    std::function<void(TzubOrder* order)> OnFmsManualCancel;
+
+    // --- settlement instructions and risk commands ---
+    bool SendCashSettlementInstruction(void* sender, const QString& message, bool skipConfirm,
+                                       bool showDVP);
+    bool SendStockSettlementInstruction(void* sender, const QString& message, bool skipConfirm,
+                                        bool showDVP);
+    bool ConfirmCashInstruction(TzubOrder* order, bool showDVP);
+    bool ConfirmStockInstruction(TzubOrder* order, bool showDVP);
+    bool ApproveSettlementInstruction(TzubOrder* order);
+    // Credit resets: "RISK|" on the ITS link in i- and AE-Mode, the RISKMAN link on the desk.
+    bool SendRiskCommand(void* sender, const QString& message);
+    // The desk's RISKMAN writer; the program binds the connection manager's link.
+    std::function<bool(const QByteArray& line)> OnSendRiskMan;
+    bool QueryBuyingBalance(void* sender, const QString& account);
+
+    // --- approvals, requests, booking ---
+    bool ConfirmBooking(void* sender, TzubOrder* order, int code);
+    bool DoneForDay(void* sender, TzubOrder* order);
+    bool CompleteManualChange(void* sender, TzubOrder* order, int code);
+    bool CompleteOpenWork(void* sender, TzubOrder* order);
+    bool MarkOrderApproved(void* sender, TzubOrder* order);
+    bool MarkOrderRejected(void* sender, TzubOrder* order);
+    bool SendCrossFlagChange(void* sender, TzubOrder* order);
+    // The books' trade move: the logged-in user moves a trade to an order it may act on.
+    bool MoveTrade(const QString& reference, const QString& orderNumber);
+    // A line of a known verb, through the send step.
+    bool SendRawCommand(void* sender, const QString& line);
+    bool ApproveByApprovalId(TzubOrder* order);
+    bool RejectByApprovalId(TzubOrder* order);
+    bool SetCustomInfo(void* sender, TzubOrder* order);
+    bool BulkEditCustomInfo(void* sender, TzubOrder* order, const QStringList& selection);
+    bool ChangeOrderCustomInfo(void* sender, TzubOrder* order);
+    void ApplyCustomInfo(TzubOrder& order) const;
+    std::function<bool(const QStringList& orders, TzubOrder* order)> OnCustomInfo;
+
+    // --- deferred changes and cancels (the Qux desk) ---
+    bool IsQueuedPendingOrder(const TzubOrder& order) const;
+    bool SendOrQueueByMarketState(const QString& line, const TzubOrder& order, bool isChange);
+    void QueueCommand(const QString& line, const TzubOrder& order, bool isChange);
+    void QueueChange(const TzubOrder& order, const QString& line);
+    void QueueCancel(const TzubOrder& order, const QString& line);
+    void RemoveQueuedChange(const QString& orderNumber);
+    void RemoveQueuedCancel(const QString& orderNumber);
+    bool IsInHoldWindow() const;
+    void OnMarketStatusChange(void* object);
+    // Numbers and lines waiting, in the order they are sent.
+    QStringList QueuedChanges() const { return m_changeQueue; }
+    QStringList QueuedCancels() const { return m_cancelQueue; }
+    // What is still held when the user leaves is named in the log and to the user.
+    void WarnHeldCommands();
+    // The Qux desk with PendOrder: changes and cancels go through the queue.
+    bool DefersByMarketState() const { return m_settings.qux && m_settings.pendOrder; }
+
+    // --- strategy and close-position lists ---
+    bool PlaceStrategyOrders(const QList<TzubOrder*>& orders, void* sender, int mode);
+    bool PlaceStrategyEntryOrders(const QList<TzubOrder*>& orders, void* sender);
+    bool ClosePositions(const QList<TzubOrder*>& orders, bool confirmed);
+
     // The trade-warning bands: true when an order of that size and price is to be
     // confirmed. Unbound (no bands), every order is.
     std::function<bool(double qty, double price)> IsTradeWarning;
@@ -401,6 +509,8 @@ private:
                            const QStringList& selection);
     bool raise(const TOrderEvent& event, const char* name, void* sender, TzubOrder* order);
     bool sendLine(const std::function<QString()>& build, const QString& what);
+    bool sendOrDefer(const std::function<QString()>& build, const QString& what,
+                     const TzubOrder& order, bool isChange);
     int askStateAction(const TConfirmEvent& ask, const QString& question, const TzubOrder& order);
     QString orderQuestion(const QString& pattern, TzubOrder& order, bool withAccount) const;
     void addMasterMarking(QString& line, const TzubOrder& order, bool ownAttrWhenNone) const;
@@ -439,6 +549,40 @@ private:
     QString m_lastCommissionText, m_lastTransCostText;
     std::unique_ptr<TzubOrder> m_lastOrder;
     std::unique_ptr<TDispatchItem> m_dispatchItem;
+    bool listAction(void* sender, const QStringList& orders, int filter, int perOrder,
+                    const QString& question, bool ask, bool askPassword, bool cancelKind,
+                    const QString& key, bool* running);
+    bool cancelSide(void* sender, const QStringList& orders, int side, const char* resKey);
+    QString bracketQuestion(TzubOrder& order) const;
+    bool placeKept(const QList<TzubOrder*>& kept, bool closing);
+    bool askInstruction(TzubOrder* order, bool showDVP, const QString& lines, int colour);
+    bool markApproval(TzubOrder* order, quint32 word, const QString& what);
+    bool bulkCancel(void* sender, TzubOrder* order, bool askOn);
+    bool buildLine(const std::function<QString()>& build, const QString& what, QString& line);
+    // The fields a manual trade resends with every change, its manual bit inverted.
+    static void addManualTradeFields(orderaction::Line& l, const TzubOrder& order);
+    // A change or cancel marked as a request (DoOrdRequest, or a parent on the request
+    // desk), or a sales user's parent marked worked; the order's request bits are cleared.
+    void addRequestMarking(orderaction::Line& l, TzubOrder& order, bool withSymbol) const;
+    bool priceStep(void* sender, TzubOrder* order, bool up, bool confirming);
+    bool reverse(void* sender, TzubOrder* order);
+    void dropPendingReverse(void* object);
+    bool work(TzubOrder* order, bool fromDialog);
+    bool settlement(const QString& message, bool skipConfirm, bool showDVP, bool cash);
+    bool approvalById(TzubOrder* order, bool approve);
+    bool simpleCommand(const char* verb, TzubOrder* order, const QString& what,
+                       const std::function<void(orderaction::Line&)>& middle, bool withTime = true);
+    QString resourceText(const char* key) const;
+    bool m_activatingAll = false, m_inactivatingAll = false;
+    QHash<QString, std::shared_ptr<TzubOrder>> m_pendingReverses;
+    bool m_reverseListening = false;
+    quint64 m_linesWritten = 0;
+    QString m_customName, m_customValue, m_customRef;
+    bool m_customConfirmed = false;
+    QStringList m_changeQueue, m_cancelQueue;  // "number=line", first queued first
+    QHash<QString, std::shared_ptr<TzubOrder>> m_changeOrders, m_cancelOrders;
+    TNotifyHandle m_marketHandle;
+
     QList<void*> m_calcItems;
 };
 

@@ -542,7 +542,7 @@ bool TOrderActionControl::dispatchOrderCode(void* sender, TzubOrder& order, int 
             return InactivateOrder(o);
         case 2:
         case 82:
-            if (HandleMultipleRejectOrder(o))
+            if (RejectByApprovalId(o))
                 return true;
             return raise(OnRejectOrder, "Reject", this, o);
         case 4:
@@ -620,14 +620,55 @@ bool TOrderActionControl::dispatchOrderCode(void* sender, TzubOrder& order, int 
             return raise(OnCombineOrder, "Combine", sender, o);
         case 87:
             return raise(OnTradeAllocation, "Trade allocation", sender, o);
-        case 15: case 16: case 30: case 31: case 35: case 36: case 37: case 42: case 44:
-        case 57: case 58: case 60: case 61: case 62: case 63: case 70: case 71: case 72:
-        case 75: case 76: case 77: case 78: case 79: case 81:
-            zubLogMsg(QStringLiteral("Action %1 on order %2: not available in this version")
-                          .arg(action)
-                          .arg(o->zubOrderNo),
-                      zubLogInfo);
-            return false;
+        case 15:
+            return ConfirmBulkCancel(sender, o);
+        case 16:
+            return ConfirmBulkCancelByPreference(sender, o);
+        case 30:
+            return SetWorkedFlag(sender, o, true);
+        case 31:
+            if (quint32(o->flags3) & 0x200u)
+                return ReleaseWorkedOrder(sender, o);
+            return SetWorkedFlag(sender, o, false);
+        case 35:
+            return ReverseOrder(sender, o);
+        case 36:
+            return SpreadUpOrder(sender, o);
+        case 37:
+            return SpreadDownOrder(sender, o);
+        case 42:
+            return BulkEditCustomInfo(sender, o, selection);
+        case 44:
+            return ChangeOrderCustomInfo(sender, o);
+        case 57:
+            return MarkOrderApproved(sender, o);
+        case 58:
+            return MarkOrderRejected(sender, o);
+        case 60:
+            return BulkCancelSelected(selection, o);
+        case 61:
+            return ReverseOrderConfirm(sender, o);
+        case 62:
+            return SpreadUpOrderConfirm(sender, o);
+        case 63:
+            return SpreadDownOrderConfirm(sender, o);
+        case 70:
+            WorkOddLotRemainder(o);
+            return true;
+        case 71:
+        case 72:
+            return ConfirmBooking(sender, o, action);
+        case 75:
+            return CompleteOpenWork(sender, o);
+        case 76:
+            return DoneForDay(sender, o);
+        case 77:
+        case 78:
+            return CompleteManualChange(sender, o, action);
+        case 79:
+            return ReleaseWorkedOrder(sender, o);
+        case 81:
+            return ApproveSettlementInstruction(o);
         default:
             return false;
     }
@@ -697,29 +738,24 @@ bool TOrderActionControl::ExecuteOrderAction(void* sender, const QStringList& nu
     if (m_settings.salesEntitled && action != 9)
         FilterOwnOrders(numbers, kept);
     switch (action) {
-        case 17: case 18: case 19: case 88: case 89: {
-            // Each order of the list meets the single-order action and its rights: activate,
-            // inactivate, cancel, and cancel of the buy or the sell side alone.
-            const int single = action == 17 ? 8 : action == 18 ? 1 : 7;
-            bool any = false;
-            for (const QString& number : std::as_const(kept)) {
-                TzubOrder* order = OrderList ? OrderList->getOrderByOrderNum(number) : nullptr;
-                if (!order || (action == 88 && order->side != 0) || (action == 89 && order->side != 1))
-                    continue;
-                if (GetOrderActions(sender, order).contains(single)) {
-                    ExecuteOrderAction(sender, order, single);
-                    any = true;
-                }
-            }
-            return any;
-        }
-        case 32: case 33: case 34: case 43:
-            Q_UNUSED(sender);
-            zubLogMsg(QStringLiteral("Action %1 on %2 orders: not available in this version")
-                          .arg(action)
-                          .arg(kept.size()),
-                      zubLogInfo);
-            return false;
+        case 17:
+            return ActivateAllOrders(sender, kept);
+        case 18:
+            return InactivateAllOrders(sender, kept);
+        case 19:
+            return CancelAllOrders(sender, kept);
+        case 88:
+            return CancelAllBuyOrders(sender, kept);
+        case 89:
+            return CancelAllSellOrders(sender, kept);
+        case 32:
+            return ReverseAllOrders(sender, kept);
+        case 33:
+            return SpreadUpAllOrders(sender, kept);
+        case 34:
+            return SpreadDownAllOrders(sender, kept);
+        case 43:
+            return ChangeAllOrdersReference(sender, kept);
         default:
             return true;
     }

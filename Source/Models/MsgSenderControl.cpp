@@ -197,6 +197,9 @@ QString TMsgSenderControl::maskedCommand(const QString& service, const QString& 
     // field later than on the order socket.
     if (service == QLatin1String("ITS") && text.startsWith(QLatin1String("ORD|")))
         return QStringLiteral("ORD|") + zubMaskLine(PasswordMasker(text.mid(4)));
+    // Credit resets carry the order password behind their own word.
+    if (service == QLatin1String("ITS") && text.startsWith(QLatin1String("RISK|")))
+        return QStringLiteral("RISK|") + zubMaskLine(PasswordMasker(text.mid(5)));
     return zubMaskLine(PasswordMasker(text));
 }
 void TMsgSenderControl::SendMessageToAllOrdDDS(const QString& text) {

@@ -177,6 +177,19 @@ int main(int argc, char** argv) {
             }
             fprintf(stdout, "testpeer: margin server on 127.0.0.1:%d\n", margin);
         }
+        // The desk's risk server, when the folder's zub.ini gives it a port.
+        if (const int risk = portOf(ini, "ZUB_RISKMAN"); risk > 0) {
+            if (!orders->listenRiskMan(quint16(risk))) {
+                fprintf(stderr, "testpeer: cannot listen for the risk server on 127.0.0.1:%d\n",
+                        risk);
+                return 1;
+            }
+            orders->onRiskCommand = [](const QByteArray& line) {
+                fprintf(stdout, "testpeer: RISKMAN|%s\n", line.constData());
+                fflush(stdout);
+            };
+            fprintf(stdout, "testpeer: risk server on 127.0.0.1:%d\n", risk);
+        }
     }
     // The depth and account-data servers speak the market-data protocol, from files of the
     // instruments form.

@@ -1,5 +1,6 @@
 #include "LoopbackClient.h"
 #include "DialogAnswerer.h"
+#include "FmsOrderModel.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
 #include "LogCapture.h"
@@ -118,6 +119,78 @@ protected:
             EXPECT_TRUE(kx2test::waitUntil([&] { return listed(ref)->status == status; }))
                 << listed(ref)->status;
         }
+    }
+
+    // An order the server already holds, its image brought to the list.
+    TzubOrder* held(const QString& number, const QByteArray& pairs) {
+        if (!server.loadFixtureText("order 6|" + number.toLatin1() + "|" + pairs + "\n"))
+            return nullptr;
+        actions->SendRawCommand(nullptr, "schange|6|" + number + "|13|U1|");
+        kx2test::waitUntil([&] { return list->getOrderByOrderNum(number) != nullptr; });
+        return list->getOrderByOrderNum(number);
+    }
+    TzubOrder* childOf(const QString& parent) const {
+        for (int i = 0; i < list->getOrderCount(); ++i)
+            if (list->getOrderByIndex(i)->basketId == parent)
+                return list->getOrderByIndex(i);
+        return nullptr;
+    }
+
+    // The desk's actions on many orders, reverse, work and combined orders, each through the
+    // server and back.
+    void expectDeskActionsComeBack() {
+        env.session->grant({"SEHKTrade", "ORDCancel", "ORDWorking", "ORDActive", "ORDInac"});
+        makeService();
+        int questions = 0;
+        kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest&) {
+            ++questions;
+            return rt::mrYes;
+        });
+        // Cancel all after one question.
+        TzubOrder* first = placeAndWait("A1");
+        TzubOrder* second = placeAndWait("A1");
+        ASSERT_TRUE(first && second);
+        questions = 0;
+        EXPECT_TRUE(actions->ExecuteOrderAction(
+            nullptr, QStringList{first->zubOrderNo, second->zubOrderNo}, 19));
+        EXPECT_EQ(questions, 1);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return first->status == 4 && second->status == 4; }));
+
+        // A filled order is reversed at once: a sell of what filled.
+        const QString base = "0|00005|10|A1|13|U1|20|SEHK|400|D|3|61|";
+        TzubOrder* filled = held("O80", base.toLatin1() + "11|0|5|3|4|1000|34|1000|");
+        ASSERT_NE(filled, nullptr);
+        const int before = list->getOrderCount();
+        filled->fillQty = 1000;  // as its trades would give it
+        EXPECT_TRUE(actions->ReverseOrder(nullptr, filled));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return list->getOrderCount() > before; }));
+        TzubOrder* reversed = list->getOrderByIndex(list->getOrderCount() - 1);
+        EXPECT_EQ(reversed->side, 1);
+        EXPECT_EQ(reversed->qty, 1000);
+
+        // Working part of a parent: the child comes back with its parent and flags.
+        TzubOrder* parent = held("O81", base.toLatin1() + "11|0|5|1|4|2000|34|0|489|268435457|");
+        ASSERT_NE(parent, nullptr);
+        TzubOrder work;
+        work.assign(*parent);
+        work.qty = 500;
+        EXPECT_TRUE(actions->WorkOrder(nullptr, &work));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return childOf("O81") != nullptr; }));
+        EXPECT_TRUE(quint32(childOf("O81")->flags1) & 0x20000000u);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return (parent->flags1 & 0x40000) != 0; }));
+
+        // A combined parent cancelled with nothing filled takes its linked child with it.
+        TFmsOrderModel fms(list.get());
+        fms.OnSend = SendThroughMessageSender;
+        fms.OnCancelOrder = [&](TzubOrder* o) { return actions->CancelOrder(&fms, o); };
+        fms.OnCanCancel = [&](TzubOrder* o) { return actions->GetOrderActions(&fms, o).contains(7); };
+        TzubOrder* child =
+            held("O83", base.toLatin1() + "11|0|5|1|4|600|34|0|455|O82|491|544|487|combineRef=K1|");
+        ASSERT_NE(child, nullptr);
+        TzubOrder* fmsParent =
+            held("O82", base.toLatin1() + "11|0|5|4|4|600|34|0|491|528|487|combineKey=K1|");
+        ASSERT_NE(fmsParent, nullptr);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return child->status == 4; })) << child->status;
     }
 
     // Calculate first: the answer raises CID_ADDORDAFTERCALCRESULT and the order is placed.
@@ -311,6 +384,14 @@ TEST_F(OrderActionLoopback, ActionsMoveTheOrder) {
 
 TEST_P(OrderActionServerLoopback, ActionsMoveTheOrder) {
     expectActionsMoveTheOrder();
+}
+
+TEST_F(OrderActionLoopback, DeskActionsComeBack) {
+    expectDeskActionsComeBack();
+}
+
+TEST_P(OrderActionServerLoopback, DeskActionsComeBack) {
+    expectDeskActionsComeBack();
 }
 
 TEST_F(OrderActionLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {

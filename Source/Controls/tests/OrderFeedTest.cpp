@@ -370,3 +370,60 @@ TEST_F(OrderFeed, ServerAnswersActionsOnItsOrders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order server's answers to the dealing desk's commands.
+TEST_F(OrderFeed, ServerAnswersTheDesksCommands) {
+    const auto placed = [&](int side) -> QString {
+        const int before = list.getOrderCount();
+        if (!send(QString("add|13|U1|0|00005|10|A1|11|%1|4|100|3|60|20|SEHK|").arg(side)))
+            return {};
+        kx2test::waitUntil([&] { return list.getOrderCount() > before && newest()->status == 1; });
+        return newest()->zubOrderNo;
+    };
+    const QString buy = placed(0), sell = placed(1);
+    ASSERT_FALSE(buy.isEmpty() || sell.isEmpty());
+    const auto field = [&](const QString& no, int tag) { return server.order(no).value(tag); };
+    const auto becomes = [&](const QString& no, int tag, const QString& value) {
+        return kx2test::waitUntil([&] { return field(no, tag) == value; });
+    };
+    // A bulk cancel takes the working orders of its account, symbol and side only.
+    ASSERT_TRUE(send("bulkcxl|13|U1|0|00005|10|A1|11|0|"));
+    EXPECT_TRUE(becomes(buy, 5, "4"));
+    EXPECT_EQ(field(sell, 5), "1");
+    // An approved change request is carried out; a refused one only marks the order.
+    ASSERT_TRUE(send("REQupdate|6|" + sell + "|13|U1|4|50|187|change|489|2048|"));
+    EXPECT_TRUE(becomes(sell, 4, "50"));
+    ASSERT_TRUE(send("REQupdate|6|" + sell + "|13|U1|4|10|187|change|489|4096|25|no|"));
+    EXPECT_TRUE(becomes(sell, 489, "4096"));
+    EXPECT_EQ(field(sell, 4), "50");
+    ASSERT_TRUE(send("done|6|" + sell + "|13|U1|"));
+    EXPECT_TRUE(becomes(sell, 442, "8"));
+    ASSERT_TRUE(send("completeopenwork|6|" + sell + "|"));
+    EXPECT_TRUE(becomes(sell, 5, "3"));
+    ASSERT_TRUE(send("confirm|6|" + sell + "|13|U1|"));
+    EXPECT_TRUE(becomes(sell, 442, "9"));
+
+    // Approval by ids: the named records settle; the order works once none is pending.
+    const QString waiting = placed(0);
+    ASSERT_TRUE(send("change|6|" + waiting + "|13|U1|40|32|"));
+    ASSERT_TRUE(becomes(waiting, 5, "5"));
+    ASSERT_TRUE(server.loadFixtureText(
+        ("approval 6|" + waiting + "|7|AP8|13|U1|5|5|\napproval 6|" + waiting + "|7|AP9|13|U1|5|5|\n")
+            .toLatin1()));
+    ASSERT_TRUE(send("activate|6|" + waiting + "|13|U1|487|APPRID=AP8|200|ok|"));
+    ASSERT_TRUE(send("activate|6|" + waiting + "|13|U1|487|APPRID=AP9|200|fine|"));
+    EXPECT_TRUE(becomes(waiting, 5, "1"));
+
+    // A work order makes a child of the parent and marks the parent worked.
+    const QString parent = placed(1);
+    ASSERT_TRUE(send("work|6|" + parent + "|13|U1|3|60|40|0|4|40|400|D|489|536870912|"));
+    EXPECT_TRUE(becomes(parent, 489, QString::number(0x40000)));
+    bool child = false;
+    for (const auto& o : server.orders())
+        child = child || (o.value(455) == parent && (o.value(489).toLongLong() & 0x20000000));
+    EXPECT_TRUE(child);
+}
+
+}  // namespace

@@ -4,6 +4,9 @@
 #include "AccountModel.h"
 #include "OrderActionControl.h"
 #include "UserProfile.h"
+#include "zubOrder.h"
+
+#include <QDate>
 
 namespace OrderEntryShared {
 
@@ -41,6 +44,29 @@ QString AccountDisplayName(const QString& account) {
         known && profile->isAccessableUser(known->UserID))
         return known->DisplayAcctName;
     return {};
+}
+
+}  // namespace OrderEntryShared
+
+// --- shared with the futures ticket ---
+namespace OrderEntryShared {
+
+QDate ComingFriday(const QDate& day) {
+    // Monday 1 .. Sunday 7: days to the Friday, Saturday counting to the next week's.
+    static const int ahead[] = {0, 4, 3, 2, 1, 0, 6, 5};
+    return day.addDays(ahead[day.dayOfWeek()]);
+}
+
+TPlaceOrderListEvent PlaceOrderListBinding() {
+    return [](std::vector<std::unique_ptr<TzubOrder>>& orders) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        if (!service || orders.empty())
+            return false;
+        for (auto& order : orders)
+            if (!service->DoPlaceOrder(nullptr, order.get()))
+                return false;
+        return true;
+    };
 }
 
 }  // namespace OrderEntryShared

@@ -3,7 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class QDate;
 class QObject;
 class TzubOrder;
 
@@ -25,5 +28,18 @@ TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst);
 QString NextIdentifyID();
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
+
+}  // namespace OrderEntryShared
+
+// --- shared with the futures ticket ---
+namespace OrderEntryShared {
+
+// A good-till-week order's expiry: the Friday of the day's week, the next one from Saturday.
+QDate ComingFriday(const QDate& day);
+// The place event of a ticket's linked orders (a bull and bear parent and its legs). The
+// service's strategy placement takes the list in one confirmation once it exists; until
+// then each order is placed on its own, in list order, stopping at the first refusal.
+using TPlaceOrderListEvent = std::function<bool(std::vector<std::unique_ptr<TzubOrder>>& orders)>;
+TPlaceOrderListEvent PlaceOrderListBinding();
 
 }  // namespace OrderEntryShared

@@ -375,9 +375,9 @@ void TKx2FutureEntryFrm::buildControls() {
     editQty = new TQuantityEditM(this);
     editQty->setObjectName(QStringLiteral("editQty"));
     cbQtyFixed = box("cbQtyFixed");
-    editQty->OnKeyPress = [this](QObject*, QChar key) {
-        // The keypad "." turns lots into thousands when the user asked for it.
-        if (key == u'.' && QtyThousandPeriod) {
+    editQty->OnKeyDown = [this](QObject*, int key, Qt::KeyboardModifiers shift) {
+        // The keypad "." turns the figure into thousands when the user asked for it.
+        if (key == Qt::Key_Period && (shift & Qt::KeypadModifier) && QtyThousandPeriod) {
             const qint64 next = qint64(editQty->Value()) * 1000;
             if (next > 0 && next <= qint64(kMaxQuantity))
                 editQty->SetValue(int(next));
@@ -1375,9 +1375,10 @@ bool TKx2FutureEntryFrm::buildBullBear(std::unique_ptr<TzubOrder> built,
         l->algoCommand = OrderCondition::BullBearLegText(group, gain, stop, toler, oco, sequence);
         return l;
     };
+    std::unique_ptr<TzubOrder> first = leg(1), second = leg(2);
     out.push_back(std::move(parent));
-    out.push_back(leg(1));
-    out.push_back(leg(2));
+    out.push_back(std::move(first));
+    out.push_back(std::move(second));
     return true;
 }
 

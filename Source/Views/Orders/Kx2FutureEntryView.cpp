@@ -40,6 +40,7 @@
 #include "rtSysUtils.h"
 
 #include <QDateEdit>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -936,7 +937,8 @@ void TKx2FutureEntryFrm::RelayoutRows(bool shift) {
         w->setVisible(accountRow);
     btnBuyMO->setVisible(MOAllowed && !ChangeMode && !ClosePositionMode);
     btnSellMO->setVisible(MOAllowed && !ChangeMode && !ClosePositionMode);
-    if (QWidget* host = window(); host && host != this)
+    // A hosting dialog follows the rows; a docked ticket's window is the main window.
+    if (auto* host = qobject_cast<QDialog*>(window()))
         host->adjustSize();
 }
 
@@ -1640,6 +1642,23 @@ void TKx2FutureEntryFrm::SetupClosePosition(const TzubOrder& order) {
     Side = order.side;
 }
 
+QWidget* TKx2FutureEntryFrm::ShowClosePosition(const TzubOrder& order) {
+    auto* dialog = new QDialog();
+    dialog->setObjectName(QStringLiteral("ClosePositionForm"));
+    dialog->setWindowTitle(uiText("Close Position"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* ticket = new TKx2FutureEntryFrm(dialog);
+    ticket->LoadSettings();
+    ticket->LoadColors();
+    ticket->LoadFonts();
+    ticket->SetupClosePosition(order);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(ticket);
+    dialog->show();
+    return dialog;
+}
+
 bool TKx2FutureEntryFrm::ClosePositionPlaceOrder(QObject* sender, TzubOrder* order) {
     Q_UNUSED(order);
     std::vector<std::unique_ptr<TzubOrder>> built = BuildOrder();
@@ -1648,8 +1667,10 @@ bool TKx2FutureEntryFrm::ClosePositionPlaceOrder(QObject* sender, TzubOrder* ord
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())
             placed = service->ConfirmPlaceOrder(sender, built.front().get(), true);
     ClosePositionMode = false;
-    if (QWidget* host = window(); host && host != this)
+    if (auto* host = qobject_cast<QDialog*>(window())) {
+        host->hide();
         host->close();
+    }
     return placed;
 }
 

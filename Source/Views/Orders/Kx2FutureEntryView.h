@@ -109,6 +109,9 @@ public:
     // The held order with the entered values, or nullptr; the ticket keeps it.
     TzubOrder* GetChangedOrder();
     void SetupClosePosition(const TzubOrder& order);
+    // The "Close Position" dialog with a ticket for the position the order describes; it
+    // closes itself once the closing order has been placed. Shown non-modal, freed on close.
+    static QWidget* ShowClosePosition(const TzubOrder& order);
     bool ClosePositionPlaceOrder(QObject* sender, TzubOrder* order);
     void CopyOrder(const TzubOrder& order);
     void btnClearClick();

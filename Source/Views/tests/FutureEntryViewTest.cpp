@@ -616,3 +616,29 @@ TEST_F(FutureEntryFixture, TheChangeDialogKeepsTheGoodTillListAndTheSubmitAction
     QTest::mouseClick(form->FMyChangeView->btnBuy, Qt::LeftButton);
     ASSERT_TRUE(kx2test::waitUntil([&] { return alive.isNull(); }));
 }
+
+TEST_F(FutureEntryFixture, ClosePositionPlacesTheClosingOrderAndCloses) {
+    accounts.env.session->grant(kAllEntitlements + QStringList{"OEOpenC"});
+    TzubOrder position;
+    position.symbol = "HSIZ4";
+    position.account = "A1";
+    position.side = 1;
+    position.price = 19800;
+    position.qty = 2;
+    QPointer<QWidget> dialog(TKx2FutureEntryFrm::ShowClosePosition(position));
+    ASSERT_TRUE(dialog);
+    auto* t = dialog->findChild<TKx2FutureEntryFrm*>();
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->btnBuy->isHidden());
+    EXPECT_FALSE(t->btnSell->isHidden());
+    EXPECT_FALSE(t->cmbSymbol->isEnabled());
+    EXPECT_FALSE(t->editAccount->isEnabled());
+    EXPECT_EQ(t->eOpenCloseSelect->Value(), 2);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    QTest::mouseClick(t->btnSell, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+    EXPECT_EQ(field(sent.first(), 11), "1");
+    EXPECT_EQ(field(sent.first(), 12), "2");
+    EXPECT_EQ(field(sent.first(), 4), "2");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return dialog.isNull(); }));
+}

@@ -843,6 +843,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        if (holdConditional(orderNo))
+            return;
         if (enterMarket) {
             m_inMarket.insert(orderNo);
             if (enterMarket(m_orders.value(orderNo)))
@@ -865,6 +867,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
+        m_waiting.remove(orderNo);
         if (m_inMarket.remove(orderNo) && cancelInMarket)
             cancelInMarket(orderNo);
     } else if (word == QLatin1String("reject") &&
@@ -874,9 +877,11 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         order.insert(5, QStringLiteral("-1"));
         order.insert(25, pairs.value(25));
     } else if (word == QLatin1String("change") && working(order)) {
-        for (int tag : {3, 4, 40})
+        for (int tag : {3, 4, 40, 41, 440, 495, 1304})
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
+        if (m_waiting.remove(orderNo))
+            holdConditional(orderNo);
         if (number(order, 4) <= number(order, 34))
             order.insert(5, QStringLiteral("3"));
     } else if (word == QLatin1String("schange")) {
@@ -1083,6 +1088,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
     moveAccount(order, qty, price);
+    cancelOcoSiblings(order);
 }
 
 QString OrderServerSimulator::clockText() const {
@@ -1104,7 +1110,8 @@ void OrderServerSimulator::joinMarket() {
         return;
     for (const QString& orderNo : m_orders.keys()) {
         const Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
+            m_waiting.contains(orderNo))
             continue;
         Record rest = order;
         rest.insert(4, num(number(order, 4) - number(order, 34)));
@@ -1119,9 +1126,11 @@ void OrderServerSimulator::matchRound() {
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
     for (auto it = moves.begin(); it != moves.end(); ++it)
         pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
+    releaseConditionals();
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo))
+        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
+            m_waiting.contains(orderNo))
             continue;
         Quote q;
         if (!quote(order.value(0), q))

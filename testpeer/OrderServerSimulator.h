@@ -4,6 +4,7 @@
 #include "rtClock.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -143,6 +144,8 @@ public:
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
     Record exchOrder(const QString& exchNo) const { return m_exchOrders.value(exchNo); }
     QList<Record> trades() const { return m_trades; }
+    // Orders waiting for their trigger, time or parent.
+    QStringList waitingOrders() const { return m_waiting.keys(); }
     // The order commands received on either socket, in order.
     QList<QByteArray> commands() const { return m_commands; }
     QString passwordOf(const QString& user) const { return m_passwords.value(user); }
@@ -207,6 +210,24 @@ private:
     QList<Record> recordsOf(const QString& name) const;
     void storeRow(const char* table, const Record& record) const;
     bool quote(const QString& symbol, Quote& q) const;
+
+    // --- conditional orders (OrderServerConditions.cpp) ---
+    // A new order with a stop price, a condition text of "STOP:" or "TTS:", or a bull and
+    // bear closing leg ("BBO:" TRIGGER=0) waits off the book: a stop until the price it would
+    // trade at crosses its trigger, a timed order until its time on the program clock, a leg
+    // until its parent has filled (the first leg then rests at the profit price, the second
+    // waits as a stop at the loss price). A fill of one "OCO:" leg cancels the other.
+    struct Waiting {
+        enum Kind { Stop, Time, Parent } kind = Stop;
+        double trigger = 0;
+        bool up = true;
+        QDateTime at;
+    };
+    bool holdConditional(const QString& orderNo);
+    void releaseConditionals();
+    void cancelOcoSiblings(const Record& order);
+    void releaseOrder(const QString& orderNo);
+    QMap<QString, Waiting> m_waiting;
 
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);

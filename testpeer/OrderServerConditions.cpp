@@ -101,6 +101,7 @@ void OrderServerSimulator::releaseConditionals() {
             if (conditionValue(text, "SEQ") == "1") {
                 // The profit leg rests at the parent's price moved by the gain.
                 order.insert(3, QString::number(buy ? origin - gain : origin + gain, 'g', 15));
+                publishOrder(orderNo);
                 releaseOrder(orderNo);
             } else {
                 // The loss leg waits as a stop, then trades at the market.

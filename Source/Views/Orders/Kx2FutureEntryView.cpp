@@ -376,6 +376,9 @@ void TKx2FutureEntryFrm::buildControls() {
     editQty = new TQuantityEditM(this);
     editQty->setObjectName(QStringLiteral("editQty"));
     cbQtyFixed = box("cbQtyFixed");
+    // The composite edits give the grid no height of their own.
+    editPrice->setMinimumHeight(24);
+    editQty->setMinimumHeight(24);
     editQty->OnKeyDown = [this](QObject*, int key, Qt::KeyboardModifiers shift) {
         // The keypad "." turns the figure into thousands when the user asked for it.
         if (key == Qt::Key_Period && (shift & Qt::KeypadModifier) && QtyThousandPeriod) {

@@ -54,8 +54,10 @@ QList<TSection> Parse(const QString& text) {
             body = part.mid(colon + 1);
         }
         for (const QString& pair : body.split(u',', Qt::SkipEmptyParts))
-            section.pairs << pair.trimmed();
-        sections << section;
+            if (const QString kept = pair.trimmed(); !kept.isEmpty())
+                section.pairs << kept;
+        if (!section.prefix.isEmpty() || !section.pairs.isEmpty())
+            sections << section;
     }
     return sections;
 }

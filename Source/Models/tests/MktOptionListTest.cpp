@@ -3,7 +3,12 @@
 
 #include "Kx2ApplicationProfile.h"
 #include "LogCapture.h"
+#include "OrderEnvironment.h"
+#include "OrderServerSimulator.h"
+#include "WaitUntil.h"
+#include "orderITS.h"
 #include "subItem.h"
+#include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +77,31 @@ TEST_F(MktOptionListFixture, WithoutASourceTheListStaysEmptyWithOneWarning) {
     EXPECT_EQ(list->Count(), 0);
     EXPECT_EQ(list->ListData, nullptr);
     EXPECT_EQ(log.texts(zubLogWarning).filter("AVAILABLE_MARKETS").size(), 1);
+}
+
+// The internet client's list comes from the order server's session link.
+TEST(MktOptionListLoopback, InternetModeTakesTheOrderServersRows) {
+    TMktOptionList::ResetInstance();
+    ordertest::OrderEnvironment env(1);
+    testpeer::OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A1\n"
+        "row AVAILABLE_MARKETS 0|HKFE|20|HKFE|800|HK Futures|802|1|\n"
+        "row AVAILABLE_MARKETS 0|US|20|US|800|US Stocks|491|33554432|\n"));
+    server.setMatchInterval(0);
+    ASSERT_TRUE(server.listen());
+    orderITS its;
+    zubServiceClient client(nullptr, "127.0.0.1", server.its().port(), true);
+    client.SetKeepAlive(false);
+    its.attachClient(&client, false);
+    orderITS::SetInstance(&its);
+    client.Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its.Verified; }));
+    TMktOptionList* list = TMktOptionList::GetInstance();
+    list->LoadAvailableMarkets();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list->Count() == 2; }));
+    EXPECT_TRUE(list->FindByExchange("HKFE")->IsDefault());
+    EXPECT_EQ(list->FindByName("us stocks")->Flags491, 0x2000000u);
+    orderITS::SetInstance(nullptr);
+    TMktOptionList::ResetInstance();
 }

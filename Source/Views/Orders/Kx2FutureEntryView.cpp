@@ -1,5 +1,7 @@
 #include "Kx2FutureEntryView.h"
 
+#include "Account.h"
+#include "AccountModel.h"
 #include "AcctEdit.h"
 #include "BtnGroupBox.h"
 #include "EntrySettings.h"
@@ -104,6 +106,17 @@ const TypeRow kGoodTill[] = {
     {"GTD", "GTD", true, "OEGoodtillDate"},
     {"GTC", "GTC", true, "OEGoodtillCancel"},
 };
+
+// Whether the logged-in user may see the account (a stored layout may name any).
+bool accountAvailable(const QString& account) {
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    if (!accounts || !profile || account.isEmpty() ||
+        OrderEntryShared::HoldsFieldSeparator(account))
+        return false;
+    const TAccount* known = accounts->GetAccountInfo(account);
+    return known && profile->isAccessableUser(known->UserID);
+}
 
 QString uiText(const char* text) {
     return MarketViewSupport::caption(text);
@@ -1853,58 +1866,109 @@ void TKx2FutureEntryFrm::btnClearClick() {
 // --- layout data and keys ---
 
 QByteArray TKx2FutureEntryFrm::GetLayoutData() {
-    // name=value pairs of the fixed fields, kept with the desktop.
     QStringList pairs;
-    auto fixed = [&](const char* name, QCheckBox* box, const QString& value) {
-        if (box->isChecked())
-            pairs << QString::fromLatin1(name) + u'=' + value;
+    auto pair = [&](const char* name, const QString& value) {
+        pairs << QString::fromLatin1(name) + u'=' + value;
     };
-    fixed("Symbol", cbSymbolFixed, Symbol());
-    fixed("Account", cbAccountFixed, editAccount->text().trimmed());
-    fixed("Qty", cbQtyFixed, QString::number(editQty->Value()));
-    fixed("Price", cbPriceFixed,
-          OrderCondition::NumberText(editPrice->GetValueWithoutWarn()));
-    fixed("Route", cbRouteFixed, cmbRoute->currentText());
-    fixed("RefID", cbFixedRefID, edtRefID->text());
-    pairs << QStringLiteral("Depth=") + (DepthPanel->isHidden() ? u'0' : u'1');
-    return rt::joinCommaText(pairs).toUtf8();
+    if (cbSymbolFixed->isChecked()) {
+        pair("FixSymbol", QStringLiteral("1"));
+        pair("Symbol", Symbol());
+    }
+    if (cbPriceFixed->isChecked()) {
+        pair("FixPrice", QStringLiteral("1"));
+        // The shortest exact text: two decimals would turn a fixed 0.0025 into 0.
+        pair("Price", OrderCondition::NumberText(editPrice->GetValueWithoutWarn()));
+    }
+    if (cbQtyFixed->isChecked()) {
+        pair("FixQty", QStringLiteral("1"));
+        pair("Qty", QString::number(editQty->Value()));
+    }
+    if (cbAccountFixed->isChecked()) {
+        pair("Account", editAccount->text().trimmed());
+        pair("FixAccount", QStringLiteral("1"));
+    }
+    if (cFixedPrincipalSelect->isChecked() && cFixedPrincipalSelect->isEnabled()) {
+        if (!ePrincipalSelectCFFE->isHidden())
+            pair("PrincipalCFFE", QString::number(ePrincipalSelectCFFE->Value()));
+        else if (!ePrincipalSelect->isHidden())
+            pair("PrincipalHKFE", QString::number(ePrincipalSelect->Value()));
+        pair("FixPrincipal", QStringLiteral("1"));
+    }
+    if (!cmbRoute->isHidden() && cbRouteFixed->isChecked()) {
+        pair("FixRoute", QStringLiteral("1"));
+        pair("Route", cmbRoute->currentText());
+    }
+    if (cbFixedRefID->isChecked()) {
+        pair("FixedRefID", QStringLiteral("1"));
+        pair("RefID", EscapeFieldText(edtRefID->text().trimmed()));
+    }
+    pair("ShowHideBtn", DepthPanel->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
+    pair("ShowHideExtraBtn", pQtyButton->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
+    return GetBytes(rt::joinCommaText(pairs));
 }
 
 void TKx2FutureEntryFrm::SetLayoutData(const QByteArray& data) {
-    for (const QString& pair : rt::splitCommaText(QString::fromUtf8(data))) {
+    TFrameKx2Base::SetLayoutData(data);
+    QHash<QString, QString> values;
+    for (const QString& pair : rt::splitCommaText(GetString(data))) {
         const int eq = pair.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString name = pair.left(eq), value = pair.mid(eq + 1);
-        if (name == QLatin1String("Symbol") && !OrderEntryShared::HoldsFieldSeparator(value)) {
-            SetSymbol(value);
-            cbSymbolFixed->setChecked(true);
-        } else if (name == QLatin1String("Account") && editAccount->isEnabled()) {
-            // A locked account (an internet login) is the session's own, not the layout's.
-            SetAccount(value);
-            cbAccountFixed->setChecked(true);
-        } else if (name == QLatin1String("Qty")) {
-            SetQty(value.toDouble());
-            cbQtyFixed->setChecked(true);
-        } else if (name == QLatin1String("Price")) {
-            double v = 0;
-            if (rt::TryStrToFloat(value, v)) {
-                SetPrice(v);
-                cbPriceFixed->setChecked(true);
-            }
-        } else if (name == QLatin1String("Route")) {
-            const int i = cmbRoute->findText(value);
-            if (i >= 0) {
-                cmbRoute->setCurrentIndex(i);
-                cbRouteFixed->setChecked(true);
-            }
-        } else if (name == QLatin1String("RefID")) {
-            edtRefID->setText(value);
-            cbFixedRefID->setChecked(true);
-        } else if (name == QLatin1String("Depth")) {
-            DepthPanel->setVisible(value == QLatin1String("1"));
+        if (eq > 0)
+            values.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    if (values.isEmpty())
+        return;
+    auto number = [](const QString& text) {
+        double v = 0;
+        return rt::TryStrToFloat(text.trimmed(), v) ? v : 0.0;
+    };
+    if (values.contains("Symbol") && !OrderEntryShared::HoldsFieldSeparator(values["Symbol"]))
+        cmbSymbol->setSymbol(values["Symbol"]);
+    if (values.contains("FixSymbol"))
+        cbSymbolFixed->setChecked(values["FixSymbol"] == QLatin1String("1"));
+    cmbSymbolExit();
+    if (values.contains("Price"))
+        SetPrice(number(values["Price"]));
+    if (values.contains("FixPrice"))
+        cbPriceFixed->setChecked(values["FixPrice"] == QLatin1String("1"));
+    if (values.contains("Qty"))
+        SetQty(number(values["Qty"]));
+    if (values.contains("FixQty"))
+        cbQtyFixed->setChecked(values["FixQty"] == QLatin1String("1"));
+    // A stored account is taken only when the user may see it; its Fixed box with it.
+    bool accountAccepted = !values.contains("Account") || !editAccount->isEnabled();
+    if (values.contains("Account") && editAccount->isEnabled()) {
+        const QString account = values["Account"].trimmed();
+        if (accountAvailable(account)) {
+            cbAccountFixed->setChecked(false);
+            SetAccount(account);
+            accountAccepted = true;
         }
     }
+    if (values.contains("FixAccount") && accountAccepted && cbAccountFixed->isEnabled() &&
+        !cbAccountFixed->isHidden())
+        cbAccountFixed->setChecked(values["FixAccount"] == QLatin1String("1"));
+    if (values.contains("PrincipalCFFE") && !ePrincipalSelectCFFE->isHidden())
+        ePrincipalSelectCFFE->SetValue(int(number(values["PrincipalCFFE"])));
+    if (values.contains("PrincipalHKFE") && !ePrincipalSelect->isHidden())
+        ePrincipalSelect->SetValue(int(number(values["PrincipalHKFE"])));
+    if (values.contains("FixPrincipal") && !cFixedPrincipalSelect->isHidden())
+        cFixedPrincipalSelect->setChecked(values["FixPrincipal"] == QLatin1String("1"));
+    if (values.contains("Route") && !cmbRoute->isHidden()) {
+        const int i = cmbRoute->findText(values["Route"]);
+        if (i >= 0)
+            cmbRoute->setCurrentIndex(i);
+        if (values.contains("FixRoute"))
+            cbRouteFixed->setChecked(values["FixRoute"] == QLatin1String("1"));
+    }
+    const bool fixedRef = values.value("FixedRefID") == QLatin1String("1");
+    if (fixedRef && !values.value("RefID").isEmpty())
+        edtRefID->setText(UnescapeFieldText(values["RefID"]));
+    cbFixedRefID->setChecked(fixedRef);
+    if (values.contains("ShowHideBtn"))
+        DepthPanel->setVisible(int(number(values["ShowHideBtn"])) != 0);
+    if (values.contains("ShowHideExtraBtn") &&
+        !EntrySettings::clientAppOn(QStringLiteral("QtyButtonOff")))
+        pQtyButton->setVisible(int(number(values["ShowHideExtraBtn"])) != 0);
 }
 
 void TKx2FutureEntryFrm::ProcessExecuteShortcut(int actionId) {

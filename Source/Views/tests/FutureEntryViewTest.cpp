@@ -7,6 +7,7 @@
 #include "DialogAnswerer.h"
 #include "GlobalSelection.h"
 #include "KX2ComboBox.h"
+#include "Kx2Utils.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -525,11 +526,16 @@ TEST_F(FutureEntryFixture, LayoutKeysAndQuantityButtons) {
     auto t = open();
     ASSERT_TRUE(t);
     typeEntry(*t, "A1", "HSIZ4", "0.0025", "5");
-    t->cbSymbolFixed->setChecked(true);
-    t->cbPriceFixed->setChecked(true);
-    t->cbAccountFixed->setChecked(true);
+    type(t->edtRefID, "A|B");
+    for (QCheckBox* box : {static_cast<QCheckBox*>(t->cbSymbolFixed),
+                           static_cast<QCheckBox*>(t->cbPriceFixed),
+                           static_cast<QCheckBox*>(t->cbAccountFixed),
+                           static_cast<QCheckBox*>(t->cbFixedRefID)})
+        box->setChecked(true);
     const QByteArray layout = t->GetLayoutData();
-    EXPECT_TRUE(layout.contains("Price=0.0025")) << layout.toStdString();
+    const QString text = GetString(layout);
+    EXPECT_TRUE(text.contains("Price=0.0025")) << text.toStdString();
+    EXPECT_TRUE(text.contains("RefID=A&#124;B")) << text.toStdString();
     auto restored = open();
     ASSERT_TRUE(restored);
     restored->SetLayoutData(layout);
@@ -537,6 +543,15 @@ TEST_F(FutureEntryFixture, LayoutKeysAndQuantityButtons) {
     EXPECT_TRUE(restored->cbSymbolFixed->isChecked());
     EXPECT_EQ(restored->editPrice->GetValueWithoutWarn(), 0.0025);
     EXPECT_EQ(restored->editAccount->text(), "A1");
+    EXPECT_TRUE(restored->cbAccountFixed->isChecked());
+    EXPECT_EQ(restored->edtRefID->text(), "A|B");
+
+    // An account the user may not see is neither taken nor fixed.
+    auto denied = open();
+    ASSERT_TRUE(denied);
+    denied->SetLayoutData(GetBytes("Account=ZZ9,FixAccount=1"));
+    EXPECT_EQ(denied->editAccount->text(), "");
+    EXPECT_FALSE(denied->cbAccountFixed->isChecked());
 
     // An internet login's account is its own: a layout does not replace it.
     TKx2ApplicationProfile::GetInstance().Mode = 1;

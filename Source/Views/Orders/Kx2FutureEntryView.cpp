@@ -37,6 +37,7 @@
 #include "subMgr.h"
 #include "zubOrder.h"
 
+#include "rtAction.h"
 #include "rtClock.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -609,6 +610,144 @@ void TKx2FutureEntryFrm::buildControls() {
     setTabOrder(cmbSymbol, editPrice);
     setTabOrder(editPrice, editQty);
     setTabOrder(editQty, btnBuy);
+    buildActions();
+}
+
+void TKx2FutureEntryFrm::buildActions() {
+    const struct {
+        const char *name, *caption, *hint;
+        std::function<void()> run;
+    } actions[] = {
+        {"KeyBuy", "KeyFutureBuy", "Submit a Buy Order", [this] { BtnBuyClick(); }},
+        {"KeySell", "KeyFutureSell", "Submit a Sell Order", [this] { BtnSellClick(); }},
+        {"KeyClearOrder", "KeyFutureClear", "Clear Future Entry", [this] { btnClearClick(); }},
+        {"KeyAcEntry", "KeyFutureAcEntry", "Focus Account Entry",
+         [this] {
+             if (editAccount->isVisible() && editAccount->isEnabled())
+                 editAccount->setFocus();
+         }},
+        {"KeyBuyTran", "KeyBuyTran", "Copy offer price and focus Quantity",
+         [this] { copyQuote(2, false, true); }},
+        {"KeySellTran", "KeySellTran", "Copy Bid Price and focus Quantity",
+         [this] { copyQuote(1, false, true); }},
+        {"KeyBuyQueue", "KeyBuyQueue", "Copy Bid Price and focus Quantity",
+         [this] { copyQuote(1, true, true); }},
+        {"KeySellQueue", "KeySellQueue", "Copy offer price and focus Quantity",
+         [this] { copyQuote(2, true, true); }},
+        {"KeyBuyBestBid", "KeyBuyBestBid", "Copy bid price and focus Quantity",
+         [this] { copyQuote(1, false, true); }},
+        {"KeySellBestAsk", "KeySellBestAsk", "Copy offer price and focus Quantity",
+         [this] { copyQuote(2, false, true); }},
+        {"KeyMaxQty", "KeyMaxQty", "most lots user can buy", [this] { SetMaxQty(); }},
+        {"KeyOrderEntry", "KeyOrderEntry", "Focus symbol entry", [this] { cmbSymbol->setFocus(); }},
+        {"KeyBuyMO", "KeyBuyMO", "Buy MO",
+         [this] {
+             if (!btnBuyMO->isHidden())
+                 BtnBuyMOClick();
+         }},
+        {"KeySellMO", "KeySellMO", "Sell MO",
+         [this] {
+             if (!btnSellMO->isHidden())
+                 BtnSellMOClick();
+         }},
+        {"KeyNext", "KeyNext", "", nullptr},
+        {"KeyPrev", "KeyPrev", "", nullptr},
+    };
+    for (const auto& a : actions) {
+        auto* action = new rt::TAction(this, QString::fromLatin1(a.name));
+        action->SetCaption(QString::fromLatin1(a.caption));
+        action->setToolTip(QString::fromLatin1(a.hint));
+        if (a.run)
+            action->OnExecute = [run = a.run](rt::TAction*) { run(); };
+        m_actions << action;
+    }
+}
+
+rt::TAction* TKx2FutureEntryFrm::Action(const QString& name) const {
+    for (rt::TAction* a : m_actions)
+        if (a->Name() == name)
+            return a;
+    return nullptr;
+}
+
+void TKx2FutureEntryFrm::copyQuote(int attr, bool onlyWhenZero, bool focusQty) {
+    if (Symbol().isEmpty() || !m_item || m_item->state == 0)
+        return;
+    if (editPrice->isVisible() && editPrice->isEnabled()) {
+        double quote = 0;
+        rt::TryStrToFloat(m_item->getValue(attr).trimmed(), quote);
+        const bool zero = std::fabs(editPrice->GetValueWithoutWarn()) < 1e-6;
+        if (!onlyWhenZero || zero)
+            editPrice->SetValue(quote);
+    }
+    if (focusQty && editQty->isVisible() && editQty->isEnabled())
+        editQty->setFocus();
+}
+
+void TKx2FutureEntryFrm::SetMaxQty() {
+    if (!editQty->isVisible() || !editQty->isEnabled())
+        return;
+    int qty = 0;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const TAccount* account =
+        accounts ? accounts->GetAccountInfo(editAccount->text().trimmed()) : nullptr;
+    if (m_item && m_item->state != 0 && account) {
+        double price = editPrice->GetValueWithoutWarn();
+        if (std::fabs(price) < 1e-6)
+            price = itemNumber(3);
+        const double lot = itemNumber(24);
+        const double amount = EntrySettings::preferenceOn(QStringLiteral("ShowWebTLForIMode"))
+                                  ? account->WebTradeLimit
+                                  : account->TradeLimit;
+        if (amount >= 1e-6 && std::fabs(price) >= 1e-6 && lot != 0)
+            qty = clampQuantity(std::trunc(amount / price / lot + 1e-6) * lot);
+    }
+    editQty->SetValue(qty);
+}
+
+void TKx2FutureEntryFrm::ApplyGoodTillRestrictions() {
+    if (m_filtering || !EntrySettings::clientAppOn(QStringLiteral("GTDOrderFilterOption")) ||
+        !m_item || m_item->state == 0)
+        return;
+    m_filtering = true;
+    const QString kept = TypeCode();
+    m_typeCodes.clear();
+    cmbConditionNormalType->clear();
+    for (const char* code :
+         {"LMT", "AO", "ALO", "ELO", "STOP", "STOPMKT", "TRAILING", "MO", "IOWS", "MOO", "MOC", "LOC"})
+        for (const TypeRow& t : kTypes)
+            if (qstrcmp(t.code, code) == 0)
+                AddOrderType(QString::fromLatin1(t.code), uiText(t.caption), false);
+    const QString tif = TIFCode();
+    const bool goodTill =
+        tif == QLatin1String("GTD") || tif == QLatin1String("GTW") || tif == QLatin1String("GTC");
+    QWidget* options[] = {cbManual, cbAHFT, cbFL, cbAON, btnBuyMO, btnSellMO};
+    if (goodTill) {
+        const QString exchange = m_item->getValue(20);
+        const bool hk = exchange == QLatin1String("SEHK") || exchange == QLatin1String("HKFE");
+        for (const QString& code : QStringList(m_typeCodes))
+            if (code != QLatin1String("LMT") && (code != QLatin1String("STOP") || !hk))
+                RemoveOrderType(code);
+        cmbConditionNormalType->setEnabled(hk);
+        lConditionNormalType->setEnabled(hk);
+        cmbCondition->setEnabled(false);
+        lCondition->setEnabled(false);
+        for (QWidget* w : options)
+            w->setEnabled(false);
+        for (QCheckBox* b : {static_cast<QCheckBox*>(cbManual), static_cast<QCheckBox*>(cbAHFT),
+                             static_cast<QCheckBox*>(cbFL), static_cast<QCheckBox*>(cbAON)})
+            b->setChecked(false);
+    } else {
+        ApplyOrderTypeEntitlements();
+        cmbCondition->setEnabled(!ChangeMode);
+        lCondition->setEnabled(!ChangeMode);
+        cmbConditionNormalType->setEnabled(!ChangeMode);
+        lConditionNormalType->setEnabled(!ChangeMode);
+        for (QWidget* w : options)
+            w->setEnabled(true);
+    }
+    cmbConditionNormalType->setCurrentIndex(std::max<qsizetype>(0, m_typeCodes.indexOf(kept)));
+    m_filtering = false;
 }
 
 void TKx2FutureEntryFrm::InitControls() {
@@ -925,6 +1064,7 @@ void TKx2FutureEntryFrm::UpdateConditionControls() {
             editPrice->setEnabled(!cbPriceFixed->isChecked());
             lPrice->setEnabled(!cbPriceFixed->isChecked());
         }
+        ApplyGoodTillRestrictions();
     }
     if (ChangeMode) {
         for (QWidget* w : {static_cast<QWidget*>(lSymbol), static_cast<QWidget*>(cmbSymbol),
@@ -1032,6 +1172,7 @@ void TKx2FutureEntryFrm::symbolData(void* sender) {
     const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
     cbAON->setVisible(CanShowAON());
+    ApplyGoodTillRestrictions();
 }
 
 void TKx2FutureEntryFrm::SetAccount(const QString& account) {
@@ -1972,21 +2113,28 @@ void TKx2FutureEntryFrm::SetLayoutData(const QByteArray& data) {
 }
 
 void TKx2FutureEntryFrm::ProcessExecuteShortcut(int actionId) {
+    TFrameKx2Base::ProcessExecuteShortcut(actionId);
+    auto focus = [](QWidget* w) {
+        if (w->isVisible() && w->isEnabled())
+            w->setFocus();
+    };
     switch (actionId) {
-        case 1:
-            BtnBuyClick();
+        case 814:
+            // FAK on, or back to Day when it is on.
+            if (TIFCode() == QLatin1String("FAK")) {
+                cmbTIF->setCurrentIndex(0);
+                RelayoutRows(false);
+            } else if (m_tifCodes.contains(QStringLiteral("FAK"))) {
+                if (ConditionCode() != QLatin1String("NORMAL"))
+                    SelectConditionByCode(QStringLiteral("NORMAL"));
+                SelectOrderType(QStringLiteral("FAK"));
+            }
             break;
-        case 2:
-            BtnSellClick();
+        case 816:
+            focus(editPrice);
             break;
-        case 3:
-            btnClearClick();
-            break;
-        case 4:
-            BtnBuyMOClick();
-            break;
-        case 5:
-            BtnSellMOClick();
+        case 817:
+            focus(editQty);
             break;
         default:
             break;

@@ -31,6 +31,9 @@ class TQuantityEditM;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
+namespace rt {
+class TAction;
+}
 namespace Fennick {
 class TColorCheckBox;
 class TColorEdit;
@@ -64,6 +67,12 @@ public:
     TFrameKx2Base* Clone() override;
     void SetupParam(const QStringList& params) override;
     void ProcessExecuteShortcut(int actionId) override;
+    QList<rt::TAction*> GetActionList() override { return m_actions; }
+    // The keyboard actions by name ("KeyBuy", "KeyMaxQty", ...); nullptr for another name.
+    rt::TAction* Action(const QString& name) const;
+    void ApplyGoodTillRestrictions();
+    // The most lots the account's trading limit buys at the entered (else the last) price.
+    void SetMaxQty();
 
     // What every host runs: the settings, the controls and the entitlement rules.
     void LoadSettings();
@@ -237,5 +246,9 @@ private:
     TsubItem* m_item = nullptr;
     QString m_itemSymbol;
     bool m_inited = false;
+    bool m_filtering = false;
+    QList<rt::TAction*> m_actions;
+    void buildActions();
+    void copyQuote(int attr, bool onlyWhenZero, bool focusQty);
     std::vector<TNotifyHandle> m_handles;
 };

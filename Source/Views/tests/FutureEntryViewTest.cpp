@@ -657,3 +657,44 @@ TEST_F(FutureEntryFixture, ClosePositionPlacesTheClosingOrderAndCloses) {
     EXPECT_EQ(field(sent.first(), 4), "2");
     ASSERT_TRUE(kx2test::waitUntil([&] { return dialog.isNull(); }));
 }
+
+TEST_F(FutureEntryFixture, ShortcutsToggleFAKAndBuyTheMostLots) {
+    accounts.env.session->grant(kAllEntitlements + QStringList{"OEFAK"});
+    connectFeed();
+    auto t = open();
+    ASSERT_TRUE(t);
+    t->ProcessExecuteShortcut(814);
+    EXPECT_EQ(t->TIFCode(), "FAK");
+    t->ProcessExecuteShortcut(814);
+    EXPECT_EQ(t->TIFCode(), "DayOrder");
+
+    // A limit of 100000 at 2000 a unit in lots of 10 buys 50.
+    accounts.model->GetAccountInfo("A1")->TradeLimit = 100000;
+    typeEntry(*t, "A1", "HSIZ4", "2000", "1");
+    TsubItem* item = liveSymbol(*t, "HSIZ4");
+    ASSERT_TRUE(item);
+    item->processCommand("update|HSIZ4|24|10|");
+    ASSERT_TRUE(t->Action("KeyMaxQty"));
+    t->Action("KeyMaxQty")->Execute();
+    EXPECT_EQ(t->editQty->Value(), 50);
+}
+
+TEST_F(FutureEntryFixture, GoodTillTypesNarrowTheOrderTypesWhenFiltered) {
+    accounts.configure("GTDOrderFilterOption=Y\n");
+    accounts.model->add(QStringLiteral("A1"));
+    connectFeed();
+    auto t = open();
+    ASSERT_TRUE(t);
+    liveSymbol(*t, "HSIZ4");
+    t->SelectOrderType("GTC");
+    EXPECT_EQ(t->TypeCodes(), QStringList({"LMT", "STOP"}));
+    EXPECT_FALSE(t->cmbCondition->isEnabled());
+    t->SelectOrderType("DayOrder");
+    EXPECT_TRUE(t->TypeCodes().contains("TRAILING"));
+    EXPECT_TRUE(t->cmbCondition->isEnabled());
+
+    liveSymbol(*t, "000001");
+    t->SelectOrderType("GTD");
+    EXPECT_EQ(t->TypeCodes(), QStringList({"LMT"}));
+    EXPECT_FALSE(t->cmbConditionNormalType->isEnabled());
+}

@@ -1367,10 +1367,22 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
     const QString type = TypeCode();
     if (condition == QLatin1String("ENHANCESTOP") ||
         (condition == QLatin1String("NORMAL") && type == QLatin1String("TRAILING"))) {
+        // The trigger's direction needs a reference: the last price, before the first trade
+        // the previous close. Without either the order is refused, not sent as an up trigger.
+        double reference = 0;
+        bool known = false;
+        for (int attr : {3, 31})
+            if (!known && m_item && rt::TryStrToFloat(m_item->getValue(attr).trimmed(), reference) &&
+                reference != 0)
+                known = true;
+        if (!known) {
+            showMessage(QStringLiteral("No last price for the trailing stop, please check!"));
+            return result;
+        }
         order->flags1 |= int(OrderFlags::ConditionText);
         double step = editESStep->isEnabled() ? editESStep->GetValueWithoutWarn() : 0;
         order->algoCommand = OrderCondition::StopText(editESStopPrice->GetValueWithoutWarn(),
-                                                      itemNumber(3), editESToler->Value(), step);
+                                                      reference, editESToler->Value(), step);
     } else if (condition == QLatin1String("TIMSTOSEND")) {
         order->flags1 |= int(OrderFlags::ConditionText);
         QDate day = dtTTSDate->date();

@@ -8,6 +8,7 @@
 #include "GlobalSelection.h"
 #include "KX2ComboBox.h"
 #include "Kx2Utils.h"
+#include "MarketStatusControl.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -697,4 +698,33 @@ TEST_F(FutureEntryFixture, GoodTillTypesNarrowTheOrderTypesWhenFiltered) {
     t->SelectOrderType("GTD");
     EXPECT_EQ(t->TypeCodes(), QStringList({"LMT"}));
     EXPECT_FALSE(t->cmbConditionNormalType->isEnabled());
+}
+
+TEST_F(FutureEntryFixture, AClosedMarketAsksAndATrailingStopNeedsAReference) {
+    connectFeed();
+    TMarketStatusControl status;
+    auto closed = std::make_unique<TMarketStatusObj>();
+    closed->Market = "HKFE";
+    closed->Status = 2;
+    status.Markets.Add("HKFE", std::move(closed));
+    TMarketStatusControl::SetInstance(&status);
+    auto t = open();
+    ASSERT_TRUE(t);
+    typeEntry(*t, "A1", "HSIZ4", "19800", "1");
+    liveSymbol(*t, "HSIZ4");
+    {
+        kx2test::DialogAnswerer no([](const rt::DialogRequest&) { return int(rt::mrNo); });
+        QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+        EXPECT_TRUE(no.texts().join("").contains("Market is closed, continue?"));
+        EXPECT_TRUE(sent.isEmpty());
+    }
+    TMarketStatusControl::SetInstance(nullptr);
+
+    // Without a last price or a previous close the trigger's direction is unknown.
+    t->SetSymbol("NOSUCH");
+    t->SelectOrderType("TRAILING");
+    t->editESStopPrice->SetValue(100);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    EXPECT_TRUE(t->BuildOrder().empty());
+    EXPECT_TRUE(dialogs.texts().join("").contains("No last price"));
 }

@@ -32,6 +32,7 @@
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ZubBtnFactory.h"
 #include "eButton.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -213,6 +214,15 @@ TFrameKx2Base* TKx2FutureEntryFrm::Clone() {
             view->ClearAfterSubmit)
             view->btnClearClick();
     });
+    // The user's routes may arrive after the ticket opened (the order server's attributes).
+    if (TRiskManModel* risk = TRiskManModel::GetInstance())
+        view->m_handles.push_back(
+            risk->RegisterAttributeCallback(view, [view](const TRiskManRecord* record) {
+                if (record && record->Attribute == QLatin1String("DESTLIST")) {
+                    view->fillRoutes();
+                    view->RelayoutRows(false);
+                }
+            }));
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->m_handles.push_back(selection.ListenChannel(
         QStringLiteral("10"),
@@ -661,6 +671,31 @@ void TKx2FutureEntryFrm::buildActions() {
             action->OnExecute = [run = a.run](rt::TAction*) { run(); };
         m_actions << action;
     }
+}
+
+QList<TZubButton*> TKx2FutureEntryFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    TZubBtnFactory& factory = TZubBtnFactory::GetInstanse();
+    if (!m_depthButton && (m_depthButton = factory.GetButton(7)))
+        m_depthButton->OnClick = [this](TZubButton* b) {
+            DepthPanel->setVisible(DepthPanel->isHidden());
+            b->Status = DepthPanel->isHidden() ? 0 : 1;
+            RelayoutRows(false);
+        };
+    if (m_depthButton)
+        buttons << m_depthButton;
+    if (!EntrySettings::clientAppOn(QStringLiteral("QtyButtonOff"))) {
+        if (!m_extraButton && (m_extraButton = factory.GetButton(19)))
+            m_extraButton->OnClick = [this](TZubButton* b) {
+                pQtyButton->setVisible(pQtyButton->isHidden());
+                b->Status = pQtyButton->isHidden() ? 0 : 1;
+                RelayoutRows(false);
+            };
+        if (m_extraButton)
+            buttons << m_extraButton;
+    }
+    CaptionButtons = buttons;
+    return buttons;
 }
 
 rt::TAction* TKx2FutureEntryFrm::Action(const QString& name) const {

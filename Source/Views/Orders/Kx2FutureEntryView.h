@@ -68,6 +68,9 @@ public:
     void SetupParam(const QStringList& params) override;
     void ProcessExecuteShortcut(int actionId) override;
     QList<rt::TAction*> GetActionList() override { return m_actions; }
+    // The base buttons, then one showing the depth panel and (without QtyButtonOff) one
+    // showing the quantity buttons.
+    QList<TZubButton*> GetZubButton() override;
     // The keyboard actions by name ("KeyBuy", "KeyMaxQty", ...); nullptr for another name.
     rt::TAction* Action(const QString& name) const;
     void ApplyGoodTillRestrictions();
@@ -247,6 +250,7 @@ private:
     QString m_itemSymbol;
     bool m_inited = false;
     bool m_filtering = false;
+    TZubButton *m_depthButton = nullptr, *m_extraButton = nullptr;
     QList<rt::TAction*> m_actions;
     void buildActions();
     void copyQuote(int attr, bool onlyWhenZero, bool focusQty);

@@ -199,6 +199,12 @@ TFrameKx2Base* TKx2FutureEntryFrm::Clone() {
             return;
         view->CopyOrder(*order);
     });
+    on(kx2cid::FONTUPDATE, [view](TObjectRef) { view->LoadFonts(); });
+    on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
+    on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
+        view->lAccountName->setText(
+            OrderEntryShared::AccountDisplayName(view->editAccount->text().trimmed()));
+    });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
@@ -224,6 +230,16 @@ TFrameKx2Base* TKx2FutureEntryFrm::Clone() {
                 }
             }));
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    // The global entry symbol, followed when the user asked for it.
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("4006"),
+        [view](TObjectRef, TObjectRef) {
+            const QString symbol = TGlobalSelection::GetInstance().getValue(4006).trimmed();
+            if (EntrySettings::preferenceOn(QStringLiteral("SyncSymbol")) && !symbol.isEmpty() &&
+                !view->cbSymbolFixed->isChecked())
+                view->SetSymbol(symbol);
+        },
+        view));
     view->m_handles.push_back(selection.ListenChannel(
         QStringLiteral("10"),
         [view](TObjectRef, TObjectRef) {

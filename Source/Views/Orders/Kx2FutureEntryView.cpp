@@ -146,6 +146,9 @@ TKx2FutureEntryFrm::TKx2FutureEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2FutureEntryFrm::~TKx2FutureEntryFrm() {
     releaseSymbol();
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (selection.GetPointerValue(10000) == TObjectRef(this))
+        selection.RemovePointerValue(10000);
 }
 
 // --- registry answers ---
@@ -2173,6 +2176,23 @@ void TKx2FutureEntryFrm::SetLayoutData(const QByteArray& data) {
     if (values.contains("ShowHideExtraBtn") &&
         !EntrySettings::clientAppOn(QStringLiteral("QtyButtonOff")))
         pQtyButton->setVisible(int(number(values["ShowHideExtraBtn"])) != 0);
+}
+
+void TKx2FutureEntryFrm::ProcessActivateEvent(QObject* sender) {
+    if (m_inited) {
+        cmbSymbolExit();
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+            selection.setValue(4001, editAccount->text().trimmed());
+        selection.SetPointerValue(10000, this);
+    }
+    TFrameKx2Base::ProcessActivateEvent(sender);
+}
+
+void TKx2FutureEntryFrm::ProcessDeactivateEvent(QObject* sender) {
+    if (m_inited && !cbAccountFixed->isChecked() && editAccount->ValidateAccountId())
+        TGlobalSelection::GetInstance().setValue(10, editAccount->text().trimmed());
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
 }
 
 void TKx2FutureEntryFrm::ProcessExecuteShortcut(int actionId) {

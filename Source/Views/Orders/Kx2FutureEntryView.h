@@ -67,6 +67,9 @@ public:
     TFrameKx2Base* Clone() override;
     void SetupParam(const QStringList& params) override;
     void ProcessExecuteShortcut(int actionId) override;
+    // The active ticket is the entry frame copies go to under CopyToLastEntry.
+    void ProcessActivateEvent(QObject* sender) override;
+    void ProcessDeactivateEvent(QObject* sender) override;
     QList<rt::TAction*> GetActionList() override { return m_actions; }
     // The base buttons, then one showing the depth panel and (without QtyButtonOff) one
     // showing the quantity buttons.

@@ -242,12 +242,21 @@ TEST_F(FutureEntryFixture, EntryErrorsStopTheSubmission) {
         {"A1", "", "2", "Please specify symbol of security"},
         {"A1", "HSIZ4", "0", "Please specify Quantity"},
         {"A1", "HSIZ4", "2", "Please specify Open/Close!"},
+        {"A1", "HSIZ4", "2", "Route Invalid."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
         typeEntry(*t, c.account, c.symbol, "19800", c.qty);
-        t->eOpenCloseSelect->setCurrentIndex(-1);
+        const bool routeCase = QString(c.message).startsWith("Route");
+        t->eOpenCloseSelect->setCurrentIndex(routeCase ? 1 : -1);
+        if (routeCase) {
+            // A route is server text: one holding a field separator never reaches a line.
+            t->cmbRoute->addItem("<NULL>");
+            t->cmbRoute->addItem("HKFE|X");
+            t->RelayoutRows(false);
+            t->cmbRoute->setCurrentIndex(1);
+        }
         QTest::mouseClick(t->btnSell, Qt::LeftButton);
         EXPECT_TRUE(sent.isEmpty());
         EXPECT_TRUE(dialogs.texts().join(" / ").contains(c.message))

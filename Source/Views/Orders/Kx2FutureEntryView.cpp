@@ -332,6 +332,10 @@ void TKx2FutureEntryFrm::LoadSettings() {
     SetAccount(TGlobalSelection::GetInstance().getValue(10));
     InitControls();
     T1Allowed = entitled("OEAHFT");
+    T1Exchanges.clear();
+    for (const QString& e : EntrySettings::clientApp(QStringLiteral("T1ExchList")).split(','))
+        if (!e.trimmed().isEmpty())
+            T1Exchanges << e.trimmed().toUpper();
     cbAHFT->setVisible(false);
     const bool fl = entitled("OEForceLiquidation");
     cbFL->setVisible(fl);
@@ -1199,6 +1203,8 @@ void TKx2FutureEntryFrm::cmbSymbolExit() {
     if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
         releaseSymbol();
         lSymbolName->clear();
+        cbAHFT->setChecked(false);
+        cbAHFT->setVisible(false);
         return;
     }
     TsubMgr* manager = TsubMgr::last();
@@ -1226,6 +1232,11 @@ void TKx2FutureEntryFrm::symbolData(void* sender) {
     const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
     cbAON->setVisible(CanShowAON());
+    // T+1 only for the exchanges that take it; a box that goes away is unticked.
+    const bool t1 = T1Allowed && T1Exchanges.contains(item->getValue(20).trimmed().toUpper());
+    cbAHFT->setVisible(t1);
+    if (!t1)
+        cbAHFT->setChecked(false);
     ApplyGoodTillRestrictions();
 }
 
@@ -2012,6 +2023,8 @@ void TKx2FutureEntryFrm::btnClearClick() {
     if (!cbSymbolFixed->isChecked()) {
         cmbSymbol->setEditText(QString());
         lSymbolName->clear();
+        cbAHFT->setChecked(false);
+        cbAHFT->setVisible(false);
         releaseSymbol();
         if (DepthPanel)
             DepthPanel->UnSubscribeSymbol();

@@ -167,6 +167,7 @@ public:
     bool OpenCloseAllowed = false, PrincipalAllowed = false, BullBearAllowed = false,
          T1Allowed = false;
     int GTDDateAmountLimit = 30;
+    QStringList T1Exchanges;
     QString IdentifyID;
     std::unique_ptr<TzubOrder> HeldOrder;
 

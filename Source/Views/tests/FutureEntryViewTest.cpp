@@ -105,8 +105,9 @@ protected:
         t.SetSymbol(symbol);
         TsubItem* item = mgr ? mgr->findItem(symbol) : nullptr;
         EXPECT_NE(item, nullptr);
-        if (item)
+        if (item) {
             EXPECT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+        }
         return item;
     }
     static void type(QWidget* edit, const QString& text) {
@@ -374,8 +375,9 @@ TEST_F(FutureEntryFixture, BullAndBearBuildsAParentAndTwoLinkedLegs) {
             "BBO:BBOGroup=" + group + ",TRIGGER=0,STOPGAIN=50,STOPLOSS=30,TOLER=10;OCO:OCOGroup="));
         EXPECT_TRUE(leg.algoCommand.endsWith(QStringLiteral(",SEQ=%1").arg(i)));
         const QString mine = leg.algoCommand.section("OCOGroup=", 1).section(u',', 0, 0);
-        if (i == 2)
+        if (i == 2) {
             EXPECT_EQ(mine, oco);
+        }
         oco = mine;
     }
 
@@ -736,4 +738,21 @@ TEST_F(FutureEntryFixture, AClosedMarketAsksAndATrailingStopNeedsAReference) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     EXPECT_TRUE(t->BuildOrder().empty());
     EXPECT_TRUE(dialogs.texts().join("").contains("No last price"));
+}
+
+TEST_F(FutureEntryFixture, TPlusOneShowsOnlyForTheListedExchanges) {
+    accounts.configure("T1ExchList=SEHK, HKFE\n");
+    accounts.model->add(QStringLiteral("A1"));
+    connectFeed();
+    bare = true;
+    accounts.env.session->grant(kAllEntitlements + QStringList{"OEAHFT"});
+    auto t = open();
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->cbAHFT->isHidden());
+    liveSymbol(*t, "HSIZ4");
+    EXPECT_FALSE(t->cbAHFT->isHidden());
+    t->cbAHFT->setChecked(true);
+    liveSymbol(*t, "000001");  // SZSE is not listed
+    EXPECT_TRUE(t->cbAHFT->isHidden());
+    EXPECT_FALSE(t->cbAHFT->isChecked());
 }

@@ -331,6 +331,7 @@ void TKx2FutureEntryFrm::LoadSettings() {
     });
     SetAccount(TGlobalSelection::GetInstance().getValue(10));
     InitControls();
+    loadPrincipalSettings();
     T1Allowed = entitled("OEAHFT");
     T1Exchanges.clear();
     for (const QString& e : EntrySettings::clientApp(QStringLiteral("T1ExchList")).split(','))
@@ -341,6 +342,7 @@ void TKx2FutureEntryFrm::LoadSettings() {
     cbFL->setVisible(fl);
     cbFL->setEnabled(fl);
     ApplyOrderTypeEntitlements();
+    SetPrincipalExchange(DefaultPrincipalExchange);
     fillRoutes();
     RelayoutRows(false);
     InitializeColor();
@@ -1191,6 +1193,7 @@ void TKx2FutureEntryFrm::releaseSymbol() {
         m_item->DeleteOnData(this, &TKx2FutureEntryFrm::symbolData);
     m_item = nullptr;
     m_itemSymbol.clear();
+    m_principalSymbol.clear();
 }
 
 void TKx2FutureEntryFrm::SetSymbol(const QString& symbol) {
@@ -1232,6 +1235,20 @@ void TKx2FutureEntryFrm::symbolData(void* sender) {
     const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
     cbAON->setVisible(CanShowAON());
+    // The principal follows a symbol once, when its data first arrives.
+    const QString exchange = item->getValue(20).trimmed();
+    const bool newSymbol = m_principalSymbol != m_itemSymbol;
+    m_principalSymbol = m_itemSymbol;
+    if (newSymbol && PrincipalAllowed && !ChangeMode && !exchange.isEmpty()) {
+        const bool cffe = CFFEPrincipalExchanges.contains(exchange, Qt::CaseInsensitive);
+        ePrincipalSelectCFFE->setVisible(cffe);
+        ePrincipalSelect->setVisible(!cffe);
+        cFixedPrincipalSelect->setVisible(true);
+    }
+    if (newSymbol && !cFixedPrincipalSelect->isHidden()) {
+        SetPrincipalExchange(exchange);
+        UpdatePrincipal();
+    }
     // T+1 only for the exchanges that take it; a box that goes away is unticked.
     const bool t1 = T1Allowed && T1Exchanges.contains(item->getValue(20).trimmed().toUpper());
     cbAHFT->setVisible(t1);
@@ -1245,6 +1262,83 @@ void TKx2FutureEntryFrm::SetAccount(const QString& account) {
         return;
     editAccount->setText(account);
     lAccountName->setText(OrderEntryShared::AccountDisplayName(account));
+    UpdatePrincipal();
+}
+
+void TKx2FutureEntryFrm::loadPrincipalSettings() {
+    QStringList exchanges;
+    for (const QString& e : EntrySettings::clientApp(QStringLiteral("exchangelist")).split(','))
+        if (!e.trimmed().isEmpty())
+            exchanges << e.trimmed().toUpper();
+    DefaultPrincipalExchange =
+        EntrySettings::clientApp(QStringLiteral("defaultPrincipalMarket")).trimmed().toUpper();
+    if (DefaultPrincipalExchange.isEmpty())
+        DefaultPrincipalExchange = exchanges.isEmpty() ? QStringLiteral("HKFE") : exchanges.first();
+    if (!exchanges.contains(DefaultPrincipalExchange))
+        exchanges.prepend(DefaultPrincipalExchange);
+    PrincipalExchanges = exchanges.join(u',');
+    CFFEPrincipalExchanges.clear();
+    for (const QString& e :
+         EntrySettings::clientApp(QStringLiteral("APrincipalMarketList")).split(','))
+        if (!e.trimmed().isEmpty())
+            CFFEPrincipalExchanges << e.trimmed().toUpper();
+    if (!CFFEPrincipalExchanges.contains(QLatin1String("CFFE")))
+        CFFEPrincipalExchanges << QStringLiteral("CFFE");
+    PrincipalByAccountType = EntrySettings::clientApp(QStringLiteral("CustomerType"))
+                                 .startsWith(u'G', Qt::CaseInsensitive);
+    PrincipalExchange.clear();
+}
+
+void TKx2FutureEntryFrm::ShowPrincipalListFor(const QString& exchange) {
+    if (!PrincipalAllowed || exchange.isEmpty() ||
+        !PrincipalExchanges.contains(exchange, Qt::CaseInsensitive))
+        return;
+    cFixedPrincipalSelect->setEnabled(true);
+    cFixedPrincipalSelect->setChecked(false);
+    const bool cffe = CFFEPrincipalExchanges.contains(exchange, Qt::CaseInsensitive);
+    ePrincipalSelectCFFE->setVisible(cffe);
+    ePrincipalSelectCFFE->setEnabled(cffe);
+    if (cffe)
+        ePrincipalSelectCFFE->setCurrentIndex(0);
+    ePrincipalSelect->setVisible(!cffe);
+    ePrincipalSelect->setEnabled(!cffe);
+}
+
+void TKx2FutureEntryFrm::SetPrincipalExchange(const QString& exchange) {
+    if (exchange.isEmpty() || exchange.compare(PrincipalExchange, Qt::CaseInsensitive) == 0)
+        return;
+    PrincipalExchange = PrincipalExchanges.contains(exchange, Qt::CaseInsensitive)
+                            ? exchange.toUpper()
+                            : DefaultPrincipalExchange;
+    ShowPrincipalListFor(PrincipalExchange);
+}
+
+void TKx2FutureEntryFrm::UpdatePrincipal() {
+    if (!PrincipalByAccountType || !PrincipalAllowed)
+        return;
+    const QString exchange =
+        m_item && m_item->state != 0 ? m_item->getValue(20).trimmed() : DefaultPrincipalExchange;
+    if (exchange.compare(PrincipalExchange, Qt::CaseInsensitive) != 0)
+        SetPrincipalExchange(exchange);
+    const int type = GetAccountPrincipalType(editAccount->text().trimmed(), exchange);
+    ePrincipalSelectCFFE->setEnabled(type <= 0);
+    ePrincipalSelectCFFE->SetValue(type > 0 ? type : 0);
+    cFixedPrincipalSelect->setEnabled(type <= 0);
+    cFixedPrincipalSelect->setChecked(type > 0);
+}
+
+int TKx2FutureEntryFrm::GetAccountPrincipalType(const QString& account,
+                                                const QString& exchange) const {
+    if (account.isEmpty() || exchange.isEmpty() ||
+        !CFFEPrincipalExchanges.contains(exchange, Qt::CaseInsensitive))
+        return 0;
+    TAccountModel* model = TAccountModel::GetInstance();
+    const auto* info = model ? model->GetAccountInfo(account) : nullptr;
+    if (!info)
+        return 0;
+    const QString code = info->CustomerType.trimmed().toUpper();
+    return code == QLatin1String("S") ? 1 : code == QLatin1String("A") ? 2
+                                         : code == QLatin1String("G") ? 3 : 0;
 }
 
 void TKx2FutureEntryFrm::SetPrice(double price) {

@@ -131,6 +131,15 @@ public:
     void CopyOrder(const TzubOrder& order);
     void btnClearClick();
 
+    // Principal lists by exchange: China-futures exchanges take the hedge-flag list.
+    void ShowPrincipalListFor(const QString& exchange);
+    void SetPrincipalExchange(const QString& exchange);
+    void UpdatePrincipal();
+    int GetAccountPrincipalType(const QString& account, const QString& exchange) const;
+    QString PrincipalExchanges, DefaultPrincipalExchange, PrincipalExchange;
+    QStringList CFFEPrincipalExchanges;
+    bool PrincipalByAccountType = false;
+
     void SetSymbol(const QString& symbol);
     void SetAccount(const QString& account);
     void SetPrice(double price);
@@ -230,6 +239,7 @@ private:
     void cmbSymbolExit();
     void symbolData(void* item);
     void releaseSymbol();
+    void loadPrincipalSettings();
     void cbMarkFixedClick();
     void QtyButtonClick(int quantity);
     void FocusAfterOrder(int side);
@@ -251,7 +261,7 @@ private:
     QStringList m_typeCodes, m_tifCodes, m_conditionCodes;
     QGridLayout* m_grid = nullptr;
     TsubItem* m_item = nullptr;
-    QString m_itemSymbol;
+    QString m_itemSymbol, m_principalSymbol;
     bool m_inited = false;
     bool m_filtering = false;
     TZubButton *m_depthButton = nullptr, *m_extraButton = nullptr;

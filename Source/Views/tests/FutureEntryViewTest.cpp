@@ -13,6 +13,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2FutureEntryView.h"
+#include "PrincipalSelect.h"
 #include "OpenCloseSelect.h"
 #include "OrderActionControl.h"
 #include "OrderEntryShared.h"
@@ -755,4 +756,38 @@ TEST_F(FutureEntryFixture, TPlusOneShowsOnlyForTheListedExchanges) {
     liveSymbol(*t, "000001");  // SZSE is not listed
     EXPECT_TRUE(t->cbAHFT->isHidden());
     EXPECT_FALSE(t->cbAHFT->isChecked());
+}
+
+TEST_F(FutureEntryFixture, PrincipalListFollowsTheExchangeAndTheAccountType) {
+    accounts.configure("exchangelist=HKFE,SZSE\nAPrincipalMarketList=SZSE\nCustomerType=G\n");
+    accounts.model->add(QStringLiteral("A1"))->CustomerType = QStringLiteral("A");
+    connectFeed();
+    bare = true;
+    accounts.env.session->grant(kAllEntitlements + QStringList{"OEPrin"});
+    auto t = open();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->DefaultPrincipalExchange, "HKFE");
+    EXPECT_EQ(t->CFFEPrincipalExchanges, QStringList({"SZSE", "CFFE"}));
+    EXPECT_FALSE(t->ePrincipalSelect->isHidden());
+    EXPECT_TRUE(t->ePrincipalSelectCFFE->isHidden());
+
+    t->SetAccount("A1");
+    liveSymbol(*t, "000001");  // SZSE takes the hedge flag, fixed by the account's type
+    EXPECT_TRUE(t->ePrincipalSelect->isHidden());
+    EXPECT_FALSE(t->ePrincipalSelectCFFE->isHidden());
+    EXPECT_EQ(t->ePrincipalSelectCFFE->Value(), 2);
+    EXPECT_FALSE(t->ePrincipalSelectCFFE->isEnabled());
+    EXPECT_TRUE(t->cFixedPrincipalSelect->isChecked());
+
+    liveSymbol(*t, "HSIZ4");
+    EXPECT_FALSE(t->ePrincipalSelect->isHidden());
+    EXPECT_TRUE(t->ePrincipalSelectCFFE->isHidden());
+    EXPECT_FALSE(t->cFixedPrincipalSelect->isChecked());
+}
+
+TEST_F(FutureEntryFixture, DefaultPrincipalExchangeComesFirst) {
+    accounts.configure("exchangelist=SEHK,HKFE\n");
+    EXPECT_EQ(open()->DefaultPrincipalExchange, "SEHK");
+    accounts.configure("exchangelist=HKFE\ndefaultPrincipalMarket=CFFE\n");
+    EXPECT_EQ(open()->PrincipalExchanges, "CFFE,HKFE");
 }

@@ -25,6 +25,7 @@
 #include "OrderFlagBits.h"
 #include "PriceEntryEdit.h"
 #include "PriceEntryEditM.h"
+#include "PosMarginMethodMaster.h"
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "RiskManModel.h"
@@ -146,6 +147,10 @@ TKx2FutureEntryFrm::TKx2FutureEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2FutureEntryFrm::~TKx2FutureEntryFrm() {
     releaseSymbol();
+    // Only a shown ticket (a clone) takes the selection; the registered prototype may go
+    // after the selection itself at program end.
+    if (!m_inited)
+        return;
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     if (selection.GetPointerValue(10000) == TObjectRef(this))
         selection.RemovePointerValue(10000);
@@ -1249,6 +1254,8 @@ void TKx2FutureEntryFrm::symbolData(void* sender) {
         SetPrincipalExchange(exchange);
         UpdatePrincipal();
     }
+    if (newSymbol && UpdateOpenCloseForAccount(editAccount->text().trimmed()))
+        RelayoutRows(false);
     // T+1 only for the exchanges that take it; a box that goes away is unticked.
     const bool t1 = T1Allowed && T1Exchanges.contains(item->getValue(20).trimmed().toUpper());
     cbAHFT->setVisible(t1);
@@ -1263,6 +1270,37 @@ void TKx2FutureEntryFrm::SetAccount(const QString& account) {
     editAccount->setText(account);
     lAccountName->setText(OrderEntryShared::AccountDisplayName(account));
     UpdatePrincipal();
+    if (m_item && m_item->state != 0 && UpdateOpenCloseForAccount(account))
+        RelayoutRows(false);
+}
+
+bool TKx2FutureEntryFrm::UpdateOpenCloseVisibility(int productType, const QString& account,
+                                                   const QString& underlying) {
+    bool visible = OpenCloseAllowed && !ChangeMode;
+    if (productType == 1) {
+        visible = false;
+    } else if (productType == 2 || productType == 3) {
+        const TPosMarginMethodMaster* master = TPosMarginMethodMaster::GetInstance();
+        if (master && !master->IsPositionMarginMethodApplied(account, underlying))
+            visible = false;
+    }
+    ForceClose = visible && ClosePositionMode;
+    if (ClosePositionMode &&
+        EntrySettings::clientAppOn(QStringLiteral("ClosePositionForceCloseFlag")))
+        visible = false;
+    const bool changed = eOpenCloseSelect->isHidden() == visible;
+    eOpenCloseSelect->setVisible(visible);
+    return changed;
+}
+
+bool TKx2FutureEntryFrm::UpdateOpenCloseForAccount(const QString& account) {
+    if (!m_item || m_item->state == 0)
+        return false;
+    QString underlying = m_item->getValue(141).trimmed();
+    if (underlying.isEmpty())
+        underlying = m_itemSymbol.left(3);
+    return UpdateOpenCloseVisibility(rt::StrToIntDef(m_item->getValue(22).trimmed(), 0), account,
+                                     underlying);
 }
 
 void TKx2FutureEntryFrm::loadPrincipalSettings() {
@@ -1947,7 +1985,6 @@ TzubOrder* TKx2FutureEntryFrm::GetChangedOrder() {
 
 void TKx2FutureEntryFrm::SetupClosePosition(const TzubOrder& order) {
     ClosePositionMode = true;
-    ForceClose = EntrySettings::clientAppOn(QStringLiteral("ClosePositionForceCloseFlag"));
     btnBuyMO->setVisible(false);
     btnSellMO->setVisible(false);
     btnClear->setVisible(false);
@@ -1965,6 +2002,9 @@ void TKx2FutureEntryFrm::SetupClosePosition(const TzubOrder& order) {
         w->setEnabled(false);
     OnPlaceOrder = [this](QObject* sender, TzubOrder* o) { return ClosePositionPlaceOrder(sender, o); };
     RelayoutRows(false);
+    // Without the symbol's data yet the list goes by the entitlement alone.
+    if (!m_item || m_item->state == 0)
+        UpdateOpenCloseVisibility(0, order.account, QString());
     if (!eOpenCloseSelect->isHidden())
         eOpenCloseSelect->SetValue(2);
     Side = order.side;

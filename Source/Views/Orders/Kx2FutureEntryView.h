@@ -136,6 +136,10 @@ public:
     void SetPrincipalExchange(const QString& exchange);
     void UpdatePrincipal();
     int GetAccountPrincipalType(const QString& account, const QString& exchange) const;
+    // Whether the open/close list's visibility changed.
+    bool UpdateOpenCloseVisibility(int productType, const QString& account,
+                                   const QString& underlying);
+    bool UpdateOpenCloseForAccount(const QString& account);
     QString PrincipalExchanges, DefaultPrincipalExchange, PrincipalExchange;
     QStringList CFFEPrincipalExchanges;
     bool PrincipalByAccountType = false;

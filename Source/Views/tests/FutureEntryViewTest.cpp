@@ -13,6 +13,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2FutureEntryView.h"
+#include "PosMarginMethodMaster.h"
 #include "PrincipalSelect.h"
 #include "OpenCloseSelect.h"
 #include "OrderActionControl.h"
@@ -93,6 +94,17 @@ protected:
         }
         return std::unique_ptr<TKx2FutureEntryFrm>(ticket);
     }
+    // A ticket over these CLIENT APP lines, with account A1, the feed and these entitlements
+    // on top of the futures ones.
+    std::unique_ptr<TKx2FutureEntryFrm> openWith(const QByteArray& clientApp,
+                                                 const QStringList& more) {
+        accounts.configure(clientApp);
+        accounts.model->add(QStringLiteral("A1"));
+        connectFeed();
+        bare = true;
+        accounts.env.session->grant(kAllEntitlements + more);
+        return open();
+    }
     void connectFeed() {
         mds.setUpdateInterval(0);
         ASSERT_TRUE(mds.listen());
@@ -133,6 +145,16 @@ protected:
         return {};
     }
     static quint32 word(const QString& line, int tag) { return field(line, tag).toUInt(); }
+    // The close dialog of A1's short HSIZ4 position of qty contracts at 19800.
+    static QWidget* closeShortPosition(int qty) {
+        TzubOrder position;
+        position.symbol = "HSIZ4";
+        position.account = "A1";
+        position.side = 1;
+        position.price = 19800;
+        position.qty = qty;
+        return TKx2FutureEntryFrm::ShowClosePosition(position);
+    }
 
     accounttest::AccountEnvironment accounts;
     kx2test::FrozenClock clock{QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0))};
@@ -647,13 +669,7 @@ TEST_F(FutureEntryFixture, TheChangeDialogKeepsTheGoodTillListAndTheSubmitAction
 
 TEST_F(FutureEntryFixture, ClosePositionPlacesTheClosingOrderAndCloses) {
     accounts.env.session->grant(kAllEntitlements + QStringList{"OEOpenC"});
-    TzubOrder position;
-    position.symbol = "HSIZ4";
-    position.account = "A1";
-    position.side = 1;
-    position.price = 19800;
-    position.qty = 2;
-    QPointer<QWidget> dialog(TKx2FutureEntryFrm::ShowClosePosition(position));
+    QPointer<QWidget> dialog(closeShortPosition(2));
     ASSERT_TRUE(dialog);
     auto* t = dialog->findChild<TKx2FutureEntryFrm*>();
     ASSERT_TRUE(t);
@@ -742,12 +758,7 @@ TEST_F(FutureEntryFixture, AClosedMarketAsksAndATrailingStopNeedsAReference) {
 }
 
 TEST_F(FutureEntryFixture, TPlusOneShowsOnlyForTheListedExchanges) {
-    accounts.configure("T1ExchList=SEHK, HKFE\n");
-    accounts.model->add(QStringLiteral("A1"));
-    connectFeed();
-    bare = true;
-    accounts.env.session->grant(kAllEntitlements + QStringList{"OEAHFT"});
-    auto t = open();
+    auto t = openWith("T1ExchList=SEHK, HKFE\n", {"OEAHFT"});
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->cbAHFT->isHidden());
     liveSymbol(*t, "HSIZ4");
@@ -759,13 +770,10 @@ TEST_F(FutureEntryFixture, TPlusOneShowsOnlyForTheListedExchanges) {
 }
 
 TEST_F(FutureEntryFixture, PrincipalListFollowsTheExchangeAndTheAccountType) {
-    accounts.configure("exchangelist=HKFE,SZSE\nAPrincipalMarketList=SZSE\nCustomerType=G\n");
-    accounts.model->add(QStringLiteral("A1"))->CustomerType = QStringLiteral("A");
-    connectFeed();
-    bare = true;
-    accounts.env.session->grant(kAllEntitlements + QStringList{"OEPrin"});
-    auto t = open();
+    auto t = openWith("exchangelist=HKFE,SZSE\nAPrincipalMarketList=SZSE\nCustomerType=G\n",
+                      {"OEPrin"});
     ASSERT_TRUE(t);
+    accounts.model->GetAccountInfo("A1")->CustomerType = QStringLiteral("A");
     EXPECT_EQ(t->DefaultPrincipalExchange, "HKFE");
     EXPECT_EQ(t->CFFEPrincipalExchanges, QStringList({"SZSE", "CFFE"}));
     EXPECT_FALSE(t->ePrincipalSelect->isHidden());
@@ -790,4 +798,36 @@ TEST_F(FutureEntryFixture, DefaultPrincipalExchangeComesFirst) {
     EXPECT_EQ(open()->DefaultPrincipalExchange, "SEHK");
     accounts.configure("exchangelist=HKFE\ndefaultPrincipalMarket=CFFE\n");
     EXPECT_EQ(open()->PrincipalExchanges, "CFFE,HKFE");
+}
+
+TEST_F(FutureEntryFixture, OpenCloseListFollowsTheProductAndThePositionMethod) {
+    TPosMarginMethodMaster master;
+    master.AddRecord("A1", "HSI", 1, 0);
+    TPosMarginMethodMaster::SetInstance(&master);
+    struct Withdraw {
+        ~Withdraw() { TPosMarginMethodMaster::SetInstance(nullptr); }
+    } withdraw;
+    auto t = openWith("ClosePositionForceCloseFlag=Y\n", {"OEOpenC"});
+    ASSERT_TRUE(t);
+    t->SetAccount("A1");
+    liveSymbol(*t, "00388");  // a stock
+    EXPECT_TRUE(t->eOpenCloseSelect->isHidden());
+    liveSymbol(*t, "HSIZ4");  // A1 keeps HSI positions by the position method
+    EXPECT_FALSE(t->eOpenCloseSelect->isHidden());
+    accounts.model->add(QStringLiteral("A2"));
+    t->SetAccount("A2");
+    EXPECT_TRUE(t->eOpenCloseSelect->isHidden());
+
+    // Closing with the forced flag hides the list and still sends close.
+    QPointer<QWidget> dialog(closeShortPosition(1));
+    ASSERT_TRUE(dialog);
+    auto* c = dialog->findChild<TKx2FutureEntryFrm*>();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->eOpenCloseSelect->isHidden());
+    EXPECT_TRUE(c->ForceClose);
+    kx2test::DialogAnswerer yes([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    QTest::mouseClick(c->btnSell, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(field(sent.first(), 12), "2");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return dialog.isNull(); }));
 }

@@ -557,6 +557,8 @@ void TKx2FutureEntryFrm::buildControls() {
     // Fixed boxes hold their field.
     QObject::connect(cbSymbolFixed, &QCheckBox::toggled, cmbSymbol, &QWidget::setDisabled);
     QObject::connect(cbAccountFixed, &QCheckBox::toggled, editAccount, &QWidget::setDisabled);
+    QObject::connect(editAccount, &QLineEdit::editingFinished, this,
+                     [this] { editAccountExit(); });
     QObject::connect(cbQtyFixed, &QCheckBox::toggled, editQty, &QWidget::setDisabled);
     QObject::connect(cbRouteFixed, &QCheckBox::toggled, cmbRoute, &QWidget::setDisabled);
     QObject::connect(cbFixedRefID, &QCheckBox::toggled, edtRefID, &QWidget::setDisabled);
@@ -1272,6 +1274,19 @@ void TKx2FutureEntryFrm::SetAccount(const QString& account) {
     UpdatePrincipal();
     if (m_item && m_item->state != 0 && UpdateOpenCloseForAccount(account))
         RelayoutRows(false);
+}
+
+void TKx2FutureEntryFrm::editAccountExit() {
+    const QString account = editAccount->text().trimmed();
+    if (account.isEmpty())
+        lAccountName->clear();
+    else
+        SetAccount(account);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (!account.isEmpty() && editAccount->ValidateAccountId())
+        selection.setValue(10, account);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, account);
 }
 
 bool TKx2FutureEntryFrm::UpdateOpenCloseVisibility(int productType, const QString& account,

@@ -244,6 +244,7 @@ private:
     void symbolData(void* item);
     void releaseSymbol();
     void loadPrincipalSettings();
+    void editAccountExit();
     void cbMarkFixedClick();
     void QtyButtonClick(int quantity);
     void FocusAfterOrder(int side);

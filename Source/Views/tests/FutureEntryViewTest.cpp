@@ -581,7 +581,9 @@ TEST_F(FutureEntryFixture, LayoutKeysAndQuantityButtons) {
     EXPECT_TRUE(restored->cbAccountFixed->isChecked());
     EXPECT_EQ(restored->edtRefID->text(), "A|B");
 
-    // An account the user may not see is neither taken nor fixed.
+    // An account the user may not see is neither taken nor fixed. (The typed A1 went to the
+    // global selection, which a new ticket would take.)
+    TGlobalSelection::GetInstance().setValue(10, QString());
     auto denied = open();
     ASSERT_TRUE(denied);
     denied->SetLayoutData(GetBytes("Account=ZZ9,FixAccount=1"));
@@ -817,6 +819,10 @@ TEST_F(FutureEntryFixture, OpenCloseListFollowsTheProductAndThePositionMethod) {
     accounts.model->add(QStringLiteral("A2"));
     t->SetAccount("A2");
     EXPECT_TRUE(t->eOpenCloseSelect->isHidden());
+    type(t->editAccount, "A1");  // typed: leaving the edit takes it and publishes it
+    t->editPrice->Edit()->setFocus();
+    EXPECT_FALSE(t->eOpenCloseSelect->isHidden());
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "A1");
 
     // Closing with the forced flag hides the list and still sends close.
     QPointer<QWidget> dialog(closeShortPosition(1));

@@ -853,6 +853,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
         if (restsOnDesk(order))
             return;
+        if (holdConditional(orderNo))
+            return;
         if (holdAdd(orderNo, q))
             return;
         if (enterMarket && !fillsAtOnce(order)) {
@@ -877,6 +879,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
+        m_waiting.remove(orderNo);
+        m_conditional.remove(orderNo);
         if (m_inMarket.remove(orderNo) && cancelInMarket)
             cancelInMarket(orderNo);
     } else if (word == QLatin1String("reject") &&
@@ -886,9 +890,11 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         order.insert(5, QStringLiteral("-1"));
         order.insert(25, pairs.value(25));
     } else if (word == QLatin1String("change") && working(order)) {
-        for (int tag : {3, 4, 40})
+        for (int tag : {3, 4, 40, 41, 440, 495, 1304})
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
+        if (m_conditional.remove(orderNo))
+            holdConditional(orderNo);
         if (number(order, 4) <= number(order, 34))
             order.insert(5, QStringLiteral("3"));
     } else if (word == QLatin1String("schange")) {
@@ -1095,6 +1101,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
     moveAccount(order, qty, price);
+    cancelOcoSiblings(order);
 }
 
 QString OrderServerSimulator::clockText() const {
@@ -1117,7 +1124,7 @@ void OrderServerSimulator::joinMarket() {
     for (const QString& orderNo : m_orders.keys()) {
         const Record& order = m_orders[orderNo];
         if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
-            restsOnDesk(order))
+            restsOnDesk(order) || m_waiting.contains(orderNo) || m_conditional.contains(orderNo))
             continue;
         Record rest = order;
         rest.insert(4, num(number(order, 4) - number(order, 34)));
@@ -1133,10 +1140,11 @@ void OrderServerSimulator::matchRound() {
     for (auto it = moves.begin(); it != moves.end(); ++it)
         pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
     releaseTriggeredStops();
+    releaseConditionals();
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
         if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
-            restsOnDesk(order) || m_waiting.contains(orderNo))
+            restsOnDesk(order) || m_waiting.contains(orderNo) || m_conditional.contains(orderNo))
             continue;
         Quote q;
         if (!quote(order.value(0), q))
@@ -1169,6 +1177,14 @@ void OrderServerSimulator::loadAwayExchanges(const QStringList& codes) {
 
 // --- orders that do not go straight to the market ---
 
+bool OrderServerSimulator::atClose(const Record& order) {
+    // 489 bit 27 says the order carries a condition text; an at-close order's text is "MOC:"
+    // or an auction level "MO:Level=n".
+    const QString text = order.value(440);
+    return (order.value(489).toInt() & 0x8000000) &&
+           (text.startsWith(QLatin1String("MOC:")) || text.startsWith(QLatin1String("MO:")));
+}
+
 bool OrderServerSimulator::holdAdd(const QString& orderNo, const Quote& q) {
     Record& order = m_orders[orderNo];
     const int instruction = order.value(40).toInt();
@@ -1180,7 +1196,7 @@ bool OrderServerSimulator::holdAdd(const QString& orderNo, const Quote& q) {
         publishOrder(orderNo);
         return true;
     }
-    if ((flags & 0x8000000) || (instruction & 0x800)) {
+    if (atClose(order) || (instruction & 0x800)) {
         m_waiting.insert(orderNo);
         if (instruction & 0x800)
             releaseTriggeredStops();
@@ -1210,7 +1226,7 @@ void OrderServerSimulator::releaseActivated(const QString& orderNo) {
     const int instruction = m_orders.value(orderNo).value(40).toInt();
     // An activated stop still waits for its trigger, an at-close order for the close; any
     // other goes to the market as an activated order does.
-    if (!(instruction & 0x800) && !(m_orders.value(orderNo).value(489).toInt() & 0x8000000))
+    if (!(instruction & 0x800) && !atClose(m_orders.value(orderNo)))
         m_waiting.remove(orderNo);
 }
 

@@ -4,6 +4,7 @@
 #include "rtClock.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -153,6 +154,8 @@ public:
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
     Record exchOrder(const QString& exchNo) const { return m_exchOrders.value(exchNo); }
     QList<Record> trades() const { return m_trades; }
+    // Orders waiting for their trigger, time or parent.
+    QStringList waitingOrders() const { return m_conditional.keys(); }
     // The order commands received on either socket, in order.
     QList<QByteArray> commands() const { return m_commands; }
     QString passwordOf(const QString& user) const { return m_passwords.value(user); }
@@ -230,6 +233,24 @@ private:
     QList<QByteArray> m_riskCommands;
     std::unique_ptr<LineServer> m_riskman;
 
+    // --- conditional orders (OrderServerConditions.cpp) ---
+    // A new order with a stop price, a condition text of "STOP:" or "TTS:", or a bull and
+    // bear closing leg ("BBO:" TRIGGER=0) waits off the book: a stop until the price it would
+    // trade at crosses its trigger, a timed order until its time on the program clock, a leg
+    // until its parent has filled (the first leg then rests at the profit price, the second
+    // waits as a stop at the loss price). A fill of one "OCO:" leg cancels the other.
+    struct Waiting {
+        enum Kind { Stop, Time, Parent } kind = Stop;
+        double trigger = 0;
+        bool up = true;
+        QDateTime at;
+    };
+    bool holdConditional(const QString& orderNo);
+    void releaseConditionals();
+    void cancelOcoSiblings(const Record& order);
+    void releaseOrder(const QString& orderNo);
+    QMap<QString, Waiting> m_conditional;
+
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);
 
@@ -283,11 +304,12 @@ private:
     QSet<QString> m_awayExchanges;
 
     // --- orders that do not go straight to the market ---
-    // An inactive add (40 bit 0x20) waits at status 5 for activate; an at-close order (489
-    // bit 0x8000000: MOC or IOWS) rests for the close; a stop (40 bit 0x800) waits until the
+    // An inactive add (40 bit 0x20) waits at status 5 for activate; an at-close order (a
+    // condition text "MOC:" or "MO:Level=n", 489 bit 27) rests for the close; a stop (40 bit 0x800) waits until the
     // market crosses its trigger; FAK fills what the quote offers and cancels the rest, FOK
     // fills whole or not at all. True when the add was handled here.
     bool holdAdd(const QString& orderNo, const Quote& q);
+    static bool atClose(const Record& order);
     // After activate: a held order no longer waits (the activation takes it to the market).
     void releaseActivated(const QString& orderNo);
     // Stops whose trigger the quote has crossed become ordinary limit orders.

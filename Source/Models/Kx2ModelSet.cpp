@@ -1,4 +1,5 @@
 #include "Kx2ModelSet.h"
+#include "MktOptionList.h"
 
 #include "AEPortfolioList.h"
 #include "CTFDataModel.h"
@@ -258,6 +259,9 @@ void TKx2ModelSet::makeMarketStatus() {
     TMarketStatusControl::SetInstance(status);
     zubLogMsg(QStringLiteral("Market status: following %1").arg(status->StatusItemName()),
               zubLogInfo);
+    // The global ticket's markets: subscribed once, and only where the broker routes to them.
+    if (TKx2ApplicationProfile::GetInstance().GlobalMarket)
+        TMktOptionList::GetInstance()->LoadAvailableMarkets();
 }
 
 void TKx2ModelSet::makeCurrencies() {

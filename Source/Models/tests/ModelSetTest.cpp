@@ -8,6 +8,7 @@
 #include "CurrencyProcessor.h"
 #include "LogCapture.h"
 #include "MarketStatusControl.h"
+#include "MktOptionList.h"
 #include "SpreadCollection.h"
 #include "TradeWarnTable.h"
 #include "iProductMaster.h"
@@ -78,6 +79,9 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     EXPECT_TRUE(set.Pending().contains("account model"));
     EXPECT_TRUE(log.contains("Model set: not part of this build: account model"));
     EXPECT_TRUE(TzubOrder::MarketInfoMaker() != nullptr);
+    // Without GLOBAL_MARKET the market list is not subscribed: it exists and stays empty.
+    EXPECT_EQ(TMktOptionList::GetInstance()->ListData, nullptr);
+    EXPECT_EQ(TMktOptionList::GetInstance()->Count(), 0);
     // Commission rows are keyed by the order's operator flag in every mode.
     ASSERT_NE(zubCharge::GetInstance(), nullptr);
     EXPECT_TRUE(zubCharge::GetInstance()->UseOperatorFlag);
@@ -90,6 +94,7 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     TTradeWarnTable::ResetInstance();
     TProductMaster::ResetInstance();
     TMarketStatusControl::ResetInstance();
+    TMktOptionList::ResetInstance();
     TCurrencyProcessor::ResetInstance();
     TSpreadCollection::ResetInstance();
 }

@@ -7,7 +7,9 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
+#include "zubOrder.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QUrl>
 
@@ -191,6 +193,25 @@ bool AccountVisible(const QString& account) {
 QString AccountDisplayName(const QString& account) {
     const TAccount* known = visibleAccount(account);
     return known ? known->DisplayAcctName : QString();
+}
+
+}  // namespace OrderEntryShared
+
+// --- shared with the futures ticket ---
+namespace OrderEntryShared {
+
+TPlaceOrderListEvent PlaceOrderListBinding() {
+    // Linked orders go out together through the service's strategy placement: one question
+    // for the bracket, and one refusal stops all of it.
+    return [](std::vector<std::unique_ptr<TzubOrder>>& orders) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        if (!service || orders.empty())
+            return false;
+        QList<TzubOrder*> list;
+        for (auto& order : orders)
+            list << order.get();
+        return service->PlaceStrategyOrders(list, nullptr, 1);
+    };
 }
 
 }  // namespace OrderEntryShared

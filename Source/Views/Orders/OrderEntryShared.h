@@ -4,7 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class QDate;
 class QObject;
 class TsubItem;
 class TzubOrder;
@@ -77,5 +80,15 @@ QString NextIdentifyID();
 bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
+
+}  // namespace OrderEntryShared
+
+// --- shared with the futures ticket ---
+namespace OrderEntryShared {
+
+// The place event of a ticket's linked orders (a bull and bear parent and its legs): the
+// service's strategy placement takes the list with one confirmation.
+using TPlaceOrderListEvent = std::function<bool(std::vector<std::unique_ptr<TzubOrder>>& orders)>;
+TPlaceOrderListEvent PlaceOrderListBinding();
 
 }  // namespace OrderEntryShared

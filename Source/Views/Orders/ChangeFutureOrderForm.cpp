@@ -1,0 +1,258 @@
+#include "ChangeFutureOrderForm.h"
+
+#include "FennickSet.h"
+#include "GlobalSelection.h"
+#include "Kx2FutureEntryView.h"
+#include "MarketViewSupport.h"
+#include "OrderActionControl.h"
+#include "OrderFlagBits.h"
+#include "PriceEntryEditM.h"
+#include "QuantityEdit.h"
+#include "zubOrder.h"
+
+#include "rtAction.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The change dialog whose submit action the main window's shortcut runs.
+constexpr int kSubmitChangeTag = 11000;
+
+QHash<QString, QPointer<TChangeFutureOrderForm>>& openDialogs() {
+    static QHash<QString, QPointer<TChangeFutureOrderForm>> dialogs;
+    return dialogs;
+}
+
+double numberOr0(const QString& text) {
+    double v = 0;
+    return rt::TryStrToFloat(text.trimmed(), v) ? v : 0;
+}
+
+}  // namespace
+
+TChangeFutureOrderForm::TChangeFutureOrderForm(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("ChangeFutureOrderForm"));
+    setWindowTitle(MarketViewSupport::caption("Change Order"));
+    setWindowFlags((windowFlags() | Qt::Dialog) & ~(Qt::WindowMinimizeButtonHint |
+                                                   Qt::WindowMaximizeButtonHint));
+    resize(370, 253);
+
+    FMyChangeView = new TKx2FutureEntryFrm(this);
+    FMyChangeView->setObjectName(QStringLiteral("FMyChangeView"));
+    FMyChangeView->LoadSettings();
+    FMyChangeView->LoadColors();
+    FMyChangeView->LoadFonts();
+    FMyChangeView->OnCancelOrder = [this](QObject* sender, TzubOrder* order) {
+        return DoCancelOrder(sender, order);
+    };
+    FMyChangeView->ClearAfterSubmit = false;
+    FMyChangeView->ClearOnSuccessOnly = false;
+    FMyChangeView->InChangeDialog = true;
+
+    // The bottom panel stays hidden: cancelling goes through the ticket's own button.
+    pnlRemainQty = new QWidget(this);
+    pnlRemainQty->setObjectName(QStringLiteral("pnlRemainQty"));
+    pnlRemainQty->setFixedHeight(25);
+    lbRemainQty = new QLabel(MarketViewSupport::caption("Remaining Qty"), pnlRemainQty);
+    lbRemainQty->setObjectName(QStringLiteral("lbRemainQty"));
+    edRemainQty = new QLineEdit(pnlRemainQty);
+    edRemainQty->setObjectName(QStringLiteral("edRemainQty"));
+    edRemainQty->setEnabled(false);
+    bCancel = new QPushButton(MarketViewSupport::caption("Cancel Order"), pnlRemainQty);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    QObject::connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* bottom = new QHBoxLayout(pnlRemainQty);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(lbRemainQty);
+    bottom->addWidget(edRemainQty);
+    bottom->addWidget(bCancel);
+    lbRemainQty->hide();
+    edRemainQty->hide();
+    bCancel->hide();
+    pnlRemainQty->hide();
+
+    keySubmitChangeAction = new rt::TAction(this, QStringLiteral("keySubmitChangeAction"));
+    keySubmitChangeAction->Tag = 1400;
+    keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
+    keySubmitChangeAction->setToolTip(QStringLiteral("Submit When Change Order"));
+    keySubmitChangeAction->OnExecute = [this](rt::TAction*) { HandleSubmitChangeOrder(); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(FMyChangeView, 1);
+    column->addWidget(pnlRemainQty);
+}
+
+TChangeFutureOrderForm::~TChangeFutureOrderForm() {
+    FormDeactivate();
+}
+
+TChangeFutureOrderForm* TChangeFutureOrderForm::ShowForOrder(const TzubOrder& order, bool modal,
+                                                             int focusField, TOrderEvent change,
+                                                             TOrderEvent cancel) {
+    if (!modal) {
+        if (TChangeFutureOrderForm* open = openDialogs().value(order.zubOrderNo)) {
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    auto* form = new TChangeFutureOrderForm();
+    if (!modal)
+        form->setWindowTitle(MarketViewSupport::caption("Change Order?"));
+    form->LoadOrder(order, focusField);
+    form->OnCancelOrder = cancel ? std::move(cancel) : [](QObject* sender, TzubOrder* o) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ConfirmCancelOrder(sender, o);
+    };
+    form->SetModalMode(modal);
+    form->FMyChangeView->OnPlaceOrder = [form](QObject* sender, TzubOrder* o) {
+        return form->DoChangeOrder(sender, o);
+    };
+    form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ChangeOrder(sender, o);
+    };
+    if (modal) {
+        form->exec();
+        delete form;
+        return nullptr;
+    }
+    form->setWindowTitle(QStringLiteral("%1 - %2").arg(form->windowTitle(), order.zubOrderNo));
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    const QString number = order.zubOrderNo;
+    openDialogs().insert(number, form);
+    QObject::connect(form, &QObject::destroyed, [number] { openDialogs().remove(number); });
+    form->show();
+    return form;
+}
+
+void TChangeFutureOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
+    const QStringList info = order.gtcOriginal;
+    if ((quint32(order.instruction) & OrderFlags::GoodTill) && !info.isEmpty()) {
+        FGTCDate = info.at(0).trimmed();
+        FGTCPrice = FGTCTotalQty = FGTCDoneQty = FGTCValue5 = 0;
+        if (info.size() >= 2)
+            FGTCPrice = numberOr0(info.at(1));
+        if (info.size() >= 3)
+            FGTCTotalQty = rt::StrToIntDef(info.at(2).trimmed(), 0);
+        else
+            FGTCTotalQty = order.qty;
+        if (info.size() >= 4)
+            FGTCDoneQty = std::trunc(numberOr0(info.at(3)));
+        else
+            FGTCDoneQty = FGTCTotalQty - order.qty;
+        if (info.size() >= 5)
+            FGTCValue5 = numberOr0(info.at(4));
+    }
+    FFocusField = focusField;
+    FMyChangeView->LoadOrder(order);
+    const QRect bounds = FMyChangeView->GetDefaultBounds();
+    resize(bounds.width(), std::max(bounds.height(), FMyChangeView->sizeHint().height()));
+}
+
+void TChangeFutureOrderForm::SetModalMode(bool modal) {
+    FModalMode = modal;
+    if (!modal) {
+        lbRemainQty->hide();
+        edRemainQty->hide();
+    }
+}
+
+TzubOrder* TChangeFutureOrderForm::GetChangeOrder() const {
+    return FMyChangeView->HeldOrder.get();
+}
+
+bool TChangeFutureOrderForm::DoChangeOrder(QObject* sender, TzubOrder* order) {
+    Q_UNUSED(sender);
+    Q_UNUSED(order);
+    FMyChangeView->CalcPriceByStop();
+    TzubOrder* changed = FMyChangeView->GetChangedOrder();
+    if (!OnChangeOrder || !changed)
+        return false;
+    if ((quint32(changed->instruction) & OrderFlags::GoodTill) && !changed->gtcOriginal.isEmpty())
+        changed->gtcOriginal = QStringList{
+            FGTCDate, rt::FloatToStr(FGTCPrice),
+            rt::FormatFloat(QStringLiteral("0.#######"), FGTCDoneQty + changed->qty),
+            rt::FormatFloat(QStringLiteral("0.#######"), FGTCDoneQty), rt::FloatToStr(FGTCValue5)};
+    // A change the service did not send (a declined confirmation, a failed check) keeps the
+    // dialog and the user's input, modal or not.
+    const bool sent = OnChangeOrder(this, changed);
+    if (sent) {
+        if (FModalMode)
+            accept();
+        else
+            close();
+    }
+    return sent;
+}
+
+bool TChangeFutureOrderForm::DoCancelOrder(QObject* sender, TzubOrder* order) {
+    Q_UNUSED(sender);
+    const bool sent = OnCancelOrder && OnCancelOrder(this, order);
+    if (sent) {
+        if (FModalMode)
+            reject();
+        else
+            close();
+    }
+    return sent;
+}
+
+void TChangeFutureOrderForm::FocusField(int index) {
+    QWidget* target = nullptr;
+    if (index == 0)
+        target = FMyChangeView->editPrice;
+    else if (index == 1)
+        target = FMyChangeView->editQty;
+    if (!target || !target->isEnabled() || !target->isVisible())
+        return;
+    target->setFocus();
+    if (index == 0 && FMyChangeView->editPrice->Edit())
+        FMyChangeView->editPrice->Edit()->selectAll();
+    if (index == 1 && FMyChangeView->editQty->Edit())
+        FMyChangeView->editQty->Edit()->selectAll();
+}
+
+void TChangeFutureOrderForm::HandleSubmitChangeOrder() {
+    FMyChangeView->SubmitShownSide();
+    if (FModalMode && isVisible())
+        done(QDialog::Accepted);
+}
+
+void TChangeFutureOrderForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FocusField(FFocusField);
+}
+
+void TChangeFutureOrderForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        FormActivate();
+    else
+        FormDeactivate();
+}
+
+void TChangeFutureOrderForm::FormActivate() {
+    TGlobalSelection::GetInstance().SetPointerValue(kSubmitChangeTag, keySubmitChangeAction);
+}
+
+void TChangeFutureOrderForm::FormDeactivate() {
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (selection.GetPointerValue(kSubmitChangeTag) == TObjectRef(keySubmitChangeAction))
+        selection.RemovePointerValue(kSubmitChangeTag);
+}

@@ -1,0 +1,161 @@
+// The order server's conditional orders: stops, trailing stops, timed orders and the linked
+// legs of bull and bear orders, held off the book until their condition holds.
+#include "OrderServerSimulator.h"
+
+#include "rtClock.h"
+
+#include <QRegularExpression>
+
+namespace testpeer {
+
+namespace {
+
+double tagNumber(const OrderServerSimulator::Record& r, int tag) {
+    return r.value(tag).toDouble();
+}
+
+// A value of the condition text: NAME=value up to the next "," or ";".
+QString conditionValue(const QString& text, const QString& name) {
+    const QRegularExpression re(QStringLiteral("(?:^|[:,;])%1=([^,;]*)").arg(name),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool isWorking(const OrderServerSimulator::Record& r) {
+    const int s = r.value(5).toInt();
+    return s == 1 || s == 2;
+}
+
+QString extraValue(const OrderServerSimulator::Record& r, const QString& name) {
+    for (const QString& pair : r.value(487).split(u','))
+        if (pair.startsWith(name + u'='))
+            return pair.mid(name.size() + 1);
+    return {};
+}
+
+}  // namespace
+
+bool OrderServerSimulator::holdConditional(const QString& orderNo) {
+    if (!m_orders.contains(orderNo))
+        return false;
+    const Record& order = m_orders[orderNo];
+    const QString text = order.value(440);
+    const quint32 f40 = order.value(40).toUInt();
+    const bool buy = order.value(11) != QLatin1String("1");
+    Waiting w;
+    if (text.contains(QLatin1String("BBO:")) && conditionValue(text, "TRIGGER") == "0") {
+        w.kind = Waiting::Parent;
+    } else if (text.contains(QLatin1String("TTS:"))) {
+        w.kind = Waiting::Time;
+        const QString date = conditionValue(text, "ACTDATE");
+        const QDate day = date.isEmpty() ? rt::Clock::now().date()
+                                         : QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+        const QTime time = QTime::fromString(conditionValue(text, "ACTTIME"), QStringLiteral("HHmmss"));
+        w.at = QDateTime(day, time.isValid() ? time : QTime(0, 0));
+    } else if (text.contains(QLatin1String("STOP:"))) {
+        QString up = conditionValue(text, "ACTUP");
+        w.up = !up.isEmpty();
+        w.trigger = (w.up ? up : conditionValue(text, "ACTDOWN")).toDouble();
+    } else if ((f40 & 0x1Fu) == 4u || (f40 & 0x800u)) {
+        w.trigger = tagNumber(order, 41);
+        // Without a direction a stop guards a position: a buy stop rises, a sell stop falls.
+        w.up = (f40 & 0x800000u) ? true : (f40 & 0x1000000u) ? false : buy;
+    } else {
+        return false;
+    }
+    m_conditional.insert(orderNo, w);
+    return true;
+}
+
+void OrderServerSimulator::releaseConditionals() {
+    const QDateTime now = rt::Clock::now();
+    for (const QString& orderNo : m_conditional.keys()) {
+        if (!m_orders.contains(orderNo) || !isWorking(m_orders.value(orderNo))) {
+            m_conditional.remove(orderNo);
+            continue;
+        }
+        Record& order = m_orders[orderNo];
+        Waiting& w = m_conditional[orderNo];
+        const bool buy = order.value(11) != QLatin1String("1");
+        if (w.kind == Waiting::Time) {
+            if (now >= w.at)
+                releaseOrder(orderNo);
+            continue;
+        }
+        if (w.kind == Waiting::Parent) {
+            const QString text = order.value(440);
+            const QString group = conditionValue(text, "BBOGroup");
+            bool parentFilled = false;
+            for (const Record& other : m_orders)
+                if (other.value(6) != orderNo && conditionValue(other.value(440), "BBOGroup") == group &&
+                    conditionValue(other.value(440), "TRIGGER") == "1")
+                    parentFilled = other.value(5) == QLatin1String("3");
+            if (!parentFilled)
+                continue;
+            double origin = extraValue(order, QStringLiteral("BBOOrigPx")).toDouble();
+            if (origin == 0)
+                origin = tagNumber(order, 3);
+            const double gain = conditionValue(text, "STOPGAIN").toDouble();
+            const double loss = conditionValue(text, "STOPLOSS").toDouble();
+            if (conditionValue(text, "SEQ") == "1") {
+                // The profit leg rests at the parent's price moved by the gain.
+                order.insert(3, QString::number(buy ? origin - gain : origin + gain, 'g', 15));
+                publishOrder(orderNo);
+                releaseOrder(orderNo);
+            } else {
+                // The loss leg waits as a stop, then trades at the market.
+                w.kind = Waiting::Stop;
+                w.trigger = buy ? origin + loss : origin - loss;
+                w.up = buy;
+                order.insert(3, QStringLiteral("0"));
+            }
+            continue;
+        }
+        Quote q;
+        if (!quote(order.value(0), q))
+            continue;
+        const double price = buy ? q.ask : q.bid;
+        if (price > 0 && (w.up ? price >= w.trigger : price <= w.trigger))
+            releaseOrder(orderNo);
+    }
+}
+
+void OrderServerSimulator::releaseOrder(const QString& orderNo) {
+    m_conditional.remove(orderNo);
+    Record& order = m_orders[orderNo];
+    if (tagNumber(order, 3) != 0)
+        return;  // a limit now matches with the others
+    Quote q;
+    if (!quote(order.value(0), q))
+        return;
+    const bool buy = order.value(11) != QLatin1String("1");
+    fill(order, tagNumber(order, 4) - tagNumber(order, 34), buy ? q.ask : q.bid);
+}
+
+void OrderServerSimulator::cancelOcoSiblings(const Record& filled) {
+    const QString group = conditionValue(filled.value(440), "OCOGroup");
+    if (group.isEmpty())
+        return;
+    const QString self = filled.value(6);
+    for (const QString& orderNo : m_orders.keys()) {
+        Record& other = m_orders[orderNo];
+        if (orderNo == self || !isWorking(other) ||
+            conditionValue(other.value(440), "OCOGroup") != group)
+            continue;
+        other.insert(5, QStringLiteral("4"));
+        other.insert(33, clockText());
+        m_conditional.remove(orderNo);
+        if (m_inMarket.remove(orderNo) && cancelInMarket)
+            cancelInMarket(orderNo);
+        const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+        if (m_exchOrders.contains(exchNo)) {
+            Record& exch = m_exchOrders[exchNo];
+            exch.insert(5, other.value(5));
+            publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        }
+        publishOrder(orderNo);
+    }
+}
+
+}  // namespace testpeer

@@ -1,6 +1,9 @@
 #include "Kx2BaseMain.h"
 
 #include "BroadcastMsgObj.h"
+#include "ChangeFutureOrderForm.h"
+#include "FireChangeOrderForm.h"
+#include "Kx2FutureEntryView.h"
 #include "DockDrag.h"
 #include "FormChild.h"
 #include "FrameKx2Base.h"
@@ -75,7 +78,11 @@ TKx2BaseMain::~TKx2BaseMain() {
         TZubCustom::SetDragHandler(nullptr);
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     registry.OnExecuteFunction = nullptr;
-    TKx2OrderEntryControl::GetInstance().OnShowOrderBook = nullptr;
+    TKx2OrderEntryControl& dialogs = TKx2OrderEntryControl::GetInstance();
+    dialogs.OnShowOrderBook = nullptr;
+    dialogs.OnOpenStockChangeForm = nullptr;
+    dialogs.OnOpenFutureChangeForm = nullptr;
+    dialogs.OnOpenClosePositionForm = nullptr;
     if (TFormChild::MainForm() == this) {
         TFormChild::SetMainForm(nullptr);
         TFormChild::DockServer = nullptr;
@@ -193,8 +200,20 @@ void TKx2BaseMain::FormCreate() {
         [this](QObject* sender, const QString& id, const QStringList& params) {
             HandleFunctionExecute(sender, id, params);
         };
-    TKx2OrderEntryControl::GetInstance().OnShowOrderBook = [this](const QString& account) {
-        OrderBook4OrderTicket(account);
+    TKx2OrderEntryControl& dialogs = TKx2OrderEntryControl::GetInstance();
+    dialogs.OnShowOrderBook = [this](const QString& account) { OrderBook4OrderTicket(account); };
+    // The tickets' own change dialogs and the futures ticket's Close Position.
+    dialogs.OnOpenStockChangeForm = [](TzubOrder* order, int focus, bool modal,
+                                       QWidget* parent) -> QDialog* {
+        return order ? TFireChangeOrderForm::MakeForOrder(*order, focus, modal, parent) : nullptr;
+    };
+    dialogs.OnOpenFutureChangeForm = [](TzubOrder* order, int focus, bool modal,
+                                        QWidget* parent) -> QDialog* {
+        return order ? TChangeFutureOrderForm::MakeForOrder(*order, focus, modal, parent)
+                     : nullptr;
+    };
+    dialogs.OnOpenClosePositionForm = [](TzubOrder* order) {
+        return order && TKx2FutureEntryFrm::ShowClosePosition(*order) != nullptr;
     };
 
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();

@@ -220,6 +220,10 @@ TOrderActionControl::TOrderActionControl() {
     ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
     takeEntitlements();
     TKx2OrderEntryControl::GetInstance().BindService(*this);
+    // The work dialog's OK places the child work order through the desk's work command.
+    OnSubmitWorkOrder = [this](QObject* sender, TzubOrder* work) {
+        return SubmitWorkOrder(sender, work);
+    };
     OnFmsManualCancel = [](TzubOrder* order) {
         TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::FMSMANUALCXL, order);
     };

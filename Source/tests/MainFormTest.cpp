@@ -1,6 +1,10 @@
 #include "Kx2MainForm.h"
 
+#include "ChangeFutureOrderForm.h"
 #include "DesktopLayout.h"
+#include "FireChangeOrderForm.h"
+#include "Kx2OrderEntryControl.h"
+#include "zubOrder.h"
 #include "FormChild.h"
 #include "FrameKx2Base.h"
 #include "KX2WarningBox.h"
@@ -108,6 +112,26 @@ TEST_F(MainFormTest, MessageBarTextStepsOnlyWhileSeen) {
     const int hidden = form->lbBarMsg->x();
     form->TimerBarTimer();
     EXPECT_EQ(form->lbBarMsg->x(), hidden);
+}
+
+// The main window gives the order dialog controller the tickets' own change dialogs.
+TEST_F(MainFormTest, TheControllerOpensTheTicketsOwnChangeDialogs) {
+    TKx2OrderEntryControl& dialogs = TKx2OrderEntryControl::GetInstance();
+    ASSERT_TRUE(dialogs.OnOpenStockChangeForm && dialogs.OnOpenFutureChangeForm &&
+                dialogs.OnOpenClosePositionForm);
+    TzubOrder order;
+    order.zubOrderNo = "O1";
+    order.symbol = "00005";
+    order.account = "A1";
+    order.price = 61.5;
+    order.qty = 2000;
+    std::unique_ptr<QDialog> stock(dialogs.OnOpenStockChangeForm(&order, 0, true, nullptr));
+    EXPECT_NE(qobject_cast<TFireChangeOrderForm*>(stock.get()), nullptr);
+    order.symbol = "HSIZ4";
+    std::unique_ptr<QDialog> future(dialogs.OnOpenFutureChangeForm(&order, 1, true, nullptr));
+    EXPECT_NE(qobject_cast<TChangeFutureOrderForm*>(future.get()), nullptr);
+    form.reset();  // a closed main window leaves nothing bound
+    EXPECT_FALSE(dialogs.OnOpenStockChangeForm);
 }
 
 // A view whose title is that of the session's language.

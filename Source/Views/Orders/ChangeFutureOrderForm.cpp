@@ -99,17 +99,11 @@ TChangeFutureOrderForm::~TChangeFutureOrderForm() {
     FormDeactivate();
 }
 
-TChangeFutureOrderForm* TChangeFutureOrderForm::ShowForOrder(const TzubOrder& order, bool modal,
-                                                             int focusField, TOrderEvent change,
+TChangeFutureOrderForm* TChangeFutureOrderForm::MakeForOrder(const TzubOrder& order,
+                                                             int focusField, bool modal,
+                                                             QWidget* parent, TOrderEvent change,
                                                              TOrderEvent cancel) {
-    if (!modal) {
-        if (TChangeFutureOrderForm* open = openDialogs().value(order.zubOrderNo)) {
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-    }
-    auto* form = new TChangeFutureOrderForm();
+    auto* form = new TChangeFutureOrderForm(parent);
     if (!modal)
         form->setWindowTitle(MarketViewSupport::caption("Change Order?"));
     form->LoadOrder(order, focusField);
@@ -125,6 +119,21 @@ TChangeFutureOrderForm* TChangeFutureOrderForm::ShowForOrder(const TzubOrder& or
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         return service && service->ChangeOrder(sender, o);
     };
+    return form;
+}
+
+TChangeFutureOrderForm* TChangeFutureOrderForm::ShowForOrder(const TzubOrder& order, bool modal,
+                                                             int focusField, TOrderEvent change,
+                                                             TOrderEvent cancel) {
+    if (!modal) {
+        if (TChangeFutureOrderForm* open = openDialogs().value(order.zubOrderNo)) {
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    auto* form = MakeForOrder(order, focusField, modal, nullptr, std::move(change),
+                              std::move(cancel));
     if (modal) {
         form->exec();
         delete form;

@@ -31,6 +31,11 @@ public:
     static TChangeFutureOrderForm* ShowForOrder(const TzubOrder& order, bool modal,
                                                 int focusField = 0, TOrderEvent change = {},
                                                 TOrderEvent cancel = {});
+    // The dialog made and loaded for an order, not shown: what the order dialog controller
+    // shows (and, when modal, frees after it ran).
+    static TChangeFutureOrderForm* MakeForOrder(const TzubOrder& order, int focusField, bool modal,
+                                                QWidget* parent, TOrderEvent change = {},
+                                                TOrderEvent cancel = {});
 
     void LoadOrder(const TzubOrder& order, int focusField);
     void SetModalMode(bool modal);

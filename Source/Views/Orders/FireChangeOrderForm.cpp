@@ -5,11 +5,13 @@
 #include "FennickSet.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderEntryView.h"
+#include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "eButton.h"
 #include "zubOrder.h"
+#include "zubOrderModel.h"
 
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -270,4 +272,24 @@ void TFireChangeOrderForm::keyPressEvent(QKeyEvent* event) {
             }
     }
     QDialog::keyPressEvent(event);
+}
+
+TFireChangeOrderForm* TFireChangeOrderForm::MakeForOrder(const TzubOrder& order, int focus,
+                                                         bool modal, QWidget* parent) {
+    auto* form = new TFireChangeOrderForm(parent);
+    form->SetShowRemainQty(modal);
+    form->OnChangeOrder = [](QObject* sender, TzubOrder* changed) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ChangeOrder(sender, changed);
+    };
+    form->OnCancelOrder = [](QObject* sender, TzubOrder* cancelled) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ConfirmCancelOrder(sender, cancelled);
+    };
+    form->OnFindOrder = [](const QString& orderNo) -> TzubOrder* {
+        TZUBOrderList* list = TZUBOrderList::getInstance();
+        return list ? list->getOrderByOrderNum(orderNo) : nullptr;
+    };
+    form->LoadOrder(order, focus);
+    return form;
 }

@@ -19,6 +19,12 @@ public:
     explicit TFireChangeOrderForm(QWidget* owner = nullptr);
     ~TFireChangeOrderForm() override;
 
+    // The dialog made and loaded for an order, its change and cancel going to the order
+    // action service; not shown (the order dialog controller shows it, and frees a modal one
+    // after it ran).
+    static TFireChangeOrderForm* MakeForOrder(const TzubOrder& order, int focus, bool modal,
+                                              QWidget* parent);
+
     // Shows an order; Focus 0 the price, 1 the quantity.
     void LoadOrder(const TzubOrder& order, int focus = 0);
     // The order as changed; owned by the dialog.

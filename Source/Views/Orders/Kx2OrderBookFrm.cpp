@@ -18,6 +18,7 @@
 #include "zubTrade.h"
 
 #include "rtAction.h"
+#include "rtCodePage.h"
 #include "rtStringList.h"
 #include "zubLog.h"
 
@@ -78,6 +79,28 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())
             service->ExecuteOrderAction(sender, orderNos, code);
     };
+    // The selection's commands keyed by one of its orders; the service checks each right.
+    m_container->OnListOrderAction = [](QObject* sender, const QStringList& orderNos,
+                                        const QString& key, int code) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->ExecuteOrderActionByNumber(sender, key, code, orderNos);
+    };
+    m_container->OnCheckOrderAction = [this](TzubOrder* order, int code) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && order && service->GetOrderActions(this, order).contains(code);
+    };
+    m_container->OnSendCommand = [](const QByteArray& line) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->SendCommand(rt::ansiToString(line), 1);
+    };
+    m_container->OnOrderEventHistory = [](TOrderBookFlyTreeView* view, const QString& address) {
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchOnOrderEventHistory(view, address);
+    };
+    m_container->SetBookUnBookMode(
+        config.GetStrValue("CLIENT APP", "BookUnBookBtn").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) &&
+        TKx2BaseSessionModel::GetInstance() &&
+        TKx2BaseSessionModel::GetInstance()->CheckEntitlement(QStringLiteral("ORDBook")));
     m_container->OnOrderSelected = [this](TOrderBookFlyTreeView*, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         if (!service || !m_container->FActionBtnByStatus)

@@ -65,6 +65,9 @@ const QList<QPair<const char*, const char*>> kColorKeys = {
     {"PartNonQueu", "coStatusOrdPartNonQueu"},
 };
 
+}  // namespace
+
+namespace obk {
 bool isChildOrder(const TzubOrder* o) {
     return o->flags1 & 0x20000000;
 }
@@ -82,6 +85,11 @@ QList<TzubOrder*> childWorkOrders(const TzubOrder* o) {
             list.append(static_cast<TzubOrder*>(children->GetByIndex(i)));
     return list;
 }
+}  // namespace obk
+
+using namespace obk;
+
+namespace {
 
 bool isUnmanaged(const TzubOrder* o) {
     if (o->statusFlags == 4)
@@ -216,7 +224,10 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     panel1->setObjectName(QStringLiteral("Panel1"));
     layout->addWidget(panel1);
     buildFilterBar(panel1);
+    buildLevelButtons(panel1);
     loadProfile();
+    loadCommandSettings();
+    buildPopupMenu();
     loadColors();
 
     FRefreshTimer = new rt::ClockTimer(this);
@@ -616,10 +627,18 @@ void TOrderBookFlyTreeView::InitOrderGrid() {
     OrderGrid->setFont(font);
     OrderGrid->SetDefaultRowHeight(QFontMetrics(font).height() + 4);
     OrderGrid->SetTitleRowHeight(QFontMetrics(font).height() + 4);
-    OrderGrid->OnSelectionChange = [this] {
-        QList<TzubOrder*> orders = CollectSelection();
-        if (orders.size() == 1 && OnOrderSelected)
-            OnOrderSelected(this, orders.first());
+    OrderGrid->OnSelectionChange = [this] { OrderGridSelectionChanged(); };
+    OrderGrid->OnTitleClick = [this](int column) { OrderGridTitleClick(column); };
+    OrderGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
+        if (button != Qt::RightButton)
+            return;
+        const QPoint cell = OrderGrid->MouseToCell(pos);
+        if (FRightClickSelect && cell.y() >= OrderGrid->FixedRows())
+            if (auto* node = static_cast<TOrderBookNode*>(OrderGrid->GetNodeAtRow(cell.y())))
+                SelectNode(node);
+        UpdateBulkCancelItem();
+        UpdatePopupMenu();
+        PopupMenu1->popup(OrderGrid->mapToGlobal(pos));
     };
     if (FColumnIds.isEmpty())
         SetColNames(GetDefaultColumns());

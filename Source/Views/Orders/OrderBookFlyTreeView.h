@@ -13,6 +13,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QMenu;
 class QPushButton;
 class QWidget;
 namespace rt {
@@ -21,6 +23,14 @@ class TTreeGrid;
 }  // namespace rt
 class TMultiFilterFrm;
 class TOrderCompare;
+
+// The row rules of the order book that its commands share with its rows.
+namespace obk {
+bool isChildOrder(const TzubOrder* o);
+bool isParentWorkOrder(const TzubOrder* o);
+bool hasPriceSortedChildren(const TzubOrder* o);
+QList<TzubOrder*> childWorkOrders(const TzubOrder* o);
+}  // namespace obk
 
 // One row of the order book: a group, an order, an exchange order or a trade. The view
 // owns its rows; there is no QObject per row, so a book of many thousand orders stays light.
@@ -102,6 +112,123 @@ public:
     void MoveSelectionOff(TOrderBookNode* node);
     void ShowParentOrderLevel();
     QList<TzubOrder*> CollectSelection() const;
+
+    // --- commands on the selection (OrderBookCommands.cpp) ---
+    // Exactly one row selected; otherwise false, with a message when warn is set.
+    bool CheckSingleSelection(bool warn);
+    TOrderBookNode* FirstSelectedNode() const;
+    TzubOrder* GetSelectedOrder();
+    // The selected order rows, in row order (nothing selected: a message when warn is set).
+    QList<TzubOrder*> CollectSelectedOrders(bool warn);
+    // The view's shown order rows that pass its filter, children left out when asked.
+    QList<TzubOrder*> CollectOrders(bool skipChildren);
+    void ApproveBtnClick();
+    void ConfBtnClick();
+    void ActiveBtnClick();
+    void InacBtnClick();
+    void ChangeBtnClick();
+    void ChangeQtyClick();
+    void CancelBtnClick();
+    void SplitBtnClick();
+    void AllocateBtnClick();
+    void RejeBtnClick();
+    void ResetBtnClick();
+    void CombineFMSOrderMenuClick();
+    virtual void ApproveOrder() { ApproveBtnClick(); }
+    virtual void ActivateOrder() { ActiveBtnClick(); }
+    virtual void InactivateOrder() { InacBtnClick(); }
+    virtual void RejectOrder() { RejeBtnClick(); }
+    virtual void ResetOrder() { ResetBtnClick(); }
+    virtual void CancelOrder();
+    virtual void ChangePrice();
+    virtual void ChangeQty();
+    virtual void ConfirmOrder();
+    virtual void CancelNReverseOrder();
+    virtual void CancelNReplaceOrder();
+    virtual void ChangePricePlus1S();
+    virtual void ChangePriceMinus1S();
+    // Cancel or change of an exchange order, or of a price-sorted parent: true when the
+    // request was sent here and the plain command must not follow.
+    bool RouteSpreadAction(bool cancel);
+    // A fractional order may be changed only with the amendment dialogs and the right.
+    bool CanChangeOrder(TzubOrder* order);
+    void ReverseOrder();
+    void VoidOrder();
+    void AllocateSelected();
+    void BookUnBook();
+    void OrderWorkClick();
+    QString GetDealer(TzubOrder* order) const;
+    bool CanAcknowledge(TzubOrder* order) const;
+    bool CanWorkOddLot(TzubOrder* order) const;
+    double GetOddLotQty(TzubOrder* order) const;
+    bool CanDoneForDay(TzubOrder* order) const;
+    int GetPendingChangeKind(TzubOrder* order) const;
+    static bool IsBooked(const TzubOrder* order);
+    static bool IsDoneForDay(const TzubOrder* order);
+    // The user message and investor id; the value escaped for its field.
+    void EdtMsgClick();
+    bool SendUserMessage(TzubOrder* order, const QString& text);
+    bool SendOrderAttribute(TzubOrder* order, const QString& name, const QString& value);
+    void OrderEventHistClick();
+
+    // --- popup menu ---
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MenuItem(const QString& name) const { return m_menuItems.value(name); }
+    void UpdatePopupMenu();
+    void UpdateBulkCancelItem();
+    void OrderGridSelectionChanged();
+    void FocusAfterAction();
+    int FBookUnBookMode = 0;  // 1 the book button offers BOOK, 2 UNBOOK
+    bool FTradeMoveEnabled = false;
+    bool FCompleteOpenEndEnabled = false;
+    bool FEditMessageEnabled = false;
+    bool FOrderEventHistoryEnabled = false;
+    bool FBookUnBookEnabled = false;
+    bool FShowCommission = false;
+    bool FAmendmentHistoryEnabled = false;
+    bool FBulkCustomInfo = false;
+    bool FViewOnly = false;
+    bool FCustomerGroupMode = false;
+    bool FOrderRequestMode = false;
+    bool FChangeNCancel = true;  // CLIENT APP ChangeNCancel not N: exchange rows take them
+    bool FAmendmentDialogs = true;
+    bool FRightClickSelect = false;
+    QString FOrderHistoryURL;
+    QString FFocusAfterAction;
+    QStringList FOrvoExchanges;
+    QStringList FAckSources;
+
+    // --- sorting and tree levels ---
+    void OrderGridTitleClick(int column);
+    void SortByColumn(int column);
+    // Orders in the clicked direction: "Ascend" puts the smaller values first.
+    int CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const;
+    int CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const;
+    void SetMultiSortColumns(const QStringList& ids);
+    QStringList GetSortOrder() const;
+    void SetSortOrder(const QStringList& lines);
+    void ApplySort();
+    void ShowOrderLevel(const QString& orderNo = QString());
+    void ShowExchangeLevel();
+    void ShowTradeLevel();
+    void ExpandToTrade(const QString& tradeNo);
+    void ToggleSelectedNode();
+    void GotoRow(const QString& key, int kind);
+    QPushButton* ShowParentOrderBtn = nullptr;
+    QPushButton* ShowOrderBtn = nullptr;
+    QPushButton* ShowExchBtn = nullptr;
+    QPushButton* ShowTradeBtn = nullptr;
+    QString FSortColumn = QStringLiteral("ORDER_NO");
+    bool FSortAscending = false;
+    int FSortColumnIndex = -1;
+    int FSortKind = 1;
+    bool FMultiSort = false;
+    bool FMultiSortAscending = false;
+    bool FColumnSortedByClick = false;
+    bool FSortEnabled = true;
+    bool FUseSavedSort = false;
+    QStringList FMultiSortNames, FMultiShowNames, FMultiSortList;
+    int FShowLevel = 0;
 
     // Status boxes and the quick filter.
     quint16 GetStatusMask();
@@ -187,6 +314,15 @@ private:
     void RefreshTimerTick();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);
+    void buildPopupMenu();
+    void buildLevelButtons(QWidget* bar);
+    void loadCommandSettings();
+    void send(TzubOrder* order, int code);
+    void sendList(const QStringList& numbers, int code);
+    bool singleOrder(TzubOrder*& order);
+    void sortRows(const std::function<int(TOrderBookNode*, TOrderBookNode*)>& compare);
+    void keepCurrentRow(const std::function<void()>& change);
+    QHash<QString, QAction*> m_menuItems;
 
     std::unique_ptr<TOrderBookNode> m_root;
     std::unique_ptr<TOrderCompare> m_compare;

@@ -1,0 +1,320 @@
+// Sorting of the order book's rows by a clicked title (with the secondary column when the
+// user asked for one), the saved sort layout, and the four buttons that open the tree to
+// a level. One convention for every path: "Ascend" puts the smaller values first.
+
+#include "OrderBookFlyTreeView.h"
+
+#include "OrderCompare.h"
+#include "rtStringList.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTime>
+
+#include <algorithm>
+
+using namespace obk;
+
+namespace {
+
+// The tick and acknowledge columns sort by the text of their cells.
+const QStringList kCellSorted = {"XCXL", "RCCANCEL", "XINAC", "RCINVACTIVATE", "XACT",
+                                 "RCACTIVATE", "XREVS", "RCREVS", "X+1S", "RCC/R+1S",
+                                 "X-1S", "RCC/R-1S", "ACKNOWLEDGE", "RACK"};
+
+QString sortDirection(bool ascending) {
+    return ascending ? QStringLiteral("Ascend") : QStringLiteral("Decend");
+}
+
+}  // namespace
+
+void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    struct Level {
+        const char* name;
+        const char* caption;
+        int level;
+        std::function<void()> show;
+        QPushButton** button;
+    };
+    const Level levels[] = {
+        {"ShowParentOrderBtn", "Parent", 1, [this] { ShowParentOrderLevel(); }, &ShowParentOrderBtn},
+        {"ShowOrderBtn", "Order", 1, [this] { ShowOrderLevel(); }, &ShowOrderBtn},
+        {"ShowExchBtn", "Exch", 2, [this] { ShowExchangeLevel(); }, &ShowExchBtn},
+        {"ShowTradeBtn", "Trade", 3, [this] { ShowTradeLevel(); }, &ShowTradeBtn},
+    };
+    int at = 0;
+    for (const Level& l : levels) {
+        auto* b = new QPushButton(tr(l.caption), bar);
+        b->setObjectName(QString::fromLatin1(l.name));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, level = l.level, show = l.show] {
+            FShowLevel = level;
+            show();
+        });
+        row->insertWidget(at++, b);
+        *l.button = b;
+    }
+}
+
+// ---- tree levels ------------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::keepCurrentRow(const std::function<void()>& change) {
+    rt::TTreeGridNode* current = OrderGrid->Selected();
+    change();
+    OrderGrid->NodesChanged();
+    if (current && OrderGrid->GetRow(current) >= 0)
+        OrderGrid->SetRow(OrderGrid->GetRow(current));
+}
+
+void TOrderBookFlyTreeView::ShowOrderLevel(const QString& orderNo) {
+    keepCurrentRow([&] {
+        std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* n) {
+            for (auto& c : n->Children) {
+                // Groups and parent work orders open, so that every order has a row.
+                const bool group = c->NodeKind == TOrderBookNode::nkGroup1 ||
+                                   c->NodeKind == TOrderBookNode::nkGroup2;
+                const bool parent = c->Order() && isParentWorkOrder(c->Order());
+                c->Expanded = group || parent;
+                walk(c.get());
+            }
+        };
+        if (orderNo.isEmpty() || !FOrderRequestMode) {
+            walk(m_root.get());
+        }
+        if (TOrderBookNode* node = orderNo.isEmpty() ? nullptr : FOrderNodes.value(orderNo))
+            for (TOrderBookNode* p = node->Parent; p; p = p->Parent)
+                p->Expanded = true;
+    });
+}
+
+void TOrderBookFlyTreeView::ShowExchangeLevel() {
+    keepCurrentRow([&] {
+        std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* n) {
+            for (auto& c : n->Children) {
+                c->Expanded = c->NodeKind != TOrderBookNode::nkExch;
+                walk(c.get());
+            }
+        };
+        walk(m_root.get());
+    });
+}
+
+void TOrderBookFlyTreeView::ShowTradeLevel() {
+    keepCurrentRow([&] {
+        std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* n) {
+            for (auto& c : n->Children) {
+                c->Expanded = true;
+                walk(c.get());
+            }
+        };
+        walk(m_root.get());
+    });
+}
+
+void TOrderBookFlyTreeView::ExpandToTrade(const QString& tradeNo) {
+    TOrderBookNode* trade = FindTradeNode(tradeNo);
+    if (!trade)
+        return;
+    keepCurrentRow([&] {
+        for (TOrderBookNode* p = trade->Parent; p; p = p->Parent)
+            p->Expanded = true;
+    });
+}
+
+void TOrderBookFlyTreeView::ToggleSelectedNode() {
+    auto* node = static_cast<TOrderBookNode*>(OrderGrid->Selected());
+    if (node && (node->NodeKind == TOrderBookNode::nkOrder || node->NodeKind == TOrderBookNode::nkExch))
+        OrderGrid->Expand(node, !node->Expanded);
+}
+
+void TOrderBookFlyTreeView::GotoRow(const QString& key, int kind) {
+    TOrderBookNode* node = nullptr;
+    if (kind == 1) {
+        if (FShowLevel == 0)
+            ShowOrderLevel(key);
+        node = FOrderNodes.value(key);
+    } else if (kind == 3) {
+        if (FShowLevel < 3)
+            ExpandToTrade(key);
+        node = FindTradeNode(key);
+    }
+    OrderGrid->ClearSelection();
+    if (node && !node->Hidden && OrderGrid->GetRow(node) >= 0) {
+        SelectNode(node);
+        OrderGrid->SetRow(OrderGrid->GetRow(node));
+    }
+}
+
+// ---- sorting ----------------------------------------------------------------------------
+
+int TOrderBookFlyTreeView::CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const {
+    TzubOrder* oa = a->Order();
+    TzubOrder* ob = b->Order();
+    if (!oa || !ob || kCellSorted.contains(FSortColumn))
+        return 0;
+    const int result = m_compare->CompareOrders(oa, ob, FSortColumn);
+    return FSortAscending ? result : -result;
+}
+
+int TOrderBookFlyTreeView::CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const {
+    TzubOrder* oa = a->Order();
+    TzubOrder* ob = b->Order();
+    if (!oa || !ob)
+        return 0;
+    for (const QString& property : FMultiSortList) {
+        if (kCellSorted.contains(property))
+            continue;
+        if (const int result = m_compare->CompareOrders(oa, ob, property))
+            return FMultiSortAscending ? result : -result;
+    }
+    return 0;
+}
+
+void TOrderBookFlyTreeView::sortRows(const std::function<int(TOrderBookNode*, TOrderBookNode*)>& compare) {
+    auto less = [&](const std::unique_ptr<TOrderBookNode>& x, const std::unique_ptr<TOrderBookNode>& y) {
+        return compare(x.get(), y.get()) < 0;
+    };
+    OrderGrid->BeginUpdate();
+    if (FGroupProperty1.isEmpty()) {
+        std::stable_sort(m_root->Children.begin(), m_root->Children.end(), less);
+    } else {
+        for (auto& first : m_root->Children)
+            for (auto& second : first->Children)
+                std::stable_sort(second->Children.begin(), second->Children.end(), less);
+    }
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+}
+
+void TOrderBookFlyTreeView::SetMultiSortColumns(const QStringList& ids) {
+    FMultiSortList.clear();
+    for (const QString& id : ids)
+        FMultiSortList.append(GetColumnProperty(id));
+}
+
+void TOrderBookFlyTreeView::SortByColumn(int column) {
+    if (FUseSavedSort) {
+        FUseSavedSort = false;
+    } else {
+        const QString id = FColumnOrder.value(column);
+        const QString property = GetColumnProperty(id);
+        if (property.isEmpty())
+            return;
+        if (property == FSortColumn)
+            FSortAscending = !FSortAscending;
+        FSortColumn = property;
+        FSortColumnIndex = column;
+    }
+    const QString id = FColumnOrder.value(FSortColumnIndex);
+    if (kCellSorted.contains(id) || kCellSorted.contains(FSortColumn)) {
+        // Tick and acknowledge cells: the cell texts decide.
+        const int col = FSortColumnIndex;
+        sortRows([&](TOrderBookNode* a, TOrderBookNode* b) {
+            const int r = QString::compare(a->Cells.value(col), b->Cells.value(col));
+            return FSortAscending ? r : -r;
+        });
+    } else {
+        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareBySortColumn(a, b); });
+    }
+}
+
+void TOrderBookFlyTreeView::OrderGridTitleClick(int column) {
+    if (FMultiSort || !FSortEnabled)
+        return;
+    FColumnSortedByClick = true;
+    if (FSecondarySort) {
+        FSortKind = 2;
+        FSortColumnIndex = column;
+        const QString id = FColumnOrder.value(column);
+        const QString property = GetColumnProperty(id);
+        if (property == FSortColumn)
+            FSortAscending = !FSortAscending;
+        FSortColumn = property;
+        const QString secondary = FSecondarySortField;
+        FMultiSortNames = id.compare(secondary, Qt::CaseInsensitive) == 0 || secondary.isEmpty()
+                              ? QStringList{id}
+                              : QStringList{id, secondary};
+        FMultiSortAscending = FSortAscending;
+        SetMultiSortColumns(FMultiSortNames);
+        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareByMultiSort(a, b); });
+    } else {
+        FSortKind = 1;
+        SortByColumn(column);
+    }
+    zubLogMsg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                  QStringLiteral("  Sort Order Book(") +
+                  (FTreeView ? QStringLiteral("Tree View") : QStringLiteral("Grid View")) +
+                  QStringLiteral(")") + QStringLiteral(" by ") + FSortColumn + QLatin1Char(' ') +
+                  sortDirection(FSortAscending),
+              zubLogInfo);
+}
+
+QStringList TOrderBookFlyTreeView::GetSortOrder() const {
+    if (FMultiSort) {
+        QStringList lines{QStringLiteral("MultiSortCase=1")};
+        if (FMultiSortAscending)
+            lines << QStringLiteral("MultiSortAsc=1");
+        lines << QStringLiteral("MultiShowNameList=") + rt::joinCommaText(FMultiShowNames)
+              << QStringLiteral("MultiSortNameList=") + rt::joinCommaText(FMultiSortNames);
+        return lines;
+    }
+    return {FSortColumn + (FSortAscending ? QStringLiteral(";ASC") : QStringLiteral(";DES"))};
+}
+
+void TOrderBookFlyTreeView::SetSortOrder(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    rt::TStringList values;
+    values.SetText(lines.join(QLatin1Char('\n')));
+    const QString view = FTreeView ? QStringLiteral("Tree View") : QStringLiteral("Grid View");
+    const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    if (values.Values(QStringLiteral("MultiSortCase")) != QLatin1String("1")) {
+        const QString first = lines.first();
+        const int semi = first.indexOf(QLatin1Char(';'));
+        FSortColumn = semi < 0 ? first : first.left(semi);
+        FSortKind = 1;
+        const QString id = FindColumnByProperty(FSortColumn);
+        FSortColumnIndex = id.isEmpty() ? -1 : FColumnOrder.indexOf(id);
+        FSortAscending = semi >= 0 && first.mid(semi + 1) == QLatin1String("ASC");
+        if (FColumnSortedByClick)
+            zubLogMsg(now + QStringLiteral(" (Loaddesktop)Sort Order Book(") + view + QStringLiteral(") by ") +
+                          FSortColumn + QLatin1Char(' ') + sortDirection(FSortAscending),
+                      zubLogInfo);
+    } else {
+        FMultiSort = true;
+        if (values.Values(QStringLiteral("MultiSortAsc")) == QLatin1String("1"))
+            FMultiSortAscending = true;
+        FSortKind = 2;
+        FMultiShowNames = FColumnIds;
+        FMultiSortNames = rt::splitCommaText(values.Values(QStringLiteral("MultiSortNameList")));
+        SetMultiSortColumns(FMultiSortNames);
+        zubLogMsg(now + QStringLiteral(" (Loaddesktop)Multi-Sort Order Book(") + view + QStringLiteral(") by ") +
+                      FMultiSortNames.join(QLatin1Char(',')) + QLatin1Char(' ') + sortDirection(FMultiSortAscending),
+                  zubLogInfo);
+    }
+    ApplySort();
+}
+
+void TOrderBookFlyTreeView::ApplySort() {
+    if (!FLoaded)
+        return;
+    if (FMultiSort || (FColumnSortedByClick && FSecondarySort)) {
+        if (!FMultiSort) {
+            FSortKind = 2;
+            const QString id = FColumnOrder.value(FSortColumnIndex);
+            const QString secondary = FSecondarySortField;
+            FMultiSortNames = id.compare(secondary, Qt::CaseInsensitive) == 0 || secondary.isEmpty()
+                                  ? QStringList{id}
+                                  : QStringList{id, secondary};
+            FMultiSortAscending = FSortAscending;
+            SetMultiSortColumns(FMultiSortNames);
+        }
+        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareByMultiSort(a, b); });
+    } else if (FColumnSortedByClick) {
+        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareBySortColumn(a, b); });
+    }
+}

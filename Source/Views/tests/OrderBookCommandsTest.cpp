@@ -1,0 +1,344 @@
+#include "BookOrders.h"
+#include "KX2Dialogs.h"
+#include "LogCapture.h"
+#include "OrderBookContainer.h"
+#include "OrderBookFlyTreeView.h"
+#include "OrderEnvironment.h"
+#include "exchOrder.h"
+#include "rtDialogs.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline void PrintTo(const QStringList& s, std::ostream* os) { *os << s.join(" ; ").toStdString(); }
+
+namespace {
+
+// A flat book: a price-sorted parent work order P1 with two children, a filled order O1
+// with its exchange order 12345 and a fill, a working sell S1 and a deposit instruction D1.
+// Every code the view raises is kept as "number:code".
+struct CommandFixture : ::testing::Test {
+    CommandFixture() {
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        TzubOrder* p1 = order("P1", 0, 1);
+        p1->flags1 = 0x10000001;
+        child("C1", "P1", 2);
+        child("C2", "P1", 3);
+        p1->AddChildWorkOrder(list.getOrderByOrderNum("C1"));
+        p1->AddChildWorkOrder(list.getOrderByOrderNum("C2"));
+        TzubOrder* o1 = order("O1", 0, 3);
+        o1->fillQty = 1000;
+        auto e = std::make_unique<TexchOrder>();
+        e->orderNo = "12345";
+        e->zubOrderNo = "O1";
+        e->symbol = "00005";
+        e->status = 3;
+        e->qty = 1000;
+        e->fillQty = 1000;
+        list.AddExchOrder(std::move(e));
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = "T1";
+        t->exchNo = "12345";
+        t->symbol = "00005";
+        t->fillQty = 1000;
+        t->fillPrice = 10;
+        t->status = 3;
+        list.AddTrade(std::move(t));
+        o1->fillQty = 1000;  // the list sums the fills as they arrive; the test sets it
+        order("S1", 1, 1)->qty = 300;
+        order("D1", 0, 1)->flags2 = 0x1;
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            messages.append(r.text);
+            return 1;
+        });
+        view.resize(1000, 400);
+        view.show();
+        view.DisplayAll(&list);
+        view.OnOrderAction = [this](TOrderBookBaseView*, const QString& no, int code) {
+            sent.append(no + ":" + QString::number(code));
+        };
+        view.OnListOrderAction = [this](TOrderBookBaseView*, const QStringList& nos, const QString& key,
+                                        int code) {
+            sent.append(nos.join(',') + ">" + key + ":" + QString::number(code));
+        };
+        view.OnBulkOrderAction = [this](TOrderBookBaseView*, const QStringList& nos, int code) {
+            sent.append(nos.join(',') + ":" + QString::number(code));
+        };
+    }
+    ~CommandFixture() override {
+        rt::setDialogHook(previousHook);
+        KX2SetModalHook(nullptr);
+        TZUBOrderList::setInstance(nullptr);
+    }
+    TzubOrder* order(const QString& no, int side, int status) {
+        return list.AddOrder(kx2test::bookOrder(no, side, status));
+    }
+    TzubOrder* child(const QString& no, const QString& parent, int status) {
+        TzubOrder* c = order(no, 0, status);
+        c->flags1 = 0x20000000;
+        c->basketId = parent;
+        return c;
+    }
+    // A click on the row, as the user makes it (ctrl adds to the selection); clicks land
+    // in alternate columns, so that two in a row are never taken for a double click.
+    void click(TOrderBookNode* node, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        ASSERT_NE(node, nullptr);
+        const int row = view.OrderGrid->GetRow(node);
+        ASSERT_GE(row, 0) << node->Caption.toStdString();
+        clicks ^= 1;
+        QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, mods,
+                          view.OrderGrid->CellRect(1 + clicks, row).center());
+    }
+    int clicks = 0;
+    void clickOrder(const QString& no, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        click(view.FindOrderNode(no), mods);
+    }
+    void trigger(const char* item) {
+        QAction* a = view.MenuItem(item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+
+    ordertest::OrderEnvironment env;
+    TZUBOrderList list;
+    TOrderBookFlyTreeView view;
+    rt::DialogHook previousHook;
+    QStringList messages;
+    QStringList sent;
+};
+
+TEST_F(CommandFixture, ButtonCommandsPickTheCodeForTheRow) {
+    // The exchange-order row under O1: cancel goes to the exchange order, not the order.
+    QTest::mouseClick(view.ShowExchBtn, Qt::LeftButton);
+    click(view.FindExchangeNode("12345"));
+    view.CancelOrder();
+    EXPECT_EQ(sent, QStringList{"12345:21"});
+    sent.clear();
+    view.FChangeNCancel = false;
+    view.CancelOrder();
+    EXPECT_TRUE(sent.isEmpty());
+
+    // The price-sorted parent with a working child takes the cancel with its children;
+    // in order-request mode the plain cancel goes instead.
+    clickOrder("P1");
+    view.CancelOrder();
+    EXPECT_EQ(sent, QStringList{"P1:25"});
+    sent.clear();
+    view.FOrderRequestMode = true;
+    view.CancelOrder();
+    EXPECT_EQ(sent, QStringList{"P1:7"});
+    sent.clear();
+
+    // Confirm of the parent: each child, then the parent.
+    view.ConfirmOrder();
+    EXPECT_EQ(sent, (QStringList{"C1:9", "C2:9", "P1:9"}));
+    sent.clear();
+
+    // A deposit instruction answers approve, cancel and reject with its own codes.
+    clickOrder("D1");
+    view.ApproveOrder();
+    view.CancelBtnClick();
+    view.RejectOrder();
+    clickOrder("S1");
+    view.ApproveOrder();
+    EXPECT_EQ(sent, (QStringList{"D1:81", "D1:83", "D1:82", "S1:10"}));
+    sent.clear();
+
+    // A fractional order is not changed without the amendment dialogs.
+    list.getOrderByOrderNum("S1")->flags3 = 1 << 25;
+    view.FAmendmentDialogs = false;
+    env.session->grant({"OEFractionalOrder"});
+    view.ChangePrice();
+    view.ChangePricePlus1S();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages.count("You can not change fractional trade"), 2);
+
+    // Two rows: a warning and nothing sent; no row: the plain message.
+    clickOrder("D1", Qt::ControlModifier);
+    messages.clear();
+    view.CancelOrder();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages, QStringList{"Multiple orders are selected. Please correct your selection."});
+    view.OrderGrid->ClearSelection();
+    messages.clear();
+    view.ApproveOrder();
+    EXPECT_EQ(messages, QStringList{"that a row is not selected"});
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(CommandFixture, MenuCommandsOnRowsAndSelections) {
+    // Working an exchange-order row sends its number from the caption.
+    QTest::mouseClick(view.ShowExchBtn, Qt::LeftButton);
+    click(view.FindExchangeNode("12345"));
+    trigger("OrderWork");
+    EXPECT_EQ(sent, QStringList{"12345:64"});
+    sent.clear();
+
+    // Bulk cancel: a child whose parent is selected goes with the parent. (New rows come
+    // first, so the book lists D1, S1, O1, P1 and, under P1, C2 before C1.)
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    clickOrder("P1");
+    clickOrder("C1", Qt::ControlModifier);
+    clickOrder("C2", Qt::ControlModifier);
+    trigger("BulkCancelforMutiselected1");
+    clickOrder("C1");
+    clickOrder("C2", Qt::ControlModifier);
+    trigger("BulkCancelforMutiselected1");
+    EXPECT_EQ(sent, (QStringList{"P1>P1:60", "C2,C1>C2:60"}));
+    sent.clear();
+
+    // Activate and Inactivate of two rows follow what each order allows.
+    QHash<QString, QList<int>> allowed{{"S1", {1, 8}}, {"D1", {1}}};
+    view.OnCheckOrderAction = [&](TOrderBookBaseView*, TzubOrder* o, int code) {
+        return allowed.value(o->zubOrderNo).contains(code);
+    };
+    clickOrder("S1");
+    clickOrder("D1", Qt::ControlModifier);
+    EXPECT_FALSE(view.MenuItem("ActiveOrd")->isVisible());
+    EXPECT_TRUE(view.MenuItem("InacOrd")->isVisible());
+    trigger("InacOrd");
+    EXPECT_EQ(sent, QStringList{"D1,S1:18"});
+    allowed["D1"] = {1, 8};
+    view.UpdatePopupMenu();
+    EXPECT_TRUE(view.MenuItem("ActiveOrd")->isVisible());
+    EXPECT_FALSE(view.MenuItem("InacOrd")->isVisible());
+    sent.clear();
+
+    // To PTA names the first unfilled order and sends nothing.
+    clickOrder("O1");
+    clickOrder("S1", Qt::ControlModifier);
+    trigger("ToPTA");
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages.last(), "Can not do To PTA Action,Order[S1] status is not filled!");
+    clickOrder("O1");
+    trigger("ToPTA");
+    EXPECT_EQ(sent, QStringList{"O1>O1:73"});
+}
+
+TEST_F(CommandFixture, BookOffersFollowTheSelectedOrder) {
+    QStringList captions;
+    view.FBookUnBookEnabled = true;
+    view.OnBookCaption = [&](TOrderBookBaseView*, const QString& caption) { captions.append(caption); };
+    clickOrder("O1");
+    view.BookUnBook();
+    list.getOrderByOrderNum("O1")->statusFlags = 0x1;
+    view.UpdatePopupMenu();
+    view.BookUnBook();
+    clickOrder("S1");
+    view.BookUnBook();
+    // A child order is never booked, even when filled with nothing queued.
+    list.getOrderByOrderNum("C2")->fillQty = 1000;
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    clickOrder("C2");
+    EXPECT_EQ(captions, (QStringList{"BOOK", "UNBOOK", "", ""}));
+    EXPECT_EQ(sent, (QStringList{"O1:71", "O1:72"}));
+    EXPECT_EQ(view.FBookUnBookMode, 0);
+}
+
+TEST_F(CommandFixture, EditMessageEscapesTheTextAndInvestorIdsAreChecked) {
+    QStringList lines;
+    view.OnSendCommand = [&](TOrderBookBaseView*, const QByteArray& line) { lines.append(line); };
+    list.getOrderByOrderNum("S1")->appReason = "old";
+    clickOrder("S1");
+    // The box opens with the order's message; the user types one holding "|".
+    KX2SetModalHook([](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("Edit");
+        EXPECT_EQ(edit->text(), "old");
+        edit->clear();
+        QTest::keyClicks(edit, "a|b");
+        QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        return d.result();
+    });
+    view.EdtMsgClick();
+    // An investor id of nine characters is refused and the box stays open; ten pass, and
+    // the filter drops what is not a letter or digit.
+    KX2SetModalHook([this](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ChoiceBox");
+        combo->setCurrentIndex(1);
+        auto* edit = d.findChild<QLineEdit*>("Edit");
+        QTest::keyClicks(edit, "AB1234567");
+        QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(messages.last(), "Investor ID only allow 10 characters.");
+        QTest::keyClicks(edit, "-8");
+        EXPECT_EQ(edit->text(), "AB12345678");
+        QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        return d.result();
+    });
+    view.EdtMsgClick();
+    EXPECT_EQ(lines, (QStringList{"schange|6|S1|188|a&#124;b|",
+                                  "schange|6|S1|485|InvestorID|486|AB12345678|"}));
+    // A line break would end the command early: nothing goes out.
+    EXPECT_FALSE(view.SendUserMessage(list.getOrderByOrderNum("S1"), "x\r\nadd|"));
+    EXPECT_EQ(lines.size(), 2);
+}
+
+TEST_F(CommandFixture, OrderEventHistoryAddressIsEncoded) {
+    QStringList addresses;
+    view.OnOrderEventHistory = [&](TOrderBookBaseView*, const QString& a) { addresses.append(a); };
+    view.FOrderHistoryURL = "http://127.0.0.1:8080/oeh";
+    order("A&B=1", 0, 1);
+    view.DisplayAll(&list);
+    clickOrder("A&B=1");
+    trigger("OrderEventHist");
+    EXPECT_EQ(addresses, QStringList{"http://127.0.0.1:8080/oeh?OrderNum=A%26B%3D1&LangID=1"});
+}
+
+TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
+    kx2test::LogCapture log;
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    const int qty = view.FColumnOrder.indexOf("QTY");
+    auto topRows = [this] {
+        QStringList numbers;
+        for (const auto& n : view.RootNode()->Children)
+            if (n->Order() && !n->Hidden)
+                numbers.append(n->Order()->zubOrderNo);
+        return numbers;
+    };
+    list.getOrderByOrderNum("D1")->qty = 50;
+    list.getOrderByOrderNum("S1")->symbol = "00700";
+    // A first click on QTY keeps the direction (descending), a second flips it; equal
+    // quantities keep their order (the book lists D1, S1, O1, P1).
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"O1", "P1", "S1", "D1"}));
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
+    EXPECT_TRUE(log.contains("Sort Order Book(Grid View) by RQty Ascend")) << log.texts().join("\n").toStdString();
+    EXPECT_EQ(view.GetSortOrder(), QStringList{"RQty;ASC"});
+
+    // A saved direction other than "ASC" is descending; a saved multi-sort without
+    // "MultiSortAsc" keeps the direction it had.
+    view.SetSortOrder({"RPrice;xyz"});
+    EXPECT_EQ(view.FSortColumn, "RPrice");
+    EXPECT_FALSE(view.FSortAscending);
+    view.FMultiSortAscending = false;
+    view.SetSortOrder({"MultiSortCase=1", "MultiSortNameList=SYMBOL,QTY"});
+    EXPECT_TRUE(view.FMultiSort);
+    EXPECT_FALSE(view.FMultiSortAscending);
+    EXPECT_EQ(view.FMultiSortList, (QStringList{"RSymbol", "RQty"}));
+    // Descending: the larger symbol first, then among equal symbols the larger quantity.
+    EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+    // A title click does nothing while the multi-sort holds.
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+}
+
+}  // namespace

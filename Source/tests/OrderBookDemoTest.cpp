@@ -9,6 +9,7 @@
 #include "Kx2MainForm.h"
 #include "Kx2ModelSet.h"
 #include "Kx2OrderBookFrm.h"
+#include "Kx2OrderEventHistory.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "WaitUntil.h"
@@ -40,6 +41,7 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     QStringList views;
     int rows = 0;
     bool cancelShown = false;
+    QString eventOrder, eventUrl;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
@@ -63,6 +65,23 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
             views = book->Container()->ViewNames();
             rows = int(book->View()->RootNode()->Children.size());
             cancelShown = !book->Container()->Button("CXL")->isHidden();
+            // The menu's Order Event History opens the history view on the order's page.
+            TOrderBookFlyTreeView* view = book->View();
+            view->ShowOrderLevel();
+            for (int row = 1; row < view->OrderGrid->RowCount() && !view->GetSelectedOrder(); ++row)
+                if (auto* node = static_cast<TOrderBookNode*>(view->OrderGrid->GetNodeAtRow(row));
+                    node && node->Order())
+                    view->SelectNode(node);
+            if (TzubOrder* order = view->GetSelectedOrder()) {
+                eventOrder = order->zubOrderNo;
+                view->MenuItem("OrderEventHist")->trigger();
+                kx2test::waitUntil([&] {
+                    for (TFormChild* host : form->HostWindows())
+                        if (auto* history = qobject_cast<TKx2OrderEventHistory*>(host->Frame()))
+                            eventUrl = history->LoadedUrl();
+                    return !eventUrl.isEmpty();
+                }, 5000);
+            }
         }
         *done = true;
         if (form)
@@ -76,6 +95,9 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     EXPECT_EQ(views, (QStringList{"Default Grid 0", "Default Tree 2"}));
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(cancelShown);
+    ASSERT_FALSE(eventOrder.isEmpty());
+    EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))
+        << eventUrl.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),

@@ -194,6 +194,7 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
                      tag == 25)
                 order.insert(tag, value);
         }
+        applyBookAttributes(order, last);
         if (last.value(485) == QLatin1String("PASS") && m_passFrom.contains(orderNo)) {
             m_passFrom.remove(orderNo);
             order.insert(13, last.value(486));

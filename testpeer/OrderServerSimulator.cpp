@@ -883,6 +883,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         for (int tag : {74, 485, 486, 40, 490})
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
+        applyBookAttributes(order, pairs);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
         order.insert(5, QStringLiteral("1"));
     } else {
@@ -1135,6 +1136,24 @@ void OrderServerSimulator::matchRound() {
         const double remaining = number(order, 4) - number(order, 34);
         fill(order, std::min(remaining, size), marketPrice);
     }
+}
+
+// --- order book: the user message (188) and the named attributes of 485/486 ---
+
+void OrderServerSimulator::applyBookAttributes(Record& order, const Record& pairs) {
+    if (pairs.contains(188))
+        order.insert(188, pairs.value(188));
+    const QString name = pairs.value(485);
+    if (name != QLatin1String("InvestorID") && name != QLatin1String("DLR"))
+        return;
+    // The order's extra attributes carry the value under its name, as the order server keeps it.
+    QStringList extra = rt::splitCommaText(order.value(487));
+    const QString prefix = name + u'=';
+    extra.erase(std::remove_if(extra.begin(), extra.end(),
+                               [&](const QString& e) { return e.startsWith(prefix); }),
+                extra.end());
+    extra.append(prefix + pairs.value(486));
+    order.insert(487, rt::joinCommaText(extra));
 }
 
 }  // namespace testpeer

@@ -187,6 +187,8 @@ private:
     void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,
                   bool list, bool group);
     void command(LineServer& server, int clientId, const QString& word, const Record& pairs);
+    // The order book's user message and order attributes of an "schange".
+    void applyBookAttributes(Record& order, const Record& pairs);
     // The missing stamp of an add, or empty.
     QString clockText() const;
     QString missingStamp(const LineServer& server, const Record& pairs) const;

@@ -465,7 +465,8 @@ void TOrderBookFlyTreeView::EdtMsgClick() {
     const QString investor = o->getInvestorID();
     QString value;
     int choice = 0;
-    const QString defaults = EscapeFieldText(o->appReason) + QLatin1Char('|') + EscapeFieldText(investor);
+    // The message is kept as it travels, "|" escaped; the box unescapes each default.
+    const QString defaults = o->appReason + QLatin1Char('|') + investor;
     if (!TZUBInputBox::Create(cmdRes("User Message"), QString(), defaults,
                               {cmdRes("Edit Message"), cmdRes("Investor ID")}, value, choice) ||
         value.isEmpty())

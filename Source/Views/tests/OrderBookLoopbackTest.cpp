@@ -1,4 +1,5 @@
 #include "LoopbackClient.h"
+#include "KX2Dialogs.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2OrderBookFrm.h"
 #include "OrderActionControl.h"
@@ -15,7 +16,10 @@
 #include "zubOrderModel.h"
 #include "zubServiceClient.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -128,6 +132,44 @@ TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
     EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->status == 4; }));
     EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "STATUS").contains("Canc"); }))
         << cell(waiting->zubOrderNo, "STATUS").toStdString();
+    TOrderActionControl::SetInstance(nullptr);
+}
+
+TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
+    env.session->grant({"ChangeUserMsg"});
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
+    TOrderActionControl::SetInstance(&actions);
+    frame->View()->FEditMessageEnabled = true;
+    frame->View()->SetColNames({"ORDER_NO", "SYMBOL", "USER_MESSAGE", "STATUS"});
+
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* waiting = list.getOrderByIndex(1);
+    TOrderBookFlyTreeView* view = frame->View();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(waiting->zubOrderNo) != nullptr; }));
+    view->SelectNode(view->FindOrderNode(waiting->zubOrderNo));
+    KX2SetModalHook([](QDialog& d) {
+        d.findChild<QLineEdit*>("Edit")->setText("call me | later");
+        return int(QDialog::Accepted);
+    });
+    view->MenuItem("EdtMsg")->trigger();
+    KX2SetModalHook(nullptr);
+    // The "|" travels escaped and the server hands the message back with the order; the
+    // box shows it as typed when opened again.
+    EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->appReason == "call me &#124; later"; }))
+        << waiting->appReason.toStdString();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "USER_MESSAGE").contains("call me"); }))
+        << cell(waiting->zubOrderNo, "USER_MESSAGE").toStdString();
+    QString shown;
+    KX2SetModalHook([&](QDialog& d) {
+        shown = d.findChild<QLineEdit*>("Edit")->text();
+        return int(QDialog::Rejected);
+    });
+    view->MenuItem("EdtMsg")->trigger();
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(shown, "call me | later");
     TOrderActionControl::SetInstance(nullptr);
 }
 

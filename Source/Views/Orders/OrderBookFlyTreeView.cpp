@@ -629,17 +629,15 @@ void TOrderBookFlyTreeView::InitOrderGrid() {
     OrderGrid->SetTitleRowHeight(QFontMetrics(font).height() + 4);
     OrderGrid->OnSelectionChange = [this] { OrderGridSelectionChanged(); };
     OrderGrid->OnTitleClick = [this](int column) { OrderGridTitleClick(column); };
-    OrderGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
+    OrderGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos) {
+        OrderGridMouseDown(button, mods, pos);
         if (button != Qt::RightButton)
             return;
-        const QPoint cell = OrderGrid->MouseToCell(pos);
-        if (FRightClickSelect && cell.y() >= OrderGrid->FixedRows())
-            if (auto* node = static_cast<TOrderBookNode*>(OrderGrid->GetNodeAtRow(cell.y())))
-                SelectNode(node);
         UpdateBulkCancelItem();
         UpdatePopupMenu();
         PopupMenu1->popup(OrderGrid->mapToGlobal(pos));
     };
+    initGridInteraction();
     if (FColumnIds.isEmpty())
         SetColNames(GetDefaultColumns());
     BuildColumns();
@@ -1260,6 +1258,12 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
         if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
             p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
             t = UnescapeFieldText(t);
+        if (p == QLatin1String("RACK")) {
+            // Acknowledged: bit 18 of the order's flag word.
+            node->Cells[i] = order ? ((order->flags1 & (1 << 18)) ? QStringLiteral("1") : QStringLiteral("0"))
+                                   : QString();
+            continue;
+        }
         if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
             p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
             p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS") || p == QLatin1String("RACK"))

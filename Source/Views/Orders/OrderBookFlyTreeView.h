@@ -16,6 +16,7 @@ class QLineEdit;
 class QAction;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QWidget;
 namespace rt {
 class ClockTimer;
@@ -171,6 +172,42 @@ public:
     bool SendOrderAttribute(TzubOrder* order, const QString& name, const QString& value);
     void OrderEventHistClick();
 
+    // --- grid interaction (OrderBookGridInteraction.cpp) ---
+    void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);
+    void OrderGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void OrderGridCellClick(int column, int row);
+    // The ticked orders of an action column's tick list; with childrenAfterParents a child
+    // comes only when its parent is not listed.
+    QList<TzubOrder*> CollectTickedOrders(const QString& actionColumn, bool childrenAfterParents);
+    void ClearTicks(const QString& actionColumn);
+    void ToggleAcknowledge(TOrderBookNode* node, const QString& column);
+    void SyncTickCell(QStringList& list, TOrderBookNode* node, const QString& column);
+    bool IsAcknowledgeSource(const QString& source) const;
+    // The completed fills of an order by symbol and price; lines counts the text's lines.
+    QString BuildFillSummary(TzubOrder* order, int& lines);
+    QString GetHintText(int x, int y, int& lines);
+    void OrderGridMouseMove(QPoint pos);
+    void HintTimerTick();
+    void HideHint();
+    void StopHint();
+    QStringList GetColWidth() const;
+    void SetColWidth(const QStringList& widths);
+    void ResetColumnWidths();
+    void BindGridDblClick(const QString& setting);
+    rt::TColor FCancelRejectBackground = 0, FBuyBackground = 0, FSellBackground = 0,
+               FShortSellBackground = 0;
+    bool FChildOrderBackground = false;
+    // Ticked order numbers by tick column; rows are looked up when used, as a reload
+    // replaces them.
+    QStringList FCheckedCancel, FCheckedInactivate, FCheckedActivate, FCheckedReverse,
+        FCheckedSpreadUp, FCheckedSpreadDown;
+    QString FHintColumn;
+    bool FViewActive = true;
+    int FDecimals = 3;
+    QLabel* FHintWindow = nullptr;
+    QTimer* FHintTimer = nullptr;
+    QTimer* FHintHideTimer = nullptr;
+
     // --- popup menu ---
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem(const QString& name) const { return m_menuItems.value(name); }
@@ -323,6 +360,10 @@ private:
     void sortRows(const std::function<int(TOrderBookNode*, TOrderBookNode*)>& compare);
     void keepCurrentRow(const std::function<void()>& change);
     QHash<QString, QAction*> m_menuItems;
+    void initGridInteraction();
+    QStringList* tickList(const QString& actionColumn, QString* tickColumn = nullptr);
+    QPoint m_hintPos;
+    int m_hintRow = 0;
 
     std::unique_ptr<TOrderBookNode> m_root;
     std::unique_ptr<TOrderCompare> m_compare;

@@ -341,4 +341,127 @@ TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
     EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
 }
 
+TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {
+    view.FCancelRejectBackground = rt::TColor(0x0000FF);
+    view.FBuyBackground = rt::TColor(0x00FF00);
+    view.FSellBackground = rt::TColor(0xFF0000);
+    view.FShortSellBackground = rt::TColor(0x00FFFF);
+    list.getOrderByOrderNum("S1")->status = -1;
+    list.getOrderByOrderNum("S1")->shortSell = 1;
+    list.getOrderByOrderNum("D1")->status = -1;
+    list.getOrderByOrderNum("C1")->side = 1;
+    struct Case {
+        const char* order;
+        rt::TColor back;
+    };
+    const rt::TColor none = rt::TColor(0x123456);
+    const Case cases[] = {
+        {"D1", rt::TColor(0x0000FF)},  // a rejected buy: the rejected colour
+        {"S1", rt::TColor(0x00FFFF)},  // a rejected short sell: the short-sell colour
+        {"O1", rt::TColor(0x00FF00)},
+        {"C1", none},  // child orders keep the grid's colour unless asked
+    };
+    view.FChildOrderBackground = false;
+    for (const Case& c : cases) {
+        rt::TColor back = none;
+        view.OrderGridGetNodeAttributes(view.FindOrderNode(c.order), back);
+        EXPECT_EQ(back, c.back) << c.order;
+    }
+    view.FChildOrderBackground = true;
+    rt::TColor back = none;
+    view.OrderGridGetNodeAttributes(view.FindOrderNode("C1"), back);
+    EXPECT_EQ(back, rt::TColor(0xFF0000));
+}
+
+TEST_F(CommandFixture, TickAcknowledgeAndActionCells) {
+    // A book whose host lets it show the tick and acknowledge columns.
+    TOrderBookFlyTreeView view;
+    view.FActionColumns = true;
+    view.FAckColumns = true;
+    view.OnOrderAction = [this](TOrderBookBaseView*, const QString& no, int code) {
+        sent.append(no + ":" + QString::number(code));
+    };
+    view.resize(1000, 400);
+    view.show();
+    view.SetColNames({"ORDER_NO", "XCXL", "ACKNOWLEDGE", "CHANGE", "QTY"});
+    list.getOrderByOrderNum("S1")->orderSource = "B";
+    list.getOrderByOrderNum("O1")->flags1 = 1 << 18;
+    view.DisplayAll(&list);
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    int clicks = 0;
+    auto press = [&](const QString& no, const char* column) {
+        const int row = view.OrderGrid->GetRow(view.FindOrderNode(no));
+        // Now and then a step aside, so that two presses are never one double click.
+        QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                          view.OrderGrid->CellRect(view.FColumnOrder.indexOf(column), row).center() +
+                              QPoint((clicks++ % 2) * 8 - 4, 0));
+    };
+    // Ticking a parent and its child: the bulk cancel takes the parent alone.
+    press("P1", "XCXL");
+    press("C1", "XCXL");
+    press("S1", "XCXL");
+    EXPECT_EQ(view.FindOrderNode("P1")->Cells.value(1), "1");
+    auto numbers = [](const QList<TzubOrder*>& orders) {
+        QStringList n;
+        for (TzubOrder* o : orders)
+            n.append(o->zubOrderNo);
+        return n;
+    };
+    EXPECT_EQ(numbers(view.CollectTickedOrders("CXL", true)), (QStringList{"P1", "S1"}));
+    EXPECT_EQ(numbers(view.CollectTickedOrders("CXL", false)), (QStringList{"P1", "C1", "S1"}));
+    // A ticked row under a folded parent is not collected; clearing unticks the rows.
+    QTest::mouseClick(view.ShowParentOrderBtn, Qt::LeftButton);
+    EXPECT_EQ(numbers(view.CollectTickedOrders("CXL", false)), (QStringList{"P1", "S1"}));
+    view.ClearTicks("CXL");
+    EXPECT_EQ(view.FindOrderNode("P1")->Cells.value(1), "0");
+    EXPECT_TRUE(view.CollectTickedOrders("CXL", false).isEmpty());
+
+    // ACKNOWLEDGE: an acknowledge-source row reading "0" flips; one reading "1" stays.
+    EXPECT_EQ(view.FindOrderNode("O1")->Cells.value(2), "1");
+    press("S1", "ACKNOWLEDGE");
+    press("O1", "ACKNOWLEDGE");
+    EXPECT_EQ(sent, QStringList{"S1:31"});
+    sent.clear();
+
+    // An action cell: CHANGE on a fractional order without the amendment dialogs.
+    list.getOrderByOrderNum("S1")->flags3 = 1 << 25;
+    view.FAmendmentDialogs = false;
+    press("S1", "CHANGE");
+    press("D1", "CHANGE");
+    EXPECT_EQ(sent, QStringList{"D1:6"});
+    EXPECT_EQ(messages.count("You can not change fractional trade"), 1);
+}
+
+TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
+    view.SetColNames({"ORDER_NO", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    int lines = 0;
+    EXPECT_EQ(view.BuildFillSummary(list.getOrderByOrderNum("O1"), lines),
+              "A1\r\n00005\r\n10 @ 1,000    \r\n\r\n");
+    EXPECT_EQ(lines, 4);
+    EXPECT_TRUE(view.BuildFillSummary(list.getOrderByOrderNum("S1"), lines).isEmpty());
+
+    const int row = view.OrderGrid->GetRow(view.FindOrderNode("O1"));
+    auto hover = [&](int column) {
+        QTest::mouseMove(view.OrderGrid->viewport(), view.OrderGrid->CellRect(column, row).center());
+        view.HintTimerTick();  // the timer's second, without waiting for it
+    };
+    view.FHintColumn = "PRICE";
+    hover(1);
+    EXPECT_FALSE(view.FHintWindow->isVisible());
+    hover(2);
+    EXPECT_TRUE(view.FHintWindow->isVisible());
+    EXPECT_TRUE(view.FHintWindow->text().contains("10 @ 1,000"));
+    view.StopHint();
+    EXPECT_FALSE(view.FHintWindow->isVisible());
+
+    // Saved widths beyond the columns are cut; a bad entry stops with a message.
+    view.SetColWidth({"90", "80", "70", "60", "50"});
+    EXPECT_EQ(view.GetColWidth(), (QStringList{"90", "80", "70"}));
+    view.SetColWidth({"55", "x", "65"});
+    EXPECT_EQ(view.GetColWidth(), (QStringList{"55", "80", "70"}));
+    EXPECT_EQ(messages.last(),
+              "setColWidth in OrderBookFlyTreeView.pas: setColwidth Error, string cannot convert to integer");
+}
+
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include "OrderBookFlyTreeView.h"
 
+#include "AccountSummary.h"
+#include "Commission.h"
+#include "FilledShareForm.h"
+
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -22,6 +26,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 
 using namespace obk;
@@ -574,6 +580,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         {"RejectOrd", "Reject", false, single(58)},
         {"Editcustominfo", "Edit custom information", false, single(66)},
         {"OrderWork", "OrderWorking", false, [this] { OrderWorkClick(); }},
+        {"AcctSum", "Account Summary", true, [this] { AcctSumClick(); }},
         {"InacOrd", "Inactivate", true,
          [this] {
              QStringList numbers;
@@ -591,6 +598,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
                  OnBulkOrderAction(this, numbers, 17);
          }},
         {"EdtMsg", "Edit Message", true, [this] { EdtMsgClick(); }},
+        {"ShowCommission", "Show Commission", false, [this] { ShowCommissionClick(); }},
         {"BulkEditCustomInfo", "Bulk Edit Custom Info", true,
          [this] {
              QStringList numbers;
@@ -752,6 +760,8 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
         show("CopyRemainingQty", true);
         show("CopyOrder", true);
         show("EdtMsg", FEditMessageEnabled);
+        show("AcctSum", true);
+        show("ShowCommission", FShowCommission);
         show("ActiveOrd", false);
         show("InacOrd", false);
     } else {
@@ -764,7 +774,8 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
         show("ActiveOrd", allActivate);
         show("InacOrd", allInactivate && !allActivate);
         for (const char* name :
-             {"CancelNCopy1", "Editcustominfo", "CopyAcct", "CopyRemainingQty", "CopyOrder", "EdtMsg"})
+             {"CancelNCopy1", "Editcustominfo", "CopyAcct", "CopyRemainingQty", "CopyOrder", "EdtMsg",
+              "AcctSum", "ShowCommission"})
             show(name, false);
     }
     show("BulkEditCustomInfo", FBulkCustomInfo);
@@ -807,4 +818,43 @@ void TOrderBookFlyTreeView::FocusAfterAction() {
     }
     UpdateBulkCancelItem();
     UpdatePopupMenu();
+}
+
+// ---- dialogs ----------------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::ShowCommissionClick() {
+    TzubOrder* o;
+    if (!singleOrder(o))
+        return;
+    TCommissionFrm dialog;
+    dialog.ShowOrder(o);
+    KX2ShowModal(dialog);
+}
+
+void TOrderBookFlyTreeView::AcctSumClick() {
+    TzubOrder* o;
+    if (!singleOrder(o) || (o->flags2 & (1 << 18)))
+        return;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    TAccountSum dialog;
+    dialog.FAccount = o->account;
+    dialog.FSymbol = o->symbol;
+    dialog.FPriceDecimals = FDecimals;
+    dialog.FAvgPriceMode = store.GetIntValue("Preference", "AvgPriceMode");
+    dialog.FQtyPrecision = store.GetIntValue("Preference", "QtyPrecision");
+    dialog.FTrimZeros = !store.GetBooleanValue("Preference", "ShowZeroDecimal");
+    dialog.FormShow();
+    KX2ShowModal(dialog);
+}
+
+TTFilledShare* TOrderBookFlyTreeView::ShowFilledShare() {
+    auto* window = new TTFilledShare;
+    // The window may outlive the book: it asks only while the book is there.
+    QPointer<TOrderBookFlyTreeView> self(this);
+    window->OnCollectOrders = [self](bool skipChildren) {
+        return self ? self->CollectOrders(skipChildren) : QList<TzubOrder*>();
+    };
+    window->RefreshTotals();
+    window->show();
+    return window;
 }

@@ -23,6 +23,7 @@ class ClockTimer;
 class TTreeGrid;
 }  // namespace rt
 class TMultiFilterFrm;
+class TTFilledShare;
 class TOrderCompare;
 
 // The row rules of the order book that its commands share with its rows.
@@ -171,6 +172,11 @@ public:
     bool SendUserMessage(TzubOrder* order, const QString& text);
     bool SendOrderAttribute(TzubOrder* order, const QString& name, const QString& value);
     void OrderEventHistClick();
+    void ShowCommissionClick();
+    void AcctSumClick();
+    // The buy and sell totals of the shown orders in a window of their own ("STAT").
+    TTFilledShare* ShowFilledShare();
+    QPushButton* btnSTAT = nullptr;
 
     // --- grid interaction (OrderBookGridInteraction.cpp) ---
     void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);

@@ -58,6 +58,11 @@ void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
         row->insertWidget(at++, b);
         *l.button = b;
     }
+    btnSTAT = new QPushButton(tr("STAT"), bar);
+    btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
+    btnSTAT->setFocusPolicy(Qt::NoFocus);
+    connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
+    row->insertWidget(at, btnSTAT);
 }
 
 // ---- tree levels ------------------------------------------------------------------------

@@ -1,4 +1,7 @@
+#include "AccountSummary.h"
 #include "BookOrders.h"
+#include "Commission.h"
+#include "FilledShareForm.h"
 #include "KX2Dialogs.h"
 #include "LogCapture.h"
 #include "OrderBookContainer.h"
@@ -6,15 +9,18 @@
 #include "OrderEnvironment.h"
 #include "exchOrder.h"
 #include "rtDialogs.h"
+#include "rtStringGrid.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
+#include "WaitUntil.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -462,6 +468,75 @@ TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
     EXPECT_EQ(view.GetColWidth(), (QStringList{"55", "80", "70"}));
     EXPECT_EQ(messages.last(),
               "setColWidth in OrderBookFlyTreeView.pas: setColwidth Error, string cannot convert to integer");
+}
+
+TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
+    // Charges as sent, whole numbers with separators from 1000 up; none is "N/A".
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    o1->commission = "1234.5";
+    o1->levy = "-1500";
+    o1->tax = "999.99";
+    o1->transactionCost = "7";
+    clickOrder("O1");
+    view.FShowCommission = true;
+    view.UpdatePopupMenu();
+    ASSERT_TRUE(view.MenuItem("ShowCommission")->isVisible());
+    QStringList boxes;
+    KX2SetModalHook([&](QDialog& d) {
+        for (const char* name : {"mcomm", "mlevy", "mtax", "mstamp", "mtotal", "eqty", "eside"})
+            boxes.append(d.findChild<QLineEdit*>(name)->text());
+        return int(QDialog::Accepted);
+    });
+    trigger("ShowCommission");
+    EXPECT_EQ(boxes, (QStringList{"1,235", "-1,500", "999.99", "N/A", "7", "1,000", "BUY"}));
+
+    // The account summary: 100 at 10 and 300 at 10.2 are 400 at 10.15.
+    auto trade = [this](const QString& no, double qty, double price, int side) {
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = no;
+        t->exchNo = "12345";
+        t->account = "A1";
+        t->symbol = "00005";
+        t->fillQty = qty;
+        t->fillPrice = price;
+        t->status = 3;
+        t->side = side;
+        list.AddTrade(std::move(t));
+    };
+    list.getTradeByTradeNum("T1")->status = 4;
+    trade("T2", 100, 10, 0);
+    trade("T3", 300, 10.2, 0);
+    QStringList rows;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* grid = d.findChild<rt::TStringGrid*>("AcctGrid");
+        for (int r = 1; r < 3; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 5; ++c)
+                cells.append(grid->Cells(c, r).trimmed());
+            rows.append(cells.join(','));
+        }
+        return int(QDialog::Accepted);
+    });
+    trigger("AcctSum");
+    EXPECT_EQ(rows, (QStringList{"A1,00005,Buy,400,10.15", ",,,,"}));
+    // Fills that cancel out show no average.
+    TAccountSum sum;
+    TSummaryData zero;
+    zero.Account = "A1";
+    sum.ShowSummaryRow(zero, 1);
+    EXPECT_EQ(sum.AcctGrid->Cells(4, 1), "");
+
+    // The totals of the shown orders, children left out.
+    o1->fillQty = 1000;
+    list.getOrderByOrderNum("S1")->fillQty = 600;
+    list.getOrderByOrderNum("C2")->fillQty = 500;
+    QPointer<TTFilledShare> totals = view.ShowFilledShare();
+    QStringList cells;
+    for (int c = 0; c < 4; ++c)
+        cells.append(totals->FilledShareGrid->Cells(c, 1));
+    EXPECT_EQ(cells, (QStringList{"+1,000", "-600", "400", "1,600"}));
+    QTest::mouseClick(totals->btnClose, Qt::LeftButton);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return totals.isNull(); }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "AccountSummary.h"
 #include "Commission.h"
 #include "FilledShareForm.h"
+#include "SearchOrderBook.h"
 
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -857,4 +858,12 @@ TTFilledShare* TOrderBookFlyTreeView::ShowFilledShare() {
     window->RefreshTotals();
     window->show();
     return window;
+}
+
+void TOrderBookFlyTreeView::OpenQuickSearch() {
+    TQuickSearch dialog(this);
+    dialog.FView = OrderGrid;
+    dialog.OnGridSearched = [this] { OrderGridSelectionChanged(); };
+    KX2ShowModal(dialog);
+    OrderGridSelectionChanged();
 }

@@ -177,6 +177,11 @@ public:
     // The buy and sell totals of the shown orders in a window of their own ("STAT").
     TTFilledShare* ShowFilledShare();
     QPushButton* btnSTAT = nullptr;
+    // "Search For What" on this view's rows.
+    void OpenQuickSearch();
+    void QuickSearch() { OpenQuickSearch(); }
+    void SearchBtnClick() { OpenQuickSearch(); }
+    QPushButton* SearchBtn = nullptr;
 
     // --- grid interaction (OrderBookGridInteraction.cpp) ---
     void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);

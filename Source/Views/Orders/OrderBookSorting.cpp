@@ -62,7 +62,12 @@ void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
     btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
     btnSTAT->setFocusPolicy(Qt::NoFocus);
     connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
-    row->insertWidget(at, btnSTAT);
+    row->insertWidget(at++, btnSTAT);
+    SearchBtn = new QPushButton(tr("Search"), bar);
+    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
+    SearchBtn->setFocusPolicy(Qt::NoFocus);
+    connect(SearchBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(); });
+    row->insertWidget(at, SearchBtn);
 }
 
 // ---- tree levels ------------------------------------------------------------------------

@@ -539,4 +539,30 @@ TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
     EXPECT_TRUE(kx2test::waitUntil([&] { return totals.isNull(); }));
 }
 
+TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
+    list.getOrderByOrderNum("S1")->symbol = "00700";
+    view.DisplayAll(&list);
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    QStringList missing;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("Edit1");
+        QTest::keyClicks(edit, "0005");
+        QTest::keyClick(edit, Qt::Key_Return);
+        edit->clear();
+        QTest::keyClicks(edit, "nothing here");
+        QTest::mouseClick(d.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        missing = messages;
+        edit->setText("0005");
+        QTest::mouseClick(d.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(view.SearchBtn, Qt::LeftButton);
+    EXPECT_EQ(missing, QStringList{"No Matching Record."});
+    QStringList selected;
+    for (TzubOrder* o : view.CollectSelection())
+        selected.append(o->zubOrderNo);
+    // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
+    EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
 }  // namespace

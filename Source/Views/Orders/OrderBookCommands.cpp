@@ -7,6 +7,7 @@
 
 #include "AccountSummary.h"
 #include "Commission.h"
+#include "CustomColumnForm.h"
 #include "FilledShareForm.h"
 #include "SearchOrderBook.h"
 
@@ -23,6 +24,7 @@
 #include "zubLineBuilder.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "rtStringList.h"
 #include "zubTrade.h"
 
 #include <QAction>
@@ -631,6 +633,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
                      numbers.append(o->zubOrderNo);
              sendList(numbers, 74);
          }},
+        {"CustomCol", "Customize Column", false, [this] { ShowCustomColumns(); }},
         {"OrderEventHist", "Order Event History", true, [this] { OrderEventHistClick(); }},
         {"DoneForDay", "Done For Day", true, single(76)},
         {"ConfirmChange", "Confirm Change", true,
@@ -779,6 +782,7 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
               "AcctSum", "ShowCommission"})
             show(name, false);
     }
+    show("CustomCol", true);
     show("BulkEditCustomInfo", FBulkCustomInfo);
     show("CompOpenEnd", complete);
     show("WorkOddLot", oddLot);
@@ -866,4 +870,59 @@ void TOrderBookFlyTreeView::OpenQuickSearch() {
     dialog.OnGridSearched = [this] { OrderGridSelectionChanged(); };
     KX2ShowModal(dialog);
     OrderGridSelectionChanged();
+}
+
+QStringList TOrderBookFlyTreeView::ColumnIdsToCaptions(const QStringList& ids) {
+    QStringList captions;
+    for (const QString& id : ids)
+        captions.append(GetColumnCaption(id));
+    return captions;
+}
+
+QStringList TOrderBookFlyTreeView::CaptionsToColumnIds(const QStringList& captions) {
+    QStringList ids;
+    for (const QString& caption : captions)
+        if (const QString id = FindColumnByCaption(caption); !id.isEmpty())
+            ids.append(id);
+    return ids;
+}
+
+void TOrderBookFlyTreeView::ShowCustomColumns() {
+    const QStringList catalogue = GetColumnCatalog();
+    QStringList available, chosen;
+    if (FColumnOrder.size() == catalogue.size()) {
+        available = FColumnOrder;
+    } else {
+        chosen = FColumnOrder;
+        for (const QString& id : catalogue)
+            if (!FColumnOrder.contains(id))
+                available.append(id);
+    }
+    TCustomColForm chooser(cmdRes("Order Book"));
+    chooser.onCustomColumnEvent = [this](TCustomColumnFormInfo& result) { CustomColumnsChosen(result); };
+    chooser.Execute(rt::joinCommaText(ColumnIdsToCaptions(available)),
+                    rt::joinCommaText(ColumnIdsToCaptions(chosen)));
+}
+
+void TOrderBookFlyTreeView::CustomColumnsChosen(TCustomColumnFormInfo& result) {
+    QStringList ids = CaptionsToColumnIds(rt::splitCommaText(result.ChosenColumns));
+    if (ids.isEmpty())
+        ids = GetColumnCatalog();
+    if (!ids.contains(QStringLiteral("ORDER_NO"))) {
+        ids.prepend(QStringLiteral("ORDER_NO"));
+        KX2MessageDlg(cmdRes("Can not miss the %s column!")
+                          .replace(QLatin1String("%s"), GetColumnCaption(QStringLiteral("ORDER_NO"))),
+                      rt::mtWarning, rt::mbOK, 0);
+    }
+    result.ChosenColumns = rt::joinCommaText(ids);
+    FMultiSort = false;
+    FMultiSortAscending = true;
+    FMultiSortNames.clear();
+    FMultiShowNames.clear();
+    SetColNames(ids);
+    FColumnOrder = ids;
+    if (OnColumnsChosen)
+        OnColumnsChosen(this);
+    else if (FLoaded && m_list)
+        DisplayAll(m_list);
 }

@@ -24,6 +24,7 @@ class TTreeGrid;
 }  // namespace rt
 class TMultiFilterFrm;
 class TTFilledShare;
+struct TCustomColumnFormInfo;
 class TOrderCompare;
 
 // The row rules of the order book that its commands share with its rows.
@@ -182,6 +183,12 @@ public:
     void QuickSearch() { OpenQuickSearch(); }
     void SearchBtnClick() { OpenQuickSearch(); }
     QPushButton* SearchBtn = nullptr;
+    // The column chooser for this view; the choice becomes the view's columns.
+    void ShowCustomColumns();
+    void CustomColumnsChosen(TCustomColumnFormInfo& result);
+    QStringList ColumnIdsToCaptions(const QStringList& ids);
+    QStringList CaptionsToColumnIds(const QStringList& captions);
+    std::function<void(TOrderBookFlyTreeView* view)> OnColumnsChosen;
 
     // --- grid interaction (OrderBookGridInteraction.cpp) ---
     void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);

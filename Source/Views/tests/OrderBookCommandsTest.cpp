@@ -1,6 +1,7 @@
 #include "AccountSummary.h"
 #include "BookOrders.h"
 #include "Commission.h"
+#include "CustomColumnForm.h"
 #include "FilledShareForm.h"
 #include "KX2Dialogs.h"
 #include "LogCapture.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -563,6 +565,58 @@ TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
         selected.append(o->zubOrderNo);
     // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
     EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
+TEST(CustomColumnFormTest, ReservedNamesStayChosenAndComeBackQuoted) {
+    TCustomColForm form("Order Book");
+    form.SetReservedColumn("ORDER_NO");
+    QStringList results;
+    form.onCustomColumnEvent = [&](TCustomColumnFormInfo& r) {
+        results << r.ChosenColumns << r.AvailableColumns;
+    };
+    KX2SetModalHook([&](QDialog& d) {
+        auto* chosen = form.CustomColumnListBox;
+        EXPECT_EQ(chosen->item(0)->text(), "***ORDER_NO");
+        EXPECT_EQ(chosen->item(1)->text(), "SYMBOL");
+        chosen->item(0)->setSelected(true);
+        chosen->item(1)->setSelected(true);
+        QTest::mouseClick(form.RightToLeftBtn, Qt::LeftButton);  // only SYMBOL leaves
+        EXPECT_EQ(chosen->count(), 1);
+        form.DefaultColumnListBox->clearSelection();
+        for (int i = 0; i < form.DefaultColumnListBox->count(); ++i)
+            form.DefaultColumnListBox->item(i)->setSelected(form.DefaultColumnListBox->item(i)->text() == "QTY");
+        QTest::mouseClick(form.LeftToRightBtn, Qt::LeftButton);
+        QTest::mouseClick(form.UpBtn, Qt::LeftButton);  // QTY before ORDER_NO
+        QTest::mouseClick(form.OKbtn, Qt::LeftButton);
+        return d.result();
+    });
+    form.Execute("PRICE,QTY", "ORDER_NO,SYMBOL");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(results, (QStringList{"\"QTY\",\"ORDER_NO\"", "PRICE,SYMBOL"}));
+}
+
+TEST_F(CommandFixture, ChosenColumnsBecomeTheViewsAndKeepTheOrderNumber) {
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY"});
+    KX2SetModalHook([](QDialog& d) {
+        auto* form = static_cast<TCustomColForm*>(&d);
+        // Take everything away but the price.
+        for (int i = 0; i < form->CustomColumnListBox->count(); ++i)
+            form->CustomColumnListBox->item(i)->setSelected(true);
+        QTest::mouseClick(form->RightToLeftBtn, Qt::LeftButton);
+        for (int i = 0; i < form->DefaultColumnListBox->count(); ++i)
+            form->DefaultColumnListBox->item(i)->setSelected(form->DefaultColumnListBox->item(i)->text() == "PRICE");
+        QTest::mouseClick(form->LeftToRightBtn, Qt::LeftButton);
+        QTest::mouseClick(form->OKbtn, Qt::LeftButton);
+        return d.result();
+    });
+    clickOrder("O1");
+    view.UpdatePopupMenu();
+    ASSERT_TRUE(view.MenuItem("CustomCol")->isVisible());
+    trigger("CustomCol");
+    EXPECT_EQ(view.GetColNames(), (QStringList{"ORDER_NO", "PRICE"}));
+    EXPECT_EQ(messages.last(), "Can not miss the ORDER_NO column!");
+    EXPECT_EQ(view.OrderGrid->ColCount(), 2);
+    EXPECT_TRUE(view.FindOrderNode("O1")->Cells.value(1).contains("10"));
 }
 
 }  // namespace

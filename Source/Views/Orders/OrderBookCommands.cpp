@@ -24,10 +24,15 @@
 #include "zubLineBuilder.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "rtDateUtils.h"
+#include "rtFileDialog.h"
 #include "rtStringList.h"
+#include "rtSysUtils.h"
 #include "zubTrade.h"
 
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -584,6 +589,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         {"Editcustominfo", "Edit custom information", false, single(66)},
         {"OrderWork", "OrderWorking", false, [this] { OrderWorkClick(); }},
         {"AcctSum", "Account Summary", true, [this] { AcctSumClick(); }},
+        {"itemPrintScrn", "Print Screen", false, [this] { itemPrintScrnClick(); }},
         {"InacOrd", "Inactivate", true,
          [this] {
              QStringList numbers;
@@ -925,4 +931,89 @@ void TOrderBookFlyTreeView::CustomColumnsChosen(TCustomColumnFormInfo& result) {
         OnColumnsChosen(this);
     else if (FLoaded && m_list)
         DisplayAll(m_list);
+}
+
+namespace {
+
+// The user id as part of a file name: nothing that could leave the folder or the name.
+QString safeFilePart(const QString& text) {
+    QString safe = text;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return safe.replace(QLatin1String(".."), QLatin1String("_"));
+}
+
+// A CSV cell: quoted, quotes doubled, and a leading "=", "+", "-" or "@" kept from being
+// read as a formula by a spreadsheet.
+QString csvCell(const QString& text) {
+    QString cell = text;
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell[0]))
+        cell.prepend(QLatin1Char('\t'));
+    cell.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}
+
+}  // namespace
+
+void TOrderBookFlyTreeView::itemPrintScrnClick() {
+    rt::SaveDialogRequest request;
+    request.parent = this;
+    request.fileName = QStringLiteral("ORDER BOOK-") +
+                       rt::FormatDateTime(QStringLiteral("yyyymmddhhnnss-"), rt::Now()) + safeFilePart(cmdUser());
+    request.defaultExt = QStringLiteral("htm");
+    request.filter = QStringLiteral("Web Page(*.htm)|*.htm|CSV(Comma delimited)(*.csv)|*.csv");
+    const QString file = rt::PromptSaveFile(request);
+    if (!file.isEmpty())
+        PrintScreens(file);
+}
+
+bool TOrderBookFlyTreeView::PostTrades() {
+    QStringList lines;
+    for (TzubOrder* order : CollectSelection()) {
+        TElHashList* exchs = order->exchOrderList();
+        for (int i = 0; exchs && i < exchs->Count(); ++i) {
+            TElHashList* trades = static_cast<TexchOrder*>(exchs->GetByIndex(i))->tradeList();
+            for (int j = 0; trades && j < trades->Count(); ++j) {
+                auto* t = static_cast<TzubTrade*>(trades->GetByIndex(j));
+                const QStringList cells = {order->zubOrderNo,
+                                           order->account,
+                                           order->symbol,
+                                           order->RSide(),
+                                           QString::number(t->fillPrice, 'g', 15),
+                                           rt::FormatFloat(QStringLiteral("0.#######"), t->fillQty),
+                                           t->statusMessage(),
+                                           t->tradeNo,
+                                           order->message};
+                QStringList quoted;
+                for (const QString& c : cells)
+                    quoted.append(csvCell(c));
+                lines.append(quoted.join(QLatin1Char(',')));
+            }
+        }
+    }
+    if (lines.isEmpty())
+        return false;
+    rt::SaveDialogRequest request;
+    request.parent = this;
+    request.fileName = QStringLiteral("POSTTRADE-") +
+                       rt::FormatDateTime(QStringLiteral("yyyymmddhhnnss-"), rt::Now()) + safeFilePart(cmdUser()) +
+                       QStringLiteral(".csv");
+    request.defaultExt = QStringLiteral("csv");
+    request.filter = QStringLiteral("CSV(Comma delimited)(*.csv)|*.csv");
+    const QString name = rt::PromptSaveFile(request);
+    if (name.isEmpty())
+        return false;
+    QStringList header;
+    for (const char* title : {"Order No", "Account", "Symbol", "B/S", "Trade Price", "Trade Qty",
+                              "Trade Status", "Trade No", "Remarks"})
+        header.append(csvCell(cmdRes(title)));
+    QFile file(name);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (written) {
+        for (const QString& line : QStringList{header.join(QLatin1Char(','))} + lines)
+            written = written && file.write((line + QStringLiteral("\r\n")).toUtf8()) >= 0 && file.flush();
+        file.close();
+    }
+    if (!written)
+        KX2MessageDlg(cmdRes("Can not open file!"), rt::mtInformation, rt::mbOK, 0);
+    return written;
 }

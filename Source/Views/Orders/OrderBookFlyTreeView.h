@@ -189,6 +189,10 @@ public:
     QStringList ColumnIdsToCaptions(const QStringList& ids);
     QStringList CaptionsToColumnIds(const QStringList& captions);
     std::function<void(TOrderBookFlyTreeView* view)> OnColumnsChosen;
+    // Asks for a file and saves the rows there (HTML or CSV by its name); nothing is opened.
+    void itemPrintScrnClick();
+    // The selected orders' trades as a CSV file the user names; true when written.
+    bool PostTrades();
 
     // --- grid interaction (OrderBookGridInteraction.cpp) ---
     void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);

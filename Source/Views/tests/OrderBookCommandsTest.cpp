@@ -10,6 +10,8 @@
 #include "OrderEnvironment.h"
 #include "exchOrder.h"
 #include "rtDialogs.h"
+#include "rtFileDialog.h"
+#include "TempDir.h"
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -617,6 +620,39 @@ TEST_F(CommandFixture, ChosenColumnsBecomeTheViewsAndKeepTheOrderNumber) {
     EXPECT_EQ(messages.last(), "Can not miss the ORDER_NO column!");
     EXPECT_EQ(view.OrderGrid->ColCount(), 2);
     EXPECT_TRUE(view.FindOrderNode("O1")->Cells.value(1).contains("10"));
+}
+
+TEST_F(CommandFixture, PostTradesWritesQuotedGuardedCellsAndSaysWhetherItDid) {
+    kx2test::TempDir dir;
+    int asked = 0;
+    QString answer = dir.filePath("trades.csv");
+    auto previous = rt::setSaveDialogHook([&](const rt::SaveDialogRequest& r) {
+        ++asked;
+        EXPECT_TRUE(r.fileName.startsWith("POSTTRADE-")) << r.fileName.toStdString();
+        return answer;
+    });
+    // No trades: no dialog.
+    clickOrder("S1");
+    EXPECT_FALSE(view.PostTrades());
+    EXPECT_EQ(asked, 0);
+    // A remark that a spreadsheet would run, and a quote.
+    list.getOrderByOrderNum("O1")->message = "=HYPERLINK(\"x\")";
+    clickOrder("O1");
+    EXPECT_TRUE(view.PostTrades());
+    QFile file(answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("\"Order No\",\"Account\""));
+    EXPECT_TRUE(lines[1].startsWith("\"O1\",\"A1\",\"00005\""));
+    EXPECT_TRUE(lines[1].endsWith(",\"T1\",\"\t=HYPERLINK(\"\"x\"\")\"")) << lines[1].toStdString();
+    // Cancelled, or a file that cannot be written: false.
+    answer.clear();
+    EXPECT_FALSE(view.PostTrades());
+    answer = dir.filePath("no/such/folder/t.csv");
+    EXPECT_FALSE(view.PostTrades());
+    EXPECT_EQ(messages.last(), "Can not open file!");
+    rt::setSaveDialogHook(previous);
 }
 
 }  // namespace

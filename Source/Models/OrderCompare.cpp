@@ -111,7 +111,10 @@ int TOrderCompare::CompareOrders(TzubOrder* a, TzubOrder* b, const QString& prop
     return CompareRecords(a, b, propertyName);
 }
 
-int TOrderCompare::CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const {
+namespace {
+
+// The properties compared by their attribute.
+int attributeOfKey(const QString& key) {
     static const QHash<QString, int> attributes = {
         {QStringLiteral("USER"), 13},       {QStringLiteral("ACCOUNT"), 10},
         {QStringLiteral("ORDER_NO"), 6},    {QStringLiteral("SYMBOL"), 0},
@@ -123,10 +126,30 @@ int TOrderCompare::CompareRecords(TexchOrder* a, TexchOrder* b, const QString& p
         {QStringLiteral("QUEU_QTY"), 122},  {QStringLiteral("PRICE"), 3},
         {QStringLiteral("DONEPERCENT"), 48},
     };
+    return attributes.value(key, -1);
+}
+
+}  // namespace
+
+TOrderSortKey TOrderCompare::ResolveOrderProperty(const QString& propertyName) const {
+    TOrderSortKey resolved;
+    resolved.Property = propertyName;
     const QString key = propertyKey(propertyName);
-    auto it = attributes.constFind(key);
-    if (it != attributes.constEnd())
-        return CompareByAttribute(a, b, it.value());
+    // These compare otherwise than by their attribute (see CompareOrders).
+    if (key != QLatin1String("REMAIN") && key != QLatin1String("ORDER_SOURCE") &&
+        key != QLatin1String("EXE_TIME"))
+        resolved.Attribute = attributeOfKey(key);
+    return resolved;
+}
+
+int TOrderCompare::CompareOrders(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key) const {
+    return key.Attribute >= 0 ? CompareByAttribute(a, b, key.Attribute) : CompareOrders(a, b, key.Property);
+}
+
+int TOrderCompare::CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const {
+    const QString key = propertyKey(propertyName);
+    if (const int attribute = attributeOfKey(key); attribute >= 0)
+        return CompareByAttribute(a, b, attribute);
     if (key == QLatin1String("ACCOUNT_NAME"))
         return CompareAccountNames(a, b);
     if (key == QLatin1String("USER_NAME"))

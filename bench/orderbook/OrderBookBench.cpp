@@ -165,6 +165,42 @@ void BM_OrderChange_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderChange_Repaint)->Unit(benchmark::kMillisecond);
 
+// Title clicks: a flat book sorted by QTY with SYMBOL as the secondary column, against
+// std::sort of the same keys read out beforehand.
+void BM_Floor_SortKeys(benchmark::State& state) {
+    Book& b = book();
+    std::vector<std::pair<double, QString>> keys;
+    for (int i = 0; i < kOrders; ++i)
+        keys.emplace_back(b.list.getOrderByIndex(i)->qty + i % 7, b.list.getOrderByIndex(i)->symbol);
+    bool ascending = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = keys;
+        state.ResumeTiming();
+        ascending = !ascending;
+        std::stable_sort(copy.begin(), copy.end(), [ascending](const auto& x, const auto& y) {
+            return ascending ? x < y : y < x;
+        });
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_Floor_SortKeys)->Unit(benchmark::kMillisecond);
+
+void BM_TitleClickSort(benchmark::State& state) {
+    Book& b = book();
+    for (int i = 0; i < kOrders; ++i)
+        b.list.getOrderByIndex(i)->qty = 1000 + i % 7;
+    auto v = b.view({});
+    v->DisplayAll(&b.list);
+    v->FSecondarySort = true;
+    v->FSecondarySortField = QStringLiteral("SYMBOL");
+    const int qty = v->FColumnOrder.indexOf(QStringLiteral("QTY"));
+    for (auto _ : state)
+        v->OrderGridTitleClick(qty);  // each click flips the direction: a full re-sort
+    state.counters["rows"] = v->OrderGrid->RowCount();
+}
+BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

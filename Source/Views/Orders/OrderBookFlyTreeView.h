@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderBookBaseView.h"
+#include "OrderCompare.h"
 #include "rtTreeGrid.h"
 
 #include <QHash>
@@ -379,9 +380,13 @@ private:
     void send(TzubOrder* order, int code);
     void sendList(const QStringList& numbers, int code);
     bool singleOrder(TzubOrder*& order);
-    void sortRows(const std::function<int(TOrderBookNode*, TOrderBookNode*)>& compare);
+    // 0 by the sort column's cell texts, 1 by the sort column, 2 by the multi-sort list.
+    void sortRows(int kind);
     void keepCurrentRow(const std::function<void()>& change);
     QHash<QString, QAction*> m_menuItems;
+    // The sort properties looked up once a sort run, not once a comparison.
+    TOrderSortKey m_sortKey;
+    QVector<TOrderSortKey> m_multiKeys;
     void initGridInteraction();
     QStringList* tickList(const QString& actionColumn, QString* tickColumn = nullptr);
     QPoint m_hintPos;

@@ -164,7 +164,9 @@ void TOrderBookFlyTreeView::GotoRow(const QString& key, int kind) {
 int TOrderBookFlyTreeView::CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const {
     TzubOrder* oa = a->Order();
     TzubOrder* ob = b->Order();
-    if (!oa || !ob || kCellSorted.contains(FSortColumn))
+    if (!oa || !ob)
+        return 0;
+    if (kCellSorted.contains(FSortColumn))
         return 0;
     const int result = m_compare->CompareOrders(oa, ob, FSortColumn);
     return FSortAscending ? result : -result;
@@ -175,26 +177,76 @@ int TOrderBookFlyTreeView::CompareByMultiSort(TOrderBookNode* a, TOrderBookNode*
     TzubOrder* ob = b->Order();
     if (!oa || !ob)
         return 0;
-    for (const QString& property : FMultiSortList) {
-        if (kCellSorted.contains(property))
-            continue;
-        if (const int result = m_compare->CompareOrders(oa, ob, property))
+    for (const TOrderSortKey& key : m_multiKeys) {
+        if (const int result = m_compare->CompareOrders(oa, ob, key))
             return FMultiSortAscending ? result : -result;
     }
     return 0;
 }
 
-void TOrderBookFlyTreeView::sortRows(const std::function<int(TOrderBookNode*, TOrderBookNode*)>& compare) {
-    auto less = [&](const std::unique_ptr<TOrderBookNode>& x, const std::unique_ptr<TOrderBookNode>& y) {
-        return compare(x.get(), y.get()) < 0;
+namespace {
+
+struct SortEntry {
+    TOrderBookNode* node;
+    TzubOrder* order;
+    size_t index;
+};
+
+// Sorts siblings through a list of their orders read out once, then puts the rows in
+// that order: the comparisons touch no row and no std::function.
+template <class Compare>
+void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compare compare) {
+    std::vector<SortEntry> entries;
+    entries.reserve(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        entries.push_back({children[i].get(), children[i]->Order(), i});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const SortEntry& x, const SortEntry& y) { return compare(x, y) < 0; });
+    std::vector<std::unique_ptr<TOrderBookNode>> sorted;
+    sorted.reserve(children.size());
+    for (const SortEntry& e : entries)
+        sorted.push_back(std::move(children[e.index]));
+    children.swap(sorted);
+}
+
+}  // namespace
+
+void TOrderBookFlyTreeView::sortRows(int kind) {
+    m_sortKey = kCellSorted.contains(FSortColumn) ? TOrderSortKey() : m_compare->ResolveOrderProperty(FSortColumn);
+    const int col = FSortColumnIndex;
+    auto run = [&](std::vector<std::unique_ptr<TOrderBookNode>>& children) {
+        if (kind == 0) {
+            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+                const int r = QString::compare(x.node->Cells.value(col), y.node->Cells.value(col));
+                return FSortAscending ? r : -r;
+            });
+        } else if (kind == 1) {
+            if (m_sortKey.Property.isEmpty())
+                return;
+            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+                if (!x.order || !y.order)
+                    return 0;
+                const int r = m_compare->CompareOrders(x.order, y.order, m_sortKey);
+                return FSortAscending ? r : -r;
+            });
+        } else {
+            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+                if (!x.order || !y.order)
+                    return 0;
+                for (const TOrderSortKey& key : std::as_const(m_multiKeys))
+                    if (const int r = m_compare->CompareOrders(x.order, y.order, key))
+                        return FMultiSortAscending ? r : -r;
+                return 0;
+            });
+        }
     };
     OrderGrid->BeginUpdate();
     if (FGroupProperty1.isEmpty()) {
-        std::stable_sort(m_root->Children.begin(), m_root->Children.end(), less);
+        run(m_root->Children);
     } else {
         for (auto& first : m_root->Children)
             for (auto& second : first->Children)
-                std::stable_sort(second->Children.begin(), second->Children.end(), less);
+                run(second->Children);
     }
     OrderGrid->NodesChanged();
     OrderGrid->EndUpdate();
@@ -202,8 +254,13 @@ void TOrderBookFlyTreeView::sortRows(const std::function<int(TOrderBookNode*, TO
 
 void TOrderBookFlyTreeView::SetMultiSortColumns(const QStringList& ids) {
     FMultiSortList.clear();
-    for (const QString& id : ids)
+    m_multiKeys.clear();
+    for (const QString& id : ids) {
         FMultiSortList.append(GetColumnProperty(id));
+        // Tick columns compare equal here: the next property decides.
+        if (!kCellSorted.contains(FMultiSortList.last()))
+            m_multiKeys.append(m_compare->ResolveOrderProperty(FMultiSortList.last()));
+    }
 }
 
 void TOrderBookFlyTreeView::SortByColumn(int column) {
@@ -222,13 +279,9 @@ void TOrderBookFlyTreeView::SortByColumn(int column) {
     const QString id = FColumnOrder.value(FSortColumnIndex);
     if (kCellSorted.contains(id) || kCellSorted.contains(FSortColumn)) {
         // Tick and acknowledge cells: the cell texts decide.
-        const int col = FSortColumnIndex;
-        sortRows([&](TOrderBookNode* a, TOrderBookNode* b) {
-            const int r = QString::compare(a->Cells.value(col), b->Cells.value(col));
-            return FSortAscending ? r : -r;
-        });
+        sortRows(0);
     } else {
-        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareBySortColumn(a, b); });
+        sortRows(1);
     }
 }
 
@@ -250,7 +303,7 @@ void TOrderBookFlyTreeView::OrderGridTitleClick(int column) {
                               : QStringList{id, secondary};
         FMultiSortAscending = FSortAscending;
         SetMultiSortColumns(FMultiSortNames);
-        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareByMultiSort(a, b); });
+        sortRows(2);
     } else {
         FSortKind = 1;
         SortByColumn(column);
@@ -323,8 +376,8 @@ void TOrderBookFlyTreeView::ApplySort() {
             FMultiSortAscending = FSortAscending;
             SetMultiSortColumns(FMultiSortNames);
         }
-        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareByMultiSort(a, b); });
+        sortRows(2);
     } else if (FColumnSortedByClick) {
-        sortRows([this](TOrderBookNode* a, TOrderBookNode* b) { return CompareBySortColumn(a, b); });
+        sortRows(1);
     }
 }

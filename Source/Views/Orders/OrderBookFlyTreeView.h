@@ -382,6 +382,8 @@ private:
     bool singleOrder(TzubOrder*& order);
     // 0 by the sort column's cell texts, 1 by the sort column, 2 by the multi-sort list.
     void sortRows(int kind);
+    void sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children, const QVector<TOrderSortKey>& keys,
+                    bool ascending);
     void keepCurrentRow(const std::function<void()>& change);
     QHash<QString, QAction*> m_menuItems;
     // The sort properties looked up once a sort run, not once a comparison.

@@ -211,6 +211,38 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compar
 
 }  // namespace
 
+void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children,
+                                       const QVector<TOrderSortKey>& keys, bool ascending) {
+    // The keys' values are read once a row when every one is a plain field; otherwise the
+    // orders are compared as they stand.
+    const size_t k = size_t(keys.size());
+    std::vector<TSortValue> values(children.size() * k);
+    bool preRead = true;
+    for (size_t i = 0; i < children.size() && preRead; ++i)
+        if (TzubOrder* order = children[i]->Order())
+            for (size_t j = 0; j < k && preRead; ++j)
+                preRead = m_compare->ReadSortValue(order, keys[int(j)], values[i * k + j]);
+    if (preRead) {
+        sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+            if (!x.order || !y.order)
+                return 0;
+            for (size_t j = 0; j < k; ++j)
+                if (const int r = TOrderCompare::CompareSortValues(values[x.index * k + j], values[y.index * k + j]))
+                    return ascending ? r : -r;
+            return 0;
+        });
+        return;
+    }
+    sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+        if (!x.order || !y.order)
+            return 0;
+        for (const TOrderSortKey& key : keys)
+            if (const int r = m_compare->CompareOrders(x.order, y.order, key))
+                return ascending ? r : -r;
+        return 0;
+    });
+}
+
 void TOrderBookFlyTreeView::sortRows(int kind) {
     m_sortKey = kCellSorted.contains(FSortColumn) ? TOrderSortKey() : m_compare->ResolveOrderProperty(FSortColumn);
     const int col = FSortColumnIndex;
@@ -220,24 +252,11 @@ void TOrderBookFlyTreeView::sortRows(int kind) {
                 const int r = QString::compare(x.node->Cells.value(col), y.node->Cells.value(col));
                 return FSortAscending ? r : -r;
             });
-        } else if (kind == 1) {
-            if (m_sortKey.Property.isEmpty())
-                return;
-            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
-                if (!x.order || !y.order)
-                    return 0;
-                const int r = m_compare->CompareOrders(x.order, y.order, m_sortKey);
-                return FSortAscending ? r : -r;
-            });
         } else {
-            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
-                if (!x.order || !y.order)
-                    return 0;
-                for (const TOrderSortKey& key : std::as_const(m_multiKeys))
-                    if (const int r = m_compare->CompareOrders(x.order, y.order, key))
-                        return FMultiSortAscending ? r : -r;
-                return 0;
-            });
+            const QVector<TOrderSortKey> keys = kind == 1 ? QVector<TOrderSortKey>{m_sortKey} : m_multiKeys;
+            if (kind == 1 && m_sortKey.Property.isEmpty())
+                return;
+            sortByKeys(children, keys, kind == 1 ? FSortAscending : FMultiSortAscending);
         }
     };
     OrderGrid->BeginUpdate();

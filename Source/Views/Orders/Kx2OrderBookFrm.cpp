@@ -101,11 +101,17 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         config.GetStrValue("CLIENT APP", "BookUnBookBtn").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) &&
         TKx2BaseSessionModel::GetInstance() &&
         TKx2BaseSessionModel::GetInstance()->CheckEntitlement(QStringLiteral("ORDBook")));
-    m_container->OnOrderSelected = [this](TOrderBookFlyTreeView*, TzubOrder* order) {
+    m_container->OnOrderSelected = [this](TOrderBookFlyTreeView* view, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         if (!service || !m_container->FActionBtnByStatus)
             return false;
-        m_container->ShowOrderActions(service->GetOrderActions(this, order), order->RZubOrder_No());
+        const TOrderActionSet actions = service->GetOrderActions(this, order);
+        m_container->ShowOrderActions(actions, order->RZubOrder_No());
+        QSet<int> allowed;
+        for (int code : {57, 58, 66})
+            if (actions.contains(code))
+                allowed.insert(code);
+        view->ApplyActionMask(order->RZubOrder_No(), allowed);
         return true;
     };
     m_container->ShowEntitledButtons(true);

@@ -74,6 +74,7 @@ void TOrderBookFlyTreeView::loadCommandSettings() {
     FRightClickSelect = yes(clientApp("OrderBookRightClickSelect"));
     FCustomerGroupMode = clientApp("CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
     FOrderHistoryURL = clientApp("OrderhistoryURL");
+    FActionBtnByStatus = yes(clientApp("ShowOrdActionBtnByStatus"));
     FShowCommission = yes(clientApp("ShowCommission"));
     FBookUnBookEnabled = yes(clientApp("BookUnBookBtn")) && cmdEntitled("ORDBook");
     FOrvoExchanges = clientApp("ORVOExchanges").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -1016,4 +1017,19 @@ bool TOrderBookFlyTreeView::PostTrades() {
     if (!written)
         KX2MessageDlg(cmdRes("Can not open file!"), rt::mtInformation, rt::mbOK, 0);
     return written;
+}
+
+void TOrderBookFlyTreeView::ApplyActionMask(const QString& orderNo, const QSet<int>& allowed) {
+    if (!FActionBtnByStatus)
+        return;
+    QSet<int> mask = allowed;
+    if (!orderNo.isEmpty()) {
+        TOrderBookNode* node = FOrderNodes.value(orderNo);
+        if (!node || node->Hidden || OrderGrid->GetRow(node) < 0)
+            mask.clear();
+    }
+    MenuItem(QStringLiteral("ApproveOrd"))->setVisible(mask.contains(57) && mask.contains(58));
+    MenuItem(QStringLiteral("RejectOrd"))->setVisible(mask.contains(57) && mask.contains(58));
+    MenuItem(QStringLiteral("Editcustominfo"))->setVisible(mask.contains(66));
+    MenuItem(QStringLiteral("OrderWork"))->setVisible(false);
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -230,6 +231,11 @@ public:
     QLabel* FHintWindow = nullptr;
     QTimer* FHintTimer = nullptr;
     QTimer* FHintHideTimer = nullptr;
+
+    // The approval and custom-information items follow what the selected order allows
+    // (only with ShowOrdActionBtnByStatus); a missing or hidden row allows nothing.
+    void ApplyActionMask(const QString& orderNo, const QSet<int>& allowed);
+    bool FActionBtnByStatus = false;
 
     // --- popup menu ---
     QMenu* PopupMenu1 = nullptr;

@@ -655,4 +655,26 @@ TEST_F(CommandFixture, PostTradesWritesQuotedGuardedCellsAndSaysWhetherItDid) {
     rt::setSaveDialogHook(previous);
 }
 
+TEST_F(CommandFixture, ApprovalItemsFollowTheSelectedOrdersAllowedCodes) {
+    view.FActionBtnByStatus = true;
+    struct Case {
+        const char* order;
+        QSet<int> allowed;
+        bool approve, customInfo;
+    };
+    const Case cases[] = {
+        {"O1", {57, 58}, true, false},
+        {"O1", {57}, false, false},  // both codes or neither item
+        {"O1", {66}, false, true},
+        {"ZZ", {57, 58, 66}, false, false},  // no such row: nothing allowed
+    };
+    for (const Case& c : cases) {
+        view.ApplyActionMask(c.order, c.allowed);
+        EXPECT_EQ(view.MenuItem("ApproveOrd")->isVisible(), c.approve) << c.order;
+        EXPECT_EQ(view.MenuItem("RejectOrd")->isVisible(), c.approve) << c.order;
+        EXPECT_EQ(view.MenuItem("Editcustominfo")->isVisible(), c.customInfo) << c.order;
+        EXPECT_FALSE(view.MenuItem("OrderWork")->isVisible());
+    }
+}
+
 }  // namespace

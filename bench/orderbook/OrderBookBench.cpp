@@ -201,6 +201,36 @@ void BM_TitleClickSort(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
 
+// A new order arriving in a book sorted by QTY: its row placed among the others and the
+// grid repainted, against the one-order live update above (BM_OrderChange_Repaint).
+void BM_InsertSorted(benchmark::State& state) {
+    Loaded& l = loaded();
+    const int qty = l.view->FColumnOrder.indexOf(QStringLiteral("QTY"));
+    l.view->OrderGridTitleClick(qty);
+    rt::Clock::freeze();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = QStringLiteral("N%1").arg(++i);
+        o->account = QStringLiteral("A1");
+        o->user = QStringLiteral("U1");
+        o->symbol = QStringLiteral("00005");
+        o->status = 1;
+        o->qty = 500 + i % 1000;
+        o->exchange = QStringLiteral("HKEX");
+        TzubOrder* order = book().list.AddOrder(std::move(o));
+        rt::Clock::advance(1001);
+        state.ResumeTiming();
+        l.view->OrderChanged(order);
+        l.view->RefreshTick();
+        l.paint();
+    }
+    rt::Clock::reset();
+    state.counters["rows"] = l.view->OrderGrid->RowCount();
+}
+BENCHMARK(BM_InsertSorted)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1064,6 +1064,7 @@ void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
             AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
     // A new order comes in with its exchange rows folded away, like the loaded ones.
     node->Expanded = false;
+    InsertSorted(node);
     ShowNodeAndAncestors(node);
     OrderGrid->NodesChanged();
 }

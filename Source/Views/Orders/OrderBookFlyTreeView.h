@@ -274,6 +274,9 @@ public:
     QStringList GetSortOrder() const;
     void SetSortOrder(const QStringList& lines);
     void ApplySort();
+    // Moves a newly added order row among its siblings to where the book's current sort
+    // puts it, after the rows that sort equal to it; the other rows keep their places.
+    void InsertSorted(TOrderBookNode* node);
     void ShowOrderLevel(const QString& orderNo = QString());
     void ShowExchangeLevel();
     void ShowTradeLevel();

@@ -381,6 +381,57 @@ void TOrderBookFlyTreeView::SetSortOrder(const QStringList& lines) {
     ApplySort();
 }
 
+void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
+    TOrderBookNode* parent = node ? node->Parent : nullptr;
+    TzubOrder* order = node ? node->Order() : nullptr;
+    // Only the rows a sort run orders: the book's orders, not a parent's child orders.
+    if (!parent || !order || (parent != m_root.get() && parent->NodeKind != TOrderBookNode::nkGroup2))
+        return;
+    const bool multi = FMultiSort || (FColumnSortedByClick && FSecondarySort);
+    if (!multi && !FColumnSortedByClick)
+        return;
+    std::function<int(TOrderBookNode*)> compare;  // the new row against a sibling
+    if (multi) {
+        if (m_multiKeys.isEmpty())
+            return;
+        compare = [&](TOrderBookNode* other) {
+            TzubOrder* o = other->Order();
+            if (!o)
+                return 0;
+            for (const TOrderSortKey& key : m_multiKeys)
+                if (const int r = m_compare->CompareOrders(order, o, key))
+                    return FMultiSortAscending ? r : -r;
+            return 0;
+        };
+    } else if (kCellSorted.contains(FSortColumn) || kCellSorted.contains(FColumnOrder.value(FSortColumnIndex))) {
+        const int col = FSortColumnIndex;
+        compare = [&, col](TOrderBookNode* other) {
+            const int r = QString::compare(node->Cells.value(col), other->Cells.value(col));
+            return FSortAscending ? r : -r;
+        };
+    } else {
+        const TOrderSortKey key = m_compare->ResolveOrderProperty(FSortColumn);
+        if (key.Property.isEmpty())
+            return;
+        compare = [&, key](TOrderBookNode* other) {
+            TzubOrder* o = other->Order();
+            if (!o)
+                return 0;
+            const int r = m_compare->CompareOrders(order, o, key);
+            return FSortAscending ? r : -r;
+        };
+    }
+    std::unique_ptr<TOrderBookNode> taken = parent->Take(node);
+    auto& siblings = parent->Children;
+    // The siblings are in sort order: the first one that sorts after the new row.
+    auto at = std::upper_bound(siblings.begin(), siblings.end(), 0,
+                               [&](int, const std::unique_ptr<TOrderBookNode>& other) {
+                                   return compare(other.get()) < 0;
+                               });
+    taken->Parent = parent;
+    siblings.insert(at, std::move(taken));
+}
+
 void TOrderBookFlyTreeView::ApplySort() {
     if (!FLoaded)
         return;

@@ -98,6 +98,14 @@ struct CommandFixture : ::testing::Test {
     TzubOrder* order(const QString& no, int side, int status) {
         return list.AddOrder(kx2test::bookOrder(no, side, status));
     }
+    // The book's shown orders, top to bottom.
+    QStringList topRows() {
+        QStringList numbers;
+        for (const auto& n : view.RootNode()->Children)
+            if (n->Order() && !n->Hidden)
+                numbers.append(n->Order()->zubOrderNo);
+        return numbers;
+    }
     TzubOrder* child(const QString& no, const QString& parent, int status) {
         TzubOrder* c = order(no, 0, status);
         c->flags1 = 0x20000000;
@@ -314,13 +322,6 @@ TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
     view.SetColNames({"ORDER_NO", "SYMBOL", "QTY", "PRICE"});
     view.DisplayAll(&list);
     const int qty = view.FColumnOrder.indexOf("QTY");
-    auto topRows = [this] {
-        QStringList numbers;
-        for (const auto& n : view.RootNode()->Children)
-            if (n->Order() && !n->Hidden)
-                numbers.append(n->Order()->zubOrderNo);
-        return numbers;
-    };
     list.getOrderByOrderNum("D1")->qty = 50;
     list.getOrderByOrderNum("S1")->symbol = "00700";
     // A first click on QTY keeps the direction (descending), a second flips it; equal
@@ -350,6 +351,25 @@ TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
     QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
                       view.OrderGrid->CellRect(qty, 0).center());
     EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+}
+
+TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    const int qty = view.FColumnOrder.indexOf("QTY");
+    list.getOrderByOrderNum("D1")->qty = 50;
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                          view.OrderGrid->CellRect(qty, 0).center());
+    ASSERT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
+    // A new order goes between the smaller and the larger; one equal to a row comes after it.
+    order("N1", 0, 1)->qty = 100;
+    view.OrderChanged(list.getOrderByOrderNum("N1"));
+    view.RefreshAll();
+    order("N2", 0, 1)->qty = 300;
+    view.OrderChanged(list.getOrderByOrderNum("N2"));
+    view.RefreshAll();
+    EXPECT_EQ(topRows(), (QStringList{"D1", "N1", "S1", "N2", "O1", "P1"}));
 }
 
 TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {

@@ -69,6 +69,10 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
     for (const auto& [tag, value] : pairs)
         last.insert(tag, value);
 
+    if (word == QLatin1String("trdMove")) {
+        moveTrades(last);
+        return true;
+    }
     // Trades by number.
     if (word == QLatin1String("addtrade")) {
         addTrade(last);

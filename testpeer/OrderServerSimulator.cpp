@@ -750,6 +750,64 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     publishOrder(orderNo);
 }
 
+void OrderServerSimulator::moveTrades(const Record& pairs) {
+    const QString from = pairs.value(15);
+    const QString to = pairs.value(6);
+    if (from == to || !m_orders.contains(from) || !m_orders.contains(to))
+        return;
+    Record& source = m_orders[from];
+    Record& target = m_orders[to];
+    for (int tag : {0, 10, 11})  // symbol, account, side
+        if (source.value(tag) != target.value(tag))
+            return;
+    QString targetExch;
+    for (auto it = m_exchOrders.cbegin(); it != m_exchOrders.cend() && targetExch.isEmpty(); ++it)
+        if (it.value().value(6) == to)
+            targetExch = it.key();
+    QSet<QString> touchedExchs{targetExch};
+    QList<int> moved;
+    double qty = 0;
+    for (int i = 0; i < m_trades.size(); ++i) {
+        Record& t = m_trades[i];
+        if (t.value(6) != from || t.value(5).toInt() == 4 || t.value(5).toInt() == -1)
+            continue;
+        touchedExchs.insert(t.value(7));
+        qty += number(t, 4);
+        t.insert(6, to);
+        if (!targetExch.isEmpty())
+            t.insert(7, targetExch);
+        moved << i;
+    }
+    if (moved.isEmpty())
+        return;
+    // The status follows the fills: filled, partly filled, or working again.
+    auto refill = [](Record& order, double filled) {
+        order.insert(34, num(filled));
+        const int status = order.value(5).toInt();
+        if (status == 1 || status == 2 || status == 3)
+            order.insert(5, filled >= number(order, 4) ? QStringLiteral("3")
+                                                       : filled > 0 ? QStringLiteral("2") : QStringLiteral("1"));
+    };
+    refill(source, qMax(0.0, number(source, 34) - qty));
+    refill(target, number(target, 34) + qty);
+    for (const QString& exchNo : std::as_const(touchedExchs)) {
+        if (!m_exchOrders.contains(exchNo))
+            continue;
+        Record& e = m_exchOrders[exchNo];
+        double filled = 0;
+        for (const Record& t : std::as_const(m_trades))
+            if (t.value(7) == exchNo && t.value(5).toInt() != 4 && t.value(5).toInt() != -1)
+                filled += number(t, 4);
+        e.insert(34, num(filled));
+        e.insert(5, m_orders.value(e.value(6)).value(5));
+        publishRecord(QStringLiteral("SUBORDER_") + e.value(20), e, false);
+    }
+    for (int i : std::as_const(moved))
+        publishRecord(QStringLiteral("TRADE_") + m_trades.at(i).value(20), m_trades.at(i), false);
+    publishOrder(from);
+    publishOrder(to);
+}
+
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
     if (line.startsWith("PING"))
         return;

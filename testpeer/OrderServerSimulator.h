@@ -203,6 +203,10 @@ private:
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
     void addTrade(const Record& pairs);
+    // "trdMove|15|<from>|6|<to>|13|<user>|": the fills of one order move onto another of the
+    // same symbol, side and account; both orders, their exchange orders and the moved trades
+    // are published again.
+    void moveTrades(const Record& pairs);
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;

@@ -173,4 +173,28 @@ TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
     TOrderActionControl::SetInstance(nullptr);
 }
 
+TEST_F(BookLoopback, TradeMovedFillsMoveAndBothRowsUpdate) {
+    TOrderBookFlyTreeView* view = frame->View();
+    view->SetColNames({"ORDER_NO", "SYMBOL", "FILL_QTY", "STATUS"});
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1000|3|61.5|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* filled = list.getOrderByIndex(1);
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return filled->status == 3; }));
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|2000|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 3; }));
+    TzubOrder* target = list.getOrderByIndex(2);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(target->zubOrderNo) != nullptr; }));
+
+    ASSERT_TRUE(send("trdMove|15|" + filled->zubOrderNo + "|6|" + target->zubOrderNo + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return target->fillQty == 1000 && filled->fillQty == 0; }))
+        << target->fillQty << " " << filled->fillQty;
+    EXPECT_EQ(target->status, 2);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return cell(target->zubOrderNo, "FILL_QTY").endsWith("1,000"); }))
+        << cell(target->zubOrderNo, "FILL_QTY").toStdString();
+    EXPECT_FALSE(cell(filled->zubOrderNo, "FILL_QTY").endsWith("1,000"));
+    for (const auto& t : server.trades())
+        EXPECT_EQ(t.value(6) == filled->zubOrderNo, false);
+}
+
 }  // namespace

@@ -1002,6 +1002,19 @@ bool TOrderActionControl::ChangeOrderRefFlags(const QString& number, const QStri
         QStringLiteral("Reference of order ") + number);
 }
 
+bool TOrderActionControl::TradeMove(const QString& sourceNumber, const QString& targetNumber) {
+    TzubOrder* target = OrderList ? OrderList->getOrderByOrderNum(targetNumber) : nullptr;
+    return target && sendLine(
+                         [&] {
+                             return Line(QStringLiteral("trdMove|"))
+                                 .s(15, sourceNumber)
+                                 .s(6, targetNumber)
+                                 .s(13, target->RUser())
+                                 .text;
+                         },
+                         QStringLiteral("Trade movement of order ") + sourceNumber);
+}
+
 bool TOrderActionControl::SyncOrderRef(void*, TzubOrder* order) {
     if (!order)
         return false;

@@ -303,6 +303,9 @@ public:
     bool ChangeOrderAttrFlags(void* sender, TzubOrder* order);
     bool ChangeOrderRef(const QString& orderNumber, const QString& reference);
     bool ChangeOrderRefFlags(const QString& orderNumber, const QString& reference, int flags);
+    // "trdMove|": the fills of the source order move onto the target order, which must be in
+    // the order list; the line names the target's user.
+    bool TradeMove(const QString& sourceNumber, const QString& targetNumber);
     bool SyncOrderRef(void* sender, TzubOrder* order);
     bool VoidAllocation(void* sender, TzubOrder* order);
     bool PassOrders(const QList<TzubOrder*>& orders, void* sender);

@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -42,6 +44,8 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     int rows = 0;
     bool cancelShown = false;
     QString eventOrder, eventUrl;
+    bool tradeMoveOffered = false;
+    double movedFill = -1;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
@@ -82,6 +86,30 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                     return !eventUrl.isEmpty();
                 }, 5000);
             }
+            // DB-Mode: Trade Movement moves the filled demo order's fills onto the working one.
+            if (!*GetParam()) {
+                TOrderBookNode* source = view->FindOrderNode("OE1");
+                TOrderBookNode* target = view->FindOrderNode("OE2");
+                if (source && target) {
+                    view->OrderGrid->ClearSelection();
+                    view->SelectNode(source);
+                    view->UpdatePopupMenu();
+                    tradeMoveOffered = view->MenuItem("TradeMove")->isVisible();
+                    KX2SetModalHook([](QDialog& d) {
+                        if (auto* list = d.findChild<QListWidget*>("OrdNumListBox")) {
+                            const QList<QListWidgetItem*> found = list->findItems("OE2", Qt::MatchExactly);
+                            if (!found.isEmpty())
+                                list->setCurrentItem(found.first());
+                            QTest::mouseClick(d.findChild<QPushButton*>("TradeMoveBtn"), Qt::LeftButton);
+                        }
+                        return d.result();
+                    });
+                    view->MenuItem("TradeMove")->trigger();
+                    KX2SetModalHook(nullptr);
+                    kx2test::waitUntil([&] { return target->Order() && target->Order()->fillQty == 1000; }, 5000);
+                    movedFill = target->Order() ? target->Order()->fillQty : -1;
+                }
+            }
         }
         *done = true;
         if (form)
@@ -98,6 +126,10 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     ASSERT_FALSE(eventOrder.isEmpty());
     EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))
         << eventUrl.toStdString();
+    if (!*GetParam()) {
+        EXPECT_TRUE(tradeMoveOffered);
+        EXPECT_EQ(movedFill, 1000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),

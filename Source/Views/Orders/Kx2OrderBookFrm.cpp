@@ -93,6 +93,10 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())
             service->SendCommand(rt::ansiToString(line), 1);
     };
+    m_container->OnTradeMove = [](const QString& source, const QString& target) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->TradeMove(source, target);
+    };
     m_container->OnOrderEventHistory = [](TOrderBookFlyTreeView* view, const QString& address) {
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchOnOrderEventHistory(view, address);

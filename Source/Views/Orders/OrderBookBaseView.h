@@ -110,6 +110,8 @@ public:
     std::function<void(TOrderBookBaseView* view, const QByteArray& line)> OnSendCommand;
     std::function<void(TOrderBookBaseView* view, const QString& address)> OnOrderEventHistory;
     std::function<void(TOrderBookBaseView* view, const QString& caption)> OnBookCaption;
+    // The fills of one order to move onto another.
+    std::function<void(TOrderBookBaseView* view, const QString& source, const QString& target)> OnTradeMove;
 
 protected:
     void BuildColumnCatalog();

@@ -10,6 +10,7 @@
 #include "CustomColumnForm.h"
 #include "FilledShareForm.h"
 #include "SearchOrderBook.h"
+#include "TradeMove.h"
 
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -82,6 +83,11 @@ void TOrderBookFlyTreeView::loadCommandSettings() {
     FAckSources = ack.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
     FFocusAfterAction = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("OBAutoSelection"));
     FTradeMoveEnabled = cmdEntitled("TRADEMOVE");
+    SetTradeMoveSources(clientApp("TradeMovementMoveOutOF"));
+    SetTradeMoveTargets(clientApp("TradeMovementMoveInOF"));
+    FTradeMoveOtherAccount = yes(clientApp("tMvDifAccount"));
+    FTradeMoveNonWork = yes(clientApp("AllowNonWorkTradeMovement"));
+    FTradeMoveShortSellMix = yes(clientApp("AllowNonShortSellTradeMovement"));
     FCompleteOpenEndEnabled = cmdEntitled("OpenEndWork");
     FEditMessageEnabled = cmdEntitled("ChangeUserMsg");
     FOrderEventHistoryEnabled = cmdEntitled("OEOrderEventHistory");
@@ -375,6 +381,58 @@ bool TOrderBookFlyTreeView::IsDoneForDay(const TzubOrder* order) {
     return order->statusFlags & 0x8;
 }
 
+void TOrderBookFlyTreeView::SetTradeMoveSources(const QString& commaText) {
+    if (!commaText.isEmpty())
+        FTradeMoveSources = rt::splitCommaText(commaText);
+}
+
+void TOrderBookFlyTreeView::SetTradeMoveTargets(const QString& commaText) {
+    FTradeMoveTargetText = commaText;
+    if (!commaText.isEmpty())
+        FTradeMoveTargets = rt::splitCommaText(commaText);
+}
+
+bool TOrderBookFlyTreeView::IsTradeMoveSource(const QString& source) const {
+    for (const QString& one : FTradeMoveSources)
+        if (!one.isEmpty() && source.contains(one))
+            return true;
+    return false;
+}
+
+bool TOrderBookFlyTreeView::CanTradeMove(TzubOrder* order) const {
+    if (!order || !FTradeMoveEnabled || IsDoneForDay(order) || TKx2ApplicationProfile::GetInstance().Mode != 0)
+        return false;
+    // Only what the dealer holds: filled or confirmed, cancelled or rejected after fills, or
+    // partly filled in a closed market.
+    const bool dealerSide =
+        order->status == 3 || order->status == 7 || ((order->status == 4 || order->status == -1) && order->fillQty > 0) ||
+        (order->status == 2 && TMarketStatusControl::GetInstance().GetMarketStatus(order->exchange) == 2);
+    const TElHashList* exchs = order->exchOrderList();
+    return dealerSide && IsTradeMoveSource(order->ROrder_Source()) && order->ExtraAttr("tMv").isEmpty() &&
+           !IsBooked(order) && ((exchs && exchs->Count() > 0) || isParentWorkOrder(order)) &&
+           !(order->flags1 & (1 << 22)) && !isChildOrder(order);
+}
+
+void TOrderBookFlyTreeView::TradeMoveBtnClick() {
+    if (!CheckSingleSelection(false))
+        return;
+    TzubOrder* order = FirstSelectedNode() ? FirstSelectedNode()->Order() : nullptr;
+    if (!order)
+        return;
+    TTradeMoveForm form(this);
+    form.resize(450, form.height());
+    form.OnTradeMove = [this](const QString& source, const QString& target) {
+        if (OnTradeMove)
+            OnTradeMove(this, source, target);
+    };
+    form.FAllowOtherAccount = FTradeMoveOtherAccount;
+    form.FAllowNonWorkTarget = FTradeMoveNonWork;
+    form.FAllowShortSellMix = FTradeMoveShortSellMix;
+    form.SetMoveInSources(FTradeMoveTargets);
+    form.SetSourceOrder(order);
+    KX2ShowModal(form);
+}
+
 QString TOrderBookFlyTreeView::GetDealer(TzubOrder* order) const {
     if (!order)
         return QString();
@@ -618,6 +676,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
          }},
         {"CompOpenEnd", "Complete", false, single(75)},
         {"WorkOddLot", "Work Odd Lot", true, single(70)},
+        {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
         {"ToPTA", "To PTA", true,
          [this] {
              QStringList numbers;
@@ -793,6 +852,7 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("BulkEditCustomInfo", FBulkCustomInfo);
     show("CompOpenEnd", complete);
     show("WorkOddLot", oddLot);
+    show("TradeMove", one && CanTradeMove(one));
     show("OrderEventHist", eventHistory);
     show("DoneForDay", doneForDay);
     show("FillORVOOrder", fillOrvo);

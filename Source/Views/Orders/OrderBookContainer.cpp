@@ -196,6 +196,7 @@ TOrderBookContainer::~TOrderBookContainer() {
         view->OnCheckOrderAction = nullptr;
         view->OnSendCommand = nullptr;
         view->OnOrderEventHistory = nullptr;
+        view->OnTradeMove = nullptr;
         view->OnBookCaption = nullptr;
     }
 }
@@ -267,6 +268,10 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnOrderEventHistory = [this](TOrderBookBaseView* v, const QString& address) {
         if (OnOrderEventHistory)
             OnOrderEventHistory(static_cast<TOrderBookFlyTreeView*>(v), address);
+    };
+    view->OnTradeMove = [this](TOrderBookBaseView*, const QString& source, const QString& target) {
+        if (OnTradeMove)
+            OnTradeMove(source, target);
     };
     view->OnBookCaption = [this](TOrderBookBaseView* v, const QString& caption) {
         if (OnBookCaption)

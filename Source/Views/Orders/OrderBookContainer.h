@@ -122,6 +122,7 @@ public:
     std::function<bool(TzubOrder* order, int code)> OnCheckOrderAction;
     std::function<void(const QByteArray& line)> OnSendCommand;
     std::function<void(TOrderBookFlyTreeView* view, const QString& address)> OnOrderEventHistory;
+    std::function<void(const QString& source, const QString& target)> OnTradeMove;
     std::function<void(TOrderBookFlyTreeView* view, const QString& caption)> OnBookCaption;
 
 protected:

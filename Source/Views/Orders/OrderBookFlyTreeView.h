@@ -170,6 +170,17 @@ public:
     int GetPendingChangeKind(TzubOrder* order) const;
     static bool IsBooked(const TzubOrder* order);
     static bool IsDoneForDay(const TzubOrder* order);
+    bool CanTradeMove(TzubOrder* order) const;
+    bool IsTradeMoveSource(const QString& source) const;
+    void SetTradeMoveSources(const QString& commaText);
+    void SetTradeMoveTargets(const QString& commaText);
+    void TradeMoveBtnClick();
+    QStringList FTradeMoveSources;
+    QString FTradeMoveTargetText;
+    QStringList FTradeMoveTargets;
+    bool FTradeMoveOtherAccount = false;
+    bool FTradeMoveNonWork = false;
+    bool FTradeMoveShortSellMix = false;
     // The user message and investor id; the value escaped for its field.
     void EdtMsgClick();
     bool SendUserMessage(TzubOrder* order, const QString& text);

@@ -5,6 +5,7 @@
 #include "FilledShareForm.h"
 #include "KX2Dialogs.h"
 #include "LogCapture.h"
+#include "MarketStatusControl.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
@@ -12,6 +13,7 @@
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
 #include "TempDir.h"
+#include "TradeMove.h"
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -370,6 +372,78 @@ TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
     view.OrderChanged(list.getOrderByOrderNum("N2"));
     view.RefreshAll();
     EXPECT_EQ(topRows(), (QStringList{"D1", "N1", "S1", "N2", "O1", "P1"}));
+}
+
+TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {
+    TMarketStatusControl markets;
+    TMarketStatusControl::SetInstance(&markets);
+    auto market = std::make_unique<TMarketStatusObj>();
+    market->Market = "HKEX";
+    market->Status = 1;
+    TMarketStatusObj* hkex = markets.Markets.Add("HKEX", std::move(market));
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    o1->orderSource = "B";
+    auto target = [&](const QString& no, double queued, int shortSell) {
+        TzubOrder* t = order(no, 0, 1);
+        t->flags1 = 0x1;
+        t->orderSource = "B";
+        t->exchange = "HKEX";
+        t->qty = 2000;
+        t->shortSell = shortSell;
+        if (queued > 0) {
+            auto e = std::make_unique<TexchOrder>();
+            e->orderNo = no + "E";
+            e->zubOrderNo = no;
+            e->status = 1;
+            e->qty = queued;
+            list.AddExchOrder(std::move(e));
+        }
+        return t;
+    };
+    target("W1", 1500, 0);   // room 500 while the market trades, 2000 once it is closed
+    target("W2", 0, 1);      // a short sell: never mixed with a plain order here
+    target("W3", 0, 0)->account = "OTHER";
+    view.FTradeMoveEnabled = true;
+    view.SetTradeMoveSources("B");
+    view.SetTradeMoveTargets("B");
+    view.DisplayAll(&list);
+
+    struct Case {
+        int marketStatus;
+        QStringList offered;
+    };
+    for (const Case& c : {Case{1, {}}, Case{2, {"W1"}}}) {
+        hkex->Status = c.marketStatus;
+        TTradeMoveForm form;
+        form.SetMoveInSources({"B"});
+        form.SetSourceOrder(o1);
+        QStringList offered;
+        for (int i = 0; i < form.OrdNumListBox->count(); ++i)
+            offered << form.OrdNumListBox->item(i)->text();
+        EXPECT_EQ(offered, c.offered) << c.marketStatus;
+        EXPECT_FALSE(form.TradeMoveBtn->isEnabled());
+    }
+
+    // From the menu: picking the order and confirming hands both numbers on.
+    QStringList moves;
+    view.OnTradeMove = [&](TOrderBookBaseView*, const QString& from, const QString& to) { moves << from + ">" + to; };
+    clickOrder("O1");
+    view.UpdatePopupMenu();
+    EXPECT_TRUE(view.MenuItem("TradeMove")->isVisible());
+    KX2SetModalHook([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("OrdNumListBox");
+        list->setCurrentRow(0);
+        QTest::mouseClick(d.findChild<QPushButton*>("TradeMoveBtn"), Qt::LeftButton);
+        return d.result();
+    });
+    trigger("TradeMove");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(moves, QStringList{"O1>W1"});
+    // A working order is no source.
+    clickOrder("W1");
+    view.UpdatePopupMenu();
+    EXPECT_FALSE(view.MenuItem("TradeMove")->isVisible());
+    TMarketStatusControl::SetInstance(nullptr);
 }
 
 TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {

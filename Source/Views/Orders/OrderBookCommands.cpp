@@ -11,12 +11,14 @@
 #include "FilledShareForm.h"
 #include "SearchOrderBook.h"
 #include "TradeMove.h"
+#include "TransfertotraderForm.h"
 
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "MarketStatusControl.h"
+#include "ReqOrderBaseList.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -433,6 +435,46 @@ void TOrderBookFlyTreeView::TradeMoveBtnClick() {
     KX2ShowModal(form);
 }
 
+bool TOrderBookFlyTreeView::CanTransferToTrader(TzubOrder* order) const {
+    if (!order || order->status == 3 || order->status == 4 || order->status == -1 || IsDoneForDay(order))
+        return false;
+    if (!FOrderRequestMode || (order->flags1 & (1 << 18)))
+        return false;
+    const QString group = order->ExtraAttr(QStringLiteral("UG"));
+    const bool bracketed = group.size() > 2 && group.startsWith(QLatin1Char('[')) && group.endsWith(QLatin1Char(']'));
+    const bool trader = cmdEntitled("Trader"), sales = cmdEntitled("Sales");
+    if (trader && sales)
+        return bracketed;
+    if (trader) {
+        TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+        return GetDealer(order) == cmdUser() && bracketed && requests && requests->IsUserInGroup(group);
+    }
+    return false;
+}
+
+void TOrderBookFlyTreeView::TransferToTraderClick() {
+    TzubOrder* order;
+    if (!singleOrder(order))
+        return;
+    const QString dealer = GetDealer(order);
+    TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+    const QString members = requests ? requests->GetGroupMembers(order->ExtraAttr(QStringLiteral("UG"))) : QString();
+    if (members.isEmpty())
+        return;
+    TTransfertoForm form(this);
+    form.SetTraders(members);
+    if (KX2ShowModal(form) != QDialog::Accepted)
+        return;
+    const QString chosen = form.GetTrader();
+    if (chosen.isEmpty() || chosen == dealer)
+        return;
+    if (!SendOrderAttribute(order, QStringLiteral("DLR"), chosen))
+        return;
+    send(order, 30);
+    OrderGrid->ClearSelection();
+    FocusAfterAction();
+}
+
 QString TOrderBookFlyTreeView::GetDealer(TzubOrder* order) const {
     if (!order)
         return QString();
@@ -677,6 +719,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         {"CompOpenEnd", "Complete", false, single(75)},
         {"WorkOddLot", "Work Odd Lot", true, single(70)},
         {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
+        {"TransferToTrader", "Transfer to Trader", true, [this] { TransferToTraderClick(); }},
         {"ToPTA", "To PTA", true,
          [this] {
              QStringList numbers;
@@ -853,6 +896,7 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("CompOpenEnd", complete);
     show("WorkOddLot", oddLot);
     show("TradeMove", one && CanTradeMove(one));
+    show("TransferToTrader", one && CanTransferToTrader(one));
     show("OrderEventHist", eventHistory);
     show("DoneForDay", doneForDay);
     show("FillORVOOrder", fillOrvo);

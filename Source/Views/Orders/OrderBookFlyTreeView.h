@@ -171,6 +171,8 @@ public:
     static bool IsBooked(const TzubOrder* order);
     static bool IsDoneForDay(const TzubOrder* order);
     bool CanTradeMove(TzubOrder* order) const;
+    bool CanTransferToTrader(TzubOrder* order) const;
+    void TransferToTraderClick();
     bool IsTradeMoveSource(const QString& source) const;
     void SetTradeMoveSources(const QString& commaText);
     void SetTradeMoveTargets(const QString& commaText);

@@ -9,11 +9,13 @@
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
+#include "ReqOrderBaseList.h"
 #include "exchOrder.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
 #include "TempDir.h"
 #include "TradeMove.h"
+#include "TransfertotraderForm.h"
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -444,6 +446,69 @@ TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {
     view.UpdatePopupMenu();
     EXPECT_FALSE(view.MenuItem("TradeMove")->isVisible());
     TMarketStatusControl::SetInstance(nullptr);
+}
+
+// A request list that only knows one user group.
+class DeskGroupRequests : public TZUBReqOrderBaseList {
+public:
+    void SubscribeRequests() override {}
+    void NotifyNewRequest(TzubOrder*) override {}
+    int GetCount() const override { return 0; }
+    TzubOrder* GetRequestAt(int) const override { return nullptr; }
+    TzubOrder* FindRequest(const QString&) const override { return nullptr; }
+    void LoadRequests() override {}
+    void Resubscribe() override {}
+    void OnOrderEvent(TzubOrder*) override {}
+    void LoadTraders() override {}
+    QString GetGroupMembers(const QString& group) override { return group == "[DESK]" ? "T1,T2" : QString(); }
+    void OnRequestAlert(TzubOrder*) override {}
+};
+
+TEST_F(CommandFixture, TransferToTraderMakesTheChosenTraderTheDealer) {
+    DeskGroupRequests requests;
+    TZUBReqOrderBaseList::SetInstance(&requests);
+    env.session->grant({"Trader", "Sales"});
+    view.FOrderRequestMode = true;
+    TzubOrder* s1 = list.getOrderByOrderNum("S1");
+    s1->extraAttrs = QStringList{"UG=[DESK]", "DLR=T1"};
+    QStringList lines;
+    view.OnSendCommand = [&](TOrderBookBaseView*, const QByteArray& line) { lines.append(line); };
+    clickOrder("S1");
+    view.UpdatePopupMenu();
+    EXPECT_TRUE(view.MenuItem("TransferToTrader")->isVisible());
+    QString pick;
+    QStringList offered;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* box = d.findChild<QComboBox*>("cmbTrader");
+        offered.clear();
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        box->setCurrentText(pick);
+        QTest::mouseClick(d.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        return d.result();
+    });
+    // The order's own dealer changes nothing.
+    pick = "T1";
+    trigger("TransferToTrader");
+    EXPECT_EQ(offered, (QStringList{"T1", "T2"}));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+    pick = "T2";
+    clickOrder("S1");
+    trigger("TransferToTrader");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(lines, QStringList{"schange|6|S1|485|DLR|486|T2|"});
+    EXPECT_EQ(sent, QStringList{"S1:30"});
+    // Acknowledged, or without a bracketed group, it is not offered.
+    s1->flags1 |= 1 << 18;
+    clickOrder("S1");
+    view.UpdatePopupMenu();
+    EXPECT_FALSE(view.MenuItem("TransferToTrader")->isVisible());
+    s1->flags1 &= ~(1 << 18);
+    s1->extraAttrs = QStringList{"UG=DESK"};
+    view.UpdatePopupMenu();
+    EXPECT_FALSE(view.MenuItem("TransferToTrader")->isVisible());
+    TZUBReqOrderBaseList::SetInstance(nullptr);
 }
 
 TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {

@@ -205,6 +205,10 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
         }
     }
     order.insert(33, clockText());
+    if (word == QLatin1String("change"))
+        auditRow(QStringLiteral("CHG"), order, order.value(4).toDouble());
+    else if (word == QLatin1String("cancel"))
+        auditRow(QStringLiteral("CXL"), order, order.value(4).toDouble());
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
     if (m_exchOrders.contains(exchNo) && word != QLatin1String("schange")) {
         Record& e = m_exchOrders[exchNo];

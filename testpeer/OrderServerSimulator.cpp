@@ -229,12 +229,27 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
     }
 }
 
+void OrderServerSimulator::auditRow(const QString& action, const Record& order, double quantity) const {
+    if (!m_database)
+        return;
+    const QString stamp =
+        QStringLiteral("2024-01-02 ") + (order.value(33).isEmpty() ? clockText() : order.value(33));
+    m_database->exec(QStringLiteral("INSERT INTO zubAuditTrail_File (Order_No, Action, Time_Stamp, User_No,"
+                                    " Quantity, Limit_Price, Price1) VALUES (:a,:b,:c,:d,:e,:f,:g)"),
+                     {order.value(6), action, stamp, order.value(13), quantity, number(order, 3), number(order, 41)});
+}
+
 void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
     TestDatabase* previous = m_database;
     auto* self = const_cast<OrderServerSimulator*>(this);
     self->m_database = &database;
-    for (const Record& r : m_orders)
+    // The day's orders start their audit trails; rows written before are dropped, so a second
+    // write does not repeat them.
+    database.exec(QStringLiteral("DELETE FROM zubAuditTrail_File"), {});
+    for (const Record& r : m_orders) {
         storeRow("ZUBTrade_File", r);
+        auditRow(QStringLiteral("ADD"), r, number(r, 4));
+    }
     for (const Record& r : m_exchOrders)
         storeRow("Exch_File", r);
     for (const Record& r : m_trades)
@@ -888,6 +903,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         order.insert(5, QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
         m_orders.insert(orderNo, order);
+        auditRow(QStringLiteral("ADD"), order, number(order, 4));
         pairCross(clientId, orderNo);
         if (!m_exchanges.contains(order.value(20)))
             m_exchanges << order.value(20);
@@ -1139,6 +1155,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
     }
     storeRow("Trans_File", trade);
+    auditRow(QStringLiteral("TRD"), order, qty);
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
     moveAccount(order, qty, price);

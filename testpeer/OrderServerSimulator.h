@@ -207,6 +207,8 @@ private:
     // same symbol, side and account; both orders, their exchange orders and the moved trades
     // are published again.
     void moveTrades(const Record& pairs);
+    // A row of the order's audit trail in the attached database ("ADD", "CHG", "CXL", "TRD").
+    void auditRow(const QString& action, const Record& order, double quantity) const;
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;

@@ -6,6 +6,7 @@
 #include "OrderBookFlyTreeView.h"
 
 #include "AccountSummary.h"
+#include "AmendmentHistory.h"
 #include "Commission.h"
 #include "CustomColumnForm.h"
 #include "FilledShareForm.h"
@@ -17,6 +18,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
+#include "dbAmendmentModel.h"
 #include "MarketStatusControl.h"
 #include "ReqOrderBaseList.h"
 #include "ResourceMan.h"
@@ -95,8 +97,7 @@ void TOrderBookFlyTreeView::loadCommandSettings() {
     FOrderEventHistoryEnabled = cmdEntitled("OEOrderEventHistory");
     FBulkCustomInfo = cmdEntitled("OEBulkCustomInfo");
     // The amendment history reads the broker database: DB-Mode only.
-    FAmendmentHistoryEnabled =
-        cmdEntitled("AmendmentHistory") && TKx2ApplicationProfile::GetInstance().Mode == 0;
+    EnableAmendmentHistory(cmdEntitled("AmendmentHistory") && TKx2ApplicationProfile::GetInstance().Mode == 0);
 }
 
 // ---- selection --------------------------------------------------------------------------
@@ -435,6 +436,22 @@ void TOrderBookFlyTreeView::TradeMoveBtnClick() {
     KX2ShowModal(form);
 }
 
+void TOrderBookFlyTreeView::EnableAmendmentHistory(bool on) {
+    FAmendmentHistoryEnabled = on;
+    if (on && !FAmendmentHistory)
+        FAmendmentHistory = std::make_unique<TDBAmendmentHistory>();
+}
+
+void TOrderBookFlyTreeView::AmendmentHistoryClick() {
+    TzubOrder* order;
+    if (!FAmendmentHistory || !singleOrder(order))
+        return;
+    FAmendmentHistory->Load(order);
+    TAmendmentHistoryFrm form(this);
+    form.ShowAmendments(FAmendmentHistory->Amendments);
+    KX2ShowModal(form);
+}
+
 bool TOrderBookFlyTreeView::CanTransferToTrader(TzubOrder* order) const {
     if (!order || order->status == 3 || order->status == 4 || order->status == -1 || IsDoneForDay(order))
         return false;
@@ -720,6 +737,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         {"WorkOddLot", "Work Odd Lot", true, single(70)},
         {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
         {"TransferToTrader", "Transfer to Trader", true, [this] { TransferToTraderClick(); }},
+        {"AmendmentHistory", "Amendment History", false, [this] { AmendmentHistoryClick(); }},
         {"ToPTA", "To PTA", true,
          [this] {
              QStringList numbers;
@@ -897,6 +915,7 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("WorkOddLot", oddLot);
     show("TradeMove", one && CanTradeMove(one));
     show("TransferToTrader", one && CanTransferToTrader(one));
+    show("AmendmentHistory", one && FAmendmentHistoryEnabled);
     show("OrderEventHist", eventHistory);
     show("DoneForDay", doneForDay);
     show("FillORVOOrder", fillOrvo);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmendmentModel.h"
 #include "OrderBookBaseView.h"
 #include "OrderCompare.h"
 #include "rtTreeGrid.h"
@@ -265,6 +266,10 @@ public:
     bool FBookUnBookEnabled = false;
     bool FShowCommission = false;
     bool FAmendmentHistoryEnabled = false;
+    // Made when the history is enabled; freed with the view.
+    std::unique_ptr<TAmendmentHistory> FAmendmentHistory;
+    void EnableAmendmentHistory(bool on);
+    void AmendmentHistoryClick();
     bool FBulkCustomInfo = false;
     bool FViewOnly = false;
     bool FCustomerGroupMode = false;

@@ -1,4 +1,6 @@
 #include "LoopbackClient.h"
+#include "AmendmentHistory.h"
+#include "DatabaseAccess.h"
 #include "KX2Dialogs.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2OrderBookFrm.h"
@@ -11,6 +13,9 @@
 #include "OrderServerSimulator.h"
 #include "TestFixtures.h"
 #include "WaitUntil.h"
+#include "TestDatabase.h"
+#include "rtDatabase.h"
+#include "rtStringGrid.h"
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -195,6 +200,44 @@ TEST_F(BookLoopback, TradeMovedFillsMoveAndBothRowsUpdate) {
     EXPECT_FALSE(cell(filled->zubOrderNo, "FILL_QTY").endsWith("1,000"));
     for (const auto& t : server.trades())
         EXPECT_EQ(t.value(6) == filled->zubOrderNo, false);
+}
+
+TEST_F(BookLoopback, AmendmentHistoryListsTheAmendedOrdersRows) {
+    const QString aliasFile = env.dir.filePath("dbalias.ini");
+    rt::TSession::Default().setConfigFile(aliasFile);
+    testpeer::TestDatabase db(env.dir.filePath("zub.db"));
+    db.writeAlias(aliasFile, QStringLiteral("zubdata"));
+    server.attachDatabase(&db);
+    TOrderBookFlyTreeView* view = frame->View();
+    view->EnableAmendmentHistory(true);
+
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|2000|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* order = list.getOrderByIndex(1);
+    ASSERT_TRUE(send("change|6|" + order->zubOrderNo + "|4|1234.6|41|59.5|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->qty == 1234.6; }));
+    ASSERT_TRUE(send("change|6|" + order->zubOrderNo + "|3|61.5|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->fillQty > 0; }));  // the change fills it
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(order->zubOrderNo) != nullptr; }));
+    view->SelectNode(view->FindOrderNode(order->zubOrderNo));
+    view->UpdatePopupMenu();
+    EXPECT_TRUE(view->MenuItem("AmendmentHistory")->isVisible());
+    QStringList rows;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* grid = d.findChild<rt::TStringGrid*>("StringAlignGrid1");
+        for (int r = 1; r < grid->RowCount(); ++r)
+            rows << QStringList{grid->Cells(1, r), grid->Cells(2, r).simplified(), grid->Cells(3, r)}.join(';');
+        return int(QDialog::Rejected);
+    });
+    view->MenuItem("AmendmentHistory")->trigger();
+    KX2SetModalHook(nullptr);
+    // The add and both changes in time order; the trade row stays out. The prices are
+    // blank-padded to line up their decimal points.
+    EXPECT_EQ(rows, (QStringList{"ADD;60;2,000", "CHG;60 , Stop Price = 59.5;1,235",
+                                 "CHG;61.5 , Stop Price = 59.5;1,235"}));
+    server.attachDatabase(nullptr);
+    TZubDM::ResetInstance();
+    rt::TSession::Default().setConfigFile(QString());
 }
 
 }  // namespace

@@ -241,6 +241,17 @@ void TKx2BaseMain::FormCreate() {
             HandleOnRestoreScreen(frame);
         },
         this);
+    // The order book asks for an order's event history page; the view opens on its address.
+    m_eventHistoryHandle = hub->ListenChannel(
+        kx2cid::ORDEREVENTHISTORY,
+        [this](TObjectRef event, TObjectRef) {
+            auto* item = event.as<TDispatchItem>();
+            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("OrderEventHistoryFrame"));
+            if (item && function)
+                ExecuteFunction(this, function, {item->text});
+        },
+        this);
     InitializeShortCut();
 }
 

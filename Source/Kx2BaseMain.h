@@ -151,4 +151,5 @@ private:
     QPointer<QWidget> m_fullScreenForm;
     bool m_shown = false;
     TNotifyHandle m_shortcutHandle, m_fullScreenHandle, m_restoreHandle;
+    TNotifyHandle m_eventHistoryHandle;
 };

@@ -1127,6 +1127,18 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
         OnMouseDown(event->button(), event->modifiers(), pos);
 }
 
+void TTreeGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove)
+        OnMouseMove(event->position().toPoint());
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void TTreeGrid::leaveEvent(QEvent* event) {
+    if (OnMouseLeave)
+        OnMouseLeave();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
 void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp)
         OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());

@@ -281,6 +281,10 @@ public:
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseDown;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseUp;
     std::function<void(QPoint pos)> OnDblClick;
+    // The mouse moved over the viewport (with tracking on, also without a button held), and
+    // left the grid.
+    std::function<void(QPoint pos)> OnMouseMove;
+    std::function<void()> OnMouseLeave;
     std::function<void(int& key, Qt::KeyboardModifiers mods)> OnKeyDown;
     // Keys of the in-place editors of the cells; the integer is the grid's Tag.
     std::function<void(int& key, Qt::KeyboardModifiers mods, int tag)> OnTarbCellKeyDown;
@@ -296,6 +300,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,8 @@
 #include "DemoDay.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -44,6 +47,22 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     for (const char* name : {"brokers.txt", "brokers_cht.txt", "brokers_chs.txt"})
         http.setRouteFile(u'/' + QString::fromLatin1(name), demoFile(QString::fromLatin1(name)),
                           "text/plain");
+    // The order book's Order Event History page: the order's current state as the order
+    // server holds it.
+    http.setRoute("/orderevent", [this](const Request& request) {
+        const QString number = QUrlQuery(request.query).queryItemValue(
+            QStringLiteral("OrderNum"), QUrl::FullyDecoded);
+        const OrderServerSimulator::Record order = orders->order(number);
+        QByteArray body = "<html><body><h3>Order Event History " + number.toHtmlEscaped().toUtf8() + "</h3>";
+        if (order.isEmpty())
+            body += "<p>No such order</p>";
+        else
+            body += "<table border=1><tr><td>Status</td><td>" + order.value(5).toHtmlEscaped().toUtf8() +
+                    "</td></tr><tr><td>Filled</td><td>" + order.value(34).toHtmlEscaped().toUtf8() +
+                    "</td></tr><tr><td>Message</td><td>" + order.value(188).toHtmlEscaped().toUtf8() +
+                    "</td></tr></table>";
+        return Response::text(body + "</body></html>", 200, "text/html; charset=utf-8");
+    });
     QFile::copy(demoFile("DockLayout_Default.dmlt"),
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
@@ -75,6 +94,8 @@ void DemoDay::writeConfig(const QByteArray& mode) {
                 "MessageBarUrl_EN=http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
     ini.replace("=http://127.0.0.1:18109/brokers",
                 "=http://127.0.0.1:" + QByteArray::number(http.port()) + "/brokers");
+    ini.replace("=http://127.0.0.1:18109/orderevent",
+                "=http://127.0.0.1:" + QByteArray::number(http.port()) + "/orderevent");
     ini += section("ZUB_SSM", ssm->port()) + section("ZUB_SVR", central.port()) +
            section("ZUB_SVRPRC", prices->port()) + section("ZUB_SVROD2", depth->port()) +
            section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +

@@ -69,6 +69,10 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
     for (const auto& [tag, value] : pairs)
         last.insert(tag, value);
 
+    if (word == QLatin1String("trdMove")) {
+        moveTrades(last);
+        return true;
+    }
     // Trades by number.
     if (word == QLatin1String("addtrade")) {
         addTrade(last);
@@ -195,12 +199,17 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
                      tag == 25)
                 order.insert(tag, value);
         }
+        applyBookAttributes(order, last);
         if (last.value(485) == QLatin1String("PASS") && m_passFrom.contains(orderNo)) {
             m_passFrom.remove(orderNo);
             order.insert(13, last.value(486));
         }
     }
     order.insert(33, clockText());
+    if (word == QLatin1String("change"))
+        auditRow(QStringLiteral("CHG"), order, order.value(4).toDouble());
+    else if (word == QLatin1String("cancel"))
+        auditRow(QStringLiteral("CXL"), order, order.value(4).toDouble());
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
     if (m_exchOrders.contains(exchNo) && word != QLatin1String("schange")) {
         Record& e = m_exchOrders[exchNo];

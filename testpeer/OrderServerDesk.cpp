@@ -53,8 +53,6 @@ bool OrderServerSimulator::deskCommand(LineServer& server, int clientId, const Q
         return approveById(pairs, word == QLatin1String("activate")), true;
     if (word == QLatin1String("REQupdate"))
         return requestAnswer(pairs), true;
-    if (word == QLatin1String("trdMove"))
-        return moveTrade(pairs), true;
     if (word == QLatin1String("add") && (flagsOf(pairs, 490) & 0x3u))
         return settlementOrder(pairs), true;
     const QString orderNo = pairs.value(6);
@@ -216,20 +214,6 @@ void OrderServerSimulator::requestAnswer(const Record& image) {
     order.insert(463, image.value(463));
     order.insert(33, clockText());
     publishOrder(orderNo);
-}
-
-void OrderServerSimulator::moveTrade(const Record& pairs) {
-    const QString orderNo = pairs.value(6);
-    if (!m_orders.contains(orderNo))
-        return;
-    for (int i = 0; i < m_trades.size(); ++i) {
-        Record& t = m_trades[i];
-        if (t.value(8) != pairs.value(15) && t.value(15) != pairs.value(15))
-            continue;
-        t.insert(6, orderNo);
-        t.insert(13, pairs.value(13));
-        publishTrade(i);
-    }
 }
 
 void OrderServerSimulator::settlementOrder(const Record& pairs) {

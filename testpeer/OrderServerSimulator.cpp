@@ -231,12 +231,27 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
     }
 }
 
+void OrderServerSimulator::auditRow(const QString& action, const Record& order, double quantity) const {
+    if (!m_database)
+        return;
+    const QString stamp =
+        QStringLiteral("2024-01-02 ") + (order.value(33).isEmpty() ? clockText() : order.value(33));
+    m_database->exec(QStringLiteral("INSERT INTO zubAuditTrail_File (Order_No, Action, Time_Stamp, User_No,"
+                                    " Quantity, Limit_Price, Price1) VALUES (:a,:b,:c,:d,:e,:f,:g)"),
+                     {order.value(6), action, stamp, order.value(13), quantity, number(order, 3), number(order, 41)});
+}
+
 void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
     TestDatabase* previous = m_database;
     auto* self = const_cast<OrderServerSimulator*>(this);
     self->m_database = &database;
-    for (const Record& r : m_orders)
+    // The day's orders start their audit trails; rows written before are dropped, so a second
+    // write does not repeat them.
+    database.exec(QStringLiteral("DELETE FROM zubAuditTrail_File"), {});
+    for (const Record& r : m_orders) {
         storeRow("ZUBTrade_File", r);
+        auditRow(QStringLiteral("ADD"), r, number(r, 4));
+    }
     for (const Record& r : m_exchOrders)
         storeRow("Exch_File", r);
     for (const Record& r : m_trades)
@@ -756,6 +771,64 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     publishOrder(orderNo);
 }
 
+void OrderServerSimulator::moveTrades(const Record& pairs) {
+    const QString from = pairs.value(15);
+    const QString to = pairs.value(6);
+    if (from == to || !m_orders.contains(from) || !m_orders.contains(to))
+        return;
+    Record& source = m_orders[from];
+    Record& target = m_orders[to];
+    for (int tag : {0, 10, 11})  // symbol, account, side
+        if (source.value(tag) != target.value(tag))
+            return;
+    QString targetExch;
+    for (auto it = m_exchOrders.cbegin(); it != m_exchOrders.cend() && targetExch.isEmpty(); ++it)
+        if (it.value().value(6) == to)
+            targetExch = it.key();
+    QSet<QString> touchedExchs{targetExch};
+    QList<int> moved;
+    double qty = 0;
+    for (int i = 0; i < m_trades.size(); ++i) {
+        Record& t = m_trades[i];
+        if (t.value(6) != from || t.value(5).toInt() == 4 || t.value(5).toInt() == -1)
+            continue;
+        touchedExchs.insert(t.value(7));
+        qty += number(t, 4);
+        t.insert(6, to);
+        if (!targetExch.isEmpty())
+            t.insert(7, targetExch);
+        moved << i;
+    }
+    if (moved.isEmpty())
+        return;
+    // The status follows the fills: filled, partly filled, or working again.
+    auto refill = [](Record& order, double filled) {
+        order.insert(34, num(filled));
+        const int status = order.value(5).toInt();
+        if (status == 1 || status == 2 || status == 3)
+            order.insert(5, filled >= number(order, 4) ? QStringLiteral("3")
+                                                       : filled > 0 ? QStringLiteral("2") : QStringLiteral("1"));
+    };
+    refill(source, qMax(0.0, number(source, 34) - qty));
+    refill(target, number(target, 34) + qty);
+    for (const QString& exchNo : std::as_const(touchedExchs)) {
+        if (!m_exchOrders.contains(exchNo))
+            continue;
+        Record& e = m_exchOrders[exchNo];
+        double filled = 0;
+        for (const Record& t : std::as_const(m_trades))
+            if (t.value(7) == exchNo && t.value(5).toInt() != 4 && t.value(5).toInt() != -1)
+                filled += number(t, 4);
+        e.insert(34, num(filled));
+        e.insert(5, m_orders.value(e.value(6)).value(5));
+        publishRecord(QStringLiteral("SUBORDER_") + e.value(20), e, false);
+    }
+    for (int i : std::as_const(moved))
+        publishRecord(QStringLiteral("TRADE_") + m_trades.at(i).value(20), m_trades.at(i), false);
+    publishOrder(from);
+    publishOrder(to);
+}
+
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
     if (line.startsWith("PING"))
         return;
@@ -838,6 +911,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         order.insert(5, QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
         m_orders.insert(orderNo, order);
+        auditRow(QStringLiteral("ADD"), order, number(order, 4));
         pairCross(clientId, orderNo);
         if (!m_exchanges.contains(order.value(20)))
             m_exchanges << order.value(20);
@@ -901,6 +975,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         for (int tag : {74, 485, 486, 40, 490})
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
+        applyBookAttributes(order, pairs);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
         order.insert(5, QStringLiteral("1"));
     } else {
@@ -1098,6 +1173,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
     }
     storeRow("Trans_File", trade);
+    auditRow(QStringLiteral("TRD"), order, qty);
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
     moveAccount(order, qty, price);
@@ -1258,6 +1334,24 @@ void OrderServerSimulator::enterHeld(const QString& orderNo) {
         m_inMarket.remove(orderNo);
     }
     // Otherwise the next round matches it against the quote.
+}
+
+// --- order book: the user message (188) and the named attributes of 485/486 ---
+
+void OrderServerSimulator::applyBookAttributes(Record& order, const Record& pairs) {
+    if (pairs.contains(188))
+        order.insert(188, pairs.value(188));
+    const QString name = pairs.value(485);
+    if (name != QLatin1String("InvestorID") && name != QLatin1String("DLR"))
+        return;
+    // The order's extra attributes carry the value under its name, as the order server keeps it.
+    QStringList extra = rt::splitCommaText(order.value(487));
+    const QString prefix = name + u'=';
+    extra.erase(std::remove_if(extra.begin(), extra.end(),
+                               [&](const QString& e) { return e.startsWith(prefix); }),
+                extra.end());
+    extra.append(prefix + pairs.value(486));
+    order.insert(487, rt::joinCommaText(extra));
 }
 
 }  // namespace testpeer

@@ -200,6 +200,8 @@ private:
     void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,
                   bool list, bool group);
     void command(LineServer& server, int clientId, const QString& word, const Record& pairs);
+    // The order book's user message and order attributes of an "schange".
+    void applyBookAttributes(Record& order, const Record& pairs);
     // The missing stamp of an add, or empty.
     QString clockText() const;
     QString missingStamp(const LineServer& server, const Record& pairs) const;
@@ -214,6 +216,12 @@ private:
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
     void addTrade(const Record& pairs);
+    // "trdMove|15|<from>|6|<to>|13|<user>|": the fills of one order move onto another of the
+    // same symbol, side and account; both orders, their exchange orders and the moved trades
+    // are published again.
+    void moveTrades(const Record& pairs);
+    // A row of the order's audit trail in the attached database ("ADD", "CHG", "CXL", "TRD").
+    void auditRow(const QString& action, const Record& order, double quantity) const;
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;
@@ -227,7 +235,6 @@ private:
     void workOrder(const Record& pairs);
     void approveById(const Record& pairs, bool approve);
     void requestAnswer(const Record& image);
-    void moveTrade(const Record& pairs);
     void settlementOrder(const Record& pairs);
     void buyingBalance(LineServer& server, int clientId, const Record& pairs);
     QList<QByteArray> m_riskCommands;

@@ -29,6 +29,11 @@ const char* const kTables[] = {
     " member TEXT,"
     " DummyAc VARCHAR(20),"
     " Active INTEGER)",
+    // One row per add, change, cancel and trade of an order: its amendment history.
+    "CREATE TABLE IF NOT EXISTS zubAuditTrail_File ("
+    " Seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Order_No VARCHAR(20), Action VARCHAR(10), Time_Stamp VARCHAR(30), User_No VARCHAR(20),"
+    " Quantity REAL, Limit_Price REAL, Price1 REAL)",
     "CREATE TABLE IF NOT EXISTS orsconfig ("
     " Exch_dest VARCHAR(20) NOT NULL)",
     "CREATE TABLE IF NOT EXISTS ZUBTrade_File ("
@@ -110,7 +115,7 @@ const char* const kTables[] = {
 const char* const kTableNames[] = {"RiskMan_File", "User_File",  "orsconfig", "ZUBTrade_File",
                                    "Exch_File",    "Trans_File", "zubREQ",
                                    "Reject_Reason", "TradeWarn", "PositionMarginMethod",
-                                   "store_file"};
+                                   "store_file",   "zubAuditTrail_File"};
 
 // The position and margin methods of accounts, by the user that owns the account; read by
 // sp_getPositionMarginMethod for a comma list of users.

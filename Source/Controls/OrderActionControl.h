@@ -408,7 +408,8 @@ public:
     bool MarkOrderApproved(void* sender, TzubOrder* order);
     bool MarkOrderRejected(void* sender, TzubOrder* order);
     bool SendCrossFlagChange(void* sender, TzubOrder* order);
-    // The books' trade move: the logged-in user moves a trade to an order it may act on.
+    // The books' trade move ("trdMove|15|<source order>|6|<target>|13|<user>|"): the
+    // logged-in user moves the fills of one order onto an order it may act on.
     bool MoveTrade(const QString& reference, const QString& orderNumber);
     // A line of a known verb, through the send step.
     bool SendRawCommand(void* sender, const QString& line);

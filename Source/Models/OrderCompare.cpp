@@ -52,11 +52,61 @@ int TOrderCompare::CompareText(const QString& a, const QString& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int TOrderCompare::CompareByAttribute(TexchOrder* a, TexchOrder* b, int id) const {
+namespace {
+
+// The attributes that compare one plain field of the record: a text, or a number compared
+// exactly (prices) or within 1e-7 (quantities).
+const QString* textField(const TexchOrder* r, int id) {
     switch (id) {
-    case 0: return CompareText(a->symbol, b->symbol);
-    case 3: return CompareExact(a->price, b->price);
-    case 4: return CompareTolerant(a->qty, b->qty);
+    case 0: return &r->symbol;
+    case 6: return &r->zubOrderNo;
+    case 10: return &r->account;
+    case 13: return &r->user;
+    case 15: return &r->refNo;
+    case 33: return &r->orderTime;
+    case 45: return &r->counterParty;
+    case 501: return &r->createTime;
+    default: return nullptr;
+    }
+}
+
+bool numberField(const TexchOrder* r, int id, double& value, bool& exact) {
+    switch (id) {
+    case 3: value = r->price; exact = true; return true;
+    case 4: value = r->qty; exact = false; return true;
+    case 34: value = r->fillQty; exact = false; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool TOrderCompare::ReadSortValue(TexchOrder* record, const TOrderSortKey& key, TSortValue& value) const {
+    if (key.Attribute < 0)
+        return false;
+    if (const QString* text = textField(record, key.Attribute)) {
+        value.Text = *text;
+        value.IsNumber = false;
+        return true;
+    }
+    value.IsNumber = numberField(record, key.Attribute, value.Number, value.Exact);
+    return value.IsNumber;
+}
+
+int TOrderCompare::CompareSortValues(const TSortValue& a, const TSortValue& b) {
+    if (!a.IsNumber)
+        return CompareText(a.Text, b.Text);
+    return a.Exact ? CompareExact(a.Number, b.Number) : CompareTolerant(a.Number, b.Number);
+}
+
+int TOrderCompare::CompareByAttribute(TexchOrder* a, TexchOrder* b, int id) const {
+    if (const QString* ta = textField(a, id))
+        return CompareText(*ta, *textField(b, id));
+    double na = 0, nb = 0;
+    bool exact = false;
+    if (numberField(a, id, na, exact) && numberField(b, id, nb, exact))
+        return exact ? CompareExact(na, nb) : CompareTolerant(na, nb);
+    switch (id) {
     case 5: {
         auto* oa = dynamic_cast<TzubOrder*>(a);
         auto* ob = dynamic_cast<TzubOrder*>(b);
@@ -65,18 +115,12 @@ int TOrderCompare::CompareByAttribute(TexchOrder* a, TexchOrder* b, int id) cons
                                ob->GetDisplayStatusMessage(CompletedForFilled));
         return CompareText(a->statusMessage(), b->statusMessage());
     }
-    case 6: return CompareText(a->zubOrderNo, b->zubOrderNo);
     case 7: {
         int width = qMax(a->orderNo.size(), b->orderNo.size());
         return CompareText(rightAligned(a->orderNo, width), rightAligned(b->orderNo, width));
     }
-    case 10: return CompareText(a->account, b->account);
     case 11: return CompareText(a->GetBuySellText(), b->GetBuySellText());
-    case 13: return CompareText(a->user, b->user);
-    case 15: return CompareText(a->refNo, b->refNo);
     case 25: return CompareText(a->GetRemark(), b->GetRemark());
-    case 33: return CompareText(a->orderTime, b->orderTime);
-    case 34: return CompareTolerant(a->fillQty, b->fillQty);
     case 42: {
         auto avg = [](TexchOrder* r) {
             auto* o = dynamic_cast<TzubOrder*>(r);
@@ -84,10 +128,8 @@ int TOrderCompare::CompareByAttribute(TexchOrder* a, TexchOrder* b, int id) cons
         };
         return CompareExact(avg(a), avg(b));
     }
-    case 45: return CompareText(a->counterParty, b->counterParty);
     case 48: return CompareExact(a->GetDonePercent(), b->GetDonePercent());
     case 122: return CompareTolerant(a->CalculateQueuQty(), b->CalculateQueuQty());
-    case 501: return CompareText(a->createTime, b->createTime);
     default: return 0;
     }
 }
@@ -111,7 +153,10 @@ int TOrderCompare::CompareOrders(TzubOrder* a, TzubOrder* b, const QString& prop
     return CompareRecords(a, b, propertyName);
 }
 
-int TOrderCompare::CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const {
+namespace {
+
+// The properties compared by their attribute.
+int attributeOfKey(const QString& key) {
     static const QHash<QString, int> attributes = {
         {QStringLiteral("USER"), 13},       {QStringLiteral("ACCOUNT"), 10},
         {QStringLiteral("ORDER_NO"), 6},    {QStringLiteral("SYMBOL"), 0},
@@ -123,10 +168,30 @@ int TOrderCompare::CompareRecords(TexchOrder* a, TexchOrder* b, const QString& p
         {QStringLiteral("QUEU_QTY"), 122},  {QStringLiteral("PRICE"), 3},
         {QStringLiteral("DONEPERCENT"), 48},
     };
+    return attributes.value(key, -1);
+}
+
+}  // namespace
+
+TOrderSortKey TOrderCompare::ResolveOrderProperty(const QString& propertyName) const {
+    TOrderSortKey resolved;
+    resolved.Property = propertyName;
     const QString key = propertyKey(propertyName);
-    auto it = attributes.constFind(key);
-    if (it != attributes.constEnd())
-        return CompareByAttribute(a, b, it.value());
+    // These compare otherwise than by their attribute (see CompareOrders).
+    if (key != QLatin1String("REMAIN") && key != QLatin1String("ORDER_SOURCE") &&
+        key != QLatin1String("EXE_TIME"))
+        resolved.Attribute = attributeOfKey(key);
+    return resolved;
+}
+
+int TOrderCompare::CompareOrders(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key) const {
+    return key.Attribute >= 0 ? CompareByAttribute(a, b, key.Attribute) : CompareOrders(a, b, key.Property);
+}
+
+int TOrderCompare::CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const {
+    const QString key = propertyKey(propertyName);
+    if (const int attribute = attributeOfKey(key); attribute >= 0)
+        return CompareByAttribute(a, b, attribute);
     if (key == QLatin1String("ACCOUNT_NAME"))
         return CompareAccountNames(a, b);
     if (key == QLatin1String("USER_NAME"))

@@ -6,6 +6,20 @@ class TexchOrder;
 class TzubOrder;
 class TzubTrade;
 
+// An order property resolved once, for comparing many pairs by it (a sort).
+struct TOrderSortKey {
+    QString Property;
+    int Attribute = -1;  // -1: compared through the property
+};
+
+// A record's value for a sort key, read once before a sort.
+struct TSortValue {
+    QString Text;
+    double Number = 0;
+    bool IsNumber = false;
+    bool Exact = false;
+};
+
 // The comparison rules of order, exchange-order and trade rows, by attribute id or by
 // order property name: negative when the first sorts first, 0 when equal. Texts compare
 // ordinally and case-sensitively; quantities with a tolerance of 1e-7, prices exactly.
@@ -19,6 +33,13 @@ public:
     int CompareByAttribute(TexchOrder* a, TexchOrder* b, int attributeId) const;
     int CompareRemainOrSource(TzubOrder* a, TzubOrder* b, int id) const;
     int CompareOrders(TzubOrder* a, TzubOrder* b, const QString& propertyName) const;
+    // The same comparison with the property looked up beforehand.
+    TOrderSortKey ResolveOrderProperty(const QString& propertyName) const;
+    int CompareOrders(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key) const;
+    // The value of a plain field the key compares by; false when the key compares otherwise
+    // (then CompareOrders decides). Two values of one key compare as their records would.
+    bool ReadSortValue(TexchOrder* record, const TOrderSortKey& key, TSortValue& value) const;
+    static int CompareSortValues(const TSortValue& a, const TSortValue& b);
     int CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const;
     int CompareAccountNames(TexchOrder* a, TexchOrder* b) const;
     int CompareUserNames(TexchOrder* a, TexchOrder* b) const;

@@ -9,6 +9,7 @@
 #include "Kx2MainForm.h"
 #include "Kx2ModelSet.h"
 #include "Kx2OrderBookFrm.h"
+#include "Kx2OrderEventHistory.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "WaitUntil.h"
@@ -16,8 +17,10 @@
 #include <QAction>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -40,6 +43,9 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     QStringList views;
     int rows = 0;
     bool cancelShown = false;
+    QString eventOrder, eventUrl;
+    bool tradeMoveOffered = false;
+    double movedFill = -1;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
@@ -63,6 +69,47 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
             views = book->Container()->ViewNames();
             rows = int(book->View()->RootNode()->Children.size());
             cancelShown = !book->Container()->Button("CXL")->isHidden();
+            // The menu's Order Event History opens the history view on the order's page.
+            TOrderBookFlyTreeView* view = book->View();
+            view->ShowOrderLevel();
+            for (int row = 1; row < view->OrderGrid->RowCount() && !view->GetSelectedOrder(); ++row)
+                if (auto* node = static_cast<TOrderBookNode*>(view->OrderGrid->GetNodeAtRow(row));
+                    node && node->Order())
+                    view->SelectNode(node);
+            if (TzubOrder* order = view->GetSelectedOrder()) {
+                eventOrder = order->zubOrderNo;
+                view->MenuItem("OrderEventHist")->trigger();
+                kx2test::waitUntil([&] {
+                    for (TFormChild* host : form->HostWindows())
+                        if (auto* history = qobject_cast<TKx2OrderEventHistory*>(host->Frame()))
+                            eventUrl = history->LoadedUrl();
+                    return !eventUrl.isEmpty();
+                }, 5000);
+            }
+            // DB-Mode: Trade Movement moves the filled demo order's fills onto the working one.
+            if (!*GetParam()) {
+                TOrderBookNode* source = view->FindOrderNode("OE1");
+                TOrderBookNode* target = view->FindOrderNode("OE2");
+                if (source && target) {
+                    view->OrderGrid->ClearSelection();
+                    view->SelectNode(source);
+                    view->UpdatePopupMenu();
+                    tradeMoveOffered = view->MenuItem("TradeMove")->isVisible();
+                    KX2SetModalHook([](QDialog& d) {
+                        if (auto* list = d.findChild<QListWidget*>("OrdNumListBox")) {
+                            const QList<QListWidgetItem*> found = list->findItems("OE2", Qt::MatchExactly);
+                            if (!found.isEmpty())
+                                list->setCurrentItem(found.first());
+                            QTest::mouseClick(d.findChild<QPushButton*>("TradeMoveBtn"), Qt::LeftButton);
+                        }
+                        return d.result();
+                    });
+                    view->MenuItem("TradeMove")->trigger();
+                    KX2SetModalHook(nullptr);
+                    kx2test::waitUntil([&] { return target->Order() && target->Order()->fillQty == 1000; }, 5000);
+                    movedFill = target->Order() ? target->Order()->fillQty : -1;
+                }
+            }
         }
         *done = true;
         if (form)
@@ -76,6 +123,13 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     EXPECT_EQ(views, (QStringList{"Default Grid 0", "Default Tree 2"}));
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(cancelShown);
+    ASSERT_FALSE(eventOrder.isEmpty());
+    EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))
+        << eventUrl.toStdString();
+    if (!*GetParam()) {
+        EXPECT_TRUE(tradeMoveOffered);
+        EXPECT_EQ(movedFill, 1000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),

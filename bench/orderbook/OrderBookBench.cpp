@@ -163,6 +163,72 @@ void BM_OrderChange_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderChange_Repaint)->Unit(benchmark::kMillisecond);
 
+// Title clicks: a flat book sorted by QTY with SYMBOL as the secondary column, against
+// std::sort of the same keys read out beforehand.
+void BM_Floor_SortKeys(benchmark::State& state) {
+    Book& b = book();
+    std::vector<std::pair<double, QString>> keys;
+    for (int i = 0; i < kOrders; ++i)
+        keys.emplace_back(b.list.getOrderByIndex(i)->qty + i % 7, b.list.getOrderByIndex(i)->symbol);
+    bool ascending = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = keys;
+        state.ResumeTiming();
+        ascending = !ascending;
+        std::stable_sort(copy.begin(), copy.end(), [ascending](const auto& x, const auto& y) {
+            return ascending ? x < y : y < x;
+        });
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_Floor_SortKeys)->Unit(benchmark::kMillisecond);
+
+void BM_TitleClickSort(benchmark::State& state) {
+    Book& b = book();
+    for (int i = 0; i < kOrders; ++i)
+        b.list.getOrderByIndex(i)->qty = 1000 + i % 7;
+    auto v = b.view({});
+    v->DisplayAll(&b.list);
+    v->FSecondarySort = true;
+    v->FSecondarySortField = QStringLiteral("SYMBOL");
+    const int qty = v->FColumnOrder.indexOf(QStringLiteral("QTY"));
+    for (auto _ : state)
+        v->OrderGridTitleClick(qty);  // each click flips the direction: a full re-sort
+    state.counters["rows"] = v->OrderGrid->RowCount();
+}
+BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+
+// A new order arriving in a book sorted by QTY: its row placed among the others and the
+// grid repainted, against the one-order live update above (BM_OrderChange_Repaint).
+void BM_InsertSorted(benchmark::State& state) {
+    Loaded& l = loaded();
+    const int qty = l.view->FColumnOrder.indexOf(QStringLiteral("QTY"));
+    l.view->OrderGridTitleClick(qty);
+    rt::Clock::freeze();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = std::make_unique<TzubOrder>();
+        o->zubOrderNo = QStringLiteral("N%1").arg(++i);
+        o->account = QStringLiteral("A1");
+        o->user = QStringLiteral("U1");
+        o->symbol = QStringLiteral("00005");
+        o->status = 1;
+        o->qty = 500 + i % 1000;
+        o->exchange = QStringLiteral("HKEX");
+        TzubOrder* order = book().list.AddOrder(std::move(o));
+        rt::Clock::advance(1001);
+        state.ResumeTiming();
+        l.view->OrderChanged(order);
+        l.view->RefreshTick();
+        l.paint();
+    }
+    rt::Clock::reset();
+    state.counters["rows"] = l.view->OrderGrid->RowCount();
+}
+BENCHMARK(BM_InsertSorted)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

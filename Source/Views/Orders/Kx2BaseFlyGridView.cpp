@@ -1,5 +1,7 @@
 #include "Kx2BaseFlyGridView.h"
 
+#include "CustomColumnForm.h"
+
 #include "FlyNodes.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
@@ -585,33 +587,11 @@ void TKx2BaseFlyGridView::CustomColumn() {
     if (OnCustomColumnDialog) {
         result = OnCustomColumnDialog(hidden, shown, ReservedColumn);
     } else {
-        // The shown columns ticked in their order, the others after them; the reserved
-        // column cannot be taken away.
-        QDialog dialog(this);
-        dialog.setWindowTitle(resourceText("Customize Column"));
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* list = new QListWidget(&dialog);
-        list->setDragDropMode(QAbstractItemView::InternalMove);
-        for (const QString& label : shown + hidden) {
-            auto* item = new QListWidgetItem(label, list);
-            item->setCheckState(shown.contains(label) ? Qt::Checked : Qt::Unchecked);
-            if (label == ReservedColumn)
-                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        }
-        layout->addWidget(list);
-        auto* buttons =
-            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(buttons);
-        if (dialog.exec() == QDialog::Accepted) {
-            QStringList chosen;
-            for (int i = 0; i < list->count(); ++i) {
-                if (list->item(i)->checkState() == Qt::Checked)
-                    chosen << list->item(i)->text();
-            }
-            result = rt::joinCommaText(chosen);
-        }
+        // The reserved column cannot be taken away from the chosen ones.
+        TCustomColForm chooser(windowTitle());
+        chooser.SetReservedColumn(ReservedColumn);
+        chooser.onCustomColumnEvent = [&](TCustomColumnFormInfo& info) { result = info.ChosenColumns; };
+        chooser.Execute(rt::joinCommaText(hidden), rt::joinCommaText(shown));
     }
     if (!result.isEmpty())
         HandleCustomColumnEvent(result);

@@ -18,6 +18,7 @@
 #include "zubTrade.h"
 
 #include "rtAction.h"
+#include "rtCodePage.h"
 #include "rtStringList.h"
 #include "zubLog.h"
 
@@ -78,11 +79,45 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())
             service->ExecuteOrderAction(sender, orderNos, code);
     };
-    m_container->OnOrderSelected = [this](TOrderBookFlyTreeView*, TzubOrder* order) {
+    // The selection's commands keyed by one of its orders; the service checks each right.
+    m_container->OnListOrderAction = [](QObject* sender, const QStringList& orderNos,
+                                        const QString& key, int code) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->ExecuteOrderActionByNumber(sender, key, code, orderNos);
+    };
+    m_container->OnCheckOrderAction = [this](TzubOrder* order, int code) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && order && service->GetOrderActions(this, order).contains(code);
+    };
+    // The book's own lines (user message, order attributes) pass the service's guard of raw
+    // commands; a trade move is the service's, which names the user and checks the target.
+    m_container->OnSendCommand = [](const QByteArray& line) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->SendRawCommand(nullptr, rt::ansiToString(line));
+    };
+    m_container->OnTradeMove = [](const QString& source, const QString& target) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->MoveTrade(source, target);
+    };
+    m_container->OnOrderEventHistory = [](TOrderBookFlyTreeView* view, const QString& address) {
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchOnOrderEventHistory(view, address);
+    };
+    m_container->SetBookUnBookMode(
+        config.GetStrValue("CLIENT APP", "BookUnBookBtn").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) &&
+        TKx2BaseSessionModel::GetInstance() &&
+        TKx2BaseSessionModel::GetInstance()->CheckEntitlement(QStringLiteral("ORDBook")));
+    m_container->OnOrderSelected = [this](TOrderBookFlyTreeView* view, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         if (!service || !m_container->FActionBtnByStatus)
             return false;
-        m_container->ShowOrderActions(service->GetOrderActions(this, order), order->RZubOrder_No());
+        const TOrderActionSet actions = service->GetOrderActions(this, order);
+        m_container->ShowOrderActions(actions, order->RZubOrder_No());
+        QSet<int> allowed;
+        for (int code : {57, 58, 66})
+            if (actions.contains(code))
+                allowed.insert(code);
+        view->ApplyActionMask(order->RZubOrder_No(), allowed);
         return true;
     };
     m_container->ShowEntitledButtons(true);

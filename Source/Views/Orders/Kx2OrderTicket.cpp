@@ -63,7 +63,7 @@ struct RegisterOrderTicket {
 } registerOrderTicket;
 
 // The quantity edit holds a 32-bit value.
-constexpr double kMaxQuantity = 2100000000.0;
+constexpr double kTicketMaxQuantity = 2100000000.0;
 
 QString setting(const char* key) {
     return EntrySettings::clientApp(QString::fromLatin1(key));
@@ -1382,7 +1382,7 @@ void TKx2OrderTicketFrm::SetQtyUnlessFixed(double qty) {
     if (cFixedQuanty->isChecked())
         return;
     // The quantity edit holds a 32-bit value; a larger copied quantity would wrap.
-    eQuanty->SetValue(int(std::min(std::trunc(qty), kMaxQuantity)));
+    eQuanty->SetValue(int(std::min(std::trunc(qty), kTicketMaxQuantity)));
 }
 
 void TKx2OrderTicketFrm::lockPrice() {
@@ -1835,7 +1835,7 @@ void TKx2OrderTicketFrm::ExecuteShortCutAction(rt::TAction* sender) {
                 const QString account = eAccount->text().trimmed();
                 if (!symbol.isEmpty() && !account.isEmpty())
                     v = CalcMaxBuyQty(account, eSymbol->getSymbolText().trimmed());
-                eQuanty->SetValue(int(std::min(std::trunc(v), kMaxQuantity)));
+                eQuanty->SetValue(int(std::min(std::trunc(v), kTicketMaxQuantity)));
             }
             break;
         case 115:

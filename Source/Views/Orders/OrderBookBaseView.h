@@ -96,6 +96,22 @@ public:
     std::function<void(TOrderBookBaseView* view, TzubOrder* order)> OnOrderSelected;
     std::function<void(TOrderBookBaseView* view, const QString& orderNo, int action)> OnOrderAction;
     std::function<void(TzubOrder* order, const QString& alert, bool on)> OnOrderAlert;
+    // Commands on several orders: the numbers of the selection, the order (or exchange
+    // order, trade) the action is keyed by, and the code.
+    std::function<void(TOrderBookBaseView* view, const QStringList& orderNos, const QString& key,
+                       int action)>
+        OnListOrderAction;
+    std::function<void(TOrderBookBaseView* view, const QStringList& orderNos, int action)>
+        OnBulkOrderAction;
+    // Whether the user may run the code on the order now; unbound, the view offers nothing
+    // that depends on it.
+    std::function<bool(TOrderBookBaseView* view, TzubOrder* order, int action)> OnCheckOrderAction;
+    // A ready command line for the order server.
+    std::function<void(TOrderBookBaseView* view, const QByteArray& line)> OnSendCommand;
+    std::function<void(TOrderBookBaseView* view, const QString& address)> OnOrderEventHistory;
+    std::function<void(TOrderBookBaseView* view, const QString& caption)> OnBookCaption;
+    // The fills of one order to move onto another.
+    std::function<void(TOrderBookBaseView* view, const QString& source, const QString& target)> OnTradeMove;
 
 protected:
     void BuildColumnCatalog();

@@ -191,6 +191,13 @@ TOrderBookContainer::~TOrderBookContainer() {
     for (TOrderBookFlyTreeView* view : std::as_const(FViews)) {
         view->OnOrderSelected = nullptr;
         view->OnOrderAction = nullptr;
+        view->OnListOrderAction = nullptr;
+        view->OnBulkOrderAction = nullptr;
+        view->OnCheckOrderAction = nullptr;
+        view->OnSendCommand = nullptr;
+        view->OnOrderEventHistory = nullptr;
+        view->OnTradeMove = nullptr;
+        view->OnBookCaption = nullptr;
     }
 }
 
@@ -241,6 +248,34 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnOrderAction = [this](TOrderBookBaseView*, const QString& orderNo, int code) {
         if (OnOrderAction)
             OnOrderAction(this, orderNo, code);
+    };
+    view->OnListOrderAction = [this](TOrderBookBaseView*, const QStringList& numbers,
+                                     const QString& key, int code) {
+        if (OnListOrderAction)
+            OnListOrderAction(this, numbers, key, code);
+    };
+    view->OnBulkOrderAction = [this](TOrderBookBaseView*, const QStringList& numbers, int code) {
+        if (OnBulkOrderAction)
+            OnBulkOrderAction(this, numbers, code);
+    };
+    view->OnCheckOrderAction = [this](TOrderBookBaseView*, TzubOrder* order, int code) {
+        return OnCheckOrderAction && OnCheckOrderAction(order, code);
+    };
+    view->OnSendCommand = [this](TOrderBookBaseView*, const QByteArray& line) {
+        if (OnSendCommand)
+            OnSendCommand(line);
+    };
+    view->OnOrderEventHistory = [this](TOrderBookBaseView* v, const QString& address) {
+        if (OnOrderEventHistory)
+            OnOrderEventHistory(static_cast<TOrderBookFlyTreeView*>(v), address);
+    };
+    view->OnTradeMove = [this](TOrderBookBaseView*, const QString& source, const QString& target) {
+        if (OnTradeMove)
+            OnTradeMove(source, target);
+    };
+    view->OnBookCaption = [this](TOrderBookBaseView* v, const QString& caption) {
+        if (OnBookCaption)
+            OnBookCaption(static_cast<TOrderBookFlyTreeView*>(v), caption);
     };
 }
 
@@ -552,6 +587,18 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
                         buttonPanel, QStringLiteral("INAC ALL")));
     row->addWidget(make(QStringLiteral("ACT ALL"), &TOrderBookContainerPro::actActivateAllExecute,
                         buttonPanel, QStringLiteral("ACT ALL")));
+    // Shown by the selection: BOOK for a filled order not yet booked, UNBOOK for a booked one.
+    row->insertWidget(row->indexOf(m_buttons.value(QStringLiteral("TRANSFER"))) + 1,
+                      make(QString(), &TOrderBookContainerPro::actBookUnBookExecute, buttonPanel,
+                           QStringLiteral("BOOK")));
+    m_buttons.value(QStringLiteral("BOOK"))->setObjectName(QStringLiteral("BookUnBookBtn"));
+    row->insertWidget(row->indexOf(m_buttons.value(QStringLiteral("BOOK"))) + 1,
+                      make(QStringLiteral("ALLOCATE"), &TOrderBookContainerPro::actAllocateExecute,
+                           buttonPanel, QStringLiteral("ALLOCATE")));
+    OnBookCaption = [this](TOrderBookFlyTreeView* view, const QString& caption) {
+        if (view == CurrentView())
+            SetBookCaption(caption);
+    };
     static_cast<QVBoxLayout*>(TopBar->layout())->insertWidget(0, buttonPanel);
 }
 
@@ -591,23 +638,84 @@ void TOrderBookContainerPro::ShowEntitledButtons(bool on) {
     raise("RESET", entitled("ORDReset"));
 }
 
+void TOrderBookContainerPro::actCancelExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->CancelOrder();
+}
+
+void TOrderBookContainerPro::actInactiveExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->InactivateOrder();
+}
+
+void TOrderBookContainerPro::actActivateExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ActivateOrder();
+}
+
+void TOrderBookContainerPro::actChangeExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ChangePrice();
+}
+
+void TOrderBookContainerPro::actConfirmExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ConfirmOrder();
+}
+
+void TOrderBookContainerPro::actRejectExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->RejectOrder();
+}
+
+void TOrderBookContainerPro::actApproveExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ApproveOrder();
+}
+
+void TOrderBookContainerPro::actResetExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ResetOrder();
+}
+
+void TOrderBookContainerPro::actWorkExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->OrderWorkClick();
+}
+
+void TOrderBookContainerPro::actVoidExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->VoidOrder();
+}
+
+void TOrderBookContainerPro::actBookUnBookExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->BookUnBook();
+}
+
+void TOrderBookContainerPro::actAllocateExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->AllocateSelected();
+}
+
+void TOrderBookContainerPro::SetBookCaption(const QString& caption) {
+    if (!FBookUnBookMode)
+        return;
+    QPushButton* book = m_buttons.value(QStringLiteral("BOOK"));
+    book->setText(caption);
+    book->setEnabled(!caption.isEmpty());
+    if (!caption.isEmpty())
+        book->show();
+    else if (FActionBtnByStatus)
+        book->hide();
+}
+
 void TOrderBookContainerPro::SetBookUnBookMode(bool on) {
     FBookUnBookMode = on;
     if (on) {
+        m_buttons.value(QStringLiteral("BOOK"))->show();
         m_buttons.value(QStringLiteral("CONFIRM"))->hide();
         m_buttons.value(QStringLiteral("CONFIRM"))->setEnabled(false);
-    }
-}
-
-int TOrderBookContainerPro::codeFor(int code) const {
-    TzubOrder* order = SelectedOrder();
-    if (!order || !IsDepositWithdrawOrder(order))
-        return code;
-    switch (code) {
-    case 7: return 83;
-    case 2: return 82;
-    case 10: return 81;
-    default: return code;
     }
 }
 

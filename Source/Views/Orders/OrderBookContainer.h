@@ -117,6 +117,13 @@ public:
     std::function<void(QObject* sender, const QString& orderNo, int code)> OnOrderAction;
     std::function<void(QObject* sender, const QStringList& orderNos, int code)> OnBulkOrderAction;
     std::function<bool(TOrderBookFlyTreeView* view, TzubOrder* order)> OnOrderSelected;
+    std::function<void(QObject* sender, const QStringList& orderNos, const QString& key, int code)>
+        OnListOrderAction;
+    std::function<bool(TzubOrder* order, int code)> OnCheckOrderAction;
+    std::function<void(const QByteArray& line)> OnSendCommand;
+    std::function<void(TOrderBookFlyTreeView* view, const QString& address)> OnOrderEventHistory;
+    std::function<void(const QString& source, const QString& target)> OnTradeMove;
+    std::function<void(TOrderBookFlyTreeView* view, const QString& caption)> OnBookCaption;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,16 +162,22 @@ public:
     void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo);
     void SetBookUnBookMode(bool on);
 
-    void actCancelExecute(QObject* sender = nullptr) { ActOnSelected(sender, codeFor(7)); }
-    void actInactiveExecute(QObject* sender = nullptr) { ActOnSelected(sender, 1); }
-    void actActivateExecute(QObject* sender = nullptr) { ActOnSelected(sender, 8); }
-    void actChangeExecute(QObject* sender = nullptr) { ActOnSelected(sender, 6); }
-    void actConfirmExecute(QObject* sender = nullptr) { ActOnSelected(sender, 9); }
-    void actRejectExecute(QObject* sender = nullptr) { ActOnSelected(sender, codeFor(2)); }
-    void actApproveExecute(QObject* sender = nullptr) { ActOnSelected(sender, codeFor(10)); }
-    void actResetExecute(QObject* sender = nullptr) { ActOnSelected(sender, 5); }
-    void actWorkExecute(QObject* sender = nullptr) { ActOnSelected(sender, 59); }
-    void actVoidExecute(QObject* sender = nullptr) { ActOnSelected(sender, 69); }
+    // The single-order buttons and keys go through the current view's commands, which
+    // check the selection and pick the code for the kind of row.
+    void actCancelExecute(QObject* sender = nullptr);
+    void actInactiveExecute(QObject* sender = nullptr);
+    void actActivateExecute(QObject* sender = nullptr);
+    void actChangeExecute(QObject* sender = nullptr);
+    void actConfirmExecute(QObject* sender = nullptr);
+    void actRejectExecute(QObject* sender = nullptr);
+    void actApproveExecute(QObject* sender = nullptr);
+    void actResetExecute(QObject* sender = nullptr);
+    void actWorkExecute(QObject* sender = nullptr);
+    void actVoidExecute(QObject* sender = nullptr);
+    void actBookUnBookExecute(QObject* sender = nullptr);
+    void actAllocateExecute(QObject* sender = nullptr);
+    // The book button's caption for the selection ("BOOK", "UNBOOK"; empty hides it).
+    void SetBookCaption(const QString& caption);
     void actActivateAllExecute(QObject* sender = nullptr);
     void actInactivateAllExecute(QObject* sender = nullptr);
     void actCancelAllExecute(QObject* sender = nullptr);
@@ -183,9 +196,6 @@ protected:
     void SelectionChanged(TOrderBookFlyTreeView* view) override;
 
 private:
-    // A deposit or withdraw instruction answers cancel, reject and approve under codes of
-    // its own.
-    int codeFor(int code) const;
     bool bulk(QObject* sender, const QString& entitlement, int code, const QString& refusal);
 
     QHash<QString, QPushButton*> m_buttons;

@@ -65,6 +65,9 @@ const QList<QPair<const char*, const char*>> kColorKeys = {
     {"PartNonQueu", "coStatusOrdPartNonQueu"},
 };
 
+}  // namespace
+
+namespace obk {
 bool isChildOrder(const TzubOrder* o) {
     return o->flags1 & 0x20000000;
 }
@@ -82,6 +85,11 @@ QList<TzubOrder*> childWorkOrders(const TzubOrder* o) {
             list.append(static_cast<TzubOrder*>(children->GetByIndex(i)));
     return list;
 }
+}  // namespace obk
+
+using namespace obk;
+
+namespace {
 
 bool isUnmanaged(const TzubOrder* o) {
     if (o->statusFlags == 4)
@@ -216,7 +224,10 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     panel1->setObjectName(QStringLiteral("Panel1"));
     layout->addWidget(panel1);
     buildFilterBar(panel1);
+    buildLevelButtons(panel1);
     loadProfile();
+    loadCommandSettings();
+    buildPopupMenu();
     loadColors();
 
     FRefreshTimer = new rt::ClockTimer(this);
@@ -616,11 +627,17 @@ void TOrderBookFlyTreeView::InitOrderGrid() {
     OrderGrid->setFont(font);
     OrderGrid->SetDefaultRowHeight(QFontMetrics(font).height() + 4);
     OrderGrid->SetTitleRowHeight(QFontMetrics(font).height() + 4);
-    OrderGrid->OnSelectionChange = [this] {
-        QList<TzubOrder*> orders = CollectSelection();
-        if (orders.size() == 1 && OnOrderSelected)
-            OnOrderSelected(this, orders.first());
+    OrderGrid->OnSelectionChange = [this] { OrderGridSelectionChanged(); };
+    OrderGrid->OnTitleClick = [this](int column) { OrderGridTitleClick(column); };
+    OrderGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos) {
+        OrderGridMouseDown(button, mods, pos);
+        if (button != Qt::RightButton)
+            return;
+        UpdateBulkCancelItem();
+        UpdatePopupMenu();
+        PopupMenu1->popup(OrderGrid->mapToGlobal(pos));
     };
+    initGridInteraction();
     if (FColumnIds.isEmpty())
         SetColNames(GetDefaultColumns());
     BuildColumns();
@@ -1047,6 +1064,7 @@ void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
             AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
     // A new order comes in with its exchange rows folded away, like the loaded ones.
     node->Expanded = false;
+    InsertSorted(node);
     ShowNodeAndAncestors(node);
     OrderGrid->NodesChanged();
 }
@@ -1241,6 +1259,12 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
         if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
             p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
             t = UnescapeFieldText(t);
+        if (p == QLatin1String("RACK")) {
+            // Acknowledged: bit 18 of the order's flag word.
+            node->Cells[i] = order ? ((order->flags1 & (1 << 18)) ? QStringLiteral("1") : QStringLiteral("0"))
+                                   : QString();
+            continue;
+        }
         if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
             p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
             p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS") || p == QLatin1String("RACK"))

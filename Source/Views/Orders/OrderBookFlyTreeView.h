@@ -1,10 +1,13 @@
 #pragma once
 
+#include "AmendmentModel.h"
 #include "OrderBookBaseView.h"
+#include "OrderCompare.h"
 #include "rtTreeGrid.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -13,14 +16,27 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QMenu;
 class QPushButton;
+class QTimer;
 class QWidget;
 namespace rt {
 class ClockTimer;
 class TTreeGrid;
 }  // namespace rt
 class TMultiFilterFrm;
+class TTFilledShare;
+struct TCustomColumnFormInfo;
 class TOrderCompare;
+
+// The row rules of the order book that its commands share with its rows.
+namespace obk {
+bool isChildOrder(const TzubOrder* o);
+bool isParentWorkOrder(const TzubOrder* o);
+bool hasPriceSortedChildren(const TzubOrder* o);
+QList<TzubOrder*> childWorkOrders(const TzubOrder* o);
+}  // namespace obk
 
 // One row of the order book: a group, an order, an exchange order or a trade. The view
 // owns its rows; there is no QObject per row, so a book of many thousand orders stays light.
@@ -102,6 +118,204 @@ public:
     void MoveSelectionOff(TOrderBookNode* node);
     void ShowParentOrderLevel();
     QList<TzubOrder*> CollectSelection() const;
+
+    // --- commands on the selection (OrderBookCommands.cpp) ---
+    // Exactly one row selected; otherwise false, with a message when warn is set.
+    bool CheckSingleSelection(bool warn);
+    TOrderBookNode* FirstSelectedNode() const;
+    TzubOrder* GetSelectedOrder();
+    // The selected order rows, in row order (nothing selected: a message when warn is set).
+    QList<TzubOrder*> CollectSelectedOrders(bool warn);
+    // The view's shown order rows that pass its filter, children left out when asked.
+    QList<TzubOrder*> CollectOrders(bool skipChildren);
+    void ApproveBtnClick();
+    void ConfBtnClick();
+    void ActiveBtnClick();
+    void InacBtnClick();
+    void ChangeBtnClick();
+    void ChangeQtyClick();
+    void CancelBtnClick();
+    void SplitBtnClick();
+    void AllocateBtnClick();
+    void RejeBtnClick();
+    void ResetBtnClick();
+    void CombineFMSOrderMenuClick();
+    virtual void ApproveOrder() { ApproveBtnClick(); }
+    virtual void ActivateOrder() { ActiveBtnClick(); }
+    virtual void InactivateOrder() { InacBtnClick(); }
+    virtual void RejectOrder() { RejeBtnClick(); }
+    virtual void ResetOrder() { ResetBtnClick(); }
+    virtual void CancelOrder();
+    virtual void ChangePrice();
+    virtual void ChangeQty();
+    virtual void ConfirmOrder();
+    virtual void CancelNReverseOrder();
+    virtual void CancelNReplaceOrder();
+    virtual void ChangePricePlus1S();
+    virtual void ChangePriceMinus1S();
+    // Cancel or change of an exchange order, or of a price-sorted parent: true when the
+    // request was sent here and the plain command must not follow.
+    bool RouteSpreadAction(bool cancel);
+    // A fractional order may be changed only with the amendment dialogs and the right.
+    bool CanChangeOrder(TzubOrder* order);
+    void ReverseOrder();
+    void VoidOrder();
+    void AllocateSelected();
+    void BookUnBook();
+    void OrderWorkClick();
+    QString GetDealer(TzubOrder* order) const;
+    bool CanAcknowledge(TzubOrder* order) const;
+    bool CanWorkOddLot(TzubOrder* order) const;
+    double GetOddLotQty(TzubOrder* order) const;
+    bool CanDoneForDay(TzubOrder* order) const;
+    int GetPendingChangeKind(TzubOrder* order) const;
+    static bool IsBooked(const TzubOrder* order);
+    static bool IsDoneForDay(const TzubOrder* order);
+    bool CanTradeMove(TzubOrder* order) const;
+    bool CanTransferToTrader(TzubOrder* order) const;
+    void TransferToTraderClick();
+    bool IsTradeMoveSource(const QString& source) const;
+    void SetTradeMoveSources(const QString& commaText);
+    void SetTradeMoveTargets(const QString& commaText);
+    void TradeMoveBtnClick();
+    QStringList FTradeMoveSources;
+    QString FTradeMoveTargetText;
+    QStringList FTradeMoveTargets;
+    bool FTradeMoveOtherAccount = false;
+    bool FTradeMoveNonWork = false;
+    bool FTradeMoveShortSellMix = false;
+    // The user message and investor id; the value escaped for its field.
+    void EdtMsgClick();
+    bool SendUserMessage(TzubOrder* order, const QString& text);
+    bool SendOrderAttribute(TzubOrder* order, const QString& name, const QString& value);
+    void OrderEventHistClick();
+    void ShowCommissionClick();
+    void AcctSumClick();
+    // The buy and sell totals of the shown orders in a window of their own ("STAT").
+    TTFilledShare* ShowFilledShare();
+    QPushButton* btnSTAT = nullptr;
+    // "Search For What" on this view's rows.
+    void OpenQuickSearch();
+    void QuickSearch() { OpenQuickSearch(); }
+    void SearchBtnClick() { OpenQuickSearch(); }
+    QPushButton* SearchBtn = nullptr;
+    // The column chooser for this view; the choice becomes the view's columns.
+    void ShowCustomColumns();
+    void CustomColumnsChosen(TCustomColumnFormInfo& result);
+    QStringList ColumnIdsToCaptions(const QStringList& ids);
+    QStringList CaptionsToColumnIds(const QStringList& captions);
+    std::function<void(TOrderBookFlyTreeView* view)> OnColumnsChosen;
+    // Asks for a file and saves the rows there (HTML or CSV by its name); nothing is opened.
+    void itemPrintScrnClick();
+    // The selected orders' trades as a CSV file the user names; true when written.
+    bool PostTrades();
+
+    // --- grid interaction (OrderBookGridInteraction.cpp) ---
+    void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);
+    void OrderGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void OrderGridCellClick(int column, int row);
+    // The ticked orders of an action column's tick list; with childrenAfterParents a child
+    // comes only when its parent is not listed.
+    QList<TzubOrder*> CollectTickedOrders(const QString& actionColumn, bool childrenAfterParents);
+    void ClearTicks(const QString& actionColumn);
+    void ToggleAcknowledge(TOrderBookNode* node, const QString& column);
+    void SyncTickCell(QStringList& list, TOrderBookNode* node, const QString& column);
+    bool IsAcknowledgeSource(const QString& source) const;
+    // The completed fills of an order by symbol and price; lines counts the text's lines.
+    QString BuildFillSummary(TzubOrder* order, int& lines);
+    QString GetHintText(int x, int y, int& lines);
+    void OrderGridMouseMove(QPoint pos);
+    void HintTimerTick();
+    void HideHint();
+    void StopHint();
+    QStringList GetColWidth() const;
+    void SetColWidth(const QStringList& widths);
+    void ResetColumnWidths();
+    void BindGridDblClick(const QString& setting);
+    rt::TColor FCancelRejectBackground = 0, FBuyBackground = 0, FSellBackground = 0,
+               FShortSellBackground = 0;
+    bool FChildOrderBackground = false;
+    // Ticked order numbers by tick column; rows are looked up when used, as a reload
+    // replaces them.
+    QStringList FCheckedCancel, FCheckedInactivate, FCheckedActivate, FCheckedReverse,
+        FCheckedSpreadUp, FCheckedSpreadDown;
+    QString FHintColumn;
+    bool FViewActive = true;
+    int FDecimals = 3;
+    QLabel* FHintWindow = nullptr;
+    QTimer* FHintTimer = nullptr;
+    QTimer* FHintHideTimer = nullptr;
+
+    // The approval and custom-information items follow what the selected order allows
+    // (only with ShowOrdActionBtnByStatus); a missing or hidden row allows nothing.
+    void ApplyActionMask(const QString& orderNo, const QSet<int>& allowed);
+    bool FActionBtnByStatus = false;
+
+    // --- popup menu ---
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MenuItem(const QString& name) const { return m_menuItems.value(name); }
+    void UpdatePopupMenu();
+    void UpdateBulkCancelItem();
+    void OrderGridSelectionChanged();
+    void FocusAfterAction();
+    int FBookUnBookMode = 0;  // 1 the book button offers BOOK, 2 UNBOOK
+    bool FTradeMoveEnabled = false;
+    bool FCompleteOpenEndEnabled = false;
+    bool FEditMessageEnabled = false;
+    bool FOrderEventHistoryEnabled = false;
+    bool FBookUnBookEnabled = false;
+    bool FShowCommission = false;
+    bool FAmendmentHistoryEnabled = false;
+    // Made when the history is enabled; freed with the view.
+    std::unique_ptr<TAmendmentHistory> FAmendmentHistory;
+    void EnableAmendmentHistory(bool on);
+    void AmendmentHistoryClick();
+    bool FBulkCustomInfo = false;
+    bool FViewOnly = false;
+    bool FCustomerGroupMode = false;
+    bool FOrderRequestMode = false;
+    bool FChangeNCancel = true;  // CLIENT APP ChangeNCancel not N: exchange rows take them
+    bool FAmendmentDialogs = true;
+    bool FRightClickSelect = false;
+    QString FOrderHistoryURL;
+    QString FFocusAfterAction;
+    QStringList FOrvoExchanges;
+    QStringList FAckSources;
+
+    // --- sorting and tree levels ---
+    void OrderGridTitleClick(int column);
+    void SortByColumn(int column);
+    // Orders in the clicked direction: "Ascend" puts the smaller values first.
+    int CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const;
+    int CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const;
+    void SetMultiSortColumns(const QStringList& ids);
+    QStringList GetSortOrder() const;
+    void SetSortOrder(const QStringList& lines);
+    void ApplySort();
+    // Moves a newly added order row among its siblings to where the book's current sort
+    // puts it, after the rows that sort equal to it; the other rows keep their places.
+    void InsertSorted(TOrderBookNode* node);
+    void ShowOrderLevel(const QString& orderNo = QString());
+    void ShowExchangeLevel();
+    void ShowTradeLevel();
+    void ExpandToTrade(const QString& tradeNo);
+    void ToggleSelectedNode();
+    void GotoRow(const QString& key, int kind);
+    QPushButton* ShowParentOrderBtn = nullptr;
+    QPushButton* ShowOrderBtn = nullptr;
+    QPushButton* ShowExchBtn = nullptr;
+    QPushButton* ShowTradeBtn = nullptr;
+    QString FSortColumn = QStringLiteral("ORDER_NO");
+    bool FSortAscending = false;
+    int FSortColumnIndex = -1;
+    int FSortKind = 1;
+    bool FMultiSort = false;
+    bool FMultiSortAscending = false;
+    bool FColumnSortedByClick = false;
+    bool FSortEnabled = true;
+    bool FUseSavedSort = false;
+    QStringList FMultiSortNames, FMultiShowNames, FMultiSortList;
+    int FShowLevel = 0;
 
     // Status boxes and the quick filter.
     quint16 GetStatusMask();
@@ -187,6 +401,25 @@ private:
     void RefreshTimerTick();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);
+    void buildPopupMenu();
+    void buildLevelButtons(QWidget* bar);
+    void loadCommandSettings();
+    void send(TzubOrder* order, int code);
+    void sendList(const QStringList& numbers, int code);
+    bool singleOrder(TzubOrder*& order);
+    // 0 by the sort column's cell texts, 1 by the sort column, 2 by the multi-sort list.
+    void sortRows(int kind);
+    void sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children, const QVector<TOrderSortKey>& keys,
+                    bool ascending);
+    void keepCurrentRow(const std::function<void()>& change);
+    QHash<QString, QAction*> m_menuItems;
+    // The sort properties looked up once a sort run, not once a comparison.
+    TOrderSortKey m_sortKey;
+    QVector<TOrderSortKey> m_multiKeys;
+    void initGridInteraction();
+    QStringList* tickList(const QString& actionColumn, QString* tickColumn = nullptr);
+    QPoint m_hintPos;
+    int m_hintRow = 0;
 
     std::unique_ptr<TOrderBookNode> m_root;
     std::unique_ptr<TOrderCompare> m_compare;

@@ -1,4 +1,7 @@
 #include "LoopbackClient.h"
+#include "AmendmentHistory.h"
+#include "DatabaseAccess.h"
+#include "KX2Dialogs.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2OrderBookFrm.h"
 #include "OrderActionControl.h"
@@ -10,12 +13,18 @@
 #include "OrderServerSimulator.h"
 #include "TestFixtures.h"
 #include "WaitUntil.h"
+#include "TestDatabase.h"
+#include "rtDatabase.h"
+#include "rtStringGrid.h"
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubServiceClient.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -129,6 +138,106 @@ TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
     EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "STATUS").contains("Canc"); }))
         << cell(waiting->zubOrderNo, "STATUS").toStdString();
     TOrderActionControl::SetInstance(nullptr);
+}
+
+TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
+    env.session->grant({"ChangeUserMsg"});
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
+    TOrderActionControl::SetInstance(&actions);
+    frame->View()->FEditMessageEnabled = true;
+    frame->View()->SetColNames({"ORDER_NO", "SYMBOL", "USER_MESSAGE", "STATUS"});
+
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* waiting = list.getOrderByIndex(1);
+    TOrderBookFlyTreeView* view = frame->View();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(waiting->zubOrderNo) != nullptr; }));
+    view->SelectNode(view->FindOrderNode(waiting->zubOrderNo));
+    KX2SetModalHook([](QDialog& d) {
+        d.findChild<QLineEdit*>("Edit")->setText("call me | later");
+        return int(QDialog::Accepted);
+    });
+    view->MenuItem("EdtMsg")->trigger();
+    KX2SetModalHook(nullptr);
+    // The "|" travels escaped and the server hands the message back with the order; the
+    // box shows it as typed when opened again.
+    EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->appReason == "call me &#124; later"; }))
+        << waiting->appReason.toStdString();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "USER_MESSAGE").contains("call me"); }))
+        << cell(waiting->zubOrderNo, "USER_MESSAGE").toStdString();
+    QString shown;
+    KX2SetModalHook([&](QDialog& d) {
+        shown = d.findChild<QLineEdit*>("Edit")->text();
+        return int(QDialog::Rejected);
+    });
+    view->MenuItem("EdtMsg")->trigger();
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(shown, "call me | later");
+    TOrderActionControl::SetInstance(nullptr);
+}
+
+TEST_F(BookLoopback, TradeMovedFillsMoveAndBothRowsUpdate) {
+    TOrderBookFlyTreeView* view = frame->View();
+    view->SetColNames({"ORDER_NO", "SYMBOL", "FILL_QTY", "STATUS"});
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1000|3|61.5|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* filled = list.getOrderByIndex(1);
+    server.matchRound();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return filled->status == 3; }));
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|2000|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 3; }));
+    TzubOrder* target = list.getOrderByIndex(2);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(target->zubOrderNo) != nullptr; }));
+
+    ASSERT_TRUE(send("trdMove|15|" + filled->zubOrderNo + "|6|" + target->zubOrderNo + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return target->fillQty == 1000 && filled->fillQty == 0; }))
+        << target->fillQty << " " << filled->fillQty;
+    EXPECT_EQ(target->status, 2);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return cell(target->zubOrderNo, "FILL_QTY").endsWith("1,000"); }))
+        << cell(target->zubOrderNo, "FILL_QTY").toStdString();
+    EXPECT_FALSE(cell(filled->zubOrderNo, "FILL_QTY").endsWith("1,000"));
+    for (const auto& t : server.trades())
+        EXPECT_EQ(t.value(6) == filled->zubOrderNo, false);
+}
+
+TEST_F(BookLoopback, AmendmentHistoryListsTheAmendedOrdersRows) {
+    const QString aliasFile = env.dir.filePath("dbalias.ini");
+    rt::TSession::Default().setConfigFile(aliasFile);
+    testpeer::TestDatabase db(env.dir.filePath("zub.db"));
+    db.writeAlias(aliasFile, QStringLiteral("zubdata"));
+    server.attachDatabase(&db);
+    TOrderBookFlyTreeView* view = frame->View();
+    view->EnableAmendmentHistory(true);
+
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|2000|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* order = list.getOrderByIndex(1);
+    ASSERT_TRUE(send("change|6|" + order->zubOrderNo + "|4|1234.6|41|59.5|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->qty == 1234.6; }));
+    ASSERT_TRUE(send("change|6|" + order->zubOrderNo + "|3|61.5|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return order->fillQty > 0; }));  // the change fills it
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(order->zubOrderNo) != nullptr; }));
+    view->SelectNode(view->FindOrderNode(order->zubOrderNo));
+    view->UpdatePopupMenu();
+    EXPECT_TRUE(view->MenuItem("AmendmentHistory")->isVisible());
+    QStringList rows;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* grid = d.findChild<rt::TStringGrid*>("StringAlignGrid1");
+        for (int r = 1; r < grid->RowCount(); ++r)
+            rows << QStringList{grid->Cells(1, r), grid->Cells(2, r).simplified(), grid->Cells(3, r)}.join(';');
+        return int(QDialog::Rejected);
+    });
+    view->MenuItem("AmendmentHistory")->trigger();
+    KX2SetModalHook(nullptr);
+    // The add and both changes in time order; the trade row stays out. The prices are
+    // blank-padded to line up their decimal points.
+    EXPECT_EQ(rows, (QStringList{"ADD;60;2,000", "CHG;60 , Stop Price = 59.5;1,235",
+                                 "CHG;61.5 , Stop Price = 59.5;1,235"}));
+    server.attachDatabase(nullptr);
+    TZubDM::ResetInstance();
+    rt::TSession::Default().setConfigFile(QString());
 }
 
 }  // namespace

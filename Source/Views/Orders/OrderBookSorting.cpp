@@ -1,0 +1,453 @@
+// Sorting of the order book's rows by a clicked title (with the secondary column when the
+// user asked for one), the saved sort layout, and the four buttons that open the tree to
+// a level. One convention for every path: "Ascend" puts the smaller values first.
+
+#include "OrderBookFlyTreeView.h"
+
+#include "OrderCompare.h"
+#include "rtStringList.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTime>
+
+#include <algorithm>
+
+using namespace obk;
+
+namespace {
+
+// The tick and acknowledge columns sort by the text of their cells.
+const QStringList kCellSorted = {"XCXL", "RCCANCEL", "XINAC", "RCINVACTIVATE", "XACT",
+                                 "RCACTIVATE", "XREVS", "RCREVS", "X+1S", "RCC/R+1S",
+                                 "X-1S", "RCC/R-1S", "ACKNOWLEDGE", "RACK"};
+
+QString sortDirection(bool ascending) {
+    return ascending ? QStringLiteral("Ascend") : QStringLiteral("Decend");
+}
+
+}  // namespace
+
+void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    struct Level {
+        const char* name;
+        const char* caption;
+        int level;
+        std::function<void()> show;
+        QPushButton** button;
+    };
+    const Level levels[] = {
+        {"ShowParentOrderBtn", "Parent", 1, [this] { ShowParentOrderLevel(); }, &ShowParentOrderBtn},
+        {"ShowOrderBtn", "Order", 1, [this] { ShowOrderLevel(); }, &ShowOrderBtn},
+        {"ShowExchBtn", "Exch", 2, [this] { ShowExchangeLevel(); }, &ShowExchBtn},
+        {"ShowTradeBtn", "Trade", 3, [this] { ShowTradeLevel(); }, &ShowTradeBtn},
+    };
+    int at = 0;
+    for (const Level& l : levels) {
+        auto* b = new QPushButton(tr(l.caption), bar);
+        b->setObjectName(QString::fromLatin1(l.name));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, level = l.level, show = l.show] {
+            FShowLevel = level;
+            show();
+        });
+        row->insertWidget(at++, b);
+        *l.button = b;
+    }
+    btnSTAT = new QPushButton(tr("STAT"), bar);
+    btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
+    btnSTAT->setFocusPolicy(Qt::NoFocus);
+    connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
+    row->insertWidget(at++, btnSTAT);
+    SearchBtn = new QPushButton(tr("Search"), bar);
+    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
+    SearchBtn->setFocusPolicy(Qt::NoFocus);
+    connect(SearchBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(); });
+    row->insertWidget(at, SearchBtn);
+}
+
+// ---- tree levels ------------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::keepCurrentRow(const std::function<void()>& change) {
+    rt::TTreeGridNode* current = OrderGrid->Selected();
+    change();
+    OrderGrid->NodesChanged();
+    if (current && OrderGrid->GetRow(current) >= 0)
+        OrderGrid->SetRow(OrderGrid->GetRow(current));
+}
+
+void TOrderBookFlyTreeView::ShowOrderLevel(const QString& orderNo) {
+    keepCurrentRow([&] {
+        std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* n) {
+            for (auto& c : n->Children) {
+                // Groups and parent work orders open, so that every order has a row.
+                const bool group = c->NodeKind == TOrderBookNode::nkGroup1 ||
+                                   c->NodeKind == TOrderBookNode::nkGroup2;
+                const bool parent = c->Order() && isParentWorkOrder(c->Order());
+                c->Expanded = group || parent;
+                walk(c.get());
+            }
+        };
+        if (orderNo.isEmpty() || !FOrderRequestMode) {
+            walk(m_root.get());
+        }
+        if (TOrderBookNode* node = orderNo.isEmpty() ? nullptr : FOrderNodes.value(orderNo))
+            for (TOrderBookNode* p = node->Parent; p; p = p->Parent)
+                p->Expanded = true;
+    });
+}
+
+void TOrderBookFlyTreeView::ShowExchangeLevel() {
+    keepCurrentRow([&] {
+        std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* n) {
+            for (auto& c : n->Children) {
+                c->Expanded = c->NodeKind != TOrderBookNode::nkExch;
+                walk(c.get());
+            }
+        };
+        walk(m_root.get());
+    });
+}
+
+void TOrderBookFlyTreeView::ShowTradeLevel() {
+    keepCurrentRow([&] {
+        std::function<void(TOrderBookNode*)> walk = [&](TOrderBookNode* n) {
+            for (auto& c : n->Children) {
+                c->Expanded = true;
+                walk(c.get());
+            }
+        };
+        walk(m_root.get());
+    });
+}
+
+void TOrderBookFlyTreeView::ExpandToTrade(const QString& tradeNo) {
+    TOrderBookNode* trade = FindTradeNode(tradeNo);
+    if (!trade)
+        return;
+    keepCurrentRow([&] {
+        for (TOrderBookNode* p = trade->Parent; p; p = p->Parent)
+            p->Expanded = true;
+    });
+}
+
+void TOrderBookFlyTreeView::ToggleSelectedNode() {
+    auto* node = static_cast<TOrderBookNode*>(OrderGrid->Selected());
+    if (node && (node->NodeKind == TOrderBookNode::nkOrder || node->NodeKind == TOrderBookNode::nkExch))
+        OrderGrid->Expand(node, !node->Expanded);
+}
+
+void TOrderBookFlyTreeView::GotoRow(const QString& key, int kind) {
+    TOrderBookNode* node = nullptr;
+    if (kind == 1) {
+        if (FShowLevel == 0)
+            ShowOrderLevel(key);
+        node = FOrderNodes.value(key);
+    } else if (kind == 3) {
+        if (FShowLevel < 3)
+            ExpandToTrade(key);
+        node = FindTradeNode(key);
+    }
+    OrderGrid->ClearSelection();
+    if (node && !node->Hidden && OrderGrid->GetRow(node) >= 0) {
+        SelectNode(node);
+        OrderGrid->SetRow(OrderGrid->GetRow(node));
+    }
+}
+
+// ---- sorting ----------------------------------------------------------------------------
+
+int TOrderBookFlyTreeView::CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const {
+    TzubOrder* oa = a->Order();
+    TzubOrder* ob = b->Order();
+    if (!oa || !ob)
+        return 0;
+    if (kCellSorted.contains(FSortColumn))
+        return 0;
+    const int result = m_compare->CompareOrders(oa, ob, FSortColumn);
+    return FSortAscending ? result : -result;
+}
+
+int TOrderBookFlyTreeView::CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const {
+    TzubOrder* oa = a->Order();
+    TzubOrder* ob = b->Order();
+    if (!oa || !ob)
+        return 0;
+    for (const TOrderSortKey& key : m_multiKeys) {
+        if (const int result = m_compare->CompareOrders(oa, ob, key))
+            return FMultiSortAscending ? result : -result;
+    }
+    return 0;
+}
+
+namespace {
+
+struct SortEntry {
+    TOrderBookNode* node;
+    TzubOrder* order;
+    size_t index;
+};
+
+// Sorts siblings through a list of their orders read out once, then puts the rows in
+// that order: the comparisons touch no row and no std::function.
+template <class Compare>
+void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compare compare) {
+    std::vector<SortEntry> entries;
+    entries.reserve(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        entries.push_back({children[i].get(), children[i]->Order(), i});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const SortEntry& x, const SortEntry& y) { return compare(x, y) < 0; });
+    std::vector<std::unique_ptr<TOrderBookNode>> sorted;
+    sorted.reserve(children.size());
+    for (const SortEntry& e : entries)
+        sorted.push_back(std::move(children[e.index]));
+    children.swap(sorted);
+}
+
+}  // namespace
+
+void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children,
+                                       const QVector<TOrderSortKey>& keys, bool ascending) {
+    // The keys' values are read once a row when every one is a plain field; otherwise the
+    // orders are compared as they stand.
+    const size_t k = size_t(keys.size());
+    std::vector<TSortValue> values(children.size() * k);
+    bool preRead = true;
+    for (size_t i = 0; i < children.size() && preRead; ++i)
+        if (TzubOrder* order = children[i]->Order())
+            for (size_t j = 0; j < k && preRead; ++j)
+                preRead = m_compare->ReadSortValue(order, keys[int(j)], values[i * k + j]);
+    if (preRead) {
+        sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+            if (!x.order || !y.order)
+                return 0;
+            for (size_t j = 0; j < k; ++j)
+                if (const int r = TOrderCompare::CompareSortValues(values[x.index * k + j], values[y.index * k + j]))
+                    return ascending ? r : -r;
+            return 0;
+        });
+        return;
+    }
+    sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+        if (!x.order || !y.order)
+            return 0;
+        for (const TOrderSortKey& key : keys)
+            if (const int r = m_compare->CompareOrders(x.order, y.order, key))
+                return ascending ? r : -r;
+        return 0;
+    });
+}
+
+void TOrderBookFlyTreeView::sortRows(int kind) {
+    m_sortKey = kCellSorted.contains(FSortColumn) ? TOrderSortKey() : m_compare->ResolveOrderProperty(FSortColumn);
+    const int col = FSortColumnIndex;
+    auto run = [&](std::vector<std::unique_ptr<TOrderBookNode>>& children) {
+        if (kind == 0) {
+            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+                const int r = QString::compare(x.node->Cells.value(col), y.node->Cells.value(col));
+                return FSortAscending ? r : -r;
+            });
+        } else {
+            const QVector<TOrderSortKey> keys = kind == 1 ? QVector<TOrderSortKey>{m_sortKey} : m_multiKeys;
+            if (kind == 1 && m_sortKey.Property.isEmpty())
+                return;
+            sortByKeys(children, keys, kind == 1 ? FSortAscending : FMultiSortAscending);
+        }
+    };
+    OrderGrid->BeginUpdate();
+    if (FGroupProperty1.isEmpty()) {
+        run(m_root->Children);
+    } else {
+        for (auto& first : m_root->Children)
+            for (auto& second : first->Children)
+                run(second->Children);
+    }
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+}
+
+void TOrderBookFlyTreeView::SetMultiSortColumns(const QStringList& ids) {
+    FMultiSortList.clear();
+    m_multiKeys.clear();
+    for (const QString& id : ids) {
+        FMultiSortList.append(GetColumnProperty(id));
+        // Tick columns compare equal here: the next property decides.
+        if (!kCellSorted.contains(FMultiSortList.last()))
+            m_multiKeys.append(m_compare->ResolveOrderProperty(FMultiSortList.last()));
+    }
+}
+
+void TOrderBookFlyTreeView::SortByColumn(int column) {
+    if (FUseSavedSort) {
+        FUseSavedSort = false;
+    } else {
+        const QString id = FColumnOrder.value(column);
+        const QString property = GetColumnProperty(id);
+        if (property.isEmpty())
+            return;
+        if (property == FSortColumn)
+            FSortAscending = !FSortAscending;
+        FSortColumn = property;
+        FSortColumnIndex = column;
+    }
+    const QString id = FColumnOrder.value(FSortColumnIndex);
+    if (kCellSorted.contains(id) || kCellSorted.contains(FSortColumn)) {
+        // Tick and acknowledge cells: the cell texts decide.
+        sortRows(0);
+    } else {
+        sortRows(1);
+    }
+}
+
+void TOrderBookFlyTreeView::OrderGridTitleClick(int column) {
+    if (FMultiSort || !FSortEnabled)
+        return;
+    FColumnSortedByClick = true;
+    if (FSecondarySort) {
+        FSortKind = 2;
+        FSortColumnIndex = column;
+        const QString id = FColumnOrder.value(column);
+        const QString property = GetColumnProperty(id);
+        if (property == FSortColumn)
+            FSortAscending = !FSortAscending;
+        FSortColumn = property;
+        const QString secondary = FSecondarySortField;
+        FMultiSortNames = id.compare(secondary, Qt::CaseInsensitive) == 0 || secondary.isEmpty()
+                              ? QStringList{id}
+                              : QStringList{id, secondary};
+        FMultiSortAscending = FSortAscending;
+        SetMultiSortColumns(FMultiSortNames);
+        sortRows(2);
+    } else {
+        FSortKind = 1;
+        SortByColumn(column);
+    }
+    zubLogMsg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                  QStringLiteral("  Sort Order Book(") +
+                  (FTreeView ? QStringLiteral("Tree View") : QStringLiteral("Grid View")) +
+                  QStringLiteral(")") + QStringLiteral(" by ") + FSortColumn + QLatin1Char(' ') +
+                  sortDirection(FSortAscending),
+              zubLogInfo);
+}
+
+QStringList TOrderBookFlyTreeView::GetSortOrder() const {
+    if (FMultiSort) {
+        QStringList lines{QStringLiteral("MultiSortCase=1")};
+        if (FMultiSortAscending)
+            lines << QStringLiteral("MultiSortAsc=1");
+        lines << QStringLiteral("MultiShowNameList=") + rt::joinCommaText(FMultiShowNames)
+              << QStringLiteral("MultiSortNameList=") + rt::joinCommaText(FMultiSortNames);
+        return lines;
+    }
+    return {FSortColumn + (FSortAscending ? QStringLiteral(";ASC") : QStringLiteral(";DES"))};
+}
+
+void TOrderBookFlyTreeView::SetSortOrder(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    rt::TStringList values;
+    values.SetText(lines.join(QLatin1Char('\n')));
+    const QString view = FTreeView ? QStringLiteral("Tree View") : QStringLiteral("Grid View");
+    const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    if (values.Values(QStringLiteral("MultiSortCase")) != QLatin1String("1")) {
+        const QString first = lines.first();
+        const int semi = first.indexOf(QLatin1Char(';'));
+        FSortColumn = semi < 0 ? first : first.left(semi);
+        FSortKind = 1;
+        const QString id = FindColumnByProperty(FSortColumn);
+        FSortColumnIndex = id.isEmpty() ? -1 : FColumnOrder.indexOf(id);
+        FSortAscending = semi >= 0 && first.mid(semi + 1) == QLatin1String("ASC");
+        if (FColumnSortedByClick)
+            zubLogMsg(now + QStringLiteral(" (Loaddesktop)Sort Order Book(") + view + QStringLiteral(") by ") +
+                          FSortColumn + QLatin1Char(' ') + sortDirection(FSortAscending),
+                      zubLogInfo);
+    } else {
+        FMultiSort = true;
+        if (values.Values(QStringLiteral("MultiSortAsc")) == QLatin1String("1"))
+            FMultiSortAscending = true;
+        FSortKind = 2;
+        FMultiShowNames = FColumnIds;
+        FMultiSortNames = rt::splitCommaText(values.Values(QStringLiteral("MultiSortNameList")));
+        SetMultiSortColumns(FMultiSortNames);
+        zubLogMsg(now + QStringLiteral(" (Loaddesktop)Multi-Sort Order Book(") + view + QStringLiteral(") by ") +
+                      FMultiSortNames.join(QLatin1Char(',')) + QLatin1Char(' ') + sortDirection(FMultiSortAscending),
+                  zubLogInfo);
+    }
+    ApplySort();
+}
+
+void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
+    TOrderBookNode* parent = node ? node->Parent : nullptr;
+    TzubOrder* order = node ? node->Order() : nullptr;
+    // Only the rows a sort run orders: the book's orders, not a parent's child orders.
+    if (!parent || !order || (parent != m_root.get() && parent->NodeKind != TOrderBookNode::nkGroup2))
+        return;
+    const bool multi = FMultiSort || (FColumnSortedByClick && FSecondarySort);
+    if (!multi && !FColumnSortedByClick)
+        return;
+    std::function<int(TOrderBookNode*)> compare;  // the new row against a sibling
+    if (multi) {
+        if (m_multiKeys.isEmpty())
+            return;
+        compare = [&](TOrderBookNode* other) {
+            TzubOrder* o = other->Order();
+            if (!o)
+                return 0;
+            for (const TOrderSortKey& key : m_multiKeys)
+                if (const int r = m_compare->CompareOrders(order, o, key))
+                    return FMultiSortAscending ? r : -r;
+            return 0;
+        };
+    } else if (kCellSorted.contains(FSortColumn) || kCellSorted.contains(FColumnOrder.value(FSortColumnIndex))) {
+        const int col = FSortColumnIndex;
+        compare = [&, col](TOrderBookNode* other) {
+            const int r = QString::compare(node->Cells.value(col), other->Cells.value(col));
+            return FSortAscending ? r : -r;
+        };
+    } else {
+        const TOrderSortKey key = m_compare->ResolveOrderProperty(FSortColumn);
+        if (key.Property.isEmpty())
+            return;
+        compare = [&, key](TOrderBookNode* other) {
+            TzubOrder* o = other->Order();
+            if (!o)
+                return 0;
+            const int r = m_compare->CompareOrders(order, o, key);
+            return FSortAscending ? r : -r;
+        };
+    }
+    std::unique_ptr<TOrderBookNode> taken = parent->Take(node);
+    auto& siblings = parent->Children;
+    // The siblings are in sort order: the first one that sorts after the new row.
+    auto at = std::upper_bound(siblings.begin(), siblings.end(), 0,
+                               [&](int, const std::unique_ptr<TOrderBookNode>& other) {
+                                   return compare(other.get()) < 0;
+                               });
+    taken->Parent = parent;
+    siblings.insert(at, std::move(taken));
+}
+
+void TOrderBookFlyTreeView::ApplySort() {
+    if (!FLoaded)
+        return;
+    if (FMultiSort || (FColumnSortedByClick && FSecondarySort)) {
+        if (!FMultiSort) {
+            FSortKind = 2;
+            const QString id = FColumnOrder.value(FSortColumnIndex);
+            const QString secondary = FSecondarySortField;
+            FMultiSortNames = id.compare(secondary, Qt::CaseInsensitive) == 0 || secondary.isEmpty()
+                                  ? QStringList{id}
+                                  : QStringList{id, secondary};
+            FMultiSortAscending = FSortAscending;
+            SetMultiSortColumns(FMultiSortNames);
+        }
+        sortRows(2);
+    } else if (FColumnSortedByClick) {
+        sortRows(1);
+    }
+}

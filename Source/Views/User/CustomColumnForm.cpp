@@ -1,0 +1,181 @@
+#include "CustomColumnForm.h"
+
+#include "KX2Dialogs.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
+#include "rtStringList.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString columnRes(const char* key) {
+    return TResourceMan::GetInstance().GetResourceString(
+        QString::fromLatin1(key), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
+
+const QString kReserved = QStringLiteral("***");
+
+QStringList items(const QListWidget* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->item(i)->text());
+    return out;
+}
+
+}  // namespace
+
+TCustomColForm::TCustomColForm(const QString& targetName) : QDialog(nullptr) {
+    const QString target = targetName.isEmpty() ? QStringLiteral("Form") : targetName;
+    setObjectName(QStringLiteral("CustomColForm"));
+    setWindowTitle(columnRes("Customize Column"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(columnRes("Default Column List"), this), 0, 0);
+    grid->addWidget(new QLabel(columnRes("Customize Column List"), this), 0, 2);
+    DefaultColumnListBox = new QListWidget(this);
+    DefaultColumnListBox->setObjectName(QStringLiteral("DefaultColumnListBox"));
+    CustomColumnListBox = new QListWidget(this);
+    CustomColumnListBox->setObjectName(QStringLiteral("CustomColumnListBox"));
+    for (QListWidget* box : {DefaultColumnListBox, CustomColumnListBox}) {
+        box->setSelectionMode(QAbstractItemView::MultiSelection);
+        box->setFixedSize(180, 250);
+    }
+    grid->addWidget(DefaultColumnListBox, 1, 0);
+    grid->addWidget(CustomColumnListBox, 1, 2);
+    auto* middle = new QVBoxLayout;
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(columnRes(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    LeftToRightBtn = button("LeftToRightBtn", ">>");
+    RightToLeftBtn = button("RightToLeftBtn", "<<");
+    UpBtn = button("UpBtn", "Up");
+    DownBtn = button("DownBtn", "Down");
+    for (QPushButton* b : {LeftToRightBtn, RightToLeftBtn, UpBtn, DownBtn})
+        middle->addWidget(b);
+    grid->addLayout(middle, 1, 1);
+    OKbtn = button("OKbtn", "OK");
+    CancelBtn = button("CancelBtn", "Cancel");
+    grid->addWidget(OKbtn, 2, 0);
+    grid->addWidget(CancelBtn, 2, 2);
+    // Offered by the form's layout but never used here: the chooser delivers both off.
+    applyExistingFormCheckBox = new QCheckBox(columnRes("Apply in all existing ") + target, this);
+    applyNewFormCheckBox = new QCheckBox(columnRes("Apply in NEW ") + target + columnRes(" also"), this);
+    applyExistingFormCheckBox->hide();
+    applyNewFormCheckBox->hide();
+    connect(LeftToRightBtn, &QPushButton::clicked, this, &TCustomColForm::LeftToRightBtnClick);
+    connect(RightToLeftBtn, &QPushButton::clicked, this, &TCustomColForm::RightToLeftBtnClick);
+    connect(UpBtn, &QPushButton::clicked, this, &TCustomColForm::UpBtnClick);
+    connect(DownBtn, &QPushButton::clicked, this, &TCustomColForm::DownBtnClick);
+    connect(OKbtn, &QPushButton::clicked, this, &TCustomColForm::OKbtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TCustomColForm::DefaultColumnList() const { return rt::joinCommaText(items(DefaultColumnListBox)); }
+
+void TCustomColForm::SetDefaultColumnList(const QString& commaText) {
+    DefaultColumnListBox->clear();
+    DefaultColumnListBox->addItems(rt::splitCommaText(commaText));
+}
+
+void TCustomColForm::SetReservedColumn(const QString& commaText) {
+    m_reservedText = commaText;
+    if (commaText.isEmpty())
+        return;
+    if (!m_reserved)
+        m_reserved = std::make_unique<QStringList>();
+    *m_reserved = rt::splitCommaText(commaText);
+}
+
+void TCustomColForm::SetCustomColumnList(const QString& commaText) {
+    CustomColumnListBox->clear();
+    const QStringList names = rt::splitCommaText(commaText);
+    if (!m_reserved || m_reserved->isEmpty()) {
+        CustomColumnListBox->addItems(names);
+        return;
+    }
+    for (const QString& name : names)
+        CustomColumnListBox->addItem(m_reserved->contains(name, Qt::CaseInsensitive) ? kReserved + name : name);
+}
+
+QString TCustomColForm::CustomColumnList() const {
+    if (!m_reserved || m_reserved->isEmpty())
+        return rt::joinCommaText(items(CustomColumnListBox));
+    QStringList quoted;
+    for (QString name : items(CustomColumnListBox)) {
+        if (name.startsWith(kReserved))
+            name.remove(0, kReserved.size());
+        quoted.append(QLatin1Char('"') + name.trimmed() + QLatin1Char('"'));
+    }
+    return quoted.join(QLatin1Char(','));
+}
+
+void TCustomColForm::Execute(const QString& available, const QString& chosen) {
+    SetDefaultColumnList(available);
+    SetCustomColumnList(chosen);
+    KX2ShowModal(*this);
+}
+
+void TCustomColForm::LeftToRightBtnClick() {
+    CustomColumnListBox->clearSelection();
+    for (int i = 0; i < DefaultColumnListBox->count();) {
+        QListWidgetItem* item = DefaultColumnListBox->item(i);
+        if (!item->isSelected()) {
+            ++i;
+            continue;
+        }
+        CustomColumnListBox->addItem(item->text());
+        CustomColumnListBox->item(CustomColumnListBox->count() - 1)->setSelected(true);
+        delete DefaultColumnListBox->takeItem(i);
+    }
+}
+
+void TCustomColForm::RightToLeftBtnClick() {
+    DefaultColumnListBox->clearSelection();
+    for (int i = 0; i < CustomColumnListBox->count();) {
+        QListWidgetItem* item = CustomColumnListBox->item(i);
+        if (!item->isSelected() || item->text().startsWith(kReserved)) {
+            ++i;
+            continue;
+        }
+        DefaultColumnListBox->addItem(item->text());
+        DefaultColumnListBox->item(DefaultColumnListBox->count() - 1)->setSelected(true);
+        delete CustomColumnListBox->takeItem(i);
+    }
+}
+
+void TCustomColForm::UpBtnClick() {
+    for (int i = 1; i < CustomColumnListBox->count(); ++i) {
+        if (!CustomColumnListBox->item(i)->isSelected())
+            continue;
+        QListWidgetItem* item = CustomColumnListBox->takeItem(i);
+        CustomColumnListBox->insertItem(i - 1, item);
+        item->setSelected(true);
+    }
+}
+
+void TCustomColForm::DownBtnClick() {
+    for (int i = CustomColumnListBox->count() - 2; i >= 0; --i) {
+        if (!CustomColumnListBox->item(i)->isSelected())
+            continue;
+        QListWidgetItem* item = CustomColumnListBox->takeItem(i);
+        CustomColumnListBox->insertItem(i + 1, item);
+        item->setSelected(true);
+    }
+}
+
+void TCustomColForm::OKbtnClick() {
+    accept();
+    TCustomColumnFormInfo result;
+    result.ChosenColumns = CustomColumnList();
+    result.AvailableColumns = DefaultColumnList();
+    if (onCustomColumnEvent)
+        onCustomColumnEvent(result);
+}

@@ -1,0 +1,839 @@
+#include "AccountSummary.h"
+#include "BookOrders.h"
+#include "Commission.h"
+#include "CustomColumnForm.h"
+#include "FilledShareForm.h"
+#include "KX2Dialogs.h"
+#include "LogCapture.h"
+#include "MarketStatusControl.h"
+#include "OrderBookContainer.h"
+#include "OrderBookFlyTreeView.h"
+#include "OrderEnvironment.h"
+#include "ReqOrderBaseList.h"
+#include "exchOrder.h"
+#include "rtDialogs.h"
+#include "rtFileDialog.h"
+#include "TempDir.h"
+#include "TradeMove.h"
+#include "TransfertotraderForm.h"
+#include "rtStringGrid.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
+#include "WaitUntil.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline void PrintTo(const QStringList& s, std::ostream* os) { *os << s.join(" ; ").toStdString(); }
+
+namespace {
+
+// A flat book: a price-sorted parent work order P1 with two children, a filled order O1
+// with its exchange order 12345 and a fill, a working sell S1 and a deposit instruction D1.
+// Every code the view raises is kept as "number:code".
+struct CommandFixture : ::testing::Test {
+    CommandFixture() {
+        TZUBOrderList::setInstance(&list);
+        list.firstData = false;
+        TzubOrder* p1 = order("P1", 0, 1);
+        p1->flags1 = 0x10000001;
+        child("C1", "P1", 2);
+        child("C2", "P1", 3);
+        p1->AddChildWorkOrder(list.getOrderByOrderNum("C1"));
+        p1->AddChildWorkOrder(list.getOrderByOrderNum("C2"));
+        TzubOrder* o1 = order("O1", 0, 3);
+        o1->fillQty = 1000;
+        auto e = std::make_unique<TexchOrder>();
+        e->orderNo = "12345";
+        e->zubOrderNo = "O1";
+        e->symbol = "00005";
+        e->status = 3;
+        e->qty = 1000;
+        e->fillQty = 1000;
+        list.AddExchOrder(std::move(e));
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = "T1";
+        t->exchNo = "12345";
+        t->symbol = "00005";
+        t->fillQty = 1000;
+        t->fillPrice = 10;
+        t->status = 3;
+        list.AddTrade(std::move(t));
+        o1->fillQty = 1000;  // the list sums the fills as they arrive; the test sets it
+        order("S1", 1, 1)->qty = 300;
+        order("D1", 0, 1)->flags2 = 0x1;
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            messages.append(r.text);
+            return 1;
+        });
+        view.resize(1000, 400);
+        view.show();
+        view.DisplayAll(&list);
+        view.OnOrderAction = [this](TOrderBookBaseView*, const QString& no, int code) {
+            sent.append(no + ":" + QString::number(code));
+        };
+        view.OnListOrderAction = [this](TOrderBookBaseView*, const QStringList& nos, const QString& key,
+                                        int code) {
+            sent.append(nos.join(',') + ">" + key + ":" + QString::number(code));
+        };
+        view.OnBulkOrderAction = [this](TOrderBookBaseView*, const QStringList& nos, int code) {
+            sent.append(nos.join(',') + ":" + QString::number(code));
+        };
+    }
+    ~CommandFixture() override {
+        rt::setDialogHook(previousHook);
+        KX2SetModalHook(nullptr);
+        TZUBOrderList::setInstance(nullptr);
+    }
+    TzubOrder* order(const QString& no, int side, int status) {
+        return list.AddOrder(kx2test::bookOrder(no, side, status));
+    }
+    // The book's shown orders, top to bottom.
+    QStringList topRows() {
+        QStringList numbers;
+        for (const auto& n : view.RootNode()->Children)
+            if (n->Order() && !n->Hidden)
+                numbers.append(n->Order()->zubOrderNo);
+        return numbers;
+    }
+    TzubOrder* child(const QString& no, const QString& parent, int status) {
+        TzubOrder* c = order(no, 0, status);
+        c->flags1 = 0x20000000;
+        c->basketId = parent;
+        return c;
+    }
+    // A click on the row, as the user makes it (ctrl adds to the selection); clicks land
+    // in alternate columns, so that two in a row are never taken for a double click.
+    void click(TOrderBookNode* node, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        ASSERT_NE(node, nullptr);
+        const int row = view.OrderGrid->GetRow(node);
+        ASSERT_GE(row, 0) << node->Caption.toStdString();
+        clicks ^= 1;
+        QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, mods,
+                          view.OrderGrid->CellRect(1 + clicks, row).center());
+    }
+    int clicks = 0;
+    void clickOrder(const QString& no, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        click(view.FindOrderNode(no), mods);
+    }
+    void trigger(const char* item) {
+        QAction* a = view.MenuItem(item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+
+    ordertest::OrderEnvironment env;
+    TZUBOrderList list;
+    TOrderBookFlyTreeView view;
+    rt::DialogHook previousHook;
+    QStringList messages;
+    QStringList sent;
+};
+
+TEST_F(CommandFixture, ButtonCommandsPickTheCodeForTheRow) {
+    // The exchange-order row under O1: cancel goes to the exchange order, not the order.
+    QTest::mouseClick(view.ShowExchBtn, Qt::LeftButton);
+    click(view.FindExchangeNode("12345"));
+    view.CancelOrder();
+    EXPECT_EQ(sent, QStringList{"12345:21"});
+    sent.clear();
+    view.FChangeNCancel = false;
+    view.CancelOrder();
+    EXPECT_TRUE(sent.isEmpty());
+
+    // The price-sorted parent with a working child takes the cancel with its children;
+    // in order-request mode the plain cancel goes instead.
+    clickOrder("P1");
+    view.CancelOrder();
+    EXPECT_EQ(sent, QStringList{"P1:25"});
+    sent.clear();
+    view.FOrderRequestMode = true;
+    view.CancelOrder();
+    EXPECT_EQ(sent, QStringList{"P1:7"});
+    sent.clear();
+
+    // Confirm of the parent: each child, then the parent.
+    view.ConfirmOrder();
+    EXPECT_EQ(sent, (QStringList{"C1:9", "C2:9", "P1:9"}));
+    sent.clear();
+
+    // A deposit instruction answers approve, cancel and reject with its own codes.
+    clickOrder("D1");
+    view.ApproveOrder();
+    view.CancelBtnClick();
+    view.RejectOrder();
+    clickOrder("S1");
+    view.ApproveOrder();
+    EXPECT_EQ(sent, (QStringList{"D1:81", "D1:83", "D1:82", "S1:10"}));
+    sent.clear();
+
+    // A fractional order is not changed without the amendment dialogs.
+    list.getOrderByOrderNum("S1")->flags3 = 1 << 25;
+    view.FAmendmentDialogs = false;
+    env.session->grant({"OEFractionalOrder"});
+    view.ChangePrice();
+    view.ChangePricePlus1S();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages.count("You can not change fractional trade"), 2);
+
+    // Two rows: a warning and nothing sent; no row: the plain message.
+    clickOrder("D1", Qt::ControlModifier);
+    messages.clear();
+    view.CancelOrder();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages, QStringList{"Multiple orders are selected. Please correct your selection."});
+    view.OrderGrid->ClearSelection();
+    messages.clear();
+    view.ApproveOrder();
+    EXPECT_EQ(messages, QStringList{"that a row is not selected"});
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(CommandFixture, MenuCommandsOnRowsAndSelections) {
+    // Working an exchange-order row sends its number from the caption.
+    QTest::mouseClick(view.ShowExchBtn, Qt::LeftButton);
+    click(view.FindExchangeNode("12345"));
+    trigger("OrderWork");
+    EXPECT_EQ(sent, QStringList{"12345:64"});
+    sent.clear();
+
+    // Bulk cancel: a child whose parent is selected goes with the parent. (New rows come
+    // first, so the book lists D1, S1, O1, P1 and, under P1, C2 before C1.)
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    clickOrder("P1");
+    clickOrder("C1", Qt::ControlModifier);
+    clickOrder("C2", Qt::ControlModifier);
+    trigger("BulkCancelforMutiselected1");
+    clickOrder("C1");
+    clickOrder("C2", Qt::ControlModifier);
+    trigger("BulkCancelforMutiselected1");
+    EXPECT_EQ(sent, (QStringList{"P1>P1:60", "C2,C1>C2:60"}));
+    sent.clear();
+
+    // Activate and Inactivate of two rows follow what each order allows.
+    QHash<QString, QList<int>> allowed{{"S1", {1, 8}}, {"D1", {1}}};
+    view.OnCheckOrderAction = [&](TOrderBookBaseView*, TzubOrder* o, int code) {
+        return allowed.value(o->zubOrderNo).contains(code);
+    };
+    clickOrder("S1");
+    clickOrder("D1", Qt::ControlModifier);
+    EXPECT_FALSE(view.MenuItem("ActiveOrd")->isVisible());
+    EXPECT_TRUE(view.MenuItem("InacOrd")->isVisible());
+    trigger("InacOrd");
+    EXPECT_EQ(sent, QStringList{"D1,S1:18"});
+    allowed["D1"] = {1, 8};
+    view.UpdatePopupMenu();
+    EXPECT_TRUE(view.MenuItem("ActiveOrd")->isVisible());
+    EXPECT_FALSE(view.MenuItem("InacOrd")->isVisible());
+    sent.clear();
+
+    // To PTA names the first unfilled order and sends nothing.
+    clickOrder("O1");
+    clickOrder("S1", Qt::ControlModifier);
+    trigger("ToPTA");
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages.last(), "Can not do To PTA Action,Order[S1] status is not filled!");
+    clickOrder("O1");
+    trigger("ToPTA");
+    EXPECT_EQ(sent, QStringList{"O1>O1:73"});
+}
+
+TEST_F(CommandFixture, BookOffersFollowTheSelectedOrder) {
+    QStringList captions;
+    view.FBookUnBookEnabled = true;
+    view.OnBookCaption = [&](TOrderBookBaseView*, const QString& caption) { captions.append(caption); };
+    clickOrder("O1");
+    view.BookUnBook();
+    list.getOrderByOrderNum("O1")->statusFlags = 0x1;
+    view.UpdatePopupMenu();
+    view.BookUnBook();
+    clickOrder("S1");
+    view.BookUnBook();
+    // A child order is never booked, even when filled with nothing queued.
+    list.getOrderByOrderNum("C2")->fillQty = 1000;
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    clickOrder("C2");
+    EXPECT_EQ(captions, (QStringList{"BOOK", "UNBOOK", "", ""}));
+    EXPECT_EQ(sent, (QStringList{"O1:71", "O1:72"}));
+    EXPECT_EQ(view.FBookUnBookMode, 0);
+}
+
+TEST_F(CommandFixture, EditMessageEscapesTheTextAndInvestorIdsAreChecked) {
+    QStringList lines;
+    view.OnSendCommand = [&](TOrderBookBaseView*, const QByteArray& line) { lines.append(line); };
+    list.getOrderByOrderNum("S1")->appReason = "old";
+    clickOrder("S1");
+    // The box opens with the order's message; the user types one holding "|".
+    KX2SetModalHook([](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("Edit");
+        EXPECT_EQ(edit->text(), "old");
+        edit->clear();
+        QTest::keyClicks(edit, "a|b");
+        QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        return d.result();
+    });
+    view.EdtMsgClick();
+    // An investor id of nine characters is refused and the box stays open; ten pass, and
+    // the filter drops what is not a letter or digit.
+    KX2SetModalHook([this](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ChoiceBox");
+        combo->setCurrentIndex(1);
+        auto* edit = d.findChild<QLineEdit*>("Edit");
+        QTest::keyClicks(edit, "AB1234567");
+        QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(messages.last(), "Investor ID only allow 10 characters.");
+        QTest::keyClicks(edit, "-8");
+        EXPECT_EQ(edit->text(), "AB12345678");
+        QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        return d.result();
+    });
+    view.EdtMsgClick();
+    EXPECT_EQ(lines, (QStringList{"schange|6|S1|188|a&#124;b|",
+                                  "schange|6|S1|485|InvestorID|486|AB12345678|"}));
+    // A line break would end the command early: nothing goes out.
+    EXPECT_FALSE(view.SendUserMessage(list.getOrderByOrderNum("S1"), "x\r\nadd|"));
+    EXPECT_EQ(lines.size(), 2);
+}
+
+TEST_F(CommandFixture, OrderEventHistoryAddressIsEncoded) {
+    QStringList addresses;
+    view.OnOrderEventHistory = [&](TOrderBookBaseView*, const QString& a) { addresses.append(a); };
+    view.FOrderHistoryURL = "http://127.0.0.1:8080/oeh";
+    order("A&B=1", 0, 1);
+    view.DisplayAll(&list);
+    clickOrder("A&B=1");
+    trigger("OrderEventHist");
+    EXPECT_EQ(addresses, QStringList{"http://127.0.0.1:8080/oeh?OrderNum=A%26B%3D1&LangID=1"});
+}
+
+TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
+    kx2test::LogCapture log;
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    const int qty = view.FColumnOrder.indexOf("QTY");
+    list.getOrderByOrderNum("D1")->qty = 50;
+    list.getOrderByOrderNum("S1")->symbol = "00700";
+    // A first click on QTY keeps the direction (descending), a second flips it; equal
+    // quantities keep their order (the book lists D1, S1, O1, P1).
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"O1", "P1", "S1", "D1"}));
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
+    EXPECT_TRUE(log.contains("Sort Order Book(Grid View) by RQty Ascend")) << log.texts().join("\n").toStdString();
+    EXPECT_EQ(view.GetSortOrder(), QStringList{"RQty;ASC"});
+
+    // A saved direction other than "ASC" is descending; a saved multi-sort without
+    // "MultiSortAsc" keeps the direction it had.
+    view.SetSortOrder({"RPrice;xyz"});
+    EXPECT_EQ(view.FSortColumn, "RPrice");
+    EXPECT_FALSE(view.FSortAscending);
+    view.FMultiSortAscending = false;
+    view.SetSortOrder({"MultiSortCase=1", "MultiSortNameList=SYMBOL,QTY"});
+    EXPECT_TRUE(view.FMultiSort);
+    EXPECT_FALSE(view.FMultiSortAscending);
+    EXPECT_EQ(view.FMultiSortList, (QStringList{"RSymbol", "RQty"}));
+    // Descending: the larger symbol first, then among equal symbols the larger quantity.
+    EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+    // A title click does nothing while the multi-sort holds.
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+}
+
+TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    const int qty = view.FColumnOrder.indexOf("QTY");
+    list.getOrderByOrderNum("D1")->qty = 50;
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                          view.OrderGrid->CellRect(qty, 0).center());
+    ASSERT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
+    // A new order goes between the smaller and the larger; one equal to a row comes after it.
+    order("N1", 0, 1)->qty = 100;
+    view.OrderChanged(list.getOrderByOrderNum("N1"));
+    view.RefreshAll();
+    order("N2", 0, 1)->qty = 300;
+    view.OrderChanged(list.getOrderByOrderNum("N2"));
+    view.RefreshAll();
+    EXPECT_EQ(topRows(), (QStringList{"D1", "N1", "S1", "N2", "O1", "P1"}));
+}
+
+TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {
+    TMarketStatusControl markets;
+    TMarketStatusControl::SetInstance(&markets);
+    auto market = std::make_unique<TMarketStatusObj>();
+    market->Market = "HKEX";
+    market->Status = 1;
+    TMarketStatusObj* hkex = markets.Markets.Add("HKEX", std::move(market));
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    o1->orderSource = "B";
+    auto target = [&](const QString& no, double queued, int shortSell) {
+        TzubOrder* t = order(no, 0, 1);
+        t->flags1 = 0x1;
+        t->orderSource = "B";
+        t->exchange = "HKEX";
+        t->qty = 2000;
+        t->shortSell = shortSell;
+        if (queued > 0) {
+            auto e = std::make_unique<TexchOrder>();
+            e->orderNo = no + "E";
+            e->zubOrderNo = no;
+            e->status = 1;
+            e->qty = queued;
+            list.AddExchOrder(std::move(e));
+        }
+        return t;
+    };
+    target("W1", 1500, 0);   // room 500 while the market trades, 2000 once it is closed
+    target("W2", 0, 1);      // a short sell: never mixed with a plain order here
+    target("W3", 0, 0)->account = "OTHER";
+    view.FTradeMoveEnabled = true;
+    view.SetTradeMoveSources("B");
+    view.SetTradeMoveTargets("B");
+    view.DisplayAll(&list);
+
+    struct Case {
+        int marketStatus;
+        QStringList offered;
+    };
+    for (const Case& c : {Case{1, {}}, Case{2, {"W1"}}}) {
+        hkex->Status = c.marketStatus;
+        TTradeMoveForm form;
+        form.SetMoveInSources({"B"});
+        form.SetSourceOrder(o1);
+        QStringList offered;
+        for (int i = 0; i < form.OrdNumListBox->count(); ++i)
+            offered << form.OrdNumListBox->item(i)->text();
+        EXPECT_EQ(offered, c.offered) << c.marketStatus;
+        EXPECT_FALSE(form.TradeMoveBtn->isEnabled());
+    }
+
+    // From the menu: picking the order and confirming hands both numbers on.
+    QStringList moves;
+    view.OnTradeMove = [&](TOrderBookBaseView*, const QString& from, const QString& to) { moves << from + ">" + to; };
+    clickOrder("O1");
+    view.UpdatePopupMenu();
+    EXPECT_TRUE(view.MenuItem("TradeMove")->isVisible());
+    KX2SetModalHook([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("OrdNumListBox");
+        list->setCurrentRow(0);
+        QTest::mouseClick(d.findChild<QPushButton*>("TradeMoveBtn"), Qt::LeftButton);
+        return d.result();
+    });
+    trigger("TradeMove");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(moves, QStringList{"O1>W1"});
+    // A working order is no source.
+    clickOrder("W1");
+    view.UpdatePopupMenu();
+    EXPECT_FALSE(view.MenuItem("TradeMove")->isVisible());
+    TMarketStatusControl::SetInstance(nullptr);
+}
+
+// A request list that only knows one user group.
+class DeskGroupRequests : public TZUBReqOrderBaseList {
+public:
+    void SubscribeRequests() override {}
+    void NotifyNewRequest(TzubOrder*) override {}
+    int GetCount() const override { return 0; }
+    TzubOrder* GetRequestAt(int) const override { return nullptr; }
+    TzubOrder* FindRequest(const QString&) const override { return nullptr; }
+    void LoadRequests() override {}
+    void Resubscribe() override {}
+    void OnOrderEvent(TzubOrder*) override {}
+    void LoadTraders() override {}
+    QString GetGroupMembers(const QString& group) override { return group == "[DESK]" ? "T1,T2" : QString(); }
+    void OnRequestAlert(TzubOrder*) override {}
+};
+
+TEST_F(CommandFixture, TransferToTraderMakesTheChosenTraderTheDealer) {
+    DeskGroupRequests requests;
+    TZUBReqOrderBaseList::SetInstance(&requests);
+    env.session->grant({"Trader", "Sales"});
+    view.FOrderRequestMode = true;
+    TzubOrder* s1 = list.getOrderByOrderNum("S1");
+    s1->extraAttrs = QStringList{"UG=[DESK]", "DLR=T1"};
+    QStringList lines;
+    view.OnSendCommand = [&](TOrderBookBaseView*, const QByteArray& line) { lines.append(line); };
+    clickOrder("S1");
+    view.UpdatePopupMenu();
+    EXPECT_TRUE(view.MenuItem("TransferToTrader")->isVisible());
+    QString pick;
+    QStringList offered;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* box = d.findChild<QComboBox*>("cmbTrader");
+        offered.clear();
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        box->setCurrentText(pick);
+        QTest::mouseClick(d.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        return d.result();
+    });
+    // The order's own dealer changes nothing.
+    pick = "T1";
+    trigger("TransferToTrader");
+    EXPECT_EQ(offered, (QStringList{"T1", "T2"}));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+    pick = "T2";
+    clickOrder("S1");
+    trigger("TransferToTrader");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(lines, QStringList{"schange|6|S1|485|DLR|486|T2|"});
+    EXPECT_EQ(sent, QStringList{"S1:30"});
+    // Acknowledged, or without a bracketed group, it is not offered.
+    s1->flags1 |= 1 << 18;
+    clickOrder("S1");
+    view.UpdatePopupMenu();
+    EXPECT_FALSE(view.MenuItem("TransferToTrader")->isVisible());
+    s1->flags1 &= ~(1 << 18);
+    s1->extraAttrs = QStringList{"UG=DESK"};
+    view.UpdatePopupMenu();
+    EXPECT_FALSE(view.MenuItem("TransferToTrader")->isVisible());
+    TZUBReqOrderBaseList::SetInstance(nullptr);
+}
+
+TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {
+    view.FCancelRejectBackground = rt::TColor(0x0000FF);
+    view.FBuyBackground = rt::TColor(0x00FF00);
+    view.FSellBackground = rt::TColor(0xFF0000);
+    view.FShortSellBackground = rt::TColor(0x00FFFF);
+    list.getOrderByOrderNum("S1")->status = -1;
+    list.getOrderByOrderNum("S1")->shortSell = 1;
+    list.getOrderByOrderNum("D1")->status = -1;
+    list.getOrderByOrderNum("C1")->side = 1;
+    struct Case {
+        const char* order;
+        rt::TColor back;
+    };
+    const rt::TColor none = rt::TColor(0x123456);
+    const Case cases[] = {
+        {"D1", rt::TColor(0x0000FF)},  // a rejected buy: the rejected colour
+        {"S1", rt::TColor(0x00FFFF)},  // a rejected short sell: the short-sell colour
+        {"O1", rt::TColor(0x00FF00)},
+        {"C1", none},  // child orders keep the grid's colour unless asked
+    };
+    view.FChildOrderBackground = false;
+    for (const Case& c : cases) {
+        rt::TColor back = none;
+        view.OrderGridGetNodeAttributes(view.FindOrderNode(c.order), back);
+        EXPECT_EQ(back, c.back) << c.order;
+    }
+    view.FChildOrderBackground = true;
+    rt::TColor back = none;
+    view.OrderGridGetNodeAttributes(view.FindOrderNode("C1"), back);
+    EXPECT_EQ(back, rt::TColor(0xFF0000));
+}
+
+TEST_F(CommandFixture, TickAcknowledgeAndActionCells) {
+    // A book whose host lets it show the tick and acknowledge columns.
+    TOrderBookFlyTreeView view;
+    view.FActionColumns = true;
+    view.FAckColumns = true;
+    view.OnOrderAction = [this](TOrderBookBaseView*, const QString& no, int code) {
+        sent.append(no + ":" + QString::number(code));
+    };
+    view.resize(1000, 400);
+    view.show();
+    view.SetColNames({"ORDER_NO", "XCXL", "ACKNOWLEDGE", "CHANGE", "QTY"});
+    list.getOrderByOrderNum("S1")->orderSource = "B";
+    list.getOrderByOrderNum("O1")->flags1 = 1 << 18;
+    view.DisplayAll(&list);
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    int clicks = 0;
+    auto press = [&](const QString& no, const char* column) {
+        const int row = view.OrderGrid->GetRow(view.FindOrderNode(no));
+        // Now and then a step aside, so that two presses are never one double click.
+        QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                          view.OrderGrid->CellRect(view.FColumnOrder.indexOf(column), row).center() +
+                              QPoint((clicks++ % 2) * 8 - 4, 0));
+    };
+    // Ticking a parent and its child: the bulk cancel takes the parent alone.
+    press("P1", "XCXL");
+    press("C1", "XCXL");
+    press("S1", "XCXL");
+    EXPECT_EQ(view.FindOrderNode("P1")->Cells.value(1), "1");
+    auto numbers = [](const QList<TzubOrder*>& orders) {
+        QStringList n;
+        for (TzubOrder* o : orders)
+            n.append(o->zubOrderNo);
+        return n;
+    };
+    EXPECT_EQ(numbers(view.CollectTickedOrders("CXL", true)), (QStringList{"P1", "S1"}));
+    EXPECT_EQ(numbers(view.CollectTickedOrders("CXL", false)), (QStringList{"P1", "C1", "S1"}));
+    // A ticked row under a folded parent is not collected; clearing unticks the rows.
+    QTest::mouseClick(view.ShowParentOrderBtn, Qt::LeftButton);
+    EXPECT_EQ(numbers(view.CollectTickedOrders("CXL", false)), (QStringList{"P1", "S1"}));
+    view.ClearTicks("CXL");
+    EXPECT_EQ(view.FindOrderNode("P1")->Cells.value(1), "0");
+    EXPECT_TRUE(view.CollectTickedOrders("CXL", false).isEmpty());
+
+    // ACKNOWLEDGE: an acknowledge-source row reading "0" flips; one reading "1" stays.
+    EXPECT_EQ(view.FindOrderNode("O1")->Cells.value(2), "1");
+    press("S1", "ACKNOWLEDGE");
+    press("O1", "ACKNOWLEDGE");
+    EXPECT_EQ(sent, QStringList{"S1:31"});
+    sent.clear();
+
+    // An action cell: CHANGE on a fractional order without the amendment dialogs.
+    list.getOrderByOrderNum("S1")->flags3 = 1 << 25;
+    view.FAmendmentDialogs = false;
+    press("S1", "CHANGE");
+    press("D1", "CHANGE");
+    EXPECT_EQ(sent, QStringList{"D1:6"});
+    EXPECT_EQ(messages.count("You can not change fractional trade"), 1);
+}
+
+TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
+    view.SetColNames({"ORDER_NO", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    int lines = 0;
+    EXPECT_EQ(view.BuildFillSummary(list.getOrderByOrderNum("O1"), lines),
+              "A1\r\n00005\r\n10 @ 1,000    \r\n\r\n");
+    EXPECT_EQ(lines, 4);
+    EXPECT_TRUE(view.BuildFillSummary(list.getOrderByOrderNum("S1"), lines).isEmpty());
+
+    const int row = view.OrderGrid->GetRow(view.FindOrderNode("O1"));
+    auto hover = [&](int column) {
+        QTest::mouseMove(view.OrderGrid->viewport(), view.OrderGrid->CellRect(column, row).center());
+        view.HintTimerTick();  // the timer's second, without waiting for it
+    };
+    view.FHintColumn = "PRICE";
+    hover(1);
+    EXPECT_FALSE(view.FHintWindow->isVisible());
+    hover(2);
+    EXPECT_TRUE(view.FHintWindow->isVisible());
+    EXPECT_TRUE(view.FHintWindow->text().contains("10 @ 1,000"));
+    view.StopHint();
+    EXPECT_FALSE(view.FHintWindow->isVisible());
+
+    // Saved widths beyond the columns are cut; a bad entry stops with a message.
+    view.SetColWidth({"90", "80", "70", "60", "50"});
+    EXPECT_EQ(view.GetColWidth(), (QStringList{"90", "80", "70"}));
+    view.SetColWidth({"55", "x", "65"});
+    EXPECT_EQ(view.GetColWidth(), (QStringList{"55", "80", "70"}));
+    EXPECT_EQ(messages.last(),
+              "setColWidth in OrderBookFlyTreeView.pas: setColwidth Error, string cannot convert to integer");
+}
+
+TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
+    // Charges as sent, whole numbers with separators from 1000 up; none is "N/A".
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    o1->commission = "1234.5";
+    o1->levy = "-1500";
+    o1->tax = "999.99";
+    o1->transactionCost = "7";
+    clickOrder("O1");
+    view.FShowCommission = true;
+    view.UpdatePopupMenu();
+    ASSERT_TRUE(view.MenuItem("ShowCommission")->isVisible());
+    QStringList boxes;
+    KX2SetModalHook([&](QDialog& d) {
+        for (const char* name : {"mcomm", "mlevy", "mtax", "mstamp", "mtotal", "eqty", "eside"})
+            boxes.append(d.findChild<QLineEdit*>(name)->text());
+        return int(QDialog::Accepted);
+    });
+    trigger("ShowCommission");
+    EXPECT_EQ(boxes, (QStringList{"1,235", "-1,500", "999.99", "N/A", "7", "1,000", "BUY"}));
+
+    // The account summary: 100 at 10 and 300 at 10.2 are 400 at 10.15.
+    auto trade = [this](const QString& no, double qty, double price, int side) {
+        auto t = std::make_unique<TzubTrade>();
+        t->tradeNo = no;
+        t->exchNo = "12345";
+        t->account = "A1";
+        t->symbol = "00005";
+        t->fillQty = qty;
+        t->fillPrice = price;
+        t->status = 3;
+        t->side = side;
+        list.AddTrade(std::move(t));
+    };
+    list.getTradeByTradeNum("T1")->status = 4;
+    trade("T2", 100, 10, 0);
+    trade("T3", 300, 10.2, 0);
+    QStringList rows;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* grid = d.findChild<rt::TStringGrid*>("AcctGrid");
+        for (int r = 1; r < 3; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 5; ++c)
+                cells.append(grid->Cells(c, r).trimmed());
+            rows.append(cells.join(','));
+        }
+        return int(QDialog::Accepted);
+    });
+    trigger("AcctSum");
+    EXPECT_EQ(rows, (QStringList{"A1,00005,Buy,400,10.15", ",,,,"}));
+    // Fills that cancel out show no average.
+    TAccountSum sum;
+    TSummaryData zero;
+    zero.Account = "A1";
+    sum.ShowSummaryRow(zero, 1);
+    EXPECT_EQ(sum.AcctGrid->Cells(4, 1), "");
+
+    // The totals of the shown orders, children left out.
+    o1->fillQty = 1000;
+    list.getOrderByOrderNum("S1")->fillQty = 600;
+    list.getOrderByOrderNum("C2")->fillQty = 500;
+    QPointer<TTFilledShare> totals = view.ShowFilledShare();
+    QStringList cells;
+    for (int c = 0; c < 4; ++c)
+        cells.append(totals->FilledShareGrid->Cells(c, 1));
+    EXPECT_EQ(cells, (QStringList{"+1,000", "-600", "400", "1,600"}));
+    QTest::mouseClick(totals->btnClose, Qt::LeftButton);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return totals.isNull(); }));
+}
+
+TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
+    list.getOrderByOrderNum("S1")->symbol = "00700";
+    view.DisplayAll(&list);
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    QStringList missing;
+    KX2SetModalHook([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("Edit1");
+        QTest::keyClicks(edit, "0005");
+        QTest::keyClick(edit, Qt::Key_Return);
+        edit->clear();
+        QTest::keyClicks(edit, "nothing here");
+        QTest::mouseClick(d.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        missing = messages;
+        edit->setText("0005");
+        QTest::mouseClick(d.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(view.SearchBtn, Qt::LeftButton);
+    EXPECT_EQ(missing, QStringList{"No Matching Record."});
+    QStringList selected;
+    for (TzubOrder* o : view.CollectSelection())
+        selected.append(o->zubOrderNo);
+    // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
+    EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
+TEST(CustomColumnFormTest, ReservedNamesStayChosenAndComeBackQuoted) {
+    TCustomColForm form("Order Book");
+    form.SetReservedColumn("ORDER_NO");
+    QStringList results;
+    form.onCustomColumnEvent = [&](TCustomColumnFormInfo& r) {
+        results << r.ChosenColumns << r.AvailableColumns;
+    };
+    KX2SetModalHook([&](QDialog& d) {
+        auto* chosen = form.CustomColumnListBox;
+        EXPECT_EQ(chosen->item(0)->text(), "***ORDER_NO");
+        EXPECT_EQ(chosen->item(1)->text(), "SYMBOL");
+        chosen->item(0)->setSelected(true);
+        chosen->item(1)->setSelected(true);
+        QTest::mouseClick(form.RightToLeftBtn, Qt::LeftButton);  // only SYMBOL leaves
+        EXPECT_EQ(chosen->count(), 1);
+        form.DefaultColumnListBox->clearSelection();
+        for (int i = 0; i < form.DefaultColumnListBox->count(); ++i)
+            form.DefaultColumnListBox->item(i)->setSelected(form.DefaultColumnListBox->item(i)->text() == "QTY");
+        QTest::mouseClick(form.LeftToRightBtn, Qt::LeftButton);
+        QTest::mouseClick(form.UpBtn, Qt::LeftButton);  // QTY before ORDER_NO
+        QTest::mouseClick(form.OKbtn, Qt::LeftButton);
+        return d.result();
+    });
+    form.Execute("PRICE,QTY", "ORDER_NO,SYMBOL");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(results, (QStringList{"\"QTY\",\"ORDER_NO\"", "PRICE,SYMBOL"}));
+}
+
+TEST_F(CommandFixture, ChosenColumnsBecomeTheViewsAndKeepTheOrderNumber) {
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY"});
+    KX2SetModalHook([](QDialog& d) {
+        auto* form = static_cast<TCustomColForm*>(&d);
+        // Take everything away but the price.
+        for (int i = 0; i < form->CustomColumnListBox->count(); ++i)
+            form->CustomColumnListBox->item(i)->setSelected(true);
+        QTest::mouseClick(form->RightToLeftBtn, Qt::LeftButton);
+        for (int i = 0; i < form->DefaultColumnListBox->count(); ++i)
+            form->DefaultColumnListBox->item(i)->setSelected(form->DefaultColumnListBox->item(i)->text() == "PRICE");
+        QTest::mouseClick(form->LeftToRightBtn, Qt::LeftButton);
+        QTest::mouseClick(form->OKbtn, Qt::LeftButton);
+        return d.result();
+    });
+    clickOrder("O1");
+    view.UpdatePopupMenu();
+    ASSERT_TRUE(view.MenuItem("CustomCol")->isVisible());
+    trigger("CustomCol");
+    EXPECT_EQ(view.GetColNames(), (QStringList{"ORDER_NO", "PRICE"}));
+    EXPECT_EQ(messages.last(), "Can not miss the ORDER_NO column!");
+    EXPECT_EQ(view.OrderGrid->ColCount(), 2);
+    EXPECT_TRUE(view.FindOrderNode("O1")->Cells.value(1).contains("10"));
+}
+
+TEST_F(CommandFixture, PostTradesWritesQuotedGuardedCellsAndSaysWhetherItDid) {
+    kx2test::TempDir dir;
+    int asked = 0;
+    QString answer = dir.filePath("trades.csv");
+    auto previous = rt::setSaveDialogHook([&](const rt::SaveDialogRequest& r) {
+        ++asked;
+        EXPECT_TRUE(r.fileName.startsWith("POSTTRADE-")) << r.fileName.toStdString();
+        return answer;
+    });
+    // No trades: no dialog.
+    clickOrder("S1");
+    EXPECT_FALSE(view.PostTrades());
+    EXPECT_EQ(asked, 0);
+    // A remark that a spreadsheet would run, and a quote.
+    list.getOrderByOrderNum("O1")->message = "=HYPERLINK(\"x\")";
+    clickOrder("O1");
+    EXPECT_TRUE(view.PostTrades());
+    QFile file(answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("\"Order No\",\"Account\""));
+    EXPECT_TRUE(lines[1].startsWith("\"O1\",\"A1\",\"00005\""));
+    EXPECT_TRUE(lines[1].endsWith(",\"T1\",\"\t=HYPERLINK(\"\"x\"\")\"")) << lines[1].toStdString();
+    // Cancelled, or a file that cannot be written: false.
+    answer.clear();
+    EXPECT_FALSE(view.PostTrades());
+    answer = dir.filePath("no/such/folder/t.csv");
+    EXPECT_FALSE(view.PostTrades());
+    EXPECT_EQ(messages.last(), "Can not open file!");
+    rt::setSaveDialogHook(previous);
+}
+
+TEST_F(CommandFixture, ApprovalItemsFollowTheSelectedOrdersAllowedCodes) {
+    view.FActionBtnByStatus = true;
+    struct Case {
+        const char* order;
+        QSet<int> allowed;
+        bool approve, customInfo;
+    };
+    const Case cases[] = {
+        {"O1", {57, 58}, true, false},
+        {"O1", {57}, false, false},  // both codes or neither item
+        {"O1", {66}, false, true},
+        {"ZZ", {57, 58, 66}, false, false},  // no such row: nothing allowed
+    };
+    for (const Case& c : cases) {
+        view.ApplyActionMask(c.order, c.allowed);
+        EXPECT_EQ(view.MenuItem("ApproveOrd")->isVisible(), c.approve) << c.order;
+        EXPECT_EQ(view.MenuItem("RejectOrd")->isVisible(), c.approve) << c.order;
+        EXPECT_EQ(view.MenuItem("Editcustominfo")->isVisible(), c.customInfo) << c.order;
+        EXPECT_FALSE(view.MenuItem("OrderWork")->isVisible());
+    }
+}
+
+}  // namespace

@@ -294,7 +294,7 @@ void TAccountEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
         HideSearhBox();
-        if (text().trimmed() == QLatin1String("."))
+        if (text().trimmed() == QLatin1String(".") || (ExitOnEnter && key != Qt::Key_Tab))
             DoExit();
         if (key == Qt::Key_Tab)
             QLineEdit::keyPressEvent(event);

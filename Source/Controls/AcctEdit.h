@@ -27,6 +27,8 @@ public:
     bool EditorEnabled = true;
     bool NeedToForceClear = true;
     bool SupportDefaultAccount = false;
+    // Enter takes the entry as leaving the box does (a view whose only field this is).
+    bool ExitOnEnter = false;
     std::function<void(QObject* sender)> OnBrowse;
     // The account explorer the browse button opens: puts the picked account in its
     // argument, false when the user cancelled. The explorer is a view, above the controls,

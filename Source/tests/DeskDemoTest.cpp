@@ -458,7 +458,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
         }
         return true;
     });
-    ASSERT_EQ(arranged.size(), 6) << arranged.join(u'\n').toStdString();
+    ASSERT_EQ(arranged.size(), 5) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(statusWindows, 1);
@@ -623,8 +623,7 @@ TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAMultiQuoteRowIsSaidToBeUnknown) {
     ASSERT_NE(list, nullptr);
 }
 
-// The Account menu offers Account Info and P & L in every mode; the default desktop's
-// Account Info shows the demo account's balances and its positions from the demo's fills.
+// The Account menu offers Account Info and P & L in every mode; Account Info opened from it shows the demo account's balances and its positions from the demo's fills.
 class DeskAccountTest : public DeskDemoTest,
                         public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
@@ -642,8 +641,15 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
         for (TFormChild* host : form->HostWindows())
             if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
                 view = info;
-        if (!view)
+        if (!view) {
+            // Not on the default desktop: the Account menu opens it.
+            for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+                if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Account Info")) {
+                    item->trigger();
+                    return false;
+                }
             return true;
+        }
         // The view follows the selected account.
         if (view->AccountId() != QLatin1String(account)) {
             TGlobalSelection::GetInstance().setValue(10, QLatin1String(account));

@@ -189,13 +189,12 @@ namespace {
 // centre panel (4), the server status below it (panel 3), a futures ticket on the right (1).
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
-    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 4}, {"FormChild4", 1}};
+    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"Code=00005"), 20)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
-        {"Account Info", "FormChild3", "Account Info", QByteArray()},
-        {"FutureEntry", "FormChild4", "Enter Futures", QByteArray()},
+        {"FutureEntry", "FormChild3", "Enter Futures", QByteArray()},
     };
     layout.Language = 1;
     kx2test::TempDir dir;

@@ -217,6 +217,9 @@ void TKx2AccountInfoFrm::buildControls() {
     FMyAccountEdit = new TAccountEdit(panelAccount);
     FMyAccountEdit->setObjectName(QStringLiteral("FMyAccountEdit"));
     FMyAccountEdit->OnExit = [this](QObject*) { FMyAccountEditChange(); };
+    // Enter takes the typed account as leaving the box does: the view has no other field
+    // the user would move on to.
+    FMyAccountEdit->ExitOnEnter = true;
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new Fennick::TeButton(panelAccount);
         b->setObjectName(QString::fromLatin1(name));

@@ -122,6 +122,17 @@ TEST_F(AccountInfo, RegistersAsAnAccountMenuViewOfManyInstances) {
     EXPECT_NE(first.get(), prototype);
 }
 
+// A typed account is taken on Enter as on leaving the box.
+TEST_F(AccountInfo, EnterTakesTheTypedAccount) {
+    open(QString());
+    view->show();
+    view->FMyAccountEdit->setFocus();
+    QTest::keyClicks(view->FMyAccountEdit, "A1");
+    QTest::keyClick(view->FMyAccountEdit, Qt::Key_Return);
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "A1");
+    EXPECT_NE(summary(QStringLiteral("UserID")), QString());
+}
+
 TEST_F(AccountInfo, SummaryShowsTheAccountByCurrencyChoice) {
     TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
     TUserConfigMgr::GetInstance().SetAloneCurrencyList(QStringLiteral("USD,JPY"));

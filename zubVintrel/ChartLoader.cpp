@@ -65,7 +65,11 @@ qint64 volumeOf(const QString& text) {
     qint64 v = 0;
     if (rt::TryStrToInt64(t, v))
         return v;
-    return qint64(number(t));
+    // A decimal volume is cut to whole shares; one past the 64-bit range is unreadable.
+    const double d = number(t);
+    if (!(std::fabs(d) < 9.2e18))
+        return 0;
+    return qint64(d);
 }
 
 int secondsOf(rt::TDateTime d) {

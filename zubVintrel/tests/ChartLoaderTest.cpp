@@ -331,6 +331,15 @@ TEST(ChartLoaderReplies, ErrorKeepsWhatCameBefore) {
     EXPECT_EQ(notFound, 1);
 }
 
+// A volume too large for a share count reads as none instead of wrapping round.
+TEST(ChartLoaderReplies, AVolumePastTheRangeCountsAsNone) {
+    Replies r(ct5Min);
+    r.mgr.IntervalHttpLoadedHandler("TICK|x|2024/05/16|10:00:00|1|2|1|2|" + QString(80, u'9') +
+                                        "\nTICK|x|2024/05/16|10:05:00|2|3|2|3|6.7\n",
+                                    &r.r);
+    EXPECT_EQ(r.bars(), (QStringList{"2024-05-16 10:00 1/2/1/2 0", "2024-05-16 10:05 2/3/2/3 6"}));
+}
+
 TEST(ChartLoaderReplies, NoteNamesTheInstrument) {
     Replies r(ctDaily);
     QStringList names;

@@ -109,6 +109,21 @@ qint64 dlgLotOf(const QString& symbol, qint64 fallback) {
     return fallback;
 }
 
+// A trade's quantity and price with the dialog's buttons under them, in a titled group.
+QGroupBox* tradeDetails(QWidget* parent, const QString& title, const QString& name, QWidget* qty,
+                        QWidget* price, std::initializer_list<QWidget*> buttons) {
+    auto* details = new QGroupBox(title, parent);
+    details->setObjectName(name);
+    auto* form = new QFormLayout(details);
+    form->addRow(QStringLiteral("Quantity"), qty);
+    form->addRow(QStringLiteral("Price"), price);
+    auto* row = new QHBoxLayout;
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    form->addRow(row);
+    return details;
+}
+
 }  // namespace
 
 // --- reject ---
@@ -621,17 +636,8 @@ TorvoTradeAmendForm::TorvoTradeAmendForm(QWidget* owner) : TOrvoAmendBase(owner)
     type->addWidget(TradeCancelRbtn);
     type->addWidget(TradeAmendRbtn);
     layout->addWidget(gbType);
-    auto* details = new QGroupBox(QStringLiteral("Details"), this);
-    details->setObjectName(QStringLiteral("TradeDetailGroupBox"));
-    auto* form = new QFormLayout(details);
-    form->addRow(QStringLiteral("Quantity"), QtyEdt);
-    form->addRow(QStringLiteral("Price"), PriceEdt);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(okbtn);
-    buttons->addWidget(resetbtn);
-    buttons->addWidget(cancelbtn);
-    form->addRow(buttons);
-    layout->addWidget(details);
+    layout->addWidget(tradeDetails(this, QStringLiteral("Details"), QStringLiteral("TradeDetailGroupBox"),
+                                   QtyEdt, PriceEdt, {okbtn, resetbtn, cancelbtn}));
     TradeAmendRbtn->setVisible(TKx2BaseSessionModel::GetInstance() &&
                                TKx2BaseSessionModel::GetInstance()->CheckEntitlement(
                                    QStringLiteral("ORVO.AMENDTRD")));
@@ -713,17 +719,9 @@ TORVOOrderAmendForm::TORVOOrderAmendForm(QWidget* owner) : TOrvoAmendBase(owner)
     ManualTradeRbtn->setObjectName(QStringLiteral("ManualTradeRbtn"));
     type->addWidget(ManualTradeRbtn);
     layout->addWidget(gbType);
-    auto* details = new QGroupBox(QStringLiteral("Manual Trade Entry"), this);
-    details->setObjectName(QStringLiteral("ManualTradeGroupBox"));
-    auto* form = new QFormLayout(details);
-    form->addRow(QStringLiteral("Quantity"), QtyEdt);
-    form->addRow(QStringLiteral("Price"), PriceEdt);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(okbtn);
-    buttons->addWidget(resetbtn);
-    buttons->addWidget(cancelbtn);
-    form->addRow(buttons);
-    layout->addWidget(details);
+    layout->addWidget(tradeDetails(this, QStringLiteral("Manual Trade Entry"),
+                                   QStringLiteral("ManualTradeGroupBox"), QtyEdt, PriceEdt,
+                                   {okbtn, resetbtn, cancelbtn}));
     connect(okbtn, &QPushButton::clicked, this, [this] { okbtnClick(); });
     connect(resetbtn, &QPushButton::clicked, this, [this] { resetbtnClick(); });
     connect(cancelbtn, &QPushButton::clicked, this, [this] {

@@ -23,4 +23,14 @@ inline std::unique_ptr<TzubOrder> bookOrder(const QString& no, int side, int sta
     return o;
 }
 
+// The order-action tests' plain order: a desk ("D") buy of 1,000 of 00005 at 60.5 on SEHK,
+// account A1 of user U1.
+inline std::unique_ptr<TzubOrder> deskOrder(const QString& no, int status) {
+    auto o = bookOrder(no, 0, status);
+    o->exchange = "SEHK";
+    o->price = 60.5;
+    o->orderSource = "D";
+    return o;
+}
+
 }  // namespace kx2test

@@ -1,18 +1,19 @@
 #include "AlertControl.h"
 #include "Alerter.h"
 #include "AttrObject.h"
+#include "BookOrders.h"
 #include "DialogAnswerer.h"
+#include "exchOrder.h"
 #include "FrozenClock.h"
 #include "LogCapture.h"
 #include "MsgForm.h"
 #include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "ResourceMan.h"
-#include "ZUBDlgbox.h"
-#include "exchOrder.h"
 #include "rtSound.h"
-#include "zubOrderModel.h"
+#include "ZUBDlgbox.h"
 #include "zubOrder.h"
+#include "zubOrderModel.h"
 #include "zubTrade.h"
 
 #include <QLabel>
@@ -36,18 +37,7 @@ public:
 };
 
 std::unique_ptr<TzubOrder> newOrder(const QString& number = QString(), int status = 0) {
-    auto o = std::make_unique<TzubOrder>();
-    o->zubOrderNo = number;
-    o->symbol = "00005";
-    o->account = "A1";
-    o->user = "U1";
-    o->exchange = "SEHK";
-    o->side = 0;
-    o->qty = 1000;
-    o->price = 60.5;
-    o->status = status;
-    o->orderSource = "D";
-    return o;
+    return kx2test::deskOrder(number, status);
 }
 
 class AlerterFixture : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "BookOrders.h"
 #include "FmsOrderModel.h"
 #include "FrozenClock.h"
 #include "Kx2ApplicationProfile.h"
@@ -62,17 +63,7 @@ protected:
         env.reset();
     }
     TzubOrder* add(const QString& no, int status, const std::function<void(TzubOrder&)>& shape = {}) {
-        auto o = std::make_unique<TzubOrder>();
-        o->zubOrderNo = no;
-        o->user = "U1";
-        o->account = "A1";
-        o->symbol = "00005";
-        o->exchange = "SEHK";
-        o->side = 0;
-        o->qty = 1000;
-        o->price = 60.5;
-        o->status = status;
-        o->orderSource = "D";
+        auto o = kx2test::deskOrder(no, status);
         if (shape)
             shape(*o);
         return list->loadOrder(std::move(o));

@@ -12,6 +12,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "RegisteredFrames.h"
 #include "Kx2FutureEntryView.h"
 #include "PosMarginMethodMaster.h"
 #include "PrincipalSelect.h"
@@ -79,20 +80,7 @@ protected:
     std::unique_ptr<TKx2FutureEntryFrm> open() {
         if (!bare)
             accounts.env.session->grant(kAllEntitlements);
-        TKx2FunctionBase* function =
-            TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("FutureEntry");
-        TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
-        EXPECT_NE(prototype, nullptr);
-        auto* ticket =
-            prototype ? dynamic_cast<TKx2FutureEntryFrm*>(prototype->Clone()) : nullptr;
-        EXPECT_NE(ticket, nullptr);
-        EXPECT_NE(ticket, prototype);
-        if (ticket) {
-            ticket->resize(400, 600);
-            ticket->show();
-            QApplication::setActiveWindow(ticket);
-        }
-        return std::unique_ptr<TKx2FutureEntryFrm>(ticket);
+        return kx2test::openRegistered<TKx2FutureEntryFrm>("FutureEntry", 400, 600);
     }
     // A ticket over these CLIENT APP lines, with account A1, the feed and these entitlements
     // on top of the futures ones.
@@ -123,12 +111,7 @@ protected:
         }
         return item;
     }
-    static void type(QWidget* edit, const QString& text) {
-        if (auto* line = qobject_cast<QLineEdit*>(edit))
-            line->clear();
-        edit->setFocus();
-        QTest::keyClicks(edit, text);
-    }
+    static void type(QWidget* edit, const QString& text) { kx2test::typeKeys(edit, text); }
     static void typeEntry(TKx2FutureEntryFrm& t, const QString& account, const QString& symbol,
                           const QString& price, const QString& qty) {
         type(t.editAccount, account);

@@ -8,6 +8,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "RegisteredFrames.h"
 #include "Kx2OrderEntryView.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
@@ -58,25 +59,9 @@ protected:
     }
     // A ticket opened as the Order menu opens it.
     std::unique_ptr<TKx2OrderEntryFrm> open() {
-        TKx2FunctionBase* function =
-            TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Order Entry");
-        TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
-        EXPECT_NE(prototype, nullptr);
-        auto* ticket = prototype ? dynamic_cast<TKx2OrderEntryFrm*>(prototype->Clone()) : nullptr;
-        EXPECT_NE(ticket, nullptr);
-        if (ticket) {
-            ticket->resize(400, 400);
-            ticket->show();
-            QApplication::setActiveWindow(ticket);
-        }
-        return std::unique_ptr<TKx2OrderEntryFrm>(ticket);
+        return kx2test::openRegistered<TKx2OrderEntryFrm>("Order Entry", 400, 400);
     }
-    static void type(QWidget* edit, const QString& text) {
-        if (auto* line = qobject_cast<QLineEdit*>(edit))
-            line->clear();
-        edit->setFocus();
-        QTest::keyClicks(edit, text);
-    }
+    static void type(QWidget* edit, const QString& text) { kx2test::typeKeys(edit, text); }
     static void typeEntry(TKx2OrderEntryFrm& t, const QString& account, const QString& symbol,
                           const QString& price, const QString& qty, const QString& ref = {}) {
         type(t.eAccount, account);

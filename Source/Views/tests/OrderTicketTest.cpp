@@ -9,6 +9,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "RegisteredFrames.h"
 #include "Kx2OrderTicket.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
@@ -82,25 +83,9 @@ protected:
         accounts.env.session->grant(extra);
     }
     std::unique_ptr<TKx2OrderTicketFrm> open() {
-        TKx2FunctionBase* function =
-            TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("OrderTicket");
-        TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
-        EXPECT_NE(prototype, nullptr);
-        auto* ticket = prototype ? dynamic_cast<TKx2OrderTicketFrm*>(prototype->Clone()) : nullptr;
-        EXPECT_NE(ticket, nullptr);
-        if (ticket) {
-            ticket->resize(260, 474);
-            ticket->show();
-            QApplication::setActiveWindow(ticket);
-        }
-        return std::unique_ptr<TKx2OrderTicketFrm>(ticket);
+        return kx2test::openRegistered<TKx2OrderTicketFrm>("OrderTicket", 260, 474);
     }
-    static void type(QWidget* edit, const QString& text) {
-        if (auto* line = qobject_cast<QLineEdit*>(edit))
-            line->clear();
-        edit->setFocus();
-        QTest::keyClicks(edit, text);
-    }
+    static void type(QWidget* edit, const QString& text) { kx2test::typeKeys(edit, text); }
     // Account, symbol (left by Tab so its exit handling runs), price and quantity.
     void typeEntry(TKx2OrderTicketFrm& t, const QString& account, const QString& symbol,
                    const QString& price, const QString& qty) {

@@ -18,8 +18,8 @@ namespace kx2test {
 // A clone of the prototype registered under the frame name, sized, shown and active.
 template <class Frame>
 std::unique_ptr<Frame> openRegistered(const char* frameName, int width, int height) {
-    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-        QString::fromLatin1(frameName));
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QString::fromLatin1(frameName));
     TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
     EXPECT_NE(prototype, nullptr) << frameName;
     auto* frame = prototype ? dynamic_cast<Frame*>(prototype->Clone()) : nullptr;

@@ -175,6 +175,11 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     bar->addWidget(NewViewBtn);
     bar->addWidget(DelViewBtn);
     bar->addWidget(ResizeViewBtn);
+    MulSortBtn = smallButton(QStringLiteral("Sort"), QStringLiteral("Multiple Sort"), Panel1);
+    MulSortBtn->setObjectName(QStringLiteral("MulSortBtn"));
+    MulSortBtn->setVisible(TUserConfigMgr::GetInstance().GetBooleanValue(
+        QStringLiteral("Preference"), QStringLiteral("OrdBookMultiSort")));
+    bar->addWidget(MulSortBtn);
     top->addWidget(Panel1);
 
     PageControl1 = new QStackedWidget(this);
@@ -184,6 +189,7 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     connect(NewViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::NewViewBtnClick);
     connect(DelViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::DeleteView);
     connect(ResizeViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::ResizeViewBtnClick);
+    connect(MulSortBtn, &QPushButton::clicked, this, &TOrderBookContainer::MulSortBtnClick);
 }
 
 TOrderBookContainer::~TOrderBookContainer() {
@@ -336,6 +342,11 @@ void TOrderBookContainer::ViewListChange() {
     FCurrentView = view;
     if (switched && OnViewShown)
         OnViewShown(view);
+}
+
+void TOrderBookContainer::MulSortBtnClick() {
+    if (FCurrentView)
+        FCurrentView->ShowMultiSort();
 }
 
 void TOrderBookContainer::NewViewBtnClick() {

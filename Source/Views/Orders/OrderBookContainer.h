@@ -75,6 +75,7 @@ public:
     void DeleteView();
     void ViewListChange();
     void ResizeViewBtnClick();
+    void MulSortBtnClick();
     // Adds the view under the name, or renames it when it is already listed.
     void AddView(TOrderBookFlyTreeView* view, const QString& name);
     // Every view as its saved description, the current one last (it is built first on
@@ -108,6 +109,8 @@ public:
     QPushButton* NewViewBtn = nullptr;
     QPushButton* DelViewBtn = nullptr;
     QPushButton* ResizeViewBtn = nullptr;
+    // The current view's Sort dialog, offered with Preference OrdBookMultiSort.
+    QPushButton* MulSortBtn = nullptr;
     QStackedWidget* PageControl1 = nullptr;
     TOrderHistory* OrderHistory = nullptr;
 

@@ -289,6 +289,11 @@ public:
     int CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const;
     int CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const;
     void SetMultiSortColumns(const QStringList& ids);
+    // The Sort dialog over the view's columns; an OK with multiple sort on sorts at once.
+    void ShowMultiSort();
+    // The dialog's choice (captions as comma texts) taken as the view's multi-sort state.
+    void MultiSortChosen(bool multiSort, bool ascending, const QString& sortCaptions,
+                         const QString& shownCaptions);
     QStringList GetSortOrder() const;
     void SetSortOrder(const QStringList& lines);
     void ApplySort();

@@ -4,6 +4,7 @@
 
 #include "OrderBookFlyTreeView.h"
 
+#include "MultiSortForm.h"
 #include "OrderCompare.h"
 #include "rtStringList.h"
 #include "zubLog.h"
@@ -333,6 +334,43 @@ void TOrderBookFlyTreeView::OrderGridTitleClick(int column) {
                   QStringLiteral(")") + QStringLiteral(" by ") + FSortColumn + QLatin1Char(' ') +
                   sortDirection(FSortAscending),
               zubLogInfo);
+}
+
+void TOrderBookFlyTreeView::ShowMultiSort() {
+    TMultiSortView dialog;
+    bool chosen = false;
+    dialog.MultiSortCaseEvent = [this, &chosen](bool multi, bool ascending, const QString& sorted,
+                                                const QString& shown) {
+        MultiSortChosen(multi, ascending, sorted, shown);
+        chosen = true;
+    };
+    QStringList offered = FMultiShowNames.isEmpty() ? FColumnOrder : FMultiShowNames;
+    for (const QString& id : std::as_const(FMultiSortNames))
+        offered.removeAll(id);
+    dialog.Execute(FMultiSort, FMultiSortAscending,
+                   rt::joinCommaText(ColumnIdsToCaptions(FMultiSortNames)),
+                   rt::joinCommaText(ColumnIdsToCaptions(offered)));
+    if (FMultiSort && chosen) {
+        FSortKind = 2;
+        SetMultiSortColumns(FMultiSortNames);
+        sortRows(2);
+    }
+}
+
+void TOrderBookFlyTreeView::MultiSortChosen(bool multiSort, bool ascending,
+                                            const QString& sortCaptions,
+                                            const QString& shownCaptions) {
+    FMultiSort = multiSort;
+    FMultiSortAscending = ascending;
+    FMultiSortNames = CaptionsToColumnIds(rt::splitCommaText(sortCaptions));
+    FMultiShowNames = CaptionsToColumnIds(rt::splitCommaText(shownCaptions));
+    if (FMultiSort)
+        zubLogMsg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                      QStringLiteral(" Multi-Sort Order Book(") +
+                      (FTreeView ? QStringLiteral("Tree View") : QStringLiteral("Grid View")) +
+                      QStringLiteral(") by ") + FMultiSortNames.join(QLatin1Char(',')) +
+                      (FMultiSortAscending ? QStringLiteral(" Ascend") : QStringLiteral(" Descend")),
+                  zubLogInfo);
 }
 
 QStringList TOrderBookFlyTreeView::GetSortOrder() const {

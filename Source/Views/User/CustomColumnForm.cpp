@@ -1,6 +1,7 @@
 #include "CustomColumnForm.h"
 
 #include "KX2Dialogs.h"
+#include "ListBoxMoves.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
@@ -20,13 +21,6 @@ QString columnRes(const char* key) {
 }
 
 const QString kReserved = QStringLiteral("***");
-
-QStringList items(const QListWidget* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out.append(box->item(i)->text());
-    return out;
-}
 
 }  // namespace
 
@@ -78,7 +72,7 @@ TCustomColForm::TCustomColForm(const QString& targetName) : QDialog(nullptr) {
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TCustomColForm::DefaultColumnList() const { return rt::joinCommaText(items(DefaultColumnListBox)); }
+QString TCustomColForm::DefaultColumnList() const { return rt::joinCommaText(listmoves::Texts(DefaultColumnListBox)); }
 
 void TCustomColForm::SetDefaultColumnList(const QString& commaText) {
     DefaultColumnListBox->clear();
@@ -107,9 +101,9 @@ void TCustomColForm::SetCustomColumnList(const QString& commaText) {
 
 QString TCustomColForm::CustomColumnList() const {
     if (!m_reserved || m_reserved->isEmpty())
-        return rt::joinCommaText(items(CustomColumnListBox));
+        return rt::joinCommaText(listmoves::Texts(CustomColumnListBox));
     QStringList quoted;
-    for (QString name : items(CustomColumnListBox)) {
+    for (QString name : listmoves::Texts(CustomColumnListBox)) {
         if (name.startsWith(kReserved))
             name.remove(0, kReserved.size());
         quoted.append(QLatin1Char('"') + name.trimmed() + QLatin1Char('"'));
@@ -124,52 +118,18 @@ void TCustomColForm::Execute(const QString& available, const QString& chosen) {
 }
 
 void TCustomColForm::LeftToRightBtnClick() {
-    CustomColumnListBox->clearSelection();
-    for (int i = 0; i < DefaultColumnListBox->count();) {
-        QListWidgetItem* item = DefaultColumnListBox->item(i);
-        if (!item->isSelected()) {
-            ++i;
-            continue;
-        }
-        CustomColumnListBox->addItem(item->text());
-        CustomColumnListBox->item(CustomColumnListBox->count() - 1)->setSelected(true);
-        delete DefaultColumnListBox->takeItem(i);
-    }
+    listmoves::MoveSelected(DefaultColumnListBox, CustomColumnListBox, listmoves::Select::OnlyMoved);
 }
 
 void TCustomColForm::RightToLeftBtnClick() {
-    DefaultColumnListBox->clearSelection();
-    for (int i = 0; i < CustomColumnListBox->count();) {
-        QListWidgetItem* item = CustomColumnListBox->item(i);
-        if (!item->isSelected() || item->text().startsWith(kReserved)) {
-            ++i;
-            continue;
-        }
-        DefaultColumnListBox->addItem(item->text());
-        DefaultColumnListBox->item(DefaultColumnListBox->count() - 1)->setSelected(true);
-        delete CustomColumnListBox->takeItem(i);
-    }
+    // Reserved columns stay chosen.
+    listmoves::MoveSelected(CustomColumnListBox, DefaultColumnListBox, listmoves::Select::OnlyMoved,
+                            "***");
 }
 
-void TCustomColForm::UpBtnClick() {
-    for (int i = 1; i < CustomColumnListBox->count(); ++i) {
-        if (!CustomColumnListBox->item(i)->isSelected())
-            continue;
-        QListWidgetItem* item = CustomColumnListBox->takeItem(i);
-        CustomColumnListBox->insertItem(i - 1, item);
-        item->setSelected(true);
-    }
-}
+void TCustomColForm::UpBtnClick() { listmoves::MoveSelectedUp(CustomColumnListBox); }
 
-void TCustomColForm::DownBtnClick() {
-    for (int i = CustomColumnListBox->count() - 2; i >= 0; --i) {
-        if (!CustomColumnListBox->item(i)->isSelected())
-            continue;
-        QListWidgetItem* item = CustomColumnListBox->takeItem(i);
-        CustomColumnListBox->insertItem(i + 1, item);
-        item->setSelected(true);
-    }
-}
+void TCustomColForm::DownBtnClick() { listmoves::MoveSelectedDown(CustomColumnListBox); }
 
 void TCustomColForm::OKbtnClick() {
     accept();

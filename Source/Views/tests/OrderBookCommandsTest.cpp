@@ -6,6 +6,7 @@
 #include "KX2Dialogs.h"
 #include "LogCapture.h"
 #include "MarketStatusControl.h"
+#include "MultiSortForm.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
@@ -355,6 +356,68 @@ TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
     QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
                       view.OrderGrid->CellRect(qty, 0).center());
     EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+}
+
+// The Sort dialog: Cancel puts the choice back and reports nothing; OK with two chosen
+// columns sorts by both and the layout keeps the choice.
+TEST_F(CommandFixture, TheSortDialogSortsByTheChosenColumns) {
+    kx2test::LogCapture log;
+    view.SetColNames({"ORDER_NO", "SYMBOL", "QTY", "PRICE"});
+    view.DisplayAll(&list);
+    list.getOrderByOrderNum("D1")->qty = 50;
+    list.getOrderByOrderNum("S1")->symbol = "00700";
+    const QStringList before = topRows();
+    const auto caption = [&](const char* id) { return view.ColumnIdsToCaptions({id}).value(0); };
+    const auto entries = [](QListWidget* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->item(i)->text();
+        return out;
+    };
+    bool quickAfterCancel = false;
+    KX2SetModalHook([&](QDialog& d) {
+        auto& sort = dynamic_cast<TMultiSortView&>(d);
+        d.show();
+        QTest::mouseClick(sort.RBtnMultiSort, Qt::LeftButton);
+        EXPECT_TRUE(sort.SortListBox->isVisible());
+        QTest::mouseClick(sort.CancBtn, Qt::LeftButton);
+        quickAfterCancel = sort.RBtnQuickSort->isChecked() && !sort.OkPressed();
+        return d.result();
+    });
+    view.ShowMultiSort();
+    EXPECT_TRUE(quickAfterCancel);
+    EXPECT_FALSE(view.FMultiSort);
+    EXPECT_EQ(topRows(), before);
+
+    KX2SetModalHook([&](QDialog& d) {
+        auto& sort = dynamic_cast<TMultiSortView&>(d);
+        d.show();
+        QTest::mouseClick(sort.RBtnMultiSort, Qt::LeftButton);
+        EXPECT_EQ(entries(sort.HeadListBox),
+                  (QStringList{caption("ORDER_NO"), caption("SYMBOL"), caption("QTY"), caption("PRICE")}));
+        QTest::mouseClick(sort.Left2RightBtn, Qt::LeftButton);  // nothing selected: nothing moves
+        EXPECT_EQ(sort.SortListBox->count(), 0);
+        sort.HeadListBox->item(2)->setSelected(true);
+        sort.HeadListBox->item(1)->setSelected(true);
+        QTest::mouseClick(sort.Left2RightBtn, Qt::LeftButton);
+        EXPECT_EQ(entries(sort.SortListBox), (QStringList{caption("SYMBOL"), caption("QTY")}));
+        sort.SortListBox->clearSelection();
+        sort.SortListBox->item(0)->setSelected(true);
+        QTest::mouseClick(sort.UpBtn, Qt::LeftButton);  // the first stays first
+        EXPECT_EQ(entries(sort.SortListBox).value(0), caption("SYMBOL"));
+        sort.cbAscDsc->setCurrentIndex(1);
+        QTest::mouseClick(sort.OkBtn, Qt::LeftButton);
+        return d.result();
+    });
+    view.ShowMultiSort();
+    KX2SetModalHook(nullptr);
+    EXPECT_TRUE(view.FMultiSort);
+    // Descending: the larger symbol first, then among equal symbols the larger quantity.
+    EXPECT_EQ(topRows(), (QStringList{"S1", "O1", "P1", "D1"}));
+    EXPECT_EQ(view.GetSortOrder(), (QStringList{"MultiSortCase=1", "MultiShowNameList=ORDER_NO,PRICE",
+                                                "MultiSortNameList=SYMBOL,QTY"}));
+    EXPECT_TRUE(log.contains("Multi-Sort Order Book(Grid View) by SYMBOL,QTY Descend"))
+        << log.texts().join("\n").toStdString();
 }
 
 TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {

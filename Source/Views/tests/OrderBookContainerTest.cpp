@@ -3,11 +3,13 @@
 #include "Kx2EventMgr.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2Utils.h"
+#include "MultiSortForm.h"
 #include "OrderActionControl.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "OrderHistory.h"
+#include "UserConfigMgr.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
 #include "zubOrder.h"
@@ -76,6 +78,22 @@ struct ContainerFixture : ::testing::Test {
     rt::DialogHook previousHook;
     QStringList messages;
 };
+
+// "Multiple Sort" is offered when the user's preference asks for it and opens the current
+// view's Sort dialog.
+TEST_F(ContainerFixture, MultipleSortButtonFollowsThePreference) {
+    for (const char* value : {"n", "Y"}) {
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "OrdBookMultiSort", value);
+        TOrderBookContainerPro box;
+        box.CreateDefaultViews();
+        EXPECT_EQ(box.MulSortBtn->isVisibleTo(&box), *value == 'Y') << value;
+        bool opened = false;
+        answerDialogs({[&](QDialog& d) { return opened = dynamic_cast<TMultiSortView*>(&d) != nullptr; }});
+        box.MulSortBtnClick();
+        EXPECT_TRUE(opened);
+    }
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "OrdBookMultiSort", "n");
+}
 
 TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
     TOrderBookContainerPro box;

@@ -305,6 +305,11 @@ public:
     void ShowTradeLevel();
     void ExpandToTrade(const QString& tradeNo);
     void ToggleSelectedNode();
+    // The completed trades of the order (of its child work orders for a parent), by time;
+    // equal times keep their order.
+    QList<TzubTrade*> GetCompletedTrades(TzubOrder* order);
+    // "Trade Details" of the selected order; false when it has no completed trade.
+    bool ShowTradeDetails();
     void GotoRow(const QString& key, int kind);
     QPushButton* ShowParentOrderBtn = nullptr;
     QPushButton* ShowOrderBtn = nullptr;
@@ -412,6 +417,7 @@ private:
     void send(TzubOrder* order, int code);
     void sendList(const QStringList& numbers, int code);
     bool singleOrder(TzubOrder*& order);
+    void forEachCompletedTrade(TzubOrder* order, const std::function<void(TzubTrade*)>& take);
     // 0 by the sort column's cell texts, 1 by the sort column, 2 by the multi-sort list.
     void sortRows(int kind);
     void sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children, const QVector<TOrderSortKey>& keys,

@@ -9,6 +9,7 @@
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ZUBGridBox.h"
 #include "exchOrder.h"
 #include "rtColor.h"
 #include "zubOrder.h"
@@ -266,40 +267,67 @@ void TOrderBookFlyTreeView::ClearTicks(const QString& actionColumn) {
     OrderGrid->viewport()->update();
 }
 
+// ---- completed trades ---------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::forEachCompletedTrade(TzubOrder* order,
+                                                  const std::function<void(TzubTrade*)>& take) {
+    // A parent work order's fills are those of its child work orders.
+    const QList<TzubOrder*> sources =
+        isParentWorkOrder(order) ? childWorkOrders(order) : QList<TzubOrder*>{order};
+    for (TzubOrder* source : sources) {
+        TElHashList* exchs = source->exchOrderList();
+        for (int i = 0; exchs && i < exchs->Count(); ++i) {
+            TElHashList* trades = static_cast<TexchOrder*>(exchs->GetByIndex(i))->tradeList();
+            for (int j = 0; trades && j < trades->Count(); ++j) {
+                auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(j));
+                if (trade->status == 3)
+                    take(trade);
+            }
+        }
+    }
+}
+
+QList<TzubTrade*> TOrderBookFlyTreeView::GetCompletedTrades(TzubOrder* order) {
+    QList<TzubTrade*> trades;
+    if (order)
+        forEachCompletedTrade(order, [&](TzubTrade* t) { trades.append(t); });
+    std::stable_sort(trades.begin(), trades.end(),
+                     [](const TzubTrade* a, const TzubTrade* b) { return a->exeTime < b->exeTime; });
+    return trades;
+}
+
+bool TOrderBookFlyTreeView::ShowTradeDetails() {
+    TzubOrder* order = nullptr;
+    if (!singleOrder(order))
+        return false;
+    const QList<TzubTrade*> trades = GetCompletedTrades(order);
+    if (trades.isEmpty())
+        return false;
+    TZUBGridDlgBox dialog;
+    dialog.ShowTrades(trades);
+    KX2ShowModal(dialog);
+    return true;
+}
+
 // ---- fill summary hint -------------------------------------------------------------------
 
 QString TOrderBookFlyTreeView::BuildFillSummary(TzubOrder* order, int& lines) {
     lines = 0;
     if (!order)
         return QString();
-    QList<TzubOrder*> sources;
-    if (isParentWorkOrder(order))
-        sources = childWorkOrders(order);
-    else
-        sources = {order};
     // By symbol in order of first appearance; within it by the price's text key.
     QStringList symbols;
     QHash<QString, QMap<QString, QPair<TzubTrade*, double>>> bySymbol;
-    for (TzubOrder* source : std::as_const(sources)) {
-        TElHashList* exchs = source->exchOrderList();
-        for (int i = 0; exchs && i < exchs->Count(); ++i) {
-            auto* exch = static_cast<TexchOrder*>(exchs->GetByIndex(i));
-            TElHashList* trades = exch->tradeList();
-            for (int j = 0; trades && j < trades->Count(); ++j) {
-                auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(j));
-                if (trade->status != 3)
-                    continue;
-                if (!symbols.contains(trade->symbol))
-                    symbols.append(trade->symbol);
-                auto& prices = bySymbol[trade->symbol];
-                const QString key = QString::asprintf("%.7f", trade->fillPrice);
-                auto& entry = prices[key];
-                if (!entry.first)
-                    entry.first = trade;
-                entry.second += trade->fillQty;
-            }
-        }
-    }
+    forEachCompletedTrade(order, [&](TzubTrade* trade) {
+        if (!symbols.contains(trade->symbol))
+            symbols.append(trade->symbol);
+        auto& prices = bySymbol[trade->symbol];
+        const QString key = QString::asprintf("%.7f", trade->fillPrice);
+        auto& entry = prices[key];
+        if (!entry.first)
+            entry.first = trade;
+        entry.second += trade->fillQty;
+    });
     QString text;
     const QString eol = QStringLiteral("\r\n");
     for (const QString& symbol : std::as_const(symbols)) {
@@ -420,8 +448,9 @@ void TOrderBookFlyTreeView::BindGridDblClick(const QString& setting) {
             TzubOrder* o;
             if (singleOrder(o) && !o->account.isEmpty())
                 send(o, 56);
+        } else if (first == QLatin1Char('P')) {
+            ShowTradeDetails();
         } else {
-            // The trade details dialog of "P" is not offered yet: the row opens or closes.
             ToggleSelectedNode();
         }
     };

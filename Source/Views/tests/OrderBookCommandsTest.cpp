@@ -17,6 +17,7 @@
 #include "TempDir.h"
 #include "TradeMove.h"
 #include "TransfertotraderForm.h"
+#include "ZUBGridBox.h"
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -418,6 +419,52 @@ TEST_F(CommandFixture, TheSortDialogSortsByTheChosenColumns) {
                                                 "MultiSortNameList=SYMBOL,QTY"}));
     EXPECT_TRUE(log.contains("Multi-Sort Order Book(Grid View) by SYMBOL,QTY Descend"))
         << log.texts().join("\n").toStdString();
+}
+
+// With the "P" double-click setting an order with fills opens its trade details, the fills
+// by time; an order without a completed fill opens nothing.
+TEST_F(CommandFixture, DoubleClickShowsTheTradeDetailsOfAFilledOrder) {
+    auto later = std::make_unique<TzubTrade>();
+    later->tradeNo = "T0";
+    later->exchNo = "12345";
+    later->symbol = "00005";
+    later->fillQty = 200;
+    later->fillPrice = 10.05;
+    later->status = 3;
+    later->exeTime = "09:45:10";
+    later->brokerId = "6999";
+    list.AddTrade(std::move(later));
+    list.getTradeByTradeNum("T1")->exeTime = "09:30:02";
+    view.BindGridDblClick("P");
+    QStringList rows;
+    int shown = 0;
+    KX2SetModalHook([&](QDialog& d) {
+        auto& details = dynamic_cast<TZUBGridDlgBox&>(d);
+        ++shown;
+        for (int r = 1; r < details.Grid->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 4; ++c)
+                cells << details.Grid->Cells(c, r);
+            rows << cells.join('|');
+        }
+        return int(QDialog::Accepted);
+    });
+    const auto doubleClick = [&](const QString& no) {
+        TOrderBookNode* node = view.FindOrderNode(no);
+        const QPoint at = view.OrderGrid->CellRect(1, view.OrderGrid->GetRow(node)).center();
+        QTest::mouseDClick(view.OrderGrid->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickOrder("O1");
+    doubleClick("O1");
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(rows.size(), 2) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows[0].startsWith("09:30:02|")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("09:45:10|")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].endsWith("|6999")) << rows[1].toStdString();
+    clickOrder("S1");
+    doubleClick("S1");
+    EXPECT_EQ(shown, 1);
+    KX2SetModalHook(nullptr);
 }
 
 TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {

@@ -192,6 +192,12 @@ TVintrel::~TVintrel() {
 TChartLoader* TVintrel::Loader() const {
     return m_control->Loader();
 }
+const TMultiChart& TVintrel::Plotted() const {
+    return Loader()->Plotter;
+}
+const QImage& TVintrel::ChartImage() const {
+    return m_control->Buffer();
+}
 QComboBox* TVintrel::ChartTypeBox() const {
     return cbChartType;
 }

@@ -23,7 +23,9 @@ class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QTimeEdit;
+class QImage;
 class TChartControl;
+class TMultiChart;
 class TChartLoader;
 class TsubItem;
 class TsubMgr;
@@ -122,6 +124,9 @@ public:
 
     TChartControl* ChartControl() const { return m_control; }
     TChartLoader* Loader() const;
+    // The panels of the last plot and the image the chart shows.
+    const TMultiChart& Plotted() const;
+    const QImage& ChartImage() const;
     Fennick::TColorCombobox* SymbolBox() const { return cbSymbol; }
     QComboBox* ChartTypeBox() const;
     QComboBox* DateRangeBox() const;

@@ -30,9 +30,10 @@ TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
             OnDataLoadCompleted();
         DrawMessageBox(VintrelRes("_RESTR_COMPUTING_MSG", "Computing Chart Data ..."));
         m_loading = false;
-        // A plot asked for while the reply was under way runs now, once.
+        // A plot asked for while the reply was under way runs now, once, from what arrived:
+        // asking again would repeat a failed query for as long as it fails.
         if (m_loader.TakePendingPlot() || m_loader.Manager.historyClient())
-            QMetaObject::invokeMethod(this, [this] { Plot(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { Plot(false); }, Qt::QueuedConnection);
     });
     m_loader.SetOnForcePlot([this](void*) { Plot(); });
     m_loader.Manager.OnRecordNotFound = [this](void*) { m_notFound = true; };

@@ -7,9 +7,11 @@
 #include "VintrelPropertySetting.h"
 
 #include "FrozenClock.h"
+#include "HistoryServer.h"
 #include "LogCapture.h"
 #include "WaitUntil.h"
 #include "subItem.h"
+#include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
 
@@ -523,4 +525,33 @@ TEST(ChartLanguage, NewFramesTakeTheChosenLanguage) {
     TVintrel simplified;
     EXPECT_EQ(simplified.ChartTypeBox()->itemText(0), QString::fromUtf8("周线"));
     resetVintrelResourceModule();
+}
+
+TEST(ChartLive, APlotAskedForDuringAHistoryLoadIsDrawnWhenTheLoadEnds) {
+    testpeer::HistoryFixture fixture;
+    ASSERT_TRUE(fixture.load(KX2_REPO_DIR "/testpeer/fixtures/history.txt"));
+    testpeer::HistoryServer history(fixture);
+    const QDateTime now(QDate(2024, 5, 17), QTime(10, 0));
+    history.now = [now] { return now; };
+    ASSERT_TRUE(history.listenHisd());
+    zubServiceClient client(nullptr, "127.0.0.1", history.hisdPort(), false);
+    client.Connect();
+    kx2test::FrozenClock clock(now);
+    TChartControl control;
+    control.resize(500, 300);
+    control.show();
+    TChartLoader* l = control.Loader();
+    l->Manager.SetHistDataMgr(&client);
+    l->Symbol = QStringLiteral("00005");
+    l->ChartType = ctDaily;
+    l->DateFrom = rt::EncodeDate(2024, 5, 1);
+    l->DateTo = rt::EncodeDate(2024, 5, 17) + 1 - 1.0 / 86400;
+    int loads = 0;
+    control.OnStartDataLoading = [&] { ++loads; };
+    control.Plot();
+    ASSERT_TRUE(l->Loading());
+    control.Plot(false);  // while the reply is under way
+    ASSERT_TRUE(kx2test::waitUntil([&] { return l->Plotter.RecordCount() == 13; }));
+    EXPECT_FALSE(l->Loading());
+    EXPECT_EQ(loads, 1);
 }

@@ -83,6 +83,7 @@ void TMultiChart::collect(TStockData* data, rt::TDateTime from, rt::TDateTime to
     m_records.clear();
     m_times.clear();
     m_intraday = data && data->GetIsIntraday();
+    m_tick = data && data->tickMode;
     if (!data)
         return;
     m_format = data->priceFormat;
@@ -253,7 +254,8 @@ void TMultiChart::drawPrice(QPainter& p) {
     main.maximum = hi + pad;
     p.save();
     p.setClipRect(main.plot.adjusted(1, 1, -1, -1));
-    if (candleStyle && !m_intraday) {
+    // Ticks carry one price each: they are a line whatever the style.
+    if (candleStyle && !m_tick) {
         // The body leaves a gap between neighbours; a wick alone below three pixels a bar.
         const int body = m_tickWidth >= 3 ? std::max(1, ChartRound(m_tickWidth * 0.7) | 1) : 0;
         for (size_t i = 0; i < m_records.size(); ++i) {

@@ -86,6 +86,7 @@ private:
     QRect m_area;
     double m_tickWidth = 0;
     bool m_intraday = false;
+    bool m_tick = false;
     QString m_format = QStringLiteral("0.00");
 };
 

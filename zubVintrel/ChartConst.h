@@ -41,7 +41,11 @@ enum TInteractionMode {
     imFibTimeZone, imZoom
 };
 
-// Pixels of the chart: to the nearest, halves to even.
+// Pixels of the chart: to the nearest, halves to even. A point far off the chart (a drawing
+// of another scale, a slope near vertical) stays a number a pixel sum cannot overflow.
 inline int ChartRound(double v) {
-    return int(rt::RoundHalfEven(v));
+    if (!(v == v))
+        return 0;
+    constexpr double kLimit = 1e9;
+    return int(rt::RoundHalfEven(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v));
 }

@@ -1,5 +1,6 @@
 // The chart's saved drawing lists: the bytes as the comma text of a layout, each item read as
 // a drawing, written back and read again; and the line clipping over the points they give.
+#include "ChartConst.h"
 #include "DrawingObject.h"
 #include "FuzzSupport.h"
 #include "rtStringList.h"
@@ -14,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         frac = 0;
         return rt::TDateTime(x);
     };
-    cb.GetXByValue = [](rt::TDateTime t, double) { return int(qBound(-1e6, t, 1e6)); };
+    cb.GetXByValue = [](rt::TDateTime t, double) { return ChartRound(t); };
     cb.GetValueByY = [](int, int y) { return double(y); };
-    cb.GetYByValue = [](int, double v) { return int(qBound(-1e6, v, 1e6)); };
+    cb.GetYByValue = [](int, double v) { return ChartRound(v); };
     cb.GetTickWidth = [] { return 3.0; };
     for (const QString& item : rt::splitCommaText(text)) {
         auto d = TDrawingObject::FromString(item, cb);

@@ -286,6 +286,10 @@ TEST(ChartDrawings, ClippingAndStraightLines) {
     EXPECT_EQ(ClipLineToRect(line(20, 20, 10, 10), box, true), line(99, 99, 0, 0));
     EXPECT_EQ(ClipLineToRect(line(10, 10, 20, 20), box, false), line(10, 10, 20, 20));
     EXPECT_EQ(ClipLineToRect(line(50, 50, 150, 50), box, false).right(), 99);
+    // A point far off the panel still gives a chord inside it.
+    const QRect steep = ClipLineToRect(line(40, 50, 41, 2000000000), box, true);
+    EXPECT_TRUE(box.contains(steep.topLeft()) && box.contains(steep.bottomRight()));
+    EXPECT_EQ(ChartRound(std::nan("")), 0);
     TDrawingCallbacks cb;
     TUserLine straight(QStringLiteral("X"), 0, Qt::white, cb, true);
     straight.straight = true;

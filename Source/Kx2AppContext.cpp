@@ -11,6 +11,7 @@
 #include "PropertySetting.h"
 #include "SecurityLink.h"
 #include "UserConfigMgr.h"
+#include "VintrelPropertySetting.h"
 #include "WrappedZUBServiceClient.h"
 #include "rtClock.h"
 #include "rtEventLoop.h"
@@ -64,6 +65,9 @@ void TAppContext::BindLanguageSwitching() {
     static TPropertySetting priceFrames;
     TLanguageControl::GetInstance().OnPriceFramesChangeLanguage = [](int language) {
         priceFrames.ChangeLanguage(language);
+    };
+    TLanguageControl::GetInstance().OnChartChangeLanguage = [](int language) {
+        TVintrelPropertySetting::ChangeLanguage(language);
     };
 }
 

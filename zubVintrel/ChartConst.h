@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtDateUtils.h"
+#include "rtSysUtils.h"
 
 // The chart periods, in the order the configuration stores them.
 enum TChartType { ctWeekly, ctDaily, ct5Min, ct3Min, ct1Min, ctTickbyTick, ctCustomize, ctNone };
@@ -11,3 +12,40 @@ struct TTradingSession {
     rt::TDateTime openTime = 0;
     rt::TDateTime closeTime = 0;
 };
+
+// The date ranges a chart can show, longest first.
+enum TDateRange {
+    dr5Year, dr3Year, dr1Year, dr6Month, dr3Month, dr1Month, dr2Week, dr1Week, dr5Day, dr3Day,
+    dr1Day, drNone
+};
+
+// The stable, untranslated keys under which hosts store a chart's period and range.
+extern const char* const ChartTypeConst[7];
+extern const char* const DateRangeConst[11];
+
+// The ranges a chart period allows (first..last, inclusive) and the one it starts with.
+struct TRangeRestriction {
+    TDateRange first, last;
+};
+extern const TRangeRestriction RestrictionMap[7];
+extern const TDateRange DefaultDateRange[7];
+
+inline bool RangeAllowed(TChartType type, TDateRange range) {
+    return type >= ctWeekly && type < ctNone && range >= RestrictionMap[type].first &&
+           range <= RestrictionMap[type].last;
+}
+
+// The interaction modes of the chart control's mouse.
+enum TInteractionMode {
+    imNone, imCross, imLineDrawing, imLineCopying, imFibonacci, imGannAngles, imLineErasing,
+    imFibTimeZone, imZoom
+};
+
+// Pixels of the chart: to the nearest, halves to even. A point far off the chart (a drawing
+// of another scale, a slope near vertical) stays a number a pixel sum cannot overflow.
+inline int ChartRound(double v) {
+    if (!(v == v))
+        return 0;
+    constexpr double kLimit = 1e9;
+    return int(rt::RoundHalfEven(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v));
+}

@@ -1240,3 +1240,47 @@ void TChartDataManager::DataUpdateByMinVolHandler(TDataLoadRecord* r) {
     }
     fireUpdate(r);
 }
+
+// ---- loader -----------------------------------------------------------------------------
+
+TChartLoader::TChartLoader() {
+    Manager.OnStartDataLoading = [this](void* sender) {
+        m_loading = true;
+        if (m_onStart)
+            m_onStart(sender);
+    };
+    Manager.OnDataLoadCompleted = [this](void* sender) {
+        m_loading = false;
+        if (m_onCompleted)
+            m_onCompleted(sender);
+    };
+}
+
+TStockData* TChartLoader::MainData() const {
+    return Chart.DataRequireHandler(nullptr, DataSymbol());
+}
+
+bool TChartLoader::TakePendingPlot() {
+    const bool pending = m_plotPending;
+    m_plotPending = false;
+    return pending;
+}
+
+void TChartLoader::Plot(QImage& image, bool reload) {
+    if (m_loading) {
+        m_plotPending = true;
+        return;
+    }
+    if (reload && !Symbol.isEmpty() && ChartType != ctNone) {
+        Manager.AddDataRequirement(Symbol, ChartType, CustItv, DateFrom, DateTo);
+        if (Manager.pendingCount() > 0)
+            Manager.LoadData();
+        // A history-server load answers later; its completion plots again.
+        if (m_loading) {
+            m_plotPending = true;
+            return;
+        }
+    }
+    Plotter.title = Symbol;
+    Plotter.Plot(image, MainData(), DateFrom, DateTo);
+}

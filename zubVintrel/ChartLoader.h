@@ -2,6 +2,8 @@
 
 #include "AttrObject.h"
 #include "ChartConst.h"
+#include "MultiChart.h"
+#include "StockChart.h"
 #include "rtClock.h"
 #include "rtException.h"
 
@@ -236,4 +238,44 @@ private:
     QList<QByteArray> m_replyLines;
     std::unique_ptr<rt::ClockTimer> m_timer;
     bool m_waitingReply = false;
+};
+
+class QImage;
+
+// The chart's loader: one stock chart with its data manager and its panels. It turns the
+// window asked for into a data requirement, loads what is not held yet and draws the main
+// series' records of the window. A plot asked for while a load runs is drawn once the load
+// has ended, so a redraw is never lost behind a history reply.
+class TChartLoader {
+public:
+    TChartLoader();
+    TChartLoader(const TChartLoader&) = delete;
+    TChartLoader& operator=(const TChartLoader&) = delete;
+
+    // Draws into the image; with reload the window's history is asked for first.
+    void Plot(QImage& image, bool reload);
+    // The store of the current symbol and period; none before its first record.
+    TStockData* MainData() const;
+    QString DataSymbol() const { return MakeDataSymbol(Symbol, ChartType, CustItv); }
+    bool Loading() const { return m_loading; }
+    // A plot waited for the load that was running.
+    bool TakePendingPlot();
+
+    void SetOnStartDataLoading(TNotifyEvent e) { m_onStart = std::move(e); }
+    void SetOnDataLoadCompleted(TNotifyEvent e) { m_onCompleted = std::move(e); }
+    void SetOnForcePlot(TNotifyEvent e) { Manager.OnForcePlot = std::move(e); }
+
+    TStockChart Chart;
+    TChartDataManager Manager{&Chart};
+    TMultiChart Plotter;
+    QString Symbol;
+    TChartType ChartType = ctWeekly;
+    int CustItv = 1;
+    rt::TDateTime DateFrom = 0, DateTo = 0;
+    int PriceDenominator = -1;
+
+private:
+    TNotifyEvent m_onStart, m_onCompleted;
+    bool m_loading = false;
+    bool m_plotPending = false;
 };

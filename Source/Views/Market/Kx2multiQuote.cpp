@@ -8,6 +8,7 @@
 #include "multiPriceFr.h"
 #include "rtStringList.h"
 
+#include <QAction>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +63,7 @@ TFrameKx2Base* TKx2multiQuoteFrm::Clone() {
     view->m_list->SetRemovePriceMenu(true);
     view->m_list->SetClearPriceMenu(true);
     view->m_list->setSymbol(0, QString());
+    view->bindChartLinks();
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view->m_list);
@@ -85,4 +87,43 @@ void TKx2multiQuoteFrm::SetLayoutData(const QByteArray& data) {
     m_list->LoadColWidth = true;
     m_list->setFormData(GetString(data));
     m_list->setCommaSymbols(pairs.Values(QStringLiteral("Symbols")));
+}
+
+void TKx2multiQuoteFrm::bindChartLinks() {
+    // Each link opens the chart on the selected row over one day.
+    const auto link = [this](const char* action, const char* entitlement, const char* chartType) {
+        QAction* a = m_list->action(QString::fromLatin1(action));
+        if (!a || !MarketViewSupport::entitled(QStringLiteral("Vintrel")) ||
+            !MarketViewSupport::entitled(QString::fromLatin1(entitlement)))
+            return;
+        a->setVisible(true);
+        connect(a, &QAction::triggered, this, [this, chartType] {
+            if (QString(chartType) == QLatin1String("1MinInterval"))
+                HandlePopupIntradayChart();
+            else
+                HandlePopupTickerChart();
+        });
+    };
+    link("intradayChartAction", "IntraD_1", "1MinInterval");
+    link("tickerChartAction", "TickByTick", "TickbyTick");
+}
+
+void TKx2multiQuoteFrm::openChart(const QString& chartType) {
+    const QString symbol = m_list->GetSelectedSymbol();
+    if (symbol.isEmpty())
+        return;
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("Symbol=") + symbol);
+    pairs.Add(QStringLiteral("ChartType=") + chartType);
+    pairs.Add(QStringLiteral("DateRange=1Day"));
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("Vintrel"),
+                                                        pairs.CommaText());
+}
+
+void TKx2multiQuoteFrm::HandlePopupIntradayChart() {
+    openChart(QStringLiteral("1MinInterval"));
+}
+
+void TKx2multiQuoteFrm::HandlePopupTickerChart() {
+    openChart(QStringLiteral("TickbyTick"));
 }

@@ -29,7 +29,11 @@ public:
     void SetLayoutData(const QByteArray& data) override;
 
     TmultiPriceFr* multiPrice() const { return m_list; }
+    void HandlePopupIntradayChart();
+    void HandlePopupTickerChart();
 
 private:
+    void bindChartLinks();
+    void openChart(const QString& chartType);
     TmultiPriceFr* m_list = nullptr;
 };

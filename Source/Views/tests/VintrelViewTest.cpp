@@ -1,0 +1,230 @@
+// The professional chart view as other views and the user reach it: opened with a
+// configuration text, saving its settings, following the symbol of the order tickets.
+#include "Kx2Vintrel.h"
+#include "Kx2multiQuote.h"
+
+#include "ChartControl.h"
+#include "ChartLoader.h"
+#include "FakeSessionModel.h"
+#include "FennickSet.h"
+#include "GlobalSelection.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "MarketTestSupport.h"
+#include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
+#include "VintrelPropertySetting.h"
+#include "Kx2Utils.h"
+#include "multiPriceFr.h"
+#include "subPriceSource.h"
+#include "rtStringList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList kPeriods = {"Vintrel",  "IntraD_Week", "IntraD_Day", "IntraD_5",
+                              "IntraD_3", "IntraD_1",    "TickByTick", "IntraD_Customize"};
+
+// A user holding the chart's entitlements, a market feed that never connects and a fresh
+// configuration store.
+struct ChartEnvironment {
+    FakeSessionModel session;
+    OfflineMarketFeed feed;
+    ChartEnvironment(const QStringList& granted = kPeriods) {
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>());
+        session.grant(granted);
+        TKx2BaseSessionModel::SetInstance(&session);
+        SymbolHistoryList().clear();
+    }
+    ~ChartEnvironment() {
+        TKx2BaseSessionModel::SetInstance(static_cast<TKx2BaseSessionModel*>(nullptr));
+        TUserConfigMgr::SetInstance(nullptr);
+    }
+    std::unique_ptr<TKx2VintrelFrm> open() {
+        TKx2VintrelFrm prototype;
+        return std::unique_ptr<TKx2VintrelFrm>(static_cast<TKx2VintrelFrm*>(prototype.Clone()));
+    }
+};
+
+QString value(const QString& text, const QString& name) {
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    return pairs.Values(name);
+}
+
+}  // namespace
+
+TEST(VintrelView, PeriodAndRangeTextsAsOtherViewsSendThem) {
+    struct Type {
+        const char* text;
+        TChartType type;
+    } types[] = {{"1MinInterval", ct1Min}, {"1min", ct1Min},     {"TickbyTick", ctTickbyTick},
+                 {"time", ctTickbyTick},   {"WEEKLY", ctWeekly}, {"1day", ctDaily},
+                 {"5MinInterval", ct5Min}, {"Customize", ctCustomize}, {"Monthly", ctNone}};
+    for (const Type& t : types)
+        EXPECT_EQ(TKx2VintrelFrm::GetChartTypeByStr(QString::fromLatin1(t.text)), t.type) << t.text;
+    EXPECT_EQ(TKx2VintrelFrm::GetDateRangeByStr("1Day"), dr1Day);
+    EXPECT_EQ(TKx2VintrelFrm::GetDateRangeByStr("6 months"), dr6Month);
+    EXPECT_EQ(TKx2VintrelFrm::GetDateRangeByStr("fortnight"), dr5Year);
+}
+
+TEST(VintrelView, OpenedWithParametersShowsTheirPeriodAndRange) {
+    ChartEnvironment env;
+    auto view = env.open();
+    EXPECT_EQ(view->Chart()->ChartTypeBox()->count(), 7);
+    view->SetupParam({"Symbol=00700,ChartType=1MinInterval,DateRange=1Day"});
+    env.feed.image("00700", "1|A|");
+    EXPECT_EQ(view->Chart()->Symbol(), "00700");
+    EXPECT_EQ(view->Chart()->ChartType(), ct1Min);
+    EXPECT_EQ(view->Chart()->DateRange(), dr1Day);
+    // The layout keeps the keys, never the translated captions.
+    const QString layout = GetString(view->GetLayoutData());
+    EXPECT_EQ(value(layout, "ChartType"), "1MinInterval");
+    EXPECT_EQ(value(layout, "DateRange"), "1Day");
+    // A layout saved on five minutes reopens on five minutes.
+    auto again = env.open();
+    again->SetLayoutData(GetBytes(QStringLiteral("Symbol=00700,ChartType=5MinInterval,DateRange=3Day")));
+    again->setSymbol(QStringLiteral("00700"));
+    EXPECT_EQ(again->Chart()->ChartType(), ct5Min);
+    EXPECT_EQ(again->Chart()->DateRange(), dr3Day);
+}
+
+TEST(VintrelView, PeriodsFollowTheEntitlements) {
+    ChartEnvironment env({"Vintrel", "IntraD_Day", "TickByTick"});
+    auto view = env.open();
+    ASSERT_EQ(view->Chart()->ChartTypeBox()->count(), 2);
+    EXPECT_EQ(view->Chart()->ChartType(), ctDaily);
+    view->Chart()->ChartTypeBox()->setCurrentIndex(1);
+    view->Chart()->cbChartTypeChange(nullptr);
+    EXPECT_EQ(view->Chart()->ChartType(), ctTickbyTick);
+    EXPECT_TRUE(view->GetIsVisible());
+    ChartEnvironment none({"Vintrel"});
+    EXPECT_FALSE(env.open()->GetIsVisible());
+}
+
+TEST(VintrelView, SaveConfigNeverStoresTheSymbolAndRestoreReturnsToTheStart) {
+    ChartEnvironment env;
+    auto view = env.open();
+    view->setSymbol(QStringLiteral("00005"));
+    view->Chart()->SetChartType(ctDaily);
+    view->btnSaveConfigClick();
+    const QString saved =
+        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("VintrelConfig"));
+    ASSERT_FALSE(saved.isEmpty());
+    rt::TStringList pairs;
+    pairs.SetCommaText(saved);
+    EXPECT_EQ(pairs.IndexOfName("Symbol"), -1);
+    EXPECT_EQ(value(saved, "ChartType"), "Daily");
+    EXPECT_FALSE(value(saved, "ChartConfig").isEmpty());
+    // A new view takes the saved settings as its own.
+    auto next = env.open();
+    next->setSymbol(QStringLiteral("00005"));
+    EXPECT_EQ(next->Chart()->ChartType(), ctDaily);
+    // Edit shows the save buttons; restoring goes back to the chart as it was created.
+    next->show();
+    next->Chart()->EditButton()->click();
+    EXPECT_TRUE(next->SaveButtonPanel()->isVisible());
+    next->Chart()->EditButton()->click();
+    EXPECT_FALSE(next->SaveButtonPanel()->isVisible());
+}
+
+TEST(VintrelView, HistoryKeepsTenSymbolsNewestFirst) {
+    ChartEnvironment env;
+    auto view = env.open();
+    for (int i = 1; i <= 10; ++i)
+        view->HandleSymbolChange(QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')));
+    EXPECT_EQ(SymbolHistoryList().size(), 10);
+    view->HandleSymbolChange(QStringLiteral("00003"));
+    EXPECT_EQ(SymbolHistoryList().first(), "00003");
+    EXPECT_EQ(SymbolHistoryList().size(), 10);
+    view->HandleSymbolChange(QStringLiteral("00700"));
+    EXPECT_EQ(SymbolHistoryList().first(), "00700");
+    EXPECT_FALSE(SymbolHistoryList().contains("00001"));
+    // Every chart view's symbol box lists the history.
+    EXPECT_EQ(view->Chart()->SymbolBox()->itemText(0), "00700");
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(4006), "00700");
+}
+
+TEST(VintrelView, TwoFollowingViewsTakeTheEnteredSymbolWithoutALoop) {
+    ChartEnvironment env;
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "SyncSymbol", "Y");
+    auto a = env.open();
+    auto b = env.open();
+    a->show();
+    env.feed.image("00388", "1|A|");
+    int refreshes = 0;
+    b->Chart()->OnChartChange = [&](QObject*) { ++refreshes; };
+    QLineEdit* box = a->Chart()->SymbolBox()->lineEdit();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("388"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(a->Chart()->Symbol(), "00388");
+    EXPECT_EQ(b->Chart()->Symbol(), "00388");
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(4006), "00388");
+    // b loaded once and its own report of the symbol did not send it round again.
+    EXPECT_LE(refreshes, 2);
+    EXPECT_GE(refreshes, 1);
+}
+
+TEST(VintrelView, AClosedViewLeavesNoListener) {
+    ChartEnvironment env;
+    TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
+    const int colour = hub.ChannelCallbackCount(kx2cid::COLORUPDATE);
+    const int shown = hub.ChannelCallbackCount(kx2cid::FORMSHOWN);
+    const int history = SymbolHistoryNotifier().CallbackCount();
+    const int selection = TGlobalSelection::GetInstance().ChannelCallbackCount("4006");
+    TsubItem* item = env.feed.manager.symbolOf(QStringLiteral("00011"));
+    {
+        auto view = env.open();
+        EXPECT_EQ(hub.ChannelCallbackCount(kx2cid::COLORUPDATE), colour + 1);
+        view->SetupParam({"Symbol=00011"});  // waits for the item's data
+        EXPECT_GT(item->listenerCount(), 0);
+    }
+    EXPECT_EQ(hub.ChannelCallbackCount(kx2cid::COLORUPDATE), colour);
+    EXPECT_EQ(hub.ChannelCallbackCount(kx2cid::FORMSHOWN), shown);
+    EXPECT_EQ(SymbolHistoryNotifier().CallbackCount(), history);
+    EXPECT_EQ(TGlobalSelection::GetInstance().ChannelCallbackCount("4006"), selection);
+    // Updates, a colour change and a language switch after the close touch nothing.
+    env.feed.image("00011", "1|A|");
+    hub.DispatchColorUpdate();
+    TGlobalSelection::GetInstance().setValue(4006, QStringLiteral("00012"));
+    TVintrelPropertySetting::ChangeLanguage(1);
+    resetVintrelResourceModule();
+}
+
+TEST(VintrelView, WatchListChartLinksOpenTheChartOnTheRow) {
+    ChartEnvironment env({"MultiPrice", "Vintrel", "IntraD_1"});
+    TsubPriceSource prices(&env.feed.manager);
+    TKx2multiQuoteFrm prototype;
+    std::unique_ptr<TKx2multiQuoteFrm> quote(static_cast<TKx2multiQuoteFrm*>(prototype.Clone()));
+    QAction* intraday = quote->multiPrice()->action(QStringLiteral("intradayChartAction"));
+    QAction* ticker = quote->multiPrice()->action(QStringLiteral("tickerChartAction"));
+    ASSERT_TRUE(intraday && ticker);
+    EXPECT_TRUE(intraday->isVisible());
+    EXPECT_FALSE(ticker->isVisible());  // no TickByTick
+    QStringList asked;
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction =
+        [&](QObject*, const QString& id, const QStringList& params) { asked << id << params; };
+    quote->resize(650, 350);
+    quote->show();
+    TmultiPriceFr* list = quote->multiPrice();
+    list->setSymbol(0, QStringLiteral("00005"));
+    env.feed.image("00005", "1|A|");
+    QTest::mouseClick(list->MultiPricing, Qt::LeftButton, {}, list->MultiPricing->CellRect(0, 1).center());
+    ASSERT_EQ(list->GetSelectedSymbol(), "00005");
+    intraday->trigger();
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction = nullptr;
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], "Vintrel");
+    EXPECT_EQ(value(asked[1], "Symbol"), "00005");
+    EXPECT_EQ(value(asked[1], "ChartType"), "1MinInterval");
+    EXPECT_EQ(value(asked[1], "DateRange"), "1Day");
+}

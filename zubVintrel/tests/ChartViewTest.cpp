@@ -1,0 +1,561 @@
+#include "ChartControl.h"
+#include "ChartLoader.h"
+#include "FennickSet.h"
+#include "DrawingObject.h"
+#include "MultiChart.h"
+#include "Vintrel.h"
+#include "VintrelPropertySetting.h"
+
+#include "FrozenClock.h"
+#include "HistoryServer.h"
+#include "LogCapture.h"
+#include "WaitUntil.h"
+#include "subItem.h"
+#include "zubServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+const QString kKey = QStringLiteral("00005-DAILY");
+
+// A chart control with n daily bars of 00005 from 2024-01-02, one a day, rising by 0.1, with
+// every third bar falling.
+struct Chart {
+    TChartControl control;
+    int bars;
+    explicit Chart(int n = 60, QSize size = QSize(600, 400)) : bars(n) {
+        control.resize(size);
+        TChartLoader* l = control.Loader();
+        l->Symbol = QStringLiteral("00005");
+        l->ChartType = ctDaily;
+        for (int i = 0; i < n; ++i) {
+            const double c = 50 + 0.1 * i;
+            const bool down = i % 3 == 0;
+            l->Chart.AddData(kKey, first() + i, c + 0.5, c - 0.5, down ? c + 0.3 : c - 0.3, c,
+                             1000 + 10 * i, -1);
+        }
+        l->DateFrom = first();
+        l->DateTo = first() + n;
+        control.show();
+        control.Plot(false);
+    }
+    static rt::TDateTime first() { return rt::EncodeDate(2024, 1, 2); }
+    TChartLoader* loader() { return control.Loader(); }
+    const TMultiChart& plot() { return control.Loader()->Plotter; }
+};
+
+int countColour(const QImage& image, const QRect& area, QRgb colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y) && image.pixel(x, y) == colour)
+                ++n;
+    return n;
+}
+
+// The navy read-out box on the screen image: its bounding rectangle.
+QRect readOutBox(const QImage& image) {
+    const QRgb navy = qRgb(0, 0, 128);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == navy)
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+}  // namespace
+
+TEST(ChartAxis, NumbersAndSteps) {
+    struct Case {
+        double range;
+        int pixels;
+        double step;
+    } steps[] = {{10, 300, 1}, {1, 300, 0.1}, {7, 300, 1}, {35, 300, 5}, {0.35, 60, 0.2},
+                 {100000, 300, 10000}, {0, 300, 1}};
+    for (const Case& c : steps)
+        EXPECT_DOUBLE_EQ(AxisTickStep(c.range, c.pixels), c.step) << c.range << " " << c.pixels;
+    struct Label {
+        double value, step;
+        const char* text;
+    } labels[] = {{52.5, 0.5, "52.5"}, {52, 1, "52"}, {0.125, 0.005, "0.125"},
+                  {25000, 5000, "25K"}, {2500000, 500000, "2.5M"}, {3000000, 1000000, "3M"},
+                  {-0.2, 0.1, "-0.2"}, {1500, 500, "1500"}};
+    for (const Label& l : labels)
+        EXPECT_EQ(FormatAxisNumber(l.value, l.step), QString::fromLatin1(l.text));
+}
+
+TEST(ChartDrawing, CandlesVolumeAndAveragesOnTheImage) {
+    Chart c(60);
+    const QImage& image = c.control.Buffer();
+    ASSERT_EQ(image.size(), QSize(600, 400));
+    const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+    const TChartPanel* volume = c.plot().Panel(QStringLiteral("VOLUME"));
+    ASSERT_TRUE(main && volume);
+    EXPECT_EQ(c.plot().RecordCount(), 60);
+    const QRgb up = c.plot().upColor.rgb(), down = c.plot().downColor.rgb();
+    // A rising bar: its body in the up colour around the bar's close; a falling one likewise.
+    for (int i : {1, 3, 58, 59}) {
+        const TStockDataRecord* r = c.loader()->MainData()->record(i);
+        const int x = c.plot().XOfIndex(i);
+        const QRgb want = r->close >= r->open ? up : down;
+        EXPECT_EQ(image.pixel(x, main->YOf(r->close)), want) << i;
+        EXPECT_EQ(image.pixel(x, volume->plot.bottom() - 2), want) << i;
+    }
+    // The three averages are drawn in their colours.
+    for (QRgb ma : {qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)})
+        EXPECT_GT(countColour(image, main->plot, ma), 20);
+    // Drawing a second time changes nothing: the plot is a function of the data.
+    const QImage before = image;
+    c.control.Plot(false);
+    EXPECT_EQ(c.control.Buffer(), before);
+}
+
+TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
+    Chart c(80);
+    c.loader()->Plotter.functionPanels = {{"TRelativeStrengthFunction", "14"},
+                                          {"TMACDFunction", "12,26,9"},
+                                          {"TDirectionalMovementIndexFunction", "14"},
+                                          {"TMomentumFunction", "20"}};
+    c.control.Plot(false);
+    const auto& panels = c.plot().Panels();
+    ASSERT_EQ(panels.size(), 5u);  // price, volume and at most three indicators
+    EXPECT_EQ(panels[2].name, "TRelativeStrengthFunction");
+    EXPECT_EQ(panels[4].name, "TDirectionalMovementIndexFunction");
+    for (size_t i = 1; i < panels.size(); ++i)
+        EXPECT_EQ(panels[i].plot.top(), panels[i - 1].plot.bottom() + 1);
+    EXPECT_GT(countColour(c.control.Buffer(), panels[2].plot.adjusted(1, 1, -1, -1),
+                          qRgb(255, 255, 0)),
+              20);
+    EXPECT_FALSE(std::isnan(c.plot().CurveValue(0, 0, 70)));
+}
+
+TEST(ChartCrosshair, ReadOutFollowsThePointerAndFlipsAtTheRightEdge) {
+    Chart c(60);
+    c.control.SetInteractionMode(imCross);
+    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const TChartPanel volume = *c.plot().Panel(QStringLiteral("VOLUME"));
+    const int x = c.plot().XOfIndex(10);
+    QTest::mouseMove(&c.control, QPoint(x, main.plot.top() + 40));
+    QRect box = readOutBox(c.control.Screen());
+    ASSERT_FALSE(box.isEmpty());
+    // The navy inside the frame drawn in the line colour.
+    EXPECT_EQ(box.left() - 1, x + 15);
+    EXPECT_EQ(box.top() - 1, main.plot.top() + 50);
+    // The price panel shows x, y and the day's open, high and low; the volume panel x and y.
+    const int mainHeight = box.height();
+    QTest::mouseMove(&c.control, QPoint(x, volume.plot.top() + 5));
+    box = readOutBox(c.control.Screen());
+    EXPECT_GT(mainHeight, box.height() + 3 * 14);
+    // Near the right edge the box turns to the left of the pointer.
+    const int right = c.plot().XOfIndex(58);
+    QTest::mouseMove(&c.control, QPoint(right, main.plot.top() + 40));
+    box = readOutBox(c.control.Screen());
+    EXPECT_LT(box.right(), right);
+    EXPECT_EQ(box.right(), right - 10);
+    // Leaving the cross mode takes the crosshair away at once.
+    c.control.SetInteractionMode(imNone);
+    EXPECT_TRUE(readOutBox(c.control.Screen()).isEmpty());
+    EXPECT_EQ(c.control.Screen(), c.control.Buffer());
+}
+
+TEST(ChartZoom, DragZoomAndRightClickBack) {
+    Chart c(60);
+    c.control.SetInteractionMode(imZoom);
+    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const int y = main.plot.center().y();
+    const int x0 = c.plot().XOfIndex(40), x1 = c.plot().XOfIndex(20);
+    QTest::mousePress(&c.control, Qt::LeftButton, {}, QPoint(x0, y));
+    QTest::mouseMove(&c.control, QPoint(x1, y));
+    QTest::mouseRelease(&c.control, Qt::LeftButton, {}, QPoint(x1, y));
+    EXPECT_TRUE(c.control.Zoomed());
+    EXPECT_EQ(c.loader()->DateFrom, Chart::first() + 20);
+    EXPECT_EQ(c.loader()->DateTo, Chart::first() + 40);
+    EXPECT_EQ(c.plot().RecordCount(), 21);
+    // A refresh, which sets the whole window again, keeps the zoom.
+    c.loader()->DateFrom = Chart::first();
+    c.loader()->DateTo = Chart::first() + 60;
+    c.control.Plot();
+    EXPECT_EQ(c.plot().RecordCount(), 21);
+    QTest::mousePress(&c.control, Qt::RightButton, {}, QPoint(x1, y));
+    EXPECT_FALSE(c.control.Zoomed());
+    EXPECT_EQ(c.plot().RecordCount(), 60);
+}
+
+TEST(ChartZoom, WheelHalvesTheWindowAndZoomsOutNoFurtherThanTheBase) {
+    Chart c(64);
+    c.control.Plot();  // the base window
+    ASSERT_EQ(c.plot().RecordCount(), 64);
+    EXPECT_TRUE(c.control.MouseWheel(120));
+    EXPECT_EQ(c.plot().RecordCount(), 32);
+    EXPECT_TRUE(c.control.MouseWheel(120));
+    EXPECT_EQ(c.plot().RecordCount(), 16);
+    // Out again by the width of the window from its left edge: 48 - 15 = 33 on.
+    EXPECT_TRUE(c.control.MouseWheel(-120));
+    EXPECT_EQ(c.plot().RecordCount(), 31);
+    for (int i = 0; i < 4; ++i)
+        c.control.MouseWheel(-120);
+    EXPECT_EQ(c.loader()->DateFrom, Chart::first());
+    // Only the pointer mode takes the wheel.
+    c.control.SetInteractionMode(imCross);
+    EXPECT_FALSE(c.control.MouseWheel(120));
+}
+
+TEST(ChartZoom, TickWheelStepsStayBetween60And480) {
+    TChartControl control;
+    control.resize(400, 300);
+    TChartLoader* l = control.Loader();
+    l->Symbol = QStringLiteral("00005");
+    l->ChartType = ctTickbyTick;
+    TStockData* ticks = l->Chart.GetStockData(QStringLiteral("00005-TICK"));
+    ticks->tickMode = true;
+    ASSERT_EQ(ticks->tickWindow, 200);
+    for (int i = 0; i < 12; ++i)
+        control.MouseWheel(120);
+    EXPECT_EQ(ticks->tickWindow, 60);
+    for (int i = 0; i < 30; ++i)
+        control.MouseWheel(-120);
+    EXPECT_EQ(ticks->tickWindow, 480);
+}
+
+TEST(ChartDrawings, DrawnLinesKeepTheirPricesAndTheListReadsBack) {
+    Chart c(60);
+    c.control.SetInteractionMode(imLineDrawing);
+    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const QPoint a(c.plot().XOfIndex(10), main.plot.top() + 60);
+    const QPoint b(c.plot().XOfIndex(30), main.plot.top() + 120);
+    QTest::mousePress(&c.control, Qt::LeftButton, {}, a);
+    QTest::mouseMove(&c.control, b);
+    QTest::mouseRelease(&c.control, Qt::LeftButton, {}, b);
+    ASSERT_EQ(c.control.DrawingCount(), 1);
+    const TDrawingObject* line = c.control.Drawing(0);
+    EXPECT_EQ(line->time1, Chart::first() + 10);
+    EXPECT_NEAR(line->value1, main.ValueAt(a.y()), 1e-9);
+    // Zoomed in, the line keeps its prices: its ends move with the scale.
+    c.control.SetInteractionMode(imZoom);
+    c.loader()->DateFrom = Chart::first() + 5;
+    c.control.Plot(false);
+    const TChartPanel zoomed = *c.plot().Panel(QStringLiteral("MAIN"));
+    EXPECT_NE(zoomed.YOf(line->value1), a.y());
+
+    // Four kinds, a system colour and a symbol with a blank and a comma survive a round trip.
+    const QString list = QStringLiteral(
+        "LINE#201#00005#202#0#211#16777215#203#45300#204#45320#205#50.5#206#52#207#0#208#0.5#"
+        "209#0#210#0#221#1#222#0#,"
+        "FIBONACCI#201#00005#202#0#211#-16777214#203#45300#204#45320#205#50#206#53#207#0#208#0#"
+        "209#0#210#0#,"
+        "GANNANGLE#201#00005#202#0#211#255#203#45300#204#45310#205#50#206#51#207#0#208#0#209#0#"
+        "210#0#,"
+        "FIBTIMEZONE#201#00005#202#0#211#255#203#45300#204#45301#205#50#206#50#207#0#208#0#209#0#"
+        "210#0#,"
+        "CIRCLE#201#00005#");
+    c.control.SetUserLineData(QString(), list);
+    ASSERT_EQ(c.control.DrawingCount(), 4);
+    EXPECT_EQ(c.control.Drawing(0)->Header(), "LINE");
+    EXPECT_EQ(c.control.Drawing(1)->Header(), "FIBONACCI");
+    EXPECT_EQ(c.control.Drawing(2)->Header(), "GANNANGLE");
+    EXPECT_EQ(c.control.Drawing(3)->Header(), "FIBTIMEZONE");
+    EXPECT_EQ(c.control.GetUserLineData(QString()), list.left(list.lastIndexOf(u',')));
+    c.control.SetUserLineData(QString(), QString());
+    c.loader()->Symbol = QStringLiteral("HS I,X");
+    c.control.SetInteractionMode(imLineDrawing);
+    QTest::mousePress(&c.control, Qt::LeftButton, {}, a);
+    QTest::mouseRelease(&c.control, Qt::LeftButton, {}, b);
+    const QString written = c.control.GetUserLineData(QStringLiteral("HS I,X"));
+    c.control.SetUserLineData(QString(), written);
+    ASSERT_EQ(c.control.DrawingCount(), 1);
+    EXPECT_EQ(c.control.Drawing(0)->symbol, "HS I,X");
+}
+
+TEST(ChartDrawings, ClippingAndStraightLines) {
+    const QRect box(0, 0, 100, 100);  // 0..99
+    const auto line = [](int x1, int y1, int x2, int y2) {
+        return QRect(QPoint(x1, y1), QPoint(x2, y2));
+    };
+    // Extended: from border to border in the drawn direction; not extended: cut at the edge.
+    EXPECT_EQ(ClipLineToRect(line(10, 10, 20, 20), box, true), line(0, 0, 99, 99));
+    EXPECT_EQ(ClipLineToRect(line(20, 20, 10, 10), box, true), line(99, 99, 0, 0));
+    EXPECT_EQ(ClipLineToRect(line(10, 10, 20, 20), box, false), line(10, 10, 20, 20));
+    EXPECT_EQ(ClipLineToRect(line(50, 50, 150, 50), box, false).right(), 99);
+    // A point far off the panel still gives a chord inside it.
+    const QRect steep = ClipLineToRect(line(40, 50, 41, 2000000000), box, true);
+    EXPECT_TRUE(box.contains(steep.topLeft()) && box.contains(steep.bottomRight()));
+    EXPECT_EQ(ChartRound(std::nan("")), 0);
+    TDrawingCallbacks cb;
+    TUserLine straight(QStringLiteral("X"), 0, Qt::white, cb, true);
+    straight.straight = true;
+    QImage image(100, 100, QImage::Format_RGB32);
+    QPainter p(&image);
+    straight.SetPosition(line(30, 10, 34, 80));
+    straight.Draw(p, box);
+    EXPECT_EQ(straight.DrawnPosition(), line(30, 0, 30, 99));
+    straight.SetPosition(line(30, 10, 90, 14));
+    straight.Draw(p, box);
+    EXPECT_EQ(straight.DrawnPosition(), line(0, 10, 99, 10));
+    EXPECT_TRUE(straight.CheckCollision(50, 10, box));
+    EXPECT_FALSE(straight.CheckCollision(50, 11, box));
+}
+
+TEST(ChartLive, AnUpdateInsideTheIntervalIsDrawnWhenItEnds) {
+    Chart c(10);
+    c.control.liveRedrawInterval = 40;
+    TChartDataManager& m = c.loader()->Manager;
+    m.OnChartDataUpdate(nullptr, "00005", ctDaily, 0);  // drawn at once
+    c.loader()->Chart.UpdateData(kKey, Chart::first() + 9, 80, 40, 50, 79, 1, -1);
+    m.OnChartDataUpdate(nullptr, "00005", ctDaily, 0);  // inside the interval
+    const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+    EXPECT_LT(main->maximum, 79);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return c.plot().Panel("MAIN")->maximum > 79; }, 2000));
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+namespace {
+
+const char* kFreshConfig =
+    "10$1$11$1$12$1$13$0$14$0.385416666666667$15$0.5625$16$0$17$0.5$18$0.677083333333333$19$0$"
+    "129$0$130$-1$20$0$21$16760960$22$2960685$23$16777215$24$16777215$30$1$31$10$32$20$33$50$"
+    "34$12$35$2$36$HSI$37$2$41$65280$42$16728128$43$4210943$44$65535$45$16776960$46$16711935$"
+    "50$0$51$0$52$0$53$0$54$1$55$0$56$0$57$0$58$0$59$0$60$0$61$0$62$0$63$0$64$0$65$0$70$14$"
+    "71$20$72$20$73$14$74$HSI$75$20$76$9$77$3$78$12$79$26$80$9$81$12$83$14$84$9$90$3$91$3$"
+    "85$20$86$20$87$10$88$10$89$14$100$65535$101$14737632$102$16761024$103$16777088$106$255$"
+    "107$65280$108$8421631$109$16744448$110$8454143$111$16744448$112$255$113$65280$"
+    "114$16711935$115$16711935$116$16776960$122$65280$123$16711935$117$65535$118$-16777214$"
+    "119$16711935$120$-16777214$121$-16777197$124$0$125$1$126$0$127$1$128$0$";
+
+}  // namespace
+
+TEST(ChartFrame, ConfigurationStringRoundTrips) {
+    TVintrel frame;
+    EXPECT_EQ(frame.GetChartConfig(), QString::fromLatin1(kFreshConfig));
+    QString changed = QString::fromLatin1(kFreshConfig);
+    changed.replace("31$10$", "31$5$").replace("50$0$", "50$1$").replace("14$0.385416666666667$",
+                                                                         "14$0.375$");
+    frame.SetChartConfig(changed);
+    EXPECT_EQ(frame.GetChartConfig(), changed);
+    frame.SetChartConfig(frame.GetChartConfig());
+    EXPECT_EQ(frame.GetChartConfig(), changed);
+    // The pages reach the chart: the first average is 5 long, RSI has its panel.
+    frame.ReloadChartConfig();
+    EXPECT_EQ(frame.Loader()->Plotter.averages[0], 5);
+    ASSERT_EQ(frame.Loader()->Plotter.functionPanels.size(), 1u);
+    EXPECT_EQ(frame.Loader()->Plotter.functionPanels[0].functionClass, "TRelativeStrengthFunction");
+    // A missing attribute reads as 0; colours that are system colours stay as they were.
+    frame.SetChartConfig(QStringLiteral("118$-16777214$"));
+    const QString sparse = frame.GetChartConfig();
+    EXPECT_TRUE(sparse.startsWith("10$0$11$0$"));
+    EXPECT_TRUE(sparse.contains("$118$-16777214$119$$"));
+}
+
+TEST(ChartFrame, PeriodChangesKeepOrResetTheRange) {
+    TVintrel frame;
+    struct Case {
+        TChartType from;
+        TDateRange range;
+        TChartType to;
+        TDateRange expect;
+    } cases[] = {{ctDaily, dr6Month, ctWeekly, dr6Month},
+                 {ctDaily, dr2Week, ctWeekly, dr3Year},
+                 {ct5Min, dr5Day, ctTickbyTick, dr1Day},
+                 {ctWeekly, dr5Year, ctDaily, dr6Month}};
+    for (const Case& c : cases) {
+        frame.SetChartType(c.from);
+        frame.SetDateRange(c.range);
+        ASSERT_EQ(frame.DateRange(), c.range);
+        frame.SetChartType(c.to);
+        EXPECT_EQ(frame.ChartType(), c.to);
+        EXPECT_EQ(frame.DateRange(), c.expect) << c.from << "->" << c.to;
+        EXPECT_EQ(frame.DateRangeBox()->count(),
+                  RestrictionMap[c.to].last - RestrictionMap[c.to].first + 1);
+    }
+    // A range the period does not allow is ignored.
+    frame.SetChartType(ctTickbyTick);
+    frame.SetDateRange(dr1Year);
+    EXPECT_EQ(frame.DateRange(), dr1Day);
+    // Choosing Customize in the box without a period opens the settings instead of loading.
+    frame.ChartTypeBox()->setCurrentIndex(ctCustomize);
+    frame.cbChartTypeChange(frame.ChartTypeBox());
+    EXPECT_TRUE(frame.IsEditing());
+}
+
+TEST(ChartFrame, SymbolEntryPadsCodesAndRefusesTheFieldSeparator) {
+    TVintrel frame;
+    frame.show();
+    QStringList entered;
+    frame.OnSymbolEnter = [&](const QString& s) { entered << s; };
+    struct Case {
+        const char* typed;
+        const char* symbol;
+    } cases[] = {{"7", "00007"}, {"123456", "123456"}, {"hsiz4", "HSIZ4"}, {"0$5", "00005"}};
+    for (const Case& c : cases) {
+        frame.SymbolBox()->lineEdit()->clear();
+        QTest::keyClicks(frame.SymbolBox()->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(frame.SymbolBox()->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(frame.Symbol(), QString::fromLatin1(c.symbol)) << c.typed;
+    }
+    EXPECT_EQ(entered, (QStringList{"00007", "123456", "HSIZ4", "00005"}));
+    frame.SymbolBox()->lineEdit()->clear();
+    QTest::keyClick(frame.SymbolBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(entered.size(), 4);
+}
+
+TEST(ChartFrame, ShortRangesSkipTheWeekend) {
+    struct Case {
+        QDate today;
+        TDateRange range;
+        QDate start;
+    } cases[] = {{QDate(2024, 5, 19), dr1Day, QDate(2024, 5, 17)},   // Sunday: Friday
+                 {QDate(2024, 5, 18), dr1Day, QDate(2024, 5, 17)},   // Saturday: Friday
+                 {QDate(2024, 5, 20), dr5Day, QDate(2024, 5, 14)},   // Monday: Tuesday before
+                 {QDate(2024, 5, 21), dr3Day, QDate(2024, 5, 17)},   // Tuesday: Friday before
+                 {QDate(2024, 5, 22), dr1Day, QDate(2024, 5, 22)}};  // a weekday: itself
+    for (const Case& c : cases) {
+        kx2test::FrozenClock clock(QDateTime(c.today, QTime(11, 0)));
+        TVintrel frame;
+        frame.SetChartType(ct1Min);
+        frame.SetDateRange(c.range);
+        frame.Refresh(false);
+        EXPECT_EQ(frame.Loader()->DateFrom,
+                  rt::EncodeDate(c.start.year(), c.start.month(), c.start.day()))
+            << c.today.toString().toStdString();
+        EXPECT_EQ(frame.Loader()->DateTo,
+                  rt::EncodeDate(c.today.year(), c.today.month(), c.today.day()) + 1 - 1.0 / 86400);
+    }
+}
+
+TEST(ChartFrame, LayoutTextRestoresPeriodAndRange) {
+    TVintrel frame;
+    frame.SetChartType(ctDaily);
+    frame.SetDateRange(dr1Month);
+    const QString data = frame.getFormData();
+    EXPECT_EQ(data, "symbol=\nChartType=Daily\nDateRange=4");
+    TVintrel other;
+    other.setFormData(QStringLiteral("symbol=00700,ChartType=daily,DateRange=4"));
+    EXPECT_EQ(other.Symbol(), "00700");
+    EXPECT_EQ(other.ChartType(), ctDaily);
+    EXPECT_EQ(other.DateRange(), dr1Month);
+    other.setFormData(QStringLiteral("ChartType=Monthly,DateRange=0"));
+    EXPECT_EQ(other.ChartType(), ctDaily);
+}
+
+TEST(ChartFrame, WheelReachesTheChartWhereverTheFocusIs) {
+    Chart data(64);
+    TVintrel frame;
+    frame.resize(700, 500);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    TChartLoader* l = frame.Loader();
+    for (int i = 0; i < 64; ++i)
+        l->Chart.AddData(kKey, Chart::first() + i, 51, 49, 50, 50.5, 100, -1);
+    l->Symbol = QStringLiteral("00005");
+    l->ChartType = ctDaily;
+    l->DateFrom = Chart::first();
+    l->DateTo = Chart::first() + 64;
+    frame.ChartControl()->Plot();
+    ASSERT_EQ(l->Plotter.RecordCount(), 64);
+    frame.SymbolBox()->setFocus();
+    const QPoint local = frame.ChartControl()->rect().center();
+    const QPoint global = frame.ChartControl()->mapToGlobal(local);
+    QWheelEvent wheel(QPointF(local), QPointF(global), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame.SymbolBox(), &wheel);
+    EXPECT_EQ(l->Plotter.RecordCount(), 32);
+    // In edit mode the wheel is the pages' own.
+    frame.EditButton()->click();
+    QWheelEvent again(QPointF(local), QPointF(global), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame.SymbolBox(), &again);
+    EXPECT_EQ(l->Plotter.RecordCount(), 32);
+}
+
+TEST(ChartSessions, SymbolSessionsFromTheSubscription) {
+    kx2test::FrozenClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0)));
+    TVintrel frame;
+    TsubItem item;
+    item.setValue(146, QStringLiteral("09:30,1,12:00,0,13:00,1,16:00"));
+    frame.AddSymbolTradingSession(&item, QStringLiteral("00005"));
+    EXPECT_EQ(frame.SymbolSessionCount("00005"), 2);
+    rt::TDateTime open = 0, close = 0;
+    EXPECT_TRUE(frame.GetTradingRange(QStringLiteral("00005"), open, true, close));
+    EXPECT_NEAR(open, 9.5 / 24, 1e-9);
+    EXPECT_NEAR(close, 16.0 / 24, 1e-9);
+    EXPECT_TRUE(frame.Loader()->Manager.GetTradingSession(1).enabled);
+    EXPECT_FALSE(frame.Loader()->Manager.GetTradingSession(2).enabled);
+    // Past midnight the close is a day later.
+    TsubItem night;
+    night.setValue(146, QStringLiteral("17:15,1,03:00"));
+    frame.AddSymbolTradingSession(&night, QStringLiteral("HSIZ4"));
+    frame.GetTradingRange(QStringLiteral("HSIZ4"), open, false, close);
+    EXPECT_NEAR(close - open, (24 - 17.25 + 3) / 24, 1e-9);
+    // A text that does not read gives no sessions and one warning, and raises nothing.
+    kx2test::LogCapture log;
+    TsubItem bad;
+    bad.setValue(146, QStringLiteral("9h30,1,12:00"));
+    EXPECT_NO_THROW(frame.AddSymbolTradingSession(&bad, QStringLiteral("00011")));
+    EXPECT_EQ(frame.SymbolSessionCount("00011"), 0);
+    EXPECT_EQ(log.texts(zubLogWarning).size(), 1);
+    // A futures code without sessions of its own takes its market's; the first registration stays.
+    TExtraSessionList day{{9.25 / 24, 16.5 / 24}}, other{{1.0 / 24, 2.0 / 24}};
+    frame.SetTradingSessions(QStringLiteral("HHI"), &day);
+    frame.SetTradingSessions(QStringLiteral("HHI"), &other);
+    EXPECT_TRUE(frame.GetTradingRange(QStringLiteral("HHIZ4"), open, true, close));
+    EXPECT_NEAR(open, 9.25 / 24, 1e-9);
+    // A stock code without sessions takes the global page's.
+    EXPECT_FALSE(frame.GetTradingRange(QStringLiteral("00700"), open, true, close));
+    EXPECT_TRUE(frame.Loader()->Manager.GetTradingSession(0).enabled);
+}
+
+TEST(ChartLanguage, NewFramesTakeTheChosenLanguage) {
+    TVintrel before;
+    TVintrelPropertySetting::ChangeLanguage(2);
+    ASSERT_NE(VintrelResourceModule(), nullptr) << VintrelPackageFileName().toStdString();
+    TVintrel after;
+    EXPECT_EQ(after.ChartTypeBox()->itemText(0), QString::fromUtf8("週線"));
+    EXPECT_EQ(before.ChartTypeBox()->itemText(0), "Weekly");
+    rt::TLanguageModule* module = VintrelResourceModule();
+    TVintrelPropertySetting::ChangeLanguage(0);
+    TVintrelPropertySetting::ChangeLanguage(4);
+    EXPECT_EQ(VintrelResourceModule(), module);
+    TVintrelPropertySetting::ChangeLanguage(3);
+    TVintrel simplified;
+    EXPECT_EQ(simplified.ChartTypeBox()->itemText(0), QString::fromUtf8("周线"));
+    resetVintrelResourceModule();
+}
+
+TEST(ChartLive, APlotAskedForDuringAHistoryLoadIsDrawnWhenTheLoadEnds) {
+    testpeer::HistoryFixture fixture;
+    ASSERT_TRUE(fixture.load(KX2_REPO_DIR "/testpeer/fixtures/history.txt"));
+    testpeer::HistoryServer history(fixture);
+    const QDateTime now(QDate(2024, 5, 17), QTime(10, 0));
+    history.now = [now] { return now; };
+    ASSERT_TRUE(history.listenHisd());
+    zubServiceClient client(nullptr, "127.0.0.1", history.hisdPort(), false);
+    client.Connect();
+    kx2test::FrozenClock clock(now);
+    TChartControl control;
+    control.resize(500, 300);
+    control.show();
+    TChartLoader* l = control.Loader();
+    l->Manager.SetHistDataMgr(&client);
+    l->Symbol = QStringLiteral("00005");
+    l->ChartType = ctDaily;
+    l->DateFrom = rt::EncodeDate(2024, 5, 1);
+    l->DateTo = rt::EncodeDate(2024, 5, 17) + 1 - 1.0 / 86400;
+    int loads = 0;
+    control.OnStartDataLoading = [&] { ++loads; };
+    control.Plot();
+    ASSERT_TRUE(l->Loading());
+    control.Plot(false);  // while the reply is under way
+    ASSERT_TRUE(kx2test::waitUntil([&] { return l->Plotter.RecordCount() == 13; }));
+    EXPECT_FALSE(l->Loading());
+    EXPECT_EQ(loads, 1);
+}

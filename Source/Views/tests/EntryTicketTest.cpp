@@ -641,8 +641,8 @@ TEST_F(TicketFixture, PickerOpensOnTheDotAndFillsTheField) {
     EXPECT_EQ(TAccountListView::Existing()->windowTitle(), "Account Explorer");
     // A refresh reloads the list under the search text; the next opening starts afresh.
     TAccountListView::Existing()->RefreshData();
-    EXPECT_EQ(TAccountListView::Existing()->Frame()->lstAccounts->count(), 1);
-    EXPECT_EQ(TAccountListView::GetInstance().Frame()->lstAccounts->count(), 4);
+    EXPECT_EQ(TAccountListView::Existing()->Frame()->ShownCount(), 1);
+    EXPECT_EQ(TAccountListView::GetInstance().Frame()->ShownCount(), 4);
 }
 
 TEST_F(TicketFixture, DefaultAccountFillsAnEmptyShownFieldOnce) {

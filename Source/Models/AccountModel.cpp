@@ -758,10 +758,10 @@ void TAccountModel::EncodingUpdate(const QString& accountId, int field, int code
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     rt::TIniFile ini(QDir(folder).filePath(QStringLiteral("CustomDecode.txt")));
     if (safeKey)
-    ini.WriteString(QStringLiteral("CustomDecode"), accountId,
-                    codePage == 936   ? QStringLiteral("GBK")
-                    : codePage == 950 ? QStringLiteral("BIG5")
-                                      : QString());
+        ini.WriteString(QStringLiteral("CustomDecode"), accountId,
+                        codePage == 936   ? QStringLiteral("GBK")
+                        : codePage == 950 ? QStringLiteral("BIG5")
+                                          : QString());
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
         hub->DispatchAcctEncodingUpdate(account);
 }

@@ -1101,6 +1101,12 @@ void TKx2AccountListViewFrm::btnShortCutUpdateClick() {
     }
     QString other;
     model->GetAccountIdByShortcut(user, shortcut, other);
+    if (other.isEmpty() || other == account) {
+        // Not a conflict: the store itself failed.
+        alv::systemAlert(this, QStringLiteral("The shortcut %1 could not be given to account %2.").arg(shortcut, account), rt::mbOK);
+        UpdateSelection(row, false, false);
+        return;
+    }
     const QString question = QStringLiteral("Shortcut conflict! The shortcut %1 has been assign to account %2. Do you want to override?")
                                  .arg(shortcut, other);
     if (alv::systemAlert(this, question, rt::mbYes | rt::mbNo) != rt::mrYes) {

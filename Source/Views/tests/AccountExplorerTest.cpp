@@ -352,3 +352,33 @@ TEST_F(ExplorerFixture, DecodingRedrawsEveryExplorer) {
 }
 
 }  // namespace accountexplorer
+
+namespace accountexplorer {
+
+// The database refuses the new owner's code: the other account gets it back and the user
+// is told, rather than shown a change that was not stored.
+TEST_F(ExplorerFixture, AnOverrideTheDatabaseRefusesPutsTheCodeBack) {
+    accounts("");
+    TKx2AccountListViewFrm* f = open(true);
+    for (int r = 1; r <= f->ShownCount(); ++r)
+        if (f->ShownAccount(r)->AccountID == "A2")
+            click(f, 0, r);
+    ASSERT_EQ(f->SelectedAccount(), "A2");
+    rt::TQuery refuse(TZubDM::GetInstance().GetDatabase("ZUBDATA"));
+    refuse.setSQL("CREATE TRIGGER refuse_a2 BEFORE INSERT ON acshortcut WHEN NEW.ACCOUNT = 'A2'"
+                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuse.ExecSQL();
+    kx2test::DialogAnswerer dialogs;
+    dialogs.setAnswer([](const rt::DialogRequest& r) { return r.buttons & rt::mbYes ? int(rt::mrYes) : int(rt::mrOk); });
+    f->edtAcctShortcut->selectAll();
+    QTest::keyClicks(f->edtAcctShortcut, "CTM");
+    QTest::mouseClick(f->btnShortCutUpdate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.requests().at(1).text, "The shortcut CTM could not be given to account A2.");
+    EXPECT_EQ(env.model->GetAccountInfo("A1")->ShortCut, "CTM");
+    EXPECT_EQ(env.model->GetAccountInfo("A2")->ShortCut, "");
+    EXPECT_EQ(f->edtAcctShortcut->text(), "");
+    EXPECT_EQ(column(f, "Shortcut"), (QStringList{"CTM", "", "", ""}));
+}
+
+}  // namespace accountexplorer

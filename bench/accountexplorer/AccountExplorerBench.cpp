@@ -60,10 +60,18 @@ struct Desk {
         view.InitialUI();
         view.initializeFrame(true);
         view.show();
+        showAll();
         for (int i = 0; i < kAccounts; ++i)
             names.push_back(nameOf(i));
     }
     ~Desk() { TAccountModel::SetInstance(nullptr); }
+    // Every account shown, whatever the last filter left.
+    void showAll() {
+        view.FFilterMode = true;
+        view.edtAccountEntry->clear();
+        view.FilterRecords();
+        view.FFilterMode = false;
+    }
     QTemporaryDir dir;
     BenchModel model;
     BenchExplorer view;
@@ -84,6 +92,7 @@ void BM_Explorer_FilterRelist(benchmark::State& state) {
         d.view.FilterRecords();
     }
     d.view.FFilterMode = false;
+    state.counters["accounts"] = kAccounts;
 }
 BENCHMARK(BM_Explorer_FilterRelist)->Unit(benchmark::kMillisecond);
 
@@ -104,23 +113,27 @@ BENCHMARK(BM_Floor_SortNames)->Unit(benchmark::kMillisecond);
 
 void BM_Explorer_SortByName(benchmark::State& state) {
     Desk& d = desk();
+    d.showAll();
     d.view.FSortField = afDisplayAcctName;
     for (auto _ : state) {
         d.view.FSortDescending = !d.view.FSortDescending;
         d.view.SortAccountList();
     }
+    state.counters["rows"] = d.view.ShownCount();
 }
 BENCHMARK(BM_Explorer_SortByName)->Unit(benchmark::kMillisecond);
 
 // The whole header click: the sort and every shown row written again.
 void BM_Explorer_SortClickRedraw(benchmark::State& state) {
     Desk& d = desk();
+    d.showAll();
     d.view.FSortField = afDisplayAcctName;
     for (auto _ : state) {
         d.view.FSortDescending = !d.view.FSortDescending;
         d.view.SortAccountList();
         d.view.RefreshAllRecord();
     }
+    state.counters["rows"] = d.view.ShownCount();
 }
 BENCHMARK(BM_Explorer_SortClickRedraw)->Unit(benchmark::kMillisecond);
 

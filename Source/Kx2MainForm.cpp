@@ -41,6 +41,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2CompanyStockMargin.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionBase.h"
@@ -1804,8 +1805,12 @@ void TFormMain::HandleIntraDayRefresh(TsubItem* item) {
             accounts->HandleBCANUpdate(item);
         else if (is("AccountGroup") || is("AccountMargin"))
             master.OnTableUpdate(item);
-        else if (is("LoanCap"))
+        else if (is("LoanCap")) {
             master.OnProductData(item);
+            const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+            if (session && session->CheckEntitlement(QStringLiteral("CompStockMargin")))
+                TKx2CompanyStockMarginModel::GetInstance().Reload();
+        }
         else if (is("marginclass") && accounts)
             accounts->ReloadRefreshMarginClassData(item->getValue(10));
         return;

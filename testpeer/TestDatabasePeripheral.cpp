@@ -27,6 +27,8 @@ const char* const kPeripheralTables[] = {
     " Product_code VARCHAR(20), LongMR REAL, ShortMR REAL)",
     "CREATE TABLE IF NOT EXISTS AcctLoanCap (account VARCHAR(20), Symbol VARCHAR(20),"
     " LoanCap REAL)",
+    "CREATE TABLE IF NOT EXISTS StockMarginLoanCap (Symbol VARCHAR(20), LoanCap REAL,"
+    " EngName VARCHAR(60), ChtName VARCHAR(60), ChsName VARCHAR(60), Exchange VARCHAR(10))",
     // Value lists of risk attributes and the exchanges' trade-date calendar.
     "CREATE TABLE IF NOT EXISTS zub_Attributes (AttributeID VARCHAR(40),"
     " AttributeType VARCHAR(20), CategoryID VARCHAR(40), ValueList VARCHAR(255))",
@@ -39,7 +41,7 @@ const char* const kPeripheralTables[] = {
 const char* const kPeripheralTableNames[] = {
     "tradefeed_file",     "BOD_Position_File_Extra", "AcGrp_File",      "ProdGrp_File",
     "MargPara_File",      "MargPara_Account",        "AcctLoanCap",     "zub_Attributes",
-    "TradeDate_Calendar", "AccountEntitle"};
+    "TradeDate_Calendar", "AccountEntitle",          "StockMarginLoanCap"};
 
 }  // namespace
 

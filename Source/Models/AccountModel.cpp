@@ -751,12 +751,17 @@ void TAccountModel::EncodingUpdate(const QString& accountId, int field, int code
         account->DisplayAcctName = rt::decodeCodePage(account->AcctNameRaw, codePage);
     else if (field == afDisplayChineseName)
         account->DisplayChineseName = rt::decodeCodePage(account->ChineseNameRaw, codePage);
+    // The account id is the INI key: one that could open a section or end the line is not
+    // stored, so it cannot rewrite the other accounts' choices.
+    const bool safeKey = !accountId.contains(QLatin1Char('=')) && !accountId.contains(QLatin1Char('[')) &&
+                         !accountId.contains(QLatin1Char('\n')) && !accountId.contains(QLatin1Char('\r'));
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     rt::TIniFile ini(QDir(folder).filePath(QStringLiteral("CustomDecode.txt")));
-    ini.WriteString(QStringLiteral("CustomDecode"), accountId,
-                    codePage == 936   ? QStringLiteral("GBK")
-                    : codePage == 950 ? QStringLiteral("BIG5")
-                                      : QString());
+    if (safeKey)
+        ini.WriteString(QStringLiteral("CustomDecode"), accountId,
+                        codePage == 936   ? QStringLiteral("GBK")
+                        : codePage == 950 ? QStringLiteral("BIG5")
+                                          : QString());
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
         hub->DispatchAcctEncodingUpdate(account);
 }

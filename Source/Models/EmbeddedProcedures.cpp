@@ -136,6 +136,13 @@ void registerBrokerProcedures() {
                 "SELECT LongMR, ShortMR FROM MargPara_Account"
                 " WHERE Account_code = :a AND Product_code = :s");
         });
+    // The stocks' loan caps with their names and exchange, in the order stored.
+    rt::TStoredProc::RegisterLocalProcedure(
+        QStringLiteral("sp_query_StockMarginLoanCap"), [](rt::TStoredProcCall& call) {
+            call.ResultSQL = QStringLiteral(
+                "SELECT Symbol, LoanCap, EngName, ChtName, ChsName, Exchange FROM StockMarginLoanCap"
+                " ORDER BY rowid");
+        });
     // 1: the loan caps of symbols (account "***"), 2: those of accounts.
     rt::TStoredProc::RegisterLocalProcedure(
         QStringLiteral("sp_query_AcctMargin"), [](rt::TStoredProcCall& call) {

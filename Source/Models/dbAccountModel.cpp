@@ -896,8 +896,9 @@ bool TDBAccountModel::UpdateAccountShortcut(const QString& user, const QString& 
     const QString holder = GetShortcutAccount(user, shortcut, false);
     if (!holder.isEmpty() && holder != accountId)
         return false;  // the code is taken
-    if (holder.isEmpty())
-        updateShortcutProc(user, accountId, shortcut, "UpdateAccountShortcut failed: ");
+    // A code the database did not take is not the account's: the caller hears of it.
+    if (holder.isEmpty() && !updateShortcutProc(user, accountId, shortcut, "UpdateAccountShortcut failed: "))
+        return false;
     if (TAccount* account = Accounts.Get(accountId)) {
         const QString oldKey = codeKey(user, account->ShortCut);
         if (m_codes.contains(oldKey))

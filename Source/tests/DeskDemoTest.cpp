@@ -10,6 +10,7 @@
 #include "GlobalSelection.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2AccountInfoView.h"
+#include "Kx2AccountListViewFrm.h"
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
@@ -705,5 +706,51 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskAccountTest,
                          [](const auto& info) {
                              return std::string(*info.param.first ? info.param.first : "desk");
                          });
+
+// The Account menu's "Shortcut" opens the account explorer; the executive's "<Show All>"
+// lists the demo accounts, and the desk offers the stock margins.
+class DeskExplorerTest : public DeskDemoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
+    const char* mode = GetParam();
+    prepare(mode);
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    TFormMain* form = nullptr;
+    bool listsA1 = false;
+    QStringList offered;
+    runDesk(form, [&] {
+        TKx2AccountListViewFrm* explorer = nullptr;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* f = qobject_cast<TKx2AccountListViewFrm*>(host->Frame()))
+                explorer = f;
+        if (!explorer) {
+            for (QAction* a : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+                if (a->isVisible())
+                    offered << a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+            QAction* item = menuItem(form, "MenuAccount", QStringLiteral("Shortcut"));
+            if (item)
+                item->trigger();
+            return !item;
+        }
+        // The executive's accounts arrive from the order server: read them again until in.
+        explorer->comboUserSelect->setCurrentIndex(0);
+        explorer->RefreshData();
+        *done = !*mode;
+        for (int r = 1; r <= explorer->ShownCount(); ++r)
+            if (explorer->ShownAccount(r)->AccountID == QLatin1String("A1"))
+                *done = listsA1 = true;
+        return *done;
+    });
+    EXPECT_TRUE(offered.contains("Shortcut")) << offered.join(u',').toStdString();
+    if (*mode)
+        EXPECT_TRUE(listsA1);
+    else
+        EXPECT_TRUE(offered.contains("Company & Stock Available Margin")) << offered.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskExplorerTest, ::testing::Values("", "ae"),
+                         [](const auto& info) { return std::string(*info.param ? info.param : "desk"); });
 
 }  // namespace

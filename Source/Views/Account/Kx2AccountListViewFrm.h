@@ -1,41 +1,171 @@
 #pragma once
 
-#include <QWidget>
+#include "Account.h"
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
+class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
-class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+namespace rt {
+class TStringGrid;
+}
 
-// The account explorer: the accounts of a chosen user, narrowed by a search text; picking
-// one closes the hosting form with OK.
-class TKx2AccountListViewFrm : public QWidget {
+// The account explorer: the accounts of the login user, of one of its member users or of
+// all, searched or filtered by the sort column, sorted by any column and ticked into the
+// process-wide hot list. The menu instance adds the account shortcut editor; the account
+// picker, the custom account group editor and the hot list view host their own instances
+// and override the virtual operations below (keep their order).
+class TKx2AccountListViewFrm;
+// The ids of the rows selected in an explorer, as comma text.
+QString GetSelectedAcctList(TKx2AccountListViewFrm* view);
+
+class TKx2AccountListViewFrm : public TFrameKx2Base {
     Q_OBJECT
 public:
     explicit TKx2AccountListViewFrm(QWidget* owner = nullptr);
     ~TKx2AccountListViewFrm() override;
 
-    void initializeFrame(bool withCallbacks);
-    void InitialUI();
+    QString GetFrameName() const override { return QStringLiteral("Account List"); }
+    int GetFrameCategory() const override;
+    int GetFrameGroupIndex() const override { return 0; }
+    int GetFrameMenuItemIndex() const override;
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override;
+    bool GetIsSingleInstance() const override { return true; }
+    QRect GetDefaultSize() const override { return QRect(0, 0, 730, 330); }
+    QString GetRequireEntitlement() const override { return {}; }
+    bool GetIsVisible() const override;
+    TFrameKx2Base* Clone() override;
+    void UnloadFrame() override;
+
+    // Own operations that the derived explorers override; they call the base versions.
+    virtual void HotListOnChanged(TObjectRef sender);
+    virtual void FillDataList();
+    virtual void BatchLoadEnd(TObjectRef sender);
+    virtual void HandleGridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    virtual void HandleGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    virtual void HandleGridDbClick();
+    virtual void HandleHotListClick(int col, int row, bool confirm);
+    virtual void RefreshAllRecord();
+    virtual void SortAccountList();
+    virtual void InitialUI();
+    virtual void initializeFrame(bool restore);
+    virtual void RegisterCallback();
+    virtual void AccountEnumHandler(TAccount* account, bool refresh);
+    virtual void ClearGridContent(bool clearAll);
+    virtual void RefreshRecord(int index);
+
+    void comboUserSelectChange();
     void RefreshData();
-    void UnloadFrame();
+    void LoadAccountData(bool force);
     void updateColor();
     void updateFont();
-    void RegisterCallback();
-    // Reloads the accounts of the selected user.
-    void comboUserSelectChange();
+    void SetIsMultiSelected(bool value);
+    bool GetIsMultiSelected() const;
+    void SetShortCutVisible(bool show);
+    void UpdateSelection(int row, bool clearSearchModified, bool mark);
+    void ClearGrid();
+    void LoadHotListAccounts();
+    void SaveHotListAccounts();
+    void FilterRecords();
+    void FilterModeChanged();
+    void NewAccountLoaded(TObjectRef account);
+    void AccountQueryEnd(TObjectRef account);
+    void UpdateAcctEncoding(TObjectRef account);
 
-    QString SelectedAccount() const { return m_selected; }
-    QLineEdit* edtAccountEntry = nullptr;
+    // Shortcut editor and name decoding.
+    void edtAcctShortcutChange();
+    void setBtnShortcutRemoveEnable();
+    void btnShortCutUpdateClick();
+    void btnShortcutRemoveClick();
+    void DecodeAsSimplifiedChineseClick();
+    void DecodeAsTraditionalChineseClick();
+
+    // The value an account shows in a column of this field.
+    QString CellValue(TAccount* account, TAccountStringField field) const;
+    static QString GetClientID(const TAccount* account);
+    static bool IsInHotList(const QString& accountId);
+    // Adds (or removes) an id of the process-wide hot list.
+    static void AmendHotList(const QString& accountId, bool add);
+    static QStringList HotList();
+    // Empties the process-wide state (tests).
+    static void ResetUnitState();
+    static TKx2AccountListViewFrm* AccountExplorer();
+
+    QString SelectedAccount() const { return FSelectedAccountID; }
+
+    QWidget* panelUserSelect = nullptr;
+    QLabel* lblUserId = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* SelectedAccountID = nullptr;
+    QLabel* SelectedAccountName = nullptr;
     QComboBox* comboUserSelect = nullptr;
-    QListWidget* lstAccounts = nullptr;
-    // Called with true while the list loads and false when it is done.
-    std::function<void(QObject* owner, bool loading)> OnLoading;
+    QLineEdit* edtAccountEntry = nullptr;
+    rt::TStringGrid* gridAccountList = nullptr;
+    QWidget* panelShortcutEdit = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* edtAcctShortcut = nullptr;
+    QPushButton* btnShortCutUpdate = nullptr;
+    QPushButton* btnShortcutRemove = nullptr;
+    QStatusBar* statAccountList = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* DecodeAsSimplifiedChinese = nullptr;
+    QAction* DecodeAsTraditionalChinese = nullptr;
 
-private:
-    void fillList();
-    void pick(int row);
-    QStringList m_ids;
-    QString m_selected;
+    // Called with true while accounts arrive in a background batch and false when it ends.
+    std::function<void(QObject* owner, bool loading)> OnLoading;
+    std::function<void(QObject* sender, bool loading)> OnLoadingChange;
+
+    // The account of a shown row (rows from 1), nullptr outside the list.
+    TAccount* ShownAccount(int row) const {
+        return row >= 1 && row <= FShownAccounts.size() ? FShownAccounts.at(row - 1) : nullptr;
+    }
+    int ShownCount() const { return int(FShownAccounts.size()); }
+
+protected:
+    friend QString GetSelectedAcctList(TKx2AccountListViewFrm* view);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool matchesFilter(TAccount* account, const QString& upperText) const;
+    QString SearchValue(TAccount* account) const;
+    void JumpSearch();
+    void closeHost(bool accepted);
+    void setLoading(bool loading);
+    QString loginUser() const;
+
+    QList<TAccount*> FAllAccounts;
+    QList<TAccount*> FShownAccounts;
+    std::vector<TAccountStringField> FColumnFields;
+    TAccountStringField FSortField = afDisplayAcctName;
+    bool FSortDescending = false;
+    QString FSelectedAccountID;
+    QString FSelectedAccountName;
+    int FClickedRow = -1;
+    int FClickedCol = -1;
+    bool FShowShortcutEditor = false;
+    bool FUpdatingSelection = false;
+    QStringList FMoreClientInfo;
+    bool FSupportMultiLang = false;
+    bool FFilterMode = false;
+    bool FLastFilterMode = false;
+    QString FHotListFile;
+    int FLastUserIndex = -1;
+    bool FLoading = false;
+    bool FQuxVariant = false;
+    bool FDestroying = false;
+    std::vector<TNotifyHandle> FHandles;
 };
+

@@ -628,7 +628,12 @@ TEST_F(TicketFixture, PickerOpensOnTheDotAndFillsTheField) {
     int browsed = 0;
     edit->OnBrowse = [&](QObject*) { ++browsed; };
     kx2test::whenShown("AccountListView", [](QWidget* window) {
+        // Every user's accounts, sorted by id by a click on its header, then a jump to "B".
         auto* frame = window->findChild<TKx2AccountListViewFrm*>();
+        frame->comboUserSelect->setCurrentIndex(0);
+        frame->comboUserSelectChange();
+        QTest::mouseClick(frame->gridAccountList, Qt::LeftButton, {},
+                          frame->gridAccountList->CellRect(0, 0).center());
         QTest::keyClicks(frame->edtAccountEntry, "B");
         QTest::keyClick(frame->edtAccountEntry, Qt::Key_Return);
     });
@@ -639,10 +644,11 @@ TEST_F(TicketFixture, PickerOpensOnTheDotAndFillsTheField) {
     EXPECT_EQ(browsed, 1);
     ASSERT_TRUE(TAccountListView::Existing());
     EXPECT_EQ(TAccountListView::Existing()->windowTitle(), "Account Explorer");
-    // A refresh reloads the list under the search text; the next opening starts afresh.
+    // The next opening keeps the user chosen and starts with an empty search.
     TAccountListView::Existing()->RefreshData();
-    EXPECT_EQ(TAccountListView::Existing()->Frame()->lstAccounts->count(), 1);
-    EXPECT_EQ(TAccountListView::GetInstance().Frame()->lstAccounts->count(), 4);
+    EXPECT_EQ(TAccountListView::Existing()->Frame()->ShownCount(), 5);
+    EXPECT_EQ(TAccountListView::GetInstance().Frame()->edtAccountEntry->text(), "");
+    EXPECT_EQ(TAccountListView::Existing()->Frame()->comboUserSelect->currentText(), "<Show All>");
 }
 
 TEST_F(TicketFixture, DefaultAccountFillsAnEmptyShownFieldOnce) {

@@ -1,0 +1,384 @@
+// The account explorer over the SQLite accounts of DB-Mode: user choice, sort by header
+// clicks, jump and filter search, the hot list file, shortcuts and name decoding, driven by
+// real key and mouse events.
+#include "AccountTestSupport.h"
+#include "Kx2AccountListViewFrm.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "TestDatabase.h"
+#include "UserProfile.h"
+
+#include "DialogAnswerer.h"
+#include "rtCodePage.h"
+#include "rtDatabase.h"
+#include "rtIniFile.h"
+#include "rtStringGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace accountexplorer {
+
+class ExplorerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TKx2AccountListViewFrm::ResetUnitState();
+        const QString aliasFile = env.env.dir.filePath("dbalias.ini");
+        rt::TSession::Default().setConfigFile(aliasFile);
+        db = std::make_unique<testpeer::TestDatabase>(env.env.dir.filePath("zub.db"));
+        db->writeAlias(aliasFile, QStringLiteral("ZUBDATA"));
+    }
+    void TearDown() override {
+        frames.clear();
+        TKx2AccountListViewFrm::ResetUnitState();
+        TUserProfile::setInstance(nullptr);
+        TZubDM::ResetInstance();
+        db.reset();
+        rt::TSession::Default().setConfigFile(QString());
+    }
+    void profile(const QString& members) {
+        auto p = std::make_unique<TUserProfile>("U1", "pw");
+        TUserProfile::MemberListToHashList(p->MemberList, members, "U1");
+        TUserProfile::setInstance(std::move(p));
+    }
+    // U1 holds A1 "Chan", A2 "bird", A3 "Wong" (and A3C, the CNY twin of A3); U2 holds B1 "Lee".
+    void accounts(const QByteArray& clientApp, const QString& members = QStringLiteral("U2")) {
+        profile(members);
+        db->addCustomer("A1", "U1", {{"Account_Name", "Chan"}, {"Day_Tel_1", "300"}});
+        db->addCustomer("A2", "U1", {{"Account_Name", "bird"}, {"Day_Tel_1", "100"}});
+        db->addCustomer("A3", "U1", {{"Account_Name", "Wong"}, {"Day_Tel_1", "200"}});
+        db->addCustomer("A3C", "U1", {{"Account_Name", "Wong CNY"}});
+        db->addCustomer("B1", "U2", {{"Account_Name", "Lee"}});
+        db->addRow("acshortcut", {{"user_no", "U1"}, {"ACCOUNT", "A1"}, {"Short_Cut", "CTM"}});
+        env.configure("InitialAcctModel=3\n" + clientApp);
+        env.model->SetMemberUsers({QStringLiteral("U1"), QStringLiteral("U2")});
+        env.model->LoadAccounts();
+    }
+    void pref(const QString& key, const QString& value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, value);
+    }
+    TKx2AccountListViewFrm* open(bool shortcutEditor = false) {
+        auto frame = std::make_unique<TKx2AccountListViewFrm>();
+        TKx2AccountListViewFrm* f = frame.get();
+        f->resize(730, 330);
+        f->SetShortCutVisible(shortcutEditor);
+        f->InitialUI();
+        f->initializeFrame(true);
+        f->RegisterCallback();
+        f->updateColor();
+        f->updateFont();
+        f->show();
+        frames.push_back(std::move(frame));
+        return f;
+    }
+    static QStringList column(TKx2AccountListViewFrm* f, const QString& header) {
+        rt::TStringGrid* grid = f->gridAccountList;
+        int col = -1;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == header)
+                col = c;
+        QStringList values;
+        for (int r = 1; r <= f->ShownCount(); ++r)
+            values << grid->Cells(col, r);
+        return values;
+    }
+    static int columnOf(TKx2AccountListViewFrm* f, const QString& header) {
+        for (int c = 0; c < f->gridAccountList->ColCount(); ++c)
+            if (f->gridAccountList->Cells(c, 0) == header)
+                return c;
+        return -1;
+    }
+    static void click(TKx2AccountListViewFrm* f, int col, int row) {
+        QTest::mouseClick(f->gridAccountList, Qt::LeftButton, {}, f->gridAccountList->CellRect(col, row).center());
+    }
+
+    accounttest::AccountEnvironment env;
+    std::unique_ptr<testpeer::TestDatabase> db;
+    std::vector<std::unique_ptr<TKx2AccountListViewFrm>> frames;
+};
+
+TEST_F(ExplorerFixture, ViewSlotsAndTheUserChoice) {
+    accounts("");
+    TKx2AccountListViewFrm* f = open();
+    EXPECT_EQ(f->GetFrameName(), "Account List");
+    EXPECT_EQ(f->GetFrameCategory(), 7);
+    EXPECT_EQ(f->GetMenuCaption(), "Shortcut");
+    EXPECT_TRUE(f->GetIsSingleInstance());
+    EXPECT_EQ(f->GetDefaultSize(), QRect(0, 0, 730, 330));
+    ASSERT_EQ(f->comboUserSelect->count(), 3);
+    EXPECT_EQ(f->comboUserSelect->itemText(0), "<Show All>");
+    EXPECT_EQ(f->comboUserSelect->currentText(), "U1");
+    EXPECT_TRUE(f->comboUserSelect->isVisible());
+    // The login user's accounts by name, the CNY twin listed while mapping is off.
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A1", "A3", "A3C", "A2"}));
+    EXPECT_EQ(column(f, "Shortcut"), (QStringList{"CTM", "", "", ""}));
+    EXPECT_EQ(f->SelectedAccount(), "A1");
+
+    // "<Show All>" lists every user's accounts; the choice is remembered for the next frame.
+    f->comboUserSelect->setCurrentIndex(0);
+    f->comboUserSelectChange();
+    EXPECT_EQ(f->ShownCount(), 5);
+    EXPECT_EQ(open()->comboUserSelect->currentText(), "<Show All>");
+}
+
+TEST_F(ExplorerFixture, OnlyTheLoginUserHidesTheChoiceAndShowAllStartsOnAll) {
+    const struct {
+        const char* members;
+        const char* clientApp;
+        bool comboShown;
+        const char* current;
+    } cases[] = {
+        {"", "", false, "U1"},
+        {"U2", "ACCOUNTSHOWALL=Y\n", true, "<Show All>"},
+        {"U2", "ACCOUNTSHOWALL=N\n", true, "U1"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        accounts(c.clientApp, c.members);
+        TKx2AccountListViewFrm* f = open();
+        EXPECT_EQ(f->comboUserSelect->isVisible(), c.comboShown) << c.clientApp;
+        EXPECT_EQ(f->comboUserSelect->currentText(), c.current) << c.clientApp;
+    }
+}
+
+TEST_F(ExplorerFixture, HeaderClicksSortAndTheCnyTwinIsHidden) {
+    accounts("");
+    pref("CNYAcctMapExchList", "SZSE");
+    pref("CNYAcctSuffix", "C");
+    TKx2AccountListViewFrm* f = open();
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A1", "A3", "A2"}));
+    // Another column keeps the direction; the sort column itself turns it.
+    click(f, columnOf(f, "Day Phone"), 0);
+    EXPECT_EQ(column(f, "Day Phone"), (QStringList{"100", "200", "300"}));
+    click(f, columnOf(f, "Day Phone"), 0);
+    EXPECT_EQ(column(f, "Day Phone"), (QStringList{"300", "200", "100"}));
+    click(f, columnOf(f, "Account ID"), 0);
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A3", "A2", "A1"}));
+    click(f, columnOf(f, "Account ID"), 0);
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A1", "A2", "A3"}));
+}
+
+TEST_F(ExplorerFixture, JumpSearchSelectsAndFilterModeListsOnEnter) {
+    accounts("");
+    TKx2AccountListViewFrm* f = open();
+    // Jump mode searches the sort column (Account Name): typing selects, nothing is hidden.
+    QTest::keyClicks(f->edtAccountEntry, "w");
+    EXPECT_EQ(f->edtAccountEntry->text(), "W");
+    EXPECT_EQ(f->SelectedAccount(), "A3");
+    EXPECT_EQ(f->SelectedAccountName->text(), "Wong");
+    EXPECT_EQ(f->ShownCount(), 4);
+    f->edtAccountEntry->clear();
+    EXPECT_EQ(f->SelectedAccount(), "A3");
+
+    pref("AcctExplorerFilterMode", "Y");
+    TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
+    QTest::keyClicks(f->edtAccountEntry, "on");
+    EXPECT_EQ(f->ShownCount(), 4);  // typing does not filter
+    QTest::keyClick(f->edtAccountEntry, Qt::Key_Return);
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A3", "A3C"}));
+    f->edtAccountEntry->clear();
+    QTest::keyClick(f->edtAccountEntry, Qt::Key_Return);
+    EXPECT_EQ(f->ShownCount(), 4);
+}
+
+TEST_F(ExplorerFixture, FieldClientIdNamesTheCustomInfoKey) {
+    const struct {
+        const char* setting;
+        bool column;
+        const char* a1;
+    } cases[] = {{"7", true, "C-7"}, {"0", false, ""}, {"12", true, "C-12"}, {"x", true, "C-12"}};
+    for (const auto& c : cases) {
+        // FieldClientID is process-wide: "x" keeps the key the case before it set.
+        frames.clear();
+        accounts(QByteArray("FieldClientID=") + c.setting + "\n");
+        auto info = std::make_unique<TCustomAccountInfo>();
+        info->SetValue("field07", "C-7");
+        info->SetValue("field12", "C-12");
+        env.model->CustomAccountInfos.Add("A1", std::move(info));
+        TKx2AccountListViewFrm* f = open();
+        EXPECT_EQ(columnOf(f, "Client ID") >= 0, c.column) << c.setting;
+        if (c.column)
+            EXPECT_EQ(column(f, "Client ID").value(0), c.a1) << c.setting;
+    }
+}
+
+TEST_F(ExplorerFixture, HotListLoadsOnceTicksAcrossExplorersAndIsSaved) {
+    accounts("MoreClientInfo=hotlist\n");
+    const QString file = QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath()).filePath("U1_Kx2HotList.csv");
+    QDir().mkpath(QFileInfo(file).path());
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("A2\r\n\r\n  \r\nA2\r\nA3\r\n");
+    }
+    TKx2AccountListViewFrm* first = open();
+    TKx2AccountListViewFrm* second = open();
+    EXPECT_EQ(TKx2AccountListViewFrm::HotList(), (QStringList{"A2", "A3"}));
+    EXPECT_EQ(column(first, "Hot List"), (QStringList{"0", "1", "0", "1"}));
+
+    // A tick in one explorer redraws the other.
+    const int hot = columnOf(first, "Hot List");
+    click(first, hot, 1);
+    EXPECT_EQ(column(second, "Hot List"), (QStringList{"1", "1", "0", "1"}));
+    click(first, hot, 2);
+    EXPECT_EQ(column(second, "Hot List"), (QStringList{"1", "0", "0", "1"}));
+    // Unticked accounts come first in ascending order.
+    click(first, hot, 0);
+    EXPECT_EQ(column(first, "Account ID"), (QStringList{"A3", "A3C", "A1", "A2"}));
+
+    first->UnloadFrame();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), "A2\r\nA1\r\n");
+}
+
+TEST_F(ExplorerFixture, HotListFileMustBeABareName) {
+    for (const char* setting : {"../evil.csv", "sub/x.csv", "..\\x.csv"}) {
+        frames.clear();
+        accounts(QByteArray("MoreClientInfo=HOTLIST\nHOTLISTFILE=") + setting + "\n");
+        TKx2AccountListViewFrm* f = open();
+        click(f, columnOf(f, "Hot List"), 1);
+        f->UnloadFrame();
+        const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath("U1_Kx2HotList.csv"))) << setting;
+        EXPECT_FALSE(QFile::exists(QDir(folder).filePath("../evil.csv")));
+        TKx2AccountListViewFrm::ResetUnitState();
+    }
+    // An id with a line break is never listed, so never written.
+    TKx2AccountListViewFrm::AmendHotList("A1\r\nA9", true);
+    EXPECT_TRUE(TKx2AccountListViewFrm::HotList().isEmpty());
+}
+
+TEST_F(ExplorerFixture, ShortcutUpdateConflictAndRemove) {
+    accounts("");
+    TKx2AccountListViewFrm* f = open(true);
+    TKx2AccountListViewFrm* other = open();
+    ASSERT_TRUE(f->panelShortcutEdit->isVisible());
+    auto select = [&](const char* id) {
+        for (int r = 1; r <= f->ShownCount(); ++r)
+            if (f->ShownAccount(r)->AccountID == id)
+                click(f, 0, r);
+        ASSERT_EQ(f->SelectedAccount(), id);
+    };
+    auto type = [&](const char* code) {
+        f->edtAcctShortcut->selectAll();
+        QTest::keyClicks(f->edtAcctShortcut, code);
+    };
+    select("A1");
+    EXPECT_EQ(f->edtAcctShortcut->text(), "CTM");
+    EXPECT_FALSE(f->btnShortCutUpdate->isEnabled());
+    EXPECT_TRUE(f->btnShortcutRemove->isEnabled());
+
+    // The account's own shortcut again is no conflict.
+    {
+        kx2test::DialogAnswerer dialogs;
+        type("ctm");
+        EXPECT_TRUE(f->btnShortCutUpdate->isEnabled());
+        QTest::mouseClick(f->btnShortCutUpdate, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.requests().isEmpty());
+        EXPECT_FALSE(f->btnShortCutUpdate->isEnabled());
+    }
+    // A2 asks for A1's code: No keeps both, Yes moves it and both explorers redraw.
+    select("A2");
+    const struct {
+        int answer;
+        const char* a1;
+        const char* a2;
+    } cases[] = {{rt::mrNo, "CTM", ""}, {rt::mrYes, "", "CTM"}};
+    for (const auto& c : cases) {
+        kx2test::DialogAnswerer dialogs;
+        dialogs.setAnswer([&](const rt::DialogRequest&) { return c.answer; });
+        type("CTM");
+        QTest::mouseClick(f->btnShortCutUpdate, Qt::LeftButton);
+        ASSERT_EQ(dialogs.requests().size(), 1);
+        EXPECT_EQ(dialogs.requests().first().caption, "System Alert");
+        EXPECT_EQ(dialogs.requests().first().text,
+                  "Shortcut conflict! The shortcut CTM has been assign to account A1. Do you want to override?");
+        EXPECT_EQ(env.model->GetAccountInfo("A1")->ShortCut, c.a1);
+        EXPECT_EQ(env.model->GetAccountInfo("A2")->ShortCut, c.a2);
+        EXPECT_EQ(column(f, "Shortcut"), (QStringList{c.a1, "", "", c.a2}));
+        if (c.answer == rt::mrYes)
+            EXPECT_EQ(column(other, "Shortcut"), (QStringList{c.a1, "", "", c.a2}));
+        else
+            EXPECT_EQ(f->edtAcctShortcut->selectedText(), "CTM");
+    }
+    QString holder;
+    env.model->GetAccountIdByShortcut("U1", "CTM", holder);
+    EXPECT_EQ(holder, "A2");
+
+    QTest::mouseClick(f->btnShortcutRemove, Qt::LeftButton);
+    EXPECT_EQ(f->edtAcctShortcut->text(), "");
+    EXPECT_FALSE(f->btnShortcutRemove->isEnabled());
+    EXPECT_EQ(column(other, "Shortcut"), (QStringList{"", "", "", ""}));
+}
+
+TEST_F(ExplorerFixture, DecodingRedrawsEveryExplorer) {
+    profile("U2");
+    db->addCustomer("A1", "U1", {{"Account_Name", rt::encodeCodePage(QStringLiteral("陈大文"), 936)}});
+    env.configure("InitialAcctModel=3\nSupportMultiLang=Y\n");
+    env.model->SetMemberUsers({QStringLiteral("U1")});
+    env.model->LoadAccounts();
+    TKx2AccountListViewFrm* f = open();
+    TKx2AccountListViewFrm* other = open();
+    const struct {
+        void (TKx2AccountListViewFrm::*click)();
+        int codePage;
+        const char* stored;
+    } cases[] = {{&TKx2AccountListViewFrm::DecodeAsSimplifiedChineseClick, 936, "GBK"},
+                 {&TKx2AccountListViewFrm::DecodeAsTraditionalChineseClick, 950, "BIG5"}};
+    for (const auto& c : cases) {
+        click(f, columnOf(f, "Account Name"), 1);
+        EXPECT_TRUE(f->DecodeAsSimplifiedChinese->isVisible());
+        (f->*c.click)();
+        const QString expected = rt::decodeCodePage(rt::encodeCodePage(QStringLiteral("陈大文"), 936), c.codePage);
+        EXPECT_EQ(column(other, "Account Name").value(0), expected);
+        EXPECT_EQ(other->SelectedAccountName->text(), expected);
+        rt::TIniFile ini(QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath()).filePath("CustomDecode.txt"));
+        EXPECT_EQ(ini.ReadString("CustomDecode", "A1", ""), c.stored);
+    }
+    // Elsewhere than the name the menu has no decode items.
+    click(f, 0, 1);
+    EXPECT_FALSE(f->DecodeAsSimplifiedChinese->isVisible());
+}
+
+}  // namespace accountexplorer
+
+namespace accountexplorer {
+
+// The database refuses the new owner's code: the other account gets it back and the user
+// is told, rather than shown a change that was not stored.
+TEST_F(ExplorerFixture, AnOverrideTheDatabaseRefusesPutsTheCodeBack) {
+    accounts("");
+    TKx2AccountListViewFrm* f = open(true);
+    for (int r = 1; r <= f->ShownCount(); ++r)
+        if (f->ShownAccount(r)->AccountID == "A2")
+            click(f, 0, r);
+    ASSERT_EQ(f->SelectedAccount(), "A2");
+    rt::TQuery refuse(TZubDM::GetInstance().GetDatabase("ZUBDATA"));
+    refuse.setSQL("CREATE TRIGGER refuse_a2 BEFORE INSERT ON acshortcut WHEN NEW.ACCOUNT = 'A2'"
+                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuse.ExecSQL();
+    kx2test::DialogAnswerer dialogs;
+    dialogs.setAnswer([](const rt::DialogRequest& r) { return r.buttons & rt::mbYes ? int(rt::mrYes) : int(rt::mrOk); });
+    f->edtAcctShortcut->selectAll();
+    QTest::keyClicks(f->edtAcctShortcut, "CTM");
+    QTest::mouseClick(f->btnShortCutUpdate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.requests().at(1).text, "The shortcut CTM could not be given to account A2.");
+    EXPECT_EQ(env.model->GetAccountInfo("A1")->ShortCut, "CTM");
+    EXPECT_EQ(env.model->GetAccountInfo("A2")->ShortCut, "");
+    EXPECT_EQ(f->edtAcctShortcut->text(), "");
+    EXPECT_EQ(column(f, "Shortcut"), (QStringList{"CTM", "", "", ""}));
+}
+
+}  // namespace accountexplorer

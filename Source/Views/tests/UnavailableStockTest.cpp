@@ -1,0 +1,66 @@
+// The unavailable stock window over the DB-Mode portfolio model and its SQLite table.
+#include "AccountTestSupport.h"
+#include "Kx2Unavailablestock.h"
+#include "PortfolioClass.h"
+#include "PositionDataClass.h"
+#include "TestDatabase.h"
+#include "dbPortfolioList.h"
+
+#include "rtDatabase.h"
+#include "rtStringGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+namespace unavailablestock {
+
+QStringList rows(const TUnavailableStock& dialog) {
+    QStringList out;
+    for (int r = 1; r < dialog.StringAlignGrid1->RowCount(); ++r)
+        out << dialog.StringAlignGrid1->Cells(0, r) + "|" + dialog.StringAlignGrid1->Cells(1, r);
+    return out;
+}
+
+TEST(UnavailableStock, ListsTheAccountsRowsAndFollowsEveryChange) {
+    accounttest::AccountEnvironment env;
+    const QString aliasFile = env.env.dir.filePath("dbalias.ini");
+    rt::TSession::Default().setConfigFile(aliasFile);
+    {
+        testpeer::TestDatabase db(env.env.dir.filePath("zub.db"));
+        db.writeAlias(aliasFile, QStringLiteral("ZUBDATA"));
+        db.addCustomer("A1", "U1");
+        db.addRow("unavailablestock", {{"Account", "A1"}, {"Stock_code", "00700"}, {"Stock_Qty", 1500}});
+        db.addRow("unavailablestock", {{"Account", "A1"}, {"Stock_code", "00005"}, {"Stock_Qty", 100}});
+        TDBPortfolioList portfolios;
+        TPortfolioList::SetInstance(&portfolios);
+        {
+            TUnavailableStock dialog;
+            EXPECT_EQ(dialog.windowTitle(), "Unavailable Stock");
+            EXPECT_EQ(dialog.size(), QSize(264, 374));
+            EXPECT_EQ(dialog.StringAlignGrid1->Cells(0, 0), "Stock Code");
+            dialog.nAccount->setText(" A1 ");
+            dialog.PrintGrid(portfolios.GetUnavailableStockList("A1"));
+            EXPECT_EQ(rows(dialog), (QStringList{"00700|1,500", "00005|100"}));
+
+            // A change replaces every row, also with a shorter list.
+            portfolios.GetUnavailableStockList("A1")->Remove("00005");
+            portfolios.FireUnavailableStockChange();
+            EXPECT_EQ(rows(dialog), (QStringList{"00700|1,500"}));
+            portfolios.GetUnavailableStockList("A1")->Remove("00700");
+            portfolios.FireUnavailableStockChange();
+            EXPECT_EQ(rows(dialog), (QStringList{"|"}));
+
+            // A blank caption asks for the empty account: a header and one empty row.
+            dialog.nAccount->setText("");
+            portfolios.FireUnavailableStockChange();
+            EXPECT_EQ(rows(dialog), (QStringList{"|"}));
+        }
+        portfolios.FireUnavailableStockChange();  // the closed window no longer listens
+        TPortfolioList::SetInstance(nullptr);
+        TZubDM::ResetInstance();
+    }
+    rt::TSession::Default().setConfigFile(QString());
+}
+
+}  // namespace unavailablestock

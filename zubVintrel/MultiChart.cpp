@@ -256,19 +256,43 @@ void TMultiChart::drawPrice(QPainter& p) {
     p.setClipRect(main.plot.adjusted(1, 1, -1, -1));
     // Ticks carry one price each: they are a line whatever the style.
     if (candleStyle && !m_tick) {
-        // The body leaves a gap between neighbours; a wick alone below three pixels a bar.
-        const int body = m_tickWidth >= 3 ? std::max(1, ChartRound(m_tickWidth * 0.7) | 1) : 0;
+        const int w = ChartRound(0.8 * m_tickWidth);
+        const QColor silver(192, 192, 192);
         for (size_t i = 0; i < m_records.size(); ++i) {
             const TStockDataRecord& r = m_records[i];
             const QColor c = r.close >= r.open ? upColor : downColor;
-            const int x = XOfIndex(int(i));
-            p.setPen(c);
-            p.drawLine(x, main.YOf(r.high), x, main.YOf(r.low));
-            if (body > 0) {
-                const int top = main.YOf(std::max(r.open, r.close));
-                const int bottom = main.YOf(std::min(r.open, r.close));
-                p.fillRect(x - body / 2, top, body, std::max(1, bottom - top + 1), c);
+            const int x = XOfIndex(int(i)), x0 = x - w / 2;
+            const int yH = main.YOf(r.high), yL = main.YOf(r.low);
+            const int yO = main.YOf(r.open), yC = main.YOf(r.close);
+            const int top = std::min(yO, yC), bottom = std::max(yO, yC);
+            if (w > 5) {
+                // Wide candles: a silver wick and frame around the body's colour.
+                p.setPen(silver);
+                p.drawLine(x, yH, x, yL);
+                if (yO == yC)
+                    p.drawLine(x0, yO, x0 + w, yO);
+                else {
+                    p.fillRect(QRect(QPoint(x0, top), QPoint(x0 + w, bottom)), c);
+                    p.drawRect(QRect(QPoint(x0, top), QPoint(x0 + w - 1, bottom - 1)));
+                }
+                continue;
             }
+            p.setPen(c);
+            if (yH < top)
+                p.drawLine(x, yH, x, top);
+            if (yL > bottom)
+                p.drawLine(x, yL, x, bottom);
+            if (yO == yC) {
+                p.drawLine(x0, yO, x0 + w, yO);
+                continue;
+            }
+            // One side of the candles is filled, the other only outlined.
+            const bool rising = r.open < r.close, falling = r.open > r.close;
+            const bool filled = fillRising ? !falling : !rising;
+            if (filled)
+                p.fillRect(QRect(QPoint(x0, top), QPoint(x0 + w, bottom)), c);
+            else
+                p.drawRect(QRect(QPoint(x0, top), QPoint(x0 + w - 1, bottom - 1)));
         }
     } else {
         std::vector<double> closes;

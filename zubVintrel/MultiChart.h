@@ -59,6 +59,8 @@ public:
     QColor upColor = QColor(0, 200, 0);
     QColor downColor = QColor(230, 0, 0);
     bool candleStyle = true;
+    // Rising candles filled and falling ones outlined (else the other way round).
+    bool fillRising = false;
     bool showVolume = true;
     int averages[3] = {10, 20, 50};
     std::vector<TFunctionPanelConfig> functionPanels;

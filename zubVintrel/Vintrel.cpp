@@ -895,6 +895,7 @@ void TVintrel::ReloadChartConfig() {
     for (int i = 0; i < 3; ++i)
         chart.averages[i] = mainType == 1 || mainType == 5 ? a[31 + i].toInt() : 0;
     chart.candleStyle = a[37].toInt() == 2;
+    chart.fillRising = a[128].toInt() != 0;
     chart.showVolume = a[54].toInt() != 0;
     chart.functionPanels.clear();
     for (const auto& ind : kIndicators) {

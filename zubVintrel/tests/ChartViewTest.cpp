@@ -108,7 +108,8 @@ TEST(ChartDrawing, CandlesVolumeAndAveragesOnTheImage) {
         const TStockDataRecord* r = c.loader()->MainData()->record(i);
         const int x = c.plot().XOfIndex(i);
         const QRgb want = r->close >= r->open ? up : down;
-        EXPECT_EQ(image.pixel(x, main->YOf(r->close)), want) << i;
+        // Inside the body, beside its silver wick.
+        EXPECT_EQ(image.pixel(x + 1, (main->YOf(r->open) + main->YOf(r->close)) / 2), want) << i;
         EXPECT_EQ(image.pixel(x, volume->plot.bottom() - 2), want) << i;
     }
     // The three averages are drawn in their colours.
@@ -118,6 +119,29 @@ TEST(ChartDrawing, CandlesVolumeAndAveragesOnTheImage) {
     const QImage before = image;
     c.control.Plot(false);
     EXPECT_EQ(c.control.Buffer(), before);
+}
+
+TEST(ChartDrawing, CandlesSixPixelsWideAreFramedInSilverAndFiveAreNot) {
+    const QRgb silver = qRgb(192, 192, 192);
+    // 540 plot pixels: 86 bars give bodies of 5 pixels, 72 bars bodies of 6.
+    struct Case {
+        int bars;
+        int body;
+        bool framed;
+    } cases[] = {{86, 5, false}, {72, 6, true}};
+    for (const Case& k : cases) {
+        Chart c(k.bars);
+        EXPECT_EQ(ChartRound(0.8 * c.plot().TickWidth()), k.body);
+        const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+        const int i = 10;  // a rising bar
+        const TStockDataRecord* r = c.loader()->MainData()->record(i);
+        const int x0 = c.plot().XOfIndex(i) - k.body / 2;
+        const int y = (main->YOf(r->open) + main->YOf(r->close)) / 2;
+        const QRgb up = c.plot().upColor.rgb(), back = c.plot().backColor.rgb();
+        // Wide: a silver frame around the filled body; narrow: a rising candle outlined only.
+        EXPECT_EQ(c.control.Buffer().pixel(x0, y), k.framed ? silver : up) << k.bars;
+        EXPECT_EQ(c.control.Buffer().pixel(x0 + 2, y), k.framed ? up : back) << k.bars;
+    }
 }
 
 TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {

@@ -6,6 +6,10 @@
 #include "ChartControl.h"
 #include "ChartLoader.h"
 #include "FakeSessionModel.h"
+#include "Kx2ApplicationProfile.h"
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "zubIni.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
@@ -21,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -227,4 +232,72 @@ TEST(VintrelView, WatchListChartLinksOpenTheChartOnTheRow) {
     EXPECT_EQ(value(asked[1], "Symbol"), "00005");
     EXPECT_EQ(value(asked[1], "ChartType"), "1MinInterval");
     EXPECT_EQ(value(asked[1], "DateRange"), "1Day");
+}
+
+namespace {
+
+// The view configured from a profile written to the folder the program starts in.
+struct ProfiledChart : ChartEnvironment {
+    kx2test::TempDir dir;
+    QString oldCurrent = QDir::currentPath();
+    explicit ProfiledChart(const QByteArray& clientApp, const QByteArray& more = QByteArray()) {
+        QDir::setCurrent(dir.path());
+        zubIniReset();
+        dir.write("zub.ini", more);
+        TUserConfigMgr::GetInstance().LoadConfig(false);
+        // The client settings are read as the user's preferences, where login puts them.
+        const int eq = clientApp.indexOf('=');
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                    QString::fromLatin1(clientApp.left(eq)),
+                                                    QString::fromLatin1(clientApp.mid(eq + 1)));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    }
+    ~ProfiledChart() {
+        TKx2ApplicationProfile::SetInstance(nullptr);
+        QDir::setCurrent(oldCurrent);
+        zubIniReset();
+    }
+};
+
+int enabledSessions(TKx2VintrelFrm& view) {
+    rt::TDateTime open = 0, close = 0;
+    view.Chart()->GetTradingRange(QStringLiteral("00005"), open, true, close);
+    int n = 0;
+    for (int i = 0; i < 5; ++i)
+        n += view.Chart()->Loader()->Manager.GetTradingSession(i).enabled ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(VintrelView, MarketSettingGivesTheGlobalSessions) {
+    struct Case {
+        const char* setting;
+        int sessions;
+    } cases[] = {
+        {"1,09:00:00,10:00:00,1,10:00:00,11:00:00,1,13:00:00,14:00:00,1", 3},
+        {"1,09:00:00", 2},  // too short: the page's own two stay
+        {"1,09:00:00,10:00:00,1,9h,11:00:00", 2},  // a bad time ends the loop; the first stays
+    };
+    for (const Case& c : cases) {
+        ProfiledChart env("VintrelMarketSetting=" + QByteArray(c.setting));
+        auto view = env.open();
+        EXPECT_EQ(enabledSessions(*view), c.sessions) << c.setting;
+    }
+    ProfiledChart first("VintrelMarketSetting=1,09:00:00,10:00:00,0,10:00:00,11:00:00");
+    auto view = first.open();
+    rt::TDateTime open = 0, close = 0;
+    view->Chart()->GetTradingRange(QStringLiteral("00005"), open, true, close);
+    EXPECT_NEAR(view->Chart()->Loader()->Manager.GetTradingSession(0).closeTime, 10.0 / 24, 1e-9);
+}
+
+TEST(VintrelView, AWebChartAddressStillShowsThePackageChartWithOneWarning) {
+    kx2test::LogCapture log;
+    ProfiledChart env("ChartURL=http://127.0.0.1:9/chart", "[Proxy]\nAddress=127.0.0.1\nPort=3128\nUser=u1\nPassword=s3cret\n");
+    auto view = env.open();
+    ASSERT_NE(view->Chart(), nullptr);
+    EXPECT_EQ(log.texts(zubLogWarning).size(), 1);
+    EXPECT_EQ(view->Chart()->Loader()->Manager.proxyUser(), "u1");
+    for (const QString& t : log.texts())
+        EXPECT_FALSE(t.contains("s3cret")) << t.toStdString();
 }

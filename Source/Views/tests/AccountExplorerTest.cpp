@@ -382,3 +382,18 @@ TEST_F(ExplorerFixture, AnOverrideTheDatabaseRefusesPutsTheCodeBack) {
 }
 
 }  // namespace accountexplorer
+
+namespace accountexplorer {
+
+// Ctrl+click adds rows to the selection; the routine hands their ids over in row order.
+TEST_F(ExplorerFixture, SelectedRowsGiveTheirIdsAsCommaText) {
+    accounts("");
+    TKx2AccountListViewFrm* f = open();
+    EXPECT_EQ(GetSelectedAcctList(f), "A1");
+    QTest::mouseClick(f->gridAccountList, Qt::LeftButton, Qt::ControlModifier, f->gridAccountList->CellRect(0, 4).center());
+    QTest::mouseClick(f->gridAccountList, Qt::LeftButton, Qt::ControlModifier, f->gridAccountList->CellRect(0, 2).center());
+    EXPECT_EQ(GetSelectedAcctList(f), "A1,A3,A2");
+    EXPECT_EQ(GetSelectedAcctList(nullptr), "");
+}
+
+}  // namespace accountexplorer

@@ -5,6 +5,13 @@
 #include "PositionDataClass.h"
 #include "TestDatabase.h"
 #include "dbPortfolioList.h"
+#include "iPortfolioList.h"
+#include "OrderServerSimulator.h"
+#include "orderITS.h"
+#include "zubServiceClient.h"
+
+#include "TempDir.h"
+#include "WaitUntil.h"
 
 #include "rtDatabase.h"
 #include "rtStringGrid.h"
@@ -61,6 +68,37 @@ TEST(UnavailableStock, ListsTheAccountsRowsAndFollowsEveryChange) {
         TZubDM::ResetInstance();
     }
     rt::TSession::Default().setConfigFile(QString());
+}
+
+// i-Mode asks the order server: the window opens empty and fills when the answer is in.
+TEST(UnavailableStock, TheOrderServersAnswerRefreshesTheOpenWindow) {
+    accounttest::AccountEnvironment env;
+    kx2test::TempDir dir;
+    dir.write("its.txt", "query     LoadUnavailableStock 10|A1|0|00700|4|100|\n"
+                         "query     LoadUnavailableStock 10|A1|0|00005|4|2500|\n"
+                         "query     LoadUnavailableStock 10|B1|0|00001|4|9|\n");
+    testpeer::OrderServerSimulator server{dir.filePath("its.txt")};
+    server.sessionValid = [](const QString&, const QString&) { return true; };
+    ASSERT_TRUE(server.listen());
+    orderITS its;
+    zubServiceClient client(nullptr, "127.0.0.1", server.its().port(), true);
+    client.SetKeepAlive(false);
+    its.attachClient(&client, true);
+    orderITS::SetInstance(&its);
+    {
+        TiPortfolioList portfolios;
+        TPortfolioList::SetInstance(&portfolios);
+        client.Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return its.Verified; }));
+        TUnavailableStock dialog;
+        dialog.nAccount->setText("A1");
+        dialog.PrintGrid(portfolios.GetUnavailableStockList("A1"));
+        EXPECT_EQ(rows(dialog), (QStringList{"|"}));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return rows(dialog).size() == 2; }));
+        EXPECT_EQ(rows(dialog), (QStringList{"00700|100", "00005|2,500"}));
+        TPortfolioList::SetInstance(nullptr);
+    }
+    orderITS::SetInstance(nullptr);
 }
 
 }  // namespace unavailablestock

@@ -531,13 +531,12 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         cmbMktChange();
     });
     // Exclusive pairs and triples: checking one clears the others that the user can see.
-    auto exclusive = [this](QCheckBox* box, std::initializer_list<QCheckBox*> others) {
-        connect(box, &QCheckBox::clicked, this, [this, box, others](bool on) {
+    auto exclusive = [this](QCheckBox* box, QList<QCheckBox*> others) {
+        connect(box, &QCheckBox::clicked, this, [this, others](bool on) {
             if (on)
                 for (QCheckBox* other : others)
-                    if (other->isVisible() && other->isEnabled())
+                    if (!other->isHidden() && other->isEnabled())
                         other->setChecked(false);
-            Q_UNUSED(box);
             UpdatePriceLock();
             UpdateSessionEnabled();
         });
@@ -1597,6 +1596,8 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
     FAggregatedCheck->setChecked(false);
     if (edtAcct->text().trimmed().isEmpty() || Symbol().isEmpty())
         FBCANUpdateCheck->setChecked(false);
+    if (!FBCANUpdateCheck->isChecked())
+        FBCANEdit->clear();
     btnBuy->setChecked(false);
     btnSell->setChecked(false);
     FSide = 0;

@@ -963,7 +963,7 @@ void TKx2GroupEntryFrm::writeOptions(int& f40i, int& f489i, double& price1, QStr
                        (OrderFlags::StopUp | OrderFlags::StopDown);
         }
     }
-    if (ActOrderCheckBox->isChecked() && ActOrderCheckBox->isVisible()) {
+    if (ActOrderCheckBox->isChecked() && !ActOrderCheckBox->isHidden()) {
         f489 |= OrderFlags::ConditionText;
         QDate day = ActYearPicker->date();
         if (day <= today())
@@ -1632,7 +1632,7 @@ void TKx2GroupEntryFrm::CopyOrder(const TzubOrder& order) {
     QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
     if (actTime.isEmpty())
         actTime = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTTIME"));
-    if (!actTime.isEmpty() && ActOrderCheckBox->isVisible()) {
+    if (!actTime.isEmpty() && !ActOrderCheckBox->isHidden()) {
         ActOrderCheckBox->setChecked(true);
         ActTimePicker->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
     }
@@ -1654,7 +1654,7 @@ void TKx2GroupEntryFrm::CopyOrder(const TzubOrder& order) {
         StartTimePicker->setTime(QTime::fromString(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("ACTTIME")), QStringLiteral("HHmmss")));
         EndTimePicker->setTime(QTime::fromString(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("ENDTIME")), QStringLiteral("HHmmss")));
     }
-    if (!TWAPTabSheet->isVisible() && !algo.startsWith(QLatin1String("VWAP:")))
+    if (!algo.startsWith(QLatin1String("TWAP:")) && !algo.startsWith(QLatin1String("VWAP:")))
         PriceEntryEditM->SetValue(order.price);
 }
 

@@ -32,7 +32,8 @@ struct Desk {
     Desk() {
         TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
         accounts.model->add(QStringLiteral("A1"));
-        accounts.env.session->grant({"SEHKTrade", "GlobalOrderEntry", "GroupOrderEntry", "OEAO",
+        // No price feed here: the orders carry no exchange, so the trade right is the bare one.
+        accounts.env.session->grant({"SEHKTrade", "Trade", "GlobalOrderEntry", "GroupOrderEntry", "OEAO",
                                      "OEFAK", "OEStopL", "OETimeToSend", "OEGoodtillCancel"});
         for (const char* key : {"ConfirmationPlaceOrd", "ClearOrd"})
             TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, "N");

@@ -900,9 +900,10 @@ bool TKx2GroupEntryFrm::SubmitSingleOrder() {
         return false;
     }
     TzubOrder order;
-    BuildOrder(order);
-    if (order.algoCommand.startsWith(u'\x01'))
+    if (!BuildOrder(order)) {
+        warn(QStringLiteral("No last price for the enhanced stop, please check!"));
         return false;
+    }
     TOrderActionControl* service = TOrderActionControl::GetInstance();
     if (InChangeDialog) {
         if (service && !service->CheckStopLimitDistance(this, &order))
@@ -926,7 +927,7 @@ bool TKx2GroupEntryFrm::SubmitSingleOrder() {
     return accepted;
 }
 
-void TKx2GroupEntryFrm::writeOptions(int& f40i, int& f489i, double& price1, QString& algo,
+bool TKx2GroupEntryFrm::writeOptions(int& f40i, int& f489i, double& price1, QString& algo,
                                      QString& expiry, QString& gtcInfo, double price, double qty) {
     quint32 f40 = quint32(f40i), f489 = quint32(f489i);
     const QString type = key(OrderTypeKeys, GenerRadioGroup);
@@ -945,9 +946,17 @@ void TKx2GroupEntryFrm::writeOptions(int& f40i, int& f489i, double& price1, QStr
         const double stop = StopPriceEdit->GetValueWithoutWarn();
         if (stopType == QLatin1String("EnhancedStop")) {
             f489 |= OrderFlags::ConditionText;
+            // The trigger's direction needs a reference: the last price, before the first
+            // trade the previous close; without either the stop is not built.
             double last = 0;
-            if (m_item)
-                rt::TryStrToFloat(m_item->getValue(3).trimmed(), last);
+            for (int attr : {3, 31})
+                if (m_item && !(last > 0))
+                    rt::TryStrToFloat(m_item->getValue(attr).trimmed(), last);
+            if (!(last > 0)) {
+                f40i = int(f40);
+                f489i = int(f489);
+                return false;
+            }
             const double step = TrailStopCheckBox->isChecked() ? StepPriceEdit->GetValueWithoutWarn() : 0;
             algo = OrderCondition::StopText(stop, last, TolerQtyEdit->Value(), step);
         } else {
@@ -989,9 +998,10 @@ void TKx2GroupEntryFrm::writeOptions(int& f40i, int& f489i, double& price1, QStr
     }
     f40i = int(f40);
     f489i = int(f489);
+    return true;
 }
 
-void TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
+bool TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
     CalcLimitByStop();
     const TUserProfile* profile = TUserProfile::GetInstance();
     order.user = profile ? profile->UserID : QString();
@@ -1010,8 +1020,9 @@ void TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
     order.extraAttrs << QStringLiteral("Original=GroupForm");
     double price1 = 0;
     QString algo, expiry, gtcInfo;
-    writeOptions(order.instruction, order.flags1, price1, algo, expiry, gtcInfo, order.price,
-                 order.qty);
+    if (!writeOptions(order.instruction, order.flags1, price1, algo, expiry, gtcInfo,
+                      order.price, order.qty))
+        return false;
     order.price1 = price1;
     order.expiryDate = expiry;
     if (!gtcInfo.isEmpty())
@@ -1033,6 +1044,7 @@ void TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
     order.algoCommand = algo;
     if (grEntitled("AddOrderSmartQtyChg"))
         order.flags4 |= int(OrderFlags::SmartQtyChange);
+    return true;
 }
 
 void TKx2GroupEntryFrm::ClearBtnClick() {
@@ -1172,8 +1184,8 @@ void TKx2GroupEntryFrm::FillRowFromEntry(TGroupOrderInfo& row) {
     row.algoCom.clear();
     row.expirDate.clear();
     row.GTCInfoText.clear();
-    writeOptions(row.instruct, row.instruct1, row.price1, row.algoCom, row.expirDate,
-                 row.GTCInfoText, row.price, row.qty);
+    const bool built = writeOptions(row.instruct, row.instruct1, row.price1, row.algoCom,
+                                    row.expirDate, row.GTCInfoText, row.price, row.qty);
     row.StopPrice = StopPriceEdit->GetValueWithoutWarn();
     row.StepPrice = StepPriceEdit->GetValueWithoutWarn();
     row.TolerQty = TolerQtyEdit->Value();
@@ -1183,6 +1195,9 @@ void TKx2GroupEntryFrm::FillRowFromEntry(TGroupOrderInfo& row) {
     row.TypeComboItem = key(StopTypeKeys, TypeComboBox);
     row.GTTypeComboItem = key(GoodTillKeys, GTTypeComboBox);
     row.CheckComplete();
+    // Kept, but not sent until its stop can be built.
+    if (!built)
+        row.IsCompOrder = false;
 }
 
 void TKx2GroupEntryFrm::StoreRow(TGroupOrderInfo& row) {

@@ -105,7 +105,8 @@ public:
     void sbtnSellClick();
     void SubmitBtnClick();
     bool SubmitSingleOrder();
-    void BuildOrder(TzubOrder& order);
+    // False when an enhanced stop has no reference price to take its direction from.
+    bool BuildOrder(TzubOrder& order);
     bool CheckAccountAndSymbol(bool showMessages);
     bool CheckSchedule(bool showMessages);
     void CalcLimitByStop();
@@ -197,7 +198,7 @@ private:
     void buildStrategyPage();
     void releaseSymbol();
     void symbolData(void* item);
-    void writeOptions(int& f40, int& f489, double& price1, QString& algo, QString& expiry,
+    bool writeOptions(int& f40, int& f489, double& price1, QString& algo, QString& expiry,
                       QString& gtcInfo, double price, double qty);
     int currentTab() const;
     QString key(const QStringList& keys, const QComboBox* box) const;

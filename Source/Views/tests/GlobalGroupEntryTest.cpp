@@ -585,3 +585,21 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategyFilesRefuseForeignRowsAndForgedFla
         EXPECT_TRUE(row.IsCompOrder);
     }
 }
+
+TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefused) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    // A symbol the feed does not know: no last price and no previous close.
+    g->SetSymbol("99999");
+    g->SetAccount("A1");
+    g->SetPrice(10);
+    g->SetQuantity(100);
+    g->sbtnBuyClick();
+    g->StopCheckBox->click();
+    g->StopPriceEdit->SetValue(9.5);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    EXPECT_FALSE(g->SubmitSingleOrder());
+    EXPECT_TRUE(adds().isEmpty());
+    EXPECT_TRUE(dialogs.texts().join('/').contains("No last price"));
+}

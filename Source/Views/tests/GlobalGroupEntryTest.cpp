@@ -603,3 +603,47 @@ TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefuse
     EXPECT_TRUE(adds().isEmpty());
     EXPECT_TRUE(dialogs.texts().join('/').contains("No last price"));
 }
+
+TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    struct Case {
+        int f40, f489;
+        QString algo;
+        double qty;
+        QString key;
+        int level;  // the index of the level box the key shows
+        int qtyShown;
+    };
+    const Case cases[] = {
+        {0x200, 0, "", 400, "", -1, 400},
+        {0, 0x8000000, "MO:Level=12", 400, "IOWS", 0, 400},
+        {0x80, 0x8000000, "MOS:Spread=abc", 400, "MOAggressive", 0, 400},
+        {0, 0, "", 3e9, "", -1, 2100000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.algo.toStdString());
+        t->btnClearClick();
+        TzubOrder order;
+        order.symbol = "00005";
+        order.account = "A1";
+        order.exchange = "SEHK";
+        order.side = 0;
+        order.price = 61.5;
+        order.qty = c.qty;
+        order.instruction = c.f40;
+        order.flags1 = c.f489;
+        order.algoCommand = c.algo;
+        t->CopyOrder(order);
+        EXPECT_EQ(t->edtQty->Value(), c.qtyShown);
+        EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0);
+        if (c.key.isEmpty())
+            continue;
+        ASSERT_TRUE(t->cbGTC->isChecked());
+        EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), c.key);
+        QComboBox* level = c.key == "IOWS" ? t->cmbIOWSLevel : t->FMOLevelCombo;
+        EXPECT_EQ(level->currentIndex(), c.level);
+    }
+}

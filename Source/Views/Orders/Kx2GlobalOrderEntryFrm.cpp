@@ -27,6 +27,7 @@
 #include "subMgr.h"
 #include "zubOrder.h"
 
+#include "rtAction.h"
 #include "rtClock.h"
 #include "rtFolders.h"
 #include "rtStringList.h"
@@ -222,6 +223,7 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
     buildControls();
     wireControls();
+    buildActions();
     // The custom information key comes from a file named by the settings: a bare name,
     // looked up beside the program or in the user's folder, never wherever the program
     // happened to start.
@@ -631,6 +633,69 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
             cbStop->setEnabled(gtEntitled("OEStopL") || gtEntitled("OEStopM"));
         }
     });
+}
+
+// --- keyboard actions ---
+
+void TKx2GlobalOrderEntryFrm::copyPrice(int attr) {
+    if (edtPrice->isEnabled() && m_item) {
+        double price = 0;
+        if (rt::TryStrToFloat(m_item->getValue(attr).trimmed(), price))
+            edtPrice->SetValue(price);
+    }
+    if (edtQty->isEnabled())
+        edtQty->setFocus();
+}
+
+void TKx2GlobalOrderEntryFrm::buildActions() {
+    auto toggle = [](QCheckBox* box) {
+        if (!box->isHidden() && box->isEnabled())
+            box->click();
+    };
+    auto focus = [](QWidget* w) {
+        if (w->isVisible() && w->isEnabled())
+            w->setFocus();
+    };
+    const struct {
+        const char *name, *hint;
+        std::function<void()> run;
+    } actions[] = {
+        {"KeyAO", "set AO Order", [this, toggle] { toggle(cbAO); }},
+        {"keyBuy", "Press buy button", [this] { btnBuyClick(); }},
+        {"keySell", "Press sell button", [this] { btnSellClick(); }},
+        {"KeyBuyBestBid", "Copy bid price and focus Quantity", [this] { copyPrice(1); btnBuyClick(); }},
+        {"KeyBuyQueue", "Copy Bid Price and focus Quantity", [this] { copyPrice(1); }},
+        {"KeyBuyTran", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
+        {"KeySellBestAsk", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
+        {"KeySellQueue", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
+        {"KeySellTran", "Copy Bid Price and focus Quantity", [this] { copyPrice(1); }},
+        {"KeyClearOrderEntry", "Clear Order Entry", [this] { btnClearClick(); }},
+        {"KeyOddLot", "Set OddLot Order", [this, toggle] { toggle(cbOddLot); }},
+        {"KeySubmit", "Submit Order", [this] { btnSubmitClick(); }},
+        {"KeyAcEntry", "Focus Account Entry", [this, focus] { focus(edtAcct); }},
+        {"KeyOrderEntry", "Focus symbol entry", [this, focus] { focus(edtSymbol); }},
+        {"KeyLockAccount", "Lock Account", [this] { cbAcct->click(); }},
+        {"KeyLockSymbol", "Lock Symbol", [this] { cbSymbol->click(); }},
+        {"keyLockQty", "Lock Qty", [this] { cbQty->click(); }},
+        {"KeyQuoteRequest", "Quote request(HKFE)", nullptr},
+        {"KeyNext", "", nullptr},
+        {"KeyPrev", "", nullptr},
+    };
+    for (const auto& a : actions) {
+        auto* action = new rt::TAction(this, QString::fromLatin1(a.name));
+        action->SetCaption(QString::fromLatin1(a.name));
+        action->setToolTip(QString::fromLatin1(a.hint));
+        if (a.run)
+            action->OnExecute = [run = a.run](rt::TAction*) { run(); };
+        m_actions << action;
+    }
+}
+
+rt::TAction* TKx2GlobalOrderEntryFrm::Action(const QString& name) const {
+    for (rt::TAction* a : m_actions)
+        if (a->Name() == name)
+            return a;
+    return nullptr;
 }
 
 // --- markets and options ---

@@ -27,6 +27,9 @@ class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
 struct TMktOption;
+namespace rt {
+class TAction;
+}
 
 // The multi-market order ticket: an order for a stock of any connected market with the
 // options that market and the user's entitlements allow (odd lot, short sell, auctions,
@@ -55,6 +58,9 @@ public:
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
+    QList<rt::TAction*> GetActionList() override { return m_actions; }
+    // The keyboard actions by name ("KeySubmit", "KeyAO", ...); nullptr for another name.
+    rt::TAction* Action(const QString& name) const;
 
     void LoadSettings();
     QRect GetDefaultBounds() const;
@@ -184,4 +190,7 @@ private:
     int m_defaultMarketIndex = -1;
     quint32 m_saved[5] = {0, 0, 0, 0, 0};
     std::vector<TNotifyHandle> m_handles;
+    QList<rt::TAction*> m_actions;
+    void buildActions();
+    void copyPrice(int attr);
 };

@@ -370,6 +370,14 @@ TEST_F(GlobalGroupTicketFixture, GlobalClearKeepsWhatIsLocked) {
     EXPECT_EQ(t->FCustomInfoValue, ";;;C;0");
     // The locked price in the layout reads back as the same number.
     EXPECT_TRUE(QString::fromUtf8(t->GetLayoutData()).contains("Price=61.5\r\n"));
+    // The keyboard's lock and option actions act on the boxes the user sees.
+    ASSERT_NE(t->Action("KeyLockAccount"), nullptr);
+    t->Action("KeyLockAccount")->Execute();
+    EXPECT_FALSE(t->cbAcct->isChecked());
+    t->Action("KeyAO")->Execute();
+    EXPECT_TRUE(t->cbAO->isChecked());
+    EXPECT_EQ(t->edtPrice->text(), "0");
+    t->Action("KeyAO")->Execute();
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndStaysWhenRefused) {

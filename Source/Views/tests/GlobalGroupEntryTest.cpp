@@ -655,3 +655,55 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         EXPECT_EQ(level->currentIndex(), c.level);
     }
 }
+
+TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    for (double price : {61.5, 62.0}) {
+        g->SetSymbol("00005");
+        g->SetAccount("A1");
+        g->SetPrice(price);
+        g->SetQuantity(400);
+        g->sbtnBuyClick();
+        QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
+    }
+    ASSERT_EQ(g->RowCount(), 2);
+    // "<<" from a new entry shows the last row and stores nothing.
+    g->SetSymbol("00700");
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
+    EXPECT_EQ(g->CurrentRowKey, "2");
+    EXPECT_EQ(g->Caption, "Enter Group - #2(2/2)");
+    EXPECT_EQ(g->RowCount(), 2);
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);  // at the first row: nothing
+    EXPECT_EQ(g->CurrentRowKey, "1");
+    // Insert on the first line: key 3 stands first, incomplete.
+    g->SwitchPage(true);
+    g->GroupFlyGrid->SetSelection(g->Rows[0].get());
+    QTest::mouseClick(g->InsertBtn, Qt::LeftButton);
+    ASSERT_EQ(g->RowCount(), 3);
+    EXPECT_EQ(g->Rows[0]->tmpNum, "3");
+    EXPECT_FALSE(g->Rows[0]->IsCompOrder);
+    sent.clear();
+    QTest::mouseClick(g->SendGroupBtn, Qt::LeftButton);
+    EXPECT_TRUE(adds().isEmpty());
+    EXPECT_TRUE(dialogs.texts().contains("Please fill all order first"));
+
+    // A copied TWAP order comes back on its tab with its times and slices.
+    TzubOrder twap;
+    twap.symbol = "00005";
+    twap.account = "A1";
+    twap.side = 1;
+    twap.qty = 800;
+    twap.algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
+    g->SwitchPage(false);
+    g->CopyOrder(twap);
+    EXPECT_EQ(g->SelectionPageControl->currentIndex(), 4);
+    EXPECT_EQ(g->StartTimePickerTWAP->time(), QTime(10, 0));
+    EXPECT_EQ(g->EndTimePickerTWAP->time(), QTime(11, 0));
+    EXPECT_TRUE(g->rbSlices->isChecked());
+    EXPECT_EQ(g->seSlices->value(), 5);
+    EXPECT_TRUE(g->sbtnSell->isChecked());
+}

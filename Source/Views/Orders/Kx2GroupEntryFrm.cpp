@@ -1051,6 +1051,11 @@ void TKx2GroupEntryFrm::ClearBtnClick() {
     sbtnBuy->setChecked(false);
     sbtnSell->setChecked(false);
     ClearEntry();
+    // Back to the General tab: a cleared ticket never sends an algorithm left on its tab.
+    if (!InChangeDialog && SelectionPageControl->currentIndex() != 0) {
+        SelectionPageControl->setCurrentIndex(0);
+        OptionPageChanged();
+    }
 }
 
 void TKx2GroupEntryFrm::ClearEntry() {

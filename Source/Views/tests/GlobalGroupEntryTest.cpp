@@ -486,6 +486,10 @@ TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     EXPECT_FALSE(g->SubmitSingleOrder());
     EXPECT_TRUE(adds().isEmpty());
+    // Clear leaves the algorithm tabs.
+    QTest::mouseClick(g->ClearBtn, Qt::LeftButton);
+    EXPECT_EQ(g->SelectionPageControl->currentIndex(), 0);
+    EXPECT_TRUE(g->Btn_NextOrder->isEnabled());
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThroughFiles) {

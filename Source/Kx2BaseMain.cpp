@@ -2,6 +2,7 @@
 
 #include "BroadcastMsgObj.h"
 #include "ChangeFutureOrderForm.h"
+#include "ChangeGlobalOrderForm.h"
 #include "FireChangeOrderForm.h"
 #include "Kx2FutureEntryView.h"
 #include "DockDrag.h"
@@ -82,6 +83,8 @@ TKx2BaseMain::~TKx2BaseMain() {
     dialogs.OnShowOrderBook = nullptr;
     dialogs.OnOpenStockChangeForm = nullptr;
     dialogs.OnOpenFutureChangeForm = nullptr;
+    dialogs.OnOpenGlobalChangeForm = nullptr;
+    dialogs.OnOpenGroupChangeForm = nullptr;
     dialogs.OnOpenClosePositionForm = nullptr;
     if (TFormChild::MainForm() == this) {
         TFormChild::SetMainForm(nullptr);
@@ -210,6 +213,16 @@ void TKx2BaseMain::FormCreate() {
     dialogs.OnOpenFutureChangeForm = [](TzubOrder* order, int focus, bool modal,
                                         QWidget* parent) -> QDialog* {
         return order ? TChangeFutureOrderForm::MakeForOrder(*order, focus, modal, parent)
+                     : nullptr;
+    };
+    dialogs.OnOpenGlobalChangeForm = [](TzubOrder* order, int focus, bool modal,
+                                        QWidget* parent) -> QDialog* {
+        return order ? TChangeGlobalOrderForm::MakeForOrder(*order, focus, modal, parent)
+                     : nullptr;
+    };
+    dialogs.OnOpenGroupChangeForm = [](TzubOrder* order, int focus, bool modal,
+                                       QWidget* parent) -> QDialog* {
+        return order ? TChangeGroupOrderForm::MakeForOrder(*order, focus, modal, parent)
                      : nullptr;
     };
     dialogs.OnOpenClosePositionForm = [](TzubOrder* order) {

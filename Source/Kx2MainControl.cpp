@@ -90,6 +90,9 @@ TFrameCountRecord& TKx2MainControl::countRecord(TFrameKx2Base* frame) {
             record.limit = 0;
         it = m_counts.insert(group, record);
     }
+    // The limit as the settings hold it now: they may have changed since the group was first
+    // counted (another user, another profile).
+    it->limit = std::max(0, TUserConfigMgr::GetInstance().GetIntValue("FormLimitCount", group));
     return it.value();
 }
 

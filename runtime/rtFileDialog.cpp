@@ -18,6 +18,11 @@ SaveDialogHook& hookSlot() {
     return hook;
 }
 
+SaveDialogHook& openHookSlot() {
+    static SaveDialogHook hook;
+    return hook;
+}
+
 bool unattended() {
     return !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
            QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -73,6 +78,30 @@ QString PromptSaveFile(const SaveDialogRequest& request) {
         return QString();
     return withDefaultExtension(dialog.selectedFiles().first(), dialog.selectedNameFilter(),
                                 request.defaultExt);
+}
+
+SaveDialogHook setOpenDialogHook(SaveDialogHook hook) {
+    SaveDialogHook previous = std::move(openHookSlot());
+    openHookSlot() = std::move(hook);
+    return previous;
+}
+
+QString PromptOpenFile(const SaveDialogRequest& request) {
+    if (const SaveDialogHook& hook = openHookSlot())
+        return hook(request);
+    if (unattended()) {
+        std::fprintf(stderr, "Open dialog \"%s\" (%s) taken as cancelled\n",
+                     qPrintable(request.title), qPrintable(request.fileName));
+        return QString();
+    }
+    QFileDialog dialog(request.parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(qtFilterOf(request.filter));
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 }  // namespace rt

@@ -31,6 +31,11 @@ using SaveDialogHook = std::function<QString(const SaveDialogRequest&)>;
 // function removes it.
 SaveDialogHook setSaveDialogHook(SaveDialogHook hook);
 
+// The open dialog: the chosen existing file, or empty when cancelled; the same request
+// (overwritePrompt unused) and the same unattended rule, answered by its own hook.
+QString PromptOpenFile(const SaveDialogRequest& request);
+SaveDialogHook setOpenDialogHook(SaveDialogHook hook);
+
 // The filter of a request in Qt's form ("CSV(*.csv) (*.csv);;PDF (*.PDF)").
 QString qtFilterOf(const QString& filter);
 // The name with the extension of the chosen Qt filter (or the default extension) added when

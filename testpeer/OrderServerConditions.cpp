@@ -46,6 +46,9 @@ bool OrderServerSimulator::holdConditional(const QString& orderNo) {
     Waiting w;
     if (text.contains(QLatin1String("BBO:")) && conditionValue(text, "TRIGGER") == "0") {
         w.kind = Waiting::Parent;
+    } else if (text.contains(QLatin1String("OAO:")) && conditionValue(text, "SEQ") != "1") {
+        // The later rows of a one-activates-others strategy wait for the first row's fill.
+        w.kind = Waiting::Activated;
     } else if (text.contains(QLatin1String("TTS:"))) {
         w.kind = Waiting::Time;
         const QString date = conditionValue(text, "ACTDATE");
@@ -80,6 +83,27 @@ void OrderServerSimulator::releaseConditionals() {
         const bool buy = order.value(11) != QLatin1String("1");
         if (w.kind == Waiting::Time) {
             if (now >= w.at)
+                releaseOrder(orderNo);
+            continue;
+        }
+        if (w.kind == Waiting::Activated) {
+            const QString group = conditionValue(order.value(440), "OAOGroup");
+            bool firstFilled = false;
+            for (const Record& other : m_orders)
+                if (other.value(6) != orderNo &&
+                    conditionValue(other.value(440), "OAOGroup") == group &&
+                    conditionValue(other.value(440), "SEQ") == "1")
+                    firstFilled = tagNumber(other, 34) > 0;
+            if (!firstFilled)
+                continue;
+            m_conditional.remove(orderNo);
+            // Activated, the row's own condition (a stop, a time) holds it in turn.
+            Record& held = m_orders[orderNo];
+            const QString whole = held.value(440), own = whole.section(u';', 1);
+            held.insert(440, own);
+            const bool holds = !own.isEmpty() && holdConditional(orderNo);
+            m_orders[orderNo].insert(440, whole);
+            if (!holds)
                 releaseOrder(orderNo);
             continue;
         }

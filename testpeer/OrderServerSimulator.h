@@ -247,7 +247,7 @@ private:
     // until its parent has filled (the first leg then rests at the profit price, the second
     // waits as a stop at the loss price). A fill of one "OCO:" leg cancels the other.
     struct Waiting {
-        enum Kind { Stop, Time, Parent } kind = Stop;
+        enum Kind { Stop, Time, Parent, Activated } kind = Stop;
         double trigger = 0;
         bool up = true;
         QDateTime at;

@@ -222,21 +222,12 @@ QDialog* TKx2OrderEntryControl::createChangeDialog(TChangeKind kind, TzubOrder* 
         return OnOpenFutureChangeForm(order, focus, modal, parent);
     if (kind == ckStock && OnOpenStockChangeForm)
         return OnOpenStockChangeForm(order, focus, modal, parent);
+    if (kind == ckGlobal && OnOpenGlobalChangeForm)
+        return OnOpenGlobalChangeForm(order, focus, modal, parent);
+    if (kind == ckGroup && OnOpenGroupChangeForm)
+        return OnOpenGroupChangeForm(order, focus, modal, parent);
     TChangeOrderFormBase* form = nullptr;
     switch (kind) {
-        case ckGroup: {
-            auto* group = new TChangeGroupOrderForm(parent);
-            group->PrepareChangeMode();
-            form = group;
-            break;
-        }
-        case ckGlobal: {
-            auto* global = new TChangeGlobalOrderForm(parent);
-            global->SetMOStopLimit(MOStopLimit);
-            global->ApplyOrderOptions(order);
-            form = global;
-            break;
-        }
         case ckSimple: {
             auto* simple = new TChangeSimpleOrderForm(parent);
             simple->AllowGTCForOrder(order);

@@ -44,31 +44,6 @@ private:
     bool m_modal = true;
 };
 
-// The change dialog of group-ticket orders.
-class TChangeGroupOrderForm : public TChangeOrderFormBase {
-    Q_OBJECT
-public:
-    using TChangeOrderFormBase::TChangeOrderFormBase;
-    void PrepareChangeMode() { m_changeMode = true; }
-    bool ChangeMode() const { return m_changeMode; }
-
-private:
-    bool m_changeMode = false;
-};
-
-// The change dialog of global-market and algorithmic orders.
-class TChangeGlobalOrderForm : public TChangeOrderFormBase {
-    Q_OBJECT
-public:
-    using TChangeOrderFormBase::TChangeOrderFormBase;
-    void SetMOStopLimit(bool on) { m_moStopLimit = on; }
-    bool MOStopLimit() const { return m_moStopLimit; }
-    void ApplyOrderOptions(const TzubOrder*) {}
-
-private:
-    bool m_moStopLimit = false;
-};
-
 // The change dialog of orders from the simple entry.
 class TChangeSimpleOrderForm : public TChangeOrderFormBase {
     Q_OBJECT

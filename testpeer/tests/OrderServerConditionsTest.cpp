@@ -95,3 +95,25 @@ TEST_F(ConditionalOrders, BullAndBearLegsFollowTheParentAndCancelEachOther) {
     EXPECT_EQ(status(loss), "3");
     EXPECT_EQ(status(profit), "4");
 }
+
+TEST_F(ConditionalOrders, OneActivatesOthersWaitsForTheFirstRowsFill) {
+    quote(98, 102);
+    const QString first = add("11|0|3|100|4|1|489|134217728|440|OAO:OAOGroup=A,SEQ=1|");
+    const QString second = add("11|1|3|0|4|1|489|134217728|440|OAO:OAOGroup=A,SEQ=2|");
+    const QString third =
+        add("11|1|3|0|4|1|489|134217728|440|OAO:OAOGroup=A,SEQ=3;STOP:ACTDOWN=90,EXEDOWN=90|");
+    orders.matchRound();
+    EXPECT_EQ(status(second), "1");
+    EXPECT_EQ(orders.waitingOrders().size(), 2);
+    quote(99, 100);
+    orders.matchRound();  // the first row fills and activates the others
+    EXPECT_EQ(status(first), "3");
+    orders.matchRound();
+    EXPECT_EQ(status(second), "3");
+    // The third's own stop holds it after activation, with its text unchanged.
+    EXPECT_EQ(orders.waitingOrders(), QStringList{third});
+    EXPECT_TRUE(orders.order(third).value(440).startsWith("OAO:"));
+    quote(89, 90);
+    orders.matchRound();
+    EXPECT_EQ(status(third), "3");
+}

@@ -1,0 +1,226 @@
+#include "ChangeGlobalOrderForm.h"
+
+#include "Kx2ApplicationProfile.h"
+#include "Kx2GlobalOrderEntryFrm.h"
+#include "Kx2GroupEntryFrm.h"
+#include "MarketViewSupport.h"
+#include "OrderActionControl.h"
+#include "OrderFlagBits.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "zubOrder.h"
+
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+bool chYes(const char* key) {
+    const QString v = TKx2ApplicationProfile::GetInstance()
+                          .getValue(QStringLiteral("CLIENT APP"), QString::fromLatin1(key))
+                          .trimmed();
+    return v.startsWith(u'Y') || v.startsWith(u'y');
+}
+
+QString chNumber(double value) {
+    return rt::FormatFloat(QStringLiteral("0.#######"), value);
+}
+
+}  // namespace
+
+TChangeGlobalOrderForm::TChangeGlobalOrderForm(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("ChangeGlobalOrderEntry"));
+    setWindowTitle(MarketViewSupport::caption("Change Order?"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FGlobalOrderEntry = new TKx2GlobalOrderEntryFrm(this);
+    FGlobalOrderEntry->LoadSettings();
+    layout->addWidget(FGlobalOrderEntry);
+    FGlobalOrderEntry->LoadMarketOptions();
+    FOrderCopy = std::make_unique<TzubOrder>();
+    FUseOutQty = chYes("ChangeOrdUseOutQty");
+    FReserveQty = chYes("ChangeOrderReserveQty");
+    FGlobalOrderEntry->ClearAfterSubmit = false;
+    FGlobalOrderEntry->OnPlaceOrder = [this](QObject*, TzubOrder* order) {
+        return SubmitChange(order);
+    };
+    // The ticket's Clear leaves the dialog.
+    disconnect(FGlobalOrderEntry->btnClear, nullptr, FGlobalOrderEntry, nullptr);
+    connect(FGlobalOrderEntry->btnClear, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TChangeGlobalOrderForm::~TChangeGlobalOrderForm() = default;
+
+TChangeGlobalOrderForm* TChangeGlobalOrderForm::MakeForOrder(const TzubOrder& order,
+                                                             int focusField, bool modal,
+                                                             QWidget* parent, TOrderEvent change) {
+    auto* form = new TChangeGlobalOrderForm(parent);
+    form->FModal = modal;
+    form->ApplyOrderOptions(order);
+    form->LoadOrder(order, focusField);
+    form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ChangeOrder(sender, o);
+    };
+    return form;
+}
+
+void TChangeGlobalOrderForm::SetMOStopLimit(bool on) {
+    FGlobalOrderEntry->MOStopLimit = on;
+}
+
+void TChangeGlobalOrderForm::ApplyOrderOptions(const TzubOrder&) {
+    // The market's own options stand: a change never adds an option the order did not have.
+}
+
+void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
+    FFocusField = FReserveQty ? 2 : focusField;
+    FOrderCopy->assign(order);
+    if (FUseOutQty) {
+        FOrigQty = FOrderCopy->qty;
+        FOrderCopy->qty = order.GetRemainingQty();
+        FGlobalOrderEntry->LoadOrderForChange(*FOrderCopy, focusField);
+    } else {
+        FGlobalOrderEntry->LoadOrderForChange(order, focusField);
+    }
+    if (FReserveQty)
+        FGlobalOrderEntry->cbResQty->setChecked(true);
+    FGTCText.clear();
+    FGTCValue = FGTCTotalQty = FGTCDoneQty = FGTCValue5 = 0;
+    if ((quint32(order.instruction) & OrderFlags::GoodTill) && !order.gtcOriginal.isEmpty()) {
+        const QStringList f = order.gtcOriginal;
+        FGTCText = f.value(0).trimmed();
+        rt::TryStrToFloat(f.value(1), FGTCValue);
+        int total = 0;
+        FGTCTotalQty = f.size() >= 3 && rt::TryStrToInt(f.value(2), total) ? total : order.qty;
+        double done = 0;
+        FGTCDoneQty = f.size() >= 4 && rt::TryStrToFloat(f.value(3), done) ? std::trunc(done)
+                                                                           : FGTCTotalQty - order.qty;
+        rt::TryStrToFloat(f.value(4), FGTCValue5);
+    }
+}
+
+bool TChangeGlobalOrderForm::SubmitChange(TzubOrder* order) {
+    if (!order || !OnChangeOrder)
+        return false;
+    if (FUseOutQty) {
+        FOrderCopy->qty = FOrigQty;
+        order->qty = order->qty - FOrderCopy->GetRemainingQty() + FOrigQty;
+    }
+    if ((quint32(order->instruction) & OrderFlags::GoodTill) && !order->gtcOriginal.isEmpty())
+        order->gtcOriginal = rt::splitCommaText(
+            QStringLiteral("%1,%2,%3,%4,%5")
+                .arg(FGTCText, chNumber(FGTCValue), chNumber(FGTCDoneQty + order->qty),
+                     chNumber(FGTCDoneQty), chNumber(FGTCValue5)));
+    // The order keeps its "Original": changed again, it comes back to this dialog.
+    const bool sent = OnChangeOrder(this, order);
+    // Nothing sent (a declined confirmation, a refused check): the user keeps the dialog.
+    if (sent)
+        accept();
+    return sent;
+}
+
+void TChangeGlobalOrderForm::HandleSubmitChangeOrder() {
+    FGlobalOrderEntry->btnSubmitClick();
+}
+
+void TChangeGlobalOrderForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TChangeGlobalOrderForm::showEvent(QShowEvent* event) {
+    const QRect bounds = FGlobalOrderEntry->GetDefaultBounds();
+    if (bounds.width() > 0 && bounds.height() > 0)
+        resize(bounds.width() + 18, bounds.height());
+    QDialog::showEvent(event);
+    QWidget* target = FFocusField == 2   ? static_cast<QWidget*>(FGlobalOrderEntry->edtResQty)
+                      : FFocusField == 1 ? static_cast<QWidget*>(FGlobalOrderEntry->edtQty)
+                                         : static_cast<QWidget*>(FGlobalOrderEntry->edtPrice);
+    if (target->isEnabled())
+        target->setFocus();
+}
+
+// --- group ---
+
+TChangeGroupOrderForm::TChangeGroupOrderForm(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("ChangeGroupOrderForm"));
+    setWindowTitle(MarketViewSupport::caption("Change Order?"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FGroupEntry = new TKx2GroupEntryFrm(this);
+    FGroupEntry->LoadSettings();
+    layout->addWidget(FGroupEntry);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel Order"), this);
+    cancel->setObjectName(QStringLiteral("btnCancelOrder"));
+    layout->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &TChangeGroupOrderForm::btnCancelOrderClick);
+    FOrderCopy = std::make_unique<TzubOrder>();
+    FGroupEntry->OnPlaceOrder = [this](QObject*, TzubOrder* order) { return SubmitChange(order); };
+    resize(441, 335);
+}
+
+TChangeGroupOrderForm::~TChangeGroupOrderForm() = default;
+
+TChangeGroupOrderForm* TChangeGroupOrderForm::MakeForOrder(const TzubOrder& order, int focusField,
+                                                           bool modal, QWidget* parent,
+                                                           TOrderEvent change, TOrderEvent cancel) {
+    auto* form = new TChangeGroupOrderForm(parent);
+    form->FModal = modal;
+    form->LoadOrder(order, focusField);
+    form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ChangeOrder(sender, o);
+    };
+    form->OnCancelOrder = cancel ? std::move(cancel) : [](QObject* sender, TzubOrder* o) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ConfirmCancelOrder(sender, o);
+    };
+    return form;
+}
+
+void TChangeGroupOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
+    FOrderCopy->assign(order);
+    FGroupEntry->LoadOrderForChange(order, focusField);
+}
+
+bool TChangeGroupOrderForm::SubmitChange(TzubOrder* built) {
+    if (!built || !OnChangeOrder)
+        return false;
+    // The live order with what the ticket lets the user change.
+    TzubOrder changed;
+    changed.assign(*FOrderCopy);
+    changed.price = built->price;
+    changed.qty = built->qty;
+    changed.price1 = built->price1;
+    if (!built->algoCommand.isEmpty())
+        changed.algoCommand = built->algoCommand;
+    const bool sent = OnChangeOrder(this, &changed);
+    if (sent)
+        accept();
+    return sent;
+}
+
+void TChangeGroupOrderForm::btnCancelOrderClick() {
+    if (OnCancelOrder && OnCancelOrder(this, FOrderCopy.get()))
+        accept();
+}
+
+void TChangeGroupOrderForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TKx2GlobalOrderEntryFrm;
+class TKx2GroupEntryFrm;
+class TzubOrder;
+
+// The dialog in which an order of the global ticket (or one carrying a trailing, spread or
+// time-to-send condition) is changed: one global ticket in change mode. A good-till order's
+// information list follows the new quantity.
+class TChangeGlobalOrderForm : public QDialog {
+    Q_OBJECT
+public:
+    using TOrderEvent = std::function<bool(QObject* sender, TzubOrder* order)>;
+
+    explicit TChangeGlobalOrderForm(QWidget* owner = nullptr);
+    ~TChangeGlobalOrderForm() override;
+
+    // The dialog made and loaded for an order, not shown, its change going to the order
+    // action service unless another event is given.
+    static TChangeGlobalOrderForm* MakeForOrder(const TzubOrder& order, int focusField, bool modal,
+                                                QWidget* parent, TOrderEvent change = {});
+
+    void SetMOStopLimit(bool on);
+    void ApplyOrderOptions(const TzubOrder& order);
+    void LoadOrder(const TzubOrder& order, int focusField);
+    bool SubmitChange(TzubOrder* order);
+    void HandleSubmitChangeOrder();
+
+    TOrderEvent OnChangeOrder;
+    TKx2GlobalOrderEntryFrm* FGlobalOrderEntry = nullptr;
+    bool FModal = false, FUseOutQty = false, FReserveQty = false;
+    int FFocusField = 0;
+    double FOrigQty = 0;
+    std::unique_ptr<TzubOrder> FOrderCopy;
+    QString FGTCText;
+    double FGTCValue = 0, FGTCTotalQty = 0, FGTCDoneQty = 0, FGTCValue5 = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};
+
+// The dialog in which an order of the group ticket is changed: one group ticket in change
+// mode, with its own cancel of the order.
+class TChangeGroupOrderForm : public QDialog {
+    Q_OBJECT
+public:
+    using TOrderEvent = std::function<bool(QObject* sender, TzubOrder* order)>;
+
+    explicit TChangeGroupOrderForm(QWidget* owner = nullptr);
+    ~TChangeGroupOrderForm() override;
+
+    static TChangeGroupOrderForm* MakeForOrder(const TzubOrder& order, int focusField, bool modal,
+                                               QWidget* parent, TOrderEvent change = {},
+                                               TOrderEvent cancel = {});
+
+    void LoadOrder(const TzubOrder& order, int focusField);
+    bool SubmitChange(TzubOrder* order);
+    void btnCancelOrderClick();
+
+    TOrderEvent OnChangeOrder, OnCancelOrder;
+    TKx2GroupEntryFrm* FGroupEntry = nullptr;
+    std::unique_ptr<TzubOrder> FOrderCopy;
+    bool FModal = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,1919 @@
+#include "Kx2GlobalOrderEntryFrm.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "AcctEdit.h"
+#include "CustomInfoReference.h"
+#include "EntrySettings.h"
+#include "ErrorStr.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2OrderEntryControl.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2Utils.h"
+#include "MarketStatusControl.h"
+#include "MarketViewSupport.h"
+#include "MktOptionList.h"
+#include "OrderActionControl.h"
+#include "OrderCondition.h"
+#include "OrderFlagBits.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "UserProfile.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubOrder.h"
+
+#include "rtAction.h"
+#include "rtClock.h"
+#include "rtFolders.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct RegisterGlobalEntry {
+    RegisterGlobalEntry() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            5, [] { return static_cast<TFrameKx2Base*>(new TKx2GlobalOrderEntryFrm); });
+    }
+} registerGlobalEntry;
+
+bool gtEntitled(const char* code) {
+    return MarketViewSupport::entitled(QString::fromLatin1(code));
+}
+
+QString gtClientApp(const char* key) {
+    return TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"),
+                                                         QString::fromLatin1(key));
+}
+
+bool gtYes(const QString& text) {
+    const QString v = text.trimmed();
+    return v.startsWith(u'Y') || v.startsWith(u'y');
+}
+
+struct GlobalConditionType {
+    const char* key;
+    const char* caption;
+    const char* entitlement;
+};
+
+// The condition types in the order the list shows them.
+const GlobalConditionType kGlobalConditionTypes[] = {
+    {"GTC", "GTC", "OEGoodtillCancel"},
+    {"GTW", "GTW", "OEGoodtillWeek"},
+    {"GTD", "GTD", "OEGoodtillDate"},
+    {"MOO", "MOO", "OEMarketOnOpen"},
+    {"MOC", "MOC", "OEMarketOnClose"},
+    {"IOWS", "IOWS", "OEIOWS"},
+    {"Bull & Bear", "Bull & Bear", "OEBullAndBearOrder"},
+    {"LOC", "LOC", "OELOC"},
+    {"MOSpread", "MO Spread", "OEMOSpread"},
+    {"MOAggressive", "MO Aggressive", "OEMOAggressive"},
+    {"Trailing stop limit", "Trailing stop limit", "OETrailingStopLimit"},
+};
+
+// Whether a market's flag words allow a condition type.
+bool gtMarketAllows(const QString& key, quint32 f40, quint32 f489, quint32 f490) {
+    if (key == QLatin1String("GTC") || key == QLatin1String("GTW") || key == QLatin1String("GTD"))
+        return f40 & OrderFlags::GoodTill;
+    if (key == QLatin1String("MOO"))
+        return f490 & OrderFlags::MarketOnOpen;
+    if (key == QLatin1String("MOC"))
+        return f490 & OrderFlags::MarketOnClose;
+    if (key == QLatin1String("LOC"))
+        return f490 & OrderFlags::LimitOnClose;
+    if (key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive"))
+        return (f40 & OrderFlags::FAK) && (f489 & OrderFlags::ConditionText);
+    // IOWS, bull and bear and trailing stops are worked by the order server.
+    return f489 & OrderFlags::ConditionText;
+}
+
+// Tag 491's trading sessions.
+constexpr quint32 kGtPreMarket = 0x100000u, kGtPostMarket = 0x200000u, kGtFullSession = 0x800000u,
+                  kGtAggregated = 0x1000000u;
+// Tag 489's stop limit of the MOStopLimit servers.
+constexpr quint32 kGtServerStop = 0x100001u, kGtServerLimit = 0x80001u, kGtAuctionAlgo = 0x18000001u;
+// A symbol's attribute 3605 marks fractional trading.
+constexpr int kGtFractionalSymbol = 0x40000;
+
+void gtPlaceRow(QWidget* w, int left, int top) {
+    w->move(left, top);
+    w->show();
+}
+
+}  // namespace
+
+TKx2GlobalOrderEntryFrm::TKx2GlobalOrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2GlobalOrderEntryFrm"));
+}
+
+TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
+    releaseSymbol();
+    if (m_inited && FGlobalMarketMode)
+        if (TMktOptionList* list = TMktOptionList::GetInstance())
+            list->RemoveOptionListener(this);
+}
+
+int TKx2GlobalOrderEntryFrm::GetFrameMenuItemIndex() const {
+    return MarketViewSupport::newCategoryStyle() ? 2 : 18;
+}
+
+QString TKx2GlobalOrderEntryFrm::GetMenuCaption() const {
+    return MarketViewSupport::caption(MarketViewSupport::newCategoryStyle() ? "Power Orders"
+                                                                           : "Enter Global Order");
+}
+
+bool TKx2GlobalOrderEntryFrm::GetIsVisible() const {
+    return gtEntitled("GlobalOrderEntry");
+}
+
+QDate TKx2GlobalOrderEntryFrm::today() const {
+    return rt::Clock::now().date();
+}
+
+// --- construction ---
+
+TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
+    auto* view = new TKx2GlobalOrderEntryFrm();
+    view->LoadSettings();
+    view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("10"),
+        [view](TObjectRef, TObjectRef) {
+            if (!EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
+                view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
+        },
+        view));
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    auto on = [&](const QString& channel, std::function<void(TObjectRef)> handler) {
+        view->m_handles.push_back(hub->ListenChannel(
+            channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
+    };
+    on(kx2cid::COPYORDER, [view](TObjectRef e) {
+        if (const TzubOrder* order = e.as<TzubOrder>())
+            view->CopyOrder(*order);
+    });
+    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
+        view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+        view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    });
+    on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
+        view->lblAcctName->setText(
+            OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
+    });
+    on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
+        const TDispatchItem* item = e.as<TDispatchItem>();
+        if (item && item->value != 0 && item->text == view->IdentifyID && !view->FChangeMode &&
+            view->ClearAfterSubmit)
+            view->btnClearClick();
+    });
+    if (TAccountModel* accounts = TAccountModel::GetInstance()) {
+        view->m_handles.push_back(accounts->ListenChannel(
+            QStringLiteral(CID_ACCOUNT_BCAN_UPDATE),
+            [view](TObjectRef, TObjectRef) { view->RefreshAccountExtras(); }, view));
+    }
+    view->LoadMarketOptions();
+    return view;
+}
+
+void TKx2GlobalOrderEntryFrm::LoadSettings() {
+    if (m_inited)
+        return;
+    m_inited = true;
+    FOrder = std::make_unique<TzubOrder>();
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    FGlobalMarketMode = profile.GlobalMarket;
+    MOStopLimit = gtYes(gtClientApp("MOStopLimit"));
+    ManualMarket = gtYes(gtClientApp("ManualMarket"));
+    TimeOrderNoDate = gtYes(gtClientApp("TimeOrderNoDate"));
+    EnableCCOGInvestorID = gtYes(gtClientApp("EnableCCOGInvestorID"));
+    SetOddLot = gtClientApp("SetOddLot").trimmed();
+    FAShareExchanges = rt::splitCommaText(gtClientApp("AShareExchList").toUpper());
+    MOSRange = rt::splitCommaText(gtClientApp("MOSRange"));
+    if (MOSRange.isEmpty())
+        MOSRange = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
+    BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
+    GTDDateAmountLimit =
+        rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
+    if (GTDDateAmountLimit <= 0)
+        GTDDateAmountLimit = 30;
+    ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    buildControls();
+    wireControls();
+    buildActions();
+    // The custom information key comes from a file named by the settings: a bare name,
+    // looked up beside the program or in the user's folder, never wherever the program
+    // happened to start.
+    const QString customIni = rt::ExtractFileName(gtClientApp("CUSTOMINFOINI").trimmed());
+    btnCustomInfo->setVisible(!customIni.isEmpty() && gtEntitled("OECustomInfo"));
+    if (!customIni.isEmpty()) {
+        TCustomInfoReference reader;
+        FCustomInfoKey = reader.CustomKey;
+    }
+    FCustomInfoValue = QStringLiteral(";;;C;0");
+    const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
+    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(
+        confirm && gtYes(gtClientApp("CALCULATE")));
+    OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
+    IdentifyID = OrderEntryShared::NextIdentifyID();
+    // Without the market list every option of the start-up matrix shows.
+    ShowMarketOptions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1);
+}
+
+void TKx2GlobalOrderEntryFrm::buildControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(3, 3, 3, 3);
+    root->setSpacing(2);
+    auto* pnlBtn = new QWidget(this);
+    pnlBtn->setObjectName(QStringLiteral("pnlBtn"));
+    auto* buttons = new QHBoxLayout(pnlBtn);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(QString::fromLatin1(caption), pnlBtn);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+    };
+    button(btnBuy, "btnBuy", "Buy");
+    button(btnSell, "btnSell", "Sell");
+    button(btnSubmit, "btnSubmit", "Submit");
+    button(btnClear, "btnClear", "Clear");
+    button(btnRecall, "btnRecall", "Recall");
+    btnBuy->setCheckable(true);
+    btnSell->setCheckable(true);
+    root->addWidget(pnlBtn);
+
+    pnlGlobalMkt = new QWidget(this);
+    pnlGlobalMkt->setObjectName(QStringLiteral("pnlGlobalMkt"));
+    auto* mkt = new QHBoxLayout(pnlGlobalMkt);
+    mkt->setContentsMargins(0, 0, 0, 0);
+    mkt->addWidget(new QLabel(QStringLiteral("Market"), pnlGlobalMkt));
+    cmbMkt = new QComboBox(pnlGlobalMkt);
+    cmbMkt->setObjectName(QStringLiteral("cmbMkt"));
+    mkt->addWidget(cmbMkt, 1);
+    cbMkt = new QCheckBox(pnlGlobalMkt);
+    cbMkt->setObjectName(QStringLiteral("cbMkt"));
+    mkt->addWidget(cbMkt);
+    pnlGlobalMkt->setVisible(FGlobalMarketMode);
+    root->addWidget(pnlGlobalMkt);
+
+    auto* info = new QWidget(this);
+    info->setObjectName(QStringLiteral("pnlOrderInfo"));
+    auto* grid = new QGridLayout(info);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    auto lock = [&](QCheckBox*& box, const char* name) {
+        box = new QCheckBox(info);
+        box->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(box, row, 2);
+    };
+    auto label = [&](const char* caption) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), info), row, 0);
+    };
+    label("Account");
+    edtAcct = new TAccountEdit(info);
+    edtAcct->setObjectName(QStringLiteral("edtAcct"));
+    grid->addWidget(edtAcct, row, 1);
+    lock(cbAcct, "cbAcct");
+    lblAcctName = new QLabel(info);
+    lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
+    grid->addWidget(lblAcctName, ++row, 1, 1, 2);
+    ++row;
+    label("Symbol");
+    edtSymbol = new TSymbolHistoryEdit(info);
+    edtSymbol->setObjectName(QStringLiteral("edtSymbol"));
+    grid->addWidget(edtSymbol, row, 1);
+    lock(cbSymbol, "cbSymbol");
+    lblSymbolName = new QLabel(info);
+    lblSymbolName->setObjectName(QStringLiteral("lblSymbolName"));
+    grid->addWidget(lblSymbolName, ++row, 1, 1, 2);
+    ++row;
+    label("Price");
+    edtPrice = new TPriceEntryEdit(info);
+    edtPrice->setObjectName(QStringLiteral("edtPrice"));
+    grid->addWidget(edtPrice, row, 1);
+    lock(cbPrice, "cbPrice");
+    ++row;
+    label("Quantity");
+    edtQty = new TQuantityEdit(info);
+    edtQty->setObjectName(QStringLiteral("edtQty"));
+    edtQty->SetLotSize(1);
+    grid->addWidget(edtQty, row, 1);
+    lock(cbQty, "cbQty");
+    ++row;
+    label("Res Qty");
+    edtResQty = new TQuantityEdit(info);
+    edtResQty->setObjectName(QStringLiteral("edtResQty"));
+    edtResQty->SetLotSize(1);
+    edtResQty->setEnabled(false);
+    grid->addWidget(edtResQty, row, 1);
+    lock(cbResQty, "cbResQty");
+    ++row;
+    label("Ref ID");
+    edtRefID = new QLineEdit(info);
+    edtRefID->setObjectName(QStringLiteral("edtRefID"));
+    grid->addWidget(edtRefID, row, 1);
+    lock(cbRefID, "cbRefID");
+    ++row;
+    label("Route");
+    cmbRoute = new QComboBox(info);
+    cmbRoute->setObjectName(QStringLiteral("cmbRoute"));
+    grid->addWidget(cmbRoute, row, 1);
+    lock(cbRoute, "cbRoute");
+    ++row;
+    lblCCOGInvestorID = new QLabel(QStringLiteral("CCOG Investor ID"), info);
+    grid->addWidget(lblCCOGInvestorID, row, 0);
+    cmbCCOGInvestorID = new QComboBox(info);
+    cmbCCOGInvestorID->setObjectName(QStringLiteral("cmbCCOGInvestorID"));
+    grid->addWidget(cmbCCOGInvestorID, row, 1);
+    lock(cbCCOGInvestorID, "cbCCOGInvestorID");
+    ++row;
+    lblBCAN = new QLabel(QStringLiteral("BCAN"), info);
+    grid->addWidget(lblBCAN, row, 0);
+    cmbBCAN = new QComboBox(info);
+    cmbBCAN->setObjectName(QStringLiteral("cmbBCAN"));
+    grid->addWidget(cmbBCAN, row, 1);
+    FBCANUpdateCheck = new QCheckBox(info);
+    FBCANUpdateCheck->setObjectName(QStringLiteral("FBCANUpdateCheck"));
+    grid->addWidget(FBCANUpdateCheck, row, 2);
+    ++row;
+    FBCANEdit = new QLineEdit(info);
+    FBCANEdit->setObjectName(QStringLiteral("FBCANEdit"));
+    FBCANEdit->setEnabled(false);
+    grid->addWidget(new QLabel(QStringLiteral("BCAN Update"), info), row, 0);
+    grid->addWidget(FBCANEdit, row, 1);
+    btnCustomInfo = new QPushButton(QStringLiteral(">"), info);
+    btnCustomInfo->setObjectName(QStringLiteral("btnCustomInfo"));
+    grid->addWidget(btnCustomInfo, row, 2);
+    ++row;
+    lblLotSize = new QLabel(QStringLiteral("Lot Size:"), info);
+    lblOrderAmt = new QLabel(QStringLiteral("Amount:"), info);
+    grid->addWidget(lblLotSize, row, 0, 1, 2);
+    grid->addWidget(lblOrderAmt, ++row, 0, 1, 3);
+    root->addWidget(info);
+    for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
+                       static_cast<QWidget*>(cmbCCOGInvestorID),
+                       static_cast<QWidget*>(cbCCOGInvestorID)})
+        w->setVisible(EnableCCOGInvestorID);
+
+    gpOptions = new QGroupBox(QStringLiteral("Options"), this);
+    gpOptions->setObjectName(QStringLiteral("gpOptions"));
+    gpOptions->setMinimumHeight(260);
+    auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
+        b = new QCheckBox(QString::fromLatin1(caption), gpOptions);
+        b->setObjectName(QString::fromLatin1(name));
+        b->resize(110, 17);
+    };
+    box(cbManual, "cbManual", "Manual");
+    box(cbFAK, "cbFAK", "FAK");
+    box(cbFOK, "cbFOK", "FOK");
+    box(cbShortSell, "cbShortSell", "Short Sell");
+    box(cbOddLot, "cbOddLot", "Odd Lot");
+    box(cbMarketOrder, "cbMarketOrder", "Market Order");
+    box(cbTimeToSent, "cbTimeToSent", "Time To Send");
+    box(cbAON, "cbAON", "AON");
+    box(FTradingSessionCheck, "FTradingSessionCheck", "");
+    FTradingSessionCheck->resize(17, 17);
+    FTradingSessionCombo = new QComboBox(gpOptions);
+    FTradingSessionCombo->setObjectName(QStringLiteral("FTradingSessionCombo"));
+    FTradingSessionCombo->resize(90, 21);
+    box(cbAO, "cbAO", "AO");
+    box(cbALO, "cbALO", "ALO");
+    box(cbAHFT, "cbAHFT", "T+1");
+    box(cbStop, "cbStop", "Stop");
+    cmbStopOrdType = new QComboBox(gpOptions);
+    cmbStopOrdType->setObjectName(QStringLiteral("cmbStopOrdType"));
+    cmbStopOrdType->addItems({QStringLiteral("Stop Limit"), QStringLiteral("Stop Market")});
+    cmbStopOrdType->resize(100, 21);
+    lblValdrinStop = new QLabel(QStringLiteral("Valdrin Stop"), gpOptions);
+    edtStopPrice = new TPriceEntryEdit(gpOptions);
+    edtStopPrice->setObjectName(QStringLiteral("edtStopPrice"));
+    edtStopPrice->resize(90, 21);
+    edtTrgPercentB = new QLineEdit(gpOptions);
+    edtTrgPercentB->setObjectName(QStringLiteral("edtTrgPercentB"));
+    edtTrgPercentB->setPlaceholderText(QStringLiteral("B%"));
+    edtTrgPercentB->resize(45, 21);
+    edtTrgPercentS = new QLineEdit(gpOptions);
+    edtTrgPercentS->setObjectName(QStringLiteral("edtTrgPercentS"));
+    edtTrgPercentS->setPlaceholderText(QStringLiteral("S%"));
+    edtTrgPercentS->resize(45, 21);
+    box(cbEnhanced, "cbEnhanced", "Enhanced");
+    box(cbGTC, "cbGTC", "");
+    cbGTC->resize(17, 17);
+    cmbGTC = new QComboBox(gpOptions);
+    cmbGTC->setObjectName(QStringLiteral("cmbGTC"));
+    cmbGTC->resize(110, 21);
+    cmbGTC->setEnabled(false);
+    DateTimePicker = new QDateEdit(gpOptions);
+    DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
+    DateTimePicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    DateTimePicker->resize(100, 21);
+    cmbIOWSLevel = new QComboBox(gpOptions);
+    cmbIOWSLevel->setObjectName(QStringLiteral("cmbIOWSLevel"));
+    for (int level = 1; level <= 5; ++level)
+        cmbIOWSLevel->addItem(QString::number(level));
+    cmbIOWSLevel->resize(60, 21);
+    FMOLevelCombo = new QComboBox(gpOptions);
+    FMOLevelCombo->setObjectName(QStringLiteral("FMOLevelCombo"));
+    for (const QString& level : MOSRange)
+        FMOLevelCombo->addItem(QStringLiteral("Level %1").arg(level.trimmed()));
+    FMOLevelCombo->resize(110, 21);
+    auto price = [&](TPriceEntryEdit*& e, const char* name) {
+        e = new TPriceEntryEdit(gpOptions);
+        e->setObjectName(QString::fromLatin1(name));
+        e->resize(70, 21);
+    };
+    price(FTrailAmountEdit, "FTrailAmountEdit");
+    price(FTrailOffsetEdit, "FTrailOffsetEdit");
+    box(cbMarkToler, "cbMarkToler", "Mark Toler");
+    price(edtMarkToler, "edtMarkToler");
+    price(edtProfit, "edtProfit");
+    price(edtLoss, "edtLoss");
+    price(edtLossToler, "edtLossToler");
+    dtpTimeToSentDate = new QDateEdit(gpOptions);
+    dtpTimeToSentDate->setObjectName(QStringLiteral("dtpTimeToSentDate"));
+    dtpTimeToSentDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dtpTimeToSentDate->resize(100, 21);
+    dtpTimeToSendTime = new QTimeEdit(gpOptions);
+    dtpTimeToSendTime->setObjectName(QStringLiteral("dtpTimeToSendTime"));
+    dtpTimeToSendTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpTimeToSendTime->resize(100, 21);
+    box(FAggregatedCheck, "FAggregatedCheck", "Aggregated");
+    box(FFractionalCheck, "FFractionalCheck", "");
+    FFractionalCheck->resize(17, 17);
+    FFractionalModeCombo = new QComboBox(gpOptions);
+    FFractionalModeCombo->setObjectName(QStringLiteral("FFractionalModeCombo"));
+    FFractionalModeCombo->addItems({QStringLiteral("Fractional Trade - Value"),
+                                    QStringLiteral("Fractional Trade - Quantity")});
+    FFractionalModeCombo->resize(180, 19);
+    FFractionalModeCombo->setEnabled(false);
+    FFractionalAmountEdit = new TQuantityEdit(gpOptions);
+    FFractionalAmountEdit->setObjectName(QStringLiteral("FFractionalAmountEdit"));
+    FFractionalAmountEdit->SetLotSize(1);
+    FFractionalAmountEdit->resize(100, 21);
+    box(cOption, "cOption", "");
+    cOption->resize(17, 17);
+    for (QWidget* w : gpOptions->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->hide();
+    root->addWidget(gpOptions, 1);
+}
+
+void TKx2GlobalOrderEntryFrm::lockEdit(QCheckBox* box, QWidget* edit) {
+    connect(box, &QCheckBox::toggled, this, [edit](bool on) { edit->setEnabled(!on); });
+}
+
+void TKx2GlobalOrderEntryFrm::wireControls() {
+    connect(btnBuy, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnBuyClick);
+    connect(btnSell, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnSellClick);
+    connect(btnSubmit, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnSubmitClick);
+    connect(btnClear, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnClearClick);
+    connect(btnRecall, &QPushButton::clicked, this, [this] {
+        if (const auto* order = TGlobalSelection::GetInstance().GetPointerValue(12000).as<TzubOrder>())
+            CopyOrder(*order);
+    });
+    connect(btnCustomInfo, &QPushButton::clicked, this, [this] {
+        TCustomInfoReference dialog(this);
+        dialog.ResetValue(FCustomInfoValue);
+        if (TKx2OrderEntryControl::GetInstance().ShowModalDialog(dialog) == QDialog::Accepted) {
+            // The texts travel inside the order's fields and name=value lists.
+            const QString value = dialog.CustomInfoValue, ref = dialog.CustomInfoText;
+            if (OrderEntryShared::HoldsFreeTextSeparator(value) ||
+                OrderEntryShared::HoldsFreeTextSeparator(ref))
+                return showMessage(QStringLiteral("Custom information invalid."));
+            FCustomInfoValue = value;
+            FCustomInfoRef = ref;
+        }
+    });
+    lockEdit(cbAcct, edtAcct);
+    lockEdit(cbSymbol, edtSymbol);
+    lockEdit(cbPrice, edtPrice);
+    lockEdit(cbQty, edtQty);
+    lockEdit(cbRefID, edtRefID);
+    lockEdit(cbRoute, cmbRoute);
+    lockEdit(cbMkt, cmbMkt);
+    lockEdit(cbCCOGInvestorID, cmbCCOGInvestorID);
+    connect(cbResQty, &QCheckBox::toggled, this, [this](bool on) {
+        edtResQty->setEnabled(on);
+        edtQty->setEnabled(!on);
+        if (!on)
+            edtResQty->SetValue(0);
+    });
+    connect(FBCANUpdateCheck, &QCheckBox::toggled, this, [this](bool on) {
+        FBCANEdit->setEnabled(on);
+        if (!on)
+            FBCANEdit->clear();
+    });
+    connect(cmbMkt, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_applyingMarket)
+            return;
+        FMarketChanging = true;
+        cmbMktChange();
+    });
+    // Exclusive pairs and triples: checking one clears the others that the user can see.
+    auto exclusive = [this](QCheckBox* box, QList<QCheckBox*> others) {
+        connect(box, &QCheckBox::clicked, this, [this, others](bool on) {
+            if (on)
+                for (QCheckBox* other : others)
+                    if (!other->isHidden() && other->isEnabled())
+                        other->setChecked(false);
+            UpdatePriceLock();
+            UpdateSessionEnabled();
+        });
+    };
+    exclusive(cbAO, {cbALO});
+    exclusive(cbALO, {cbAO});
+    exclusive(cbFAK, {cbFOK, cbAON});
+    exclusive(cbFOK, {cbFAK, cbAON});
+    exclusive(cbAON, {cbFAK, cbFOK});
+    for (QCheckBox* b : {cbMarketOrder, cbEnhanced})
+        connect(b, &QCheckBox::clicked, this, [this] {
+            UpdatePriceLock();
+            UpdateSessionEnabled();
+        });
+    connect(cbStop, &QCheckBox::clicked, this, &TKx2GlobalOrderEntryFrm::cbStopClick);
+    connect(cmbStopOrdType, &QComboBox::currentIndexChanged, this,
+            &TKx2GlobalOrderEntryFrm::UpdatePriceLock);
+    connect(cbGTC, &QCheckBox::clicked, this, &TKx2GlobalOrderEntryFrm::cbGTCClick);
+    connect(cmbGTC, &QComboBox::currentIndexChanged, this,
+            &TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange);
+    connect(cbTimeToSent, &QCheckBox::clicked, this, &TKx2GlobalOrderEntryFrm::cbTimeToSentClick);
+    connect(cbMarkToler, &QCheckBox::clicked, this, [this](bool on) {
+        if (on) {
+            edtPrice->SetValue(0);
+            cbPrice->setChecked(true);
+        } else if (!cbMarketOrder->isChecked()) {
+            cbPrice->setChecked(false);
+            edtMarkToler->SetValue(0);
+        }
+        edtMarkToler->setEnabled(on);
+        edtPrice->setEnabled(!on && !cbPrice->isChecked());
+        UpdateSessionEnabled();
+    });
+    connect(FTradingSessionCheck, &QCheckBox::clicked, this, [this](bool on) {
+        FTradingSessionCombo->setEnabled(on && !cOption->isChecked());
+        if (!on) {
+            FSessionID.clear();
+            FTradingSessionCombo->setCurrentIndex(FTradingSessionCombo->count() ? 0 : -1);
+        } else if (FTradingSessionCombo->currentIndex() >= 0) {
+            FSessionID = FSessionKeys.value(FTradingSessionCombo->currentIndex());
+        }
+    });
+    connect(FTradingSessionCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (FTradingSessionCheck->isChecked())
+            FSessionID = FSessionKeys.value(index);
+    });
+    connect(FFractionalCheck, &QCheckBox::clicked, this,
+            &TKx2GlobalOrderEntryFrm::cbFractionalClick);
+    connect(FFractionalModeCombo, &QComboBox::currentIndexChanged, this,
+            &TKx2GlobalOrderEntryFrm::FractionalModeChange);
+    connect(FFractionalAmountEdit, &QLineEdit::textEdited, this,
+            &TKx2GlobalOrderEntryFrm::SyncFractional);
+    connect(edtQty, &QLineEdit::textChanged, this, [this] {
+        lblOrderAmt->setText(QStringLiteral("Amount: ") +
+                             rt::FormatFloat(QStringLiteral("#,##0.00"),
+                                             edtPrice->GetValueWithoutWarn() * edtQty->doubleValue()));
+    });
+    connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
+    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { SetSymbol(Symbol()); });
+    connect(edtAcct, &QLineEdit::editingFinished, this, [this] {
+        const QString account = edtAcct->text().trimmed();
+        lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+        RefreshAccountExtras();
+    });
+    // The percentage edits take whole numbers only.
+    for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
+    connect(edtTrgPercentB, &QLineEdit::editingFinished, this, [this] {
+        if (!edtTrgPercentB->text().trimmed().isEmpty() && ApplyTriggerPercent(1))
+            btnBuy->setChecked(true), btnSell->setChecked(false), FSide = 1;
+    });
+    connect(edtTrgPercentS, &QLineEdit::editingFinished, this, [this] {
+        if (!edtTrgPercentS->text().trimmed().isEmpty() && ApplyTriggerPercent(2))
+            btnSell->setChecked(true), btnBuy->setChecked(false), FSide = 2;
+    });
+    connect(cOption, &QCheckBox::clicked, this, [this](bool locked) {
+        for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbShortSell, cbOddLot, cbMarketOrder, cbAO,
+                             cbALO, cbEnhanced, cbTimeToSent, cbAON, cbStop, cbGTC})
+            b->setEnabled(!locked);
+        cmbGTC->setEnabled(!locked && cbGTC->isChecked());
+        cmbStopOrdType->setEnabled(!locked && cbStop->isChecked());
+        if (!locked) {
+            cbManual->setEnabled(!gtYes(gtClientApp("DisableManualOrder")));
+            cbFAK->setEnabled(gtEntitled("OEFAK"));
+            cbFOK->setEnabled(gtEntitled("OEFOK"));
+            cbShortSell->setEnabled(gtEntitled("OEShortS"));
+            cbOddLot->setEnabled(gtEntitled("OEOddLot"));
+            cbAO->setEnabled(gtEntitled("OEAO"));
+            cbALO->setEnabled(gtEntitled("OEALO"));
+            cbEnhanced->setEnabled(gtEntitled("OEEnhanced"));
+            cbStop->setEnabled(gtEntitled("OEStopL") || gtEntitled("OEStopM"));
+        }
+    });
+}
+
+// --- keyboard actions ---
+
+void TKx2GlobalOrderEntryFrm::copyPrice(int attr) {
+    if (edtPrice->isEnabled() && m_item) {
+        double price = 0;
+        if (rt::TryStrToFloat(m_item->getValue(attr).trimmed(), price))
+            edtPrice->SetValue(price);
+    }
+    if (edtQty->isEnabled())
+        edtQty->setFocus();
+}
+
+void TKx2GlobalOrderEntryFrm::buildActions() {
+    auto toggle = [](QCheckBox* box) {
+        if (!box->isHidden() && box->isEnabled())
+            box->click();
+    };
+    auto focus = [](QWidget* w) {
+        if (w->isVisible() && w->isEnabled())
+            w->setFocus();
+    };
+    const struct {
+        const char *name, *hint;
+        std::function<void()> run;
+    } actions[] = {
+        {"KeyAO", "set AO Order", [this, toggle] { toggle(cbAO); }},
+        {"keyBuy", "Press buy button", [this] { btnBuyClick(); }},
+        {"keySell", "Press sell button", [this] { btnSellClick(); }},
+        {"KeyBuyBestBid", "Copy bid price and focus Quantity", [this] { copyPrice(1); btnBuyClick(); }},
+        {"KeyBuyQueue", "Copy Bid Price and focus Quantity", [this] { copyPrice(1); }},
+        {"KeyBuyTran", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
+        {"KeySellBestAsk", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
+        {"KeySellQueue", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
+        {"KeySellTran", "Copy Bid Price and focus Quantity", [this] { copyPrice(1); }},
+        {"KeyClearOrderEntry", "Clear Order Entry", [this] { btnClearClick(); }},
+        {"KeyOddLot", "Set OddLot Order", [this, toggle] { toggle(cbOddLot); }},
+        {"KeySubmit", "Submit Order", [this] { btnSubmitClick(); }},
+        {"KeyAcEntry", "Focus Account Entry", [this, focus] { focus(edtAcct); }},
+        {"KeyOrderEntry", "Focus symbol entry", [this, focus] { focus(edtSymbol); }},
+        {"KeyLockAccount", "Lock Account", [this] { cbAcct->click(); }},
+        {"KeyLockSymbol", "Lock Symbol", [this] { cbSymbol->click(); }},
+        {"keyLockQty", "Lock Qty", [this] { cbQty->click(); }},
+        {"KeyQuoteRequest", "Quote request(HKFE)", nullptr},
+        {"KeyNext", "", nullptr},
+        {"KeyPrev", "", nullptr},
+    };
+    for (const auto& a : actions) {
+        auto* action = new rt::TAction(this, QString::fromLatin1(a.name));
+        action->SetCaption(QString::fromLatin1(a.name));
+        action->setToolTip(QString::fromLatin1(a.hint));
+        if (a.run)
+            action->OnExecute = [run = a.run](rt::TAction*) { run(); };
+        m_actions << action;
+    }
+}
+
+rt::TAction* TKx2GlobalOrderEntryFrm::Action(const QString& name) const {
+    for (rt::TAction* a : m_actions)
+        if (a->Name() == name)
+            return a;
+    return nullptr;
+}
+
+// --- markets and options ---
+
+void TKx2GlobalOrderEntryFrm::LoadMarketOptions() {
+    if (!FGlobalMarketMode)
+        return;
+    TMktOptionList* list = TMktOptionList::GetInstance();
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count(); ++i)
+        AddMarketOption(list->At(i));
+    m_handles.push_back(list->AddOptionListener(
+        [this](TObjectRef event, TObjectRef) {
+            if (auto* option = event.as<TMktOption>())
+                AddMarketOption(option);
+        },
+        this));
+}
+
+void TKx2GlobalOrderEntryFrm::AddMarketOption(TMktOption* option) {
+    if (!option || option->MarketName.isEmpty() || cmbMkt->findText(option->MarketName) >= 0)
+        return;
+    m_applyingMarket = true;
+    cmbMkt->addItem(option->MarketName);
+    m_applyingMarket = false;
+    if (option->IsDefault() && !cbMkt->isChecked()) {
+        m_defaultMarketIndex = cmbMkt->count() - 1;
+        m_applyingMarket = true;
+        cmbMkt->setCurrentIndex(m_defaultMarketIndex);
+        m_applyingMarket = false;
+        cmbMktChange();
+    } else if (option->MarketName == m_layoutMarket && cbMkt->isChecked()) {
+        m_applyingMarket = true;
+        cmbMkt->setCurrentIndex(cmbMkt->count() - 1);
+        m_applyingMarket = false;
+        cmbMktChange();
+    } else if (cmbMkt->count() == 1) {
+        cmbMktChange();
+    }
+}
+
+TMktOption* TKx2GlobalOrderEntryFrm::SelectedMarket() const {
+    TMktOptionList* list = TMktOptionList::GetInstance();
+    return list && FGlobalMarketMode ? list->FindByName(cmbMkt->currentText()) : nullptr;
+}
+
+void TKx2GlobalOrderEntryFrm::cmbMktChange() {
+    ApplySelectedMarket();
+    FMarketChanging = false;
+}
+
+void TKx2GlobalOrderEntryFrm::ApplySelectedMarket() {
+    TMktOption* option = SelectedMarket();
+    if (!option)
+        return;
+    m_marketExchange = option->Exchange;
+    FOrder->exchange = option->Exchange;
+    ShowMarketOptions(option->Flags40, option->Flags489, option->Flags490, option->Flags491,
+                      option->Flags492, option->ShortSell);
+    if (FChangeMode) {
+        for (QCheckBox* b : gpOptions->findChildren<QCheckBox*>())
+            if (b->isHidden() && b != cOption)
+                b->setChecked(false);
+    } else if (FMarketChanging) {
+        btnClearClick();
+        ClearOptions();
+        FBCANUpdateCheck->setChecked(false);
+    } else if (m_marketAutoChanged) {
+        ClearOptions();
+        m_marketAutoChanged = false;
+    }
+    UpdateFractionalVisibility();
+}
+
+void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint32 f490,
+                                                quint32 f491, quint32 f492, int shortSell) {
+    bool any = false;
+    auto show = [&](QCheckBox* b, bool on, int left, int& top) {
+        b->setVisible(on);
+        if (on) {
+            gtPlaceRow(b, left, top);
+            top += 20;
+            any = true;
+        }
+    };
+    int left = 20;
+    show(cbManual, f40 & OrderFlags::Manual, 3, left);
+    show(cbFAK, f40 & OrderFlags::FAK, 3, left);
+    show(cbFOK, f40 & OrderFlags::FOK, 3, left);
+    show(cbShortSell, shortSell == 1, 3, left);
+    show(cbOddLot, f492 & 0x04u, 3, left);
+    show(cbMarketOrder, (f492 & 0x01u) && gtEntitled("OEMarketOrder"), 3, left);
+    show(cbTimeToSent, (f489 & OrderFlags::ConditionText) && gtEntitled("OETimeToSend"), 3, left);
+    if (cbTimeToSent->isHidden()) {
+        dtpTimeToSentDate->hide();
+        dtpTimeToSendTime->hide();
+    } else if (cbTimeToSent->isChecked()) {
+        cbTimeToSentClick();
+        left += 46;
+    }
+    show(cbAON, (f490 & 0x1Fu) == 4u, 3, left);
+    // Sessions in the order of the day.
+    const bool pre = gtEntitled("OEPreMarket"), post = gtEntitled("OEPostMarket");
+    FSessionKeys.clear();
+    m_applyingMarket = true;
+    FTradingSessionCombo->clear();
+    if ((f491 & kGtPreMarket) && pre)
+        FSessionKeys << QStringLiteral("PreMarket"), FTradingSessionCombo->addItem(QStringLiteral("Pre-Market"));
+    if ((f491 & kGtPostMarket) && post)
+        FSessionKeys << QStringLiteral("PostMarket"), FTradingSessionCombo->addItem(QStringLiteral("Post-Market"));
+    if ((f491 & kGtFullSession) && pre && post)
+        FSessionKeys << QStringLiteral("FullSession"), FTradingSessionCombo->addItem(QStringLiteral("Full Session"));
+    const int sessionIndex = FSessionKeys.indexOf(FSessionID);
+    FTradingSessionCombo->setCurrentIndex(FSessionKeys.isEmpty() ? -1 : std::max<int>(0, int(sessionIndex)));
+    m_applyingMarket = false;
+    const bool sessions = !FSessionKeys.isEmpty() && FGlobalMarketMode;
+    FTradingSessionCheck->setVisible(sessions);
+    FTradingSessionCombo->setVisible(sessions);
+    if (sessions) {
+        gtPlaceRow(FTradingSessionCheck, 3, left + 2);
+        gtPlaceRow(FTradingSessionCombo, 20, left);
+        left += 24;
+        any = true;
+    }
+    FTradingSessionCombo->setEnabled(FTradingSessionCheck->isChecked() && !cOption->isChecked());
+
+    int right = 20;
+    show(cbAO, f40 & OrderFlags::Auction, 130, right);
+    show(cbALO, (f40 & OrderFlags::Auction) && gtEntitled("OEALO"), 130, right);
+    const bool stopLimit = gtEntitled("OEStopL") && (f40 & OrderFlags::StopLimit);
+    const bool stopMarket = gtEntitled("OEStopM") && (f40 & OrderFlags::KindStopMarket);
+    cbStop->setVisible(stopLimit || stopMarket);
+    cmbStopOrdType->setVisible(false);
+    lblValdrinStop->setVisible(false);
+    if (stopLimit || stopMarket) {
+        gtPlaceRow(cbStop, 130, right);
+        if (stopMarket)
+            gtPlaceRow(cmbStopOrdType, 190, right - 2);
+        else
+            gtPlaceRow(lblValdrinStop, 190, right);
+        right += 24;
+        const bool on = cbStop->isChecked();
+        edtStopPrice->setVisible(on);
+        edtTrgPercentB->setVisible(on);
+        edtTrgPercentS->setVisible(on);
+        if (on) {
+            gtPlaceRow(edtStopPrice, 130, right);
+            gtPlaceRow(edtTrgPercentB, 130, right + 24);
+            gtPlaceRow(edtTrgPercentS, 180, right + 24);
+        }
+        right += FGlobalMarketMode ? 24 + 24 + 11 : 24 + 5;
+        any = true;
+    }
+    show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, 130, right);
+
+    fillConditionTypes(f40, f489, f490);
+    const int top = std::max(left, right);
+    cbGTC->setVisible(cmbGTC->count() > 0);
+    cmbGTC->setVisible(cmbGTC->count() > 0);
+    int next = top;
+    if (cmbGTC->count() > 0) {
+        gtPlaceRow(cbGTC, 3, top + 5);
+        gtPlaceRow(cmbGTC, 20, top + 3);
+        next = top + 3 + cmbGTC->height() + 3;
+        any = true;
+    }
+    FFractionalCheck->move(3, next + 2);
+    FFractionalModeCombo->move(20, next);
+    FFractionalAmountEdit->move(125, next + 24);
+    UpdateFractionalVisibility();
+    if (!FFractionalCheck->isHidden())
+        any = true;
+    // Hidden rows give up their ticks, so that nothing unseen reaches the order.
+    for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbShortSell, cbOddLot, cbMarketOrder, cbAON,
+                         cbAO, cbALO, cbEnhanced})
+        if (b->isHidden())
+            b->setChecked(false);
+    gpOptions->setVisible(any);
+}
+
+void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quint32 f490) {
+    const QString kept = conditionKey();
+    m_applyingMarket = true;
+    cmbGTC->clear();
+    FOrderTypeKeys.clear();
+    for (const GlobalConditionType& type : kGlobalConditionTypes) {
+        const QString key = QString::fromLatin1(type.key);
+        if (!gtEntitled(type.entitlement) || !gtMarketAllows(key, f40, f489, f490))
+            continue;
+        FOrderTypeKeys << key;
+        cmbGTC->addItem(QString::fromLatin1(type.caption));
+    }
+    cmbGTC->setCurrentIndex(std::max(0, int(FOrderTypeKeys.indexOf(kept))));
+    if (FOrderTypeKeys.isEmpty())
+        cmbGTC->setCurrentIndex(-1);
+    m_applyingMarket = false;
+    if (FOrderTypeKeys.isEmpty() && cbGTC->isChecked()) {
+        cbGTC->setChecked(false);
+        cbGTCClick();
+    }
+}
+
+QString TKx2GlobalOrderEntryFrm::conditionKey() const {
+    if (!cbGTC || !cbGTC->isChecked() || cbGTC->isHidden())
+        return {};
+    return FOrderTypeKeys.value(cmbGTC->currentIndex());
+}
+
+void TKx2GlobalOrderEntryFrm::cbStopClick() {
+    const bool on = cbStop->isChecked();
+    edtStopPrice->setVisible(on);
+    edtTrgPercentB->setVisible(on);
+    edtTrgPercentS->setVisible(on);
+    cmbStopOrdType->setEnabled(on && !cOption->isChecked());
+    if (on) {
+        edtStopPrice->move(130, cbStop->y() + 24);
+        edtTrgPercentB->move(130, cbStop->y() + 48);
+        edtTrgPercentS->move(180, cbStop->y() + 48);
+        edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
+    } else {
+        cmbStopOrdType->setCurrentIndex(0);
+        edtStopPrice->setText(QStringLiteral("0"));
+    }
+    edtTrgPercentB->clear();
+    edtTrgPercentS->clear();
+    UpdatePriceLock();
+    UpdateSessionEnabled();
+}
+
+void TKx2GlobalOrderEntryFrm::cbGTCClick() {
+    const bool on = cbGTC->isChecked();
+    cmbGTC->setEnabled(on && !cOption->isChecked());
+    if (on) {
+        cmbGTCSelectOnChange();
+    } else {
+        m_applyingMarket = true;
+        cmbGTC->setCurrentIndex(cmbGTC->count() ? 0 : -1);
+        m_applyingMarket = false;
+        for (QWidget* w : {static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
+                           static_cast<QWidget*>(FMOLevelCombo),
+                           static_cast<QWidget*>(FTrailAmountEdit),
+                           static_cast<QWidget*>(FTrailOffsetEdit), static_cast<QWidget*>(cbMarkToler),
+                           static_cast<QWidget*>(edtMarkToler), static_cast<QWidget*>(edtProfit),
+                           static_cast<QWidget*>(edtLoss), static_cast<QWidget*>(edtLossToler)})
+            w->hide();
+    }
+    cbAHFT->setEnabled(!on);
+    UpdatePriceLock();
+    UpdateSessionEnabled();
+}
+
+void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
+    if (m_applyingMarket)
+        return;
+    const QString key = conditionKey();
+    const int top = cmbGTC->y() + 24;
+    DateTimePicker->setVisible(key == QLatin1String("GTW") || key == QLatin1String("GTD"));
+    DateTimePicker->move(20, top);
+    if (key == QLatin1String("GTW")) {
+        DateTimePicker->setEnabled(false);
+        DateTimePicker->setDate(OrderEntryShared::ComingFriday(today()));
+    } else if (key == QLatin1String("GTD")) {
+        DateTimePicker->setEnabled(!cOption->isChecked());
+        DateTimePicker->setDate(
+            OrderEntryShared::ClampGoodTillDate(DateTimePicker->date(), today(), GTDDateAmountLimit));
+    }
+    cmbIOWSLevel->setVisible(key == QLatin1String("IOWS"));
+    cmbIOWSLevel->move(140, cmbGTC->y());
+    FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
+    FMOLevelCombo->move(130, cmbGTC->y());
+    const bool trailing = key == QLatin1String("Trailing stop limit");
+    FTrailAmountEdit->setVisible(trailing);
+    FTrailOffsetEdit->setVisible(trailing);
+    FTrailAmountEdit->move(20, top);
+    FTrailOffsetEdit->move(100, top);
+    const bool bull = key == QLatin1String("Bull & Bear");
+    for (QWidget* w : {static_cast<QWidget*>(cbMarkToler), static_cast<QWidget*>(edtMarkToler),
+                       static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
+                       static_cast<QWidget*>(edtLossToler)})
+        w->setVisible(bull);
+    if (bull) {
+        cbMarkToler->move(3, top);
+        edtMarkToler->move(100, top);
+        edtProfit->move(20, top + 24);
+        edtLoss->move(100, top + 24);
+        edtLossToler->move(180, top + 24);
+    }
+    UpdatePriceLock();
+}
+
+void TKx2GlobalOrderEntryFrm::cbTimeToSentClick() {
+    const bool on = cbTimeToSent->isChecked();
+    dtpTimeToSentDate->setVisible(on && !TimeOrderNoDate);
+    dtpTimeToSendTime->setVisible(on);
+    const int top = cbTimeToSent->y() + 20;
+    dtpTimeToSentDate->move(20, top);
+    dtpTimeToSendTime->move(20, TimeOrderNoDate ? top : top + 23);
+    if (on) {
+        const QDateTime now = rt::Clock::now();
+        dtpTimeToSentDate->setDate(now.date());
+        dtpTimeToSendTime->setTime(now.time());
+    }
+    UpdateSessionEnabled();
+}
+
+void TKx2GlobalOrderEntryFrm::UpdatePriceLock() {
+    const QString key = conditionKey();
+    const bool locked = key == QLatin1String("MOO") || key == QLatin1String("MOC") ||
+                        key == QLatin1String("IOWS") ||
+                        (key == QLatin1String("Bull & Bear") && cbMarkToler->isChecked()) ||
+                        cbMarketOrder->isChecked() || cbAO->isChecked() ||
+                        (cbStop->isChecked() && cmbStopOrdType->isVisible() &&
+                         cmbStopOrdType->currentIndex() == 1) ||
+                        key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive") ||
+                        key == QLatin1String("Trailing stop limit");
+    if (locked) {
+        cbPrice->setChecked(true);
+        cbPrice->setEnabled(false);
+        edtPrice->setText(QStringLiteral("0"));
+        edtPrice->setEnabled(false);
+    } else if (!cbPrice->isEnabled()) {
+        cbPrice->setChecked(false);
+        cbPrice->setEnabled(!FChangeMode);
+        edtPrice->setEnabled(true);
+    }
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateSessionEnabled() {
+    bool any = false;
+    for (QCheckBox* b : {cbAO, cbALO, cbAON, cbFAK, cbFOK, cbMarketOrder, cbStop, cbEnhanced,
+                         cbGTC, cbMarkToler, FFractionalCheck})
+        any = any || b->isChecked();
+    if (!any) {
+        FTradingSessionCheck->setEnabled(true);
+        return;
+    }
+    FTradingSessionCheck->setChecked(false);
+    FTradingSessionCheck->setEnabled(false);
+    FTradingSessionCombo->setEnabled(false);
+    FTradingSessionCombo->setCurrentIndex(FTradingSessionCombo->count() ? 0 : -1);
+    FSessionID.clear();
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateFractionalVisibility() {
+    bool offered = false;
+    if (m_item && !Symbol().isEmpty() &&
+        (rt::StrToIntDef(m_item->getValue(3605).trimmed(), 0) & kGtFractionalSymbol)) {
+        if (FGlobalMarketMode) {
+            TMktOption* option = SelectedMarket();
+            offered = option && (option->Flags491 & OrderFlags::Fractional) &&
+                      gtEntitled("OEFractionalOrder");
+        } else {
+            offered = gtEntitled("OEFractionalOrder");
+        }
+    }
+    FFractionalCheck->setVisible(offered);
+    FFractionalModeCombo->setVisible(offered);
+    if (offered) {
+        FFractionalCheck->setEnabled(!cbGTC->isChecked() && !FTradingSessionCheck->isChecked());
+        FFractionalModeCombo->setEnabled(FFractionalCheck->isChecked() && !cOption->isChecked());
+        gpOptions->setVisible(true);
+    } else {
+        FFractionalCheck->setChecked(false);
+    }
+    FractionalModeChange();
+}
+
+void TKx2GlobalOrderEntryFrm::cbFractionalClick() {
+    const bool on = FFractionalCheck->isChecked();
+    FFractionalModeCombo->setEnabled(on && !cOption->isChecked());
+    if (!on)
+        FFractionalModeCombo->setCurrentIndex(0);
+    cbGTC->setEnabled(!on && cmbGTC->count() > 0);
+    UpdateSessionEnabled();
+    FractionalModeChange();
+}
+
+void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
+    const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
+    FFractionalAmountEdit->setVisible(on);
+    if (!on) {
+        if (!FChangeMode && !cbQty->isChecked() && !cbResQty->isChecked())
+            edtQty->setEnabled(true);
+        return;
+    }
+    const bool byValue = FFractionalModeCombo->currentIndex() == 0;
+    FFractionalAmountEdit->setEnabled(byValue && !cOption->isChecked());
+    if (byValue && !FChangeMode) {
+        edtQty->setEnabled(false);
+        edtQty->SetValue(0);
+    } else if (!FChangeMode && !cbQty->isChecked()) {
+        edtQty->setEnabled(true);
+    }
+    SyncFractional();
+}
+
+void TKx2GlobalOrderEntryFrm::SyncFractional() {
+    if (FChangeMode || FFractionalCheck->isHidden() || !FFractionalCheck->isChecked())
+        return;
+    const double price = edtPrice->GetValueWithoutWarn();
+    if (FFractionalModeCombo->currentIndex() == 1)
+        FFractionalAmountEdit->SetValue(
+            std::round(price * edtQty->doubleValue() * 100) / 100);
+    else if (price > 0)
+        edtQty->SetValue(FFractionalAmountEdit->doubleValue() / price);
+}
+
+void TKx2GlobalOrderEntryFrm::ClearOptions() {
+    cOption->setChecked(false);
+    for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbAON, cbAO, cbALO, cbEnhanced, cbMarketOrder,
+                         cbShortSell, cbOddLot, cbAHFT, FAggregatedCheck})
+        b->setChecked(false);
+    cbGTC->setChecked(false);
+    cbGTCClick();
+    cbStop->setChecked(false);
+    cbStopClick();
+    cbTimeToSent->setChecked(false);
+    cbTimeToSentClick();
+    if (!FMarketChanging) {
+        FTradingSessionCheck->setChecked(false);
+        FTradingSessionCombo->setEnabled(false);
+        FTradingSessionCombo->setCurrentIndex(FTradingSessionCombo->count() ? 0 : -1);
+        FFractionalCheck->setChecked(false);
+        FFractionalModeCombo->setEnabled(false);
+        FFractionalModeCombo->setCurrentIndex(0);
+        FFractionalAmountEdit->SetValue(0);
+    }
+    UpdatePriceLock();
+    UpdateSessionEnabled();
+}
+
+void TKx2GlobalOrderEntryFrm::CheckMarketSymbolMismatch() {
+    if (!m_symbolTyped || !cbMkt->isChecked() || !m_item)
+        return;
+    if (m_item->getValue(20).trimmed() != m_marketExchange)
+        KX2MessageDlg(QStringLiteral("Market and Symbol mismatch"), rt::mtWarning, rt::mbOK, 0);
+}
+
+// --- symbol and account ---
+
+QString TKx2GlobalOrderEntryFrm::Symbol() const {
+    return edtSymbol->currentText().trimmed();
+}
+
+void TKx2GlobalOrderEntryFrm::releaseSymbol() {
+    if (m_item)
+        m_item->DeleteOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
+    m_item = nullptr;
+    m_itemSymbol.clear();
+}
+
+void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
+    if (symbol != Symbol())
+        edtSymbol->setSymbol(symbol);
+    if (symbol.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(symbol)) {
+        releaseSymbol();
+        lblSymbolName->clear();
+        UpdateFractionalVisibility();
+        return;
+    }
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    if (item != m_item) {
+        releaseSymbol();
+        m_item = item;
+        m_itemSymbol = symbol;
+        if (m_item)
+            m_item->AddOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
+    }
+    if (m_item && m_item->state != 0)
+        SymbolInfoLoaded();
+}
+
+void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
+    if (sender == m_item)
+        SymbolInfoLoaded();
+}
+
+void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
+    if (!m_item)
+        return;
+    const QString name = m_item->getValue(10);
+    lblSymbolName->setText(name.isEmpty() ? m_item->getValue(21) : name);
+    const QString exchange = m_item->getValue(20).trimmed();
+    const bool t1 = gtEntitled("OEAHFT") &&
+                    rt::splitCommaText(gtClientApp("T1ExchList").toUpper()).contains(exchange.toUpper());
+    cbAHFT->setVisible(t1);
+    if (t1)
+        gtPlaceRow(cbAHFT, cbAO->isVisible() ? 185 : 130, cbAO->isVisible() ? cbAO->y() : 20);
+    else
+        cbAHFT->setChecked(false);
+    const int lot = std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1));
+    edtQty->SetLotSize(lot);
+    edtResQty->SetLotSize(lot);
+    lblLotSize->setText(QStringLiteral("Lot Size: %1").arg(lot));
+    UpdateFractionalVisibility();
+    RefreshCCOGInvestorIDs();
+    if (FGlobalMarketMode && !exchange.isEmpty()) {
+        if (!cmbMkt->isEnabled() || cbMkt->isChecked()) {
+            if (!FChangeMode) {
+                CheckMarketSymbolMismatch();
+                m_symbolTyped = false;
+                return;
+            }
+        }
+        TMktOptionList* list = TMktOptionList::GetInstance();
+        TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
+        const int index = option ? cmbMkt->findText(option->MarketName) : -1;
+        if (index >= 0 && index != cmbMkt->currentIndex()) {
+            m_marketAutoChanged = true;
+            m_applyingMarket = true;
+            cmbMkt->setCurrentIndex(index);
+            m_applyingMarket = false;
+            cmbMktChange();
+        }
+    }
+    m_symbolTyped = false;
+}
+
+void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
+    if (account.isEmpty() || cbAcct->isChecked())
+        return;
+    edtAcct->setText(account);
+    lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+    RefreshAccountExtras();
+}
+
+void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
+    if (!EnableCCOGInvestorID || cbCCOGInvestorID->isChecked())
+        return;
+    cmbCCOGInvestorID->clear();
+    // The first item is the "none" choice and is never sent.
+    cmbCCOGInvestorID->addItem(QString());
+    const QString exchange = m_item ? m_item->getValue(20).trimmed().toUpper() : m_marketExchange;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const QString account = edtAcct->text().trimmed();
+    if (!accounts || account.isEmpty() || !FAShareExchanges.contains(exchange))
+        return;
+    if (TAccount* known = accounts->GetAccountInfo(account))
+        for (const QString& id : rt::splitCommaText(known->GetCCOGInvestorID()))
+            if (!id.trimmed().isEmpty())
+                cmbCCOGInvestorID->addItem(id.trimmed());
+    if (cmbCCOGInvestorID->count() > 1)
+        cmbCCOGInvestorID->setCurrentIndex(1);
+}
+
+void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
+    cmbBCAN->clear();
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const QString account = edtAcct->text().trimmed();
+    if (accounts && !account.isEmpty() && OrderEntryShared::AccountVisible(account)) {
+        QString text;
+        accounts->GetBCAN(account, text);
+        for (const QString& id : rt::splitCommaText(text))
+            if (!id.trimmed().isEmpty())
+                cmbBCAN->addItem(id.trimmed());
+    }
+    RefreshCCOGInvestorIDs();
+}
+
+double TKx2GlobalOrderEntryFrm::itemNumber(int attr) const {
+    double value = 0;
+    if (m_item)
+        rt::TryStrToFloat(m_item->getValue(attr).trimmed(), value);
+    return value;
+}
+
+// --- placing ---
+
+void TKx2GlobalOrderEntryFrm::showError(int code) {
+    KX2ShowMessage(TErrorStr::getErrorString(code));
+}
+
+void TKx2GlobalOrderEntryFrm::showMessage(const QString& text) {
+    KX2ShowMessage(text);
+}
+
+void TKx2GlobalOrderEntryFrm::btnBuyClick() {
+    btnBuy->setChecked(true);
+    btnSell->setChecked(false);
+    FSide = 1;
+    ApplyTriggerPercent(1);
+}
+
+void TKx2GlobalOrderEntryFrm::btnSellClick() {
+    btnSell->setChecked(true);
+    btnBuy->setChecked(false);
+    FSide = 2;
+    ApplyTriggerPercent(2);
+}
+
+// The stop price from a trigger percentage of the last price, rounded to the symbol's
+// tick. A percentage of 100 or more would put a sell trigger at or below nought.
+bool TKx2GlobalOrderEntryFrm::ApplyTriggerPercent(int side) {
+    if (!cbStop->isChecked() || cbStop->isHidden())
+        return true;
+    QLineEdit* edit = side == 1 ? edtTrgPercentB : edtTrgPercentS;
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int percent = text.toInt(&ok);
+    if (!ok || percent <= 0 || (side == 2 && percent >= 100)) {
+        showMessage(QStringLiteral("Trigger percentage invalid."));
+        return false;
+    }
+    double last = itemNumber(3);
+    if (last == 0)
+        last = itemNumber(31);
+    if (last == 0)
+        return false;
+    const double raw = side == 1 ? last * (100 + percent) / 100 : last * (100 - percent) / 100;
+    edtStopPrice->SetValue(edtStopPrice->CheckValue(raw));
+    return true;
+}
+
+void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
+    edtAcct->SaveAccountId();
+    if (!edtAcct->ValidateAccountId())
+        return showError(11);
+    if (FSide == 0)
+        return showError(10);
+    if (Symbol().isEmpty())
+        return showError(9);
+    const bool fractionalByValue = !FFractionalCheck->isHidden() && FFractionalCheck->isChecked() &&
+                                   FFractionalModeCombo->currentIndex() == 0;
+    if (!(edtQty->doubleValue() > 0) && !fractionalByValue)
+        return showError(8);
+    // Texts that would cut the command line or its name=value lists.
+    if (OrderEntryShared::HoldsFreeTextSeparator(Symbol()))
+        return showError(5);
+    if (!FBCANEdit->isHidden() && OrderEntryShared::HoldsFreeTextSeparator(FBCANEdit->text()))
+        return showMessage(QStringLiteral("BCAN invalid."));
+    if (cbTimeToSent->isChecked() && !cbTimeToSent->isHidden()) {
+        const QDate day = TimeOrderNoDate ? today() : dtpTimeToSentDate->date();
+        if (QDateTime(day, dtpTimeToSendTime->time()) < rt::Clock::now().addSecs(-1)) {
+            KX2MessageDlg(QStringLiteral("Time to send order: time is expired!"), rt::mtError,
+                          rt::mbOK, 0);
+            return;
+        }
+    }
+    if (!ApplyTriggerPercent(FSide))
+        return;
+    PrepareOrder();
+    if (!BuildOrder())
+        return;
+    TOrderActionControl* service = TOrderActionControl::GetInstance();
+    if (cbStop->isChecked() && service && !service->CheckStopLimitDistance(this, FOrder.get()))
+        return;
+    if (fractionalByValue && !FChangeMode && !(FOrder->price > 0))
+        return showMessage(QStringLiteral("Fractional trade price must input"));
+    const QString key = conditionKey();
+    if ((key == QLatin1String("MOO") || key == QLatin1String("MOC")) &&
+        qint64(std::trunc(FOrder->qty)) % std::max(1, edtQty->LotSize()) != 0)
+        return showError(18);
+    if (!cbResQty->isHidden() && cbResQty->isChecked()) {
+        const double reserved = edtResQty->doubleValue();
+        if (reserved > FOrder->qty - FOrder->fillQty)
+            return showError(19);
+        FOrder->qty -= reserved;
+    }
+    bool accepted = false;
+    if (key == QLatin1String("Bull & Bear")) {
+        std::vector<std::unique_ptr<TzubOrder>> list = BuildBullBearOrders(*FOrder);
+        if (list.empty())
+            return;
+        accepted = OnPlaceOrderList && OnPlaceOrderList(list);
+    } else if (OnPlaceOrder) {
+        accepted = OnPlaceOrder(this, FOrder.get());
+    }
+    edtAcct->SaveAccountId();
+    if ((!FChangeMode && ClearAfterSubmit && !ClearOnSuccessOnly) ||
+        (ClearAfterSubmit && ClearOnSuccessOnly && accepted))
+        btnClearClick();
+    if (!FChangeMode) {
+        const QString exchange = FOrder->exchange;
+        FOrder->reset();
+        FOrder->exchange = exchange;
+    }
+    FCustomInfoRef.clear();
+    FCustomInfoValue = QStringLiteral(";;;C;0");
+}
+
+void TKx2GlobalOrderEntryFrm::PrepareOrder() {
+    // A fresh record per build: bits of a refused build never ride on the next one. A live
+    // order (change mode) keeps its number and flags.
+    if (FOrder->zubOrderNo.isEmpty()) {
+        const QString exchange = FOrder->exchange;
+        FOrder->reset();
+        FOrder->exchange = exchange;
+    }
+}
+
+bool TKx2GlobalOrderEntryFrm::BuildOrder() {
+    TzubOrder& o = *FOrder;
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* statics = manager ? manager->SymbolOfStatic(Symbol(), true) : nullptr;
+    o.account = edtAcct->text().trimmed();
+    o.symbol = Symbol();
+    o.price = edtPrice->GetValueWithoutWarn();
+    o.qty = OrderEntryShared::ClampEditQuantity(edtQty->doubleValue());
+    o.side = FSide == 1 ? 0 : FSide == 2 ? 1 : -1;
+    if (statics && !statics->getValue(20).trimmed().isEmpty())
+        o.exchange = statics->getValue(20).trimmed();
+    else if (m_item && !m_item->getValue(20).trimmed().isEmpty())
+        o.exchange = m_item->getValue(20).trimmed();
+    const QString ref = edtRefID->text().trimmed();
+    if (!edtRefID->isHidden() && !ref.isEmpty())
+        o.userRef = EscapeFieldText(ref);
+    if (!cmbRoute->isHidden() && !cmbRoute->currentText().trimmed().isEmpty() &&
+        !OrderEntryShared::HoldsFreeTextSeparator(cmbRoute->currentText()))
+        o.exchange = cmbRoute->currentText().trimmed();
+    auto setExtra = [&o](const QString& name, const QString& value) {
+        for (int i = o.extraAttrs.size() - 1; i >= 0; --i)
+            if (o.extraAttrs[i].startsWith(name + u'='))
+                o.extraAttrs.removeAt(i);
+        o.extraAttrs << name + u'=' + value;
+    };
+    if (!cmbCCOGInvestorID->isHidden() && cmbCCOGInvestorID->currentIndex() > 0 &&
+        !cmbCCOGInvestorID->currentText().isEmpty())
+        setExtra(QStringLiteral("CCOGInvestorID"), cmbCCOGInvestorID->currentText());
+    if (cmbBCAN->currentIndex() >= 0 && !cmbBCAN->currentText().isEmpty())
+        setExtra(QStringLiteral("BCAN"), cmbBCAN->currentText());
+    if (!FBCANEdit->isHidden() && !FBCANEdit->text().trimmed().isEmpty())
+        setExtra(QStringLiteral("BCAN"), FBCANEdit->text().trimmed());
+    if (!cbOddLot->isHidden() && cbOddLot->isChecked() && !SetOddLot.isEmpty())
+        o.exchange = SetOddLot;
+    if (!btnCustomInfo->isHidden()) {
+        o.userRef = EscapeFieldText(FCustomInfoRef);
+        o.sysRefName = FCustomInfoKey;
+        o.sysRefValue = FCustomInfoValue;
+    }
+    quint32 f40 = 0, f489 = quint32(o.flags1), f490 = quint32(o.flags2), f491 = quint32(o.flags3);
+    auto on = [](QCheckBox* b) { return !b->isHidden() && b->isChecked(); };
+    if (on(cbManual))
+        f40 |= OrderFlags::Manual;
+    if (on(cbFAK))
+        f40 |= OrderFlags::FAK;
+    if (on(cbFOK))
+        f40 |= OrderFlags::FOK;
+    if (on(cbAO) || on(cbALO))
+        f40 |= OrderFlags::Auction;
+    if (on(cbEnhanced))
+        f40 |= OrderFlags::EnhancedLimit;
+    if (on(cbMarketOrder))
+        f40 |= ManualMarket ? 0x21u : 0x01u;
+    if (on(cbOddLot))
+        f40 |= 0x03u;
+    if (on(cbShortSell))
+        o.shortSell = o.side == 0 ? 3 : 1;
+    if (on(cbStop)) {
+        o.price1 = edtStopPrice->GetValueWithoutWarn();
+        if (MOStopLimit) {
+            f489 |= kGtServerStop;
+        } else {
+            f40 |= (cmbStopOrdType->isVisible() && cmbStopOrdType->currentIndex() == 1)
+                       ? OrderFlags::KindStopMarket
+                       : OrderFlags::StopLimit;
+        }
+    }
+    if (on(cbAHFT))
+        f490 |= OrderFlags::TPlusOne;
+    if (MOStopLimit && (f40 & 0x1FFFFFFu) == 0 && !(f489 & 0x100000u)) {
+        f489 |= kGtServerLimit;
+        o.price1 = o.price;
+    } else if (MOStopLimit && (f489 & 0x100000u)) {
+        o.price = 0;
+    }
+    o.instruction = int(f40);
+    if (f40 & OrderFlags::StopLimit) {
+        o.instruction = int(f40 & ~(OrderFlags::StopUp | OrderFlags::StopDown));
+        o.instruction |= GetStopDirectionFlags(o);
+    }
+    f40 = quint32(o.instruction);
+    o.algoCommand.clear();
+    const QDate day = today();
+    const QString key = conditionKey();
+    if (!key.isEmpty()) {
+        const QString gtcList = OrderEntryShared::GoodTillList(day, o.price, o.qty);
+        if (key == QLatin1String("GTW") || key == QLatin1String("GTD") ||
+            key == QLatin1String("GTC")) {
+            f40 |= OrderFlags::GoodTill;
+            o.gtcOriginal = rt::splitCommaText(gtcList);
+            if (key == QLatin1String("GTW"))
+                o.expiryDate = OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(day));
+            else if (key == QLatin1String("GTD"))
+                o.expiryDate = OrderEntryShared::GoodTillDateText(OrderEntryShared::ClampGoodTillDate(
+                    DateTimePicker->date(), day, GTDDateAmountLimit));
+        } else if (key == QLatin1String("MOO") || key == QLatin1String("MOC")) {
+            const bool open = key == QLatin1String("MOO");
+            if (!FGlobalMarketMode) {
+                f489 |= kGtAuctionAlgo;
+                o.algoCommand = open ? QStringLiteral("MOO:") : QStringLiteral("MOC:");
+            }
+            f490 |= open ? OrderFlags::MarketOnOpen : OrderFlags::MarketOnClose;
+            o.price = 0;
+        } else if (key == QLatin1String("IOWS")) {
+            f489 |= OrderFlags::ConditionText;
+            o.algoCommand = OrderCondition::MarketLevelText(cmbIOWSLevel->currentIndex() + 1);
+        } else if (key == QLatin1String("LOC")) {
+            f490 |= OrderFlags::LimitOnClose;
+        } else if (key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive")) {
+            f40 |= OrderFlags::FAK;
+            f489 |= OrderFlags::ConditionText;
+            o.algoCommand = QStringLiteral("MOS:");
+            if (key == QLatin1String("MOAggressive"))
+                o.algoCommand += QStringLiteral("Spread=") +
+                                 FMOLevelCombo->currentText().mid(6).trimmed();
+            o.price = 0;
+        } else if (key == QLatin1String("Trailing stop limit")) {
+            f489 |= OrderFlags::ConditionText;
+            o.algoCommand = QStringLiteral("TRAILING:Amount=%1,Offset=%2")
+                                .arg(OrderCondition::NumberText(FTrailAmountEdit->GetValueWithoutWarn()),
+                                     OrderCondition::NumberText(FTrailOffsetEdit->GetValueWithoutWarn()));
+            o.price = 0;
+        }
+    }
+    if (on(cbTimeToSent)) {
+        f489 |= OrderFlags::ConditionText;
+        QDate when = dtpTimeToSentDate->date();
+        if (when <= day)
+            when = day;
+        const QString tts = OrderCondition::TimeToSendText(
+            dtpTimeToSentDate->isHidden() ? QString() : when.toString(QStringLiteral("yyyyMMdd")),
+            dtpTimeToSendTime->time().toString(QStringLiteral("HHmmss")));
+        o.algoCommand = o.algoCommand.isEmpty() ? tts : o.algoCommand + u';' + tts;
+    }
+    if (on(cbAON))
+        f490 |= OrderFlags::AllOrNone;
+    setExtra(QStringLiteral("Original"), QStringLiteral("GlobalOrderEntryForm"));
+    if (gtYes(gtClientApp("CALCULATE")) &&
+        EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")) && ClearOnSuccessOnly)
+        setExtra(QStringLiteral("IdentifyID"), IdentifyID);
+    if (on(FTradingSessionCheck)) {
+        if (FSessionID == QLatin1String("PreMarket"))
+            f491 |= kGtPreMarket;
+        else if (FSessionID == QLatin1String("PostMarket"))
+            f491 |= kGtPostMarket;
+        else if (FSessionID == QLatin1String("FullSession"))
+            f491 |= kGtFullSession;
+    }
+    if (on(FFractionalCheck)) {
+        f491 |= OrderFlags::Fractional;
+        if (FFractionalModeCombo->currentIndex() == 0 && !FChangeMode) {
+            const double amount = FFractionalAmountEdit->doubleValue();
+            o.qty = 0;
+            setExtra(QStringLiteral("NOTIONALAMT"), rt::FormatFloat(QStringLiteral("##0.##"), amount));
+            if (o.price > 0)
+                o.qty = std::trunc(amount / o.price * 100000 + 1e-9) / 100000;
+        }
+    }
+    if (on(FAggregatedCheck))
+        f491 |= kGtAggregated;
+    if (gtEntitled("AddOrderSmartQtyChg"))
+        o.flags4 |= int(OrderFlags::SmartQtyChange);
+    o.instruction = int(f40);
+    o.flags1 = int(f489);
+    o.flags2 = int(f490);
+    o.flags3 = int(f491);
+    return true;
+}
+
+int TKx2GlobalOrderEntryFrm::GetStopDirectionFlags(const TzubOrder& order) const {
+    if (!(quint32(order.instruction) & OrderFlags::StopLimit))
+        return 0;
+    return OrderEntryShared::StopDirectionFlags(order.price1,
+                                                OrderEntryShared::StopReferenceText(m_item));
+}
+
+std::vector<std::unique_ptr<TzubOrder>> TKx2GlobalOrderEntryFrm::BuildBullBearOrders(
+    const TzubOrder& built) {
+    std::vector<std::unique_ptr<TzubOrder>> result;
+    auto main = std::make_unique<TzubOrder>();
+    main->assign(built);
+    const QString group = GetNextGUID();
+    main->flags1 |= int(OrderFlags::ConditionText);
+    if (cbMarkToler->isChecked()) {
+        const double toler = edtMarkToler->GetValueWithoutWarn();
+        main->price = main->side == 0 ? itemNumber(2) + toler : itemNumber(1) - toler;
+    }
+    main->algoCommand = OrderCondition::BullBearParentText(group);
+    const double price = main->price, profit = edtProfit->GetValueWithoutWarn(),
+                 loss = edtLoss->GetValueWithoutWarn();
+    const bool absolute = BBOPLType == QLatin1String("A");
+    if (absolute) {
+        const bool ok = main->side == 0 ? (profit - price >= 0 && price - loss >= 0)
+                                        : (loss - price >= 0 && price - profit >= 0);
+        if (!ok) {
+            showMessage(QStringLiteral("Profit/Loss Price Error(Buy:Profit>Price>Loss,"
+                                       "Sell:Profit<Price<Loss),please check!"));
+            return result;
+        }
+    }
+    const QString oco = GetNextGUID();
+    const double gain = absolute ? std::fabs(profit - price) : profit;
+    const double stop = absolute ? std::fabs(price - loss) : loss;
+    auto leg = [&](int sequence) {
+        auto l = std::make_unique<TzubOrder>();
+        l->assign(*main);
+        l->extraAttrs << QStringLiteral("BBOOrigPx=") +
+                             rt::FormatFloat(QStringLiteral("0.########"), price);
+        l->side = main->side == 0 ? 1 : 0;
+        if (main->side == 0)
+            l->flags2 |= int(OrderFlags::BullBearBuyLeg);
+        l->algoCommand = OrderCondition::BullBearLegText(
+            group, gain, stop, edtLossToler->GetValueWithoutWarn(), oco, sequence);
+        return l;
+    };
+    auto first = leg(1), second = leg(2);
+    result.push_back(std::move(main));
+    result.push_back(std::move(first));
+    result.push_back(std::move(second));
+    return result;
+}
+
+void TKx2GlobalOrderEntryFrm::btnClearClick() {
+    if (btnClear->isVisible())
+        btnClear->setFocus();
+    if (!cOption->isChecked())
+        ClearOptions();
+    const QString exchange = FOrder->exchange;
+    if (!FChangeMode) {
+        FOrder->reset();
+        FOrder->exchange = exchange;
+    }
+    if (!FMarketChanging && !cOption->isChecked()) {
+        FSessionID.clear();
+        FTradingSessionCheck->setChecked(false);
+        FFractionalCheck->setChecked(false);
+        FFractionalAmountEdit->SetValue(0);
+        FMOLevelCombo->setCurrentIndex(FMOLevelCombo->count() ? 0 : -1);
+        FTrailAmountEdit->SetValue(0);
+        FTrailOffsetEdit->SetValue(0);
+    }
+    if (!FMarketChanging && cmbMkt->isVisible() && cmbMkt->isEnabled() && cmbMkt->count() > 0 &&
+        m_defaultMarketIndex >= 0 && !gtYes(gtClientApp("ClearIgnoreBCAN")) &&
+        cmbMkt->currentIndex() != m_defaultMarketIndex) {
+        m_applyingMarket = true;
+        cmbMkt->setCurrentIndex(m_defaultMarketIndex);
+        m_applyingMarket = false;
+        cmbMktChange();
+    }
+    if (!cbAcct->isChecked()) {
+        edtAcct->clear();
+        lblAcctName->clear();
+    }
+    if (!cbSymbol->isChecked()) {
+        edtSymbol->setSymbol(QString());
+        lblSymbolName->clear();
+        releaseSymbol();
+        edtQty->SetLotSize(1);
+    }
+    if (!cbPrice->isChecked())
+        edtPrice->clear();
+    if (!cbQty->isChecked())
+        edtQty->clear();
+    if (!cbRefID->isChecked())
+        edtRefID->clear();
+    if (!cbRoute->isChecked())
+        cmbRoute->setCurrentIndex(-1);
+    RefreshCCOGInvestorIDs();
+    FAggregatedCheck->setChecked(false);
+    if (edtAcct->text().trimmed().isEmpty() || Symbol().isEmpty())
+        FBCANUpdateCheck->setChecked(false);
+    if (!FBCANUpdateCheck->isChecked())
+        FBCANEdit->clear();
+    btnBuy->setChecked(false);
+    btnSell->setChecked(false);
+    FSide = 0;
+    FCustomInfoRef.clear();
+    FCustomInfoValue = QStringLiteral(";;;C;0");
+    UpdateFractionalVisibility();
+}
+
+// --- copy and change ---
+
+void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
+    FCopying = true;
+    if (!cbAcct->isChecked())
+        edtAcct->setText(order.account);
+    if (!cbSymbol->isChecked())
+        SetSymbol(order.symbol);
+    if (!cbPrice->isChecked() && cbPrice->isEnabled())
+        edtPrice->SetValue(order.price);
+    if (!cbQty->isChecked())
+        edtQty->SetValue(OrderEntryShared::ClampEditQuantity(order.qty - order.fillQty));
+    if (order.side == 0)
+        btnBuyClick();
+    else if (order.side == 1)
+        btnSellClick();
+    LoadOrderOptions(order);
+    FCopying = false;
+}
+
+void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
+    const quint32 f40 = quint32(order.instruction), f490 = quint32(order.flags2),
+                  f491 = quint32(order.flags3);
+    auto tick = [](QCheckBox* b, bool on) {
+        if (!b->isHidden())
+            b->setChecked(on);
+    };
+    tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u);
+    tick(cbFAK, f40 & OrderFlags::FAK);
+    tick(cbFOK, f40 & OrderFlags::FOK);
+    tick(cbAO, f40 & OrderFlags::Auction);
+    tick(cbEnhanced, f40 & OrderFlags::EnhancedLimit);
+    tick(cbOddLot, (f40 & 0x1Fu) == 3u);
+    tick(cbMarketOrder, (f40 & 0x1Fu) == 1u);
+    tick(cbAON, f490 & OrderFlags::AllOrNone);
+    tick(cbShortSell, order.shortSell != 0);
+    tick(cbAHFT, f490 & OrderFlags::TPlusOne);
+    if (!cbStop->isHidden() && ((f40 & OrderFlags::StopLimit) || (f40 & 0x1Fu) == 4u)) {
+        cbStop->setChecked(true);
+        cbStopClick();
+        if ((f40 & 0x1Fu) == 4u)
+            cmbStopOrdType->setCurrentIndex(1);
+        edtStopPrice->SetValue(order.price1);
+    }
+    QString key;
+    const QString algo = order.algoCommand;
+    if (f40 & OrderFlags::GoodTill)
+        key = order.expiryDate.isEmpty() ? QStringLiteral("GTC") : QStringLiteral("GTD");
+    else if (f490 & OrderFlags::MarketOnOpen)
+        key = QStringLiteral("MOO");
+    else if (f490 & OrderFlags::MarketOnClose)
+        key = QStringLiteral("MOC");
+    else if (f490 & OrderFlags::LimitOnClose)
+        key = QStringLiteral("LOC");
+    else if (algo.startsWith(QLatin1String("MO:")))
+        key = QStringLiteral("IOWS");
+    else if (algo.startsWith(QLatin1String("MOS:")))
+        key = algo.contains(QLatin1String("Spread=")) ? QStringLiteral("MOAggressive")
+                                                      : QStringLiteral("MOSpread");
+    else if (algo.startsWith(QLatin1String("TRAILING:")))
+        key = QStringLiteral("Trailing stop limit");
+    const int index = FOrderTypeKeys.indexOf(key);
+    if (!key.isEmpty() && index >= 0 && !cbGTC->isHidden()) {
+        cbGTC->setChecked(true);
+        m_applyingMarket = true;
+        cmbGTC->setCurrentIndex(index);
+        m_applyingMarket = false;
+        cbGTCClick();
+        if (key == QLatin1String("GTD"))
+            DateTimePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
+        if (key == QLatin1String("IOWS"))
+            cmbIOWSLevel->setCurrentIndex(
+                std::clamp(OrderEntryShared::ReadAuctionLevel(algo), 1, cmbIOWSLevel->count()) - 1);
+        if (key == QLatin1String("MOAggressive")) {
+            const QString level = OrderCondition::ValueOf(algo, QStringLiteral("MOS:"), QStringLiteral("Spread"));
+            const int at = FMOLevelCombo->findText(QStringLiteral("Level %1").arg(level));
+            FMOLevelCombo->setCurrentIndex(std::max(0, at));
+        }
+        if (key == QLatin1String("Trailing stop limit")) {
+            double v = 0;
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Amount")), v))
+                FTrailAmountEdit->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Offset")), v))
+                FTrailOffsetEdit->SetValue(v);
+        }
+    }
+    const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
+    if (!actTime.isEmpty() && !cbTimeToSent->isHidden()) {
+        cbTimeToSent->setChecked(true);
+        cbTimeToSentClick();
+        dtpTimeToSendTime->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
+        const QString actDate = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTDATE"));
+        if (!actDate.isEmpty())
+            dtpTimeToSentDate->setDate(QDate::fromString(actDate, QStringLiteral("yyyyMMdd")));
+    }
+    if ((f491 & OrderFlags::Fractional) && !FFractionalCheck->isHidden()) {
+        FFractionalCheck->setChecked(true);
+        cbFractionalClick();
+    }
+    UpdatePriceLock();
+}
+
+void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
+    FChangeMode = true;
+    FOrder->assign(order);
+    if (FGlobalMarketMode) {
+        TMktOptionList* list = TMktOptionList::GetInstance();
+        if (TMktOption* option = list ? list->FindByExchange(order.exchange) : nullptr) {
+            m_applyingMarket = true;
+            cmbMkt->setCurrentIndex(cmbMkt->findText(option->MarketName));
+            m_applyingMarket = false;
+            ApplySelectedMarket();
+        }
+    }
+    edtAcct->setText(order.account);
+    edtSymbol->setSymbol(order.symbol);
+    SetSymbol(order.symbol);
+    edtPrice->SetValue(order.price);
+    edtQty->SetValue(OrderEntryShared::ClampEditQuantity(order.qty));
+    FSide = order.side == 0 ? 1 : order.side == 1 ? 2 : 0;
+    btnBuy->setChecked(FSide == 1);
+    btnSell->setChecked(FSide == 2);
+    LoadOrderOptions(order);
+    // What a change cannot alter is shown but not editable.
+    for (QWidget* w : {static_cast<QWidget*>(edtAcct), static_cast<QWidget*>(edtSymbol),
+                       static_cast<QWidget*>(cbAcct), static_cast<QWidget*>(cbSymbol),
+                       static_cast<QWidget*>(btnBuy), static_cast<QWidget*>(btnSell),
+                       static_cast<QWidget*>(cmbMkt), static_cast<QWidget*>(gpOptions),
+                       static_cast<QWidget*>(btnClear), static_cast<QWidget*>(btnRecall)})
+        w->setEnabled(false);
+    if (focus == 1)
+        edtQty->setFocus();
+    else
+        edtPrice->setFocus();
+}
+
+// --- sizes, colours, layout data ---
+
+QRect TKx2GlobalOrderEntryFrm::GetDefaultBounds() const {
+    const QString code = EntryFontSize.toUpper();
+    const bool bull = conditionKey() == QLatin1String("Bull & Bear");
+    const bool ccog = EnableCCOGInvestorID;
+    struct Row {
+        const char* code;
+        int width, plain, bullBear, ccogOnly, both;
+    };
+    static const Row rows[] = {{"S", 215, 467, 508, 498, 539},
+                               {"M", 265, 515, 557, 547, 589},
+                               {"L", 330, 580, 635, 622, 677},
+                               {"XL", 382, 628, 691, 681, 744}};
+    int width = 262, height = 515;
+    if (code.isEmpty()) {
+        width = 258;
+        height = 470;
+    }
+    for (const Row& r : rows)
+        if (code == QLatin1String(r.code)) {
+            width = r.width;
+            height = ccog ? (bull ? r.both : r.ccogOnly) : (bull ? r.bullBear : r.plain);
+        }
+    if (FFractionalAmountEdit && !FFractionalAmountEdit->isHidden())
+        height += 20;
+    if (FGlobalMarketMode && pnlGlobalMkt)
+        height += pnlGlobalMkt->sizeHint().height();
+    return {0, 0, width, height};
+}
+
+QString TKx2GlobalOrderEntryFrm::GetColorsText() const {
+    auto colour = [](const QWidget* w, QPalette::ColorRole role) {
+        const QColor c = w->palette().color(role);
+        return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
+    };
+    return QStringList{QStringLiteral("BidColor=") + colour(btnBuy, QPalette::Button),
+                       QStringLiteral("AskColor=") + colour(btnSell, QPalette::Button),
+                       QStringLiteral("BidFontColor=") + colour(btnBuy, QPalette::ButtonText),
+                       QStringLiteral("AskFontColor=") + colour(btnSell, QPalette::ButtonText),
+                       QStringLiteral("OEColor=") + colour(this, QPalette::Window),
+                       QStringLiteral("InactiveColor=") + colour(this, QPalette::Window)}
+        .join(u',');
+}
+
+// Name=value lines of the locks and what they keep. A locked price is written in its
+// shortest exact text so that it reads back to the same number.
+QByteArray TKx2GlobalOrderEntryFrm::GetLayoutData() {
+    QStringList lines;
+    auto add = [&lines](const char* name, const QString& value) {
+        lines << QString::fromLatin1(name) + u'=' + value;
+    };
+    add("AcctLock", cbAcct->isChecked() ? "1" : "0");
+    if (cbAcct->isChecked())
+        add("Acct", edtAcct->text().trimmed());
+    add("SymbolLock", cbSymbol->isChecked() ? "1" : "0");
+    if (cbSymbol->isChecked())
+        add("Symbol", Symbol());
+    add("PriceLock", cbPrice->isChecked() && cbPrice->isEnabled() ? "1" : "0");
+    if (cbPrice->isChecked() && cbPrice->isEnabled())
+        add("Price", OrderCondition::NumberText(edtPrice->GetValueWithoutWarn()));
+    add("QtyLock", cbQty->isChecked() ? "1" : "0");
+    if (cbQty->isChecked())
+        add("Qty", QString::number(edtQty->Value()));
+    add("MktLock", cbMkt->isChecked() ? "1" : "0");
+    add("Mkt", cmbMkt->currentText());
+    add("Colors", GetColorsText());
+    LayoutData = lines.join(QStringLiteral("\r\n")).toUtf8();
+    return LayoutData;
+}
+
+void TKx2GlobalOrderEntryFrm::SetLayoutData(const QByteArray& data) {
+    LayoutData = data;
+    QMap<QString, QString> values;
+    for (const QString& line : QString::fromUtf8(data).split(QStringLiteral("\r\n"))) {
+        const int eq = line.indexOf(u'=');
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    if (values.value(QStringLiteral("AcctLock")) == QLatin1String("1") &&
+        OrderEntryShared::AccountVisible(values.value(QStringLiteral("Acct")))) {
+        edtAcct->setText(values.value(QStringLiteral("Acct")));
+        cbAcct->setChecked(true);
+    }
+    if (values.value(QStringLiteral("SymbolLock")) == QLatin1String("1")) {
+        SetSymbol(values.value(QStringLiteral("Symbol")));
+        cbSymbol->setChecked(true);
+    }
+    double price = 0;
+    if (values.value(QStringLiteral("PriceLock")) == QLatin1String("1") &&
+        rt::TryStrToFloat(values.value(QStringLiteral("Price")), price)) {
+        edtPrice->SetValue(price);
+        cbPrice->setChecked(true);
+    }
+    if (values.value(QStringLiteral("QtyLock")) == QLatin1String("1")) {
+        edtQty->SetValue(rt::StrToIntDef(values.value(QStringLiteral("Qty")), 0));
+        cbQty->setChecked(true);
+    }
+    m_layoutMarket = values.value(QStringLiteral("Mkt"));
+    if (values.value(QStringLiteral("MktLock")) == QLatin1String("1")) {
+        const int index = cmbMkt->findText(m_layoutMarket);
+        if (index >= 0) {
+            m_applyingMarket = true;
+            cmbMkt->setCurrentIndex(index);
+            m_applyingMarket = false;
+            cmbMktChange();
+        }
+        cbMkt->setChecked(true);
+    }
+}

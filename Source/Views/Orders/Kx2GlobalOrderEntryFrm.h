@@ -1,0 +1,196 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+#include "OrderEntryShared.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class TAccountEdit;
+class TPriceEntryEdit;
+class TQuantityEdit;
+class TSymbolHistoryEdit;
+class TsubItem;
+class TzubOrder;
+struct TMktOption;
+namespace rt {
+class TAction;
+}
+
+// The multi-market order ticket: an order for a stock of any connected market with the
+// options that market and the user's entitlements allow (odd lot, short sell, auctions,
+// stops with trigger percentages, good-till and auction types, sessions, fractional trade,
+// time to send, bull and bear, CCOG investor ids and BCANs). Opened from the registry it
+// places through the order action service; the change dialog hosts one in change mode.
+class TKx2GlobalOrderEntryFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2GlobalOrderEntryFrm(QWidget* owner = nullptr);
+    ~TKx2GlobalOrderEntryFrm() override;
+
+    QString GetFrameName() const override { return QStringLiteral("Global Order Entry"); }
+    int GetFrameCategory() const override { return 5; }
+    int GetFrameGroupIndex() const override { return 0; }
+    int GetFrameMenuItemIndex() const override;
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override { return GetMenuCaption(); }
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return GetDefaultBounds(); }
+    QString GetRequireEntitlement() const override { return QStringLiteral("GlobalOrderEntry"); }
+    bool GetIsVisible() const override;
+    bool GetIsLoop() const override { return true; }
+    bool GetIsGlobalShortCut() const override { return false; }
+    bool GetIsLimitCount() const override { return true; }
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    TFrameKx2Base* Clone() override;
+    QList<rt::TAction*> GetActionList() override { return m_actions; }
+    // The keyboard actions by name ("KeySubmit", "KeyAO", ...); nullptr for another name.
+    rt::TAction* Action(const QString& name) const;
+
+    void LoadSettings();
+    QRect GetDefaultBounds() const;
+    QString GetColorsText() const;
+
+    // Markets.
+    void AddMarketOption(TMktOption* option);
+    void LoadMarketOptions();
+    void cmbMktChange();
+    void ApplySelectedMarket();
+    void ShowMarketOptions(quint32 f40, quint32 f489, quint32 f490, quint32 f491, quint32 f492,
+                           int shortSell);
+    void CheckMarketSymbolMismatch();
+    void ClearOptions();
+    void UpdateSessionEnabled();
+    void UpdateFractionalVisibility();
+    void UpdatePriceLock();
+    TMktOption* SelectedMarket() const;
+
+    // Symbol and account.
+    void SetSymbol(const QString& symbol);
+    void SetAccount(const QString& account);
+    QString Symbol() const;
+    void RefreshAccountExtras();
+
+    // Placing.
+    void btnBuyClick();
+    void btnSellClick();
+    void btnSubmitClick();
+    void btnClearClick();
+    void PrepareOrder();
+    bool BuildOrder();
+    std::vector<std::unique_ptr<TzubOrder>> BuildBullBearOrders(const TzubOrder& order);
+    int GetStopDirectionFlags(const TzubOrder& order) const;
+    bool ApplyTriggerPercent(int side);
+    TzubOrder* Order() const { return FOrder.get(); }
+
+    // Copy and change.
+    void CopyOrder(const TzubOrder& order);
+    void LoadOrderForChange(const TzubOrder& order, int focus);
+    void LoadOrderOptions(const TzubOrder& order);
+
+    // Events.
+    OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
+    OrderEntryShared::TPlaceOrderListEvent OnPlaceOrderList;
+
+    // Settings read at start.
+    bool FGlobalMarketMode = false, FChangeMode = false, FCopying = false,
+         FMarketChanging = false;
+    int FSide = 0;
+    bool MOStopLimit = false, ManualMarket = false, TimeOrderNoDate = false,
+         EnableCCOGInvestorID = false, ClearAfterSubmit = false, ClearOnSuccessOnly = false;
+    int GTDDateAmountLimit = 30;
+    QString SetOddLot, EntryFontSize, BBOPLType;
+    QStringList FAShareExchanges, MOSRange;
+    QString FCustomInfoKey, FCustomInfoRef, FCustomInfoValue;
+    QString IdentifyID;
+    std::unique_ptr<TzubOrder> FOrder;
+    // The condition types offered, by key, in the order of cmbGTC.
+    QStringList FOrderTypeKeys, FSessionKeys;
+    QString FSessionID;
+
+    // Controls, named as the form names them.
+    QPushButton *btnBuy = nullptr, *btnSell = nullptr, *btnSubmit = nullptr,
+                *btnClear = nullptr, *btnRecall = nullptr, *btnCustomInfo = nullptr;
+    QWidget* pnlGlobalMkt = nullptr;
+    QComboBox* cmbMkt = nullptr;
+    QCheckBox* cbMkt = nullptr;
+    TAccountEdit* edtAcct = nullptr;
+    QLabel *lblAcctName = nullptr, *lblSymbolName = nullptr, *lblLotSize = nullptr,
+           *lblOrderAmt = nullptr;
+    TSymbolHistoryEdit* edtSymbol = nullptr;
+    TPriceEntryEdit *edtPrice = nullptr, *edtStopPrice = nullptr, *edtMarkToler = nullptr,
+                    *edtProfit = nullptr, *edtLoss = nullptr, *edtLossToler = nullptr,
+                    *FTrailAmountEdit = nullptr, *FTrailOffsetEdit = nullptr;
+    TQuantityEdit *edtQty = nullptr, *edtResQty = nullptr, *FFractionalAmountEdit = nullptr;
+    QLineEdit *edtRefID = nullptr, *edtTrgPercentB = nullptr, *edtTrgPercentS = nullptr,
+              *FBCANEdit = nullptr;
+    QComboBox *cmbRoute = nullptr, *cmbCCOGInvestorID = nullptr, *cmbBCAN = nullptr,
+              *cmbStopOrdType = nullptr, *cmbGTC = nullptr, *cmbIOWSLevel = nullptr,
+              *FMOLevelCombo = nullptr, *FTradingSessionCombo = nullptr,
+              *FFractionalModeCombo = nullptr;
+    QCheckBox *cbAcct = nullptr, *cbSymbol = nullptr, *cbPrice = nullptr, *cbQty = nullptr,
+              *cbResQty = nullptr, *cbRefID = nullptr, *cbRoute = nullptr,
+              *cbCCOGInvestorID = nullptr, *FBCANUpdateCheck = nullptr;
+    QLabel *lblCCOGInvestorID = nullptr, *lblBCAN = nullptr, *lblValdrinStop = nullptr;
+    QGroupBox* gpOptions = nullptr;
+    QCheckBox *cbManual = nullptr, *cbFAK = nullptr, *cbFOK = nullptr, *cbShortSell = nullptr,
+              *cbOddLot = nullptr, *cbMarketOrder = nullptr, *cbAO = nullptr, *cbALO = nullptr,
+              *cbEnhanced = nullptr, *cbAHFT = nullptr, *cbTimeToSent = nullptr,
+              *cbAON = nullptr, *cbStop = nullptr, *cbGTC = nullptr, *cbMarkToler = nullptr,
+              *cOption = nullptr, *FTradingSessionCheck = nullptr, *FAggregatedCheck = nullptr,
+              *FFractionalCheck = nullptr;
+    QDateEdit *DateTimePicker = nullptr, *dtpTimeToSentDate = nullptr;
+    QTimeEdit* dtpTimeToSendTime = nullptr;
+
+private:
+    void buildControls();
+    void wireControls();
+    void cbStopClick();
+    void cbGTCClick();
+    void cmbGTCSelectOnChange();
+    void cbTimeToSentClick();
+    void cbFractionalClick();
+    void FractionalModeChange();
+    void SyncFractional();
+    void fillConditionTypes(quint32 f40, quint32 f489, quint32 f490);
+    void SymbolInfoLoaded();
+    void RefreshCCOGInvestorIDs();
+    void showError(int code);
+    void showMessage(const QString& text);
+    QString conditionKey() const;
+    double itemNumber(int attr) const;
+    QDate today() const;
+    void releaseSymbol();
+    void symbolData(void* item);
+    void lockEdit(QCheckBox* box, QWidget* edit);
+
+    TsubItem* m_item = nullptr;
+    QString m_itemSymbol;
+    bool m_inited = false;
+    bool m_applyingMarket = false;
+    bool m_marketAutoChanged = false;
+    bool m_symbolTyped = false;
+    QString m_marketExchange;
+    QString m_layoutMarket;
+    int m_defaultMarketIndex = -1;
+    quint32 m_saved[5] = {0, 0, 0, 0, 0};
+    std::vector<TNotifyHandle> m_handles;
+    QList<rt::TAction*> m_actions;
+    void buildActions();
+    void copyPrice(int attr);
+};

@@ -1,0 +1,1697 @@
+#include "Kx2GroupEntryFrm.h"
+
+#include "AcctEdit.h"
+#include "DataProcessor.h"
+#include "EntrySettings.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2Utils.h"
+#include "MarketStatusControl.h"
+#include "MarketViewSupport.h"
+#include "OrderActionControl.h"
+#include "OrderCondition.h"
+#include "OrderFlagBits.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "UserProfile.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubLog.h"
+#include "zubOrder.h"
+
+#include "rtClock.h"
+#include "rtCodePage.h"
+#include "rtFileDialog.h"
+#include "rtStringList.h"
+#include "rtSysUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct RegisterGroupEntry {
+    RegisterGroupEntry() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            5, [] { return static_cast<TFrameKx2Base*>(new TKx2GroupEntryFrm); });
+    }
+} registerGroupEntry;
+
+bool grEntitled(const char* code) {
+    return MarketViewSupport::entitled(QString::fromLatin1(code));
+}
+
+bool grYes(const QString& text) {
+    const QString v = text.trimmed();
+    return v.startsWith(u'Y') || v.startsWith(u'y');
+}
+
+QString grClientApp(const char* key) {
+    return TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"),
+                                                         QString::fromLatin1(key));
+}
+
+const char kGroupHeader[] =
+    "tmpNum,acctount,symbol,userId,algoCom,GTCInfoText,expirDate,operatorFlag,GenRadioItem,"
+    "TypeComboItem,GTTypeComboItem,price,price1,StopPrice,StepPrice,orderType,qty,instruct,"
+    "instruct1,TolerQty,SymCheckBox,QtyCheckBox,AcctCheckBox,PriceCheckBox,ManuCheckBox,"
+    "StopCheckBox,TraStopCheckBox,ActOrdCheckBox,GTCheckBox,IsCompOrder,ActYearVal,GTTimeVal,"
+    "ActTimeVal,Category,StrategyType";
+
+constexpr quint32 kGroupAlgo = 0x18000001u;
+// What a strategy row may carry in its flag words: the order kind and the options the
+// ticket itself sets. A file cannot smuggle other instructions into an order.
+constexpr quint32 kRow40Mask = OrderFlags::KindMask | OrderFlags::Manual | OrderFlags::FAK |
+                               OrderFlags::FOK | OrderFlags::Auction | OrderFlags::StopLimit |
+                               OrderFlags::GoodTill | OrderFlags::StopUp | OrderFlags::StopDown;
+constexpr quint32 kRow489Mask = OrderFlags::ConditionText;
+
+QString grBool(bool on) {
+    return on ? QStringLiteral("y") : QStringLiteral("n");
+}
+
+}  // namespace
+
+// --- rows ---
+
+void TGroupOrderInfo::Reset() {
+    const QString user = userId;
+    *this = TGroupOrderInfo();
+    userId = user;
+    ActYearVal = GTTimeVal = rt::Clock::now().date();
+    ActTimeVal = rt::Clock::now().time();
+}
+
+void TGroupOrderInfo::Assign(const TGroupOrderInfo& other) {
+    const QString key = tmpNum;
+    rt::TTreeGridNode* parent = Parent;
+    *this = other;
+    tmpNum = key;
+    Parent = parent;
+}
+
+void TGroupOrderInfo::CheckComplete() {
+    IsCompOrder = !symbol.isEmpty() && !acctount.isEmpty() && qty != 0 &&
+                  (orderType == 0 || orderType == 1);
+}
+
+QString TGroupOrderInfo::GetRowText() const {
+    return rt::joinCommaText(
+        {tmpNum, acctount, symbol, userId, algoCom, GTCInfoText, expirDate, operatorFlag,
+         GenRadioItem, TypeComboItem, GTTypeComboItem, OrderCondition::NumberText(price),
+         OrderCondition::NumberText(price1), OrderCondition::NumberText(StopPrice),
+         OrderCondition::NumberText(StepPrice), QString::number(orderType), QString::number(qty),
+         QString::number(instruct), QString::number(instruct1), QString::number(TolerQty),
+         grBool(SymCheckBox), grBool(QtyCheckBox), grBool(AcctCheckBox), grBool(PriceCheckBox),
+         grBool(ManuCheckBox), grBool(StopCheckBox), grBool(TraStopCheckBox),
+         grBool(ActOrdCheckBox), grBool(GTCheckBox), grBool(IsCompOrder),
+         ActYearVal.toString(QStringLiteral("yyyy/MM/dd")),
+         GTTimeVal.toString(QStringLiteral("yyyy/MM/dd")),
+         ActTimeVal.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("StrategyOrderEntry")});
+}
+
+QString TGroupOrderInfo::NodeText(int col) const {
+    switch (col) {
+        case 1:
+            return IsCompOrder ? QString() : QStringLiteral("E");
+        case 2:
+            return tmpNum;
+        case 3:
+            return symbol;
+        case 4:
+            return orderType == 0 ? QStringLiteral("Buy")
+                   : orderType == 1 ? QStringLiteral("   Sell")
+                                    : QString();
+        case 5:
+            return rt::FormatFloat(QStringLiteral("0.######"), price);
+        case 6:
+            return rt::FormatFloat(QStringLiteral("#,##0"), qty);
+        case 7:
+            return acctount;
+        case 8:
+            return algoCom;
+        default:
+            return {};
+    }
+}
+
+QString GroupStrategyFile::HeaderText() {
+    return QString::fromLatin1(kGroupHeader);
+}
+
+void GroupStrategyFile::ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& row,
+                                         QString& strategyType, QString& error,
+                                         const QString& line, const QDate& today) {
+    error.clear();
+    const QString failed = QStringLiteral("Load file failed:");
+    if (store.getFieldValue(QStringLiteral("tmpNum")).isNull() &&
+        store.getFieldValue(QStringLiteral("Category")).isNull()) {
+        // A store without names answers nothing; with names but no line yet it is empty too,
+        // so the names are checked by the category below.
+    }
+    store.iniValList(line);
+    auto v = [&store](const char* name) { return store.getFieldValue(QString::fromLatin1(name)); };
+    if (v("Category") != QLatin1String("StrategyOrderEntry")) {
+        error = failed + QStringLiteral("File is not a strategy file.");
+        zubLogMsg(QStringLiteral("Load strategy file fail: File was not a strategy file."), zubLogError);
+        return;
+    }
+    row.tmpNum = v("tmpNum");
+    row.acctount = v("acctount");
+    row.symbol = v("symbol");
+    const QString user = v("userId");
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    if (!profile || (user != profile->UserID && !profile->isAccessableUser(user))) {
+        error = failed + QStringLiteral("Not enough entitle.");
+        zubLogMsg(QStringLiteral("Load strategy file fail: can not access this file."), zubLogError);
+        return;
+    }
+    row.userId = user;
+    row.algoCom = v("algoCom");
+    row.GTCInfoText = v("GTCInfoText");
+    row.expirDate = v("expirDate");
+    row.operatorFlag = v("operatorFlag");
+    row.GenRadioItem = v("GenRadioItem");
+    row.TypeComboItem = v("TypeComboItem");
+    row.GTTypeComboItem = v("GTTypeComboItem");
+    auto number = [&](const char* name, double& target) {
+        double value = 0;
+        if (rt::TryStrToFloat(v(name), value))
+            target = value;
+    };
+    number("price", row.price);
+    number("price1", row.price1);
+    number("StopPrice", row.StopPrice);
+    number("StepPrice", row.StepPrice);
+    row.orderType = rt::StrToIntDef(v("orderType"), -1);
+    auto integer = [&](const char* name, int& target) {
+        int value = 0;
+        if (rt::TryStrToInt(v(name), value))
+            target = value;
+    };
+    integer("qty", row.qty);
+    integer("instruct", row.instruct);
+    integer("instruct1", row.instruct1);
+    integer("TolerQty", row.TolerQty);
+    row.instruct = int(quint32(row.instruct) & kRow40Mask);
+    row.instruct1 = int(quint32(row.instruct1) & (kRow489Mask | kGroupAlgo));
+    // The file's account goes to the order only when it passes the same rule as a typed one.
+    if (OrderEntryShared::HoldsFreeTextSeparator(row.acctount) ||
+        OrderEntryShared::HoldsFreeTextSeparator(row.symbol))
+        row.acctount.clear();
+    auto flag = [&](const char* name) { return grYes(v(name)); };
+    row.SymCheckBox = flag("SymCheckBox");
+    row.QtyCheckBox = flag("QtyCheckBox");
+    row.AcctCheckBox = flag("AcctCheckBox");
+    row.PriceCheckBox = flag("PriceCheckBox");
+    row.ManuCheckBox = flag("ManuCheckBox");
+    row.StopCheckBox = flag("StopCheckBox");
+    row.TraStopCheckBox = flag("TraStopCheckBox");
+    row.ActOrdCheckBox = flag("ActOrdCheckBox");
+    row.GTCheckBox = flag("GTCheckBox");
+    row.CheckComplete();
+    const QDate act = QDate::fromString(v("ActYearVal"), QStringLiteral("yyyy/MM/dd"));
+    const QDate gt = QDate::fromString(v("GTTimeVal"), QStringLiteral("yyyy/MM/dd"));
+    const QTime time = QTime::fromString(v("ActTimeVal"), QStringLiteral("HH:mm:ss"));
+    if (!act.isValid() || !gt.isValid() || !time.isValid()) {
+        error = failed + QStringLiteral("Catch Exception.");
+        return;
+    }
+    row.ActYearVal = act <= today ? today : act;
+    row.GTTimeVal = gt <= today ? today : gt;
+    row.ActTimeVal = time;
+    if (strategyType.isEmpty())
+        strategyType = v("StrategyType");
+}
+
+// The grid's root: the rows, then the "New Order" line.
+class TKx2GroupEntryFrm::TRootNode : public rt::TTreeGridNode {
+public:
+    explicit TRootNode(TKx2GroupEntryFrm* owner) : m_owner(owner) { m_newLine.symbol = QStringLiteral("New Order >>>"); m_newLine.IsCompOrder = true; m_newLine.Parent = this; }
+    rt::TTreeGridNode* NodeParent() const override { return nullptr; }
+    int NodeCount() const override { return int(m_owner->Rows.size()) + 1; }
+    rt::TTreeGridNode* NodeChild(int index) const override {
+        if (index < int(m_owner->Rows.size()))
+            return m_owner->Rows[size_t(index)].get();
+        return const_cast<TGroupOrderInfo*>(&m_newLine);
+    }
+    QString NodeText(int) const override { return {}; }
+    const TGroupOrderInfo* NewLine() const { return &m_newLine; }
+
+private:
+    TKx2GroupEntryFrm* m_owner;
+    TGroupOrderInfo m_newLine;
+};
+
+// --- the view ---
+
+TKx2GroupEntryFrm::TKx2GroupEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2GroupEntryFrm"));
+}
+
+TKx2GroupEntryFrm::~TKx2GroupEntryFrm() {
+    releaseSymbol();
+    if (GroupFlyGrid)
+        GroupFlyGrid->SetRootNode(nullptr);
+}
+
+int TKx2GroupEntryFrm::GetFrameMenuItemIndex() const {
+    return MarketViewSupport::newCategoryStyle() ? 3 : 19;
+}
+
+QString TKx2GroupEntryFrm::GetMenuCaption() const {
+    return MarketViewSupport::caption(MarketViewSupport::newCategoryStyle() ? "Smart Orders"
+                                                                           : "Enter Group");
+}
+
+bool TKx2GroupEntryFrm::GetIsVisible() const {
+    return grEntitled("GroupOrderEntry");
+}
+
+QDate TKx2GroupEntryFrm::today() const {
+    return rt::Clock::now().date();
+}
+
+TFrameKx2Base* TKx2GroupEntryFrm::Clone() {
+    auto* view = new TKx2GroupEntryFrm();
+    view->LoadSettings();
+    view->OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(false);
+    view->OnPlaceOrderList = [](const QList<TzubOrder*>& orders) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->PlaceOrderList(orders, nullptr, false);
+    };
+    view->OnCheckOrder = [](QObject* sender, TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return !service || service->CheckStopPrice(sender, order);
+    };
+    view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
+    view->m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+        QStringLiteral("10"),
+        [view](TObjectRef, TObjectRef) {
+            if (!EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
+                view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
+        },
+        view));
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::COPYORDER,
+        [view](TObjectRef e, TObjectRef) {
+            if (const TzubOrder* order = e.as<TzubOrder>())
+                view->CopyOrder(*order);
+        },
+        view));
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::ORDERENTRYPREF,
+        [view](TObjectRef, TObjectRef) {
+            view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+            view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+        },
+        view));
+    return view;
+}
+
+void TKx2GroupEntryFrm::LoadSettings() {
+    if (m_inited)
+        return;
+    m_inited = true;
+    TimeOrderNoDate = grYes(grClientApp("TimeOrderNoDate"));
+    SingleOrderEntry = grYes(grClientApp("SingleOrderEntry"));
+    ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    GTDDateAmountLimit =
+        rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
+    if (GTDDateAmountLimit <= 0)
+        GTDDateAmountLimit = 30;
+    m_root = std::make_unique<TRootNode>(this);
+    buildControls();
+    ClearOptions();
+    setCaptionText();
+}
+
+void TKx2GroupEntryFrm::buildControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    MainPageCtrl = new QStackedWidget(this);
+    MainPageCtrl->setObjectName(QStringLiteral("MainPageCtrl"));
+    root->addWidget(MainPageCtrl);
+    auto* single = new QWidget(MainPageCtrl);
+    single->setObjectName(QStringLiteral("tsSingleOrder"));
+    MainPageCtrl->addWidget(single);
+    auto* grid = new QGridLayout(single);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto lock = [&](QCheckBox*& box, const char* name, int row) {
+        box = new QCheckBox(single);
+        box->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(box, row, 2);
+    };
+    grid->addWidget(new QLabel(QStringLiteral("Code"), single), 0, 0);
+    SymComboBox = new TSymbolHistoryEdit(single);
+    SymComboBox->setObjectName(QStringLiteral("SymComboBox"));
+    grid->addWidget(SymComboBox, 0, 1);
+    lock(SymCheckBox, "SymCheckBox", 0);
+    SymNamelbl = new QLabel(single);
+    grid->addWidget(SymNamelbl, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Price"), single), 1, 0);
+    PriceEntryEditM = new TPriceEntryEdit(single);
+    PriceEntryEditM->setObjectName(QStringLiteral("PriceEntryEditM"));
+    grid->addWidget(PriceEntryEditM, 1, 1);
+    lock(PriceCheckBox, "PriceCheckBox", 1);
+    grid->addWidget(new QLabel(QStringLiteral("Qty"), single), 2, 0);
+    QuantityEditM = new TQuantityEdit(single);
+    QuantityEditM->setObjectName(QStringLiteral("QuantityEditM"));
+    QuantityEditM->SetLotSize(1);
+    grid->addWidget(QuantityEditM, 2, 1);
+    lock(QtyCheckBox, "QtyCheckBox", 2);
+    grid->addWidget(new QLabel(QStringLiteral("Account"), single), 3, 0);
+    AccountEdit = new TAccountEdit(single);
+    AccountEdit->setObjectName(QStringLiteral("AccountEdit"));
+    grid->addWidget(AccountEdit, 3, 1);
+    lock(AcctCheckBox, "AcctCheckBox", 3);
+    AcctNameLbl = new QLabel(single);
+    grid->addWidget(AcctNameLbl, 3, 3);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](QPushButton*& b, const char* name, const char* caption, QWidget* parent,
+                      QHBoxLayout* layout) {
+        b = new QPushButton(QString::fromLatin1(caption), parent);
+        b->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(b);
+    };
+    button(sbtnBuy, "sbtnBuy", "B", single, buttons);
+    button(sbtnSell, "sbtnSell", "S", single, buttons);
+    sbtnBuy->setCheckable(true);
+    sbtnSell->setCheckable(true);
+    button(SubmitBtn, "SubmitBtn", "Submit", single, buttons);
+    button(ClearBtn, "ClearBtn", "Clear", single, buttons);
+    button(Btn_PreOrder, "Btn_PreOrder", "<<", single, buttons);
+    button(Btn_NextOrder, "Btn_NextOrder", ">>", single, buttons);
+    button(GroupBtn, "GroupBtn", "Strategy >>>", single, buttons);
+    grid->addLayout(buttons, 4, 0, 1, 4);
+    SelectionPageControl = new QTabWidget(single);
+    SelectionPageControl->setObjectName(QStringLiteral("SelectionPageControl"));
+    grid->addWidget(SelectionPageControl, 5, 0, 1, 4);
+    buildOptionTabs();
+    buildStrategyPage();
+
+    for (auto [box, edit] : {std::pair<QCheckBox*, QWidget*>{SymCheckBox, SymComboBox},
+                             {PriceCheckBox, PriceEntryEditM}, {QtyCheckBox, QuantityEditM},
+                             {AcctCheckBox, AccountEdit}})
+        connect(box, &QCheckBox::toggled, edit, [edit = edit](bool on) { edit->setEnabled(!on); });
+    connect(sbtnBuy, &QPushButton::clicked, this, &TKx2GroupEntryFrm::sbtnBuyClick);
+    connect(sbtnSell, &QPushButton::clicked, this, &TKx2GroupEntryFrm::sbtnSellClick);
+    connect(SubmitBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::SubmitBtnClick);
+    connect(ClearBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::ClearBtnClick);
+    connect(Btn_NextOrder, &QPushButton::clicked, this, &TKx2GroupEntryFrm::Btn_NextOrderClick);
+    connect(Btn_PreOrder, &QPushButton::clicked, this, &TKx2GroupEntryFrm::Btn_PreOrderClick);
+    connect(GroupBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::GroupBtnClick);
+    connect(SymComboBox->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { SetSymbol(Symbol()); });
+    connect(AccountEdit, &QLineEdit::editingFinished, this,
+            [this] { SetAccount(AccountEdit->text().trimmed()); });
+}
+
+void TKx2GroupEntryFrm::buildOptionTabs() {
+    auto page = [this](QWidget*& sheet, const char* name, const char* caption) {
+        sheet = new QWidget(SelectionPageControl);
+        sheet->setObjectName(QString::fromLatin1(name));
+        SelectionPageControl->addTab(sheet, QString::fromLatin1(caption));
+        return new QGridLayout(sheet);
+    };
+    // General.
+    QGridLayout* g = page(GeneralTabSheet, "GeneralTabSheet", "General");
+    ManuCheckBox = new QCheckBox(QStringLiteral("Manual Order"), GeneralTabSheet);
+    ManuCheckBox->setObjectName(QStringLiteral("ManuCheckBox"));
+    g->addWidget(ManuCheckBox, 0, 0);
+    GenerRadioGroup = new QComboBox(GeneralTabSheet);
+    GenerRadioGroup->setObjectName(QStringLiteral("GenerRadioGroup"));
+    g->addWidget(GenerRadioGroup, 1, 0);
+    OrderTypeKeys << QStringLiteral("Normal");
+    GenerRadioGroup->addItem(QStringLiteral("Normal"));
+    const std::pair<const char*, const char*> types[] = {
+        {"AO", "OEAO"}, {"FAK", "OEFAK"}, {"FOK", "OEFOK"}, {"OddLot", "OEOddLot"}};
+    const char* captions[] = {"Auction", "FAK", "FOK", "Odd Lot"};
+    for (int i = 0; i < 4; ++i)
+        if (grEntitled(types[i].second)) {
+            OrderTypeKeys << QString::fromLatin1(types[i].first);
+            GenerRadioGroup->addItem(QString::fromLatin1(captions[i]));
+        }
+    // Stop.
+    QGridLayout* s = page(StopTabSheet, "StopTabSheet", "Stop");
+    StopCheckBox = new QCheckBox(QStringLiteral("Stop Order"), StopTabSheet);
+    StopCheckBox->setObjectName(QStringLiteral("StopCheckBox"));
+    s->addWidget(StopCheckBox, 0, 0);
+    TypeComboBox = new QComboBox(StopTabSheet);
+    TypeComboBox->setObjectName(QStringLiteral("TypeComboBox"));
+    s->addWidget(TypeComboBox, 0, 1);
+    if (grEntitled("OEEnhancedStop"))
+        StopTypeKeys << QStringLiteral("EnhancedStop"), TypeComboBox->addItem(QStringLiteral("Enhanced Stop"));
+    if (grEntitled("OEStopL")) {
+        for (auto [k, c] : {std::pair{"StopLoss", "Stop Loss"}, {"AutoTrigger", "Auto Trigger"},
+                            {"UpTrigger", "Up Trigger"}, {"DownTrigger", "Down Trigger"}}) {
+            StopTypeKeys << QString::fromLatin1(k);
+            TypeComboBox->addItem(QString::fromLatin1(c));
+        }
+    }
+    s->addWidget(new QLabel(QStringLiteral("Stop"), StopTabSheet), 1, 0);
+    StopPriceEdit = new TPriceEntryEdit(StopTabSheet);
+    StopPriceEdit->setObjectName(QStringLiteral("StopPriceEdit"));
+    s->addWidget(StopPriceEdit, 1, 1);
+    s->addWidget(new QLabel(QStringLiteral("Toler"), StopTabSheet), 2, 0);
+    TolerQtyEdit = new TQuantityEdit(StopTabSheet);
+    TolerQtyEdit->setObjectName(QStringLiteral("TolerQtyEdit"));
+    TolerQtyEdit->SetLotSize(1);
+    s->addWidget(TolerQtyEdit, 2, 1);
+    TrailStopCheckBox = new QCheckBox(QStringLiteral("Trailing Stop"), StopTabSheet);
+    TrailStopCheckBox->setObjectName(QStringLiteral("TrailStopCheckBox"));
+    s->addWidget(TrailStopCheckBox, 3, 0);
+    StepPriceEdit = new TPriceEntryEdit(StopTabSheet);
+    StepPriceEdit->setObjectName(QStringLiteral("StepPriceEdit"));
+    s->addWidget(StepPriceEdit, 3, 1);
+    connect(StopCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        TypeComboBox->setEnabled(on);
+        StopPriceEdit->setEnabled(on);
+        if (on)
+            return TypeComboBoxChange();
+        TolerQtyEdit->setEnabled(false);
+        TrailStopCheckBox->setEnabled(false);
+        TrailStopCheckBox->setChecked(false);
+        StepPriceEdit->setEnabled(false);
+        StopPriceEdit->SetValue(0);
+        TolerQtyEdit->SetValue(0);
+        StepPriceEdit->SetValue(0);
+        if (key(OrderTypeKeys, GenerRadioGroup) != QLatin1String("AO")) {
+            PriceCheckBox->setEnabled(true);
+            PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+        }
+    });
+    connect(TypeComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { if (StopCheckBox->isChecked()) TypeComboBoxChange(); });
+    connect(TrailStopCheckBox, &QCheckBox::toggled, StepPriceEdit, &QWidget::setEnabled);
+    connect(GenerRadioGroup, &QComboBox::currentIndexChanged, this, [this] {
+        if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("AO")) {
+            PriceEntryEditM->SetValue(0);
+            PriceCheckBox->setChecked(false);
+            PriceCheckBox->setEnabled(false);
+            PriceEntryEditM->setEnabled(false);
+        } else if (!(StopCheckBox->isChecked() &&
+                     key(StopTypeKeys, TypeComboBox) == QLatin1String("EnhancedStop"))) {
+            PriceCheckBox->setEnabled(true);
+            PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+        }
+    });
+    // Schedule.
+    QGridLayout* d = page(ScheduleTabSheet, "ScheduleTabSheet", "Schedule");
+    ActOrderCheckBox = new QCheckBox(QStringLiteral("Activate order at ..."), ScheduleTabSheet);
+    ActOrderCheckBox->setObjectName(QStringLiteral("ActOrderCheckBox"));
+    d->addWidget(ActOrderCheckBox, 0, 0, 1, 2);
+    ActYearPicker = new QDateEdit(ScheduleTabSheet);
+    ActYearPicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    ActYearPicker->setVisible(!TimeOrderNoDate);
+    d->addWidget(ActYearPicker, 1, 0);
+    ActTimePicker = new QTimeEdit(ScheduleTabSheet);
+    ActTimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    d->addWidget(ActTimePicker, 1, 1);
+    GTCheckBox = new QCheckBox(QStringLiteral("Remain good until ..."), ScheduleTabSheet);
+    GTCheckBox->setObjectName(QStringLiteral("GTCheckBox"));
+    d->addWidget(GTCheckBox, 2, 0, 1, 2);
+    GTTypeComboBox = new QComboBox(ScheduleTabSheet);
+    GTTypeComboBox->setObjectName(QStringLiteral("GTTypeComboBox"));
+    d->addWidget(GTTypeComboBox, 3, 0);
+    GoodTillKeys << QStringLiteral("EOT");
+    GTTypeComboBox->addItem(QStringLiteral("End of Today"));
+    for (auto [k, c, e] : {std::tuple{"GTW", "End of Week (GTW)", "OEGoodtillWeek"},
+                           {"GTD", "End of SpecDate (GTD)", "OEGoodtillDate"},
+                           {"GTC", "User Cancel (GTC)", "OEGoodtillCancel"}})
+        if (grEntitled(e)) {
+            GoodTillKeys << QString::fromLatin1(k);
+            GTTypeComboBox->addItem(QString::fromLatin1(c));
+        }
+    GTPicker = new QDateEdit(ScheduleTabSheet);
+    GTPicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    d->addWidget(GTPicker, 3, 1);
+    connect(ActOrderCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        ActYearPicker->setEnabled(on);
+        ActTimePicker->setEnabled(on);
+        if (!InChangeDialog)
+            ActYearPicker->setDate(today());
+        ActTimePicker->setTime(rt::Clock::now().time());
+    });
+    auto goodTillType = [this] {
+        if (!GTCheckBox->isChecked())
+            return;
+        const QString k = key(GoodTillKeys, GTTypeComboBox);
+        GTPicker->setEnabled(k == QLatin1String("GTD"));
+        GTPicker->setDate(k == QLatin1String("GTW") ? OrderEntryShared::ComingFriday(today())
+                                                    : today());
+    };
+    connect(GTCheckBox, &QCheckBox::toggled, this, [this, goodTillType](bool on) {
+        GTTypeComboBox->setEnabled(on);
+        GTPicker->setEnabled(on);
+        if (on) {
+            GTPicker->setDate(today());
+            goodTillType();
+        } else {
+            GTTypeComboBox->setCurrentIndex(0);
+        }
+    });
+    connect(GTTypeComboBox, &QComboBox::currentIndexChanged, this, goodTillType);
+    connect(GTPicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        const QDate clamped = OrderEntryShared::ClampGoodTillDate(date, today(), GTDDateAmountLimit);
+        if (clamped != date)
+            GTPicker->setDate(clamped);
+    });
+    if (!grEntitled("OEStopL") && !grEntitled("OEEnhancedStop"))
+        SelectionPageControl->setTabVisible(1, false);
+    if (!grEntitled("OETimeToSend") && GoodTillKeys.size() == 1)
+        SelectionPageControl->setTabVisible(2, false);
+    ActOrderCheckBox->setVisible(grEntitled("OETimeToSend"));
+    // Algo.
+    QGridLayout* a = page(AlgoTabSheet, "AlgoTabSheet", "Algo");
+    a->addWidget(new QLabel(QStringLiteral("Stragegy"), AlgoTabSheet), 0, 0);
+    cbstragegy = new QComboBox(AlgoTabSheet);
+    cbstragegy->setObjectName(QStringLiteral("cbstragegy"));
+    cbstragegy->addItem(QStringLiteral("VWAP"));
+    a->addWidget(cbstragegy, 0, 1);
+    a->addWidget(new QLabel(QStringLiteral("Aggressive"), AlgoTabSheet), 1, 0);
+    cbglv = new QComboBox(AlgoTabSheet);
+    cbglv->setObjectName(QStringLiteral("cbglv"));
+    for (int level = 1; level <= 5; ++level)
+        cbglv->addItem(QStringLiteral("Level %1").arg(level));
+    a->addWidget(cbglv, 1, 1);
+    a->addWidget(new QLabel(QStringLiteral("Start Time"), AlgoTabSheet), 2, 0);
+    StartTimePicker = new QTimeEdit(AlgoTabSheet);
+    StartTimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    a->addWidget(StartTimePicker, 2, 1);
+    a->addWidget(new QLabel(QStringLiteral("End Time"), AlgoTabSheet), 3, 0);
+    EndTimePicker = new QTimeEdit(AlgoTabSheet);
+    EndTimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    a->addWidget(EndTimePicker, 3, 1);
+    connect(cbglv, &QComboBox::activated, this, [this] {
+        if (cbstragegy->currentIndex() < 0)
+            cbstragegy->setCurrentIndex(0);
+    });
+    // TWAP.
+    QGridLayout* t = page(TWAPTabSheet, "TWAPTabSheet", "TWAP");
+    StartTimePickerTWAP = new QTimeEdit(TWAPTabSheet);
+    StartTimePickerTWAP->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    EndTimePickerTWAP = new QTimeEdit(TWAPTabSheet);
+    EndTimePickerTWAP->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->addWidget(StartTimePickerTWAP, 0, 0);
+    t->addWidget(EndTimePickerTWAP, 0, 1);
+    rbTimeInteval = new QRadioButton(QStringLiteral("By Time Inteval"), TWAPTabSheet);
+    rbSlices = new QRadioButton(QStringLiteral("By NO. of Slices"), TWAPTabSheet);
+    seTimeInteval = new QSpinBox(TWAPTabSheet);
+    seSlices = new QSpinBox(TWAPTabSheet);
+    for (QSpinBox* spin : {seTimeInteval, seSlices})
+        spin->setRange(1, 999);
+    t->addWidget(rbTimeInteval, 1, 0);
+    t->addWidget(seTimeInteval, 1, 1);
+    t->addWidget(rbSlices, 2, 0);
+    t->addWidget(seSlices, 2, 1);
+    SelectionPageControl->setTabVisible(3, grEntitled("AlgoTabOrderEntry"));
+    SelectionPageControl->setTabVisible(4, grEntitled("TWAPTabOrderEntry"));
+    connect(SelectionPageControl, &QTabWidget::currentChanged, this,
+            &TKx2GroupEntryFrm::OptionPageChanged);
+}
+
+void TKx2GroupEntryFrm::buildStrategyPage() {
+    auto* page = new QWidget(MainPageCtrl);
+    page->setObjectName(QStringLiteral("tsGroupOrder"));
+    MainPageCtrl->addWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Strategy Type"), page));
+    GroupTypeComboBox = new QComboBox(page);
+    GroupTypeComboBox->setObjectName(QStringLiteral("GroupTypeComboBox"));
+    StrategyTypeKeys = {QStringLiteral("Normal"), QStringLiteral("OAO"), QStringLiteral("OCO")};
+    GroupTypeComboBox->addItems({QStringLiteral("Normal"),
+                                 QStringLiteral("One Activate Others (OAO)"),
+                                 QStringLiteral("One Cancel Others (OCO)")});
+    top->addWidget(GroupTypeComboBox, 1);
+    layout->addLayout(top);
+    GroupFlyGrid = new rt::TTreeGrid(page);
+    GroupFlyGrid->setObjectName(QStringLiteral("GroupFlyGrid"));
+    QVector<rt::TTreeGridColumn> columns;
+    const std::pair<const char*, const char*> cols[] = {
+        {"Inviable", ""},    {"ErrColumn", ""}, {"Number", "NO. of order"},
+        {"Symbol", "Symbol"}, {"Side", "Side"}, {"Price", "Price"},
+        {"Qty", "Qty"},       {"Account", "Account"}, {"Option", "Option"}};
+    const int factors[] = {0, 2, 4, 8, 5, 9, 9, 7, 15};
+    for (int i = 0; i < 9; ++i) {
+        rt::TTreeGridColumn column;
+        column.Key = QString::fromLatin1(cols[i].first);
+        column.Caption = QString::fromLatin1(cols[i].second);
+        column.Width = factors[i] * 9;
+        column.Visible = i != 0;
+        if (column.Key == QLatin1String("Price") || column.Key == QLatin1String("Qty"))
+            column.Alignment = rt::taRightJustify;
+        columns << column;
+    }
+    GroupFlyGrid->SetColumns(columns);
+    GroupFlyGrid->SetFixedRows(1);
+    GroupFlyGrid->SetShowRoot(false);
+    GroupFlyGrid->SetRowSelect(true);
+    GroupFlyGrid->SetRootNode(m_root.get());
+    layout->addWidget(GroupFlyGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(QString::fromLatin1(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+    };
+    button(SendGroupBtn, "SendGroupBtn", "Send Strategy");
+    button(StrategyClearBtn, "StrategyClearBtn", "Clear");
+    button(SaveBtn, "SaveBtn", "Save");
+    button(LoadBtn, "LoadBtn", "Load");
+    button(InsertBtn, "InsertBtn", "Insert");
+    button(DeleteBtn, "DeleteBtn", "Delete");
+    layout->addLayout(buttons);
+    connect(SendGroupBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::SendGroupBtnClick);
+    connect(StrategyClearBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::ClearStrategy);
+    connect(SaveBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::SaveBtnClick);
+    connect(LoadBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::LoadBtnClick);
+    connect(InsertBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::InsertActionExecute);
+    connect(DeleteBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::deleteActionExecute);
+    GroupFlyGrid->OnDblClick = [this](QPoint) {
+        TGroupOrderInfo* row = selectedRow();
+        if (!row)
+            return AddActionExecute();
+        CurrentRowKey = row->tmpNum;
+        LoadRowIntoEntry(*row);
+        SwitchPage(false);
+    };
+}
+
+// --- helpers ---
+
+QString TKx2GroupEntryFrm::key(const QStringList& keys, const QComboBox* box) const {
+    return keys.value(box->currentIndex());
+}
+
+void TKx2GroupEntryFrm::selectKey(const QStringList& keys, QComboBox* box, const QString& k) {
+    box->setCurrentIndex(std::max(0, int(keys.indexOf(k))));
+}
+
+int TKx2GroupEntryFrm::currentTab() const {
+    return SelectionPageControl->currentIndex();
+}
+
+QString TKx2GroupEntryFrm::Symbol() const {
+    return SymComboBox->currentText().trimmed();
+}
+
+void TKx2GroupEntryFrm::warn(const QString& text) {
+    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+}
+
+void TKx2GroupEntryFrm::releaseSymbol() {
+    if (m_item)
+        m_item->DeleteOnData(this, &TKx2GroupEntryFrm::symbolData);
+    m_item = nullptr;
+}
+
+void TKx2GroupEntryFrm::symbolData(void* item) {
+    if (item != m_item || !m_item)
+        return;
+    const QString name = m_item->getValue(10);
+    SymNamelbl->setText(name.isEmpty() ? m_item->getValue(21) : name);
+    QuantityEditM->SetLotSize(std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1)));
+}
+
+void TKx2GroupEntryFrm::SetSymbol(const QString& symbol) {
+    if (SymCheckBox->isChecked() && symbol != Symbol())
+        return;
+    const QString padded = OrderEntryShared::PadSymbol(symbol.trimmed());
+    if (padded != SymComboBox->currentText())
+        SymComboBox->setSymbol(padded);
+    if (padded.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(padded)) {
+        releaseSymbol();
+        SymNamelbl->clear();
+        QuantityEditM->SetLotSize(1);
+        return;
+    }
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->symbolOf(padded) : nullptr;
+    if (item != m_item) {
+        releaseSymbol();
+        m_item = item;
+        if (m_item)
+            m_item->AddOnData(this, &TKx2GroupEntryFrm::symbolData);
+    }
+    if (m_item && m_item->state != 0)
+        symbolData(m_item);
+}
+
+void TKx2GroupEntryFrm::SetAccount(const QString& account) {
+    if (AcctCheckBox->isChecked() || account.isEmpty())
+        return;
+    AccountEdit->setText(account);
+    AcctNameLbl->setText(OrderEntryShared::AccountDisplayName(account));
+}
+
+void TKx2GroupEntryFrm::SetPrice(double price) {
+    if (PriceCheckBox->isChecked() || !PriceEntryEditM->isEnabled() ||
+        key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("AO"))
+        return;
+    PriceEntryEditM->SetValue(price);
+}
+
+void TKx2GroupEntryFrm::SetQuantity(double qty) {
+    if (QtyCheckBox->isChecked() || !QuantityEditM->isEnabled())
+        return;
+    QuantityEditM->SetValue(int(OrderEntryShared::ClampEditQuantity(std::trunc(qty))));
+}
+
+// --- option rules ---
+
+void TKx2GroupEntryFrm::TypeComboBoxChange() {
+    const bool enhanced = key(StopTypeKeys, TypeComboBox) == QLatin1String("EnhancedStop");
+    TolerQtyEdit->setEnabled(enhanced);
+    TrailStopCheckBox->setEnabled(enhanced);
+    if (enhanced) {
+        PriceCheckBox->setChecked(false);
+        PriceCheckBox->setEnabled(false);
+        PriceEntryEditM->setEnabled(false);
+    } else {
+        StepPriceEdit->setEnabled(false);
+        TrailStopCheckBox->setChecked(false);
+        TolerQtyEdit->SetValue(0);
+        if (key(OrderTypeKeys, GenerRadioGroup) != QLatin1String("AO")) {
+            PriceCheckBox->setEnabled(true);
+            PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+        }
+    }
+    StopPriceEdit->SetValue(PriceEntryEditM->GetValueWithoutWarn());
+}
+
+void TKx2GroupEntryFrm::CalcLimitByStop() {
+    if (!StopCheckBox->isChecked() ||
+        key(StopTypeKeys, TypeComboBox) != QLatin1String("EnhancedStop"))
+        return;
+    const bool buy = sbtnBuy->isChecked(), sell = sbtnSell->isChecked();
+    if (!buy && !sell)
+        return;
+    const double stop = StopPriceEdit->GetValueWithoutWarn();
+    const int ticks = TolerQtyEdit->Value();
+    // Without a spread table one tick is one price unit.
+    PriceEntryEditM->SetValue(buy ? stop + ticks : stop - ticks);
+}
+
+void TKx2GroupEntryFrm::OptionPageChanged() {
+    if (SingleOrderEntry)
+        ClearOptions();
+    const int tab = currentTab();
+    const bool algo = tab == 3 || tab == 4;
+    Btn_NextOrder->setEnabled(!algo && !InChangeDialog);
+    Btn_PreOrder->setEnabled(!algo && !InChangeDialog);
+    GroupBtn->setEnabled(!algo && !InChangeDialog);
+    if (algo) {
+        ClearOptions();
+        if (tab == 3 && cbstragegy->currentIndex() < 0)
+            cbstragegy->setCurrentIndex(0);
+        PriceEntryEditM->SetValue(0);
+        PriceEntryEditM->setEnabled(false);
+        PriceCheckBox->setEnabled(false);
+    } else {
+        PriceCheckBox->setEnabled(true);
+        PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+    }
+}
+
+// --- single order ---
+
+void TKx2GroupEntryFrm::sbtnBuyClick() {
+    sbtnBuy->setChecked(true);
+    sbtnSell->setChecked(false);
+    CalcLimitByStop();
+}
+
+void TKx2GroupEntryFrm::sbtnSellClick() {
+    sbtnSell->setChecked(true);
+    sbtnBuy->setChecked(false);
+    CalcLimitByStop();
+}
+
+bool TKx2GroupEntryFrm::CheckAccountAndSymbol(bool showMessages) {
+    if (!AccountEdit->ValidateAccountId()) {
+        if (showMessages)
+            warn(QStringLiteral("Account not specified"));
+        return false;
+    }
+    if (Symbol().isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(Symbol())) {
+        if (showMessages)
+            warn(QStringLiteral("Please specify symbol of security"));
+        return false;
+    }
+    return true;
+}
+
+bool TKx2GroupEntryFrm::CheckSchedule(bool showMessages) {
+    if (!GTCheckBox->isChecked() || !ActOrderCheckBox->isChecked() ||
+        !(ActYearPicker->date() > today()))
+        return true;
+    const QString k = key(GoodTillKeys, GTTypeComboBox);
+    const bool fails = k == QLatin1String("EOT") ||
+                       ((k == QLatin1String("GTW") || k == QLatin1String("GTD")) &&
+                        ActYearPicker->date() > GTPicker->date());
+    if (fails && showMessages)
+        warn(QStringLiteral("%1 Should be late than Active Day.").arg(GTTypeComboBox->currentText()));
+    return !fails;
+}
+
+void TKx2GroupEntryFrm::SubmitBtnClick() {
+    if (!sbtnBuy->isChecked() && !sbtnSell->isChecked()) {
+        warn(QStringLiteral("Please click buy/sell button first!!"));
+        return;
+    }
+    SubmitSingleOrder();
+}
+
+bool TKx2GroupEntryFrm::SubmitSingleOrder() {
+    AccountEdit->SaveAccountId();
+    if (!CheckAccountAndSymbol(true) || !CheckSchedule(true))
+        return false;
+    if (currentTab() == 4 && StartTimePickerTWAP->time() >= EndTimePickerTWAP->time()) {
+        KX2MessageDlg(QStringLiteral("End time must be greater than start time!"),
+                      rt::mtInformation, rt::mbOK, 0);
+        return false;
+    }
+    if (currentTab() == 3 && cbstragegy->currentIndex() < 0) {
+        warn(QStringLiteral("Please choose a strategy."));
+        return false;
+    }
+    TzubOrder order;
+    if (!BuildOrder(order)) {
+        warn(QStringLiteral("No last price for the enhanced stop, please check!"));
+        return false;
+    }
+    TOrderActionControl* service = TOrderActionControl::GetInstance();
+    if (InChangeDialog) {
+        if (service && !service->CheckStopLimitDistance(this, &order))
+            return false;
+    } else if (OnCheckOrder && !OnCheckOrder(this, &order)) {
+        return false;
+    }
+    if (!InChangeDialog && ActOrderCheckBox->isChecked() && m_item) {
+        const QString exchange = m_item->getValue(20), sub = m_item->getValue(75);
+        const TMarketStatusControl& status = TMarketStatusControl::GetInstance();
+        const int state = sub.isEmpty() ? status.GetMarketStatus(exchange)
+                                        : status.GetSubMarketStatus(exchange, sub);
+        if (state == 2 && KX2MessageDlg(QStringLiteral("Market is closed, continue?"),
+                                        rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
+            return false;
+    }
+    const bool accepted = OnPlaceOrder && OnPlaceOrder(this, &order);
+    if (ClearAfterSubmit && ((!ClearOnSuccessOnly && !InChangeDialog) ||
+                             (ClearOnSuccessOnly && accepted)))
+        ClearBtnClick();
+    return accepted;
+}
+
+bool TKx2GroupEntryFrm::writeOptions(int& f40i, int& f489i, double& price1, QString& algo,
+                                     QString& expiry, QString& gtcInfo, double price, double qty) {
+    quint32 f40 = quint32(f40i), f489 = quint32(f489i);
+    const QString type = key(OrderTypeKeys, GenerRadioGroup);
+    if (type == QLatin1String("AO"))
+        f40 |= OrderFlags::Auction;
+    else if (type == QLatin1String("FAK"))
+        f40 |= OrderFlags::FAK;
+    else if (type == QLatin1String("FOK"))
+        f40 |= OrderFlags::FOK;
+    else if (type == QLatin1String("OddLot"))
+        f40 = (f40 & ~OrderFlags::KindMask) | 3u;
+    if (ManuCheckBox->isChecked())
+        f40 |= OrderFlags::Manual;
+    if (StopCheckBox->isChecked() && StopTabSheet->isEnabled()) {
+        const QString stopType = key(StopTypeKeys, TypeComboBox);
+        const double stop = StopPriceEdit->GetValueWithoutWarn();
+        if (stopType == QLatin1String("EnhancedStop")) {
+            f489 |= OrderFlags::ConditionText;
+            // The trigger's direction needs a reference: the last price, before the first
+            // trade the previous close; without either the stop is not built.
+            double last = 0;
+            for (int attr : {3, 31})
+                if (m_item && !(last > 0))
+                    rt::TryStrToFloat(m_item->getValue(attr).trimmed(), last);
+            if (!(last > 0)) {
+                f40i = int(f40);
+                f489i = int(f489);
+                return false;
+            }
+            const double step = TrailStopCheckBox->isChecked() ? StepPriceEdit->GetValueWithoutWarn() : 0;
+            algo = OrderCondition::StopText(stop, last, TolerQtyEdit->Value(), step);
+        } else {
+            f40 |= OrderFlags::StopLimit;
+            price1 = stop;
+            if (stopType == QLatin1String("UpTrigger"))
+                f40 |= OrderFlags::StopUp;
+            else if (stopType == QLatin1String("DownTrigger"))
+                f40 |= OrderFlags::StopDown;
+            else if (stopType == QLatin1String("AutoTrigger"))
+                f40 |= quint32(OrderEntryShared::StopDirectionFlags(
+                           stop, OrderEntryShared::StopReferenceText(m_item))) &
+                       (OrderFlags::StopUp | OrderFlags::StopDown);
+        }
+    }
+    if (ActOrderCheckBox->isChecked() && !ActOrderCheckBox->isHidden()) {
+        f489 |= OrderFlags::ConditionText;
+        QDate day = ActYearPicker->date();
+        if (day <= today())
+            day = today();
+        const QString tts = OrderCondition::TimeToSendText(
+            ActYearPicker->isHidden() ? QString() : day.toString(QStringLiteral("yyyyMMdd")),
+            ActTimePicker->time().toString(QStringLiteral("HHmmss")));
+        // A stop takes the activation items into its own section.
+        algo = algo.isEmpty() ? tts : algo + u',' + tts.mid(4);
+    }
+    if (GTCheckBox->isChecked()) {
+        const QString k = key(GoodTillKeys, GTTypeComboBox);
+        if (k != QLatin1String("EOT")) {
+            f40 |= OrderFlags::GoodTill;
+            gtcInfo = OrderEntryShared::GoodTillList(today(), price, qty);
+            if (k == QLatin1String("GTD")) {
+                QDate day = GTPicker->date();
+                expiry = OrderEntryShared::GoodTillDateText(day <= today() ? today() : day);
+            } else if (k == QLatin1String("GTW")) {
+                expiry = OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(today()));
+            }
+        }
+    }
+    f40i = int(f40);
+    f489i = int(f489);
+    return true;
+}
+
+bool TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
+    CalcLimitByStop();
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    order.user = profile ? profile->UserID : QString();
+    order.symbol = Symbol();
+    if (TsubMgr* manager = TsubMgr::last())
+        if (TsubItem* statics = manager->SymbolOfStatic(order.symbol, true))
+            order.exchange = statics->getValue(20).trimmed();
+    if (order.exchange.isEmpty() && m_item)
+        order.exchange = m_item->getValue(20).trimmed();
+    order.account = AccountEdit->text().trimmed();
+    order.price = PriceEntryEditM->GetValueWithoutWarn();
+    order.qty = QuantityEditM->Value();
+    order.side = sbtnBuy->isChecked() ? 0 : sbtnSell->isChecked() ? 1 : -1;
+    order.sysRefName = QStringLiteral("Original");
+    order.sysRefValue = QStringLiteral("GroupForm");
+    order.extraAttrs << QStringLiteral("Original=GroupForm");
+    double price1 = 0;
+    QString algo, expiry, gtcInfo;
+    if (!writeOptions(order.instruction, order.flags1, price1, algo, expiry, gtcInfo,
+                      order.price, order.qty))
+        return false;
+    order.price1 = price1;
+    order.expiryDate = expiry;
+    if (!gtcInfo.isEmpty())
+        order.gtcOriginal = rt::splitCommaText(gtcInfo);
+    const auto hhmmss = [](const QTimeEdit* t) { return t->time().toString(QStringLiteral("HHmmss")); };
+    if (currentTab() == 3 && AlgoTabSheet->isEnabled()) {
+        order.flags1 |= int(kGroupAlgo);
+        algo = QStringLiteral("VWAP:AGGR=%1,ACTTIME=%2,ENDTIME=%3")
+                   .arg(std::max(0, cbglv->currentIndex()) + 1)
+                   .arg(hhmmss(StartTimePicker), hhmmss(EndTimePicker));
+    } else if (currentTab() == 4 && TWAPTabSheet->isEnabled()) {
+        order.price = 0;
+        order.flags1 |= int(kGroupAlgo);
+        algo = QStringLiteral("TWAP:ACTTIME=%1,ENDTime=%2,").arg(hhmmss(StartTimePickerTWAP),
+                                                                hhmmss(EndTimePickerTWAP));
+        algo += rbSlices->isChecked() ? QStringLiteral("TYPE=1,COUNTER=%1").arg(seSlices->value())
+                                      : QStringLiteral("TYPE=0,INTERVAL=%1").arg(seTimeInteval->value());
+    }
+    order.algoCommand = algo;
+    if (grEntitled("AddOrderSmartQtyChg"))
+        order.flags4 |= int(OrderFlags::SmartQtyChange);
+    return true;
+}
+
+void TKx2GroupEntryFrm::ClearBtnClick() {
+    sbtnBuy->setChecked(false);
+    sbtnSell->setChecked(false);
+    ClearEntry();
+    // Back to the General tab: a cleared ticket never sends an algorithm left on its tab.
+    if (!InChangeDialog && SelectionPageControl->currentIndex() != 0) {
+        SelectionPageControl->setCurrentIndex(0);
+        OptionPageChanged();
+    }
+}
+
+void TKx2GroupEntryFrm::ClearEntry() {
+    if (!SymCheckBox->isChecked()) {
+        SymComboBox->setSymbol(QString());
+        SymNamelbl->clear();
+        releaseSymbol();
+        QuantityEditM->SetLotSize(1);
+    }
+    if (!PriceCheckBox->isChecked())
+        PriceEntryEditM->SetValue(0);
+    if (!QtyCheckBox->isChecked())
+        QuantityEditM->SetValue(0);
+    if (!AcctCheckBox->isChecked()) {
+        AccountEdit->clear();
+        AcctNameLbl->clear();
+    }
+    sbtnBuy->setChecked(false);
+    sbtnSell->setChecked(false);
+    ClearOptions();
+}
+
+void TKx2GroupEntryFrm::ClearOptions() {
+    ManuCheckBox->setChecked(false);
+    if (GenerRadioGroup->isEnabled())
+        GenerRadioGroup->setCurrentIndex(0);
+    ActOrderCheckBox->setChecked(false);
+    ActYearPicker->setDate(today());
+    ActTimePicker->setTime(rt::Clock::now().time());
+    ActYearPicker->setEnabled(false);
+    ActTimePicker->setEnabled(false);
+    GTCheckBox->setChecked(false);
+    GTTypeComboBox->setCurrentIndex(0);
+    GTTypeComboBox->setEnabled(false);
+    GTPicker->setDate(today());
+    GTPicker->setEnabled(false);
+    StopCheckBox->setChecked(false);
+    TypeComboBox->setEnabled(false);
+    StopPriceEdit->setEnabled(false);
+    StopPriceEdit->SetValue(0);
+    TolerQtyEdit->SetValue(0);
+    TolerQtyEdit->setEnabled(false);
+    StepPriceEdit->SetValue(0);
+    StepPriceEdit->setEnabled(false);
+    TrailStopCheckBox->setChecked(false);
+    TrailStopCheckBox->setEnabled(false);
+    TypeComboBox->setCurrentIndex(TypeComboBox->count() ? 0 : -1);
+    cbstragegy->setCurrentIndex(-1);
+    cbglv->setCurrentIndex(-1);
+    const QTime now = rt::Clock::now().time();
+    for (QTimeEdit* t : {StartTimePicker, EndTimePicker, StartTimePickerTWAP, EndTimePickerTWAP})
+        t->setTime(now);
+    rbTimeInteval->setChecked(true);
+    seTimeInteval->setValue(1);
+    seSlices->setValue(1);
+}
+
+void TKx2GroupEntryFrm::ResetEntry() {
+    MainPageCtrl->setCurrentIndex(0);
+    for (QCheckBox* b : {SymCheckBox, PriceCheckBox, QtyCheckBox, AcctCheckBox})
+        b->setChecked(false);
+    SymComboBox->setSymbol(QString());
+    SymNamelbl->clear();
+    releaseSymbol();
+    PriceEntryEditM->SetValue(0);
+    QuantityEditM->SetValue(0);
+    sbtnBuy->setChecked(false);
+    sbtnSell->setChecked(false);
+    ClearOptions();
+    SelectionPageControl->setCurrentIndex(0);
+    OptionPageChanged();
+}
+
+// --- rows ---
+
+QString TKx2GroupEntryFrm::nextKey() {
+    ++LastRowNumber;
+    return QString::number(LastRowNumber);
+}
+
+TGroupOrderInfo* TKx2GroupEntryFrm::Row(const QString& k) const {
+    for (const auto& row : Rows)
+        if (row->tmpNum == k)
+            return row.get();
+    return nullptr;
+}
+
+TGroupOrderInfo* TKx2GroupEntryFrm::selectedRow() const {
+    auto* node = static_cast<TGroupOrderInfo*>(GroupFlyGrid->Selected());
+    return node && node != m_root->NewLine() ? node : nullptr;
+}
+
+void TKx2GroupEntryFrm::ShowRows() {
+    GroupFlyGrid->NodesChanged();
+}
+
+QString TKx2GroupEntryFrm::StrategyType() const {
+    return key(StrategyTypeKeys, GroupTypeComboBox);
+}
+
+void TKx2GroupEntryFrm::SelectStrategyType(const QString& k) {
+    if (StrategyTypeKeys.contains(k))
+        selectKey(StrategyTypeKeys, GroupTypeComboBox, k);
+}
+
+void TKx2GroupEntryFrm::FillRowFromEntry(TGroupOrderInfo& row) {
+    CalcLimitByStop();
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    row.userId = profile ? profile->UserID : QString();
+    row.symbol = Symbol();
+    row.acctount = AccountEdit->text().trimmed();
+    row.price = PriceEntryEditM->GetValueWithoutWarn();
+    row.qty = QuantityEditM->Value();
+    row.SymCheckBox = SymCheckBox->isChecked();
+    row.PriceCheckBox = PriceCheckBox->isChecked();
+    row.QtyCheckBox = QtyCheckBox->isChecked();
+    row.AcctCheckBox = AcctCheckBox->isChecked();
+    row.ManuCheckBox = ManuCheckBox->isChecked();
+    row.StopCheckBox = StopCheckBox->isChecked();
+    row.TraStopCheckBox = TrailStopCheckBox->isChecked();
+    row.ActOrdCheckBox = ActOrderCheckBox->isChecked();
+    row.GTCheckBox = GTCheckBox->isChecked();
+    if (sbtnBuy->isChecked())
+        row.orderType = 0;
+    else if (sbtnSell->isChecked())
+        row.orderType = 1;
+    row.GenRadioItem = key(OrderTypeKeys, GenerRadioGroup);
+    row.instruct = 0;
+    row.instruct1 = 0;
+    row.price1 = 0;
+    row.algoCom.clear();
+    row.expirDate.clear();
+    row.GTCInfoText.clear();
+    const bool built = writeOptions(row.instruct, row.instruct1, row.price1, row.algoCom,
+                                    row.expirDate, row.GTCInfoText, row.price, row.qty);
+    row.StopPrice = StopPriceEdit->GetValueWithoutWarn();
+    row.StepPrice = StepPriceEdit->GetValueWithoutWarn();
+    row.TolerQty = TolerQtyEdit->Value();
+    row.ActYearVal = ActYearPicker->date();
+    row.ActTimeVal = ActTimePicker->time();
+    row.GTTimeVal = GTPicker->date();
+    row.TypeComboItem = key(StopTypeKeys, TypeComboBox);
+    row.GTTypeComboItem = key(GoodTillKeys, GTTypeComboBox);
+    row.CheckComplete();
+    // Kept, but not sent until its stop can be built.
+    if (!built)
+        row.IsCompOrder = false;
+}
+
+void TKx2GroupEntryFrm::StoreRow(TGroupOrderInfo& row) {
+    if (TGroupOrderInfo* stored = Row(row.tmpNum)) {
+        if (stored != &row)
+            stored->Assign(row);
+    } else {
+        auto added = std::make_unique<TGroupOrderInfo>();
+        added->Assign(row);
+        added->tmpNum = nextKey();
+        added->Parent = m_root.get();
+        CurrentRowKey = added->tmpNum;
+        Rows.push_back(std::move(added));
+    }
+    ShowRows();
+}
+
+void TKx2GroupEntryFrm::LoadRowIntoEntry(const TGroupOrderInfo& row) {
+    for (QCheckBox* b : {SymCheckBox, PriceCheckBox, QtyCheckBox, AcctCheckBox})
+        b->setChecked(false);
+    SymComboBox->setSymbol(row.symbol);
+    SetSymbol(row.symbol);
+    AccountEdit->setText(row.acctount);
+    AcctNameLbl->setText(OrderEntryShared::AccountDisplayName(row.acctount));
+    ClearOptions();
+    selectKey(OrderTypeKeys, GenerRadioGroup, row.GenRadioItem);
+    PriceEntryEditM->SetValue(row.price);
+    QuantityEditM->SetValue(row.qty);
+    sbtnBuy->setChecked(row.orderType == 0);
+    sbtnSell->setChecked(row.orderType == 1);
+    ManuCheckBox->setChecked(row.ManuCheckBox);
+    if (row.StopCheckBox && StopCheckBox->isEnabled()) {
+        StopCheckBox->setChecked(true);
+        TypeComboBox->setEnabled(true);
+        StopPriceEdit->setEnabled(true);
+        selectKey(StopTypeKeys, TypeComboBox, row.TypeComboItem);
+        TypeComboBoxChange();
+        StopPriceEdit->SetValue(row.StopPrice);
+        TolerQtyEdit->SetValue(row.TolerQty);
+        TrailStopCheckBox->setChecked(row.TraStopCheckBox);
+        StepPriceEdit->SetValue(row.StepPrice);
+        PriceEntryEditM->SetValue(row.price);
+    }
+    ActOrderCheckBox->setChecked(row.ActOrdCheckBox);
+    ActYearPicker->setDate(row.ActYearVal);
+    ActTimePicker->setTime(row.ActTimeVal);
+    GTCheckBox->setChecked(row.GTCheckBox);
+    selectKey(GoodTillKeys, GTTypeComboBox, row.GTTypeComboItem);
+    GTPicker->setDate(row.GTTimeVal);
+    SymCheckBox->setChecked(row.SymCheckBox);
+    PriceCheckBox->setChecked(row.PriceCheckBox);
+    QtyCheckBox->setChecked(row.QtyCheckBox);
+    AcctCheckBox->setChecked(row.AcctCheckBox);
+    SelectionPageControl->setCurrentIndex(0);
+    MainPageCtrl->setCurrentIndex(0);
+    setCaptionText();
+}
+
+void TKx2GroupEntryFrm::RowToOrder(const TGroupOrderInfo& row, TzubOrder& order) {
+    order.symbol = row.symbol;
+    order.account = row.acctount;
+    order.user = row.userId;
+    order.price = row.price;
+    order.price1 = row.price1;
+    order.qty = row.qty;
+    order.side = row.orderType;
+    order.instruction = int(quint32(row.instruct) & kRow40Mask);
+    order.flags1 = int(quint32(row.instruct1) & (kRow489Mask | kGroupAlgo));
+    // The operator flag (tag 400) is the session's own, written by the order service.
+    if (!row.algoCom.isEmpty())
+        order.algoCommand = row.algoCom;
+    if (TsubMgr* manager = TsubMgr::last())
+        if (TsubItem* statics = manager->SymbolOfStatic(row.symbol, true))
+            order.exchange = statics->getValue(20).trimmed();
+    order.expiryDate = row.expirDate;
+    if (!row.GTCInfoText.isEmpty())
+        order.gtcOriginal = rt::splitCommaText(row.GTCInfoText);
+    if (grEntitled("AddOrderSmartQtyChg"))
+        order.flags4 |= int(OrderFlags::SmartQtyChange);
+}
+
+void TKx2GroupEntryFrm::ClearStrategy() {
+    Rows.clear();
+    LastRowNumber = 0;
+    CurrentRowKey = QStringLiteral("new");
+    GroupTypeComboBox->setCurrentIndex(0);
+    ShowRows();
+}
+
+void TKx2GroupEntryFrm::setCaptionText() {
+    if (MainPageCtrl->currentIndex() == 1) {
+        Caption = QStringLiteral("Enter Group");
+    } else if (TGroupOrderInfo* row = Row(CurrentRowKey)) {
+        int position = 1;
+        for (const auto& r : Rows) {
+            if (r.get() == row)
+                break;
+            ++position;
+        }
+        Caption = QStringLiteral("Enter Group - #%1(%2/%3)").arg(row->tmpNum).arg(position).arg(Rows.size());
+    } else {
+        Caption = QStringLiteral("Enter Group - New Order(%1/%2)").arg(Rows.size() + 1).arg(Rows.size());
+    }
+    if (OnCaption)
+        OnCaption(Caption);
+}
+
+void TKx2GroupEntryFrm::SwitchPage(bool toStrategy) {
+    MainPageCtrl->setCurrentIndex(toStrategy ? 1 : 0);
+    setCaptionText();
+}
+
+void TKx2GroupEntryFrm::GroupBtnClick() {
+    if (!AccountEdit->text().trimmed().isEmpty() && !Symbol().isEmpty()) {
+        if (!CheckSchedule(true))
+            return;
+        TGroupOrderInfo row;
+        row.tmpNum = CurrentRowKey;
+        if (TGroupOrderInfo* stored = Row(CurrentRowKey))
+            row.Assign(*stored);
+        FillRowFromEntry(row);
+        StoreRow(row);
+    }
+    SwitchPage(true);
+}
+
+void TKx2GroupEntryFrm::Btn_NextOrderClick() {
+    if (!CheckAccountAndSymbol(true) || !CheckSchedule(true))
+        return;
+    TGroupOrderInfo row;
+    row.tmpNum = CurrentRowKey;
+    if (TGroupOrderInfo* stored = Row(CurrentRowKey))
+        row.Assign(*stored);
+    FillRowFromEntry(row);
+    StoreRow(row);
+    int index = -1;
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i]->tmpNum == CurrentRowKey)
+            index = int(i);
+    if (index < 0 || index + 1 >= int(Rows.size())) {
+        CurrentRowKey = QStringLiteral("new");
+        ResetEntry();
+        setCaptionText();
+        return;
+    }
+    CurrentRowKey = Rows[size_t(index + 1)]->tmpNum;
+    LoadRowIntoEntry(*Rows[size_t(index + 1)]);
+}
+
+void TKx2GroupEntryFrm::Btn_PreOrderClick() {
+    if (!CheckSchedule(true) || Rows.empty())
+        return;
+    int index = int(Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i]->tmpNum == CurrentRowKey)
+            index = int(i);
+    if (index == 0)
+        return;
+    CurrentRowKey = Rows[size_t(index - 1)]->tmpNum;
+    LoadRowIntoEntry(*Rows[size_t(index - 1)]);
+}
+
+void TKx2GroupEntryFrm::AddActionExecute() {
+    CurrentRowKey = QStringLiteral("new");
+    ResetEntry();
+    SwitchPage(false);
+}
+
+void TKx2GroupEntryFrm::InsertActionExecute() {
+    TGroupOrderInfo* at = selectedRow();
+    if (!at)
+        return;
+    auto row = std::make_unique<TGroupOrderInfo>();
+    row->Reset();
+    row->tmpNum = nextKey();
+    row->Parent = m_root.get();
+    CurrentRowKey = row->tmpNum;
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].get() == at) {
+            Rows.insert(Rows.begin() + long(i), std::move(row));
+            break;
+        }
+    ShowRows();
+}
+
+void TKx2GroupEntryFrm::deleteActionExecute() {
+    TGroupOrderInfo* at = selectedRow();
+    if (!at)
+        return;
+    GroupFlyGrid->SetSelection(nullptr);
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].get() == at) {
+            Rows.erase(Rows.begin() + long(i));
+            break;
+        }
+    ShowRows();
+}
+
+void TKx2GroupEntryFrm::SendGroupBtnClick() {
+    bool complete = true;
+    GroupFlyGrid->ClearSelection();
+    for (const auto& row : Rows) {
+        if (!row->IsCompOrder) {
+            complete = false;
+            GroupFlyGrid->SetNodeSelected(row.get(), true);
+        }
+    }
+    if (!complete) {
+        warn(QStringLiteral("Please fill all order first"));
+        return;
+    }
+    if (Rows.empty())
+        return;
+    const bool accepted = SendStrategy();
+    if (ClearAfterSubmit && (!ClearOnSuccessOnly || accepted))
+        ClearStrategy();
+}
+
+bool TKx2GroupEntryFrm::SendStrategy() {
+    const QString group = GetNextGUID();
+    const QString type = StrategyType();
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    int n = 0;
+    for (const auto& row : Rows) {
+        ++n;
+        auto order = std::make_unique<TzubOrder>();
+        RowToOrder(*row, *order);
+        // Only the logged-in user or a member user enters orders; an account the login may
+        // not see is refused before anything is sent.
+        if (!profile || (order->user != profile->UserID && !profile->isAccessableUser(order->user)))
+            order->user = profile ? profile->UserID : QString();
+        if (!OrderEntryShared::AccountVisible(order->account)) {
+            warn(QStringLiteral("Account not specified"));
+            return false;
+        }
+        order->sysRefName = QStringLiteral("Original");
+        order->sysRefValue = QStringLiteral("GroupForm");
+        order->extraAttrs << QStringLiteral("Original=GroupForm");
+        if (Rows.size() > 1 && (type == QLatin1String("OAO") || type == QLatin1String("OCO"))) {
+            const QString link = QStringLiteral("%1:%1Group=%2,SEQ=%3").arg(type, group).arg(n);
+            order->algoCommand = order->algoCommand.isEmpty() ? link : link + u';' + order->algoCommand;
+            order->flags1 |= int(OrderFlags::ConditionText);
+        }
+        orders.push_back(std::move(order));
+    }
+    if (orders.size() == 1)
+        return OnPlaceOrder && OnPlaceOrder(this, orders.front().get());
+    QList<TzubOrder*> list;
+    for (auto& order : orders)
+        list << order.get();
+    return OnPlaceOrderList && OnPlaceOrderList(list);
+}
+
+// --- files and the desktop ---
+
+void TKx2GroupEntryFrm::SaveBtnClick() {
+    rt::SaveDialogRequest request;
+    request.parent = this;
+    request.fileName = QStringLiteral("StrategyOrder.txt");
+    request.defaultExt = QStringLiteral("txt");
+    request.filter = QStringLiteral("Layout File (*.txt)|*.txt");
+    const QString path = rt::PromptSaveFile(request);
+    if (!path.isEmpty())
+        SaveStrategyFile(path);
+}
+
+void TKx2GroupEntryFrm::LoadBtnClick() {
+    rt::SaveDialogRequest request;
+    request.parent = this;
+    request.fileName = QStringLiteral("StrategyOrder.txt");
+    request.defaultExt = QStringLiteral("txt");
+    request.filter = QStringLiteral("Layout File (*.txt)|*.txt");
+    const QString path = rt::PromptOpenFile(request);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path))
+        return warn(QStringLiteral("File does not exist!"));
+    LoadStrategyFile(path);
+}
+
+bool TKx2GroupEntryFrm::SaveStrategyFile(const QString& path) {
+    QString text = GroupStrategyFile::HeaderText() + QStringLiteral("\r\n");
+    const QString type = StrategyType().isEmpty() ? QStringLiteral("Normal") : StrategyType();
+    for (const auto& row : Rows)
+        text += row->GetRowText() + u',' + type + QStringLiteral("\r\n");
+    QSaveFile file(path);
+    const QByteArray bytes = rt::stringToAnsi(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        warn(QStringLiteral("Save file failed!"));
+        zubLogMsg(QStringLiteral("Save strategy file fail with catch Exception: ") +
+                         file.errorString(), zubLogError);
+        return false;
+    }
+    return true;
+}
+
+void TKx2GroupEntryFrm::LoadStrategyFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("Load file failed:") + QStringLiteral("Catch Exception."));
+        zubLogMsg(QStringLiteral("Load strategy file \"%1\" fail and catch exception:%2")
+                         .arg(path, file.errorString()), zubLogError);
+        return;
+    }
+    const QStringList lines = rt::ansiToString(file.readAll()).split(QStringLiteral("\n"));
+    if (lines.isEmpty() || lines.first().trimmed().isEmpty())
+        return;
+    TFieldStore store;
+    store.iniHeadList(lines.first().trimmed());
+    ClearStrategy();
+    QString strategyType;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = QString(lines[i]).remove(u'\r');
+        if (line.trimmed().isEmpty())
+            continue;
+        auto row = std::make_unique<TGroupOrderInfo>();
+        row->Reset();
+        QString error;
+        GroupStrategyFile::ParseStrategyRow(store, *row, strategyType, error, line, today());
+        if (!error.isEmpty()) {
+            warn(error);
+            break;
+        }
+        bool number = false;
+        const int k = row->tmpNum.toInt(&number);
+        if (number && k > LastRowNumber)
+            LastRowNumber = k;
+        if (row->tmpNum.isEmpty() || Row(row->tmpNum))
+            row->tmpNum = nextKey();
+        row->Parent = m_root.get();
+        Rows.push_back(std::move(row));
+    }
+    GroupTypeComboBox->setCurrentIndex(0);
+    SelectStrategyType(strategyType);
+    ShowRows();
+}
+
+QString TKx2GroupEntryFrm::GetOrderListText() const {
+    QStringList rows;
+    for (const auto& row : Rows)
+        rows << row->GetRowText();
+    return rt::joinCommaText(rows);
+}
+
+void TKx2GroupEntryFrm::LoadOrderListText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    TFieldStore store;
+    store.iniHeadList(GroupStrategyFile::HeaderText());
+    ClearStrategy();
+    QString strategyType;
+    for (const QString& line : rt::splitCommaText(text)) {
+        auto row = std::make_unique<TGroupOrderInfo>();
+        row->Reset();
+        QString error;
+        GroupStrategyFile::ParseStrategyRow(store, *row, strategyType, error, line, today());
+        if (!error.isEmpty()) {
+            warn(error);
+            break;
+        }
+        bool number = false;
+        const int k = row->tmpNum.toInt(&number);
+        if (number && k > LastRowNumber)
+            LastRowNumber = k;
+        if (row->tmpNum.isEmpty() || Row(row->tmpNum))
+            row->tmpNum = nextKey();
+        row->Parent = m_root.get();
+        Rows.push_back(std::move(row));
+    }
+    GroupTypeComboBox->setCurrentIndex(0);
+    ShowRows();
+}
+
+QByteArray TKx2GroupEntryFrm::GetLayoutData() {
+    QStringList lines;
+    lines << QStringLiteral("StrategyType=") + StrategyType();
+    lines << QStringLiteral("Page=") + QString::number(MainPageCtrl->currentIndex());
+    lines << QStringLiteral("OrderList=") + GetOrderListText();
+    LayoutData = lines.join(QStringLiteral("\r\n")).toUtf8();
+    return LayoutData;
+}
+
+void TKx2GroupEntryFrm::SetLayoutData(const QByteArray& data) {
+    LayoutData = data;
+    QString type, list;
+    int page = 0;
+    for (const QString& line : QString::fromUtf8(data).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("StrategyType=")))
+            type = line.mid(13);
+        else if (line.startsWith(QLatin1String("OrderList=")))
+            list = line.mid(10);
+        else if (line.startsWith(QLatin1String("Page=")))
+            page = rt::StrToIntDef(line.mid(5), 0);
+    }
+    LoadOrderListText(list);
+    SelectStrategyType(type);
+    SwitchPage(page == 1);
+}
+
+// --- copy and change ---
+
+void TKx2GroupEntryFrm::CopyOrder(const TzubOrder& order) {
+    if (InChangeDialog)
+        return;
+    SetSymbol(order.symbol);
+    SetAccount(order.account);
+    SetPrice(order.price);
+    SetQuantity(order.qty - order.fillQty);
+    if (order.side == 0)
+        sbtnBuyClick();
+    else if (order.side == 1)
+        sbtnSellClick();
+    const QString algo = order.algoCommand;
+    const quint32 f40 = quint32(order.instruction);
+    ClearOptions();
+    ManuCheckBox->setChecked(f40 & OrderFlags::Manual);
+    if (f40 & OrderFlags::Auction)
+        selectKey(OrderTypeKeys, GenerRadioGroup, QStringLiteral("AO"));
+    else if (f40 & OrderFlags::FAK)
+        selectKey(OrderTypeKeys, GenerRadioGroup, QStringLiteral("FAK"));
+    else if (f40 & OrderFlags::FOK)
+        selectKey(OrderTypeKeys, GenerRadioGroup, QStringLiteral("FOK"));
+    // The stop and the activation time are read whatever algorithm the text also holds.
+    const QString up = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTUP"));
+    const QString down = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTDOWN"));
+    if ((!up.isEmpty() || !down.isEmpty()) && StopTypeKeys.contains(QStringLiteral("EnhancedStop"))) {
+        StopCheckBox->setChecked(true);
+        TypeComboBox->setEnabled(true);
+        StopPriceEdit->setEnabled(true);
+        selectKey(StopTypeKeys, TypeComboBox, QStringLiteral("EnhancedStop"));
+        TypeComboBoxChange();
+        StopPriceEdit->SetValue((up.isEmpty() ? down : up).toDouble());
+        TolerQtyEdit->SetValue(rt::StrToIntDef(
+            OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("TOLER")), 0));
+    } else if ((f40 & OrderFlags::StopLimit) && !StopTypeKeys.isEmpty()) {
+        StopCheckBox->setChecked(true);
+        TypeComboBox->setEnabled(true);
+        StopPriceEdit->setEnabled(true);
+        selectKey(StopTypeKeys, TypeComboBox,
+                  (f40 & OrderFlags::StopUp)     ? QStringLiteral("UpTrigger")
+                  : (f40 & OrderFlags::StopDown) ? QStringLiteral("DownTrigger")
+                                                 : QStringLiteral("StopLoss"));
+        TypeComboBoxChange();
+        StopPriceEdit->SetValue(order.price1);
+    }
+    QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
+    if (actTime.isEmpty())
+        actTime = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTTIME"));
+    if (!actTime.isEmpty() && !ActOrderCheckBox->isHidden()) {
+        ActOrderCheckBox->setChecked(true);
+        ActTimePicker->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
+    }
+    if (algo.startsWith(QLatin1String("TWAP:")) && SelectionPageControl->isTabVisible(4)) {
+        SelectionPageControl->setCurrentIndex(4);
+        const QString start = OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"), QStringLiteral("ACTTIME"));
+        const QString end = OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"), QStringLiteral("ENDTime"));
+        StartTimePickerTWAP->setTime(QTime::fromString(start, QStringLiteral("HHmmss")));
+        EndTimePickerTWAP->setTime(QTime::fromString(end, QStringLiteral("HHmmss")));
+        const bool slices = OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"), QStringLiteral("TYPE")) == QLatin1String("1");
+        (slices ? rbSlices : rbTimeInteval)->setChecked(true);
+        (slices ? seSlices : seTimeInteval)
+            ->setValue(rt::StrToIntDef(OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"),
+                                                               slices ? QStringLiteral("COUNTER") : QStringLiteral("INTERVAL")), 1));
+    } else if (algo.startsWith(QLatin1String("VWAP:")) && SelectionPageControl->isTabVisible(3)) {
+        SelectionPageControl->setCurrentIndex(3);
+        cbstragegy->setCurrentIndex(0);
+        cbglv->setCurrentIndex(std::clamp(rt::StrToIntDef(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("AGGR")), 1), 1, 5) - 1);
+        StartTimePicker->setTime(QTime::fromString(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("ACTTIME")), QStringLiteral("HHmmss")));
+        EndTimePicker->setTime(QTime::fromString(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("ENDTIME")), QStringLiteral("HHmmss")));
+    }
+    if (!algo.startsWith(QLatin1String("TWAP:")) && !algo.startsWith(QLatin1String("VWAP:")))
+        PriceEntryEditM->SetValue(order.price);
+}
+
+void TKx2GroupEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
+    InChangeDialog = true;
+    ClearAfterSubmit = false;
+    ClearOnSuccessOnly = false;
+    CopyOrder(TzubOrder());
+    InChangeDialog = false;
+    CopyOrder(order);
+    InChangeDialog = true;
+    for (QWidget* w : {static_cast<QWidget*>(SymComboBox), static_cast<QWidget*>(AccountEdit),
+                       static_cast<QWidget*>(sbtnBuy), static_cast<QWidget*>(sbtnSell),
+                       static_cast<QWidget*>(Btn_PreOrder), static_cast<QWidget*>(Btn_NextOrder),
+                       static_cast<QWidget*>(GroupBtn), static_cast<QWidget*>(ClearBtn),
+                       static_cast<QWidget*>(SymCheckBox), static_cast<QWidget*>(AcctCheckBox)})
+        w->setEnabled(false);
+    PriceEntryEditM->SetValue(order.price);
+    (focus == 1 ? static_cast<QWidget*>(QuantityEditM) : PriceEntryEditM)->setFocus();
+}

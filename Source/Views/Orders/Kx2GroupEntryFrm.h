@@ -1,0 +1,217 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+#include "OrderEntryShared.h"
+#include "rtTreeGrid.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTimeEdit;
+class TAccountEdit;
+class TFieldStore;
+class TPriceEntryEdit;
+class TQuantityEdit;
+class TSymbolHistoryEdit;
+class TsubItem;
+class TzubOrder;
+
+// One order of a strategy; also one line of a strategy file.
+class TGroupOrderInfo : public rt::TTreeGridNode {
+public:
+    QString tmpNum, acctount, symbol, userId, algoCom, GTCInfoText, expirDate, operatorFlag;
+    QString GenRadioItem = QStringLiteral("Normal"), TypeComboItem = QStringLiteral("EnhancedStop"),
+            GTTypeComboItem = QStringLiteral("EOT");
+    double price = 0, price1 = 0, StopPrice = 0, StepPrice = 0;
+    int orderType = -1, qty = 0, instruct = 0, instruct1 = 0, TolerQty = 0;
+    bool SymCheckBox = false, QtyCheckBox = false, AcctCheckBox = false, PriceCheckBox = false,
+         ManuCheckBox = false, StopCheckBox = false, TraStopCheckBox = false,
+         ActOrdCheckBox = false, GTCheckBox = false, IsCompOrder = false;
+    QDate ActYearVal, GTTimeVal;
+    QTime ActTimeVal;
+
+    void Reset();
+    void Assign(const TGroupOrderInfo& other);
+    void CheckComplete();
+    QString GetRowText() const;
+
+    // The strategy grid's view of the row.
+    rt::TTreeGridNode* Parent = nullptr;
+    rt::TTreeGridNode* NodeParent() const override { return Parent; }
+    int NodeCount() const override { return 0; }
+    rt::TTreeGridNode* NodeChild(int) const override { return nullptr; }
+    QString NodeText(int col) const override;
+};
+
+namespace GroupStrategyFile {
+// The names line of a strategy file: the row's 34 fields and the strategy type.
+QString HeaderText();
+// Fills a row from one values line; a non-empty error is the text to show. The first row
+// decides the strategy type. A row entered by a user that this login may not act for is
+// refused.
+void ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& row, QString& strategyType,
+                      QString& error, const QString& line, const QDate& today);
+}  // namespace GroupStrategyFile
+
+// The group ticket: one order with stop, time to send, good-till, VWAP or TWAP options, or a
+// strategy of rows sent together, unlinked or linked one-activates-others or
+// one-cancels-others. Strategies save to and load from text files and stay in the desktop.
+class TKx2GroupEntryFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2GroupEntryFrm(QWidget* owner = nullptr);
+    ~TKx2GroupEntryFrm() override;
+
+    QString GetFrameName() const override { return QStringLiteral("GroupEntry"); }
+    int GetFrameCategory() const override { return 5; }
+    int GetFrameGroupIndex() const override { return 0; }
+    int GetFrameMenuItemIndex() const override;
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override { return GetMenuCaption(); }
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return {0, 0, 441, 335}; }
+    QString GetRequireEntitlement() const override { return QStringLiteral("GroupOrderEntry"); }
+    bool GetIsVisible() const override;
+    bool GetIsLoop() const override { return true; }
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    TFrameKx2Base* Clone() override;
+
+    void LoadSettings();
+    void SetSymbol(const QString& symbol);
+    void SetAccount(const QString& account);
+    void SetPrice(double price);
+    void SetQuantity(double qty);
+    QString Symbol() const;
+
+    // Single order.
+    void sbtnBuyClick();
+    void sbtnSellClick();
+    void SubmitBtnClick();
+    bool SubmitSingleOrder();
+    // False when an enhanced stop has no reference price to take its direction from.
+    bool BuildOrder(TzubOrder& order);
+    bool CheckAccountAndSymbol(bool showMessages);
+    bool CheckSchedule(bool showMessages);
+    void CalcLimitByStop();
+    void ClearBtnClick();
+    void ClearEntry();
+    void ClearOptions();
+    void ResetEntry();
+    void OptionPageChanged();
+    void TypeComboBoxChange();
+
+    // Strategy rows.
+    void FillRowFromEntry(TGroupOrderInfo& row);
+    void StoreRow(TGroupOrderInfo& row);
+    void LoadRowIntoEntry(const TGroupOrderInfo& row);
+    void RowToOrder(const TGroupOrderInfo& row, TzubOrder& order);
+    void ClearStrategy();
+    void SwitchPage(bool toStrategy);
+    void GroupBtnClick();
+    void Btn_NextOrderClick();
+    void Btn_PreOrderClick();
+    void AddActionExecute();
+    void InsertActionExecute();
+    void deleteActionExecute();
+    void SendGroupBtnClick();
+    bool SendStrategy();
+    void ShowRows();
+    TGroupOrderInfo* Row(const QString& key) const;
+    int RowCount() const { return int(Rows.size()); }
+    QString StrategyType() const;
+    void SelectStrategyType(const QString& key);
+
+    // Strategy files and the desktop's copy of the rows.
+    void SaveBtnClick();
+    void LoadBtnClick();
+    bool SaveStrategyFile(const QString& path);
+    void LoadStrategyFile(const QString& path);
+    QString GetOrderListText() const;
+    void LoadOrderListText(const QString& text);
+
+    // Copy and change.
+    void CopyOrder(const TzubOrder& order);
+    void LoadOrderForChange(const TzubOrder& order, int focus);
+
+    OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
+    std::function<bool(const QList<TzubOrder*>& orders)> OnPlaceOrderList;
+    OrderEntryShared::TPlaceOrderEvent OnCheckOrder;
+    std::function<void(const QString& caption)> OnCaption;
+
+    std::vector<std::unique_ptr<TGroupOrderInfo>> Rows;
+    QString CurrentRowKey = QStringLiteral("new");
+    int LastRowNumber = 0;
+    bool InChangeDialog = false, ClearAfterSubmit = false, ClearOnSuccessOnly = false,
+         TimeOrderNoDate = false, SingleOrderEntry = false;
+    int GTDDateAmountLimit = 30;
+    QString Caption;
+
+    QStringList OrderTypeKeys, StopTypeKeys, GoodTillKeys, StrategyTypeKeys;
+
+    // Controls, named as the form names them.
+    QStackedWidget* MainPageCtrl = nullptr;
+    TSymbolHistoryEdit* SymComboBox = nullptr;
+    QLabel *SymNamelbl = nullptr, *AcctNameLbl = nullptr;
+    TPriceEntryEdit *PriceEntryEditM = nullptr, *StopPriceEdit = nullptr, *StepPriceEdit = nullptr;
+    TQuantityEdit *QuantityEditM = nullptr, *TolerQtyEdit = nullptr;
+    TAccountEdit* AccountEdit = nullptr;
+    QCheckBox *SymCheckBox = nullptr, *PriceCheckBox = nullptr, *QtyCheckBox = nullptr,
+              *AcctCheckBox = nullptr, *ManuCheckBox = nullptr, *StopCheckBox = nullptr,
+              *TrailStopCheckBox = nullptr, *ActOrderCheckBox = nullptr, *GTCheckBox = nullptr;
+    QPushButton *sbtnBuy = nullptr, *sbtnSell = nullptr, *SubmitBtn = nullptr,
+                *ClearBtn = nullptr, *Btn_PreOrder = nullptr, *Btn_NextOrder = nullptr,
+                *GroupBtn = nullptr, *SendGroupBtn = nullptr, *StrategyClearBtn = nullptr,
+                *SaveBtn = nullptr, *LoadBtn = nullptr, *InsertBtn = nullptr,
+                *DeleteBtn = nullptr;
+    QTabWidget* SelectionPageControl = nullptr;
+    QWidget *GeneralTabSheet = nullptr, *StopTabSheet = nullptr, *ScheduleTabSheet = nullptr,
+            *AlgoTabSheet = nullptr, *TWAPTabSheet = nullptr;
+    QComboBox *GenerRadioGroup = nullptr, *TypeComboBox = nullptr, *GTTypeComboBox = nullptr,
+              *GroupTypeComboBox = nullptr, *cbstragegy = nullptr, *cbglv = nullptr;
+    QDateEdit *ActYearPicker = nullptr, *GTPicker = nullptr;
+    QTimeEdit *ActTimePicker = nullptr, *StartTimePicker = nullptr, *EndTimePicker = nullptr,
+              *StartTimePickerTWAP = nullptr, *EndTimePickerTWAP = nullptr;
+    QRadioButton *rbTimeInteval = nullptr, *rbSlices = nullptr;
+    QSpinBox *seTimeInteval = nullptr, *seSlices = nullptr;
+    rt::TTreeGrid* GroupFlyGrid = nullptr;
+
+private:
+    void buildControls();
+    void buildOptionTabs();
+    void buildStrategyPage();
+    void releaseSymbol();
+    void symbolData(void* item);
+    bool writeOptions(int& f40, int& f489, double& price1, QString& algo, QString& expiry,
+                      QString& gtcInfo, double price, double qty);
+    int currentTab() const;
+    QString key(const QStringList& keys, const QComboBox* box) const;
+    void selectKey(const QStringList& keys, QComboBox* box, const QString& key);
+    QDate today() const;
+    void setCaptionText();
+    QString nextKey();
+    void warn(const QString& text);
+    TGroupOrderInfo* selectedRow() const;
+
+    class TRootNode;
+    std::unique_ptr<TRootNode> m_root;
+    TsubItem* m_item = nullptr;
+    bool m_inited = false;
+    std::vector<TNotifyHandle> m_handles;
+};

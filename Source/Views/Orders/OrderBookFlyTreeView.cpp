@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 

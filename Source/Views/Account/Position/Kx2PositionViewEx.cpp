@@ -316,8 +316,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FAggregatedSubAcctMenu->setVisible(false);
 
     connect(FAcctSumPageCtrl, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            FAcctSumPages->setCurrentWidget(FAcctSumPageCtrl->tabData(index).value<QWidget*>());
+        if (auto* sheet = index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr)
+            FAcctSumPages->setCurrentWidget(sheet);
     });
     connect(cbAcct, &QCheckBox::clicked, this, [this] { cbAcctClick(); });
     connect(btnClosePos, &QPushButton::clicked, this, [this] { btnClosePosClick(); });
@@ -459,6 +459,11 @@ void TKx2PositionViewExFrm::InitView() {
     ApplySettings();
     InitGrids();
     RegisterListeners(this);
+    if (Entitled(QStringLiteral("ORDClosePosition")))
+        FOnClosePosition = [](const QList<TzubOrder*>& orders, void* sender, bool close) {
+            TOrderActionControl* service = TOrderActionControl::GetInstance();
+            return service && service->PlaceOrderList(orders, sender, close);
+        };
     if (FSummaryMode & 2) {
         FOnQueryBalance = [](QObject* sender, const QString& account) {
             if (TOrderActionControl* service = TOrderActionControl::GetInstance())
@@ -1321,8 +1326,8 @@ void TKx2PositionViewExFrm::btnClosePosClick() {
         }
     }
     zubLogMsg(QStringLiteral("Position View: close position [%1].").arg(log.join(u',')), zubLogDump);
-    if (!orders.empty() && Entitled(QStringLiteral("ORDClosePosition")))
-        SendCloseOrders(orders, this, QStringLiteral("Position View"));
+    if (!orders.empty() && FOnClosePosition)
+        SendCloseOrders(orders, this, QStringLiteral("Position View"), FOnClosePosition);
 }
 
 void TKx2PositionViewExFrm::FPositionGridDblClick() {

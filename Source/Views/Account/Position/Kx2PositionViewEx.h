@@ -140,6 +140,8 @@ public:
     std::function<void(QObject* host, TKx2PositionViewExFrm* view, const QString& account)> FOnAccountEntered;
     std::function<void(QObject* host, QCheckBox* box)> FOnAccountCheckClick;
     std::function<void(QObject* sender, const QString& account)> FOnQueryBalance;
+    // Close orders go here: the order action service's list placement in close mode.
+    positionview::TPlaceOrderList FOnClosePosition;
     std::function<void(QObject* sender)> FOnShowPriceView;
     // The host: the object passed back to the host events.
     QObject* Host = nullptr;

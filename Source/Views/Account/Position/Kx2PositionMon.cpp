@@ -748,6 +748,9 @@ QFont TKx2PositionMonFrm::GetGridFont() const {
 void TKx2PositionMonFrm::ApplyGridFont(const QFont* font) {
     QFont chosen = font ? *font : QFont(QStringLiteral("Courier New"), 8);
     FPositionGrid->setFont(chosen);
+    // The header follows the data font's style and size unless fonts are set apart.
+    if (!ClientAppOn(QStringLiteral("CustomFont")))
+        FPositionGrid->setFixedFont(chosen);
 }
 
 void TKx2PositionMonFrm::FFontMenuClick() {

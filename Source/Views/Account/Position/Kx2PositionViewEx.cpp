@@ -484,7 +484,7 @@ void TKx2PositionViewExFrm::ApplyViewColors() {
 void TKx2PositionViewExFrm::ApplyGridFonts() {
     const QString font = Preference(QStringLiteral("DataFont"));
     if (!font.isEmpty())
-        FPositionGrid->setFont(GetFontFromString(font));
+        SetGridFont(GetFontFromString(font));
 }
 
 QFont TKx2PositionViewExFrm::GetGridFont() const {
@@ -494,6 +494,8 @@ QFont TKx2PositionViewExFrm::GetGridFont() const {
 void TKx2PositionViewExFrm::SetGridFont(const QFont& font) {
     // Only the face changes: per-cell colours (restricted symbols) are kept.
     FPositionGrid->setFont(font);
+    if (!ClientAppOn(QStringLiteral("CustomFont")))
+        FPositionGrid->setFixedFont(font);
     FPositionGrid->update();
 }
 

@@ -5,7 +5,7 @@
 // positions each, shown aggregated; one refresh (the aggregated list and the redraw).
 
 #include "../BenchWidgets.h"
-#include "AccountTestSupport.h"
+#include "dbAccountModel.h"
 #include "FakeRecordServices.h"
 #include "PortfolioList.h"
 #include "Position/Kx2PositionMon.h"
@@ -29,6 +29,16 @@ namespace {
 const int kPositions = 2000;
 const int kSubAccounts = 20;
 const int kSubPositions = 100;
+
+class Accounts : public TDBAccountModel {
+public:
+    using TAccountModel::AddAccount;
+    TAccount* add(const QString& id) {
+        auto account = std::make_unique<TAccount>();
+        account->AccountID = id;
+        return AddAccount(std::move(account));
+    }
+};
 
 class Portfolios : public TRecordPortfolioList {
 public:
@@ -83,7 +93,7 @@ struct Desk {
 
     QTemporaryDir dir;
     FakeRecordServices services;
-    accounttest::TestAccountModel accounts;
+    Accounts accounts;
     Portfolios portfolios;
 };
 

@@ -215,6 +215,22 @@ TEST_F(PositionViews, RedrawsOnlyForItsAccountAndKeepsTheSelection) {
     EXPECT_TRUE(view->SelectedSymbols().isEmpty());
 }
 
+TEST_F(PositionViews, DrawsOnceMoreWhenTheLastAwaitedStaticImageArrives) {
+    // Symbols whose images have not come yet.
+    bod("00005", 2000, 58.5);
+    bod("00011", 100, 140);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    const int draws = view->DrawCount();
+    feed.staticImage(QStringLiteral("00005"), "0|00005|21|HSBC HOLDINGS|");
+    EXPECT_EQ(view->DrawCount(), draws);
+    feed.staticImage(QStringLiteral("00011"), "0|00011|21|HANG SENG BANK|");
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    // Nothing is awaited any more: a later image draws nothing.
+    feed.staticImage(QStringLiteral("00011"), "0|00011|21|HANG SENG BANK|");
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
 TEST_F(PositionViews, FuturesClassAccountsShowNoPositionsWhenSplit) {
     configure("splitPositionByAcctType=Y\n");
     price("00005", 61.2, 58.5);

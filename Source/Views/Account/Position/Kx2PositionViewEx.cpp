@@ -697,10 +697,13 @@ void TKx2PositionViewExFrm::StaticDataArrived(void* sender) {
 // --- drawing ---
 
 void TKx2PositionViewExFrm::ClearPositionGrid() {
+    // Only the symbol column carries fonts and hints of its own (restricted and special
+    // symbols); the other cells hold nothing but their texts.
+    const int symbolCol = ColumnIndex(0);
     for (int r = 1; r < FPositionGrid->RowCount(); ++r) {
         FPositionGrid->clearRow(r);
-        for (int c = 0; c < FPositionGrid->ColCount(); ++c)
-            FPositionGrid->resetCell(c, r);
+        if (symbolCol >= 0)
+            FPositionGrid->resetCell(symbolCol, r);
     }
 }
 
@@ -730,7 +733,11 @@ void TKx2PositionViewExFrm::ShowPortfolio(TPortfolioClass* portfolio) {
         CollectMasterPositions(portfolio, account, accept, market, list);
     else
         CollectPositions(portfolio, account, accept, market, list);
-    ClearPositionGrid();
+    // Every text of the shown rows is written again below; only the symbol column's own
+    // fonts and hints need clearing first.
+    const int symbolCol = ColumnIndex(0);
+    for (int r = 1; symbolCol >= 0 && r < FPositionGrid->RowCount(); ++r)
+        FPositionGrid->resetCell(symbolCol, r);
     FillPositionGrid(list);
     ++FDrawCount;
     if (!FSelectedSymbols.isEmpty() && !list.isEmpty()) {
@@ -998,15 +1005,19 @@ int TKx2PositionViewExFrm::ColumnIndex(int id) const {
 void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& list) {
     FFilling = true;
     FPositionGrid->setRowCount(list.isEmpty() ? 2 : int(list.size()) + 1);
-    FPositionGrid->setCells(0, 1, QString());
+    if (list.isEmpty())
+        FPositionGrid->clearRow(1);
     FFilling = false;
     FShown = list;
     TAccount* account = FindAccount(FAccount);
     const bool aggregated = IsAggregated(FAccount);
+    std::vector<PColinfo> columns;
+    for (int c = 0; c < FColumns.getCount(); ++c)
+        columns.push_back(FColumns.getColInfo(c));
     QString text;
     for (int i = 0; i < list.size(); ++i) {
-        for (int c = 0; c < FColumns.getCount(); ++c) {
-            const Tcolinfo& column = *FColumns.getColInfo(c);
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const Tcolinfo& column = *columns[size_t(c)];
             GetRowCellText(list[i], account, text, aggregated, column);
             FPositionGrid->setCells(c, i + 1, text);
             if (column.attr == 0 && list[i]->Symbol.startsWith(u'#'))

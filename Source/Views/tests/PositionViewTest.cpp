@@ -231,6 +231,52 @@ TEST_F(PositionViews, DrawsOnceMoreWhenTheLastAwaitedStaticImageArrives) {
     EXPECT_EQ(view->DrawCount(), draws + 1);
 }
 
+TEST_F(PositionViews, AggregatedMasterFollowsItsSubAccountsAndReleasesItsRequest) {
+    configure("PVAllowAggregatedSubAcct=Y\n");
+    TAccount* master = accounts->add(QStringLiteral("M1"), QStringLiteral("DEALER"));
+    master->RoleType = 10;
+    TAccount* sub = accounts->add(QStringLiteral("M1-1"), QStringLiteral("DEALER"));
+    sub->RoleType = 1;
+    sub->MasterAccount = QStringLiteral("M1");
+    accounts->AddSubAcctToMasterHash(sub);
+    TPortfolioClass masterPortfolio, subPortfolio;
+    masterPortfolio.SetAccount(QStringLiteral("M1"));
+    masterPortfolio.Account = master;
+    subPortfolio.SetAccount(QStringLiteral("M1-1"));
+    portfolios.held[QStringLiteral("M1")] = &masterPortfolio;
+    portfolios.held[QStringLiteral("M1-1")] = &subPortfolio;
+    price("00005", 60, 60);
+    TPositionDataClass row;
+    row.Key = QStringLiteral("00005");
+    row.SetSymbol(row.Key);
+    row.Qty = row.BODQty = 300;
+    subPortfolio.SetBODPosition(row);
+    openView();
+    view->SetAccount(QStringLiteral("M1"));
+    EXPECT_TRUE(view->ShownPositions().isEmpty());
+    view->FAggregatedSubAcctMenuClick();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 1);
+    ASSERT_EQ(view->ShownPositions().size(), 1);
+    EXPECT_EQ(cell(4, 1), QStringLiteral("300"));
+    // A sub-account's change redraws the master; an account outside it does not.
+    const int draws = view->DrawCount();
+    portfolios.FirePortfolioChange(&subPortfolio);
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    portfolios.FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    // Aggregated rows are not closed.
+    kx2test::DialogAnswerer answers{rt::mrOk};
+    view->btnClosePosClick();
+    EXPECT_EQ(answers.lastText(), QStringLiteral("It is aggregate status and can not allow close position!"));
+    // Toggling off and closing the view each give back what was asked.
+    view->FAggregatedSubAcctMenuClick();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+    view->FAggregatedSubAcctMenuClick();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 1);
+    view.reset();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+}
+
 TEST_F(PositionViews, FuturesClassAccountsShowNoPositionsWhenSplit) {
     configure("splitPositionByAcctType=Y\n");
     price("00005", 61.2, 58.5);

@@ -509,6 +509,63 @@ TEST_F(PositionViews, MonitorRowsQuantitiesAndCloseFlags) {
     EXPECT_EQ(later->openClose, 2);
 }
 
+TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
+    configure("PVAllowAggregatedSubAcct=Y\nFPVColumn=SYMBOL,QTY,Initial_Qty,CUSTODIANQTY\n");
+    TAccount* master = accounts->add(QStringLiteral("M1"), QStringLiteral("DEALER"));
+    TPortfolioClass masterPortfolio;
+    masterPortfolio.SetAccount(QStringLiteral("M1"));
+    masterPortfolio.Account = master;
+    portfolios.held[QStringLiteral("M1")] = &masterPortfolio;
+    std::vector<std::unique_ptr<TPortfolioClass>> subs;
+    price("00005", 60, 60);
+    for (double qty : {300.0, -100.0}) {
+        TAccount* sub = accounts->add(QStringLiteral("M1-%1").arg(subs.size() + 1), QStringLiteral("DEALER"));
+        sub->RoleType = 1;
+        sub->MasterAccount = QStringLiteral("M1");
+        accounts->AddSubAcctToMasterHash(sub);
+        subs.push_back(std::make_unique<TPortfolioClass>());
+        subs.back()->SetAccount(sub->AccountID);
+        TPositionDataClass row;
+        row.Key = QStringLiteral("00005");
+        row.SetSymbol(row.Key);
+        row.Qty = row.BODQty = qty;
+        subs.back()->SetBODPosition(row);
+        portfolios.held[sub->AccountID] = subs.back().get();
+    }
+    struct {
+        int role;
+        const char* qty;
+        const char* initial;
+    } cases[] = {
+        {9, "300/-100", "300/-100"},
+        {10, "200", "200"},
+    };
+    for (const auto& c : cases) {
+        master->RoleType = c.role;
+        monitor = std::make_unique<TKx2PositionMonFrm>();
+        monitor->InitMonitor(monitor.get());
+        monitor->show();
+        monitor->SetAccount(QStringLiteral("M1"));
+        monitor->RefreshAggregatedSubAccounts(nullptr);
+        ASSERT_TRUE(monitor->IsAggregatedMaster()) << c.role;
+        ASSERT_EQ(monitor->Rows().size(), 1) << c.role;
+        EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QString::fromLatin1(c.qty)) << c.role;
+        EXPECT_EQ(monitor->FPositionGrid->Cells(2, 1), QString::fromLatin1(c.initial)) << c.role;
+    }
+    monitor.reset();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+    // A plain account's custodian sale shows negated.
+    portfolio->SetAccount(QStringLiteral("F1"));
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    bod("00005", 1000, 60);
+    portfolio->GetPosition(QStringLiteral("00005"))->CCOGSellQty = 200;
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_EQ(monitor->Rows().size(), 1);
+    EXPECT_EQ(monitor->FPositionGrid->Cells(3, 1), QStringLiteral("-200"));
+}
+
 TEST_F(PositionViews, MonitorColumnsFromFPVColumnAndChangeUIA) {
     struct {
         QByteArray clientApp;

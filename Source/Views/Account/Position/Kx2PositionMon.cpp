@@ -491,9 +491,9 @@ TPositionDataClass* TKx2PositionMonFrm::bodRow(TPositionDataClass* p) const {
 double TKx2PositionMonFrm::CalcRowQty(TPositionDataClass* p, bool aggregated, int kind) const {
     if (aggregated) {
         if (kind == rkLong)
-            return p->SumBODLong + p->SumBuyOpenQty - p->SumSellCloseQty;
+            return p->SumBODQty + p->SumBuyOpenQty - p->SumSellCloseQty;
         if (kind == rkShort)
-            return p->SumBODShort + p->SumSellOpenQty - p->SumBuyCloseQty;
+            return p->SumBODShortQty + p->SumSellOpenQty - p->SumBuyCloseQty;
         return p->SumQty - p->SumShortQty;
     }
     if (kind == rkLong)
@@ -523,14 +523,15 @@ void TKx2PositionMonFrm::CollectRows(TPortfolioClass* portfolio, TAccount* accou
                 zero = monZero(p->Qty) && monZero(p->BODQty) && monZero(p->GetBuyQty()) && monZero(p->GetSellQty()) &&
                        monZero(p->CCOGSellQty);
             else
-                zero = monZero(p->SumQty) && monZero(p->SumBODQty) && monZero(p->SumBuyQty) && monZero(p->SumSellQty);
+                zero = (account->RoleType == 9 ? monZero(p->SumLongQty) && monZero(p->SumShortPosQty) : monZero(p->SumQty)) &&
+                       monZero(p->SumBODQty) && monZero(p->SumBuyQty) && monZero(p->SumSellQty);
             if (!(FHideZeroRows && zero))
                 FRows.append({p, rkNet, p->Symbol + QStringLiteral("_N")});
             continue;
         }
         const TPositionDataClass* bod = agg ? nullptr : bodRow(p);
-        const double initialLong = agg ? p->SumBODLong : p->BODQty;
-        const double initialShort = agg ? p->SumBODShort : p->ShortQty;
+        const double initialLong = agg ? p->SumBODQty : p->BODQty;
+        const double initialShort = agg ? p->SumBODShortQty : p->ShortQty;
         const bool longZero = monZero(initialLong) && monZero(agg ? p->SumBuyOpenQty : p->BuyOpenQty) &&
                               monZero(agg ? p->SumSellCloseQty : p->SellCloseQty) &&
                               monZero(agg ? p->SumPendingBuyOpenQty : p->PendingBuyOpenQty) &&
@@ -545,7 +546,6 @@ void TKx2PositionMonFrm::CollectRows(TPortfolioClass* portfolio, TAccount* accou
         if (!(FHideZeroRows && shortZero))
             FRows.append({p, rkShort, p->Symbol + QStringLiteral("_S")});
     }
-    Q_UNUSED(account);
     auto symbolOf = [](const QString& key) { return key.left(key.size() - 2); };
     std::stable_sort(FRows.begin(), FRows.end(), [&](const Row& a, const Row& b) {
         if (FSymbolSort) {
@@ -607,7 +607,7 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
                                     : (isLong ? p->PendingSellCloseQty + p->PendingSellCloseTodayQty
                                               : p->PendingBuyCloseQty + p->PendingBuyCloseTodayQty);
     const TPositionDataClass* bod = agg ? nullptr : bodRow(p);
-    const double initial = agg ? (isLong ? p->SumBODLong : p->SumBODShort) : (isLong ? p->BODQty : (bod ? bod->ShortQty : 0));
+    const double initial = agg ? (isLong ? p->SumBODQty : p->SumBODShortQty) : (isLong ? p->BODQty : (bod ? bod->ShortQty : 0));
     const double rowQty = CalcRowQty(p, agg, kind);
     switch (id) {
     case 0: return p->Symbol;
@@ -646,8 +646,8 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
         if (!agg)
             return monQty(bod ? bod->Qty : 0);
         if (account && account->RoleType == 9) {
-            double positive = 0, negative = 0;
-            (p->SumBODQty >= 0 ? positive : negative) = p->SumBODQty;
+            // The long and the short holdings of the sub-accounts stay apart.
+            const double positive = p->SumBODLong, negative = p->SumBODShort;
             return monZero(positive) && monZero(negative) ? QString() : monQty(positive) + u'/' + monQty(negative);
         }
         return monQty(p->SumBODQty);
@@ -663,7 +663,7 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
     }
     case 1608:
         if (agg && net && account && account->RoleType == 9) {
-            const double positive = p->SumNetBought, negative = p->SumNetSold;
+            const double positive = p->SumLongQty, negative = p->SumShortPosQty;
             return monZero(positive) && monZero(negative) ? QString() : monQty(positive) + u'/' + monQty(negative);
         }
         return monQty(rowQty);

@@ -168,6 +168,45 @@ void TStringGrid::clearSelection() {
     update();
 }
 
+void TStringGrid::setFixedFont(const QFont& font) {
+    m_fixedFont = font;
+    update();
+}
+
+void TStringGrid::SortRows(int col, const std::function<int(const QString&, const QString&)>& compare,
+                           bool ascending) {
+    if (col < 0 || col >= m_colCount || !compare || m_rowCount - m_fixedRows < 2)
+        return;
+    HideEditor(false);
+    QList<int> order;
+    for (int r = m_fixedRows; r < m_rowCount; ++r)
+        order << r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compare(Cells(col, a), Cells(col, b));
+        return ascending ? c < 0 : c > 0;
+    });
+    // order[i] is the old row that lands at m_fixedRows + i.
+    QList<int> target(m_rowCount);
+    for (int r = 0; r < m_fixedRows; ++r)
+        target[r] = r;
+    for (int i = 0; i < order.size(); ++i)
+        target[order[i]] = m_fixedRows + i;
+    remapCells([&target](int r) { return r < target.size() ? target[r] : r; }, [](int c) { return c; });
+    const QList<int> heights = m_rowHeights;
+    const QList<Style> styles = m_rowStyles;
+    QSet<int> selection;
+    for (int r = 0; r < m_rowCount; ++r) {
+        m_rowHeights[target[r]] = heights[r];
+        m_rowStyles[target[r]] = styles[r];
+        if (m_selection.contains(r))
+            selection.insert(target[r]);
+    }
+    m_selection = selection;
+    if (m_row >= 0 && m_row < m_rowCount)
+        m_row = target[m_row];
+    changed();
+}
+
 void TStringGrid::setSelectedColor(TColor color) {
     m_selectedColor = color;
     update();
@@ -858,6 +897,8 @@ QFont TStringGrid::CellFont(int col, int row) const {
         return *data->style.font;
     if (row >= 0 && row < m_rowCount && m_rowStyles[row].font)
         return *m_rowStyles[row].font;
+    if (row >= 0 && row < m_fixedRows && m_fixedFont)
+        return *m_fixedFont;
     if (col >= 0 && col < m_colCount && m_colStyles[col].font)
         return *m_colStyles[col].font;
     return font();

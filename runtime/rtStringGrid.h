@@ -181,6 +181,15 @@ public:
     void setSelectedColor(TColor color);
     TColor SelectedColor() const { return m_selectedColor; }
 
+    // The font of the fixed (header) rows, under a row's or a cell's own font.
+    void setFixedFont(const QFont& font);
+    QFont FixedFont() const { return m_fixedFont.value_or(font()); }
+    // Orders the data rows (those below the fixed rows) by one column's texts: compare
+    // answers negative, zero or positive as a sorts before, with or after b. Rows move with
+    // their heights, styles, hints and selection; rows that compare equal keep their order.
+    void SortRows(int col, const std::function<int(const QString& a, const QString& b)>& compare,
+                  bool ascending);
+
     // Text measures in a font (the grid's own when none is given).
     int TextWidth(const QString& text, const QFont* font = nullptr) const;
     // The width a column needs to draw every text it holds, each in its cell's font, with
@@ -296,6 +305,7 @@ private:
     bool m_multiSelect = false;
     QSet<int> m_selection;
     int m_selectionAnchor = -1;
+    std::optional<QFont> m_fixedFont;
     TColor m_selectedColor = TColor(0xC08000);
     int m_topRow = 0;
     int m_leftCol = 0;

@@ -236,6 +236,9 @@ void OrderServerSimulator::buyingBalance(LineServer& server, int clientId, const
     server.sendLine(clientId, "query|bBal|10|" + rt::stringToAnsi(accountId) + "|13|" +
                                   rt::stringToAnsi(pairs.value(13)) + "|1117|" +
                                   rt::stringToAnsi(balance) + "|");
+    // A reload of the balance sends the account's record again, as the server's own refresh.
+    if (!a.isEmpty())
+        publishRecord(QStringLiteral("ACCT_") + accountId, a, false);
 }
 
 void OrderServerSimulator::riskCommand(LineServer& server, int clientId, const QByteArray& line) {

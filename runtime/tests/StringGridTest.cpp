@@ -351,3 +351,64 @@ TEST(StringGrid, ClicksSelectSeveralRowsAndFewerRowsForgetTheGoneOnes) {
     grid->clearSelection();
     EXPECT_TRUE(grid->Selection().isEmpty());
 }
+
+namespace {
+
+TEST(StringGrid, SortRowsByCallbackCarriesRowSettingsAndKeepsTheHeader) {
+    rt::TStringGrid grid;
+    grid.setColCount(2);
+    grid.setRowCount(5);
+    grid.setFixedRows(1);
+    grid.setCells(0, 0, QStringLiteral("Qty"));
+    const QStringList qty{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100"), QStringLiteral("9")};
+    for (int r = 1; r <= 4; ++r) {
+        grid.setCells(0, r, qty[r - 1]);
+        grid.setCells(1, r, QString::number(r));
+    }
+    grid.setRowColor(3, rt::clRed);
+    grid.setCellHint(1, 3, QStringLiteral("hundred"));
+    grid.setMultiSelect(true);
+    grid.setRowSelected(1, true);
+    const auto numeric = [](const QString& a, const QString& b) {
+        return a.toInt() < b.toInt() ? -1 : a.toInt() > b.toInt() ? 1 : 0;
+    };
+    struct {
+        bool ascending;
+        QStringList order;  // column 1 after sorting
+        int hundredRow;
+        int tenRow;
+    } cases[] = {
+        // The two 9s keep their order in both directions.
+        {true, {"2", "4", "1", "3"}, 4, 3},
+        {false, {"3", "1", "2", "4"}, 1, 2},
+    };
+    for (const auto& c : cases) {
+        grid.SortRows(0, numeric, c.ascending);
+        QStringList order;
+        for (int r = 1; r <= 4; ++r)
+            order << grid.Cells(1, r);
+        EXPECT_EQ(order, c.order) << c.ascending;
+        EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Qty"));
+        EXPECT_EQ(grid.CellColor(0, c.hundredRow), rt::clRed);
+        EXPECT_EQ(grid.CellHint(1, c.hundredRow), QStringLiteral("hundred"));
+        EXPECT_EQ(grid.Selection(), QList<int>{c.tenRow});
+    }
+}
+
+TEST(StringGrid, FixedFontDrawsTheHeaderUnderRowAndCellFonts) {
+    rt::TStringGrid grid;
+    grid.setColCount(2);
+    grid.setRowCount(3);
+    grid.setFixedRows(1);
+    QFont header(QStringLiteral("Courier New"), 14);
+    header.setBold(true);
+    grid.setFixedFont(header);
+    EXPECT_EQ(grid.CellFont(0, 0), header);
+    EXPECT_EQ(grid.CellFont(0, 1), grid.font());
+    QFont own(QStringLiteral("Courier New"), 6);
+    grid.setCellFont(1, 0, own);
+    EXPECT_EQ(grid.CellFont(1, 0), own);
+    EXPECT_EQ(grid.FixedFont(), header);
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 

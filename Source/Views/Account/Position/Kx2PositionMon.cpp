@@ -1,0 +1,939 @@
+#include "Kx2PositionMon.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "AcctEdit.h"
+#include "AttrObject.h"
+#include "CurrencyProcessor.h"
+#include "Formatter.h"
+#include "GlobeProfile.h"
+#include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
+#include "Kx2Utils.h"
+#include "OrderActionControl.h"
+#include "PortfolioList.h"
+#include "PosMarginMethodMaster.h"
+#include "PositionViewTools.h"
+#include "PriceClass.h"
+#include "SearchOrderBook.h"
+#include "StringAlignGridTool.h"
+#include "UserConfigMgr.h"
+#include "zubOrder.h"
+
+#include "rtDialogs.h"
+#include "rtStringGrid.h"
+#include "rtStringList.h"
+#include "zubLog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+using namespace positionview;
+
+namespace {
+
+struct MonCode {
+    const char* code;
+    int id;
+};
+
+// FPVColumn codes; CN_NAME is resolved by language.
+constexpr MonCode kMonCodes[] = {
+    {"SYMBOL", 0},          {"NAME", 21},          {"L_PRICE", 3},         {"Initial_Qty", 1601},
+    {"L/S", 1600},          {"QTY", 1608},         {"QUANTITY", 1608},     {"AVAILABLE_QTY", 1602},
+    {"AVAILABLEQTY", 1602}, {"PendingOpenQty", 1603}, {"PendingCloseQty", 1604}, {"OpenQty", 1605},
+    {"CloseQty", 1606},     {"Today_Qty", 1609},   {"Last_Qty", 1610},     {"CUSTODIANQTY", 1649},
+    {"INTERNALQTY", 1650},  {"AVG_PRICE", 115},    {"P/L", 607},           {"PrincipalType", 1607},
+    {"EXCHANGE", 20},       {"LongQty", 16},       {"SHORT_QUANTITY", 19}, {"ShortQty", 19},
+    {"Avg_Long", 1611},     {"Avg_Short", 1612},   {"Real_PL", 1613},      {"CURRENCY", 23},
+    {"PClose", 31},         {"Contract_Size", 504}, {"Base_PL", 1614},     {"Base_RealPL", 1645},
+    {"Unrealized_PL", 1646}, {"Total_PL", 1647},   {"Closing_Date", 1648}, {"OptionValue", 1651},
+    {"PendNet", 1652},      {"PendLong", 1653},    {"PendShort", 1654},
+};
+
+struct MonCaption {
+    int id;
+    const char* caption;
+    const char* alt;
+};
+
+constexpr MonCaption kMonCaptions[] = {
+    {0, "Symbol", "Contract"},  {3, "Nominal", nullptr},          {16, "Long Qty", "Long qty"},
+    {19, "Short Qty", "Short qty"}, {20, "Exchange", nullptr},    {21, "Name", nullptr},
+    {23, "Currency", nullptr},  {31, "P Close", nullptr},         {36, "Name (Chi)", nullptr},
+    {505, "Name (Chi)", nullptr}, {115, "Avg Price", nullptr},    {504, "Contract", "ContractSize"},
+    {607, "P/L", nullptr},      {1600, "L/S", nullptr},           {1601, "Initial Qty", "Init Qty"},
+    {1602, "Available Qty", "Available Qty"}, {1603, "Pending Open Qty", "Pending Open Qty"},
+    {1604, "Pending Close Qty", "Pending Close Qty"}, {1605, "Open Qty", nullptr},
+    {1606, "Close Qty", nullptr}, {1607, "Principal Type", nullptr}, {1608, "Qty", "Quantity"},
+    {1609, "Today Qty", nullptr}, {1610, "Last Day Qty", nullptr}, {1611, "Avg Price(Long)", "Avg price(Long)"},
+    {1612, "Avg Price(Short)", "Avg price(Short)"}, {1613, "Realized P/L", nullptr},
+    {1614, "P/L(Base Ccy)", nullptr}, {1645, "Realized P/L(Base Ccy)", nullptr},
+    {1646, "Unrealized P/L", nullptr}, {1647, "Total P/L", nullptr}, {1648, "Last Day for Open", nullptr},
+    {1649, "Custodian Quantity", nullptr}, {1650, "Internal Quantity", nullptr},
+    {1651, "Option Value", nullptr}, {1652, "Pending Net", nullptr}, {1653, "Pending Long", nullptr},
+    {1654, "Pending Short", nullptr},
+};
+
+bool monTextColumn(int id) {
+    return id == 0 || id == 36 || id == 505 || id == 21 || id == 1600 || id == 1607 || id == 20 || id == 23 ||
+           id == 1648;
+}
+
+QString monQty(double v) {
+    return TFormatter::FormatFloatAligned(v).trimmed();
+}
+
+bool monZero(double v, double eps = 1e-6) {
+    return std::fabs(v) < eps;
+}
+
+}  // namespace
+
+bool TKx2PositionMonFrm::IsMonitorEntitled() {
+    return Entitled(QStringLiteral("NonNetOffPosition"));
+}
+
+TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2PositionMonFrm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FAcctInfoPnl = new QWidget(this);
+    FAcctInfoPnl->setObjectName(QStringLiteral("FAcctInfoPnl"));
+    auto* bar = new QHBoxLayout(FAcctInfoPnl);
+    bar->setContentsMargins(4, 4, 4, 4);
+    FAcctLb = new QLabel(QStringLiteral("Account"), FAcctInfoPnl);
+    FAccountEdit = new TAccountEdit(FAcctInfoPnl);
+    FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
+    FAccountEdit->setFixedWidth(110);
+    FAccountEdit->OnExit = [this](QObject*) { AccountEditExit(); };
+    connect(FAccountEdit, &QLineEdit::returnPressed, this, [this] { AccountEditExit(); });
+    cbAcct = new QCheckBox(FAcctInfoPnl);
+    cbAcct->setObjectName(QStringLiteral("cbAcct"));
+    FAcctInfoMo = new QPlainTextEdit(FAcctInfoPnl);
+    FAcctInfoMo->setObjectName(QStringLiteral("FAcctInfoMo"));
+    FAcctInfoMo->setReadOnly(true);
+    FAcctInfoMo->setFrameStyle(QFrame::NoFrame);
+    FAcctInfoMo->setFixedHeight(48);
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, FAcctInfoPnl);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    FExportPosBtn = button("FExportPosBtn", QStringLiteral("&Export Position"));
+    FCloseBtn = button("FCloseBtn", QStringLiteral("&Close Position"));
+    FCloseAllBtn = button("FCloseAllBtn", QStringLiteral("&Close All Position"));
+    BtnOff = button("BtnOff", QStringLiteral("OFF"));
+    BtnOff->setToolTip(QStringLiteral("Aggregated OFF"));
+    BtnON = button("BtnON", QStringLiteral("ON"));
+    BtnON->setToolTip(QStringLiteral("Aggregated ON"));
+    BtnOff->hide();
+    BtnON->hide();
+    bar->addWidget(FAcctLb);
+    bar->addWidget(FAccountEdit);
+    bar->addWidget(cbAcct);
+    bar->addWidget(BtnOff);
+    bar->addWidget(BtnON);
+    bar->addWidget(FAcctInfoMo, 1);
+    bar->addWidget(FExportPosBtn);
+    bar->addWidget(FCloseBtn);
+    bar->addWidget(FCloseAllBtn);
+    layout->addWidget(FAcctInfoPnl);
+    FPositionGrid = new rt::TStringGrid(this);
+    FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
+    FPositionGrid->setRowCount(2);
+    FPositionGrid->setFixedRows(1);
+    FPositionGrid->setFixedCols(0);
+    FPositionGrid->setColSizing(true);
+    FPositionGrid->setColMoving(true);
+    QFont font(QStringLiteral("Courier New"), 8);
+    font.setBold(true);
+    FPositionGrid->setFont(font);
+    layout->addWidget(FPositionGrid, 1);
+    pnlSummary = new QWidget(this);
+    pnlSummary->setObjectName(QStringLiteral("pnlSummary"));
+    auto* sum = new QHBoxLayout(pnlSummary);
+    lblITL = new QLabel(QStringLiteral("Initial Trading Limit"), pnlSummary);
+    mmoITL = new QLabel(QStringLiteral("0"), pnlSummary);
+    mmoITL->setObjectName(QStringLiteral("mmoITL"));
+    lblUTL = new QLabel(QStringLiteral("Unrealized Trading Limit"), pnlSummary);
+    mmoUTL = new QLabel(QStringLiteral("0"), pnlSummary);
+    mmoUTL->setObjectName(QStringLiteral("mmoUTL"));
+    for (QLabel* l : {lblITL, mmoITL, lblUTL, mmoUTL})
+        sum->addWidget(l);
+    sum->addStretch(1);
+    layout->addWidget(pnlSummary);
+
+    FPopupMenu = new QMenu(this);
+    FFontMenu = FPopupMenu->addAction(QStringLiteral("Font"), this, [this] { FFontMenuClick(); });
+    FSearchSymbolMenu = FPopupMenu->addAction(QStringLiteral("Search Symbol"), this, [this] {
+        TQuickSearch search(this);
+        search.FCallbackMode = true;
+        search.FSymbolMode = true;
+        search.OnSearch = [this](const QString& text) { return SearchSymbol(text.trimmed()); };
+        search.SetCaptionText(QStringLiteral("Search Symbol"));
+        search.exec();
+    });
+    FCloseAllMenu = FPopupMenu->addAction(QStringLiteral("Close All Position"), this, [this] { FCloseAllBtnClick(); });
+    FAggregatedSubAcctMenu = FPopupMenu->addAction(QStringLiteral("Aggregated  Sub-account"), this,
+                                                   [this] { FAggregatedSubAcctMenuClick(this); });
+    FAggregatedSubAcctMenu->setCheckable(true);
+    FAggregatedSubAcctMenu->setVisible(false);
+
+    connect(FCloseBtn, &QPushButton::clicked, this, [this] { FCloseBtnClick(); });
+    connect(FCloseAllBtn, &QPushButton::clicked, this, [this] { FCloseAllBtnClick(); });
+    connect(BtnOff, &QPushButton::clicked, this, [this] { FAggregatedSubAcctMenuClick(this); });
+    connect(BtnON, &QPushButton::clicked, this, [this] { FAggregatedSubAcctMenuClick(this); });
+    connect(cbAcct, &QCheckBox::clicked, this, [this] {
+        FAccountEdit->setEnabled(!cbAcct->isChecked());
+        if (OnAccountLockClick)
+            OnAccountLockClick(cbAcct);
+    });
+    connect(FExportPosBtn, &QPushButton::clicked, this, [this] {
+        QStringList lines;
+        AddTableCaption(lines, FAccount, LoginUser());
+        ExportGridToHTMLTable(*FPositionGrid, lines);
+        HTMLStringToBrowser(lines);
+    });
+    FPositionGrid->OnDblClick = [this](QPoint) { FPositionGridDblClick(); };
+    FPositionGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers mods, QPoint pos, bool) {
+        if (b == Qt::RightButton) {
+            FPopupMenu->popup(FPositionGrid->mapToGlobal(pos));
+            return;
+        }
+        const int row = FPositionGrid->MouseToCell(pos).y();
+        if (FFilling || row < 1 || row - 1 >= FRows.size())
+            return;
+        if (!FCloseEnabled || !(mods & (Qt::ShiftModifier | Qt::ControlModifier)))
+            FSelectedKeys.clear();
+        if (!FSelectedKeys.contains(FRows[row - 1].key))
+            FSelectedKeys << FRows[row - 1].key;
+    };
+    FPositionGrid->OnColumnMoved = [this](int from, int to) {
+        if (from < 0 || to < 0 || from >= FColumns.getCount() || to >= FColumns.getCount())
+            return;
+        PColinfo moved = FColumns.getColInfo(from);
+        const QString key = FColumns.keyAt(from);
+        FColumns.deleteColInfo(from);
+        FColumns.insertColInfo(to, key, moved);
+        RefreshPositions();
+    };
+}
+
+TKx2PositionMonFrm::~TKx2PositionMonFrm() {
+    if (FAggregated)
+        if (TPortfolioList* list = TPortfolioList::GetInstance())
+            list->RequestSubAccountCalc(false);
+    m_handles.clear();
+}
+
+void TKx2PositionMonFrm::LoadSettings() {
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    FHideZeroRows = !PreferenceOn(QStringLiteral("DisplayZeroQty"));
+    FZebraColorMode = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("ZebraColorMode"));
+    SplitByAccountType = ClientAppOn(QStringLiteral("splitPositionByAcctType"));
+    FNominalMode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVNominalMode"));
+    FPrecision = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("defaultprecision"));
+    FCloseTodayMarkets = ClientApp(QStringLiteral("CloseTodayMarket")).split(u',', Qt::SkipEmptyParts);
+    for (QString& m : FCloseTodayMarkets)
+        m = m.trimmed();
+    if (!FCloseTodayMarkets.contains(QStringLiteral("SHFE")))
+        FCloseTodayMarkets << QStringLiteral("SHFE");
+    FAvgPriceMode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVAvgPriceMode"));
+    FSymbolSort = ClientAppOn(QStringLiteral("PositionSymbolCompare"));
+    FAltCaptions = ClientAppOn(QStringLiteral("ChangeUIA"));
+    FAllowAggregation = ClientAppOn(QStringLiteral("PVAllowAggregatedSubAcct")) &&
+                        TKx2ApplicationProfile::GetInstance().Mode != 1;
+    SetColumns(ClientApp(QStringLiteral("FPVColumn")));
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    if (profile.Mode == 1 && !profile.GetIsMasterLogin()) {
+        FAccountEdit->setEnabled(false);
+        cbAcct->setEnabled(false);
+    }
+}
+
+QString TKx2PositionMonFrm::GetColumnCaption(int id) const {
+    for (const MonCaption& c : kMonCaptions)
+        if (c.id == id)
+            return QString::fromLatin1(FAltCaptions && c.alt ? c.alt : c.caption);
+    return {};
+}
+
+void TKx2PositionMonFrm::SetColumns(const QString& codes) {
+    const int chinese =
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")) == 3 ? 505 : 36;
+    QList<int> ids;
+    const QStringList listed = codes.split(u',', Qt::SkipEmptyParts);
+    if (listed.isEmpty()) {
+        ids = {0, chinese, 21, 3, 1601, 1600, 1608, 1602, 1603, 1604, 1605, 1606, 1609, 1610, 115, 607, 1607, 20};
+    } else {
+        for (const QString& raw : listed) {
+            const QString code = raw.trimmed();
+            if (code.compare(QLatin1String("CN_NAME"), Qt::CaseInsensitive) == 0) {
+                ids << chinese;
+                continue;
+            }
+            for (const MonCode& m : kMonCodes)
+                if (code.compare(QLatin1String(m.code), Qt::CaseInsensitive) == 0) {
+                    ids << m.id;
+                    break;
+                }
+        }
+    }
+    FColumns.clear();
+    for (int id : ids)
+        FColumns.AddColumn(id, GetColumnCaption(id), monTextColumn(id) ? 1 : 0, 0, -1, csNormal);
+    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
+    for (int i = 0; i < FColumns.getCount(); ++i) {
+        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
+        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
+    }
+}
+
+int TKx2PositionMonFrm::ColumnIndex(int id) const {
+    for (int i = 0; i < FColumns.getCount(); ++i)
+        if (FColumns.getColInfo(i)->attr == id)
+            return i;
+    return -1;
+}
+
+void TKx2PositionMonFrm::InitMonitor(QObject* listenerKey) {
+    LoadSettings();
+    const QString font = Preference(QStringLiteral("DataFont"));
+    if (!font.isEmpty())
+        FPositionGrid->setFont(GetFontFromString(font));
+    OnCopyOrder = [](QObject* sender, TzubOrder* order) {
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchCopyOrder(sender, order);
+    };
+    OnPlaceOrderList = [](const QList<TzubOrder*>& orders, void* sender, bool close) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->PlaceOrderList(orders, sender, close);
+    };
+    RegisterListeners(listenerKey ? listenerKey : this);
+    SetCloseEnabled(Entitled(QStringLiteral("ORDClosePosition")));
+}
+
+void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
+    QPointer<TKx2PositionMonFrm> self(this);
+    auto model = [self](TObjectRef event, TObjectRef) {
+        if (self)
+            self->OnModelChange(event);
+    };
+    if (TPortfolioList* list = TPortfolioList::GetInstance())
+        m_handles.push_back(list->RegisterPortfolioCallback(model, key));
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        m_handles.push_back(accounts->Listen(model, key));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        m_handles.push_back(hub->ListenChannel(kx2cid::ACCTPREFERENCE, [self](TObjectRef, TObjectRef) {
+            if (!self)
+                return;
+            self->FHideZeroRows = !PreferenceOn(QStringLiteral("DisplayZeroQty"));
+            self->RefreshAccount(self->FAccountEdit->text());
+        }, key));
+    m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(key, [self](TCurrencyData*) {
+        if (self && !self->FAccount.isEmpty())
+            self->RefreshAccount(self->FAccount);
+    }));
+}
+
+bool TKx2PositionMonFrm::AcceptsAccount(const QString& account) const {
+    if (account == FAccount)
+        return true;
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    return IsAggregatedMaster() && list && list->IsSubAccountOf(account, FAccount, false);
+}
+
+void TKx2PositionMonFrm::OnModelChange(TObjectRef object) {
+    if (!isVisible() || !object)
+        return;
+    if (auto* portfolio = object.as<TPortfolioClass>()) {
+        if (AcceptsAccount(portfolio->AccountID))
+            RefreshPositions();
+    } else if (auto* account = object.as<TAccount>()) {
+        if (AcceptsAccount(account->AccountID))
+            ShowAccountSummary(FindAccount(FAccount));
+    } else if (auto* values = object.as<TAttrObject>()) {
+        const QString id = values->getValue(10);
+        if (!id.isEmpty() && id != FAccount) {
+            FAccountEdit->setText(id);
+            UpdateAggregationMenu(FAccount);
+            RefreshAccount(FAccountEdit->text());
+        }
+    }
+}
+
+bool TKx2PositionMonFrm::IsAggregatedMaster() const {
+    const TAccount* a = FindAccount(FAccount);
+    return FAggregated && a && a->GetIsMasterAcct();
+}
+
+void TKx2PositionMonFrm::SetAccount(const QString& account) {
+    if (account.isEmpty())
+        return;
+    if (FAccountEdit->text() != account) {
+        FAccountEdit->setText(account);
+        FPrevAccount = FAccount;
+        FAccount = FAccountEdit->text();
+        if (FPrevAccount != FAccount)
+            FSelectedKeys.clear();
+    }
+    if (FAggregated) {
+        const TAccount* prev = FindAccount(FPrevAccount);
+        if (prev && prev->GetIsMasterAcct())
+            m_inUse.Release(4004, FPrevAccount);
+        const TAccount* now = FindAccount(FAccount);
+        if (now && now->GetIsMasterAcct())
+            m_inUse.Hold(4004, FAccount);
+    }
+    UpdateAggregationMenu(account);
+    RefreshAccount(account);
+}
+
+void TKx2PositionMonFrm::AccountEditExit() {
+    const QString typed = FAccountEdit->text().trimmed();
+    if (typed.isEmpty() || typed == FAccount)
+        return;
+    FPrevAccount = FAccount;
+    FAccount = typed;
+    FSelectedKeys.clear();
+    if (OnAccountEntered)
+        OnAccountEntered(this, typed);
+}
+
+void TKx2PositionMonFrm::UpdateAggregationMenu(const QString& account) {
+    const TAccount* a = FindAccount(account.trimmed().isEmpty() ? FAccount : account);
+    const bool visible = FAllowAggregation && a && a->GetIsMasterAcct();
+    FAggregatedSubAcctMenu->setVisible(visible);
+    FAggregatedSubAcctMenu->setChecked(FAggregated);
+    BtnON->setVisible(visible && FAggregated);
+    BtnOff->setVisible(visible && !FAggregated);
+}
+
+TPortfolioClass* TKx2PositionMonFrm::GetPortfolio(const QString& account) {
+    return PortfolioOf(account);
+}
+
+void TKx2PositionMonFrm::RefreshAccount(const QString& account) {
+    if (!AcceptsAccount(account))
+        return;
+    if (IsAggregatedMaster())
+        if (TPortfolioList* list = TPortfolioList::GetInstance())
+            list->ReplayParkedRecords(FAccount, true);
+    GetPortfolio(FAccount);
+    RefreshPositions();
+}
+
+void TKx2PositionMonFrm::RefreshPositions() {
+    TAccount* account = FindAccount(FAccount);
+    auto empty = [this] {
+        for (int r = 1; r < FPositionGrid->RowCount(); ++r)
+            FPositionGrid->clearRow(r);
+        FPositionGrid->setRowCount(2);
+        FRows.clear();
+    };
+    if (!account) {
+        empty();
+        if (!FAccount.isEmpty())
+            zubLogMsg(QStringLiteral("PositionView print position failed, account %1 does not exits!").arg(FAccount),
+                      zubLogInfo);
+        return;
+    }
+    const QString cls = account->ClientClass.toUpper();
+    if (SplitByAccountType && cls != QLatin1String("F") && cls != QLatin1String("O")) {
+        empty();
+        return;
+    }
+    CollectRows(GetPortfolio(FAccount), account);
+    for (int r = 1; r < FPositionGrid->RowCount(); ++r) {
+        FPositionGrid->clearRow(r);
+        for (int c = 0; c < FPositionGrid->ColCount(); ++c)
+            FPositionGrid->setCellHint(c, r, QString());
+    }
+    FillGridRows();
+    if (!FSelectedKeys.isEmpty() && !FRows.isEmpty()) {
+        if (FCloseEnabled) {
+            for (int i = 0; i < FRows.size(); ++i)
+                FPositionGrid->setRowSelected(i + 1, FSelectedKeys.contains(FRows[i].key));
+        } else {
+            for (int i = 0; i < FRows.size(); ++i)
+                if (FRows[i].key == FSelectedKeys.first()) {
+                    FPositionGrid->SelectCell(0, i + 1);
+                    FSelectedKeys = QStringList{FRows[i].key};
+                    break;
+                }
+        }
+    }
+    ShowAccountSummary(account);
+    if (AutoFitColumns)
+        for (int c = 0; c < FPositionGrid->ColCount(); ++c)
+            FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
+}
+
+TPositionDataClass* TKx2PositionMonFrm::bodRow(TPositionDataClass* p) const {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(FAccount) : nullptr;
+    return portfolio ? portfolio->GetBODPosition(p->Key) : nullptr;
+}
+
+double TKx2PositionMonFrm::CalcRowQty(TPositionDataClass* p, bool aggregated, int kind) const {
+    if (aggregated) {
+        if (kind == rkLong)
+            return p->SumBODQty + p->SumBuyOpenQty - p->SumSellCloseQty;
+        if (kind == rkShort)
+            return p->SumBODShortQty + p->SumSellOpenQty - p->SumBuyCloseQty;
+        return p->SumQty - p->SumShortQty;
+    }
+    if (kind == rkLong)
+        return p->BODQty + p->BuyOpenQty - p->SellCloseQty - p->SellCloseTodayQty;
+    if (kind == rkShort) {
+        const TPositionDataClass* bod = bodRow(p);
+        return (bod ? bod->ShortQty : 0) + p->SellOpenQty - p->BuyCloseQty - p->BuyCloseTodayQty;
+    }
+    return p->Qty - p->ShortQty;
+}
+
+void TKx2PositionMonFrm::CollectRows(TPortfolioClass* portfolio, TAccount* account) {
+    FRows.clear();
+    if (!portfolio)
+        return;
+    const bool agg = IsAggregatedMaster();
+    TPositionListClass* source = agg ? portfolio->GetMasterPositionList() : &portfolio->Positions;
+    if (!source)
+        return;
+    for (int i = 0; i < source->Count(); ++i) {
+        TPositionDataClass* p = source->At(i);
+        if (!p || p->IsCurrency || p->GetProductType() == 11)
+            continue;
+        if (!IsPositionMarginMethodApplied(FAccount, p->GetExchange(), p->GetUnderlying(), p->GetProductType())) {
+            bool zero;
+            if (!agg)
+                zero = monZero(p->Qty) && monZero(p->BODQty) && monZero(p->GetBuyQty()) && monZero(p->GetSellQty()) &&
+                       monZero(p->CCOGSellQty);
+            else
+                zero = (account->RoleType == 9 ? monZero(p->SumLongQty) && monZero(p->SumShortPosQty) : monZero(p->SumQty)) &&
+                       monZero(p->SumBODQty) && monZero(p->SumBuyQty) && monZero(p->SumSellQty);
+            if (!(FHideZeroRows && zero))
+                FRows.append({p, rkNet, p->Symbol + QStringLiteral("_N")});
+            continue;
+        }
+        const TPositionDataClass* bod = agg ? nullptr : bodRow(p);
+        const double initialLong = agg ? p->SumBODQty : p->BODQty;
+        const double initialShort = agg ? p->SumBODShortQty : p->ShortQty;
+        const bool longZero = monZero(initialLong) && monZero(agg ? p->SumBuyOpenQty : p->BuyOpenQty) &&
+                              monZero(agg ? p->SumSellCloseQty : p->SellCloseQty) &&
+                              monZero(agg ? p->SumPendingBuyOpenQty : p->PendingBuyOpenQty) &&
+                              monZero(agg ? p->SumPendingSellCloseQty : p->PendingSellCloseQty);
+        const bool shortZero = monZero(initialShort) && monZero(agg ? p->SumSellOpenQty : p->SellOpenQty) &&
+                               monZero(agg ? p->SumBuyCloseQty : p->BuyCloseQty) &&
+                               monZero(agg ? p->SumPendingSellOpenQty : p->PendingSellOpenQty) &&
+                               monZero(agg ? p->SumPendingBuyCloseQty : p->PendingBuyCloseQty);
+        Q_UNUSED(bod);
+        if (!(FHideZeroRows && longZero))
+            FRows.append({p, rkLong, p->Symbol + QStringLiteral("_L")});
+        if (!(FHideZeroRows && shortZero))
+            FRows.append({p, rkShort, p->Symbol + QStringLiteral("_S")});
+    }
+    auto symbolOf = [](const QString& key) { return key.left(key.size() - 2); };
+    std::stable_sort(FRows.begin(), FRows.end(), [&](const Row& a, const Row& b) {
+        if (FSymbolSort) {
+            const int c = symbolOf(a.key).compare(symbolOf(b.key), Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a.key.compare(b.key, Qt::CaseInsensitive) < 0;
+        }
+        return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
+    });
+}
+
+void TKx2PositionMonFrm::FillGridRows() {
+    FFilling = true;
+    FPositionGrid->setRowCount(FRows.isEmpty() ? 2 : int(FRows.size()) + 1);
+    if (!FRows.isEmpty())
+        FPositionGrid->setCells(0, 1, QString());
+    FFilling = false;
+    for (int i = 0; i < FRows.size(); ++i) {
+        for (int c = 0; c < FColumns.getCount(); ++c) {
+            const int id = FColumns.getColInfo(c)->attr;
+            FPositionGrid->setCells(c, i + 1, GetCellText(FRows[i].position, FRows[i].kind, id));
+            if (id == 0 && FRows[i].position->Symbol.startsWith(u'#'))
+                FPositionGrid->setCellHint(c, i + 1, QStringLiteral("It is a special symbol unkown by ZUB system"));
+        }
+        if (!(FZebraColorMode & 2))
+            FPositionGrid->setRowColor(i + 1, (i + 1) % 2 ? 0x00FFFFFF : 0x00F5F5F5);
+    }
+}
+
+double TKx2PositionMonFrm::GetAvgPrice(TPositionDataClass* p, int kind) {
+    if (kind == rkLong) {
+        const double q = p->BODQty + p->BuyOpenQty;
+        return monZero(q) ? 0 : (p->BODQty * p->GetPrevClose() + p->BuyOpenAmount) / q;
+    }
+    if (kind == rkShort) {
+        const TPositionDataClass* bod = bodRow(p);
+        const double initial = bod ? bod->ShortQty : 0;
+        const double q = initial + p->SellOpenQty;
+        return monZero(q) ? 0 : (initial * p->GetPrevClose() + p->SellOpenAmount) / q;
+    }
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(FAccount) : nullptr;
+    return portfolio ? portfolio->GetAvgCostPrice(p->Key) : 0;
+}
+
+QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id) {
+    const bool agg = IsAggregatedMaster();
+    const TAccount* account = FindAccount(FAccount);
+    const bool net = kind == rkNet;
+    TFormatter& f = TFormatter::GetInstance();
+    auto price = [&](double v) { return f.FormatSymbolPrice(p->Symbol, FPrecision, v, false, -1, false).trimmed(); };
+    auto amount = [&](double v, const QString& ccy) { return TFormatter::FormatNumber(2, true, v).trimmed() + ccy; };
+    const bool isLong = kind == rkLong;
+    const double open = agg ? (isLong ? p->SumBuyOpenQty : p->SumSellOpenQty) : (isLong ? p->BuyOpenQty : p->SellOpenQty);
+    const double close = agg ? (isLong ? p->SumSellCloseQty : p->SumBuyCloseQty) : (isLong ? p->SellCloseQty : p->BuyCloseQty);
+    const double closeToday = agg ? 0 : (isLong ? p->SellCloseTodayQty : p->BuyCloseTodayQty);
+    const double pendingOpen = agg ? (isLong ? p->SumPendingBuyOpenQty : p->SumPendingSellOpenQty)
+                                   : (isLong ? p->PendingBuyOpenQty : p->PendingSellOpenQty);
+    const double pendingClose = agg ? (isLong ? p->SumPendingSellCloseQty : p->SumPendingBuyCloseQty)
+                                    : (isLong ? p->PendingSellCloseQty + p->PendingSellCloseTodayQty
+                                              : p->PendingBuyCloseQty + p->PendingBuyCloseTodayQty);
+    const TPositionDataClass* bod = agg ? nullptr : bodRow(p);
+    const double initial = agg ? (isLong ? p->SumBODQty : p->SumBODShortQty) : (isLong ? p->BODQty : (bod ? bod->ShortQty : 0));
+    const double rowQty = CalcRowQty(p, agg, kind);
+    switch (id) {
+    case 0: return p->Symbol;
+    case 3: return f.FormatSymbolPriceAligned(p->Symbol, p->GetNominalPrice(), -1, true).trimmed();
+    case 16: return net ? monQty(p->GetBuyQty()) : QString();
+    case 19: return net ? monQty(p->GetSellQty()) : QString();
+    case 20: return p->GetExchange();
+    case 21: return p->GetSymbolName();
+    case 23: return p->GetCurrency();
+    case 31: return price(p->GetPrevClose());
+    case 36: return p->GetTradChineseName();
+    case 505: return p->GetSimpChineseName();
+    case 115:
+        if (agg)
+            return {};
+        if (monZero(rowQty, 1e-7))
+            return TFormatter::FormatNumber(FPrecision, true, 0).trimmed();
+        return price(GetAvgPrice(p, kind));
+    case 504: return monQty(p->GetContractSize());
+    case 607:
+    case 1614: {
+        if (agg)
+            return {};
+        const double avg = GetAvgPrice(p, kind);
+        const double sign = kind == rkShort ? -1 : 1;
+        const double pl = (p->GetNominalPrice() - avg) * rowQty * sign * p->GetContractSize();
+        if (id == 607)
+            return amount(pl, p->GetCurrency());
+        const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(p->GetCurrency()).Rate;
+        return amount(monZero(pl) ? pl : pl * rate, TCurrencyProcessor::BaseCurrency());
+    }
+    case 1600: return kind == rkLong ? QStringLiteral("Long") : kind == rkShort ? QStringLiteral("Short") : QString();
+    case 1601:
+        if (!net)
+            return monQty(initial);
+        if (!agg)
+            return monQty(bod ? bod->Qty : 0);
+        if (account && account->RoleType == 9) {
+            // The long and the short holdings of the sub-accounts stay apart.
+            const double positive = p->SumBODLong, negative = p->SumBODShort;
+            return monZero(positive) && monZero(negative) ? QString() : monQty(positive) + u'/' + monQty(negative);
+        }
+        return monQty(p->SumBODQty);
+    case 1602: return net ? QString() : monQty(rowQty - pendingClose);
+    case 1603: return net ? QString() : monQty(pendingOpen);
+    case 1604: return net ? QString() : monQty(pendingClose);
+    case 1605: return net ? QString() : monQty(open);
+    case 1606: return net ? QString() : monQty(close + closeToday);
+    case 1607: {
+        if (net || !account)
+            return {};
+        return {};
+    }
+    case 1608:
+        if (agg && net && account && account->RoleType == 9) {
+            const double positive = p->SumLongQty, negative = p->SumShortPosQty;
+            return monZero(positive) && monZero(negative) ? QString() : monQty(positive) + u'/' + monQty(negative);
+        }
+        return monQty(rowQty);
+    case 1609:
+        if (net)
+            return {};
+        if (p->GetExchange() == QLatin1String("SHFE"))
+            return monQty(open - closeToday);
+        return monQty(std::max(0.0, open - close));
+    case 1610:
+        if (net)
+            return {};
+        if (monZero(initial))
+            return QStringLiteral("0");
+        if (p->GetExchange() == QLatin1String("SHFE"))
+            return monQty(initial - close);
+        return monQty(initial - std::fabs(std::min(0.0, open - close)));
+    case 1611:
+        return net && !agg && !monZero(p->GetBuyQty()) ? price(p->BuyAmount / p->GetBuyQty()) : QString();
+    case 1612:
+        return net && !agg && !monZero(p->GetSellQty()) ? price(p->SellAmount / p->GetSellQty()) : QString();
+    case 1649:
+        if (!net)
+            return {};
+        return agg ? monQty(p->SumCCOGSellQty) : monQty(-p->CCOGSellQty);
+    case 1650:
+        if (!net)
+            return {};
+        return monQty(rowQty + (agg ? p->SumCCOGSellQty : p->CCOGSellQty));
+    default: return {};
+    }
+}
+
+void TKx2PositionMonFrm::ShowAccountSummary(TAccount* account) {
+    if (!account)
+        return;
+    mmoITL->setText(TFormatter::FormatNumber(2, false, account->BodTradeLimit));
+    mmoUTL->setText(TFormatter::FormatNumber(2, false, account->TradeLimit));
+    QString info = account->DisplayAcctName.trimmed().isEmpty()
+                       ? QString()
+                       : QStringLiteral("Name : %1").arg(account->DisplayAcctName.trimmed());
+    if (!account->DayPhone.isEmpty())
+        info += QStringLiteral("\r\nTel : %1").arg(account->DayPhone);
+    FAcctInfoMo->setPlainText(info);
+}
+
+void TKx2PositionMonFrm::RefreshAggregatedSubAccounts(QObject* sender) {
+    const TAccount* a = FindAccount(FAccount);
+    if (FAllowAggregation && a && a->GetIsMasterAcct())
+        FAggregatedSubAcctMenuClick(sender);
+}
+
+void TKx2PositionMonFrm::FAggregatedSubAcctMenuClick(QObject* sender) {
+    FAggregated = !FAggregated;
+    if (TPortfolioList* list = TPortfolioList::GetInstance())
+        list->RequestSubAccountCalc(FAggregated);
+    const TAccount* a = FindAccount(FAccount);
+    if (FAggregated && a && a->GetIsMasterAcct())
+        m_inUse.Hold(4004, FAccount);
+    else
+        m_inUse.ReleaseTag(4004);
+    UpdateAggregationMenu(FAccount);
+    RefreshAccount(FAccount);
+    if (OnAggregationChange)
+        OnAggregationChange(this);
+    if (sender && OnAggregationUserChange)
+        OnAggregationUserChange(this);
+}
+
+void TKx2PositionMonFrm::SetCloseEnabled(bool on) {
+    FCloseEnabled = on;
+    FCloseBtn->setVisible(on);
+    FCloseAllBtn->setVisible(on);
+    FCloseAllMenu->setVisible(on);
+    FPositionGrid->setMultiSelect(on);
+}
+
+QFont TKx2PositionMonFrm::GetGridFont() const {
+    return FPositionGrid->font();
+}
+
+void TKx2PositionMonFrm::ApplyGridFont(const QFont* font) {
+    QFont chosen = font ? *font : QFont(QStringLiteral("Courier New"), 8);
+    FPositionGrid->setFont(chosen);
+    // The header follows the data font's style and size unless fonts are set apart.
+    if (!ClientAppOn(QStringLiteral("CustomFont")))
+        FPositionGrid->setFixedFont(chosen);
+}
+
+void TKx2PositionMonFrm::FFontMenuClick() {
+    QFont font = FPositionGrid->font();
+    if (!KX2FontDialog(font, this))
+        return;
+    ApplyGridFont(&font);
+    if (OnFontChange)
+        OnFontChange(FPositionGrid->font());
+}
+
+// --- close orders ---
+
+std::unique_ptr<TzubOrder> TKx2PositionMonFrm::BuildCloseOrder(int row) {
+    if (row < 1 || row - 1 >= FRows.size())
+        return nullptr;
+    const Row& r = FRows[row - 1];
+    TPositionDataClass* p = r.position;
+    // The order's price: the last price or the nominal price by setting.
+    const double price = FNominalMode == 1 ? p->GetLastPrice() : p->GetNominalPrice();
+    int openClose = 2;
+    if (FCloseTodayMarkets.contains(p->GetExchange())) {
+        if (r.kind == rkLong && p->BuyOpenQty - p->SellCloseTodayQty > 0)
+            openClose = 4;
+        if (r.kind == rkShort && p->SellOpenQty - p->BuyCloseTodayQty > 0)
+            openClose = 4;
+    }
+    QString text = r.kind == rkNet ? GetCellText(p, rkNet, 1608) : GetCellText(p, r.kind, 1602);
+    bool ok = false;
+    const double value = text.remove(u',').trimmed().toDouble(&ok);
+    const double q = ok ? value : 0;
+    int side = r.kind == rkLong ? 1 : r.kind == rkShort ? 0 : (q > 0 ? 1 : 0);
+    auto order = MakeCloseOrder(FAccount, p, side, r.kind == rkNet || q > 0 ? q : 0, openClose, price);
+    return order;
+}
+
+void TKx2PositionMonFrm::CloseRows(const QList<int>& rows) {
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    if (!portfolio)
+        return;
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    QStringList log;
+    for (int row : rows) {
+        if (row < 1 || row - 1 >= FRows.size())
+            continue;
+        TPositionDataClass* p = FRows[row - 1].position;
+        const int type = p->GetProductType();
+        if (!CloseOnlyMode && type != 2 && type != 3)
+            continue;
+        auto order = BuildCloseOrder(row);
+        if (order && order->qty > 0) {
+            log << QStringLiteral("%1:%2").arg(row).arg(p->Symbol);
+            orders.push_back(std::move(order));
+        } else {
+            log << QStringLiteral("%1:NegQty").arg(row);
+        }
+    }
+    if (orders.empty())
+        return;
+    zubLogMsg(QStringLiteral("Position View: close position [%1].").arg(log.join(u',')), zubLogDump);
+    if (OnPlaceOrderList)
+        SendCloseOrders(orders, this, QStringLiteral("Position Mon"), OnPlaceOrderList);
+}
+
+void TKx2PositionMonFrm::FCloseBtnClick() {
+    if (IsAggregatedMaster()) {
+        KX2MessageDlg(QStringLiteral("It is aggregate status and can not allow close position!"), rt::mtWarning, rt::mbOK, 0);
+        return;
+    }
+    QList<int> rows = FPositionGrid->Selection();
+    if (rows.isEmpty() && FPositionGrid->Row() >= 1)
+        rows << FPositionGrid->Row();
+    if (rows.isEmpty() || FRows.isEmpty())
+        return;
+    if (rows.size() > 1 && rows.size() >= FPositionGrid->RowCount() - 1 &&
+        rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        return;
+    CloseRows(rows);
+}
+
+void TKx2PositionMonFrm::FCloseAllBtnClick() {
+    if (IsAggregatedMaster()) {
+        KX2MessageDlg(QStringLiteral("It is aggregate status and can not allow close position!"), rt::mtWarning, rt::mbOK, 0);
+        return;
+    }
+    if (FRows.isEmpty())
+        return;
+    if (rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        return;
+    const bool saved = CloseOnlyMode;
+    CloseOnlyMode = false;
+    QList<int> rows;
+    for (int r = 1; r <= FRows.size(); ++r)
+        rows << r;
+    CloseRows(rows);
+    CloseOnlyMode = saved;
+}
+
+void TKx2PositionMonFrm::FPositionGridDblClick() {
+    QList<int> rows = FPositionGrid->Selection();
+    const int row = rows.isEmpty() ? FPositionGrid->Row() : rows.first();
+    if (ColumnIndex(0) < 0 || !OnCopyOrder)
+        return;
+    auto order = BuildCloseOrder(row);
+    if (!order)
+        return;
+    order->price = FRows[row - 1].position->GetNominalPrice();
+    OnCopyOrder(this, order.get());
+}
+
+bool TKx2PositionMonFrm::SearchSymbol(const QString& text) {
+    FSelectedKeys.clear();
+    FPositionGrid->clearSelection();
+    bool found = false;
+    for (int i = 0; i < FRows.size(); ++i)
+        if (FRows[i].position->Symbol.compare(text, Qt::CaseInsensitive) == 0) {
+            FPositionGrid->setMultiSelect(true);
+            FPositionGrid->setRowSelected(i + 1, true);
+            FSelectedKeys << FRows[i].key;
+            found = true;
+        }
+    return found;
+}
+
+bool TKx2PositionMonFrm::ExportTo(const QString& path) {
+    QString error;
+    if (!ExportGrid(*FPositionGrid, path, !path.toLower().endsWith(QLatin1String(".csv")), &error)) {
+        KX2MessageDlg(QStringLiteral("Export failed: %1").arg(error), rt::mtError, rt::mbOK, 0);
+        return false;
+    }
+    return true;
+}
+
+// --- layout data ---
+
+QByteArray TKx2PositionMonFrm::GetLayoutData() {
+    rt::TStringList pairs;
+    pairs.SetValue(QStringLiteral("Font"), GetFontString(FPositionGrid->font(), DataColor));
+    pairs.SetValue(QStringLiteral("ColList"), ColumnLayoutText(FColumns, *FPositionGrid));
+    QString widths;
+    colWidthToString(*FPositionGrid, widths);
+    pairs.SetValue(QStringLiteral("ColWidths"), widths);
+    LayoutData = GetBytes(pairs.CommaText());
+    return LayoutData;
+}
+
+void TKx2PositionMonFrm::SetLayoutData(const QByteArray& data) {
+    TFrameKx2Base::SetLayoutData(data);
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(data));
+    const QString font = pairs.Values(QStringLiteral("Font"));
+    if (!font.isEmpty()) {
+        const QFont f = GetFontFromString(font);
+        ApplyGridFont(&f);
+    }
+    const QString columns = pairs.Values(QStringLiteral("ColList"));
+    if (columns.isEmpty())
+        return;
+    TcolList saved;
+    saved.ReadObjectsFromString(columns);
+    // Only columns of the catalogue come back, with today's captions.
+    TcolList catalogue;
+    catalogue.Assign(FColumns);
+    QList<int> allowed;
+    for (int i = 0; i < catalogue.getCount(); ++i)
+        allowed << catalogue.getColInfo(i)->attr;
+    FColumns.clear();
+    for (int i = 0; i < saved.getCount(); ++i) {
+        const int id = saved.getColInfo(i)->attr;
+        const bool chinese = (id == 36 || id == 505) && (allowed.contains(36) || allowed.contains(505));
+        if ((allowed.contains(id) || chinese) && !GetColumnCaption(id).isEmpty())
+            FColumns.AddColumn(id, GetColumnCaption(id), monTextColumn(id) ? 1 : 0, 0, -1, csNormal);
+    }
+    if (FColumns.getCount() == 0)
+        FColumns.Assign(catalogue);
+    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
+    for (int i = 0; i < FColumns.getCount(); ++i) {
+        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
+        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
+    }
+    const QString widths = pairs.Values(QStringLiteral("ColWidths"));
+    QString error;
+    if (!widths.isEmpty() && !colWidthFromString(*FPositionGrid, widths, error))
+        zubLogMsg(QStringLiteral("Position Mon:") + error, zubLogInfo);
+    RefreshAccount(FAccount);
+}

@@ -1,0 +1,1558 @@
+#include "Kx2PositionViewEx.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "AcctEdit.h"
+#include "AttrObject.h"
+#include "BrowserFrame/BrowserFrame.h"
+#include "CurrencyProcessor.h"
+#include "CustomColumnForm.h"
+#include "Formatter.h"
+#include "GlobalSelection.h"
+#include "GlobeProfile.h"
+#include "Kx2ApplicationProfile.h"
+#include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2OrderUtils.h"
+#include "Kx2Unavailablestock.h"
+#include "Kx2Utils.h"
+#include "LoanContractForm.h"
+#include "OrderActionControl.h"
+#include "PLFilterRule.h"
+#include "PortfolioList.h"
+#include "PriceClass.h"
+#include "ProductMaster.h"
+#include "SearchOrderBook.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "UserConfigMgr.h"
+#include "zubOrder.h"
+
+#include "rtDialogs.h"
+#include "rtStringGrid.h"
+#include "rtStringList.h"
+#include "zubLog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace positionview;
+
+namespace {
+
+struct PVColumnDef {
+    const char* key;
+    int id;
+    const char* caption;
+    int width;
+    int align;
+    bool listedOnly;  // needs a PVColumn that names it
+};
+
+constexpr PVColumnDef kPVColumns[] = {
+    {"SYMBOL", 0, "Symbol", 50, 1, false},
+    {"CHS_NAME", 505, "Name(CHS)", 70, 1, false},
+    {"CHI_NAME", 36, "Name(Chi)", 70, 1, false},
+    {"NAME", 21, "Name(Eng)", 70, 1, false},
+    {"QUANTITY", 4, "Qty", 50, 0, false},
+    {"SELF_QTY", 5006, "Qty(Self)", 80, 0, false},
+    {"SHORT_QUANTITY", 470, "Short Sell Qty", 50, 0, false},
+    {"PENDSELLQTY", 482, "On Hold Qty", 50, 0, false},
+    {"AVAILABLEQTY", 1105, "Available Qty", 50, 0, false},
+    {"CUSTODIANQTY", 5004, "Custodian Quantity", 50, 0, true},
+    {"BOD_RealPL", 5007, "BOD Realized PL", 50, 0, true},
+    {"INTERNALQTY", 5005, "Internal Quantity", 50, 0, true},
+    {"AVG_PRICE", 115, "Avg Price", 50, 0, false},
+    {"L_PRICE", 3, "Last Price", 50, 0, false},
+    {"MKTVAL", 998, "Market Value", 100, 0, false},
+    {"AVAILABLEMARGIN", 603, "M%", 50, 0, false},
+    {"ACCPVAL", 997, "Accept Val", 100, 0, false},
+    {"TRDVALUE", 406, "Tradable Qty", 50, 0, false},
+    {"WITHDRAWQTY", 484, "Withdrawable Qty", 50, 0, false},
+    {"P/L", 5001, "P/L", 50, 0, true},
+    {"Closing_Date", 1648, "Last Day for Open", 50, 1, true},
+    {"BOD_POSITION", 5002, "BOD Position", 50, 0, false},
+    {"CURRENCY", 23, "Currency", 50, 1, false},
+};
+
+constexpr rt::TColor kRed = 0x000000FF, kGreen = 0x00008000;
+const QString kSpecialHint = QStringLiteral("It is a special symbol unkown by ZUB system");
+
+// The account id without the CNY twin's suffix.
+QString pvWithoutSuffix(const QString& id) {
+    const QString suffix = TUserConfigMgr::GetInstance().CNYAcctSuffix();
+    const QString trimmed = id.trimmed();
+    return !suffix.isEmpty() && trimmed.endsWith(suffix) ? trimmed.chopped(suffix.size()) : trimmed;
+}
+
+double pvUsableRate(double rate) {
+    return std::fabs(rate) <= 1e-10 ? 1.0 : rate;
+}
+
+double pvRateOf(const QString& currency) {
+    return pvUsableRate(TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate);
+}
+
+// The figures of the summary by attribute id, taken from the account record.
+double accountFigure(const TAccount* a, int id) {
+    switch (id) {
+    case 155: return a->TradeLimit;
+    case 156: return a->CashBalance;
+    case 185: return a->BodTradeLimit;
+    case 186: return a->BodCashBalance;
+    case 443: return a->Attr443;
+    case 444: return a->Attr444;
+    case 446: return a->Attr446;
+    case 450: return a->Attr450;
+    case 467: return a->BodWebTradeLimit;
+    case 468: return a->WebTradeLimit;
+    case 469: return a->Attr469;
+    case 503: return a->Attr503;
+    case 604: return a->RequiredMargin;
+    case 606: return a->MaintenanceMargin;
+    case 607: return a->PL;
+    case 626: return a->Attr626;
+    case 894: return a->Attr894;
+    case 895: return a->Attr895;
+    case 899: return a->Attr899;
+    case 996: return a->MarginCall;
+    case 5000: return a->CashBalance - a->Attr899;
+    default: return 0;
+    }
+}
+
+struct SummaryRow {
+    const char* box;
+    const char* caption;
+    int id;  // -1 market value total, -2 acceptable total, -3 asset, -4..-6 portfolio totals
+};
+
+constexpr SummaryRow kGenericRows[] = {
+    {"FITLMo", "Initial Trading Limit", 185},  {"FUTLMo", "Unrealized Trading Limit", 155},
+    {"FTMVMo", "Total Market Value", -1},      {"FTAVMo", "Total Acceptable Value", -2},
+    {"FRCBMo", "Realized Cash Balance", 156},  {"FAssetMo", "Asset", -3},
+    {"FHoldAmountMo", "Hold Amount", 446},
+};
+constexpr SummaryRow kOzzRows[] = {
+    {"FOzzITLMo", "Initial Trading Limit", 185}, {"FOzzUTLMo", "Unrealized Trading Limit", 155},
+    {"OzzISMVMo", "ISMV", 443},                  {"OzzUSMVMo", "USMV", 444},
+    {"OzzHoldFundMo", "Hold Fund", 503},         {"FOzzTMVMo", "Total Market Value", -1},
+    {"FOzzTAVMo", "Total Acceptable Value", -2}, {"FOzzRCBMo", "Realized Cash Balance", 156},
+    {"FOzzAssetMo", "Asset", -3},                {"FOzzBankBalMo", "Bank Balance", 469},
+};
+constexpr SummaryRow kFuturesRows[] = {
+    {"memo2_initCashBal", "Initial Cash Balance", 186},
+    {"memo2_TradingLimitInit", "Initial Trading Limit", 185},
+    {"memo2_TradingLimit", "Unrealized Trading Limit", 155},
+    {"memo2_pl", "P & L", 607},
+    {"memo2_heldMargin", "Held Margin", 604},
+    {"memo2_maintenanceMargin", "Maintenance Margin", 606},
+    {"memo2_marginCall", "Margin Call", 996},
+};
+constexpr SummaryRow kLimitRows[] = {
+    {"memo3_TradingLimitInit", "Initial Trading Limit", 185},
+    {"memo3_TradingLimit", "Unrealized Trading Limit", 155},
+    {"memo3_Deposit", "Deposit", 895},
+    {"memo3_Withdraw", "Withdraw", 894},
+    {"memo3_CompBuy", "Completed Buy", -4},
+    {"memo3_CompSell", "Completed Sell", -5},
+    {"memo3_PendBuy", "Pending Buy", -6},
+};
+
+double pvParseAmountText(const QString& text) {
+    QString kept;
+    for (QChar c : text)
+        if (c.isDigit() || c == u'.' || c == u'-')
+            kept += c;
+    return kept.toDouble();
+}
+
+}  // namespace
+
+bool TKx2PositionViewExFrm::IsViewEntitled() {
+    return ClientAppOn(QStringLiteral("ShowPositionView")) &&
+           ClientApp(QStringLiteral("PositionView")).compare(QLatin1String("Qux"), Qt::CaseInsensitive) != 0;
+}
+
+TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2PositionViewExFrm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    FAcctInfoPnl = new QWidget(this);
+    FAcctInfoPnl->setObjectName(QStringLiteral("FAcctInfoPnl"));
+    auto* bar = new QHBoxLayout(FAcctInfoPnl);
+    bar->setContentsMargins(4, 4, 4, 4);
+    FAcctLb = new QLabel(QStringLiteral("Account"), FAcctInfoPnl);
+    FAcctLb->setObjectName(QStringLiteral("FAcctLb"));
+    FAccountEdit = new TAccountEdit(FAcctInfoPnl);
+    FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
+    FAccountEdit->setFixedWidth(110);
+    QFont bold = FAccountEdit->font();
+    bold.setBold(true);
+    FAccountEdit->setFont(bold);
+    // Enter acts like leaving the box.
+    FAccountEdit->OnExit = [this](QObject*) { AccountEditExit(); };
+    connect(FAccountEdit, &QLineEdit::returnPressed, this, [this] { AccountEditExit(); });
+    cbAcct = new QCheckBox(FAcctInfoPnl);
+    cbAcct->setObjectName(QStringLiteral("cbAcct"));
+    FAcctStatusLb = new QLabel(FAcctInfoPnl);
+    FAcctStatusLb->setObjectName(QStringLiteral("FAcctStatusLb"));
+    FAcctInfoMo = new QPlainTextEdit(FAcctInfoPnl);
+    FAcctInfoMo->setObjectName(QStringLiteral("FAcctInfoMo"));
+    FAcctInfoMo->setReadOnly(true);
+    FAcctInfoMo->setFrameStyle(QFrame::NoFrame);
+    FAcctInfoMo->setFixedHeight(48);
+    FCurrencyLb = new QLabel(QStringLiteral("Currency"), FAcctInfoPnl);
+    FCurrencyLb->setObjectName(QStringLiteral("FCurrencyLb"));
+    FCurrencyCombo = new QComboBox(FAcctInfoPnl);
+    FCurrencyCombo->setObjectName(QStringLiteral("FCurrencyCombo"));
+    FEqualLb = new QLabel(QStringLiteral("Equal To"), FAcctInfoPnl);
+    FEqualLb->setObjectName(QStringLiteral("FEqualLb"));
+    FEqualCombo = new QComboBox(FAcctInfoPnl);
+    FEqualCombo->setObjectName(QStringLiteral("FEqualCombo"));
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, FAcctInfoPnl);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btnMoreInfo = button("btnMoreInfo", QStringLiteral("More Info"));
+    btnClosePos = button("btnClosePos", QStringLiteral("Close Position"));
+    FExportPosBtn = button("FExportPosBtn", QStringLiteral("&Export Position"));
+    btnUnavailStock = button("btnUnavailStock", QStringLiteral("Unavailable Stock"));
+    bar->addWidget(FAcctLb);
+    bar->addWidget(FAccountEdit);
+    bar->addWidget(cbAcct);
+    bar->addWidget(FAcctStatusLb);
+    bar->addWidget(FAcctInfoMo, 1);
+    bar->addWidget(FCurrencyLb);
+    bar->addWidget(FCurrencyCombo);
+    bar->addWidget(FEqualLb);
+    bar->addWidget(FEqualCombo);
+    for (QPushButton* b : {btnMoreInfo, btnClosePos, FExportPosBtn, btnUnavailStock})
+        bar->addWidget(b);
+    layout->addWidget(FAcctInfoPnl);
+
+    FAcctSumPnl = new QWidget(this);
+    FAcctSumPnl->setObjectName(QStringLiteral("FAcctSumPnl"));
+    auto* sum = new QVBoxLayout(FAcctSumPnl);
+    sum->setContentsMargins(4, 0, 4, 0);
+    FAcctSumPageCtrl = new QTabBar(FAcctSumPnl);
+    FAcctSumPageCtrl->setObjectName(QStringLiteral("FAcctSumPageCtrl"));
+    FAcctSumPages = new QStackedWidget(FAcctSumPnl);
+    sum->addWidget(FAcctSumPageCtrl);
+    sum->addWidget(FAcctSumPages);
+    auto page = [this](const char* name, const SummaryRow* rows, int count) {
+        auto* w = new QWidget(FAcctSumPages);
+        w->setObjectName(QString::fromLatin1(name));
+        auto* grid = new QGridLayout(w);
+        grid->setContentsMargins(2, 2, 2, 2);
+        for (int i = 0; i < count; ++i) {
+            auto* caption = new QLabel(QString::fromLatin1(rows[i].caption), w);
+            auto* value = new QLabel(QStringLiteral("0"), w);
+            value->setObjectName(QString::fromLatin1(rows[i].box));
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value->setMinimumWidth(110);
+            Values.insert(value->objectName(), value);
+            grid->addWidget(caption, i % 4, (i / 4) * 2);
+            grid->addWidget(value, i % 4, (i / 4) * 2 + 1);
+        }
+        FAcctSumPages->addWidget(w);
+        return w;
+    };
+    FAcctSumTab = page("FAcctSumTab", kGenericRows, int(std::size(kGenericRows)));
+    FOzzAcctSumTab = page("FOzzAcctSumTab", kOzzRows, int(std::size(kOzzRows)));
+    tabFutures = page("tabFutures", kFuturesRows, int(std::size(kFuturesRows)));
+    tabLimit = page("tabLimit", kLimitRows, int(std::size(kLimitRows)));
+    btnDetail = new QPushButton(QStringLiteral("Detail Info"), FAcctSumTab);
+    btnDetail->setObjectName(QStringLiteral("btnDetail"));
+    static_cast<QGridLayout*>(FAcctSumTab->layout())->addWidget(btnDetail, 0, 6);
+    btnReload = new QPushButton(QStringLiteral("Reload"), FOzzAcctSumTab);
+    btnReload->setObjectName(QStringLiteral("btnReload"));
+    btnBODDetail = new QPushButton(QStringLiteral("Detail Info"), FOzzAcctSumTab);
+    btnBODDetail->setObjectName(QStringLiteral("btnBODDetail"));
+    static_cast<QGridLayout*>(FOzzAcctSumTab->layout())->addWidget(btnReload, 0, 6);
+    static_cast<QGridLayout*>(FOzzAcctSumTab->layout())->addWidget(btnBODDetail, 1, 6);
+    layout->addWidget(FAcctSumPnl);
+
+    FPositionGrid = new rt::TStringGrid(this);
+    FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
+    FPositionGrid->setRowCount(2);
+    FPositionGrid->setFixedRows(1);
+    FPositionGrid->setFixedCols(0);
+    FPositionGrid->setColSizing(true);
+    FPositionGrid->setColMoving(true);
+    layout->addWidget(FPositionGrid, 1);
+
+    FPopupMenu = new QMenu(this);
+    FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { CustomizeColumns(); });
+    FFontMenu = FPopupMenu->addAction(QStringLiteral("Font"), this, [this] { FFontMenuClick(); });
+    FSearchSymbolMenu = FPopupMenu->addAction(QStringLiteral("Search Symbol"), this, [this] { FSearchSymbolMenuClick(); });
+    FAggregatedSubAcctMenu =
+        FPopupMenu->addAction(QStringLiteral("Aggregated  Sub-account"), this, [this] { FAggregatedSubAcctMenuClick(); });
+    FAggregatedSubAcctMenu->setCheckable(true);
+    FAggregatedSubAcctMenu->setVisible(false);
+
+    connect(FAcctSumPageCtrl, &QTabBar::currentChanged, this, [this](int index) {
+        if (auto* sheet = index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr)
+            FAcctSumPages->setCurrentWidget(sheet);
+    });
+    connect(cbAcct, &QCheckBox::clicked, this, [this] { cbAcctClick(); });
+    connect(btnClosePos, &QPushButton::clicked, this, [this] { btnClosePosClick(); });
+    connect(btnMoreInfo, &QPushButton::clicked, this, [this] { btnMoreInfoClick(); });
+    connect(FExportPosBtn, &QPushButton::clicked, this, [this] { FExportPosBtnClick(); });
+    connect(btnUnavailStock, &QPushButton::clicked, this, [this] { btnUnavailStockClick(); });
+    connect(btnReload, &QPushButton::clicked, this, [this] { btnReloadClick(); });
+    connect(btnDetail, &QPushButton::clicked, this, [this] { btnDetailClick(); });
+    connect(btnBODDetail, &QPushButton::clicked, this, [this] { btnDetailClick(); });
+    connect(FCurrencyCombo, qOverload<int>(&QComboBox::activated), this, [this] { FCurrencyComboChange(); });
+    connect(FEqualCombo, qOverload<int>(&QComboBox::activated), this, [this] { FEqualComboChange(); });
+    FPositionGrid->OnDblClick = [this](QPoint) { FPositionGridDblClick(); };
+    FPositionGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos, bool) {
+        const QPoint cell = FPositionGrid->MouseToCell(pos);
+        if (button == Qt::RightButton)
+            FPopupMenu->popup(FPositionGrid->mapToGlobal(pos));
+        else if (cell.y() >= 1)
+            FPositionGridSelectCell(cell.y(), mods);
+    };
+    FPositionGrid->OnColumnMoved = [this](int from, int to) {
+        if (from < 0 || to < 0 || from >= FColumns.getCount() || to >= FColumns.getCount())
+            return;
+        PColinfo moved = FColumns.getColInfo(from);
+        const QString key = FColumns.keyAt(from);
+        FColumns.deleteColInfo(from);
+        FColumns.insertColInfo(to, key, moved);
+        TcolList copy;
+        copy.Assign(FColumns);
+        ApplyColumns(&copy);
+        ReloadAccount(FAccount);
+    };
+}
+
+TKx2PositionViewExFrm::~TKx2PositionViewExFrm() {
+    if (m_aggregationRequested)
+        if (TPortfolioList* list = TPortfolioList::GetInstance())
+            list->RequestSubAccountCalc(false);
+    if (TsubMgr* manager = TsubMgr::last())
+        for (const QString& symbol : std::as_const(FWaitingSymbols))
+            if (TsubItem* item = manager->SymbolOfStatic(symbol, true))
+                item->DeleteOnData("TKx2PositionViewExFrm.StaticDataArrived", this);
+    UnregisterListeners(this);
+}
+
+// --- settings ---
+
+void TKx2PositionViewExFrm::LoadSettings() {
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    FMultiCurrency = cfg.GetTradableCurrencies().size() >= 2;
+    const int mode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("NewPVMode"), 1);
+    FSummaryMode = mode < 1 || mode > 255 ? 1 : mode;
+    FHideZeroQty = !PreferenceOn(QStringLiteral("DisplayZeroQty"));
+    FPrecision = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("defaultprecision"));
+    FAmountPrecision = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("AmountPrecision"));
+    FZebraColorMode = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("ZebraColorMode"));
+    FAcctInfoUrl = ClientApp(QStringLiteral("ACCTINFO_URL")).trimmed();
+    FNominalMode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVNominalMode"));
+    FShowQueuedQty = ClientAppOn(QStringLiteral("PVShowQueuedQty"));
+    PVColumn = ClientApp(QStringLiteral("PVColumn")).toUpper().trimmed();
+    FSplitByAcctType = ClientAppOn(QStringLiteral("splitPositionByAcctType"));
+    FCustomerType = ClientApp(QStringLiteral("CustomerType"));
+    FT1Markets = ClientApp(QStringLiteral("T1Market")).split(u',', Qt::SkipEmptyParts);
+    FAllowAggregated = ClientAppOn(QStringLiteral("PVAllowAggregatedSubAcct")) &&
+                       TKx2ApplicationProfile::GetInstance().Mode != 1;
+    FAvgPriceMode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVAvgPriceMode"));
+    FMktValByStatus = !ClientApp(QStringLiteral("DisableMktValBySymStatus")).startsWith(u'N', Qt::CaseInsensitive);
+    FConcealExchanges = ClientApp(QStringLiteral("ConcealMktDataByExch")).split(u',', Qt::SkipEmptyParts);
+    FExcludeUnConvertCur = ClientAppOn(QStringLiteral("ExcludeUnConvertCur"));
+    const int interval = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("BtnResponseInterval"), 1000);
+    FResponseInterval = interval > 0 ? interval : 1000;
+}
+
+void TKx2PositionViewExFrm::ApplySettings() {
+    SetSummaryMode(FSummaryMode);
+    btnMoreInfo->setVisible(!FAcctInfoUrl.isEmpty());
+    btnUnavailStock->setVisible(ClientAppOn(QStringLiteral("UnavailableStock")));
+    if (btnLoanContract)
+        btnLoanContract->setVisible(ClientAppOn(QStringLiteral("LoanContract")));
+    SetCloseEnabled(Entitled(QStringLiteral("ORDClosePosition")));
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    SetAccountLocked(profile.Mode == 1 && !profile.GetIsMasterLogin());
+    FCurrencyLb->setVisible(FMultiCurrency);
+    FCurrencyCombo->setVisible(FMultiCurrency);
+    FEqualLb->setVisible(FMultiCurrency);
+    FEqualCombo->setVisible(FMultiCurrency);
+    LoadCurrencyLists();
+}
+
+void TKx2PositionViewExFrm::LoadCurrencyLists() {
+    const QString chosen = FCurrencyCombo->currentText(), equal = FEqualCombo->currentText();
+    FCurrencyCombo->clear();
+    FEqualCombo->clear();
+    FCurrencyCombo->addItem(FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("ALL"));
+    const QString base = TCurrencyProcessor::BaseCurrency();
+    FEqualCombo->addItem(base);
+    for (const QString& c : TUserConfigMgr::GetInstance().GetTradableCurrencies()) {
+        FCurrencyCombo->addItem(c);
+        if (c != base)
+            FEqualCombo->addItem(c);
+    }
+    FCurrencyCombo->setCurrentIndex(std::max(0, FCurrencyCombo->findText(chosen)));
+    FEqualCombo->setCurrentIndex(std::max(0, FEqualCombo->findText(equal)));
+}
+
+bool TKx2PositionViewExFrm::IsColumnEnabled(const QString& key) const {
+    if (PVColumn.isEmpty())
+        return true;
+    return PVColumn.split(u',').contains(key.toUpper());
+}
+
+const TcolList& TKx2PositionViewExFrm::GetDefaultColumns() {
+    if (FDefaultsBuilt)
+        return FDefaultColumns;
+    FDefaultsBuilt = true;
+    const bool custodian = PVColumn.split(u',').contains(QStringLiteral("CUSTODIANQTY"));
+    for (const PVColumnDef& c : kPVColumns) {
+        if (c.listedOnly ? PVColumn.isEmpty() || !IsColumnEnabled(QString::fromLatin1(c.key))
+                         : !IsColumnEnabled(QString::fromLatin1(c.key)))
+            continue;
+        QString caption = QString::fromLatin1(c.caption);
+        if (c.id == 4 && custodian)
+            caption = QStringLiteral("Overall Quantity");
+        if (c.id == 482 && FShowQueuedQty)
+            caption = QStringLiteral("Queued Quantity");
+        FDefaultColumns.AddColumn(c.id, caption, c.align, c.width, -1, csNormal);
+    }
+    return FDefaultColumns;
+}
+
+void TKx2PositionViewExFrm::InitView() {
+    btnLoanContract = new QPushButton(QStringLiteral("Loan Contract"), FAcctInfoPnl);
+    btnLoanContract->setObjectName(QStringLiteral("btnLoanContract"));
+    QFont f = btnLoanContract->font();
+    f.setBold(true);
+    btnLoanContract->setFont(f);
+    static_cast<QHBoxLayout*>(FAcctInfoPnl->layout())->addWidget(btnLoanContract);
+    connect(btnLoanContract, &QPushButton::clicked, this, [this] { LoanContractClick(); });
+    LoadSettings();
+    ApplySettings();
+    InitGrids();
+    RegisterListeners(this);
+    if (Entitled(QStringLiteral("ORDClosePosition")))
+        FOnClosePosition = [](const QList<TzubOrder*>& orders, void* sender, bool close) {
+            TOrderActionControl* service = TOrderActionControl::GetInstance();
+            return service && service->PlaceOrderList(orders, sender, close);
+        };
+    if (FSummaryMode & 2) {
+        FOnQueryBalance = [](QObject* sender, const QString& account) {
+            if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+                service->QueryBuyingBalance(sender, account);
+        };
+    }
+    if (FAllowAggregated && TKx2ApplicationProfile::GetInstance().Mode != 2)
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            model->PVAllowAggregatedSubAcct = true;
+    ApplyGridFonts();
+    ApplyViewColors();
+}
+
+void TKx2PositionViewExFrm::ApplyViewColors() {
+    ApplyRowColors();
+}
+
+void TKx2PositionViewExFrm::ApplyGridFonts() {
+    const QString font = Preference(QStringLiteral("DataFont"));
+    if (!font.isEmpty())
+        SetGridFont(GetFontFromString(font));
+}
+
+QFont TKx2PositionViewExFrm::GetGridFont() const {
+    return FPositionGrid->font();
+}
+
+void TKx2PositionViewExFrm::SetGridFont(const QFont& font) {
+    // Only the face changes: per-cell colours (restricted symbols) are kept.
+    FPositionGrid->setFont(font);
+    if (!ClientAppOn(QStringLiteral("CustomFont")))
+        FPositionGrid->setFixedFont(font);
+    FPositionGrid->update();
+}
+
+// --- listeners ---
+
+void TKx2PositionViewExFrm::RegisterListeners(QObject* owner) {
+    QPointer<TKx2PositionViewExFrm> self(this);
+    auto model = [self](TObjectRef event, TObjectRef) {
+        if (self)
+            self->ModelChanged(event);
+    };
+    if (TPortfolioList* list = TPortfolioList::GetInstance())
+        m_handles.push_back(list->RegisterPortfolioCallback(model, owner));
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        m_handles.push_back(accounts->Listen(model, owner));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_handles.push_back(hub->ListenChannel(kx2cid::OBCOPYACCTTOPV, model, owner));
+        m_handles.push_back(hub->ListenChannel(kx2cid::ACCTPREFERENCE, [self](TObjectRef, TObjectRef) {
+            if (!self)
+                return;
+            self->FHideZeroQty = !PreferenceOn(QStringLiteral("DisplayZeroQty"));
+            self->FZebraColorMode =
+                TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("ZebraColorMode"));
+            self->ReloadAccount(self->FAccount);
+        }, owner));
+        m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
+            if (!self)
+                return;
+            TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+            const int p = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("defaultprecision"));
+            const int a = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("AmountPrecision"));
+            if (p != self->FPrecision || a != self->FAmountPrecision) {
+                self->FPrecision = p;
+                self->FAmountPrecision = a;
+                self->ReloadAccount(self->FAccount);
+            }
+        }, owner));
+        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->ApplyViewColors();
+        }, owner));
+        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->ApplyGridFonts();
+        }, owner));
+    }
+    m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(owner, [self](TCurrencyData*) {
+        if (self && !self->FAccount.isEmpty())
+            self->ReloadAccount(self->FAccount);
+    }));
+}
+
+void TKx2PositionViewExFrm::UnregisterListeners(QObject*) {
+    m_handles.clear();
+}
+
+void TKx2PositionViewExFrm::ModelChanged(TObjectRef object) {
+    if (!isVisible() || !object)
+        return;
+    if (auto* portfolio = object.as<TPortfolioClass>()) {
+        if (!FReplaying)
+            PortfolioChanged(portfolio);
+    } else if (auto* account = object.as<TAccount>()) {
+        if (pvWithoutSuffix(account->AccountID) == FAccount)
+            ShowAccountSummary(account);
+    } else if (auto* values = object.as<TAttrObject>()) {
+        const QString id = values->getValue(10);
+        if (!id.isEmpty() && pvWithoutSuffix(id) != FAccount)
+            SetAccount(pvWithoutSuffix(id));
+    } else if (auto* list = object.as<rt::TStringList>()) {
+        const QString id = list->Values(QStringLiteral("AccountID"));
+        if (!id.isEmpty() && pvWithoutSuffix(id) != FAccount)
+            SetAccount(pvWithoutSuffix(id));
+    }
+}
+
+void TKx2PositionViewExFrm::PortfolioChanged(TPortfolioClass* portfolio) {
+    if (!portfolio)
+        return;
+    if (portfolio->AccountID == FAccount) {
+        ShowPortfolio(portfolio);
+        return;
+    }
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    if (IsAggregated(FAccount) && list && list->IsSubAccountOf(portfolio->AccountID, FAccount, false))
+        ShowPortfolio(GetPortfolio(FAccount));
+}
+
+TPortfolioClass* TKx2PositionViewExFrm::GetPortfolio(const QString& account) {
+    return PortfolioOf(account);
+}
+
+bool TKx2PositionViewExFrm::IsAggregated(const QString& account) const {
+    if (!FAggregated)
+        return false;
+    const TAccount* a = FindAccount(account);
+    return a && a->GetIsMasterAcct();
+}
+
+// --- accounts ---
+
+void TKx2PositionViewExFrm::SetAccount(const QString& account) {
+    if (account.isEmpty())
+        return;
+    if (account != FAccountEdit->text()) {
+        FAccountEdit->setText(account);
+        FPrevAccount = FAccount;
+        FAccount = FAccountEdit->text();
+        if (FPrevAccount != FAccount)
+            FSelectedSymbols.clear();
+    }
+    if (FAggregated) {
+        m_inUse.Release(4004, FPrevAccount);
+        if (IsAggregated(FAccount))
+            m_inUse.Hold(4004, FAccount);
+    }
+    UpdateAggregateMenu(account);
+    ReloadAccount(account);
+}
+
+void TKx2PositionViewExFrm::AccountEditExit() {
+    const QString typed = FAccountEdit->text().trimmed();
+    if (!typed.isEmpty() && typed != FAccount) {
+        FPrevAccount = FAccount;
+        FAccount = typed;
+        FSelectedSymbols.clear();
+    }
+    if (FOnAccountEntered)
+        FOnAccountEntered(Host, this, FAccountEdit->text());
+}
+
+void TKx2PositionViewExFrm::cbAcctClick() {
+    FAccountEdit->setEnabled(!cbAcct->isChecked());
+    if (FOnAccountCheckClick)
+        FOnAccountCheckClick(Host, cbAcct);
+}
+
+void TKx2PositionViewExFrm::SetAccountLocked(bool locked) {
+    if (locked == FLocked)
+        return;
+    FLocked = locked;
+    FAccountEdit->setEnabled(!locked);
+    cbAcct->setEnabled(!locked);
+}
+
+void TKx2PositionViewExFrm::UpdateAggregateMenu(const QString& account) {
+    const TAccount* a = FindAccount(account.isEmpty() ? FAccount : account);
+    FAggregatedSubAcctMenu->setVisible(FAllowAggregated && a && a->GetIsMasterAcct());
+    FAggregatedSubAcctMenu->setChecked(FAggregated);
+}
+
+void TKx2PositionViewExFrm::ReloadAccount(const QString& account) {
+    if (account.isEmpty() || pvWithoutSuffix(account) != FAccountEdit->text().trimmed())
+        return;
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    if (IsAggregated(FAccount) && list) {
+        FReplaying = true;
+        list->ReplayParkedRecords(FAccount, true);
+        FReplaying = false;
+    }
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    if (portfolio)
+        ShowPortfolio(portfolio);
+    WaitForStaticData(portfolio);
+}
+
+void TKx2PositionViewExFrm::WaitForStaticData(TPortfolioClass* portfolio) {
+    TsubMgr* manager = TsubMgr::last();
+    if (!portfolio || !manager)
+        return;
+    QPointer<TKx2PositionViewExFrm> self(this);
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        const QString symbol = portfolio->Positions.At(i)->Symbol;
+        if (symbol.isEmpty() || FWaitingSymbols.contains(symbol))
+            continue;
+        TsubItem* item = manager->SymbolOfStatic(symbol, true);
+        if (!item || item->state != 0)
+            continue;
+        item->AddOnData("TKx2PositionViewExFrm.StaticDataArrived", this, [self](void* sender) {
+            if (self)
+                self->StaticDataArrived(sender);
+        });
+        FWaitingSymbols << symbol;
+    }
+}
+
+void TKx2PositionViewExFrm::StaticDataArrived(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!item)
+        return;
+    item->DeleteOnData("TKx2PositionViewExFrm.StaticDataArrived", this);
+    for (int i = FWaitingSymbols.size() - 1; i >= 0; --i)
+        if (TsubMgr::last() && TsubMgr::last()->SymbolOfStatic(FWaitingSymbols[i], true) == item)
+            FWaitingSymbols.removeAt(i);
+    if (FWaitingSymbols.isEmpty())
+        ShowPortfolio(GetPortfolio(FAccount));
+}
+
+// --- drawing ---
+
+void TKx2PositionViewExFrm::ClearPositionGrid() {
+    // Only the symbol column carries fonts and hints of its own (restricted and special
+    // symbols); the other cells hold nothing but their texts.
+    const int symbolCol = ColumnIndex(0);
+    for (int r = 1; r < FPositionGrid->RowCount(); ++r) {
+        FPositionGrid->clearRow(r);
+        if (symbolCol >= 0)
+            FPositionGrid->resetCell(symbolCol, r);
+    }
+}
+
+void TKx2PositionViewExFrm::ShowPortfolio(TPortfolioClass* portfolio) {
+    if (!portfolio)
+        return;
+    TAccount* account = FindAccount(FAccount);
+    if (!account) {
+        ClearPositionGrid();
+        FPositionGrid->setRowCount(2);
+        FShown.clear();
+        zubLogMsg(QStringLiteral("PositionView print position failed, account %1 does not exits!").arg(FAccount), zubLogInfo);
+        return;
+    }
+    if (FSplitByAcctType) {
+        const QString cls = account->ClientClass.toUpper();
+        if (cls == QLatin1String("F") || cls == QLatin1String("O")) {
+            ClearPositionGrid();
+            FPositionGrid->setRowCount(2);
+            FShown.clear();
+            return;
+        }
+    }
+    double market = 0, accept = 0;
+    QList<TPositionDataClass*> list;
+    if (IsAggregated(FAccount))
+        CollectMasterPositions(portfolio, account, accept, market, list);
+    else
+        CollectPositions(portfolio, account, accept, market, list);
+    // Every text of the shown rows is written again below; only the symbol column's own
+    // fonts and hints need clearing first.
+    const int symbolCol = ColumnIndex(0);
+    for (int r = 1; symbolCol >= 0 && r < FPositionGrid->RowCount(); ++r)
+        FPositionGrid->resetCell(symbolCol, r);
+    FillPositionGrid(list);
+    ++FDrawCount;
+    if (!FSelectedSymbols.isEmpty() && !list.isEmpty()) {
+        const int symbolCol = ColumnIndex(0);
+        if (FMultiSelect) {
+            for (int i = 0; i < list.size(); ++i)
+                if (FSelectedSymbols.contains(list[i]->Symbol))
+                    FPositionGrid->setRowSelected(i + 1, true);
+        } else if (symbolCol >= 0) {
+            for (int i = 0; i < list.size(); ++i)
+                if (list[i]->Symbol == FSelectedSymbols.first()) {
+                    FPositionGrid->SelectCell(symbolCol, i + 1);
+                    FSelectedSymbols = QStringList{list[i]->Symbol};
+                    break;
+                }
+        }
+    }
+    const QString mv = TFormatter::FormatNumber(FAmountPrecision, false, market);
+    const QString av = TFormatter::FormatNumber(FAmountPrecision, false, accept);
+    if (FSummaryMode & 1) {
+        setValue(QStringLiteral("FTMVMo"), mv);
+        setValue(QStringLiteral("FTAVMo"), av);
+    }
+    if (FSummaryMode & 2) {
+        setValue(QStringLiteral("FOzzTMVMo"), mv);
+        setValue(QStringLiteral("FOzzTAVMo"), av);
+    }
+    ShowAccountSummary(account);
+}
+
+void TKx2PositionViewExFrm::setValue(const QString& box, const QString& text) {
+    if (QLabel* label = Values.value(box))
+        label->setText(text);
+}
+
+double TKx2PositionViewExFrm::GetNetQuantity(const TPositionDataClass* p) {
+    return p->Qty - p->ShortQty;
+}
+
+double TKx2PositionViewExFrm::GetMarketValue(TPositionDataClass* p, bool gross) {
+    if (FMktValByStatus) {
+        TsubMgr* manager = TsubMgr::last();
+        const TsubItem* item = manager ? manager->SymbolOfStatic(p->Symbol, true) : nullptr;
+        const QString status = item ? item->getValue(5) : QString();
+        if (!status.isEmpty() && !IsActiveTradingStatus(status))
+            return 0;
+    }
+    const int type = p->GetProductType();
+    if (type == 2 || type == 3)
+        return 0;
+    const double value = p->GetNominalPrice() * (gross ? p->Qty : GetNetQuantity(p));
+    TPriceClass* price = p->GetPriceItem();
+    return price ? price->ToBaseCurrency(value) : value;
+}
+
+double TKx2PositionViewExFrm::GetExtraMarketValue(TPositionDataClass* p) {
+    const int type = p->GetProductType();
+    if (type == 2 || type == 3)
+        return 0;
+    const double value = p->GetNominalPrice() * p->ExtQty;
+    TPriceClass* price = p->GetPriceItem();
+    return price ? price->ToBaseCurrency(value) : value;
+}
+
+double TKx2PositionViewExFrm::GetAvailableQty(TPositionDataClass* p) {
+    const int type = p->GetProductType();
+    if (type == 2 || type == 3)
+        return p->Qty;
+    const double custodian = -p->CCOGSellQty;
+    const double pending = p->GetPendingSellQty() - p->CCOGPendingSellQty;
+    if (!FCustomerType.startsWith(u'G', Qt::CaseInsensitive) && !FT1Markets.contains(p->GetExchange()))
+        return p->Qty + custodian - pending;
+    return p->BODQty - (p->GetSellQty() - custodian) - pending;
+}
+
+double TKx2PositionViewExFrm::GetBodAvgPrice(TPositionDataClass* p) {
+    if (std::fabs(GetNetQuantity(p)) < 1e-7)
+        return 0;
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    const TPositionDataClass* bod = portfolio ? portfolio->GetBODPosition(p->Key) : nullptr;
+    const double bodNet = bod ? bod->Qty - bod->ShortQty : 0;
+    const double bodCost = bod ? p->GetPrevClose() * bodNet : 0;
+    const double divisor = p->GetBuyQty() + bodNet;
+    return std::fabs(divisor) < 1e-6 ? 0 : (bodCost + p->BuyAmount) / divisor;
+}
+
+double TKx2PositionViewExFrm::SelectedRate() const {
+    if (!FMultiCurrency || FCurrencyCombo->currentIndex() <= 0)
+        return 1.0;
+    return pvRateOf(FCurrencyCombo->currentText());
+}
+
+double TKx2PositionViewExFrm::EqualToRate() const {
+    if (!FMultiCurrency || FEqualCombo->currentIndex() <= 0)
+        return pvRateOf(TCurrencyProcessor::BaseCurrency());
+    return pvRateOf(FEqualCombo->currentText());
+}
+
+void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccount* account, double& accept,
+                                              double& market, QList<TPositionDataClass*>& list) {
+    const double rate = FMultiCurrency ? EqualToRate() : 1.0;
+    const bool filter = FCurrencyCombo->isVisibleTo(this) && FMultiCurrency;
+    const QString chosen = FCurrencyCombo->currentText();
+    const bool margin = account->Margin == 1 || (FSummaryMode & 2);
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* p = portfolio->Positions.At(i);
+        if (!p || p->IsCurrency || p->GetProductType() == 11)
+            continue;
+        if (FHideZeroQty && p->Qty == 0 && p->CCOGSellQty == 0)
+            continue;
+        if (filter && FCurrencyCombo->currentIndex() > 0 && p->GetCurrency() != chosen)
+            continue;
+        if (filter && FCurrencyCombo->currentIndex() == 0 && chosen == QLatin1String("Consolidated") &&
+            account->UnconvertCurrencies.contains(p->GetCurrency()))
+            continue;
+        list << p;
+        const double value = GetMarketValue(p, FSummaryMode & 64);
+        market += value;
+        TProductRecord* record = TProductMaster::GetInstance().GetGroupProductRecord(p->Symbol, FAccount);
+        if (record && record->IsGroupRecord)
+            accept += value * record->Margin;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
+        return a->Symbol.compare(b->Symbol, Qt::CaseInsensitive) < 0;
+    });
+    if (!margin)
+        accept = 0;
+    market /= rate;
+    accept /= rate;
+}
+
+void TKx2PositionViewExFrm::CollectMasterPositions(TPortfolioClass* portfolio, TAccount* account, double& accept,
+                                                    double& market, QList<TPositionDataClass*>& list) {
+    TPositionListClass* rows = portfolio->GetMasterPositionList();
+    if (!rows) {
+        CollectPositions(portfolio, account, accept, market, list);
+        return;
+    }
+    const double rate = FMultiCurrency ? EqualToRate() : 1.0;
+    for (int i = 0; i < rows->Count(); ++i) {
+        TPositionDataClass* p = rows->At(i);
+        if (!p || p->GetProductType() == 11)
+            continue;
+        if (FHideZeroQty && std::fabs(p->SumQty) < 1e-10 && std::fabs(p->SumShortQty) < 1e-10 &&
+            std::fabs(p->SumPendingSellQty) < 1e-10 && p->SumCCOGSellQty == 0)
+            continue;
+        list << p;
+        if (TPositionDataClass* own = portfolio->GetPosition(p->Key))
+            market += GetMarketValue(own, FSummaryMode & 64);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
+        return a->Symbol.compare(b->Symbol, Qt::CaseInsensitive) < 0;
+    });
+    accept = 0;
+    market /= rate;
+}
+
+void TKx2PositionViewExFrm::PairConvertSymbols(QList<TPositionDataClass*>&) {
+    // No symbol of this system carries a conversion partner yet; the order stays by symbol.
+}
+
+QString TKx2PositionViewExFrm::qtyText(double value) const {
+    if (std::fabs(value - std::trunc(value)) > 1e-9)
+        return TFormatter::FormatNumber(4, false, value).trimmed();
+    return TFormatter::FormatFloatAligned(value).trimmed();
+}
+
+void TKx2PositionViewExFrm::GetRowCellText(TPositionDataClass* p, TAccount* account, QString& text,
+                                            bool aggregated, const Tcolinfo& column) {
+    if (!aggregated) {
+        GetPositionCellText(p, account, text, column);
+        return;
+    }
+    const double rate = FMultiCurrency ? EqualToRate() : 1.0;
+    switch (column.attr) {
+    case 0: text = p->Symbol; break;
+    case 4: text = qtyText(p->SumQty - p->SumShortQty); break;
+    case 21: text = p->GetSymbolName(); break;
+    case 36: text = p->GetTradChineseName(); break;
+    case 505: text = p->GetSimpChineseName(); break;
+    case 115: case 406: case 484: case 603: case 997: case 5001: text = QStringLiteral("N/A"); break;
+    case 470: text = TFormatter::FormatFloatAligned(p->SumShortQty).trimmed(); break;
+    case 482: text = TFormatter::FormatFloatAligned(p->SumPendingSellQty).trimmed(); break;
+    case 998: {
+        const int type = p->GetProductType();
+        double value = type == 2 || type == 3 ? 0 : p->GetNominalPrice() * (p->SumQty - p->SumShortQty);
+        if (TPriceClass* price = p->GetPriceItem())
+            value = price->ToBaseCurrency(value);
+        text = TFormatter::FormatNumber(3, true, value / rate).trimmed();
+        break;
+    }
+    case 1105: text = qtyText(p->SumQty - p->SumPendingSellQty); break;
+    case 5002: text = TFormatter::FormatFloatAligned(p->SumBODQty).trimmed(); break;
+    default: text.clear();
+    }
+}
+
+void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount* account, QString& text,
+                                                 const Tcolinfo& column) {
+    const double rate = FMultiCurrency ? EqualToRate() : 1.0;
+    const bool margin = account && (account->Margin == 1 || (FSummaryMode & 2));
+    auto ratio = [&]() -> double {
+        if (!margin)
+            return 0;
+        TProductRecord* r = TProductMaster::GetInstance().GetGroupProductRecord(p->Symbol, FAccount);
+        return r && r->IsGroupRecord ? r->Margin : 0;
+    };
+    auto price = [&](double v) {
+        return TFormatter::GetInstance().FormatSymbolPrice(p->Symbol, FPrecision, v, true, -1, false).trimmed();
+    };
+    switch (column.attr) {
+    case 0: text = p->Symbol; break;
+    case 3:
+        text = FConcealExchanges.contains(p->GetExchange()) ? QStringLiteral("N/A") : price(p->GetNominalPrice());
+        break;
+    case 4: text = qtyText(GetNetQuantity(p)); break;
+    case 21: text = p->GetSymbolName(); break;
+    case 36: text = p->GetTradChineseName(); break;
+    case 505: text = p->GetSimpChineseName(); break;
+    case 23: text = p->GetCurrency(); break;
+    case 115: {
+        TPortfolioClass* portfolio = GetPortfolio(FAccount);
+        if (!portfolio)
+            text = FAvgPriceMode == 2 ? QString() : QStringLiteral("N/A");
+        else
+            text = price(FAvgPriceMode == 1 ? GetBodAvgPrice(p) : portfolio->GetAvgCostPrice(p->Key));
+        break;
+    }
+    case 406: case 484: text = QStringLiteral("N/A"); break;
+    case 470: text = TFormatter::FormatFloatAligned(p->ShortQty).trimmed(); break;
+    case 482: text = TFormatter::FormatFloatAligned(p->GetPendingSellQty()).trimmed(); break;
+    case 603: text = TFormatter::FormatFloatAligned(ratio() * 100).trimmed(); break;
+    case 997:
+        text = TFormatter::FormatNumber(3, true, ratio() * GetMarketValue(p, FSummaryMode & 64) / rate).trimmed();
+        break;
+    case 998: text = TFormatter::FormatNumber(3, true, GetMarketValue(p, FSummaryMode & 64) / rate).trimmed(); break;
+    case 1105: text = qtyText(GetAvailableQty(p)); break;
+    case 5001: {
+        TPortfolioClass* portfolio = GetPortfolio(FAccount);
+        const double avg = !portfolio ? 0
+                           : FAvgPriceMode == 1 ? GetBodAvgPrice(p)
+                                                : portfolio->GetAvgCostPrice(p->Key);
+        double pl = (p->GetNominalPrice() - avg) * GetNetQuantity(p);
+        if (TPriceClass* item = p->GetPriceItem())
+            pl = item->ToBaseCurrency(pl);
+        text = TFormatter::FormatNumber(2, true, pl / rate).trimmed();
+        break;
+    }
+    case 5002: text = TFormatter::FormatFloatAligned(p->BODQty).trimmed(); break;
+    case 5003: text = p->GetExchange(); break;
+    case 5004: text = qtyText(p->CCOGSellQty); break;
+    case 5005: text = qtyText(GetNetQuantity(p) - p->CCOGSellQty); break;
+    case 5006: text = TFormatter::FormatFloatAligned(p->OwnEntryQty).trimmed(); break;
+    default: text.clear();
+    }
+}
+
+int TKx2PositionViewExFrm::ColumnIndex(int id) const {
+    for (int i = 0; i < FColumns.getCount(); ++i)
+        if (FColumns.getColInfo(i)->attr == id)
+            return i;
+    return -1;
+}
+
+void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& list) {
+    FFilling = true;
+    FPositionGrid->setRowCount(list.isEmpty() ? 2 : int(list.size()) + 1);
+    if (list.isEmpty())
+        FPositionGrid->clearRow(1);
+    FFilling = false;
+    FShown = list;
+    TAccount* account = FindAccount(FAccount);
+    const bool aggregated = IsAggregated(FAccount);
+    std::vector<PColinfo> columns;
+    for (int c = 0; c < FColumns.getCount(); ++c)
+        columns.push_back(FColumns.getColInfo(c));
+    QString text;
+    for (int i = 0; i < list.size(); ++i) {
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const Tcolinfo& column = *columns[size_t(c)];
+            GetRowCellText(list[i], account, text, aggregated, column);
+            FPositionGrid->setCells(c, i + 1, text);
+            if (column.attr == 0 && list[i]->Symbol.startsWith(u'#'))
+                FPositionGrid->setCellHint(c, i + 1, kSpecialHint);
+        }
+    }
+    ApplyRowColors();
+}
+
+void TKx2PositionViewExFrm::ApplyRowColors() {
+    for (int r = 1; r < FPositionGrid->RowCount(); ++r) {
+        if (FZebraColorMode & 2)
+            FPositionGrid->resetRowColor(r);
+        else
+            FPositionGrid->setRowColor(r, r % 2 ? FOddRowColor : FEvenRowColor);
+    }
+}
+
+void TKx2PositionViewExFrm::InitGrids() {
+    TcolList defaults;
+    defaults.Assign(GetDefaultColumns());
+    ApplyColumns(&defaults);
+    FPositionGrid->setMultiSelect(FMultiSelect);
+}
+
+QString TKx2PositionViewExFrm::CurrencyCaption() const {
+    if (FMultiCurrency && FEqualCombo->currentIndex() > 0)
+        return FEqualCombo->currentText();
+    return TCurrencyProcessor::BaseCurrency();
+}
+
+void TKx2PositionViewExFrm::ApplyColumns(const TcolList* columns) {
+    const TcolList& source = columns ? *columns : GetDefaultColumns();
+    TcolList copy;
+    copy.Assign(source);
+    FColumns.clear();
+    FPositionGrid->setColCount(std::max(1, copy.getCount()));
+    for (int i = 0; i < copy.getCount(); ++i) {
+        PColinfo c = copy.getColInfo(i);
+        FPositionGrid->setColAlignment(i, c->alignment == 1   ? rt::alLeft
+                                          : c->alignment == 2 ? rt::alCenter
+                                                              : rt::alRight);
+        FColumns.insertColInfo(FColumns.getCount(), copy.keyAt(i), c);
+    }
+    UpdateValueCaptions();
+    for (int i = 0; i < FColumns.getCount(); ++i)
+        FPositionGrid->setColWidths(i, std::max(FColumns.getColInfo(i)->width, FPositionGrid->ContentWidth(i)));
+}
+
+void TKx2PositionViewExFrm::UpdateValueCaptions() {
+    for (int i = 0; i < FColumns.getCount(); ++i) {
+        PColinfo c = FColumns.getColInfo(i);
+        QString caption = c->showLabel;
+        if (c->attr == 998 || c->attr == 997) {
+            caption = (c->attr == 998 ? QStringLiteral("Market Value") : QStringLiteral("Accept Val")) +
+                      u'(' + CurrencyCaption() + u')';
+            c->showLabel = caption;
+        }
+        FPositionGrid->setCells(i, 0, caption);
+        FPositionGrid->setCellHint(i, 0, caption);
+    }
+}
+
+void TKx2PositionViewExFrm::DropUnknownColumns(TcolList& columns) {
+    const TcolList& defaults = GetDefaultColumns();
+    for (int i = columns.getCount() - 1; i >= 0; --i) {
+        bool known = false;
+        for (int d = 0; d < defaults.getCount() && !known; ++d)
+            known = defaults.getColInfo(d)->attr == columns.getColInfo(i)->attr;
+        if (!known)
+            columns.deleteColInfo(i);
+    }
+}
+
+void TKx2PositionViewExFrm::LocaliseColumns(TcolList& columns) {
+    DropUnknownColumns(columns);
+    const TcolList& defaults = GetDefaultColumns();
+    for (int i = 0; i < columns.getCount(); ++i)
+        for (int d = 0; d < defaults.getCount(); ++d)
+            if (defaults.getColInfo(d)->attr == columns.getColInfo(i)->attr)
+                columns.getColInfo(i)->showLabel = defaults.getColInfo(d)->showLabel;
+}
+
+void TKx2PositionViewExFrm::CustomizeColumns() {
+    QStringList chosen, available;
+    for (int i = 0; i < FColumns.getCount(); ++i)
+        chosen << FColumns.getColInfo(i)->showLabel;
+    const TcolList& defaults = GetDefaultColumns();
+    for (int i = 0; i < defaults.getCount(); ++i)
+        if (ColumnIndex(defaults.getColInfo(i)->attr) < 0)
+            available << defaults.getColInfo(i)->showLabel;
+    TCustomColForm form(QStringLiteral("Position View"));
+    form.onCustomColumnEvent = [this](TCustomColumnFormInfo& result) { ApplyCustomColumns(result.ChosenColumns); };
+    rt::TStringList a, c;
+    for (const QString& s : available)
+        a.Add(s);
+    for (const QString& s : chosen)
+        c.Add(s);
+    form.Execute(a.CommaText(), c.CommaText());
+}
+
+void TKx2PositionViewExFrm::ApplyCustomColumns(const QString& chosenCaptions) {
+    rt::TStringList chosen;
+    chosen.SetCommaText(chosenCaptions);
+    QStringList captions;
+    for (int i = 0; i < chosen.Count(); ++i)
+        captions << chosen.Strings(i);
+    const TcolList& defaults = GetDefaultColumns();
+    auto baseCaption = [](const QString& caption) { return caption.section(u'(', 0, 0); };
+    if (!std::any_of(captions.begin(), captions.end(), [](const QString& s) { return s == QLatin1String("Symbol"); })) {
+        captions.prepend(QStringLiteral("Symbol"));
+        KX2MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(QStringLiteral("Symbol")), rt::mtWarning, rt::mbOK, 0);
+    }
+    TcolList columns;
+    for (const QString& caption : captions)
+        for (int d = 0; d < defaults.getCount(); ++d) {
+            PColinfo c = defaults.getColInfo(d);
+            if (c->showLabel == caption || baseCaption(c->showLabel) == baseCaption(caption)) {
+                columns.insertColInfo(columns.getCount(), defaults.keyAt(d), c);
+                break;
+            }
+        }
+    ClearPositionGrid();
+    ApplyColumns(&columns);
+    if (!FAccount.isEmpty() && FAccountEdit->text().isEmpty())
+        FAccountEdit->setText(FAccount);
+    ReloadAccount(FAccount);
+}
+
+// --- summary ---
+
+void TKx2PositionViewExFrm::SetSummaryMode(int mode) {
+    FSummaryMode = mode < 1 || mode > 255 ? 1 : mode;
+    while (FAcctSumPageCtrl->count() > 0)
+        FAcctSumPageCtrl->removeTab(0);
+    auto add = [this](QWidget* sheet, const QString& caption) {
+        const int index = FAcctSumPageCtrl->addTab(caption);
+        FAcctSumPageCtrl->setTabData(index, QVariant::fromValue(sheet));
+    };
+    // The first summary layout whose bit is set is the one shown.
+    if (FSummaryMode & 1)
+        add(FAcctSumTab, QStringLiteral("Account Summary"));
+    else if (FSummaryMode & 2)
+        add(FOzzAcctSumTab, QStringLiteral("Account Summary"));
+    if (FSummaryMode & 8)
+        add(tabFutures, QStringLiteral("Futures"));
+    if (FSummaryMode & 16)
+        add(tabLimit, QStringLiteral("Trading Limit"));
+    FAcctSumPnl->setVisible(FAcctSumPageCtrl->count() > 0);
+    if (FAcctSumPageCtrl->count() > 0) {
+        FAcctSumPageCtrl->setCurrentIndex(0);
+        FAcctSumPages->setCurrentWidget(FAcctSumPageCtrl->tabData(0).value<QWidget*>());
+    }
+}
+
+void TKx2PositionViewExFrm::FormatSummaryValue(TAccount* account, QString& text, int id) {
+    const bool selected = FMultiCurrency && FCurrencyCombo->currentIndex() > 0;
+    const double value = account && !selected ? accountFigure(account, id) : 0;
+    text = TFormatter::FormatNumber(FAmountPrecision, true, value * SelectedRate() / EqualToRate()).trimmed();
+}
+
+void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* account) {
+    if (!account)
+        return;
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    if (!portfolio)
+        return;
+    auto fill = [&](const SummaryRow* rows, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (rows[i].id < 0)
+                continue;
+            QString text;
+            FormatSummaryValue(account, text, rows[i].id);
+            setValue(QString::fromLatin1(rows[i].box), text);
+        }
+    };
+    const double rate = SelectedRate() / EqualToRate();
+    const bool selected = FMultiCurrency && FCurrencyCombo->currentIndex() > 0;
+    auto asset = [&](const char* mvBox, const char* assetBox) {
+        QLabel* box = Values.value(QString::fromLatin1(assetBox));
+        const double cash = selected ? 0 : account->CashBalance * rate;
+        const double total = cash + pvParseAmountText(Values.value(QString::fromLatin1(mvBox))->text());
+        box->setText(TFormatter::FormatNumber(FAmountPrecision, false, total));
+        const rt::TColor color = total < 0 ? kRed : cash < 0 ? kGreen : rt::TColor(-1);
+        box->setStyleSheet(color == rt::TColor(-1) ? QString()
+                                                   : QStringLiteral("color: %1").arg(rt::toQColor(color).name()));
+    };
+    if (FSummaryMode & 1) {
+        fill(kGenericRows, int(std::size(kGenericRows)));
+        asset("FTMVMo", "FAssetMo");
+    }
+    if (FSummaryMode & 2) {
+        fill(kOzzRows, int(std::size(kOzzRows)));
+        asset("FOzzTMVMo", "FOzzAssetMo");
+    }
+    if (FSummaryMode & 8)
+        fill(kFuturesRows, int(std::size(kFuturesRows)));
+    if (FSummaryMode & 16) {
+        fill(kLimitRows, int(std::size(kLimitRows)));
+        portfolio->CalcTotals = true;
+        portfolio->RecalcTotals();
+        setValue(QStringLiteral("memo3_CompBuy"), TFormatter::FormatNumber(FAmountPrecision, false, portfolio->TotalBuyAmount * rate));
+        setValue(QStringLiteral("memo3_CompSell"), TFormatter::FormatNumber(FAmountPrecision, false, portfolio->TotalSellAmount * rate));
+        setValue(QStringLiteral("memo3_PendBuy"),
+                 TFormatter::FormatNumber(FAmountPrecision, false, portfolio->TotalPendingBuyAmount * rate));
+    }
+    FAcctInfoMo->setPlainText(ShowAccountInfo(FindAccount(pvWithoutSuffix(FAccount))));
+    FAcctStatusLb->setText(QStringLiteral("Status : Active"));
+}
+
+QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
+    if (!a)
+        return {};
+    QStringList lines;
+    const QString name = a->DisplayAcctName.trimmed();
+    const QString title = a->ClientTitle.trimmed();
+    if (name.isEmpty())
+        lines << QString();
+    else if (!title.isEmpty() && title.toLower() != QLatin1String("na") && title.toLower() != QLatin1String("n/a"))
+        lines << QStringLiteral("Name : %1 %2").arg(title, name);
+    else
+        lines << QStringLiteral("Name : %1").arg(name);
+    QString tel;
+    if (!a->DayPhone.isEmpty())
+        tel = QStringLiteral("Tel : %1").arg(a->DayPhone);
+    if (!a->HomePhone.trimmed().isEmpty())
+        tel += QStringLiteral("   Home Tel : ") + a->HomePhone.trimmed();
+    if (!a->Mobile.trimmed().isEmpty())
+        tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
+    lines << tel;
+    QString line;
+    static const char* const kTypes[] = {"Cash Client", "Margin Client", "Custodian Client", "", "", "DVP Client"};
+    if (a->MarginType >= 0 && a->MarginType < 6)
+        line += QString::fromLatin1(kTypes[a->MarginType]);
+    if (!a->NationalID.trimmed().isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("National ID : ") + a->NationalID.trimmed();
+    if (!a->Gender.trimmed().isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Gender : ") + a->Gender.trimmed();
+    if (a->ProfessionalInvestor) {
+        if (line.isEmpty())
+            line = QStringLiteral("Professional Investor");
+        else if (line.size() + 23 <= 50)
+            line = QStringLiteral("(Professional Investor)") + line;
+        else
+            line = QStringLiteral("(P.I.)") + line;
+    }
+    lines << line;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// --- selection ---
+
+void TKx2PositionViewExFrm::FPositionGridSelectCell(int row, Qt::KeyboardModifiers mods) {
+    if (FFilling)
+        return;
+    if (!FMultiSelect)
+        FSelectedSymbols.clear();
+    const int symbolCol = ColumnIndex(0);
+    if (FPositionGrid->RowCount() > 1 && symbolCol >= 0 && !(mods & (Qt::ShiftModifier | Qt::ControlModifier)))
+        FSelectedSymbols.clear();
+    if (symbolCol < 0)
+        return;
+    const QString symbol = FPositionGrid->Cells(symbolCol, row).trimmed();
+    if (!symbol.isEmpty() && !FSelectedSymbols.contains(symbol))
+        FSelectedSymbols << symbol;
+}
+
+void TKx2PositionViewExFrm::ClearSelection() {
+    FSelectedSymbols.clear();
+    FPositionGrid->clearSelection();
+}
+
+void TKx2PositionViewExFrm::SetCloseEnabled(bool on) {
+    FMultiSelect = on;
+    btnClosePos->setVisible(on);
+    btnClosePos->setEnabled(on);
+    FPositionGrid->setMultiSelect(on);
+}
+
+// --- actions ---
+
+void TKx2PositionViewExFrm::btnClosePosClick() {
+    if (IsAggregated(FAccount)) {
+        KX2MessageDlg(QStringLiteral("It is aggregate status and can not allow close position!"), rt::mtWarning, rt::mbOK, 0);
+        return;
+    }
+    QList<int> rows = FPositionGrid->Selection();
+    if (rows.isEmpty() && FPositionGrid->Row() >= 1)
+        rows << FPositionGrid->Row();
+    const int symbolCol = ColumnIndex(0);
+    if (rows.isEmpty() || symbolCol < 0)
+        return;
+    const int dataRows = FPositionGrid->RowCount() - 1;
+    if (dataRows == 1 && FPositionGrid->Cells(symbolCol, 1).trimmed().isEmpty())
+        return;
+    if (rows.size() > 1 && rows.size() >= dataRows &&
+        rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        return;
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    if (!portfolio)
+        return;
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    QStringList log;
+    for (int row : rows) {
+        if (row <= 0)
+            continue;
+        const QString symbol = FPositionGrid->Cells(symbolCol, row).trimmed();
+        TPositionDataClass* p = portfolio->GetPosition(symbol);
+        if (!p)
+            continue;
+        const double price = FNominalMode == 1 ? p->GetLastPrice() : p->GetNominalPrice();
+        const int type = p->GetProductType();
+        const double q = std::trunc(type == 2 || type == 3 ? p->Qty : GetAvailableQty(p));
+        if (q > 0 || ((type == 2 || type == 3) && q < 0)) {
+            orders.push_back(MakeCloseOrder(FAccount, p, q > 0 ? 1 : 0, q, 0, price));
+            log << QStringLiteral("%1:%2").arg(row).arg(symbol);
+        } else {
+            log << QStringLiteral("%1:NegQty").arg(row);
+        }
+    }
+    zubLogMsg(QStringLiteral("Position View: close position [%1].").arg(log.join(u',')), zubLogDump);
+    if (!orders.empty() && FOnClosePosition)
+        SendCloseOrders(orders, this, QStringLiteral("Position View"), FOnClosePosition);
+}
+
+void TKx2PositionViewExFrm::FPositionGridDblClick() {
+    if (IsAggregated(FAccount)) {
+        KX2MessageDlg(QStringLiteral("It is aggregate status and can not allow copy order!"), rt::mtWarning, rt::mbOK, 0);
+        return;
+    }
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    const int symbolCol = ColumnIndex(0);
+    const int row = FPositionGrid->Row();
+    if (!portfolio || symbolCol < 0 || row < 1)
+        return;
+    TPositionDataClass* p = portfolio->GetPosition(FPositionGrid->Cells(symbolCol, row).trimmed());
+    if (!p)
+        return;
+    TzubOrder order;
+    order.account = portfolio->AccountID;
+    order.symbol = p->Symbol;
+    order.exchange = p->GetExchange();
+    const double q = std::trunc(p->Qty);
+    if (q > 0) {
+        order.side = 1;
+        order.qty = std::trunc(GetAvailableQty(p));
+        if (order.qty < 0.01)
+            return;
+    } else {
+        order.side = 0;
+        order.qty = std::fabs(q);
+    }
+    order.price = p->GetNominalPrice();
+    if (Entitled(QStringLiteral("AMSPrice")) && FOnShowPriceView)
+        FOnShowPriceView(this);
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        hub->DispatchCopyOrder(this, &order);
+}
+
+void TKx2PositionViewExFrm::btnReloadClick() {
+    // Milliseconds on the settable clock: the interval is the configured one exactly.
+    if (!FReloadThrottle.Accept(FResponseInterval)) {
+        zubLogMsg(QStringLiteral("Query balance too frequent, action ignore..."), zubLogInfo);
+        return;
+    }
+    if (!FAccount.isEmpty() && FOnQueryBalance)
+        FOnQueryBalance(this, FAccount);
+}
+
+void TKx2PositionViewExFrm::btnDetailClick() {
+    TGlobalSelection::GetInstance().setValue(10, FAccountEdit->text());
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("Cash View"), QString());
+}
+
+QString TKx2PositionViewExFrm::MoreInfoAddress() const {
+    return MoreInfoUrl(FAcctInfoUrl, FAccount);
+}
+
+void TKx2PositionViewExFrm::btnMoreInfoClick() {
+    const QString url = MoreInfoAddress();
+    if (url.isEmpty()) {
+        zubLogMsg(QStringLiteral("Account Detail Info: the address %1 is refused.").arg(FAcctInfoUrl), zubLogWarning);
+        return;
+    }
+    auto* window = new QDialog(this, Qt::Tool | Qt::WindowStaysOnTopHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setObjectName(QStringLiteral("AccountDetailInfo"));
+    window->setWindowTitle(QStringLiteral("Account Detail Info"));
+    window->resize(500, 270);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* browser = new TBrowserFrame(window);
+    layout->addWidget(browser);
+    browser->LoadURL(url);
+    window->show();
+}
+
+void TKx2PositionViewExFrm::LoanContractClick() {
+    if (FAccount.isEmpty()) {
+        KX2MessageDlg(QStringLiteral("Please select an account first"), rt::mtWarning, rt::mbOK, 0);
+        return;
+    }
+    if (!FAccountEdit->ValidateAccountId())
+        return;
+    TLoanContractForm form(this);
+    form.SetAccount(FAccount);
+    form.setWindowTitle(QStringLiteral("Loan Contract - ") + FAccount);
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    form.LoadContracts(list ? list->GetLoanContractList(FAccount) : nullptr);
+    form.exec();
+}
+
+void TKx2PositionViewExFrm::btnUnavailStockClick() {
+    if (FAccount.isEmpty()) {
+        KX2MessageDlg(QStringLiteral("Please select an account first"), rt::mtWarning, rt::mbOK, 0);
+        return;
+    }
+    if (FAccountEdit->ValidateAccountId())
+        TUnavailableStock::Show(FAccount, this);
+}
+
+void TKx2PositionViewExFrm::FSearchSymbolMenuClick() {
+    TQuickSearch search(this);
+    search.FCallbackMode = true;
+    search.OnSearch = [this](const QString& text) { return SelectSymbol(text.trimmed()); };
+    search.SetCaptionText(QStringLiteral("Search Symbol"));
+    search.exec();
+}
+
+bool TKx2PositionViewExFrm::SelectSymbol(const QString& text) {
+    ClearSelection();
+    const int symbolCol = ColumnIndex(0);
+    if (symbolCol < 0 || text.isEmpty())
+        return false;
+    bool found = false;
+    for (int r = 1; r < FPositionGrid->RowCount(); ++r) {
+        const QString symbol = FPositionGrid->Cells(symbolCol, r).trimmed();
+        if (symbol.compare(text, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!FPositionGrid->MultiSelect())
+            FPositionGrid->setMultiSelect(true);
+        FPositionGrid->setRowSelected(r, true);
+        if (!FSelectedSymbols.contains(symbol))
+            FSelectedSymbols << symbol;
+        found = true;
+    }
+    return found;
+}
+
+void TKx2PositionViewExFrm::FExportPosBtnClick() {
+    const QString name = QStringLiteral("PositionView-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss-")) + FAccount;
+    const QString path = QFileDialog::getSaveFileName(this, QString(), name + QStringLiteral(".htm"),
+                                                      QStringLiteral("Web Page(*.htm);;CSV(Comma delimited)(*.csv)"));
+    if (!path.isEmpty())
+        ExportTo(path);
+}
+
+bool TKx2PositionViewExFrm::ExportTo(const QString& path) {
+    const bool html = path.toUpper().contains(QLatin1String(".HTM"));
+    QString error;
+    if (!ExportGrid(*FPositionGrid, path, html, &error)) {
+        KX2MessageDlg(QStringLiteral("Export failed: %1").arg(error), rt::mtError, rt::mbOK, 0);
+        return false;
+    }
+    return true;
+}
+
+void TKx2PositionViewExFrm::FFontMenuClick() {
+    QFont font = FPositionGrid->font();
+    if (!KX2FontDialog(font, this))
+        return;
+    SetGridFont(font);
+    if (FOnGridFontChanged)
+        FOnGridFontChanged(Host, FPositionGrid->font());
+}
+
+void TKx2PositionViewExFrm::FAggregatedSubAcctMenuClick() {
+    FAggregated = !FAggregated;
+    FAggregatedSubAcctMenu->setChecked(FAggregated);
+    if (TPortfolioList* list = TPortfolioList::GetInstance())
+        if (FAggregated != m_aggregationRequested) {
+            list->RequestSubAccountCalc(FAggregated);
+            m_aggregationRequested = FAggregated;
+        }
+    if (FAggregated && IsAggregated(FAccount))
+        m_inUse.Hold(4004, FAccount);
+    else
+        m_inUse.ReleaseTag(4004);
+    ReloadAccount(FAccount);
+}
+
+void TKx2PositionViewExFrm::FCurrencyComboChange() {
+    ReloadAccount(FAccount);
+}
+
+void TKx2PositionViewExFrm::FEqualComboChange() {
+    UpdateValueCaptions();
+    ReloadAccount(FAccount);
+}
+
+// --- layout data ---
+
+QByteArray TKx2PositionViewExFrm::GetLayoutData() {
+    rt::TStringList pairs;
+    pairs.SetValue(QStringLiteral("Font"), GetFontString(FPositionGrid->font(), DataColor));
+    pairs.SetValue(QStringLiteral("ColList"), ColumnLayoutText(FColumns, *FPositionGrid));
+    QString widths;
+    colWidthToString(*FPositionGrid, widths);
+    pairs.SetValue(QStringLiteral("ColWidths"), widths);
+    if (FMultiCurrency && FEqualCombo->isVisibleTo(this))
+        pairs.SetValue(QStringLiteral("EqualToCur"), FEqualCombo->currentText());
+    LayoutData = GetBytes(pairs.CommaText());
+    return LayoutData;
+}
+
+void TKx2PositionViewExFrm::SetLayoutData(const QByteArray& data) {
+    TFrameKx2Base::SetLayoutData(data);
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(data));
+    const QString font = pairs.Values(QStringLiteral("Font"));
+    if (!font.isEmpty())
+        SetGridFont(GetFontFromString(font));
+    const QString columns = pairs.Values(QStringLiteral("ColList"));
+    if (!columns.isEmpty()) {
+        TcolList list;
+        list.ReadObjectsFromString(columns);
+        LocaliseColumns(list);
+        if (list.getCount() > 0)
+            ApplyColumns(&list);
+    }
+    const QString widths = pairs.Values(QStringLiteral("ColWidths"));
+    QString error;
+    if (!widths.isEmpty())
+        colWidthFromString(*FPositionGrid, widths, error);
+    const QString equal = pairs.Values(QStringLiteral("EqualToCur"));
+    if (!equal.isEmpty() && FEqualCombo->findText(equal) >= 0)
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(equal));
+    UpdateValueCaptions();
+    ReloadAccount(FAccount);
+}

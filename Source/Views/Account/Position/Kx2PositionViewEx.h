@@ -1,0 +1,212 @@
+#pragma once
+
+#include "AcctInUseGuard.h"
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+#include "PositionViewTools.h"
+#include "colList.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class TAccount;
+class TAccountEdit;
+class TPortfolioClass;
+class TPositionDataClass;
+namespace rt {
+class TStringGrid;
+}
+
+// The extended position view: one trading account's account bar, summary tabs and
+// positions with market value, P&L and average cost, converted between "Currency" and
+// "Equal To". It is hosted (the position view host creates it, then calls InitView) and
+// shares its frame name with the host.
+class TKx2PositionViewExFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2PositionViewExFrm(QWidget* owner = nullptr);
+    ~TKx2PositionViewExFrm() override;
+
+    QString GetFrameName() const override { return QStringLiteral("Position ViewEx"); }
+    int GetFrameCategory() const override { return 7; }
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return {0, 0, 1100, 400}; }
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    // Shown with ShowPositionView on and PositionView not "Qux".
+    static bool IsViewEntitled();
+
+    void InitView();
+    void SetAccount(const QString& account);
+    QString Account() const { return FAccount; }
+    QString PrevAccount() const { return FPrevAccount; }
+    void LoadCurrencyLists();
+    QFont GetGridFont() const;
+    void SetGridFont(const QFont& font);
+    void ClearPositionGrid();
+
+    // --- the overridable operations of the view ---
+    virtual void ApplyCustomColumns(const QString& chosenCaptions);
+    virtual double GetExtraMarketValue(TPositionDataClass* position);
+    virtual void GetRowCellText(TPositionDataClass* position, TAccount* account, QString& text,
+                                bool aggregated, const Tcolinfo& column);
+    virtual void GetPositionCellText(TPositionDataClass* position, TAccount* account, QString& text,
+                                     const Tcolinfo& column);
+    virtual void FormatSummaryValue(TAccount* account, QString& text, int id);
+    virtual void PortfolioChanged(TPortfolioClass* portfolio);
+    virtual void ShowPortfolio(TPortfolioClass* portfolio);
+    virtual void ReloadAccount(const QString& account);
+    virtual const TcolList& GetDefaultColumns();
+    virtual void ApplySettings();
+    virtual void ApplyViewColors();
+    virtual void ApplyGridFonts();
+    virtual void LocaliseColumns(TcolList& columns);
+    virtual void CollectPositions(TPortfolioClass* portfolio, TAccount* account, double& acceptValue,
+                                  double& marketValue, QList<TPositionDataClass*>& list);
+    virtual void RegisterListeners(QObject* owner);
+    virtual void UnregisterListeners(QObject* owner);
+
+    // --- grid ---
+    void InitGrids();
+    bool IsColumnEnabled(const QString& key) const;
+    void DropUnknownColumns(TcolList& columns);
+    void ApplyColumns(const TcolList* columns = nullptr);
+    void FillPositionGrid(const QList<TPositionDataClass*>& list);
+    void CollectMasterPositions(TPortfolioClass* portfolio, TAccount* account, double& acceptValue,
+                                double& marketValue, QList<TPositionDataClass*>& list);
+    void PairConvertSymbols(QList<TPositionDataClass*>& list);
+    double GetAvailableQty(TPositionDataClass* position);
+    double GetMarketValue(TPositionDataClass* position, bool gross);
+    static double GetNetQuantity(const TPositionDataClass* position);
+    double GetBodAvgPrice(TPositionDataClass* position);
+    bool IsAggregated(const QString& account) const;
+    TPortfolioClass* GetPortfolio(const QString& account);
+    void CustomizeColumns();
+    const TcolList& Columns() const { return FColumns; }
+    int ColumnIndex(int id) const;
+
+    // --- summary ---
+    void SetSummaryMode(int mode);
+    int SummaryMode() const { return FSummaryMode; }
+    void ShowAccountSummary(TAccount* account);
+    QString ShowAccountInfo(TAccount* account);
+    double EqualToRate() const;
+    double SelectedRate() const;
+    bool IsMultiCurrency() const { return FMultiCurrency; }
+
+    // --- actions ---
+    void btnClosePosClick();
+    void FPositionGridDblClick();
+    void btnReloadClick();
+    void btnDetailClick();
+    void btnMoreInfoClick();
+    void LoanContractClick();
+    void btnUnavailStockClick();
+    void FSearchSymbolMenuClick();
+    bool SelectSymbol(const QString& text);
+    void FExportPosBtnClick();
+    bool ExportTo(const QString& path);
+    void FFontMenuClick();
+    void FAggregatedSubAcctMenuClick();
+    void FCurrencyComboChange();
+    void FEqualComboChange();
+    void AccountEditExit();
+    void cbAcctClick();
+    void SetAccountLocked(bool locked);
+    void SetCloseEnabled(bool on);
+    void ClearSelection();
+    QStringList SelectedSymbols() const { return FSelectedSymbols; }
+    QString MoreInfoAddress() const;
+
+    // Host events.
+    std::function<void(QObject* host, const QFont& font)> FOnGridFontChanged;
+    std::function<void(QObject* host, TKx2PositionViewExFrm* view, const QString& account)> FOnAccountEntered;
+    std::function<void(QObject* host, QCheckBox* box)> FOnAccountCheckClick;
+    std::function<void(QObject* sender, const QString& account)> FOnQueryBalance;
+    // Close orders go here: the order action service's list placement in close mode.
+    positionview::TPlaceOrderList FOnClosePosition;
+    std::function<void(QObject* sender)> FOnShowPriceView;
+    // The host: the object passed back to the host events.
+    QObject* Host = nullptr;
+
+    // --- components ---
+    QWidget* FAcctInfoPnl = nullptr;
+    QLabel* FAcctLb = nullptr;
+    TAccountEdit* FAccountEdit = nullptr;
+    QCheckBox* cbAcct = nullptr;
+    QLabel* FAcctStatusLb = nullptr;
+    QPlainTextEdit* FAcctInfoMo = nullptr;
+    QLabel *FCurrencyLb = nullptr, *FEqualLb = nullptr;
+    QComboBox *FCurrencyCombo = nullptr, *FEqualCombo = nullptr;
+    QPushButton *btnMoreInfo = nullptr, *btnClosePos = nullptr, *FExportPosBtn = nullptr,
+                *btnUnavailStock = nullptr, *btnLoanContract = nullptr;
+    QWidget* FAcctSumPnl = nullptr;
+    QTabBar* FAcctSumPageCtrl = nullptr;
+    QStackedWidget* FAcctSumPages = nullptr;
+    QWidget *FAcctSumTab = nullptr, *FOzzAcctSumTab = nullptr, *tabFutures = nullptr, *tabLimit = nullptr;
+    // The value boxes, by their names.
+    QHash<QString, QLabel*> Values;
+    QPushButton *btnReload = nullptr, *btnDetail = nullptr, *btnBODDetail = nullptr;
+    rt::TStringGrid* FPositionGrid = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QAction *FCustomColMenu = nullptr, *FFontMenu = nullptr, *FSearchSymbolMenu = nullptr,
+            *FAggregatedSubAcctMenu = nullptr;
+
+    // Settings (LoadSettings).
+    QString PVColumn;
+    bool FHideZeroQty = true;
+    int FPrecision = 0, FAmountPrecision = 0, FAvgPriceMode = 0, FNominalMode = 0;
+    bool FSplitByAcctType = false, FAllowAggregated = false, FMktValByStatus = true;
+    bool FShowQueuedQty = false, FExcludeUnConvertCur = false;
+    QString FAcctInfoUrl;
+    QStringList FConcealExchanges, FT1Markets;
+    QString FCustomerType;
+    int FZebraColorMode = 0;
+    int FResponseInterval = 1000;
+
+    // The rows drawn last, in grid order (row = index + 1).
+    QList<TPositionDataClass*> ShownPositions() const { return FShown; }
+    int DrawCount() const { return FDrawCount; }
+
+protected:
+    void LoadSettings();
+    void UpdateAggregateMenu(const QString& account);
+    void ModelChanged(TObjectRef object);
+    void WaitForStaticData(TPortfolioClass* portfolio);
+    void StaticDataArrived(void* item);
+    void FPositionGridSelectCell(int row, Qt::KeyboardModifiers mods);
+    void ApplyRowColors();
+    void UpdateValueCaptions();
+    QString CurrencyCaption() const;
+    void setValue(const QString& box, const QString& text);
+    QString qtyText(double value) const;
+
+    QString FAccount, FPrevAccount;
+    QStringList FSelectedSymbols, FWaitingSymbols;
+    TcolList FDefaultColumns, FColumns;
+    bool FDefaultsBuilt = false;
+    bool FReplaying = false, FFilling = false, FMultiSelect = false, FAggregated = false;
+    bool FRowHeightPending = false, FLocked = false, FMultiCurrency = false;
+    int FSummaryMode = 1;
+    QList<TPositionDataClass*> FShown;
+    int FDrawCount = 0;
+    positionview::TClickThrottle FReloadThrottle;
+    std::vector<TNotifyHandle> m_handles;
+    TAcctInUseGuard m_inUse;
+    bool m_aggregationRequested = false;
+    rt::TColor FOddRowColor = 0x00FFFFFF, FEvenRowColor = 0x00F5F5F5;
+};

@@ -1,0 +1,160 @@
+#include "PositionViewTools.h"
+
+#include "AccountModel.h"
+#include "Kx2BaseSessionModel.h"
+#include "KX2Dialogs.h"
+#include "OrderActionControl.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "StringAlignGridTool.h"
+#include "UserConfigMgr.h"
+#include "colList.h"
+#include "zubOrder.h"
+
+#include "rtClock.h"
+#include "rtStringGrid.h"
+#include "zubLog.h"
+
+#include <QSaveFile>
+#include <QUrl>
+
+#include <climits>
+#include <cmath>
+
+namespace positionview {
+
+QString ClientApp(const QString& key) {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"), key);
+}
+
+bool ClientAppOn(const QString& key) {
+    return ClientApp(key).startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+QString Preference(const QString& key) {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), key);
+}
+
+bool PreferenceOn(const QString& key) {
+    return Preference(key).startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+bool Entitled(const QString& code) {
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session && session->CheckEntitlement(code);
+}
+
+TAccount* FindAccount(const QString& id) {
+    TAccountModel* model = TAccountModel::GetInstance();
+    return model && !id.isEmpty() ? model->GetAccountInfo(id) : nullptr;
+}
+
+TPortfolioClass* PortfolioOf(const QString& account) {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    if (!list || account.isEmpty())
+        return nullptr;
+    if (TPortfolioClass* p = list->GetPortfolio(account))
+        return p;
+    list->AddPortfolio(account);
+    return list->GetPortfolio(account);
+}
+
+QString LoginUser() {
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session ? session->GetLoginID() : QString();
+}
+
+double ClampCloseQty(double qty) {
+    return std::min(std::fabs(std::trunc(qty)), double(INT_MAX));
+}
+
+std::unique_ptr<TzubOrder> MakeCloseOrder(const QString& account, TPositionDataClass* p, int side,
+                                          double qty, int openClose, double price) {
+    auto order = std::make_unique<TzubOrder>();
+    order->symbol = p->Symbol;
+    order->exchange = p->GetExchange();
+    order->price = price;
+    order->account = account;
+    order->user = LoginUser();
+    order->side = side;
+    order->qty = ClampCloseQty(qty);
+    order->openClose = openClose;
+    return order;
+}
+
+bool SendCloseOrders(std::vector<std::unique_ptr<TzubOrder>>& orders, void* sender,
+                     const QString& viewName, const TPlaceOrderList& place) {
+    QStringList refused, sent;
+    QList<TzubOrder*> list;
+    for (auto& o : orders) {
+        // An order at price 0 would go out at whatever the market gives: it stays unsent.
+        if (IsUnsetPrice(o->price)) {
+            refused << o->symbol;
+            continue;
+        }
+        sent << QStringLiteral("%1:%2").arg(o->symbol).arg(o->qty);
+        list << o.get();
+    }
+    if (!refused.isEmpty())
+        KX2MessageDlg(
+            QStringLiteral("No price to close %1: the position has no nominal price.").arg(refused.join(u',')),
+            rt::mtWarning, rt::mbOK, 0);
+    if (list.isEmpty())
+        return false;
+    zubLogMsg(QStringLiteral("%1: close position [%2].").arg(viewName, sent.join(u',')), zubLogInfo);
+    if (place)
+        return place(list, sender, true);
+    TOrderActionControl* service = TOrderActionControl::GetInstance();
+    return service && service->PlaceOrderList(list, sender, true);
+}
+
+QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid) {
+    TcolList copy;
+    for (int i = 0; i < columns.getCount(); ++i) {
+        PColinfo c = columns.getColInfo(i);
+        copy.AddColumn(c->attr, QString::number(c->attr), c->alignment, grid.ColWidths(i), -1, csNormal);
+    }
+    return copy.WriteObjectsToString();
+}
+
+bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error) {
+    QStringList lines;
+    if (html)
+        ExportGridToHTMLTable(grid, lines);
+    else
+        ExportGridToCSV(grid, lines);
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (ok) {
+        file.write(lines.join(u'\n').toUtf8());
+        file.write("\n");
+        ok = file.commit();
+    }
+    if (!ok) {
+        const QString reason = file.errorString();
+        zubLogMsg(QStringLiteral("Position export to %1 failed: %2").arg(path, reason), zubLogError);
+        if (error)
+            *error = reason;
+    }
+    return ok;
+}
+
+QString MoreInfoUrl(const QString& base, const QString& account) {
+    const QUrl url(base.trimmed());
+    const bool safe = url.isValid() &&
+                      (url.scheme() == QLatin1String("https") ||
+                       (url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1")));
+    if (!safe || account.trimmed().isEmpty())
+        return {};
+    return base.trimmed() + QString::fromLatin1(QUrl::toPercentEncoding(account.trimmed()));
+}
+
+bool TClickThrottle::Accept(qint64 intervalMs) {
+    const qint64 now = rt::Clock::tickCount();
+    if (m_last >= 0 && now - m_last < intervalMs)
+        return false;
+    m_last = now;
+    return true;
+}
+
+}  // namespace positionview

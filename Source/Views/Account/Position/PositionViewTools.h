@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TAccount;
+class TPortfolioClass;
+class TPositionDataClass;
+class TcolList;
+class TzubOrder;
+namespace rt {
+class TStringGrid;
+}
+
+// What the extended position view and the position monitor share: their settings readers,
+// the close-order routine, the exports and the account-information address.
+namespace positionview {
+
+QString ClientApp(const QString& key);
+bool ClientAppOn(const QString& key);
+QString Preference(const QString& key);
+bool PreferenceOn(const QString& key);
+bool Entitled(const QString& code);
+TAccount* FindAccount(const QString& id);
+// The account's portfolio, made and loaded by the portfolio list when it has none yet.
+TPortfolioClass* PortfolioOf(const QString& account);
+QString LoginUser();
+
+// The quantity a close order may carry: whole units, at most what the order field holds.
+double ClampCloseQty(double qty);
+
+// A close order of a position: symbol, exchange, price, account and user filled in, side,
+// quantity and open/close flag as given (quantity already clamped by the caller's rule).
+std::unique_ptr<TzubOrder> MakeCloseOrder(const QString& account, TPositionDataClass* position,
+                                          int side, double qty, int openClose, double price);
+
+// Hands the orders to the order action service in close-position mode. An order without a
+// price is not sent: the user is told which symbols stay open. False when nothing was sent.
+// The placement defaults to the order action service's list placement.
+using TPlaceOrderList = std::function<bool(const QList<TzubOrder*>& orders, void* sender, bool closePosition)>;
+bool SendCloseOrders(std::vector<std::unique_ptr<TzubOrder>>& orders, void* sender,
+                     const QString& viewName, const TPlaceOrderList& place = {});
+
+// The layout text of the shown columns: each column with its attribute id as caption and
+// the grid's width.
+QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid);
+
+// Writes the grid as an HTML table or CSV text through a temporary file that replaces the
+// target only when complete. A failure is logged and returned with its reason.
+bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error);
+
+// The "More Info" address: the configured base with the account id percent-encoded and
+// appended. Empty when the base is neither https nor a page on 127.0.0.1.
+QString MoreInfoUrl(const QString& base, const QString& account);
+
+// Calls of a throttled action: true when at least intervalMs passed since the last
+// accepted call (measured on the settable clock); an accepted call restarts the interval.
+class TClickThrottle {
+public:
+    bool Accept(qint64 intervalMs);
+    void Reset() { m_last = -1; }
+
+private:
+    qint64 m_last = -1;
+};
+
+}  // namespace positionview

@@ -1,0 +1,615 @@
+#include "AccountTestSupport.h"
+#include "PositionsTestSupport.h"
+
+#include "DialogAnswerer.h"
+#include "GlobalSelection.h"
+#include "Kx2FunctionRegistry.h"
+#include "Position/Kx2PositionFrm.h"
+#include "Position/Kx2PositionMon.h"
+#include "Position/Kx2PositionViewEx.h"
+#include "Position/LoanContractForm.h"
+#include "Position/PositionViewTools.h"
+#include "PortfolioList.h"
+#include "TempDir.h"
+#include "zubIni.h"
+
+#include "rtClock.h"
+#include "rtStringGrid.h"
+
+#include "AcctEdit.h"
+
+#include <QCheckBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QLabel>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// The portfolio list of the test: portfolios by account, made by the test.
+class TestPortfolios : public TRecordPortfolioList {
+public:
+    std::map<QString, TPortfolioClass*> held;
+    QStringList replayed;
+    TPortfolioClass* GetPortfolio(const QString& account) const override {
+        const auto it = held.find(account);
+        return it == held.end() ? nullptr : it->second;
+    }
+    TPortfolioClass* AddPortfolio(const QString&) override { return nullptr; }
+};
+
+class PositionViews : public PositionsTest {
+protected:
+    void SetUp() override {
+        PositionsTest::SetUp();
+        configure("");
+    }
+    void TearDown() override {
+        host.reset();
+        view.reset();
+        monitor.reset();
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        PositionsTest::TearDown();
+    }
+    // A fresh configuration with these CLIENT APP lines, accounts A1 (securities) and F1
+    // (futures, class F) and A1's portfolio.
+    void configure(const QByteArray& clientApp) {
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        env.dir.write("zub.ini", "[CLIENT APP]\nApplicationID=KX2TEST\n" + clientApp);
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        // A session of its own: entitlements granted for one case do not carry over.
+        auto session = std::make_unique<FakeSessionModel>();
+        env.session = session.get();
+        env.session->setLogin(QStringLiteral("DEALER"), "pw");
+        TKx2BaseSessionModel::SetInstance(std::move(session));
+        accounts = std::make_unique<accounttest::TestAccountModel>();
+        TAccountModel::SetInstance(accounts.get());
+        a1 = accounts->add(QStringLiteral("A1"), QStringLiteral("DEALER"));
+        a1->DisplayAcctName = QStringLiteral("Chan");
+        a1->ClientClass = QStringLiteral("C");
+        f1 = accounts->add(QStringLiteral("F1"), QStringLiteral("DEALER"));
+        f1->ClientClass = QStringLiteral("f");
+        portfolios.held[QStringLiteral("A1")] = portfolio.get();
+        TPortfolioList::SetInstance(&portfolios);
+    }
+    TKx2PositionViewExFrm* openView() {
+        view = std::make_unique<TKx2PositionViewExFrm>();
+        view->InitView();
+        view->resize(1100, 400);
+        view->show();
+        return view.get();
+    }
+    QString cell(int id, int row) const {
+        const int col = view->ColumnIndex(id);
+        return col < 0 ? QStringLiteral("<none>") : view->FPositionGrid->Cells(col, row);
+    }
+    QStringList columnIds(const TcolList& list) const {
+        QStringList ids;
+        for (int i = 0; i < list.getCount(); ++i)
+            ids << QString::number(list.getColInfo(i)->attr);
+        return ids;
+    }
+
+    std::unique_ptr<accounttest::TestAccountModel> accounts;
+    TAccount* a1 = nullptr;
+    TAccount* f1 = nullptr;
+    TestPortfolios portfolios;
+    std::unique_ptr<TKx2PositionViewExFrm> view;
+    std::unique_ptr<TKx2PositionMonFrm> monitor;
+    std::unique_ptr<TKX2PositionFrm> host;
+};
+
+TEST_F(PositionViews, HostRegistersAsPositionViewAndChoosesThePageByAccountType) {
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Position ViewEx");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+    struct {
+        const char* name;
+        QByteArray clientApp;
+        QStringList entitlements;
+        bool visible;
+    } entitled[] = {
+        {"nothing on", "", {}, false},
+        {"stock view", "ShowPositionView=Y\n", {}, true},
+        {"Qux wins", "ShowPositionView=y\nPositionView=qux\n", {}, false},
+        {"monitor only", "", {QStringLiteral("NonNetOffPosition")}, true},
+    };
+    for (const auto& c : entitled) {
+        configure(c.clientApp);
+        env.session->grant(c.entitlements);
+        TKX2PositionFrm frame;
+        EXPECT_EQ(frame.GetIsVisible(), c.visible) << c.name;
+    }
+
+    struct {
+        const char* name;
+        QByteArray clientApp;
+        QStringList entitlements;
+        const char* account;
+        int page;
+    } pages[] = {
+        {"futures without the monitor", "ShowPositionView=Y\nsplitPositionByAcctType=Y\n", {}, "F1", 0},
+        {"default futures page unentitled", "ShowPositionView=Y\nPVDefaultView=F\n", {}, "A1", 0},
+        {"futures account, split", "ShowPositionView=Y\nsplitPositionByAcctType=Y\n", {QStringLiteral("NonNetOffPosition")}, "F1", 1},
+        {"stock account, split", "ShowPositionView=Y\nsplitPositionByAcctType=Y\n", {QStringLiteral("NonNetOffPosition")}, "A1", 0},
+        {"default futures page", "ShowPositionView=Y\nPVDefaultView=F\n", {QStringLiteral("NonNetOffPosition")}, "A1", 1},
+    };
+    for (const auto& c : pages) {
+        configure(c.clientApp);
+        env.session->grant(c.entitlements);
+        host.reset(static_cast<TKX2PositionFrm*>(TKX2PositionFrm().Clone()));
+        host->SetAccount(QString::fromLatin1(c.account));
+        EXPECT_EQ(host->ActivePage(), c.page) << c.name;
+    }
+    EXPECT_EQ(host->GetDefaultSize(), QRect(0, 0, 1100, 600));
+    EXPECT_EQ(host->GetMenuCaption(), QStringLiteral("Position View"));
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan)"));
+}
+
+TEST_F(PositionViews, HostFollowsSelectionUnlessLockedAndTakesTheAccountParameter) {
+    configure("ShowPositionView=Y\n");
+    host.reset(static_cast<TKX2PositionFrm*>(TKX2PositionFrm().Clone()));
+    host->show();
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+    EXPECT_EQ(host->Account(), QStringLiteral("A1"));
+    host->SetupParam({QStringLiteral("AccountID=F1,NeedAggregate=0")});
+    EXPECT_EQ(host->Account(), QStringLiteral("F1"));
+    // The parameter locks the view (AcctIndependent off): selections elsewhere are ignored.
+    EXPECT_TRUE(host->IsLocked());
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+    EXPECT_EQ(host->Account(), QStringLiteral("F1"));
+    // The lock survives the layout.
+    const QByteArray layout = host->GetLayoutData();
+    TKX2PositionFrm restored;
+    restored.InitView();
+    restored.SetLayoutData(layout);
+    EXPECT_EQ(restored.Account(), QStringLiteral("F1"));
+    EXPECT_TRUE(restored.IsLocked());
+}
+
+TEST_F(PositionViews, RedrawsOnlyForItsAccountAndKeepsTheSelection) {
+    price("00005", 61.2, 58.5);
+    price("00011", 150, 149);
+    bod("00005", 2000, 58.5);
+    bod("00011", 100, 140);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->ShownPositions().size(), 2);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00005"));
+    view->FPositionGrid->setRowSelected(2, true);
+    QTest::mouseClick(view->FPositionGrid, Qt::LeftButton, Qt::NoModifier, view->FPositionGrid->CellRect(0, 2).center());
+    EXPECT_EQ(view->SelectedSymbols(), QStringList{QStringLiteral("00011")});
+    // The same account again reloads and keeps what was selected.
+    const int draws = view->DrawCount();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    EXPECT_EQ(view->SelectedSymbols(), QStringList{QStringLiteral("00011")});
+    EXPECT_TRUE(view->FPositionGrid->IsRowSelected(2));
+
+    // Another account's portfolio is ignored; A1's redraws.
+    TPortfolioClass other;
+    other.SetAccount(QStringLiteral("B2"));
+    portfolios.FirePortfolioChange(&other);
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    portfolios.FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(view->DrawCount(), draws + 2);
+
+    // A typed account changes the view's account but draws nothing until the host says so.
+    QString entered;
+    view->FOnAccountEntered = [&](QObject*, TKx2PositionViewExFrm*, const QString& a) { entered = a; };
+    view->FAccountEdit->setText(QStringLiteral("F1"));
+    view->AccountEditExit();
+    EXPECT_EQ(entered, QStringLiteral("F1"));
+    EXPECT_EQ(view->Account(), QStringLiteral("F1"));
+    EXPECT_EQ(view->DrawCount(), draws + 2);
+    EXPECT_TRUE(view->SelectedSymbols().isEmpty());
+}
+
+TEST_F(PositionViews, DrawsOnceMoreWhenTheLastAwaitedStaticImageArrives) {
+    // Symbols whose images have not come yet.
+    bod("00005", 2000, 58.5);
+    bod("00011", 100, 140);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    const int draws = view->DrawCount();
+    feed.staticImage(QStringLiteral("00005"), "0|00005|21|HSBC HOLDINGS|");
+    EXPECT_EQ(view->DrawCount(), draws);
+    feed.staticImage(QStringLiteral("00011"), "0|00011|21|HANG SENG BANK|");
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    // Nothing is awaited any more: a later image draws nothing.
+    feed.staticImage(QStringLiteral("00011"), "0|00011|21|HANG SENG BANK|");
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
+TEST_F(PositionViews, AggregatedMasterFollowsItsSubAccountsAndReleasesItsRequest) {
+    configure("PVAllowAggregatedSubAcct=Y\n");
+    TAccount* master = accounts->add(QStringLiteral("M1"), QStringLiteral("DEALER"));
+    master->RoleType = 10;
+    TAccount* sub = accounts->add(QStringLiteral("M1-1"), QStringLiteral("DEALER"));
+    sub->RoleType = 1;
+    sub->MasterAccount = QStringLiteral("M1");
+    accounts->AddSubAcctToMasterHash(sub);
+    TPortfolioClass masterPortfolio, subPortfolio;
+    masterPortfolio.SetAccount(QStringLiteral("M1"));
+    masterPortfolio.Account = master;
+    subPortfolio.SetAccount(QStringLiteral("M1-1"));
+    portfolios.held[QStringLiteral("M1")] = &masterPortfolio;
+    portfolios.held[QStringLiteral("M1-1")] = &subPortfolio;
+    price("00005", 60, 60);
+    TPositionDataClass row;
+    row.Key = QStringLiteral("00005");
+    row.SetSymbol(row.Key);
+    row.Qty = row.BODQty = 300;
+    subPortfolio.SetBODPosition(row);
+    openView();
+    view->SetAccount(QStringLiteral("M1"));
+    EXPECT_TRUE(view->ShownPositions().isEmpty());
+    view->FAggregatedSubAcctMenuClick();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 1);
+    ASSERT_EQ(view->ShownPositions().size(), 1);
+    EXPECT_EQ(cell(4, 1), QStringLiteral("300"));
+    // A sub-account's change redraws the master; an account outside it does not.
+    const int draws = view->DrawCount();
+    portfolios.FirePortfolioChange(&subPortfolio);
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    portfolios.FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    // Aggregated rows are not closed.
+    kx2test::DialogAnswerer answers{rt::mrOk};
+    view->btnClosePosClick();
+    EXPECT_EQ(answers.lastText(), QStringLiteral("It is aggregate status and can not allow close position!"));
+    // Toggling off and closing the view each give back what was asked.
+    view->FAggregatedSubAcctMenuClick();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+    view->FAggregatedSubAcctMenuClick();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 1);
+    view.reset();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+}
+
+TEST_F(PositionViews, FuturesClassAccountsShowNoPositionsWhenSplit) {
+    configure("splitPositionByAcctType=Y\n");
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    openView();
+    view->SetAccount(QStringLiteral("F1"));
+    EXPECT_TRUE(view->ShownPositions().isEmpty());
+    EXPECT_EQ(view->FPositionGrid->RowCount(), 2);
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->ShownPositions().size(), 1);
+}
+
+TEST_F(PositionViews, SummaryTabsFollowNewPVMode) {
+    struct {
+        const char* mode;
+        QStringList tabs;
+    } cases[] = {
+        {"0", {QStringLiteral("Account Summary")}},
+        {"300", {QStringLiteral("Account Summary")}},
+        {"24", {QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
+        {"26", {QStringLiteral("Account Summary"), QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
+    };
+    for (const auto& c : cases) {
+        configure(QByteArray("NewPVMode=") + c.mode + "\n");
+        openView();
+        QStringList tabs;
+        for (int i = 0; i < view->FAcctSumPageCtrl->count(); ++i)
+            tabs << view->FAcctSumPageCtrl->tabText(i);
+        EXPECT_EQ(tabs, c.tabs) << c.mode;
+    }
+    // 26 is the Ozz layout, with "Reload".
+    EXPECT_EQ(view->FAcctSumPages->currentWidget(), view->FOzzAcctSumTab);
+}
+
+TEST_F(PositionViews, AssetIsGreenOnNegativeCashAndRedWhenNegative) {
+    price("00005", 50, 50);
+    bod("00005", 1000, 50);
+    struct {
+        double cash;
+        const char* asset;
+        const char* colour;
+    } cases[] = {
+        {-20000, "30,000.00", "#008000"},
+        {-80000, "-30,000.00", "#ff0000"},
+        {10000, "60,000.00", ""},
+    };
+    openView();
+    for (const auto& c : cases) {
+        a1->CashBalance = c.cash;
+        view->SetAccount(QStringLiteral("A1"));
+        QLabel* asset = view->Values.value(QStringLiteral("FAssetMo"));
+        EXPECT_EQ(asset->text(), QString::fromLatin1(c.asset)) << c.cash;
+        EXPECT_EQ(asset->styleSheet().contains(QLatin1String(c.colour)), true) << c.cash;
+        EXPECT_EQ(asset->styleSheet().isEmpty(), QByteArray(c.colour).isEmpty()) << c.cash;
+    }
+    a1->ProfessionalInvestor = true;
+    a1->MarginType = 1;
+    EXPECT_EQ(view->ShowAccountInfo(a1).section(QStringLiteral("\r\n"), 2),
+              QStringLiteral("(Professional Investor)Margin Client"));
+    // A line that would pass 50 characters gets the short mark.
+    a1->NationalID = QStringLiteral("A123456(7)");
+    EXPECT_TRUE(view->ShowAccountInfo(a1).section(QStringLiteral("\r\n"), 2).startsWith(QStringLiteral("(P.I.)")));
+}
+
+TEST_F(PositionViews, ColumnsComeFromPVColumn) {
+    struct {
+        QByteArray pvColumn;
+        QStringList ids;
+    } cases[] = {
+        {"SYMBOL,quantity", {QStringLiteral("0"), QStringLiteral("4")}},
+        // Empty: every column not kept for a listed PVColumn.
+        {"", QString("0,505,36,21,4,5006,470,482,1105,115,3,998,603,997,406,484,5002,23").split(u',')},
+    };
+    for (const auto& c : cases) {
+        configure("PVColumn=" + c.pvColumn + "\n");
+        openView();
+        EXPECT_EQ(columnIds(view->Columns()), c.ids) << c.pvColumn.constData();
+    }
+    // A saved layout with an unknown column loses it; Symbol comes back first with a warning.
+    TcolList saved;
+    saved.AddColumn(4, QStringLiteral("4"), 0, 50, -1, csNormal);
+    saved.AddColumn(9999, QStringLiteral("9999"), 0, 50, -1, csNormal);
+    view->LocaliseColumns(saved);
+    EXPECT_EQ(columnIds(saved), QStringList{QStringLiteral("4")});
+    kx2test::DialogAnswerer answers{rt::mrOk};
+    view->ApplyCustomColumns(QStringLiteral("Qty,\"Avg Price\""));
+    EXPECT_EQ(columnIds(view->Columns()), (QStringList{QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("115")}));
+    EXPECT_EQ(answers.lastText(), QStringLiteral("Can not miss the Symbol column!"));
+}
+
+TEST_F(PositionViews, CellsShowQuantitiesAveragesAndHints) {
+    configure("PVColumn=SYMBOL,QUANTITY,AVG_PRICE,MKTVAL,CUSTODIANQTY\nPVAvgPriceMode=1\n");
+    price("00005", 62, 60);
+    price("#XYZ", 10, 10);
+    bod("#XYZ", 100, 10);
+    fill(0, 1000, 61.5);
+    fill(0, 500.5, 62.5, QStringLiteral("00011"));
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->ShownPositions().size(), 3);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("#XYZ"));
+    EXPECT_EQ(view->FPositionGrid->CellHint(0, 1), QStringLiteral("It is a special symbol unkown by ZUB system"));
+    // Without a BOD row the average is today's buy amount over today's bought quantity.
+    EXPECT_EQ(cell(0, 2), QStringLiteral("00005"));
+    EXPECT_EQ(cell(115, 2), QStringLiteral("61.5"));
+    EXPECT_EQ(cell(4, 2), QStringLiteral("1,000"));
+    EXPECT_EQ(cell(4, 3), QStringLiteral("500.5000"));
+    EXPECT_EQ(cell(998, 2), QStringLiteral("62,000"));
+}
+
+TEST_F(PositionViews, ClosePositionSellsAvailableAndBuysBackFuturesShorts) {
+    env.session->grant({QStringLiteral("ORDClosePosition")});
+    price("00005", 62, 60);
+    price("HSIZ4", 20000, 19900, 2);
+    price("00011", 0, 0);
+    bod("00005", 1000, 60);
+    bod("HSIZ4", -3, 19900);
+    bod("00011", 100, 140);
+    openView();
+    struct Sent {
+        QString symbol;
+        int side;
+        double qty;
+    };
+    QList<Sent> sent;
+    view->FOnClosePosition = [&](const QList<TzubOrder*>& orders, void*, bool close) {
+        EXPECT_TRUE(close);
+        for (TzubOrder* o : orders)
+            sent << Sent{o->symbol, o->side, o->qty};
+        return true;
+    };
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->ShownPositions().size(), 3);
+    // Three rows selected, all of them: the close-all question comes first.
+    kx2test::DialogAnswerer answers{rt::mrOk, rt::mrOk};
+    for (int r = 1; r <= 3; ++r)
+        view->FPositionGrid->setRowSelected(r, true);
+    view->btnClosePosClick();
+    ASSERT_GE(answers.count(), 2);
+    EXPECT_EQ(answers.texts().first(), QStringLiteral("Do you want to Close all?"));
+    // 00011 has no price: not sent, and the user is told.
+    EXPECT_TRUE(answers.lastText().contains(QStringLiteral("00011")));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].symbol, QStringLiteral("00005"));
+    EXPECT_EQ(sent[0].side, 1);
+    EXPECT_EQ(sent[0].qty, 1000);
+    EXPECT_EQ(sent[1].symbol, QStringLiteral("HSIZ4"));
+    EXPECT_EQ(sent[1].side, 0);
+    EXPECT_EQ(sent[1].qty, 3);
+    EXPECT_EQ(positionview::ClampCloseQty(5e12), 2147483647.0);
+}
+
+TEST_F(PositionViews, ActionsGuardTheirInputs) {
+    // The balance reload refuses a click inside the interval, measured in milliseconds.
+    rt::Clock::freeze();
+    positionview::TClickThrottle throttle;
+    EXPECT_TRUE(throttle.Accept(1000));
+    rt::Clock::advance(999);
+    EXPECT_FALSE(throttle.Accept(1000));
+    rt::Clock::advance(501);
+    EXPECT_TRUE(throttle.Accept(1000));
+    rt::Clock::reset();
+
+    struct {
+        const char* base;
+        const char* account;
+        const char* url;
+    } urls[] = {
+        {"https://broker.example/acct?id=", "A 1&x", "https://broker.example/acct?id=A%201%26x"},
+        {"http://127.0.0.1:18109/pages/acctinfo.html?acct=", "A1", "http://127.0.0.1:18109/pages/acctinfo.html?acct=A1"},
+        {"http://broker.example/acct?id=", "A1", ""},
+        {"file:///etc/passwd?", "A1", ""},
+    };
+    for (const auto& u : urls)
+        EXPECT_EQ(positionview::MoreInfoUrl(QString::fromLatin1(u.base), QString::fromLatin1(u.account)),
+                  QString::fromLatin1(u.url))
+            << u.base;
+
+    // Exports: HTML escaped, CSV cells tab-guarded; a folder that is not there is an error.
+    price("00005", 62, 60);
+    bod("00005", 1000, 60);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    view->FPositionGrid->setCells(0, 1, QStringLiteral("=1+2<b>"));
+    kx2test::TempDir dir;
+    ASSERT_TRUE(view->ExportTo(dir.filePath("positions.HTML")));
+    QFile html(dir.filePath("positions.HTML"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("=1+2&lt;b&gt;"));
+    ASSERT_TRUE(view->ExportTo(dir.filePath("positions.csv")));
+    QFile csv(dir.filePath("positions.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().contains("\"\t=1+2<b>\""));
+    kx2test::DialogAnswerer answers{rt::mrOk};
+    EXPECT_FALSE(view->ExportTo(dir.filePath("missing/positions.csv")));
+    EXPECT_TRUE(answers.lastText().startsWith(QStringLiteral("Export failed")));
+}
+
+TEST_F(PositionViews, MonitorRowsQuantitiesAndCloseFlags) {
+    configure("NonNetOffMarket=SHFE,HKFE\n");
+    services.preference[QStringLiteral("NonNetOffMarket")] = QStringLiteral("SHFE,HKFE");
+    price("CU2501", 70000, 69000, 2, QStringLiteral("CNY"), {}, QStringLiteral("SHFE"));
+    fill(0, 5, 70000, QStringLiteral("CU2501"), 1);
+    fill(1, 2, 70100, QStringLiteral("CU2501"), 4);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    f1->ClientClass = QStringLiteral("F");
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    monitor->SetAccount(QStringLiteral("F1"));
+    const QList<TKx2PositionMonFrm::Row> rows = monitor->Rows();
+    ASSERT_FALSE(rows.isEmpty());
+    const TKx2PositionMonFrm::Row row = rows.first();
+    ASSERT_EQ(row.kind, TKx2PositionMonFrm::rkLong);
+    EXPECT_EQ(monitor->GetCellText(row.position, row.kind, 1608), QStringLiteral("3"));
+    EXPECT_EQ(monitor->GetCellText(row.position, row.kind, 1609), QStringLiteral("3"));
+    EXPECT_EQ(monitor->GetCellText(row.position, row.kind, 1610), QStringLiteral("0"));
+    EXPECT_EQ(monitor->GetCellText(row.position, row.kind, 1606), QStringLiteral("2"));
+    // Opened today and not all closed today: the close order closes today's holding.
+    auto order = monitor->BuildCloseOrder(1);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->openClose, 4);
+    EXPECT_EQ(order->side, 1);
+    EXPECT_EQ(order->qty, 3);
+    fill(1, 3, 70100, QStringLiteral("CU2501"), 4);
+    monitor->RefreshPositions();
+    auto later = monitor->BuildCloseOrder(1);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->openClose, 2);
+}
+
+TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
+    configure("PVAllowAggregatedSubAcct=Y\nFPVColumn=SYMBOL,QTY,Initial_Qty,CUSTODIANQTY\n");
+    TAccount* master = accounts->add(QStringLiteral("M1"), QStringLiteral("DEALER"));
+    TPortfolioClass masterPortfolio;
+    masterPortfolio.SetAccount(QStringLiteral("M1"));
+    masterPortfolio.Account = master;
+    portfolios.held[QStringLiteral("M1")] = &masterPortfolio;
+    std::vector<std::unique_ptr<TPortfolioClass>> subs;
+    price("00005", 60, 60);
+    for (double qty : {300.0, -100.0}) {
+        TAccount* sub = accounts->add(QStringLiteral("M1-%1").arg(subs.size() + 1), QStringLiteral("DEALER"));
+        sub->RoleType = 1;
+        sub->MasterAccount = QStringLiteral("M1");
+        accounts->AddSubAcctToMasterHash(sub);
+        subs.push_back(std::make_unique<TPortfolioClass>());
+        subs.back()->SetAccount(sub->AccountID);
+        TPositionDataClass row;
+        row.Key = QStringLiteral("00005");
+        row.SetSymbol(row.Key);
+        row.Qty = row.BODQty = qty;
+        subs.back()->SetBODPosition(row);
+        portfolios.held[sub->AccountID] = subs.back().get();
+    }
+    struct {
+        int role;
+        const char* qty;
+        const char* initial;
+    } cases[] = {
+        {9, "300/-100", "300/-100"},
+        {10, "200", "200"},
+    };
+    for (const auto& c : cases) {
+        master->RoleType = c.role;
+        monitor = std::make_unique<TKx2PositionMonFrm>();
+        monitor->InitMonitor(monitor.get());
+        monitor->show();
+        monitor->SetAccount(QStringLiteral("M1"));
+        monitor->RefreshAggregatedSubAccounts(nullptr);
+        ASSERT_TRUE(monitor->IsAggregatedMaster()) << c.role;
+        ASSERT_EQ(monitor->Rows().size(), 1) << c.role;
+        EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QString::fromLatin1(c.qty)) << c.role;
+        EXPECT_EQ(monitor->FPositionGrid->Cells(2, 1), QString::fromLatin1(c.initial)) << c.role;
+    }
+    monitor.reset();
+    EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+    // A plain account's custodian sale shows negated.
+    portfolio->SetAccount(QStringLiteral("F1"));
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    bod("00005", 1000, 60);
+    portfolio->GetPosition(QStringLiteral("00005"))->CCOGSellQty = 200;
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_EQ(monitor->Rows().size(), 1);
+    EXPECT_EQ(monitor->FPositionGrid->Cells(3, 1), QStringLiteral("-200"));
+}
+
+TEST_F(PositionViews, MonitorColumnsFromFPVColumnAndChangeUIA) {
+    struct {
+        QByteArray clientApp;
+        QStringList ids;
+        QString first;
+    } cases[] = {
+        {"FPVColumn=symbol,qty,avg_price,nothing\n", {QStringLiteral("0"), QStringLiteral("1608"), QStringLiteral("115")},
+         QStringLiteral("Symbol")},
+        {"FPVColumn=SYMBOL,QUANTITY\nChangeUIA=Y\n", {QStringLiteral("0"), QStringLiteral("1608")}, QStringLiteral("Contract")},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp);
+        monitor = std::make_unique<TKx2PositionMonFrm>();
+        monitor->InitMonitor(monitor.get());
+        EXPECT_EQ(columnIds(monitor->Columns()), c.ids) << c.clientApp.constData();
+        EXPECT_EQ(monitor->FPositionGrid->Cells(0, 0), c.first);
+    }
+    EXPECT_EQ(monitor->FPositionGrid->Cells(1, 0), QStringLiteral("Quantity"));
+}
+
+TEST_F(PositionViews, LoanContractRows) {
+    TLoanContractForm form;
+    form.LoadContracts(nullptr);
+    EXPECT_EQ(form.StringAlignGrid1->RowCount(), 2);
+    EXPECT_EQ(form.StringAlignGrid1->Cells(0, 0), QStringLiteral("Contract Code"));
+    TKeyedList<TLoanContractData> list;
+    auto add = [&](const QString& symbol, int status, int period, int type) {
+        auto d = std::make_unique<TLoanContractData>();
+        d->Symbol = symbol;
+        d->Status = status;
+        d->PFlag = period;
+        d->SFlag = type;
+        list.Add(symbol, std::move(d));
+    };
+    add(QStringLiteral("LC1"), 2, 1200, 0);
+    add(QStringLiteral("LC2"), 9, 0, 2);
+    form.LoadContracts(&list);
+    ASSERT_EQ(form.StringAlignGrid1->RowCount(), 3);
+    EXPECT_EQ(form.StringAlignGrid1->Cells(1, 1), QString());
+    EXPECT_EQ(form.StringAlignGrid1->Cells(7, 1), QStringLiteral("1,200"));
+    EXPECT_EQ(form.StringAlignGrid1->Cells(8, 1), QString());
+    EXPECT_EQ(form.StringAlignGrid1->Cells(1, 2), QStringLiteral("Completed/Expired"));
+    EXPECT_EQ(form.StringAlignGrid1->Cells(7, 2), QString());
+    EXPECT_EQ(form.StringAlignGrid1->Cells(8, 2), QStringLiteral("Month"));
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "rtColor.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
+#include "zubContainers.h"
 
 #include <QApplication>
 #include <QFontMetrics>

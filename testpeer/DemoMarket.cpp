@@ -392,6 +392,20 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
             orders.pushItem(QStringLiteral("EXCH_STATUS"),
                             "20|" + exchange.toLatin1() + "|75|" + market + tail);
     };
+    // A quote or page refresh is answered by the item's image as it stands.
+    orders.onDirect = [this](const QByteArray& line) {
+        const QList<QByteArray> fields = line.split('|');
+        if (!m_prices || fields.size() < 4 || fields[1] != "SEHK")
+            return;
+        QString key;
+        if (fields[2] == "price")
+            key = QString::fromLatin1(fields[3]);
+        else if (fields[2] == "page")
+            key = QStringLiteral("PAGESEHK") + QString::fromLatin1(fields[3]);
+        const QByteArray image = key.isEmpty() ? QByteArray() : m_prices->imageOf(key);
+        if (!image.isEmpty())
+            m_prices->sendUpdate(key, image);
+    };
     // The day's working orders wait in the books as the desk's new ones do.
     orders.joinMarket();
 }

@@ -1,10 +1,12 @@
 // The quote refresh view: what it sends the exchange gateway and what its symbol box takes.
 
 #include "ExchangeEnquiry.h"
+#include "Kx2PageView.h"
 #include "Kx2QuoteRefresh.h"
 #include "Kx2Utils.h"
 #include "OrderEnvironment.h"
 #include "SymbolHistoryEdit.h"
+#include "pageFr.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -91,6 +93,16 @@ TEST_F(QuoteRefresh, LayoutKeepsTheKindAndTheSymbol) {
     view->SetLayoutData(GetBytes("RefreshType=7"));
     EXPECT_FALSE(view->cbPage->isChecked() || view->cbPrice->isChecked());
     EXPECT_EQ(GetString(view->GetLayoutData()), "");
+}
+
+TEST_F(QuoteRefresh, PageLayoutNamesThePage) {
+    std::unique_ptr<TKx2PageFrame> page(static_cast<TKx2PageFrame*>(TKx2PageFrame().Clone()));
+    EXPECT_EQ(GetString(page->GetLayoutData()), "");  // saved without a page: reopens empty
+    page->SetLayoutData(GetBytes("Key=00003"));  // as layouts of before were written
+    EXPECT_EQ(page->Frame()->symbol(), "00003");
+    EXPECT_EQ(GetString(page->GetLayoutData()), "Symbol=00003");
+    page->SetLayoutData(GetBytes("Symbol=00001"));
+    EXPECT_EQ(page->Frame()->symbol(), "00001");
 }
 
 }  // namespace

@@ -377,8 +377,19 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
     };
     orders.cancelInMarket = [model](const QString& orderNo) { model->cancelOrder(orderNo); };
     orders.marketTime = [model] { return model->time(); };
-    model->OnOwnFill = [&orders](const QString& owner, qint64 qty, double price) {
+    model->OnOwnFill = [this, &orders](const QString& owner, qint64 qty, double price) {
         orders.marketFill(owner, double(qty), price);
+        // The company's futures fills reach its dealers on their company trade items.
+        const OrderServerSimulator::Record order = orders.order(owner);
+        if (!m_prices || order.value(20) != QLatin1String("HKFE") || order.value(13).isEmpty())
+            return;
+        const QString key = QStringLiteral("CMPTRD_HKFE_") + order.value(13);
+        const QByteArray pairs = "0|" + order.value(0).toLatin1() + "|11|" + order.value(11).toLatin1() +
+                                 "|4|" + QByteArray::number(qty) + "|3|" + QByteArray::number(price, 'g', 10) +
+                                 "|33|" + m_model->time().toString(QStringLiteral("HH:mm:ss")).toLatin1() +
+                                 "|10|" + order.value(10).toLatin1() + "|20|HKFE|";
+        m_prices->setImage(key, pairs);
+        m_prices->pushUpdate(key, pairs);
     };
     model->OnStatus = [&orders](const QString& exchange, int status, const QTime& time) {
         // One status an update, as the exchanges report them; the clocks read its time. The

@@ -1,6 +1,7 @@
 // The quote refresh view: what it sends the exchange gateway and what its symbol box takes.
 
 #include "ExchangeEnquiry.h"
+#include "Kx2AMSPriceView.h"
 #include "Kx2PageView.h"
 #include "Kx2QuoteRefresh.h"
 #include "Kx2Utils.h"
@@ -103,6 +104,19 @@ TEST_F(QuoteRefresh, PageLayoutNamesThePage) {
     EXPECT_EQ(GetString(page->GetLayoutData()), "Symbol=00003");
     page->SetLayoutData(GetBytes("Symbol=00001"));
     EXPECT_EQ(page->Frame()->symbol(), "00001");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AMSPriceLayout, TheSymbolTravelsAsSymbol) {
+    ordertest::OrderEnvironment env{2};
+    std::unique_ptr<TKx2AMSPriceFrm> view(static_cast<TKx2AMSPriceFrm*>(TKx2AMSPriceFrm().Clone()));
+    view->SetLayoutData(GetBytes("Code=00700"));  // as layouts of before were written
+    EXPECT_EQ(GetString(view->GetLayoutData()), "symbol=00700");
+    view->SetLayoutData(GetBytes("symbol=00005"));
+    EXPECT_EQ(GetString(view->GetLayoutData()), "symbol=00005");
 }
 
 }  // namespace

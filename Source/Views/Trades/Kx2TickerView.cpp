@@ -142,6 +142,9 @@ void TKx2TickerViewFrm::build() {
     FMyView = new QListWidget(this);
     FMyView->setObjectName(QStringLiteral("FMyView"));
     FMyView->setItemDelegate(new TickerLineDelegate(FMyView));
+    // Every line is one row of the same font: measuring one spares laying out thousands of
+    // texts on each trade of a busy contract.
+    FMyView->setUniformItemSizes(true);
     QFont font(QStringLiteral("Courier New"));
     font.setBold(true);
     FMyView->setFont(font);

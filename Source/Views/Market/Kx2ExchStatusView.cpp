@@ -4,12 +4,12 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
+#include "rtFontDialog.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
 
-#include <QFontDialog>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -191,9 +191,8 @@ void TKx2ExchStatusFrm::applyFont(const QFont& font) {
 }
 
 void TKx2ExchStatusFrm::Font1Click() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, statusGrid->font(), this);
-    if (ok)
+    QFont chosen = statusGrid->font();
+    if (rt::KX2FontDialog(chosen, this))
         applyFont(chosen);
 }
 

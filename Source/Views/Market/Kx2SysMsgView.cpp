@@ -7,10 +7,10 @@
 #include "PriceSource.h"
 #include "UserConfigMgr.h"
 #include "AttrObject.h"
+#include "rtFontDialog.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 
-#include <QFontDialog>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -208,9 +208,8 @@ void TKx2SysmsgFrm::setTextFont(const QFont& font) {
 }
 
 void TKx2SysmsgFrm::Font1Click() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, getTextFont(), this);
-    if (ok)
+    QFont chosen = getTextFont();
+    if (rt::KX2FontDialog(chosen, this))
         setTextFont(chosen);
 }
 

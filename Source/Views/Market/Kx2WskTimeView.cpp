@@ -6,12 +6,12 @@
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "rtClock.h"
+#include "rtFontDialog.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "subItem.h"
 
 #include <QContextMenuEvent>
-#include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -301,10 +301,8 @@ void TKx2WskTimeFrm::miSwitchModeClick() {
 
 void TKx2WskTimeFrm::Font1Click() {
     const bool specified = IsSpecifiedMode();
-    bool ok = false;
-    const QFont chosen =
-        QFontDialog::getFont(&ok, specified ? lblTime->font() : gridExchTime->font(), this);
-    if (!ok)
+    QFont chosen = specified ? lblTime->font() : gridExchTime->font();
+    if (!rt::KX2FontDialog(chosen, this))
         return;
     if (specified) {
         lblTime->setFont(chosen);

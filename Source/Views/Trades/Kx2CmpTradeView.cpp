@@ -8,10 +8,10 @@
 #include "PriceSource.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "rtFontDialog.h"
 #include "rtSysUtils.h"
 #include "zubTrade.h"
 
-#include <QFontDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -139,8 +139,7 @@ void TKx2CmpTradeFrm::setTextFont(const QFont& font) {
 }
 
 void TKx2CmpTradeFrm::Font1Click() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, TextFont(), this);
-    if (ok)
+    QFont chosen = TextFont();
+    if (rt::KX2FontDialog(chosen, this))
         setTextFont(chosen);
 }

@@ -5,9 +5,12 @@
 #include "Kx2Utils.h"
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
+#include "rtFontDialog.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "subPriceSource.h"
+
+#include <QAction>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,14 @@ TEST_F(ExchangeMessage, StoredFontSetsTheRowHeight) {
     view->SetLayoutData(GetBytes(rt::joinCommaText({"Font=" + GetFontString(font)})));
     EXPECT_EQ(view->SysMsgGrid->DefaultRowHeight(), 18);
     EXPECT_TRUE(GetString(view->GetLayoutData()).contains("Colors="));
+    // A font chosen from the menu sets the rows the same way.
+    rt::setFontDialogHook([](QFont& f) {
+        f.setPointSize(20);
+        return true;
+    });
+    view->findChild<QAction*>("Font1")->trigger();
+    rt::setFontDialogHook(nullptr);
+    EXPECT_EQ(view->SysMsgGrid->DefaultRowHeight(), 36);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
-#include "rtFontDialog.h"
+#include "KX2Dialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -192,7 +192,7 @@ void TKx2ExchStatusFrm::applyFont(const QFont& font) {
 
 void TKx2ExchStatusFrm::Font1Click() {
     QFont chosen = statusGrid->font();
-    if (rt::KX2FontDialog(chosen, this))
+    if (KX2FontDialog(chosen, this))
         applyFont(chosen);
 }
 

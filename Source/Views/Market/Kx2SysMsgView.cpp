@@ -7,7 +7,7 @@
 #include "PriceSource.h"
 #include "UserConfigMgr.h"
 #include "AttrObject.h"
-#include "rtFontDialog.h"
+#include "KX2Dialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 
@@ -209,7 +209,7 @@ void TKx2SysmsgFrm::setTextFont(const QFont& font) {
 
 void TKx2SysmsgFrm::Font1Click() {
     QFont chosen = getTextFont();
-    if (rt::KX2FontDialog(chosen, this))
+    if (KX2FontDialog(chosen, this))
         setTextFont(chosen);
 }
 

@@ -6,7 +6,7 @@
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "rtClock.h"
-#include "rtFontDialog.h"
+#include "KX2Dialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "subItem.h"
@@ -302,7 +302,7 @@ void TKx2WskTimeFrm::miSwitchModeClick() {
 void TKx2WskTimeFrm::Font1Click() {
     const bool specified = IsSpecifiedMode();
     QFont chosen = specified ? lblTime->font() : gridExchTime->font();
-    if (!rt::KX2FontDialog(chosen, this))
+    if (!KX2FontDialog(chosen, this))
         return;
     if (specified) {
         lblTime->setFont(chosen);

@@ -8,7 +8,7 @@
 #include "PriceSource.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
-#include "rtFontDialog.h"
+#include "KX2Dialogs.h"
 #include "rtSysUtils.h"
 #include "zubTrade.h"
 
@@ -140,6 +140,6 @@ void TKx2CmpTradeFrm::setTextFont(const QFont& font) {
 
 void TKx2CmpTradeFrm::Font1Click() {
     QFont chosen = TextFont();
-    if (rt::KX2FontDialog(chosen, this))
+    if (KX2FontDialog(chosen, this))
         setTextFont(chosen);
 }

@@ -5,7 +5,7 @@
 #include "Kx2Utils.h"
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
-#include "rtFontDialog.h"
+#include "KX2Dialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "subPriceSource.h"
@@ -71,12 +71,12 @@ TEST_F(ExchangeMessage, StoredFontSetsTheRowHeight) {
     EXPECT_EQ(view->SysMsgGrid->DefaultRowHeight(), 18);
     EXPECT_TRUE(GetString(view->GetLayoutData()).contains("Colors="));
     // A font chosen from the menu sets the rows the same way.
-    rt::setFontDialogHook([](QFont& f) {
+    KX2SetFontDialogHook([](QFont& f) {
         f.setPointSize(20);
         return true;
     });
     view->findChild<QAction*>("Font1")->trigger();
-    rt::setFontDialogHook(nullptr);
+    KX2SetFontDialogHook(nullptr);
     EXPECT_EQ(view->SysMsgGrid->DefaultRowHeight(), 36);
 }
 

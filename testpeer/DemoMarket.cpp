@@ -377,14 +377,45 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
     };
     orders.cancelInMarket = [model](const QString& orderNo) { model->cancelOrder(orderNo); };
     orders.marketTime = [model] { return model->time(); };
-    model->OnOwnFill = [&orders](const QString& owner, qint64 qty, double price) {
+    model->OnOwnFill = [this, &orders](const QString& owner, qint64 qty, double price) {
         orders.marketFill(owner, double(qty), price);
+        // The company's futures fills reach its dealers on their company trade items.
+        const OrderServerSimulator::Record order = orders.order(owner);
+        if (!m_prices || order.value(20) != QLatin1String("HKFE") || order.value(13).isEmpty())
+            return;
+        const QString key = QStringLiteral("CMPTRD_HKFE_") + order.value(13);
+        const QByteArray pairs = "0|" + order.value(0).toLatin1() + "|11|" + order.value(11).toLatin1() +
+                                 "|4|" + QByteArray::number(qty) + "|3|" + QByteArray::number(price, 'g', 10) +
+                                 "|33|" + m_model->time().toString(QStringLiteral("HH:mm:ss")).toLatin1() +
+                                 "|10|" + order.value(10).toLatin1() + "|20|HKFE|";
+        m_prices->setImage(key, pairs);
+        m_prices->pushUpdate(key, pairs);
     };
     model->OnStatus = [&orders](const QString& exchange, int status, const QTime& time) {
-        // One status an update, as the exchanges report them; the clocks read its time.
-        orders.pushItem(QStringLiteral("EXCH_STATUS"),
-                        "20|" + exchange.toLatin1() + "|75|MAIN|5|" + QByteArray::number(status) +
-                            "|33|" + time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "|");
+        // One status an update, as the exchanges report them; the clocks read its time. The
+        // stock exchange reports its main board and its growth board apart, the futures
+        // exchange as a whole (an empty market clears the one the item held before).
+        const QByteArray tail = "|5|" + QByteArray::number(status) + "|33|" +
+                                time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "|";
+        const QList<QByteArray> markets =
+            exchange == QLatin1String("SEHK") ? QList<QByteArray>{"MAIN", "GEM"} : QList<QByteArray>{""};
+        for (const QByteArray& market : markets)
+            orders.pushItem(QStringLiteral("EXCH_STATUS"),
+                            "20|" + exchange.toLatin1() + "|75|" + market + tail);
+    };
+    // A quote or page refresh is answered by the item's image as it stands.
+    orders.onDirect = [this](const QByteArray& line) {
+        const QList<QByteArray> fields = line.split('|');
+        if (!m_prices || fields.size() < 4 || fields[1] != "SEHK")
+            return;
+        QString key;
+        if (fields[2] == "price")
+            key = QString::fromLatin1(fields[3]);
+        else if (fields[2] == "page")
+            key = QStringLiteral("PAGESEHK") + QString::fromLatin1(fields[3]);
+        const QByteArray image = key.isEmpty() ? QByteArray() : m_prices->imageOf(key);
+        if (!image.isEmpty())
+            m_prices->sendUpdate(key, image);
     };
     // The day's working orders wait in the books as the desk's new ones do.
     orders.joinMarket();
@@ -547,6 +578,20 @@ void DemoMarket::publishRankingLists() {
     }
 }
 
+void DemoMarket::publishSystemMessages() {
+    if (!m_prices)
+        return;
+    // Each exchange broadcasts the start of every phase of the day.
+    const QByteArray time = m_model->time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    const QByteArray text = "start of the " + QByteArray(phaseName(m_model->phase()));
+    for (const char* exchange : {"HKFE", "SEHK"}) {
+        const QString key = QStringLiteral("SYSMSG_") + QLatin1String(exchange);
+        const QByteArray pairs = "0||25|" + QByteArray(exchange) + ": " + text + "|33|" + time + "|";
+        m_prices->setImage(key, pairs);
+        m_prices->pushUpdate(key, pairs);
+    }
+}
+
 void DemoMarket::publishRankings() {
     if (!m_prices)
         return;
@@ -643,6 +688,8 @@ void DemoMarket::round() {
     m_model->runRound(double(std::clamp<qint64>(elapsed, 0, 10 * roundMs)) / 1000.0 * speed);
     publishRankingLists();
     // The news, the information page and the exchange clocks every few seconds of program time.
+    if (m_model->phase() != before)
+        publishSystemMessages();
     if (++m_rounds % std::max(1, 4000 / roundMs) == 0 || m_model->phase() != before) {
         publishRankings();
         if (m_model->OnStatus)
@@ -659,6 +706,7 @@ void DemoMarket::start() {
     if (m_model->OnStatus)
         for (const char* e : {"HKFE", "SEHK"})
             m_model->OnStatus(QLatin1String(e), statusCodeOf(m_model->phase()), m_model->time());
+    publishSystemMessages();
     publishRankings();
 }
 

@@ -66,6 +66,7 @@ public:
 
 private:
     void publishRankings();
+    void publishSystemMessages();
     void publishRankingLists();
 
     std::unique_ptr<ExchangeModel> m_model;

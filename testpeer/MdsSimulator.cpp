@@ -658,6 +658,13 @@ void MdsSimulator::onLine(int clientId, const QByteArray& line) {
         sendRows(clientId, key, name);
 }
 
+QByteArray MdsSimulator::imageOf(const QString& symbol) const {
+    const auto image = m_images.constFind(symbol);
+    if (image == m_images.constEnd())
+        return {};
+    return image.value() + (liveImage ? liveImage(symbol) : QByteArray());
+}
+
 void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name, bool live) {
     static const QRegularExpression groupKey(QStringLiteral("_GROUP(_\\d+)?$"));
     if (m_groups.contains(name) && groupKey.match(QString::fromLatin1(key)).hasMatch()) {

@@ -83,6 +83,8 @@ public:
     // The instrument's value of an attribute now: the market moves by one of its updates
     // every round (and by every pushed update), whoever listens; empty when unknown.
     QByteArray currentValue(const QString& symbol, int id) const;
+    // The pairs an open of the symbol is answered with now; empty when it is unknown.
+    QByteArray imageOf(const QString& symbol) const;
 
     // Request lines received, in order, without line ends and without the PINGs.
     QList<QByteArray> requests() const;

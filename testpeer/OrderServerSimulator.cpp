@@ -833,6 +833,8 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
     if (line.startsWith("PING"))
         return;
     m_commands << line;
+    if (onDirect && line.startsWith("direct|"))
+        onDirect(line);
     if (line.startsWith("direct|MANU|addtrade|")) {
         addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
         return;

@@ -133,6 +133,8 @@ public:
     bool loadChargesText(const QByteArray& text, QString* error = nullptr);
     // The "direct|" requests (quote and order depth) as they came.
     QList<QByteArray> directRequests() const;
+    // Called with each "direct|" request as it comes (the demo answers quote refreshes).
+    std::function<void(const QByteArray& line)> onDirect;
     // The refusals of the order server's checks ("refusal" lines of a fixture; the form is
     // in fixtures/its_refusals.txt) and the refused orders published on "ERRORD_<user>".
     QList<Record> refusedOrders() const { return m_refused; }

@@ -192,7 +192,7 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
-         QByteArray(reinterpret_cast<const char*>(u"Code=00005"), 20)},
+         QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
         {"FutureEntry", "FormChild3", "Enter Futures", QByteArray()},
     };

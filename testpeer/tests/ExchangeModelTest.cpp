@@ -508,3 +508,55 @@ TEST(DemoMarket, BigMovesBecomeHeadlinesOfTheNewsList) {
     const QByteArray item = row.split('|').value(2);
     EXPECT_TRUE(prices.currentValue(QString::fromLatin1(item), 200).startsWith("HARBOUR BANK"));
 }
+
+TEST(DemoMarket, RefreshesAnswerWithTheImageAndEachBoardReportsItsStatus) {
+    testpeer::MdsSimulator prices;
+    ASSERT_TRUE(prices.loadInstrumentsText(
+        "image 00005 0|00005|20|SEHK|21|HARBOUR BANK|31|61.20|24|400|73|SPREAD_SEHK_1|\n"
+        "image SPREAD_SEHK_1 73|0.25,0.001,0.5,0.005,10,0.01,20,0.02,100,0.05,200,0.1,500,0.2,"
+        "1000,0.5,2000,1,5000,2,9995,5|\n"
+        "image PAGESEHK00001 200|INDICES|\n"));
+    prices.setUpdateInterval(0);
+    ASSERT_TRUE(prices.listen());
+    DemoMarket market;
+    ASSERT_TRUE(market.loadText("seed 4\nstart 10:00:00\nstock 00005 rate=5\n", prices));
+    testpeer::OrderServerSimulator orders;
+    orders.bindPrices(prices);
+    market.bindOrders(orders);
+    ASSERT_TRUE(orders.listen());
+
+    OrderClient quotes(prices.port());
+    quotes.send("open|Q1|00005|mode|both|");
+    quotes.send("open|P1|PAGESEHK00001|mode|both|");
+    QByteArray got;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return (got += quotes.socket.readAll()).contains("image|P1|"); }));
+    OrderClient desk(orders.ord().port());
+    desk.send("direct|SEHK|price|00005|");
+    desk.send("direct|SEHK|page|00001|");
+    desk.send("direct|SEHK|price|09999|");  // unknown: nothing comes
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        got += quotes.socket.readAll();
+        return got.contains("update|Q1|") && got.contains("update|P1|");
+    }));
+    EXPECT_TRUE(got.mid(got.indexOf("update|Q1|")).startsWith("update|Q1|0|00005|"));
+    EXPECT_TRUE(got.contains("update|P1|200|INDICES|"));
+
+    // The statuses of the day's start make the item; later rounds report every board again.
+    market.model().autoPhase = false;
+    market.start();
+    OrderClient feed(orders.orddds().port());
+    feed.send("open|S1|EXCH_STATUS|mode|both|");
+    QByteArray status;
+    for (int r = 0; r < 400 && !(status.contains("|20|HKFE|") && status.contains("|75|MAIN|") &&
+                                 status.contains("|75|GEM|"));
+         ++r) {
+        market.round();
+        kx2test::waitUntil([&] { return feed.socket.bytesAvailable() > 0; }, 20);
+        status += feed.socket.readAll();
+    }
+    // The futures exchange as a whole, the stock exchange per board, each with its time.
+    EXPECT_TRUE(status.contains("|20|HKFE|33|10:00:00|75||")) << status.constData();
+    EXPECT_TRUE(status.contains("|20|SEHK|33|10:00:00|75|MAIN|"));
+    EXPECT_TRUE(status.contains("|20|SEHK|33|10:00:00|75|GEM|"));
+    market.stop();
+}

@@ -295,6 +295,20 @@ TEST_F(DBPeripheral, TurnoverBindsExchangesAndExcludedAccountsAndKeepsItsFigures
     EXPECT_TRUE(log.contains("Error while loading tradefeed_file", zubLogError));
 }
 
+// The demo desk's trade feed: two destination brokers over the stock exchange's feed and the
+// futures feed; the partly filled row stays out.
+TEST_F(DBPeripheral, TheDemoTradeFeedHasTwoBrokersOnTwoFeeds) {
+    QStringList problems;
+    ASSERT_GT(db->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems), 0);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+    TDBCTFDataModel model;
+    model.Load("", "");
+    EXPECT_EQ(model.Brokers.Count(), 2);
+    EXPECT_EQ(model.TradeCount(), 4);
+    EXPECT_DOUBLE_EQ(model.GetTurnover("SEHK"), 61500 + 77640 + 184200);
+    EXPECT_DOUBLE_EQ(model.GetTurnover("HKFE"), 40300);
+}
+
 TEST_F(DBPeripheral, ForwardLotsLoadOnceAndAMissingTableIsReportedWithoutQuerying) {
     db->exec(
         "INSERT INTO BOD_Position_File_Extra VALUES ('A1', 'CAD3M ', 'L', 10, 100, 'C'),"

@@ -94,13 +94,17 @@ void TKx2AMSPriceFrm::HandleSymbolChange() {
 }
 
 QByteArray TKx2AMSPriceFrm::GetLayoutData() {
-    return GetBytes(rt::joinCommaText({QStringLiteral("Code=") + m_code}));
+    return GetBytes(rt::joinCommaText({QStringLiteral("symbol=") + m_code}));
 }
 
 void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList values;
     values.SetCommaText(GetString(data));
-    const QString code = values.Values(QStringLiteral("Code")).trimmed();
+    QString code = values.Values(QStringLiteral("symbol")).trimmed();
+    // Layouts saved before the symbol travelled as "symbol" name it "Code"; the next save
+    // writes it the new way.
+    if (code.isEmpty())
+        code = values.Values(QStringLiteral("Code")).trimmed();
     if (!code.isEmpty())
         setSymbol(code);
 }

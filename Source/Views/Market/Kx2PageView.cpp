@@ -51,14 +51,23 @@ TFrameKx2Base* TKx2PageFrame::Clone() {
 
 QByteArray TKx2PageFrame::GetLayoutData() {
     if (!m_frame)
-        return {};
-    return GetBytes(rt::joinCommaText({QStringLiteral("Key=") + m_frame->symbol()}));
+        return LayoutData;
+    QStringList values;
+    if (!m_frame->symbol().isEmpty())
+        values << QStringLiteral("Symbol=") + m_frame->symbol();
+    LayoutData = GetBytes(rt::joinCommaText(values));
+    return LayoutData;
 }
 
 void TKx2PageFrame::SetLayoutData(const QByteArray& data) {
+    TFrameKx2Base::SetLayoutData(data);
     rt::TStringList values;
     values.SetCommaText(GetString(data));
-    const QString key = values.Values(QStringLiteral("Key")).trimmed();
+    QString key = values.Values(QStringLiteral("Symbol")).trimmed();
+    // Layouts saved before the page travelled as "Symbol" name it "Key"; the next save
+    // writes it the new way.
+    if (key.isEmpty())
+        key = values.Values(QStringLiteral("Key")).trimmed();
     if (m_frame && !key.isEmpty())
         m_frame->setSymbol(key);
 }

@@ -4,7 +4,7 @@
 
 class TPageFr;
 
-// The "Page" view of the Market menu: the exchange page frame around one page, which travels in its layout bytes as "Key=<page>".
+// The "Page" view of the Market menu: the exchange page frame around one page, which travels in its layout bytes as "Symbol=<page>".
 class TKx2PageFrame : public TFrameKx2Base {
     Q_OBJECT
 public:

@@ -1,9 +1,14 @@
 #include "MarketViewSupport.h"
 
 #include "Kx2BaseSessionModel.h"
+#include "MarketStatusControl.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
+
+#include <QFont>
+
+#include <cmath>
 
 namespace MarketViewSupport {
 
@@ -11,6 +16,15 @@ bool newCategoryStyle() {
     static const bool on =
         TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "NewCategoryStyle");
     return on;
+}
+
+int styled(int withNewStyle, int otherwise) {
+    return newCategoryStyle() ? withNewStyle : otherwise;
+}
+
+int rowHeightOf(const QFont& font) {
+    const int size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+    return int(std::ceil(std::abs(size) * 1.8));
 }
 
 QString caption(const char* text) {
@@ -40,6 +54,10 @@ QString defaultUnderlyer(const QString& exchange) {
     if (underlyer.isEmpty() && exchange == QLatin1String("HKFE"))
         return QStringLiteral("HSI");
     return underlyer;
+}
+
+TsubItem* marketStatusItem() {
+    return TMarketStatusControl::GetInstance().StatusItem();
 }
 
 }  // namespace MarketViewSupport

@@ -3,11 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+class TsubItem;
+
 // What the market views share in their registry answers.
 namespace MarketViewSupport {
 // CLIENT APP NewCategoryStyle, read when first asked: units register before the preferences
 // are loaded.
 bool newCategoryStyle();
+// One of two menu places, by the category style.
+int styled(int withNewStyle, int otherwise);
+// The row height that fits a grid font: its size times 1.8, rounded up.
+int rowHeightOf(const QFont& font);
 // The menu caption of a resource text in the user's language.
 QString caption(const char* text);
 // Whether the session grants the view's entitlement code.
@@ -18,4 +25,7 @@ bool entitled(const QString& code);
 QStringList exchangeList();
 QString futuresExchange();
 QString defaultUnderlyer(const QString& exchange);
+// The market status item the status control follows (nullptr while there is no feed): each
+// update names an exchange (20), its market (75), its status (5) and its time (33).
+TsubItem* marketStatusItem();
 }  // namespace MarketViewSupport

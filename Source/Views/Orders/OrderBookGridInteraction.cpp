@@ -15,6 +15,7 @@
 #include "zubOrder.h"
 #include "zubContainers.h"
 #include "zubTrade.h"
+#include "zubContainers.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,0 +1,122 @@
+// The quote refresh view: what it sends the exchange gateway and what its symbol box takes.
+
+#include "ExchangeEnquiry.h"
+#include "Kx2AMSPriceView.h"
+#include "Kx2PageView.h"
+#include "Kx2QuoteRefresh.h"
+#include "Kx2Utils.h"
+#include "OrderEnvironment.h"
+#include "SymbolHistoryEdit.h"
+#include "pageFr.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SentLines : public TExchangeEnquiry {
+public:
+    explicit SentLines(QStringList& sent) : TExchangeEnquiry(nullptr), m_sent(sent) {}
+    bool SendMessage(const QString& text) override {
+        m_sent << text;
+        return true;
+    }
+
+private:
+    QStringList& m_sent;
+};
+
+class QuoteRefresh : public ::testing::Test {
+protected:
+    QuoteRefresh() {
+        TExchangeEnquiry::SetInstance(std::make_unique<SentLines>(sent));
+        view.reset(static_cast<TKx2QuoteRefreshFrame*>(TKx2QuoteRefreshFrame().Clone()));
+        view->show();
+    }
+    ~QuoteRefresh() override {
+        view.reset();
+        TExchangeEnquiry::SetInstance(nullptr);
+    }
+
+    ordertest::OrderEnvironment env{2};
+    QStringList sent;
+    std::unique_ptr<TKx2QuoteRefreshFrame> view;
+};
+
+TEST_F(QuoteRefresh, SendsThePriceOrThePageAsked) {
+    const struct {
+        bool price, page;
+        const char* symbol;
+        const char* line;
+    } cases[] = {
+        {false, false, "00005", ""},
+        {true, false, "", ""},
+        {true, false, "00005", "direct|SEHK|price|00005|"},
+        {false, true, "2", "direct|SEHK|page|2|"},
+        {true, false, "00005|X", ""},  // pasted or restored: it would change the command
+    };
+    for (const auto& c : cases) {
+        sent.clear();
+        view->cbPrice->setChecked(c.price);
+        view->cbPage->setChecked(c.page);
+        view->eSymbol->setEditText(QString::fromLatin1(c.symbol));
+        QTest::mouseClick(view->btnOK, Qt::LeftButton);
+        EXPECT_EQ(sent.join(u';'), QString::fromLatin1(c.line)) << c.symbol;
+    }
+    // The two kinds exclude each other; a click on a caption ticks its box.
+    view->cbPrice->setChecked(true);
+    QTest::mouseClick(view->lblPage, Qt::LeftButton);
+    EXPECT_TRUE(view->cbPage->isChecked());
+    EXPECT_FALSE(view->cbPrice->isChecked());
+}
+
+TEST_F(QuoteRefresh, SymbolBoxTakesCodesOnly) {
+    view->eSymbol->setEditText(QString());
+    QTest::keyClicks(view->eSymbol->lineEdit(), "5*|");
+    EXPECT_EQ(view->eSymbol->currentText(), "5");
+    view->eSymbolExit();
+    EXPECT_EQ(view->eSymbol->currentText(), "00005");
+}
+
+TEST_F(QuoteRefresh, LayoutKeepsTheKindAndTheSymbol) {
+    view->SetLayoutData(GetBytes("RefreshType=2,Symbol=00700"));
+    EXPECT_TRUE(view->cbPage->isChecked());
+    EXPECT_FALSE(view->cbPrice->isChecked());
+    EXPECT_EQ(view->eSymbol->currentText(), "00700");
+    view->cbPrice->setChecked(true);  // both ticked: the price wins
+    EXPECT_EQ(GetString(view->GetLayoutData()), "RefreshType=1,Symbol=00700");
+    view->SetLayoutData(GetBytes("RefreshType=7"));
+    EXPECT_FALSE(view->cbPage->isChecked() || view->cbPrice->isChecked());
+    EXPECT_EQ(GetString(view->GetLayoutData()), "");
+}
+
+TEST_F(QuoteRefresh, PageLayoutNamesThePage) {
+    std::unique_ptr<TKx2PageFrame> page(static_cast<TKx2PageFrame*>(TKx2PageFrame().Clone()));
+    EXPECT_EQ(GetString(page->GetLayoutData()), "");  // saved without a page: reopens empty
+    page->SetLayoutData(GetBytes("Key=00003"));  // as layouts of before were written
+    EXPECT_EQ(page->Frame()->symbol(), "00003");
+    EXPECT_EQ(GetString(page->GetLayoutData()), "Symbol=00003");
+    page->SetLayoutData(GetBytes("Symbol=00001"));
+    EXPECT_EQ(page->Frame()->symbol(), "00001");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AMSPriceLayout, TheSymbolTravelsAsSymbol) {
+    ordertest::OrderEnvironment env{2};
+    std::unique_ptr<TKx2AMSPriceFrm> view(static_cast<TKx2AMSPriceFrm*>(TKx2AMSPriceFrm().Clone()));
+    view->SetLayoutData(GetBytes("Code=00700"));  // as layouts of before were written
+    EXPECT_EQ(GetString(view->GetLayoutData()), "symbol=00700");
+    view->SetLayoutData(GetBytes("symbol=00005"));
+    EXPECT_EQ(GetString(view->GetLayoutData()), "symbol=00005");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "exchOrder.h"
 #include "rtColor.h"
 #include "zubOrder.h"
+#include "zubContainers.h"
 #include "zubTrade.h"
 
 #include <QApplication>

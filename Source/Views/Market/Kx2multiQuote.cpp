@@ -178,13 +178,13 @@ void TKx2multiQuoteFrm::InitializeFrame() {
     const auto res = [](const char* name) { return zubResourceString(QLatin1String(name)); };
     const int language =
         config.GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"), 1);
-    add(-1, res("Symbol"), rt::alLeft);
-    add(language == 3 ? 505 : language == 2 ? 36 : 21, res("Name"), rt::alLeft);
-    add(16, res("Bid Size"));
-    add(1, res("Bid"));
-    add(2, res("Ask"));
-    add(19, res("Ask Size"));
-    add(3, res("Last"));
+    add(-1, res("zubLabelSymbol"), rt::alLeft);
+    add(language == 3 ? 505 : language == 2 ? 36 : 21, res("zubLabelName"), rt::alLeft);
+    add(16, res("zubLabelBidSize"));
+    add(1, res("zubLabelBid"));
+    add(2, res("zubLabelAsk"));
+    add(19, res("zubLabelAskSize"));
+    add(3, res("zubLabelLast"));
     if (DefaultShowUpDownTick)
         add(50, QString(), rt::alRight, 2);
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
@@ -193,16 +193,16 @@ void TKx2multiQuoteFrm::InitializeFrame() {
         add(9, MarketViewSupport::caption("Refresh Data"), rt::alCenter);
         add(33, MarketViewSupport::caption("Time"), rt::alLeft);
     }
-    add(17, res("Volume"));
-    add(38, res("Turnover"));
-    add(31, res("P Close"));
-    add(48, res("Change"));
-    add(130, res("%Chg"));
+    add(17, res("zubLabelVolume"));
+    add(38, res("zubLabelTurnover"));
+    add(31, res("zubLabelPClose"));
+    add(48, res("zubLabelNetChange"));
+    add(130, res("zubLabelPercentChange"));
     if (startsWithY(clientApp("OptionsExtraColumn"))) {
-        add(511, res("Delta"));
-        add(516, res("Gamma"));
-        add(517, res("Theta"));
-        add(515, res("Vega"));
+        add(511, res("zubLabelDelta"));
+        add(516, res("zubLabelGamma"));
+        add(517, res("zubLabelTheta"));
+        add(515, res("zubLabelVega"));
     }
 
     m_capsLock =

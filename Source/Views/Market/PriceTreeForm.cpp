@@ -79,8 +79,7 @@ void TPriceTree::showEvent(QShowEvent* event) {
 void TPriceTree::FormShow() {
     if (QWidget* owner = parentWidget())
         move(owner->window()->geometry().center() - rect().center());
-    m_tree->cmbExchList->setCurrentIndex(0);
-    m_tree->cmbExchListChange();
+    m_tree->SelectFirstExchange();
 }
 
 void TPriceTree::UpdateExchList(TObjectRef event) {

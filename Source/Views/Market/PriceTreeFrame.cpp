@@ -234,6 +234,8 @@ TPriceTreeNode* TPriceTreeFrm::nodeAt(const QPoint& pos) const {
 void TPriceTreeFrm::startDrag() {
     TPriceTreeNode* node = m_dragNode;
     m_dragNode = nullptr;
+    // Drop targets act on the tree's selection, so the dragged node becomes it.
+    tvPriceTree->SetSelection(node);
     auto* drag = new QDrag(tvPriceTree);
     auto* mime = new QMimeData;
     mime->setText(node->Text.trimmed());
@@ -350,6 +352,11 @@ void TPriceTreeFrm::cmbExchListChange() {
     if (index < 0 || index >= m_exchangeCodes.size())
         return;
     SetExchange(m_exchangeCodes[index]);
+}
+
+void TPriceTreeFrm::SelectFirstExchange() {
+    cmbExchList->setCurrentIndex(0);
+    cmbExchListChange();
 }
 
 QString TPriceTreeFrm::GetSubscribeHandle(const QString& code, bool& catMode) const {

@@ -70,6 +70,8 @@ public:
     QString GetExchangeList() const;
     void SetIsShowProductInfoMenu(bool on);
     void cmbExchListChange();
+    // Shows the tree of the drop-down's first exchange.
+    void SelectFirstExchange();
     bool SetExchange(const QString& code);
     bool GetIsCATExch() const;
     QString GetNodeUnderlyer(const TPriceTreeNode* node) const;

@@ -2,6 +2,7 @@
 // id dialog.
 
 #include "FennickSet.h"
+#include "PriceTreeFeed.h"
 #include "FrozenClock.h"
 #include "InputProductIdForm.h"
 #include "Kx2EventMgr.h"
@@ -28,48 +29,6 @@
 using kx2test::waitUntil;
 
 namespace {
-
-struct TreeFeed : ::testing::Test {
-    kx2test::FrozenClock clock;
-    QTemporaryDir dir;
-    testpeer::MdsSimulator mds{
-        QStringLiteral(KX2_REPO_DIR "/Source/Views/tests/fixtures/pricetree_mds.txt")};
-    std::unique_ptr<zubServiceClient> client;
-    std::unique_ptr<TsubMgr> mgr;
-
-    void SetUp() override {
-        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
-        TKx2EventMgr::ResetInstance();
-        mds.setUpdateInterval(0);
-        ASSERT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        client->Connect();
-        ASSERT_TRUE(waitUntil([&] { return client->GetIsConnected(); }));
-        ASSERT_TRUE(mds.server().waitForClients(1));
-    }
-    void TearDown() override {
-        mgr.reset();
-        client.reset();
-        TKx2EventMgr::ResetInstance();
-        TUserConfigMgr::SetInstance(nullptr);
-    }
-
-    int requestsFor(const QByteArray& key) const {
-        int n = 0;
-        for (const QByteArray& line : mds.requests())
-            if (line.startsWith("open|" + key + "|"))
-                ++n;
-        return n;
-    }
-};
-
-QStringList captions(const TPriceTreeNode* node) {
-    QStringList out;
-    for (int i = 0; node && i < node->Count(); ++i)
-        out << node->Child(i)->Text;
-    return out;
-}
 
 bool allAnswered(TsubMgr& mgr, const QStringList& symbols) {
     for (const QString& s : symbols)

@@ -5,6 +5,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
+#include "MarketLinks.h"
 #include "MarketViewSupport.h"
 #include "MultiPriceOptionsFrame.h"
 #include "PriceTreeFrame.h"
@@ -46,26 +47,6 @@ const char* const kMenuItems[] = {
     "Add to Multi Quote", "Add to New Futures Tab", "Add to New Options Tab",
     "Show Futures",       "Show Options",           "Show Price Depth",
     "Show Tick"};
-
-QString clientApp(const char* key) {
-    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
-                                                     QLatin1String(key));
-}
-
-bool startsWith(const QString& text, char16_t letter) {
-    return text.startsWith(QChar(letter), Qt::CaseInsensitive);
-}
-
-QString paramText(std::initializer_list<std::pair<const char*, QString>> pairs) {
-    rt::TStringList list;
-    for (const auto& [name, value] : pairs)
-        list.Add(QLatin1String(name) + u'=' + value);
-    return list.CommaText();
-}
-
-void openFunction(QObject* sender, const char* id, const QString& param) {
-    TKx2FunctionRegistry::GetInstance().ExecuteFunction(sender, QLatin1String(id), param);
-}
 
 // What a node of the product tree stands for.
 bool isContract(const TPriceTreeNode* node) {
@@ -203,7 +184,7 @@ TmultiPriceFr* TKx2MultiPriceFrm::makeList(QWidget* page, bool depthLinks, bool 
     list->SetPriceAlertMenu(true);
     list->SetOrderDepthMenu(depthLinks);
     list->SetPriceDepthMenu(depthLinks && list != multiPriceDepth);
-    list->IsNewPriceAlertModel = startsWith(clientApp("NewPriceAlertModel"), u'Y');
+    list->IsNewPriceAlertModel = MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y');
     list->PricePrecision = TUserConfigMgr::GetInstance().GetIntValue(
         QStringLiteral("Preference"), QStringLiteral("QuotedPricePrecision"), -1);
     list->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
@@ -238,7 +219,7 @@ TcolList* TKx2MultiPriceFrm::ownColumns(std::unique_ptr<TcolList> set) {
 }
 
 TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
-    if (!Alert_Form && !startsWith(clientApp("NewPriceAlertModel"), u'Y'))
+    if (!Alert_Form && !MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y'))
         Alert_Form = new TAlert_Form();
     auto* view = new TKx2MultiPriceFrm();
     // The prototype stays a bare registration; only opened views hold frames.
@@ -251,8 +232,9 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
     view->TreeView = new TPriceTreeFrm(splitter);
     view->TreeView->setObjectName(QStringLiteral("TreeView"));
     view->TreeView->setMinimumWidth(177);
-    view->TreeView->NoSortExchList = rt::splitCommaText(clientApp("NoSortExchList"));
-    view->TreeView->SortByStrExchList = rt::splitCommaText(clientApp("SortByStrExchList"));
+    view->TreeView->NoSortExchList = rt::splitCommaText(MarketLinks::clientApp("NoSortExchList"));
+    view->TreeView->SortByStrExchList =
+        rt::splitCommaText(MarketLinks::clientApp("SortByStrExchList"));
     view->TreeView->OnNodeDblClick = [view](TPriceTreeNode* node) { view->TreeViewDblClick(node); };
     view->TreeView->tvPriceTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view->TreeView->tvPriceTree, &QWidget::customContextMenuRequested, view,
@@ -332,7 +314,7 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
 
 void TKx2MultiPriceFrm::InitializeFrame() {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-    QStringList exchanges = rt::splitCommaText(clientApp("exchangeList"));
+    QStringList exchanges = rt::splitCommaText(MarketLinks::clientApp("exchangeList"));
     if (exchanges.isEmpty()) {
         exchanges = {QStringLiteral("HKFE")};
         if (config.ExchangeList && config.ExchangeList->Count() > 0)
@@ -358,10 +340,10 @@ void TKx2MultiPriceFrm::InitializeFrame() {
     const QString underlyer = MarketViewSupport::defaultUnderlyer(futureFr1->exch());
     futureFr1->setUnderlyer(underlyer);
     MultiPriceOptionsFrame1->setSymbol(underlyer);
-    SetTreeviewVisible(startsWith(clientApp("ShowMultiPriceTreeView"), u'Y'));
+    SetTreeviewVisible(MarketLinks::clientAppStartsWith("ShowMultiPriceTreeView", u'Y'));
     futureFr1->setTogglePanelVisible(true);
     futureFr1->ShowOptionSpread(true);
-    const bool ticker = !startsWith(clientApp("ShowTickerInPriceDepth"), u'N');
+    const bool ticker = !MarketLinks::clientAppStartsWith("ShowTickerInPriceDepth", u'N');
     futureFr1->SetPrcDepthTickerVisible(ticker);
     MultiPriceOptionsFrame1->SetPrcDepthTickerVisible(ticker);
     const int precision = config.GetIntValue(QStringLiteral("Preference"),
@@ -671,7 +653,7 @@ void TKx2MultiPriceFrm::MultiQuoteDragDrop(TmultiPriceFr* list) {
 
 void TKx2MultiPriceFrm::MenuTickClick(QObject* sender, const QString& symbol) {
     if (!symbol.isEmpty())
-        openFunction(sender, "Ticker", paramText({{"Symbol", symbol}}));
+        MarketLinks::open(sender, "Ticker", MarketLinks::params({{"Symbol", symbol}}));
 }
 
 void TKx2MultiPriceFrm::MenuPriceDepthClick(QObject*, const QString& symbol) {
@@ -690,21 +672,22 @@ void TKx2MultiPriceFrm::MenuOrderDepthClick(QObject* sender, const QString& symb
         if (underlyer.isEmpty())
             underlyer = symbol.left(3);
     }
-    openFunction(sender, "Order Depth",
-                 paramText({{"IsNormalShow", QStringLiteral("0")},
-                            {"Symbol", symbol},
-                            {"Exch", exchange},
-                            {"Underlyer", underlyer}}));
+    MarketLinks::open(sender, "Order Depth",
+                      MarketLinks::params({{"IsNormalShow", QStringLiteral("0")},
+                                           {"Symbol", symbol},
+                                           {"Exch", exchange},
+                                           {"Underlyer", underlyer}}));
 }
 
 void TKx2MultiPriceFrm::MenuVintrelClick(QObject* sender, const QString& symbol) {
     if (!symbol.isEmpty())
-        openFunction(sender, "Vintrel",
-                     paramText({{"Symbol", symbol}, {"SimKeyPress", QStringLiteral("1")}}));
+        MarketLinks::open(
+            sender, "Vintrel",
+            MarketLinks::params({{"Symbol", symbol}, {"SimKeyPress", QStringLiteral("1")}}));
 }
 
 void TKx2MultiPriceFrm::HandlePopupPriceAlert(QObject* sender, const QString& symbol) {
-    openFunction(sender, "Price Alert Settings", paramText({{"Symbol", symbol}}));
+    MarketLinks::open(sender, "Price Alert Settings", MarketLinks::params({{"Symbol", symbol}}));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "MarketLinks.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "ZubBtnFactory.h"
@@ -35,28 +36,8 @@ struct RegisterMultiQuote {
     }
 } registerMultiQuote;
 
-bool startsWithY(const QString& text) {
-    return text.startsWith(u'Y', Qt::CaseInsensitive);
-}
-
-QString clientApp(const char* key) {
-    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
-                                                     QLatin1String(key));
-}
-
 bool entitled(const char* code) {
     return MarketViewSupport::entitled(QLatin1String(code));
-}
-
-QString paramText(std::initializer_list<std::pair<const char*, QString>> pairs) {
-    rt::TStringList list;
-    for (const auto& [name, value] : pairs)
-        list.Add(QLatin1String(name) + u'=' + value);
-    return list.CommaText();
-}
-
-void openFunction(QObject* sender, const QString& id, const QString& param) {
-    TKx2FunctionRegistry::GetInstance().ExecuteFunction(sender, id, param);
 }
 
 }  // namespace
@@ -103,7 +84,7 @@ TFrameKx2Base* TKx2multiQuoteFrm::Clone() {
     // The simple price-alert list lives hidden for the whole run unless the newer alert
     // engine replaces it. The main window's start-up is its place; until it makes it, the
     // first watch list opened does.
-    if (!Alert_Form && !startsWithY(clientApp("NewPriceAlertModel")))
+    if (!Alert_Form && !MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y'))
         Alert_Form = new TAlert_Form();
     auto* view = new TKx2multiQuoteFrm();
     // The prototype stays a bare registration; only opened views hold a list.
@@ -198,7 +179,7 @@ void TKx2multiQuoteFrm::InitializeFrame() {
     add(31, res("zubLabelPClose"));
     add(48, res("zubLabelNetChange"));
     add(130, res("zubLabelPercentChange"));
-    if (startsWithY(clientApp("OptionsExtraColumn"))) {
+    if (MarketLinks::clientAppStartsWith("OptionsExtraColumn", u'Y')) {
         add(511, res("zubLabelDelta"));
         add(516, res("zubLabelGamma"));
         add(517, res("zubLabelTheta"));
@@ -215,9 +196,9 @@ void TKx2multiQuoteFrm::InitializeFrame() {
             previous(col, row, canSelect);
         handleMultiPriceSelectCell(col, row);
     };
-    m_list->IsNewPriceAlertModel = startsWithY(clientApp("NewPriceAlertModel"));
+    m_list->IsNewPriceAlertModel = MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y');
     bool ok = false;
-    const int maxCount = clientApp("MaxSubscribeNum").toInt(&ok);
+    const int maxCount = MarketLinks::clientApp("MaxSubscribeNum").toInt(&ok);
     if (ok && maxCount > 0)
         m_list->MaxSymbolCount = maxCount;
     const int precision = config.GetIntValue(QStringLiteral("Preference"),
@@ -320,23 +301,24 @@ void TKx2multiQuoteFrm::ProcessQtyButtonEvent(QObject*, int quantity) {
 void TKx2multiQuoteFrm::HandlePopupIntradayChart() {
     const QString symbol = selectedSymbol();
     if (!symbol.isEmpty())
-        openFunction(this, QStringLiteral("Vintrel"),
-                     paramText({{"Symbol", symbol},
-                                {"ChartType", QStringLiteral("1MinInterval")},
-                                {"DateRange", QStringLiteral("1Day")}}));
+        MarketLinks::open(this, QStringLiteral("Vintrel"),
+                          MarketLinks::params({{"Symbol", symbol},
+                                               {"ChartType", QStringLiteral("1MinInterval")},
+                                               {"DateRange", QStringLiteral("1Day")}}));
 }
 
 void TKx2multiQuoteFrm::HandlePopupTickerChart() {
     const QString symbol = selectedSymbol();
     if (!symbol.isEmpty())
-        openFunction(this, QStringLiteral("Vintrel"),
-                     paramText({{"Symbol", symbol},
-                                {"ChartType", QStringLiteral("TickbyTick")},
-                                {"DateRange", QStringLiteral("1Day")}}));
+        MarketLinks::open(this, QStringLiteral("Vintrel"),
+                          MarketLinks::params({{"Symbol", symbol},
+                                               {"ChartType", QStringLiteral("TickbyTick")},
+                                               {"DateRange", QStringLiteral("1Day")}}));
 }
 
 void TKx2multiQuoteFrm::HandlePopupPriceAlert(QObject*, const QString& symbol) {
-    openFunction(this, QStringLiteral("Price Alert Settings"), paramText({{"Symbol", symbol}}));
+    MarketLinks::open(this, QStringLiteral("Price Alert Settings"),
+                      MarketLinks::params({{"Symbol", symbol}}));
 }
 
 void TKx2multiQuoteFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) {
@@ -355,8 +337,8 @@ void TKx2multiQuoteFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symb
         }
         value = item->getValue(attr);
     }
-    openFunction(this, QStringLiteral("Option Calculator"),
-                 paramText({{"Symbol", symbol}, {"Value", value}}));
+    MarketLinks::open(this, QStringLiteral("Option Calculator"),
+                      MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
 }
 
 void TKx2multiQuoteFrm::handleZubBtnClick(TZubButton* button) {

@@ -133,20 +133,12 @@ QList<TZubButton*> TKx2futurefrm::GetZubButton() {
     QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
     if (!m_frame)
         return buttons;
-    TZubBtnFactory& factory = TZubBtnFactory::GetInstanse();
-    if (!m_showButton && (m_showButton = factory.GetButton(3))) {
-        m_showButton->ButtonID = 3;
-        m_showButton->OnClick = [this](TZubButton* b) { handleZubBtnClick(b); };
-    }
-    if (!m_impliedButton && (m_impliedButton = factory.GetButton(22))) {
-        m_impliedButton->ButtonID = 22;
-        m_impliedButton->OnClick = [this](TZubButton* b) { handleZubBtnClick(b); };
-    }
-    if (m_showButton) {
+    const auto click = [this](TZubButton* b) { handleZubBtnClick(b); };
+    if (MarketLinks::titleButton(m_showButton, 3, click)) {
         m_showButton->Status = ShowState;
         buttons << m_showButton;
     }
-    if (m_impliedButton) {
+    if (MarketLinks::titleButton(m_impliedButton, 22, click)) {
         m_impliedButton->Status = ImpliedPriceState;
         m_impliedButton->Visible = ImpliedPriceSetting >= 0;
         buttons << m_impliedButton;
@@ -214,19 +206,8 @@ void TKx2futurefrm::HandlePopupChart(const QString& chartType) {
 }
 
 void TKx2futurefrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) {
-    QString value;
-    TsubMgr* mgr = TsubMgr::last();
-    TsubItem* item = mgr && !symbol.isEmpty() ? mgr->SymbolOfStatic(symbol, true) : nullptr;
-    if (item && (item->state == 1 || item->state == 3)) {
-        int attr = 3;
-        if (TcolList* set = m_frame->prices->getColList()) {
-            const int col = m_frame->prices->MultiPricing->Col();
-            if (col >= 0 && col < set->getCount() &&
-                (set->getColInfo(col)->attr == 1 || set->getColInfo(col)->attr == 2))
-                attr = set->getColInfo(col)->attr;
-        }
-        value = item->getValue(attr);
-    }
+    const QString value = MarketLinks::calculatorValue(symbol, m_frame->prices->getColList(),
+                                                       m_frame->prices->MultiPricing->Col());
     MarketLinks::open(this, QStringLiteral("Option Calculator"),
                       MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
 }

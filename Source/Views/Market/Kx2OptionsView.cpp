@@ -165,22 +165,15 @@ QList<TZubButton*> TKx2OptionsFrm::GetZubButton() {
     QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
     if (!m_frame)
         return buttons;
-    TZubBtnFactory& factory = TZubBtnFactory::GetInstanse();
-    if (!m_showButton && (m_showButton = factory.GetButton(3))) {
-        m_showButton->ButtonID = 3;
-        m_showButton->OnClick = [this](TZubButton* b) { handleZubBtnClick(b); };
-    }
-    if (!m_popUpButton && (m_popUpButton = factory.GetButton(13))) {
-        m_popUpButton->ButtonID = 13;
-        m_popUpButton->OnClick = [this](TZubButton* b) { handleZubBtnClick(b); };
-    }
-    for (TZubButton* button : {m_showButton, m_popUpButton})
-        if (button)
-            buttons << button;
-    if (m_showButton)
+    const auto click = [this](TZubButton* b) { handleZubBtnClick(b); };
+    if (MarketLinks::titleButton(m_showButton, 3, click)) {
         m_showButton->Status = ShowState;
-    if (m_popUpButton)
+        buttons << m_showButton;
+    }
+    if (MarketLinks::titleButton(m_popUpButton, 13, click)) {
         m_popUpButton->Status = PopUpOrderState;
+        buttons << m_popUpButton;
+    }
     return buttons;
 }
 

@@ -322,21 +322,8 @@ void TKx2multiQuoteFrm::HandlePopupPriceAlert(QObject*, const QString& symbol) {
 }
 
 void TKx2multiQuoteFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) {
-    QString value;
-    TsubMgr* mgr = TsubMgr::last();
-    TsubItem* item = mgr && !symbol.isEmpty() ? mgr->SymbolOfStatic(symbol, true) : nullptr;
-    if (item && (item->state == 1 || item->state == 3)) {
-        int attr = 3;
-        if (TcolList* set = m_list->getColList()) {
-            const int col = m_list->MultiPricing->Col();
-            if (col >= 0 && col < set->getCount()) {
-                const int shown = set->getColInfo(col)->attr;
-                if (shown == 1 || shown == 2)
-                    attr = shown;
-            }
-        }
-        value = item->getValue(attr);
-    }
+    const QString value =
+        MarketLinks::calculatorValue(symbol, m_list->getColList(), m_list->MultiPricing->Col());
     MarketLinks::open(this, QStringLiteral("Option Calculator"),
                       MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
 }

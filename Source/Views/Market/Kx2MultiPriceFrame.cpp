@@ -326,7 +326,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
                 const QStringList* list = event.as<QStringList>();
                 if (list && !list->isEmpty()) {
                     TreeView->SetExchangeList(rt::joinCommaText(*list));
-                    TreeView->SelectFirstExchange();
+                    TreeView->SelectFirstExchange(MarketViewSupport::futuresExchange());
                     futureFr1->SetExchangeList(*list);
                     MultiPriceOptionsFrame1->SetExchangeList(*list);
                 }
@@ -334,7 +334,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
             TObjectRef(this)));
     }
     TreeView->SetExchangeList(rt::joinCommaText(exchanges));
-    TreeView->SelectFirstExchange();
+    TreeView->SelectFirstExchange(MarketViewSupport::futuresExchange());
     futureFr1->SetExchangeList(exchanges);
     MultiPriceOptionsFrame1->SetExchangeList(exchanges);
     const QString underlyer = MarketViewSupport::defaultUnderlyer(futureFr1->exch());

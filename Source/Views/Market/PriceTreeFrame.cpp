@@ -354,8 +354,8 @@ void TPriceTreeFrm::cmbExchListChange() {
     SetExchange(m_exchangeCodes[index]);
 }
 
-void TPriceTreeFrm::SelectFirstExchange() {
-    cmbExchList->setCurrentIndex(0);
+void TPriceTreeFrm::SelectFirstExchange(const QString& preferred) {
+    cmbExchList->setCurrentIndex(qMax(0, m_exchangeCodes.indexOf(preferred)));
     cmbExchListChange();
 }
 

@@ -70,8 +70,9 @@ public:
     QString GetExchangeList() const;
     void SetIsShowProductInfoMenu(bool on);
     void cmbExchListChange();
-    // Shows the tree of the drop-down's first exchange.
-    void SelectFirstExchange();
+    // Shows the tree of the drop-down's first exchange; with a code, of that exchange when
+    // the drop-down lists it.
+    void SelectFirstExchange(const QString& preferred = QString());
     bool SetExchange(const QString& code);
     bool GetIsCATExch() const;
     QString GetNodeUnderlyer(const TPriceTreeNode* node) const;

@@ -87,9 +87,13 @@ TEST_F(Palette, OneFuturesExchangeUntilTheProgramNamesItsMarkets) {
     open();
     EXPECT_EQ(view->TreeView->GetExchangeList(), "HKFE");
     ASSERT_TRUE(waitUntil([&] { return view->TreeView->Root()->Count() == 2; }));
+    // The futures exchange stays chosen while it is listed.
     QStringList markets{QStringLiteral("LME"), QStringLiteral("HKFE")};
     TKx2EventMgr::GetInstance()->DispatchExchangeListUpdate(&markets);
     EXPECT_EQ(view->TreeView->GetExchangeList(), "LME,HKFE");
+    EXPECT_EQ(view->TreeView->Exchange(), "HKFE");
+    markets = QStringList{QStringLiteral("LME")};
+    TKx2EventMgr::GetInstance()->DispatchExchangeListUpdate(&markets);
     ASSERT_TRUE(waitUntil([&] { return captions(view->TreeView->Root()) == QStringList{"CAD"}; }));
 }
 

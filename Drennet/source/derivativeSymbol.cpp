@@ -4,6 +4,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 TGetDerivativeSymbol GOnGetDerivativeSymbol;
 
 namespace {
@@ -182,4 +186,17 @@ int StringListCompareByStr(const QStringList& list, int index1, int index2) {
     if (sa != sb)
         return sa ? 1 : -1;
     return sign(a.compare(b));
+}
+
+void CustomSortList(QStringList& list,
+                    const std::function<int(const QStringList&, int, int)>& compare) {
+    std::vector<int> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return compare(list, a, b) < 0; });
+    QStringList sorted;
+    sorted.reserve(list.size());
+    for (int i : order)
+        sorted << list[i];
+    list = sorted;
 }

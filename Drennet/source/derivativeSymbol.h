@@ -43,6 +43,9 @@ void ProcessGetFutureSymbol(const QString& series, const QString& symbol, quint1
 // year, month letter, strike and text; and spreads last, then by text.
 int StringListCompare(const QStringList& list, int index1, int index2);
 int StringListCompareByStr(const QStringList& list, int index1, int index2);
+// Orders a list in place by one of those comparisons; equal entries keep their order.
+void CustomSortList(QStringList& list,
+                    const std::function<int(const QStringList&, int, int)>& compare);
 
 // The year of a year digit: the current decade's, or the next one's when the digit is below
 // the current year's last digit. Empty for an empty digit.

@@ -40,15 +40,7 @@ QString label(const char* name) {
 
 // Sorts series the way the watch-list unit orders them for display.
 void sortSeries(QStringList& list, bool byText) {
-    std::vector<int> order(list.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return (byText ? StringListCompareByStr(list, a, b) : StringListCompare(list, a, b)) < 0;
-    });
-    QStringList sorted;
-    for (int i : order)
-        sorted << list[i];
-    list = sorted;
+    CustomSortList(list, byText ? StringListCompareByStr : StringListCompare);
 }
 
 // A depth frame docks into the host's site, or floats as a window of its owner.

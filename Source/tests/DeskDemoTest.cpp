@@ -21,6 +21,9 @@
 #include "DemoMarket.h"
 #include "multiPriceFr.h"
 #include "Kx2multiQuote.h"
+#include "Kx2MultiPriceFrame.h"
+#include "PriceTreeFrame.h"
+#include <QMimeData>
 #include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
 #include "NetworkTest.h"
@@ -752,5 +755,58 @@ TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeskExplorerTest, ::testing::Values("", "ae"),
                          [](const auto& info) { return std::string(*info.param ? info.param : "desk"); });
+
+// The Market menu's Multi Quote Palette: an HHI future dragged from its product tree lands in
+// "Multi Quote 2".
+TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2MultiPriceFrm* palette = nullptr;
+    QString dropped, seen;
+    runDesk(form, [&] {
+        if (!palette) {
+            TKx2FunctionBase* function =
+                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                    QStringLiteral("Multi Quote Palette"));
+            if (!function)
+                return true;
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
+                    palette = view;
+            return false;
+        }
+        TPriceTreeFrm* tree = palette->TreeView;
+        seen = tree->GetExchangeList() + " / " + tree->Exchange() + " / " +
+               QString::number(tree->Root()->Count());
+        TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
+        if (!hhi)
+            return false;
+        TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
+        if (!futures) {
+            tree->ExpandNode(hhi);
+            return false;
+        }
+        if (futures->Count() == 0)
+            return false;
+        tree->tvPriceTree->MakeVisible(futures->Child(0));
+        tree->tvPriceTree->SetSelection(futures->Child(0));
+        palette->PageControl1->setCurrentIndex(4);
+        TmultiPriceFr* list = palette->multiQuote[1];
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-kx2-pricetree"), futures->Child(0)->Text.toUtf8());
+        const QPoint at = list->MultiPricing->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list->MultiPricing, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list->MultiPricing, &drop);
+        dropped = list->getSymbol(0);
+        return true;
+    });
+    ASSERT_NE(palette, nullptr) << "the Market menu offers no Multi Quote Palette";
+    EXPECT_TRUE(dropped.startsWith("HHI")) << dropped.toStdString() << " " << seen.toStdString();
+}
 
 }  // namespace

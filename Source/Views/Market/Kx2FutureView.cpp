@@ -3,6 +3,12 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
+#include "MarketLinks.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
+#include "colList.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "futureFr.h"
@@ -83,14 +89,163 @@ TFrameKx2Base* TKx2futurefrm::Clone() {
     else
         frame->setExch(MarketViewSupport::futuresExchange());
     frame->setUnderlyer(MarketViewSupport::defaultUnderlyer(frame->exch()));
+    // The frame's own depth windows give way to the program's depth views.
+    disconnect(frame->priceDepthAction, &QAction::triggered, frame, nullptr);
+    disconnect(frame->orderDepthAction, &QAction::triggered, frame, nullptr);
+    connect(frame->priceDepthAction, &QAction::triggered, view,
+            [view] { view->HandlePopupDepth(QStringLiteral("PriceDepth")); });
+    connect(frame->orderDepthAction, &QAction::triggered, view,
+            [view] { view->HandlePopupDepth(QStringLiteral("Order Depth")); });
+    TmultiPriceFr* grid = frame->prices;
+    grid->OnMenuShowPriceAlert = [view](QObject*, const QString& symbol) {
+        MarketLinks::open(view, QStringLiteral("Price Alert Settings"),
+                          MarketLinks::params({{"Symbol", symbol}}));
+    };
+    grid->OnMenuShowCabrosyulator = [view](QObject* sender, const QString& symbol) {
+        view->MenuShowCabrosyulatorClick(sender, symbol);
+    };
+    grid->SetOptionCalculatorMenu(MarketViewSupport::entitled(QStringLiteral("Cabrosy")));
+    if (MarketViewSupport::entitled(QStringLiteral("Vintrel"))) {
+        const auto bind = [&](const char* name, const char* code, const char* chartType) {
+            QAction* action = grid->action(QLatin1String(name));
+            if (!action || !MarketViewSupport::entitled(QLatin1String(code)))
+                return;
+            action->setVisible(true);
+            connect(action, &QAction::triggered, view,
+                    [view, chartType] { view->HandlePopupChart(QLatin1String(chartType)); });
+        };
+        bind("intradayChartAction", "IntraD_1", "1MinInterval");
+        bind("tickerChartAction", "TickByTick", "TickbyTick");
+    }
+    bool ok = false;
+    view->ImpliedPriceSetting = MarketLinks::clientApp("EnableImpliedPrice").trimmed().toInt(&ok);
+    if (!ok)
+        view->ImpliedPriceSetting = -1;
+    if (view->ImpliedPriceSetting >= 0) {
+        view->ImpliedPriceState = view->ImpliedPriceSetting;
+        view->DoImpliedPriceyBtnClick();
+    }
+    view->ResetCaption();
     return view;
 }
 
+QList<TZubButton*> TKx2futurefrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!m_frame)
+        return buttons;
+    const auto click = [this](TZubButton* b) { handleZubBtnClick(b); };
+    if (MarketLinks::titleButton(m_showButton, 3, click)) {
+        m_showButton->Status = ShowState;
+        buttons << m_showButton;
+    }
+    if (MarketLinks::titleButton(m_impliedButton, 22, click)) {
+        m_impliedButton->Status = ImpliedPriceState;
+        m_impliedButton->Visible = ImpliedPriceSetting >= 0;
+        buttons << m_impliedButton;
+    }
+    return buttons;
+}
+
+void TKx2futurefrm::handleZubBtnClick(TZubButton* button) {
+    if (!button)
+        return;
+    if (button->ButtonID == 3) {
+        ShowState = ShowState == 1 ? 0 : 1;
+        button->Status = ShowState;
+        handleShowHideBtn();
+    } else if (button->ButtonID == 22 && ImpliedPriceSetting >= 0) {
+        ImpliedPriceState = ImpliedPriceState == 1 ? 0 : 1;
+        button->Status = ImpliedPriceState;
+        DoImpliedPriceyBtnClick();
+    }
+}
+
+void TKx2futurefrm::handleShowHideBtn() {
+    if (m_frame && m_frame->PanelInput)
+        m_frame->PanelInput->setVisible(ShowState == 1);
+    ResetCaption();
+}
+
+void TKx2futurefrm::DoImpliedPriceyBtnClick() {
+    if (!m_frame || ImpliedPriceSetting < 0)
+        return;
+    m_frame->prices->IsShowImpliedPrice = ImpliedPriceState == 1;
+    m_frame->prices->ForceRefreshAll();
+}
+
+void TKx2futurefrm::ResetCaption() {
+    const QString base = MarketViewSupport::caption("Underlyer Price");
+    const QString und = m_frame ? m_frame->underlyer() : QString();
+    m_caption = ShowState != 1 && !und.isEmpty() ? und + QStringLiteral(" - ") + base : base;
+    if (OnCaptionChange)
+        OnCaptionChange(this, m_caption);
+}
+
+QString TKx2futurefrm::currentSymbol() const {
+    return m_frame->prices->getSymbol(m_frame->prices->MultiPricing->Row() - 1);
+}
+
+void TKx2futurefrm::HandlePopupDepth(const QString& functionId) {
+    const QString symbol = currentSymbol();
+    if (symbol.isEmpty())
+        return;
+    MarketLinks::open(this, functionId,
+                      MarketLinks::params({{"IsNormalShow", QStringLiteral("0")},
+                                           {"Symbol", symbol},
+                                           {"Underlyer", m_frame->underlyer()},
+                                           {"Exch", m_frame->exch()}}));
+}
+
+void TKx2futurefrm::HandlePopupChart(const QString& chartType) {
+    const QString symbol = currentSymbol();
+    if (!symbol.isEmpty())
+        MarketLinks::open(this, QStringLiteral("Vintrel"),
+                          MarketLinks::params({{"Symbol", symbol},
+                                               {"ChartType", chartType},
+                                               {"DateRange", QStringLiteral("1Day")}}));
+}
+
+void TKx2futurefrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) {
+    const QString value = MarketLinks::calculatorValue(symbol, m_frame->prices->getColList(),
+                                                       m_frame->prices->MultiPricing->Col());
+    MarketLinks::open(this, QStringLiteral("Option Calculator"),
+                      MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
+}
+
 QByteArray TKx2futurefrm::GetLayoutData() {
-    return m_frame ? GetBytes(m_frame->getFormData()) : QByteArray();
+    if (!m_frame)
+        return {};
+    // The frame's own pairs stay at the top level, so a layout of the earlier form (the
+    // frame's form data alone) still reads.
+    rt::TStringList pairs;
+    pairs.SetCommaText(m_frame->getFormData());
+    pairs.Add(QStringLiteral("IsShownInput=") + QString::number(ShowState));
+    if (ImpliedPriceSetting >= 0)
+        pairs.Add(QStringLiteral("SwitchImpliedPriceBtn=") + QString::number(ImpliedPriceState));
+    return GetBytes(pairs.CommaText());
 }
 
 void TKx2futurefrm::SetLayoutData(const QByteArray& data) {
-    if (m_frame && !data.isEmpty())
-        m_frame->setFormData(GetString(data));
+    if (!m_frame || data.isEmpty())
+        return;
+    const QString text = GetString(data);
+    m_frame->setFormData(text);
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0) {
+        bool ok = false;
+        ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
+        if (!ok)
+            ShowState = 0;
+        handleShowHideBtn();
+    }
+    if (ImpliedPriceSetting >= 0 &&
+        pairs.IndexOfName(QStringLiteral("SwitchImpliedPriceBtn")) >= 0) {
+        bool ok = false;
+        ImpliedPriceState = pairs.Values(QStringLiteral("SwitchImpliedPriceBtn")).toInt(&ok);
+        if (!ok)
+            ImpliedPriceState = 0;
+        DoImpliedPriceyBtnClick();
+    }
+    ResetCaption();
 }

@@ -1,9 +1,28 @@
 #include "Kx2OptionsView.h"
 
+#include "Account.h"
+#include "AccountModel.h"
 #include "AlertForm.h"
+#include "FennickSet.h"
+#include "GlobalSelection.h"
+#include "Kx2EventMgr.h"
+#include "zubOrderBaseModel.h"
+#include "zubTrade.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
+#include "derivativeSymbol.h"
+#include "rtStringGrid.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubOrder.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
+#include "MarketLinks.h"
 #include "MarketViewSupport.h"
 #include "MultiPriceOptionsFrame.h"
 #include "OptionsPriceFr.h"
@@ -91,7 +110,239 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     else
         frame->setExch(MarketViewSupport::futuresExchange());
     frame->setSymbol(MarketViewSupport::defaultUnderlyer(frame->exch()));
+    view->PositionColumnsEnabled = frame->EnablePosCol;
+    view->listen();
+    view->UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
+    view->ResetCaption();
     return view;
+}
+
+void TKx2OptionsFrm::listen() {
+    TMultiPriceOptionsFrame* frame = m_frame;
+    // The matrix's own depth window gives way to the program's price depth view.
+    disconnect(frame->priceDepthAction, &QAction::triggered, frame, nullptr);
+    connect(frame->priceDepthAction, &QAction::triggered, this,
+            [this] { HandlePopupPriceDepth(); });
+    connect(frame->intradayChartAction, &QAction::triggered, this,
+            [this] { HandlePopupChart(QStringLiteral("1MinInterval")); });
+    connect(frame->tickerChartAction, &QAction::triggered, this,
+            [this] { HandlePopupChart(QStringLiteral("TickbyTick")); });
+    frame->OnMenuShowPriceAlert = [this](QObject*, const QString& symbol) {
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+            this, QStringLiteral("Price Alert Settings"),
+            MarketLinks::params({{"Symbol", symbol}}));
+    };
+    frame->OptionsPriceFr->OnMenuShowCabrosyulator = [this](QObject* sender,
+                                                            const QString& symbol) {
+        MenuShowCabrosyulatorClick(sender, symbol);
+    };
+    frame->OptionsPriceFr->SetOptionCalculatorMenu(
+        MarketViewSupport::entitled(QStringLiteral("Cabrosy")));
+    frame->OnReSetCaption = [this](QObject*) { HandleResetCaptionBySymbol(); };
+    if (PositionColumnsEnabled)
+        frame->NewSymbolArrive = [this](const TOptionData& data) { ProcessNewSymbolArrive(data); };
+    m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+        QStringLiteral("10"),
+        [this](TObjectRef, TObjectRef) {
+            UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
+        },
+        TObjectRef(this)));
+    m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::SHOWORDER, [this](TObjectRef event, TObjectRef) { ShowOrderEntry(event); },
+        TObjectRef(this)));
+    if (PositionColumnsEnabled)
+        if (TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance())
+            m_handles.push_back(orders->Listen(
+                [this](TObjectRef event, TObjectRef) {
+                    // A fill moves a position: the matrix asks again for what it shows.
+                    if (m_frame && event.as<TzubTrade>())
+                        m_frame->RefreshPos();
+                },
+                TObjectRef(this)));
+}
+
+QList<TZubButton*> TKx2OptionsFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!m_frame)
+        return buttons;
+    const auto click = [this](TZubButton* b) { handleZubBtnClick(b); };
+    if (MarketLinks::titleButton(m_showButton, 3, click)) {
+        m_showButton->Status = ShowState;
+        buttons << m_showButton;
+    }
+    if (MarketLinks::titleButton(m_popUpButton, 13, click)) {
+        m_popUpButton->Status = PopUpOrderState;
+        buttons << m_popUpButton;
+    }
+    return buttons;
+}
+
+void TKx2OptionsFrm::handleZubBtnClick(TZubButton* button) {
+    if (!button)
+        return;
+    if (button->ButtonID == 3) {
+        ShowState = ShowState == 1 ? 0 : 1;
+        button->Status = ShowState;
+        handleShowHideBtn();
+    } else if (button->ButtonID == 13) {
+        PopUpOrderState = PopUpOrderState == 1 ? 0 : 1;
+        button->Status = PopUpOrderState;
+    }
+}
+
+void TKx2OptionsFrm::handleShowHideBtn() {
+    if (m_frame && m_frame->Panel1)
+        m_frame->Panel1->setVisible(ShowState == 1);
+    ResetCaption();
+}
+
+void TKx2OptionsFrm::SetupParam(const QStringList& params) {
+    rt::TStringList pairs;
+    pairs.SetCommaText(params.value(0));
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0) {
+        bool ok = false;
+        ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
+        if (!ok)
+            ShowState = 0;
+        handleShowHideBtn();
+    }
+    if (pairs.IndexOfName(QStringLiteral("ShowHideEnterOrderBtn")) >= 0)
+        PopUpOrderState = pairs.Values(QStringLiteral("ShowHideEnterOrderBtn")).toInt();
+}
+
+void TKx2OptionsFrm::UpdateAccount(const QString& account) {
+    if (account == m_account)
+        return;
+    m_account = account;
+    m_accountName.clear();
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        if (TAccount* known = accounts->GetAccountInfo(account))
+            m_accountName = known->DisplayAcctName;
+    ResetCaption();
+    if (m_frame)
+        m_frame->RefreshPos();
+}
+
+QString TKx2OptionsFrm::underlyer() const {
+    if (!m_frame)
+        return {};
+    // Until its lists arrive the frame knows the underlying only as the box's text.
+    return m_frame->Symbol().isEmpty() ? m_frame->ComboSymbol->currentText().trimmed()
+                                       : m_frame->Symbol();
+}
+
+void TKx2OptionsFrm::HandleResetCaptionBySymbol() {
+    const QString und = underlyer();
+    TsubMgr* mgr = TsubMgr::last();
+    if (und.isEmpty() || !mgr) {
+        ResetCaption();
+        return;
+    }
+    TsubList* series = mgr->listOf(QStringLiteral("IMPLIEDVOL_SERIES"), true);
+    const auto apply = [this, und](TsubList* list) {
+        NoGreeks = list->IndexOf(und) < 0;
+        ResetCaption();
+    };
+    if (series->state == 1 || series->state == 3) {
+        apply(series);
+        return;
+    }
+    const QByteArray id("TKx2OptionsFrm::ImpliedVolSeries");
+    series->DeleteOnComplete(id, this);
+    series->AddOnComplete(id, this, [this, apply, id](void* sender) {
+        auto* list = static_cast<TsubList*>(sender);
+        list->DeleteOnComplete(id, this);
+        apply(list);
+    });
+}
+
+void TKx2OptionsFrm::ResetCaption() {
+    QString base = MarketViewSupport::caption("Options");
+    if (m_frame && m_frame->OptionsExtraColumn && NoGreeks)
+        base += u'(' + MarketViewSupport::caption("No Vega/Theta/Gamma") + u')';
+    QString prefix;
+    if (ShowState != 1)
+        prefix = underlyer();
+    if (!m_account.trimmed().isEmpty() && PositionColumnsEnabled)
+        prefix += QStringLiteral("   %1(%2)").arg(m_account, m_accountName);
+    m_caption = prefix.trimmed().isEmpty() ? base : prefix + QStringLiteral(" - ") + base;
+    setWindowTitle(m_caption);
+    if (OnCaptionChange)
+        OnCaptionChange(this, m_caption);
+}
+
+void TKx2OptionsFrm::ShowOrderEntry(TObjectRef event) {
+    // Only a price double-clicked in this view's own matrix pops up a ticket, and only once:
+    // the mark goes with every order shown, wherever it came from.
+    const bool ours = m_frame && m_frame->ShowOrderSwitch == sosOn;
+    if (m_frame)
+        m_frame->ShowOrderSwitch = sosOff;
+    TzubOrder* order = event.as<TzubOrder>();
+    if (!ours || PopUpOrderState != 1 || !order)
+        return;
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("10=") + TGlobalSelection::GetInstance().getValue(10));
+    pairs.Add(QStringLiteral("0=") + order->symbol);
+    pairs.Add(QStringLiteral("4=") +
+              rt::FormatFloat(QStringLiteral("0.#######"), double(order->qty)));
+    pairs.Add(QStringLiteral("3=") + QString::number(double(order->price), 'g', 15));
+    pairs.Add(QStringLiteral("11=") + QString::number(int(order->side)));
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("PopUpEntry"),
+                                                        pairs.CommaText());
+}
+
+double TKx2OptionsFrm::GetOptionPosition(const QString& account, const QString& symbol) const {
+    try {
+        TPortfolioList* portfolios = TPortfolioList::GetInstance();
+        TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
+        TPositionDataClass* position = portfolio ? portfolio->GetPosition(symbol) : nullptr;
+        return position ? position->Qty : 0;
+    } catch (const std::exception& e) {
+        zubLogMsg(QString::fromUtf8(e.what()), zubLogError);
+        return 0;
+    }
+}
+
+void TKx2OptionsFrm::ProcessNewSymbolArrive(const TOptionData& data) {
+    if (!m_frame)
+        return;
+    const bool call = data.side == QLatin1String("CALL");
+    const int col = call ? m_frame->CallPositionColIndex : m_frame->PutPositionColIndex;
+    const int position = m_frame->OptionsPriceFr->positionOf(data.symbol, call);
+    rt::TStringGrid* grid = m_frame->OptionsPriceFr->MultiPricing;
+    if (col < 0 || position < 0 || position + 2 >= grid->RowCount())
+        return;
+    const double qty = GetOptionPosition(m_account, data.symbol);
+    grid->setCells(col, position + 2,
+                   qty == 0 ? QString() : rt::FormatFloat(QStringLiteral("#,###"), qty));
+}
+
+void TKx2OptionsFrm::HandlePopupPriceDepth() {
+    QString param = MarketLinks::params({{"IsNormalShow", QStringLiteral("0")}});
+    if (TAttrObject* item = m_frame->selectedItem())
+        param = MarketLinks::params({{"IsNormalShow", QStringLiteral("0")},
+                                     {"Symbol", item->key},
+                                     {"Underlyer", m_frame->Symbol()},
+                                     {"Exch", m_frame->exch()}});
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("PriceDepth"), param);
+}
+
+void TKx2OptionsFrm::HandlePopupChart(const QString& chartType) {
+    QString param;
+    if (TAttrObject* item = m_frame->selectedItem())
+        param = MarketLinks::params({{"Symbol", item->key},
+                                     {"ChartType", chartType},
+                                     {"DateRange", QStringLiteral("1Day")}});
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("Vintrel"), param);
+}
+
+void TKx2OptionsFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) {
+    QString value;
+    if (TAttrObject* item = m_frame->selectedItem())
+        value = item->getValue(3);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+        this, QStringLiteral("Option Calculator"),
+        MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
 }
 
 QByteArray TKx2OptionsFrm::GetLayoutData() {

@@ -7,6 +7,8 @@
 #include "LogCapture.h"
 #include "MarketStatusControl.h"
 #include "MultiSortForm.h"
+#include "FennickSet.h"
+#include "eButton.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"

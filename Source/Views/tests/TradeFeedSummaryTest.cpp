@@ -6,6 +6,7 @@
 #include "CTFDataModel.h"
 #include "CurrencyProcessor.h"
 #include "Kx2CTFView.h"
+#include "Kx2Utils.h"
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
 #include "exchOrder.h"

@@ -1,0 +1,818 @@
+#include "Kx2MultiPriceFrame.h"
+
+#include "AlertForm.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2Utils.h"
+#include "MarketDepthSupport.h"
+#include "MarketLinks.h"
+#include "MarketViewSupport.h"
+#include "MultiPriceOptionsFrame.h"
+#include "PriceTreeFrame.h"
+#include "UserConfigMgr.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
+#include "colList.h"
+#include "futureFr.h"
+#include "multiPriceFormat.h"
+#include "multiPriceFr.h"
+#include "rtDialogs.h"
+#include "rtStringList.h"
+#include "subItem.h"
+#include "subMgr.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <QSet>
+
+namespace {
+
+struct RegisterMultiPrice {
+    RegisterMultiPrice() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            4, [] { return static_cast<TFrameKx2Base*>(new TKx2MultiPriceFrm); });
+    }
+} registerMultiPrice;
+
+const char* const kMenuItems[] = {
+    "Add to Multi Quote", "Add to New Futures Tab", "Add to New Options Tab",
+    "Show Futures",       "Show Options",           "Show Price Depth",
+    "Show Tick"};
+
+// What a node of the product tree stands for.
+bool isContract(const TPriceTreeNode* node) {
+    return node && !node->HasChildren() && node->Data.isEmpty() && node->Level() >= 1;
+}
+
+bool isContractGroup(const TPriceTreeNode* node) {
+    if (!node || !node->HasChildren() || node->Level() < 1)
+        return false;
+    for (int i = 0; i < node->Count(); ++i)
+        if (!isContract(node->Child(i)))
+            return false;
+    return true;
+}
+
+const TPriceTreeNode* groupOf(const TPriceTreeNode* node) {
+    while (node && node->Level() > 1)
+        node = node->Parent();
+    return node && node->Level() == 1 ? node : nullptr;
+}
+
+bool underOptions(const TPriceTreeNode* node) {
+    const TPriceTreeNode* group = groupOf(node);
+    return group && group->Text == QLatin1String("Options");
+}
+
+bool isSeries(const TPriceTreeNode* node) {
+    return node && node->Level() == 2 && node->Parent()->Text == QLatin1String("Options");
+}
+
+QString treeUnderlyer(const TPriceTreeNode* node) {
+    while (node && node->Level() > 0)
+        node = node->Parent();
+    if (!node)
+        return {};
+    const QString text = node->Text.trimmed();
+    const int cut = text.indexOf(u'(');
+    return cut >= 0 ? text.left(cut) : text;
+}
+
+// The depth lists' columns: the symbol, then size and price of each level of both sides.
+std::unique_ptr<TcolList> depthColumns(int levels) {
+    static const int bidPrice[] = {1, 81, 82, 83, 84, 3180, 3181, 3182, 3183, 3184};
+    static const int askPrice[] = {2, 91, 92, 93, 94, 3190, 3191, 3192, 3193, 3194};
+    static const int bidSize[] = {16, 51, 52, 53, 54, 3155, 3156, 3157, 3158, 3159};
+    static const int askSize[] = {19, 61, 62, 63, 64, 3165, 3166, 3167, 3168, 3169};
+    auto set = std::make_unique<TcolList>();
+    const auto res = [](const char* name) { return zubResourceString(QLatin1String(name)); };
+    set->AddColumn(-1, res("zubLabelSymbol"), rt::alLeft, 0, -1, csNormal);
+    for (int i = 0; i < levels; ++i) {
+        set->AddColumn(bidSize[i], res("zubLabelBidSize"), rt::alRight, 0, -1, csNormal);
+        set->AddColumn(bidPrice[i], res("zubLabelBid"), rt::alRight, 0, -1, csNormal);
+        set->AddColumn(askPrice[i], res("zubLabelAsk"), rt::alRight, 0, -1, csNormal);
+        set->AddColumn(askSize[i], res("zubLabelAskSize"), rt::alRight, 0, -1, csNormal);
+    }
+    return set;
+}
+
+}  // namespace
+
+TKx2MultiPriceFrm::TKx2MultiPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2MultiPriceFrm"));
+}
+
+TKx2MultiPriceFrm::~TKx2MultiPriceFrm() = default;
+
+int TKx2MultiPriceFrm::GetFrameGroupIndex() const {
+    return MarketViewSupport::newCategoryStyle() ? 2 : 0;
+}
+
+int TKx2MultiPriceFrm::GetFrameMenuItemIndex() const {
+    return MarketViewSupport::newCategoryStyle() ? 6 : 14;
+}
+
+QString TKx2MultiPriceFrm::GetMenuCaption() const {
+    return MarketViewSupport::caption("Multi Quote Palette");
+}
+
+bool TKx2MultiPriceFrm::GetIsVisible() const {
+    return MarketViewSupport::entitled(GetRequireEntitlement());
+}
+
+QList<TZubButton*> TKx2MultiPriceFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!multiPriceDepth)
+        return buttons;
+    TZubBtnFactory& factory = TZubBtnFactory::GetInstanse();
+    const auto make = [&](TZubButton*& button, int kind, int id, const char* hint) {
+        if (!button && (button = factory.GetButton(kind))) {
+            button->ButtonID = id;
+            button->Hint = QLatin1String(hint);
+            button->Status = 0;
+            button->OnClick = [this](TZubButton* b) { handleZubBtnClick(b); };
+        }
+        if (button)
+            buttons << button;
+    };
+    make(m_btn5, 3, 4, "5 Price");
+    make(m_btn10, 4, 5, "10 Price");
+    // The visible button names the other depth.
+    if (m_btn5)
+        m_btn5->Visible = m_depthLevels == 10;
+    if (m_btn10)
+        m_btn10->Visible = m_depthLevels == 5;
+    return buttons;
+}
+
+void TKx2MultiPriceFrm::handleZubBtnClick(TZubButton* button) {
+    if (!button || (button != m_btn5 && button != m_btn10))
+        return;
+    loadDepthLevels(button->ButtonID == 5 ? 10 : 5);
+}
+
+void TKx2MultiPriceFrm::loadDepthLevels(int levels) {
+    m_depthLevels = levels;
+    multiPriceDepth->setColList(levels == 10 ? m_depth10.get() : m_depth5.get());
+    if (m_btn5)
+        m_btn5->Visible = levels == 10;
+    if (m_btn10)
+        m_btn10->Visible = levels == 5;
+}
+
+TmultiPriceFr* TKx2MultiPriceFrm::makeList(QWidget* page, bool depthLinks, bool userTab) {
+    auto* list = new TmultiPriceFr(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+    list->autoExpand = true;
+    list->setEnterSymbol(true);
+    list->SetAddPriceMenu(true);
+    list->SetRemovePriceMenu(true);
+    list->SetClearPriceMenu(true);
+    list->SetTickMenu(true);
+    list->SetVintrelMenu(true);
+    list->SetPriceAlertMenu(true);
+    list->SetOrderDepthMenu(depthLinks);
+    list->SetPriceDepthMenu(depthLinks && list != multiPriceDepth);
+    list->IsNewPriceAlertModel = MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y');
+    list->PricePrecision = TUserConfigMgr::GetInstance().GetIntValue(
+        QStringLiteral("Preference"), QStringLiteral("QuotedPricePrecision"), -1);
+    list->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                                   QStringLiteral("Color")));
+    list->OnMenuShowTick = [this](QObject* s, const QString& symbol) { MenuTickClick(s, symbol); };
+    list->OnMenuShowVintrel = [this](QObject* s, const QString& symbol) {
+        MenuVintrelClick(s, symbol);
+    };
+    list->OnMenuShowPriceAlert = [this](QObject* s, const QString& symbol) {
+        HandlePopupPriceAlert(s, symbol);
+    };
+    list->OnMenuShowOrderDepth = [this](QObject* s, const QString& symbol) {
+        MenuOrderDepthClick(s, symbol);
+    };
+    list->OnMenuShowPriceDepth = [this](QObject* s, const QString& symbol) {
+        MenuPriceDepthClick(s, symbol);
+    };
+    (void)userTab;
+    if (!depthLinks || list != multiPriceDepth)
+        list->setColList(ownColumns(TmultiPriceFr::defaultColumnSet()->deepCopy()));
+    // Contracts dragged from the tree land on the grid.
+    list->MultiPricing->setAcceptDrops(true);
+    list->MultiPricing->installEventFilter(this);
+    list->MultiPricing->setProperty("kx2PaletteList", QVariant::fromValue<QObject*>(list));
+    list->setSymbol(0, QString());
+    return list;
+}
+
+TcolList* TKx2MultiPriceFrm::ownColumns(std::unique_ptr<TcolList> set) {
+    m_columnSets.push_back(std::move(set));
+    return m_columnSets.back().get();
+}
+
+TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
+    if (!Alert_Form && !MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y'))
+        Alert_Form = new TAlert_Form();
+    auto* view = new TKx2MultiPriceFrm();
+    // The prototype stays a bare registration; only opened views hold frames.
+    auto* layout = new QHBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, view);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(5);
+    layout->addWidget(splitter);
+    view->TreeView = new TPriceTreeFrm(splitter);
+    view->TreeView->setObjectName(QStringLiteral("TreeView"));
+    view->TreeView->setMinimumWidth(177);
+    view->TreeView->NoSortExchList = rt::splitCommaText(MarketLinks::clientApp("NoSortExchList"));
+    view->TreeView->SortByStrExchList =
+        rt::splitCommaText(MarketLinks::clientApp("SortByStrExchList"));
+    view->TreeView->OnNodeDblClick = [view](TPriceTreeNode* node) { view->TreeViewDblClick(node); };
+    view->TreeView->tvPriceTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view->TreeView->tvPriceTree, &QWidget::customContextMenuRequested, view,
+            [view](const QPoint& pos) { view->treeContextMenu(pos); });
+    splitter->addWidget(view->TreeView);
+    view->PageControl1 = new QTabWidget(splitter);
+    view->PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    view->PageControl1->setDocumentMode(true);
+    splitter->addWidget(view->PageControl1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({177, 773});
+
+    const auto page = [view](const char* name, const char* caption) {
+        auto* tab = new QWidget(view->PageControl1);
+        tab->setObjectName(QLatin1String(name));
+        view->PageControl1->addTab(tab, MarketViewSupport::caption(caption));
+        return tab;
+    };
+    QWidget* tabUnderlyer = page("tabUnderlyer", "By Underlyer");
+    auto* chainLayout = new QVBoxLayout(tabUnderlyer);
+    chainLayout->setContentsMargins(0, 0, 0, 0);
+    view->btnToggle = new QPushButton(QStringLiteral("Show TreeView"), tabUnderlyer);
+    view->btnToggle->setObjectName(QStringLiteral("btnToggle"));
+    view->btnToggle->setFixedSize(96, 21);
+    connect(view->btnToggle, &QPushButton::clicked, view,
+            [view] { view->SetTreeviewVisible(view->TreeView->isHidden()); });
+    chainLayout->addWidget(view->btnToggle);
+    view->futureFr1 = new TfutureFr(tabUnderlyer);
+    view->futureFr1->setObjectName(QStringLiteral("futureFr1"));
+    chainLayout->addWidget(view->futureFr1, 1);
+    view->multiQuote[0] = view->makeList(page("tabMultiQuote", "Multi Quote"), true, false);
+    view->multiPriceDepth =
+        view->makeList(page("tabMultiPriceDepth", "Multi Price Depth"), true, false);
+    QWidget* tabOptions = page("tabOptions", "Options");
+    auto* optionLayout = new QVBoxLayout(tabOptions);
+    optionLayout->setContentsMargins(0, 0, 0, 0);
+    view->MultiPriceOptionsFrame1 = new TMultiPriceOptionsFrame(tabOptions);
+    optionLayout->addWidget(view->MultiPriceOptionsFrame1);
+    for (int i = 1; i < 5; ++i) {
+        const QString name = QStringLiteral("tabMultiQuote%1").arg(i + 1);
+        const QByteArray caption = QStringLiteral("Multi Quote %1").arg(i + 1).toLatin1();
+        view->multiQuote[i] =
+            view->makeList(page(name.toLatin1().constData(), caption.constData()), true, false);
+    }
+    view->multiQuote[0]->setObjectName(QStringLiteral("multiQuote"));
+    for (int i = 1; i < 5; ++i)
+        view->multiQuote[i]->setObjectName(QStringLiteral("multiQuote%1").arg(i + 1));
+    view->multiPriceDepth->setObjectName(QStringLiteral("multiPriceDepth"));
+    view->m_designTabCount = view->PageControl1->count();
+    // A double click on a user's own tab closes it; the design tabs stay.
+    connect(view->PageControl1->tabBar(), &QTabBar::tabBarDoubleClicked, view,
+            [view](int index) { view->CloseUserTab(index); });
+
+    view->m_depth5 = depthColumns(5);
+    view->m_depth10 = depthColumns(10);
+    view->loadDepthLevels(5);
+
+    view->PM_TreeView = new QMenu(view);
+    view->PM_TreeView->setObjectName(QStringLiteral("PM_TreeView"));
+    const auto item = [view](int index, auto handler) {
+        QAction* action =
+            view->PM_TreeView->addAction(MarketViewSupport::caption(kMenuItems[index]));
+        connect(action, &QAction::triggered, view, handler);
+        if (index == 2 || index == 4)
+            view->PM_TreeView->addSeparator();
+    };
+    item(0, [view] { view->AddtoMultiQuote1Click(); });
+    item(1, [view] { view->AddToNewFuturesClick(); });
+    item(2, [view] { view->AddToNewOptionsClick(); });
+    item(3, [view] { view->ShowFutures1Click(); });
+    item(4, [view] { view->ShowOptions1Click(); });
+    item(5, [view] { view->ShowPriceDepth1Click(); });
+    item(6, [view] { view->ShowTick1Click(); });
+    view->InitializeFrame();
+    return view;
+}
+
+void TKx2MultiPriceFrm::InitializeFrame() {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    QStringList exchanges = rt::splitCommaText(MarketLinks::clientApp("exchangeList"));
+    if (exchanges.isEmpty()) {
+        exchanges = {QStringLiteral("HKFE")};
+        if (config.ExchangeList && config.ExchangeList->Count() > 0)
+            exchanges = config.ExchangeList->toStringList();
+        // The program learns its markets from the price server after the view may open.
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            kx2cid::EXCHANGELISTUPDATE,
+            [this](TObjectRef event, TObjectRef) {
+                const QStringList* list = event.as<QStringList>();
+                if (list && !list->isEmpty()) {
+                    TreeView->SetExchangeList(rt::joinCommaText(*list));
+                    TreeView->SelectFirstExchange(MarketViewSupport::futuresExchange());
+                    futureFr1->SetExchangeList(*list);
+                    MultiPriceOptionsFrame1->SetExchangeList(*list);
+                }
+            },
+            TObjectRef(this)));
+    }
+    TreeView->SetExchangeList(rt::joinCommaText(exchanges));
+    TreeView->SelectFirstExchange(MarketViewSupport::futuresExchange());
+    futureFr1->SetExchangeList(exchanges);
+    MultiPriceOptionsFrame1->SetExchangeList(exchanges);
+    const QString underlyer = MarketViewSupport::defaultUnderlyer(futureFr1->exch());
+    futureFr1->setUnderlyer(underlyer);
+    MultiPriceOptionsFrame1->setSymbol(underlyer);
+    SetTreeviewVisible(MarketLinks::clientAppStartsWith("ShowMultiPriceTreeView", u'Y'));
+    futureFr1->setTogglePanelVisible(true);
+    futureFr1->ShowOptionSpread(true);
+    const bool ticker = !MarketLinks::clientAppStartsWith("ShowTickerInPriceDepth", u'N');
+    futureFr1->SetPrcDepthTickerVisible(ticker);
+    MultiPriceOptionsFrame1->SetPrcDepthTickerVisible(ticker);
+    const int precision = config.GetIntValue(QStringLiteral("Preference"),
+                                             QStringLiteral("QuotedPricePrecision"), -1);
+    futureFr1->setIniPrecision(precision);
+    MultiPriceOptionsFrame1->setIniPrecision(precision);
+    futureFr1->OnGetPrecisionBySpread = MarketDepthSupport::ladderDecimals;
+    MultiPriceOptionsFrame1->OnGetPrecisionBySpread = MarketDepthSupport::ladderDecimals;
+    const QString scheme =
+        config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    futureFr1->setColorScheme(scheme);
+    MultiPriceOptionsFrame1->setColorScheme(scheme);
+}
+
+void TKx2MultiPriceFrm::SetTreeviewVisible(bool on) {
+    TreeView->setVisible(on);
+    btnToggle->setText(on ? QStringLiteral("Hide TreeView") : QStringLiteral("Show TreeView"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Lists and tabs
+
+TmultiPriceFr* TKx2MultiPriceFrm::activeList() const {
+    QWidget* page = PageControl1->currentWidget();
+    if (!page)
+        return nullptr;
+    TmultiPriceFr* found = nullptr;
+    for (QObject* child : page->children())
+        if (auto* list = qobject_cast<TmultiPriceFr*>(child);
+            list && list->MultiPricing->acceptDrops())
+            found = list;
+    return found;
+}
+
+bool TKx2MultiPriceFrm::byUnderlyerActive() const {
+    return PageControl1->currentIndex() == 0;
+}
+
+void TKx2MultiPriceFrm::appendSymbol(TmultiPriceFr* list, const QString& symbol) {
+    // The grid's last row is the empty entry row: the list grows by one.
+    list->setSymbol(list->MultiPricing->RowCount() - 2, symbol.trimmed());
+}
+
+void TKx2MultiPriceFrm::appendLacking(TPriceTreeNode* group, TmultiPriceFr* list) {
+    if (!group || !list || !group->HasChildren())
+        return;
+    QSet<QString> held;
+    for (int row = 0; row < list->MultiPricing->RowCount() - 1; ++row)
+        held.insert(list->getSymbol(row));
+    QStringList lacking;
+    QString duplicates;
+    int duplicateCount = 0;
+    for (int i = 0; i < group->Count(); ++i) {
+        const QString symbol = group->Child(i)->Text.trimmed();
+        if (held.contains(symbol)) {
+            // Ten to a line, so a long warning stays readable.
+            duplicates += u',';
+            if (duplicateCount % 10 == 0)
+                duplicates += QStringLiteral("\r\n");
+            duplicates += symbol;
+            ++duplicateCount;
+        } else {
+            lacking << symbol;
+        }
+    }
+    if (duplicateCount > 0)
+        rt::MessageDlg(zubResourceString(QStringLiteral("duplicateSymbolFormat"))
+                           .replace(QLatin1String("%s"), duplicates.mid(1)),
+                       rt::mtWarning, rt::mbOK);
+    for (const QString& symbol : std::as_const(lacking))
+        appendSymbol(list, symbol);
+}
+
+TmultiPriceFr* TKx2MultiPriceFrm::CreateNewFutureTab(const QString& caption) {
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(caption);
+    PageControl1->addTab(page, caption);
+    TmultiPriceFr* list = makeList(page, true, true);
+    m_userFutures.append({caption, list});
+    return list;
+}
+
+TMultiPriceOptionsFrame* TKx2MultiPriceFrm::CreateNewOptionTab(const QString& caption) {
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(caption);
+    PageControl1->addTab(page, caption);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* matrix = new TMultiPriceOptionsFrame(page);
+    layout->addWidget(matrix);
+    matrix->OnGetPrecisionBySpread = MarketDepthSupport::ladderDecimals;
+    matrix->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                                     QStringLiteral("Color")));
+    matrix->SetExchangeList(futureFr1->exch().isEmpty() ? QStringList{}
+                                                        : QStringList{futureFr1->exch()});
+    m_userOptions.append({caption, matrix});
+    return matrix;
+}
+
+QString TKx2MultiPriceFrm::nextUserCaption(const char* prefix, bool futures) const {
+    // The lowest number no open tab of that kind holds, so two tabs never share a caption
+    // (and with it a layout entry).
+    QSet<QString> taken;
+    if (futures)
+        for (const auto& entry : m_userFutures)
+            taken.insert(entry.first);
+    else
+        for (const auto& entry : m_userOptions)
+            taken.insert(entry.first);
+    const QString base = MarketViewSupport::caption(prefix);
+    for (int n = 0;; ++n)
+        if (!taken.contains(base + QString::number(n)))
+            return base + QString::number(n);
+}
+
+void TKx2MultiPriceFrm::CloseUserTab(int index) {
+    if (index < m_designTabCount)
+        return;
+    QWidget* page = PageControl1->widget(index);
+    const QString caption = PageControl1->tabText(index).trimmed();
+    for (int i = 0; i < m_userFutures.size(); ++i)
+        if (m_userFutures[i].first == caption) {
+            m_userFutures.removeAt(i);
+            PageControl1->removeTab(index);
+            delete page;
+            return;
+        }
+    for (int i = 0; i < m_userOptions.size(); ++i)
+        if (m_userOptions[i].first == caption) {
+            m_userOptions.removeAt(i);
+            PageControl1->removeTab(index);
+            delete page;
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------------------
+// The tree's actions
+
+void TKx2MultiPriceFrm::showInChain(TPriceTreeNode* node) {
+    const QString und = treeUnderlyer(node);
+    if (und.isEmpty())
+        return;
+    if (!TreeView->Exchange().isEmpty() && futureFr1->exch() != TreeView->Exchange())
+        futureFr1->setExch(TreeView->Exchange());
+    futureFr1->setUnderlyer(und);
+}
+
+void TKx2MultiPriceFrm::showSeries(TPriceTreeNode* series, TMultiPriceOptionsFrame* matrix) {
+    if (!isSeries(series) || !matrix)
+        return;
+    if (!TreeView->Exchange().isEmpty())
+        matrix->setExch(TreeView->Exchange());
+    matrix->setSymbol(treeUnderlyer(series));
+}
+
+void TKx2MultiPriceFrm::TreeViewDblClick(TPriceTreeNode* node) {
+    if (!node || node->Level() == 0)
+        return;
+    if (byUnderlyerActive()) {
+        if (!underOptions(node))
+            showInChain(node);
+        return;
+    }
+    if (isSeries(node) &&
+        PageControl1->currentWidget() == MultiPriceOptionsFrame1->parentWidget()) {
+        showSeries(node, MultiPriceOptionsFrame1);
+        return;
+    }
+    TmultiPriceFr* list = activeList();
+    if (!list)
+        return;
+    if (isContract(node))
+        appendSymbol(list, node->Text);
+    else if (isContractGroup(node))
+        appendLacking(node, list);
+}
+
+QList<bool> TKx2MultiPriceFrm::MenuItemsFor(TPriceTreeNode* node) const {
+    QList<bool> on(7, false);
+    if (!node || node->Level() == 0)
+        return on;
+    const bool option = underOptions(node);
+    if (isSeries(node)) {
+        on[2] = on[4] = true;
+    } else if (isContract(node)) {
+        on[0] = on[5] = on[6] = true;
+        on[1] = on[3] = !option;
+    } else if (isContractGroup(node)) {
+        on[0] = true;
+        on[1] = on[3] = !option;
+    }
+    return on;
+}
+
+void TKx2MultiPriceFrm::treeContextMenu(const QPoint& pos) {
+    rt::TTreeGrid* grid = TreeView->tvPriceTree;
+    auto* node = static_cast<TPriceTreeNode*>(grid->GetNodeAt(pos.x(), pos.y()));
+    if (!node || node->Level() == 0)
+        return;  // exchanges and underlyings' roots offer nothing
+    grid->SetSelection(node);
+    const QList<bool> on = MenuItemsFor(node);
+    int index = 0;
+    for (QAction* action : PM_TreeView->actions())
+        if (!action->isSeparator())
+            action->setEnabled(on.value(index++));
+    PM_TreeView->popup(grid->viewport()->mapToGlobal(pos));
+}
+
+void TKx2MultiPriceFrm::AddtoMultiQuote1Click() {
+    TPriceTreeNode* node = TreeView->Selected();
+    if (isContract(node))
+        appendSymbol(multiQuote[0], node->Text);
+    else if (isContractGroup(node))
+        appendLacking(node, multiQuote[0]);
+    PageControl1->setCurrentWidget(multiQuote[0]->parentWidget());
+}
+
+TmultiPriceFr* TKx2MultiPriceFrm::AddToNewFuturesClick() {
+    TmultiPriceFr* list = CreateNewFutureTab(nextUserCaption("MyFuture", true));
+    TPriceTreeNode* node = TreeView->Selected();
+    if (isContract(node)) {
+        appendSymbol(list, node->Text);
+    } else if (isContractGroup(node)) {
+        for (int i = 0; i < node->Count(); ++i)
+            appendSymbol(list, node->Child(i)->Text);
+    }
+    PageControl1->setCurrentWidget(list->parentWidget());
+    return list;
+}
+
+TMultiPriceOptionsFrame* TKx2MultiPriceFrm::AddToNewOptionsClick() {
+    TMultiPriceOptionsFrame* matrix = CreateNewOptionTab(nextUserCaption("MyOption", false));
+    TPriceTreeNode* node = TreeView->Selected();
+    showSeries(node, matrix);
+    if (node)
+        PageControl1->setCurrentWidget(matrix->parentWidget());
+    return matrix;
+}
+
+void TKx2MultiPriceFrm::ShowFutures1Click() {
+    PageControl1->setCurrentIndex(0);
+    if (TPriceTreeNode* node = TreeView->Selected(); node && !underOptions(node))
+        showInChain(node);
+}
+
+void TKx2MultiPriceFrm::ShowOptions1Click() {
+    showSeries(TreeView->Selected(), MultiPriceOptionsFrame1);
+    PageControl1->setCurrentWidget(MultiPriceOptionsFrame1->parentWidget());
+}
+
+void TKx2MultiPriceFrm::ShowPriceDepth1Click() {
+    if (TPriceTreeNode* node = TreeView->Selected(); isContract(node))
+        appendSymbol(multiPriceDepth, node->Text);
+    PageControl1->setCurrentWidget(multiPriceDepth->parentWidget());
+}
+
+void TKx2MultiPriceFrm::ShowTick1Click() {
+    if (TPriceTreeNode* node = TreeView->Selected(); isContract(node))
+        MenuTickClick(this, node->Text.trimmed());
+}
+
+bool TKx2MultiPriceFrm::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant list = watched->property("kx2PaletteList");
+    if (list.isValid()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData()->hasFormat(QStringLiteral("application/x-kx2-pricetree"))) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->mimeData()->hasFormat(QStringLiteral("application/x-kx2-pricetree"))) {
+                drop->acceptProposedAction();
+                MultiQuoteDragDrop(qobject_cast<TmultiPriceFr*>(list.value<QObject*>()));
+                return true;
+            }
+        }
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2MultiPriceFrm::MultiQuoteDragDrop(TmultiPriceFr* list) {
+    TPriceTreeNode* node = TreeView->Selected();
+    if (!list || !node || node->Level() == 0 || isSeries(node))
+        return;
+    if (isContractGroup(node)) {
+        appendLacking(node, list);
+        return;
+    }
+    if (!isContract(node))
+        return;
+    const QString symbol = node->Text.trimmed();
+    for (int row = 0; row < list->MultiPricing->RowCount() - 1; ++row)
+        if (list->getSymbol(row) == symbol) {
+            rt::MessageDlg(zubResourceString(QStringLiteral("duplicateSymbolFormat"))
+                               .replace(QLatin1String("%s"), symbol),
+                           rt::mtWarning, rt::TMsgDlgButtons(rt::mbYes));
+            return;
+        }
+    appendSymbol(list, symbol);
+}
+
+// ---------------------------------------------------------------------------------------
+// List links
+
+void TKx2MultiPriceFrm::MenuTickClick(QObject* sender, const QString& symbol) {
+    if (!symbol.isEmpty())
+        MarketLinks::open(sender, "Ticker", MarketLinks::params({{"Symbol", symbol}}));
+}
+
+void TKx2MultiPriceFrm::MenuPriceDepthClick(QObject*, const QString& symbol) {
+    if (symbol.isEmpty())
+        return;
+    appendSymbol(multiPriceDepth, symbol);
+    PageControl1->setCurrentWidget(multiPriceDepth->parentWidget());
+}
+
+void TKx2MultiPriceFrm::MenuOrderDepthClick(QObject* sender, const QString& symbol) {
+    QString exchange, underlyer;
+    if (TsubMgr* mgr = TsubMgr::last()) {
+        TsubItem* item = mgr->symbolOf(symbol, true);
+        exchange = item->getValue(20);
+        underlyer = item->getValue(141);
+        if (underlyer.isEmpty())
+            underlyer = symbol.left(3);
+    }
+    MarketLinks::open(sender, "Order Depth",
+                      MarketLinks::params({{"IsNormalShow", QStringLiteral("0")},
+                                           {"Symbol", symbol},
+                                           {"Exch", exchange},
+                                           {"Underlyer", underlyer}}));
+}
+
+void TKx2MultiPriceFrm::MenuVintrelClick(QObject* sender, const QString& symbol) {
+    if (!symbol.isEmpty())
+        MarketLinks::open(
+            sender, "Vintrel",
+            MarketLinks::params({{"Symbol", symbol}, {"SimKeyPress", QStringLiteral("1")}}));
+}
+
+void TKx2MultiPriceFrm::HandlePopupPriceAlert(QObject* sender, const QString& symbol) {
+    MarketLinks::open(sender, "Price Alert Settings", MarketLinks::params({{"Symbol", symbol}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+QString TKx2MultiPriceFrm::listLayout(TmultiPriceFr* list) const {
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("Symbol=") + list->getCommaSymbols());
+    pairs.Add(QStringLiteral("Font=") + GetFontString(list->getTextFont()));
+    if (TcolList* set = list->getColList())
+        pairs.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
+    pairs.Add(QStringLiteral("FormData=") + list->getFormData());
+    return pairs.CommaText();
+}
+
+void TKx2MultiPriceFrm::readListLayout(TmultiPriceFr* list, const QString& text) {
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    if (const QString symbols = pairs.Values(QStringLiteral("Symbol")); !symbols.isEmpty())
+        list->setCommaSymbols(symbols);
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        list->setTextFont(GetFontFromString(font));
+    if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
+        list->LoadColWidth = true;
+        auto columns = std::make_unique<TcolList>();
+        columns->ReadObjectsFromString(set);
+        list->loadColList(ownColumns(std::move(columns)));
+    }
+    if (const QString form = pairs.Values(QStringLiteral("FormData")); !form.isEmpty())
+        list->setFormData(form);
+}
+
+QByteArray TKx2MultiPriceFrm::GetLayoutData() {
+    if (!multiPriceDepth)
+        return {};
+    rt::TStringList pairs;
+    {
+        rt::TStringList chain;
+        chain.Add(QStringLiteral("Exch=") + futureFr1->exch());
+        chain.Add(QStringLiteral("FormData=") + futureFr1->getFormData());
+        pairs.Add(QStringLiteral("TabFuture=") + chain.CommaText());
+    }
+    {
+        rt::TStringList matrix;
+        matrix.Add(QStringLiteral("FormData=") + MultiPriceOptionsFrame1->getFormData());
+        pairs.Add(QStringLiteral("TabOption=") + matrix.CommaText());
+    }
+    {
+        rt::TStringList depth;
+        depth.SetCommaText(listLayout(multiPriceDepth));
+        depth.Add(QStringLiteral("MarketPriceBtn=") + QString::number(m_depthLevels));
+        pairs.Add(QStringLiteral("TabMultiPriceDepth=") + depth.CommaText());
+    }
+    for (int i = 0; i < 5; ++i)
+        pairs.Add(QStringLiteral("TabMultiQuote%1=").arg(i + 1) + listLayout(multiQuote[i]));
+    for (int i = 0; i < m_userFutures.size(); ++i)
+        pairs.Add(QStringLiteral("MYFUTURE%1=").arg(i) + listLayout(m_userFutures[i].second) +
+                  QStringLiteral(",Caption=") + m_userFutures[i].first);
+    pairs.Add(QStringLiteral("CountTabNewFuture=") + QString::number(m_userFutures.size()));
+    for (int i = 0; i < m_userOptions.size(); ++i) {
+        rt::TStringList matrix;
+        matrix.Add(QStringLiteral("FormData=") + m_userOptions[i].second->getFormData());
+        matrix.Add(QStringLiteral("Caption=") + m_userOptions[i].first);
+        pairs.Add(QStringLiteral("MYOPTION%1=").arg(i) + matrix.CommaText());
+    }
+    pairs.Add(QStringLiteral("CountTabNewOption=") + QString::number(m_userOptions.size()));
+    if (TreeView->isVisible() || !TreeView->isHidden())
+        pairs.Add(QStringLiteral("IsTreeViewVisible=1"));
+    return GetBytes(pairs.CommaText());
+}
+
+void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
+    if (!multiPriceDepth)
+        return;
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(data));
+    const auto value = [&](const QString& key) { return pairs.Values(key); };
+    const auto sub = [](const QString& text, const char* key) {
+        rt::TStringList inner;
+        inner.SetCommaText(text);
+        return inner.Values(QLatin1String(key));
+    };
+    if (const QString chain = value(QStringLiteral("TabFuture")); !chain.isEmpty())
+        if (const QString form = sub(chain, "FormData"); !form.isEmpty())
+            futureFr1->setFormData(form);
+    if (const QString matrix = value(QStringLiteral("TabOption")); !matrix.isEmpty())
+        if (const QString form = sub(matrix, "FormData"); !form.isEmpty())
+            MultiPriceOptionsFrame1->setFormData(form);
+    if (const QString depth = value(QStringLiteral("TabMultiPriceDepth")); !depth.isEmpty()) {
+        loadDepthLevels(sub(depth, "MarketPriceBtn") == QLatin1String("10") ? 10 : 5);
+        rt::TStringList inner;
+        inner.SetCommaText(depth);
+        // The depth list keeps the level set just chosen; its own columns are not read.
+        inner.Delete(inner.IndexOfName(QStringLiteral("ColList")));
+        readListLayout(multiPriceDepth, inner.CommaText());
+    }
+    for (int i = 0; i < 5; ++i)
+        if (const QString list = value(QStringLiteral("TabMultiQuote%1").arg(i + 1));
+            !list.isEmpty())
+            readListLayout(multiQuote[i], list);
+    bool ok = false;
+    const int futures = value(QStringLiteral("CountTabNewFuture")).toInt(&ok);
+    for (int i = 0; ok && i < futures; ++i) {
+        const QString key = QStringLiteral("MYFUTURE%1").arg(i);
+        const QString list = value(key);
+        if (list.isEmpty())
+            continue;
+        QString caption = sub(list, "Caption");
+        if (caption.isEmpty())
+            caption = MarketViewSupport::caption("MyFuture") + key.mid(8);
+        readListLayout(CreateNewFutureTab(caption), list);
+    }
+    const int options = value(QStringLiteral("CountTabNewOption")).toInt(&ok);
+    for (int i = 0; ok && i < options; ++i) {
+        const QString key = QStringLiteral("MYOPTION%1").arg(i);
+        const QString matrix = value(key);
+        if (matrix.isEmpty())
+            continue;
+        QString caption = sub(matrix, "Caption");
+        if (caption.isEmpty())
+            caption = MarketViewSupport::caption("MyOption") + key.mid(8);
+        TMultiPriceOptionsFrame* frame = CreateNewOptionTab(caption);
+        if (const QString form = sub(matrix, "FormData"); !form.isEmpty())
+            frame->setFormData(form);
+    }
+    if (value(QStringLiteral("IsTreeViewVisible")) == QLatin1String("1"))
+        SetTreeviewVisible(true);
+}

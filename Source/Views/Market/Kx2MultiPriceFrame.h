@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TcolList;
+class TfutureFr;
+class TmultiPriceFr;
+class TMultiPriceOptionsFrame;
+class TPriceTreeFrm;
+class TPriceTreeNode;
+class TZubButton;
+
+// The multi quote palette ("Multi Quote Palette", Market menu): the product tree beside a
+// row of tabs: the futures chain of one underlying, five free quote lists, a list of price
+// depths, an option matrix, and the user's own futures and options tabs. Contracts move
+// from the tree into the lists by double click, the tree's menu or drag and drop; the lists'
+// menus open the ticker, depth, chart and alert views. Its layout keeps every tab.
+class TKx2MultiPriceFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2MultiPriceFrm(QWidget* owner = nullptr);
+    ~TKx2MultiPriceFrm() override;
+
+    QList<TZubButton*> GetZubButton() override;
+    QString GetFrameName() const override { return QStringLiteral("Multi Quote Palette"); }
+    int GetFrameCategory() const override { return 4; }
+    int GetFrameGroupIndex() const override;
+    int GetFrameMenuItemIndex() const override;
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override { return GetMenuCaption(); }
+    bool GetIsSingleInstance() const override { return false; }
+    bool GetFrameLayout() const override { return true; }
+    QRect GetDefaultSize() const override { return QRect(0, 0, 950, 330); }
+    QString GetRequireEntitlement() const override { return QStringLiteral("MultiQuotePal"); }
+    bool GetIsVisible() const override;
+    TFrameKx2Base* Clone() override;
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+
+    // Components.
+    TPriceTreeFrm* TreeView = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TfutureFr* futureFr1 = nullptr;
+    QPushButton* btnToggle = nullptr;
+    TmultiPriceFr* multiQuote[5] = {};
+    TmultiPriceFr* multiPriceDepth = nullptr;
+    TMultiPriceOptionsFrame* MultiPriceOptionsFrame1 = nullptr;
+    QMenu* PM_TreeView = nullptr;
+
+    // Actions on the tree's selected node.
+    void TreeViewDblClick(TPriceTreeNode* node);
+    void AddtoMultiQuote1Click();
+    TmultiPriceFr* AddToNewFuturesClick();
+    TMultiPriceOptionsFrame* AddToNewOptionsClick();
+    void ShowFutures1Click();
+    void ShowOptions1Click();
+    void ShowPriceDepth1Click();
+    void ShowTick1Click();
+    // Which menu entries a node offers, in menu order (separators left out).
+    QList<bool> MenuItemsFor(TPriceTreeNode* node) const;
+    // A drop of the tree's selected node onto a list.
+    void MultiQuoteDragDrop(TmultiPriceFr* list);
+    void CloseUserTab(int index);
+    void SetTreeviewVisible(bool on);
+    void handleZubBtnClick(TZubButton* button);
+    int DepthLevels() const { return m_depthLevels; }
+
+    // List links.
+    void MenuTickClick(QObject* sender, const QString& symbol);
+    void MenuPriceDepthClick(QObject* sender, const QString& symbol);
+    void MenuOrderDepthClick(QObject* sender, const QString& symbol);
+    void MenuVintrelClick(QObject* sender, const QString& symbol);
+    void HandlePopupPriceAlert(QObject* sender, const QString& symbol);
+
+    // The user tabs in creation order, by caption.
+    const QList<std::pair<QString, TmultiPriceFr*>>& UserFutureTabs() const {
+        return m_userFutures;
+    }
+    const QList<std::pair<QString, TMultiPriceOptionsFrame*>>& UserOptionTabs() const {
+        return m_userOptions;
+    }
+    int DesignTabCount() const { return m_designTabCount; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InitializeFrame();
+    TmultiPriceFr* makeList(QWidget* page, bool depthLinks, bool userTab);
+    TmultiPriceFr* CreateNewFutureTab(const QString& caption);
+    TMultiPriceOptionsFrame* CreateNewOptionTab(const QString& caption);
+    QString nextUserCaption(const char* prefix, bool futures) const;
+    TmultiPriceFr* activeList() const;
+    bool byUnderlyerActive() const;
+    void appendSymbol(TmultiPriceFr* list, const QString& symbol);
+    void appendLacking(TPriceTreeNode* group, TmultiPriceFr* list);
+    void showInChain(TPriceTreeNode* node);
+    void showSeries(TPriceTreeNode* series, TMultiPriceOptionsFrame* matrix);
+    void loadDepthLevels(int levels);
+    void treeContextMenu(const QPoint& pos);
+    QString listLayout(TmultiPriceFr* list) const;
+    void readListLayout(TmultiPriceFr* list, const QString& text);
+
+    std::unique_ptr<TcolList> m_depth5, m_depth10;
+    // Every list's column set, owned here: a list only points at the set it shows.
+    std::vector<std::unique_ptr<TcolList>> m_columnSets;
+    TcolList* ownColumns(std::unique_ptr<TcolList> set);
+    int m_depthLevels = 5;
+    int m_designTabCount = 0;
+    TZubButton* m_btn5 = nullptr;
+    TZubButton* m_btn10 = nullptr;
+    QList<std::pair<QString, TmultiPriceFr*>> m_userFutures;
+    QList<std::pair<QString, TMultiPriceOptionsFrame*>> m_userOptions;
+    std::vector<TNotifyHandle> m_handles;
+};

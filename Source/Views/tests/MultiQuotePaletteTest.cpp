@@ -1,0 +1,227 @@
+// The multi quote palette over the price server on loopback: contracts from the product
+// tree into its lists, the tree's menu, user tabs, depth levels and the saved layout.
+
+#include "Kx2FunctionRegistry.h"
+#include "Kx2MultiPriceFrame.h"
+#include "Kx2Utils.h"
+#include "PriceTreeFeed.h"
+#include "PriceTreeFrame.h"
+#include "ZubButton.h"
+#include "multiPriceFr.h"
+#include "rtDialogs.h"
+#include "rtStringList.h"
+
+#include <QMimeData>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using kx2test::waitUntil;
+
+struct Palette : TreeFeed {
+    std::unique_ptr<TKx2MultiPriceFrm> view;
+    QList<rt::DialogRequest> dialogs;
+    rt::DialogHook previousHook;
+
+    void SetUp() override {
+        TreeFeed::SetUp();
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            dialogs << r;
+            return int(rt::mrOk);
+        });
+    }
+    void TearDown() override {
+        view.reset();
+        rt::setDialogHook(previousHook);
+        TreeFeed::TearDown();
+    }
+    void open() {
+        TKx2MultiPriceFrm prototype;
+        view.reset(static_cast<TKx2MultiPriceFrm*>(prototype.Clone()));
+        view->resize(950, 330);
+        view->SetTreeviewVisible(true);
+        view->show();
+    }
+    TPriceTreeNode* expandedFutures(const char* und) {
+        TPriceTreeFrm* tree = view->TreeView;
+        EXPECT_TRUE(waitUntil([&] { return tree->NodeOfKey(und) != nullptr; }));
+        tree->ExpandNode(tree->NodeOfKey(und));
+        const QString key = QLatin1String(und) + QStringLiteral("_Future");
+        EXPECT_TRUE(
+            waitUntil([&] { return tree->NodeOfKey(key) && tree->NodeOfKey(key)->Count() > 1; }));
+        TPriceTreeNode* group = tree->NodeOfKey(key);
+        tree->tvPriceTree->MakeVisible(group);
+        return group;
+    }
+    void doubleClick(TPriceTreeNode* node) {
+        rt::TTreeGrid* grid = view->TreeView->tvPriceTree;
+        grid->MakeVisible(node);
+        grid->SetSelection(node);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->CellRect(0, grid->GetRow(node)).center());
+    }
+    void drop(TmultiPriceFr* list, TPriceTreeNode* node) {
+        view->TreeView->tvPriceTree->MakeVisible(node);
+        view->TreeView->tvPriceTree->SetSelection(node);
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-kx2-pricetree"), node->Text.toUtf8());
+        const QPoint at = list->MultiPricing->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list->MultiPricing, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list->MultiPricing, &dropped);
+    }
+    static QStringList symbols(TmultiPriceFr* list) {
+        QStringList out;
+        for (int row = 0; row < list->MultiPricing->RowCount() - 1; ++row)
+            if (!list->getSymbol(row).isEmpty())
+                out << list->getSymbol(row);
+        return out;
+    }
+};
+
+TEST_F(Palette, OneFuturesExchangeUntilTheProgramNamesItsMarkets) {
+    open();
+    EXPECT_EQ(view->TreeView->GetExchangeList(), "HKFE");
+    ASSERT_TRUE(waitUntil([&] { return view->TreeView->Root()->Count() == 2; }));
+    // The futures exchange stays chosen while it is listed.
+    QStringList markets{QStringLiteral("LME"), QStringLiteral("HKFE")};
+    TKx2EventMgr::GetInstance()->DispatchExchangeListUpdate(&markets);
+    EXPECT_EQ(view->TreeView->GetExchangeList(), "LME,HKFE");
+    EXPECT_EQ(view->TreeView->Exchange(), "HKFE");
+    markets = QStringList{QStringLiteral("LME")};
+    TKx2EventMgr::GetInstance()->DispatchExchangeListUpdate(&markets);
+    ASSERT_TRUE(waitUntil([&] { return captions(view->TreeView->Root()) == QStringList{"CAD"}; }));
+}
+
+TEST_F(Palette, AGroupAddsWhatTheListLacksAndNamesTheRestTenToALine) {
+    QStringList hhi;
+    for (const char* m : {"F", "G", "H", "J", "K", "M", "N", "Q", "U", "V", "X", "Z"})
+        hhi << QStringLiteral("HHI%17").arg(QLatin1String(m));
+    mds.setGroup("HHI", hhi);
+    open();
+    TPriceTreeNode* group = expandedFutures("HHI");
+    ASSERT_EQ(group->Count(), 12);
+    const QStringList shown = captions(group);
+    view->PageControl1->setCurrentIndex(1);
+    TmultiPriceFr* list = view->multiQuote[0];
+    list->setCommaSymbols(shown.mid(0, 11).join(','));
+    doubleClick(group);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].type, rt::mtWarning);
+    EXPECT_EQ(dialogs[0].text,
+              "Duplicate symbol \r\n" + shown.mid(0, 10).join(',') + ",\r\n" + shown[10]);
+    EXPECT_EQ(symbols(list), shown);
+
+    // A contract goes in by double click; on the chain's tab it adds nothing.
+    view->PageControl1->setCurrentIndex(0);
+    doubleClick(group->Child(0));
+    EXPECT_EQ(symbols(list), shown);
+}
+
+TEST_F(Palette, ADroppedContractComesOnceThenWarns) {
+    open();
+    TPriceTreeNode* group = expandedFutures("HSI");
+    view->PageControl1->setCurrentIndex(4);
+    TmultiPriceFr* list = view->multiQuote[1];
+    drop(list, group->Child(0));
+    EXPECT_EQ(symbols(list), QStringList{group->Child(0)->Text});
+    EXPECT_TRUE(dialogs.isEmpty());
+    drop(list, group->Child(0));
+    EXPECT_EQ(symbols(list), QStringList{group->Child(0)->Text});
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].text, "Duplicate symbol " + group->Child(0)->Text);
+    EXPECT_EQ(dialogs[0].buttons, rt::TMsgDlgButtons(rt::mbYes));
+}
+
+TEST_F(Palette, TheTreeMenuOffersWhatANodeAllows) {
+    open();
+    TPriceTreeNode* futures = expandedFutures("HSI");
+    TPriceTreeFrm* tree = view->TreeView;
+    ASSERT_TRUE(waitUntil([&] { return tree->NodeOfKey("HSI_Option") != nullptr; }));
+    TPriceTreeNode* options = tree->NodeOfKey("HSI_Option");
+    TPriceTreeNode* series = options->Child(0);
+    TPriceTreeNode* call = series->Child(0);
+    using L = QList<bool>;
+    struct Case {
+        const char* what;
+        TPriceTreeNode* node;
+        L on;  // add, new futures, new options, show futures, show options, depth, tick
+    };
+    const Case cases[] = {
+        {"underlying", tree->NodeOfKey("HSI"), L(7, false)},
+        {"options category", options, L(7, false)},
+        {"futures category", futures, L{true, true, false, true, false, false, false}},
+        {"future", futures->Child(0), L{true, true, false, true, false, true, true}},
+        {"month", series, L{false, false, true, false, true, false, false}},
+        {"side", call, L{true, false, false, false, false, false, false}},
+        {"option", call->Child(0), L{true, false, false, false, false, true, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view->MenuItemsFor(c.node), c.on) << c.what;
+
+    // "Show Tick" opens the ticker of the contract.
+    QList<std::pair<QString, QString>> opened;
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction = [&](QObject*, const QString& id,
+                                                                const QStringList& p) {
+        opened.append({id, p.value(0)});
+    };
+    tree->tvPriceTree->MakeVisible(futures->Child(0));
+    tree->tvPriceTree->SetSelection(futures->Child(0));
+    view->ShowTick1Click();
+    view->MenuOrderDepthClick(view.get(), futures->Child(0)->Text);
+    TKx2FunctionRegistry::GetInstance().OnExecuteFunction = nullptr;
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], std::make_pair(QString("Ticker"), "Symbol=" + futures->Child(0)->Text));
+    EXPECT_EQ(opened[1].first, "Order Depth");
+    EXPECT_EQ(opened[1].second,
+              "IsNormalShow=0,Symbol=" + futures->Child(0)->Text + ",Exch=HKFE,Underlyer=HSI");
+}
+
+TEST_F(Palette, UserTabsTakeTheLowestFreeNumberAndComeBackWithTheLayout) {
+    open();
+    TPriceTreeNode* group = expandedFutures("HSI");
+    view->TreeView->tvPriceTree->MakeVisible(group);
+    view->TreeView->tvPriceTree->SetSelection(group);
+    TmultiPriceFr* first = view->AddToNewFuturesClick();
+    view->AddToNewFuturesClick();
+    EXPECT_EQ(symbols(first), captions(group));
+    QTabBar* bar = view->PageControl1->tabBar();
+    ASSERT_EQ(bar->count(), 10);
+    EXPECT_EQ(bar->tabText(8), "MyFuture0");
+    EXPECT_EQ(bar->tabText(9), "MyFuture1");
+    // Closing the first frees its number; a design tab does not close.
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(8).center());
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(7).center());
+    ASSERT_EQ(bar->count(), 9);
+    view->AddToNewFuturesClick();
+    EXPECT_EQ(bar->tabText(9), "MyFuture0");
+
+    // Ten depth levels, then a restart.
+    TZubButton* tenPrice = view->GetZubButton().last();
+    view->handleZubBtnClick(tenPrice);
+    EXPECT_EQ(view->DepthLevels(), 10);
+    const QByteArray saved = view->GetLayoutData();
+    open();
+    view->SetLayoutData(saved);
+    ASSERT_EQ(view->UserFutureTabs().size(), 2);
+    EXPECT_EQ(view->UserFutureTabs()[0].first, "MyFuture1");
+    EXPECT_EQ(view->UserFutureTabs()[1].first, "MyFuture0");
+    EXPECT_EQ(view->DepthLevels(), 10);
+    EXPECT_EQ(view->multiPriceDepth->getColList()->getCount(), 41);
+
+    // A key left without its caption gives the tab the key's number.
+    open();
+    rt::TStringList layout;
+    layout.Add("CountTabNewFuture=2");
+    layout.Add("MYFUTURE1=Symbol=HSIZ6");
+    view->SetLayoutData(GetBytes(layout.CommaText()));
+    ASSERT_EQ(view->UserFutureTabs().size(), 1);
+    EXPECT_EQ(view->UserFutureTabs()[0].first, "MyFuture1");
+    EXPECT_EQ(symbols(view->UserFutureTabs()[0].second), QStringList{"HSIZ6"});
+}
+
+}  // namespace

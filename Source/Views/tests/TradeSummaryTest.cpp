@@ -1,5 +1,4 @@
-#include "AccountTestSupport.h"
-#include "PositionsTestSupport.h"
+#include "AccountViewsTest.h"
 
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -20,42 +19,17 @@
 
 namespace {
 
-class SummaryPortfolios : public TRecordPortfolioList {
-public:
-    QHash<QString, TPortfolioClass*> held;
-    TPortfolioClass* GetPortfolio(const QString& account) const override { return held.value(account); }
-};
-
-class TradeSummary : public PositionsTest {
+class TradeSummary : public AccountViewsTest {
 protected:
     void SetUp() override {
-        PositionsTest::SetUp();
-        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
-        auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
-        profile->SetMemberList("DEALER");
-        TUserProfile::setInstance(std::move(profile));
-        accounts = std::make_unique<accounttest::TestAccountModel>();
-        TAccountModel::SetInstance(accounts.get());
-        accounts->add(QStringLiteral("A1"), QStringLiteral("DEALER"));
-        accounts->add(QStringLiteral("A2"), QStringLiteral("DEALER"));
+        AccountViewsTest::SetUp();
         other = std::make_unique<TPortfolioClass>();
         other->SetAccount(QStringLiteral("A2"));
-        portfolios.held.insert(QStringLiteral("A1"), portfolio.get());
         portfolios.held.insert(QStringLiteral("A2"), other.get());
-        TPortfolioList::SetInstance(&portfolios);
     }
     void TearDown() override {
         view.reset();
-        TPortfolioList::SetInstance(nullptr);
-        TAccountModel::SetInstance(nullptr);
-        accounts.reset();
-        TUserProfile::setInstance(nullptr);
-        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
-        PositionsTest::TearDown();
-    }
-    void setting(const char* key, const char* value) {
-        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QString::fromLatin1(key),
-                                                    QString::fromLatin1(value));
+        AccountViewsTest::TearDown();
     }
     TKx2TradeSummaryFrm* open(const char* account = "A1") {
         TGlobalSelection::GetInstance().setValue(10, QString::fromLatin1(account));
@@ -77,9 +51,7 @@ protected:
         return found == list->end() ? 0 : found->second->count;
     }
 
-    std::unique_ptr<accounttest::TestAccountModel> accounts;
     std::unique_ptr<TPortfolioClass> other;
-    SummaryPortfolios portfolios;
     std::unique_ptr<TKx2TradeSummaryFrm> view;
 };
 

@@ -76,3 +76,39 @@ QString PromptSaveFile(const SaveDialogRequest& request) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+namespace {
+OpenDialogHook& openHookSlot() {
+    static OpenDialogHook hook;
+    return hook;
+}
+}  // namespace
+
+OpenDialogHook setOpenDialogHook(OpenDialogHook hook) {
+    OpenDialogHook previous = std::move(openHookSlot());
+    openHookSlot() = std::move(hook);
+    return previous;
+}
+
+QString PromptOpenFile(const OpenDialogRequest& request) {
+    if (const OpenDialogHook& hook = openHookSlot())
+        return hook(request);
+    if (unattended()) {
+        std::fprintf(stderr, "Open dialog \"%s\" (%s) taken as cancelled\n",
+                     qPrintable(request.title), qPrintable(request.fileName));
+        return QString();
+    }
+    QFileDialog dialog(request.parent, request.title, request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(qtFilterOf(request.filter));
+    dialog.setDefaultSuffix(request.defaultExt);
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+}  // namespace rt

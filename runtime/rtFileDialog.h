@@ -39,3 +39,24 @@ QString withDefaultExtension(const QString& fileName, const QString& chosenQtFil
                              const QString& defaultExt);
 
 }  // namespace rt
+
+namespace rt {
+
+// Every open dialog goes through PromptOpenFile, answered by its hook in tests as the save
+// dialog is.
+struct OpenDialogRequest {
+    QWidget* parent = nullptr;
+    QString title;
+    QString fileName;
+    QString defaultExt;
+    QString filter;  // as SaveDialogRequest's
+    QString folder;  // where the dialog starts; empty for the working folder
+};
+
+// The chosen existing file, or empty when the user cancelled (and, unattended, at once).
+QString PromptOpenFile(const OpenDialogRequest& request);
+
+using OpenDialogHook = std::function<QString(const OpenDialogRequest&)>;
+OpenDialogHook setOpenDialogHook(OpenDialogHook hook);
+
+}  // namespace rt

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
+#include "Kx2AcctGroupList.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "GlobeProfile.h"
@@ -22,6 +23,7 @@
 #include "RiskManModel.h"
 #include "StringAlignGridTool.h"
 #include "UserConfigMgr.h"
+#include "ViewStyleListeners.h"
 #include "UserProfile.h"
 #include "eButton.h"
 #include "subItem.h"
@@ -38,7 +40,6 @@
 #include "zubLog.h"
 
 #include <QComboBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,11 +137,6 @@ int CompareSymbol(const QString& a, const QString& b) {
     if (xNumeric && xn != yn)
         return xn < yn ? -1 : 1;
     return x.compare(y);
-}
-
-std::function<void()>& TKx2PositionCallViewFrm::EditGroups() {
-    static std::function<void()> editor;
-    return editor;
 }
 
 TKx2PositionCallViewFrm* TKx2PositionCallViewFrm::Instance() {
@@ -249,9 +245,8 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     connect(FPosCallGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(FPosCallGrid->mapToGlobal(at)); });
     connect(Font1, &QAction::triggered, this, [this] {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, FPosCallGrid->font(), this);
-        if (ok)
+        QFont chosen = FPosCallGrid->font();
+        if (KX2FontDialog(chosen, this))
             ApplyGridFont(&chosen);
     });
 
@@ -391,6 +386,8 @@ void TKx2PositionCallViewFrm::LoadSettings() {
     FCurrentGroup.clear();
     FLastList = nullptr;
     FAscending = true;
+    // The window loads the user's group file into the account model when it is made.
+    TKx2AcctGroupList::GetInstance();
     RefreshGroupList(nullptr);
     SetSearchMode(true, false, false);
 }
@@ -413,16 +410,7 @@ void TKx2PositionCallViewFrm::SetClosePosVisible(bool on) {
 
 void TKx2PositionCallViewFrm::registerListeners() {
     QPointer<TKx2PositionCallViewFrm> self(this);
-    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
-        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self)
-                self->OnColorUpdate();
-        }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self)
-                self->OnFontUpdate();
-        }, this));
-    }
+    ListenColorAndFont(this, m_handles);
     if (TAccountModel* accounts = TAccountModel::GetInstance()) {
         auto groups = [self](TObjectRef event, TObjectRef) {
             if (!self)
@@ -645,8 +633,7 @@ void TKx2PositionCallViewFrm::FUserFilterCBBoxChange() {
 }
 
 void TKx2PositionCallViewFrm::btnEditAcctGroupClick() {
-    if (EditGroups())
-        EditGroups()();
+    KX2ShowModal(*TKx2AcctGroupList::GetInstance());
 }
 
 void TKx2PositionCallViewFrm::watchPending(const QString& symbol) {

@@ -113,11 +113,11 @@ public:
     QStringList ExportLines() const;
     void SetClosePosVisible(bool on);
     bool ClosePosVisible() const { return m_closePosVisible; }
+    void OnColorUpdate();
+    void OnFontUpdate();
 
     std::function<bool(const QList<TzubOrder*>& orders, void* sender, bool closePosition)> OnAddOrder;
     std::function<bool(QObject* sender, TzubOrder* order)> OnOrderSelect;
-    // Opens the account group editor; the editor's owner installs it.
-    static std::function<void()>& EditGroups();
 
     bool EnablePosSymbolCompare = false;
     bool RefreshAfterSort = false;
@@ -156,8 +156,6 @@ private:
     void setLinkedHints(int row, const TPositionCallData& a, double qty, double bodQty, double sQty, double bodSQty);
     void watchPending(const QString& symbol);
     void OnRefreshTimer();
-    void OnColorUpdate();
-    void OnFontUpdate();
     void OnAccountSelection(TObjectRef event);
     void buildDefaultColumns();
     QString qtyText(double value) const;

@@ -15,6 +15,7 @@
 #include "PositionDataClass.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "ViewStyleListeners.h"
 #include "subItem.h"
 
 #include "rtStringGrid.h"
@@ -200,20 +201,7 @@ void TKx2TradeSummaryFrm::registerListeners() {
     m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(QStringLiteral("10"), changed, this));
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
         m_handles.push_back(portfolios->RegisterPortfolioCallback(changed, this));
-    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
-        m_handles.push_back(hub->ListenChannel(
-            kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
-                if (self)
-                    self->OnColorUpdate();
-            },
-            this));
-        m_handles.push_back(hub->ListenChannel(
-            kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
-                if (self)
-                    self->OnFontUpdate();
-            },
-            this));
-    }
+    ListenColorAndFont(this, m_handles);
 }
 
 void TKx2TradeSummaryFrm::SetAccount(const QString& account) {

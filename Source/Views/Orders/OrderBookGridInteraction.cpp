@@ -10,6 +10,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "exchOrder.h"
+#include "zubContainers.h"
 #include "rtColor.h"
 #include "zubOrder.h"
 #include "zubTrade.h"

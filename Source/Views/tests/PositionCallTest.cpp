@@ -3,6 +3,7 @@
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "GlobalSelection.h"
+#include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionCallViewFrm.h"
@@ -96,6 +97,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
+        TKx2AcctGroupList::ResetInstance();
         TPosCallPortfolio::SetInstance(nullptr);
         AccountViewsTest::TearDown();
     }

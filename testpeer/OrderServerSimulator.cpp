@@ -437,6 +437,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
                       (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
     };
+    if (name.startsWith(QLatin1String("LoadPosCallBy"))) {
+        answerRows(posCallRows(request));
+        return;
+    }
     if (name == QLatin1String("LoadConsentResult")) {
         consentQuery(clientId, request);
         return;

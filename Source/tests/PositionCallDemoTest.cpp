@@ -10,6 +10,7 @@
 #include "Kx2TradeSummaryFrm.h"
 #include "WaitUntil.h"
 #include "TestDatabase.h"
+#include "AccountModel.h"
 
 #include <QFile>
 #include "orderITS.h"
@@ -34,6 +35,10 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
         ASSERT_TRUE(alias.open(QIODevice::Append));
         alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
     }
+    // The demo user's seed groups, in the user folder of the run.
+    QDir().mkpath(day.dir.filePath("user"));
+    QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/AccoutGroupConf_DEMO.csv"),
+                day.dir.filePath("user/AccoutGroupConf_DEMO.csv"));
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
@@ -59,8 +64,10 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
         TKx2FunctionBase* call = registry.GetFunctionByFrameName("PositionCallView");
         auto* prototype = call ? dynamic_cast<TKx2PositionCallViewFrm*>(call->GetFunctionFrame()) : nullptr;
         if (prototype && prototype->GetIsVisible()) {
+            // As a person would: the view opened once the user's accounts have come.
+            kx2test::waitUntil([] { return TAccountModel::GetInstance()->Accounts.Get(QStringLiteral("A2")) != nullptr; }, 10000);
             std::unique_ptr<TKx2PositionCallViewFrm> view(static_cast<TKx2PositionCallViewFrm*>(prototype->Clone()));
-            groupsLoaded = TKx2AcctGroupList::HasInstance();
+            groupsLoaded = TKx2AcctGroupList::HasInstance() && TAccountModel::GetInstance()->GetAccountGroupCount() == 2;
             view->FSymbolEdit->setText(QStringLiteral("00005"));
             view->FFindBtnClick();
             kx2test::waitUntil([&] { return view->FPosCallGrid->RowCount() > 2; }, 10000);

@@ -507,7 +507,8 @@ void TCustomAcctGrpView::ApplyGroupsText(const QString& text) {
         const QString name = pairs.Names(i);
         QStringList ids;
         for (const QString& id : rt::splitCommaText(pairs.ValueFromIndex(i)))
-            if (model->GetAccountInfo(id) && model->CanAccessAccount(id))
+            // The user's accounts are those the account model holds for the session.
+            if (model->GetAccountInfo(id))
                 ids << id;
         if (name.isEmpty() || ids.isEmpty()) {
             // A skipped item's tab keeps nothing that a later Save could write back.

@@ -256,9 +256,16 @@ void TKx2TradeSummaryFrm::ShowPortfolio(TPortfolioClass* portfolio) {
     std::stable_sort(traded.begin(), traded.end(), [](TPositionDataClass* a, TPositionDataClass* b) {
         return a->Key.compare(b->Key, Qt::CaseInsensitive) < 0;
     });
-    for (int r = 1; r < TradeSumGrid->RowCount(); ++r)
+    // Every cell of the new rows is written below: only the rows beyond them are emptied,
+    // and a cell that keeps its text costs nothing.
+    const int rows = traded.empty() ? 2 : sideRows + 1;
+    for (int r = traded.empty() ? 1 : rows; r < TradeSumGrid->RowCount(); ++r)
         TradeSumGrid->clearRow(r);
-    TradeSumGrid->setRowCount(traded.empty() ? 2 : sideRows + 1);
+    TradeSumGrid->setRowCount(rows);
+    // What every cell of the pass shares is read once.
+    m_qtyPrecision = clientAppInt("QtyPrecision", 4);
+    m_sideTexts[0] = tsText("Buy");
+    m_sideTexts[1] = tsText("Sell");
     int row = 1;
     for (TPositionDataClass* position : traded)
         for (int side = 0; side < 2; ++side) {
@@ -280,12 +287,12 @@ QString TKx2TradeSummaryFrm::GetCellText(TPositionDataClass* position, const QSt
         text = position->Key;
         break;
     case 1:
-        text = tsText(side == 0 ? "Buy" : "Sell");
+        text = m_sideTexts[side == 0 ? 0 : 1].isEmpty() ? tsText(side == 0 ? "Buy" : "Sell") : m_sideTexts[side == 0 ? 0 : 1];
         break;
     case 2:
         if (qty != 0) {
             const bool fractional = qty != std::trunc(qty);
-            text = (fractional ? TFormatter::FormatNumber(clientAppInt("QtyPrecision", 4), false, qty)
+            text = (fractional ? TFormatter::FormatNumber(m_qtyPrecision, false, qty)
                                : TFormatter::FormatFloatAligned(qty))
                        .trimmed();
         }

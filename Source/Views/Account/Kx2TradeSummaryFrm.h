@@ -75,6 +75,8 @@ private:
     int FDefaultPrecision = 6;
     int FAvgPriceMode = 0;
     rt::TColor FSelBackColor = 0, FSelFontColor = 0, FFixedColor = 0, FEvenRowColor = 0, FOddRowColor = 0;
+    int m_qtyPrecision = 4;
+    QString m_sideTexts[2];
     TAcctInUseGuard m_inUse;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -1,6 +1,10 @@
 #include "OrderServerSimulator.h"
 
+#include "TestDatabase.h"
+
 #include <QStringList>
+
+#include <exception>
 
 namespace testpeer {
 
@@ -61,6 +65,24 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::posCallRows(const Reco
         rows[at].insert(200, QString::number(numberOf(rows[at], 200) + moved, 'f', 0));
     }
     return rows;
+}
+
+void OrderServerSimulator::movePosition(const Record& trade) const {
+    if (!m_database || trade.value(10).isEmpty() || trade.value(0).isEmpty())
+        return;
+    const double moved = numberOf(trade, 4) * (trade.value(11) == QLatin1String("1") ? -1 : 1);
+    const QVariantList key{trade.value(10), trade.value(0)};
+    // A database without the position table's quantity columns keeps no positions.
+    try {
+        if (m_database->exec(QStringLiteral("UPDATE position_file SET Quantity = Quantity + :q,"
+                                        " Long_Quantity = Long_Quantity + :l WHERE Account = :a AND Symbol = :s"),
+                             {moved, moved, key[0], key[1]}) > 0)
+            return;
+        m_database->exec(QStringLiteral("INSERT INTO position_file (Account, Symbol, Quantity, Long_Quantity,"
+                                        " Short_Quantity) VALUES (:a, :s, :q, :l, 0)"),
+                         {key[0], key[1], moved, moved});
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace testpeer

@@ -437,7 +437,9 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
                       (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
     };
-    if (name.startsWith(QLatin1String("LoadPosCallBy"))) {
+    // Position calls come from the day's holdings unless the fixture answers them row by row.
+    if (name.startsWith(QLatin1String("LoadPosCallBy")) &&
+        std::none_of(m_queries.begin(), m_queries.end(), [&](const QueryRow& q) { return q.name == name; })) {
         answerRows(posCallRows(request));
         return;
     }
@@ -767,6 +769,7 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     trade.insert(13, order.value(13));
     trade.insert(20, order.value(20));
     m_trades << trade;
+    movePosition(trade);
     Record& exch = m_exchOrders[exchNo];
     exch.insert(5, order.value(5));
     exch.insert(34, order.value(34));
@@ -1169,6 +1172,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     trade.insert(5, QStringLiteral("3"));
     trade.insert(33, clockText());
     m_trades << trade;
+    movePosition(trade);
     if (m_exchOrders.contains(exchNo)) {
         Record& exch = m_exchOrders[exchNo];
         exch.insert(5, order.value(5));

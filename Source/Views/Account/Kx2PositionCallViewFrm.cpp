@@ -200,7 +200,6 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FUserLabel = label("FUserLabel", "User");
     FUserFilterCBBox = new QComboBox(FFilterPanel);
     FUserFilterCBBox->setObjectName(QStringLiteral("FUserFilterCBBox"));
-    FUserFilterCBBox->setEditable(true);
     FUserFilterCBBox->setFixedWidth(80);
     FUserFilterCBBox->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{FPosCBBox, FSymbolLabel, FAcctLabel, FAcctGroupLabel, FAcctEdit,
@@ -212,22 +211,6 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FButtonsPanel->setObjectName(QStringLiteral("FButtonsPanel"));
     auto* buttonRow = new QHBoxLayout(FButtonsPanel);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    auto button = [&](const char* name, const char* caption) {
-        auto* b = new Fennick::TeButton(FButtonsPanel);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(pcText(caption));
-        b->setFixedSize(84, 25);
-        b->setFont(bold);
-        buttonRow->addWidget(b);
-        return b;
-    };
-    FFindBtn = button("FFindBtn", "Find");
-    FSellBtn = button("FSellBtn", "Sell All");
-    FPrintBtn = button("FPrintBtn", "Export HTML");
-    FClosePos = button("FClosePos", "Close Position");
-    FClosePos->hide();
-    FEditAcctGroup = button("FEditAcctGroup", "Edit Group");
-    buttonRow->addStretch(1);
     actionRow->addWidget(FButtonsPanel, 1);
     layout->addWidget(FActionPanel);
     FPosCallGrid = new rt::TStringGrid(this);
@@ -238,26 +221,23 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FPosCallGrid->setColMoving(true);
     FPosCallGrid->setColSizing(true);
     layout->addWidget(FPosCallGrid, 1);
-    PopupMenu1 = new QMenu(this);
-    QAction* Font1 = PopupMenu1->addAction(pcText("Font"));
-    Font1->setObjectName(QStringLiteral("Font1"));
+    // The grid's menu is made when asked for: a prototype of the view holds no window.
     FPosCallGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FPosCallGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(FPosCallGrid->mapToGlobal(at)); });
-    connect(Font1, &QAction::triggered, this, [this] {
-        QFont chosen = FPosCallGrid->font();
-        if (KX2FontDialog(chosen, this))
-            ApplyGridFont(&chosen);
+    connect(FPosCallGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu PopupMenu1(this);
+        QAction* Font1 = PopupMenu1.addAction(pcText("Font"));
+        Font1->setObjectName(QStringLiteral("Font1"));
+        connect(Font1, &QAction::triggered, this, [this] {
+            QFont chosen = FPosCallGrid->font();
+            if (KX2FontDialog(chosen, this))
+                ApplyGridFont(&chosen);
+        });
+        PopupMenu1.exec(FPosCallGrid->mapToGlobal(at));
     });
 
     connect(FPosCBBox, qOverload<int>(&QComboBox::activated), this, [this] { FPosCBBoxChange(); });
     connect(FAcctGroupBox, qOverload<int>(&QComboBox::activated), this, [this] { cbbAcctGroupChange(); });
     connect(FUserFilterCBBox, &QComboBox::currentTextChanged, this, [this] { FUserFilterCBBoxChange(); });
-    connect(FFindBtn, &QPushButton::clicked, this, [this] { FFindBtnClick(); });
-    connect(FSellBtn, &QPushButton::clicked, this, [this] { FSellBtnClick(); });
-    connect(FPrintBtn, &QPushButton::clicked, this, [this] { FPrintBtnClick(); });
-    connect(FClosePos, &QPushButton::clicked, this, [this] { FClosePosClick(); });
-    connect(FEditAcctGroup, &QPushButton::clicked, this, [this] { btnEditAcctGroupClick(); });
     FPosCallGrid->OnDblClick = [this](QPoint) { GridDblClick(); };
     FPosCallGrid->OnColumnMoved = [this](int from, int to) { PosCallGridMove(from, to); };
     FPosCallGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos, bool) {
@@ -276,6 +256,36 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     buildDefaultColumns();
 }
 
+// The buttons follow the colour manager while they live, so only a view made to be shown
+// has them: the registry's prototype lives until after the colour manager has gone.
+void TKx2PositionCallViewFrm::createButtons() {
+    QWidget* FButtonsPanel = findChild<QWidget*>(QStringLiteral("FButtonsPanel"));
+    auto* buttonRow = static_cast<QHBoxLayout*>(FButtonsPanel->layout());
+    QFont bold = font();
+    bold.setBold(true);
+    auto button = [&](const char* name, const char* caption) {
+        auto* b = new Fennick::TeButton(FButtonsPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(pcText(caption));
+        b->setFixedSize(84, 25);
+        b->setFont(bold);
+        buttonRow->addWidget(b);
+        return b;
+    };
+    FFindBtn = button("FFindBtn", "Find");
+    FSellBtn = button("FSellBtn", "Sell All");
+    FPrintBtn = button("FPrintBtn", "Export HTML");
+    FClosePos = button("FClosePos", "Close Position");
+    FClosePos->hide();
+    FEditAcctGroup = button("FEditAcctGroup", "Edit Group");
+    buttonRow->addStretch(1);
+    connect(FFindBtn, &QPushButton::clicked, this, [this] { FFindBtnClick(); });
+    connect(FSellBtn, &QPushButton::clicked, this, [this] { FSellBtnClick(); });
+    connect(FPrintBtn, &QPushButton::clicked, this, [this] { FPrintBtnClick(); });
+    connect(FClosePos, &QPushButton::clicked, this, [this] { FClosePosClick(); });
+    connect(FEditAcctGroup, &QPushButton::clicked, this, [this] { btnEditAcctGroupClick(); });
+}
+
 TKx2PositionCallViewFrm::~TKx2PositionCallViewFrm() {
     if (g_instance == this)
         g_instance = nullptr;
@@ -287,8 +297,11 @@ TKx2PositionCallViewFrm::~TKx2PositionCallViewFrm() {
 }
 
 void TKx2PositionCallViewFrm::unbindModel() {
-    if (!FModel)
+    // The model set may have gone first (at the program's end): nothing is left to unbind.
+    if (!FModel || TPosCallPortfolio::GetInstance() != FModel) {
+        FModel = nullptr;
         return;
+    }
     FModel->OnSymbolUpdate = nullptr;
     FModel->OnAccountUpdate = nullptr;
     FModel->OnGroupUpdate = nullptr;
@@ -329,6 +342,7 @@ TFrameKx2Base* TKx2PositionCallViewFrm::Clone() {
     connect(frame->FRefreshTimer, &QTimer::timeout, frame, [frame] { frame->OnRefreshTimer(); });
     frame->FRefreshTimer->start();
     frame->FFormatter = std::make_unique<TFormatter>();
+    frame->createButtons();
     frame->LoadSettings();
     frame->InitSearchCombo();
     frame->FModel = TPosCallPortfolio::GetInstance();
@@ -362,6 +376,9 @@ void TKx2PositionCallViewFrm::LoadSettings() {
     RefreshAfterSort = clientAppYes("RepaintMouseUp");
     EnablePosSymbolCompare = clientAppYes("PositionSymbolCompare");
     FUserFilterOn = clientAppYes("FCBP_UserFilter");
+    // Editable only in a view made to be shown: the edit's completer would outlive the
+    // application in the registry's prototype.
+    FUserFilterCBBox->setEditable(true);
     if (FUserFilterOn) {
         FUserList.clear();
         if (const TUserProfile* profile = TUserProfile::GetInstance()) {

@@ -16,7 +16,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QTimer;
 class TAccountEdit;
 class TFormatter;
@@ -140,6 +139,7 @@ private:
     struct TRowFigures {
         double qty = 0, bodQty = 0, sQty = 0, bodSQty = 0, mktVal = 0, acceptVal = 0;
     };
+    void createButtons();
     void LoadSettings();
     void InitSearchCombo();
     void registerListeners();
@@ -189,5 +189,4 @@ private:
     QHash<const TPositionCallData*, TRowFigures> m_figures;
     TRowFigures m_totals;
     std::vector<TNotifyHandle> m_handles;
-    QMenu* PopupMenu1 = nullptr;
 };

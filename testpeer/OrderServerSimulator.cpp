@@ -437,9 +437,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
                       (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
     };
-    // Position calls come from the day's holdings unless the fixture answers them row by row.
+    // Position calls come from the day's holdings where the fixture has them.
     if (name.startsWith(QLatin1String("LoadPosCallBy")) &&
-        std::none_of(m_queries.begin(), m_queries.end(), [&](const QueryRow& q) { return q.name == name; })) {
+        std::any_of(m_queries.begin(), m_queries.end(),
+                    [](const QueryRow& q) { return q.name == QLatin1String("LoadPosCall"); })) {
         answerRows(posCallRows(request));
         return;
     }

@@ -14,6 +14,8 @@
 #include "UserProfile.h"
 #include "eButton.h"
 #include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
 
 #include "DialogAnswerer.h"
 #include "rtStringGrid.h"
@@ -364,6 +366,25 @@ TEST_F(PositionCall, ATypedAccountLoadsAndComesBackThroughTheSelection) {
         TGlobalSelection::GetInstance().setValue(10, *independent == 'Y' ? "A2" : "A3");
         EXPECT_EQ(model.asked.isEmpty(), *independent == 'Y') << independent;
     }
+}
+
+TEST_F(PositionCall, OnlyATradeOfTheShownAccountReloadsIt) {
+    TZUBOrderList orders;
+    TZUBOrderBaseList::SetInstance(&orders);
+    model.holdings = {{"A1", "00005", 1000}};
+    open();
+    findAccount("A1");
+    for (const char* account : {"A2", "A1"}) {
+        model.asked.clear();
+        TzubTrade fill;
+        fill.account = QString::fromLatin1(account);
+        fill.symbol = QStringLiteral("00005");
+        orders.FireEvent(&fill);
+        EXPECT_EQ(model.asked, QLatin1String(account) == QLatin1String("A1") ? QStringList({"account:A1"}) : QStringList())
+            << account;
+    }
+    view.reset();
+    TZUBOrderBaseList::SetInstance(nullptr);
 }
 
 TEST_F(PositionCall, AClosedViewLeavesTheModelUnbound) {

@@ -35,6 +35,7 @@
 #include "FormChild.h"
 #include "FrmLoading.h"
 #include "FrameKx2Base.h"
+#include "Kx2AcctGroupList.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "KX2AppInfoSettings.h"
@@ -3594,6 +3595,8 @@ void TFormMain::FormDestroy() {
         orderITS::SetInstance(nullptr);
     manager->ITS = nullptr;
     manager->FreeAllSocket();
+    // The account group window shows the account model's accounts; it goes before the models.
+    TKx2AcctGroupList::ResetInstance();
     // The portfolios and price items of the model set listen on the managers' items.
     m_modelSet.reset();
     bindOrderDepthSource(nullptr);

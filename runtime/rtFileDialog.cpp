@@ -18,10 +18,6 @@ SaveDialogHook& hookSlot() {
     return hook;
 }
 
-SaveDialogHook& openHookSlot() {
-    static SaveDialogHook hook;
-    return hook;
-}
 
 bool unattended() {
     return !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
@@ -80,24 +76,36 @@ QString PromptSaveFile(const SaveDialogRequest& request) {
                                 request.defaultExt);
 }
 
-SaveDialogHook setOpenDialogHook(SaveDialogHook hook) {
-    SaveDialogHook previous = std::move(openHookSlot());
+}  // namespace rt
+
+namespace rt {
+
+namespace {
+OpenDialogHook& openHookSlot() {
+    static OpenDialogHook hook;
+    return hook;
+}
+}  // namespace
+
+OpenDialogHook setOpenDialogHook(OpenDialogHook hook) {
+    OpenDialogHook previous = std::move(openHookSlot());
     openHookSlot() = std::move(hook);
     return previous;
 }
 
-QString PromptOpenFile(const SaveDialogRequest& request) {
-    if (const SaveDialogHook& hook = openHookSlot())
+QString PromptOpenFile(const OpenDialogRequest& request) {
+    if (const OpenDialogHook& hook = openHookSlot())
         return hook(request);
     if (unattended()) {
         std::fprintf(stderr, "Open dialog \"%s\" (%s) taken as cancelled\n",
                      qPrintable(request.title), qPrintable(request.fileName));
         return QString();
     }
-    QFileDialog dialog(request.parent, request.title);
+    QFileDialog dialog(request.parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(qtFilterOf(request.filter));
+    dialog.setDefaultSuffix(request.defaultExt);
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

@@ -31,16 +31,32 @@ using SaveDialogHook = std::function<QString(const SaveDialogRequest&)>;
 // function removes it.
 SaveDialogHook setSaveDialogHook(SaveDialogHook hook);
 
-// The open dialog: the chosen existing file, or empty when cancelled; the same request
-// (overwritePrompt unused) and the same unattended rule, answered by its own hook.
-QString PromptOpenFile(const SaveDialogRequest& request);
-SaveDialogHook setOpenDialogHook(SaveDialogHook hook);
-
 // The filter of a request in Qt's form ("CSV(*.csv) (*.csv);;PDF (*.PDF)").
 QString qtFilterOf(const QString& filter);
 // The name with the extension of the chosen Qt filter (or the default extension) added when
 // it has none.
 QString withDefaultExtension(const QString& fileName, const QString& chosenQtFilter,
                              const QString& defaultExt);
+
+}  // namespace rt
+
+namespace rt {
+
+// Every open dialog goes through PromptOpenFile, answered by its hook in tests as the save
+// dialog is.
+struct OpenDialogRequest {
+    QWidget* parent = nullptr;
+    QString title;
+    QString fileName;
+    QString defaultExt;
+    QString filter;  // as SaveDialogRequest's
+    QString folder;  // where the dialog starts; empty for the working folder
+};
+
+// The chosen existing file, or empty when the user cancelled (and, unattended, at once).
+QString PromptOpenFile(const OpenDialogRequest& request);
+
+using OpenDialogHook = std::function<QString(const OpenDialogRequest&)>;
+OpenDialogHook setOpenDialogHook(OpenDialogHook hook);
 
 }  // namespace rt

@@ -43,6 +43,11 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
         else if (f.value(0) == "open")
             central.sendLine(client, "image|" + f.value(1) + "|" + instances());
     };
+    if (historyFixture.load(demoFile("history.txt"))) {
+        history = std::make_unique<HistoryServer>(historyFixture);
+        history->bindHttp(http);
+        ok = ok && history->listenHisd();
+    }
     http.setRouteFile("/messagebar_en.txt", demoFile("messagebar_en.txt"), "text/plain");
     for (const char* name : {"brokers.txt", "brokers_cht.txt", "brokers_chs.txt"})
         http.setRouteFile(u'/' + QString::fromLatin1(name), demoFile(QString::fromLatin1(name)),
@@ -90,17 +95,16 @@ void DemoDay::writeConfig(const QByteArray& mode) {
     // Same sections, this day's ports: later sections of the same name lose, so the demo's
     // own are renamed out of the way first.
     ini.replace("\n[ZUB_", "\n[DEMO_ZUB_");
-    ini.replace("MessageBarUrl_EN=http://127.0.0.1:18109/",
-                "MessageBarUrl_EN=http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
-    ini.replace("=http://127.0.0.1:18109/brokers",
-                "=http://127.0.0.1:" + QByteArray::number(http.port()) + "/brokers");
-    ini.replace("=http://127.0.0.1:18109/orderevent",
-                "=http://127.0.0.1:" + QByteArray::number(http.port()) + "/orderevent");
+    // Every address on the demo's HTTP port is this day's server, so a test never reaches a
+    // demo running beside it.
+    ini.replace("http://127.0.0.1:18109/",
+                "http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
     ini += section("ZUB_SSM", ssm->port()) + section("ZUB_SVR", central.port()) +
            section("ZUB_SVRPRC", prices->port()) + section("ZUB_SVROD2", depth->port()) +
            section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +
            section("ZUB_ORD", orders->ord().port()) +
            section("ZUB_ORDDDS", orders->orddds().port()) +
+           (history ? section("ZUB_HISD", history->hisdPort()) : QByteArray()) +
            "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
     writeRunFile("zub.ini", ini);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryServer.h"
 #include "HttpServer.h"
 #include "LineServer.h"
 #include "MdsSimulator.h"
@@ -34,6 +35,9 @@ public:
     std::unique_ptr<TestDatabase> database;
     LineServer central;
     HttpServer http;
+    // The charts' history over HTTP and the history server's port (HISD), from history.txt.
+    HistoryFixture historyFixture;
+    std::unique_ptr<HistoryServer> history;
     bool ok = false;
 
 private:

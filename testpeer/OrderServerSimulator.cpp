@@ -437,6 +437,13 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
                       (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
     };
+    // Position calls come from the day's holdings where the fixture has them.
+    if (name.startsWith(QLatin1String("LoadPosCallBy")) &&
+        std::any_of(m_queries.begin(), m_queries.end(),
+                    [](const QueryRow& q) { return q.name == QLatin1String("LoadPosCall"); })) {
+        answerRows(posCallRows(request));
+        return;
+    }
     if (name == QLatin1String("LoadConsentResult")) {
         consentQuery(clientId, request);
         return;
@@ -763,6 +770,7 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     trade.insert(13, order.value(13));
     trade.insert(20, order.value(20));
     m_trades << trade;
+    movePosition(trade);
     Record& exch = m_exchOrders[exchNo];
     exch.insert(5, order.value(5));
     exch.insert(34, order.value(34));
@@ -1167,6 +1175,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     trade.insert(5, QStringLiteral("3"));
     trade.insert(33, clockText());
     m_trades << trade;
+    movePosition(trade);
     if (m_exchOrders.contains(exchNo)) {
         Record& exch = m_exchOrders[exchNo];
         exch.insert(5, order.value(5));

@@ -228,6 +228,10 @@ private:
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;
     QList<Record> recordsOf(const QString& name) const;
+    // The rows of a position call: the fixture's holdings moved by the day's trades.
+    QList<Record> posCallRows(const Record& request) const;
+    // A trade of the day moves its account's current position in the attached database.
+    void movePosition(const Record& trade) const;
     void storeRow(const char* table, const Record& record) const;
     bool quote(const QString& symbol, Quote& q) const;
 

@@ -106,9 +106,11 @@ QString percent(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value, "/"));
 }
 
+// Never destroyed: the links it is keyed by may outlive it at the program's end (the
+// connection manager is a static too), and each link's end removes its entry.
 QHash<zubServiceClient*, TChartHistoryClient*>& historyClients() {
-    static QHash<zubServiceClient*, TChartHistoryClient*> map;
-    return map;
+    static auto* map = new QHash<zubServiceClient*, TChartHistoryClient*>;
+    return *map;
 }
 
 }  // namespace

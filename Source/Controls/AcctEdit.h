@@ -49,6 +49,8 @@ public:
     void UpdateColor(void* data = nullptr, void* custom = nullptr);
     // Runs the leaving rules (what losing the focus runs); true when the entry was accepted.
     bool DoExit();
+    // "Account Invalid." through the program's one dialog entry.
+    void complain();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,7 +65,6 @@ private:
     void pickSearchItem(int row);
     void UpdateDefaultAccount();
     void UpdateAccountQueryBack(TObjectRef event);
-    void complain();
     bool validate(bool lenient) const;
 
     QString m_lastAccount;

@@ -1471,7 +1471,7 @@ void TKx2GroupEntryFrm::SaveBtnClick() {
 }
 
 void TKx2GroupEntryFrm::LoadBtnClick() {
-    rt::SaveDialogRequest request;
+    rt::OpenDialogRequest request;
     request.parent = this;
     request.fileName = QStringLiteral("StrategyOrder.txt");
     request.defaultExt = QStringLiteral("txt");

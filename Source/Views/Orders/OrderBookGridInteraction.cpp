@@ -11,6 +11,7 @@
 #include "UserProfile.h"
 #include "ZUBGridBox.h"
 #include "exchOrder.h"
+#include "zubContainers.h"
 #include "rtColor.h"
 #include "zubOrder.h"
 #include "zubContainers.h"

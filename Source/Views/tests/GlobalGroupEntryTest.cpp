@@ -532,7 +532,7 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThrough
     QTest::mouseClick(g->SaveBtn, Qt::LeftButton);
     rt::setSaveDialogHook(nullptr);
     g->ClearStrategy();
-    rt::setOpenDialogHook([&](const rt::SaveDialogRequest&) { return path; });
+    rt::setOpenDialogHook([&](const rt::OpenDialogRequest&) { return path; });
     QTest::mouseClick(g->LoadBtn, Qt::LeftButton);
     rt::setOpenDialogHook(nullptr);
     ASSERT_EQ(g->RowCount(), 2);

@@ -28,6 +28,7 @@
 #include "MdsSimulator.h"
 #include "SpreadCollection.h"
 #include "WaitUntil.h"
+#include "PriceClass.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
@@ -60,6 +61,8 @@ protected:
     }
     ~OrderTicketFixture() override {
         TSpreadCollection::ResetInstance();
+        // The price records listen on the manager's items: they go first.
+        TPriceClass::ClearRegistry();
         mgr.reset();
         client.reset();
     }

@@ -1,0 +1,731 @@
+#include "Kx2AcctGroupList.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "eButton.h"
+#include "FormChild.h"
+#include "Kx2EventMgr.h"
+#include "ResourceMan.h"
+#include "rtStringGrid.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "ViewStyleListeners.h"
+
+#include "KX2Dialogs.h"
+#include "rtCodePage.h"
+#include "rtFileDialog.h"
+#include "rtStringList.h"
+#include "zubLog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kNewTab = QStringLiteral("+ New");
+constexpr int kGroupCodePage = 54936;
+
+QString agText(const char* id) {
+    return TResourceMan::GetInstance().GetResourceString(
+        QString::fromLatin1(id),
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
+}
+
+void warn(const QString& text) {
+    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+}
+
+// The account id of an explorer row ("ID  name").
+QString idOfRow(const QListWidgetItem* item) {
+    return item ? item->text().section(u' ', 0, 0).trimmed() : QString();
+}
+
+// A group name must survive the name=value text the groups travel in and the file's lines.
+bool acceptableGroupName(const QString& name) {
+    return !name.contains(u'=') && !name.contains(u'\r') && !name.contains(u'\n');
+}
+
+std::unique_ptr<TKx2AcctGroupList>& groupListSlot() {
+    static std::unique_ptr<TKx2AcctGroupList> instance;
+    return instance;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TKx2CustomAcctGroupFrm
+
+TKx2CustomAcctGroupFrm::TKx2CustomAcctGroupFrm(QWidget* owner) : TKx2AccountListViewFrm(owner) {
+    setObjectName(QStringLiteral("Kx2CustomAcctGroupFrm"));
+    // Only the group's own accounts: no user choice and no search.
+    comboUserSelect->hide();
+    edtAccountEntry->hide();
+    for (QLabel* label : findChildren<QLabel*>())
+        label->hide();
+    gridAccountList->hide();
+    lstAccounts = new QListWidget(this);
+    lstAccounts->setObjectName(QStringLiteral("lstAccounts"));
+    lstAccounts->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (layout())
+        layout()->addWidget(lstAccounts);
+}
+
+bool TKx2CustomAcctGroupFrm::AddAccount(const QString& accountId) {
+    if (m_accounts.contains(accountId, Qt::CaseInsensitive))
+        return false;
+    m_accounts << accountId;
+    const TAccountModel* model = TAccountModel::GetInstance();
+    const TAccount* account = model ? model->Accounts.Get(accountId) : nullptr;
+    lstAccounts->addItem(accountId + QStringLiteral("  ") + (account ? account->DisplayAcctName : QString()));
+    return true;
+}
+
+void TKx2CustomAcctGroupFrm::RemoveAccount(const QString& accountId) {
+    const int at = m_accounts.indexOf(accountId);
+    if (at < 0)
+        return;
+    m_accounts.removeAt(at);
+    delete lstAccounts->takeItem(at);
+}
+
+void TKx2CustomAcctGroupFrm::ClearAccounts() {
+    m_accounts.clear();
+    lstAccounts->clear();
+}
+
+QStringList TKx2CustomAcctGroupFrm::SelectedIds() const {
+    QStringList ids;
+    for (int row = 0; row < lstAccounts->count(); ++row)
+        if (lstAccounts->item(row)->isSelected() && row < m_accounts.size())
+            ids << m_accounts[row];
+    return ids;
+}
+
+// ---------------------------------------------------------------------------------------
+// TCustomPageCtrlFrm
+
+TCustomPageCtrlFrm::TCustomPageCtrlFrm(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("CustomPageCtrlFrm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TabBar = new QTabBar(this);
+    TabBar->setObjectName(QStringLiteral("PageControl"));
+    TabBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(TabBar);
+    layout->addWidget(m_stack, 1);
+    connect(TabBar, &QTabBar::currentChanged, this, [this](int index) { tabChanged(index); });
+    connect(TabBar, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(agText("New Tab"), this, [this] { actNewTabExecute(); });
+        menu.addAction(agText("Rename"), this, [this] { actRenameExecute(); });
+        menu.addAction(agText("Delete Tab"), this, [this] { actDeleteTabExecute(); });
+        menu.addAction(agText("Delete Other Tabs"), this, [this] { actDeleteOtherTabsExecute(); });
+        menu.exec(TabBar->mapToGlobal(at));
+    });
+}
+
+void TCustomPageCtrlFrm::InitPageControl() {
+    const QSignalBlocker quiet(TabBar);
+    while (TabBar->count() > 0)
+        TabBar->removeTab(0);
+    TabBar->addTab(kNewTab);
+}
+
+QWidget* TCustomPageCtrlFrm::Page(int index) const {
+    return index >= 0 && index < PageCount() ? m_pages[size_t(index)] : nullptr;
+}
+
+QString TCustomPageCtrlFrm::PageName(int index) const {
+    return index >= 0 && index < PageCount() ? TabBar->tabText(index) : QString();
+}
+
+void TCustomPageCtrlFrm::SetPageName(int index, const QString& name) {
+    if (index >= 0 && index < PageCount())
+        TabBar->setTabText(index, name);
+}
+
+int TCustomPageCtrlFrm::ActiveIndex() const {
+    const int index = TabBar->currentIndex();
+    return index < PageCount() ? index : -1;
+}
+
+void TCustomPageCtrlFrm::SetActiveIndex(int index) {
+    if (index >= 0 && index < PageCount())
+        TabBar->setCurrentIndex(index);
+}
+
+QString TCustomPageCtrlFrm::MakeUniqueName(const QString& name) const {
+    const QString base = name.trimmed().isEmpty() ? FDefaultName : name.trimmed();
+    QString candidate = base;
+    for (int n = 1; FUsedNames.contains(candidate.toUpper()); ++n)
+        candidate = base + QString::number(n);
+    return candidate;
+}
+
+void TCustomPageCtrlFrm::UpdateUsedNames(const QString& name, bool remove) {
+    const QString key = name.toUpper();
+    if (remove)
+        FUsedNames.removeAll(key);
+    else if (!key.isEmpty() && !FUsedNames.contains(key))
+        FUsedNames << key;
+}
+
+void TCustomPageCtrlFrm::RefreshUsedNames() {
+    FUsedNames.clear();
+    if (const TAccountModel* model = TAccountModel::GetInstance())
+        for (int i = 0; i < model->GetAccountGroupCount(); ++i)
+            if (const TCustomAccountGroup* group = model->GetAccountGroupByIndex(i); group && !group->GroupName.isEmpty())
+                UpdateUsedNames(group->GroupName, false);
+}
+
+int TCustomPageCtrlFrm::AddPage(int index, const QString& name) {
+    const QString tabName = MakeUniqueName(name);
+    auto* page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("tsPage%1").arg(++m_counter));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int at = index >= 0 && index < PageCount() ? index : PageCount();
+    m_pages.insert(m_pages.begin() + at, page);
+    m_stack->addWidget(page);
+    {
+        const QSignalBlocker quiet(TabBar);
+        TabBar->insertTab(at, tabName);
+        TabBar->setCurrentIndex(at);
+    }
+    m_stack->setCurrentWidget(page);
+    UpdateUsedNames(tabName, false);
+    if (OnPageAdded)
+        OnPageAdded(at, page);
+    return at;
+}
+
+void TCustomPageCtrlFrm::RemovePage(int index) {
+    if (PageCount() <= 1 || index < 0 || index >= PageCount())
+        return;
+    QWidget* page = m_pages[size_t(index)];
+    if (OnPageRemoved)
+        OnPageRemoved(index, page);
+    UpdateUsedNames(TabBar->tabText(index), true);
+    m_pages.erase(m_pages.begin() + index);
+    {
+        const QSignalBlocker quiet(TabBar);
+        TabBar->removeTab(index);
+        TabBar->setCurrentIndex(std::min(index, PageCount() - 1));
+    }
+    m_stack->setCurrentWidget(m_pages[size_t(std::min(index, PageCount() - 1))]);
+    delete page;
+}
+
+void TCustomPageCtrlFrm::tabChanged(int index) {
+    if (index == PageCount() && !m_adding) {
+        // The "+ New" tab adds a group and gives way to it.
+        m_adding = true;
+        AddPage(-1, QString());
+        m_adding = false;
+        return;
+    }
+    if (QWidget* page = Page(index))
+        m_stack->setCurrentWidget(page);
+}
+
+void TCustomPageCtrlFrm::actNewTabExecute() {
+    QString name;
+    KX2InputQuery(agText("New Tab"), agText("Name"), name);
+    if (!acceptableGroupName(name))
+        name.clear();
+    AddPage(ActiveIndex() + 1, name);
+}
+
+void TCustomPageCtrlFrm::actRenameExecute() {
+    const int index = ActiveIndex();
+    if (index < 0)
+        return;
+    const QString old = PageName(index);
+    QString name = old;
+    for (;;) {
+        if (!KX2InputQuery(agText("Rename"), agText("Name"), name))
+            return;
+        name = name.trimmed();
+        if (name.isEmpty() || name.compare(old, Qt::CaseInsensitive) == 0)
+            return;
+        if (!acceptableGroupName(name)) {
+            warn(agText("A group name cannot hold \"=\" or a line break"));
+            continue;
+        }
+        if (FUsedNames.contains(name.toUpper())) {
+            warn(agText("The name has been used"));
+            continue;
+        }
+        break;
+    }
+    SetPageName(index, name);
+    UpdateUsedNames(old, true);
+    UpdateUsedNames(name, false);
+    if (OnPageRenamed)
+        OnPageRenamed(old, name);
+}
+
+void TCustomPageCtrlFrm::actDeleteTabExecute() {
+    if (PageCount() >= 2)
+        RemovePage(ActiveIndex());
+}
+
+void TCustomPageCtrlFrm::actDeleteOtherTabsExecute() {
+    const QWidget* kept = Page(ActiveIndex());
+    for (int i = PageCount() - 1; i >= 0; --i)
+        if (Page(i) != kept)
+            RemovePage(i);
+}
+
+// ---------------------------------------------------------------------------------------
+// TCustomAcctGrpView
+
+TCustomAcctGrpView::TCustomAcctGrpView(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("CustomAcctGrpView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* pnlTotalAcctInfo = new QFrame(splitter);
+    pnlTotalAcctInfo->setObjectName(QStringLiteral("pnlTotalAcctInfo"));
+    auto* top = new QVBoxLayout(pnlTotalAcctInfo);
+    top->setContentsMargins(0, 0, 0, 0);
+    FAccountList = new TKx2AccountListViewFrm(pnlTotalAcctInfo);
+    top->addWidget(FAccountList);
+    auto* pnlEditButtons = new QFrame(pnlTotalAcctInfo);
+    pnlEditButtons->setObjectName(QStringLiteral("pnlEditButtons"));
+    auto* editRow = new QHBoxLayout(pnlEditButtons);
+    auto button = [](QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
+        auto* b = new Fennick::TeButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(agText(caption));
+        row->addWidget(b);
+        return b;
+    };
+    btnAdd = button(pnlEditButtons, editRow, "btnAdd", "Add");
+    btnRemove = button(pnlEditButtons, editRow, "btnRemove", "Remove");
+    btnClearAcctGroup = button(pnlEditButtons, editRow, "btnClearAcctGroup", "Clear all");
+    btnLoadFromFile = button(pnlEditButtons, editRow, "btnLoadFromFile", "Load from file...");
+    editRow->addStretch(1);
+    top->addWidget(pnlEditButtons);
+    auto* pnlAcctGroupInfo = new QFrame(splitter);
+    pnlAcctGroupInfo->setObjectName(QStringLiteral("pnlAcctGroupInfo"));
+    auto* bottom = new QVBoxLayout(pnlAcctGroupInfo);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    FPageFrame = new TCustomPageCtrlFrm(pnlAcctGroupInfo);
+    bottom->addWidget(FPageFrame);
+    layout->addWidget(splitter, 1);
+    auto* pnlApplyButtons = new QFrame(this);
+    pnlApplyButtons->setObjectName(QStringLiteral("pnlApplyButtons"));
+    pnlApplyButtons->setFixedHeight(34);
+    auto* applyRow = new QHBoxLayout(pnlApplyButtons);
+    applyRow->addStretch(1);
+    btnSave = button(pnlApplyButtons, applyRow, "btnSave", "Save");
+    btnSaveAs = button(pnlApplyButtons, applyRow, "btnSaveAs", "Save as...");
+    btnCancel = button(pnlApplyButtons, applyRow, "btnCancel", "Close");
+    layout->addWidget(pnlApplyButtons);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
+    connect(btnClearAcctGroup, &QPushButton::clicked, this, [this] { btnClearAcctGroupClick(); });
+    connect(btnLoadFromFile, &QPushButton::clicked, this, [this] { btnLoadFromFileClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnSaveAs, &QPushButton::clicked, this, [this] { btnSaveAsClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+TCustomAcctGrpView::~TCustomAcctGrpView() {
+    // Pages go with the frame; their groups stay in the model.
+    FPageFrame->OnPageRemoved = nullptr;
+    m_handles.clear();
+}
+
+void TCustomAcctGrpView::Init() {
+    FPageFrame->InitPageControl();
+    FPageFrame->FDefaultName = agText("New Group");
+    FPageFrame->OnPageAdded = [this](int index, QWidget* page) { CreateGroupFrame(index, page); };
+    FPageFrame->OnPageRemoved = [this](int index, QWidget* page) { DropGroupPage(index, page); };
+    FPageFrame->OnPageRenamed = [](const QString& old, const QString& name) {
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            model->ChangeGroupName(old, name);
+    };
+    FPageFrame->AddPage(0, QString());
+    FAccountList->InitialUI();
+    FAccountList->initializeFrame(true);
+    // The explorer's own callbacks would close this window on a double click: only its
+    // user choice and search are followed here.
+    connect(FAccountList->comboUserSelect, &QComboBox::currentIndexChanged, FAccountList,
+            [list = FAccountList] { list->comboUserSelectChange(); });
+    connect(FAccountList->edtAccountEntry, &QLineEdit::textChanged, FAccountList,
+            [list = FAccountList] { list->RefreshData(); });
+    FAccountList->SetIsMultiSelected(true);
+    FAccountList->updateColor();
+    FAccountList->updateFont();
+    OnSaved = [](QObject*) {
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchApplyNewAcctGroup();
+    };
+    ListenColorAndFont(this, m_handles);
+    OnColorUpdate();
+    OnFontUpdate();
+    LoadDefaultFile();
+}
+
+void TCustomAcctGrpView::OnColorUpdate() {
+    InitializeColor();
+    applyBackColor(this, BackColor);
+    FAccountList->updateColor();
+}
+
+void TCustomAcctGrpView::OnFontUpdate() {
+    InitializeFont();
+    for (Fennick::TeButton* b : {btnAdd, btnRemove, btnClearAcctGroup, btnLoadFromFile, btnSave, btnSaveAs, btnCancel})
+        b->setFont(ButtonFont);
+    FPageFrame->TabBar->setFont(TitleFont);
+}
+
+QString TCustomAcctGrpView::GroupFileName() {
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    return QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath())
+        .filePath(QStringLiteral("AccoutGroupConf_%1.csv").arg(profile ? profile->UserID : QString()));
+}
+
+bool TCustomAcctGrpView::ReadGroupsFile(const QString& file, QString& text) {
+    text.clear();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return false;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        zubLogMsg(QStringLiteral("Custom account group form load account group file failed: %1").arg(in.errorString()),
+                  zubLogError);
+        return false;
+    }
+    QStringList names;
+    QList<QStringList> members;
+    for (const QByteArray& raw : in.readAll().split('\n')) {
+        const QString line = rt::decodeCodePage(raw, kGroupCodePage).trimmed();
+        const int comma = line.indexOf(u',');
+        if (comma < 0)
+            continue;
+        const QString account = line.left(comma).trimmed().toUpper();
+        const QString group = line.mid(comma + 1).trimmed();
+        if (account.isEmpty() || group.isEmpty() || !acceptableGroupName(group))
+            continue;
+        int at = -1;
+        for (int i = 0; i < names.size() && at < 0; ++i)
+            if (names[i].compare(group, Qt::CaseInsensitive) == 0)
+                at = i;
+        if (at < 0) {
+            names << group;
+            members << QStringList();
+            at = int(names.size()) - 1;
+        }
+        if (!members[at].contains(account))
+            members[at] << account;
+    }
+    rt::TStringList pairs;
+    for (int i = 0; i < names.size(); ++i)
+        pairs.Add(names[i] + u'=' + rt::joinCommaText(members[i]));
+    text = pairs.CommaText();
+    return true;
+}
+
+bool TCustomAcctGrpView::WriteGroupsFile(const QString& text, const QString& file) {
+    if (file.isEmpty())
+        return false;
+    if (text.isEmpty())
+        return true;
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    QByteArray bytes;
+    for (int i = 0; i < pairs.Count(); ++i) {
+        const QString name = pairs.Names(i);
+        if (name.isEmpty())
+            continue;
+        for (const QString& account : rt::splitCommaText(pairs.ValueFromIndex(i)))
+            if (!account.isEmpty())
+                bytes += rt::encodeCodePage(QStringLiteral("%1,%2").arg(account, name), kGroupCodePage) + "\r\n";
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        zubLogMsg(QStringLiteral("Custom account group form save account group file failed: %1").arg(out.errorString()),
+                  zubLogError);
+        return false;
+    }
+    return true;
+}
+
+bool TCustomAcctGrpView::BuildGroupsText(QString& text) {
+    text.clear();
+    if (FPageFrame->PageCount() == 0)
+        return false;
+    rt::TStringList pairs;
+    QStringList seen;
+    for (int i = 0; i < FPageFrame->PageCount(); ++i) {
+        const TKx2CustomAcctGroupFrm* frame = GetGroupFrame(i);
+        if (!frame)
+            continue;
+        const QString name = FPageFrame->PageName(i);
+        if (seen.contains(name, Qt::CaseInsensitive)) {
+            warn(QStringLiteral("Duplicate account group ID! Please change the group ID: %1.").arg(name));
+            FPageFrame->SetActiveIndex(i);
+            return false;
+        }
+        if (frame->Accounts().isEmpty()) {
+            warn(QStringLiteral("Account group %1 is null!").arg(name));
+            FPageFrame->SetActiveIndex(i);
+            return false;
+        }
+        seen << name;
+        pairs.Add(name + u'=' + rt::joinCommaText(frame->Accounts()));
+    }
+    text = pairs.CommaText();
+    return true;
+}
+
+void TCustomAcctGrpView::ApplyGroupsText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (!model)
+        return;
+    model->ClearAllAccountGroups();
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    QStringList loaded;
+    for (int i = 0; i < pairs.Count(); ++i) {
+        const QString name = pairs.Names(i);
+        QStringList ids;
+        for (const QString& id : rt::splitCommaText(pairs.ValueFromIndex(i)))
+            // The user's accounts are those the account model holds for the session.
+            if (model->GetAccountInfo(id))
+                ids << id;
+        if (name.isEmpty() || ids.isEmpty()) {
+            // A skipped item's tab keeps nothing that a later Save could write back.
+            if (TKx2CustomAcctGroupFrm* frame = GetGroupFrame(i))
+                frame->ClearAccounts();
+            continue;
+        }
+        int tab = i;
+        if (tab >= FPageFrame->PageCount())
+            tab = FPageFrame->AddPage(i, name);
+        model->AddCustomAccountGroup(name);
+        FPageFrame->SetPageName(tab, name);
+        TKx2CustomAcctGroupFrm* frame = GetGroupFrame(tab);
+        if (frame)
+            frame->ClearAccounts();
+        for (const QString& id : ids)
+            if (TAccount* account = model->GetAccountInfo(id)) {
+                model->AddAccountToGroup(name, account);
+                if (frame)
+                    AddAccountToFrame(id, frame);
+            }
+        loaded << name.toUpper();
+    }
+    // Surplus tabs go; a group of the same name just loaded stays in the model.
+    const auto drop = FPageFrame->OnPageRemoved;
+    FPageFrame->OnPageRemoved = [this, loaded, drop](int index, QWidget* page) {
+        if (!loaded.contains(FPageFrame->PageName(index).toUpper()) && drop)
+            drop(index, page);
+    };
+    for (int i = FPageFrame->PageCount() - 1; i >= std::max(1, int(pairs.Count())); --i)
+        FPageFrame->RemovePage(i);
+    FPageFrame->OnPageRemoved = drop;
+    FPageFrame->RefreshUsedNames();
+}
+
+void TCustomAcctGrpView::LoadDefaultFile() {
+    const QString file = GroupFileName();
+    QString text;
+    if (!QFileInfo::exists(file)) {
+        zubLogMsg(QStringLiteral("[Custom account group form]Account group file not exists: %1!").arg(file), zubLogInfo);
+        return;
+    }
+    if (ReadGroupsFile(file, text))
+        ApplyGroupsText(text);
+}
+
+TKx2CustomAcctGroupFrm* TCustomAcctGrpView::GetGroupFrame(int index) const {
+    QWidget* page = FPageFrame->Page(index);
+    return page ? page->findChild<TKx2CustomAcctGroupFrm*>() : nullptr;
+}
+
+void TCustomAcctGrpView::AddAccountToFrame(const QString& accountId, TKx2CustomAcctGroupFrm* frame) {
+    if (frame && !frame->AddAccount(accountId))
+        warn(QStringLiteral("Account %1 is in the group!").arg(accountId));
+}
+
+void TCustomAcctGrpView::CreateGroupFrame(int, QWidget* page) {
+    auto* frame = new TKx2CustomAcctGroupFrm(page);
+    page->layout()->addWidget(frame);
+    frame->updateColor();
+    frame->updateFont();
+}
+
+void TCustomAcctGrpView::DropGroupPage(int index, QWidget*) {
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        model->DeleteAccountGroup(FPageFrame->PageName(index));
+}
+
+QStringList TCustomAcctGrpView::selectedAllAccounts() const {
+    QStringList ids;
+    for (int row : FAccountList->gridAccountList->Selection())
+        if (const TAccount* account = FAccountList->ShownAccount(row))
+            ids << account->AccountID;
+    return ids;
+}
+
+void TCustomAcctGrpView::btnAddClick() {
+    const QStringList ids = selectedAllAccounts();
+    const int tab = FPageFrame->ActiveIndex();
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (ids.isEmpty() || tab < 0 || !model)
+        return;
+    const QString name = FPageFrame->PageName(tab);
+    model->AddCustomAccountGroup(name);
+    for (const QString& id : ids)
+        if (TAccount* account = model->GetAccountInfo(id)) {
+            model->AddAccountToGroup(name, account);
+            AddAccountToFrame(id, GetGroupFrame(tab));
+        }
+    FSaved = false;
+}
+
+void TCustomAcctGrpView::btnRemoveClick() {
+    const int tab = FPageFrame->ActiveIndex();
+    TKx2CustomAcctGroupFrm* frame = GetGroupFrame(tab);
+    TAccountModel* model = TAccountModel::GetInstance();
+    const QStringList ids = frame ? frame->SelectedIds() : QStringList();
+    if (ids.isEmpty() || !model)
+        return;
+    for (const QString& id : ids) {
+        model->DeleteAccountFromAccountGroup(FPageFrame->PageName(tab), id);
+        frame->RemoveAccount(id);
+    }
+    FSaved = false;
+}
+
+void TCustomAcctGrpView::btnClearAcctGroupClick() {
+    const int tab = FPageFrame->ActiveIndex();
+    if (TKx2CustomAcctGroupFrm* frame = GetGroupFrame(tab))
+        frame->ClearAccounts();
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        model->ClearAccountGroupAccounts(FPageFrame->PageName(tab));
+    FSaved = false;
+}
+
+void TCustomAcctGrpView::btnLoadFromFileClick() {
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    QDir().mkpath(folder);
+    rt::OpenDialogRequest request;
+    request.parent = this;
+    request.fileName = QStringLiteral("AccoutGroupConf.csv");
+    request.defaultExt = QStringLiteral("csv");
+    request.filter = QStringLiteral("CSV(Comma delimited)(*.csv)|*.csv|Web Page(*.htm)|*.htm");
+    request.folder = folder;
+    const QString file = rt::PromptOpenFile(request);
+    if (file.isEmpty())
+        return;
+    QString text;
+    if (!ReadGroupsFile(file, text)) {
+        warn(QStringLiteral("Load account group file failed: %1!").arg(file));
+        return;
+    }
+    ApplyGroupsText(text);
+    FSaved = false;
+}
+
+bool TCustomAcctGrpView::saveTo(const QString& file) {
+    QString text;
+    if (!BuildGroupsText(text))
+        return false;
+    if (!WriteGroupsFile(text, file)) {
+        warn(QStringLiteral("Save account group file failed: %1!").arg(file));
+        return false;
+    }
+    FSaved = true;
+    KX2MessageDlg(QStringLiteral("Save account group file success: %1!").arg(file), rt::mtInformation, rt::mbOK, 0);
+    return true;
+}
+
+void TCustomAcctGrpView::btnSaveClick() {
+    QString text;
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // Checked before anything is built, so the user hears of the folder first.
+        const QString message = QStringLiteral("Access do not allow: %1!").arg(folder);
+        warn(message);
+        zubLogMsg(message, zubLogError);
+        return;
+    }
+    if (saveTo(GroupFileName()) && OnSaved)
+        OnSaved(this);
+}
+
+void TCustomAcctGrpView::btnSaveAsClick() {
+    rt::SaveDialogRequest request;
+    request.parent = this;
+    request.fileName = QStringLiteral("AccoutGroupConf.csv");
+    request.defaultExt = QStringLiteral("csv");
+    request.filter = QStringLiteral("CSV(Comma delimited)(*.csv)|*.csv|Web Page(*.htm)|*.htm");
+    const QString file = rt::PromptSaveFile(request);
+    if (!file.isEmpty())
+        saveTo(file);
+}
+
+void TCustomAcctGrpView::btnCancelClick() {
+    if (!FSaved)
+        btnSaveClick();
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->reject();
+}
+
+// ---------------------------------------------------------------------------------------
+// TKx2AcctGroupList
+
+TKx2AcctGroupList::TKx2AcctGroupList() {
+    setObjectName(QStringLiteral("Kx2AcctGroupList"));
+    setWindowTitle(QStringLiteral("Account Group"));
+    if (TFormChild::DockMode)
+        setWindowFlag(Qt::Tool);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new TCustomAcctGrpView(this);
+    m_view->Init();
+    layout->addWidget(m_view);
+    const QRect bounds = m_view->GetDefaultSize();
+    resize(bounds.width(), bounds.height());
+    // A maximised main window: open on its screen, centred.
+    if (const QWidget* main = TFormChild::MainForm(); main && main->isMaximized())
+        if (const QScreen* screen = main->screen())
+            move(screen->geometry().center() - rect().center());
+}
+
+TKx2AcctGroupList* TKx2AcctGroupList::GetInstance() {
+    if (!groupListSlot())
+        groupListSlot().reset(new TKx2AcctGroupList);
+    return groupListSlot().get();
+}
+
+bool TKx2AcctGroupList::HasInstance() {
+    return bool(groupListSlot());
+}
+
+void TKx2AcctGroupList::ResetInstance() {
+    groupListSlot().reset();
+}

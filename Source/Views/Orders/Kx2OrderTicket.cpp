@@ -2050,21 +2050,7 @@ double TKx2OrderTicketFrm::CalcMaxBuyQty(const QString& account, const QString& 
     }
     double result = 0;
     if (acc) {
-        const bool web = EntrySettings::preferenceOn(QStringLiteral("ShowWebTLForIMode"));
-        double power = 0;
-        if (TAccountModel::IsMultiCurrencyMode()) {
-            bool perCurrency = false;
-            const TMultiCurrencyData* rec = acc->CurrencyList.Get(currency);
-            if (rec)
-                perCurrency = true;
-            else
-                rec = acc->CurrencyList.Get(QStringLiteral("GROUP"));
-            power = rec ? (web ? rec->WebTradeLimit : rec->TradeLimit) : 0;
-            if (perCurrency)
-                power *= rate;
-        } else {
-            power = web ? acc->WebTradeLimit : acc->TradeLimit;
-        }
+        const double power = OrderEntryShared::BuyingPower(*acc, currency, rate);
         if (power >= 1e-8 && std::fabs(price) >= 1e-8 && lot != 0)
             result = std::trunc(power / price / lot + 1e-8) * lot;
     }

@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "AccountModel.h"
+#include "EntrySettings.h"
 #include "OrderActionControl.h"
 #include "UserProfile.h"
 #include "rtStringList.h"
@@ -55,6 +56,18 @@ double MaxBuyQuantity(double buyingPower, double price, int lot, double epsilon)
         return 0;
     const double result = std::trunc(buyingPower / price / lot + epsilon) * lot;
     return result < epsilon ? 0 : ClampEditQuantity(result);
+}
+
+double BuyingPower(const TAccount& account, const QString& currency, double rate) {
+    const bool web = EntrySettings::preferenceOn(QStringLiteral("ShowWebTLForIMode"));
+    if (!TAccountModel::IsMultiCurrencyMode())
+        return web ? account.WebTradeLimit : account.TradeLimit;
+    const TMultiCurrencyData* record = account.CurrencyList.Get(currency);
+    const bool perCurrency = record != nullptr;
+    if (!record)
+        record = account.CurrencyList.Get(QStringLiteral("GROUP"));
+    const double power = record ? (web ? record->WebTradeLimit : record->TradeLimit) : 0;
+    return perCurrency ? power * rate : power;
 }
 
 QString StopReferenceText(TsubItem* item) {

@@ -9,6 +9,7 @@
 
 class QDate;
 class QObject;
+class TAccount;
 class TsubItem;
 class TzubOrder;
 
@@ -34,6 +35,10 @@ double MaxBuyPrice(double entered, TsubItem* item, int sideDown, double epsilon 
 // Whole lots the buying power pays at Price: Trunc(BuyingPower / Price / Lot + Epsilon) x Lot,
 // 0 when any of them is nought, clamped for the quantity edit.
 double MaxBuyQuantity(double buyingPower, double price, int lot, double epsilon = 1e-8);
+// What the account may spend on a symbol of Currency: its trade limit (the web trade limit
+// when ShowWebTLForIMode is on); with multi-currency trading the limit of the currency's own
+// record, converted at Rate, else of its "GROUP" record.
+double BuyingPower(const TAccount& account, const QString& currency, double rate);
 
 // The tag-40 bits of a stop's trigger direction against the symbol's reference price: its
 // last price (3), or its previous close (31) when neither the last (3) nor attribute 17 is set.

@@ -76,16 +76,10 @@ QString feCaption(const char* text) {
     return MarketViewSupport::caption(text);
 }
 bool fePreferenceFlag(const char* key, bool fallback) {
-    const QString v = EntrySettings::preference(QString::fromLatin1(key)).trimmed();
-    if (v.isEmpty())
-        return fallback;
-    return v.startsWith(u'Y') || v.startsWith(u'y');
+    return OrderEntryShared::PreferenceFlag(key, fallback);
 }
 int fePreferenceInt(const char* key, int fallback) {
-    int v = 0;
-    return rt::TryStrToInt(EntrySettings::preference(QString::fromLatin1(key)).trimmed(), v)
-               ? v
-               : fallback;
+    return OrderEntryShared::PreferenceInt(key, fallback);
 }
 // An attribute as a number; false when it is missing or does not read.
 bool feAttribute(const TsubItem* item, int tag, double& value) {
@@ -344,16 +338,7 @@ QWidget* TKx2FloatingEntryFrm::buildLeg(int leg) {
             fak->setChecked(false);
     });
     QObject::connect(l.qty, &QLineEdit::textEdited, this, [qty = l.qty](const QString& text) {
-        // Thousands separators as the user types, the caret keeping its distance from the end.
-        int value = 0;
-        if (text.isEmpty() || !rt::TryStrToInt(QString(text).remove(u','), value) || value == 0)
-            return;
-        const QString formatted = QLocale(QLocale::English).toString(value);
-        if (formatted == text)
-            return;
-        const int fromEnd = int(text.size()) - qty->cursorPosition();
-        qty->setText(formatted);
-        qty->setCursorPosition(std::max(0, int(formatted.size()) - fromEnd));
+        OrderEntryShared::FormatQuantityText(qty, text);
     });
     l.symbol->lineEdit()->installEventFilter(this);
     l.symbol->installEventFilter(this);
@@ -473,38 +458,24 @@ void TKx2FloatingEntryFrm::buildControls() {
 }
 
 void TKx2FloatingEntryFrm::buildActions() {
-    const struct {
-        const char* name;
-        int tag;
-        const char* caption;
-        const char* hint;
-    } keys[] = {
-        {"keyBuy", 301, "Buy Straight", "Submit a Buy Order following Floating Price Rule"},
-        {"keySell", 302, "Sell Straight", "Submit a Sell Order following Floating Price Rule"},
-        {"KeyAcEntry", 303, "KeyAcEntry", "Focus Account Entry"},
-        {"KeyBuyTran", 304, "KeyBuyTran", "Copy offer price and focus Quantity"},
-        {"KeySellTran", 305, "KeySellTran", "Copy Bid Price and focus Quantity"},
-        {"KeyBuyQueue", 306, "KeyBuyQueue", "Copy Bid Price and focus Quantity"},
-        {"KeySellQueue", 307, "KeySellQueue", "Copy offer price and focus Quantity"},
-        {"KeyBuyBestBid", 308, "KeyBuyBestBid", "Copy bid price and focus Quantity"},
-        {"KeySellBestAsk", 309, "KeySellBestAsk", "Copy offer price and focus Quantity"},
-        {"KeyMaxQty", 310, "KeyMaxQty", "most lots user can buy"},
-        {"KeyOrderEntry", 311, "KeyOrderEntry", "Focus symbol entry"},
-        {"KeyNext", 812, "KeyNext", ""},
-        {"KeyPrev", 813, "KeyPrev", ""},
-    };
-    for (const auto& k : keys) {
-        auto* action = new rt::TAction(this, QString::fromLatin1(k.name));
-        action->Tag = k.tag;
-        action->Category = feCaption("Enter Floating");
-        action->SetCaption(feCaption(k.caption));
-        action->setToolTip(feCaption(k.hint));
-        if (k.tag < 812)
-            action->OnExecute = [this](rt::TAction* sender) { ExecuteShortCutAction(sender); };
-        else
-            action->Visible = false;
-        actionListKeyboard << action;
-    }
+    actionListKeyboard = OrderEntryShared::MakeKeyActions(
+        this, feCaption("Enter Floating"),
+        {
+            {"keyBuy", 301, "Buy Straight", "Submit a Buy Order following Floating Price Rule"},
+            {"keySell", 302, "Sell Straight", "Submit a Sell Order following Floating Price Rule"},
+            {"KeyAcEntry", 303, "KeyAcEntry", "Focus Account Entry"},
+            {"KeyBuyTran", 304, "KeyBuyTran", "Copy offer price and focus Quantity"},
+            {"KeySellTran", 305, "KeySellTran", "Copy Bid Price and focus Quantity"},
+            {"KeyBuyQueue", 306, "KeyBuyQueue", "Copy Bid Price and focus Quantity"},
+            {"KeySellQueue", 307, "KeySellQueue", "Copy offer price and focus Quantity"},
+            {"KeyBuyBestBid", 308, "KeyBuyBestBid", "Copy bid price and focus Quantity"},
+            {"KeySellBestAsk", 309, "KeySellBestAsk", "Copy offer price and focus Quantity"},
+            {"KeyMaxQty", 310, "KeyMaxQty", "most lots user can buy"},
+            {"KeyOrderEntry", 311, "KeyOrderEntry", "Focus symbol entry"},
+            {"KeyNext", 812, "KeyNext", ""},
+            {"KeyPrev", 813, "KeyPrev", ""},
+        },
+        [this](rt::TAction* sender) { ExecuteShortCutAction(sender); });
 }
 
 void TKx2FloatingEntryFrm::InitEntry() {
@@ -607,11 +578,7 @@ bool TKx2FloatingEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->text().isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backspace)
             return false;
-        // Codes are digits and Latin letters, with "." and "/" for suffixes and classes.
-        const QChar c = key->text().at(0);
-        const bool passes = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
-                            (c >= u'a' && c <= u'z') || c == u'.' || c == u'/';
-        return !passes;
+        return !OrderEntryShared::IsSymbolChar(key->text().at(0));
     }
     if (watched == eAccount && (enter || key->key() == Qt::Key_Tab)) {
         // "." is the account edit's own search: the focus stays with it, and Enter is its.

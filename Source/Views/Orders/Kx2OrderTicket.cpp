@@ -90,16 +90,10 @@ QString caption(const char* text) {
 }
 // A flag preference with the default it has when the user never set it.
 bool preferenceFlag(const char* key, bool fallback) {
-    const QString v = EntrySettings::preference(QString::fromLatin1(key)).trimmed();
-    if (v.isEmpty())
-        return fallback;
-    return v.startsWith(u'Y') || v.startsWith(u'y');
+    return OrderEntryShared::PreferenceFlag(key, fallback);
 }
 int preferenceInt(const char* key, int fallback) {
-    int v = 0;
-    return rt::TryStrToInt(EntrySettings::preference(QString::fromLatin1(key)).trimmed(), v)
-               ? v
-               : fallback;
+    return OrderEntryShared::PreferenceInt(key, fallback);
 }
 double number(const QString& text) {
     bool ok = false;
@@ -427,16 +421,7 @@ void TKx2OrderTicketFrm::buildControls() {
                      [this] { cbConditionChange(); });
     QObject::connect(DatePicker, &QDateEdit::dateChanged, this, [this] { DatePickerChange(); });
     QObject::connect(eQuanty, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Thousands separators as the user types, the caret keeping its distance from the end.
-        int value = 0;
-        if (text.isEmpty() || !rt::TryStrToInt(QString(text).remove(u','), value) || value == 0)
-            return;
-        const QString formatted = QLocale(QLocale::English).toString(value);
-        if (formatted == text)
-            return;
-        const int fromEnd = text.size() - eQuanty->cursorPosition();
-        eQuanty->setText(formatted);
-        eQuanty->setCursorPosition(std::max(0, int(formatted.size()) - fromEnd));
+        OrderEntryShared::FormatQuantityText(eQuanty, text);
     });
     QObject::connect(cbCCOGInvestorID, &QCheckBox::toggled, cmbCCOGInvestorID,
                      &QWidget::setDisabled);
@@ -470,11 +455,7 @@ bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == eSymbol->lineEdit() && !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
         key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
         key->key() != Qt::Key_Backspace) {
-        // Codes are digits and Latin letters, with "." and "/" for suffixes and classes.
-        const QChar c = key->text().at(0);
-        const bool passes = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
-                            (c >= u'a' && c <= u'z') || c == u'.' || c == u'/';
-        return !passes;
+        return !OrderEntryShared::IsSymbolChar(key->text().at(0));
     }
     if (watched == eQuanty && key->key() == Qt::Key_Period &&
         (key->modifiers() & Qt::KeypadModifier) &&

@@ -8,8 +8,12 @@
 #include <vector>
 
 class QDate;
+class QLineEdit;
 class QObject;
 class TAccount;
+namespace rt {
+class TAction;
+}
 class TsubItem;
 class TzubOrder;
 
@@ -85,6 +89,28 @@ QString NextIdentifyID();
 bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
+
+// A typed symbol holds digits, Latin letters, "." and "/" (suffixes and classes).
+bool IsSymbolChar(QChar c);
+// Thousands separators as the user types a quantity, the caret keeping its distance from
+// the end.
+void FormatQuantityText(QLineEdit* edit, const QString& text);
+// A flag or number preference with the value it has when the user never set it.
+bool PreferenceFlag(const char* key, bool fallback);
+int PreferenceInt(const char* key, int fallback);
+
+// One keyboard action of a ticket: its name, action id, caption and hint (resource texts).
+struct TKeyAction {
+    const char* name;
+    int tag;
+    const char* caption;
+    const char* hint;
+};
+// The ticket's keyboard actions in the category: tags from 812 on are the main window's
+// view-switching ids, hidden and without a handler; the others run Execute.
+QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
+                                   std::initializer_list<TKeyAction> keys,
+                                   const std::function<void(rt::TAction*)>& execute);
 
 }  // namespace OrderEntryShared
 

@@ -324,7 +324,11 @@ QWidget* TKx2FloatingEntryFrm::buildLeg(int leg) {
     });
     QObject::connect(l.priceType, &QComboBox::currentIndexChanged, this,
                      [this, leg] { ConfirmSymbol(leg); });
-    QObject::connect(l.delta, &QLineEdit::textChanged, this, [this, leg] { ConfirmSymbol(leg); });
+    QObject::connect(l.delta, &QLineEdit::textChanged, this, [this, leg] {
+        // Read once here, not on every update of the symbol.
+        m_delta[leg] = m_leg[leg].delta->GetValueWithoutWarn();
+        ConfirmSymbol(leg);
+    });
     QObject::connect(l.fixedSymbol, &QCheckBox::toggled, l.symbol, &QWidget::setDisabled);
     QObject::connect(l.fixedQty, &QCheckBox::toggled, l.qty, &QWidget::setDisabled);
     QObject::connect(l.fixPriceType, &QCheckBox::toggled, l.priceType, &QWidget::setDisabled);
@@ -707,8 +711,8 @@ void TKx2FloatingEntryFrm::computePrice(int leg) {
         return;
     const TsubItem* item = l.item;
     auto noPrice = [&] {
-        if (m_priceKnown[leg] || !l.price->text().isEmpty())
-            l.price->clear();
+        if (m_priceKnown[leg])
+            showPriceLater();
         m_priceKnown[leg] = false;
     };
     // A symbol that names a tick table is priced by it alone: while the table loads the
@@ -732,7 +736,7 @@ void TKx2FloatingEntryFrm::computePrice(int leg) {
     // delta away from nought is no price to send.
     if (!feAttribute(item, attributeTag, base) || std::fabs(base) < 1e-9)
         return noPrice();
-    const double delta = l.delta->GetValueWithoutWarn();
+    const double delta = m_delta[leg];
     double price = 0;
     try {
         if (table) {
@@ -745,11 +749,34 @@ void TKx2FloatingEntryFrm::computePrice(int leg) {
     } catch (const rt::Exception&) {
         return noPrice();
     }
-    if (m_priceKnown[leg] && m_shownPrice[leg] == price && !l.price->text().isEmpty())
+    if (m_priceKnown[leg] && m_shownPrice[leg] == price)
         return;
-    l.price->SetValue(price);
     m_shownPrice[leg] = price;
     m_priceKnown[leg] = true;
+    showPriceLater();
+}
+
+void TKx2FloatingEntryFrm::showPriceLater() {
+    // A burst of updates writes the edits once, when the event loop next runs: the price
+    // follows every update, its text every turn of the loop.
+    if (m_showQueued)
+        return;
+    m_showQueued = true;
+    QMetaObject::invokeMethod(this, [this] { ShowPrices(); }, Qt::QueuedConnection);
+}
+
+void TKx2FloatingEntryFrm::ShowPrices() {
+    m_showQueued = false;
+    for (int leg = 0; leg < 2; ++leg) {
+        TPriceEntryEdit* edit = m_leg[leg].price;
+        if (!m_priceKnown[leg]) {
+            if (!edit->text().isEmpty())
+                edit->clear();
+        } else if (edit->text().isEmpty() ||
+                   std::fabs(edit->GetValueWithoutWarn() - m_shownPrice[leg]) > 1e-9) {
+            edit->SetValue(m_shownPrice[leg]);
+        }
+    }
 }
 
 void TKx2FloatingEntryFrm::UpdateLotSizeAndMaxQty() {
@@ -832,6 +859,7 @@ void TKx2FloatingEntryFrm::SubmitOrder() {
         showError(TErrorStr::getErrorString(5));
         return;
     }
+    ShowPrices();  // the order goes at the price on the screen
     if (!m_priceKnown[leg]) {
         showError(feCaption("No price to send yet."));
         return;
@@ -1066,6 +1094,7 @@ TsubItem* TKx2FloatingEntryFrm::liveItem(int leg) const {
 
 void TKx2FloatingEntryFrm::copyPrice(int leg, int attributeTag, bool onlyWhenZero) {
     Leg& l = m_leg[leg];
+    ShowPrices();
     if (TsubItem* item = liveItem(leg)) {
         // The copied price stands until the next update of the leg's symbol re-floats it.
         if (feShowing(l.price) && l.price->isEnabled() &&
@@ -1095,6 +1124,7 @@ void TKx2FloatingEntryFrm::maxQuantity() {
     if (!feShowing(l.qty) || !l.qty->isEnabled())
         return;
     double quantity = 0;
+    ShowPrices();
     TsubItem* item = liveItem(leg);
     const QString accountText = eAccount->text().trimmed();
     TAccountModel* accounts = TAccountModel::GetInstance();

@@ -86,6 +86,8 @@ public:
     void OnSymbolGroupLoaded(void* sender);
     // Whether the leg shows a price it can send.
     bool HasPrice(int leg) const { return m_priceKnown[leg]; }
+    // Writes the legs' prices into their edits now (else at the next turn of the loop).
+    void ShowPrices();
 
     // Account, desktop links and keys.
     void SetAccount(const QString& account);
@@ -182,10 +184,13 @@ private:
     void copyPrice(int leg, int attribute, bool onlyWhenZero);
     void maxQuantity();
     TsubItem* liveItem(int leg) const;
+    void showPriceLater();
 
     Leg m_leg[2];
     bool m_priceKnown[2] = {false, false};
     double m_shownPrice[2] = {0, 0};
+    double m_delta[2] = {0, 0};
+    bool m_showQueued = false;
     TsubList* m_groupList = nullptr;
     bool m_groupListening = false;
     bool m_syncing = false;

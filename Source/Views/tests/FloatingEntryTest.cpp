@@ -123,7 +123,9 @@ protected:
         edit->lineEdit()->setFocus();
         QTest::keyClicks(edit->lineEdit(), symbol);
         QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
-        return kx2test::waitUntil([&] { return t.HasPrice(leg); }, 3000);
+        const bool priced = kx2test::waitUntil([&] { return t.HasPrice(leg); }, 3000);
+        QCoreApplication::processEvents();  // the edit shows the price at the loop's next turn
+        return priced;
     }
     static void account(Ticket& t, const QString& id) {
         type(t.eAccount, id);
@@ -406,10 +408,7 @@ TEST_F(FloatingEntryFixture, KeysCopyPricesAndGiveTheLastLegItsMaximum) {
     TCurrencyData& usd = TCurrencyProcessor::GetInstance().GetCurrencyData("USD");
     usd.Rate = 7.8;
     usd.Status = 1;
-    ASSERT_TRUE(enterSymbol(*ticket, 1, "AAPL"));
-    ticket->eSPriceType->setCurrentIndex(-1);
-    ticket->eSPrice->ClearView();
-    ticket->eSPrice->SetValue(0.0);
+    EXPECT_FALSE(enterSymbol(*ticket, 1, "AAPL"));  // no trade yet: no price, the bid counts
     key(*ticket, 310);
     EXPECT_EQ(ticket->eSQty->Value(), int(100000 / (9.99 * 7.8)));  // the bid, lot 1
     // 814 checks both FAK boxes when neither is, else clears both.

@@ -127,6 +127,19 @@ protected:
         QCoreApplication::processEvents();  // the edit shows the price at the loop's next turn
         return priced;
     }
+    // The same for a symbol that gives no price: true once its data is in and the leg, having
+    // priced itself from it, still shows none.
+    static bool enterSymbolWithoutPrice(Ticket& t, int leg, const QString& symbol) {
+        TSymbolHistoryEdit* edit = leg == 0 ? t.eBSymbol : t.eSSymbol;
+        edit->setEditText(QString());
+        edit->lineEdit()->setFocus();
+        QTest::keyClicks(edit->lineEdit(), symbol);
+        QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
+        TsubItem* item = itemOf(edit);
+        const bool live = item && kx2test::waitUntil([&] { return item->state == 1; });
+        QCoreApplication::processEvents();
+        return live && !t.HasPrice(leg);
+    }
     static void account(Ticket& t, const QString& id) {
         type(t.eAccount, id);
         t.eAccount->DoExit();
@@ -249,7 +262,7 @@ TEST_F(FloatingEntryFixture, ALegWithoutAValueOrItsLadderShowsNoPriceAndSendsNot
     ticket->eBDelta->SetValue(2.0);
     for (const char* symbol : {"NOTRD", "LATE"}) {
         SCOPED_TRACE(symbol);
-        EXPECT_FALSE(enterSymbol(*ticket, 0, symbol));
+        EXPECT_TRUE(enterSymbolWithoutPrice(*ticket, 0, symbol));
         EXPECT_TRUE(ticket->eBPrice->text().isEmpty()) << ticket->eBPrice->text().toStdString();
         const int seen = dialogs.count();
         click(ticket->bBuy);
@@ -258,7 +271,7 @@ TEST_F(FloatingEntryFixture, ALegWithoutAValueOrItsLadderShowsNoPriceAndSendsNot
         EXPECT_EQ(dialogs.requests().last().text, "No price to send yet.");
     }
     // The first trade gives the leg its price: two ticks above it.
-    EXPECT_FALSE(enterSymbol(*ticket, 0, "NOTRD"));
+    EXPECT_TRUE(enterSymbolWithoutPrice(*ticket, 0, "NOTRD"));
     push(*ticket, "NOTRD", "3|5.00|", ticket->eBPrice, 5.04);
     EXPECT_TRUE(ticket->HasPrice(0));
 }
@@ -408,7 +421,7 @@ TEST_F(FloatingEntryFixture, KeysCopyPricesAndGiveTheLastLegItsMaximum) {
     TCurrencyData& usd = TCurrencyProcessor::GetInstance().GetCurrencyData("USD");
     usd.Rate = 7.8;
     usd.Status = 1;
-    EXPECT_FALSE(enterSymbol(*ticket, 1, "AAPL"));  // no trade yet: no price, the bid counts
+    EXPECT_TRUE(enterSymbolWithoutPrice(*ticket, 1, "AAPL"));  // no trade yet: no price, the bid counts
     key(*ticket, 310);
     EXPECT_EQ(ticket->eSQty->Value(), int(100000 / (9.99 * 7.8)));  // the bid, lot 1
     // 814 checks both FAK boxes when neither is, else clears both.

@@ -90,16 +90,10 @@ QString caption(const char* text) {
 }
 // A flag preference with the default it has when the user never set it.
 bool preferenceFlag(const char* key, bool fallback) {
-    const QString v = EntrySettings::preference(QString::fromLatin1(key)).trimmed();
-    if (v.isEmpty())
-        return fallback;
-    return v.startsWith(u'Y') || v.startsWith(u'y');
+    return OrderEntryShared::PreferenceFlag(key, fallback);
 }
 int preferenceInt(const char* key, int fallback) {
-    int v = 0;
-    return rt::TryStrToInt(EntrySettings::preference(QString::fromLatin1(key)).trimmed(), v)
-               ? v
-               : fallback;
+    return OrderEntryShared::PreferenceInt(key, fallback);
 }
 double number(const QString& text) {
     bool ok = false;
@@ -427,16 +421,7 @@ void TKx2OrderTicketFrm::buildControls() {
                      [this] { cbConditionChange(); });
     QObject::connect(DatePicker, &QDateEdit::dateChanged, this, [this] { DatePickerChange(); });
     QObject::connect(eQuanty, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Thousands separators as the user types, the caret keeping its distance from the end.
-        int value = 0;
-        if (text.isEmpty() || !rt::TryStrToInt(QString(text).remove(u','), value) || value == 0)
-            return;
-        const QString formatted = QLocale(QLocale::English).toString(value);
-        if (formatted == text)
-            return;
-        const int fromEnd = text.size() - eQuanty->cursorPosition();
-        eQuanty->setText(formatted);
-        eQuanty->setCursorPosition(std::max(0, int(formatted.size()) - fromEnd));
+        OrderEntryShared::FormatQuantityText(eQuanty, text);
     });
     QObject::connect(cbCCOGInvestorID, &QCheckBox::toggled, cmbCCOGInvestorID,
                      &QWidget::setDisabled);
@@ -458,7 +443,7 @@ void TKx2OrderTicketFrm::buildControls() {
     QObject::connect(ePrice, &QLineEdit::editingFinished, this,
                      [this] { RefreshMaxQty(false, true); });
     for (QObject* field : std::initializer_list<QObject*>{
-             eAccount, eSymbol->lineEdit(), ePrice, eQuanty, cbOrdType, cbCondition, eRefID,
+             eAccount, eSymbol, eSymbol->lineEdit(), ePrice, eQuanty, cbOrdType, cbCondition, eRefID,
              cmbCCOGInvestorID})
         field->installEventFilter(this);
 }
@@ -467,14 +452,13 @@ bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return TFrameKx2Base::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == eSymbol->lineEdit() && !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+    // The symbol combo holds the focus and hands typed keys to its edit without the edit's
+    // filters; a key sent to the edit itself is seen there.
+    const bool symbolKey = watched == eSymbol || watched == eSymbol->lineEdit();
+    if (symbolKey && !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
         key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
         key->key() != Qt::Key_Backspace) {
-        // Codes are digits and Latin letters, with "." and "/" for suffixes and classes.
-        const QChar c = key->text().at(0);
-        const bool passes = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
-                            (c >= u'a' && c <= u'z') || c == u'.' || c == u'/';
-        return !passes;
+        return !OrderEntryShared::IsSymbolChar(key->text().at(0));
     }
     if (watched == eQuanty && key->key() == Qt::Key_Period &&
         (key->modifiers() & Qt::KeypadModifier) &&
@@ -494,7 +478,7 @@ bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
             return false;  // the account edit's own search
         ShowAccountName();
         next = {eSymbol, ePrice, eQuanty, cbOrdType, cbCondition};
-    } else if (watched == eSymbol->lineEdit()) {
+    } else if (symbolKey) {
         if (eSymbol->currentText().isEmpty())
             return false;
         next = {ePrice, eQuanty, cbOrdType, cbCondition};
@@ -2050,21 +2034,7 @@ double TKx2OrderTicketFrm::CalcMaxBuyQty(const QString& account, const QString& 
     }
     double result = 0;
     if (acc) {
-        const bool web = EntrySettings::preferenceOn(QStringLiteral("ShowWebTLForIMode"));
-        double power = 0;
-        if (TAccountModel::IsMultiCurrencyMode()) {
-            bool perCurrency = false;
-            const TMultiCurrencyData* rec = acc->CurrencyList.Get(currency);
-            if (rec)
-                perCurrency = true;
-            else
-                rec = acc->CurrencyList.Get(QStringLiteral("GROUP"));
-            power = rec ? (web ? rec->WebTradeLimit : rec->TradeLimit) : 0;
-            if (perCurrency)
-                power *= rate;
-        } else {
-            power = web ? acc->WebTradeLimit : acc->TradeLimit;
-        }
+        const double power = OrderEntryShared::BuyingPower(*acc, currency, rate);
         if (power >= 1e-8 && std::fabs(price) >= 1e-8 && lot != 0)
             result = std::trunc(power / price / lot + 1e-8) * lot;
     }

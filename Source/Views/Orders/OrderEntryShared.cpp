@@ -2,14 +2,18 @@
 
 #include "Account.h"
 #include "AccountModel.h"
+#include "EntrySettings.h"
+#include "MarketViewSupport.h"
 #include "OrderActionControl.h"
 #include "UserProfile.h"
+#include "rtAction.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
 #include "zubOrder.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QLocale>
 #include <QUrl>
 
@@ -55,6 +59,18 @@ double MaxBuyQuantity(double buyingPower, double price, int lot, double epsilon)
         return 0;
     const double result = std::trunc(buyingPower / price / lot + epsilon) * lot;
     return result < epsilon ? 0 : ClampEditQuantity(result);
+}
+
+double BuyingPower(const TAccount& account, const QString& currency, double rate) {
+    const bool web = EntrySettings::preferenceOn(QStringLiteral("ShowWebTLForIMode"));
+    if (!TAccountModel::IsMultiCurrencyMode())
+        return web ? account.WebTradeLimit : account.TradeLimit;
+    const TMultiCurrencyData* record = account.CurrencyList.Get(currency);
+    const bool perCurrency = record != nullptr;
+    if (!record)
+        record = account.CurrencyList.Get(QStringLiteral("GROUP"));
+    const double power = record ? (web ? record->WebTradeLimit : record->TradeLimit) : 0;
+    return perCurrency ? power * rate : power;
 }
 
 QString StopReferenceText(TsubItem* item) {
@@ -193,6 +209,56 @@ bool AccountVisible(const QString& account) {
 QString AccountDisplayName(const QString& account) {
     const TAccount* known = visibleAccount(account);
     return known ? known->DisplayAcctName : QString();
+}
+
+bool IsSymbolChar(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           c == u'.' || c == u'/';
+}
+
+void FormatQuantityText(QLineEdit* edit, const QString& text) {
+    int value = 0;
+    if (text.isEmpty() || !rt::TryStrToInt(QString(text).remove(u','), value) || value == 0)
+        return;
+    const QString formatted = QLocale(QLocale::English).toString(value);
+    if (formatted == text)
+        return;
+    const int fromEnd = int(text.size()) - edit->cursorPosition();
+    edit->setText(formatted);
+    edit->setCursorPosition(std::max(0, int(formatted.size()) - fromEnd));
+}
+
+bool PreferenceFlag(const char* key, bool fallback) {
+    const QString v = EntrySettings::preference(QString::fromLatin1(key)).trimmed();
+    if (v.isEmpty())
+        return fallback;
+    return v.startsWith(u'Y') || v.startsWith(u'y');
+}
+
+int PreferenceInt(const char* key, int fallback) {
+    int v = 0;
+    return rt::TryStrToInt(EntrySettings::preference(QString::fromLatin1(key)).trimmed(), v)
+               ? v
+               : fallback;
+}
+
+QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
+                                   std::initializer_list<TKeyAction> keys,
+                                   const std::function<void(rt::TAction*)>& execute) {
+    QList<rt::TAction*> actions;
+    for (const TKeyAction& k : keys) {
+        auto* action = new rt::TAction(owner, QString::fromLatin1(k.name));
+        action->Tag = k.tag;
+        action->Category = category;
+        action->SetCaption(MarketViewSupport::caption(k.caption));
+        action->setToolTip(MarketViewSupport::caption(k.hint));
+        if (k.tag < 812)
+            action->OnExecute = execute;
+        else
+            action->Visible = false;
+        actions << action;
+    }
+    return actions;
 }
 
 }  // namespace OrderEntryShared

@@ -8,7 +8,12 @@
 #include <vector>
 
 class QDate;
+class QLineEdit;
 class QObject;
+class TAccount;
+namespace rt {
+class TAction;
+}
 class TsubItem;
 class TzubOrder;
 
@@ -34,6 +39,10 @@ double MaxBuyPrice(double entered, TsubItem* item, int sideDown, double epsilon 
 // Whole lots the buying power pays at Price: Trunc(BuyingPower / Price / Lot + Epsilon) x Lot,
 // 0 when any of them is nought, clamped for the quantity edit.
 double MaxBuyQuantity(double buyingPower, double price, int lot, double epsilon = 1e-8);
+// What the account may spend on a symbol of Currency: its trade limit (the web trade limit
+// when ShowWebTLForIMode is on); with multi-currency trading the limit of the currency's own
+// record, converted at Rate, else of its "GROUP" record.
+double BuyingPower(const TAccount& account, const QString& currency, double rate);
 
 // The tag-40 bits of a stop's trigger direction against the symbol's reference price: its
 // last price (3), or its previous close (31) when neither the last (3) nor attribute 17 is set.
@@ -80,6 +89,28 @@ QString NextIdentifyID();
 bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
+
+// A typed symbol holds digits, Latin letters, "." and "/" (suffixes and classes).
+bool IsSymbolChar(QChar c);
+// Thousands separators as the user types a quantity, the caret keeping its distance from
+// the end.
+void FormatQuantityText(QLineEdit* edit, const QString& text);
+// A flag or number preference with the value it has when the user never set it.
+bool PreferenceFlag(const char* key, bool fallback);
+int PreferenceInt(const char* key, int fallback);
+
+// One keyboard action of a ticket: its name, action id, caption and hint (resource texts).
+struct TKeyAction {
+    const char* name;
+    int tag;
+    const char* caption;
+    const char* hint;
+};
+// The ticket's keyboard actions in the category: tags from 812 on are the main window's
+// view-switching ids, hidden and without a handler; the others run Execute.
+QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
+                                   std::initializer_list<TKeyAction> keys,
+                                   const std::function<void(rt::TAction*)>& execute);
 
 }  // namespace OrderEntryShared
 

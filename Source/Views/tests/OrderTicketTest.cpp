@@ -672,8 +672,12 @@ TEST_F(OrderTicketFixture, TypedKeysAreFilteredMultipliedAndChained) {
     prefer("QtyThousandPeriod", "Y");
     auto ticket = open();
     ASSERT_TRUE(ticket);
-    type(ticket->eSymbol->lineEdit(), "5% A");
+    // Keys reach the symbol combo, which holds the focus, as they do from a keyboard.
+    ticket->eSymbol->setFocus();
+    type(ticket->eSymbol, "5% A");
     EXPECT_EQ(ticket->eSymbol->currentText(), "5A");
+    QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
+    EXPECT_TRUE(ticket->ePrice->hasFocus());
 
     // The keypad "." multiplies by a thousand while the result stays within the maximum.
     ticket->eQuanty->SetMaxValue(50000000);

@@ -1,6 +1,7 @@
 #include "Kx2AcctGroupList.h"
 
 #include "Account.h"
+#include "AcctGroupFile.h"
 #include "AccountModel.h"
 #include "eButton.h"
 #include "FormChild.h"
@@ -12,7 +13,6 @@
 #include "ViewStyleListeners.h"
 
 #include "KX2Dialogs.h"
-#include "rtCodePage.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"
 #include "zubLog.h"
@@ -39,7 +39,6 @@
 namespace {
 
 const QString kNewTab = QStringLiteral("+ New");
-constexpr int kGroupCodePage = 54936;
 
 QString agText(const char* id) {
     return TResourceMan::GetInstance().GetResourceString(
@@ -54,11 +53,6 @@ void warn(const QString& text) {
 // The account id of an explorer row ("ID  name").
 QString idOfRow(const QListWidgetItem* item) {
     return item ? item->text().section(u' ', 0, 0).trimmed() : QString();
-}
-
-// A group name must survive the name=value text the groups travel in and the file's lines.
-bool acceptableGroupName(const QString& name) {
-    return !name.contains(u'=') && !name.contains(u'\r') && !name.contains(u'\n');
 }
 
 std::unique_ptr<TKx2AcctGroupList>& groupListSlot() {
@@ -248,7 +242,7 @@ void TCustomPageCtrlFrm::tabChanged(int index) {
 void TCustomPageCtrlFrm::actNewTabExecute() {
     QString name;
     KX2InputQuery(agText("New Tab"), agText("Name"), name);
-    if (!acceptableGroupName(name))
+    if (!AcctGroupFile::AcceptableGroupName(name))
         name.clear();
     AddPage(ActiveIndex() + 1, name);
 }
@@ -265,7 +259,7 @@ void TCustomPageCtrlFrm::actRenameExecute() {
         name = name.trimmed();
         if (name.isEmpty() || name.compare(old, Qt::CaseInsensitive) == 0)
             return;
-        if (!acceptableGroupName(name)) {
+        if (!AcctGroupFile::AcceptableGroupName(name)) {
             warn(agText("A group name cannot hold \"=\" or a line break"));
             continue;
         }
@@ -415,33 +409,7 @@ bool TCustomAcctGrpView::ReadGroupsFile(const QString& file, QString& text) {
                   zubLogError);
         return false;
     }
-    QStringList names;
-    QList<QStringList> members;
-    for (const QByteArray& raw : in.readAll().split('\n')) {
-        const QString line = rt::decodeCodePage(raw, kGroupCodePage).trimmed();
-        const int comma = line.indexOf(u',');
-        if (comma < 0)
-            continue;
-        const QString account = line.left(comma).trimmed().toUpper();
-        const QString group = line.mid(comma + 1).trimmed();
-        if (account.isEmpty() || group.isEmpty() || !acceptableGroupName(group))
-            continue;
-        int at = -1;
-        for (int i = 0; i < names.size() && at < 0; ++i)
-            if (names[i].compare(group, Qt::CaseInsensitive) == 0)
-                at = i;
-        if (at < 0) {
-            names << group;
-            members << QStringList();
-            at = int(names.size()) - 1;
-        }
-        if (!members[at].contains(account))
-            members[at] << account;
-    }
-    rt::TStringList pairs;
-    for (int i = 0; i < names.size(); ++i)
-        pairs.Add(names[i] + u'=' + rt::joinCommaText(members[i]));
-    text = pairs.CommaText();
+    text = AcctGroupFile::Parse(in.readAll());
     return true;
 }
 
@@ -450,17 +418,7 @@ bool TCustomAcctGrpView::WriteGroupsFile(const QString& text, const QString& fil
         return false;
     if (text.isEmpty())
         return true;
-    rt::TStringList pairs;
-    pairs.SetCommaText(text);
-    QByteArray bytes;
-    for (int i = 0; i < pairs.Count(); ++i) {
-        const QString name = pairs.Names(i);
-        if (name.isEmpty())
-            continue;
-        for (const QString& account : rt::splitCommaText(pairs.ValueFromIndex(i)))
-            if (!account.isEmpty())
-                bytes += rt::encodeCodePage(QStringLiteral("%1,%2").arg(account, name), kGroupCodePage) + "\r\n";
-    }
+    const QByteArray bytes = AcctGroupFile::Format(text);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         zubLogMsg(QStringLiteral("Custom account group form save account group file failed: %1").arg(out.errorString()),

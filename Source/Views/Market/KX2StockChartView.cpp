@@ -10,7 +10,6 @@
 #include "WebChartAddress.h"
 #include "subItem.h"
 #include "subMgr.h"
-#include "zubsymbolmap.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -141,11 +140,9 @@ void TStockChartFrame::LookSymbolBox(bool locked) {
 void TStockChartFrame::SetSymbol(const QString& symbol) {
     if (symbol.isEmpty())
         return;
-    QString shown = symbol;
-    if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
-        shown = converter->GetSymbol(shown);
     InitialUI();
-    m_symbolBox->setEditText(shown);
+    // Leaving the box maps the symbol through the symbol-conversion manager, once.
+    m_symbolBox->setEditText(symbol);
     m_symbolBox->DoExit();
 }
 

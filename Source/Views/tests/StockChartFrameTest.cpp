@@ -5,6 +5,7 @@
 
 #include "FakeSessionModel.h"
 #include "HttpServer.h"
+#include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "LogCapture.h"
 #include "MarketTestSupport.h"
@@ -233,4 +234,27 @@ TEST(StockChartFrame, TheChartViewHostsTheWebChartWhenTheProfileNamesTheService)
     again->SetLayoutData(GetBytes(QStringLiteral("Symbol=HSIZ6")));
     EXPECT_EQ(again->WebChart()->Symbol(), "HSIZ6");
     EXPECT_TRUE(again->WebChart()->SymbolBox()->isEnabled());
+}
+
+TEST(StockChartFrame, InDockModeTheFullScreenButtonAsksTheHostAndKeepsThePage) {
+    auto settings = service("http://127.0.0.1:9/chart", kKeys.signingKey);
+    settings << qMakePair(QStringLiteral("DockMode"), QStringLiteral("Y"));
+    WebChartEnvironment env({"Vintrel", "IntraD_Day"}, settings);
+    TKx2VintrelFrm prototype;
+    std::unique_ptr<TKx2VintrelFrm> view(static_cast<TKx2VintrelFrm*>(prototype.Clone()));
+    int requests = 0;
+    QObject owner;
+    TNotifyHandle listening = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::FULLSCREENREQUEST,
+        [&](TObjectRef frame, TObjectRef) { requests += frame.as<TKx2VintrelFrm>() == view.get(); },
+        &owner);
+    const QList<TZubButton*> buttons = view->GetZubButton();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->ButtonID, 1);
+    EXPECT_EQ(buttons[0]->Status, 1);
+    EXPECT_EQ(buttons[1]->ButtonID, 12);
+    buttons[1]->OnClick(buttons[1]);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(view->WebChart()->SymbolBox()->isEnabled());
+    qDeleteAll(buttons);
 }

@@ -30,6 +30,21 @@ TKx2VintrelFrm* openChart(TFormMain* form) {
     return nullptr;
 }
 
+// Waits for the desktop, then opens the chart from the Market menu once, as a click does;
+// true while the step has nothing more to do.
+bool openChartFromMenu(TFormMain* form, bool& opened) {
+    if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
+        return true;
+    if (opened)
+        return false;
+    for (QAction* a : form->TopMenu(QStringLiteral("MenuMarket"))->actions())
+        if (a->text().remove(u'&') == QLatin1String("Professional Chart")) {
+            opened = true;
+            a->trigger();
+        }
+    return true;
+}
+
 // Pixels of the candle colours in the price panel.
 int candlePixels(TVintrel* chart) {
     const TChartPanel* main = chart->Plotted().Panel(QStringLiteral("MAIN"));
@@ -62,16 +77,8 @@ TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexMembersCandles) {
                 form->close();
             return true;
         }
-        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
+        if (openChartFromMenu(form, opened))
             return false;
-        if (!opened) {
-            for (QAction* a : form->TopMenu(QStringLiteral("MenuMarket"))->actions())
-                if (a->text().remove(u'&') == QLatin1String("Professional Chart")) {
-                    opened = true;
-                    a->trigger();
-                }
-            return false;
-        }
         if (TKx2VintrelFrm* view = openChart(form)) {
             symbol = view->Chart()->Symbol();
             records = view->Chart()->Plotted().RecordCount();
@@ -110,16 +117,8 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
                 form->close();
             return true;
         }
-        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
+        if (openChartFromMenu(form, opened))
             return false;
-        if (!opened) {
-            for (QAction* a : form->TopMenu(QStringLiteral("MenuMarket"))->actions())
-                if (a->text().remove(u'&') == QLatin1String("Professional Chart")) {
-                    opened = true;
-                    a->trigger();
-                }
-            return false;
-        }
         TKx2VintrelFrm* view = openChart(form);
         if (view && !typed) {
             web = view->WebChart() != nullptr;

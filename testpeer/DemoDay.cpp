@@ -1,5 +1,7 @@
 #include "DemoDay.h"
 
+#include "rtIniFile.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -107,6 +109,11 @@ void DemoDay::writeConfig(const QByteArray& mode) {
            (history ? section("ZUB_HISD", history->hisdPort()) : QByteArray()) +
            "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
     writeRunFile("zub.ini", ini);
+    // The web chart page checks the keys of the mode's settings, as the quick start's does.
+    const rt::TMemIniFile config(QDir(m_run).filePath("zub.ini"));
+    webChartKeys = {config.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),
+                    config.ReadString("CLIENT APP", "ChartSigningKey", QString()).trimmed()};
+    bindWebChart(http, webChartKeys);
 }
 
 QByteArray DemoDay::instances() const {

@@ -7,6 +7,7 @@
 #include "OrderServerSimulator.h"
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
+#include "WebChartPage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +39,8 @@ public:
     // The charts' history over HTTP and the history server's port (HISD), from history.txt.
     HistoryFixture historyFixture;
     std::unique_ptr<HistoryServer> history;
+    // The keys the web chart page at /chart checks, from the configuration last written.
+    WebChartKeys webChartKeys;
     bool ok = false;
 
 private:

@@ -13,7 +13,8 @@
 // EXCHANGEMKTDATA) in the same form, and charges.txt the charges of its calculations (form:
 // testpeer/fixtures/charges.txt). With depth.txt [ZUB_SVROD2] serves the order depth, with
 // acctdds.txt [ZUB_SVRACCT] the account data, both in the instruments form. [ZUB_HTTP] serves the
-// folder's messagebar_*.txt files and the pages/*.html pages. A line appended to push.txt
+// folder's messagebar_*.txt files, the pages/*.html pages and at /chart the web chart page
+// (signed with [CLIENT APP] ChartClientKey and ChartSigningKey). A line appended to push.txt
 // ("<server> <item> <pairs>", server PRCDDS, ORDDEPDDS, ORDDDS or ACCTDDS) goes out at once as an
 // update of that item. With market.txt (form: demo/market.txt) a simulated exchange trades the
 // instruments it names: their prices, depth, broker queues, order books and the desk's orders
@@ -29,6 +30,7 @@
 #include "PushFile.h"
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
+#include "WebChartPage.h"
 #include "rtIniFile.h"
 
 #include <QCoreApplication>
@@ -261,6 +263,10 @@ int main(int argc, char** argv) {
             http.setRouteFile("/pages/" + name, pages.filePath(name), "text/html; charset=utf-8");
         if (history)
             history->bindHttp(http);
+        // The web chart service's page, checked with the keys the program signs with.
+        testpeer::bindWebChart(
+            http, {ini.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),
+                   ini.ReadString("CLIENT APP", "ChartSigningKey", QString()).trimmed()});
         if (!http.listen(quint16(port))) {
             fprintf(stderr, "testpeer: cannot listen for HTTP on 127.0.0.1:%d ([ZUB_HTTP])\n",
                     port);

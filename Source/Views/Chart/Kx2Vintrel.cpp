@@ -3,6 +3,8 @@
 #include "ChartControl.h"
 #include "ChartLoader.h"
 #include "GlobalSelection.h"
+#include "FennickSet.h"
+#include "KX2StockChartView.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
@@ -17,6 +19,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "VintrelPropertySetting.h"
+#include "ZubBtnFactory.h"
 #include "zubLog.h"
 
 #include <QHBoxLayout>
@@ -91,13 +94,6 @@ bool TKx2VintrelFrm::GetIsVisible() const {
 
 TFrameKx2Base* TKx2VintrelFrm::Clone() {
     auto* view = new TKx2VintrelFrm();
-    if (view->m_webMode) {
-        // The web chart frame is not part of this program yet: the package chart stands in.
-        zubLogMsg(QStringLiteral("Vintrel: ChartURL is set but the web chart is not available; "
-                                 "showing the package chart"),
-                  zubLogWarning);
-        view->m_webMode = false;
-    }
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -128,6 +124,12 @@ TFrameKx2Base* TKx2VintrelFrm::Clone() {
     connect(view->btnResetConfig, &QPushButton::clicked, view,
             [view] { view->btnResetConfigClick(); });
 
+    if (view->m_webMode) {
+        view->m_webChart = new TStockChartFrame(view->PVintrelFrame);
+        inner->addWidget(view->m_webChart);
+        view->InitializeStockChartFrame();
+        return view;
+    }
     view->m_chart = new TVintrel(view->PVintrelFrame);
     view->m_chart->OnEdit = [view](QObject*, bool editing) { view->HandleConfigEdit(editing); };
     view->m_chart->OnChartChange = [view](QObject*) { view->HandleChartPropertyChange(); };
@@ -139,6 +141,59 @@ TFrameKx2Base* TKx2VintrelFrm::Clone() {
     view->updateColor();
     view->m_defaultConfig = view->GetChartConfigStr();
     return view;
+}
+
+void TKx2VintrelFrm::InitializeStockChartFrame() {
+    m_webChart->InitChartItems();
+    m_webChart->InitialUI();
+    PSaveButton->hide();
+    m_webChart->SetSubMgr(TsubMgr::last());
+    updateColor();
+    m_color = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) { updateColor(); }, this);
+}
+
+QList<TZubButton*> TKx2VintrelFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!m_webMode)
+        return buttons;
+    const auto make = [this](QPointer<TZubButton>& slot, int kind) {
+        if (!slot && (slot = TZubBtnFactory::GetInstanse().GetButton(kind))) {
+            slot->Status = kind == 0 ? m_lockState : 1;
+            slot->OnClick = [this](TZubButton* b) { HandleZubBtnClick(b); };
+        }
+        return slot.data();
+    };
+    if (TZubButton* lock = make(m_lockButton, 0))
+        buttons << lock;
+    if (TUserConfigMgr::GetInstance().GetBooleanValue(QStringLiteral("Preference"),
+                                                      QStringLiteral("DockMode")))
+        if (TZubButton* full = make(m_fullScreenButton, 15))
+            buttons << full;
+    return buttons;
+}
+
+void TKx2VintrelFrm::HandleZubBtnClick(TZubButton* button) {
+    if (!button)
+        return;
+    if (button->ButtonID == 12) {
+        HandleExpandFormBtn();
+    } else if (button->ButtonID == 1) {
+        m_lockState = button->Status = button->Status == 1 ? 0 : 1;
+        handleLockBtn();
+    }
+}
+
+void TKx2VintrelFrm::HandleExpandFormBtn() {
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        hub->DispatchFullScreen(this);
+    if (m_webChart)
+        m_webChart->RefreshWebSite();
+}
+
+void TKx2VintrelFrm::handleLockBtn() {
+    if (m_webChart)
+        m_webChart->LookSymbolBox(m_lockState == 0);
 }
 
 void TKx2VintrelFrm::iniChartItems() {
@@ -288,6 +343,13 @@ void TKx2VintrelFrm::SymbolListUpdate() {
 
 void TKx2VintrelFrm::updateColor() {
     InitializeColor();
+    if (!m_webChart)
+        return;
+    applyBackColor(m_webChart->SymbolPanel, BackColor);
+    m_webChart->cbChartType->SetFontColor(DataColor);
+    m_webChart->cbChartType->SetColor(NormalInputBackColor);
+    m_webChart->cbChartType->SetBorderColor(coBorderColor);
+    m_webChart->cbChartType->SetArrowColor(coArrowColor);
 }
 
 void TKx2VintrelFrm::HandleConfigEdit(bool editing) {
@@ -372,6 +434,10 @@ void TKx2VintrelFrm::SetChartConfigStr(const QString& text) {
         return;
     rt::TStringList pairs;
     pairs.SetCommaText(text);
+    if (m_webChart) {
+        m_webChart->SetSymbol(pairs.Values(QStringLiteral("Symbol")));
+        return;
+    }
     m_savedSymbol = pairs.Values(QStringLiteral("Symbol"));
     m_pendingConfig = pairs.Values(QStringLiteral("ChartConfig"));
     const QString type = pairs.Values(QStringLiteral("ChartType"));
@@ -383,9 +449,13 @@ void TKx2VintrelFrm::SetChartConfigStr(const QString& text) {
 }
 
 QString TKx2VintrelFrm::GetChartConfigStr() const {
+    rt::TStringList pairs;
+    if (m_webChart) {
+        pairs.Add(QStringLiteral("Symbol=") + m_webChart->Symbol());
+        return pairs.CommaText();
+    }
     if (!m_chart)
         return {};
-    rt::TStringList pairs;
     pairs.Add(QStringLiteral("Symbol=") + m_chart->Symbol());
     if (m_chart->ChartType() < ctNone)
         pairs.Add(QStringLiteral("ChartType=") +
@@ -409,7 +479,7 @@ void TKx2VintrelFrm::SetLayoutData(const QByteArray& data) {
         SetChartConfigStr(text);
         rt::TStringList pairs;
         pairs.SetCommaText(text);
-        if (pairs.IndexOfName(QStringLiteral("EnableCloseBtn")) >= 0)
+        if (!m_webMode && pairs.IndexOfName(QStringLiteral("EnableCloseBtn")) >= 0)
             SetEnableCloseBtn(pairs.Values(QStringLiteral("EnableCloseBtn")) == QLatin1String("1"));
     } catch (const rt::Exception&) {
         zubLogMsg(QStringLiteral("Can not load vintrel from data !"), zubLogError);
@@ -422,6 +492,16 @@ void TKx2VintrelFrm::SetupParam(const QStringList& params) {
     if (!m_pendingConfig.isEmpty())
         pairs.SetValue(QStringLiteral("ChartConfig"), m_pendingConfig);
     SetLayoutData(GetBytes(pairs.CommaText()));
+    if (m_webMode) {
+        // Opened for a symbol by another view: the chart stays on it.
+        if (!params.isEmpty()) {
+            m_lockState = 0;
+            if (m_lockButton)
+                m_lockButton->Status = 0;
+            handleLockBtn();
+        }
+        return;
+    }
     m_formShown.reset();
     ResetChartSymbol();
 }

@@ -5,12 +5,15 @@
 #include "FrameKx2Base.h"
 #include "Vintrel.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
 class QPushButton;
+class TStockChartFrame;
+class TZubButton;
 class TsubItem;
 class TsubList;
 
@@ -31,13 +34,16 @@ public:
     QString GetMenuCaption() const override;
     QString GetTitleCaption() const override { return GetMenuCaption(); }
     bool GetIsSingleInstance() const override { return false; }
-    QRect GetDefaultSize() const override { return QRect(0, 0, 500, 400); }
+    QRect GetDefaultSize() const override {
+        return m_webMode ? QRect(0, 0, 600, 400) : QRect(0, 0, 500, 400);
+    }
     QString GetRequireEntitlement() const override { return QStringLiteral("Vintrel"); }
     bool GetIsVisible() const override;
     TFrameKx2Base* Clone() override;
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     void SetupParam(const QStringList& params) override;
+    QList<TZubButton*> GetZubButton() override;
 
     void SetChartConfigStr(const QString& text);
     QString GetChartConfigStr() const;
@@ -53,6 +59,10 @@ public:
 
     TVintrel* Chart() const { return m_chart; }
     QWidget* SaveButtonPanel() const { return PSaveButton; }
+    // Web mode (profile "ChartURL" set): the web chart frame in place of the package chart.
+    bool WebMode() const { return m_webMode; }
+    TStockChartFrame* WebChart() const { return m_webChart; }
+    void HandleZubBtnClick(TZubButton* button);
 
 private:
     void iniChartItems();
@@ -65,12 +75,18 @@ private:
     void waitForList(TsubList* list);
     void waitForSymbol(TsubItem* item);
     void dropWaits();
+    void InitializeStockChartFrame();
+    void handleLockBtn();
+    void HandleExpandFormBtn();
 
     QWidget* PVintrelFrame = nullptr;
     QWidget* PSaveButton = nullptr;
     QPushButton* btnSaveConfig = nullptr;
     QPushButton* btnResetConfig = nullptr;
     TVintrel* m_chart = nullptr;
+    TStockChartFrame* m_webChart = nullptr;
+    QPointer<TZubButton> m_lockButton, m_fullScreenButton;
+    int m_lockState = 1;  // the lock button's state: 0 locked on the symbol, 1 free
     bool m_webMode = false;
     QString m_savedSymbol;
     QString m_pendingConfig;

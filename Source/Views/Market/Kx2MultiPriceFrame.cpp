@@ -16,8 +16,10 @@
 #include "futureFr.h"
 #include "multiPriceFormat.h"
 #include "multiPriceFr.h"
+#include "rtColor.h"
 #include "rtDialogs.h"
 #include "rtStringList.h"
+#include "rtTabBar.h"
 #include "subItem.h"
 #include "subMgr.h"
 
@@ -28,6 +30,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
+#include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -240,7 +243,12 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
     connect(view->TreeView->tvPriceTree, &QWidget::customContextMenuRequested, view,
             [view](const QPoint& pos) { view->treeContextMenu(pos); });
     splitter->addWidget(view->TreeView);
-    view->PageControl1 = new QTabWidget(splitter);
+    auto* pages = new rt::TOwnerDrawTabWidget(splitter);
+    pages->OwnerDrawTabBar()->OnDrawTab = [view](QPainter& p, int index, const QRect& r,
+                                                 bool active) {
+        view->PageControl1DrawTab(p, index, r, active);
+    };
+    view->PageControl1 = pages;
     view->PageControl1->setObjectName(QStringLiteral("PageControl1"));
     view->PageControl1->setDocumentMode(true);
     splitter->addWidget(view->PageControl1);
@@ -356,6 +364,14 @@ void TKx2MultiPriceFrm::InitializeFrame() {
         config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     futureFr1->setColorScheme(scheme);
     MultiPriceOptionsFrame1->setColorScheme(scheme);
+}
+
+void TKx2MultiPriceFrm::PageControl1DrawTab(QPainter& painter, int index, const QRect& rect,
+                                            bool active) {
+    painter.fillRect(rect, rt::toQColor(active ? coActiveTabColor : coTabColor));
+    painter.setPen(rt::toQColor(TitleFontColor));
+    painter.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                     PageControl1->tabText(index));
 }
 
 void TKx2MultiPriceFrm::SetTreeviewVisible(bool on) {

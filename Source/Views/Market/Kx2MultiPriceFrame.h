@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -73,6 +74,8 @@ public:
     void MultiQuoteDragDrop(TmultiPriceFr* list);
     void CloseUserTab(int index);
     void SetTreeviewVisible(bool on);
+    // The tabs in the scheme's tab colours, the current one in coActiveTabColor.
+    void PageControl1DrawTab(QPainter& painter, int index, const QRect& rect, bool active);
     void handleZubBtnClick(TZubButton* button);
     int DepthLevels() const { return m_depthLevels; }
 

@@ -8,6 +8,7 @@
 #include "PriceTreeFrame.h"
 #include "ZubButton.h"
 #include "multiPriceFr.h"
+#include "rtColor.h"
 #include "rtDialogs.h"
 #include "rtStringList.h"
 
@@ -179,6 +180,29 @@ TEST_F(Palette, TheTreeMenuOffersWhatANodeAllows) {
     EXPECT_EQ(opened[1].first, "Order Depth");
     EXPECT_EQ(opened[1].second,
               "IsNormalShow=0,Symbol=" + futures->Child(0)->Text + ",Exch=HKFE,Underlyer=HSI");
+}
+
+TEST_F(Palette, TabsArePaintedInTheSchemesTabColours) {
+    open();
+    view->coActiveTabColor = 0x0000FF;  // red
+    view->coTabColor = 0x00FF00;        // green
+    view->TitleFontColor = 0xFF0000;    // blue
+    view->PageControl1->setCurrentIndex(1);
+    QTabBar* bar = view->PageControl1->tabBar();
+    const QImage image = bar->grab().toImage();
+    const auto at = [&](int tab, int dx, int dy) {
+        const QRect r = bar->tabRect(tab);
+        return QColor(image.pixel(r.right() - dx, r.bottom() - dy));
+    };
+    EXPECT_EQ(at(1, 1, 1), rt::toQColor(view->coActiveTabColor));
+    EXPECT_EQ(at(0, 1, 1), rt::toQColor(view->coTabColor));
+    // The caption is written inside the tab in the title colour.
+    bool written = false;
+    const QRect caption = bar->tabRect(0).adjusted(4, 4, 0, 0);
+    for (int x = caption.left(); x < caption.right() && !written; ++x)
+        for (int y = caption.top(); y < caption.bottom() && !written; ++y)
+            written = QColor(image.pixel(x, y)) == rt::toQColor(view->TitleFontColor);
+    EXPECT_TRUE(written);
 }
 
 TEST_F(Palette, UserTabsTakeTheLowestFreeNumberAndComeBackWithTheLayout) {

@@ -39,12 +39,14 @@ const QStringList kPeriods = {"Vintrel",  "IntraD_Week", "IntraD_Day", "IntraD_5
                               "IntraD_3", "IntraD_1",    "TickByTick", "IntraD_Customize"};
 
 // A user holding the chart's entitlements, a market feed that never connects and a fresh
-// configuration store.
+// configuration store, its preference file in a folder of its own (the documents folder's
+// is shared by every run and would carry one test's settings into the next).
 struct ChartEnvironment {
     FakeSessionModel session;
     OfflineMarketFeed feed;
+    kx2test::TempDir userFolder;
     ChartEnvironment(const QStringList& granted = kPeriods) {
-        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>());
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(userFolder.path()));
         session.grant(granted);
         TKx2BaseSessionModel::SetInstance(&session);
         SymbolHistoryList().clear();
@@ -291,12 +293,12 @@ TEST(VintrelView, MarketSettingGivesTheGlobalSessions) {
     EXPECT_NEAR(view->Chart()->Loader()->Manager.GetTradingSession(0).closeTime, 10.0 / 24, 1e-9);
 }
 
-TEST(VintrelView, AWebChartAddressStillShowsThePackageChartWithOneWarning) {
+TEST(VintrelView, TheProxyReachesThePackageChartAndItsPasswordStaysOutOfTheLog) {
     kx2test::LogCapture log;
-    ProfiledChart env("ChartURL=http://127.0.0.1:9/chart", "[Proxy]\nAddress=127.0.0.1\nPort=3128\nUser=u1\nPassword=s3cret\n");
+    ProfiledChart env("ChartURL=", "[Proxy]\nAddress=127.0.0.1\nPort=3128\nUser=u1\nPassword=s3cret\n");
     auto view = env.open();
     ASSERT_NE(view->Chart(), nullptr);
-    EXPECT_EQ(log.texts(zubLogWarning).size(), 1);
+    EXPECT_EQ(view->WebChart(), nullptr);
     EXPECT_EQ(view->Chart()->Loader()->Manager.proxyUser(), "u1");
     for (const QString& t : log.texts())
         EXPECT_FALSE(t.contains("s3cret")) << t.toStdString();

@@ -612,7 +612,6 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
         return;
     CellData& target = cellRef(col, row);
     target.text = text;
-    target.laidOutValid = false;
     cellChanged(col, row);
 }
 
@@ -1011,7 +1010,8 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                                          : m_alignment;
     // Laying a text out is the dear part of painting a cell; a grid that repaints many
     // times a second mostly shows the texts it showed before.
-    if (!data->laidOutValid || data->laidOutFont != f) {
+    if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != data->text) {
+        data->laidOutText = data->text;
         data->laidOut.setText(symbols ? symbolFontGlyphs(data->text) : data->text);
         data->laidOut.setTextFormat(Qt::PlainText);
         data->laidOut.prepare(QTransform(), f);

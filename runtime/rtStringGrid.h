@@ -256,8 +256,10 @@ private:
         QString text;
         QString hint;
         Style style;
-        // The text laid out for painting, kept until the text or the font changes.
+        // The text laid out for painting, kept until the text or the font changes; a text
+        // cleared and written back between two paints keeps its layout.
         mutable QStaticText laidOut;
+        mutable QString laidOutText;
         mutable QFont laidOutFont;
         mutable bool laidOutValid = false;
         // The cell as last painted (background and text), copied while nothing it was

@@ -1278,23 +1278,26 @@ void TAMSPriceFr::fillQueue() {
     int R = m_mode == Enhance1 ? 15 : 10;
     int N = m_showBrokerName ? (m_mode == Enhance1 ? 30 : 20) : (m_mode == Enhance1 ? 60 : 40);
     auto cellOf = [R](int i, int side) { return QPoint(side + i / R, i % R + 1); };
+    // Every cell's settings start over, and its text is written once: the texts of a queue
+    // mostly stay from one update to the next, and a text cleared and written back would
+    // be repainted for nothing.
     for (int i = 0; i < N; ++i)
         for (int side : {0, 4}) {
             QPoint c = cellOf(i, side);
-            g->setCells(c.x(), c.y(), QString());
             g->resetCell(c.x(), c.y());
         }
-    if (!isCountsLayout())
-        return;
+    const bool counts = isCountsLayout();
     for (int side : {0, 4}) {
-        QStringList tokens = m_item->getValue(side == 0 ? 120 : 121).split(u',');
-        if (m_item->getValue(side == 0 ? 120 : 121).isEmpty())
-            tokens.clear();
-        for (int i = 0; i < N && i < tokens.size(); ++i) {
-            QString token = rt::Trim(tokens[i]);
-            if (token == QLatin1String("0") || token.isEmpty())
-                continue;
+        QStringList tokens;
+        if (counts && !m_item->getValue(side == 0 ? 120 : 121).isEmpty())
+            tokens = m_item->getValue(side == 0 ? 120 : 121).split(u',');
+        for (int i = 0; i < N; ++i) {
             QPoint c = cellOf(i, side);
+            QString token = i < tokens.size() ? rt::Trim(tokens[i]) : QString();
+            if (token == QLatin1String("0") || token.isEmpty()) {
+                g->setCells(c.x(), c.y(), QString());
+                continue;
+            }
             bool marked = false;
             QString number = normaliseToken(token, marked);
             zubBroker* broker = zubBroker::brokerOf(number);
@@ -1323,11 +1326,14 @@ void TAMSPriceFr::fillTrades() {
         ShowBSInTradeRecord && (m_exchange == QLatin1String("SEHK") || m_exchange.isEmpty());
     if (fromRecords)
         return;
-    for (int r = 1; r <= 5; ++r)
-        for (int c = 1; c <= 3; ++c)
-            RightPriceGrid->setCells(c, r, QString());
-    if (ShowBSInTradeRecord || !isCountsLayout())
+    // Each trade cell is written once an update: a cell cleared and written back with the
+    // same text would be repainted for nothing.
+    if (ShowBSInTradeRecord || !isCountsLayout()) {
+        for (int r = 1; r <= 5; ++r)
+            for (int c = 1; c <= 3; ++c)
+                RightPriceGrid->setCells(c, r, QString());
         return;
+    }
     int width = 0;
     for (int r = 1; r <= 5; ++r) {
         QString time, qty, price;

@@ -303,7 +303,7 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     m_trailing.OnTimer = [this] {
         if (m_item) {
             m_lastRedraw = rt::Clock::tickCount();
-            processAMSMessage(m_item);
+            feedRedraw();
         }
     };
 
@@ -444,17 +444,61 @@ void TAMSPriceFr::listen(TAttrObject* item) {
     TPriceSource* source = TPriceSource::last();
     if (!source || !item)
         return;
-    source->AddOnData(item, this, [this](TAttrObject*) { throttledUpdate(); });
+    source->AddOnData(item, this, [this](TAttrObject* updated) {
+        noteCarried(updated);
+        throttledUpdate();
+    });
+}
+
+void TAMSPriceFr::noteCarried(const TAttrObject* item) {
+    if (!m_collecting) {
+        m_collecting = true;
+        m_carriedAll = false;
+        m_carriedIds.clear();
+    }
+    if (m_carriedAll)
+        return;
+    // An image (or an update as large) replaces the figures: everything is formatted.
+    if (!item || item->updateIds.size() + 4 >= item->attrCount()) {
+        m_carriedAll = true;
+        return;
+    }
+    for (const QString& text : item->updateIds) {
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (!ok) {
+            m_carriedAll = true;
+            return;
+        }
+        m_carriedIds.push_back(id);
+    }
+}
+
+void TAMSPriceFr::feedRedraw() {
+    m_fromFeed = true;
+    processAMSMessage(m_item);
+    m_fromFeed = false;
 }
 
 void TAMSPriceFr::unlisten() {
     m_trailing.stop();
+    m_fmtTexts.clear();
+    m_fmtItem = nullptr;
+    m_collecting = false;
     if (m_item && TPriceSource::last())
         TPriceSource::last()->DeleteOnData(m_item, this);
 }
 
 QString TAMSPriceFr::fmt(int attr, int p) const {
-    return multiPriceAttrMap(m_item, attr, p, false, 0);
+    const quint64 key = (quint64(quint32(attr)) << 32) | quint32(p);
+    if (m_fmtCarried && !multiPriceFormat::textMayChange(attr, *m_fmtCarried, false)) {
+        const auto kept = m_fmtTexts.constFind(key);
+        if (kept != m_fmtTexts.cend())
+            return *kept;
+    }
+    QString text = multiPriceAttrMap(m_item, attr, p, false, 0);
+    m_fmtTexts.insert(key, text);
+    return text;
 }
 
 void TAMSPriceFr::setSymbol(const QString& code) {
@@ -529,7 +573,7 @@ void TAMSPriceFr::throttledUpdate() {
     if (m_lastRedraw < 0 || now - m_lastRedraw >= m_intervalMs || MarketClose) {
         m_trailing.stop();
         m_lastRedraw = now;
-        processAMSMessage(m_item);
+        feedRedraw();
         return;
     }
     // Drawn once the interval is over, so the last update of a burst is always shown.
@@ -563,6 +607,18 @@ void TAMSPriceFr::processAMSMessage(void*) {
     if (!m_item)
         return;
     ++m_redrawCount;
+    // Kept texts serve only a redraw from the feed of the item they were formatted from.
+    const bool partial = m_fromFeed && m_collecting && !m_carriedAll && m_fmtItem == m_item;
+    if (!partial)
+        m_fmtTexts.clear();
+    m_fmtItem = m_item;
+    if (m_fromFeed)
+        m_collecting = false;
+    m_fmtCarried = partial ? &m_carriedIds : nullptr;
+    struct Done {
+        const std::vector<int>*& carried;
+        ~Done() { carried = nullptr; }
+    } done{m_fmtCarried};
     TPriceSource* source = TPriceSource::last();
     QString key = m_item->getValue(73);
     if (m_spreadItem && key != m_spreadKey && source) {

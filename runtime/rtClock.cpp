@@ -12,6 +12,10 @@ namespace {
 struct ClockState {
     bool frozen = false;
     QDateTime frozenWall;
+    // Milliseconds the frozen clock moved since frozenWall was last worked out: moving a
+    // local wall time converts it through the time zone, which a feed that moves the clock
+    // thousands of times a second would pay for every step though few read the time.
+    qint64 wallBehind = 0;
     qint64 frozenTick = 0;
     QElapsedTimer elapsed;
     std::vector<ClockTimer*> timers;  // every live timer, so advance() can fire them
@@ -32,7 +36,13 @@ ClockState& state()
 QDateTime Clock::now()
 {
     ClockState& s = state();
-    return s.frozen ? s.frozenWall : QDateTime::currentDateTime();
+    if (!s.frozen)
+        return QDateTime::currentDateTime();
+    if (s.wallBehind != 0) {
+        s.frozenWall = s.frozenWall.addMSecs(s.wallBehind);
+        s.wallBehind = 0;
+    }
+    return s.frozenWall;
 }
 
 qint64 Clock::tickCount()
@@ -46,6 +56,7 @@ void Clock::freeze(const QDateTime& wallTime)
     ClockState& s = state();
     if (!s.frozen) s.frozenTick = s.elapsed.elapsed();
     s.frozenWall = wallTime.isValid() ? wallTime : QDateTime::currentDateTime();
+    s.wallBehind = 0;
     s.frozen = true;
     // Timers armed on the real clock keep their due ticks; they now wait for advance().
     for (ClockTimer* t : s.timers) t->m_qtimer.stop();
@@ -56,6 +67,7 @@ void Clock::setNow(const QDateTime& wallTime)
     ClockState& s = state();
     if (!s.frozen) freeze(wallTime);
     s.frozenWall = wallTime;
+    s.wallBehind = 0;
 }
 
 void Clock::advance(qint64 ms)
@@ -73,10 +85,10 @@ void Clock::advance(qint64 ms)
         if (!next) break;
         const qint64 step = std::max(next->m_due, s.frozenTick) - s.frozenTick;
         s.frozenTick += step;
-        s.frozenWall = s.frozenWall.addMSecs(step);
+        s.wallBehind += step;
         next->fire();
     }
-    s.frozenWall = s.frozenWall.addMSecs(target - s.frozenTick);
+    s.wallBehind += target - s.frozenTick;
     s.frozenTick = target;
 }
 

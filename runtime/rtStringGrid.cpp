@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -67,6 +68,7 @@ void TStringGrid::repaintLater() {
     if (m_repaintPending && isVisible())
         return;
     m_repaintPending = true;
+    m_dirtyRows.clear();
     update();
 }
 
@@ -76,8 +78,17 @@ void TStringGrid::cellChanged(int col, int row) {
     if (m_repaintPending || !isVisible())
         return;
     const QRect r = visibleCellRect(col, row);
-    if (!r.isEmpty())
-        update(r);
+    if (r.isEmpty())
+        return;
+    // The repaint manager merges every rectangle into its region, which costs more the more
+    // rectangles it holds: the cells of one row are asked as one band, and a cell inside
+    // what its row already asked is not asked again. The cells between the changed ones
+    // are copied from their last painting.
+    QRect& band = m_dirtyRows[row];
+    if (band.contains(r))
+        return;
+    band = band.isNull() ? r : band.united(r);
+    update(band);
 }
 
 QRect TStringGrid::visibleCellRect(int col, int row) const {
@@ -601,7 +612,6 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
         return;
     CellData& target = cellRef(col, row);
     target.text = text;
-    target.laidOutValid = false;
     cellChanged(col, row);
 }
 
@@ -975,9 +985,10 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                   : ks.color                                 ? *ks.color
                   : (col < m_fixedCols || row < m_fixedRows) ? m_fixedColor
                                                              : m_color;
-    painter.fillRect(rect, toQColor(back));
-    if (!data || data->text.isEmpty())
+    if (!data || data->text.isEmpty()) {
+        painter.fillRect(rect, toQColor(back));
         return;
+    }
     const QFont& chosen =
         cs && cs->font ? *cs->font : rs.font ? *rs.font : ks.font ? *ks.font : font();
     // Symbol-font cells are drawn in the grid's own family, which has the glyphs.
@@ -997,22 +1008,17 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                      : rs.alignment      ? *rs.alignment
                      : ks.alignment      ? *ks.alignment
                                          : m_alignment;
-    // Most cells of a grid share font and colour: set them only when they change.
-    if (&f != m_paintFont && (!m_paintFont || f != *m_paintFont))
-        painter.setFont(f);
-    m_paintFont = symbols ? nullptr : &f;
-    if (fore != m_paintColor) {
-        painter.setPen(toQColor(fore));
-        m_paintColor = fore;
-    }
     // Laying a text out is the dear part of painting a cell; a grid that repaints many
     // times a second mostly shows the texts it showed before.
-    if (!data->laidOutValid || data->laidOutFont != f) {
+    if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != data->text) {
+        data->laidOutText = data->text;
         data->laidOut.setText(symbols ? symbolFontGlyphs(data->text) : data->text);
         data->laidOut.setTextFormat(Qt::PlainText);
         data->laidOut.prepare(QTransform(), f);
         data->laidOutFont = f;
         data->laidOutValid = true;
+        data->painted = QImage();
+        data->paintedSeen = false;
     }
     // The inset is breathing room, not a limit: a text that is wider than the inset area
     // but fits the cell gives up the inset evenly on both sides, so no character of a
@@ -1024,10 +1030,57 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
               : align == alCenter ? rect.left() + (rect.width() - size.width()) / 2
                                   : left;
     qreal y = rect.top() + (rect.height() - size.height()) / 2;
-    bool clip = size.width() > rect.width() || size.height() > rect.height();
     // Less than a pixel between the text and a grid line reads as cut: the owner is told.
     if (size.width() + 2 > rect.width())
         m_overflow = true;
+    // Blending the glyphs is most of a paint. A cell painted from the same text, font,
+    // colours and place within the same size is the same pixels, so it is copied from its
+    // last painting; the painting is made in the target's own format by the same engine,
+    // the cell's rectangle standing in for the clip.
+    const QPointF at(x - rect.left(), y - rect.top());
+    if (m_copyFormat != QImage::Format_Invalid && toQColor(back).alpha() == 255) {
+        const bool same = data->paintedSeen && data->paintedBack == back &&
+                          data->paintedFore == fore && data->paintedAt == at &&
+                          data->paintedSize == rect.size();
+        if (!same) {
+            data->paintedSeen = true;
+            data->paintedBack = back;
+            data->paintedFore = fore;
+            data->paintedAt = at;
+            data->paintedSize = rect.size();
+            data->painted = QImage();
+        } else if (data->painted.isNull() || data->painted.format() != m_copyFormat) {
+            const qint64 bound = qMax<qint64>(qint64(width()) * height() * 4 * 4, 1 << 20);
+            if (m_paintedBytes > bound) {
+                for (auto it = m_cells.begin(); it != m_cells.end(); ++it)
+                    it->painted = QImage();
+                m_paintedBytes = 0;
+            }
+            data->painted = QImage(rect.size(), m_copyFormat);
+            m_paintedBytes += data->painted.sizeInBytes();
+            QPainter cellPainter(&data->painted);
+            cellPainter.setRenderHints(painter.renderHints());
+            cellPainter.fillRect(QRect(QPoint(0, 0), rect.size()), toQColor(back));
+            cellPainter.setFont(f);
+            cellPainter.setPen(toQColor(fore));
+            cellPainter.drawStaticText(at, data->laidOut);
+            cellPainter.end();
+        }
+        if (!data->painted.isNull()) {
+            painter.drawImage(rect.topLeft(), data->painted);
+            return;
+        }
+    }
+    painter.fillRect(rect, toQColor(back));
+    // Most cells of a grid share font and colour: set them only when they change.
+    if (&f != m_paintFont && (!m_paintFont || f != *m_paintFont))
+        painter.setFont(f);
+    m_paintFont = symbols ? nullptr : &f;
+    if (fore != m_paintColor) {
+        painter.setPen(toQColor(fore));
+        m_paintColor = fore;
+    }
+    bool clip = size.width() > rect.width() || size.height() > rect.height();
     if (clip) {
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
@@ -1043,6 +1096,22 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_paintFont = nullptr;
     m_paintColor = TColor(-1);
+    m_dirtyRows.clear();
+    // Cells are copied from their kept paintings only where a copy lands on whole pixels of
+    // an image as the engine would have drawn them.
+    m_copyFormat = QImage::Format_Invalid;
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QTransform& toDevice = painter.deviceTransform();
+    if (target && target->devType() == QInternal::Image &&
+        toDevice.type() <= QTransform::TxTranslate && toDevice.dx() == qRound(toDevice.dx()) &&
+        toDevice.dy() == qRound(toDevice.dy()) && painter.opacity() == 1.0 &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const auto* image = static_cast<const QImage*>(target);
+        if (image->devicePixelRatio() == 1.0 &&
+            (image->format() == QImage::Format_RGB32 ||
+             image->format() == QImage::Format_ARGB32_Premultiplied))
+            m_copyFormat = image->format();
+    }
     const QRect area = cellArea();
     const QRect dirty = event->rect() & area;
     // A paint of a few changed cells comes as a region of their rectangles, whose bounding

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QStaticText>
 #include <QSet>
 #include <QString>
@@ -254,10 +256,22 @@ private:
         QString text;
         QString hint;
         Style style;
-        // The text laid out for painting, kept until the text or the font changes.
+        // The text laid out for painting, kept until the text or the font changes; a text
+        // cleared and written back between two paints keeps its layout.
         mutable QStaticText laidOut;
+        mutable QString laidOutText;
         mutable QFont laidOutFont;
         mutable bool laidOutValid = false;
+        // The cell as last painted (background and text), copied while nothing it was
+        // painted from has changed; null when there is none. Kept from the second paint
+        // with the same text, font, colours, place and size (paintedSeen), so a cell that
+        // changes on every paint never pays for a copy it will not use.
+        mutable QImage painted;
+        mutable bool paintedSeen = false;
+        mutable TColor paintedBack = 0;
+        mutable TColor paintedFore = 0;
+        mutable QPointF paintedAt;
+        mutable QSize paintedSize;
     };
     static quint64 keyOf(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
     const CellData* cell(int col, int row) const;
@@ -327,6 +341,14 @@ private:
     int m_sizingStartWidth = 0;
     int m_movingCol = -1;
     bool m_repaintPending = false;
+    // The rectangle already asked to repaint in each row since the last paint: a redraw that
+    // changes many cells asks once per row band, not once per cell.
+    QHash<int, QRect> m_dirtyRows;
+    // The format cells are painted into for copying in the current paint; Format_Invalid
+    // when the painter's target does not allow a plain copy.
+    QImage::Format m_copyFormat = QImage::Format_Invalid;
+    // Bytes held by the cells' kept paintings, which stay under a bound.
+    qint64 m_paintedBytes = 0;
     bool m_overflow = false;
     bool m_overflowPending = false;
     // What the painter holds during a paint, so unchanged fonts and colours are not set again.

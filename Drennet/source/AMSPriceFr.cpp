@@ -303,7 +303,7 @@ TAMSPriceFr::TAMSPriceFr(QWidget* owner, TAMSPriceMode mode, int options)
     m_trailing.OnTimer = [this] {
         if (m_item) {
             m_lastRedraw = rt::Clock::tickCount();
-            processAMSMessage(m_item);
+            feedRedraw();
         }
     };
 
@@ -444,17 +444,61 @@ void TAMSPriceFr::listen(TAttrObject* item) {
     TPriceSource* source = TPriceSource::last();
     if (!source || !item)
         return;
-    source->AddOnData(item, this, [this](TAttrObject*) { throttledUpdate(); });
+    source->AddOnData(item, this, [this](TAttrObject* updated) {
+        noteCarried(updated);
+        throttledUpdate();
+    });
+}
+
+void TAMSPriceFr::noteCarried(const TAttrObject* item) {
+    if (!m_collecting) {
+        m_collecting = true;
+        m_carriedAll = false;
+        m_carriedIds.clear();
+    }
+    if (m_carriedAll)
+        return;
+    // An image (or an update as large) replaces the figures: everything is formatted.
+    if (!item || item->updateIds.size() + 4 >= item->attrCount()) {
+        m_carriedAll = true;
+        return;
+    }
+    for (const QString& text : item->updateIds) {
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (!ok) {
+            m_carriedAll = true;
+            return;
+        }
+        m_carriedIds.push_back(id);
+    }
+}
+
+void TAMSPriceFr::feedRedraw() {
+    m_fromFeed = true;
+    processAMSMessage(m_item);
+    m_fromFeed = false;
 }
 
 void TAMSPriceFr::unlisten() {
     m_trailing.stop();
+    m_fmtTexts.clear();
+    m_fmtItem = nullptr;
+    m_collecting = false;
     if (m_item && TPriceSource::last())
         TPriceSource::last()->DeleteOnData(m_item, this);
 }
 
 QString TAMSPriceFr::fmt(int attr, int p) const {
-    return multiPriceAttrMap(m_item, attr, p, false, 0);
+    const quint64 key = (quint64(quint32(attr)) << 32) | quint32(p);
+    if (m_fmtCarried && !multiPriceFormat::textMayChange(attr, *m_fmtCarried, false)) {
+        const auto kept = m_fmtTexts.constFind(key);
+        if (kept != m_fmtTexts.cend())
+            return *kept;
+    }
+    QString text = multiPriceAttrMap(m_item, attr, p, false, 0);
+    m_fmtTexts.insert(key, text);
+    return text;
 }
 
 void TAMSPriceFr::setSymbol(const QString& code) {
@@ -529,7 +573,7 @@ void TAMSPriceFr::throttledUpdate() {
     if (m_lastRedraw < 0 || now - m_lastRedraw >= m_intervalMs || MarketClose) {
         m_trailing.stop();
         m_lastRedraw = now;
-        processAMSMessage(m_item);
+        feedRedraw();
         return;
     }
     // Drawn once the interval is over, so the last update of a burst is always shown.
@@ -563,6 +607,18 @@ void TAMSPriceFr::processAMSMessage(void*) {
     if (!m_item)
         return;
     ++m_redrawCount;
+    // Kept texts serve only a redraw from the feed of the item they were formatted from.
+    const bool partial = m_fromFeed && m_collecting && !m_carriedAll && m_fmtItem == m_item;
+    if (!partial)
+        m_fmtTexts.clear();
+    m_fmtItem = m_item;
+    if (m_fromFeed)
+        m_collecting = false;
+    m_fmtCarried = partial ? &m_carriedIds : nullptr;
+    struct Done {
+        const std::vector<int>*& carried;
+        ~Done() { carried = nullptr; }
+    } done{m_fmtCarried};
     TPriceSource* source = TPriceSource::last();
     QString key = m_item->getValue(73);
     if (m_spreadItem && key != m_spreadKey && source) {
@@ -1278,23 +1334,26 @@ void TAMSPriceFr::fillQueue() {
     int R = m_mode == Enhance1 ? 15 : 10;
     int N = m_showBrokerName ? (m_mode == Enhance1 ? 30 : 20) : (m_mode == Enhance1 ? 60 : 40);
     auto cellOf = [R](int i, int side) { return QPoint(side + i / R, i % R + 1); };
+    // Every cell's settings start over, and its text is written once: the texts of a queue
+    // mostly stay from one update to the next, and a text cleared and written back would
+    // be repainted for nothing.
     for (int i = 0; i < N; ++i)
         for (int side : {0, 4}) {
             QPoint c = cellOf(i, side);
-            g->setCells(c.x(), c.y(), QString());
             g->resetCell(c.x(), c.y());
         }
-    if (!isCountsLayout())
-        return;
+    const bool counts = isCountsLayout();
     for (int side : {0, 4}) {
-        QStringList tokens = m_item->getValue(side == 0 ? 120 : 121).split(u',');
-        if (m_item->getValue(side == 0 ? 120 : 121).isEmpty())
-            tokens.clear();
-        for (int i = 0; i < N && i < tokens.size(); ++i) {
-            QString token = rt::Trim(tokens[i]);
-            if (token == QLatin1String("0") || token.isEmpty())
-                continue;
+        QStringList tokens;
+        if (counts && !m_item->getValue(side == 0 ? 120 : 121).isEmpty())
+            tokens = m_item->getValue(side == 0 ? 120 : 121).split(u',');
+        for (int i = 0; i < N; ++i) {
             QPoint c = cellOf(i, side);
+            QString token = i < tokens.size() ? rt::Trim(tokens[i]) : QString();
+            if (token == QLatin1String("0") || token.isEmpty()) {
+                g->setCells(c.x(), c.y(), QString());
+                continue;
+            }
             bool marked = false;
             QString number = normaliseToken(token, marked);
             zubBroker* broker = zubBroker::brokerOf(number);
@@ -1323,11 +1382,14 @@ void TAMSPriceFr::fillTrades() {
         ShowBSInTradeRecord && (m_exchange == QLatin1String("SEHK") || m_exchange.isEmpty());
     if (fromRecords)
         return;
-    for (int r = 1; r <= 5; ++r)
-        for (int c = 1; c <= 3; ++c)
-            RightPriceGrid->setCells(c, r, QString());
-    if (ShowBSInTradeRecord || !isCountsLayout())
+    // Each trade cell is written once an update: a cell cleared and written back with the
+    // same text would be repainted for nothing.
+    if (ShowBSInTradeRecord || !isCountsLayout()) {
+        for (int r = 1; r <= 5; ++r)
+            for (int c = 1; c <= 3; ++c)
+                RightPriceGrid->setCells(c, r, QString());
         return;
+    }
     int width = 0;
     for (int r = 1; r <= 5; ++r) {
         QString time, qty, price;

@@ -6,6 +6,7 @@
 #include "rtStringGrid.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -253,6 +254,9 @@ private:
     void gridMouse(rt::TStringGrid* grid, QPoint pos, bool left);
     void applyMouseMode();
     QString fmt(int attr, int p) const;
+    // Notes the ids a feed update carried, for the next redraw from the feed.
+    void noteCarried(const TAttrObject* item);
+    void feedRedraw();
 
     TAMSPriceMode m_mode = Normal;
     int m_options = 0;
@@ -311,4 +315,14 @@ private:
     qint64 m_lastRedraw = -1;
     rt::ClockTimer m_trailing;
     int m_redrawCount = 0;
+    // The texts fmt gave, by id and precision. A redraw from the feed gives a kept text again
+    // when none of the ids the updates since the last such redraw carried can change it;
+    // every other redraw (a new symbol, a layout or setting, an image) formats all anew.
+    mutable QHash<quint64, QString> m_fmtTexts;
+    std::vector<int> m_carriedIds;
+    bool m_collecting = false;     // ids are being noted since the last feed redraw
+    bool m_carriedAll = false;     // one of the noted updates replaced the figures
+    bool m_fromFeed = false;       // the redraw under way comes from the feed
+    const std::vector<int>* m_fmtCarried = nullptr;  // set while a partial redraw runs
+    const TAttrObject* m_fmtItem = nullptr;          // the item the kept texts are of
 };

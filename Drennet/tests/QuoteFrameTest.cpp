@@ -69,6 +69,49 @@ TEST(QuoteFrame, ThrottledRedrawAlwaysShowsTheLastUpdateOfABurst) {
     EXPECT_TRUE(fr.RightPriceGrid->Cells(1, 6).startsWith("70"));
 }
 
+TEST(QuoteFrame, ABusyFrameShowsWhatAFreshlyOpenedOneShows) {
+    kx2test::FrozenClock clock;
+    FakePriceSource source;
+    auto texts = [](TAMSPriceFr& f) {
+        QStringList shown;
+        for (rt::TStringGrid* g : {f.LeftPriceGrid, f.RightPriceGrid, f.queueGrid})
+            for (int r = 0; r < g->RowCount(); ++r)
+                for (int c = 0; c < g->ColCount(); ++c)
+                    shown << g->Cells(c, r);
+        return shown;
+    };
+    TAMSPriceFr busy(nullptr, Normal, 0);
+    busy.setSymbol("5");
+    source.feed("00005", kStock);
+    // Each update carries a few figures; some move figures they do not carry (the last
+    // moves the change, the price factor every price).
+    const QByteArray updates[] = {
+        "update|00005|1|60.40|16|900|",
+        "update|00005|3|60.55|",
+        "update|00005|31|59.5|37|61.2|32|59.9|",
+        "update|00005|1504|10|",
+        "update|00005|2|60.55|19|30|61|40|",
+        "update|00005|120|5678,1234|17|123456|38|7654321|",
+    };
+    for (const QByteArray& line : updates) {
+        SCOPED_TRACE(line.toStdString());
+        source.feed("00005", line);
+        TAMSPriceFr fresh(nullptr, Normal, 0);
+        fresh.setSymbol("5");
+        EXPECT_EQ(texts(busy), texts(fresh));
+    }
+    // Updates held back by the redraw interval are all taken into the next redraw.
+    busy.setUpdateInterval(500);
+    rt::Clock::advance(1000);
+    source.feed("00005", "update|00005|1|60.35|");
+    source.feed("00005", "update|00005|32|59.8|");
+    source.feed("00005", "update|00005|2|60.6|");
+    rt::Clock::advance(500);
+    TAMSPriceFr fresh(nullptr, Normal, 0);
+    fresh.setSymbol("5");
+    EXPECT_EQ(texts(busy), texts(fresh));
+}
+
 TEST(QuoteFrame, ConcealedExchangeAndEmptyCode) {
     FakePriceSource source;
     TAMSPriceFr fr(nullptr, Normal, 0);

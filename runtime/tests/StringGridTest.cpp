@@ -1,6 +1,8 @@
 #include "rtStringGrid.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -412,3 +414,67 @@ TEST(StringGrid, FixedFontDrawsTheHeaderUnderRowAndCellFonts) {
 }
 
 }  // namespace
+
+// What the window shows: the cells as painted on screen, where kept paintings of unchanged
+// cells are copied.
+QImage shown(rt::TStringGrid& grid) {
+    grid.repaint();
+    return QGuiApplication::primaryScreen()->grabWindow(grid.winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+TEST(StringGrid, CellsCopiedFromTheirLastPaintingFollowEveryChange) {
+    auto build = [] {
+        auto grid = std::make_unique<rt::TStringGrid>();
+        grid->setColCount(6);
+        grid->setRowCount(5);
+        grid->setFixedRows(1);
+        grid->setDefaultColWidth(44);
+        grid->setDefaultRowHeight(18);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 6; ++c)
+                grid->setCells(c, r, QString::number(r * 100.5 + c, 'f', 1));
+        grid->setMultiSelect(true);
+        grid->resize(grid->GridWidth(), grid->GridHeight());
+        return grid;
+    };
+    QFont bold = build()->font();
+    bold.setBold(true);
+    struct Case {
+        const char* what;
+        std::function<void(rt::TStringGrid&)> change;
+    };
+    const Case cases[] = {
+        {"text", [](rt::TStringGrid& g) { g.setCells(2, 2, "9.9"); }},
+        {"cell colour", [](rt::TStringGrid& g) { g.setCellColor(2, 2, rt::clYellow); }},
+        {"font colour", [](rt::TStringGrid& g) { g.setCellFontColor(2, 2, rt::clRed); }},
+        {"cell font", [&](rt::TStringGrid& g) { g.setCellFont(2, 2, bold); }},
+        {"alignment", [](rt::TStringGrid& g) { g.setCellAlignment(2, 2, rt::alRight); }},
+        {"row colour", [](rt::TStringGrid& g) { g.setRowColor(3, rt::clLime); }},
+        {"column font colour", [](rt::TStringGrid& g) { g.setColFontColor(1, rt::clBlue); }},
+        {"column width", [](rt::TStringGrid& g) { g.setColWidths(1, 60); }},
+        {"row height", [](rt::TStringGrid& g) { g.setRowHeights(2, 26); }},
+        {"selection", [](rt::TStringGrid& g) { g.setRowSelected(2, true); }},
+        {"grid font", [&](rt::TStringGrid& g) { g.setFont(bold); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A grid shown twice keeps its cells' paintings; a change must show as in a grid
+        // that never painted before it.
+        auto busy = build();
+        busy->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(busy.get()));
+        shown(*busy);
+        const QImage before = shown(*busy);
+        c.change(*busy);
+        QApplication::processEvents();
+        const QImage after = shown(*busy);
+        auto fresh = build();
+        c.change(*fresh);
+        fresh->resize(busy->size());
+        fresh->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.get()));
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, shown(*fresh));
+    }
+}

@@ -117,7 +117,10 @@ TKx2EntryPriceDepthFrm::TKx2EntryPriceDepthFrm(QWidget* owner) : QWidget(owner) 
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setInterval(kPaintIntervalMs);
-    connect(m_paintTimer, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    connect(m_paintTimer, &QTimer::timeout, this, [this] {
+        applyPendingEdits();
+        setUpdatesEnabled(true);
+    });
 }
 
 TKx2EntryPriceDepthFrm::~TKx2EntryPriceDepthFrm() {
@@ -146,6 +149,28 @@ void TKx2EntryPriceDepthFrm::holdPaint() {
         return;
     setUpdatesEnabled(false);
     m_paintTimer->start();
+}
+
+void TKx2EntryPriceDepthFrm::showEdit(QLineEdit* edit, const QString& text) {
+    auto pending = std::find_if(m_pendingEdits.begin(), m_pendingEdits.end(),
+                                [edit](const auto& p) { return p.first == edit; });
+    if (m_deferEdits) {
+        if (pending != m_pendingEdits.end())
+            pending->second = text;
+        else if (edit->text() != text)
+            m_pendingEdits.emplace_back(edit, text);
+        return;
+    }
+    if (pending != m_pendingEdits.end())
+        m_pendingEdits.erase(pending);
+    setEdit(edit, text);
+}
+
+void TKx2EntryPriceDepthFrm::applyPendingEdits() {
+    const auto pending = std::move(m_pendingEdits);
+    m_pendingEdits.clear();
+    for (const auto& [edit, text] : pending)
+        setEdit(edit, text);
 }
 
 void TKx2EntryPriceDepthFrm::resizeEvent(QResizeEvent* event) {
@@ -241,6 +266,7 @@ void TKx2EntryPriceDepthFrm::UnSubscribeSymbol() {
 
 void TKx2EntryPriceDepthFrm::ClearGrid() {
     m_formattedAll = false;  // the next symbol's first figures fill every cell
+    m_pendingEdits.clear();
     for (int row = 1; row <= 5; ++row) {
         for (int col = 0; col < 6; ++col)
             sagPriceDepth->setCells(col, row, QString());
@@ -264,6 +290,7 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
         GetPricePrecision(item->getDoubleValue(2));
         m_precisionFixed = true;
     }
+    const bool held = m_paintTimer->isActive();
     holdPaint();
     // A busy symbol's update carries a few figures: the cells of the rest keep their text.
     bool all = !m_formattedAll || m_spreadChanged || m_formattedPrecision != m_precision ||
@@ -284,8 +311,14 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
     m_formattedReference = m_referencePrice;
     m_formattedAll = true;
     m_carried = all ? nullptr : &m_updateIds;
+    // Only a few figures of an update inside a running interval wait for its end; an update
+    // that shows everything anew shows it at once.
+    m_deferEdits = held && !all;
+    if (!m_deferEdits)
+        applyPendingEdits();
     UpdateGrid();
     UpdateEdit();
+    m_deferEdits = false;
     m_carried = nullptr;
     CheckAutoPrice();
 }
@@ -427,7 +460,7 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
     for (const auto& p : prices) {
         if (!mayChange(p.attr))
             continue;
-        setEdit(p.edit, priceText(p.attr));
+        showEdit(p.edit, priceText(p.attr));
         double value = 0;
         if (m_colorStyle == 1 && number(m_item->getValue(p.attr), value))
             p.edit->SetFontColor(GetColor(value));
@@ -439,11 +472,11 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
         return CutSeroOfPrecision(myFormatfloat(value, -1, true, false, false)).trimmed();
     };
     if (mayChange(17))
-        setEdit(edtVolume, amount(17));
+        showEdit(edtVolume, amount(17));
     if (mayChange(38))
-        setEdit(edtTrn, amount(38));
+        showEdit(edtTrn, amount(38));
     if (carried(3) || carried(31))
-        setEdit(edtChange, GetChangeStr());
+        showEdit(edtChange, GetChangeStr());
 }
 
 QString TKx2EntryPriceDepthFrm::GetChangeStr() {

@@ -98,6 +98,9 @@ private:
     void resetCellFonts();
     void layoutBottom();
     void holdPaint();
+    // Sets an edit's text, or keeps it for the end of the paint interval (see m_pendingEdits).
+    void showEdit(QLineEdit* edit, const QString& text);
+    void applyPendingEdits();
     // Whether the text or colour read from attr can differ since the last formatting.
     bool mayChange(int attr) const;
     bool carried(int id) const;
@@ -132,6 +135,11 @@ private:
     QList<std::pair<QString, QString>> m_tickerTexts;
     int m_tickerPrecision = -2;
     std::vector<int> m_updateIds;
+    // An edit lays its text out as soon as it is set, and nothing is painted before the
+    // paint interval ends: the texts a feed update gives the edits while an interval runs
+    // are set once, when it ends (or before anything else sets or clears them).
+    std::vector<std::pair<QLineEdit*, QString>> m_pendingEdits;
+    bool m_deferEdits = false;
     // What the shown texts were formatted with; a change formats everything again.
     int m_formattedPrecision = -2;
     double m_formattedReference = 0;

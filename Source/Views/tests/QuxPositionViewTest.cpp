@@ -11,10 +11,14 @@
 #include "zubIni.h"
 
 #include "rtStringGrid.h"
+#include "rtUrlOpener.h"
 
 #include "AcctEdit.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -342,6 +346,25 @@ TEST_F(QuxPositionView, ChooserKeepsSymbolAndExportEscapesCells) {
     const QString report = view->ExportLines().join(u'\n');
     EXPECT_TRUE(report.contains(QStringLiteral("&lt;script&gt;")));
     EXPECT_FALSE(report.contains(QStringLiteral("<script>")));
+    // The button hands the same report to the browser from a folder only the user can enter.
+    QString opened;
+    rt::SetUrlOpener([&](const QString& address) {
+        opened = address;
+        return true;
+    });
+    QTest::mouseClick(view->btnPrint, Qt::LeftButton);
+    rt::SetUrlOpener(nullptr);
+    const QString path = QUrl(opened).toLocalFile();
+    ASSERT_FALSE(path.isEmpty()) << opened.toStdString();
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("&lt;script&gt;"));
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                                      QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+    page.close();
+    QDir(folder.absoluteFilePath()).removeRecursively();
 
     // The layout keeps the chosen columns in their order.
     const QByteArray layout = view->GetLayoutData();

@@ -135,8 +135,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     edit_Account->setObjectName(QStringLiteral("edit_Account"));
     edit_Account->setFixedWidth(110);
     // Enter in the box is handled as leaving it.
+    edit_Account->ExitOnEnter = true;
     edit_Account->OnExit = [this](QObject*) { edit_AccountExit(); };
-    connect(edit_Account, &QLineEdit::returnPressed, this, [this] { edit_AccountExit(); });
     cbAcct = new QCheckBox(Panel1);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     lAcctType = new QLabel(Panel1);
@@ -241,6 +241,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     upperLayout->addWidget(StockSummaryPanel);
     Splitter1->addWidget(upper);
     Splitter1->addWidget(Panel3);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);
 
     PopupMenu1 = new QMenu(this);

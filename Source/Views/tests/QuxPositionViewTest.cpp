@@ -8,6 +8,7 @@
 #include "Kx2PositionView.h"
 #include "PortfolioList.h"
 #include "RiskManModel.h"
+#include "UserProfile.h"
 #include "zubIni.h"
 
 #include "rtStringGrid.h"
@@ -44,11 +45,15 @@ class QuxPositionView : public PositionsTest {
 protected:
     void SetUp() override {
         PositionsTest::SetUp();
+        auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+        profile->SetMemberList("DEALER");
+        TUserProfile::setInstance(std::move(profile));
         configure("");
     }
     void TearDown() override {
         view.reset();
         TRiskManModel::SetInstance(nullptr);
+        TUserProfile::setInstance(nullptr);
         TPortfolioList::SetInstance(nullptr);
         TAccountModel::SetInstance(nullptr);
         accounts.reset();
@@ -388,6 +393,15 @@ TEST_F(QuxPositionView, FollowsTheSelectionUntilLockedByItsParameter) {
     EXPECT_FALSE(view->edit_Account->isEnabled());
     TGlobalSelection::GetInstance().setValue(10, QStringLiteral("B2"));
     EXPECT_EQ(view->Account(), QStringLiteral("A1"));
+
+    // A typed account is shown and becomes the program's selection.
+    open();
+    view->edit_Account->setFocus();
+    view->edit_Account->clear();
+    QTest::keyClicks(view->edit_Account, QStringLiteral("A1"));
+    QTest::keyClick(view->edit_Account, Qt::Key_Return);
+    EXPECT_EQ(view->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), QStringLiteral("A1"));
 }
 
 TEST_F(QuxPositionView, AccountInformationAndOpeningBalances) {

@@ -146,7 +146,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     memo_accountInfo->setReadOnly(true);
     memo_accountInfo->setFrameStyle(QFrame::NoFrame);
     memo_accountInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo_accountInfo->setFixedHeight(52);
+    // Three lines of account information.
+    memo_accountInfo->setFixedHeight(memo_accountInfo->fontMetrics().lineSpacing() * 3 + 10);
     Currencylbl = new QLabel(QStringLiteral("Currency"), Panel1);
     Currencylbl->setObjectName(QStringLiteral("Currencylbl"));
     CurrencyCombo = new QComboBox(Panel1);
@@ -217,14 +218,33 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     grid->setContentsMargins(4, 2, 4, 2);
     grid->addWidget(label(memos, "IntradayBalPanel", QStringLiteral("Intraday Balance")), 0, 0, 1, 2);
     int i = 0;
+    QLabel* interestCaption = nullptr;
     for (const IntradayRow& r : kIntraday) {
         TValueBox box;
         box.name = QString::fromLatin1(r.name);
-        box.caption = label(memos, "", QString::fromLatin1(r.caption));
         box.value = label(memos, r.name, QStringLiteral("0"));
         box.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box.value->setMinimumWidth(90);
-        grid->addWidget(box.caption, 1 + i % 5, (i / 5) * 2);
+        if (box.name == QLatin1String("InterestDate")) {
+            // The date stands beside the interest caption, not in a row of its own.
+            box.caption = interestCaption;
+            auto* pair = new QWidget(memos);
+            auto* h = new QHBoxLayout(pair);
+            h->setContentsMargins(0, 0, 0, 0);
+            interestCaption->setParent(pair);
+            h->addWidget(interestCaption);
+            box.value->setParent(pair);
+            box.value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            h->addWidget(box.value, 1);
+            grid->addWidget(pair, 1 + (i - 1) % 5, ((i - 1) / 5) * 2);
+            FValues.push_back(box);
+            continue;
+        }
+        box.caption = label(memos, "", QString::fromLatin1(r.caption));
+        if (box.name == QLatin1String("Interest"))
+            interestCaption = box.caption;
+        else
+            grid->addWidget(box.caption, 1 + i % 5, (i / 5) * 2);
         grid->addWidget(box.value, 1 + i % 5, (i / 5) * 2 + 1);
         FValues.push_back(box);
         ++i;

@@ -104,19 +104,45 @@ constexpr IntradayRow kIntraday[] = {
 
 }  // namespace
 
+namespace {
+
+// The sort key of a symbol in the view's order, worked out once per symbol.
+struct SymbolKey {
+    int rank;
+    qint64 value;
+    const QString* text;
+};
+
+bool keyLess(const SymbolKey& a, const SymbolKey& b) {
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if (a.rank < 2 && a.value != b.value)
+        return a.value < b.value;
+    if (a.rank < 3)
+        return *a.text < *b.text;
+    return QString::localeAwareCompare(*a.text, *b.text) < 0;
+}
+
+SymbolKey keyOf(const QString& s) {
+    const int rank = symbolRank(s);
+    return {rank, rank < 2 ? s.toLongLong() : 0, &s};
+}
+
+}  // namespace
+
+void TKx2PositionViewFrm::sortBySymbol(QList<TPositionDataClass*>& list) {
+    std::vector<std::pair<SymbolKey, TPositionDataClass*>> keyed;
+    keyed.reserve(size_t(list.size()));
+    for (TPositionDataClass* p : std::as_const(list))
+        keyed.push_back({keyOf(p->Symbol), p});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+    for (int i = 0; i < list.size(); ++i)
+        list[i] = keyed[size_t(i)].second;
+}
+
 bool PositionViewSymbolLess(const QString& a, const QString& b) {
-    const int ra = symbolRank(a), rb = symbolRank(b);
-    if (ra != rb)
-        return ra < rb;
-    if (ra < 2) {
-        const qint64 va = a.toLongLong(), vb = b.toLongLong();
-        if (va != vb)
-            return va < vb;
-        return a < b;
-    }
-    if (ra == 2)
-        return a < b;
-    return QString::localeAwareCompare(a, b) < 0;
+    return keyLess(keyOf(a), keyOf(b));
 }
 
 TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -763,14 +789,12 @@ void TKx2PositionViewFrm::printPosition(TPortfolioClass* portfolio) {
             FTotalMargin += mv;
         }
     }
-    std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
-        return PositionViewSymbolLess(a->Symbol, b->Symbol);
-    });
+    sortBySymbol(list);
     FFilling = true;
-    for (int r = 1; r < grid_pos->RowCount(); ++r)
-        grid_pos->clearRow(r);
+    // Every cell of a listed row is written below; only a lone empty row needs clearing.
     grid_pos->setRowCount(std::max(2, int(list.size()) + 1));
-    const QList<int> selected = grid_pos->Selection();
+    if (list.isEmpty())
+        grid_pos->clearRow(1);
     for (int i = 0; i < list.size(); ++i)
         printPosRow(i + 1, list[i], account ? account : twin);
     FFilling = false;
@@ -794,7 +818,6 @@ void TKx2PositionViewFrm::printPosition(TPortfolioClass* portfolio) {
             FFilling = false;
         }
     }
-    Q_UNUSED(selected);
     if (summary) {
         const double factor = currencyFactor();
         lTotalMktvalue->setText(amountText(FTotalMarket / factor));

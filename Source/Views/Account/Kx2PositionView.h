@@ -139,6 +139,7 @@ private:
     void applyColors();
     void stripeRows();
     void dropWaits();
+    static void sortBySymbol(QList<TPositionDataClass*>& list);
     void waitForNames(TPositionDataClass* p);
     void namesArrived(void* sender);
     void printPosRow(int row, TPositionDataClass* p, TAccount* account);

@@ -53,6 +53,11 @@ using namespace positionview;
 std::function<void(QObject* sender)> TKx2PositionViewFrm::ActiveToAMSPrice;
 
 namespace {
+// The view the product master's single change callback points to (i-Mode and AE-Mode).
+TKx2PositionViewFrm* productMasterView = nullptr;
+}  // namespace
+
+namespace {
 
 bool newCategoryStyle() {
     static const bool on = ClientAppOn(QStringLiteral("NewCategoryStyle"));
@@ -331,6 +336,10 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
 
 TKx2PositionViewFrm::~TKx2PositionViewFrm() {
     m_handles.clear();
+    if (productMasterView == this) {
+        TProductMaster::GetInstance().OnProductUpdate = nullptr;
+        productMasterView = nullptr;
+    }
     if (!FAccount.isEmpty())
         TGlobalSelection::GetInstance().RemoveListValue(10, FAccount);
     dropWaits();
@@ -618,6 +627,15 @@ void TKx2PositionViewFrm::registerListeners() {
                 self->edit_Account->setText(id);
         },
         this));
+    // The servers of i-Mode and AE-Mode push product changes to one callback: the view opened
+    // last takes it over.
+    if (const int mode = TKx2ApplicationProfile::GetInstance().Mode; mode == 1 || mode == 2) {
+        TProductMaster::GetInstance().OnProductUpdate = [self](TProductRecord*) {
+            if (self)
+                self->ChangePortfolio();
+        };
+        productMasterView = this;
+    }
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
     if (!hub)
         return;

@@ -382,6 +382,28 @@ TEST_F(QuxPositionView, ChooserKeepsSymbolAndExportEscapesCells) {
     EXPECT_EQ(restoredHeaders, QStringList({"Symbol", "Market Value", "Net Quantity"}));
 }
 
+TEST_F(QuxPositionView, CnyTotalsCountOnlyTheChosenCurrencyInItsUnits) {
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctMapExchList"), QStringLiteral("SZSE"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctSuffix"), QStringLiteral("C"));
+    TAccount* twin = accounts->add(QStringLiteral("A1C"), QStringLiteral("DEALER"));
+    twin->CashBalance = 500;
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("CNY"), 1.25);
+    price("00005", 10, 10);
+    price("000002", 20, 20, 1, QStringLiteral("CNY"), {}, QStringLiteral("SZSE"));
+    bod("00005", 100, 10);
+    bod("000002", 100, 20);
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_TRUE(view->CurrencyCombo->isVisibleTo(view.get()));
+    EXPECT_EQ(view->lTotalMktvalue->text(), QStringLiteral("1,000"));
+    view->CurrencyCombo->setCurrentIndex(1);
+    view->RefreshPortfolio();
+    // The CNY position's value in the base currency, divided back by the CNY rate.
+    EXPECT_EQ(view->lTotalMktvalue->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(view->ValueText(QStringLiteral("TradeDay")), QStringLiteral("400.00"));
+}
+
 TEST_F(QuxPositionView, FollowsTheSelectionUntilLockedByItsParameter) {
     accounts->add(QStringLiteral("B2"), QStringLiteral("DEALER"));
     open();

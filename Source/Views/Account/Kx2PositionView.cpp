@@ -1014,6 +1014,10 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
         TitleFont.setBold(f.bold());
         TitleFont.setItalic(f.italic());
     }
+    for (int c = 0; c < grid_pos->ColCount(); ++c)
+        grid_pos->setCellFont(c, 0, TitleFont);
+    for (int c = 0; c < CashSummaryGrid->ColCount(); ++c)
+        CashSummaryGrid->setCellFont(c, 0, TitleFont);
     // The font change resets cell fonts: the restricted symbols are made red again.
     const int symbolCol = ColumnIndex(0);
     for (const QString& r : std::as_const(FRedRows))
@@ -1374,8 +1378,9 @@ void TKx2PositionViewFrm::FillCashSummary() {
 void TKx2PositionViewFrm::RefreshSummary(TAccount* account) {
     if (!account)
         return;
+    // An account that is neither the shown one nor its CNY twin changes nothing here.
     const QString twin = FAccount + FCNYSuffix;
-    if (cnyMapping() && account->AccountID != FAccount && account->AccountID != twin)
+    if (account->AccountID != FAccount && !(cnyMapping() && account->AccountID == twin))
         return;
     ShowAccountInfo();
     const bool cny = cnyMapping() && CurrencyCombo->currentText() == QLatin1String("CNY");

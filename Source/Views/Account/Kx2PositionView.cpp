@@ -178,7 +178,9 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     memo_accountInfo->setFrameStyle(QFrame::NoFrame);
     memo_accountInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Three lines of account information.
-    memo_accountInfo->setFixedHeight(memo_accountInfo->fontMetrics().lineSpacing() * 3 + 10);
+    memo_accountInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo_accountInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo_accountInfo->setFixedHeight(memo_accountInfo->fontMetrics().lineSpacing() * 3 + 12);
     Currencylbl = new QLabel(QStringLiteral("Currency"), Panel1);
     Currencylbl->setObjectName(QStringLiteral("Currencylbl"));
     CurrencyCombo = new QComboBox(Panel1);

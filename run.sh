@@ -7,6 +7,7 @@
 #   ./run.sh       the dealing desk (DB-Mode)
 #   ./run.sh i     an internet client (i-Mode, demo/zub_i.ini)
 #   ./run.sh ae    an account executive (AE-Mode, demo/zub_ae.ini)
+#   ./run.sh qux   the dealing desk of the Qux variant (DB-Mode, demo/zub_qux.ini)
 #
 # While it runs, lines appended to build/demo-run/push.txt are pushed by the servers (see
 # demo/push.txt).
@@ -14,9 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 MODE="${1:-}"
 case "$MODE" in
-    "" | i | ae) ;;
+    "" | i | ae | qux) ;;
     *)
-        echo "usage: $0 [i|ae]" >&2
+        echo "usage: $0 [i|ae|qux]" >&2
         exit 2
         ;;
 esac

@@ -17,6 +17,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "Kx2OrderEntryControl.h"
+#include "Kx2PositionView.h"
 #include "OrderActionControl.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -79,6 +80,7 @@ TKx2BaseMain::~TKx2BaseMain() {
         TZubCustom::SetDragHandler(nullptr);
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     registry.OnExecuteFunction = nullptr;
+    TKx2PositionViewFrm::ActiveToAMSPrice = nullptr;
     TKx2OrderEntryControl& dialogs = TKx2OrderEntryControl::GetInstance();
     dialogs.OnShowOrderBook = nullptr;
     dialogs.OnOpenStockChangeForm = nullptr;
@@ -203,6 +205,9 @@ void TKx2BaseMain::FormCreate() {
         [this](QObject* sender, const QString& id, const QStringList& params) {
             HandleFunctionExecute(sender, id, params);
         };
+    TKx2PositionViewFrm::ActiveToAMSPrice = [](QObject* sender) {
+        TKx2MainControl::GetInstance().HandleActiveToAMSPrice(sender);
+    };
     TKx2OrderEntryControl& dialogs = TKx2OrderEntryControl::GetInstance();
     dialogs.OnShowOrderBook = [this](const QString& account) { OrderBook4OrderTicket(account); };
     // The tickets' own change dialogs and the futures ticket's Close Position.

@@ -30,8 +30,9 @@ bool multiCurrency() {
     return TUserConfigMgr::GetInstance().IsMultiCurrency();
 }
 
+// User ids are not case-sensitive on the order server, which keeps them as they were typed.
 QString shortcutKey(const QString& user, const QString& shortcut) {
-    return user + QStringLiteral("__") + shortcut;
+    return user.toUpper() + QStringLiteral("__") + shortcut;
 }
 
 QString trimmedRight(QString text) {
@@ -57,8 +58,6 @@ TAEAccountModel::TAEAccountModel() {
     };
     InitialAcctModel = rt::StrToIntDef(setting("InitialAcctModel"), 0);
     FieldClientID = setting("FieldClientID");
-    if (const TUserProfile* user = TUserProfile::GetInstance())
-        setCurrentUserID(user->UserID);
     if (orderITS* its = server()) {
         its->OnLoadUserAccounts = [this](TAttrObject* row, const QByteArray& raw) {
             OnUserAccountsRow(row, raw);
@@ -104,6 +103,10 @@ TAEAccountModel::TAEAccountModel() {
             OnRiskManAttrValueRow(row);
         };
     }
+    // A query's rows go to the handlers bound when it is asked: the shortcuts are asked only
+    // once the handlers above are in place.
+    if (const TUserProfile* user = TUserProfile::GetInstance())
+        setCurrentUserID(user->UserID);
 }
 
 bool TAEAccountModel::isMemberUser(const QString& user) const {

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTextStream>
 
 #include <functional>
@@ -154,20 +156,23 @@ void ExportGridToCSV(const rt::TStringGrid& grid, QStringList& lines) {
 }
 
 void HTMLStringToBrowser(const QStringList& lines) {
-    QTemporaryFile placeholder(QDir::tempPath() + "/kx2XXXXXX.tmp");
-    placeholder.setAutoRemove(false);
-    if (!placeholder.open())
+    // A folder of its own, readable by the user alone, so that no other local user can put a
+    // file or a link in the report's place before the browser opens it. It stays behind for
+    // the browser, which reads the page after this returns.
+    QTemporaryDir folder(QDir::tempPath() + "/kx2XXXXXX");
+    if (!folder.isValid())
         return;
-    const QString htm = QFileInfo(placeholder.fileName()).path() + "/" +
-                        QFileInfo(placeholder.fileName()).completeBaseName() + ".htm";
-    QFile file(htm);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    folder.setAutoRemove(false);
+    QSaveFile file(folder.filePath("report.htm"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
     QTextStream out(&file);
     for (const QString& line : lines)
         out << line << "\n";
-    file.close();
-    rt::OpenUrl("file:///" + QFileInfo(htm).absoluteFilePath());
+    out.flush();
+    if (!file.commit())
+        return;
+    rt::OpenUrl(QUrl::fromLocalFile(QFileInfo(file.fileName()).absoluteFilePath()).toString());
 }
 
 bool BrowseURL(const QString& params) {

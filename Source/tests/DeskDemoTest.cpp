@@ -11,6 +11,7 @@
 #include "Kx2AMSPriceView.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2AccountListViewFrm.h"
+#include "Kx2PositionView.h"
 #include "rtDocking.h"
 #include "rtStringGrid.h"
 #include "Kx2ModelSet.h"
@@ -755,6 +756,36 @@ TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeskExplorerTest, ::testing::Values("", "ae"),
                          [](const auto& info) { return std::string(*info.param ? info.param : "desk"); });
+
+// The Qux desk's Account menu opens its own position view, which shows the account chosen in
+// its account box.
+TEST_F(DeskDemoTest, TheQuxDeskOpensItsPositionViewOnTheChosenAccount) {
+    prepare("qux");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    TFormMain* form = nullptr;
+    TKx2PositionViewFrm* view = nullptr;
+    QString caption;
+    runDesk(form, [&] {
+        view = nullptr;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* f = qobject_cast<TKx2PositionViewFrm*>(host->Frame()))
+                view = f;
+        if (!view) {
+            QAction* item = menuItem(form, "MenuAccount", QStringLiteral("Position View"));
+            if (item)
+                item->trigger();
+            return !item;
+        }
+        view->SetAccount(QStringLiteral("A1"));
+        caption = view->GetTitleCaption();
+        *done = true;
+        return true;
+    });
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Position View - A1"))) << caption.toStdString();
+}
 
 // The Market menu's Multi Quote Palette: an HHI future dragged from its product tree lands in
 // "Multi Quote 2".

@@ -57,7 +57,9 @@ const QByteArray kServerModelRows =
     "query LoadUserAccounts 13|U2|10|B2|220|1|202|Chan|203|Peter Chan|204|1|210|5000|218|0|\n"
     "query LoadUserAccounts 13|U9|10|Z9|220|1|203|Not Mine|\n"
     "query LoadUserAccounts 13|ZZ|10|GONE|220|0|\n"
-    "query LoadUserMembers 13|U1|201|U1,U2,U3|202|One,Two,Three|200|One|\n";
+    "query LoadUserMembers 13|U1|201|U1,U2,U3|202|One,Two,Three|200|One|\n"
+    "query LoadAcctShortCut 13|u1|10|A1|200|CTM|\n"
+    "query LoadAcctShortCut 13|***|10|B2|200|WM|\n";
 
 // User U1 with member users U2 and U3 against the simulated order server.
 class ServerModels : public ::testing::Test {
@@ -468,6 +470,21 @@ TEST_F(AEModeModels, OnlyListedAccountsOfMemberUsersAreAccessible) {
     // The account id list query takes only ids that cannot change its text.
     EXPECT_EQ(QuotedIdList({"U1", "U'2", "U,3", "U|4", " U5 "}), "'U1','U5'");
     EXPECT_EQ(QuotedIdList({}, "''"), "''");
+}
+
+TEST_F(AEModeModels, ShortcutsOfTheServerReachTheModelAfterLogin) {
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    TAccountModel::SetInstance(&model);
+    model.LoadAllUserAccounts(false, false, nullptr);
+    // The server keeps user ids in any case; the login's own shortcut and the shared one.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !model.GetShortcutAccount("U1", "WM", true).isEmpty(); }));
+    EXPECT_EQ(model.GetShortcutAccount("U1", "WM", true), "B2");
+    EXPECT_EQ(model.GetShortcutAccount("U1", "CTM", false), "A1");
+    QString account;
+    model.GetAccountIdByShortcut("U1", "CTM", account);
+    EXPECT_EQ(account, "A1");
+    TAccountModel::SetInstance(nullptr);
 }
 
 TEST_F(AEModeModels, SharedShortcutsChangeOnlyForAnAdministrator) {

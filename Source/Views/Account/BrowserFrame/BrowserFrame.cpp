@@ -3,6 +3,7 @@
 #include "FrameKx2Base.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -61,4 +62,20 @@ void TBrowserFrame::LoadURLByPost(const QString& url, const QString& postData,
 void TBrowserFrame::Update() {
     if (m_browser)
         m_browser->update();
+}
+
+QWidget* TBrowserFrame::ShowToolWindow(QWidget* parent, const QString& title, const QSize& size, const QString& url) {
+    auto* window = new QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setObjectName(QStringLiteral("AccountDetailInfo"));
+    window->setWindowTitle(title);
+    window->resize(size);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* browser = new TBrowserFrame(window);
+    layout->addWidget(browser);
+    browser->LoadURL(url);
+    window->show();
+    return window;
 }

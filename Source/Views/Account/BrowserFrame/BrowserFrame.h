@@ -30,6 +30,10 @@ public:
     explicit TBrowserFrame(QWidget* owner = nullptr);
     ~TBrowserFrame() override;
 
+    // A top-most tool window of the given size, shown without taking the focus, that loads
+    // the address in a browser frame of its own; it is freed when closed.
+    static QWidget* ShowToolWindow(QWidget* parent, const QString& title, const QSize& size, const QString& url);
+
     void LoadURL(const QString& url);
     void LoadURLByPost(const QString& url, const QString& postData, const QString& extraHeaders);
     void Update();

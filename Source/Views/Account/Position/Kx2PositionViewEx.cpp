@@ -1393,23 +1393,12 @@ QString TKx2PositionViewExFrm::MoreInfoAddress() const {
 }
 
 void TKx2PositionViewExFrm::btnMoreInfoClick() {
-    const QString url = MoreInfoAddress();
+    const QString url = MoreInfoUrl(FAcctInfoUrl, FAccount);
     if (url.isEmpty()) {
         zubLogMsg(QStringLiteral("Account Detail Info: the address %1 is refused.").arg(FAcctInfoUrl), zubLogWarning);
         return;
     }
-    auto* window = new QDialog(this, Qt::Tool | Qt::WindowStaysOnTopHint);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setObjectName(QStringLiteral("AccountDetailInfo"));
-    window->setWindowTitle(QStringLiteral("Account Detail Info"));
-    window->resize(500, 270);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* browser = new TBrowserFrame(window);
-    layout->addWidget(browser);
-    browser->LoadURL(url);
-    window->show();
+    TBrowserFrame::ShowToolWindow(this, QStringLiteral("Account Detail Info"), QSize(500, 270), url);
 }
 
 void TKx2PositionViewExFrm::LoanContractClick() {

@@ -1,0 +1,497 @@
+#include "AccountTestSupport.h"
+#include "PositionsTestSupport.h"
+
+#include "DialogAnswerer.h"
+#include "GlobalSelection.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2PositionView.h"
+#include "PortfolioList.h"
+#include "RiskManModel.h"
+#include "UserProfile.h"
+#include "zubIni.h"
+
+#include "rtStringGrid.h"
+#include "rtUrlOpener.h"
+
+#include "AcctEdit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class QuxPortfolios : public TRecordPortfolioList {
+public:
+    std::map<QString, TPortfolioClass*> held;
+    TPortfolioClass* GetPortfolio(const QString& account) const override {
+        const auto it = held.find(account);
+        return it == held.end() ? nullptr : it->second;
+    }
+    TPortfolioClass* AddPortfolio(const QString&) override { return nullptr; }
+};
+
+class QuxPositionView : public PositionsTest {
+protected:
+    void SetUp() override {
+        PositionsTest::SetUp();
+        auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+        profile->SetMemberList("DEALER");
+        TUserProfile::setInstance(std::move(profile));
+        configure("");
+    }
+    void TearDown() override {
+        view.reset();
+        TRiskManModel::SetInstance(nullptr);
+        TUserProfile::setInstance(nullptr);
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        PositionsTest::TearDown();
+    }
+    void configure(const QByteArray& clientApp, const QStringList& entitlements = {}) {
+        view.reset();
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        env.dir.write("zub.ini", "[CLIENT APP]\nApplicationID=KX2TEST\n" + clientApp);
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        auto session = std::make_unique<FakeSessionModel>();
+        env.session = session.get();
+        env.session->setLogin(QStringLiteral("DEALER"), "pw");
+        env.session->grant(entitlements);
+        TKx2BaseSessionModel::SetInstance(std::move(session));
+        accounts = std::make_unique<accounttest::TestAccountModel>();
+        TAccountModel::SetInstance(accounts.get());
+        a1 = accounts->add(QStringLiteral("A1"), QStringLiteral("DEALER"));
+        a1->DisplayAcctName = QStringLiteral("Chan Tai Man");
+        portfolios.held[QStringLiteral("A1")] = portfolio.get();
+        TPortfolioList::SetInstance(&portfolios);
+    }
+    TKx2PositionViewFrm* open() {
+        view = std::make_unique<TKx2PositionViewFrm>();
+        view->InitView();
+        view->resize(880, 500);
+        view->show();
+        return view.get();
+    }
+    QString cell(int attr, int row) const {
+        const int col = view->ColumnIndex(attr);
+        return col < 0 ? QStringLiteral("<none>") : view->grid_pos->Cells(col, row);
+    }
+    QStringList headers() const {
+        QStringList h;
+        for (int c = 0; c < view->grid_pos->ColCount(); ++c)
+            h << view->grid_pos->Cells(c, 0);
+        return h;
+    }
+    QStringList symbols() const {
+        QStringList s;
+        for (int r = 1; r < view->grid_pos->RowCount(); ++r)
+            s << cell(0, r);
+        return s;
+    }
+    void restrict(const QString& symbol) {
+        if (!risk) {
+            risk = std::make_unique<TRiskManModel>();
+            TRiskManModel::SetInstance(risk.get());
+        }
+        TRiskManRecord r;
+        r.TargetSystem = "ORD";
+        r.ReceiverType = "0";
+        r.ReceiverID = symbol;
+        r.Attribute = "RESTRICT";
+        r.Value = "Y";
+        r.Action = 1;
+        risk->GetRiskmanRecord("ORD", "0", symbol, "RESTRICT");
+        risk->ApplyRecordUpdate(r);
+    }
+
+    std::unique_ptr<accounttest::TestAccountModel> accounts;
+    std::unique_ptr<TRiskManModel> risk;
+    TAccount* a1 = nullptr;
+    QuxPortfolios portfolios;
+    std::unique_ptr<TKx2PositionViewFrm> view;
+};
+
+TEST_F(QuxPositionView, OfferedOnlyInTheQuxVariantWithItsColumnCatalogue) {
+    struct {
+        const char* name;
+        QByteArray clientApp;
+        bool visible;
+    } offered[] = {
+        {"not shown", "positionView=Qux\n", false},
+        {"other variant", "ShowPositionView=Y\npositionView=Quxx\n", false},
+        {"qux", "ShowPositionView=yes\npositionView=qUX\n", true},
+    };
+    for (const auto& c : offered) {
+        configure(c.clientApp);
+        EXPECT_EQ(TKx2PositionViewFrm().GetIsVisible(), c.visible) << c.name;
+    }
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Position View");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+
+    const QStringList all = {"Symbol", "Name(Chi)", "Name(Eng)", "Net Quantity", "Queued Quantity", "Nominal",
+                             "Market Value", "M%", "MV", "BOD Position", "Market"};
+    struct {
+        const char* name;
+        QByteArray pvColumn;
+        QStringList entitlements;
+        QStringList headers;
+    } catalogues[] = {
+        {"empty, no short selling", "", {}, all},
+        {"empty, short selling",
+         "",
+         {QStringLiteral("OEShortS")},
+         {"Symbol", "Name(Chi)", "Name(Eng)", "Net Quantity", "Short Sell Qty", "Queued Quantity", "Nominal",
+          "Market Value", "M%", "MV", "BOD Position", "Market"}},
+        {"custodian", "PVColumn=symbol,QTY,CUSTODIANQTY\n", {}, {"Symbol", "Overall Quantity", "Custodian Quantity"}},
+        {"internal, names", "PVColumn=SYMBOL,NAME,INTERNALQTY\n", {}, {"Symbol", "Name(Eng)", "Internal Quantity"}},
+    };
+    for (const auto& c : catalogues) {
+        configure(c.pvColumn, c.entitlements);
+        open();
+        EXPECT_EQ(headers(), c.headers) << c.name;
+    }
+}
+
+TEST_F(QuxPositionView, ListsPositionsInSymbolOrderWithValuesAndMarginFigures) {
+    for (const char* s : {"ABC", "9988", "000001", "00700", "00005"}) {
+        price(QString::fromLatin1(s), 10, 10);
+        bod(QString::fromLatin1(s), 100, 10);
+    }
+    // Zero quantities are hidden while DisplayZeroQty is off, unless custodian shares remain.
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("DisplayZeroQty"),
+                                                QStringLiteral("n"));
+    price("00011", 5, 5);
+    bod("00011", 0, 5);
+    price("00012", 5, 5);
+    bod("00012", 0, 5);
+    portfolio->GetPosition(QStringLiteral("00012"))->CCOGSellQty = -100;
+    auto psl = std::make_unique<TCustomerPSL>();
+    psl->MVM = 0.5;
+    a1->CustomerPSL = std::move(psl);
+    a1->CustomerPSLLoaded = true;
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(symbols(), QStringList({"00005", "00012", "00700", "000001", "9988", "ABC"}));
+    EXPECT_EQ(view->GetTitleCaption(), QStringLiteral("Position View - A1(Chan Tai Man)"));
+    EXPECT_EQ(cell(4, 1), QStringLiteral("100"));
+    EXPECT_EQ(cell(998, 1), QStringLiteral("1,000"));
+    // Without a product record the ratio is 1: the long factor is 0.
+    EXPECT_EQ(cell(997, 1), QStringLiteral("0"));
+    EXPECT_EQ(cell(5003, 1), QStringLiteral("SEHK"));
+    EXPECT_EQ(view->lTotalMktvalue->text(), QStringLiteral("5,000"));
+    EXPECT_EQ(cell(4, 2), QStringLiteral("0"));
+
+    // No customer record: M% and MV are not known.
+    a1->CustomerPSL.reset();
+    view->RefreshPortfolio();
+    EXPECT_EQ(cell(603, 1), QStringLiteral("N/A"));
+    EXPECT_EQ(cell(997, 1), QStringLiteral("N/A"));
+
+    // The order is strict: codes of other lengths and long codes never form a cycle.
+    const QStringList tricky = {"5", "99999", "100000", "00005", "A", "1234", "000001", "b"};
+    for (const QString& x : tricky) {
+        EXPECT_FALSE(PositionViewSymbolLess(x, x)) << x.toStdString();
+        for (const QString& y : tricky)
+            for (const QString& z : tricky) {
+                if (PositionViewSymbolLess(x, y) && PositionViewSymbolLess(y, z)) {
+                    EXPECT_TRUE(PositionViewSymbolLess(x, z)) << (x + " " + y + " " + z).toStdString();
+                }
+            }
+    }
+}
+
+TEST_F(QuxPositionView, RestrictedSymbolStaysRedAfterAFontChange) {
+    price("00005", 62, 60);
+    price("00700", 300, 300);
+    bod("00005", 100, 60);
+    bod("00700", 100, 300);
+    restrict(QStringLiteral("00700"));
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(symbols(), QStringList({"00005", "00700"}));
+    const int col = view->ColumnIndex(0);
+    EXPECT_EQ(view->grid_pos->CellFontColor(col, 2), rt::TColor(0x0000FF));
+    QFont font(QStringLiteral("Courier"), 12);
+    view->setTextFont(&font);
+    EXPECT_EQ(view->grid_pos->CellFontColor(col, 2), rt::TColor(0x0000FF));
+    EXPECT_NE(view->grid_pos->CellFontColor(col, 1), rt::TColor(0x0000FF));
+}
+
+TEST_F(QuxPositionView, DoubleClickCopiesTheSellableQuantityOrBuysBackShorts) {
+    price("00005", 62, 60);
+    price("00011", 150, 150);
+    price("HSIZ4", 20000, 19900, 2);
+    bod("00005", 1500, 60);
+    bod("00011", 500, 150);
+    bod("HSIZ4", -3, 19900);
+    portfolio->GetPosition(QStringLiteral("00005"))->PendingSellQty = 500;
+    portfolio->GetPosition(QStringLiteral("00011"))->PendingSellQty = 500;
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(symbols(), QStringList({"00005", "00011", "HSIZ4"}));
+    struct Copied {
+        QString account;
+        int side;
+        double qty;
+    };
+    QList<Copied> copied;
+    TNotifyHandle handle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::COPYORDER,
+        [&](TObjectRef event, TObjectRef) {
+            if (auto* o = event.as<TzubOrder>())
+                copied << Copied{o->account, o->side, o->qty};
+        },
+        this);
+    struct {
+        int row;
+        int copies;
+        int side;
+        double qty;
+    } cases[] = {{1, 1, 1, 1000}, {2, 0, 0, 0}, {3, 1, 0, 3}};
+    for (const auto& c : cases) {
+        copied.clear();
+        const QRect cellRect = view->grid_pos->CellRect(0, c.row);
+        QTest::mouseClick(view->grid_pos, Qt::LeftButton, Qt::NoModifier, cellRect.center());
+        QTest::mouseDClick(view->grid_pos, Qt::LeftButton, Qt::NoModifier, cellRect.center());
+        ASSERT_EQ(copied.size(), c.copies) << c.row;
+        if (c.copies) {
+            EXPECT_EQ(copied[0].side, c.side) << c.row;
+            EXPECT_EQ(copied[0].qty, c.qty) << c.row;
+            EXPECT_EQ(copied[0].account, QStringLiteral("A1"));
+        }
+    }
+}
+
+TEST_F(QuxPositionView, ClosesSelectedPositionsAsksBeforeClosingAllAndRemembersSelection) {
+    configure("", {QStringLiteral("ORDClosePosition")});
+    price("00005", 62, 60);
+    price("00011", 150, 150);
+    price("HSIZ4", 20000, 19900, 2);
+    bod("00005", 1500, 60);
+    bod("00011", 500, 150);
+    bod("HSIZ4", -3, 19900);
+    portfolio->GetPosition(QStringLiteral("00011"))->PendingSellQty = 500;
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_TRUE(view->ClosePositionMode());
+    EXPECT_TRUE(view->btnClosePosition->isVisibleTo(view.get()));
+    QList<std::pair<QString, double>> sent;
+    QList<int> sides;
+    view->FOnClosePosition = [&](const QList<TzubOrder*>& orders, void*, bool close) {
+        EXPECT_TRUE(close);
+        for (TzubOrder* o : orders) {
+            sent << std::pair{o->symbol, o->qty};
+            sides << o->side;
+        }
+        return true;
+    };
+    // Ctrl-click selects rows 1 and 3; they stay selected across a rebuild.
+    QTest::mouseClick(view->grid_pos, Qt::LeftButton, Qt::NoModifier, view->grid_pos->CellRect(0, 1).center());
+    QTest::mouseClick(view->grid_pos, Qt::LeftButton, Qt::ControlModifier, view->grid_pos->CellRect(0, 3).center());
+    EXPECT_EQ(view->RememberedSymbols(), QStringList({"00005", "HSIZ4"}));
+    portfolios.FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(view->grid_pos->Selection(), QList<int>({1, 3}));
+
+    {
+        kx2test::DialogAnswerer answers;
+        view->btnClosePositionClick();
+        EXPECT_EQ(answers.count(), 0);  // not every row: no question
+    }
+    EXPECT_EQ(sent, (QList<std::pair<QString, double>>{{"00005", 1500}, {"HSIZ4", 3}}));
+    EXPECT_EQ(sides, QList<int>({1, 0}));
+
+    // Every row selected: the question, declined, sends nothing; 00011 has nothing to sell.
+    for (int r = 1; r <= 3; ++r)
+        view->grid_pos->setRowSelected(r, true);
+    sent.clear();
+    {
+        kx2test::DialogAnswerer answers{rt::mrCancel};
+        view->btnClosePositionClick();
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Do you want to Close all?")});
+        EXPECT_TRUE(sent.isEmpty());
+    }
+    {
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        view->btnClosePositionClick();
+        EXPECT_EQ(sent, (QList<std::pair<QString, double>>{{"00005", 1500}, {"HSIZ4", 3}}));
+    }
+}
+
+TEST_F(QuxPositionView, ChooserKeepsSymbolAndExportEscapesCells) {
+    price("00005", 62, 60);
+    bod("00005", 100, 60);
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    {
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        view->ApplyChosenColumns(QStringLiteral("\"Market Value\",\"Net Quantity\""));
+        EXPECT_EQ(answers.lastText(), QStringLiteral("Can not miss the Symbol column!"));
+    }
+    EXPECT_EQ(headers(), QStringList({"Symbol", "Market Value", "Net Quantity"}));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00005"));
+    EXPECT_EQ(cell(4, 1), QStringLiteral("100"));
+
+    view->grid_pos->setCells(0, 1, QStringLiteral("<script>"));
+    const QString report = view->ExportLines().join(u'\n');
+    EXPECT_TRUE(report.contains(QStringLiteral("&lt;script&gt;")));
+    EXPECT_FALSE(report.contains(QStringLiteral("<script>")));
+    // The button hands the same report to the browser from a folder only the user can enter.
+    QString opened;
+    rt::SetUrlOpener([&](const QString& address) {
+        opened = address;
+        return true;
+    });
+    QTest::mouseClick(view->btnPrint, Qt::LeftButton);
+    rt::SetUrlOpener(nullptr);
+    const QString path = QUrl(opened).toLocalFile();
+    ASSERT_FALSE(path.isEmpty()) << opened.toStdString();
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("&lt;script&gt;"));
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                                      QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+    page.close();
+    QDir(folder.absoluteFilePath()).removeRecursively();
+
+    // The layout keeps the chosen columns in their order.
+    const QByteArray layout = view->GetLayoutData();
+    TKx2PositionViewFrm restored;
+    restored.InitView();
+    restored.SetLayoutData(layout);
+    QStringList restoredHeaders;
+    for (int c = 0; c < restored.grid_pos->ColCount(); ++c)
+        restoredHeaders << restored.grid_pos->Cells(c, 0);
+    EXPECT_EQ(restoredHeaders, QStringList({"Symbol", "Market Value", "Net Quantity"}));
+}
+
+TEST_F(QuxPositionView, CnyTotalsCountOnlyTheChosenCurrencyInItsUnits) {
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctMapExchList"), QStringLiteral("SZSE"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctSuffix"), QStringLiteral("C"));
+    TAccount* twin = accounts->add(QStringLiteral("A1C"), QStringLiteral("DEALER"));
+    twin->CashBalance = 500;
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("CNY"), 1.25);
+    price("00005", 10, 10);
+    price("000002", 20, 20, 1, QStringLiteral("CNY"), {}, QStringLiteral("SZSE"));
+    bod("00005", 100, 10);
+    bod("000002", 100, 20);
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_TRUE(view->CurrencyCombo->isVisibleTo(view.get()));
+    EXPECT_EQ(view->lTotalMktvalue->text(), QStringLiteral("1,000"));
+    view->CurrencyCombo->setCurrentIndex(1);
+    view->RefreshPortfolio();
+    // The CNY position's value in the base currency, divided back by the CNY rate.
+    EXPECT_EQ(view->lTotalMktvalue->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(view->ValueText(QStringLiteral("TradeDay")), QStringLiteral("400.00"));
+}
+
+TEST_F(QuxPositionView, FollowsTheSelectionUntilLockedByItsParameter) {
+    accounts->add(QStringLiteral("B2"), QStringLiteral("DEALER"));
+    open();
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("B2"));
+    EXPECT_EQ(view->Account(), QStringLiteral("B2"));
+    view->SetupParam({QStringLiteral("AccountID=A1")});
+    EXPECT_EQ(view->Account(), QStringLiteral("A1"));
+    EXPECT_TRUE(view->cbAcct->isChecked());
+    EXPECT_FALSE(view->edit_Account->isEnabled());
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("B2"));
+    EXPECT_EQ(view->Account(), QStringLiteral("A1"));
+
+    // A typed account is shown and becomes the program's selection.
+    open();
+    view->edit_Account->setFocus();
+    view->edit_Account->clear();
+    QTest::keyClicks(view->edit_Account, QStringLiteral("A1"));
+    QTest::keyClick(view->edit_Account, Qt::Key_Return);
+    EXPECT_EQ(view->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), QStringLiteral("A1"));
+}
+
+TEST_F(QuxPositionView, AccountInformationAndOpeningBalances) {
+    auto balance = [](const char* ccy, double trade, double settle, int type, const char* plan) {
+        auto b = std::make_unique<TCustomerMultiplyOpenAccountBal>();
+        b->Currency = QString::fromLatin1(ccy);
+        b->Limit06 = trade;
+        b->Limit07 = settle;
+        b->MarginType = type;
+        b->Plan = QString::fromLatin1(plan);
+        return b;
+    };
+    struct {
+        const char* name;
+        const char* title;
+        int type;
+        const char* plan;
+        bool professional;
+        const char* line1;
+        const char* line3;
+        const char* available;
+    } cases[] = {
+        {"title N/A, margin", "N/A", 1, "P", false, "Name : Chan Tai Man", "Plan : Preferred\tMargin Client", "1,000.00"},
+        {"title na, cash access", "na", 0, "A", false, "Name : Chan Tai Man", "Plan : Access\tCash Client", "800.00"},
+        {"title Mr, cash preferred", "Mr", 0, "P", false, "Name : Mr Chan Tai Man", "Plan : Preferred\tCash Client",
+         "800.00"},
+        {"professional, short line", "", 5, "", true, "Name : Chan Tai Man", "(Professional Investor)\tDVP Client",
+         "0.00"},
+    };
+    price("00005", 62, 60);
+    bod("00005", 100, 60);
+    for (const auto& c : cases) {
+        a1->ClientTitle = QString::fromLatin1(c.title);
+        a1->MarginType = c.type;
+        a1->ProfessionalInvestor = c.professional;
+        a1->DayPhone = QStringLiteral("21234567");
+        auto psl = std::make_unique<TCustomerPSL>();
+        psl->HKID = QStringLiteral("A123456");
+        psl->ServicePlan = QString::fromLatin1(c.plan);
+        a1->CustomerPSL = std::move(psl);
+        a1->CustomerPSLLoaded = true;
+        a1->CustomerOpenMultiplyBalanceList.clear();
+        a1->CustomerOpenMultiplyBalanceList["HKD"] = balance("HKD", 1000, 800, c.type, c.plan);
+        a1->CustomerOpenMultiplyBalanceLoaded = true;
+        a1->Attr1121 = QStringLiteral("2");
+        open();
+        view->SetAccount(QStringLiteral("A1"));
+        const QStringList lines = view->memo_accountInfo->toPlainText().split(QRegularExpression("\r?\n"));
+        ASSERT_EQ(lines.size(), 3) << c.name;
+        EXPECT_EQ(lines[0], QString::fromLatin1(c.line1) + QStringLiteral("   ID : A123456")) << c.name;
+        EXPECT_EQ(lines[1], QStringLiteral("Tel : 21234567")) << c.name;
+        EXPECT_EQ(lines[2], QString::fromLatin1(c.line3)) << c.name;
+        EXPECT_EQ(view->CashSummaryGrid->Cells(0, 1), QStringLiteral("HKD")) << c.name;
+        EXPECT_EQ(view->CashSummaryGrid->Cells(3, 1), QString::fromLatin1(c.available)) << c.name;
+        EXPECT_EQ(view->ValueText(QStringLiteral("InterestDate")), QStringLiteral("N/A")) << c.name;
+        EXPECT_EQ(view->lAcctType->text(), QStringLiteral("Status : Active")) << c.name;
+    }
+    // A long third line gets the short prefix.
+    a1->MarginType = 1;
+    a1->ProfessionalInvestor = true;
+    auto inves = std::make_unique<TCustomerInvesID>();
+    inves->SZSEInvestorID = QStringLiteral("0123456789");
+    a1->CustomerInvesID = std::move(inves);
+    a1->CustomerInvesIDLoaded = true;
+    view->ShowAccountInfo();
+    EXPECT_TRUE(view->memo_accountInfo->toPlainText().split(u'\n').last().startsWith(QStringLiteral("(P.I.)\tMargin Client")));
+    EXPECT_EQ(TKx2PositionViewFrm::InterestDateText(QStringLiteral("46000")), QStringLiteral("09 Dec 2025"));
+    EXPECT_EQ(TKx2PositionViewFrm::InterestDateText(QStringLiteral("x")), QStringLiteral("N/A"));
+}
+
+}  // namespace

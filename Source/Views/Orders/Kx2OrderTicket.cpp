@@ -1094,13 +1094,8 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         extra(QStringLiteral("IdentifyID"), IdentifyID);
     if (ticketShown(cbTradingSession) && cbTradingSession->isChecked()) {
-        const QString code = m_sessionCodes.value(cmbTradingSession->currentIndex());
-        if (code == QLatin1String("PreMarket"))
-            order->flags3 |= 0x100000;
-        else if (code == QLatin1String("PostMarket"))
-            order->flags3 |= 0x200000;
-        else if (code == QLatin1String("FullSession"))
-            order->flags3 |= 0x800000;
+        order->flags3 |= OrderEntryShared::TradingSessionFlag(
+            m_sessionCodes.value(cmbTradingSession->currentIndex()));
     }
     return order;
 }
@@ -1572,12 +1567,9 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
     if (haveSymbol && exchange == QLatin1String("SEHK")) {
         if (!account.isEmpty() && accounts) {
             if (deskOrAE && ticketEntitled("OEDispHKIDR")) {
-                QString text;
-                accounts->GetHKBCAN(account, text);
-                const QStringList ids =
-                    text.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
-                if (!ids.isEmpty()) {
-                    lblHKBCAN->setText(QStringLiteral("BCAN: ") + ids.mid(0, 3).join(u','));
+                const QString caption = OrderEntryShared::HKBCANCaption(account);
+                if (!caption.isEmpty()) {
+                    lblHKBCAN->setText(caption);
                     lblHKBCAN->show();
                 }
             }
@@ -1602,19 +1594,10 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
 void TKx2OrderTicketFrm::LoadTradingSessions() {
     cmbTradingSession->clear();
     m_sessionCodes.clear();
-    const bool pre = ticketEntitled("OEPreMarket"), post = ticketEntitled("OEPostMarket");
-    if (pre) {
-        cmbTradingSession->addItem(caption("Pre-Market"));
-        m_sessionCodes << QStringLiteral("PreMarket");
-    }
-    if (post) {
-        cmbTradingSession->addItem(caption("Post-Market"));
-        m_sessionCodes << QStringLiteral("PostMarket");
-    }
-    if (pre && post) {
-        cmbTradingSession->addItem(caption("Full Session"));
-        m_sessionCodes << QStringLiteral("FullSession");
-    }
+    m_sessionCodes = OrderEntryShared::TradingSessionKeys(ticketEntitled("OEPreMarket"),
+                                                          ticketEntitled("OEPostMarket"));
+    for (const QString& key : m_sessionCodes)
+        cmbTradingSession->addItem(OrderEntryShared::TradingSessionCaption(key));
     cmbTradingSession->setCurrentIndex(m_sessionCodes.isEmpty() ? -1 : 0);
 }
 

@@ -12,6 +12,7 @@
 #include "subItem.h"
 #include "zubOrder.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
@@ -278,6 +279,78 @@ TPlaceOrderListEvent PlaceOrderListBinding() {
             list << order.get();
         return service->PlaceStrategyOrders(list, nullptr, 1);
     };
+}
+
+}  // namespace OrderEntryShared
+
+// --- trading sessions and investor identity ---
+namespace OrderEntryShared {
+
+namespace {
+
+const std::pair<int, const char*> kSessionFlags[] = {
+    {0x100000, "PreMarket"}, {0x200000, "PostMarket"}, {0x800000, "FullSession"}};
+
+}  // namespace
+
+QStringList TradingSessionKeys(bool preMarket, bool postMarket) {
+    QStringList keys;
+    if (preMarket)
+        keys << QStringLiteral("PreMarket");
+    if (postMarket)
+        keys << QStringLiteral("PostMarket");
+    if (preMarket && postMarket)
+        keys << QStringLiteral("FullSession");
+    return keys;
+}
+
+QString TradingSessionCaption(const QString& key) {
+    if (key == QLatin1String("PreMarket"))
+        return MarketViewSupport::caption("Pre-Market");
+    if (key == QLatin1String("PostMarket"))
+        return MarketViewSupport::caption("Post-Market");
+    return MarketViewSupport::caption("Full Session");
+}
+
+int TradingSessionFlag(const QString& key) {
+    for (const auto& [bit, name] : kSessionFlags)
+        if (key == QLatin1String(name))
+            return bit;
+    return 0;
+}
+
+QString TradingSessionOfFlags(int flags3) {
+    QString key;
+    for (const auto& [bit, name] : kSessionFlags)
+        if (flags3 & bit)
+            key = QString::fromLatin1(name);
+    return key;
+}
+
+QString HKBCANCaption(const QString& account) {
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    if (!accounts || account.isEmpty())
+        return {};
+    QString text;
+    accounts->GetHKBCAN(account, text);
+    QStringList ids;
+    for (const QString& id : text.split(u','))
+        if (!id.trimmed().isEmpty())
+            ids << id.trimmed();
+    return ids.isEmpty() ? QString() : QStringLiteral("BCAN: ") + ids.mid(0, 3).join(u',');
+}
+
+}  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+bool Shown(const QWidget* w) {
+    return w && !w->isHidden();
+}
+
+void Untick(QCheckBox* box) {
+    if (box && box->isChecked())
+        box->setChecked(false);
 }
 
 }  // namespace OrderEntryShared

@@ -2,12 +2,15 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QDate;
+class QWidget;
 class QLineEdit;
 class QObject;
 class TAccount;
@@ -95,6 +98,10 @@ bool IsSymbolChar(QChar c);
 // Thousands separators as the user types a quantity, the caret keeping its distance from
 // the end.
 void FormatQuantityText(QLineEdit* edit, const QString& text);
+// A control the ticket has not hidden (it may sit in a window not yet shown).
+bool Shown(const QWidget* w);
+// Unticks a ticked box, so that its toggled handlers run only on a change.
+void Untick(QCheckBox* box);
 // A flag or number preference with the value it has when the user never set it.
 bool PreferenceFlag(const char* key, bool fallback);
 int PreferenceInt(const char* key, int fallback);
@@ -121,5 +128,25 @@ namespace OrderEntryShared {
 // service's strategy placement takes the list with one confirmation.
 using TPlaceOrderListEvent = std::function<bool(std::vector<std::unique_ptr<TzubOrder>>& orders)>;
 TPlaceOrderListEvent PlaceOrderListBinding();
+
+}  // namespace OrderEntryShared
+
+// --- trading sessions and investor identity, shared by the stock and dealer tickets ---
+namespace OrderEntryShared {
+
+// The session keys a user may choose, in list order: PreMarket and PostMarket by their
+// entitlements, FullSession when both are held.
+QStringList TradingSessionKeys(bool preMarket, bool postMarket);
+// The list's text of a key ("Pre-Market", "Post-Market", "Full Session"), translated.
+QString TradingSessionCaption(const QString& key);
+// The tag-491 bit of a session key (0 for none) and the key of an order's bits, the later
+// session winning; empty when the order asks for none.
+int TradingSessionFlag(const QString& key);
+QString TradingSessionOfFlags(int flags3);
+// Aggregated orders carry this tag-491 bit.
+constexpr int AggregatedFlag = 0x1000000;
+// "BCAN: " and at most the first three of the account's Hong Kong BCANs; empty when the
+// account has none.
+QString HKBCANCaption(const QString& account);
 
 }  // namespace OrderEntryShared

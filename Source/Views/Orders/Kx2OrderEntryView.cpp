@@ -461,10 +461,8 @@ void TKx2OrderEntryFrm::SubmitEntry() {
         showError(9);
         return;
     }
-    if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->ValidationCheck()) {
-        showError(20);
-        return;
-    }
+    // A share has no position effect to insist on: "Not Specify" is a valid choice here, so
+    // a user entitled to open/close for futures still places stock orders as typed.
     // Typed texts travel inside the command's fields and lists: a separator would cut them.
     if (OrderEntryShared::HoldsFieldSeparator(eAccount->text())) {
         showMessage(QStringLiteral("Account Invalid."));

@@ -717,6 +717,7 @@ protected:
 }  // namespace
 
 TEST_F(OrderEntryRowsFixture, PrincipalAndOpenCloseGoIntoTheOrderAndTheLayout) {
+    connectFeed();
     {
         // Without the entitlements neither list shows nor reaches the order.
         auto plain = open();
@@ -732,13 +733,12 @@ TEST_F(OrderEntryRowsFixture, PrincipalAndOpenCloseGoIntoTheOrderAndTheLayout) {
     ASSERT_FALSE(ticket->ePrincipalSelect->isHidden());
     ASSERT_FALSE(ticket->eOpenCloseSelect->isHidden());
     {
-        // A position effect never chosen refuses the order.
+        // A share needs no position effect: "Not Specify" goes out as no choice.
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
-        typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+        enter(*ticket, "A1", "00005");
         QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
-        EXPECT_TRUE(sent.isEmpty());
-        EXPECT_TRUE(dialogs.texts().join(" / ").contains("20 Please specify Open/Close!"))
-            << dialogs.texts().join(" / ").toStdString();
+        ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+        EXPECT_EQ(field(sent.first(), 12), "");
     }
     ticket->ePrincipalSelect->SetValue(12);
     ticket->eOpenCloseSelect->SetValue(2);

@@ -21,7 +21,9 @@
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
+#include "OpenCloseSelect.h"
 #include "PriceEntryEdit.h"
+#include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "RiskManModel.h"
 #include "SpreadCollection.h"
@@ -354,6 +356,7 @@ void TKx2OrderTicketFrm::buildControls() {
     row(t, {cbAggregated, lblAggregated, new QWidget(t)});
     row(t, {lbStopPrice, cFixedStopPrice, eStopPrice});
     row(t, {lRefID, eRefID, cFixedRefID});
+    buildPrincipalRow(t, static_cast<QVBoxLayout*>(t->layout())->count());
     row(t, {lblCCOGInvestorID, cmbCCOGInvestorID, cbCCOGInvestorID});
     row(t, {lblBCAN, cmbBCAN});
     row(t, {lblHKBCAN});
@@ -491,9 +494,11 @@ bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == cbOrdType) {
         next = {cbCondition, eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
     } else if (watched == cbCondition) {
-        next = {eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+        next = {eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate, eOpenCloseSelect};
     } else if (watched == eRefID) {
-        next = {cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+        next = {cmbCCOGInvestorID, cmbBCAN, eBCANUpdate, eOpenCloseSelect};
+    } else if (watched == cmbCCOGInvestorID) {
+        next = {eOpenCloseSelect};
     } else {
         return TFrameKx2Base::eventFilter(watched, event);
     }
@@ -622,6 +627,11 @@ void TKx2OrderTicketFrm::InitTicket() {
     cbCondition->setCurrentIndex(0);
     eStopPrice->setEnabled(false);
     InitEntitledControls();
+    // Until a symbol names its market, the selectors are those of the default market.
+    PrincipalMarkets = OrderEntryShared::TPrincipalMarkets::Load();
+    PrincipalExchange = PrincipalMarkets.defaultExchange;
+    UpdatePrincipalSelector(PrincipalExchange);
+    UpdateOpenCloseSelector(PrincipalExchange);
     SetAccountUnlessFixed(TGlobalSelection::GetInstance().getValue(10));
 }
 
@@ -1091,6 +1101,10 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
         order->flags4 |= 0x100;
     }
     order->orderSource = TAlerter::SessionOrderSource();
+    if (!eOpenCloseSelect->isHidden())
+        order->openClose = eOpenCloseSelect->Value();
+    if (!ePrincipalSelect->isHidden() || !ePrincipalSelectCFFE->isHidden())
+        order->origin = GetPrincipalValue();
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         extra(QStringLiteral("IdentifyID"), IdentifyID);
     if (ticketShown(cbTradingSession) && cbTradingSession->isChecked()) {
@@ -1105,6 +1119,7 @@ void TKx2OrderTicketFrm::bClearClick() {
     if (!cFixedAcct->isChecked() && !AccountLocked) {
         eAccount->clear();
         lAccountName->clear();
+        UpdatePrincipalFromAccount();
     }
     sbtnBuy->setChecked(false);
     sbtnSell->setChecked(false);
@@ -1152,6 +1167,12 @@ void TKx2OrderTicketFrm::bClearClick() {
         m_currentBCAN.clear();
     RefreshMaxQty(true, true);
     cShortSell->setChecked(false);
+    if (!eOpenCloseSelect->isHidden())
+        eOpenCloseSelect->setCurrentIndex(0);
+    if (!cFixedPrincipalSelect->isHidden() && !cFixedPrincipalSelect->isChecked())
+        (!ePrincipalSelectCFFE->isHidden() ? static_cast<TPrincipalSelect*>(ePrincipalSelectCFFE)
+                                           : ePrincipalSelect)
+            ->setCurrentIndex(0);
     cbTradingSession->setChecked(false);
     cmbTradingSession->setEnabled(false);
     cmbTradingSession->setCurrentIndex(cmbTradingSession->count() ? 0 : -1);
@@ -1248,6 +1269,10 @@ void TKx2OrderTicketFrm::ApplySymbolInfo(void* sender) {
         eStopPrice->SetSpread(table);
     }
     const QString exchange = item->getValue(20);
+    SwitchPrincipalExchange(exchange);
+    UpdatePrincipalFromAccount();
+    if (!eOpenCloseSelect->isHidden())
+        eOpenCloseSelect->SetExchange(exchange);
     // The session row shows for every exchange but "US".
     const bool sessions = exchange != QLatin1String("US") &&
                           (ticketEntitled("OEPreMarket") || ticketEntitled("OEPostMarket"));
@@ -1325,6 +1350,7 @@ void TKx2OrderTicketFrm::eAccountExit() {
     }
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
         TGlobalSelection::GetInstance().setValue(4001, account);
+    UpdatePrincipalFromAccount();
     RefreshMaxQty(true, true);
     if (eAccount->text() != m_lastAccount) {
         LoadCCOGInvestorIDs();
@@ -1340,6 +1366,7 @@ void TKx2OrderTicketFrm::SetAccountUnlessFixed(const QString& account) {
     ShowAccountName();
     if (!account.isEmpty())
         swapInUseAccount(account);
+    UpdatePrincipalFromAccount();
     RefreshMaxQty(true, true);
     LoadCCOGInvestorIDs();
 }
@@ -1726,6 +1753,14 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         eQuanty->setFocus();
     if (!cFixedRefID->isChecked())
         eRefID->setText(UnescapeFieldText(order.userRef));
+    if (!eOpenCloseSelect->isHidden() && order.openClose != 0)
+        eOpenCloseSelect->SetValue(order.openClose);
+    if (!cFixedPrincipalSelect->isChecked() && order.origin != 0) {
+        if (!ePrincipalSelectCFFE->isHidden())
+            ePrincipalSelectCFFE->SetValue(order.origin);
+        else if (!ePrincipalSelect->isHidden())
+            ePrincipalSelect->SetValue(order.origin);
+    }
     if (!cbCCOGInvestorID->isChecked()) {
         LoadCCOGInvestorIDs();
         const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
@@ -2211,6 +2246,13 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
     }
     if (cShortSell->isChecked())
         put("ShortSell", one);
+    if (cFixedPrincipalSelect->isChecked() && cFixedPrincipalSelect->isEnabled()) {
+        if (!ePrincipalSelectCFFE->isHidden())
+            put("PrincipalCFFE", QString::number(ePrincipalSelectCFFE->Value()));
+        else
+            put("PrincipalHKFE", QString::number(ePrincipalSelect->Value()));
+        put("FixPrincipal", one);
+    }
     if (ticketShown(cmbCCOGInvestorID) && cbCCOGInvestorID->isChecked()) {
         put("CmbCCOG", cmbCCOGInvestorID->currentText().trimmed());
         put("CbCCOG", one);
@@ -2300,6 +2342,20 @@ void TKx2OrderTicketFrm::SetLayoutData(const QByteArray& data) {
         flag("FixedAcct", cFixedAcct);
     if (cShortSell->isEnabled())
         flag("ShortSell", cShortSell);
+    const std::pair<const char*, TPrincipalSelect*> principals[] = {
+        {"PrincipalCFFE", ePrincipalSelectCFFE}, {"PrincipalHKFE", ePrincipalSelect}};
+    for (const auto& [key, list] : principals) {
+        if (value(key).isEmpty() || !list->isEnabled() || list->isHidden())
+            continue;
+        list->SetValue(int(number(value(key))));
+        if (!value("FixPrincipal").isEmpty() && cFixedPrincipalSelect->isEnabled() &&
+            !cFixedPrincipalSelect->isHidden()) {
+            flag("FixPrincipal", cFixedPrincipalSelect);
+            cFixedPrincipalSelectClick();
+        }
+    }
+    if (!eAccount->text().trimmed().isEmpty())
+        UpdatePrincipalFromAccount();
     if (value("ExpandMaxQty") == QLatin1String("1") && !sbtnShowMaxQty->isHidden()) {
         sbtnShowMaxQty->setChecked(true);
         sbtnShowMaxQtyClick();

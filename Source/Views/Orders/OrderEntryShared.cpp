@@ -354,3 +354,52 @@ void Untick(QCheckBox* box) {
 }
 
 }  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+namespace {
+
+QStringList upperList(const QString& commaText) {
+    QStringList list;
+    for (const QString& e : commaText.split(u','))
+        if (!e.trimmed().isEmpty())
+            list << e.trimmed().toUpper();
+    return list;
+}
+
+}  // namespace
+
+TPrincipalMarkets TPrincipalMarkets::Load() {
+    TPrincipalMarkets m;
+    m.exchanges = upperList(EntrySettings::clientApp(QStringLiteral("exchangelist")));
+    m.defaultExchange =
+        EntrySettings::clientApp(QStringLiteral("defaultPrincipalMarket")).trimmed().toUpper();
+    if (m.defaultExchange.isEmpty())
+        m.defaultExchange = m.exchanges.isEmpty() ? QStringLiteral("HKFE") : m.exchanges.first();
+    if (!m.exchanges.contains(m.defaultExchange))
+        m.exchanges << m.defaultExchange;
+    m.cffeExchanges = upperList(EntrySettings::clientApp(QStringLiteral("APrincipalMarketList")));
+    if (!m.cffeExchanges.contains(QLatin1String("CFFE")))
+        m.cffeExchanges << QStringLiteral("CFFE");
+    m.byAccountType = EntrySettings::clientApp(QStringLiteral("CustomerType"))
+                          .trimmed()
+                          .startsWith(u'G', Qt::CaseInsensitive);
+    return m;
+}
+
+int AccountPrincipalCode(const TPrincipalMarkets& markets, const QString& account,
+                         const QString& exchange) {
+    if (account.isEmpty() || exchange.isEmpty() ||
+        !markets.cffeExchanges.contains(exchange, Qt::CaseInsensitive))
+        return 0;
+    TAccountModel* model = TAccountModel::GetInstance();
+    const TAccount* info = model ? model->GetAccountInfo(account) : nullptr;
+    if (!info)
+        return 0;
+    const QString type = info->CustomerType.trimmed().toUpper();
+    return type == QLatin1String("S") ? 1 : type == QLatin1String("A") ? 2
+                                          : type == QLatin1String("G") ? 3
+                                                                        : 0;
+}
+
+}  // namespace OrderEntryShared

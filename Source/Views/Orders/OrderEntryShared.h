@@ -145,6 +145,21 @@ int TradingSessionFlag(const QString& key);
 QString TradingSessionOfFlags(int flags3);
 // Aggregated orders carry this tag-491 bit.
 constexpr int AggregatedFlag = 0x1000000;
+// The markets whose orders carry a principal and an open/close choice: the CLIENT APP
+// exchangelist with the default principal market, the markets choosing with the China-futures
+// list (APrincipalMarketList and always CFFE), and whether the account's customer type gives
+// that choice (CustomerType beginning with G).
+struct TPrincipalMarkets {
+    QStringList exchanges;
+    QString defaultExchange;
+    QStringList cffeExchanges;
+    bool byAccountType = false;
+    static TPrincipalMarkets Load();
+};
+// The China-futures code an account's customer type gives on a China-futures market: "S" 1,
+// "A" 2, "G" 3; 0 for any other, an unknown account or another market.
+int AccountPrincipalCode(const TPrincipalMarkets& markets, const QString& account,
+                         const QString& exchange);
 // "BCAN: " and at most the first three of the account's Hong Kong BCANs; empty when the
 // account has none.
 QString HKBCANCaption(const QString& account);

@@ -433,7 +433,64 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     SellColor = colour("coSellColorBground");
     OEColor = colour("OEColor");
     InactiveColor = colour("coFormInactive");
+    BuyFontColor = colour("coBuyColorFground");
+    SellFontColor = colour("coSellColorFground");
+    EntryActiveColor = colour("coEntryActiveBground");
+    // The base reads the rest of the scheme: labels, data, entries, frames, boxes, buttons.
+    InitializeColor();
+    OrderEntryShared::TControlColours c;
+    c.labelFont = LabelFontColor;
+    c.dataFont = DataColor;
+    c.entryBack = coEntryInactiveBground;
+    c.normalBack = NormalInputBackColor;
+    c.border = coBorderColor;
+    c.arrow = coArrowColor;
+    c.checkBack = coCheckBackColor;
+    c.checkTick = coCheckTickColor;
+    auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    OrderEntryShared::PaintLabels({named("lSymbol"), named("lPrice"), named("lQty"), lbAccount,
+                                   lSymbolName, named("leRefID"), lAggregated, lbBCAN,
+                                   lbBCANUpdate, gpOptions, named("gpAccount")},
+                                  c);
+    // The option boxes carry their own captions: those take the label colour too.
+    for (Fennick::TColorCheckBox* b : optionBoxes())
+        b->SetFontColor(LabelFontColor);
+    cFixedStopPrice->SetFontColor(LabelFontColor);
+    OrderEntryShared::PaintEntries({eSymbol, eQty, ePrice, eStopPrice, cbStopOption, eAccount,
+                                    ePrincipalSelect, eOpenCloseSelect, eRefID, cmbTradingSession,
+                                    eBCAN},
+                                   c, coEntryInactiveBground);
+    OrderEntryShared::PaintEntries({eGoodTillCacelSelect, DatePicker, cmbIOWSLevel}, c,
+                                   NormalInputBackColor);
+    OrderEntryShared::PaintCheckBoxes(
+        {cFixedSymbol, cFixedPrice, cFixedQty, cInActive, cAO, cFixedStopPrice, cBestPrice,
+         cFixedAcct, cFAK, cFOK, cODDLOT, cStoreOrder, cShortSell, cFixedPrincipalSelect, cOption,
+         cAHFT, cbFL, cFixedRefID, cbTradingSession, cAggregated, cFixedBCAN},
+        c);
+    OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, btnDisplayOrdBok, sbtnAcctStatus,
+                                    btnWebStatement},
+                                   ButtonFontColor, ButtonBackColor);
+    if (OrderEntryShared::SideColouredButtonScheme(scheme)) {
+        OrderEntryShared::PaintButtons({bBuy}, ButtonFontColor, BuyFontColor);
+        OrderEntryShared::PaintButtons({bSell}, ButtonFontColor, SellFontColor);
+        if (scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0)
+            OrderEntryShared::PaintEntries({DatePicker}, c, rt::TColor(0x00808080));
+    } else {
+        const auto font = [this](quint32 side) { return side == rt::clNone ? ButtonFontColor : side; };
+        OrderEntryShared::PaintButtons({bBuy}, font(BuyFontColor), ButtonBackColor);
+        OrderEntryShared::PaintButtons({bSell}, font(SellFontColor), ButtonBackColor);
+    }
     SetActiveLook(Active);
+}
+
+QString TKx2OrderEntryFrm::GetColorsText() const {
+    rt::TStringList list;
+    const std::pair<const char*, quint32> colours[] = {
+        {"BidColor", BuyColor},         {"AskColor", SellColor}, {"BidFontColor", BuyFontColor},
+        {"AskFontColor", SellFontColor}, {"OEColor", OEColor},   {"InactiveColor", InactiveColor}};
+    for (const auto& [key, value] : colours)
+        list.Add(QString::fromLatin1(key) + u'=' + QString::number(qint64(value)));
+    return list.CommaText();
 }
 
 void TKx2OrderEntryFrm::SetActiveLook(bool active) {
@@ -582,6 +639,11 @@ void TKx2OrderEntryFrm::bClearClick() {
 }
 
 bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The reference shows whether it is being typed into.
+    if (watched == eRefID && EntryActiveColor != rt::clNone &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        eRefID->SetColor(event->type() == QEvent::FocusIn ? rt::TColor(EntryActiveColor)
+                                                          : coEntryInactiveBground);
     if (watched == lAggregated && event->type() == QEvent::MouseButtonRelease) {
         if (cAggregated->isEnabled())
             cAggregated->setChecked(!cAggregated->isChecked());

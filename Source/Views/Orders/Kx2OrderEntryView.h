@@ -116,7 +116,10 @@ public:
     void SetActiveLook(bool active);
     void ProcessDeactivateEvent(QObject* sender) override;
     quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
-            InactiveColor = 0x1FFFFFFF;
+            InactiveColor = 0x1FFFFFFF, BuyFontColor = 0x1FFFFFFF, SellFontColor = 0x1FFFFFFF,
+            EntryActiveColor = 0x1FFFFFFF;
+    // The colours as the desktop layout keeps them (written, never read back).
+    QString GetColorsText() const;
     bool DisableEntryInacColor = false;
 
     // Quote asks for a quote of the entry (no side), Depth for the order depth; neither

@@ -250,6 +250,7 @@ QByteArray TKx2OrderEntryFrm::GetLayoutData() {
         put("CbTradingSession", one);
         put("TradingSessionID", SelectedTradingSession());
     }
+    put("Colors", GetColorsText());
     LayoutData = GetBytes(list.CommaText());
     return LayoutData;
 }

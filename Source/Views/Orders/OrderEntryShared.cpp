@@ -3,6 +3,10 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "EntrySettings.h"
+#include "FennickSet.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "eButton.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
 #include "UserProfile.h"
@@ -13,6 +17,7 @@
 #include "zubOrder.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
@@ -400,6 +405,88 @@ int AccountPrincipalCode(const TPrincipalMarkets& markets, const QString& accoun
     return type == QLatin1String("S") ? 1 : type == QLatin1String("A") ? 2
                                           : type == QLatin1String("G") ? 3
                                                                         : 0;
+}
+
+}  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+namespace {
+
+void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
+    QPalette palette = w->palette();
+    for (QPalette::ColorRole role : roles)
+        palette.setColor(role, rt::toQColor(colour));
+    w->setPalette(palette);
+}
+
+}  // namespace
+
+void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
+    for (QWidget* w : widgets) {
+        if (!w)
+            continue;
+        if (auto* group = qobject_cast<Fennick::TColorGroupBox*>(w)) {
+            group->SetFontColor(c.labelFont);
+            group->SetBorderColor(c.border);
+        } else {
+            setPaletteColour(w, {QPalette::WindowText, QPalette::Text}, c.labelFont);
+        }
+    }
+}
+
+void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours& c,
+                  rt::TColor back) {
+    for (QWidget* w : widgets) {
+        if (!w)
+            continue;
+        if (auto* list = qobject_cast<Fennick::TColorCombobox*>(w)) {
+            list->SetFontColor(c.dataFont);
+            list->SetColor(back);
+            list->SetBorderColor(c.border);
+            list->SetArrowColor(c.arrow);
+            continue;
+        }
+        if (auto* edit = qobject_cast<Fennick::TColorEdit*>(w)) {
+            edit->SetFontColor(c.dataFont);
+            edit->SetColor(back);
+            edit->SetBorderColor(c.border);
+            continue;
+        }
+        if (auto* price = qobject_cast<TPriceEntryEdit*>(w))
+            price->SetBorderColor(c.border);
+        else if (auto* qty = qobject_cast<TQuantityEdit*>(w))
+            qty->SetBorderColor(c.border);
+        setPaletteColour(w, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                         c.dataFont);
+        setPaletteColour(w, {QPalette::Base}, back);
+    }
+}
+
+void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
+    for (QWidget* w : widgets)
+        if (auto* box = qobject_cast<Fennick::TColorCheckBox*>(w)) {
+            box->SetBoxBackColor(c.checkBack);
+            box->SetBorderColor(c.border);
+            box->SetTickColor(c.checkTick);
+        }
+}
+
+void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back) {
+    for (QWidget* w : widgets) {
+        if (auto* button = qobject_cast<Fennick::TeButton*>(w)) {
+            button->SetFontColor(font);
+            button->SetColor(back);
+        } else if (auto* toggle = qobject_cast<Fennick::TColorButton*>(w)) {
+            toggle->SetFontColor(font);
+            toggle->SetBGColor(back);
+        }
+    }
+}
+
+bool SideColouredButtonScheme(const QString& scheme) {
+    return scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace OrderEntryShared

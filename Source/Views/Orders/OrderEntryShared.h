@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "rtColor.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -163,5 +165,27 @@ int AccountPrincipalCode(const TPrincipalMarkets& markets, const QString& accoun
 // "BCAN: " and at most the first three of the account's Hong Kong BCANs; empty when the
 // account has none.
 QString HKBCANCaption(const QString& account);
+
+}  // namespace OrderEntryShared
+
+// --- the colour scheme on a ticket's controls ---
+namespace OrderEntryShared {
+
+// What a scheme gives the controls of a ticket, by their role.
+struct TControlColours {
+    rt::TColor labelFont = 0, dataFont = 0, entryBack = 0, normalBack = 0, border = 0, arrow = 0,
+               checkBack = 0, checkTick = 0, buttonFont = 0, buttonBack = 0;
+};
+// Labels and group captions take the label font colour (groups also the frame colour).
+void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c);
+// Edits and lists: data font, the given background, the frame and, for lists, the arrow.
+void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours& c,
+                  rt::TColor back);
+// Check boxes: box background, frame and tick.
+void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c);
+// Buttons: font and face.
+void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back);
+// The schemes whose side buttons carry the side colour on their face, not in their font.
+bool SideColouredButtonScheme(const QString& scheme);
 
 }  // namespace OrderEntryShared

@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -951,4 +952,42 @@ TEST_F(OrderEntryRowsFixture, StoreFilesTheOrderInTheStoreBookInsteadOfSending) 
     EXPECT_FALSE(internet->OvernightStoreAllowed);
     EXPECT_FALSE(internet->OnStoreOrder);
     TKx2ApplicationProfile::GetInstance().Mode = 0;
+}
+
+TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons) {
+    const struct {
+        const char* scheme;
+        bool sideOnFace;
+    } schemes[] = {{"MyColors", false}, {"DayStyleColor", true}};
+    for (const auto& s : schemes) {
+        SCOPED_TRACE(s.scheme);
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), s.scheme);
+        const std::pair<const char*, const char*> keys[] = {
+            {"LabelFontColor", "$00000080"},     {"DataColor", "$00008000"},
+            {"coEntryInactiveBground", "clWindow"}, {"coCheckTickColor", "$00800000"},
+            {"ButtonFontColor", "$00404040"},    {"ButtonBackColor", "$00C0C0C0"},
+            {"coBuyColorFground", "$000000FF"},  {"coSellColorFground", "$00FF0000"},
+            {"coBuyColorBground", "$00C0C0FF"},  {"OEColor", "$00C0FFFF"}};
+        for (const auto& [key, value] : keys)
+            config.StoreIniValue(QString::fromLatin1(s.scheme), QString::fromLatin1(key), value);
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        auto* label = ticket->findChild<QLabel*>("lSymbol");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), rt::toQColor(0x000080));
+        EXPECT_EQ(ticket->eRefID->FontColor(), rt::TColor(0x008000));
+        EXPECT_EQ(ticket->eRefID->Color(), rt::clWindow);
+        EXPECT_EQ(ticket->cFixedSymbol->TickColor(), rt::TColor(0x800000));
+        EXPECT_EQ(ticket->bClear->FontColor(), rt::TColor(0x404040));
+        // Named schemes put the side colour on the button's face, the others in its font.
+        EXPECT_EQ(ticket->bBuy->Color(), s.sideOnFace ? rt::TColor(0x0000FF) : rt::TColor(0xC0C0C0));
+        EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        // The layout keeps the colours; a restore leaves the scheme's.
+        const QString layout = GetString(ticket->GetLayoutData());
+        EXPECT_TRUE(layout.contains("BidColor=" + QString::number(0xC0C0FF))) << layout.toStdString();
+        EXPECT_TRUE(layout.contains("OEColor=" + QString::number(0xC0FFFF)));
+        ticket->SetLayoutData(GetBytes("\"Colors=BidColor=255,OEColor=0\""));
+        EXPECT_EQ(ticket->BuyColor, 0xC0C0FFu);
+    }
 }

@@ -438,15 +438,7 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     EntryActiveColor = colour("coEntryActiveBground");
     // The base reads the rest of the scheme: labels, data, entries, frames, boxes, buttons.
     InitializeColor();
-    OrderEntryShared::TControlColours c;
-    c.labelFont = LabelFontColor;
-    c.dataFont = DataColor;
-    c.entryBack = coEntryInactiveBground;
-    c.normalBack = NormalInputBackColor;
-    c.border = coBorderColor;
-    c.arrow = coArrowColor;
-    c.checkBack = coCheckBackColor;
-    c.checkTick = coCheckTickColor;
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     OrderEntryShared::PaintLabels({named("lSymbol"), named("lPrice"), named("lQty"), lbAccount,
                                    lSymbolName, named("leRefID"), lAggregated, lbBCAN,
@@ -470,16 +462,10 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, btnDisplayOrdBok, sbtnAcctStatus,
                                     btnWebStatement},
                                    ButtonFontColor, ButtonBackColor);
-    if (OrderEntryShared::SideColouredButtonScheme(scheme)) {
-        OrderEntryShared::PaintButtons({bBuy}, ButtonFontColor, BuyFontColor);
-        OrderEntryShared::PaintButtons({bSell}, ButtonFontColor, SellFontColor);
-        if (scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0)
-            OrderEntryShared::PaintEntries({DatePicker}, c, rt::TColor(0x00808080));
-    } else {
-        const auto font = [this](quint32 side) { return side == rt::clNone ? ButtonFontColor : side; };
-        OrderEntryShared::PaintButtons({bBuy}, font(BuyFontColor), ButtonBackColor);
-        OrderEntryShared::PaintButtons({bSell}, font(SellFontColor), ButtonBackColor);
-    }
+    // A scheme without side fonts leaves the buttons' own.
+    const auto side = [this](quint32 colour) { return colour == rt::clNone ? ButtonFontColor : colour; };
+    OrderEntryShared::PaintSideButtons(bBuy, bSell, scheme, side(BuyFontColor), side(SellFontColor),
+                                       c, DatePicker);
     SetActiveLook(Active);
 }
 

@@ -447,11 +447,27 @@ void TKx2OrderTicketFrm::buildControls() {
                      [this] { RefreshMaxQty(false, true); });
     for (QObject* field : std::initializer_list<QObject*>{
              eAccount, eSymbol, eSymbol->lineEdit(), ePrice, eQuanty, cbOrdType, cbCondition, eRefID,
-             cmbCCOGInvestorID})
+             cmbCCOGInvestorID, cmbBCAN})
         field->installEventFilter(this);
 }
 
 bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The lists and the reference show whether they hold the focus, in the scheme's colours
+    // of the moment.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == cbOrdType || watched == cbCondition || watched == eRefID ||
+         watched == cmbCCOGInvestorID || watched == cmbBCAN)) {
+        const QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
+        if (!scheme.isEmpty()) {
+            const rt::TColor colour = rt::TColor(TUserConfigMgr::GetInstance().GetColorValue(
+                scheme, event->type() == QEvent::FocusIn ? QStringLiteral("coEntryActiveBground")
+                                                         : QStringLiteral("coEntryInactiveBground")));
+            if (auto* list = qobject_cast<Fennick::TColorCombobox*>(watched))
+                list->SetColor(colour);
+            else
+                eRefID->SetColor(colour);
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return TFrameKx2Base::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -2194,7 +2210,45 @@ void TKx2OrderTicketFrm::ApplyTicketColors() {
     m_sellColor = colour("coSellColorBground", m_sellColor);
     m_neutralColor = colour("OTColor", m_neutralColor);
     m_inactiveColor = colour("coFormInactive", m_inactiveColor);
+    const unsigned buyFont = colour("coBuyColorFground", ButtonFontColor);
+    const unsigned sellFont = colour("coSellColorFground", ButtonFontColor);
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    OrderEntryShared::PaintButtons({bSubmit, bWork, bAway, bStore, bClear, btnAwayOK, btnAwayCanc,
+                                    bOpenEnd, btnDisplayOrdBok, btnWebStatement, sbtnAcctStatus,
+                                    sbtnShowMaxQty},
+                                   ButtonFontColor, ButtonBackColor);
+    OrderEntryShared::PaintLabels(
+        {lbAccount, lAccountName, lSymbol, lPrice, lQuanty, lOrdType, lCondition, lbStopPrice,
+         lRefID, MseqLabel, lbExpireDate, lbDealer, lbShortSell, lblMaxBuyQty, lblMaxBuyQtyValue,
+         lblMaxSellQty, lblMaxSellQtyValue, lSymbolName, lblCCOGInvestorID, lblBCAN,
+         lblTradingSession, lblHKBCAN, lblBCANUpdate, lblAggregated},
+        c);
+    OrderEntryShared::PaintEntries(
+        {eAccount, eQuanty, ePrice, cbOrdType, cbCondition, eStopPrice, eSymbol, eRefID, cbAwayexch,
+         MSEQedit, DatePicker, cbDealer, eOpenCloseSelect, ePrincipalSelectCFFE, ePrincipalSelect,
+         cmbCCOGInvestorID, cmbBCAN, cmbTradingSession, eBCANUpdate},
+        c, coEntryInactiveBground);
+    OrderEntryShared::PaintEntries({cmbIOWSLevel}, c, NormalInputBackColor);
+    OrderEntryShared::PaintCheckBoxes(
+        {cFixedAcct, cFixedSymbol, cFixedPrice, cFixedQuanty, cFixedOrdType, cFixedConn,
+         cFixedStopPrice, cFixedRefID, cFixDealer, cShortSell, cFixedPrincipalSelect,
+         cbCCOGInvestorID, cbTradingSession, cbAggregated, cFixedBCANUpdate},
+        c);
+    OrderEntryShared::PaintSideButtons(sbtnBuy, sbtnSell, scheme, buyFont, sellFont, c, DatePicker);
     SetActiveColors(isActiveWindow() || !isVisible());
+}
+
+QString TKx2OrderTicketFrm::GetColorsText() const {
+    const auto font = [](Fennick::TColorButton* b) { return qint64(b->FontColor()); };
+    QStringList list;
+    const std::pair<const char*, qint64> colours[] = {
+        {"BidColor", m_buyColor},         {"AskColor", m_sellColor},
+        {"BidFontColor", font(sbtnBuy)},  {"AskFontColor", font(sbtnSell)},
+        {"OTColor", m_neutralColor},      {"EntryInactiveColor", qint64(eSymbol->Color())},
+        {"InactiveColor", m_inactiveColor}};
+    for (const auto& [key, value] : colours)
+        list << QString::fromLatin1(key) + u'=' + QString::number(value);
+    return rt::joinCommaText(list);
 }
 
 QByteArray TKx2OrderTicketFrm::GetLayoutData() {
@@ -2263,11 +2317,7 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
         put("CbTradingSession", one);
         put("TradingSessionID", m_sessionCodes.at(cmbTradingSession->currentIndex()));
     }
-    put("Colors", QStringLiteral("BidColor=%1;AskColor=%2;OTColor=%3;InactiveColor=%4")
-                      .arg(m_buyColor)
-                      .arg(m_sellColor)
-                      .arg(m_neutralColor)
-                      .arg(m_inactiveColor));
+    put("Colors", GetColorsText());
     // Each value is quoted by the comma-text writer, so a reference with "," survives.
     LayoutData = GetBytes(rt::joinCommaText(list));
     return LayoutData;

@@ -156,6 +156,8 @@ public:
     void SetPanelColors(unsigned colour);
     void SetActiveColors(bool active);
     void ApplyTicketColors();
+    // The colours as the desktop layout keeps them (written, never read back).
+    QString GetColorsText() const;
 
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     std::function<bool(TzubOrder* order, int kind)> OnStoreOrder;

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "EntrySettings.h"
+#include "FrameKx2Base.h"
 #include "FennickSet.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
@@ -422,6 +423,21 @@ void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> rol
 
 }  // namespace
 
+TControlColours ControlColoursOf(const TFrameKx2Base& view) {
+    TControlColours c;
+    c.labelFont = view.LabelFontColor;
+    c.dataFont = view.DataColor;
+    c.entryBack = view.coEntryInactiveBground;
+    c.normalBack = view.NormalInputBackColor;
+    c.border = view.coBorderColor;
+    c.arrow = view.coArrowColor;
+    c.checkBack = view.coCheckBackColor;
+    c.checkTick = view.coCheckTickColor;
+    c.buttonFont = view.ButtonFontColor;
+    c.buttonBack = view.ButtonBackColor;
+    return c;
+}
+
 void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
     for (QWidget* w : widgets) {
         if (!w)
@@ -484,9 +500,18 @@ void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::
     }
 }
 
-bool SideColouredButtonScheme(const QString& scheme) {
-    return scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
-           scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TColor buyColour,
+                      rt::TColor sellColour, const TControlColours& c, QWidget* datePicker) {
+    const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
+    if (black || scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0) {
+        PaintButtons({buy}, c.buttonFont, buyColour);
+        PaintButtons({sell}, c.buttonFont, sellColour);
+        if (black)
+            PaintEntries({datePicker}, c, rt::TColor(0x00808080));
+    } else {
+        PaintButtons({buy}, buyColour, c.buttonBack);
+        PaintButtons({sell}, sellColour, c.buttonBack);
+    }
 }
 
 }  // namespace OrderEntryShared

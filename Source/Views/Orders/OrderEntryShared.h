@@ -16,6 +16,7 @@ class QWidget;
 class QLineEdit;
 class QObject;
 class TAccount;
+class TFrameKx2Base;
 namespace rt {
 class TAction;
 }
@@ -176,6 +177,8 @@ struct TControlColours {
     rt::TColor labelFont = 0, dataFont = 0, entryBack = 0, normalBack = 0, border = 0, arrow = 0,
                checkBack = 0, checkTick = 0, buttonFont = 0, buttonBack = 0;
 };
+// The roles' colours as a view read them from the scheme (TFrameKx2Base::InitializeColor).
+TControlColours ControlColoursOf(const TFrameKx2Base& view);
 // Labels and group captions take the label font colour (groups also the frame colour).
 void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c);
 // Edits and lists: data font, the given background, the frame and, for lists, the arrow.
@@ -185,7 +188,10 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
 void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c);
 // Buttons: font and face.
 void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back);
-// The schemes whose side buttons carry the side colour on their face, not in their font.
-bool SideColouredButtonScheme(const QString& scheme);
+// The side buttons: the side colours in their fonts on the button face, or, in the schemes
+// "BlackStyleColor" and "DayStyleColor", on their faces in the button font; the black scheme
+// also greys the expiry date.
+void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TColor buyColour,
+                      rt::TColor sellColour, const TControlColours& c, QWidget* datePicker);
 
 }  // namespace OrderEntryShared

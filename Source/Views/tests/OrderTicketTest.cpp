@@ -855,3 +855,41 @@ TEST_F(OrderTicketFixture, PrincipalAndOpenCloseFollowTheMarketAndTheAccount) {
     click(futuresOnly->sbtnBuy);
     EXPECT_EQ(futuresOnly->BuildOrder()->origin, 0);
 }
+
+TEST_F(OrderTicketFixture, TheSchemePaintsTheTicketsControlsAndFollowsTheFocus) {
+    const struct {
+        const char* scheme;
+        bool sideOnFace;
+    } schemes[] = {{"MyColors", false}, {"BlackStyleColor", true}};
+    for (const auto& s : schemes) {
+        SCOPED_TRACE(s.scheme);
+        prefer("Color", s.scheme);
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        const std::pair<const char*, const char*> keys[] = {
+            {"LabelFontColor", "$00000080"},       {"DataColor", "$00008000"},
+            {"coEntryInactiveBground", "$00F0F0F0"}, {"coEntryActiveBground", "$0000FFFF"},
+            {"coCheckTickColor", "$00800000"},     {"ButtonFontColor", "$00404040"},
+            {"ButtonBackColor", "$00C0C0C0"},      {"coBuyColorFground", "$000000FF"},
+            {"coSellColorFground", "$00FF0000"}};
+        for (const auto& [key, value] : keys)
+            config.StoreIniValue(QString::fromLatin1(s.scheme), QString::fromLatin1(key), value);
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        EXPECT_EQ(ticket->lSymbol->palette().color(QPalette::WindowText), rt::toQColor(0x000080));
+        EXPECT_EQ(ticket->cbOrdType->FontColor(), rt::TColor(0x008000));
+        EXPECT_EQ(ticket->cFixedAcct->TickColor(), rt::TColor(0x800000));
+        EXPECT_EQ(ticket->bSubmit->FontColor(), rt::TColor(0x404040));
+        EXPECT_EQ(ticket->sbtnBuy->FontColor(),
+                  s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        EXPECT_EQ(ticket->DatePicker->palette().color(QPalette::Base),
+                  rt::toQColor(s.sideOnFace ? 0x808080 : 0xF0F0F0));
+        // A list shows the active entry colour while it holds the focus.
+        ticket->cbOrdType->setFocus();
+        EXPECT_EQ(ticket->cbOrdType->Color(), rt::TColor(0x00FFFF));
+        ticket->eRefID->setFocus();
+        EXPECT_EQ(ticket->cbOrdType->Color(), rt::TColor(0xF0F0F0));
+        EXPECT_EQ(ticket->eRefID->Color(), rt::TColor(0x00FFFF));
+        const QString layout = GetString(ticket->GetLayoutData());
+        EXPECT_TRUE(layout.contains("BidFontColor=")) << layout.toStdString();
+    }
+}

@@ -552,6 +552,31 @@ public:
 
 }  // namespace
 
+TEST_F(ChangeOrderFixture, TheOrdersSessionAndAggregationShowLocked) {
+    connectFeed();
+    accounts.env.session->grant({"SEHKTrade", "OrderEntry", "OEPreMarket", "OEPostMarket", "OEAggr"});
+    // A price frame already follows the symbol.
+    TsubItem* item = mgr->symbolOf("ORCHD");
+    const int frame = 0;
+    item->AddOnData("quote", &frame, [](void*) {});
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    TFireChangeOrderForm form;
+    form.UnlockFields();
+    form.show();
+    auto placed = order(100);
+    placed->symbol = "ORCHD";
+    placed->flags3 = 0x200000 | 0x1000000;
+    form.LoadOrder(*placed);
+    TKx2OrderEntryFrm* t = form.FMyChangeView;
+    EXPECT_TRUE(t->cbTradingSession->isChecked());
+    EXPECT_EQ(t->SelectedTradingSession(), "PostMarket");
+    EXPECT_FALSE(t->cbTradingSession->isEnabled());
+    EXPECT_FALSE(t->cmbTradingSession->isEnabled());
+    EXPECT_TRUE(t->cAggregated->isChecked());
+    EXPECT_FALSE(t->cAggregated->isEnabled());
+    item->DeleteOnData("quote", &frame);
+}
+
 TEST_F(ChangeOrderFixture, QuantitiesShownAndSent) {
     TKx2OrderEntryFrm* t = dialog->FMyChangeView;
     EXPECT_TRUE(t->ChangeMode);

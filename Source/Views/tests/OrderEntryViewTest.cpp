@@ -882,12 +882,34 @@ TEST_F(OrderEntryRowsFixture, SEHKSymbolsShowTheAccountsBCANsAndAggregated) {
         EXPECT_TRUE(dialogs.texts().join(" / ").contains("BCAN Invalid.")) << bad;
     }
 
-    // A copied order's BCAN fills the edit unless it is fixed; a US symbol hides the rows.
+    // A copied order's BCAN fills the edit unless it is fixed; fixed, it survives Clear.
     TzubOrder copied;
     copied.symbol = "00005";
     copied.extraAttrs << "BCAN=445566";
     ticket->CopyOrder(copied);
     EXPECT_EQ(ticket->eBCAN->text(), "445566");
+    QTest::mouseClick(ticket->cFixedBCAN, Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(ticket->cFixedBCAN->isChecked());
+    EXPECT_FALSE(ticket->eBCAN->isEnabled());
+    copied.extraAttrs = QStringList{"BCAN=999"};
+    ticket->CopyOrder(copied);
+    EXPECT_EQ(ticket->eBCAN->text(), "445566");
+    // With symbol and account kept, so is the fixed BCAN.
+    ticket->cFixedSymbol->setChecked(true);
+    ticket->cFixedAcct->setChecked(true);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_EQ(ticket->eBCAN->text(), "445566");
+    // The options lock holds the identity rows too.
+    QTest::mouseClick(ticket->cOption, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_FALSE(ticket->cFixedBCAN->isEnabled());
+    EXPECT_FALSE(ticket->cAggregated->isEnabled());
+    QTest::mouseClick(ticket->cOption, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(ticket->cFixedBCAN->isEnabled());
+    EXPECT_TRUE(ticket->cAggregated->isEnabled());
+    EXPECT_FALSE(ticket->eBCAN->isEnabled());
+    ticket->cFixedSymbol->setChecked(false);
+    ticket->cFixedAcct->setChecked(false);
+    // A US symbol hides the rows.
     enter(*ticket, "A1", "ORCHD");
     EXPECT_TRUE(ticket->lbBCAN->isHidden());
     EXPECT_TRUE(ticket->eBCAN->isHidden());

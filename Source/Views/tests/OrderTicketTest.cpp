@@ -814,6 +814,10 @@ TEST_F(OrderTicketFixture, PrincipalAndOpenCloseFollowTheMarketAndTheAccount) {
     ASSERT_TRUE(order);
     EXPECT_EQ(order->origin, 12);
     EXPECT_EQ(order->openClose, 2);
+    // Tab from the reference goes on to the open/close list.
+    ticket->eRefID->setFocus();
+    QTest::keyClick(ticket->eRefID, Qt::Key_Tab);
+    EXPECT_TRUE(ticket->eOpenCloseSelect->hasFocus());
     // Fixed, the principal survives Clear and goes into the layout.
     ticket->cFixedPrincipalSelect->click();
     EXPECT_FALSE(ticket->ePrincipalSelect->isEnabled());

@@ -82,12 +82,6 @@ void TOpenCloseSelect::SetValue(int code) {
         setCurrentIndex(0);
 }
 
-bool TOpenCloseSelect::ValidationCheck() const {
-    if (!isVisible() || !isEnabled())
-        return true;
-    return Value() != 0;
-}
-
 void TOpenCloseSelect::focusInEvent(QFocusEvent* event) {
     SetColor(EntrySettings::entryColour(true));
     Fennick::TColorCombobox::focusInEvent(event);

@@ -16,9 +16,9 @@ public:
     void SetExchange(const QString& exchange);
     void SetLabelMode(int mode);
     int LabelMode() const { return m_labelMode; }
-    // False for "Not Specify" while the choice is showing and can be changed, so the ticket
-    // refuses an order whose position effect was never chosen.
-    bool ValidationCheck() const;
+    // Every selection is one an order may carry: "Not Specify" goes out without a position
+    // effect and the market applies its own.
+    bool IsValidSelection() const { return true; }
     const QStringList& CloseTodayMarkets() const { return m_closeTodayMarkets; }
 
 protected:

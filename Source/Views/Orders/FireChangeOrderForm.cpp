@@ -138,6 +138,9 @@ void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
         t->cbFL->setChecked(order.ExtraAttr(QStringLiteral("FL")) == QLatin1String("1"));
     t->eRefID->setText(order.userRef);
     loadValidity(order);
+    // The session and the aggregation belong to the order as placed: shown, not changed.
+    t->LoadOrderTradingSession(order);
+    t->LoadOrderAggregated(order);
     if (OrderKind(order.instruction) == 1 && !(order.flags1 & 0x20000000)) {
         t->ePrice->SetValue(0);
         t->ePrice->setEnabled(false);

@@ -849,7 +849,7 @@ void TKx2FloatingEntryFrm::SubmitOrder() {
         showError(TErrorStr::getErrorString(9));
         return;
     }
-    if (feShowing(eOpenCloseSelect) && !eOpenCloseSelect->ValidationCheck()) {
+    if (feShowing(eOpenCloseSelect) && !eOpenCloseSelect->IsValidSelection()) {
         showError(TErrorStr::getErrorString(20));
         return;
     }

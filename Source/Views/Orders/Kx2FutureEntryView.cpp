@@ -1504,7 +1504,7 @@ void TKx2FutureEntryFrm::SubmitOrder() {
         return showError(9);
     if (!(editQty->Value() > 0))
         return showError(8);
-    if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->ValidationCheck())
+    if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->IsValidSelection())
         return showError(20);
     // Typed texts travel inside the command's fields: a separator would cut the line.
     if (OrderEntryShared::HoldsFieldSeparator(editAccount->text()))

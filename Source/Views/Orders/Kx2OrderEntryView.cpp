@@ -1,5 +1,7 @@
 #include "Kx2OrderEntryView.h"
 
+#include "Account.h"
+#include "AccountModel.h"
 #include "AcctEdit.h"
 #include "EntrySettings.h"
 #include "ErrorStr.h"
@@ -12,6 +14,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "MarketViewSupport.h"
 #include "PriceEntryEdit.h"
+#include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
@@ -19,7 +22,9 @@
 #include "eButton.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "OpenCloseSelect.h"
 #include "OrderActionControl.h"
+#include "StoreBookControl.h"
 #include "zubLog.h"
 #include "zubOrder.h"
 
@@ -29,6 +34,8 @@
 #include "rtUrlOpener.h"
 #include "rtSysUtils.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,6 +62,14 @@ TKx2OrderEntryFrm::TKx2OrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
+    // The fields go after the ticket's own members: leaving one on the way must not reach
+    // back into them.
+    if (eAccount)
+        eAccount->OnExit = nullptr;
+    if (eSymbol) {
+        eSymbol->OnSymbolExit = nullptr;
+        eSymbol->OnExit = nullptr;
+    }
     releaseSymbol();
     // A later ticket may be made at this address: it must not inherit the copies. Only a
     // ticket that was active names itself there (the prototype, freed at exit, never does).
@@ -113,6 +128,33 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
             view->ClearOrd)
             view->bClearClick();
     });
+    // The account's name and BCANs arrive after the ticket may already show the account.
+    auto accountData = [view](TObjectRef e) {
+        const TAccount* account = e.as<TAccount>();
+        if (account && account->AccountID == view->eAccount->text().trimmed()) {
+            view->lbAccount->setText(OrderEntryShared::AccountDisplayName(account->AccountID));
+            view->RefreshBCANControls();
+        }
+    };
+    on(kx2cid::ACCTENCODINGUPDATE, accountData);
+    if (TAccountModel* accounts = TAccountModel::GetInstance()) {
+        view->m_handles.push_back(accounts->ListenChannel(
+            QStringLiteral("CID_CUSTOMQUERYEND"),
+            [accountData](TObjectRef e, TObjectRef) { accountData(e); }, view));
+        view->m_handles.push_back(accounts->ListenChannel(
+            QStringLiteral(CID_ACCOUNT_BCAN_UPDATE),
+            [view](TObjectRef e, TObjectRef) {
+                const TBCANInfo* info = e.as<TBCANInfo>();
+                if (info && info->AccountID == view->eAccount->text().trimmed())
+                    view->RefreshBCANControls();
+            },
+            view));
+    }
+    if (TKx2ApplicationProfile::GetInstance().Mode == 0)
+        view->OnStoreOrder = [](TzubOrder* order, int action) {
+            TStoreBookControl* store = TStoreBookControl::GetInstance();
+            return store && store->OnActionTaken(order, action);
+        };
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->SetAccount(selection.getValue(10));
     view->m_handles.push_back(selection.ListenChannel(
@@ -221,7 +263,12 @@ void TKx2OrderEntryFrm::buildControls() {
     lbAccount->setObjectName(QStringLiteral("lbAccount"));
     cFixedAcct->setParent(account);
     eAccount->OnExit = [this](QObject*) {
-        lbAccount->setText(OrderEntryShared::AccountDisplayName(eAccount->text().trimmed()));
+        const QString typed = eAccount->text().trimmed();
+        lbAccount->setText(OrderEntryShared::AccountDisplayName(typed));
+        if (typed != m_lastAccount) {
+            m_lastAccount = typed;
+            RefreshBCANControls();
+        }
     };
     pnl3Btns = new QWidget(account);
     pnl3Btns->setObjectName(QStringLiteral("pnl3Btns"));
@@ -251,11 +298,14 @@ void TKx2OrderEntryFrm::buildControls() {
     btnWebStatement->setVisible(!WebStatement.isEmpty());
     sbtnAcctStatus->setVisible(EntrySettings::clientAppOn(QStringLiteral("OrderTicketAcctStat")));
     btnDisplayOrdBok->setVisible(EntrySettings::clientAppOn(QStringLiteral("OrderTicketOrdBook")));
-    auto* accountRow = new QHBoxLayout(account);
+    auto* accountColumn = new QVBoxLayout(account);
+    auto* accountRow = new QHBoxLayout;
     accountRow->addWidget(eAccount, 1);
     accountRow->addWidget(cFixedAcct);
     accountRow->addWidget(lbAccount, 1);
     accountRow->addWidget(pnl3Btns);
+    accountColumn->addLayout(accountRow);
+    buildSelectorRow(account, accountColumn);
 
     auto button = [this](const char* caption, const char* name) {
         auto* b = new TeButton(this);
@@ -310,12 +360,13 @@ void TKx2OrderEntryFrm::InitView() {
     eAccount->setEnabled(!AccountLocked);
     cFixedAcct->setEnabled(!AccountLocked);
     ApplyOptionEntitlements();
+    ApplyIdentityEntitlements();
     InitializeColor();
     DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
     PriceSmartCalOn = EntrySettings::preferenceOn(QStringLiteral("PriceSmartCalOn"));
     QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
-    ePrice->installEventFilter(this);
-    eQty->installEventFilter(this);
+    for (QObject* field : std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount})
+        field->installEventFilter(this);
     ApplyTicketColors();
 }
 
@@ -340,7 +391,10 @@ void TKx2OrderEntryFrm::showMessage(const QString& text) {
 void TKx2OrderEntryFrm::bBuyClick() {
     Side = 0;
     paintBackground(BuyColor);
-    bSubmitClick();
+    if (cStoreOrder->isChecked())
+        bStoreClick();
+    else
+        bSubmitClick();
     paintBackground(OEColor);
     FocusAfterSubmit(0);
 }
@@ -348,7 +402,10 @@ void TKx2OrderEntryFrm::bBuyClick() {
 void TKx2OrderEntryFrm::bSellClick() {
     Side = 1;
     paintBackground(SellColor);
-    bSubmitClick();
+    if (cStoreOrder->isChecked())
+        bStoreClick();
+    else
+        bSubmitClick();
     paintBackground(OEColor);
     FocusAfterSubmit(1);
 }
@@ -379,7 +436,50 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     SellColor = colour("coSellColorBground");
     OEColor = colour("OEColor");
     InactiveColor = colour("coFormInactive");
+    BuyFontColor = colour("coBuyColorFground");
+    SellFontColor = colour("coSellColorFground");
+    EntryActiveColor = colour("coEntryActiveBground");
+    // The base reads the rest of the scheme: labels, data, entries, frames, boxes, buttons.
+    InitializeColor();
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    OrderEntryShared::PaintLabels({named("lSymbol"), named("lPrice"), named("lQty"), lbAccount,
+                                   lSymbolName, named("leRefID"), lAggregated, lbBCAN,
+                                   lbBCANUpdate, gpOptions, named("gpAccount")},
+                                  c);
+    // The option boxes carry their own captions: those take the label colour too.
+    for (Fennick::TColorCheckBox* b : optionBoxes())
+        b->SetFontColor(LabelFontColor);
+    cFixedStopPrice->SetFontColor(LabelFontColor);
+    OrderEntryShared::PaintEntries({eSymbol, eQty, ePrice, eStopPrice, cbStopOption, eAccount,
+                                    ePrincipalSelect, eOpenCloseSelect, eRefID, cmbTradingSession,
+                                    eBCAN},
+                                   c, coEntryInactiveBground);
+    OrderEntryShared::PaintEntries({eGoodTillCacelSelect, DatePicker, cmbIOWSLevel}, c,
+                                   NormalInputBackColor);
+    OrderEntryShared::PaintCheckBoxes(
+        {cFixedSymbol, cFixedPrice, cFixedQty, cInActive, cAO, cFixedStopPrice, cBestPrice,
+         cFixedAcct, cFAK, cFOK, cODDLOT, cStoreOrder, cShortSell, cFixedPrincipalSelect, cOption,
+         cAHFT, cbFL, cFixedRefID, cbTradingSession, cAggregated, cFixedBCAN},
+        c);
+    OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, btnDisplayOrdBok, sbtnAcctStatus,
+                                    btnWebStatement},
+                                   ButtonFontColor, ButtonBackColor);
+    // A scheme without side fonts leaves the buttons' own.
+    const auto side = [this](quint32 colour) { return colour == rt::clNone ? ButtonFontColor : colour; };
+    OrderEntryShared::PaintSideButtons(bBuy, bSell, scheme, side(BuyFontColor), side(SellFontColor),
+                                       c, DatePicker);
     SetActiveLook(Active);
+}
+
+QString TKx2OrderEntryFrm::GetColorsText() const {
+    rt::TStringList list;
+    const std::pair<const char*, quint32> colours[] = {
+        {"BidColor", BuyColor},         {"AskColor", SellColor}, {"BidFontColor", BuyFontColor},
+        {"AskFontColor", SellFontColor}, {"OEColor", OEColor},   {"InactiveColor", InactiveColor}};
+    for (const auto& [key, value] : colours)
+        list.Add(QString::fromLatin1(key) + u'=' + QString::number(qint64(value)));
+    return list.CommaText();
 }
 
 void TKx2OrderEntryFrm::SetActiveLook(bool active) {
@@ -407,6 +507,8 @@ void TKx2OrderEntryFrm::SubmitEntry() {
         showError(9);
         return;
     }
+    // A share has no position effect to insist on: "Not Specify" is a valid choice here, so
+    // a user entitled to open/close for futures still places stock orders as typed.
     // Typed texts travel inside the command's fields and lists: a separator would cut them.
     if (OrderEntryShared::HoldsFieldSeparator(eAccount->text())) {
         showMessage(QStringLiteral("Account Invalid."));
@@ -418,6 +520,10 @@ void TKx2OrderEntryFrm::SubmitEntry() {
     }
     if (OrderEntryShared::HoldsFreeTextSeparator(eRefID->text())) {
         showMessage(QStringLiteral("Ref. Invalid."));
+        return;
+    }
+    if (!eBCAN->isHidden() && OrderEntryShared::HoldsFreeTextSeparator(eBCAN->text())) {
+        showMessage(QStringLiteral("BCAN Invalid."));
         return;
     }
     std::unique_ptr<TzubOrder> order = BuildOrder();
@@ -455,8 +561,14 @@ void TKx2OrderEntryFrm::SubmitEntry() {
             showMessage(QStringLiteral("Invalid best price."));
         }
     }
-    if (bestPriceOk && OnPlaceOrder)
+    if (!bestPriceOk) {
+    } else if (OvernightStoreAllowed && StoreMarker == QLatin1String("OverNight") &&
+               cStoreOrder->isChecked()) {
+        // Filed, not sent; a store the book refused is no success and keeps the entry.
+        success = OnStoreOrder && OnStoreOrder(order.get(), 2);
+    } else if (OnPlaceOrder) {
         success = OnPlaceOrder(this, order.get()) && !(Calculate && ConfirmationPlaceOrd);
+    }
     eAccount->SaveAccountId();
     if (!ChangeMode && ClearOrd && (!EnhanceClear || success))
         bClearClick();
@@ -482,6 +594,7 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
         order->qty = qty;
     order->side = Side;
     applyOptions(*order);
+    applyIdentity(*order);
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         order->extraAttrs << QStringLiteral("IdentifyID=") + IdentifyID;
     const QString ref = eRefID->text().trimmed();
@@ -507,6 +620,7 @@ void TKx2OrderEntryFrm::bClearClick() {
         lbAccount->clear();
     }
     clearOptions();
+    clearIdentity();
     lSymbolName->clear();
     if (eSymbol->currentText().trimmed().isEmpty())
         cAHFT->hide();
@@ -514,6 +628,28 @@ void TKx2OrderEntryFrm::bClearClick() {
 }
 
 bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The reference shows whether it is being typed into.
+    if (watched == eRefID && EntryActiveColor != rt::clNone &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        eRefID->SetColor(event->type() == QEvent::FocusIn ? rt::TColor(EntryActiveColor)
+                                                          : coEntryInactiveBground);
+    if (watched == lAggregated && event->type() == QEvent::MouseButtonRelease) {
+        if (cAggregated->isEnabled())
+            cAggregated->setChecked(!cAggregated->isChecked());
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                 Qt::AltModifier));
+        if ((enter || key->key() == Qt::Key_Tab) && plain) {
+            if (watched == eSymbol && enter)
+                eSymbol->DoExit();
+            if (moveFocusOn(watched))
+                return true;
+        }
+    }
     if (watched == ePrice && PriceSmartCalOn) {
         if (event->type() == QEvent::FocusOut) {
             completeSmartPrice();
@@ -574,6 +710,9 @@ void TKx2OrderEntryFrm::symbolAccepted() {
     lSymbolName->clear();
     if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
         cAHFT->hide();
+        cbTradingSession->hide();
+        cmbTradingSession->hide();
+        hideIdentityRows();
         releaseSymbol();
         return;
     }
@@ -605,6 +744,7 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
         if (!listed)
             cAHFT->setChecked(false);
     }
+    identityForSymbol(item);
 }
 
 void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
@@ -680,6 +820,10 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
         return;
     eAccount->setText(account);
     lbAccount->setText(OrderEntryShared::AccountDisplayName(account));
+    if (account != m_lastAccount) {
+        m_lastAccount = account;
+        RefreshBCANControls();
+    }
 }
 
 void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
@@ -702,6 +846,7 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     copyValidity(order);
     if (!cFixedRefID->isChecked())
         eRefID->setText(order.userRef);
+    copyIdentity(order);
     if (eQty->isEnabled() && eQty->isVisible())
         eQty->setFocus();
 }

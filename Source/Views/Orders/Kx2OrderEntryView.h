@@ -16,7 +16,10 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QVBoxLayout;
 class TAccountEdit;
+class TOpenCloseSelect;
+class TPrincipalSelect;
 class TPriceEntryEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
@@ -113,7 +116,10 @@ public:
     void SetActiveLook(bool active);
     void ProcessDeactivateEvent(QObject* sender) override;
     quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
-            InactiveColor = 0x1FFFFFFF;
+            InactiveColor = 0x1FFFFFFF, BuyFontColor = 0x1FFFFFFF, SellFontColor = 0x1FFFFFFF,
+            EntryActiveColor = 0x1FFFFFFF;
+    // The colours as the desktop layout keeps them (written, never read back).
+    QString GetColorsText() const;
     bool DisableEntryInacColor = false;
 
     // Quote asks for a quote of the entry (no side), Depth for the order depth; neither
@@ -171,7 +177,52 @@ public:
     bool DisableStopLimitValidate = false;
     bool GTDOrderFilterOption = false;
 
+    // The rows the symbol and the account open: principal and open/close by entitlement,
+    // the trading session of US symbols, Aggregated and the BCAN rows of SEHK symbols.
+    void ApplyIdentityEntitlements();
+    void LoadTradingSessions();
+    void UpdateTradingSessionAvailability();
+    void cbTradingSessionClick();
+    void RefreshBCANControls();
+    void cFixedBCANClick();
+    void LoadOrderTradingSession(const TzubOrder& order);
+    void LoadOrderAggregated(const TzubOrder& order);
+    QString SelectedTradingSession() const;
+    TPrincipalSelect* ePrincipalSelect = nullptr;
+    Fennick::TColorCheckBox* cFixedPrincipalSelect = nullptr;
+    TOpenCloseSelect* eOpenCloseSelect = nullptr;
+    Fennick::TColorCheckBox *cbTradingSession = nullptr, *cAggregated = nullptr,
+                           *cFixedBCAN = nullptr;
+    QComboBox* cmbTradingSession = nullptr;
+    QLabel *lAggregated = nullptr, *lbBCAN = nullptr, *lbBCANUpdate = nullptr;
+    Fennick::TColorEdit* eBCAN = nullptr;
+    // One key per session item: PreMarket, PostMarket, FullSession.
+    QStringList SessionKeys;
+    // The BCAN of the last copied order.
+    QString OrderBCAN;
+
+    // Store: in DB-Mode with "ORDStore" a ticked Store box files the order in the store book
+    // instead of sending it.
+    void bStoreClick();
+    std::function<bool(TzubOrder* order, int action)> OnStoreOrder;
+    QString StoreMarker;
+    bool OvernightStoreAllowed = false;
+    // The change dialog's edited order may go without a price.
+    bool AllowEmptyPrice = false;
+
 private:
+    void buildIdentityRows(QWidget* group, QVBoxLayout* column);
+    void buildSelectorRow(QWidget* parent, QVBoxLayout* column);
+    void applyIdentity(TzubOrder& order);
+    void clearIdentity();
+    void copyIdentity(const TzubOrder& order);
+    void identityForSymbol(TsubItem* item);
+    void hideIdentityRows();
+    void lockIdentityRows(bool locked);
+    // The Tab and Enter chain of the entry fields; false when the key stays where it is.
+    bool moveFocusOn(QObject* watched);
+    QString m_lastAccount;
+    bool m_aggr = false, m_dispHKIDR = false, m_hkidr = false, m_rriHKIDR = false;
     void buildControls();
     void buildOptions();
     void applyOptions(TzubOrder& order);

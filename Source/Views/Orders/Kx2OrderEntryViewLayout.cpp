@@ -10,6 +10,7 @@
 #include "GlobalSelection.h"
 #include "Kx2Utils.h"
 #include "PriceEntryEdit.h"
+#include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "UserProfile.h"
@@ -217,6 +218,10 @@ QByteArray TKx2OrderEntryFrm::GetLayoutData() {
         put("FixedRefID", one);
         put("RefID", eRefID->text().trimmed());
     }
+    if (cFixedPrincipalSelect->isChecked()) {
+        put("PrincipalSelect", QString::number(ePrincipalSelect->currentIndex()));
+        put("FixedPrincipalSelect", one);
+    }
     if (cOption->isChecked())
         put("OptionChecked", one);
     const struct {
@@ -239,6 +244,13 @@ QByteArray TKx2OrderEntryFrm::GetLayoutData() {
         if (cbStopOption->isEnabled())
             put("StopOption", QString::number(cbStopOption->currentIndex()));
     }
+    if (cbTradingSession->isChecked() && !cbTradingSession->isHidden() &&
+        cmbTradingSession->currentIndex() >= 0 &&
+        cmbTradingSession->currentIndex() < SessionKeys.size()) {
+        put("CbTradingSession", one);
+        put("TradingSessionID", SelectedTradingSession());
+    }
+    put("Colors", GetColorsText());
     LayoutData = GetBytes(list.CommaText());
     return LayoutData;
 }
@@ -287,6 +299,10 @@ void TKx2OrderEntryFrm::SetLayoutData(const QByteArray& data) {
     if (fixedRef && !value("RefID").isEmpty() &&
         !OrderEntryShared::HoldsFreeTextSeparator(value("RefID")))
         eRefID->setText(value("RefID"));
+    if (!value("PrincipalSelect").isEmpty())
+        ePrincipalSelect->setCurrentIndex(int(number("PrincipalSelect")));
+    if (value("FixedPrincipalSelect") == QLatin1String("1"))
+        cFixedPrincipalSelect->setChecked(true);
     // Ticking a box runs its click handling, as the user's click would.
     const struct {
         const char* key;
@@ -332,4 +348,14 @@ void TKx2OrderEntryFrm::SetLayoutData(const QByteArray& data) {
     }
     if (value("FLChecked") == QLatin1String("1") && !cbFL->isHidden())
         cbFL->setChecked(true);
+    // A session belongs to the symbol it was chosen for.
+    if (cFixedSymbol->isChecked()) {
+        if (value("CbTradingSession").trimmed().compare(QLatin1String("1"), Qt::CaseInsensitive) == 0) {
+            cbTradingSession->setChecked(true);
+            cbTradingSessionClick();
+        }
+        const QString session = value("TradingSessionID");
+        if (!session.isEmpty() && SessionKeys.contains(session))
+            cmbTradingSession->setCurrentIndex(SessionKeys.indexOf(session));
+    }
 }

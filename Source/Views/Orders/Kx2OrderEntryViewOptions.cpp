@@ -29,12 +29,11 @@
 namespace {
 
 bool shown(const QWidget* w) {
-    return w && !w->isHidden();
+    return OrderEntryShared::Shown(w);
 }
 
 void untick(QCheckBox* box) {
-    if (box && box->isChecked())
-        box->setChecked(false);
+    OrderEntryShared::Untick(box);
 }
 
 QDate today() {
@@ -89,7 +88,10 @@ void TKx2OrderEntryFrm::buildOptions() {
     for (const auto& c : clicks)
         QObject::connect(c.box, &QCheckBox::clicked, this, [this, h = c.handler] { (this->*h)(); });
     QObject::connect(cStoreOrder, &QCheckBox::clicked, this,
-                     [this] { StoreChecked = cStoreOrder->isChecked(); });
+                     [this] {
+                         UpdateTradingSessionAvailability();
+                         StoreChecked = cStoreOrder->isChecked();
+                     });
 
     StopGroup = new QWidget(group);
     StopGroup->setObjectName(QStringLiteral("StopGroup"));
@@ -138,6 +140,7 @@ void TKx2OrderEntryFrm::buildOptions() {
     column->addLayout(grid);
     column->addWidget(StopGroup);
     column->addLayout(validityRow);
+    buildIdentityRows(group, column);
 }
 
 std::vector<Fennick::TColorCheckBox*> TKx2OrderEntryFrm::optionBoxes() const {
@@ -235,6 +238,7 @@ QString TKx2OrderEntryFrm::SelectedValidity() const {
 void TKx2OrderEntryFrm::eGoodTillCacelSelectOnChange() {
     if (eGoodTillCacelSelect->count() == 0)
         return;
+    UpdateTradingSessionAvailability();
     const QString key = SelectedValidity();
     if (key == QLatin1String("GTWeek")) {
         DatePicker->setDate(OrderEntryShared::ComingFriday(today()));
@@ -292,10 +296,13 @@ void TKx2OrderEntryFrm::ApplyGTDOptionFilter() {
         if (!stop)
             untick(cFixedStopPrice);
         cFixedStopPrice->setEnabled(stop);
+        untick(cAggregated);
+        cAggregated->setEnabled(false);
     } else if (!ChangeMode) {
         for (Fennick::TColorCheckBox* b : optionBoxes())
             b->setEnabled(true);
         cFixedStopPrice->setEnabled(true);
+        cAggregated->setEnabled(true);
     }
 }
 
@@ -330,6 +337,7 @@ int TKx2OrderEntryFrm::GetAutoTriggerFlag(const TzubOrder& order) {
 // --- option clicks ---
 
 void TKx2OrderEntryFrm::cAOClick() {
+    UpdateTradingSessionAvailability();
     if (!showing())
         return;
     if (cAO->isChecked()) {
@@ -355,6 +363,7 @@ void TKx2OrderEntryFrm::cAOClick() {
 }
 
 void TKx2OrderEntryFrm::cALOClick() {
+    UpdateTradingSessionAvailability();
     if (!showing() || !cALO->isChecked())
         return;
     if (shown(cAO) && cAO->isEnabled() && cAO->isChecked()) {
@@ -371,6 +380,7 @@ void TKx2OrderEntryFrm::cALOClick() {
 }
 
 void TKx2OrderEntryFrm::cBestPriceClick() {
+    UpdateTradingSessionAvailability();
     const bool on = cBestPrice->isChecked();
     if (on && cAO->isChecked()) {
         untick(cAO);
@@ -410,10 +420,12 @@ bool TKx2OrderEntryFrm::releaseOthers(QCheckBox* ticked, std::initializer_list<Q
 }
 
 void TKx2OrderEntryFrm::cFAKClick() {
+    UpdateTradingSessionAvailability();
     releaseOthers(cFAK, {cALO, cFOK, cODDLOT});
 }
 
 void TKx2OrderEntryFrm::cFOKClick() {
+    UpdateTradingSessionAvailability();
     releaseOthers(cFOK, {cALO, cFAK, cODDLOT});
 }
 
@@ -429,6 +441,7 @@ void TKx2OrderEntryFrm::cShortSellClick() {
 }
 
 void TKx2OrderEntryFrm::cFixedStopPriceClick() {
+    UpdateTradingSessionAvailability();
     const bool on = cFixedStopPrice->isChecked();
     if (!on) {
         eStopPrice->SetValue(0);
@@ -466,6 +479,7 @@ void TKx2OrderEntryFrm::cOptionClick() {
             cFixedPrice->setEnabled(true);
             ePrice->setEnabled(true);
         }
+        lockIdentityRows(true);
         return;
     }
     const bool stop = cFixedStopPrice->isChecked();
@@ -474,6 +488,7 @@ void TKx2OrderEntryFrm::cOptionClick() {
     if (cBestPrice->isChecked())
         cBestPriceClick();
     eGoodTillCacelSelectOnChange();
+    lockIdentityRows(false);
 }
 
 // --- the order, Clear and copies ---

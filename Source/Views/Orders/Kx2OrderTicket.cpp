@@ -21,7 +21,9 @@
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
+#include "OpenCloseSelect.h"
 #include "PriceEntryEdit.h"
+#include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "RiskManModel.h"
 #include "SpreadCollection.h"
@@ -354,6 +356,7 @@ void TKx2OrderTicketFrm::buildControls() {
     row(t, {cbAggregated, lblAggregated, new QWidget(t)});
     row(t, {lbStopPrice, cFixedStopPrice, eStopPrice});
     row(t, {lRefID, eRefID, cFixedRefID});
+    buildPrincipalRow(t, static_cast<QVBoxLayout*>(t->layout())->count());
     row(t, {lblCCOGInvestorID, cmbCCOGInvestorID, cbCCOGInvestorID});
     row(t, {lblBCAN, cmbBCAN});
     row(t, {lblHKBCAN});
@@ -444,11 +447,27 @@ void TKx2OrderTicketFrm::buildControls() {
                      [this] { RefreshMaxQty(false, true); });
     for (QObject* field : std::initializer_list<QObject*>{
              eAccount, eSymbol, eSymbol->lineEdit(), ePrice, eQuanty, cbOrdType, cbCondition, eRefID,
-             cmbCCOGInvestorID})
+             cmbCCOGInvestorID, cmbBCAN})
         field->installEventFilter(this);
 }
 
 bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The lists and the reference show whether they hold the focus, in the scheme's colours
+    // of the moment.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == cbOrdType || watched == cbCondition || watched == eRefID ||
+         watched == cmbCCOGInvestorID || watched == cmbBCAN)) {
+        const QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
+        if (!scheme.isEmpty()) {
+            const rt::TColor colour = rt::TColor(TUserConfigMgr::GetInstance().GetColorValue(
+                scheme, event->type() == QEvent::FocusIn ? QStringLiteral("coEntryActiveBground")
+                                                         : QStringLiteral("coEntryInactiveBground")));
+            if (auto* list = qobject_cast<Fennick::TColorCombobox*>(watched))
+                list->SetColor(colour);
+            else
+                eRefID->SetColor(colour);
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return TFrameKx2Base::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -491,9 +510,11 @@ bool TKx2OrderTicketFrm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == cbOrdType) {
         next = {cbCondition, eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
     } else if (watched == cbCondition) {
-        next = {eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+        next = {eRefID, cmbCCOGInvestorID, cmbBCAN, eBCANUpdate, eOpenCloseSelect};
     } else if (watched == eRefID) {
-        next = {cmbCCOGInvestorID, cmbBCAN, eBCANUpdate};
+        next = {cmbCCOGInvestorID, cmbBCAN, eBCANUpdate, eOpenCloseSelect};
+    } else if (watched == cmbCCOGInvestorID) {
+        next = {eOpenCloseSelect};
     } else {
         return TFrameKx2Base::eventFilter(watched, event);
     }
@@ -622,6 +643,11 @@ void TKx2OrderTicketFrm::InitTicket() {
     cbCondition->setCurrentIndex(0);
     eStopPrice->setEnabled(false);
     InitEntitledControls();
+    // Until a symbol names its market, the selectors are those of the default market.
+    PrincipalMarkets = OrderEntryShared::TPrincipalMarkets::Load();
+    PrincipalExchange = PrincipalMarkets.defaultExchange;
+    UpdatePrincipalSelector(PrincipalExchange);
+    UpdateOpenCloseSelector(PrincipalExchange);
     SetAccountUnlessFixed(TGlobalSelection::GetInstance().getValue(10));
 }
 
@@ -1091,16 +1117,15 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
         order->flags4 |= 0x100;
     }
     order->orderSource = TAlerter::SessionOrderSource();
+    if (!eOpenCloseSelect->isHidden())
+        order->openClose = eOpenCloseSelect->Value();
+    if (!ePrincipalSelect->isHidden() || !ePrincipalSelectCFFE->isHidden())
+        order->origin = GetPrincipalValue();
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
         extra(QStringLiteral("IdentifyID"), IdentifyID);
     if (ticketShown(cbTradingSession) && cbTradingSession->isChecked()) {
-        const QString code = m_sessionCodes.value(cmbTradingSession->currentIndex());
-        if (code == QLatin1String("PreMarket"))
-            order->flags3 |= 0x100000;
-        else if (code == QLatin1String("PostMarket"))
-            order->flags3 |= 0x200000;
-        else if (code == QLatin1String("FullSession"))
-            order->flags3 |= 0x800000;
+        order->flags3 |= OrderEntryShared::TradingSessionFlag(
+            m_sessionCodes.value(cmbTradingSession->currentIndex()));
     }
     return order;
 }
@@ -1110,6 +1135,7 @@ void TKx2OrderTicketFrm::bClearClick() {
     if (!cFixedAcct->isChecked() && !AccountLocked) {
         eAccount->clear();
         lAccountName->clear();
+        UpdatePrincipalFromAccount();
     }
     sbtnBuy->setChecked(false);
     sbtnSell->setChecked(false);
@@ -1157,6 +1183,12 @@ void TKx2OrderTicketFrm::bClearClick() {
         m_currentBCAN.clear();
     RefreshMaxQty(true, true);
     cShortSell->setChecked(false);
+    if (!eOpenCloseSelect->isHidden())
+        eOpenCloseSelect->setCurrentIndex(0);
+    if (!cFixedPrincipalSelect->isHidden() && !cFixedPrincipalSelect->isChecked())
+        (!ePrincipalSelectCFFE->isHidden() ? static_cast<TPrincipalSelect*>(ePrincipalSelectCFFE)
+                                           : ePrincipalSelect)
+            ->setCurrentIndex(0);
     cbTradingSession->setChecked(false);
     cmbTradingSession->setEnabled(false);
     cmbTradingSession->setCurrentIndex(cmbTradingSession->count() ? 0 : -1);
@@ -1253,6 +1285,10 @@ void TKx2OrderTicketFrm::ApplySymbolInfo(void* sender) {
         eStopPrice->SetSpread(table);
     }
     const QString exchange = item->getValue(20);
+    SwitchPrincipalExchange(exchange);
+    UpdatePrincipalFromAccount();
+    if (!eOpenCloseSelect->isHidden())
+        eOpenCloseSelect->SetExchange(exchange);
     // The session row shows for every exchange but "US".
     const bool sessions = exchange != QLatin1String("US") &&
                           (ticketEntitled("OEPreMarket") || ticketEntitled("OEPostMarket"));
@@ -1330,6 +1366,7 @@ void TKx2OrderTicketFrm::eAccountExit() {
     }
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
         TGlobalSelection::GetInstance().setValue(4001, account);
+    UpdatePrincipalFromAccount();
     RefreshMaxQty(true, true);
     if (eAccount->text() != m_lastAccount) {
         LoadCCOGInvestorIDs();
@@ -1345,6 +1382,7 @@ void TKx2OrderTicketFrm::SetAccountUnlessFixed(const QString& account) {
     ShowAccountName();
     if (!account.isEmpty())
         swapInUseAccount(account);
+    UpdatePrincipalFromAccount();
     RefreshMaxQty(true, true);
     LoadCCOGInvestorIDs();
 }
@@ -1572,12 +1610,9 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
     if (haveSymbol && exchange == QLatin1String("SEHK")) {
         if (!account.isEmpty() && accounts) {
             if (deskOrAE && ticketEntitled("OEDispHKIDR")) {
-                QString text;
-                accounts->GetHKBCAN(account, text);
-                const QStringList ids =
-                    text.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
-                if (!ids.isEmpty()) {
-                    lblHKBCAN->setText(QStringLiteral("BCAN: ") + ids.mid(0, 3).join(u','));
+                const QString caption = OrderEntryShared::HKBCANCaption(account);
+                if (!caption.isEmpty()) {
+                    lblHKBCAN->setText(caption);
                     lblHKBCAN->show();
                 }
             }
@@ -1602,19 +1637,10 @@ void TKx2OrderTicketFrm::UpdateInvestorIdentityRows() {
 void TKx2OrderTicketFrm::LoadTradingSessions() {
     cmbTradingSession->clear();
     m_sessionCodes.clear();
-    const bool pre = ticketEntitled("OEPreMarket"), post = ticketEntitled("OEPostMarket");
-    if (pre) {
-        cmbTradingSession->addItem(caption("Pre-Market"));
-        m_sessionCodes << QStringLiteral("PreMarket");
-    }
-    if (post) {
-        cmbTradingSession->addItem(caption("Post-Market"));
-        m_sessionCodes << QStringLiteral("PostMarket");
-    }
-    if (pre && post) {
-        cmbTradingSession->addItem(caption("Full Session"));
-        m_sessionCodes << QStringLiteral("FullSession");
-    }
+    m_sessionCodes = OrderEntryShared::TradingSessionKeys(ticketEntitled("OEPreMarket"),
+                                                          ticketEntitled("OEPostMarket"));
+    for (const QString& key : m_sessionCodes)
+        cmbTradingSession->addItem(OrderEntryShared::TradingSessionCaption(key));
     cmbTradingSession->setCurrentIndex(m_sessionCodes.isEmpty() ? -1 : 0);
 }
 
@@ -1743,6 +1769,14 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         eQuanty->setFocus();
     if (!cFixedRefID->isChecked())
         eRefID->setText(UnescapeFieldText(order.userRef));
+    if (!eOpenCloseSelect->isHidden() && order.openClose != 0)
+        eOpenCloseSelect->SetValue(order.openClose);
+    if (!cFixedPrincipalSelect->isChecked() && order.origin != 0) {
+        if (!ePrincipalSelectCFFE->isHidden())
+            ePrincipalSelectCFFE->SetValue(order.origin);
+        else if (!ePrincipalSelect->isHidden())
+            ePrincipalSelect->SetValue(order.origin);
+    }
     if (!cbCCOGInvestorID->isChecked()) {
         LoadCCOGInvestorIDs();
         const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
@@ -2176,7 +2210,45 @@ void TKx2OrderTicketFrm::ApplyTicketColors() {
     m_sellColor = colour("coSellColorBground", m_sellColor);
     m_neutralColor = colour("OTColor", m_neutralColor);
     m_inactiveColor = colour("coFormInactive", m_inactiveColor);
+    const unsigned buyFont = colour("coBuyColorFground", ButtonFontColor);
+    const unsigned sellFont = colour("coSellColorFground", ButtonFontColor);
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    OrderEntryShared::PaintButtons({bSubmit, bWork, bAway, bStore, bClear, btnAwayOK, btnAwayCanc,
+                                    bOpenEnd, btnDisplayOrdBok, btnWebStatement, sbtnAcctStatus,
+                                    sbtnShowMaxQty},
+                                   ButtonFontColor, ButtonBackColor);
+    OrderEntryShared::PaintLabels(
+        {lbAccount, lAccountName, lSymbol, lPrice, lQuanty, lOrdType, lCondition, lbStopPrice,
+         lRefID, MseqLabel, lbExpireDate, lbDealer, lbShortSell, lblMaxBuyQty, lblMaxBuyQtyValue,
+         lblMaxSellQty, lblMaxSellQtyValue, lSymbolName, lblCCOGInvestorID, lblBCAN,
+         lblTradingSession, lblHKBCAN, lblBCANUpdate, lblAggregated},
+        c);
+    OrderEntryShared::PaintEntries(
+        {eAccount, eQuanty, ePrice, cbOrdType, cbCondition, eStopPrice, eSymbol, eRefID, cbAwayexch,
+         MSEQedit, DatePicker, cbDealer, eOpenCloseSelect, ePrincipalSelectCFFE, ePrincipalSelect,
+         cmbCCOGInvestorID, cmbBCAN, cmbTradingSession, eBCANUpdate},
+        c, coEntryInactiveBground);
+    OrderEntryShared::PaintEntries({cmbIOWSLevel}, c, NormalInputBackColor);
+    OrderEntryShared::PaintCheckBoxes(
+        {cFixedAcct, cFixedSymbol, cFixedPrice, cFixedQuanty, cFixedOrdType, cFixedConn,
+         cFixedStopPrice, cFixedRefID, cFixDealer, cShortSell, cFixedPrincipalSelect,
+         cbCCOGInvestorID, cbTradingSession, cbAggregated, cFixedBCANUpdate},
+        c);
+    OrderEntryShared::PaintSideButtons(sbtnBuy, sbtnSell, scheme, buyFont, sellFont, c, DatePicker);
     SetActiveColors(isActiveWindow() || !isVisible());
+}
+
+QString TKx2OrderTicketFrm::GetColorsText() const {
+    const auto font = [](Fennick::TColorButton* b) { return qint64(b->FontColor()); };
+    QStringList list;
+    const std::pair<const char*, qint64> colours[] = {
+        {"BidColor", m_buyColor},         {"AskColor", m_sellColor},
+        {"BidFontColor", font(sbtnBuy)},  {"AskFontColor", font(sbtnSell)},
+        {"OTColor", m_neutralColor},      {"EntryInactiveColor", qint64(eSymbol->Color())},
+        {"InactiveColor", m_inactiveColor}};
+    for (const auto& [key, value] : colours)
+        list << QString::fromLatin1(key) + u'=' + QString::number(value);
+    return rt::joinCommaText(list);
 }
 
 QByteArray TKx2OrderTicketFrm::GetLayoutData() {
@@ -2228,6 +2300,13 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
     }
     if (cShortSell->isChecked())
         put("ShortSell", one);
+    if (cFixedPrincipalSelect->isChecked() && cFixedPrincipalSelect->isEnabled()) {
+        if (!ePrincipalSelectCFFE->isHidden())
+            put("PrincipalCFFE", QString::number(ePrincipalSelectCFFE->Value()));
+        else
+            put("PrincipalHKFE", QString::number(ePrincipalSelect->Value()));
+        put("FixPrincipal", one);
+    }
     if (ticketShown(cmbCCOGInvestorID) && cbCCOGInvestorID->isChecked()) {
         put("CmbCCOG", cmbCCOGInvestorID->currentText().trimmed());
         put("CbCCOG", one);
@@ -2238,11 +2317,7 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
         put("CbTradingSession", one);
         put("TradingSessionID", m_sessionCodes.at(cmbTradingSession->currentIndex()));
     }
-    put("Colors", QStringLiteral("BidColor=%1;AskColor=%2;OTColor=%3;InactiveColor=%4")
-                      .arg(m_buyColor)
-                      .arg(m_sellColor)
-                      .arg(m_neutralColor)
-                      .arg(m_inactiveColor));
+    put("Colors", GetColorsText());
     // Each value is quoted by the comma-text writer, so a reference with "," survives.
     LayoutData = GetBytes(rt::joinCommaText(list));
     return LayoutData;
@@ -2317,6 +2392,20 @@ void TKx2OrderTicketFrm::SetLayoutData(const QByteArray& data) {
         flag("FixedAcct", cFixedAcct);
     if (cShortSell->isEnabled())
         flag("ShortSell", cShortSell);
+    const std::pair<const char*, TPrincipalSelect*> principals[] = {
+        {"PrincipalCFFE", ePrincipalSelectCFFE}, {"PrincipalHKFE", ePrincipalSelect}};
+    for (const auto& [key, list] : principals) {
+        if (value(key).isEmpty() || !list->isEnabled() || list->isHidden())
+            continue;
+        list->SetValue(int(number(value(key))));
+        if (!value("FixPrincipal").isEmpty() && cFixedPrincipalSelect->isEnabled() &&
+            !cFixedPrincipalSelect->isHidden()) {
+            flag("FixPrincipal", cFixedPrincipalSelect);
+            cFixedPrincipalSelectClick();
+        }
+    }
+    if (!eAccount->text().trimmed().isEmpty())
+        UpdatePrincipalFromAccount();
     if (value("ExpandMaxQty") == QLatin1String("1") && !sbtnShowMaxQty->isHidden()) {
         sbtnShowMaxQty->setChecked(true);
         sbtnShowMaxQtyClick();

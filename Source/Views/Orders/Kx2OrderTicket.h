@@ -15,6 +15,9 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class TAccountEdit;
+class TOpenCloseSelect;
+class TPrincipalSelect;
+class TPrincipalSelectCFFE;
 class TPriceEntryEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
@@ -111,6 +114,23 @@ public:
     void LoadTradingSessions();
     void UpdateTradingSessionOption();
 
+    // Principal and open/close, set up for the exchange of the symbol (the default principal
+    // market while it is unknown); with account-driven principals the account's customer type
+    // fixes the China-futures choice.
+    void UpdatePrincipalFromAccount();
+    void SwitchPrincipalExchange(const QString& exchange);
+    void UpdatePrincipalSelector(const QString& exchange);
+    void UpdateOpenCloseSelector(const QString& exchange);
+    int GetAccountPrincipalCode(const QString& account, const QString& exchange) const;
+    int GetPrincipalValue() const;
+    void cFixedPrincipalSelectClick();
+    QString PrincipalExchange;
+    OrderEntryShared::TPrincipalMarkets PrincipalMarkets;
+    TPrincipalSelect* ePrincipalSelect = nullptr;
+    TPrincipalSelectCFFE* ePrincipalSelectCFFE = nullptr;
+    TOpenCloseSelect* eOpenCloseSelect = nullptr;
+    Fennick::TColorCheckBox* cFixedPrincipalSelect = nullptr;
+
     // Order copy and keys.
     void CopyOrder(const TzubOrder& order);
     void ExecuteShortCutAction(rt::TAction* sender);
@@ -136,6 +156,8 @@ public:
     void SetPanelColors(unsigned colour);
     void SetActiveColors(bool active);
     void ApplyTicketColors();
+    // The colours as the desktop layout keeps them (written, never read back).
+    QString GetColorsText() const;
 
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     std::function<bool(TzubOrder* order, int kind)> OnStoreOrder;
@@ -204,6 +226,7 @@ protected:
 
 private:
     void buildControls();
+    void buildPrincipalRow(QWidget* parent, int at);
     void buildActions();
     void InitEntitledControls();
     void SetGoodTillEnabled(bool on);

@@ -3,6 +3,11 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "EntrySettings.h"
+#include "FrameKx2Base.h"
+#include "FennickSet.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "eButton.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
 #include "UserProfile.h"
@@ -12,6 +17,8 @@
 #include "subItem.h"
 #include "zubOrder.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
@@ -278,6 +285,233 @@ TPlaceOrderListEvent PlaceOrderListBinding() {
             list << order.get();
         return service->PlaceStrategyOrders(list, nullptr, 1);
     };
+}
+
+}  // namespace OrderEntryShared
+
+// --- trading sessions and investor identity ---
+namespace OrderEntryShared {
+
+namespace {
+
+const std::pair<int, const char*> kSessionFlags[] = {
+    {0x100000, "PreMarket"}, {0x200000, "PostMarket"}, {0x800000, "FullSession"}};
+
+}  // namespace
+
+QStringList TradingSessionKeys(bool preMarket, bool postMarket) {
+    QStringList keys;
+    if (preMarket)
+        keys << QStringLiteral("PreMarket");
+    if (postMarket)
+        keys << QStringLiteral("PostMarket");
+    if (preMarket && postMarket)
+        keys << QStringLiteral("FullSession");
+    return keys;
+}
+
+QString TradingSessionCaption(const QString& key) {
+    if (key == QLatin1String("PreMarket"))
+        return MarketViewSupport::caption("Pre-Market");
+    if (key == QLatin1String("PostMarket"))
+        return MarketViewSupport::caption("Post-Market");
+    return MarketViewSupport::caption("Full Session");
+}
+
+int TradingSessionFlag(const QString& key) {
+    for (const auto& [bit, name] : kSessionFlags)
+        if (key == QLatin1String(name))
+            return bit;
+    return 0;
+}
+
+QString TradingSessionOfFlags(int flags3) {
+    QString key;
+    for (const auto& [bit, name] : kSessionFlags)
+        if (flags3 & bit)
+            key = QString::fromLatin1(name);
+    return key;
+}
+
+QString HKBCANCaption(const QString& account) {
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    if (!accounts || account.isEmpty())
+        return {};
+    QString text;
+    accounts->GetHKBCAN(account, text);
+    QStringList ids;
+    for (const QString& id : text.split(u','))
+        if (!id.trimmed().isEmpty())
+            ids << id.trimmed();
+    return ids.isEmpty() ? QString() : QStringLiteral("BCAN: ") + ids.mid(0, 3).join(u',');
+}
+
+}  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+bool Shown(const QWidget* w) {
+    return w && !w->isHidden();
+}
+
+void Untick(QCheckBox* box) {
+    if (box && box->isChecked())
+        box->setChecked(false);
+}
+
+}  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+namespace {
+
+QStringList upperList(const QString& commaText) {
+    QStringList list;
+    for (const QString& e : commaText.split(u','))
+        if (!e.trimmed().isEmpty())
+            list << e.trimmed().toUpper();
+    return list;
+}
+
+}  // namespace
+
+TPrincipalMarkets TPrincipalMarkets::Load() {
+    TPrincipalMarkets m;
+    m.exchanges = upperList(EntrySettings::clientApp(QStringLiteral("exchangelist")));
+    m.defaultExchange =
+        EntrySettings::clientApp(QStringLiteral("defaultPrincipalMarket")).trimmed().toUpper();
+    if (m.defaultExchange.isEmpty())
+        m.defaultExchange = m.exchanges.isEmpty() ? QStringLiteral("HKFE") : m.exchanges.first();
+    if (!m.exchanges.contains(m.defaultExchange))
+        m.exchanges << m.defaultExchange;
+    m.cffeExchanges = upperList(EntrySettings::clientApp(QStringLiteral("APrincipalMarketList")));
+    if (!m.cffeExchanges.contains(QLatin1String("CFFE")))
+        m.cffeExchanges << QStringLiteral("CFFE");
+    m.byAccountType = EntrySettings::clientApp(QStringLiteral("CustomerType"))
+                          .trimmed()
+                          .startsWith(u'G', Qt::CaseInsensitive);
+    return m;
+}
+
+int AccountPrincipalCode(const TPrincipalMarkets& markets, const QString& account,
+                         const QString& exchange) {
+    if (account.isEmpty() || exchange.isEmpty() ||
+        !markets.cffeExchanges.contains(exchange, Qt::CaseInsensitive))
+        return 0;
+    TAccountModel* model = TAccountModel::GetInstance();
+    const TAccount* info = model ? model->GetAccountInfo(account) : nullptr;
+    if (!info)
+        return 0;
+    const QString type = info->CustomerType.trimmed().toUpper();
+    return type == QLatin1String("S") ? 1 : type == QLatin1String("A") ? 2
+                                          : type == QLatin1String("G") ? 3
+                                                                        : 0;
+}
+
+}  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+namespace {
+
+void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
+    QPalette palette = w->palette();
+    for (QPalette::ColorRole role : roles)
+        palette.setColor(role, rt::toQColor(colour));
+    w->setPalette(palette);
+}
+
+}  // namespace
+
+TControlColours ControlColoursOf(const TFrameKx2Base& view) {
+    TControlColours c;
+    c.labelFont = view.LabelFontColor;
+    c.dataFont = view.DataColor;
+    c.entryBack = view.coEntryInactiveBground;
+    c.normalBack = view.NormalInputBackColor;
+    c.border = view.coBorderColor;
+    c.arrow = view.coArrowColor;
+    c.checkBack = view.coCheckBackColor;
+    c.checkTick = view.coCheckTickColor;
+    c.buttonFont = view.ButtonFontColor;
+    c.buttonBack = view.ButtonBackColor;
+    return c;
+}
+
+void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
+    for (QWidget* w : widgets) {
+        if (!w)
+            continue;
+        if (auto* group = qobject_cast<Fennick::TColorGroupBox*>(w)) {
+            group->SetFontColor(c.labelFont);
+            group->SetBorderColor(c.border);
+        } else {
+            setPaletteColour(w, {QPalette::WindowText, QPalette::Text}, c.labelFont);
+        }
+    }
+}
+
+void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours& c,
+                  rt::TColor back) {
+    for (QWidget* w : widgets) {
+        if (!w)
+            continue;
+        if (auto* list = qobject_cast<Fennick::TColorCombobox*>(w)) {
+            list->SetFontColor(c.dataFont);
+            list->SetColor(back);
+            list->SetBorderColor(c.border);
+            list->SetArrowColor(c.arrow);
+            continue;
+        }
+        if (auto* edit = qobject_cast<Fennick::TColorEdit*>(w)) {
+            edit->SetFontColor(c.dataFont);
+            edit->SetColor(back);
+            edit->SetBorderColor(c.border);
+            continue;
+        }
+        if (auto* price = qobject_cast<TPriceEntryEdit*>(w))
+            price->SetBorderColor(c.border);
+        else if (auto* qty = qobject_cast<TQuantityEdit*>(w))
+            qty->SetBorderColor(c.border);
+        setPaletteColour(w, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                         c.dataFont);
+        setPaletteColour(w, {QPalette::Base}, back);
+    }
+}
+
+void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
+    for (QWidget* w : widgets)
+        if (auto* box = qobject_cast<Fennick::TColorCheckBox*>(w)) {
+            box->SetBoxBackColor(c.checkBack);
+            box->SetBorderColor(c.border);
+            box->SetTickColor(c.checkTick);
+        }
+}
+
+void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back) {
+    for (QWidget* w : widgets) {
+        if (auto* button = qobject_cast<Fennick::TeButton*>(w)) {
+            button->SetFontColor(font);
+            button->SetColor(back);
+        } else if (auto* toggle = qobject_cast<Fennick::TColorButton*>(w)) {
+            toggle->SetFontColor(font);
+            toggle->SetBGColor(back);
+        }
+    }
+}
+
+void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TColor buyColour,
+                      rt::TColor sellColour, const TControlColours& c, QWidget* datePicker) {
+    const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
+    if (black || scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0) {
+        PaintButtons({buy}, c.buttonFont, buyColour);
+        PaintButtons({sell}, c.buttonFont, sellColour);
+        if (black)
+            PaintEntries({datePicker}, c, rt::TColor(0x00808080));
+    } else {
+        PaintButtons({buy}, buyColour, c.buttonBack);
+        PaintButtons({sell}, sellColour, c.buttonBack);
+    }
 }
 
 }  // namespace OrderEntryShared

@@ -2,15 +2,21 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include "rtColor.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QDate;
+class QWidget;
 class QLineEdit;
 class QObject;
 class TAccount;
+class TFrameKx2Base;
 namespace rt {
 class TAction;
 }
@@ -95,6 +101,10 @@ bool IsSymbolChar(QChar c);
 // Thousands separators as the user types a quantity, the caret keeping its distance from
 // the end.
 void FormatQuantityText(QLineEdit* edit, const QString& text);
+// A control the ticket has not hidden (it may sit in a window not yet shown).
+bool Shown(const QWidget* w);
+// Unticks a ticked box, so that its toggled handlers run only on a change.
+void Untick(QCheckBox* box);
 // A flag or number preference with the value it has when the user never set it.
 bool PreferenceFlag(const char* key, bool fallback);
 int PreferenceInt(const char* key, int fallback);
@@ -121,5 +131,67 @@ namespace OrderEntryShared {
 // service's strategy placement takes the list with one confirmation.
 using TPlaceOrderListEvent = std::function<bool(std::vector<std::unique_ptr<TzubOrder>>& orders)>;
 TPlaceOrderListEvent PlaceOrderListBinding();
+
+}  // namespace OrderEntryShared
+
+// --- trading sessions and investor identity, shared by the stock and dealer tickets ---
+namespace OrderEntryShared {
+
+// The session keys a user may choose, in list order: PreMarket and PostMarket by their
+// entitlements, FullSession when both are held.
+QStringList TradingSessionKeys(bool preMarket, bool postMarket);
+// The list's text of a key ("Pre-Market", "Post-Market", "Full Session"), translated.
+QString TradingSessionCaption(const QString& key);
+// The tag-491 bit of a session key (0 for none) and the key of an order's bits, the later
+// session winning; empty when the order asks for none.
+int TradingSessionFlag(const QString& key);
+QString TradingSessionOfFlags(int flags3);
+// Aggregated orders carry this tag-491 bit.
+constexpr int AggregatedFlag = 0x1000000;
+// The markets whose orders carry a principal and an open/close choice: the CLIENT APP
+// exchangelist with the default principal market, the markets choosing with the China-futures
+// list (APrincipalMarketList and always CFFE), and whether the account's customer type gives
+// that choice (CustomerType beginning with G).
+struct TPrincipalMarkets {
+    QStringList exchanges;
+    QString defaultExchange;
+    QStringList cffeExchanges;
+    bool byAccountType = false;
+    static TPrincipalMarkets Load();
+};
+// The China-futures code an account's customer type gives on a China-futures market: "S" 1,
+// "A" 2, "G" 3; 0 for any other, an unknown account or another market.
+int AccountPrincipalCode(const TPrincipalMarkets& markets, const QString& account,
+                         const QString& exchange);
+// "BCAN: " and at most the first three of the account's Hong Kong BCANs; empty when the
+// account has none.
+QString HKBCANCaption(const QString& account);
+
+}  // namespace OrderEntryShared
+
+// --- the colour scheme on a ticket's controls ---
+namespace OrderEntryShared {
+
+// What a scheme gives the controls of a ticket, by their role.
+struct TControlColours {
+    rt::TColor labelFont = 0, dataFont = 0, entryBack = 0, normalBack = 0, border = 0, arrow = 0,
+               checkBack = 0, checkTick = 0, buttonFont = 0, buttonBack = 0;
+};
+// The roles' colours as a view read them from the scheme (TFrameKx2Base::InitializeColor).
+TControlColours ControlColoursOf(const TFrameKx2Base& view);
+// Labels and group captions take the label font colour (groups also the frame colour).
+void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c);
+// Edits and lists: data font, the given background, the frame and, for lists, the arrow.
+void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours& c,
+                  rt::TColor back);
+// Check boxes: box background, frame and tick.
+void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c);
+// Buttons: font and face.
+void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back);
+// The side buttons: the side colours in their fonts on the button face, or, in the schemes
+// "BlackStyleColor" and "DayStyleColor", on their faces in the button font; the black scheme
+// also greys the expiry date.
+void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TColor buyColour,
+                      rt::TColor sellColour, const TControlColours& c, QWidget* datePicker);
 
 }  // namespace OrderEntryShared

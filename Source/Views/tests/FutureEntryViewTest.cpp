@@ -248,7 +248,6 @@ TEST_F(FutureEntryFixture, EntryErrorsStopTheSubmission) {
         {"", "HSIZ4", "2", "Account not specified"},
         {"A1", "", "2", "Please specify symbol of security"},
         {"A1", "HSIZ4", "0", "Please specify Quantity"},
-        {"A1", "HSIZ4", "2", "Please specify Open/Close!"},
         {"A1", "HSIZ4", "2", "Route Invalid."},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 // clicked, with the order action service writing its lines to a recording handler.
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
+#include "OpenCloseSelect.h"
+#include "PrincipalSelect.h"
 #include "DialogAnswerer.h"
 #include "FireChangeOrderForm.h"
 #include "GlobalSelection.h"
@@ -36,6 +38,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -549,6 +552,31 @@ public:
 
 }  // namespace
 
+TEST_F(ChangeOrderFixture, TheOrdersSessionAndAggregationShowLocked) {
+    connectFeed();
+    accounts.env.session->grant({"SEHKTrade", "OrderEntry", "OEPreMarket", "OEPostMarket", "OEAggr"});
+    // A price frame already follows the symbol.
+    TsubItem* item = mgr->symbolOf("ORCHD");
+    const int frame = 0;
+    item->AddOnData("quote", &frame, [](void*) {});
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    TFireChangeOrderForm form;
+    form.UnlockFields();
+    form.show();
+    auto placed = order(100);
+    placed->symbol = "ORCHD";
+    placed->flags3 = 0x200000 | 0x1000000;
+    form.LoadOrder(*placed);
+    TKx2OrderEntryFrm* t = form.FMyChangeView;
+    EXPECT_TRUE(t->cbTradingSession->isChecked());
+    EXPECT_EQ(t->SelectedTradingSession(), "PostMarket");
+    EXPECT_FALSE(t->cbTradingSession->isEnabled());
+    EXPECT_FALSE(t->cmbTradingSession->isEnabled());
+    EXPECT_TRUE(t->cAggregated->isChecked());
+    EXPECT_FALSE(t->cAggregated->isEnabled());
+    item->DeleteOnData("quote", &frame);
+}
+
 TEST_F(ChangeOrderFixture, QuantitiesShownAndSent) {
     TKx2OrderEntryFrm* t = dialog->FMyChangeView;
     EXPECT_TRUE(t->ChangeMode);
@@ -690,4 +718,323 @@ TEST_F(OrderEntryOptionsFixture, QuoteAndDepthAskWithoutCheckingTheEntry) {
     QTest::mouseClick(ticket->bQutoe, Qt::LeftButton);
     QTest::mouseClick(ticket->bDepth, Qt::LeftButton);
     EXPECT_EQ(sides, QList<int>({-1, 1}));
+}
+
+namespace {
+
+// A shown ticket whose user holds the entitlements of the row under test.
+class OrderEntryRowsFixture : public OrderEntryViewFixture {
+protected:
+    void grant(std::initializer_list<const char*> codes) {
+        QStringList list = {"SEHKTrade", "OrderEntry"};
+        for (const char* code : codes)
+            list << QString::fromLatin1(code);
+        accounts.env.session->grant(list);
+    }
+    // Types account and symbol and waits for the symbol's data.
+    void enter(TKx2OrderEntryFrm& t, const QString& account, const QString& symbol) {
+        typeEntry(t, account, symbol, "10", "100");
+        TsubItem* item = mgr->findItem(symbol);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    }
+};
+
+}  // namespace
+
+TEST_F(OrderEntryRowsFixture, PrincipalAndOpenCloseGoIntoTheOrderAndTheLayout) {
+    connectFeed();
+    {
+        // Without the entitlements neither list shows nor reaches the order.
+        auto plain = open();
+        EXPECT_TRUE(plain->ePrincipalSelect->isHidden());
+        EXPECT_TRUE(plain->eOpenCloseSelect->isHidden());
+        plain->ePrincipalSelect->SetValue(12);
+        typeEntry(*plain, "A1", "00005", "61.5", "2000");
+        EXPECT_EQ(plain->BuildOrder()->origin, 0);
+    }
+    grant({"OEPrin", "OEOpenC"});
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    ASSERT_FALSE(ticket->ePrincipalSelect->isHidden());
+    ASSERT_FALSE(ticket->eOpenCloseSelect->isHidden());
+    {
+        // A share needs no position effect: "Not Specify" goes out as no choice.
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        enter(*ticket, "A1", "00005");
+        QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+        ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+        EXPECT_EQ(field(sent.first(), 12), "");
+    }
+    ticket->ePrincipalSelect->SetValue(12);
+    ticket->eOpenCloseSelect->SetValue(2);
+    auto order = ticket->BuildOrder();
+    EXPECT_EQ(order->origin, 12);
+    EXPECT_EQ(order->openClose, 2);
+
+    // A fixed principal survives Clear and a copy; the position effect starts again.
+    QTest::mouseClick(ticket->cFixedPrincipalSelect, Qt::LeftButton, {},
+                      QPoint(6, ticket->cFixedPrincipalSelect->height() / 2));
+    ASSERT_TRUE(ticket->cFixedPrincipalSelect->isChecked());
+    EXPECT_FALSE(ticket->ePrincipalSelect->isEnabled());
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_EQ(ticket->ePrincipalSelect->Value(), 12);
+    EXPECT_EQ(ticket->eOpenCloseSelect->Value(), 0);
+    TzubOrder copied;
+    copied.symbol = "00005";
+    copied.origin = 11;
+    copied.openClose = 1;
+    ticket->CopyOrder(copied);
+    EXPECT_EQ(ticket->ePrincipalSelect->Value(), 12);
+    EXPECT_EQ(ticket->eOpenCloseSelect->Value(), 1);
+
+    const QString layout = GetString(ticket->GetLayoutData());
+    EXPECT_TRUE(layout.contains("PrincipalSelect=2")) << layout.toStdString();
+    auto restored = open();
+    ASSERT_TRUE(restored);
+    restored->SetLayoutData(ticket->GetLayoutData());
+    EXPECT_EQ(restored->ePrincipalSelect->Value(), 12);
+    EXPECT_TRUE(restored->cFixedPrincipalSelect->isChecked());
+
+}
+
+TEST_F(OrderEntryRowsFixture, TheTradingSessionBelongsToUSSymbolsAndPlainDayOrders) {
+    connectFeed();
+    grant({"OEPreMarket", "OEPostMarket", "OEFAK", "OEGoodtillCancel"});
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->SessionKeys, QStringList({"PreMarket", "PostMarket", "FullSession"}));
+    enter(*ticket, "A1", "00005");
+    EXPECT_TRUE(ticket->cbTradingSession->isHidden());
+    enter(*ticket, "A1", "ORCHD");
+    ASSERT_FALSE(ticket->cbTradingSession->isHidden());
+    EXPECT_FALSE(ticket->cmbTradingSession->isEnabled());
+    QTest::mouseClick(ticket->cbTradingSession, Qt::LeftButton, {},
+                      QPoint(6, ticket->cbTradingSession->height() / 2));
+    ASSERT_TRUE(ticket->cmbTradingSession->isEnabled());
+    const struct {
+        int index;
+        int flag;
+    } sessions[] = {{0, 0x100000}, {1, 0x200000}, {2, 0x800000}};
+    for (const auto& s : sessions) {
+        ticket->cmbTradingSession->setCurrentIndex(s.index);
+        EXPECT_EQ(ticket->BuildOrder()->flags3, s.flag) << s.index;
+    }
+
+    // FAK or a good-till validity closes the session again.
+    const std::function<void()> closers[] = {
+        [&] { QTest::mouseClick(ticket->cFAK, Qt::LeftButton, {}, QPoint(6, 6)); },
+        [&] {
+            ticket->eGoodTillCacelSelect->setCurrentIndex(ticket->ValidityKeys.indexOf("GTCancel"));
+            ticket->eGoodTillCacelSelectOnChange();
+        },
+    };
+    for (const auto& close : closers) {
+        ticket->cFAK->setChecked(false);
+        ticket->eGoodTillCacelSelect->setCurrentIndex(0);
+        ticket->eGoodTillCacelSelectOnChange();
+        ASSERT_TRUE(ticket->cbTradingSession->isEnabled());
+        ticket->cbTradingSession->setChecked(true);
+        close();
+        EXPECT_FALSE(ticket->cbTradingSession->isEnabled());
+        EXPECT_EQ(ticket->BuildOrder()->flags3, 0);
+    }
+
+    // A copied post-market order picks its session.
+    ticket->cFAK->setChecked(false);
+    ticket->eGoodTillCacelSelect->setCurrentIndex(0);
+    ticket->eGoodTillCacelSelectOnChange();
+    TzubOrder copied;
+    copied.symbol = "ORCHD";
+    copied.flags3 = 0x200000;
+    ticket->CopyOrder(copied);
+    EXPECT_TRUE(ticket->cbTradingSession->isChecked());
+    EXPECT_EQ(ticket->SelectedTradingSession(), "PostMarket");
+}
+
+TEST_F(OrderEntryRowsFixture, SEHKSymbolsShowTheAccountsBCANsAndAggregated) {
+    connectFeed();
+    grant({"OEAggr", "OEDispHKIDR", "OEHKIDR"});
+    auto info = std::make_unique<TBCANInfo>();
+    info->AccountID = "A1";
+    info->IDList = "11,22,33,44";
+    accounts.model->HKBCANs.Add("A1", std::move(info));
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    enter(*ticket, "A1", "00005");
+    ASSERT_FALSE(ticket->lbBCAN->isHidden());
+    EXPECT_EQ(ticket->lbBCAN->text(), "BCAN: 11,22,33");
+    ASSERT_FALSE(ticket->eBCAN->isHidden());
+    ASSERT_FALSE(ticket->cAggregated->isHidden());
+    type(ticket->eBCAN, "778899");
+    QTest::mouseClick(ticket->lAggregated, Qt::LeftButton);
+    ASSERT_TRUE(ticket->cAggregated->isChecked());
+    auto order = ticket->BuildOrder();
+    EXPECT_EQ(order->GetBCAN(), "778899");
+    EXPECT_EQ(order->flags3, 0x1000000);
+
+    // A typed BCAN travels inside the order's list of pairs: separators are refused.
+    for (const char* bad : {"77|88", "77,88", "77=88"}) {
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        type(ticket->eBCAN, bad);
+        QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+        EXPECT_TRUE(sent.isEmpty()) << bad;
+        EXPECT_TRUE(dialogs.texts().join(" / ").contains("BCAN Invalid.")) << bad;
+    }
+
+    // A copied order's BCAN fills the edit unless it is fixed; fixed, it survives Clear.
+    TzubOrder copied;
+    copied.symbol = "00005";
+    copied.extraAttrs << "BCAN=445566";
+    ticket->CopyOrder(copied);
+    EXPECT_EQ(ticket->eBCAN->text(), "445566");
+    QTest::mouseClick(ticket->cFixedBCAN, Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(ticket->cFixedBCAN->isChecked());
+    EXPECT_FALSE(ticket->eBCAN->isEnabled());
+    copied.extraAttrs = QStringList{"BCAN=999"};
+    ticket->CopyOrder(copied);
+    EXPECT_EQ(ticket->eBCAN->text(), "445566");
+    // With symbol and account kept, so is the fixed BCAN.
+    ticket->cFixedSymbol->setChecked(true);
+    ticket->cFixedAcct->setChecked(true);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_EQ(ticket->eBCAN->text(), "445566");
+    // The options lock holds the identity rows too.
+    QTest::mouseClick(ticket->cOption, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_FALSE(ticket->cFixedBCAN->isEnabled());
+    EXPECT_FALSE(ticket->cAggregated->isEnabled());
+    QTest::mouseClick(ticket->cOption, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(ticket->cFixedBCAN->isEnabled());
+    EXPECT_TRUE(ticket->cAggregated->isEnabled());
+    EXPECT_FALSE(ticket->eBCAN->isEnabled());
+    ticket->cFixedSymbol->setChecked(false);
+    ticket->cFixedAcct->setChecked(false);
+    // A US symbol hides the rows.
+    enter(*ticket, "A1", "ORCHD");
+    EXPECT_TRUE(ticket->lbBCAN->isHidden());
+    EXPECT_TRUE(ticket->eBCAN->isHidden());
+    EXPECT_TRUE(ticket->cAggregated->isHidden());
+    EXPECT_TRUE(ticket->BuildOrder()->extraAttrs.isEmpty());
+
+    // An internet client has no identity rows.
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    auto internet = open();
+    enter(*internet, "A1", "00005");
+    EXPECT_TRUE(internet->lbBCAN->isHidden());
+    EXPECT_TRUE(internet->cAggregated->isHidden());
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+}
+
+TEST_F(OrderEntryRowsFixture, TabAndEnterWalkTheEntryFields) {
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    const struct {
+        const char* name;
+        QWidget* from;
+        QString text;
+        Qt::Key key;
+        QWidget* to;
+    } cases[] = {
+        {"empty symbol", ticket->eSymbol, "", Qt::Key_Tab, ticket->eSymbol},
+        {"symbol", ticket->eSymbol, "5", Qt::Key_Return, ticket->ePrice},
+        {"price", ticket->ePrice, "61.5", Qt::Key_Tab, ticket->eQty},
+        {"empty price", ticket->ePrice, "", Qt::Key_Tab, ticket->ePrice},
+        {"nought price", ticket->ePrice, "0", Qt::Key_Return, ticket->eQty},
+        {"quantity", ticket->eQty, "100", Qt::Key_Return, ticket->eRefID},
+        {"reference", ticket->eRefID, "R1", Qt::Key_Tab, ticket->eAccount},
+        {"account", ticket->eAccount, "A1", Qt::Key_Return, ticket->eSymbol},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.from == ticket->eSymbol) {
+            ticket->eSymbol->setEditText(QString());
+            ticket->eSymbol->setFocus();
+            QTest::keyClicks(ticket->eSymbol, c.text);
+        } else {
+            type(c.from, c.text);
+        }
+        QTest::keyClick(c.from, c.key);
+        EXPECT_TRUE(c.to->hasFocus()) << (QApplication::focusWidget()
+                                              ? QApplication::focusWidget()->objectName().toStdString()
+                                              : std::string("none"));
+    }
+    // Enter accepted the symbol, padded, before leaving it.
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+}
+
+TEST_F(OrderEntryRowsFixture, StoreFilesTheOrderInTheStoreBookInsteadOfSending) {
+    grant({"ORDStore"});
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(ticket->OvernightStoreAllowed);
+    ASSERT_FALSE(ticket->cStoreOrder->isHidden());
+    // An opened ticket files through the program's store book.
+    EXPECT_TRUE(ticket->OnStoreOrder);
+    QList<int> actions;
+    bool accept = true;
+    ticket->OnStoreOrder = [&](TzubOrder* order, int action) {
+        EXPECT_EQ(order->account, "A1");
+        actions << action;
+        return accept;
+    };
+    ticket->ClearOrd = ticket->EnhanceClear = true;
+    typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+    QTest::mouseClick(ticket->cStoreOrder, Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(ticket->cStoreOrder->isChecked());
+    // A store the book refused keeps the entry.
+    accept = false;
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    EXPECT_EQ(actions, QList<int>({2}));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    accept = true;
+    QTest::mouseClick(ticket->bSell, Qt::LeftButton);
+    EXPECT_EQ(actions, QList<int>({2, 2}));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(ticket->eSymbol->currentText(), "");
+
+    // An internet client's ticket has no store.
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    auto internet = open();
+    EXPECT_FALSE(internet->OvernightStoreAllowed);
+    EXPECT_FALSE(internet->OnStoreOrder);
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+}
+
+TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons) {
+    const struct {
+        const char* scheme;
+        bool sideOnFace;
+    } schemes[] = {{"MyColors", false}, {"DayStyleColor", true}};
+    for (const auto& s : schemes) {
+        SCOPED_TRACE(s.scheme);
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), s.scheme);
+        const std::pair<const char*, const char*> keys[] = {
+            {"LabelFontColor", "$00000080"},     {"DataColor", "$00008000"},
+            {"coEntryInactiveBground", "clWindow"}, {"coCheckTickColor", "$00800000"},
+            {"ButtonFontColor", "$00404040"},    {"ButtonBackColor", "$00C0C0C0"},
+            {"coBuyColorFground", "$000000FF"},  {"coSellColorFground", "$00FF0000"},
+            {"coBuyColorBground", "$00C0C0FF"},  {"OEColor", "$00C0FFFF"}};
+        for (const auto& [key, value] : keys)
+            config.StoreIniValue(QString::fromLatin1(s.scheme), QString::fromLatin1(key), value);
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        auto* label = ticket->findChild<QLabel*>("lSymbol");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), rt::toQColor(0x000080));
+        EXPECT_EQ(ticket->eRefID->FontColor(), rt::TColor(0x008000));
+        EXPECT_EQ(ticket->eRefID->Color(), rt::clWindow);
+        EXPECT_EQ(ticket->cFixedSymbol->TickColor(), rt::TColor(0x800000));
+        EXPECT_EQ(ticket->bClear->FontColor(), rt::TColor(0x404040));
+        // Named schemes put the side colour on the button's face, the others in its font.
+        EXPECT_EQ(ticket->bBuy->Color(), s.sideOnFace ? rt::TColor(0x0000FF) : rt::TColor(0xC0C0C0));
+        EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        // The layout keeps the colours; a restore leaves the scheme's.
+        const QString layout = GetString(ticket->GetLayoutData());
+        EXPECT_TRUE(layout.contains("BidColor=" + QString::number(0xC0C0FF))) << layout.toStdString();
+        EXPECT_TRUE(layout.contains("OEColor=" + QString::number(0xC0FFFF)));
+        ticket->SetLayoutData(GetBytes("\"Colors=BidColor=255,OEColor=0\""));
+        EXPECT_EQ(ticket->BuyColor, 0xC0C0FFu);
+    }
 }

@@ -28,6 +28,8 @@
 #include "MdsSimulator.h"
 #include "SpreadCollection.h"
 #include "WaitUntil.h"
+#include "OpenCloseSelect.h"
+#include "PrincipalSelect.h"
 #include "PriceClass.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -787,4 +789,111 @@ TEST_F(OrderTicketFixture, AFillOfTheAccountMovesMaxSell) {
     }
     TZUBOrderList::setInstance(nullptr);
     TPortfolioList::SetInstance(nullptr);
+}
+
+// The selectors follow the symbol's market; on a China-futures market the account's customer
+// type decides the hedge flag.
+TEST_F(OrderTicketFixture, PrincipalAndOpenCloseFollowTheMarketAndTheAccount) {
+    connectFeed();
+    configure("exchangelist=SEHK,SHSE\nAPrincipalMarketList=SHSE\nCustomerType=G\n");
+    grant({"OEPrin", "OEOpenC", "SHSETrade"});
+    accounts.model->GetAccountInfo("A1")->CustomerType = "S";
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    // Before a symbol names its market, the default market's selectors show.
+    EXPECT_EQ(ticket->PrincipalExchange, "SEHK");
+    EXPECT_FALSE(ticket->ePrincipalSelect->isHidden());
+    EXPECT_TRUE(ticket->ePrincipalSelectCFFE->isHidden());
+    EXPECT_FALSE(ticket->eOpenCloseSelect->isHidden());
+
+    typeEntry(*ticket, "B7", "5", "61.5", "400");
+    ticket->ePrincipalSelect->SetValue(12);
+    ticket->eOpenCloseSelect->SetValue(2);
+    click(ticket->sbtnBuy);
+    auto order = ticket->BuildOrder();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->origin, 12);
+    EXPECT_EQ(order->openClose, 2);
+    // Tab from the reference goes on to the open/close list.
+    ticket->eRefID->setFocus();
+    QTest::keyClick(ticket->eRefID, Qt::Key_Tab);
+    EXPECT_TRUE(ticket->eOpenCloseSelect->hasFocus());
+    // Fixed, the principal survives Clear and goes into the layout.
+    ticket->cFixedPrincipalSelect->click();
+    EXPECT_FALSE(ticket->ePrincipalSelect->isEnabled());
+    click(ticket->bClear);
+    EXPECT_EQ(ticket->ePrincipalSelect->Value(), 12);
+    EXPECT_EQ(ticket->eOpenCloseSelect->Value(), 0);
+    const QString layout = GetString(ticket->GetLayoutData());
+    EXPECT_TRUE(layout.contains("PrincipalHKFE=12")) << layout.toStdString();
+    auto restored = open();
+    restored->SetLayoutData(ticket->GetLayoutData());
+    EXPECT_EQ(restored->ePrincipalSelect->Value(), 12);
+    EXPECT_TRUE(restored->cFixedPrincipalSelect->isChecked());
+
+    // A China-futures market takes its choice from the account's customer type.
+    const struct {
+        const char* account;
+        int code;
+    } accountsByType[] = {{"A1", 1}, {"B7", 0}};
+    for (const auto& c : accountsByType) {
+        SCOPED_TRACE(c.account);
+        auto t = open();
+        typeEntry(*t, c.account, "600000", "7.8", "100");
+        EXPECT_EQ(t->PrincipalExchange, "SHSE");
+        ASSERT_FALSE(t->ePrincipalSelectCFFE->isHidden());
+        EXPECT_TRUE(t->ePrincipalSelect->isHidden());
+        EXPECT_EQ(t->ePrincipalSelectCFFE->Value(), c.code);
+        EXPECT_EQ(t->ePrincipalSelectCFFE->isEnabled(), c.code == 0);
+        EXPECT_EQ(t->cFixedPrincipalSelect->isChecked(), c.code > 0);
+        click(t->sbtnSell);
+        EXPECT_EQ(t->BuildOrder()->origin, c.code);
+    }
+
+    // A market outside the list has neither selector.
+    configure("exchangelist=HKFE\n");
+    auto futuresOnly = open();
+    typeEntry(*futuresOnly, "B7", "5", "61.5", "400");
+    EXPECT_TRUE(futuresOnly->ePrincipalSelect->isHidden());
+    EXPECT_TRUE(futuresOnly->eOpenCloseSelect->isHidden());
+    click(futuresOnly->sbtnBuy);
+    EXPECT_EQ(futuresOnly->BuildOrder()->origin, 0);
+}
+
+TEST_F(OrderTicketFixture, TheSchemePaintsTheTicketsControlsAndFollowsTheFocus) {
+    const struct {
+        const char* scheme;
+        bool sideOnFace;
+    } schemes[] = {{"MyColors", false}, {"BlackStyleColor", true}};
+    for (const auto& s : schemes) {
+        SCOPED_TRACE(s.scheme);
+        prefer("Color", s.scheme);
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        const std::pair<const char*, const char*> keys[] = {
+            {"LabelFontColor", "$00000080"},       {"DataColor", "$00008000"},
+            {"coEntryInactiveBground", "$00F0F0F0"}, {"coEntryActiveBground", "$0000FFFF"},
+            {"coCheckTickColor", "$00800000"},     {"ButtonFontColor", "$00404040"},
+            {"ButtonBackColor", "$00C0C0C0"},      {"coBuyColorFground", "$000000FF"},
+            {"coSellColorFground", "$00FF0000"}};
+        for (const auto& [key, value] : keys)
+            config.StoreIniValue(QString::fromLatin1(s.scheme), QString::fromLatin1(key), value);
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        EXPECT_EQ(ticket->lSymbol->palette().color(QPalette::WindowText), rt::toQColor(0x000080));
+        EXPECT_EQ(ticket->cbOrdType->FontColor(), rt::TColor(0x008000));
+        EXPECT_EQ(ticket->cFixedAcct->TickColor(), rt::TColor(0x800000));
+        EXPECT_EQ(ticket->bSubmit->FontColor(), rt::TColor(0x404040));
+        EXPECT_EQ(ticket->sbtnBuy->FontColor(),
+                  s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        EXPECT_EQ(ticket->DatePicker->palette().color(QPalette::Base),
+                  rt::toQColor(s.sideOnFace ? 0x808080 : 0xF0F0F0));
+        // A list shows the active entry colour while it holds the focus.
+        ticket->cbOrdType->setFocus();
+        EXPECT_EQ(ticket->cbOrdType->Color(), rt::TColor(0x00FFFF));
+        ticket->eRefID->setFocus();
+        EXPECT_EQ(ticket->cbOrdType->Color(), rt::TColor(0xF0F0F0));
+        EXPECT_EQ(ticket->eRefID->Color(), rt::TColor(0x00FFFF));
+        const QString layout = GetString(ticket->GetLayoutData());
+        EXPECT_TRUE(layout.contains("BidFontColor=")) << layout.toStdString();
+    }
 }

@@ -166,8 +166,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             if (!internet)
                 kx2day::typeKeys(ticket->eAccount, QStringLiteral("A1"));
             // The symbol's combo holds the focus itself: its keys go to it.
-            ticket->eSymbol->setFocus();
-            QTest::keyClicks(ticket->eSymbol, QStringLiteral("00005"));
+            kx2day::typeKeys(ticket->eSymbol, QStringLiteral("00005"));
             QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
             kx2day::typeKeys(ticket->ePrice, price);
             kx2day::typeKeys(ticket->eQty, qty);
@@ -235,7 +234,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         ASSERT_TRUE(kx2test::waitUntil(
             [&] { return (resting = newOrder(list, before, 55)) != nullptr && !book.cell(resting->zubOrderNo, "STATUS").isEmpty(); },
             10000))
-            << "the limit order never showed in the book";
+            << "the limit order never showed in the book; asked: "
+            << asked.join(QLatin1String(" / ")).toStdString();
         const QString restingNo = resting->zubOrderNo;
         const QString working = book.cell(restingNo, "STATUS");
         book.view()->OrderGrid->ClearSelection();

@@ -14,6 +14,7 @@
 #include "OrderActionControl.h"
 #include "WaitUntil.h"
 #include "orderITS.h"
+#include "rtDocking.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPixmap>
+#include <QDockWidget>
 #include <QTest>
 
 #include <functional>
@@ -61,7 +63,7 @@ protected:
 
     // Runs the program; once its desktop is up and its order session ready, the script runs
     // once inside the program's event loop (it waits on conditions itself), then the program
-    // is closed from the File menu's Exit. A day that never came up is a failure.
+    // is closed from the File menu's Exit, which saves the desktop for the next start. A day that never came up is a failure.
     void runDay(const std::function<void(TFormMain*)>& script) {
         kx2startup::answerLogin();
         auto agreed = std::make_shared<bool>(false);
@@ -81,12 +83,46 @@ protected:
             }
             // The consent form comes after the desk: pages are agreed to as long as the day runs.
             *agreed = true;
-            if (form)
-                form->close();
+            if (form) {
+                if (QAction* exit = menuItem(form, "MenuFile", QStringLiteral("Exit")))
+                    exit->trigger();
+                else
+                    form->close();
+            }
             return true;
         });
         Kx2StartUp();
         EXPECT_TRUE(ran) << "the " << modeName().toStdString() << " day never came up";
+    }
+
+    // The program started again in the same process, on the same servers and user folder:
+    // what the last run installed is released first, as a new process would not have it.
+    void restart() {
+        kx2startup::releaseStartUp();
+        QDir::setCurrent(day.dir.path());
+        prepare(mode());
+    }
+
+    // Each window of the desktop as the user finds it: its view, title, and where it stands
+    // in the main window.
+    static QStringList desktopOf(TFormMain* form) {
+        QStringList rows;
+        for (TFormChild* host : form->HostWindows()) {
+            QWidget* outer = host->DockClient() && host->DockClient()->DockWidget()
+                                 ? static_cast<QWidget*>(host->DockClient()->DockWidget())
+                                 : host;
+            // A floating window is a window of its own, which the platform may move to fit
+            // the screen when it comes back: it is known by its size, a docked one by its place.
+            const QPoint at = outer->mapTo(form, QPoint(0, 0));
+            rows << QStringLiteral("%1 | %2 | %3 %4x%5")
+                        .arg(host->Frame()->GetFrameName(), host->windowTitle())
+                        .arg(outer->isWindow() ? QStringLiteral("floating")
+                                               : QStringLiteral("%1,%2").arg(at.x()).arg(at.y()))
+                        .arg(outer->width())
+                        .arg(outer->height());
+        }
+        rows.sort();
+        return rows;
     }
 
     static bool sessionReady(TFormMain* form) {

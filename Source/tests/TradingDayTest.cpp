@@ -143,6 +143,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         return int(QDialog::Accepted);
     });
     const bool internet = mode() == "i";
+    QStringList desktop;
+    QString boughtNo;
     runDay([&](TFormMain* form) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         TZUBOrderBaseList* list = service->OrderList;
@@ -179,7 +181,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         ASSERT_TRUE(kx2test::waitUntil([&] { return (bought = newOrder(list, before, 61.5)) != nullptr; },
                                        15000))
             << "the buy never came back; asked: " << asked.join(QLatin1String(" / ")).toStdString();
-        const QString boughtNo = bought->zubOrderNo;
+        boughtNo = bought->zubOrderNo;
         EXPECT_EQ(bought->account, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
 
         // The order book from the menu: the order's row follows it to filled, through a part
@@ -272,8 +274,27 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         // would have reached the server before the cancel the book now shows.
         EXPECT_EQ(orderCommandsSince(day.orders->commands(), commandsBefore),
                   (QStringList{"add", "change", "cancel"}));
+        desktop = desktopOf(form);
     });
     KX2SetInputQueryHook(nullptr);
+    ASSERT_FALSE(HasFailure());
+
+    // Closed from the File menu and started again: the same windows at the same places, the
+    // book showing the morning's fill from the server.
+    restart();
+    QStringList reopened;
+    runDay([&](TFormMain* form) {
+        EXPECT_TRUE(kx2test::waitUntil([&] { return (reopened = desktopOf(form)) == desktop; }, 10000))
+            << "before:\n" << desktop.join(u'\n').toStdString() << "\nafter:\n"
+            << reopened.join(u'\n').toStdString();
+        DayBook book;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+                book.frame = frame;
+        ASSERT_NE(book.frame, nullptr) << "the book did not come back";
+        EXPECT_TRUE(kx2test::waitUntil([&] { return drawnNumber(book.cell(boughtNo, "FILL_QTY")) == 2000; }, 10000))
+            << "the reopened book shows " << book.cell(boughtNo, "FILL_QTY").toStdString();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TradingDayTest, ::testing::Values("", "i", "ae"),

@@ -270,8 +270,13 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             },
             10000))
             << "the book shows " << cancelled.toStdString() << " after the cancel";
-        // The program writes its commands in order on one link: a repeated add or change
-        // would have reached the server before the cancel the book now shows.
+        // The program writes its commands in order: a repeated add or change would have
+        // reached the server before the cancel the book now shows. The book matches the
+        // server's record of the order.
+        const testpeer::OrderServerSimulator::Record held = day.orders->order(restingNo);
+        EXPECT_EQ(drawnNumber(book.cell(restingNo, "PRICE")), held.value(3).toDouble());
+        EXPECT_EQ(drawnNumber(book.cell(restingNo, "QTY")), held.value(4).toDouble());
+        EXPECT_EQ(held.value(5), QStringLiteral("4"));
         EXPECT_EQ(orderCommandsSince(day.orders->commands(), commandsBefore),
                   (QStringList{"add", "change", "cancel"}));
         desktop = desktopOf(form);

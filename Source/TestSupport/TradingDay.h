@@ -5,6 +5,7 @@
 // person does (menus, typed keys, the texts the grids draw). When the day fails, the main
 // window's picture and the last lines of the log are left in the build folder.
 
+#include "DemoMarket.h"
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
 #include "FormChild.h"
@@ -56,7 +57,16 @@ protected:
             ASSERT_TRUE(alias.open(QIODevice::Append));
             alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
         }
+        // The demo's living market over the day's price server, an hour into the morning and
+        // ten times as fast, so prices move while they are read.
+        QFile definition(day.demoFile(QStringLiteral("market.txt")));
+        ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+        QByteArray text = definition.readAll();
+        text.replace("start       09:29:30", "start       10:30:00");
+        text.replace("speed       1\n", "speed       10\n");
         QString error;
+        ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
+        market.start();
         ASSERT_TRUE(day.orders->loadCharges(day.demoFile(QStringLiteral("charges.txt")), &error))
             << error.toStdString();
     }
@@ -133,12 +143,20 @@ protected:
                service && service->Connected && service->OrderList && session;
     }
 
+    // An item of a top menu, or of one of its submenus.
     static QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
-        QMenu* top = form->TopMenu(QLatin1String(menu));
-        for (QAction* a : top ? top->actions() : QList<QAction*>())
-            if (a->text().remove(u'&') == caption)
-                return a;
-        return nullptr;
+        const std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+            for (QAction* a : m ? m->actions() : QList<QAction*>()) {
+                if (a->menu()) {
+                    if (QAction* inner = find(a->menu()))
+                        return inner;
+                } else if (a->text().remove(u'&') == caption) {
+                    return a;
+                }
+            }
+            return nullptr;
+        };
+        return find(form->TopMenu(QLatin1String(menu)));
     }
 
     // Triggers a menu item and finds the view of that type it opened (the newest).
@@ -176,6 +194,7 @@ protected:
     }
 
     kx2test::LogCapture log;
+    testpeer::DemoMarket market;
 };
 
 }  // namespace kx2day

@@ -11,6 +11,9 @@
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
+#include "Kx2multiQuote.h"
+#include "multiPriceFr.h"
+#include "rtStringGrid.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "PriceEntryEdit.h"
@@ -148,6 +151,40 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
     runDay([&](TFormMain* form) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         TZUBOrderBaseList* list = service->OrderList;
+
+        // A watch list from the Market menu, three codes typed into its rows: each row
+        // draws its name and prices, and they move with the market.
+        auto* watch = open<TKx2multiQuoteFrm>(form, "MenuMarket", QStringLiteral("Multi Quote"));
+        ASSERT_NE(watch, nullptr) << "Market > Multi Quote opened no watch list";
+        TmultiPriceFr* quotes = watch->multiPrice();
+        rt::TStringGrid* grid = quotes->MultiPricing;
+        const QStringList codes{"00005", "00700", "00939"};
+        for (int row = 1; row <= codes.size(); ++row) {
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(0, row).center());
+            for (QChar ch : codes.at(row - 1)) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+                QTest::keyClick(target, ch.toLatin1());
+            }
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        const auto rowText = [grid](int row) {
+            QStringList cells;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                cells << drawnText(grid->Cells(c, row)).trimmed();
+            return cells;
+        };
+        // Every column of a listed row drawn: code, name and the prices.
+        const auto filled = [&](int row) {
+            const QStringList cells = rowText(row);
+            return cells.value(0).contains(codes.at(row - 1)) && cells.count(QString()) == 0;
+        };
+        for (int row = 1; row <= codes.size(); ++row)
+            EXPECT_TRUE(kx2test::waitUntil([&] { return filled(row); }, 10000))
+                << rowText(row).join(u'|').toStdString();
+        const QStringList first = rowText(1) + rowText(2) + rowText(3);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return rowText(1) + rowText(2) + rowText(3) != first; }, 10000))
+            << "the watch list never moved: " << first.join(u'|').toStdString();
 
         // The stock ticket from the Order menu: account, symbol, price and quantity typed,
         // the buy sent from the keyboard.

@@ -41,7 +41,7 @@ inline void typeKeys(QWidget* box, const QString& text) {
 
 class TradingDayTest : public kx2startup::DemoStartUpTest,
                        public ::testing::WithParamInterface<const char*> {
-protected:
+public:
     QByteArray mode() const { return QByteArray(GetParam()); }
     bool desk() const { return mode().isEmpty(); }
     QString modeName() const { return desk() ? QStringLiteral("desk") : QString::fromLatin1(mode()); }

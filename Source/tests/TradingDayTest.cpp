@@ -11,6 +11,9 @@
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
+#include "GlobalSelection.h"
+#include "Kx2PositionFrm.h"
+#include "Kx2PositionViewEx.h"
 #include "Kx2multiQuote.h"
 #include "multiPriceFr.h"
 #include "rtStringGrid.h"
@@ -67,6 +70,47 @@ struct DayBook {
         return drawnText(node->NodeText(col));
     }
 };
+
+// The 00005 row of the position view as drawn.
+struct Holding {
+    double qty = 0, avg = 0, last = 0, value = 0, pnl = 0;
+};
+
+Holding holdingRow(rt::TStringGrid* grid) {
+    Holding h;
+    const auto column = [grid](const QString& title) {
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (drawnText(grid->Cells(c, 0)).startsWith(title))
+                return c;
+        return -1;
+    };
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (drawnText(grid->Cells(0, r)) == QLatin1String("00005")) {
+            const auto number = [&](const char* title) { return drawnNumber(grid->Cells(column(QLatin1String(title)), r)); };
+            h = {number("Qty"), number("Avg Price"), number("Last Price"), number("Market Value"), number("P/L")};
+        }
+    return h;
+}
+
+// Opens the position view from the Account menu on the account (the one the desk selects) and
+// reads its 00005 row once it shows the account.
+Holding holding(TFormMain* form, const QString& account) {
+    auto* view = kx2day::TradingDayTest::open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
+    if (!view)
+        return {};
+    if (view->Account() != account)
+        TGlobalSelection::GetInstance().setValue(10, account);
+    Holding h;
+    kx2test::waitUntil(
+        [&] {
+            h = holdingRow(view->StockView->FPositionGrid);
+            return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl);
+        },
+        10000);
+    if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
+        host->close();
+    return h;
+}
 
 // The orders of the list not in before: what the script's last action placed.
 TzubOrder* newOrder(TZUBOrderBaseList* list, const QSet<QString>& before, double price) {
@@ -212,6 +256,10 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             ticket->bBuy->setFocus();
             QTest::keyClick(ticket->bBuy, Qt::Key_Space);
         };
+        // The internet client's own holding: the desk's position view shows no 00005 row of A1,
+        // and the executive's moves by more than the server's fills of A1 (both still open).
+        const Holding start = internet ? holding(form, QStringLiteral("DEMO")) : Holding();
+        const qsizetype tradesBefore = day.orders->trades().size();
         QSet<QString> before = orderNumbers(list);
         place(QStringLiteral("61.5"), QStringLiteral("2000"));
         TzubOrder* bought = nullptr;
@@ -264,6 +312,34 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         EXPECT_GE(tradeRows, 2) << "the fills' trade rows under the order";
         book.view()->ShowOrderLevel();
 
+        // The position view after the fills: the holding moved by the account's fills of
+        // 00005 since it was first read (the buy's and any of the demo's working orders), its
+        // average is the cost of what was bought, and its market value and P/L are what its
+        // quantity, average and last price give.
+        if (internet) {
+            const Holding after = holding(form, bought->account);
+            double bought00005 = 0, cost = 0, sold = 0;
+            const QList<testpeer::OrderServerSimulator::Record> trades = day.orders->trades();
+            for (qsizetype i = tradesBefore; i < trades.size(); ++i) {
+                const auto& t = trades.at(i);
+                if (t.value(0) != QLatin1String("00005") || t.value(10) != bought->account)
+                    continue;
+                const double q = t.value(4).toDouble();
+                if (t.value(11) == QLatin1String("0")) {
+                    bought00005 += q;
+                    cost += q * t.value(3).toDouble();
+                } else {
+                    sold += q;
+                }
+            }
+            ASSERT_GT(after.qty, 0) << "no 00005 row in the position view of " << bought->account.toStdString();
+            EXPECT_EQ(after.qty, start.qty + bought00005 - sold);
+            if (sold == 0)
+                EXPECT_NEAR(after.avg, (start.qty * start.avg + cost) / (start.qty + bought00005), 0.005);
+            EXPECT_NEAR(after.value, after.qty * after.last, 0.5);
+            // The average is drawn to the cent: the P/L may differ by that much a share.
+            EXPECT_NEAR(after.pnl, after.value - after.qty * after.avg, after.qty * 0.005 + 0.5);
+        }
         // A limit order away from the market, amended and cancelled from the book: each
         // state drawn, one command reaching the server per action.
         const qsizetype commandsBefore = day.orders->commands().size();

@@ -1,8 +1,9 @@
-// A morning at the desk of each mode, as its user spends it: logged in by typed keys, a buy
-// placed from the stock ticket by the keyboard and followed in the order book until it
-// fills, then a limit order away from the market amended and cancelled from the book, with
-// the order server receiving one command per action. Figures are read from what the book's
-// grid draws.
+// A morning at the desk of each mode, as its user spends it: logged in by typed keys, a watch
+// list of three typed codes, a buy placed from the stock ticket by the keyboard and followed
+// in the order book until it fills, the internet client's position row against the fills,
+// then a limit order away from the market amended and cancelled from the book with the order
+// server receiving one command per action; closed from the File menu and started again on the
+// saved desktop. Figures are read from what the grids draw.
 
 #include "Kx2StartUp.h"
 

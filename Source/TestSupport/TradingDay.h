@@ -10,6 +10,7 @@
 #include "DialogAnswerer.h"
 #include "FormChild.h"
 #include "Kx2MainForm.h"
+#include "Kx2OrderEntryControl.h"
 #include "Kx2ModelSet.h"
 #include "LogCapture.h"
 #include "OrderActionControl.h"
@@ -75,6 +76,9 @@ public:
     // once inside the program's event loop (it waits on conditions itself), then the program
     // is closed from the File menu's Exit, which saves the desktop for the next start. A day that never came up is a failure.
     void runDay(const std::function<void(TFormMain*)>& script) {
+        // The order dialogs run as on a display (the offscreen platform would refuse them):
+        // the script answers them with keys as they show.
+        TKx2OrderEntryControl::GetInstance().RunModal = [](QDialog& dialog) { return dialog.exec(); };
         kx2startup::answerLogin();
         auto agreed = std::make_shared<bool>(false);
         kx2startup::agreeToAnnouncements(agreed);
@@ -102,6 +106,7 @@ public:
             return true;
         });
         Kx2StartUp();
+        TKx2OrderEntryControl::GetInstance().RunModal = nullptr;
         EXPECT_TRUE(ran) << "the " << modeName().toStdString() << " day never came up";
     }
 

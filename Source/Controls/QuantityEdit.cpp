@@ -368,8 +368,12 @@ void TQuantityEdit::keyPressEvent(QKeyEvent* event) {
         end(false);
     const QString typed = event->text();
     if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        !IsValidChar(typed.at(0)))
+        !IsValidChar(typed.at(0))) {
+        // Enter is no character of a quantity, but the form around the box acts on it.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            event->ignore();
         return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

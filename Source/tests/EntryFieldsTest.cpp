@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -696,6 +697,31 @@ TEST_F(EntryFieldFixture, QuantityFractionFilterAndLockedEditor) {
     edit->SetLotSize(10);
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->Value(), 40);
+}
+
+// Enter is not typed into the price and quantity boxes, but goes on to the form around them
+// (a change dialog moves from the quantity to its send button on it); neither takes a letter.
+TEST_F(EntryFieldFixture, EnterInAnEntryBoxReachesTheFormAroundIt) {
+    show();
+    struct Keys : QObject {
+        QList<int> seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress)
+                seen << static_cast<QKeyEvent*>(event)->key();
+            return false;
+        }
+    } keys;
+    host.installEventFilter(&keys);
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{field<TQuantityEdit>(), field<TPriceEntryEdit>()}) {
+        keys.seen.clear();
+        edit->setFocus();
+        edit->setText("12");
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_X})
+            QTest::keyClick(edit, key);
+        EXPECT_EQ(edit->text(), "12") << edit->metaObject()->className();
+        EXPECT_EQ(keys.seen.mid(0, 2), (QList<int>{Qt::Key_Return, Qt::Key_Enter}))
+            << edit->metaObject()->className();
+    }
 }
 
 TEST_F(EntryFieldFixture, CompositeQuantityWheelAndCaption) {

@@ -195,6 +195,10 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
         if (UserCaptionSet && !caption.isEmpty()) {
             UserCaption = caption;
             setWindowTitle(caption);
+            // The window around the book titles itself from the book: a restored desktop
+            // shows the caption the user typed, not the menu's.
+            if (OnCaptionChange)
+                OnCaptionChange(this, caption);
         }
     }
     const QString views = values.Values(QStringLiteral("FormDate"));

@@ -643,7 +643,10 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                  Qt::AltModifier));
-        if ((enter || key->key() == Qt::Key_Tab) && plain) {
+        // In a change dialog Enter in the quantity is the dialog's: it goes on to the side's
+        // send button.
+        const bool dialogsKey = ChangeMode && enter && watched == eQty;
+        if ((enter || key->key() == Qt::Key_Tab) && plain && !dialogsKey) {
             if (watched == eSymbol && enter)
                 eSymbol->DoExit();
             if (moveFocusOn(watched))

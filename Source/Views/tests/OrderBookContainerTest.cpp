@@ -234,6 +234,19 @@ TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {
     EXPECT_EQ(service.sent, QStringList{"cancel:S1"});
 }
 
+// The window around a restored book is titled from the book: a typed caption reaches it,
+// the menu's own caption asks nothing of it.
+TEST_F(ContainerFixture, ARestoredBookTellsItsWindowTheTypedCaption) {
+    for (const auto& [layout, told] : {std::pair{"\"Caption=Desk A\",isClientInput=1", "Desk A"},
+                                       std::pair{"Caption=Other,isClientInput=0", ""}}) {
+        TKx2OrderBookFrm restored;
+        QString title;
+        restored.OnCaptionChange = [&title](TFrameKx2Base*, const QString& caption) { title = caption; };
+        restored.SetLayoutData(GetBytes(QString::fromLatin1(layout)));
+        EXPECT_EQ(title, QString::fromLatin1(told)) << layout;
+    }
+}
+
 TEST_F(ContainerFixture, EachBookAsksItsCaptionAndKeepsItInTheLayout) {
     QStringList answers{"Desk A", "Desk B", ""};
     KX2SetInputQueryHook([&answers](QDialog&, QLineEdit& edit) {

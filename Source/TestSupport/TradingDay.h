@@ -1,0 +1,210 @@
+#pragma once
+
+// A scripted trading day in the running program of one mode: the demo day's servers, the
+// program's own start-up and login, and the helpers a script uses to work the desk as a
+// person does (menus, typed keys, the texts the grids draw). When the day fails, the main
+// window's picture and the last lines of the log are left in the build folder.
+
+#include "DemoMarket.h"
+#include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
+#include "FormChild.h"
+#include "Kx2MainForm.h"
+#include "Kx2OrderEntryControl.h"
+#include "Kx2ModelSet.h"
+#include "LogCapture.h"
+#include "OrderActionControl.h"
+#include "WaitUntil.h"
+#include "orderITS.h"
+#include "rtDocking.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPixmap>
+#include <QDockWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace kx2day {
+
+// Types into a box as the keyboard does: focus, everything selected, the keys.
+inline void typeKeys(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+class TradingDayTest : public kx2startup::DemoStartUpTest,
+                       public ::testing::WithParamInterface<const char*> {
+public:
+    QByteArray mode() const { return QByteArray(GetParam()); }
+    bool desk() const { return mode().isEmpty(); }
+    QString modeName() const { return desk() ? QStringLiteral("desk") : QString::fromLatin1(mode()); }
+
+    // The mode's demo configuration; the desk's accounts come from its database, as the
+    // quick start fills it.
+    void prepareDay() {
+        prepare(mode());
+        if (desk()) {
+            QStringList problems;
+            day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+            QFile alias(day.dir.filePath("dbalias.ini"));
+            ASSERT_TRUE(alias.open(QIODevice::Append));
+            alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+        }
+        // The demo's living market over the day's price server, an hour into the morning and
+        // ten times as fast, so prices move while they are read.
+        QFile definition(day.demoFile(QStringLiteral("market.txt")));
+        ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+        QByteArray text = definition.readAll();
+        text.replace("start       09:29:30", "start       10:30:00");
+        text.replace("speed       1\n", "speed       10\n");
+        QString error;
+        ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
+        market.start();
+        ASSERT_TRUE(day.orders->loadCharges(day.demoFile(QStringLiteral("charges.txt")), &error))
+            << error.toStdString();
+    }
+
+    // Runs the program; once its desktop is up and its order session ready, the script runs
+    // once inside the program's event loop (it waits on conditions itself), then the program
+    // is closed from the File menu's Exit, which saves the desktop for the next start. A day that never came up is a failure.
+    void runDay(const std::function<void(TFormMain*)>& script) {
+        // The order dialogs run as on a display (the offscreen platform would refuse them):
+        // the script answers them with keys as they show.
+        TKx2OrderEntryControl::GetInstance().RunModal = [](QDialog& dialog) { return dialog.exec(); };
+        kx2startup::answerLogin();
+        auto agreed = std::make_shared<bool>(false);
+        kx2startup::agreeToAnnouncements(agreed);
+        bool ran = false;
+        const qint64 started = QDateTime::currentMSecsSinceEpoch();
+        kx2startup::every(20, [&, agreed] {
+            TFormMain* form = kx2startup::visibleMainForm();
+            const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+            if (!late && !(form && sessionReady(form)))
+                return false;
+            if (!late) {
+                ran = true;
+                script(form);
+                if (::testing::Test::HasFailure())
+                    keepEvidence(form);
+            }
+            // The consent form comes after the desk: pages are agreed to as long as the day runs.
+            *agreed = true;
+            if (form) {
+                if (QAction* exit = menuItem(form, "MenuFile", QStringLiteral("Exit")))
+                    exit->trigger();
+                else
+                    form->close();
+            }
+            return true;
+        });
+        Kx2StartUp();
+        TKx2OrderEntryControl::GetInstance().RunModal = nullptr;
+        EXPECT_TRUE(ran) << "the " << modeName().toStdString() << " day never came up";
+    }
+
+    // The program started again in the same process, on the same servers and user folder:
+    // what the last run installed is released first, as a new process would not have it.
+    void restart() {
+        kx2startup::releaseStartUp();
+        QDir::setCurrent(day.dir.path());
+        prepare(mode());
+    }
+
+    // Each window of the desktop as the user finds it: its view, title, and where it stands
+    // in the main window.
+    static QStringList desktopOf(TFormMain* form) {
+        QStringList rows;
+        for (TFormChild* host : form->HostWindows()) {
+            QWidget* outer = host->DockClient() && host->DockClient()->DockWidget()
+                                 ? static_cast<QWidget*>(host->DockClient()->DockWidget())
+                                 : host;
+            // A floating window is a window of its own, which the platform may move to fit
+            // the screen when it comes back: it is known by its width (a ticket's height
+            // follows the rows its symbol and account show), a docked one by place and size.
+            const QPoint at = outer->mapTo(form, QPoint(0, 0));
+            rows << (outer->isWindow()
+                         ? QStringLiteral("%1 | %2 | floating %3 wide")
+                               .arg(host->Frame()->GetFrameName(), host->windowTitle())
+                               .arg(outer->width())
+                         : QStringLiteral("%1 | %2 | %3,%4 %5x%6")
+                               .arg(host->Frame()->GetFrameName(), host->windowTitle())
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(outer->width())
+                               .arg(outer->height()));
+        }
+        rows.sort();
+        return rows;
+    }
+
+    static bool sessionReady(TFormMain* form) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        orderITS* its = orderITS::GetInstance();
+        const bool session = its == nullptr || (its->Verified && its->DataReady);
+        return form->DesktopLoaded() && form->ModelSet() && form->ModelSet()->Built() &&
+               service && service->Connected && service->OrderList && session;
+    }
+
+    // An item of a top menu, or of one of its submenus.
+    static QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
+        const std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+            for (QAction* a : m ? m->actions() : QList<QAction*>()) {
+                if (a->menu()) {
+                    if (QAction* inner = find(a->menu()))
+                        return inner;
+                } else if (a->text().remove(u'&') == caption) {
+                    return a;
+                }
+            }
+            return nullptr;
+        };
+        return find(form->TopMenu(QLatin1String(menu)));
+    }
+
+    // Triggers a menu item and finds the view of that type it opened (the newest).
+    template <class View>
+    static View* open(TFormMain* form, const char* menu, const QString& caption) {
+        QAction* item = menuItem(form, menu, caption);
+        if (!item)
+            return nullptr;
+        item->trigger();
+        View* found = nullptr;
+        kx2test::waitUntil(
+            [&] {
+                for (TFormChild* host : form->HostWindows())
+                    if (auto* view = qobject_cast<View*>(host->Frame()))
+                        found = view;
+                return found != nullptr;
+            },
+            5000);
+        return found;
+    }
+
+    // The main window's picture and the last lines of the log, in the build folder.
+    void keepEvidence(TFormMain* form) {
+        const QString base = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("TradingDay-%1").arg(modeName()));
+        const bool shot = form && form->grab().save(base + QStringLiteral(".png"));
+        QFile file(base + QStringLiteral(".log"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QStringList lines = log.texts();
+            for (qsizetype i = qMax<qsizetype>(0, lines.size() - 300); i < lines.size(); ++i)
+                file.write(lines.at(i).toUtf8() + '\n');
+        }
+        ADD_FAILURE() << "the day's evidence: " << (shot ? base + QStringLiteral(".png, ") : QString()).toStdString()
+                      << file.fileName().toStdString();
+    }
+
+    kx2test::LogCapture log;
+    testpeer::DemoMarket market;
+};
+
+}  // namespace kx2day

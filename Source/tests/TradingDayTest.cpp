@@ -1,0 +1,425 @@
+// A morning at the desk of each mode, as its user spends it: logged in by typed keys, a watch
+// list of three typed codes, a buy placed from the stock ticket by the keyboard and followed
+// in the order book until it fills, the internet client's position row against the fills,
+// then a limit order away from the market amended and cancelled from the book with the order
+// server receiving one command per action; closed from the File menu and started again on the
+// saved desktop. Figures are read from what the grids draw.
+
+#include "Kx2StartUp.h"
+
+#include "TradingDay.h"
+#include "ChangeOrderForms.h"
+#include "FireChangeOrderForm.h"
+#include "Kx2OrderBookFrm.h"
+#include "Kx2OrderEntryView.h"
+#include "GlobalSelection.h"
+#include "Kx2PositionFrm.h"
+#include "Kx2PositionViewEx.h"
+#include "Kx2multiQuote.h"
+#include "multiPriceFr.h"
+#include "rtStringGrid.h"
+#include "OrderBookContainer.h"
+#include "OrderBookFlyTreeView.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "AcctEdit.h"
+#include "Account.h"
+#include "AccountModel.h"
+#include "UserProfile.h"
+#include "KX2Dialogs.h"
+#include "eButton.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+
+namespace {
+
+using kx2day::TradingDayTest;
+
+// The text a cell draws: its colour mark ("<Color=clBlue>") is painted, not written.
+QString drawnText(const QString& cell) {
+    QString text = cell;
+    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
+        text = text.mid(text.indexOf(u'>') + 1);
+    return text;
+}
+
+// A number as a cell draws it ("2,000", "61.500").
+double drawnNumber(const QString& text) {
+    QString plain = drawnText(text);
+    plain.remove(u',');
+    bool ok = false;
+    const double value = plain.trimmed().toDouble(&ok);
+    return ok ? value : qQNaN();
+}
+
+struct DayBook {
+    TKx2OrderBookFrm* frame = nullptr;
+    TOrderBookFlyTreeView* view() const { return frame ? frame->View() : nullptr; }
+    // The text the order's row draws in a column; empty while the row is not shown.
+    QString cell(const QString& orderNo, const char* column) const {
+        TOrderBookFlyTreeView* v = view();
+        TOrderBookNode* node = v ? v->FindOrderNode(orderNo) : nullptr;
+        const int col = v ? v->IndexOfColumn(QLatin1String(column)) : -1;
+        if (!node || col < 0 || v->OrderGrid->GetRow(node) < 0)
+            return QString();
+        return drawnText(node->NodeText(col));
+    }
+};
+
+// The 00005 row of the position view as drawn.
+struct Holding {
+    double qty = 0, avg = 0, last = 0, value = 0, pnl = 0;
+};
+
+Holding holdingRow(rt::TStringGrid* grid) {
+    Holding h;
+    const auto column = [grid](const QString& title) {
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (drawnText(grid->Cells(c, 0)).startsWith(title))
+                return c;
+        return -1;
+    };
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (drawnText(grid->Cells(0, r)) == QLatin1String("00005")) {
+            const auto number = [&](const char* title) { return drawnNumber(grid->Cells(column(QLatin1String(title)), r)); };
+            h = {number("Qty"), number("Avg Price"), number("Last Price"), number("Market Value"), number("P/L")};
+        }
+    return h;
+}
+
+// Opens the position view from the Account menu on the account (the one the desk selects) and
+// reads its 00005 row once it shows the account.
+Holding holding(TFormMain* form, const QString& account) {
+    auto* view = kx2day::TradingDayTest::open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
+    if (!view)
+        return {};
+    if (view->Account() != account)
+        TGlobalSelection::GetInstance().setValue(10, account);
+    Holding h;
+    kx2test::waitUntil(
+        [&] {
+            h = holdingRow(view->StockView->FPositionGrid);
+            return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl);
+        },
+        10000);
+    if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
+        host->close();
+    return h;
+}
+
+// The orders of the list not in before: what the script's last action placed.
+TzubOrder* newOrder(TZUBOrderBaseList* list, const QSet<QString>& before, double price) {
+    for (int i = 0; list && i < list->getOrderCount(); ++i) {
+        TzubOrder* o = list->getOrderByIndex(i);
+        if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("00005") &&
+            qAbs(o->price - price) < 1e-6)
+            return o;
+    }
+    return nullptr;
+}
+
+QSet<QString> orderNumbers(TZUBOrderBaseList* list) {
+    QSet<QString> numbers;
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        numbers << list->getOrderByIndex(i)->zubOrderNo;
+    return numbers;
+}
+
+// The order commands among the server's lines from index from on: their words.
+QStringList orderCommandsSince(const QList<QByteArray>& lines, qsizetype from) {
+    static const QSet<QByteArray> words{"add", "change", "cancel", "schange", "reject", "activate"};
+    QStringList seen;
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (line.startsWith("ORD|"))
+            line = line.mid(4);
+        const QByteArray word = line.left(line.indexOf('|'));
+        if (words.contains(word))
+            seen << QString::fromLatin1(word);
+    }
+    return seen;
+}
+
+// Answers the change dialog of an order as it shows: the new price and quantity typed, then
+// the change sent from the keyboard.
+void answerChange(const QString& price, const QString& qty, std::shared_ptr<bool> answered) {
+    kx2startup::every(20, [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* fire = qobject_cast<TFireChangeOrderForm*>(w); fire && fire->FMyChangeView) {
+                TKx2OrderEntryFrm* t = fire->FMyChangeView;
+                kx2day::typeKeys(t->ePrice, price);
+                kx2day::typeKeys(t->eQty, qty);
+                // Enter in the quantity moves to the dialog's send button; space presses it.
+                QTest::keyClick(t->eQty, Qt::Key_Return);
+                QWidget* focused = QApplication::focusWidget();
+                if (focused == t->bBuy || focused == t->bSell)
+                    QTest::keyClick(focused, Qt::Key_Space);
+                *answered = true;
+                return true;
+            }
+            if (auto* simple = qobject_cast<TChangeOrderFormBase*>(w)) {
+                kx2day::typeKeys(simple->ePrice, price);
+                kx2day::typeKeys(simple->eQuantity, qty);
+                simple->btnChange->setFocus();
+                QTest::keyClick(simple->btnChange, Qt::Key_Space);
+                *answered = true;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+TEST_P(TradingDayTest, AMorningOfTheMode) {
+    prepareDay();
+    QStringList asked;
+    kx2test::DialogAnswerer dialogs([&asked](const rt::DialogRequest& request) {
+        asked << request.text;
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    // The book asks for its caption when it opens.
+    KX2SetInputQueryHook([](QDialog&, QLineEdit& edit) {
+        QTest::keyClicks(&edit, QStringLiteral("Day Book"));
+        return int(QDialog::Accepted);
+    });
+    const bool internet = mode() == "i";
+    QStringList desktop;
+    QString boughtNo;
+    runDay([&](TFormMain* form) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        TZUBOrderBaseList* list = service->OrderList;
+
+        // A watch list from the Market menu, three codes typed into its rows: each row
+        // draws its name and prices, and they move with the market.
+        auto* watch = open<TKx2multiQuoteFrm>(form, "MenuMarket", QStringLiteral("Multi Quote"));
+        ASSERT_NE(watch, nullptr) << "Market > Multi Quote opened no watch list";
+        TmultiPriceFr* quotes = watch->multiPrice();
+        rt::TStringGrid* grid = quotes->MultiPricing;
+        const QStringList codes{"00005", "00700", "00939"};
+        for (int row = 1; row <= codes.size(); ++row) {
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(0, row).center());
+            for (QChar ch : codes.at(row - 1)) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+                QTest::keyClick(target, ch.toLatin1());
+            }
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        const auto rowText = [grid](int row) {
+            QStringList cells;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                cells << drawnText(grid->Cells(c, row)).trimmed();
+            return cells;
+        };
+        // Every column of a listed row drawn: code, name and the prices.
+        const auto filled = [&](int row) {
+            const QStringList cells = rowText(row);
+            return cells.value(0).contains(codes.at(row - 1)) && cells.count(QString()) == 0;
+        };
+        for (int row = 1; row <= codes.size(); ++row)
+            EXPECT_TRUE(kx2test::waitUntil([&] { return filled(row); }, 10000))
+                << rowText(row).join(u'|').toStdString();
+        const QStringList first = rowText(1) + rowText(2) + rowText(3);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return rowText(1) + rowText(2) + rowText(3) != first; }, 10000))
+            << "the watch list never moved: " << first.join(u'|').toStdString();
+
+        // The stock ticket from the Order menu: account, symbol, price and quantity typed,
+        // the buy sent from the keyboard.
+        auto* ticket = open<TKx2OrderEntryFrm>(form, "MenuOrder", QStringLiteral("Enter Order"));
+        ASSERT_NE(ticket, nullptr) << "Order > Enter Order opened no ticket";
+        // The desk's accounts arrive on their own feed after the model set is made.
+        if (!internet)
+            ASSERT_TRUE(kx2test::waitUntil(
+                [] {
+                    TAccountModel* accounts = TAccountModel::GetInstance();
+                    TAccount* a1 = accounts ? accounts->GetAccountInfo("A1") : nullptr;
+                    const TUserProfile* profile = TUserProfile::GetInstance();
+                    return a1 && profile && profile->isAccessableUser(a1->UserID);
+                },
+                10000))
+                << "account A1 never arrived";
+        const auto place = [&](const QString& price, const QString& qty) {
+            if (!internet)
+                kx2day::typeKeys(ticket->eAccount, QStringLiteral("A1"));
+            // The symbol's combo holds the focus itself: its keys go to it.
+            kx2day::typeKeys(ticket->eSymbol, QStringLiteral("00005"));
+            QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
+            kx2day::typeKeys(ticket->ePrice, price);
+            kx2day::typeKeys(ticket->eQty, qty);
+            ticket->bBuy->setFocus();
+            QTest::keyClick(ticket->bBuy, Qt::Key_Space);
+        };
+        // The internet client's own holding: the desk's position view shows no 00005 row of A1,
+        // and the executive's moves by more than the server's fills of A1 (both still open).
+        const Holding start = internet ? holding(form, QStringLiteral("DEMO")) : Holding();
+        const qsizetype tradesBefore = day.orders->trades().size();
+        QSet<QString> before = orderNumbers(list);
+        place(QStringLiteral("61.5"), QStringLiteral("2000"));
+        TzubOrder* bought = nullptr;
+        ASSERT_TRUE(kx2test::waitUntil([&] { return (bought = newOrder(list, before, 61.5)) != nullptr; },
+                                       15000))
+            << "the buy never came back; asked: " << asked.join(QLatin1String(" / ")).toStdString();
+        boughtNo = bought->zubOrderNo;
+        EXPECT_EQ(bought->account, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
+
+        // The order book from the menu: the order's row follows it to filled, through a part
+        // fill (the demo's ask of 00005 offers 1,000 a round).
+        DayBook book{open<TKx2OrderBookFrm>(form, "MenuOrder", QStringLiteral("Order Book"))};
+        ASSERT_NE(book.frame, nullptr) << "Order > Order Book opened no book";
+        book.view()->ShowOrderLevel();
+        QStringList fills, states;
+        kx2test::waitUntil(
+            [&] {
+                const QString fill = book.cell(boughtNo, "FILL_QTY");
+                const QString status = book.cell(boughtNo, "STATUS");
+                if (!fill.isEmpty() && (fills.isEmpty() || fills.last() != fill))
+                    fills << fill;
+                if (!status.isEmpty() && (states.isEmpty() || states.last() != status))
+                    states << status;
+                return drawnNumber(fill) == 2000;
+            },
+            15000);
+        ASSERT_FALSE(fills.isEmpty()) << "the book never showed order " << boughtNo.toStdString();
+        EXPECT_EQ(drawnNumber(fills.last()), 2000) << fills.join(u'|').toStdString();
+        EXPECT_TRUE(fills.contains(QStringLiteral("1,000")))
+            << "no part fill shown: " << fills.join(u'|').toStdString();
+        EXPECT_GE(states.size(), 2) << states.join(u'|').toStdString();
+        EXPECT_EQ(drawnNumber(book.cell(boughtNo, "FILL_PRICE")), 61.5);
+        // The trade rows under the order.
+        book.view()->ShowTradeLevel();
+        int tradeRows = 0;
+        kx2test::waitUntil(
+            [&] {
+                tradeRows = 0;
+                rt::TTreeGridNode* order = book.view()->FindOrderNode(boughtNo);
+                rt::TTreeGrid* grid = book.view()->OrderGrid;
+                for (int row = 1; order && row < grid->RowCount(); ++row)
+                    for (rt::TTreeGridNode* p = grid->GetNodeAtRow(row)->NodeParent(); p; p = p->NodeParent())
+                        if (p == order) {
+                            ++tradeRows;
+                            break;
+                        }
+                return tradeRows >= 2;
+            },
+            5000);
+        EXPECT_GE(tradeRows, 2) << "the fills' trade rows under the order";
+        book.view()->ShowOrderLevel();
+
+        // The position view after the fills: the holding moved by the account's fills of
+        // 00005 since it was first read (the buy's and any of the demo's working orders), its
+        // average is the cost of what was bought, and its market value and P/L are what its
+        // quantity, average and last price give.
+        if (internet) {
+            const Holding after = holding(form, bought->account);
+            double bought00005 = 0, cost = 0, sold = 0;
+            const QList<testpeer::OrderServerSimulator::Record> trades = day.orders->trades();
+            for (qsizetype i = tradesBefore; i < trades.size(); ++i) {
+                const auto& t = trades.at(i);
+                if (t.value(0) != QLatin1String("00005") || t.value(10) != bought->account)
+                    continue;
+                const double q = t.value(4).toDouble();
+                if (t.value(11) == QLatin1String("0")) {
+                    bought00005 += q;
+                    cost += q * t.value(3).toDouble();
+                } else {
+                    sold += q;
+                }
+            }
+            ASSERT_GT(after.qty, 0) << "no 00005 row in the position view of " << bought->account.toStdString();
+            EXPECT_EQ(after.qty, start.qty + bought00005 - sold);
+            if (sold == 0)
+                EXPECT_NEAR(after.avg, (start.qty * start.avg + cost) / (start.qty + bought00005), 0.005);
+            EXPECT_NEAR(after.value, after.qty * after.last, 0.5);
+            // The average is drawn to the cent: the P/L may differ by that much a share.
+            EXPECT_NEAR(after.pnl, after.value - after.qty * after.avg, after.qty * 0.005 + 0.5);
+        }
+        // A limit order away from the market, amended and cancelled from the book: each
+        // state drawn, one command reaching the server per action.
+        const qsizetype commandsBefore = day.orders->commands().size();
+        before = orderNumbers(list);
+        place(QStringLiteral("55"), QStringLiteral("2000"));
+        TzubOrder* resting = nullptr;
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] { return (resting = newOrder(list, before, 55)) != nullptr && !book.cell(resting->zubOrderNo, "STATUS").isEmpty(); },
+            10000))
+            << "the limit order never showed in the book; asked: "
+            << asked.join(QLatin1String(" / ")).toStdString();
+        const QString restingNo = resting->zubOrderNo;
+        const QString working = book.cell(restingNo, "STATUS");
+        book.view()->OrderGrid->ClearSelection();
+        book.view()->SelectNode(book.view()->FindOrderNode(restingNo));
+        auto changed = std::make_shared<bool>(false);
+        // The stock change dialog takes the quantity down, not up.
+        answerChange(QStringLiteral("55.5"), QStringLiteral("1000"), changed);
+        QPushButton* change = book.frame->Container()->Button(QStringLiteral("CHANGE"));
+        ASSERT_TRUE(change && change->isVisible()) << "the book offers no CHANGE";
+        QTest::mouseClick(change, Qt::LeftButton);
+        EXPECT_TRUE(kx2test::waitUntil([&] { return *changed; }, 5000)) << "no change dialog showed";
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                return drawnNumber(book.cell(restingNo, "PRICE")) == 55.5 &&
+                       drawnNumber(book.cell(restingNo, "QTY")) == 1000;
+            },
+            10000))
+            << "the book shows " << book.cell(restingNo, "PRICE").toStdString() << " x "
+            << book.cell(restingNo, "QTY").toStdString();
+        book.view()->OrderGrid->ClearSelection();
+        book.view()->SelectNode(book.view()->FindOrderNode(restingNo));
+        QPushButton* cancel = book.frame->Container()->Button(QStringLiteral("CXL"));
+        ASSERT_TRUE(cancel && cancel->isVisible()) << "the book offers no CXL";
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QString cancelled;
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                cancelled = book.cell(restingNo, "STATUS");
+                return cancelled != working && drawnNumber(book.cell(restingNo, "REMAIN_QTY")) == 0;
+            },
+            10000))
+            << "the book shows " << cancelled.toStdString() << " after the cancel";
+        // The program writes its commands in order: a repeated add or change would have
+        // reached the server before the cancel the book now shows. The book matches the
+        // server's record of the order.
+        const testpeer::OrderServerSimulator::Record held = day.orders->order(restingNo);
+        EXPECT_EQ(drawnNumber(book.cell(restingNo, "PRICE")), held.value(3).toDouble());
+        EXPECT_EQ(drawnNumber(book.cell(restingNo, "QTY")), held.value(4).toDouble());
+        EXPECT_EQ(held.value(5), QStringLiteral("4"));
+        EXPECT_EQ(orderCommandsSince(day.orders->commands(), commandsBefore),
+                  (QStringList{"add", "change", "cancel"}));
+        desktop = desktopOf(form);
+    });
+    KX2SetInputQueryHook(nullptr);
+    ASSERT_FALSE(HasFailure());
+
+    // Closed from the File menu and started again: the same windows at the same places, the
+    // book showing the morning's fill from the server.
+    restart();
+    QStringList reopened;
+    runDay([&](TFormMain* form) {
+        EXPECT_TRUE(kx2test::waitUntil([&] { return (reopened = desktopOf(form)) == desktop; }, 10000))
+            << "before:\n" << desktop.join(u'\n').toStdString() << "\nafter:\n"
+            << reopened.join(u'\n').toStdString();
+        DayBook book;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+                book.frame = frame;
+        ASSERT_NE(book.frame, nullptr) << "the book did not come back";
+        EXPECT_TRUE(kx2test::waitUntil([&] { return drawnNumber(book.cell(boughtNo, "FILL_QTY")) == 2000; }, 10000))
+            << "the reopened book shows " << book.cell(boughtNo, "FILL_QTY").toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TradingDayTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             const std::string m = info.param;
+                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+                         });
+
+}  // namespace

@@ -44,8 +44,9 @@ QString decode(QByteArrayView bytes) {
     return rt::ansiToString(bytes.toByteArray());
 }
 
-// Sets the text in place, so an unshared value with room keeps its buffer.
-void assignDecoded(QString& target, QByteArrayView bytes) {
+}  // namespace
+
+void assignAnsiText(QString& target, QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     if (n <= target.capacity() && target.isDetached()) {
         // ASCII widens in the same pass that finds it is ASCII.
@@ -65,6 +66,8 @@ void assignDecoded(QString& target, QByteArrayView bytes) {
         target = rt::ansiToString(bytes.toByteArray());
     }
 }
+
+namespace {
 
 // The id as a number when its text is the canonical "%d" form ("36", "-5", not "036").
 bool canonicalId(QByteArrayView text, int& id) {
@@ -186,7 +189,7 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
         auto* a = static_cast<attrValue*>(attributes.GetByIndex(at));
         if (a->id != id)
             return false;
-        assignDecoded(a->value, valueField);
+        assignAnsiText(a->value, valueField);
         if (id == 36) {
             raw36 = valueField.toByteArray();
         } else if (id == 505) {
@@ -261,11 +264,11 @@ void TAttrObject::processCommand(const QByteArray& line) {
         bool stored = true;
         if (!present) {
             present = append(*idTextAt, id, canonical);
-            assignDecoded(present->value, valueField);
+            assignAnsiText(present->value, valueField);
         } else if (command == Command::Default && !present->value.isEmpty()) {
             stored = false;
         } else {
-            assignDecoded(present->value, valueField);
+            assignAnsiText(present->value, valueField);
         }
         if (stored) {
             if (id == 36) {

@@ -3,6 +3,7 @@
 #include "zubContainers.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,10 @@
 #include <vector>
 
 class LineParser;
+
+// Sets the text to the bytes read in the ANSI code page, in place: an unshared text with
+// room keeps its buffer, so a field read line after line allocates nothing.
+void assignAnsiText(QString& target, QByteArrayView bytes);
 
 // One attribute of a message.
 struct attrValue {

@@ -116,8 +116,9 @@ const QString* directIdTexts() {
             const int n = std::snprintf(digits, sizeof digits, "%d", id);
             for (int i = 0; i < n; ++i)
                 at[i] = char16_t(digits[i]);
+            at[n] = u'\0';  // closed as any other text, for a reader of constData()
             table[id] = QString::fromRawData(reinterpret_cast<const QChar*>(at), n);
-            at += n;
+            at += n + 1;
         }
         return table;
     }();

@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -179,7 +180,6 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
     if (n == 0 || m_nonCanonical != 0)
         return false;
     const QString* direct = directIdTexts();
-    updateIds.clear();
     m_updated.clear();
     int at = 0;
     QByteArrayView idField, valueField;
@@ -196,11 +196,26 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
         } else if (id == 505) {
             raw505 = valueField.toByteArray();
         }
-        updateIds.append(idTextOf(id, direct));
+        listUpdateId(at, idTextOf(id, direct));
         m_updated.push_back(a);
         ++at;
     }
-    return at == n;
+    if (at != n)
+        return false;
+    updateIds.resize(n);
+    return true;
+}
+
+void TAttrObject::listUpdateId(qsizetype at, const QString& text) {
+    // The ids of a symbol's messages mostly come in the same order line after line: a place
+    // that already holds this very text (the same shared characters) is left as it is.
+    if (at < updateIds.size()) {
+        const QString& present = std::as_const(updateIds)[at];
+        if (present.constData() != text.constData() || present.size() != text.size())
+            updateIds[at] = text;
+    } else {
+        updateIds.append(text);
+    }
 }
 
 void TAttrObject::processCommand(const QByteArray& line) {
@@ -219,10 +234,11 @@ void TAttrObject::processCommand(const QByteArray& line) {
     }
     if (command == Command::Image || command == Command::Close)
         clear();
-    updateIds.clear();
     m_updated.clear();
-    if (command == Command::Close || command == Command::Other)
+    if (command == Command::Close || command == Command::Other) {
+        updateIds.clear();
         return;
+    }
 
     const QString* direct = directIdTexts();
     bool recovered = false;
@@ -278,9 +294,10 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 raw505 = valueField.toByteArray();
             }
         }
-        updateIds.append(*idTextAt);
+        listUpdateId(qsizetype(m_updated.size()), *idTextAt);
         m_updated.push_back(canonical ? present : nullptr);
     }
+    updateIds.resize(qsizetype(m_updated.size()));
     if (recovered) {
         zubLogMsg(
             QStringLiteral("Invalid attribute message:") + rt::ansiToString(zubMaskLine(line)),

@@ -85,6 +85,8 @@ private:
     // reloading it would. False as soon as the line departs from that; the caller then
     // reloads from the line's start, which writes everything this may have written again.
     bool refillInPlace(LineParser& parser);
+    // Puts the id text at that place of updateIds, the places before it being set.
+    void listUpdateId(qsizetype at, const QString& text);
     attrValue* append(const QString& idText, int id, bool canonical);
 
     // Ids whose text is the plain "%d" form, by number: the path every feed line takes. A

@@ -306,3 +306,27 @@ TEST_F(Big5, FieldsAtEveryOffsetOfAWord) {
         EXPECT_EQ(fieldsOf(line, "|", false), single) << width;
     }
 }
+
+// updateIds keeps the places that already name the same id from the message before: after
+// each message it must list exactly that message's ids, whatever came before and whatever a
+// reader did to the list in between.
+TEST(AttrObject, UpdateIdsListEachMessageWhateverCameBefore) {
+    const QByteArray lines[] = {
+        "image|k|1|a|2|b|3|c|",  "update|k|1|a|2|b|3|c|", "update|k|1|a|2|b|",
+        "update|k|1|a|2|b|3|c|4|d|", "update|k|2|b|1|a|",  "update|k|01|a|2|b|",
+        "default|k|9000|x|-5|y|2|z|", "update|k|9000|x|-5|y|", "image|k|1|a|2|b|3|c|",
+        "image|k|1|a|2|b|3|c|",  "update|k|x|1|2|b|",     "close|k|",
+        "update|k|1|a|",
+    };
+    TAttrObject obj;
+    for (int round = 0; round < 2; ++round) {
+        for (const QByteArray& line : lines) {
+            obj.processCommand(line);
+            TAttrObject fresh;
+            fresh.processCommand(line);
+            EXPECT_EQ(obj.updateIds, fresh.updateIds) << round << " " << line.constData();
+            if (round == 1 && !obj.updateIds.isEmpty())
+                obj.updateIds.first() += QStringLiteral("!");  // a reader's own edit
+        }
+    }
+}

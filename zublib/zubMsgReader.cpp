@@ -136,6 +136,10 @@ QByteArray zubMsgReader::lineOf(const char* data, qsizetype size) {
             return line;
         }
     }
+    // A rare long line is not kept: the reader would hold its room for the connection's life.
+    constexpr qsizetype kLongestKept = 64 * 1024;
+    if (size > kLongestKept)
+        return QByteArray(data, size);
     QByteArray& line = m_lines[m_nextLine];
     m_nextLine ^= 1;
     line = QByteArray();

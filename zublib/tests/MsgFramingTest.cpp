@@ -60,8 +60,10 @@ TEST(MsgReader, KeptLinesStayWhileLaterLinesReuseBuffers) {
     QByteArray stream;
     QList<QByteArray> sent;
     for (int i = 0; i < 40; ++i) {
-        // Short and long lines, so a reused buffer is at times too small for the next.
-        sent << "update|" + QByteArray::number(i) + "|" + QByteArray(i % 7 == 0 ? 600 : i, 'x');
+        // Short and long lines, so a reused buffer is at times too small for the next, and
+        // one longer than the reader keeps room for.
+        const qsizetype width = i == 20 ? 70000 : i % 7 == 0 ? 600 : i;
+        sent << "update|" + QByteArray::number(i) + "|" + QByteArray(width, 'x');
         stream += sent.back() + "\r\n";
     }
     reader.appendToBuffer(stream);

@@ -53,14 +53,15 @@ qint64 highResolutionCounter() {
 
 // The local time of an accepted update, "hh:nn:ss.zzz". Reading the local time makes the C
 // library check the time zone file every call, which a burst of updates would pay per line,
-// so the text is kept for the millisecond it names.
-QString updateTimeText() {
+// so the text is kept for the millisecond it names. The millisecond is told by the update's
+// receive counter (nanoseconds), which the caller has read already.
+QString updateTimeText(qint64 counter) {
     const QString format = QStringLiteral("hh:mm:ss.zzz");
     if (rt::Clock::isFrozen())
         return rt::Clock::now().time().toString(format);
     static qint64 tick = -1;
     static QString text;
-    const qint64 now = rt::Clock::tickCount();
+    const qint64 now = counter / 1000000;
     if (now != tick) {
         tick = now;
         text = rt::Clock::now().time().toString(format);
@@ -492,7 +493,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             } else {
                 item->errorCode = 0;
                 item->receiveCounter = highResolutionCounter();
-                item->lastUpdateTime = updateTimeText();
+                item->lastUpdateTime = updateTimeText(item->receiveCounter);
                 withoutRouting(item, !price, [&] { item->processCommand(line); });
                 if (command == "image")
                     item->processBodData();

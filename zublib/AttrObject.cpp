@@ -9,6 +9,9 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <utility>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -42,14 +45,30 @@ QString decode(QByteArrayView bytes) {
     return rt::ansiToString(bytes.toByteArray());
 }
 
-// Sets the text in place, so an unshared value with room keeps its buffer.
-void assignDecoded(QString& target, QByteArrayView bytes) {
+}  // namespace
+
+void assignAnsiText(QString& target, QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    if (n <= target.capacity() && target.isDetached()) {
+        // ASCII widens in the same pass that finds it is ASCII.
+        if (target.size() != n)
+            target.resize(n);
+        char16_t* out = reinterpret_cast<char16_t*>(target.data());
+        const char* in = bytes.data();
+        qsizetype i = 0;
+        for (; i < n && uchar(in[i]) < 0x80; ++i)
+            out[i] = char16_t(uchar(in[i]));
+        if (i == n)
+            return;
+    }
     if (isAscii(bytes)) {
         target = QLatin1StringView(bytes.data(), bytes.size());
     } else {
         target = rt::ansiToString(bytes.toByteArray());
     }
 }
+
+namespace {
 
 // The id as a number when its text is the canonical "%d" form ("36", "-5", not "036").
 bool canonicalId(QByteArrayView text, int& id) {
@@ -81,16 +100,40 @@ bool canonicalId(QByteArrayView text, int& id) {
     return true;
 }
 
-// The canonical texts of ids, made once per thread and shared by every object, so a feed
-// line that names known ids allocates nothing for them.
-const QString& idTextOf(int id) {
-    constexpr int kDirect = 8192;
-    thread_local std::vector<QString> direct(kDirect);
+// The canonical texts of ids. The common ids' texts sit in one buffer made once for the
+// process and never freed, and their strings refer to it as raw data: copying one into
+// updateIds or a table key touches no reference count, and a copy that outlives a thread
+// stays valid. Other ids share one text per thread, so a feed line that names known ids
+// allocates nothing for them either.
+constexpr int kDirectIds = 8192;
+
+const QString* directIdTexts() {
+    static const QString* const texts = [] {
+        auto* buffer = new char16_t[kDirectIds * 5];
+        auto* table = new QString[kDirectIds];
+        char16_t* at = buffer;
+        for (int id = 0; id < kDirectIds; ++id) {
+            char digits[8];
+            const int n = std::snprintf(digits, sizeof digits, "%d", id);
+            for (int i = 0; i < n; ++i)
+                at[i] = char16_t(digits[i]);
+            at[n] = u'\0';  // closed as any other text, for a reader of constData()
+            table[id] = QString::fromRawData(reinterpret_cast<const QChar*>(at), n);
+            at += n + 1;
+        }
+        return table;
+    }();
+    return texts;
+}
+
+const QString& idTextOf(int id, const QString* direct = directIdTexts()) {
+    if (id >= 0 && id < kDirectIds)
+        return direct[id];
     thread_local QHash<int, QString> others;
-    QString* slot = (id >= 0 && id < kDirect) ? &direct[size_t(id)] : &others[id];
-    if (slot->isNull())
-        *slot = QString::number(id);
-    return *slot;
+    QString& slot = others[id];
+    if (slot.isNull())
+        slot = QString::number(id);
+    return slot;
 }
 
 }  // namespace
@@ -102,6 +145,16 @@ TAttrObject::~TAttrObject() {
 
 attrValue* TAttrObject::findText(const QString& idText) const {
     return static_cast<attrValue*>(attributes.GetItem(idText));
+}
+
+void TAttrObject::setByNumber(int id, attrValue* a) {
+    if (id >= 0 && id < kSmallIds) {
+        if (size_t(id) >= m_small.size())
+            m_small.resize(size_t(id) + 1, nullptr);
+        m_small[size_t(id)] = a;
+    } else {
+        m_byNumber.insert(id, a);
+    }
 }
 
 attrValue* TAttrObject::append(const QString& idText, int id, bool canonical) {
@@ -116,8 +169,53 @@ attrValue* TAttrObject::append(const QString& idText, int id, bool canonical) {
     a->id = id;
     attributes.AddItem(idText, a);
     if (canonical)
-        m_byNumber.insert(id, a);
+        setByNumber(id, a);
+    else
+        ++m_nonCanonical;
     return a;
+}
+
+bool TAttrObject::refillInPlace(LineParser& parser) {
+    const int n = attributes.Count();
+    if (n == 0 || m_nonCanonical != 0)
+        return false;
+    const QString* direct = directIdTexts();
+    m_updated.clear();
+    int at = 0;
+    QByteArrayView idField, valueField;
+    while (parser.Next(idField) && parser.Next(valueField)) {
+        int id = 0;
+        if (at == n || !canonicalId(idField, id))
+            return false;
+        auto* a = static_cast<attrValue*>(attributes.GetByIndex(at));
+        if (a->id != id)
+            return false;
+        assignAnsiText(a->value, valueField);
+        if (id == 36) {
+            raw36 = valueField.toByteArray();
+        } else if (id == 505) {
+            raw505 = valueField.toByteArray();
+        }
+        listUpdateId(at, idTextOf(id, direct));
+        m_updated.push_back(a);
+        ++at;
+    }
+    if (at != n)
+        return false;
+    updateIds.resize(n);
+    return true;
+}
+
+void TAttrObject::listUpdateId(qsizetype at, const QString& text) {
+    // The ids of a symbol's messages mostly come in the same order line after line: a place
+    // that already holds this very text (the same shared characters) is left as it is.
+    if (at < updateIds.size()) {
+        const QString& present = std::as_const(updateIds)[at];
+        if (present.constData() != text.constData() || present.size() != text.size())
+            updateIds[at] = text;
+    } else {
+        updateIds.append(text);
+    }
 }
 
 void TAttrObject::processCommand(const QByteArray& line) {
@@ -127,24 +225,36 @@ void TAttrObject::processCommand(const QByteArray& line) {
     if (!parser.Next(commandField) || !parser.Next(keyField))
         return;
     const Command command = commandOf(commandField);
+    if (command == Command::Image) {
+        if (refillInPlace(parser))
+            return;
+        parser.Reset(line);
+        parser.Next(commandField);
+        parser.Next(keyField);
+    }
     if (command == Command::Image || command == Command::Close)
         clear();
-    updateIds.clear();
     m_updated.clear();
-    if (command == Command::Close || command == Command::Other)
+    if (command == Command::Close || command == Command::Other) {
+        updateIds.clear();
         return;
+    }
 
+    const QString* direct = directIdTexts();
     bool recovered = false;
     QByteArrayView idField, valueField;
     while (parser.Next(idField) && parser.Next(valueField)) {
         int id = 0;
         attrValue* present = nullptr;
+        // The shared text of a plain id, or the line's own text of any other.
+        const QString* idTextAt;
         QString idText;
         bool canonical = canonicalId(idField, id);
         if (canonical) {
-            present = m_byNumber.value(id, nullptr);
-            idText = idTextOf(id);
+            present = byNumber(id);
+            idTextAt = &idTextOf(id, direct);
         } else {
+            idTextAt = &idText;
             idText = decode(idField);
             if (!rt::TryStrToInt(idText, id)) {
                 // One field too many or too few upstream: try reading from the value on.
@@ -165,17 +275,17 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 }
             }
             canonical = idText == idTextOf(id);
-            present = canonical ? m_byNumber.value(id, nullptr) : findText(idText);
+            present = canonical ? byNumber(id) : findText(idText);
         }
 
         bool stored = true;
         if (!present) {
-            present = append(idText, id, canonical);
-            assignDecoded(present->value, valueField);
+            present = append(*idTextAt, id, canonical);
+            assignAnsiText(present->value, valueField);
         } else if (command == Command::Default && !present->value.isEmpty()) {
             stored = false;
         } else {
-            assignDecoded(present->value, valueField);
+            assignAnsiText(present->value, valueField);
         }
         if (stored) {
             if (id == 36) {
@@ -184,9 +294,10 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 raw505 = valueField.toByteArray();
             }
         }
-        updateIds.append(idText);
+        listUpdateId(qsizetype(m_updated.size()), *idTextAt);
         m_updated.push_back(canonical ? present : nullptr);
     }
+    updateIds.resize(qsizetype(m_updated.size()));
     if (recovered) {
         zubLogMsg(
             QStringLiteral("Invalid attribute message:") + rt::ansiToString(zubMaskLine(line)),
@@ -195,13 +306,13 @@ void TAttrObject::processCommand(const QByteArray& line) {
 }
 
 QString TAttrObject::getValue(int id) const {
-    const attrValue* a = m_byNumber.value(id, nullptr);
+    const attrValue* a = byNumber(id);
     return a ? a->value : QString();
 }
 
 void TAttrObject::setValue(int id, const QString& value) {
     ++m_changes;
-    attrValue* a = m_byNumber.value(id, nullptr);
+    attrValue* a = byNumber(id);
     if (!a)
         a = append(idTextOf(id), id, true);
     a->value = value;
@@ -228,6 +339,8 @@ void TAttrObject::clear() {
         m_spare.push_back(static_cast<attrValue*>(attributes.GetByIndex(i)));
     }
     attributes.Clear();
+    m_nonCanonical = 0;
+    std::fill(m_small.begin(), m_small.end(), nullptr);
     m_byNumber.removeIf([](const auto&) { return true; });
     updateIds.clear();
     m_updated.clear();

@@ -3,11 +3,18 @@
 #include "zubContainers.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class LineParser;
+
+// Sets the text to the bytes read in the ANSI code page, in place: an unshared text with
+// room keeps its buffer, so a field read line after line allocates nothing.
+void assignAnsiText(QString& target, QByteArrayView bytes);
 
 // One attribute of a message.
 struct attrValue {
@@ -69,11 +76,30 @@ private:
     // Id text exactly as it stood in the line -> attrValue (owned).
     TElHashList attributes;
     quint64 m_changes = 1;
+    // Table entries whose id text is not the plain "%d" form.
+    int m_nonCanonical = 0;
 
     attrValue* findText(const QString& idText) const;
+    // An image naming the ids the table holds, in its order, with their plain texts: the
+    // values are written over the present ones, which leaves the object as emptying and
+    // reloading it would. False as soon as the line departs from that; the caller then
+    // reloads from the line's start, which writes everything this may have written again.
+    bool refillInPlace(LineParser& parser);
+    // Puts the id text at that place of updateIds, the places before it being set.
+    void listUpdateId(qsizetype at, const QString& text);
     attrValue* append(const QString& idText, int id, bool canonical);
 
-    // Ids whose text is the plain "%d" form, by number: the path every feed line takes.
+    // Ids whose text is the plain "%d" form, by number: the path every feed line takes. A
+    // quote's ids are small numbers, found by position; the table grows to the largest small
+    // id the object holds. Larger and negative ids are hashed.
+    static constexpr int kSmallIds = 256;
+    attrValue* byNumber(int id) const {
+        if (id >= 0 && id < kSmallIds)
+            return size_t(id) < m_small.size() ? m_small[size_t(id)] : nullptr;
+        return m_byNumber.value(id, nullptr);
+    }
+    void setByNumber(int id, attrValue* a);
+    std::vector<attrValue*> m_small;
     QHash<int, attrValue*> m_byNumber;
     // Beside updateIds, see updatedAttr.
     std::vector<const attrValue*> m_updated;

@@ -10,35 +10,42 @@ LineParser::LineParser(const QByteArray& line, const QByteArray& delimiter, bool
     Reset(line);
 }
 
+int LineParser::firstHighByte(const char* data, int from, int size) {
+    int i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < size && uchar(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 void LineParser::Reset(const QByteArray& line) {
     m_line = line;
+    m_nextHigh = -1;
     m_lineSize = int(line.size());
     m_position = m_lineSize == 0 ? -1 : 1;
 }
 
-bool LineParser::Next(QByteArrayView& field) {
-    if (m_position < 0) {
-        field = QByteArrayView();
-        return false;
-    }
-    const char* data = m_line.constData();
-    const int start = m_position - 1;  // 0-based
+int LineParser::walkField(const char* data, int start) const {
     int pos = start;
-    if (m_leadByteMode) {
-        while (pos < m_lineSize) {
-            const uchar b = uchar(data[pos]);
-            if (b > 0x80) {
-                pos += 2;  // a trail byte never splits, whatever its value
-            } else if (char(b) == m_delimiter) {
-                break;
-            } else {
-                ++pos;
-            }
+    while (pos < m_lineSize) {
+        const uchar b = uchar(data[pos]);
+        if (b > 0x80) {
+            pos += 2;  // a trail byte never splits, whatever its value
+        } else if (char(b) == m_delimiter) {
+            break;
+        } else {
+            ++pos;
         }
-    } else {
-        const void* hit = std::memchr(data + pos, m_delimiter, size_t(m_lineSize - pos));
-        pos = hit ? int(static_cast<const char*>(hit) - data) : m_lineSize;
     }
+    return pos;
+}
+
+bool LineParser::finishField(QByteArrayView& field, const char* data, int start, int pos) {
     if (pos >= m_lineSize) {
         // A lead byte in the last position may step past the end: the field still ends there.
         field = QByteArrayView(data + start, m_lineSize - start);

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <bit>
+#include <cstring>
+
 // Splits one line of bytes at a one-byte delimiter. Protocol lines use "|"; the static-data
 // file and the main program's own records use it with other delimiters.
 class LineParser {
@@ -16,7 +19,29 @@ public:
     // ends with the delimiter yields one more, empty field before the end.
     bool Next(QByteArray& field);
     // The same without a copy; the view lives as long as the line given to the parser.
-    bool Next(QByteArrayView& field);
+    [[gnu::always_inline]] bool Next(QByteArrayView& field) {
+        if (m_position < 0) {
+            field = QByteArrayView();
+            return false;
+        }
+        const char* data = m_line.constData();
+        const int start = m_position - 1;  // 0-based
+        // In lead-byte mode a field before the next byte above 0x7F is plain ASCII and is cut
+        // as in single-byte mode; only a field reaching such a byte is walked character by
+        // character.
+        if (m_leadByteMode && m_nextHigh < start)
+            m_nextHigh = firstHighByte(data, start, m_lineSize);
+        int pos = int(findByte(data + start, data + m_lineSize, m_delimiter) - data);
+        if (m_leadByteMode && m_nextHigh < pos)
+            pos = walkField(data, start);
+        if (pos < m_lineSize && m_delimiter == '|') {
+            // The protocol's case, kept inline: no CR to drop, no blanks to skip.
+            field = QByteArrayView(data + start, pos - start);
+            m_position = pos + 2;
+            return true;
+        }
+        return finishField(field, data, start, pos);
+    }
     // Everything not read yet, in one piece; exhausts the parser.
     bool Remain(QByteArray& rest);
     // Starts over on another line with the same delimiter and mode.
@@ -27,7 +52,34 @@ public:
     bool leadByteMode() const { return m_leadByteMode; }
 
 private:
+    // The first `c` in [p, end), or end. Protocol fields are a few bytes long, where a call
+    // of memchr costs more than the search: eight bytes are tested at a time in a register.
+    static const char* findByte(const char* p, const char* end, char c) {
+        constexpr quint64 ones = 0x0101010101010101ull;
+        const quint64 pattern = ones * uchar(c);
+        for (; end - p >= 8; p += 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            word ^= pattern;
+            // The lowest set bit marks the first byte equal to c (little-endian order).
+            const quint64 zero = (word - ones) & ~word & (ones << 7);
+            if (zero)
+                return p + (std::countr_zero(zero) >> 3);
+        }
+        while (p < end && *p != c)
+            ++p;
+        return p;
+    }
+    // The end of the field from start walked character by character (lead-byte mode).
+    int walkField(const char* data, int start) const;
+    // Sets the field ending at pos (a delimiter or the line's end) and moves past it.
+    bool finishField(QByteArrayView& field, const char* data, int start, int pos);
+    // Position of the first byte at or after `from` with its high bit set, or size.
+    static int firstHighByte(const char* data, int from, int size);
+
     QByteArray m_line;
+    // In lead-byte mode: the first byte above 0x7F at or after it was last looked for.
+    int m_nextHigh = -1;
     int m_position = -1;
     int m_lineSize = 0;
     char m_delimiter = '|';

@@ -12,6 +12,7 @@
 #include "zubServiceClient.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTime>
 
 namespace {
@@ -52,14 +53,15 @@ qint64 highResolutionCounter() {
 
 // The local time of an accepted update, "hh:nn:ss.zzz". Reading the local time makes the C
 // library check the time zone file every call, which a burst of updates would pay per line,
-// so the text is kept for the millisecond it names.
-QString updateTimeText() {
+// so the text is kept for the millisecond it names. The millisecond is told by the update's
+// receive counter (nanoseconds), which the caller has read already.
+QString updateTimeText(qint64 counter) {
     const QString format = QStringLiteral("hh:mm:ss.zzz");
     if (rt::Clock::isFrozen())
         return rt::Clock::now().time().toString(format);
     static qint64 tick = -1;
     static QString text;
-    const qint64 now = rt::Clock::tickCount();
+    const qint64 now = counter / 1000000;
     if (now != tick) {
         tick = now;
         text = rt::Clock::now().time().toString(format);
@@ -393,11 +395,11 @@ bool TsubMgr::isStaticImage(const QString& key) {
            key.mid(cut).compare(QLatin1String("_STATICIMAGE"), Qt::CaseInsensitive) == 0;
 }
 
-bool TsubMgr::IsNewerUpdate(TsubItem* item, const QByteArray& pairs) {
+bool TsubMgr::IsNewerUpdate(TsubItem* item, QByteArrayView pairs) {
     if (!item->refreshedByHttp || item->getValue(33).isEmpty())
         return true;
     TAttrObject update;
-    update.processCommand("update|x|" + pairs);
+    update.processCommand(QByteArray("update|x|").append(pairs));
     const QTime mine = QTime::fromString(item->getValue(33), QStringLiteral("H:mm:ss"));
     const QTime theirs = QTime::fromString(update.getValue(33), QStringLiteral("H:mm:ss"));
     if (!mine.isValid() || !theirs.isValid())
@@ -417,17 +419,28 @@ void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
 
 void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     LineParser parser(line, "|", true);
-    QByteArray commandBytes, keyBytes, pairs;
-    const bool two = parser.Next(commandBytes) && parser.Next(keyBytes);
-    parser.Remain(pairs);
-    const QByteArray& command = commandBytes;
-    QString key = rt::ansiToString(keyBytes);
+    QByteArrayView command, keyField;
+    const bool two = parser.Next(command) && parser.Next(keyField);
+    // The pairs after the key, as a view of the line.
+    const QByteArrayView pairs =
+        parser.position() < 0 ? QByteArrayView() : QByteArrayView(line).sliced(parser.position() - 1);
+    // The key's text goes into a buffer kept from line to line; a line that a listener
+    // brings in while this one is dispatched takes its own.
+    QString nestedKey;
+    QString& key = m_keyInUse ? nestedKey : m_keyText;
+    const bool outer = !m_keyInUse;
+    m_keyInUse = true;
+    const auto release = qScopeGuard([&] {
+        if (outer)
+            m_keyInUse = false;
+    });
+    assignAnsiText(key, keyField);
     const bool price = fromPrice(sender);
     // Only a prefix of our own is taken off; an empty prefix takes nothing.
     const QString prefix = handlePrefix();
     auto stripPrefix = [&] {
         if (!prefix.isEmpty() && key.startsWith(prefix))
-            key = key.mid(prefix.size());
+            key.remove(0, prefix.size());
     };
 
     if (two && (command == "image" || command == "update")) {
@@ -480,7 +493,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             } else {
                 item->errorCode = 0;
                 item->receiveCounter = highResolutionCounter();
-                item->lastUpdateTime = updateTimeText();
+                item->lastUpdateTime = updateTimeText(item->receiveCounter);
                 withoutRouting(item, !price, [&] { item->processCommand(line); });
                 if (command == "image")
                     item->processBodData();
@@ -500,11 +513,11 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             if (item->listenerCount() == 0)
                 CloseSymbol(item, false);
             else
-                item->processError(pairs);
+                item->processError(pairs.toByteArray());
             if (price)
                 item->ExtSubscribe();
         } else {
-            processError(pairs);
+            processError(pairs.toByteArray());
         }
     } else {
         zubLogMsg(QStringLiteral("DDS>|") + rt::ansiToString(zubMaskLine(line)), zubLogInfo);

@@ -4,6 +4,7 @@
 #include "zubService.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -64,7 +65,7 @@ public:
     void processConnect(QObject* sender, bool connected);
     void invalidateSymbols(bool force);
     void reconnect();
-    bool IsNewerUpdate(TsubItem* item, const QByteArray& pairs);
+    bool IsNewerUpdate(TsubItem* item, QByteArrayView pairs);
     bool isGroup(QString& key) const;
     bool isGroupData(const QString& key, QString& name) const;
     static bool isStaticImage(const QString& key);
@@ -127,6 +128,9 @@ private:
     // What a request for a name held by the other kind gets: closed, never requested.
     std::unique_ptr<TsubList> m_refusedGroup;
     std::unique_ptr<TsubListData> m_refusedListData;
+    // The key of the line being processed, its buffer kept for the next line.
+    QString m_keyText;
+    bool m_keyInUse = false;
 
     // Seen by the handlers we give the clients, which may outlive us.
     std::shared_ptr<TsubMgr*> m_alive = std::make_shared<TsubMgr*>(this);

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -18,18 +22,28 @@ struct LeadBytes {
     std::array<bool, 256> lead{};
 };
 
+// One table per code page, made once and kept for the process: a reader on any thread
+// finds the current page's table with one atomic load.
 const LeadBytes& leadBytes() {
-    thread_local LeadBytes table;
+    static std::atomic<const LeadBytes*> current{nullptr};
     const int page = rt::ansiCodePage();
-    if (table.codePage != page) {
-        table.codePage = page;
-        table.any = false;
+    const LeadBytes* table = current.load(std::memory_order_acquire);
+    if (table && table->codePage == page)
+        return *table;
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<LeadBytes>> made;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<LeadBytes>& slot = made[page];
+    if (!slot) {
+        slot = std::make_unique<LeadBytes>();
+        slot->codePage = page;
         for (int b = 0; b < 256; ++b) {
-            table.lead[b] = rt::isLeadByte(uchar(b), page);
-            table.any |= table.lead[b];
+            slot->lead[b] = rt::isLeadByte(uchar(b), page);
+            slot->any |= slot->lead[b];
         }
     }
-    return table;
+    current.store(slot.get(), std::memory_order_release);
+    return *slot;
 }
 
 // Position of the first LF in [from, end) that ends a line, or -1. An LF right after a lead
@@ -110,6 +124,30 @@ void zubMsgReader::blankNuls() {
     }
 }
 
+QByteArray zubMsgReader::lineOf(const char* data, qsizetype size) {
+    // A line handed out is shared with the caller; once the caller has let go of it, its
+    // buffer is ours alone again and takes the next line without an allocation. Two buffers
+    // take turns, so a caller that holds the last line while asking for the next one does
+    // not make every line allocate.
+    for (QByteArray& line : m_lines) {
+        if (line.isDetached() && line.capacity() >= size) {
+            line.resize(size);
+            std::memcpy(line.data(), data, size_t(size));
+            return line;
+        }
+    }
+    // A rare long line is not kept: the reader would hold its room for the connection's life.
+    constexpr qsizetype kLongestKept = 64 * 1024;
+    if (size > kLongestKept)
+        return QByteArray(data, size);
+    QByteArray& line = m_lines[m_nextLine];
+    m_nextLine ^= 1;
+    line = QByteArray();
+    line.reserve(std::max<qsizetype>(size, 256));
+    line.append(data, size);
+    return line;
+}
+
 QByteArray zubMsgReader::getMessageFromBuffer() {
     for (;;) {
         if (m_start >= m_buffer.size())
@@ -124,12 +162,12 @@ QByteArray zubMsgReader::getMessageFromBuffer() {
         if (lineEnd > m_start && data[lineEnd - 1] == '\r')
             --lineEnd;
         const qsizetype begin = m_start;
-        QByteArray line;
-        if (lineEnd > begin)
-            line = QByteArray(data + begin, lineEnd - begin);
-        consume(lf + 1 - m_start);
-        if (!line.isEmpty())
+        if (lineEnd > begin) {
+            QByteArray line = lineOf(data + begin, lineEnd - begin);
+            consume(lf + 1 - m_start);
             return line;
+        }
+        consume(lf + 1 - m_start);
         // An empty line, or a lone CR: skipped.
     }
 }

@@ -58,6 +58,8 @@ protected:
 
 private:
     void blankNuls();
+    // The line as a byte string, in a buffer of the reader's when one is free.
+    QByteArray lineOf(const char* data, qsizetype size);
 
     rt::TCustomWinSocket* m_socket;
     // Lines are taken from the front by moving m_start, so a burst of short lines does not
@@ -65,6 +67,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_start = 0;
     bool m_mayHoldNul = false;
+    QByteArray m_lines[2];
+    int m_nextLine = 0;
 };
 
 // The reader of a thread-safe client; reading happens on the socket's thread only.

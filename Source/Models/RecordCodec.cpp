@@ -28,8 +28,9 @@ QString fieldText(QByteArrayView bytes) {
 // Tags repeat on every line, and a QString of even two digits is a heap block, so the text
 // of each plain tag is made once per thread and shared from then on. A tag with a leading
 // zero or any other form is made as it stands, so its text never changes.
-QString tagText(QByteArrayView bytes) {
-    constexpr int kCachedTags = 10000;
+constexpr int kCachedTags = 10000;
+
+QString tagText(QByteArrayView bytes, QString* cache) {
     const qsizetype n = bytes.size();
     if (n == 0 || n > 4 || (bytes[0] == '0' && n > 1))
         return fieldText(bytes);
@@ -39,9 +40,6 @@ QString tagText(QByteArrayView bytes) {
             return fieldText(bytes);
         tag = tag * 10 + (c - '0');
     }
-    thread_local std::unique_ptr<QString[]> cache;
-    if (!cache)
-        cache = std::make_unique<QString[]>(kCachedTags);
     QString& text = cache[tag];
     if (text.isEmpty())
         text = QString::fromLatin1(bytes.data(), n);
@@ -51,11 +49,12 @@ QString tagText(QByteArrayView bytes) {
 // Short values repeat as much as tags do (exchange, currency, user, flags, side, status), so
 // a small per-thread table shares the last text made for each slot; a record that later
 // edits its copy detaches as any QString does. Longer or non-ASCII fields are made fresh.
-QString valueText(QByteArrayView bytes) {
-    constexpr qsizetype kLongest = 16;
-    constexpr quint32 kSlots = 1024;
+constexpr qsizetype kLongestShared = 16;
+constexpr quint32 kValueSlots = 1024;
+
+QString valueText(QByteArrayView bytes, QString* cache) {
     const qsizetype n = bytes.size();
-    if (n == 0 || n > kLongest)
+    if (n == 0 || n > kLongestShared)
         return fieldText(bytes);
     quint32 hash = 2166136261u;
     for (char c : bytes) {
@@ -63,13 +62,21 @@ QString valueText(QByteArrayView bytes) {
             return fieldText(bytes);
         hash = (hash ^ static_cast<uchar>(c)) * 16777619u;
     }
-    thread_local std::unique_ptr<QString[]> cache;
-    if (!cache)
-        cache = std::make_unique<QString[]>(kSlots);
-    QString& text = cache[hash % kSlots];
+    QString& text = cache[hash % kValueSlots];
     if (text.size() != n || text != QLatin1StringView(bytes.data(), n))
         text = QString::fromLatin1(bytes.data(), n);
     return text;
+}
+
+// The calling thread's tables, looked up once a line.
+struct SharedTexts {
+    std::unique_ptr<QString[]> tags = std::make_unique<QString[]>(kCachedTags);
+    std::unique_ptr<QString[]> values = std::make_unique<QString[]>(kValueSlots);
+};
+
+SharedTexts& sharedTexts() {
+    thread_local SharedTexts texts;
+    return texts;
 }
 
 }  // namespace
@@ -139,6 +146,7 @@ void ForEachRecordPair(const QByteArray& ansiLine,
     QByteArrayView field;
     if (!parser.Next(field))
         return;  // the first word: a key or a reply word
+    SharedTexts& shared = sharedTexts();
     QByteArrayView tag;
     QByteArrayView value;
     while (parser.Next(tag)) {
@@ -146,7 +154,7 @@ void ForEachRecordPair(const QByteArray& ansiLine,
         // an (empty) value there, while on a line without the closing "|" it is dropped.
         if (!parser.Next(value))
             break;
-        f(tagText(tag), valueText(value));
+        f(tagText(tag, shared.tags.get()), valueText(value, shared.values.get()));
     }
 }
 

@@ -160,14 +160,21 @@ void BM_LoopbackFloor_plainSocket(benchmark::State& state) {
         rt::TClientSocket client;
         client.setHost("127.0.0.1");
         client.setPort(peer.port);
-        qsizetype got = 0;
+        qsizetype got = 0, lines = 0;
         QEventLoop loop;
+        // Reads as the service client does and finds every line end of what came, as cutting
+        // the lines must at the least.
         client.OnRead = [&](QObject*, rt::TCustomWinSocket* socket) {
             char buf[zubMsgReader::ReadChunk];
             const int n = socket->ReceiveBuf(buf, sizeof buf);
-            if (n > 0)
+            if (n > 0) {
                 got += n;
-            benchmark::DoNotOptimize(buf);
+                for (const char* p = buf;
+                     (p = static_cast<const char*>(std::memchr(p, '\n', size_t(buf + n - p))));
+                     ++p)
+                    ++lines;
+            }
+            benchmark::DoNotOptimize(lines);
             if (got >= s.size())
                 loop.quit();
         };

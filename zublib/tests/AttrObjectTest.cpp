@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 QList<QByteArray> fieldsOf(const QByteArray& line, const QByteArray& delimiter,
@@ -214,4 +216,117 @@ TEST_F(Big5, ChineseNamesKeepTheirRawBytes) {
     EXPECT_EQ(rt::decodeCodePage(obj.raw505, 936), QString::fromUtf8("中文"));
     obj.processCommand("default|k|36|other|");
     EXPECT_EQ(obj.raw36, big5Name);  // a default that is not applied stores nothing
+}
+
+// An image over a table that already holds values must leave the object as a fresh one fed
+// the same image: whether it names the same ids, fewer, more, others or the same in another
+// order, twice, or in a text that is not the plain number.
+TEST(AttrObject, ImageOverALiveTableEqualsAFreshImage) {
+    const QByteArray live = "image|k|1|62.350|3|62.400|36|\xA6\xD7|21|HARBOUR BANK|33|10:31:27|";
+    const QByteArray images[] = {
+        "image|k|1|62.450|3|62.500|36|\xA6\xD8|21|HARBOUR BANK LTD|33|10:31:28|",  // same ids
+        "image|k|1|62.450|3|62.500|36|\xA6\xD8|21|HB|",                    // fewer
+        "image|k|1|62.450|3|62.500|36|\xA6\xD8|21|HB|33|10:31:28|40|7|",   // one more
+        "image|k|3|62.500|1|62.450|36|\xA6\xD8|21|HB|33|10:31:28|",        // reordered
+        "image|k|1|62.450|3|62.500|36|\xA6\xD8|21|HB|1|62.460|",           // one twice
+        "image|k|1|62.450|03|62.500|36|\xA6\xD8|21|HB|33|10:31:28|",       // "03"
+        "image|k|1|62.450|3|62.500|505|x|21|HB|33|10:31:28|",              // another id
+        "image|k|1|62.450|3|",                                             // a cut pair
+        "image|k|",
+    };
+    for (const QByteArray& image : images) {
+        TAttrObject fresh, reused;
+        fresh.processCommand(image);
+        reused.processCommand(live);
+        reused.processCommand("update|k|1|62.360|");
+        const quint64 before = reused.changeCount();
+        reused.processCommand(image);
+        EXPECT_NE(reused.changeCount(), before) << image.constData();
+        EXPECT_EQ(reused.getAttrValueList(), fresh.getAttrValueList()) << image.constData();
+        EXPECT_EQ(reused.updateIds, fresh.updateIds) << image.constData();
+        ASSERT_EQ(reused.attrCount(), fresh.attrCount()) << image.constData();
+        for (int i = 0; i < fresh.updateIds.size(); ++i) {
+            const attrValue* a = reused.updatedAttr(i);
+            const attrValue* b = fresh.updatedAttr(i);
+            ASSERT_EQ(a == nullptr, b == nullptr) << image.constData() << " " << i;
+            if (a) {
+                EXPECT_EQ(a->value, b->value) << image.constData() << " " << i;
+            }
+        }
+        for (int id : {1, 3, 21, 33, 36, 40, 505})
+            EXPECT_EQ(reused.getValue(id), fresh.getValue(id)) << image.constData() << " " << id;
+        // The raw name stays from the live image where the new one carries none, as a clear
+        // leaves it.
+        EXPECT_EQ(reused.raw36, image.contains("36|") ? fresh.raw36 : QByteArray("\xA6\xD7"))
+            << image.constData();
+    }
+}
+
+// A value is written into its present buffer; a copy a reader kept must not change with it.
+TEST(AttrObject, KeptValuesDoNotFollowLaterWrites) {
+    TAttrObject obj;
+    obj.processCommand("image|k|1|62.350|21|HARBOUR BANK|");
+    const QString kept = obj.getValue(1);
+    const QString keptName = obj.getValue(21);
+    obj.processCommand("update|k|1|62.400|21|HB|");
+    obj.processCommand("image|k|1|62.450|21|\xA6\xD7|");
+    EXPECT_EQ(kept, "62.350");
+    EXPECT_EQ(keptName, "HARBOUR BANK");
+    EXPECT_EQ(obj.getValue(1), "62.450");
+    obj.processCommand("update|k|1|7|");
+    EXPECT_EQ(obj.getValue(1), "7");  // shorter than the buffer holds
+    obj.processCommand("update|k|1|62.12345678901234567890|");
+    EXPECT_EQ(obj.getValue(1), "62.12345678901234567890");  // longer
+}
+
+TEST(AttrObject, IdsBeyondTheSmallRangeAndNegative) {
+    TAttrObject obj;
+    obj.processCommand("image|k|255|a|256|b|1117|c|-5|d|9000|e|0|f|");
+    for (auto [id, value] : {std::pair{255, "a"}, {256, "b"}, {1117, "c"}, {-5, "d"}, {9000, "e"},
+                             {0, "f"}})
+        EXPECT_EQ(obj.getValue(id), value) << id;
+    EXPECT_EQ(obj.updateIds, QStringList({"255", "256", "1117", "-5", "9000", "0"}));
+    obj.processCommand("update|k|9000|x|");
+    EXPECT_EQ(obj.getValue(9000), "x");
+    obj.processCommand("image|k|256|b|");
+    EXPECT_EQ(obj.getValue(255), "");
+    EXPECT_EQ(obj.getValue(9000), "");
+    EXPECT_EQ(obj.attrCount(), 1);
+}
+
+// Fields are found eight bytes at a time: delimiters at every place of a word and across
+// words, and, in lead-byte mode, ASCII fields before and after a double-byte one.
+TEST_F(Big5, FieldsAtEveryOffsetOfAWord) {
+    for (int width = 0; width < 20; ++width) {
+        const QByteArray f(width, 'a');
+        const QByteArray line = f + "|" + f + "b|" + QByteArray("\xA4|c", 3) + "|" + f + "|";
+        const QList<QByteArray> expected = {f, f + "b", QByteArray("\xA4|c", 3), f, ""};
+        EXPECT_EQ(fieldsOf(line, "|", true), expected) << width;
+        const QList<QByteArray> single = {f, f + "b", "\xA4", "c", f, ""};
+        EXPECT_EQ(fieldsOf(line, "|", false), single) << width;
+    }
+}
+
+// updateIds keeps the places that already name the same id from the message before: after
+// each message it must list exactly that message's ids, whatever came before and whatever a
+// reader did to the list in between.
+TEST(AttrObject, UpdateIdsListEachMessageWhateverCameBefore) {
+    const QByteArray lines[] = {
+        "image|k|1|a|2|b|3|c|",  "update|k|1|a|2|b|3|c|", "update|k|1|a|2|b|",
+        "update|k|1|a|2|b|3|c|4|d|", "update|k|2|b|1|a|",  "update|k|01|a|2|b|",
+        "default|k|9000|x|-5|y|2|z|", "update|k|9000|x|-5|y|", "image|k|1|a|2|b|3|c|",
+        "image|k|1|a|2|b|3|c|",  "update|k|x|1|2|b|",     "close|k|",
+        "update|k|1|a|",
+    };
+    TAttrObject obj;
+    for (int round = 0; round < 2; ++round) {
+        for (const QByteArray& line : lines) {
+            obj.processCommand(line);
+            TAttrObject fresh;
+            fresh.processCommand(line);
+            EXPECT_EQ(obj.updateIds, fresh.updateIds) << round << " " << line.constData();
+            if (round == 1 && !obj.updateIds.isEmpty())
+                obj.updateIds.first() += QStringLiteral("!");  // a reader's own edit
+        }
+    }
 }

@@ -53,6 +53,37 @@ TEST(MsgReader, CutsLinesFromPiecesWhateverTheCuts) {
     EXPECT_EQ(lines.size(), 2);
 }
 
+// The reader hands lines out of buffers it reuses once the caller has let go of them: a line
+// the caller keeps, or writes to, never changes under it, whatever it holds while reading on.
+TEST(MsgReader, KeptLinesStayWhileLaterLinesReuseBuffers) {
+    zubMsgReader reader(nullptr);
+    QByteArray stream;
+    QList<QByteArray> sent;
+    for (int i = 0; i < 40; ++i) {
+        // Short and long lines, so a reused buffer is at times too small for the next, and
+        // one longer than the reader keeps room for.
+        const qsizetype width = i == 20 ? 70000 : i % 7 == 0 ? 600 : i;
+        sent << "update|" + QByteArray::number(i) + "|" + QByteArray(width, 'x');
+        stream += sent.back() + "\r\n";
+    }
+    reader.appendToBuffer(stream);
+    QList<QByteArray> kept;
+    QByteArray held = reader.getMessageFromBuffer();  // held across the next read
+    for (int i = 1; i < sent.size(); ++i) {
+        const QByteArray next = reader.getMessageFromBuffer();
+        ASSERT_EQ(held, sent[i - 1]) << i;
+        if (i % 3 == 0)
+            kept << held;  // some kept for good
+        if (i % 5 == 0)
+            held[0] = 'U';  // a caller's write reaches neither kept nor later lines
+        held = next;
+    }
+    EXPECT_EQ(held, sent.back());
+    for (int k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(kept[k], sent[3 * (k + 1) - 1]) << k;
+    EXPECT_TRUE(reader.getMessageFromBuffer().isEmpty());
+}
+
 TEST(MsgReader, LineEndCases) {
     const struct {
         QByteArray in;

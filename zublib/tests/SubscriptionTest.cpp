@@ -519,3 +519,28 @@ TEST(Subscription, GroupsAndListDataSharingAKeyAreNeverTakenForEachOther) {
     EXPECT_TRUE(clash->closed);
     EXPECT_EQ(other.manager.listOf("#B", false), clash);
 }
+
+// The manager reads each line's key into a buffer it keeps for the next line. A listener
+// that brings in another line while the first is dispatched, and a listener that keeps the
+// item's key or the line, must each see their own text, the prefix taken off as before.
+TEST(Subscription, LinesBroughtInByAListenerKeepTheirOwnKeys) {
+    OfflineManager off;
+    off.manager.keyPrefix = "P";
+    TsubItem* a = off.item("00005", "3|1|");
+    TsubItem* b = off.item("00700", "3|2|");
+    QList<QString> seen;
+    a->AddOnData(QByteArray("nest"), &seen, [&](void* s) {
+        seen << static_cast<TsubItem*>(s)->key + "=" + static_cast<TsubItem*>(s)->getValue(3);
+        if (seen.size() == 1)
+            off.manager.processDDSMessage(nullptr, "update|P_00700|3|2.5|");
+    });
+    b->AddOnData(QByteArray("nest"), &seen, [&](void* s) {
+        seen << static_cast<TsubItem*>(s)->key + "=" + static_cast<TsubItem*>(s)->getValue(3);
+    });
+    off.manager.processDDSMessage(nullptr, "update|P_00005|3|1.5|");
+    off.manager.processDDSMessage(nullptr, "update|P_00005|3|1.6|");
+    off.manager.processDDSMessage(nullptr, "update|00700|3|9|");  // no prefix to take off
+    off.manager.processDDSMessage(nullptr, "update|Q_00700|3|8|");  // not ours: no item
+    EXPECT_EQ(seen, (QList<QString>{"00005=1.5", "00700=2.5", "00005=1.6", "00700=9"}));
+    EXPECT_EQ(b->getValue(3), "9");
+}

@@ -8,6 +8,8 @@
 #include "zubContainers.h"
 #include "zubLog.h"
 #include "zubOrderModel.h"
+#include "subItem.h"
+#include "subMgr.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,6 +82,52 @@ QComboBox* symbolBox(QWidget* parent, std::function<void(const QString&)> onEnte
     QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, box, enter);
     QObject::connect(box, &QComboBox::activated, box, [enter](int) { enter(); });
     return box;
+}
+
+TsubList* awaitList(const QString& name, const void* owner, const QByteArray& procedure,
+                    std::function<void(TsubList*)> onComplete, const QString& waitText) {
+    TsubMgr* manager = TsubMgr::last();
+    if (!manager || name.isEmpty())
+        return nullptr;
+    TsubList* list = manager->listOf(name, true);
+    if (!list)
+        return nullptr;
+    if (list->state == 1) {
+        onComplete(list);
+        return nullptr;
+    }
+    list->DeleteOnComplete(procedure, owner);
+    list->AddOnComplete(procedure, owner, [onComplete = std::move(onComplete)](void* sender) {
+        onComplete(static_cast<TsubList*>(sender));
+    });
+    zubLogMsg(waitText, zubLogInfo);
+    return list;
+}
+
+void dropList(TsubList*& list, const void* owner, const QByteArray& procedure) {
+    if (list && TsubMgr::last())
+        list->DeleteOnComplete(procedure, owner);
+    list = nullptr;
+}
+
+QStringList members(const TsubList* list, bool nonEmptyOnly) {
+    QStringList out;
+    if (!list)
+        return out;
+    for (int i = 0; i < list->Count(); ++i) {
+        const QString member = list->Strings(i);
+        if (!nonEmptyOnly || !member.isEmpty())
+            out << member;
+    }
+    return out;
+}
+
+bool selectText(QComboBox* box, const QString& text) {
+    const int index = text.isEmpty() ? -1 : box->findText(text);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
 }
 
 }  // namespace MarketDepthSupport

@@ -49,12 +49,6 @@ bool answered(const TsubItem* item) {
     return item && item->state != 0;
 }
 
-int numberOr0(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
 }  // namespace
 
 TKx2PriceDepthFrm::TKx2PriceDepthFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -194,12 +188,9 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     (crbOption->isChecked() ? crbOption : crbFuture)->setChecked(true);
     cmbSeriesChange();
 
-    QStringList exchanges = rt::splitCommaText(config.GetStrValue("CLIENT APP", "ExchangeList"));
-    exchanges.removeAll(QString());
+    QStringList exchanges = MarketDepthSupport::exchanges();
     if (exchanges.isEmpty()) {
-        if (const rt::TStringList* gathered = config.ExchangeList)
-            for (int i = 0; i < gathered->Count(); ++i)
-                exchanges << gathered->Strings(i);
+        exchanges = MarketDepthSupport::gatheredExchanges();
         listen(kx2cid::EXCHANGELISTUPDATE, [this](TObjectRef e) {
             if (const auto* codes = e.as<QStringList>())
                 UpdateExchList(*codes);
@@ -614,7 +605,7 @@ void TKx2PriceDepthFrm::UpdateSymbol(TObjectRef event) {
     }
     TsubItem* item = manager->symbolOf(PendSymbol);
     if (answered(item)) {
-        const int type = numberOr0(item->getValue(22));
+        const int type = MarketDepthSupport::layoutNumber(item->getValue(22));
         if (type == 2 && !crbFuture->isChecked())
             crbFuture->setChecked(true);
         else if (type == 3 && !crbOption->isChecked())
@@ -993,23 +984,23 @@ void TKx2PriceDepthFrm::SetLayoutData(const QByteArray& data) {
         ShowSymbolAndMarket(false);
     }
     if (has("Lock"))
-        LinkState = numberOr0(value("Lock"));
+        LinkState = MarketDepthSupport::layoutNumber(value("Lock"));
     if (has("ShowHideBtn")) {
-        ShowHideState = numberOr0(value("ShowHideBtn"));
+        ShowHideState = MarketDepthSupport::layoutNumber(value("ShowHideBtn"));
         handleShowHideBtn();
     }
     if (has("ShowHideEnterOrderBtn"))
-        PopUpState = numberOr0(value("ShowHideEnterOrderBtn"));
+        PopUpState = MarketDepthSupport::layoutNumber(value("ShowHideEnterOrderBtn"));
     if (has("ShowHideVerticalBtn")) {
-        VerticalState = numberOr0(value("ShowHideVerticalBtn"));
+        VerticalState = MarketDepthSupport::layoutNumber(value("ShowHideVerticalBtn"));
         handleShowHideVerticalBtn();
     } else if (has("Vertical")) {
-        VerticalState = numberOr0(value("Vertical"));
+        VerticalState = MarketDepthSupport::layoutNumber(value("Vertical"));
         handleShowHideVerticalBtn();
     }
     const QString mode = has("MarketPriceBtn") ? value("MarketPriceBtn") : value("PriceMode");
     if (!mode.isEmpty()) {
-        const int n = numberOr0(mode);
+        const int n = MarketDepthSupport::layoutNumber(mode);
         if (n == 0)
             m_frame->SetPriceDepthMode(FivePriceMode);
         else if (n == 1)

@@ -89,6 +89,7 @@ void TKx2EnhanceOrderDepthFrm::InitializeFrame() {
         auto* l = new QLabel(MarketViewSupport::caption(text), parent);
         l->setObjectName(QLatin1String(labelName));
         l->move(4, 4);
+        l->adjustSize();
         auto* b = new Fennick::TColorCombobox(parent);
         b->setObjectName(QLatin1String(boxName));
         b->setGeometry(56, 1, 92, 22);

@@ -82,6 +82,7 @@ void TKx2OrderDepthFrm::InitializeFrame() {
         auto* l = new QLabel(MarketViewSupport::caption(text), parent);
         l->setObjectName(QLatin1String(name));
         l->move(left, 4);
+        l->adjustSize();
         return l;
     };
     MarketPanel = new QWidget(this);

@@ -104,6 +104,7 @@ void TKx2PriceDepthFrm::InitializeFrame() {
         auto* l = new QLabel(MarketViewSupport::caption(text), parent);
         l->setObjectName(QLatin1String(name));
         l->move(left, 4);
+        l->adjustSize();
         return l;
     };
     const auto box = [](const char* name, QWidget* parent, int left, bool editable) {
@@ -136,11 +137,13 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     crbFuture = new Fennick::TColorRadioButton(MarketPanel);
     crbFuture->setObjectName(QStringLiteral("crbFuture"));
     crbFuture->setText(MarketViewSupport::caption("Futures"));
-    crbFuture->setGeometry(266, 4, 56, 17);
+    crbFuture->move(262, 4);
+    crbFuture->adjustSize();
     crbOption = new Fennick::TColorRadioButton(MarketPanel);
     crbOption->setObjectName(QStringLiteral("crbOption"));
     crbOption->setText(MarketViewSupport::caption("Options"));
-    crbOption->setGeometry(322, 4, 58, 17);
+    crbOption->move(crbFuture->x() + crbFuture->width(), 4);
+    crbOption->adjustSize();
     lbMonth = label("lbMonth", "Month", SymbolPanel, 5);
     cmbMonth = box("cmbMonth", SymbolPanel, 41, true);
     lbSymbol = label("lbSymbol", "Symbol", SymbolPanel, 139);
@@ -537,15 +540,17 @@ void TKx2PriceDepthFrm::cmbMarketChange() {
 
 void TKx2PriceDepthFrm::cmbSeriesChange() {
     const bool options = GetTypeIndex() == 1;
+    // A box never covers its label, whatever the font makes of the label's width.
+    const auto place = [](QLabel* label, int labelLeft, QWidget* box, int boxLeft) {
+        label->move(labelLeft, label->y());
+        box->move(qMax(boxLeft, labelLeft + label->width() + 4), box->y());
+    };
     if (options) {
         CurrentMonth.clear();
-        cmbMonth->move(42, cmbMonth->y());
-        lbMonth->move(6, lbMonth->y());
-        cmbSymbol->move(182, cmbSymbol->y());
-        lbSymbol->move(140, lbSymbol->y());
+        place(lbMonth, 6, cmbMonth, 42);
+        place(lbSymbol, qMax(140, cmbMonth->x() + cmbMonth->width() + 6), cmbSymbol, 182);
     } else {
-        cmbSymbol->move(42, cmbSymbol->y());
-        lbSymbol->move(6, lbSymbol->y());
+        place(lbSymbol, 6, cmbSymbol, 42);
     }
     cmbMonth->setVisible(options);
     lbMonth->setVisible(options);

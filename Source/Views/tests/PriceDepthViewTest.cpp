@@ -141,6 +141,30 @@ TEST_F(PriceDepthView, TheCascadePicksHsiKeepsHkfeOrderAndHonoursPendingChoices)
     EXPECT_EQ(items(view->cmbSeries), (QStringList{"AAA", "ZZZ"}));
 }
 
+TEST_F(PriceDepthView, OptionsAreGroupedByExpiryMonthWithoutSpreads) {
+    auto view = open("HKFE");
+    group("HKFE", {"HHI"});
+    group("HHI", {"HHIZ6"});
+    view->SetTypeIndex(1);
+    EXPECT_FALSE(view->cmbMonth->isHidden());
+    EXPECT_EQ(view->SeriesKey, "HHI*");
+    feed->deliver("image|HHI*_GROUP|1400|HHI6840L6|1401|HHI6800L6|1402|HHI6800L6/A7|1403|"
+                  "HHI6800A7|1404|HHI6800X6|");
+    EXPECT_EQ(items(view->cmbMonth), (QStringList{"2026-12", "2027-01"}));
+    EXPECT_EQ(view->cmbMonth->currentText(), "2026-12");
+    const QStringList december = items(view->cmbSymbol);
+    EXPECT_FALSE(december.contains("HHI6800L6/A7"));
+    EXPECT_EQ(december.size(), 3);
+    EXPECT_EQ(december.first().left(7), "HHI6800");  // by strike
+    EXPECT_EQ(view->CurrentSymbol, december.first());
+
+    view->cmbMonth->setCurrentIndex(1);
+    view->cmbMonthChange();
+    EXPECT_EQ(items(view->cmbSymbol), QStringList{"HHI6800A7"});
+    EXPECT_EQ(view->CurrentSymbol, "HHI6800A7");
+    EXPECT_TRUE(GetString(view->GetLayoutData()).contains("Month=2027-01"));
+}
+
 TEST_F(PriceDepthView, ALinkedViewFollowsOtherViewsSymbolsAndAnUnlinkedOneStays) {
     auto view = open("HKFE");
     group("HKFE", {"HSI", "MHI"});

@@ -13,6 +13,7 @@
 #include "Kx2EventMgr.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
 #include "rtStringList.h"
@@ -40,7 +41,8 @@ TKx2AMSPriceFrm::TKx2AMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2AMSPriceFrm::~TKx2AMSPriceFrm() {
     m_handles.clear();
-    for (TZubButton* b : {m_lockBtn, m_qtyBtn})
+    for (TZubButton* b : {m_lockBtn, m_qtyBtn, m_queueBtn, m_modeBtns[0], m_modeBtns[1],
+                          m_modeBtns[2]})
         if (b)
             b->OnClick = nullptr;
     if (!m_frame)
@@ -155,9 +157,12 @@ void TKx2AMSPriceFrm::HandleSymbolChange() {
 }
 
 QByteArray TKx2AMSPriceFrm::GetLayoutData() {
+    const int mode = m_frame ? int(m_frame->AMSPriceMode()) : 0;
     return GetBytes(rt::joinCommaText({QStringLiteral("IsShownInput=") + QString::number(QtyPanelState),
+                                       QStringLiteral("IsShowBrokerQueue=") + QString::number(QueueState),
                                        QStringLiteral("symbol=") + m_code,
-                                       QStringLiteral("Lock=") + QString::number(LockState)}));
+                                       QStringLiteral("Lock=") + QString::number(LockState),
+                                       QStringLiteral("AMSPriceMode=") + QString::number(mode)}));
 }
 
 void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
@@ -183,6 +188,15 @@ void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
         if (m_lockBtn)
             m_lockBtn->Status = LockState;
     }
+    if (values.IndexOfName(QStringLiteral("IsShowBrokerQueue")) >= 0) {
+        QueueState =
+            MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("IsShowBrokerQueue")));
+        if (m_queueBtn)
+            m_queueBtn->Status = QueueState;
+        handleHorizontalShowHideBtn();
+    }
+    if (values.IndexOfName(QStringLiteral("AMSPriceMode")) >= 0)
+        ChangeMode(MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("AMSPriceMode"))));
 }
 
 QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
@@ -195,12 +209,24 @@ QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
         m_lockBtn->Status = LockState;
         buttons << m_lockBtn;
     }
+    if (MarketLinks::titleButton(m_queueBtn, 6, click)) {
+        m_queueBtn->ButtonID = 7;
+        m_queueBtn->Status = QueueState;
+        buttons << m_queueBtn;
+    }
     if (MarketLinks::titleButton(m_qtyBtn, 1, click)) {
         m_qtyBtn->ButtonID = 3;
         m_qtyBtn->Status = QtyPanelState;
         buttons << m_qtyBtn;
     }
+    for (int mode = 0; mode < 3; ++mode)
+        if (MarketLinks::titleButton(m_modeBtns[mode], 3 + mode, click)) {
+            m_modeBtns[mode]->ButtonID = 4 + mode;
+            m_modeBtns[mode]->Status = 0;
+            buttons << m_modeBtns[mode];
+        }
     handleShowHideBtn();
+    ChangeMode(int(m_frame->AMSPriceMode()));
     return buttons;
 }
 
@@ -214,7 +240,31 @@ void TKx2AMSPriceFrm::handleZubBtnClick(TZubButton* button) {
         QtyPanelState = QtyPanelState == 1 ? 0 : 1;
         button->Status = QtyPanelState;
         handleShowHideBtn();
+    } else if (button == m_queueBtn) {
+        QueueState = QueueState == 1 ? 0 : 1;
+        button->Status = QueueState;
+        handleHorizontalShowHideBtn();
     }
+    for (int mode = 0; mode < 3; ++mode)
+        if (button == m_modeBtns[mode])
+            ChangeMode(mode);
+}
+
+void TKx2AMSPriceFrm::handleHorizontalShowHideBtn() {
+    if (!m_frame)
+        return;
+    m_frame->setShowBrokerQueue(QueueState == 0);
+    if (m_queueBtn)
+        m_queueBtn->Hint = MarketViewSupport::caption(QueueState == 0 ? "Hide" : "Show");
+}
+
+void TKx2AMSPriceFrm::ChangeMode(int mode) {
+    if (!m_frame || mode < 0 || mode > 2)
+        return;
+    m_frame->SetAMSPriceMode(TAMSPriceMode(mode));
+    for (int m = 0; m < 3; ++m)
+        if (m_modeBtns[m])
+            m_modeBtns[m]->Visible = m != mode;
 }
 
 void TKx2AMSPriceFrm::handleShowHideBtn() {

@@ -54,7 +54,11 @@ public:
     void UpdatePanelContent();
     void handleZubBtnClick(TZubButton* button);
     void handleShowHideBtn();
+    void handleHorizontalShowHideBtn();
+    // Normal, Enhance1 or Enhance2; the mode's own button hides, the other two show.
+    void ChangeMode(int mode);
 
+    int QueueState = 0;     // 0 broker queue shown
     int LockState = 1;      // 1 following the selected symbol, 0 locked
     int QtyPanelState = 0;  // 1 quantity buttons shown
 
@@ -72,6 +76,7 @@ private:
     TKx2AMSPricePOSPanelFrm* m_posStrip = nullptr;
     TBtnGroupBox* m_qtyBox = nullptr;
     std::unique_ptr<TzubOrder> m_order;
-    TZubButton *m_lockBtn = nullptr, *m_qtyBtn = nullptr;
+    TZubButton *m_lockBtn = nullptr, *m_qtyBtn = nullptr, *m_queueBtn = nullptr;
+    TZubButton* m_modeBtns[3] = {nullptr, nullptr, nullptr};  // 5, 10 and 10- price
     std::vector<TNotifyHandle> m_handles;
 };

@@ -95,7 +95,7 @@ TEST_F(AMSPriceView, ALockedViewKeepsItsSymbolButALayoutStillRestoresIt) {
     TGlobalSelection::GetInstance().setValue(0, "00939");
     EXPECT_EQ(view->symbol(), "00700");
     const QString saved = GetString(view->GetLayoutData());
-    EXPECT_EQ(saved, "IsShownInput=0,symbol=00700,Lock=0");
+    EXPECT_EQ(saved, "IsShownInput=0,IsShowBrokerQueue=0,symbol=00700,Lock=0,AMSPriceMode=0");
 
     TKx2AMSPriceFrm prototype;
     std::unique_ptr<TKx2AMSPriceFrm> reopened(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
@@ -104,6 +104,18 @@ TEST_F(AMSPriceView, ALockedViewKeepsItsSymbolButALayoutStillRestoresIt) {
     EXPECT_EQ(reopened->symbol(), "00005");
     EXPECT_TRUE(reopened->GetSymbolLocked());
     EXPECT_FALSE(reopened->pQtyButton->isHidden());
+
+    // The price-mode buttons: the shown mode's own button hides; an unknown mode changes
+    // nothing.
+    view->handleZubBtnClick(button(*view, 5));
+    EXPECT_EQ(view->QuoteFrame()->AMSPriceMode(), Enhance1);
+    EXPECT_FALSE(button(*view, 5)->Visible);
+    EXPECT_TRUE(button(*view, 4)->Visible);
+    reopened->SetLayoutData(GetBytes("symbol=00005,AMSPriceMode=2"));
+    EXPECT_EQ(reopened->QuoteFrame()->AMSPriceMode(), Enhance2);
+    reopened->SetLayoutData(GetBytes("symbol=00005,AMSPriceMode=7"));
+    EXPECT_EQ(reopened->QuoteFrame()->AMSPriceMode(), Enhance2);
+    EXPECT_FALSE(button(*reopened, 6)->Visible);
 }
 
 TEST_F(AMSPriceView, TheStripsShowTheSessionsAndCasTakesOverFromVcm) {

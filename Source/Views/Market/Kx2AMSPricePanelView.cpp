@@ -46,7 +46,7 @@ void setMark(QLabel* mark, int r, int g, int b) {
 
 }  // namespace
 
-TKx2AMSPricePanelFrm::TKx2AMSPricePanelFrm(QWidget* owner) : TFrameKx2Base(owner) {
+TKx2AMSPricePanelFrm::TKx2AMSPricePanelFrm(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("Kx2AMSPricePanelFrm"));
     const QList<QLabel*> l = buildStrip(
         this, {"LabMark", "LabVCMorCAS", "LabVCMorCASValue", "LabRefPx", "LabRefPxValue",
@@ -85,7 +85,7 @@ void TKx2AMSPricePanelFrm::UpdateContentValue(const QString& value, const QStrin
     LabUpperPxValue->setText(upperPx);
 }
 
-TKx2AMSPricePOSPanelFrm::TKx2AMSPricePOSPanelFrm(QWidget* owner) : TFrameKx2Base(owner) {
+TKx2AMSPricePOSPanelFrm::TKx2AMSPricePOSPanelFrm(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("Kx2AMSPricePOSPanelFrm"));
     const QList<QLabel*> l =
         buildStrip(this, {"LabMark", "LabPOS", "LabPOSValue", "LabRefPx", "LabRefPxValue",

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "FrameKx2Base.h"
+#include <QWidget>
 
 class QLabel;
 
-// The strips under the single-stock quote: the volatility control or closing auction strip
+// The strips under the single-stock quote (plain widgets: the hosts take every frame they
+// find for a view): the volatility control or closing auction strip
 // (CAS wins when both run) and the pre-opening session strip, each a coloured mark, a caption
 // with its value and the reference, upper and lower prices.
-class TKx2AMSPricePanelFrm : public TFrameKx2Base {
+class TKx2AMSPricePanelFrm : public QWidget {
     Q_OBJECT
 public:
     explicit TKx2AMSPricePanelFrm(QWidget* owner = nullptr);
@@ -20,7 +21,7 @@ public:
         *LabUpperPxValue, *LabLowerPx, *LabLowerPxValue;
 };
 
-class TKx2AMSPricePOSPanelFrm : public TFrameKx2Base {
+class TKx2AMSPricePOSPanelFrm : public QWidget {
     Q_OBJECT
 public:
     explicit TKx2AMSPricePOSPanelFrm(QWidget* owner = nullptr);

@@ -188,9 +188,12 @@ void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
         if (m_lockBtn)
             m_lockBtn->Status = LockState;
     }
-    if (values.IndexOfName(QStringLiteral("IsShowBrokerQueue")) >= 0) {
-        QueueState =
-            MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("IsShowBrokerQueue")));
+    // Only a change reaches the quote: showing the queue again re-lays the quote out, which
+    // a restored desktop must not see.
+    const int queue =
+        MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("IsShowBrokerQueue")));
+    if (values.IndexOfName(QStringLiteral("IsShowBrokerQueue")) >= 0 && queue != QueueState) {
+        QueueState = queue;
         if (m_queueBtn)
             m_queueBtn->Status = QueueState;
         handleHorizontalShowHideBtn();
@@ -226,7 +229,7 @@ QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
             buttons << m_modeBtns[mode];
         }
     handleShowHideBtn();
-    ChangeMode(int(m_frame->AMSPriceMode()));
+    applyModeButtons();
     return buttons;
 }
 
@@ -261,7 +264,13 @@ void TKx2AMSPriceFrm::handleHorizontalShowHideBtn() {
 void TKx2AMSPriceFrm::ChangeMode(int mode) {
     if (!m_frame || mode < 0 || mode > 2)
         return;
-    m_frame->SetAMSPriceMode(TAMSPriceMode(mode));
+    if (m_frame->AMSPriceMode() != TAMSPriceMode(mode))
+        m_frame->SetAMSPriceMode(TAMSPriceMode(mode));
+    applyModeButtons();
+}
+
+void TKx2AMSPriceFrm::applyModeButtons() {
+    const int mode = m_frame ? int(m_frame->AMSPriceMode()) : 0;
     for (int m = 0; m < 3; ++m)
         if (m_modeBtns[m])
             m_modeBtns[m]->Visible = m != mode;

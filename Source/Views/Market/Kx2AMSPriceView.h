@@ -68,6 +68,7 @@ public:
 
 private:
     void HandleSymbolChange();
+    void applyModeButtons();
 
     TAMSPriceFr* m_frame = nullptr;
     QString m_code;

@@ -342,6 +342,7 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
 }
 
 void DemoMarket::bindDepth(MdsSimulator& depth) {
+    m_depth = &depth;
     ExchangeModel* model = m_model.get();
     const QString prefix = QStringLiteral("ORDERDEPTH_HKFE_");
     for (const QString& sym : model->symbols())
@@ -404,8 +405,20 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
                             "20|" + exchange.toLatin1() + "|75|" + market + tail);
     };
     // A quote or page refresh is answered by the item's image as it stands.
-    orders.onDirect = [this](const QByteArray& line) {
+    orders.onDirect = [this, model](const QByteArray& line) {
         const QList<QByteArray> fields = line.split('|');
+        // A depth reload is answered by the contract's order depth as it stands, on the
+        // depth server.
+        if (fields.size() > 4 && fields[2] == "orderdepth" && m_depth) {
+            QString symbol;
+            for (int i = 3; i + 1 < fields.size(); i += 2)
+                if (fields[i] == "0")
+                    symbol = QString::fromLatin1(fields[i + 1]);
+            if (model->contains(symbol))
+                m_depth->sendUpdate(QStringLiteral("ORDERDEPTH_HKFE_") + symbol,
+                                    model->depthPairs(symbol));
+            return;
+        }
         if (!m_prices || fields.size() < 4 || fields[1] != "SEHK")
             return;
         QString key;

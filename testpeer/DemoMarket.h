@@ -72,6 +72,7 @@ private:
     std::unique_ptr<ExchangeModel> m_model;
     MdsSimulator* m_prices = nullptr;
     OrderServerSimulator* m_orders = nullptr;
+    MdsSimulator* m_depth = nullptr;
     rt::ClockTimer m_timer;
     QHash<QString, double> m_closes;
     QHash<QString, QByteArray> m_brokerItems;  // BID_<broker> as last sent

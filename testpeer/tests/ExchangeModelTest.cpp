@@ -560,3 +560,40 @@ TEST(DemoMarket, RefreshesAnswerWithTheImageAndEachBoardReportsItsStatus) {
     EXPECT_TRUE(status.contains("|20|SEHK|33|10:00:00|75|GEM|"));
     market.stop();
 }
+
+TEST(DemoMarket, ADepthReloadIsAnsweredByTheContractsOrderDepth) {
+    testpeer::MdsSimulator prices;
+    ASSERT_TRUE(prices.loadInstrumentsText(
+        "image 00005 0|00005|20|SEHK|31|61.20|24|400|\n"
+        "image HSI 0|HSI|3|19800|31|19800|20|SEHK|\n"
+        "image HSIZ4 0|HSIZ4|1|19812|2|19815|20|HKFE|22|2|31|19760|\n"));
+    prices.setUpdateInterval(0);
+    ASSERT_TRUE(prices.listen());
+    testpeer::MdsSimulator depth;
+    ASSERT_TRUE(depth.loadInstrumentsText("orderbook HSIZ4 12 1\n"));
+    depth.setUpdateInterval(0);
+    ASSERT_TRUE(depth.listen());
+    DemoMarket market;
+    QString why;
+    ASSERT_TRUE(market.loadText("seed 4\nstart 10:00:00\nstock 00005 rate=5\nindex HSI all\n"
+                                "future HSIZ4 HSI 0.02 rate=4 depth\n",
+                                prices, &why))
+        << why.toStdString();
+    market.bindDepth(depth);
+    testpeer::OrderServerSimulator orders;
+    orders.bindPrices(prices);
+    market.bindOrders(orders);
+    ASSERT_TRUE(orders.listen());
+
+    OrderClient books(depth.port());
+    books.send("open|D1|ORDERDEPTH_HKFE_HSIZ4|mode|both|");
+    QByteArray got;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return (got += books.socket.readAll()).contains("image|D1|"); }));
+    got.clear();
+    OrderClient desk(orders.ord().port());
+    desk.send("direct|HKFE|orderdepth|0|NOSUCH|13|U1|");  // unknown: nothing comes
+    desk.send("direct|HKFE|orderdepth|0|HSIZ4|13|U1|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return (got += books.socket.readAll()).contains("update|D1|"); }));
+    EXPECT_TRUE(got.contains("|416|")) << got.constData();
+    EXPECT_EQ(got.count("update|D1|"), 1);
+}

@@ -7,8 +7,20 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "TradeInfoManager.h"
+#include "BtnGroupBox.h"
+#include "GlobalSelection.h"
+#include "Kx2AMSPricePanelView.h"
+#include "Kx2EventMgr.h"
+#include "MarketDepthSupport.h"
+#include "MarketLinks.h"
+#include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
+#include "ZubButton.h"
 #include "rtStringList.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubLog.h"
+#include "zubOrder.h"
 
 #include <QVBoxLayout>
 
@@ -28,6 +40,11 @@ TKx2AMSPriceFrm::TKx2AMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 TKx2AMSPriceFrm::~TKx2AMSPriceFrm() {
+    m_handles.clear();
+    for (TZubButton* b : {m_lockBtn, m_qtyBtn, m_queueBtn, m_modeBtns[0], m_modeBtns[1],
+                          m_modeBtns[2]})
+        if (b)
+            b->OnClick = nullptr;
     if (!m_frame)
         return;
     TCustomNotifier::GetInstance().RemoveCallback(this);
@@ -51,9 +68,55 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     // A code typed into the frame's own symbol box is the view's code from then on: its
     // title, its Windows menu entry and the layout it saves follow what is shown.
     view->m_frame->OnSymbolChange = [view](void*) { view->HandleSymbolChange(); };
+    // The quote with its session strips under it, then the quantity buttons (hidden until
+    // asked for).
+    auto* info = new QWidget(view);
+    info->setObjectName(QStringLiteral("pAMSPriceInfo"));
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    infoLayout->setSpacing(0);
+    infoLayout->addWidget(view->m_frame, 1);
+    view->pPOS = new QWidget(info);
+    view->pPOS->setObjectName(QStringLiteral("pPOS"));
+    view->pVCMNCAS = new QWidget(info);
+    view->pVCMNCAS->setObjectName(QStringLiteral("pVCMNCAS"));
+    for (QWidget* strip : {view->pPOS, view->pVCMNCAS}) {
+        strip->setFixedHeight(18);
+        new QVBoxLayout(strip);
+        strip->layout()->setContentsMargins(0, 0, 0, 0);
+        infoLayout->addWidget(strip);
+        strip->hide();
+    }
+    view->m_posStrip = new TKx2AMSPricePOSPanelFrm(view->pPOS);
+    view->pPOS->layout()->addWidget(view->m_posStrip);
+    view->m_vcmStrip = new TKx2AMSPricePanelFrm(view->pVCMNCAS);
+    view->pVCMNCAS->layout()->addWidget(view->m_vcmStrip);
+    view->m_frame->OnUpdate = [view](void*) { view->UpdatePanelContent(); };
+    view->pQtyButton = new QWidget(view);
+    view->pQtyButton->setObjectName(QStringLiteral("pQtyButton"));
+    view->pQtyButton->setFixedHeight(72);
+    view->m_qtyBox = new TBtnGroupBox(view->pQtyButton);
+    auto* qtyLayout = new QVBoxLayout(view->pQtyButton);
+    qtyLayout->setContentsMargins(0, 0, 0, 0);
+    qtyLayout->addWidget(view->m_qtyBox);
+    view->m_qtyBox->OnQuantityClick = [view](QObject* sender, int quantity) {
+        view->ProcessQtyButtonEvent(sender, quantity);
+    };
+    view->pQtyButton->hide();
+    view->m_order = std::make_unique<TzubOrder>();
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view->m_frame);
+    layout->setSpacing(0);
+    layout->addWidget(info, 1);
+    layout->addWidget(view->pQtyButton);
+    view->m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+        QStringLiteral("0"), [view](TObjectRef event, TObjectRef) { view->UpdateSymbol(event); },
+        TObjectRef(view)));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        view->m_handles.push_back(hub->ListenChannel(
+            kx2cid::MKTQTYGRPBTN, [view](TObjectRef, TObjectRef) { view->UpdateQtyGrpBtnValue(); },
+            view));
+    view->UpdateQtyGrpBtnValue();
     // The trade rows come from the trade-information manager, with their buy and sell
     // marks; the manager follows the quote's code as it changes.
     TAMSPriceFr* frame = view->m_frame;
@@ -94,17 +157,185 @@ void TKx2AMSPriceFrm::HandleSymbolChange() {
 }
 
 QByteArray TKx2AMSPriceFrm::GetLayoutData() {
-    return GetBytes(rt::joinCommaText({QStringLiteral("symbol=") + m_code}));
+    const int mode = m_frame ? int(m_frame->AMSPriceMode()) : 0;
+    return GetBytes(rt::joinCommaText({QStringLiteral("IsShownInput=") + QString::number(QtyPanelState),
+                                       QStringLiteral("IsShowBrokerQueue=") + QString::number(QueueState),
+                                       QStringLiteral("symbol=") + m_code,
+                                       QStringLiteral("Lock=") + QString::number(LockState),
+                                       QStringLiteral("AMSPriceMode=") + QString::number(mode)}));
 }
 
 void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList values;
     values.SetCommaText(GetString(data));
+    if (values.IndexOfName(QStringLiteral("IsShownInput")) >= 0) {
+        QtyPanelState = MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("IsShownInput")));
+        handleShowHideBtn();
+    }
     QString code = values.Values(QStringLiteral("symbol")).trimmed();
     // Layouts saved before the symbol travelled as "symbol" name it "Code"; the next save
     // writes it the new way.
     if (code.isEmpty())
         code = values.Values(QStringLiteral("Code")).trimmed();
-    if (!code.isEmpty())
+    // The saved symbol shows before the lock comes back, so a locked view reopens on it.
+    if (code.isEmpty())
+        zubLogMsg(QStringLiteral("ErrorMessage : Cannot load symbol for AMSPriceFrame."),
+                  zubLogError);
+    else
         setSymbol(code);
+    if (values.IndexOfName(QStringLiteral("Lock")) >= 0) {
+        LockState = MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("Lock")));
+        if (m_lockBtn)
+            m_lockBtn->Status = LockState;
+    }
+    // Only a change reaches the quote: showing the queue again re-lays the quote out, which
+    // a restored desktop must not see.
+    const int queue =
+        MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("IsShowBrokerQueue")));
+    if (values.IndexOfName(QStringLiteral("IsShowBrokerQueue")) >= 0 && queue != QueueState) {
+        QueueState = queue;
+        if (m_queueBtn)
+            m_queueBtn->Status = QueueState;
+        handleHorizontalShowHideBtn();
+    }
+    if (values.IndexOfName(QStringLiteral("AMSPriceMode")) >= 0)
+        ChangeMode(MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("AMSPriceMode"))));
+}
+
+QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!m_frame)
+        return buttons;
+    const auto click = [this](TZubButton* b) { handleZubBtnClick(b); };
+    if (MarketLinks::titleButton(m_lockBtn, 0, click)) {
+        m_lockBtn->ButtonID = 1;
+        m_lockBtn->Status = LockState;
+        buttons << m_lockBtn;
+    }
+    if (MarketLinks::titleButton(m_queueBtn, 6, click)) {
+        m_queueBtn->ButtonID = 7;
+        m_queueBtn->Status = QueueState;
+        buttons << m_queueBtn;
+    }
+    if (MarketLinks::titleButton(m_qtyBtn, 1, click)) {
+        m_qtyBtn->ButtonID = 3;
+        m_qtyBtn->Status = QtyPanelState;
+        buttons << m_qtyBtn;
+    }
+    for (int mode = 0; mode < 3; ++mode)
+        if (MarketLinks::titleButton(m_modeBtns[mode], 3 + mode, click)) {
+            m_modeBtns[mode]->ButtonID = 4 + mode;
+            m_modeBtns[mode]->Status = 0;
+            buttons << m_modeBtns[mode];
+        }
+    handleShowHideBtn();
+    applyModeButtons();
+    return buttons;
+}
+
+void TKx2AMSPriceFrm::handleZubBtnClick(TZubButton* button) {
+    if (!button)
+        return;
+    if (button == m_lockBtn) {
+        LockState = LockState == 1 ? 0 : 1;
+        button->Status = LockState;
+    } else if (button == m_qtyBtn) {
+        QtyPanelState = QtyPanelState == 1 ? 0 : 1;
+        button->Status = QtyPanelState;
+        handleShowHideBtn();
+    } else if (button == m_queueBtn) {
+        QueueState = QueueState == 1 ? 0 : 1;
+        button->Status = QueueState;
+        handleHorizontalShowHideBtn();
+    }
+    for (int mode = 0; mode < 3; ++mode)
+        if (button == m_modeBtns[mode])
+            ChangeMode(mode);
+}
+
+void TKx2AMSPriceFrm::handleHorizontalShowHideBtn() {
+    if (!m_frame)
+        return;
+    m_frame->setShowBrokerQueue(QueueState == 0);
+    if (m_queueBtn)
+        m_queueBtn->Hint = MarketViewSupport::caption(QueueState == 0 ? "Hide" : "Show");
+}
+
+void TKx2AMSPriceFrm::ChangeMode(int mode) {
+    if (!m_frame || mode < 0 || mode > 2)
+        return;
+    if (m_frame->AMSPriceMode() != TAMSPriceMode(mode))
+        m_frame->SetAMSPriceMode(TAMSPriceMode(mode));
+    applyModeButtons();
+}
+
+void TKx2AMSPriceFrm::applyModeButtons() {
+    const int mode = m_frame ? int(m_frame->AMSPriceMode()) : 0;
+    for (int m = 0; m < 3; ++m)
+        if (m_modeBtns[m])
+            m_modeBtns[m]->Visible = m != mode;
+}
+
+void TKx2AMSPriceFrm::handleShowHideBtn() {
+    if (pQtyButton)
+        pQtyButton->setVisible(QtyPanelState == 1);
+}
+
+void TKx2AMSPriceFrm::UpdateSymbol(TObjectRef event) {
+    const auto* values = event.as<TAttrObject>();
+    const QString code = values ? values->getValue(0) : QString();
+    if (!code.isEmpty() && code != m_code && !GetSymbolLocked())
+        setSymbol(code);
+}
+
+void TKx2AMSPriceFrm::UpdateQtyGrpBtnValue() {
+    if (!m_qtyBox)
+        return;
+    QStringList captions;
+    for (int i = 1; i <= 10; ++i)
+        captions << TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("AMSPrcBtnCaption"),
+                                                              QStringLiteral("Btn%1").arg(i));
+    const QString text = captions.join(u',');
+    if (!text.isEmpty())
+        m_qtyBox->setBtnCaption(text);
+}
+
+void TKx2AMSPriceFrm::ProcessQtyButtonEvent(QObject*, int quantity) {
+    TsubMgr* manager = TsubMgr::last();
+    if (!manager || m_code.isEmpty() || quantity <= 0)
+        return;
+    TsubItem* item = manager->SymbolOfStatic(m_code, true);
+    if (!item || item->state == 0)
+        return;
+    bool ok = false;
+    const qint64 lot = item->getValue(24).trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    qint64 qty = quantity;
+    // A lot of 0 has no multiple: the quantity goes as it was asked for.
+    if (lot > 0 && qty % lot != 0)
+        qty = (qty / lot + 1) * lot;
+    m_order->symbol = m_code;
+    m_order->qty = double(qty);
+    TKx2EventMgr::GetInstance()->DispatchCopyOrder(this, m_order.get());
+}
+
+void TKx2AMSPriceFrm::UpdatePanelContent() {
+    if (!m_frame)
+        return;
+    TAMSPriceFr& f = *m_frame;
+    pPOS->setVisible(f.isPOS);
+    if (f.isPOS)
+        m_posStrip->UpdateContentValue(f.POSValue, f.POSREFPrice, f.POSLowerPrice,
+                                       f.POSUpperPrice, f.RefLowerPrice, f.RefUpperPrice);
+    m_vcmStrip->IsVCM = f.isVCM;
+    m_vcmStrip->IsCAS = f.isCAS;
+    pVCMNCAS->setVisible(f.isVCM || f.isCAS);
+    // A closing auction takes the strip from a volatility control running at the same time.
+    if (f.isCAS)
+        m_vcmStrip->UpdateContentValue(f.CASValue, f.CASREFPrice, f.CASLowerPrice,
+                                       f.CASUpperPrice);
+    else if (f.isVCM)
+        m_vcmStrip->UpdateContentValue(f.VCMValue, f.VCMREFPrice, f.VCMLowerPrice,
+                                       f.VCMUpperPrice);
 }

@@ -1,13 +1,23 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <memory>
+#include <vector>
+
 class TAMSPriceFr;
+class TBtnGroupBox;
+class TKx2AMSPricePanelFrm;
+class TKx2AMSPricePOSPanelFrm;
+class TZubButton;
+class TzubOrder;
 
 // The single-stock quote view ("AMSPrice", Market menu): the full quote frame of the price
-// frames package around one code. The code it shows travels in its layout bytes as the pair
-// "Code=<code>", so a desktop layout reopens each quote window on its code. The quantity
-// buttons, session strips and title-bar buttons of the complete view come with it later.
+// frames package around one code, with the volatility-control, closing-auction and
+// pre-opening strips under it, ten quantity buttons that copy symbol and quantity into the
+// order tickets, and a lock against following the selected symbol. The code travels in its
+// layout bytes as "symbol" (earlier layouts: "Code").
 class TKx2AMSPriceFrm : public TFrameKx2Base {
     Q_OBJECT
 public:
@@ -28,14 +38,46 @@ public:
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
 
+    QList<TZubButton*> GetZubButton() override;
+
     void setSymbol(const QString& code);
     QString symbol() const { return m_code; }
     TAMSPriceFr* QuoteFrame() const { return m_frame; }
+    TBtnGroupBox* QtyButtons() const { return m_qtyBox; }
+    TKx2AMSPricePanelFrm* VCMStrip() const { return m_vcmStrip; }
+    TKx2AMSPricePOSPanelFrm* POSStrip() const { return m_posStrip; }
+
+    bool GetSymbolLocked() const { return LockState == 0; }
+    void UpdateSymbol(TObjectRef event);
+    void UpdateQtyGrpBtnValue();
+    void ProcessQtyButtonEvent(QObject* sender, int quantity);
+    void UpdatePanelContent();
+    void handleZubBtnClick(TZubButton* button);
+    void handleShowHideBtn();
+    void handleHorizontalShowHideBtn();
+    // Normal, Enhance1 or Enhance2; the mode's own button hides, the other two show.
+    void ChangeMode(int mode);
+
+    int QueueState = 0;     // 0 broker queue shown
+    int LockState = 1;      // 1 following the selected symbol, 0 locked
+    int QtyPanelState = 0;  // 1 quantity buttons shown
+
+    QWidget* pPOS = nullptr;
+    QWidget* pVCMNCAS = nullptr;
+    QWidget* pQtyButton = nullptr;
 
 private:
     void HandleSymbolChange();
+    void applyModeButtons();
 
     TAMSPriceFr* m_frame = nullptr;
     QString m_code;
     QString m_tradeCode;  // the code this view holds in the trade-information manager
+    TKx2AMSPricePanelFrm* m_vcmStrip = nullptr;
+    TKx2AMSPricePOSPanelFrm* m_posStrip = nullptr;
+    TBtnGroupBox* m_qtyBox = nullptr;
+    std::unique_ptr<TzubOrder> m_order;
+    TZubButton *m_lockBtn = nullptr, *m_qtyBtn = nullptr, *m_queueBtn = nullptr;
+    TZubButton* m_modeBtns[3] = {nullptr, nullptr, nullptr};  // 5, 10 and 10- price
+    std::vector<TNotifyHandle> m_handles;
 };

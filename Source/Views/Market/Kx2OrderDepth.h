@@ -2,17 +2,25 @@
 
 #include "FrameKx2Base.h"
 
-class QComboBox;
-class TorderDepthFr;
+#include <memory>
 
-// The order depth view ("Order Depth", Market menu): one order-depth frame with a symbol box,
-// over the order-depth server. Its layout bytes keep the symbol and the summary switch. The
-// exchange and underlying cascade, following selections, the Reload button and the title-bar
-// buttons of the complete view come later.
+class QLabel;
+class TorderDepthFr;
+class TOrderDepthCascade;
+class TZubButton;
+namespace Fennick {
+class TColorCombobox;
+class TeButton;
+}  // namespace Fennick
+
+// The order depth view ("Order Depth", Market menu): the queue of orders behind each price of
+// one contract, picked through exchange, underlying and symbol boxes or followed from the
+// global selection while linked; Reload asks the order server for a fresh depth.
 class TKx2OrderDepthFrm : public TFrameKx2Base {
     Q_OBJECT
 public:
     explicit TKx2OrderDepthFrm(QWidget* owner = nullptr);
+    ~TKx2OrderDepthFrm() override;
 
     QString GetFrameName() const override { return QStringLiteral("Order Depth"); }
     int GetFrameCategory() const override { return 4; }
@@ -26,14 +34,41 @@ public:
     QString GetRequireEntitlement() const override;
     bool GetIsVisible() const override;
     TFrameKx2Base* Clone() override;
+    void SetupParam(const QStringList& params) override;
+    void ParentFormCreated() override { ResetCaption(); }
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
+    QList<TZubButton*> GetZubButton() override;
 
+    void cbMarketChange();
+    void cbunderlyerChange();
+    void cbSymbolChange();
+    void btnreloadClick();
+    void handleZubBtnClick(TZubButton* button);
+    void handleShowHideBtn();
+    void ShowSymbolAndMarket(bool normal);
+    void ResetCaption();
+    void updateFont();
+    void updateColor();
     void setSymbol(const QString& symbol);
+
     TorderDepthFr* Frame() const { return m_frame; }
-    QComboBox* SymbolBox() const { return m_symbolBox; }
+    TOrderDepthCascade& Cascade() const { return *m_cascade; }
+    QString Caption() const { return m_caption; }
+    bool IsNormalShow = true;
+    int ShowHideState = 0;
+    bool ShowHideVisible = true;
+
+    QWidget* MarketPanel = nullptr;
+    QWidget* SymbolPanel = nullptr;
+    Fennick::TColorCombobox *cbMarket = nullptr, *cbunderlyer = nullptr, *cbSymbol = nullptr;
+    Fennick::TeButton* btnreload = nullptr;
 
 private:
+    void InitializeFrame();
+
     TorderDepthFr* m_frame = nullptr;
-    QComboBox* m_symbolBox = nullptr;
+    std::unique_ptr<TOrderDepthCascade> m_cascade;
+    QString m_caption;
+    TZubButton *m_showHideBtn = nullptr, *m_linkBtn = nullptr;
 };

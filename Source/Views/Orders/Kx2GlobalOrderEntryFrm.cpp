@@ -12,6 +12,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
 #include "MarketStatusControl.h"
 #include "MarketViewSupport.h"

@@ -3,6 +3,7 @@
 
 #include "FrozenClock.h"
 #include "Kx2ExchStatusView.h"
+#include "Kx2Utils.h"
 #include "Kx2WskTimeView.h"
 #include "MarketStatusControl.h"
 #include "OrderEnvironment.h"

@@ -8,6 +8,7 @@
 #include "OrderEnvironment.h"
 #include "SymbolHistoryEdit.h"
 #include "pageFr.h"
+#include "rtStringList.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -113,10 +114,15 @@ namespace {
 TEST(AMSPriceLayout, TheSymbolTravelsAsSymbol) {
     ordertest::OrderEnvironment env{2};
     std::unique_ptr<TKx2AMSPriceFrm> view(static_cast<TKx2AMSPriceFrm*>(TKx2AMSPriceFrm().Clone()));
+    const auto symbolOf = [&view] {
+        rt::TStringList pairs;
+        pairs.SetCommaText(GetString(view->GetLayoutData()));
+        return pairs.IndexOfName("Code") < 0 ? pairs.Values("symbol") : QStringLiteral("Code!");
+    };
     view->SetLayoutData(GetBytes("Code=00700"));  // as layouts of before were written
-    EXPECT_EQ(GetString(view->GetLayoutData()), "symbol=00700");
+    EXPECT_EQ(symbolOf(), "00700");
     view->SetLayoutData(GetBytes("symbol=00005"));
-    EXPECT_EQ(GetString(view->GetLayoutData()), "symbol=00005");
+    EXPECT_EQ(symbolOf(), "00005");
 }
 
 }  // namespace

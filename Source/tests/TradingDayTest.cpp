@@ -204,7 +204,28 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         TmultiPriceFr* quotes = watch->multiPrice();
         rt::TStringGrid* grid = quotes->MultiPricing;
         const QStringList codes{"00005", "00700", "00939"};
+        // The keys go where the focus is: the watch list's window is made the active one and
+        // the grid holds the focus (a busy machine may not have activated it yet).
+        const auto inGrid = [grid] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == grid || grid->isAncestorOf(f));
+        };
         for (int row = 1; row <= codes.size(); ++row) {
+            if (!inGrid()) {
+                grid->window()->raise();
+                grid->window()->activateWindow();
+                QApplication::setActiveWindow(grid->window());
+                grid->setFocus(Qt::MouseFocusReason);
+                ASSERT_TRUE(kx2test::waitUntil(inGrid, 5000))
+                    << "the watch list took no focus; it is with "
+                    << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+                    << ", modal: "
+                    << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none")
+                    << ", popup: "
+                    << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none")
+                    << ", window: " << grid->window()->metaObject()->className()
+                    << (grid->isVisible() ? " shown" : " hidden");
+            }
             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(0, row).center());
             for (QChar ch : codes.at(row - 1)) {
                 QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;

@@ -25,6 +25,7 @@
 
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
+#include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "WaitUntil.h"
 #include "subItem.h"
@@ -85,13 +86,7 @@ protected:
         accounts.env.session->grant(extra);
     }
     void connectFeed() {
-        mds.setUpdateInterval(0);
-        ASSERT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        client->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
-        ASSERT_TRUE(mds.server().waitForClients(1));
+        kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     std::unique_ptr<Ticket> open() {
         TKx2FunctionBase* function =

@@ -33,6 +33,7 @@
 #include "FennickSet.h"
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
+#include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "WaitUntil.h"
 #include "rtAction.h"
@@ -94,13 +95,7 @@ protected:
         return open();
     }
     void connectFeed() {
-        mds.setUpdateInterval(0);
-        ASSERT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        client->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
-        ASSERT_TRUE(mds.server().waitForClients(1));
+        kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     TsubItem* liveSymbol(TKx2FutureEntryFrm& t, const QString& symbol) {
         t.SetSymbol(symbol);

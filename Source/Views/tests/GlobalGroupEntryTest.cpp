@@ -12,6 +12,7 @@
 #include "Kx2GlobalOrderEntryFrm.h"
 #include "Kx2GroupEntryFrm.h"
 #include "MdsSimulator.h"
+#include "SimulatedFeed.h"
 #include "MktOptionList.h"
 #include "OrderActionControl.h"
 #include "OrderFlagBits.h"
@@ -83,13 +84,7 @@ protected:
         a1->CCOGInvestorID = QStringLiteral("0012345678,0087654321");
         a1->LoadFlags |= 0x02;  // the ids are already known
         accounts.env.session->grant(kTicketEntitlements + extra);
-        mds.setUpdateInterval(0);
-        ASSERT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        client->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
-        ASSERT_TRUE(mds.server().waitForClients(1));
+        kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     // Markets of the server's list, by rows of "20|SEHK|800|HK Stocks|...".
     void markets(const QList<QByteArray>& rows) {

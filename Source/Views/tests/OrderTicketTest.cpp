@@ -26,6 +26,7 @@
 
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
+#include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "WaitUntil.h"
 #include "OpenCloseSelect.h"
@@ -123,13 +124,7 @@ protected:
         box->setCurrentIndex(at);
     }
     void connectFeed() {
-        mds.setUpdateInterval(0);
-        ASSERT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        client->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
-        ASSERT_TRUE(mds.server().waitForClients(1));
+        kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     QString lastAdd() const {
         for (auto it = sent.crbegin(); it != sent.crend(); ++it)

@@ -3,6 +3,7 @@
 #include "FrozenClock.h"
 #include "Kx2EventMgr.h"
 #include "MdsSimulator.h"
+#include "SimulatedFeed.h"
 #include "PriceTreeFrame.h"
 #include "UserConfigMgr.h"
 #include "WaitUntil.h"
@@ -29,13 +30,7 @@ struct TreeFeed : ::testing::Test {
     void SetUp() override {
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
         TKx2EventMgr::ResetInstance();
-        mds.setUpdateInterval(0);
-        ASSERT_TRUE(mds.listen());
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
-        mgr = std::make_unique<TsubMgr>(client.get());
-        client->Connect();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
-        ASSERT_TRUE(mds.server().waitForClients(1));
+        kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     void TearDown() override {
         mgr.reset();

@@ -271,7 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  false,
                  false,
-                 "Connected"}),
+                 "Connected"},
+        // The same link of an account executive.
+        LossCase{"ExecutiveOrderLinkLoss",
+                 "ae",
+                 {{Act::Drop, "ITS"}},
+                 {kBlocked},
+                 false,
+                 4,
+                 "ITS - Disconnected",
+                 true,
+                 true,
+                 false,
+                 "Disconnected"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

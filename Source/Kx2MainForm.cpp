@@ -1197,6 +1197,10 @@ void TFormMain::ITSOnConnect(orderITS* sender) {
     } else {
         status = QStringLiteral("Disconnected");
         m_allConnected = false;
+        // Orders of an internet or AE client travel on this link: with it down they are
+        // refused at once rather than handed to a socket that reaches no server.
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->Connected = false;
     }
     notifyServerState(socket, up);
     UpdateStatusPanel(4, QStringLiteral("ITS"), status);

@@ -6,14 +6,18 @@
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
 #include "Kx2AnnouncementFrm.h"
+#include "Kx2ServerStateFrm.h"
 #include "WaitUntil.h"
+#include "zubOrder.h"
+
+#include <QTableWidget>
 
 namespace {
 
 enum class Act { Drop, Reconnect };
 struct Step {
     Act act;
-    const char* service;  // PRCDDS, ORDDEPDDS, ORD or ORDDDS
+    const char* service;  // PRCDDS, ORDDEPDDS, ORD, ORDDDS or ITS
 };
 
 struct LossCase {
@@ -25,6 +29,11 @@ struct LossCase {
     int panel;            // a status panel to check at the end
     const char* panelText;
     bool panelAlarm;
+    // An order placed once the steps are done: whether it went, and the row of the ITS link
+    // in the server status view.
+    bool placeOrder = false;
+    bool placed = false;
+    const char* itsState = nullptr;
 };
 
 class ConnectionLossTest : public kx2startup::DemoStartUpTest,
@@ -38,6 +47,8 @@ protected:
             return day.depth->server();
         if (s == "ORD")
             return day.orders->ord();
+        if (s == "ITS")
+            return day.orders->its();
         return day.orders->orddds();
     }
     // The client of the main window's own socket of a service: the price and depth servers
@@ -49,6 +60,8 @@ protected:
             return manager->PRCDDS ? manager->PRCDDS->client() : nullptr;
         if (s == "ORDDEPDDS")
             return manager->ORDDEPDDS ? manager->ORDDEPDDS->client() : nullptr;
+        if (s == "ITS")
+            return manager->ITS ? manager->ITS->client() : nullptr;
         for (const QString& id : manager->InstanceIDs())
             if (TServerInstance* instance = manager->GetServerInstance(id))
                 if (TSocketInstance* socket = instance->GetSocketInstance(QString::fromLatin1(s)))
@@ -82,6 +95,9 @@ TEST_P(ConnectionLossTest, ReportsTheLossesTheModeReportsAndTellsWhenServersAreB
     bool mayTrade = false;
     QString panelText;
     bool panelAlarm = false;
+    bool placed = false;
+    int commandsAfter = 0;
+    QString itsState;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         if (running)
@@ -102,6 +118,10 @@ TEST_P(ConnectionLossTest, ReportsTheLossesTheModeReportsAndTellsWhenServersAreB
         }
         running = true;
         reached = true;
+        // The server status view open through the losses follows them as they come.
+        std::unique_ptr<TKx2ServerStateFrm> statusView;
+        if (c.itsState)
+            statusView.reset(static_cast<TKx2ServerStateFrm*>(TKx2ServerStateFrm().Clone()));
         for (const Step& step : c.steps) {
             zubServiceClient* link = client(step.service);
             if (!link) {
@@ -115,7 +135,8 @@ TEST_P(ConnectionLossTest, ReportsTheLossesTheModeReportsAndTellsWhenServersAreB
             } else {
                 // What the reconnect timer does when it fires; an i-Mode client does it by
                 // itself within its silent interval.
-                if (!link->GetIsConnected() && c.mode[0] == 0)
+                if (!link->GetIsConnected() &&
+                    (c.mode[0] == 0 || QByteArray(step.service) == "ITS"))
                     link->Connect();
                 if (!kx2test::waitUntil([link] { return link->GetIsConnected(); }, 10000))
                     failure = QStringLiteral("never reconnected: ") + QLatin1String(step.service);
@@ -127,6 +148,28 @@ TEST_P(ConnectionLossTest, ReportsTheLossesTheModeReportsAndTellsWhenServersAreB
         mayTrade = service->Connected;
         panelText = form->PanelText(c.panel);
         panelAlarm = form->PanelAlarm(c.panel);
+        if (c.placeOrder && failure.isEmpty()) {
+            const qsizetype before = day.orders->commands().size();
+            TzubOrder order;
+            order.account = QStringLiteral("DEMO");
+            order.symbol = QStringLiteral("00005");
+            order.exchange = QStringLiteral("HKEX");
+            order.side = 0;
+            order.qty = 400;
+            order.price = 60;
+            placed = service->PlaceOrder(nullptr, &order, false, false);
+            kx2test::processEventsFor(200);  // anything sent would reach the server
+            commandsAfter = int(day.orders->commands().size() - before);
+        }
+        if (statusView) {
+            TSocketInstance* its = TKx2ConnectionManager::GetInstance()->ITS;
+            if (its)
+                itsState = statusView->StateText(
+                    QStringLiteral("%1_%2:%3")
+                        .arg(its->serverName.isEmpty() ? its->serviceName : its->serverName,
+                             its->host)
+                        .arg(its->port));
+        }
         finished = true;
         form->close();
         return true;
@@ -138,7 +181,17 @@ TEST_P(ConnectionLossTest, ReportsTheLossesTheModeReportsAndTellsWhenServersAreB
     EXPECT_EQ(mayTrade, c.mayTrade);
     EXPECT_TRUE(panelText.startsWith(QLatin1String(c.panelText))) << panelText.toStdString();
     EXPECT_EQ(panelAlarm, c.panelAlarm);
+    if (c.placeOrder) {
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(commandsAfter, c.placed ? 1 : 0);
+    }
+    if (c.itsState)
+        EXPECT_EQ(itsState, QLatin1String(c.itsState));
 }
+
+const QString kBlocked = QStringLiteral(
+    "Connection failure, place/amend/cancel of orders are blocked.  Print order book, log out "
+    "Valdrin and wait until system service's advise");
 
 const QString kReady = QStringLiteral("Server is ready to connect. Please restart Tessaline");
 
@@ -192,7 +245,45 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  2,
                  "DDS - 127.0.0.1",
-                 false}),
+                 false},
+        // The internet client's order link lost: nothing may trade, the status bar and the
+        // server status view say so, and an order placed is refused with the reason shown
+        // and never reaches the server.
+        LossCase{"InternetClientOrderLinkLoss",
+                 "i",
+                 {{Act::Drop, "ITS"}},
+                 {kBlocked},
+                 false,
+                 4,
+                 "ITS - Disconnected",
+                 true,
+                 true,
+                 false,
+                 "Disconnected"},
+        // Back by itself: orders may go again.
+        LossCase{"InternetClientOrderLinkBack",
+                 "i",
+                 {{Act::Drop, "ITS"}, {Act::Reconnect, "ITS"}},
+                 {},
+                 true,
+                 4,
+                 "ITS - 127.0.0.1",
+                 false,
+                 false,
+                 false,
+                 "Connected"},
+        // The same link of an account executive.
+        LossCase{"ExecutiveOrderLinkLoss",
+                 "ae",
+                 {{Act::Drop, "ITS"}},
+                 {kBlocked},
+                 false,
+                 4,
+                 "ITS - Disconnected",
+                 true,
+                 true,
+                 false,
+                 "Disconnected"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

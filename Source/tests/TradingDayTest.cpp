@@ -392,6 +392,24 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             10000))
             << "the book shows " << book.cell(restingNo, "PRICE").toStdString() << " x "
             << book.cell(restingNo, "QTY").toStdString();
+        // The internet client's and the executive's order link dropped and back between the
+        // change and the cancel: while it is down nothing may trade and the status bar says
+        // so; once the session is verified again the cancel goes on the new link.
+        if (!desk()) {
+            TSocketInstance* link = TKx2ConnectionManager::GetInstance()->ITS;
+            ASSERT_TRUE(link && link->client());
+            orderITS* its = orderITS::GetInstance();
+            day.orders->its().dropAll();
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return !service->Connected && form->PanelText(4) == QLatin1String("ITS - Disconnected"); },
+                10000))
+                << "the order service still trades; the status bar shows "
+                << form->PanelText(4).toStdString();
+            link->client()->Connect();
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return service->Connected && its && its->Verified && its->DataReady; }, 10000))
+                << "the order session never came back";
+        }
         book.view()->OrderGrid->ClearSelection();
         book.view()->SelectNode(book.view()->FindOrderNode(restingNo));
         QPushButton* cancel = book.frame->Container()->Button(QStringLiteral("CXL"));

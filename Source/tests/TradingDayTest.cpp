@@ -1,6 +1,6 @@
 // A morning at the desk of each mode, as its user spends it: logged in by typed keys, a watch
 // list of three typed codes, a buy placed from the stock ticket by the keyboard and followed
-// in the order book until it fills, the internet client's position row against the fills,
+// in the order book until it fills, the position row of its account against the fills,
 // then a limit order away from the market amended and cancelled from the book with the order
 // server receiving one command per action; closed from the File menu and started again on the
 // saved desktop. Figures are read from what the grids draw.

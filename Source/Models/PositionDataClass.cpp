@@ -60,7 +60,9 @@ void TPositionDataClass::OnStaticData(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item || (item->state != 1 && item->state != 3))
         return;
-    IsCurrency = IsCurrencyPosition(item->getValue(0));
+    // A cash row is keyed "<code>=" even when its code is a stock's (a withdrawal booked
+    // against one): the code's static data does not make it a stock row.
+    IsCurrency = IsCurrencyPosition(item->getValue(0)) || Key.endsWith(u'=');
     StaticKey = item->getValue(14);
     if (m_listening && item == m_static) {
         m_listening = false;

@@ -1,6 +1,6 @@
 // A morning at the desk of each mode, as its user spends it: logged in by typed keys, a watch
 // list of three typed codes, a buy placed from the stock ticket by the keyboard and followed
-// in the order book until it fills, the internet client's position row against the fills,
+// in the order book until it fills, the position row of its account against the fills,
 // then a limit order away from the market amended and cancelled from the book with the order
 // server receiving one command per action; closed from the File menu and started again on the
 // saved desktop. Figures are read from what the grids draw.
@@ -15,6 +15,8 @@
 #include "GlobalSelection.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2PositionViewEx.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
 #include "Kx2multiQuote.h"
 #include "multiPriceFr.h"
 #include "rtStringGrid.h"
@@ -94,7 +96,9 @@ Holding holdingRow(rt::TStringGrid* grid) {
 }
 
 // Opens the position view from the Account menu on the account (the one the desk selects) and
-// reads its 00005 row once it shows the account.
+// reads its 00005 row once it shows the account with its start-of-day holding: an account
+// first picked in the view has its start of day asked for then, and until the reply is in
+// the row holds the day's fills alone.
 Holding holding(TFormMain* form, const QString& account) {
     auto* view = kx2day::TradingDayTest::open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
     if (!view)
@@ -105,7 +109,12 @@ Holding holding(TFormMain* form, const QString& account) {
     kx2test::waitUntil(
         [&] {
             h = holdingRow(view->StockView->FPositionGrid);
-            return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl);
+            const TPortfolioList* positions = TPortfolioList::GetInstance();
+            const TPortfolioClass* portfolio = positions ? positions->GetPortfolio(account) : nullptr;
+            const TPositionDataClass* row = portfolio ? portfolio->GetPosition(QStringLiteral("00005")) : nullptr;
+            const bool startOfDay = portfolio && portfolio->GetBODPosition(QStringLiteral("00005"));
+            return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl) && startOfDay && row &&
+                   h.qty == row->Qty - row->ShortQty;
         },
         10000);
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
@@ -278,9 +287,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             ticket->bBuy->setFocus();
             QTest::keyClick(ticket->bBuy, Qt::Key_Space);
         };
-        // The internet client's own holding: the desk's position view shows no 00005 row of A1,
-        // and the executive's moves by more than the server's fills of A1 (both still open).
-        const Holding start = internet ? holding(form, QStringLiteral("DEMO")) : Holding();
+        // The holding of the account the order is for, before the buy.
+        const Holding start = holding(form, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
         const qsizetype tradesBefore = day.orders->trades().size();
         QSet<QString> before = orderNumbers(list);
         place(QStringLiteral("61.5"), QStringLiteral("2000"));
@@ -337,8 +345,11 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         // The position view after the fills: the holding moved by the account's fills of
         // 00005 since it was first read (the buy's and any of the demo's working orders), its
         // average is the cost of what was bought, and its market value and P/L are what its
-        // quantity, average and last price give.
-        if (internet) {
+        // quantity, average and last price give. A1 of the desk and the executive short sold
+        // 00005 earlier in the day: its average spreads the cost over the holding with the
+        // short-sold shares in it, which the drawn quantity leaves out, so that average is not
+        // one worked out from the drawn row and the fills.
+        {
             const Holding after = holding(form, bought->account);
             double bought00005 = 0, cost = 0, sold = 0;
             const QList<testpeer::OrderServerSimulator::Record> trades = day.orders->trades();
@@ -356,7 +367,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             }
             ASSERT_GT(after.qty, 0) << "no 00005 row in the position view of " << bought->account.toStdString();
             EXPECT_EQ(after.qty, start.qty + bought00005 - sold);
-            if (sold == 0)
+            if (sold == 0 && internet)
                 EXPECT_NEAR(after.avg, (start.qty * start.avg + cost) / (start.qty + bought00005), 0.005);
             EXPECT_NEAR(after.value, after.qty * after.last, 0.5);
             // The average is drawn to the cent: the P/L may differ by that much a share.

@@ -732,6 +732,26 @@ TEST_F(AEModeModels, BODRowsOfOtherUsersAccountsAreIgnored) {
     EXPECT_EQ(loan->PFlag, 1);
 }
 
+// An executive's account picked after its fills came has its start of day asked for then: the
+// reply, and any reply again, joins the day's rows once.
+TEST_F(AEModeModels, ALateStartOfDayJoinsTheDaysFillsOnce) {
+    TAEAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    TAEPortfolioList list;
+    TPortfolioClass* portfolio = list.AddPortfolio("A1");
+    ASSERT_NE(portfolio, nullptr);
+    TPositionDataClass today;
+    today.Key = "00005";
+    today.Qty = 6000;
+    portfolio->SetTradePosition(today);
+    EXPECT_DOUBLE_EQ(portfolio->GetPosition("00005")->Qty, 6000);
+    for (int reply = 0; reply < 2; ++reply) {
+        list.ReloadAccountBOD("A1");
+        list.OnBODPositionRow(serverRow("10|A1|0|00005|4|5000|115|57.8|").get(), true);
+        EXPECT_DOUBLE_EQ(portfolio->GetPosition("00005")->Qty, 11000) << "reply " << reply;
+    }
+}
+
 TEST_F(IModeModels, ClosingDatesListSymbolsPastTheirDate) {
     TRiskManModel risk;
     TRiskManModel::SetInstance(&risk);

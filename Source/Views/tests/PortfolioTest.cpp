@@ -149,6 +149,21 @@ TEST_F(Portfolio, CurrencyOrdersAndAverageCost) {
     EXPECT_DOUBLE_EQ(portfolio->GetAvgBuyPrice("00005"), (11000 + 10000) / 2000.0);
 }
 
+// A cash order on a stock's code (a withdrawal booked against 00005) keeps its own cash row
+// once the code's static data says it is a stock: the position view lists no second 00005.
+TEST_F(Portfolio, ACashRowStaysCashWhenItsCodeIsAStock) {
+    TzubOrder* cash = order("OW", "00005", 0, 100, 0, 3, 100);
+    cash->flags2 = 0x1;
+    portfolio->AddOrder(cash);
+    price("00005", 12, 11);
+    ASSERT_TRUE(portfolio->GetTradePosition("00005=") && portfolio->GetPosition("00005="));
+    EXPECT_TRUE(portfolio->GetTradePosition("00005=")->IsCurrency);
+    EXPECT_TRUE(portfolio->GetPosition("00005=")->IsCurrency);
+    // The stock's own row is still a stock.
+    bod("00005", 1000, 10);
+    EXPECT_FALSE(portfolio->GetPosition("00005")->IsCurrency);
+}
+
 // ---------------------------------------------------------------------------------------
 
 class PortfolioModel : public PositionsTest {

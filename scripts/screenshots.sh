@@ -67,8 +67,8 @@ evidence() {
 }
 
 # The id of the first visible window of kx2 whose name matches the extended regular
-# expression $1, waiting up to $2 seconds. The names are compared here: a page that sets its
-# title after it shows is not found by xdotool's own --name search.
+# expression $1, waiting up to $2 seconds. The names are compared here, because xdotool's own
+# --name search misses the risk disclosure's window, whose getwindowname is the bare program name.
 find_window() {
     local end=$((SECONDS + $2)) win
     while ((SECONDS < end)); do

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Renders the desk of each mode to docs/screenshots/ (desk.png, imode.png, aemode.png) under
+# a virtual display of 1920x1080: starts the demo, logs in as demo/demo1234 (the internet
+# client agrees to the disclosure and consent pages), lets the desk fill, opens
+# Order > "Order Book" so the day's orders show, takes the shot and stops the demo.
+#
+#   scripts/screenshots.sh            all three modes
+#   scripts/screenshots.sh i          one mode ("" for the dealing desk, i, ae)
+#
+# FILL_SECONDS (default 25) is how long the desk gets to fill after the login.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+REPO="$(pwd)"
+OUT="$REPO/docs/screenshots"
+FILL_SECONDS="${FILL_SECONDS:-25}"
+mkdir -p "$OUT"
+
+for tool in Xvfb xdotool import flock setsid; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
+done
+
+XVFB_PID=""
+DEMO_PID=""
+LOG="$(mktemp -t kx2-screenshots.XXXXXX)"
+
+stop_demo() {
+    if [[ -n "$DEMO_PID" ]]; then
+        # The demo runs in a session of its own: its group holds flock, run.sh, the servers
+        # and kx2, and nothing else.
+        kill -TERM -- "-$DEMO_PID" 2>/dev/null || true
+        for _ in $(seq 1 50); do
+            kill -0 -- "-$DEMO_PID" 2>/dev/null || break
+            sleep 0.2
+        done
+        kill -KILL -- "-$DEMO_PID" 2>/dev/null || true
+        DEMO_PID=""
+    fi
+}
+
+cleanup() {
+    stop_demo
+    if [[ -n "$XVFB_PID" ]]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    rm -f "$LOG"
+}
+trap cleanup EXIT
+
+# A display of our own, on the first free number.
+DISPLAY_FILE="$(mktemp -t kx2-display.XXXXXX)"
+Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$DISPLAY_FILE" >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+    [[ -s "$DISPLAY_FILE" ]] && break
+    sleep 0.1
+done
+export DISPLAY=":$(tr -d '[:space:]' < "$DISPLAY_FILE")"
+rm -f "$DISPLAY_FILE"
+[[ "$DISPLAY" != ":" ]] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+
+# What the screen and the demo's log showed when a step found no window.
+evidence() {
+    local shot="${TMPDIR:-/tmp}/kx2-screenshots-failed.png"
+    import -window root "$shot" 2>/dev/null && echo "$0: the screen is in $shot" >&2
+    tail -20 "$LOG" >&2
+}
+
+# The id of the first visible window of kx2 whose name matches the extended regular
+# expression $1, waiting up to $2 seconds. The names are compared here, because xdotool's own
+# --name search misses the risk disclosure's window, whose getwindowname is the bare program name.
+find_window() {
+    local end=$((SECONDS + $2)) win
+    while ((SECONDS < end)); do
+        for win in $(xdotool search --onlyvisible --class kx2 2>/dev/null || true); do
+            if [[ "$(xdotool getwindowname "$win" 2>/dev/null || true)" =~ $1 ]]; then
+                echo "$win"
+                return 0
+            fi
+        done
+        sleep 0.5
+    done
+}
+
+# Agrees to the page whose window is named $1, waiting up to $2 seconds for it to show: the
+# page puts its Agree button in focus.
+agree_to() {
+    local win
+    win="$(find_window "$1" "$2")"
+    if [[ -z "$win" ]]; then
+        echo "$0: no page \"$1\" to agree to" >&2
+        evidence
+        return 0
+    fi
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    sleep 1
+    xdotool key space
+    sleep 1
+}
+
+# Order > "Order Book" from the keyboard: the Order menu has its mnemonic, its items have
+# none; "Order Book" is the second item from the bottom in every mode. The book then asks
+# for its caption.
+open_order_book() {
+    local main caption
+    main="$(find_window "^DEMO-" 60)"
+    [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Escape alt+o
+    sleep 1
+    xdotool key Up Up Return
+    caption="$(find_window "Please input the caption" 15)"
+    if [[ -n "$caption" ]]; then
+        xdotool windowfocus --sync "$caption" 2>/dev/null || true
+        sleep 0.5
+        xdotool key ctrl+a
+        xdotool type --delay 40 "Day Book"
+        xdotool key Return
+    else
+        echo "$0: the order book asked no caption" >&2
+    fi
+}
+
+shoot() {
+    local mode="$1" shot="$2"
+    echo "== ${mode:-desk}: $shot"
+    setsid bash -c 'exec flock /tmp/kx2-demo.lock ./run.sh "$@"' _ ${mode:+"$mode"} >"$LOG" 2>&1 &
+    DEMO_PID=$!
+
+    local login
+    login="$(find_window "Tessaline|Logon" 600)"
+    if [[ -z "$login" ]]; then
+        echo "$0: no login window" >&2
+        tail -20 "$LOG" >&2
+        return 1
+    fi
+    sleep 3
+    xdotool windowfocus --sync "$login" 2>/dev/null || true
+    xdotool key ctrl+a
+    xdotool type --delay 40 demo
+    xdotool key Return
+    xdotool type --delay 40 demo1234
+    xdotool key Return
+
+    # The internet client agrees to the risk disclosure before the desk (a window with the
+    # bare program name) and to the consent form after it.
+    if [[ "$mode" == i ]]; then
+        agree_to "^ValdrinSys Tessaline$" 60
+        agree_to "^Consent Form" 60
+    fi
+
+    sleep "$FILL_SECONDS"
+
+    open_order_book
+    sleep 5
+    import -window root "$OUT/$shot"
+    stop_demo
+}
+
+MODES=("$@")
+((${#MODES[@]})) || MODES=("" i ae)
+for mode in "${MODES[@]}"; do
+    case "$mode" in
+        "") shoot "" desk.png ;;
+        i) shoot i imode.png ;;
+        ae) shoot ae aemode.png ;;
+        *) echo "usage: $0 [\"\"|i|ae]..." >&2; exit 2 ;;
+    esac
+done
+echo "screenshots in $OUT"

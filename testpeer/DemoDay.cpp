@@ -39,8 +39,10 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     ok = ssm->listen() && prices->listen() && depth->listen() && accounts->listen() &&
          orders->listen() && central.listen() && http.listen();
     // The option price rule names a price server of its own: the day's, not the demo's port.
+    QByteArray optionRule = prices->imageOf(QStringLiteral("PRCRULE_OPT"));
     prices->setImage(QStringLiteral("PRCRULE_OPT"),
-                     "0|20|22|3|200|OPT=127.0.0.1:" + QByteArray::number(prices->port()) + "|");
+                     optionRule.replace("127.0.0.1:18102",
+                                        "127.0.0.1:" + QByteArray::number(prices->port())));
     central.OnLine = [this](int client, const QByteArray& line) {
         const QList<QByteArray> f = line.split('|');
         if (f.value(0) == "session")

@@ -17,6 +17,7 @@
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "OpenCloseSelect.h"
+#include "OrderEntryShared.h"
 #include "PriceEntryEdit.h"
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
@@ -1255,14 +1256,29 @@ void TKx2FloatingEntryFrm::ApplyTicketColors() {
     m_sellColor = colour("coSellColorBground", m_sellColor);
     SetFrameColor(colour("FTEColor", m_ticketColor));
     m_inactiveColor = colour("coFormInactive", m_inactiveColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             lSymbol, lPrice, lQty, lbAccount, lSSymbol, lSPrice, lSQty, lbPriceType, lbDelta,
-             lbSPriceType, lbSDelta, lBFAK, lBFOK, lSFAK, lSFOK, gpAccount, GroupBox1, GroupBox2})
-        applyFontColor(w, LabelFontColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{eBSymbol, eBPrice, eBQty, eAccount, eSSymbol,
-                                                      eSPrice, eSQty, eBDelta, eSDelta,
-                                                      eBPriceType, eSPriceType})
-        applyFontColor(w, DataColor);
+    // Without a scheme the controls keep the look they were built with.
+    if (!scheme.isEmpty()) {
+        const auto c = OrderEntryShared::ControlColoursOf(*this);
+        OrderEntryShared::PaintLabels({lSymbol, lPrice, lQty, lbAccount, lSSymbol, lSPrice, lSQty,
+                                       lbPriceType, lbDelta, lbSPriceType, lbSDelta, lBFAK, lBFOK,
+                                       lSFAK, lSFOK, gpAccount, GroupBox1, GroupBox2},
+                                      c);
+        OrderEntryShared::PaintEntries({eBSymbol, eBPrice, eBQty, eAccount, ePrincipalSelect,
+                                        eSSymbol, eSPrice, eSQty, eBDelta, eSDelta,
+                                        eOpenCloseSelect},
+                                       c, c.entryBack);
+        OrderEntryShared::PaintEntries({eBPriceType, eSPriceType}, c, c.normalBack);
+        OrderEntryShared::PaintCheckBoxes({cBFixedSymbol, cBFixedPrice, cFixedAcct, cBFixedQty,
+                                           cSFixedSymbol, cSFixedPrice, cSFixedQty, cBFAK, cBFOK,
+                                           cBFixPriceType, cSFAK, cSFOK, cSFixPriceType},
+                                          c);
+        OrderEntryShared::PaintButtons({btnDisplayOrdBok, sbtnAcctStatus, btnWebStatement},
+                                       c.buttonFont, c.buttonBack);
+        // The side buttons keep their built-in navy and maroon when the scheme names none.
+        OrderEntryShared::PaintSideButtons(
+            bBuy, bSell, scheme, colour("coBuyColorFground", rt::fromQColor(QColor(0, 0, 128))),
+            colour("coSellColorFground", rt::fromQColor(QColor(128, 0, 0))), c, nullptr);
+    }
     if (isActiveWindow() || Active)
         ProcessActivateEvent(this);
     else if (m_shownColor != m_buyColor && m_shownColor != m_sellColor)

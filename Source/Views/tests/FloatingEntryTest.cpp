@@ -22,6 +22,7 @@
 #include "eButton.h"
 #include "rtAction.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
@@ -325,6 +326,88 @@ TEST_F(FloatingEntryFixture, SubmitChecksAndTheOrdersEachLegSends) {
     ticket->eBSymbol->setEditText("1|20|X");
     click(ticket->bBuy);
     EXPECT_TRUE(lastAdd().isEmpty());
+}
+
+// The scheme named by the preference colours every control of the ticket; the dark and day
+// schemes put the side colours on the buttons' faces instead of their captions.
+TEST_F(FloatingEntryFixture, TheSchemeColoursItsControlsAndTheSideButtons) {
+    struct Case {
+        const char* scheme;
+        bool sideOnFace;
+    };
+    for (const Case& c : {Case{"DeskColor", false}, Case{"BlackStyleColor", true},
+                          Case{"daystylecolor", true}}) {
+        SCOPED_TRACE(c.scheme);
+        const QString scheme = QString::fromLatin1(c.scheme);
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        const auto set = [&](const char* key, unsigned bgr) {
+            config.StoreIniValue(scheme, QString::fromLatin1(key), QString::number(bgr));
+        };
+        set("coEntryInactiveBground", 0x00E0FFFF);  // light yellow (BGR)
+        set("NormalInputBackColor", 0x00FFE0E0);
+        set("DataColor", 0x00000080);
+        set("ButtonFontColor", 0x00404040);
+        set("ButtonBackColor", 0x00C0C0C0);
+        set("coBuyColorFground", 0x00FF0000);
+        set("coSellColorFground", 0x000000FF);
+        set("coCheckTickColor", 0x00008000);
+        prefer("Color", c.scheme);
+        auto t = open();
+        ASSERT_TRUE(t);
+        QCoreApplication::processEvents();
+        if (c.sideOnFace) {
+            EXPECT_EQ(t->bBuy->Color(), 0x00FF0000u);
+            EXPECT_EQ(t->bSell->Color(), 0x000000FFu);
+            EXPECT_EQ(t->bBuy->FontColor(), 0x00404040u);
+        } else {
+            EXPECT_EQ(t->bBuy->FontColor(), 0x00FF0000u);
+            EXPECT_EQ(t->bSell->FontColor(), 0x000000FFu);
+            EXPECT_EQ(t->bBuy->Color(), 0x00C0C0C0u);
+        }
+        EXPECT_EQ(t->btnDisplayOrdBok->FontColor(), 0x00404040u);
+        // Drawn: the quantity box's inside shows the entry background, its text the data colour.
+        type(t->eBQty, QStringLiteral("8888"));
+        t->eAccount->setFocus();  // a focused box shows the focus colours instead
+        QCoreApplication::processEvents();
+        const QImage qty = t->eBQty->grab().toImage();
+        EXPECT_EQ(qty.pixelColor(qty.width() - 4, qty.height() / 2), QColor(0xFF, 0xFF, 0xE0));
+        bool dataInk = false;
+        for (int x = 0; x < qty.width() && !dataInk; ++x)
+            for (int y = 0; y < qty.height() && !dataInk; ++y) {
+                const QColor p = qty.pixelColor(x, y);
+                dataInk = p.red() > 0x50 && p.green() < 0x30 && p.blue() < 0x30;
+            }
+        EXPECT_TRUE(dataInk) << "the quantity's digits are not drawn in the data colour";
+        prefer("Color", "");
+    }
+}
+
+// With a symbol map installed, what a dealer types becomes the feed's symbol, and the leg's
+// price box formats for it; without one the price box has no display symbol.
+TEST_F(FloatingEntryFixture, TheSymbolMapConvertsWhatIsTypedIntoALeg) {
+    auto t = open();
+    ASSERT_TRUE(t);
+    const auto confirm = [&](const char* typed) {
+        t->eBSymbol->setEditText(QString());
+        t->eBSymbol->setFocus();
+        QTest::keyClicks(t->eBSymbol, QString::fromLatin1(typed));
+        QTest::keyClick(t->eBSymbol, Qt::Key_Return);
+    };
+    confirm("HSI");
+    EXPECT_EQ(t->eBSymbol->currentText(), "HSI");
+    EXPECT_TRUE(t->eBPrice->Rules().Symbol.isEmpty());
+    {
+        TConvertSymbolMgr map(QStringLiteral("zubsymboltest.dll"));
+        ASSERT_TRUE(map.HasConversion());
+        confirm("hsi");
+        EXPECT_EQ(t->eBSymbol->currentText(), "HSIF4");
+        EXPECT_EQ(t->eBPrice->Rules().Symbol, "HSIF4");
+        confirm("5");  // padded first, then asked; the map leaves it as it is
+        EXPECT_EQ(t->eBSymbol->currentText(), "00005");
+        EXPECT_EQ(t->eBPrice->Rules().Symbol, "00005");
+    }
+    confirm("5");
+    EXPECT_TRUE(t->eBPrice->Rules().Symbol.isEmpty());
 }
 
 TEST_F(FloatingEntryFixture, FocusAfterSubmitFollowsOrderEntryFocus) {

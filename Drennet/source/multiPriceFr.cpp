@@ -27,6 +27,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 using rt::TColor;
 
@@ -418,6 +419,7 @@ void TmultiPriceFr::stopListening(TAttrObject* item) {
         source->DeleteOnData(item, this);
     pendingItems.erase(std::remove(pendingItems.begin(), pendingItems.end(), item),
                        pendingItems.end());
+    m_hiddenItems.remove(item);
     m_carried.remove(item);
 }
 
@@ -546,6 +548,7 @@ void TmultiPriceFr::clear() {
     }
     m_entries.clear();
     pendingItems.clear();
+    m_hiddenItems.clear();
     m_carried.clear();
     MultiPricing->setRowCount(2);
     setRowParityColor(1);
@@ -604,10 +607,23 @@ void TmultiPriceFr::processMessage(TAttrObject* item) {
     // Outside the feed (column, style or precision changes) the whole row is written anew.
     if (!m_feedUpdate && item)
         m_carried[item].all = true;
+    // Nobody sees a list behind another tab: what its updates carried is kept (above) and
+    // written once it shows. A window not shown at all still writes, so its rows are ready.
+    if (item && !isVisible() && window()->isVisible()) {
+        m_hiddenItems.insert(item);
+        return;
+    }
     if (!throttled)
         RefreshUI(item);
     else
         IntervalProcessMessage(item);
+}
+
+void TmultiPriceFr::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QSet<TAttrObject*> due = std::exchange(m_hiddenItems, {});
+    for (TAttrObject* item : due)
+        RefreshUI(item);
 }
 
 void TmultiPriceFr::refreshAll() {

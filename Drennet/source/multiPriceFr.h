@@ -254,6 +254,8 @@ public:
     int lastMouseX = 0, lastMouseY = 0;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
     struct Entry {
         QString symbol;
         TAttrObject* item = nullptr;
@@ -314,6 +316,9 @@ private:
     int refreshInterval = 0;
     bool throttled = false;
     std::vector<TAttrObject*> pendingItems;
+    // Rows whose updates arrived while the list sat hidden in a shown window (a tab behind
+    // another): written when it shows again.
+    QSet<TAttrObject*> m_hiddenItems;
     QHash<const TAttrObject*, CarriedIds> m_carried;
     QSet<int> m_userSizedAttrs;
     bool m_feedUpdate = false;

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -210,6 +211,39 @@ TEST(WatchList, UpdatesRewriteWhatTheyCarriedAndImagesTheWholeRow) {
     clock.advance(500);
     fr.ForceRefreshAll();
     EXPECT_EQ(watchListCell(fr, 17, 0), "");
+}
+
+// A list behind another tab spends nothing on its updates, and once shown it shows what a
+// list that never hid shows.
+TEST(WatchList, AListBehindAnotherTabCatchesUpWhenShown) {
+    InFolder folder;
+    kx2test::FrozenClock clock;
+    FakePriceSource source;
+    QTabWidget tabs;
+    auto* shown = new TmultiPriceFr;
+    auto* behind = new TmultiPriceFr;
+    tabs.addTab(shown, QStringLiteral("1"));
+    tabs.addTab(behind, QStringLiteral("2"));
+    shown->setSymbol(0, "5");
+    behind->setSymbol(0, "5");
+    source.feed("00005", "image|00005|1|61.4|2|61.5|3|61.5|16|8000|19|6000|17|1200000|"
+                         "38|73800000|31|61.2|21|HSBC|36|HSBC|20|SEHK|22|1|133|61.3|");
+    tabs.show();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return shown->isVisible(); }));
+    ASSERT_EQ(watchListCell(*behind, 3, 0), "61.5");  // written before the window showed
+    source.feed("00005", "update|00005|3|61.6|17|1300000|");
+    source.feed("00005", "update|00005|1|61.55|");
+    EXPECT_EQ(watchListCell(*shown, 3, 0), "61.6");
+    EXPECT_EQ(watchListCell(*behind, 3, 0), "61.5");
+    tabs.setCurrentIndex(1);
+    for (int attr : {1, 2, 3, 17, 48})
+        EXPECT_EQ(watchListCell(*behind, attr, 0), watchListCell(*shown, attr, 0)) << attr;
+    // Dropped while hidden: the row leaves no pending refresh behind.
+    tabs.setCurrentIndex(0);
+    source.feed("00005", "update|00005|3|61.7|");
+    behind->clear();
+    tabs.setCurrentIndex(1);
+    EXPECT_EQ(behind->MultiPricing->RowCount(), 2);
 }
 
 TEST(WatchList, ConcealedExchangesNeverShowData) {

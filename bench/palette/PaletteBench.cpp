@@ -55,13 +55,7 @@ struct PaletteFixture {
             codes.push_back(code);
             keys.push_back(code.toLatin1());
             const double close = 10 + (i % 500) * 0.37;
-            source.feed(code, "image|" + keys.back() + "|0|" + keys.back() + "|1|" +
-                                  QByteArray::number(close - 0.01, 'f', 2) + "|2|" +
-                                  QByteArray::number(close + 0.01, 'f', 2) + "|3|" +
-                                  QByteArray::number(close, 'f', 2) + "|31|" +
-                                  QByteArray::number(close, 'f', 2) +
-                                  "|16|12000|19|8000|17|1000000|38|12000000|20|HKFE|22|0|"
-                                  "21|CONTRACT " + keys.back() + "|33|09:30:00|");
+            source.feed(code, benchQuoteImage(keys.back(), close, "HKFE"));
         }
         for (int tab = 0; tab < loadedTabs; ++tab) {
             TmultiPriceFr* list = view->multiQuote[tab];
@@ -90,11 +84,7 @@ struct PaletteFixture {
         const size_t i = (n * 7919) % codes.size();
         const double close = 10 + double(i % 500) * 0.37;
         const double last = close + double(int(n % 9) - 4) * 0.01;
-        source.feed(codes[i], "update|" + keys[i] + "|1|" + QByteArray::number(last - 0.01, 'f', 2) +
-                                  "|2|" + QByteArray::number(last + 0.01, 'f', 2) + "|3|" +
-                                  QByteArray::number(last, 'f', 2) + "|16|" +
-                                  QByteArray::number(1000 + n % 50 * 100) + "|17|" +
-                                  QByteArray::number(1000000 + n) + "|");
+        source.feed(codes[i], benchQuoteUpdate(keys[i], last, n));
     }
 };
 

@@ -119,26 +119,20 @@ void TChartControl::DrawMessageBox(const QString& text) {
 }
 
 const TChartPanel* TChartControl::PanelOfType(int panelType) const {
-    // Type 0 is the price panel; k is the k-th indicator panel below the volume.
+    // A drawing belongs to the price panel or to the panel of its indicator, wherever that
+    // stands now; lists written before the types were kept give 0 for the price.
     const auto& panels = m_loader.Plotter.Panels();
-    if (panelType == 0)
+    if (panelType == ftStart || panelType == ftNone)
         return panels.empty() ? nullptr : &panels.front();
-    int k = 0;
     for (const TChartPanel& panel : panels)
-        if (panel.name != QLatin1String("MAIN") && panel.name != QLatin1String("VOLUME") &&
-            ++k == panelType)
+        if (panel.type == panelType)
             return &panel;
     return nullptr;
 }
 
 int TChartControl::PanelTypeAt(int x, int y) const {
     const TChartPanel* at = m_loader.Plotter.PanelAt(x, y);
-    if (!at || at->name == QLatin1String("VOLUME"))
-        return -1;
-    for (int type = 0; type <= TMultiChart::MaxFunctionPanels; ++type)
-        if (PanelOfType(type) == at)
-            return type;
-    return -1;
+    return at ? at->type : -1;
 }
 
 TDrawingCallbacks TChartControl::Callbacks() {
@@ -440,6 +434,7 @@ void TChartControl::CrossHair(int x, int y) {
             ty += 15;
         }
     }
+    chart.DrawLegends(p, x);
     update();
 }
 

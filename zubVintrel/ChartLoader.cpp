@@ -1275,6 +1275,15 @@ void TChartLoader::Plot(QImage& image, bool reload) {
     }
     if (reload && !Symbol.isEmpty() && ChartType != ctNone) {
         Manager.AddDataRequirement(Symbol, ChartType, CustItv, DateFrom, DateTo);
+        // The compared and the correlated symbol load with the chart's own.
+        if (Plotter.mainType == mtCompare && !Plotter.compareName.isEmpty())
+            Manager.AddDataRequirement(Plotter.compareName, ChartType, CustItv, DateFrom, DateTo);
+        for (const TFunctionPanelConfig& f : Plotter.functionPanels)
+            if (f.panelType() == ftHistoricalCorrelation) {
+                const QString other = f.param.section(u',', 0, 0).trimmed();
+                if (!other.isEmpty())
+                    Manager.AddDataRequirement(other, ChartType, CustItv, DateFrom, DateTo);
+            }
         if (Manager.pendingCount() > 0)
             Manager.LoadData();
         // A history-server load answers later; its completion plots again.
@@ -1284,5 +1293,33 @@ void TChartLoader::Plot(QImage& image, bool reload) {
         }
     }
     Plotter.title = Symbol;
-    Plotter.Plot(image, MainData(), DateFrom, DateTo);
+    Plotter.priceName = Symbol;
+    Chart.WindowStart = DateFrom;
+    Chart.WindowEnd = DateTo;
+    TStockData* data = MainData();
+    // Intraday bars outside the trading hours shown leave no gap on the axis.
+    if (data)
+        data->recordFilter = data->GetIsIntraday() && !data->tickMode
+                                 ? TDataFilterEvent([this](TStockData*, rt::TDateTime t) {
+                                       return Chart.CheckTimeInRange(t);
+                                   })
+                                 : TDataFilterEvent();
+    Plotter.compareData =
+        Plotter.compareName.isEmpty()
+            ? nullptr
+            : Chart.DataRequireHandler(nullptr, MakeDataSymbol(Plotter.compareName, ChartType, CustItv));
+    Plotter.dataRequire = [this](const QString& key) { return Chart.DataRequireHandler(nullptr, key); };
+    Plotter.displayTime = [this](rt::TDateTime t) { return Chart.ConvertDisplayTime(t); };
+    // The correlation reads the other symbol's store at the chart's period.
+    std::vector<TFunctionPanelConfig> asked = Plotter.functionPanels;
+    for (TFunctionPanelConfig& f : Plotter.functionPanels)
+        if (f.panelType() == ftHistoricalCorrelation) {
+            QStringList items = f.param.split(u',');
+            if (!items.isEmpty() && !items[0].isEmpty()) {
+                items[0] = MakeDataSymbol(items[0], ChartType, CustItv);
+                f.param = items.join(u',');
+            }
+        }
+    Plotter.Plot(image, data, DateFrom, DateTo);
+    Plotter.functionPanels = std::move(asked);
 }

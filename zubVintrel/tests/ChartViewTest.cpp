@@ -155,8 +155,11 @@ TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
     ASSERT_EQ(panels.size(), 5u);  // price, volume and at most three indicators
     EXPECT_EQ(panels[2].name, "TRelativeStrengthFunction");
     EXPECT_EQ(panels[4].name, "TDirectionalMovementIndexFunction");
-    for (size_t i = 1; i < panels.size(); ++i)
-        EXPECT_EQ(panels[i].plot.top(), panels[i - 1].plot.bottom() + 1);
+    for (size_t i = 1; i < panels.size(); ++i) {
+        EXPECT_EQ(panels[i].outer.top(), panels[i - 1].outer.bottom() + 1);
+        EXPECT_EQ(panels[i].plot.bottom(), panels[i].outer.bottom());
+        EXPECT_GT(panels[i].plot.top(), panels[i].outer.top());  // below the legend row
+    }
     EXPECT_GT(countColour(c.control.Buffer(), panels[2].plot.adjusted(1, 1, -1, -1),
                           qRgb(255, 255, 0)),
               20);
@@ -371,13 +374,15 @@ TEST(ChartFrame, ConfigurationStringRoundTrips) {
     // The pages reach the chart: the first average is 5 long, RSI has its panel.
     frame.ReloadChartConfig();
     EXPECT_EQ(frame.Loader()->Plotter.averages[0], 5);
-    ASSERT_EQ(frame.Loader()->Plotter.functionPanels.size(), 1u);
+    // RSI comes before the volume in the panels' order.
+    ASSERT_EQ(frame.Loader()->Plotter.functionPanels.size(), 2u);
     EXPECT_EQ(frame.Loader()->Plotter.functionPanels[0].functionClass, "TRelativeStrengthFunction");
-    // A missing attribute reads as 0; colours that are system colours stay as they were.
+    EXPECT_EQ(frame.Loader()->Plotter.functionPanels[1].panelType(), ftVolume);
+    // A missing attribute reads as 0 (a colour black); system colours stay as they were.
     frame.SetChartConfig(QStringLiteral("118$-16777214$"));
     const QString sparse = frame.GetChartConfig();
     EXPECT_TRUE(sparse.startsWith("10$0$11$0$"));
-    EXPECT_TRUE(sparse.contains("$118$-16777214$119$$"));
+    EXPECT_TRUE(sparse.contains("$118$-16777214$119$0$"));
 }
 
 TEST(ChartFrame, PeriodChangesKeepOrResetTheRange) {

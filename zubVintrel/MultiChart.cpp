@@ -69,7 +69,9 @@ QString FormatAxisNumber(double value, double step) {
 void TMultiChart::layout(int width, int height) {
     m_panels.clear();
     m_shownPanels.clear();
-    m_area = QRect(0, kTitleHeight, std::max(1, width - kAxisWidth),
+    // A comparison's percent scale stands left of the plot, as wide as the price's.
+    const int left = mainType == mtCompare && compareData ? kAxisWidth : 0;
+    m_area = QRect(left, kTitleHeight, std::max(1, width - kAxisWidth - left),
                    std::max(1, height - kTitleHeight - kTimeAxisHeight));
     if (showVolume) {
         TFunctionPanelConfig volume;
@@ -94,7 +96,7 @@ void TMultiChart::layout(int width, int height) {
         TChartPanel panel;
         panel.name = name;
         panel.type = type;
-        panel.outer = QRect(0, top, m_area.width(), h);
+        panel.outer = QRect(m_area.left(), top, m_area.width(), h);
         panel.plot = panel.outer.adjusted(0, std::min(kLegendHeight, h / 2), 0, 0);
         m_panels.push_back(panel);
         top += h;
@@ -263,6 +265,12 @@ void TMultiChart::Plot(QImage& image, TStockData* data, rt::TDateTime from, rt::
     QPainter p(&image);
     p.fillRect(image.rect(), backColor);
     p.setFont(chartFont());
+    // A legend too long for its row wraps onto more rows; the plot starts below them.
+    for (TChartPanel& panel : m_panels) {
+        const int rows = legendRows(p.fontMetrics(), panel);
+        panel.plot.setTop(std::min(panel.outer.top() + kLegendHeight * rows,
+                                   panel.outer.top() + panel.outer.height() / 2));
+    }
     p.setPen(fontColor);
     p.drawText(QRect(4, 0, image.width() - 8, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
                title);
@@ -346,6 +354,7 @@ const TChartPanel* TMultiChart::Panel(const QString& name) const {
 
 void TMultiChart::drawPrice(QPainter& p) {
     TChartPanel& main = m_panels.front();
+    m_priceBase = 0;
     if (m_records.empty())
         return;
     const bool compare = mainType == mtCompare && m_compareBase != 0;
@@ -365,6 +374,7 @@ void TMultiChart::drawPrice(QPainter& p) {
     // A comparison shares the price's vertical positions: both scales widen to the larger
     // percentage move from their first closes.
     const double base = m_records.front().close;
+    m_priceBase = compare ? base : 0;
     if (compare && base != 0) {
         double pt = hi / base - 1, pb = lo / base - 1;
         for (double c : m_compareCloses)
@@ -573,6 +583,22 @@ void TMultiChart::drawGrid(QPainter& p, const TChartPanel& panel, double step) {
 }
 
 void TMultiChart::drawValueAxis(QPainter& p, const TChartPanel& panel) {
+    if (panel.type == ftNone && m_priceBase != 0) {
+        // The comparison's scale: percent from the first closes, at the same heights.
+        const double lo = (panel.minimum / m_priceBase - 1) * 100;
+        const double hi = (panel.maximum / m_priceBase - 1) * 100;
+        const double step = AxisTickStep(hi - lo, panel.plot.height());
+        for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
+            const int y = panel.YOf(m_priceBase * (1 + v / 100));
+            if (y <= panel.plot.top() + 5 || y >= panel.plot.bottom() - 5)
+                continue;
+            p.setPen(borderColor);
+            p.drawLine(panel.plot.left() - 5, y, panel.plot.left(), y);
+            p.setPen(fontColor);
+            p.drawText(QRect(panel.plot.left() - kAxisWidth, y - 7, kAxisWidth - 7, 14),
+                       Qt::AlignRight | Qt::AlignVCenter, FormatAxisNumber(v, step) + u'%');
+        }
+    }
     const double step = AxisTickStep(panel.maximum - panel.minimum, panel.plot.height());
     for (double v = std::ceil(panel.minimum / step) * step; v <= panel.maximum; v += step) {
         const int y = panel.YOf(v);
@@ -722,6 +748,32 @@ std::vector<TLegendLabel> TMultiChart::LegendLabels(const TChartPanel& panel, in
     return labels;
 }
 
+namespace {
+
+// The width a legend label takes in its row.
+int legendWidth(const QFontMetrics& fm, const TLegendLabel& l) {
+    const QString text = l.value.isEmpty() ? l.name : l.name + QStringLiteral(" = ") + l.value;
+    return l.colors.empty() ? fm.horizontalAdvance(l.name + u':') + 20
+                            : fm.horizontalAdvance(text) + 32;
+}
+
+}  // namespace
+
+int TMultiChart::legendRows(const QFontMetrics& fm, const TChartPanel& panel) const {
+    int rows = 1, cx = panel.outer.left();
+    for (const TLegendLabel& l : LegendLabels(panel, 0)) {
+        if (l.name.isEmpty())
+            continue;
+        const int w = legendWidth(fm, l);
+        if (cx + w > panel.outer.right() && cx > panel.outer.left()) {
+            ++rows;
+            cx = panel.outer.left();
+        }
+        cx += w;
+    }
+    return rows;
+}
+
 void TMultiChart::DrawLegends(QPainter& p, int x) const {
     p.save();
     p.setFont(chartFont());
@@ -734,13 +786,17 @@ void TMultiChart::DrawLegends(QPainter& p, int x) const {
         p.fillRect(row, backColor);
         p.setClipRect(row);
         int cx = panel.outer.left();
-        const int cy = panel.outer.top();
+        int cy = panel.outer.top();
         for (const TLegendLabel& l : LegendLabels(panel, x)) {
             if (l.name.isEmpty())
                 continue;
             const QString text = l.value.isEmpty() ? l.name : l.name + QStringLiteral(" = ") + l.value;
             const bool box = !l.colors.empty();
-            const int w = fm.horizontalAdvance(box ? text : l.name + u':') + (box ? 32 : 20);
+            const int w = legendWidth(fm, l);
+            if (cx + w > panel.outer.right() && cx > panel.outer.left()) {
+                cx = panel.outer.left();
+                cy += kLegendHeight;
+            }
             if (box) {
                 const int n = int(l.colors.size());
                 const int part = ChartRound(12.0 / n);

@@ -60,6 +60,7 @@ struct TLegendLabel {
 // The stacked panels of one instrument: candles (or a close line) with moving averages,
 // volume and up to three indicator panels, drawn off-screen into one image. It keeps the
 // geometry of the last plot so that mouse read-outs need no indicator run.
+class QFontMetrics;
 class QPainter;
 
 class TMultiChart {
@@ -149,6 +150,7 @@ private:
     void drawGrid(QPainter& p, const TChartPanel& panel, double step);
     void collectCompare(rt::TDateTime from, rt::TDateTime to);
     int shownIndex(int x) const;
+    int legendRows(const QFontMetrics& fm, const TChartPanel& panel) const;
     void drawValueAxis(QPainter& p, const TChartPanel& panel);
     void drawTimeAxis(QPainter& p);
     int indexOfTime(rt::TDateTime t) const;
@@ -164,6 +166,7 @@ private:
     // Closes of the compared symbol at the shown records (NaN where it has none) and its base.
     std::vector<double> m_compareCloses;
     double m_compareBase = 0;
+    double m_priceBase = 0;  // the price's first close while a comparison is drawn
     std::vector<TTimeLabel> m_timeLabels;
     TTickTimeDensity m_density = ttdMonth;
     rt::TDateTime m_beforeWindow = 0;

@@ -764,6 +764,11 @@ TEST(ChartDrawing, ComparisonLineAndLegends) {
     EXPECT_EQ(labels[1].name, "HSI");
     EXPECT_EQ(labels[1].value, "115.60");
     EXPECT_EQ(m.LegendLabels(*main, m.XOfIndex(5))[0].value, "50.50");
+    // Its percent scale stands left of the plot.
+    EXPECT_EQ(main->plot.left(), 60);
+    EXPECT_GT(countColour(image, QRect(54, main->plot.top() + 6, 5, main->plot.height() - 12),
+                          m.borderColor.rgb()),
+              10);
     // The legend row shows the comparison's colour box above the plot.
     const QRect row(main->outer.left(), main->outer.top(), main->outer.width(),
                     main->plot.top() - main->outer.top());
@@ -790,6 +795,17 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     EXPECT_TRUE(labels[0].colors.empty());
     EXPECT_EQ(labels[3].name, "DIFF");
     EXPECT_EQ(labels[3].colors[0], QColor(200, 0, 100));
+    // Too long for one row on a narrow chart, the legend wraps and the plot starts lower.
+    const int oneRow = panel->plot.top() - panel->outer.top();
+    c.control.resize(260, 1400);
+    c.control.Plot(false);
+    const TChartPanel* narrow = m.Panel(QStringLiteral("TMACDFunction"));
+    const int rows = narrow->plot.top() - narrow->outer.top();
+    EXPECT_GT(rows, oneRow);
+    EXPECT_EQ(rows % oneRow, 0);
+    c.control.resize(600, 400);
+    c.control.Plot(false);
+    panel = m.Panel(QStringLiteral("TMACDFunction"));
     // The difference stands on the zero line as bars.
     EXPECT_GT(countColour(c.control.Buffer(), panel->plot.adjusted(1, 1, -1, -1), qRgb(200, 0, 100)),
               100);

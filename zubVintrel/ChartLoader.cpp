@@ -1,6 +1,7 @@
 #include "ChartLoader.h"
 
 #include "StockChart.h"
+#include "VintrelPropertySetting.h"
 #include "StockData.h"
 #include "rtCodePage.h"
 #include "rtStringList.h"
@@ -1256,6 +1257,11 @@ TChartLoader::TChartLoader() {
         if (m_onCompleted)
             m_onCompleted(sender);
     };
+    Manager.OnReceiveStockName = [this](void*, const QString& symbol, const QString& name,
+                                        const QString& lang) {
+        if (!StockNames.contains(symbol) && lang == VintrelRes("_RESTR_LANGUAGE", "E"))
+            StockNames.insert(symbol, name);
+    };
 }
 
 TStockData* TChartLoader::MainData() const {
@@ -1292,7 +1298,12 @@ void TChartLoader::Plot(QImage& image, bool reload) {
             return;
         }
     }
-    Plotter.title = Symbol;
+    // "#00005   HARBOUR BANK": a "$" of the name would end a stored field, so it is a blank.
+    Plotter.title = Symbol.isEmpty() ? QString()
+                                     : u'#' + Symbol + QStringLiteral("   ") +
+                                           QString(StockNames.value(Symbol)).replace(u'$', u' ');
+    Plotter.dateText = VintrelRes("_RESTR_DATE", "Date") + QStringLiteral(": ") +
+                       rt::FormatDateTime(QStringLiteral("yyyy/mm/dd"), rt::Date());
     Plotter.priceName = Symbol;
     Chart.WindowStart = DateFrom;
     Chart.WindowEnd = DateTo;

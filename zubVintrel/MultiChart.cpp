@@ -1,6 +1,7 @@
 #include "MultiChart.h"
 
 #include "StockFunction.h"
+#include "VintrelPropertySetting.h"
 #include "rtSysUtils.h"
 
 #include <QPainter>
@@ -22,6 +23,16 @@ const QColor kSilver(192, 192, 192);
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The legend name of a panel, in the language shown where it has a word of its own.
+QString legendName(TFuncPanelType type) {
+    switch (type) {
+    case ftVolume: return VintrelRes("_RESTR_VOLUME", "Volume");
+    case ftStochastic: return VintrelRes("_RESTR_STOCHASTIC", "Stochastic");
+    case ftHistoricalVolatility: return VintrelRes("_RESTR_VOLATILITY", "Volatility");
+    default: return FuncPanelName(type);
+    }
+}
 
 QFont chartFont() {
     QFont font(QStringLiteral("Arial"));
@@ -207,6 +218,7 @@ void TMultiChart::runFunctions(TStockData* data, rt::TDateTime from, rt::TDateTi
         return &m_mainSets.back();
     };
     const QString ma = QStringLiteral("TMovingAverageFunction");
+    const QString band = VintrelRes("_RESTR_BOLLINGERSBAND", "Bollinger's Band");
     if (!m_tick)
         switch (mainType) {
         case mtMovingAverage:
@@ -218,7 +230,7 @@ void TMultiChart::runFunctions(TStockData* data, rt::TDateTime from, rt::TDateTi
                             ->values[0];
             break;
         case mtBollingersBand:
-            mainSet(QStringLiteral("Bollinger's Band"), QStringLiteral("TBollingersBandFunction"),
+            mainSet(band, QStringLiteral("TBollingersBandFunction"),
                     QStringLiteral("%1,%2").arg(bollingerLen).arg(bollingerSD),
                     {functionColors[0], functionColors[0]});
             mainSet(QStringLiteral("MA"), ma, QString::number(bollingerLen), {QColor(255, 255, 0)});
@@ -234,7 +246,7 @@ void TMultiChart::runFunctions(TStockData* data, rt::TDateTime from, rt::TDateTi
     for (size_t k = 0; k < m_shownPanels.size(); ++k) {
         const TFunctionPanelConfig& config = m_shownPanels[k];
         TChartCurveSet& set = m_functionSets[k];
-        set.name = FuncPanelName(config.panelType());
+        set.name = legendName(config.panelType());
         set.colors.assign(std::begin(config.colors), std::end(config.colors));
         if (config.panelType() == ftVolume)
             continue;
@@ -271,9 +283,20 @@ void TMultiChart::Plot(QImage& image, TStockData* data, rt::TDateTime from, rt::
         panel.plot.setTop(std::min(panel.outer.top() + kLegendHeight * rows,
                                    panel.outer.top() + panel.outer.height() / 2));
     }
-    p.setPen(fontColor);
-    p.drawText(QRect(4, 0, image.width() - 8, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               title);
+    {
+        // The title band in the border colour, its texts in black bold.
+        p.save();
+        p.fillRect(QRect(0, 0, image.width(), kTitleHeight - 1), borderColor);
+        QFont bold(QStringLiteral("Arial"));
+        bold.setPixelSize(11);
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(Qt::black);
+        const QRect band(m_area.left() + 3, 0, m_area.width() - 6 + kAxisWidth, kTitleHeight - 1);
+        p.drawText(band, Qt::AlignVCenter | Qt::AlignLeft, title);
+        p.drawText(band, Qt::AlignVCenter | Qt::AlignRight, dateText);
+        p.restore();
+    }
     p.setPen(borderColor);
     for (const TChartPanel& panel : m_panels) {
         p.drawRect(panel.outer.adjusted(0, 0, -1, -1));
@@ -739,7 +762,7 @@ std::vector<TLegendLabel> TMultiChart::LegendLabels(const TChartPanel& panel, in
         if (k + 1 >= m_panels.size() || &m_panels[k + 1] != &panel)
             continue;
         if (panel.type == ftVolume)
-            labels.push_back({QStringLiteral("Volume"),
+            labels.push_back({legendName(ftVolume),
                               {volumeColor.isValid() ? volumeColor : upColor},
                               i < 0 ? QString() : QString::number(m_records[size_t(i)].volume)});
         else

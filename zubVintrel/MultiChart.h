@@ -127,7 +127,7 @@ public:
     QString compareName;
     TStockData* compareData = nullptr;
     std::vector<TFunctionPanelConfig> functionPanels;
-    QString title;
+    QString title, dateText;  // the band above the panels: left and right
     QString priceName;
     // Another symbol's store by its key, for the indicators that read two.
     std::function<TStockData*(const QString& key)> dataRequire;

@@ -951,3 +951,17 @@ TEST(ChartTimeAxis, LabelDensityFollowsTheWindow) {
             ++years;
     EXPECT_EQ(years, 1);
 }
+
+TEST(ChartDrawing, TitleBandNamesTheSymbolInTheLanguageShown) {
+    Chart c(20);
+    TChartDataManager& m = c.loader()->Manager;
+    m.OnReceiveStockName(nullptr, QStringLiteral("00005"), QStringLiteral("ABC$HOLDINGS"), "E");
+    m.OnReceiveStockName(nullptr, QStringLiteral("00005"), QStringLiteral("OTHER"), "E");
+    m.OnReceiveStockName(nullptr, QStringLiteral("00700"), QStringLiteral("TENCENT"), "C");
+    c.control.Plot(false);
+    EXPECT_EQ(c.plot().title, "#00005   ABC HOLDINGS");
+    EXPECT_TRUE(c.plot().dateText.startsWith("Date: "));
+    EXPECT_FALSE(c.loader()->StockNames.contains("00700"));
+    // The band is drawn in the border colour above the panels.
+    EXPECT_EQ(c.control.Buffer().pixel(c.control.Buffer().width() / 2, 1), c.plot().borderColor.rgb());
+}

@@ -308,7 +308,7 @@ void TMultiChart::Plot(QImage& image, TStockData* data, rt::TDateTime from, rt::
     for (size_t k = 0; k + 1 < m_panels.size(); ++k) {
         TChartPanel& panel = m_panels[k + 1];
         if (panel.type == ftVolume)
-            drawVolume(p, panel);
+            drawVolume(p, panel, m_shownPanels[k].colors[0]);
         else
             drawFunction(p, panel, int(k));
     }
@@ -541,7 +541,7 @@ void TMultiChart::drawCurveSet(QPainter& p, const TChartPanel& panel, const TCha
     }
 }
 
-void TMultiChart::drawVolume(QPainter& p, const TChartPanel& panel) {
+void TMultiChart::drawVolume(QPainter& p, const TChartPanel& panel, const QColor& colour) {
     qint64 top = 0;
     for (const TStockDataRecord& r : m_records)
         top = std::max(top, r.volume);
@@ -556,7 +556,7 @@ void TMultiChart::drawVolume(QPainter& p, const TChartPanel& panel) {
             continue;
         const int y = v.YOf(double(r.volume));
         const QColor c =
-            volumeColor.isValid() ? volumeColor : r.close >= r.open ? upColor : downColor;
+            colour.isValid() ? colour : r.close >= r.open ? upColor : downColor;
         p.fillRect(XOfIndex(int(i)) - width / 2, y, width, std::max(0, v.plot.bottom() - y), c);
     }
 }
@@ -763,7 +763,8 @@ std::vector<TLegendLabel> TMultiChart::LegendLabels(const TChartPanel& panel, in
             continue;
         if (panel.type == ftVolume)
             labels.push_back({legendName(ftVolume),
-                              {volumeColor.isValid() ? volumeColor : upColor},
+                              {m_shownPanels[k].colors[0].isValid() ? m_shownPanels[k].colors[0]
+                                                                    : upColor},
                               i < 0 ? QString() : QString::number(m_records[size_t(i)].volume)});
         else
             curveLabels(m_functionSets[k]);

@@ -109,8 +109,6 @@ public:
     QColor closeLineColor = QColor(0, 255, 0);
     QColor upColor = QColor(0, 200, 0);
     QColor downColor = QColor(230, 0, 0);
-    // The volume bars' colour; invalid: the candle's colour.
-    QColor volumeColor;
     // Moving averages 1-3; the first also draws the band, the SAR and the comparison.
     QColor functionColors[3] = {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255)};
     THLCStyle hlcStyle = smCandle;
@@ -139,7 +137,8 @@ private:
     void collect(TStockData* data, rt::TDateTime from, rt::TDateTime to);
     void runFunctions(TStockData* data, rt::TDateTime from, rt::TDateTime to);
     void drawPrice(QPainter& p);
-    void drawVolume(QPainter& p, const TChartPanel& panel);
+    // Bars in the panel's colour; without one, in the colour of their candle.
+    void drawVolume(QPainter& p, const TChartPanel& panel, const QColor& colour);
     void drawFunction(QPainter& p, const TChartPanel& panel, int k);
     void drawCurve(QPainter& p, const TChartPanel& panel, const std::vector<double>& values,
                    const QColor& color);

@@ -648,8 +648,12 @@ TEST(ChartSettings, PageControlsWriteTheStringAndReadItBack) {
     EXPECT_EQ(other.findChild<QSpinBox*>(QStringLiteral("edtSARAF"))->value(), 7);
     other.ReloadChartConfig();
     EXPECT_EQ(other.GetChartConfig(), config);
-    // The loader takes the pages: colours, style, fills, band and display time.
+    // The loader takes the pages: colours, style, fills, band and display time; the volume
+    // panel its own colour.
     const TMultiChart& chart = other.Loader()->Plotter;
+    ASSERT_FALSE(chart.functionPanels.empty());
+    EXPECT_EQ(chart.functionPanels.back().panelType(), ftVolume);
+    EXPECT_EQ(chart.functionPanels.back().colors[0], QColor(255, 0, 0));
     EXPECT_EQ(chart.backColor, QColor(0x56, 0x34, 0x12));
     EXPECT_EQ(chart.mainType, mtBollingersBand);
     EXPECT_EQ(chart.bollingerLen, 15);
@@ -813,6 +817,17 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     const TChartPanel* volume = m.Panel(QStringLiteral("VOLUME"));
     const int x = m.XOfIndex(80);
     EXPECT_EQ(c.control.Buffer().pixel(x, volume->plot.bottom() - 2), m.backColor.rgb());
+    // A volume panel of the settings draws its bars in its own colour, not the candles'.
+    TFunctionPanelConfig bars;
+    bars.type = ftVolume;
+    bars.colors[0] = QColor(255, 0, 255);
+    m.showVolume = false;
+    m.functionPanels = {bars, macd};
+    c.control.Plot(false);
+    volume = m.Panel(QStringLiteral("VOLUME"));
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(c.control.Buffer().pixel(m.XOfIndex(40), volume->plot.bottom() - 2), qRgb(255, 0, 255));
+    EXPECT_EQ(m.Panels()[2].type, ftMACD);  // below the volume, in the order given
 }
 
 TEST(ChartDrawings, ADrawingFollowsItsIndicatorPanel) {

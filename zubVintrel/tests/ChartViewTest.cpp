@@ -980,3 +980,19 @@ TEST(ChartDrawing, TitleBandNamesTheSymbolInTheLanguageShown) {
     // The band is drawn in the border colour above the panels.
     EXPECT_EQ(c.control.Buffer().pixel(c.control.Buffer().width() / 2, 1), c.plot().borderColor.rgb());
 }
+
+TEST(ChartCrosshair, LegendsShowTheValuesUnderThePointer) {
+    Chart c(60);
+    c.control.SetInteractionMode(imCross);
+    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const QRect row(main.outer.left() + 1, main.outer.top() + 1, main.outer.width() - 2,
+                    main.plot.top() - main.outer.top() - 1);
+    const auto legend = [&](const QImage& image) { return image.copy(row); };
+    const QImage latest = legend(c.control.Buffer());
+    QTest::mouseMove(&c.control, QPoint(c.plot().XOfIndex(5), main.plot.center().y()));
+    EXPECT_NE(legend(c.control.Screen()), latest);  // 50.50 where the buffer shows 55.90
+    // The buffer keeps the latest values for the next pointer move.
+    EXPECT_EQ(legend(c.control.Buffer()), latest);
+    QTest::mouseMove(&c.control, QPoint(c.plot().XOfIndex(59), main.plot.center().y()));
+    EXPECT_EQ(legend(c.control.Screen()), latest);
+}

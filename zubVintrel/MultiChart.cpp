@@ -98,9 +98,10 @@ void TMultiChart::layout(int width, int height) {
         m_shownPanels.push_back(f);
         ++functions;
     }
-    // The price takes what the lower panels leave: each of them a sixth of the height.
+    // Heights by weight: 100 for the price, 40 for each panel below it.
     const int lower = int(m_shownPanels.size());
-    const int share = m_area.height() / std::max(6, lower + 3);
+    const double total = 100.0 + 40.0 * lower;
+    const int share = ChartRound(40.0 / total * m_area.height());
     int top = m_area.top();
     const int mainHeight = m_area.height() - share * lower;
     const auto add = [&](const QString& name, int type, int h) {

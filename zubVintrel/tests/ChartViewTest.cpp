@@ -161,6 +161,8 @@ TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
     EXPECT_EQ(panels[2].name, "TRelativeStrengthFunction");
     EXPECT_EQ(panels[4].name, "TDirectionalMovementIndexFunction");
     for (size_t i = 1; i < panels.size(); ++i) {
+        // Heights by weight, 100 for the price and 40 below it.
+        EXPECT_NEAR(panels[i].outer.height() * 100.0 / 40, panels[0].outer.height(), 5);
         EXPECT_EQ(panels[i].outer.top(), panels[i - 1].outer.bottom() + 1);
         EXPECT_EQ(panels[i].plot.bottom(), panels[i].outer.bottom());
         EXPECT_GT(panels[i].plot.top(), panels[i].outer.top());  // below the legend row

@@ -5,8 +5,10 @@
 #include "rtSysUtils.h"
 #include "zubFormat.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,14 @@ TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
 
 TChartControl::~TChartControl() = default;
 
+QCursor ChartCursor(const QString& name) {
+    const QPixmap image(QStringLiteral(":/zubVintrel/") + name);
+    if (image.isNull())
+        return QCursor(Qt::CrossCursor);
+    // The eraser points with its lower left tip, the others with their cross.
+    return name == QLatin1String("Eraser") ? QCursor(image, 1, 14) : QCursor(image, 7, 7);
+}
+
 void TChartControl::SetInteractionMode(TInteractionMode mode) {
     const bool leavingCross = m_mode == imCross && mode != imCross;
     m_mode = mode;
@@ -53,10 +63,10 @@ void TChartControl::SetInteractionMode(TInteractionMode mode) {
         RestoreChartFromBuffer();
     switch (mode) {
     case imLineDrawing: setCursor(Qt::CrossCursor); break;
-    case imFibonacci:
-    case imGannAngles:
-    case imFibTimeZone: setCursor(Qt::CrossCursor); break;
-    case imLineErasing: setCursor(Qt::PointingHandCursor); break;
+    case imFibonacci: setCursor(ChartCursor(QStringLiteral("Fibonacci"))); break;
+    case imGannAngles: setCursor(ChartCursor(QStringLiteral("GannAngles"))); break;
+    case imFibTimeZone: setCursor(ChartCursor(QStringLiteral("FibTimeZone"))); break;
+    case imLineErasing: setCursor(ChartCursor(QStringLiteral("Eraser"))); break;
     case imZoom: setCursor(Qt::SizeHorCursor); break;
     default: unsetCursor(); break;
     }

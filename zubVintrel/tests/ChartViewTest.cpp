@@ -998,3 +998,23 @@ TEST(ChartCrosshair, LegendsShowTheValuesUnderThePointer) {
     QTest::mouseMove(&c.control, QPoint(c.plot().XOfIndex(59), main.plot.center().y()));
     EXPECT_EQ(legend(c.control.Screen()), latest);
 }
+
+TEST(ChartCursors, DrawingToolsHaveTheirOwnCursors) {
+    Chart c(10);
+    struct Case {
+        TInteractionMode mode;
+        const char* image;
+    } cases[] = {{imFibonacci, "Fibonacci"}, {imGannAngles, "GannAngles"},
+                 {imLineErasing, "Eraser"}, {imFibTimeZone, "FibTimeZone"}};
+    for (const Case& k : cases) {
+        c.control.SetInteractionMode(k.mode);
+        EXPECT_EQ(c.control.cursor().shape(), Qt::BitmapCursor) << k.image;
+        EXPECT_FALSE(c.control.cursor().pixmap().isNull()) << k.image;
+        EXPECT_EQ(c.control.cursor().pixmap().toImage(),
+                  ChartCursor(QString::fromLatin1(k.image)).pixmap().toImage());
+    }
+    c.control.SetInteractionMode(imLineDrawing);
+    EXPECT_EQ(c.control.cursor().shape(), Qt::CrossCursor);
+    c.control.SetInteractionMode(imNone);
+    EXPECT_EQ(c.control.cursor().shape(), Qt::ArrowCursor);
+}

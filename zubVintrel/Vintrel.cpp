@@ -1182,16 +1182,19 @@ void TVintrel::SetString(const QString& text) {
         else if (f[i] == QLatin1String("2"))
             rangeItem = f[i + 1].toInt();
     }
+    // The pages first: a custom period they hold is chosen before the period item is.
+    SetChartConfig(text);
     SetSymbol(symbol);
     if (typeItem >= 0 && typeItem < cbChartType->count()) {
         cbChartType->setCurrentIndex(typeItem);
-        cbChartTypeChange(nullptr);
+        cbChartTypeChange(this);
     }
     if (rangeItem >= 0 && rangeItem < cbDateRange->count()) {
         cbDateRange->setCurrentIndex(rangeItem);
-        cbDateRangeChange(nullptr);
+        cbDateRangeChange(this);
     }
-    SetChartConfig(text);
+    if (!cbSymbol->currentText().isEmpty())
+        Refresh(false);
 }
 
 // ---- layout text ---------------------------------------------------------------------------

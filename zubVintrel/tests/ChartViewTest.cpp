@@ -1018,3 +1018,25 @@ TEST(ChartCursors, DrawingToolsHaveTheirOwnCursors) {
     c.control.SetInteractionMode(imNone);
     EXPECT_EQ(c.control.cursor().shape(), Qt::ArrowCursor);
 }
+
+TEST(ChartFrame, FullStateStringRestoresSymbolPeriodRangeAndPages) {
+    TVintrel frame;
+    frame.SetSymbol(QStringLiteral("00005"));
+    frame.ChartTypeBox()->setCurrentIndex(ctDaily);
+    frame.cbChartTypeChange(frame.ChartTypeBox());
+    frame.DateRangeBox()->setCurrentIndex(2);
+    frame.cbDateRangeChange(frame.DateRangeBox());
+    frame.SpinBox(31)->setValue(7);
+    const QString state = frame.GetString();
+    EXPECT_TRUE(state.startsWith("0$00005$1$1$2$2$10$")) << state.toStdString();
+    TVintrel other;
+    other.SetString(state);
+    EXPECT_EQ(other.Symbol(), "00005");
+    EXPECT_EQ(other.ChartType(), ctDaily);
+    EXPECT_EQ(other.DateRangeBox()->currentIndex(), 2);
+    EXPECT_EQ(other.SpinBox(31)->value(), 7);
+    // The refresh that follows took the symbol and the pages into the loader.
+    EXPECT_EQ(other.Loader()->Symbol, "00005");
+    EXPECT_EQ(other.Loader()->Plotter.averages[0], 7);
+    EXPECT_EQ(other.GetString(), state);
+}

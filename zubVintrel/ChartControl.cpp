@@ -399,10 +399,12 @@ void TChartControl::CrossHair(int x, int y) {
         if (y <= panel.plot.top() || y >= panel.plot.bottom())
             continue;
         const bool main = panel.name == QLatin1String("MAIN");
-        const rt::TDateTime t = chart.TimeAt(x);
+        // The time as the axis shows it, in the zone chosen.
+        const rt::TDateTime t = m_loader.Chart.ConvertDisplayTime(chart.TimeAt(x));
         const QString xLine =
-            chart.Intraday() ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
-                             : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
+            chart.Density() == ttdHour
+                ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
+                : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
         const auto price = [&](double v) {
             return main && bond ? BondFormatPrice(v, m_loader.PriceDenominator, false)
                                 : rt::FormatFloat(format, v);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -281,6 +282,38 @@ DialogHook setDialogHook(DialogHook hook) {
 
 const DialogHook& dialogHook() {
     return hookSlot();
+}
+
+namespace {
+
+ColorDialogHook& colorHookSlot() {
+    static ColorDialogHook hook;
+    return hook;
+}
+
+}  // namespace
+
+ColorDialogHook setColorDialogHook(ColorDialogHook hook) {
+    ColorDialogHook previous = std::move(colorHookSlot());
+    colorHookSlot() = std::move(hook);
+    return previous;
+}
+
+bool PromptColor(ColorDialogRequest& request) {
+    if (const ColorDialogHook hook = colorHookSlot())
+        return hook(request);
+    if (!canShowWindows()) {
+        std::fprintf(stderr, "[dialog] colour \"%s\" taken as cancelled\n",
+                     qUtf8Printable(request.title));
+        return false;
+    }
+    const QColor start(request.color & 0xFF, (request.color >> 8) & 0xFF,
+                       (request.color >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, request.parent, request.title);
+    if (!chosen.isValid())
+        return false;
+    request.color = qint32(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    return true;
 }
 
 }  // namespace rt

@@ -122,6 +122,17 @@ const DialogHook& dialogHook();
 std::unique_ptr<QMessageBox> CreateMessageDialog(const DialogRequest& request);
 int messageDialogResult(const QMessageBox& box);
 
+// The colour dialog: true with the colour chosen, false when the user cancelled. A hook answers
+// it in tests; unattended it is taken as cancelled at once.
+struct ColorDialogRequest {
+    QWidget* parent = nullptr;
+    QString title;
+    qint32 color = 0;  // $00BBGGRR to start from; the answer goes back here
+};
+bool PromptColor(ColorDialogRequest& request);
+using ColorDialogHook = std::function<bool(ColorDialogRequest&)>;
+ColorDialogHook setColorDialogHook(ColorDialogHook hook);
+
 // Helpers shared by the real dialog and the unattended answer.
 QString dialogCaption(const DialogRequest& request);  // "Warning", "Error", ... or the app title
 int modalResultOf(TMsgDlgBtn button);                 // mbYes -> mrYes, ...; mbNone -> mrNone

@@ -49,3 +49,34 @@ inline int ChartRound(double v) {
     constexpr double kLimit = 1e9;
     return int(rt::RoundHalfEven(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v));
 }
+
+// What the price panel shows besides the price.
+enum TMainPanelType { mtNone, mtMovingAverage, mtBollingersBand, mtParabolicSAR, mtCompare,
+                      mtTickByTick };
+
+// How the price is drawn: a line through the closes, high-low sticks or candles.
+enum THLCStyle { smCloseLine, smStick, smCandle };
+
+// The indicator panels; ftStart and ftEnd bound the list, ftNone is an empty panel (and, for a
+// drawing, the price panel).
+enum TFuncPanelType {
+    ftStart, ftNone, ftVolume, ftRelativeStrengthIndex, ftMomentum, ftDMI, ftStochastic, ftMACD,
+    ftHistoricalVolatility, ftHistoricalCorrelation, ftROC, ftOBV, ftWM, ftKDJ, ftDPO, ftCCI,
+    ftRI, ftDMS, ftEnd
+};
+
+// The indicator class and legend name of a panel type; empty for the types without one.
+QString FuncPanelClass(TFuncPanelType type);
+QString FuncPanelName(TFuncPanelType type);
+// The panel type of an indicator class; ftNone for a class that has no panel of its own.
+TFuncPanelType FuncPanelTypeOf(const QString& functionClass);
+
+// How a time is shown on the axis: as stored, at the exchange, or on this computer.
+enum TTimeZoneDisplay { tzServer = 0, tzExchange = 1, tzLocal = 2 };
+
+// Where the time axis puts a label: at each new year, month, day or hour.
+enum TTickTimeDensity { ttdYear, ttdMonth, ttdDay, ttdHour };
+
+class QColor;
+// A colour of the configuration string ($00BBGGRR, or a system colour with the high byte set).
+QColor ChartColor(qint64 value);

@@ -5,8 +5,10 @@
 #include "rtSysUtils.h"
 #include "zubFormat.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,14 @@ TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
 
 TChartControl::~TChartControl() = default;
 
+QCursor ChartCursor(const QString& name) {
+    const QPixmap image(QStringLiteral(":/zubVintrel/") + name);
+    if (image.isNull())
+        return QCursor(Qt::CrossCursor);
+    // The eraser points with its lower left tip, the others with their cross.
+    return name == QLatin1String("Eraser") ? QCursor(image, 1, 14) : QCursor(image, 7, 7);
+}
+
 void TChartControl::SetInteractionMode(TInteractionMode mode) {
     const bool leavingCross = m_mode == imCross && mode != imCross;
     m_mode = mode;
@@ -53,10 +63,10 @@ void TChartControl::SetInteractionMode(TInteractionMode mode) {
         RestoreChartFromBuffer();
     switch (mode) {
     case imLineDrawing: setCursor(Qt::CrossCursor); break;
-    case imFibonacci:
-    case imGannAngles:
-    case imFibTimeZone: setCursor(Qt::CrossCursor); break;
-    case imLineErasing: setCursor(Qt::PointingHandCursor); break;
+    case imFibonacci: setCursor(ChartCursor(QStringLiteral("Fibonacci"))); break;
+    case imGannAngles: setCursor(ChartCursor(QStringLiteral("GannAngles"))); break;
+    case imFibTimeZone: setCursor(ChartCursor(QStringLiteral("FibTimeZone"))); break;
+    case imLineErasing: setCursor(ChartCursor(QStringLiteral("Eraser"))); break;
     case imZoom: setCursor(Qt::SizeHorCursor); break;
     default: unsetCursor(); break;
     }
@@ -119,26 +129,20 @@ void TChartControl::DrawMessageBox(const QString& text) {
 }
 
 const TChartPanel* TChartControl::PanelOfType(int panelType) const {
-    // Type 0 is the price panel; k is the k-th indicator panel below the volume.
+    // A drawing belongs to the price panel or to the panel of its indicator, wherever that
+    // stands now; lists written before the types were kept give 0 for the price.
     const auto& panels = m_loader.Plotter.Panels();
-    if (panelType == 0)
+    if (panelType == ftStart || panelType == ftNone)
         return panels.empty() ? nullptr : &panels.front();
-    int k = 0;
     for (const TChartPanel& panel : panels)
-        if (panel.name != QLatin1String("MAIN") && panel.name != QLatin1String("VOLUME") &&
-            ++k == panelType)
+        if (panel.type == panelType)
             return &panel;
     return nullptr;
 }
 
 int TChartControl::PanelTypeAt(int x, int y) const {
     const TChartPanel* at = m_loader.Plotter.PanelAt(x, y);
-    if (!at || at->name == QLatin1String("VOLUME"))
-        return -1;
-    for (int type = 0; type <= TMultiChart::MaxFunctionPanels; ++type)
-        if (PanelOfType(type) == at)
-            return type;
-    return -1;
+    return at ? at->type : -1;
 }
 
 TDrawingCallbacks TChartControl::Callbacks() {
@@ -395,10 +399,12 @@ void TChartControl::CrossHair(int x, int y) {
         if (y <= panel.plot.top() || y >= panel.plot.bottom())
             continue;
         const bool main = panel.name == QLatin1String("MAIN");
-        const rt::TDateTime t = chart.TimeAt(x);
+        // The time as the axis shows it, in the zone chosen.
+        const rt::TDateTime t = m_loader.Chart.ConvertDisplayTime(chart.TimeAt(x));
         const QString xLine =
-            chart.Intraday() ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
-                             : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
+            chart.Density() == ttdHour
+                ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
+                : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
         const auto price = [&](double v) {
             return main && bond ? BondFormatPrice(v, m_loader.PriceDenominator, false)
                                 : rt::FormatFloat(format, v);
@@ -440,6 +446,7 @@ void TChartControl::CrossHair(int x, int y) {
             ty += 15;
         }
     }
+    chart.DrawLegends(p, x);
     update();
 }
 

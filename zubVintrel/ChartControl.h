@@ -14,6 +14,11 @@
 #include <memory>
 #include <vector>
 
+class QCursor;
+// A drawing tool's cursor from the package's resources: "Eraser", "Fibonacci", "GannAngles",
+// "FibTimeZone"; the cross when the image is missing.
+QCursor ChartCursor(const QString& name);
+
 // The chart page's control: plots the loader's chart once into an off-screen image and
 // copies it to the screen in one step; crosshair, rubber bands and highlights are drawn on a
 // copy of that image, never by plotting again. It keeps the user drawings of every symbol.

@@ -1,6 +1,7 @@
 #include "ChartLoader.h"
 
 #include "StockChart.h"
+#include "VintrelPropertySetting.h"
 #include "StockData.h"
 #include "rtCodePage.h"
 #include "rtStringList.h"
@@ -1256,6 +1257,11 @@ TChartLoader::TChartLoader() {
         if (m_onCompleted)
             m_onCompleted(sender);
     };
+    Manager.OnReceiveStockName = [this](void*, const QString& symbol, const QString& name,
+                                        const QString& lang) {
+        if (!StockNames.contains(symbol) && lang == VintrelRes("_RESTR_LANGUAGE", "E"))
+            StockNames.insert(symbol, name);
+    };
 }
 
 TStockData* TChartLoader::MainData() const {
@@ -1275,6 +1281,15 @@ void TChartLoader::Plot(QImage& image, bool reload) {
     }
     if (reload && !Symbol.isEmpty() && ChartType != ctNone) {
         Manager.AddDataRequirement(Symbol, ChartType, CustItv, DateFrom, DateTo);
+        // The compared and the correlated symbol load with the chart's own.
+        if (Plotter.mainType == mtCompare && !Plotter.compareName.isEmpty())
+            Manager.AddDataRequirement(Plotter.compareName, ChartType, CustItv, DateFrom, DateTo);
+        for (const TFunctionPanelConfig& f : Plotter.functionPanels)
+            if (f.panelType() == ftHistoricalCorrelation) {
+                const QString other = f.param.section(u',', 0, 0).trimmed();
+                if (!other.isEmpty())
+                    Manager.AddDataRequirement(other, ChartType, CustItv, DateFrom, DateTo);
+            }
         if (Manager.pendingCount() > 0)
             Manager.LoadData();
         // A history-server load answers later; its completion plots again.
@@ -1283,6 +1298,39 @@ void TChartLoader::Plot(QImage& image, bool reload) {
             return;
         }
     }
-    Plotter.title = Symbol;
-    Plotter.Plot(image, MainData(), DateFrom, DateTo);
+    // "#00005   HARBOUR BANK": a "$" of the name would end a stored field, so it is a blank.
+    Plotter.title = Symbol.isEmpty() ? QString()
+                                     : u'#' + Symbol + QStringLiteral("   ") +
+                                           QString(StockNames.value(Symbol)).replace(u'$', u' ');
+    Plotter.dateText = VintrelRes("_RESTR_DATE", "Date") + QStringLiteral(": ") +
+                       rt::FormatDateTime(QStringLiteral("yyyy/mm/dd"), rt::Date());
+    Plotter.priceName = Symbol;
+    Chart.WindowStart = DateFrom;
+    Chart.WindowEnd = DateTo;
+    TStockData* data = MainData();
+    // Intraday bars outside the trading hours shown leave no gap on the axis.
+    if (data)
+        data->recordFilter = data->GetIsIntraday() && !data->tickMode
+                                 ? TDataFilterEvent([this](TStockData*, rt::TDateTime t) {
+                                       return Chart.CheckTimeInRange(t);
+                                   })
+                                 : TDataFilterEvent();
+    Plotter.compareData =
+        Plotter.compareName.isEmpty()
+            ? nullptr
+            : Chart.DataRequireHandler(nullptr, MakeDataSymbol(Plotter.compareName, ChartType, CustItv));
+    Plotter.dataRequire = [this](const QString& key) { return Chart.DataRequireHandler(nullptr, key); };
+    Plotter.displayTime = [this](rt::TDateTime t) { return Chart.ConvertDisplayTime(t); };
+    // The correlation reads the other symbol's store at the chart's period.
+    std::vector<TFunctionPanelConfig> asked = Plotter.functionPanels;
+    for (TFunctionPanelConfig& f : Plotter.functionPanels)
+        if (f.panelType() == ftHistoricalCorrelation) {
+            QStringList items = f.param.split(u',');
+            if (!items.isEmpty() && !items[0].isEmpty()) {
+                items[0] = MakeDataSymbol(items[0], ChartType, CustItv);
+                f.param = items.join(u',');
+            }
+        }
+    Plotter.Plot(image, data, DateFrom, DateTo);
+    Plotter.functionPanels = std::move(asked);
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -268,6 +269,8 @@ public:
     TStockChart Chart;
     TChartDataManager Manager{&Chart};
     TMultiChart Plotter;
+    // Names of symbols as the history gave them in the language shown; the first one stays.
+    QMap<QString, QString> StockNames;
     QString Symbol;
     TChartType ChartType = ctWeekly;
     int CustItv = 1;

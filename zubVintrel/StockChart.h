@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class TStockFunction;
 
@@ -37,8 +38,33 @@ public:
     // Frees every store.
     void ClearData() { m_stores.clear(); }
 
+    // The trading hours the intraday axis shows, as times of day; a range past midnight is
+    // kept as its two halves, the second one on the next day.
+    struct TDisplayTimeRangeRecord {
+        rt::TDateTime start, end;
+        bool nextDay;
+    };
+    void AddDisplayTimeRange(rt::TDateTime Start, rt::TDateTime End);
+    void ClearDisplayTimeRange();
+    const std::vector<TDisplayTimeRangeRecord>& DisplayTimeRanges() const { return m_ranges; }
+    bool CrossesMidnight() const { return m_crossesMidnight; }
+    rt::TDateTime OvernightEnd() const { return m_overnightEnd; }
+    rt::TDateTime EarliestStart() const { return m_earliestStart; }
+    // Whether an intraday record at Time lies inside a display range on a day of the window.
+    bool CheckTimeInRange(rt::TDateTime Time) const;
+    // The time shown for a stored time under the time-zone display mode.
+    rt::TDateTime ConvertDisplayTime(rt::TDateTime Time) const;
+
+    rt::TDateTime WindowStart = 0, WindowEnd = 0;
+    int TimeZoneDisplay = tzServer;
+    int ExchangeOffset = 0;
+    int ServerOffset = 8;
+
 private:
     std::map<QString, std::unique_ptr<TStockData>> m_stores;
+    std::vector<TDisplayTimeRangeRecord> m_ranges;
+    bool m_crossesMidnight = false;
+    rt::TDateTime m_overnightEnd = 0, m_earliestStart = 0;
 };
 
 class TStockChart : public TCustomStockChart {

@@ -1,5 +1,6 @@
 #include "Vintrel.h"
 
+#include "ChartColorButton.h"
 #include "ChartControl.h"
 #include "ChartLoader.h"
 #include "FennickSet.h"
@@ -24,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -32,6 +35,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <limits>
 
 TChartType TVintrel::ItemIndex2ChartType[7] = {ctNone, ctNone, ctNone, ctNone,
                                                ctNone, ctNone, ctNone};
@@ -71,34 +75,64 @@ const struct {
     {126, "0"},        {127, "1"},        {128, "0"},
 };
 
-// The indicator panels the option page offers: its flag, caption, function and the
-// attributes of its parameters.
+// The indicator panels the option page offers: its flag, check box, caption, panel type, the
+// attributes of its parameters (74 is the correlated symbol) and of its colours.
 const struct {
     int flag;
+    const char* box;
     const char* caption;
-    const char* function;
+    TFuncPanelType type;
     int params[3];
+    int colours[3];
 } kIndicators[] = {
-    {50, "Relative Strength Index (RSI)", "TRelativeStrengthFunction", {70}},
-    {51, "Momentum (MTM)", "TMomentumFunction", {71}},
-    {52, "Directional Movement Index (DMI)", "TDirectionalMovementIndexFunction", {73}},
-    {53, "Historical Volatility (VOL)", "THistoricalVolatilityFunction", {72}},
-    {54, "Volume", nullptr, {}},
-    {55, "Stochastic (Fast STC)", "TStochasticFunction", {76, 77}},
-    {56, "Security Correlation (COR)", nullptr, {75}},
-    {57, "MACD", "TMACDFunction", {78, 79, 80}},
-    {58, "Price Rate Of Change (ROC)", "TPriceRateOfChangeFunction", {81}},
-    {59, "On Balance Volume (OBV)", "TOnBalanceVolumeFunction", {}},
-    {60, "Walliams %R", "TWalliamsPercentRFunction", {83}},
-    {61, "KDJ", "TKDJFunction", {84, 90, 91}},
-    {62, "Detrended Price Oscillator (DPO)", "TDetrendedPriceOscillatorFunction", {85}},
-    {63, "Commodity Channel Index  (CCI)", "TCommodityChannelIndexFunction", {86}},
-    {64, "Range Indicator (RI)", "TRangeIndicatorFunction", {87, 88}},
-    {65, "Directional Movement System (DX)", "TDirectionalMovementSystemFunction", {89}},
+    {50, "ckbRSI", "Relative Strength Index (RSI)", ftRelativeStrengthIndex, {70}, {100}},
+    {51, "ckbMTM", "Momentum (MTM)", ftMomentum, {71}, {101}},
+    {52, "ckbDMI", "Directional Movement Index (DMI)", ftDMI, {73}, {103}},
+    {53, "ckbVOL", "Historical Volatility (VOL)", ftHistoricalVolatility, {72}, {102}},
+    {54, "ckbVolume", "Volume", ftVolume, {}, {106}},
+    {55, "ckbSTC", "Stochastic (Fast STC)", ftStochastic, {76, 77}, {108, 109}},
+    {56, "ckbCOR", "Security Correlation (COR)", ftHistoricalCorrelation, {74, 75}, {107}},
+    {57, "ckbMACD", "MACD", ftMACD, {78, 79, 80}, {110, 111, 112}},
+    {58, "ckbROC", "Price Rate Of Change (ROC)", ftROC, {81}, {113}},
+    {59, "ckbOBV", "On Balance Volume (OBV)", ftOBV, {}, {114}},
+    {60, "ckbWm", "Walliams %R", ftWM, {83}, {115}},
+    {61, "ckbKDJ", "KDJ", ftKDJ, {84, 90, 91}, {116, 122, 123}},
+    {62, "ckbDPO", "Detrended Price Oscillator (DPO)", ftDPO, {85}, {117}},
+    {63, "ckbCCI", "Commodity Channel Index  (CCI)", ftCCI, {86}, {118}},
+    {64, "ckbRI", "Range Indicator (RI)", ftRI, {87, 88}, {119, 120}},
+    {65, "ckbDMS", "Directional Movement System (DX)", ftDMS, {89}, {121}},
 };
 
-const int kSpinIds[] = {31, 32, 33, 34, 35, 70, 71, 72, 73, 75, 76, 77, 78, 79,
-                        80, 81, 83, 84, 90, 91, 85, 86, 87, 88, 89};
+// The order in which checked indicators take the three panels below the price.
+const int kPanelOrder[] = {50, 51, 52, 53, 56, 55, 57, 54, 58, 59, 60, 61, 62, 63, 64, 65};
+
+// The spin edits of the option page by attribute.
+const struct {
+    int id;
+    const char* name;
+} kSpinNames[] = {{70, "edtRSILen"},   {71, "edtMTMLen"},   {72, "edtVOLLen"},  {73, "edtDMILen"},
+                  {75, "edtCORLen"},   {76, "edtPKLen"},    {77, "edtPDLen"},   {78, "edtMACDLen1"},
+                  {79, "edtMACDLen2"}, {80, "edtMACDAvg"},  {81, "edtROCLen"},  {83, "edtWmLen"},
+                  {84, "edtKDJLen"},   {90, "edtKDJSt"},    {91, "edtKDJDl"},   {85, "edtDPOLen"},
+                  {86, "edtCCILen"},   {87, "edtRILen"},    {88, "edtRIAvg"},   {89, "edtDMSLen"}};
+
+// The colour buttons by attribute: name and caption.
+const struct {
+    int id;
+    const char* name;
+    const char* caption;
+} kColourNames[] = {
+    {20, "cbnBackground", "Background Color"}, {21, "cbnBorder", "Border Color"},
+    {22, "cbnTickLine", "Tick Line Color"},    {23, "cbnFont", "Font Color"},
+    {24, "cbnDrawLine", "Line Color"},         {41, "cbnCloseLine", "Close Line / Stick"},
+    {42, "cbnPositiveCandle", "Positive Candle"}, {43, "cbnNegativeCandle", "Negative Candle"},
+    {44, "cbnFunction1", "Function 1"},        {45, "cbnFunction2", "Function 2"},
+    {46, "cbnFunction3", "Function 3"},        {100, "cbnRSI", ""},   {101, "cbnMTM", ""},
+    {102, "cbnVOL", ""},   {103, "cbnDMI", ""},   {106, "cbnVolume", ""}, {107, "cbnCOR", ""},
+    {108, "cbnPK", ""},    {109, "cbnPD", ""},    {110, "cbnMACD1", ""},  {111, "cbnMACD2", ""},
+    {112, "cbnDIFF", ""},  {113, "cbnROC", ""},   {114, "cbnOBV", ""},    {115, "cbnWm", ""},
+    {116, "cbnKDJK", ""},  {122, "cbnKDJSt", ""}, {123, "cbnKDJD", ""},   {117, "cbnDPO", ""},
+    {118, "cbnCCI", ""},   {119, "cbnRI1", ""},   {120, "cbnRI2", ""},    {121, "cbnDMS", ""}};
 
 QString timeText(const QTimeEdit* edit) {
     const QTime t = edit->time();
@@ -112,11 +146,21 @@ QTime timeOf(const QString& text) {
     return QTime(0, 0).addSecs(seconds);
 }
 
-QColor colourOf(const QString& text) {
-    const qint64 c = text.toLongLong();
-    if (c < 0)
-        return QColor();
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+// A spin edit that takes what the configuration holds: only the period has a range.
+void openRange(QSpinBox* spin) {
+    spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+// Codes of symbols are upper case as typed and can never carry "$", which would end the field
+// of a stored configuration.
+void symbolEdit(QLineEdit* edit) {
+    edit->setMaxLength(12);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        QString upper = text.toUpper();
+        upper.remove(u'$');
+        if (upper != text)
+            edit->setText(upper);
+    });
 }
 
 rt::TDateTime frac(rt::TDateTime t) {
@@ -223,19 +267,12 @@ void TVintrel::buildForm() {
     cbSymbol->setObjectName(QStringLiteral("cbSymbol"));
     cbSymbol->setEditable(true);
     cbSymbol->setInsertPolicy(QComboBox::NoInsert);
-    cbSymbol->lineEdit()->setMaxLength(12);
+    symbolEdit(cbSymbol->lineEdit());
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(16);
     font.setBold(true);
     cbSymbol->setFont(font);
     cbSymbol->setMinimumWidth(90);
-    // Upper case as typed; "$" would end the field of a stored configuration.
-    connect(cbSymbol->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        QString upper = text.toUpper();
-        upper.remove(u'$');
-        if (upper != text)
-            cbSymbol->lineEdit()->setText(upper);
-    });
     cbSymbol->lineEdit()->installEventFilter(this);
     connect(cbSymbol->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!cbSymbol->lineEdit()->hasFocus() && cbSymbol->currentText() != m_symbol) {
@@ -358,50 +395,165 @@ void TVintrel::buildEditPages() {
         g->addWidget(dtpOpen[i], 2 + i, 1);
         g->addWidget(dtpClose[i], 2 + i, 2);
     }
-    g->setRowStretch(6, 1);
+    ckbTradingDisplayTime = new QCheckBox(QStringLiteral("Trading Display Time"), global);
+    ckbTradingDisplayTime->setObjectName(QStringLiteral("ckbTradingDisplayTime"));
+    cbTDisplayTime = new QComboBox(global);
+    cbTDisplayTime->setObjectName(QStringLiteral("cbTDisplayTime"));
+    cbTDisplayTime->addItems(
+        {QStringLiteral("HK Time"), QStringLiteral("Exchange Time"), QStringLiteral("Local Time")});
+    cbTDisplayTime->setEnabled(false);
+    connect(ckbTradingDisplayTime, &QCheckBox::toggled, this, [this](bool on) {
+        cbTDisplayTime->setEnabled(on);
+        if (!on)
+            cbTDisplayTime->setCurrentIndex(0);
+    });
+    g->addWidget(ckbTradingDisplayTime, 5, 0);
+    g->addWidget(new QLabel(QStringLiteral("Time"), global), 5, 1);
+    g->addWidget(cbTDisplayTime, 5, 2);
+    const auto colourButton = [this](int id, QWidget* page) {
+        for (const auto& c : kColourNames)
+            if (c.id == id) {
+                auto* button = new TChartColorButton(QString::fromLatin1(c.caption), page);
+                button->setObjectName(QString::fromLatin1(c.name));
+                m_colours[id] = button;
+                return button;
+            }
+        return static_cast<TChartColorButton*>(nullptr);
+    };
+    int row = 6;
+    for (int id : {20, 21, 22, 23, 24})
+        g->addWidget(colourButton(id, global), row++, 0, 1, 2);
+    g->setRowStretch(row, 1);
     pcEditChart->addTab(global, QStringLiteral("Global Setting"));
 
     auto* mainPage = new QWidget;
     mainPage->setObjectName(QStringLiteral("tabMainPanel"));
     auto* m = new QGridLayout(mainPage);
-    for (int i = 0; i < 3; ++i) {
-        edtMALen[i] = new QSpinBox(mainPage);
-        edtMALen[i]->setObjectName(QStringLiteral("edtMA%1Len").arg(i + 1));
-        edtMALen[i]->setRange(0, 999);
-        m->addWidget(new QLabel(QStringLiteral("Len%1").arg(i + 1), mainPage), i, 0);
-        m->addWidget(edtMALen[i], i, 1);
-        m_spins[31 + i] = edtMALen[i];
+    m_mainIndicator = new QButtonGroup(mainPage);
+    static const char* const mainNames[5][2] = {{"rbMainNone", "None"},
+                                                {"rbMainMA", "Moving Average (MA)"},
+                                                {"rbMainBLB", "Bollinger's Band (BLB)"},
+                                                {"rbMainSAR", "Parabolic SAR (SAR)"},
+                                                {"rbMainCompare", "Security Comparison"}};
+    for (int i = 0; i < 5; ++i) {
+        rbMainIndicator[i] = new QRadioButton(QString::fromLatin1(mainNames[i][1]), mainPage);
+        rbMainIndicator[i]->setObjectName(QString::fromLatin1(mainNames[i][0]));
+        m_mainIndicator->addButton(rbMainIndicator[i], i);
+        m->addWidget(rbMainIndicator[i], i, 0);
     }
+    const auto spinAt = [&](int id, const QString& name, const QString& label, int r, int col) {
+        auto* spin = new QSpinBox(mainPage);
+        spin->setObjectName(name);
+        openRange(spin);
+        if (id)
+            m_spins[id] = spin;
+        m->addWidget(new QLabel(label, mainPage), r, col);
+        m->addWidget(spin, r, col + 1);
+        return spin;
+    };
+    for (int i = 0; i < 3; ++i)
+        edtMALen[i] = spinAt(31 + i, QStringLiteral("edtMA%1Len").arg(i + 1),
+                             QStringLiteral("Len%1").arg(i + 1), 1, 1 + 2 * i);
+    spinAt(34, QStringLiteral("edtBollingerLen"), QStringLiteral("Len"), 2, 1);
+    spinAt(35, QStringLiteral("edtBollingerSD"), QStringLiteral("Std. Dev"), 2, 3);
+    // The SAR's step and maximum, in hundredths, stay with the page: no string carries them.
+    edtSARAF = spinAt(0, QStringLiteral("edtSARAF"), QStringLiteral("AF (0.01)"), 3, 1);
+    edtSARMAF = spinAt(0, QStringLiteral("edtSARMAF"), QStringLiteral("Max AF"), 3, 3);
+    edtSARAF->setValue(2);
+    edtSARMAF->setValue(20);
+    edtCompareSymbol = new QLineEdit(mainPage);
+    edtCompareSymbol->setObjectName(QStringLiteral("edtCompareSymbol"));
+    symbolEdit(edtCompareSymbol);
+    m->addWidget(new QLabel(QStringLiteral("Symbol"), mainPage), 4, 1);
+    m->addWidget(edtCompareSymbol, 4, 2);
     cbHLCStyle = new QComboBox(mainPage);
     cbHLCStyle->setObjectName(QStringLiteral("cbHLCStyle"));
     cbHLCStyle->addItems({QStringLiteral("Line"), QStringLiteral("Stick"), QStringLiteral("Candle")});
+    m->addWidget(new QLabel(QStringLiteral("HLC Style"), mainPage), 5, 0);
+    m->addWidget(cbHLCStyle, 5, 1);
     ckbCandleStyle = new QCheckBox(QStringLiteral("Candle Style"), mainPage);
     ckbCandleStyle->setObjectName(QStringLiteral("ckbCandleStyle"));
-    m->addWidget(new QLabel(QStringLiteral("HLC Style"), mainPage), 3, 0);
-    m->addWidget(cbHLCStyle, 3, 1);
-    m->addWidget(ckbCandleStyle, 4, 0);
-    m->setRowStretch(5, 1);
+    rbNegative = new QRadioButton(QStringLiteral("Negative Candle"), mainPage);
+    rbNegative->setObjectName(QStringLiteral("rbNegative"));
+    rbPositive = new QRadioButton(QStringLiteral("Postive Candle"), mainPage);
+    rbPositive->setObjectName(QStringLiteral("rbPositive"));
+    auto* fills = new QButtonGroup(mainPage);
+    fills->addButton(rbNegative);
+    fills->addButton(rbPositive);
+    connect(ckbCandleStyle, &QCheckBox::toggled, this, [this](bool on) {
+        rbNegative->setEnabled(on);
+        rbPositive->setEnabled(on);
+    });
+    m->addWidget(ckbCandleStyle, 6, 0);
+    m->addWidget(rbNegative, 6, 1);
+    m->addWidget(rbPositive, 6, 2);
+    row = 7;
+    int col = 0;
+    for (int id : {41, 42, 43, 44, 45, 46}) {
+        m->addWidget(colourButton(id, mainPage), row, col, 1, 2);
+        col += 2;
+        if (col >= 6) {
+            col = 0;
+            ++row;
+        }
+    }
+    m->setRowStretch(row + 1, 1);
     pcEditChart->addTab(mainPage, QStringLiteral("Main Panel"));
 
     auto* options = new QWidget;
     options->setObjectName(QStringLiteral("tabOptionPanels"));
     auto* o = new QGridLayout(options);
-    int row = 0;
+    row = 0;
     for (const auto& ind : kIndicators) {
         auto* box = new QCheckBox(QString::fromLatin1(ind.caption), options);
+        box->setObjectName(QString::fromLatin1(ind.box));
         m_flagBoxes[ind.flag] = box;
-        o->addWidget(box, row / 2, (row % 2) * 4);
-        int col = 1;
-        for (int p : ind.params)
-            if (p) {
-                auto* spin = new QSpinBox(options);
-                spin->setRange(0, 999);
-                m_spins[p] = spin;
-                o->addWidget(spin, row / 2, (row % 2) * 4 + col++);
+        const int base = (row % 2) * 6;
+        o->addWidget(box, row / 2, base);
+        int c = 1;
+        for (int p : ind.params) {
+            if (!p)
+                continue;
+            if (p == 74) {
+                edtCORSymbol = new QLineEdit(options);
+                edtCORSymbol->setObjectName(QStringLiteral("edtCORSymbol"));
+                symbolEdit(edtCORSymbol);
+                o->addWidget(edtCORSymbol, row / 2, base + c++);
+                continue;
             }
+            auto* spin = new QSpinBox(options);
+            openRange(spin);
+            for (const auto& n : kSpinNames)
+                if (n.id == p)
+                    spin->setObjectName(QString::fromLatin1(n.name));
+            m_spins[p] = spin;
+            o->addWidget(spin, row / 2, base + c++);
+        }
+        for (int id : ind.colours)
+            if (id)
+                o->addWidget(colourButton(id, options), row / 2, base + c++);
         ++row;
     }
     pcEditChart->addTab(options, QStringLiteral("Option Panels"));
+}
+
+TChartColorButton* TVintrel::ColourButton(int id) const {
+    const auto it = m_colours.find(id);
+    return it == m_colours.end() ? nullptr : it->second;
+}
+
+QCheckBox* TVintrel::FlagBox(int id) const {
+    const auto it = m_flagBoxes.find(id);
+    return it == m_flagBoxes.end() ? nullptr : it->second;
+}
+
+QSpinBox* TVintrel::SpinBox(int id) const {
+    const auto it = m_spins.find(id);
+    return it == m_spins.end() ? nullptr : it->second;
+}
+
+QAbstractButton* TVintrel::MainIndicatorButton(int type) const {
+    return type >= 0 && type < 5 ? rbMainIndicator[type] : nullptr;
 }
 
 // ---- periods and ranges ------------------------------------------------------------------
@@ -577,6 +729,13 @@ void TVintrel::applyItem(TsubItem* item) {
         loader->Manager.priceDisplayRatio = ratio;
     loader->PriceDenominator = GetDenominator(item, DefPriceDenominator);
     loader->Manager.denominator = loader->PriceDenominator;
+    // The hours the server's times are given in, and the exchange's own.
+    const int server = item->getValue(2025).toInt(&ok);
+    if (ok)
+        loader->Chart.ServerOffset = server;
+    const int exchange = item->getValue(2024).toInt(&ok);
+    if (ok)
+        loader->Chart.ExchangeOffset = exchange;
     AddSymbolTradingSession(item, cbSymbol->currentText());
 }
 
@@ -642,6 +801,17 @@ void TVintrel::applyWindow() {
     rt::TDateTime end = today + 1 - 1.0 / 86400;
     if (!m_configApplied)
         ReloadChartConfig();
+    // Past midnight, before the night session closes, the day shown is still yesterday's.
+    const TStockChart& chart = loader->Chart;
+    if (chart.CrossesMidnight() && m_dateRange == dr1Day) {
+        const auto seconds = [](rt::TDateTime t) {
+            return int(rt::RoundHalfEven((t - std::floor(t)) * 86400)) % 86400;
+        };
+        const int now = seconds(rt::Now()), c = seconds(chart.OvernightEnd()),
+                  o = seconds(chart.EarliestStart());
+        if (c != 0 && o != 0 && c > now && c < o)
+            start -= 1;
+    }
     if (m_dateRange == dr5Day || m_dateRange == dr3Day || m_dateRange == dr1Day) {
         const int n = int(std::ceil(end - start));
         int k = n / 7;
@@ -751,6 +921,12 @@ bool TVintrel::GetTradingRange(const QString& symbol, rt::TDateTime& open, bool 
     const auto clear = [loader] {
         for (int i = 0; i < 5; ++i)
             loader->Manager.SetTradingSession(i, TTradingSession());
+        loader->Chart.ClearDisplayTimeRange();
+    };
+    // A session takes a slot of the loader (five at most) and a range of the time axis.
+    const auto put = [loader](int k, rt::TDateTime from, rt::TDateTime to) {
+        loader->Manager.SetTradingSession(k, {true, from, to});
+        loader->Chart.AddDisplayTimeRange(from, to);
     };
     const auto it = m_symbolSessions.find(symbol);
     if (it != m_symbolSessions.end() && !it->second.empty()) {
@@ -758,7 +934,7 @@ bool TVintrel::GetTradingRange(const QString& symbol, rt::TDateTime& open, bool 
             clear();
             int k = 0;
             for (const TExtraSession& s : it->second)
-                loader->Manager.SetTradingSession(k++, {true, s.OpenTime, s.CloseTime});
+                put(k++, s.OpenTime, s.CloseTime);
         }
         overall(it->second, int(it->second.size()), open, close);
         return true;
@@ -777,7 +953,7 @@ bool TVintrel::GetTradingRange(const QString& symbol, rt::TDateTime& open, bool 
                     if (k >= 3)
                         break;
                     const rt::TDateTime c = s.CloseTime < s.OpenTime ? s.CloseTime + 1 : s.CloseTime;
-                    loader->Manager.SetTradingSession(k++, {true, s.OpenTime + shift, c + shift});
+                    put(k++, s.OpenTime + shift, c + shift);
                 }
             }
             return true;
@@ -786,8 +962,7 @@ bool TVintrel::GetTradingRange(const QString& symbol, rt::TDateTime& open, bool 
     int slot = 0;
     for (int i = 0; i < 3; ++i)
         if (ckbSession[i]->isChecked())
-            loader->Manager.SetTradingSession(
-                slot++, {true, timeText(dtpOpen[i]).toDouble(), timeText(dtpClose[i]).toDouble()});
+            put(slot++, timeText(dtpOpen[i]).toDouble(), timeText(dtpClose[i]).toDouble());
     return false;
 }
 
@@ -804,21 +979,33 @@ bool TVintrel::GetDefTradingSession(const QString&, rt::TDateTime& open, rt::TDa
 // ---- configuration string ------------------------------------------------------------------
 
 void TVintrel::readPagesInto(QMap<int, QString>& a) {
-    const auto flag = [](const QCheckBox* b) { return QString::number(b->isChecked() ? 1 : 0); };
+    const auto flag = [](const QAbstractButton* b) {
+        return QString::number(b->isChecked() ? 1 : 0);
+    };
     a[10] = flag(ckbExtendedLength);
     for (int i = 0; i < 3; ++i) {
         a[11 + i] = flag(ckbSession[i]);
         a[14 + i] = timeText(dtpOpen[i]);
         a[17 + i] = timeText(dtpClose[i]);
     }
+    a[129] = flag(ckbTradingDisplayTime);
+    a[130] = QString::number(cbTDisplayTime->currentIndex());
+    a[30] = QString::number(m_mainType);
+    // A "$" would end the field early: the text is kept up to it.
+    a[36] = edtCompareSymbol->text().section(u'$', 0, 0);
+    a[74] = edtCORSymbol->text().section(u'$', 0, 0);
     a[37] = QString::number(cbHLCStyle->currentIndex());
     for (const auto& [id, box] : m_flagBoxes)
         a[id] = flag(box);
     for (const auto& [id, spin] : m_spins)
         a[id] = QString::number(spin->value());
+    for (const auto& [id, button] : m_colours)
+        a[id] = QString::number(button->Value());
     a[124] = flag(ckbChartPeriod);
     a[125] = QString::number(edtChartPeriod->value());
     a[126] = flag(ckbCandleStyle);
+    a[127] = flag(rbNegative);
+    a[128] = flag(rbPositive);
 }
 
 void TVintrel::writePages(const QMap<int, QString>& a) {
@@ -836,12 +1023,32 @@ void TVintrel::writePages(const QMap<int, QString>& a) {
         dtpOpen[i]->setTime(timeOf(a.value(14 + i)));
         dtpClose[i]->setTime(timeOf(a.value(17 + i)));
     }
+    ckbTradingDisplayTime->setChecked(on(129));
+    cbTDisplayTime->setEnabled(on(129));
+    const int shown = a.value(130).toInt();
+    cbTDisplayTime->setCurrentIndex(shown >= 0 && shown < cbTDisplayTime->count() ? shown : -1);
+    for (const auto& [id, button] : m_colours)
+        button->SetValue(a.value(id).toLongLong());
+    // A chart saved while showing ticks had the averages chosen.
+    const int main = a.value(30).toInt();
+    const int chosen = main == 5 ? 1 : main;
+    m_mainIndicator->setExclusive(false);
+    for (int i = 0; i < 5; ++i)
+        rbMainIndicator[i]->setChecked(i == chosen);
+    m_mainIndicator->setExclusive(true);
+    edtCompareSymbol->setText(a.value(36).toUpper());
+    edtCORSymbol->setText(a.value(74).toUpper());
     cbHLCStyle->setCurrentIndex(a.value(37).toInt());
     for (const auto& [id, box] : m_flagBoxes)
         box->setChecked(on(id));
     for (const auto& [id, spin] : m_spins)
         spin->setValue(a.value(id).toInt());
     ckbCandleStyle->setChecked(on(126));
+    rbNegative->setEnabled(on(126));
+    rbPositive->setEnabled(on(126));
+    rbPositive->setChecked(on(128));
+    if (!rbPositive->isChecked())
+        rbNegative->setChecked(true);
 }
 
 QString TVintrel::GetChartConfig() {
@@ -882,37 +1089,76 @@ void TVintrel::SetChartConfig(const QString& text) {
 void TVintrel::ReloadChartConfig() {
     QMap<int, QString> a = m_otherAttrs;
     readPagesInto(a);
-    TMultiChart& chart = Loader()->Plotter;
-    if (colourOf(a[20]).isValid())
-        chart.backColor = colourOf(a[20]);
-    if (colourOf(a[24]).isValid())
-        chart.lineColor = colourOf(a[24]);
-    if (colourOf(a[42]).isValid())
-        chart.upColor = colourOf(a[42]);
-    if (colourOf(a[43]).isValid())
-        chart.downColor = colourOf(a[43]);
-    const int mainType = a[30].toInt();
-    for (int i = 0; i < 3; ++i)
-        chart.averages[i] = mainType == 1 || mainType == 5 ? a[31 + i].toInt() : 0;
-    chart.candleStyle = a[37].toInt() == 2;
-    chart.fillRising = a[128].toInt() != 0;
-    chart.showVolume = a[54].toInt() != 0;
-    chart.functionPanels.clear();
-    for (const auto& ind : kIndicators) {
-        if (!ind.function || a[ind.flag].toInt() == 0 ||
-            int(chart.functionPanels.size()) >= TMultiChart::MaxFunctionPanels)
-            continue;
-        QStringList params;
-        for (int p : ind.params)
-            if (p)
-                params << a[p];
-        chart.functionPanels.push_back({QString::fromLatin1(ind.function), params.join(u',')});
-    }
+    const auto colour = [&a](int id) { return ChartColor(a.value(id).toLongLong()); };
+    TChartLoader* loader = Loader();
+    TMultiChart& chart = loader->Plotter;
+    chart.backColor = colour(20);
+    chart.borderColor = colour(21);
+    chart.fontColor = colour(23);
+    chart.tickLineColor = colour(22);
+    chart.lineColor = colour(24);
+
     rt::TDateTime open = 0, close = 0;
     if (m_symbol.isEmpty())
         GetTradingRange(QStringLiteral("0"), open, true, close);
     else
         GetTradingRange(m_symbol, open, true, close);
+    loader->Chart.TimeZoneDisplay = cbTDisplayTime->currentIndex();
+
+    chart.hlcStyle = THLCStyle(std::clamp(a[37].toInt(), 0, 2));
+    chart.closeLineColor = colour(41);
+    chart.upColor = colour(42);
+    chart.downColor = colour(43);
+    chart.hollowCandles = a[126].toInt() != 0;
+    chart.fillRising = rbNegative->isChecked();
+    for (int k = 0; k < 3; ++k)
+        chart.functionColors[k] = colour(44 + k);
+    int type = mtNone;
+    for (int i = 0; i < 5; ++i)
+        if (rbMainIndicator[i]->isChecked())
+            type = i;
+    if (m_chartType == ctTickbyTick)
+        type = mtTickByTick;
+    chart.mainType = TMainPanelType(type);
+    for (int k = 0; k < 3; ++k)
+        chart.averages[k] = type == mtMovingAverage ? std::max(0, a[31 + k].toInt()) : 0;
+    chart.bollingerLen = a[34].toInt();
+    chart.bollingerSD = a[35].toInt();
+    chart.sarAF = edtSARAF->value();
+    chart.sarMAF = edtSARMAF->value();
+    chart.compareName = type == mtCompare ? a[36] : QString();
+    m_mainType = type;
+
+    // The checked indicators fill the three panels below the price in a fixed order; the
+    // volume is one of them.
+    chart.showVolume = false;
+    chart.functionPanels.clear();
+    for (int flag : kPanelOrder) {
+        if (a[flag].toInt() == 0 ||
+            int(chart.functionPanels.size()) >= TMultiChart::MaxFunctionPanels)
+            continue;
+        for (const auto& ind : kIndicators) {
+            if (ind.flag != flag)
+                continue;
+            TFunctionPanelConfig config;
+            config.type = ind.type;
+            config.functionClass = FuncPanelClass(ind.type);
+            QStringList params;
+            for (int p : ind.params)
+                if (p)
+                    params << a[p];
+            config.param = params.join(u',');
+            int c = 0;
+            for (int id : ind.colours)
+                if (id)
+                    config.colors[c++] = colour(id);
+            if (ind.type == ftDMI) {
+                config.colors[1] = QColor(0, 255, 0);
+                config.colors[2] = QColor(255, 0, 0);
+            }
+            chart.functionPanels.push_back(config);
+        }
+    }
     m_configApplied = true;
 }
 
@@ -936,16 +1182,19 @@ void TVintrel::SetString(const QString& text) {
         else if (f[i] == QLatin1String("2"))
             rangeItem = f[i + 1].toInt();
     }
+    // The pages first: a custom period they hold is chosen before the period item is.
+    SetChartConfig(text);
     SetSymbol(symbol);
     if (typeItem >= 0 && typeItem < cbChartType->count()) {
         cbChartType->setCurrentIndex(typeItem);
-        cbChartTypeChange(nullptr);
+        cbChartTypeChange(this);
     }
     if (rangeItem >= 0 && rangeItem < cbDateRange->count()) {
         cbDateRange->setCurrentIndex(rangeItem);
-        cbDateRangeChange(nullptr);
+        cbDateRangeChange(this);
     }
-    SetChartConfig(text);
+    if (!cbSymbol->currentText().isEmpty())
+        Refresh(false);
 }
 
 // ---- layout text ---------------------------------------------------------------------------
@@ -1024,7 +1273,9 @@ void TVintrel::btnExportClick() {
 void TVintrel::DoExportData(const QString& fileName) {
     TChartLoader* loader = Loader();
     if (TStockData* data = loader->MainData())
-        data->DoExportData(fileName, loader->DateFrom, loader->DateTo, 0, 0, 0);
+        data->DoExportData(fileName, loader->DateFrom, loader->DateTo,
+                           loader->Chart.TimeZoneDisplay, loader->Chart.ServerOffset,
+                           loader->Chart.ExchangeOffset);
 }
 
 // ---- loader settings -----------------------------------------------------------------------

@@ -24,6 +24,9 @@ class QStackedWidget;
 class QTabWidget;
 class QTimeEdit;
 class QImage;
+class QLineEdit;
+class QRadioButton;
+class TChartColorButton;
 class TChartControl;
 class TMultiChart;
 class TChartLoader;
@@ -194,6 +197,27 @@ private:
     QComboBox* cbHLCStyle = nullptr;
     QCheckBox* ckbCandleStyle = nullptr;
     QSpinBox* edtMALen[3] = {};
+    QCheckBox* ckbTradingDisplayTime = nullptr;
+    QComboBox* cbTDisplayTime = nullptr;
+    // The main indicator: none, moving average, Bollinger's band, parabolic SAR, comparison.
+    QButtonGroup* m_mainIndicator = nullptr;
+    QRadioButton* rbMainIndicator[5] = {};
+    QSpinBox* edtSARAF = nullptr;
+    QSpinBox* edtSARMAF = nullptr;
+    QLineEdit* edtCompareSymbol = nullptr;
+    QLineEdit* edtCORSymbol = nullptr;
+    QRadioButton* rbNegative = nullptr;
+    QRadioButton* rbPositive = nullptr;
+    // The main panel type the loader was last given (written as the configuration's 30).
+    int m_mainType = 1;
     std::map<int, QCheckBox*> m_flagBoxes;
     std::map<int, QSpinBox*> m_spins;
+    std::map<int, TChartColorButton*> m_colours;
+
+public:
+    // The settings pages' controls by configuration id (colour buttons, check boxes, spins).
+    TChartColorButton* ColourButton(int id) const;
+    QCheckBox* FlagBox(int id) const;
+    QSpinBox* SpinBox(int id) const;
+    QAbstractButton* MainIndicatorButton(int type) const;
 };

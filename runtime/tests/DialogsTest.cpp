@@ -136,3 +136,23 @@ TEST(Dialogs, BuiltBoxHasTheButtonsDefaultEscapeAndResultOfEachButton) {
 }
 
 }  // namespace
+
+TEST(Dialogs, ColourDialogIsAnsweredByItsHookAndCancelledUnattended) {
+    rt::ColorDialogRequest request;
+    request.title = QStringLiteral("Line Color");
+    request.color = 0x0000FF;
+    // Unattended (offscreen, no hook): cancelled at once, the colour unchanged.
+    EXPECT_FALSE(rt::PromptColor(request));
+    EXPECT_EQ(request.color, 0x0000FF);
+    QString asked;
+    const auto previous = rt::setColorDialogHook([&asked](rt::ColorDialogRequest& r) {
+        asked = r.title;
+        r.color = 0x00FF00;
+        return true;
+    });
+    EXPECT_TRUE(rt::PromptColor(request));
+    EXPECT_EQ(request.color, 0x00FF00);
+    EXPECT_EQ(asked, "Line Color");
+    rt::setColorDialogHook(previous);
+    EXPECT_FALSE(rt::PromptColor(request));
+}

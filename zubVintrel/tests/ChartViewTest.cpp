@@ -1,3 +1,4 @@
+#include "ChartColorButton.h"
 #include "ChartControl.h"
 #include "ChartLoader.h"
 #include "FennickSet.h"
@@ -11,13 +12,17 @@
 #include "LogCapture.h"
 #include "WaitUntil.h"
 #include "subItem.h"
+#include "rtDialogs.h"
 #include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -155,8 +160,13 @@ TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
     ASSERT_EQ(panels.size(), 5u);  // price, volume and at most three indicators
     EXPECT_EQ(panels[2].name, "TRelativeStrengthFunction");
     EXPECT_EQ(panels[4].name, "TDirectionalMovementIndexFunction");
-    for (size_t i = 1; i < panels.size(); ++i)
-        EXPECT_EQ(panels[i].plot.top(), panels[i - 1].plot.bottom() + 1);
+    for (size_t i = 1; i < panels.size(); ++i) {
+        // Heights by weight, 100 for the price and 40 below it.
+        EXPECT_NEAR(panels[i].outer.height() * 100.0 / 40, panels[0].outer.height(), 5);
+        EXPECT_EQ(panels[i].outer.top(), panels[i - 1].outer.bottom() + 1);
+        EXPECT_EQ(panels[i].plot.bottom(), panels[i].outer.bottom());
+        EXPECT_GT(panels[i].plot.top(), panels[i].outer.top());  // below the legend row
+    }
     EXPECT_GT(countColour(c.control.Buffer(), panels[2].plot.adjusted(1, 1, -1, -1),
                           qRgb(255, 255, 0)),
               20);
@@ -371,13 +381,15 @@ TEST(ChartFrame, ConfigurationStringRoundTrips) {
     // The pages reach the chart: the first average is 5 long, RSI has its panel.
     frame.ReloadChartConfig();
     EXPECT_EQ(frame.Loader()->Plotter.averages[0], 5);
-    ASSERT_EQ(frame.Loader()->Plotter.functionPanels.size(), 1u);
+    // RSI comes before the volume in the panels' order.
+    ASSERT_EQ(frame.Loader()->Plotter.functionPanels.size(), 2u);
     EXPECT_EQ(frame.Loader()->Plotter.functionPanels[0].functionClass, "TRelativeStrengthFunction");
-    // A missing attribute reads as 0; colours that are system colours stay as they were.
+    EXPECT_EQ(frame.Loader()->Plotter.functionPanels[1].panelType(), ftVolume);
+    // A missing attribute reads as 0 (a colour black); system colours stay as they were.
     frame.SetChartConfig(QStringLiteral("118$-16777214$"));
     const QString sparse = frame.GetChartConfig();
     EXPECT_TRUE(sparse.startsWith("10$0$11$0$"));
-    EXPECT_TRUE(sparse.contains("$118$-16777214$119$$"));
+    EXPECT_TRUE(sparse.contains("$118$-16777214$119$0$"));
 }
 
 TEST(ChartFrame, PeriodChangesKeepOrResetTheRange) {
@@ -582,4 +594,449 @@ TEST(ChartLive, APlotAskedForDuringAHistoryLoadIsDrawnWhenTheLoadEnds) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return l->Plotter.RecordCount() == 13; }));
     EXPECT_FALSE(l->Loading());
     EXPECT_EQ(loads, 1);
+}
+
+// ---- settings pages --------------------------------------------------------------------------
+
+namespace {
+
+// The value the configuration string holds for an attribute.
+QString configValue(const QString& config, int id) {
+    const QStringList f = config.split(u'$');
+    for (int i = 0; i + 1 < f.size(); i += 2)
+        if (f[i] == QString::number(id))
+            return f[i + 1];
+    return QStringLiteral("<absent>");
+}
+
+}  // namespace
+
+TEST(ChartSettings, PageControlsWriteTheStringAndReadItBack) {
+    TVintrel frame;
+    // A colour chosen in the dialog (answered here) is written as the picked $00BBGGRR value.
+    const auto previous = rt::setColorDialogHook([](rt::ColorDialogRequest& r) {
+        r.color = 0x123456;
+        return true;
+    });
+    QTest::mouseClick(frame.ColourButton(20), Qt::LeftButton);
+    rt::setColorDialogHook(previous);
+    frame.findChild<QCheckBox*>(QStringLiteral("ckbTradingDisplayTime"))->click();
+    frame.findChild<QComboBox*>(QStringLiteral("cbTDisplayTime"))->setCurrentIndex(1);
+    frame.MainIndicatorButton(mtBollingersBand)->click();
+    frame.SpinBox(34)->setValue(15);
+    frame.findChild<QComboBox*>(QStringLiteral("cbHLCStyle"))->setCurrentIndex(smStick);
+    frame.findChild<QCheckBox*>(QStringLiteral("ckbCandleStyle"))->click();
+    frame.findChild<QRadioButton*>(QStringLiteral("rbPositive"))->click();
+    QLineEdit* compare = frame.findChild<QLineEdit*>(QStringLiteral("edtCompareSymbol"));
+    compare->clear();
+    QTest::keyClicks(compare, QStringLiteral("hh$i"));  // upper case, "$" refused
+    EXPECT_EQ(compare->text(), "HHI");
+    frame.FlagBox(57)->click();  // MACD
+    frame.ReloadChartConfig();
+    const QString config = frame.GetChartConfig();
+    struct Case {
+        int id;
+        const char* value;
+    } cases[] = {{20, "1193046"}, {129, "1"}, {130, "1"}, {30, "2"},  {34, "15"}, {37, "1"},
+                 {126, "1"},      {127, "0"}, {128, "1"}, {36, "HHI"}, {57, "1"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(configValue(config, c.id), QString::fromLatin1(c.value)) << c.id;
+    // A second frame shows the same pages from the string; the SAR's values are not carried.
+    TVintrel other;
+    other.findChild<QSpinBox*>(QStringLiteral("edtSARAF"))->setValue(7);
+    other.SetChartConfig(config);
+    EXPECT_TRUE(other.MainIndicatorButton(mtBollingersBand)->isChecked());
+    EXPECT_EQ(other.ColourButton(20)->Value(), 0x123456);
+    EXPECT_EQ(other.findChild<QSpinBox*>(QStringLiteral("edtSARAF"))->value(), 7);
+    other.ReloadChartConfig();
+    EXPECT_EQ(other.GetChartConfig(), config);
+    // The loader takes the pages: colours, style, fills, band and display time; the volume
+    // panel its own colour.
+    const TMultiChart& chart = other.Loader()->Plotter;
+    ASSERT_FALSE(chart.functionPanels.empty());
+    EXPECT_EQ(chart.functionPanels.back().panelType(), ftVolume);
+    EXPECT_EQ(chart.functionPanels.back().colors[0], QColor(255, 0, 0));
+    EXPECT_EQ(chart.backColor, QColor(0x56, 0x34, 0x12));
+    EXPECT_EQ(chart.mainType, mtBollingersBand);
+    EXPECT_EQ(chart.bollingerLen, 15);
+    EXPECT_EQ(chart.hlcStyle, smStick);
+    EXPECT_TRUE(chart.hollowCandles);
+    EXPECT_FALSE(chart.fillRising);
+    EXPECT_EQ(other.Loader()->Chart.TimeZoneDisplay, tzExchange);
+    // A cancelled dialog keeps the colour.
+    QTest::mouseClick(other.ColourButton(20), Qt::LeftButton);
+    EXPECT_EQ(other.ColourButton(20)->Value(), 0x123456);
+}
+
+TEST(ChartSettings, StringEdgeCases) {
+    TVintrel frame;
+    // Saved while showing ticks: the averages are chosen. Any other value chooses nothing.
+    frame.SetChartConfig(QStringLiteral("30$5$"));
+    EXPECT_TRUE(frame.MainIndicatorButton(mtMovingAverage)->isChecked());
+    frame.SetChartConfig(QStringLiteral("30$9$"));
+    for (int t = mtNone; t <= mtCompare; ++t)
+        EXPECT_FALSE(frame.MainIndicatorButton(t)->isChecked()) << t;
+    // An empty string: every indicator off, colours black, "Negative Candle" chosen.
+    frame.SetChartConfig(QString());
+    EXPECT_EQ(configValue(frame.GetChartConfig(), 54), "0");
+    EXPECT_EQ(configValue(frame.GetChartConfig(), 106), "0");
+    EXPECT_EQ(configValue(frame.GetChartConfig(), 127), "1");
+    EXPECT_EQ(configValue(frame.GetChartConfig(), 125), "1");
+    // Five indicators: the first three of the fixed order get panels, the volume among them.
+    frame.SetChartConfig(QStringLiteral("54$1$57$1$65$1$50$1$56$1$74$00700$75$20$"
+                                        "107$65280$100$255$"));
+    frame.ReloadChartConfig();
+    const auto& panels = frame.Loader()->Plotter.functionPanels;
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_EQ(panels[0].panelType(), ftRelativeStrengthIndex);
+    EXPECT_EQ(panels[0].colors[0], QColor(255, 0, 0));
+    EXPECT_EQ(panels[1].panelType(), ftHistoricalCorrelation);
+    EXPECT_EQ(panels[1].param, "00700,20");
+    EXPECT_EQ(panels[2].panelType(), ftMACD);
+    // A comparison symbol is written up to a "$" it holds.
+    frame.findChild<QLineEdit*>(QStringLiteral("edtCompareSymbol"))->setText("AB$C");
+    EXPECT_EQ(configValue(frame.GetChartConfig(), 36), "AB");
+}
+
+// ---- price styles, comparison, legends -----------------------------------------------------
+
+TEST(ChartDrawing, SticksAndHollowCandles) {
+    Chart c(72);  // bodies 6 pixels wide
+    c.loader()->Plotter.mainType = mtNone;  // no averages across the bars
+    const QRgb back = c.plot().backColor.rgb();
+    const int i = 10;  // a rising bar
+    const TStockDataRecord* r = c.loader()->MainData()->record(i);
+    // Hollow: even wide candles are drawn in the narrow style, the rising body outlined only.
+    c.loader()->Plotter.hollowCandles = true;
+    c.control.Plot(false);
+    {
+        const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+        const int x0 = c.plot().XOfIndex(i) - 3;
+        const int y = (main->YOf(r->open) + main->YOf(r->close)) / 2;
+        EXPECT_EQ(c.control.Buffer().pixel(x0, y), c.plot().upColor.rgb());
+        EXPECT_EQ(c.control.Buffer().pixel(x0 + 3, y), back);
+        // With the fill on the rising side, the body is filled.
+        c.loader()->Plotter.fillRising = true;
+        c.control.Plot(false);
+        EXPECT_EQ(c.control.Buffer().pixel(x0 + 3, y), c.plot().upColor.rgb());
+    }
+    // Sticks: half a step wide from high to low in the line colour, the close marked right.
+    c.loader()->Plotter.hlcStyle = smStick;
+    c.control.Plot(false);
+    const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+    const int tw = int(std::floor(c.plot().TickWidth()));
+    const int w = std::max(tw / 2, 1), x0 = c.plot().XOfIndex(i) - w / 2;
+    const QRgb line = c.plot().closeLineColor.rgb();
+    for (int k = 0; k < w; ++k)
+        EXPECT_EQ(c.control.Buffer().pixel(x0 + k, main->YOf(r->low) - 1), line) << k;
+    EXPECT_EQ(c.control.Buffer().pixel(x0 + w + 1, main->YOf(r->close)), line);
+    EXPECT_EQ(c.control.Buffer().pixel(x0 + w + 1, main->YOf(r->low) - 1), back);
+}
+
+TEST(ChartDrawing, ComparisonLineAndLegends) {
+    Chart c(40);
+    // The compared symbol rises twice as fast in percent.
+    const QString other = QStringLiteral("HSI-DAILY");
+    for (int i = 0; i < 40; ++i)
+        c.loader()->Chart.AddData(other, Chart::first() + i, 0, 0, 0, 100 + 0.4 * i, 0, -1);
+    TMultiChart& m = c.loader()->Plotter;
+    m.mainType = mtCompare;
+    m.compareName = QStringLiteral("HSI");
+    m.compareData = c.loader()->Chart.GetStockData(other);
+    m.functionColors[0] = QColor(255, 128, 0);
+    m.hlcStyle = smCandle;
+    QImage image(600, 400, QImage::Format_RGB32);
+    m.Plot(image, c.loader()->MainData(), c.loader()->DateFrom, c.loader()->DateTo);
+    const TChartPanel* main = m.Panel(QStringLiteral("MAIN"));
+    // The price turns into a close line; the comparison shares its first point and ends higher.
+    EXPECT_EQ(countColour(image, main->plot, m.upColor.rgb()), 0);
+    EXPECT_GT(countColour(image, main->plot, m.closeLineColor.rgb()), 20);
+    const int last = m.XOfIndex(39);
+    int compareY = -1, priceY = -1;
+    for (int y = main->plot.top() + 1; y < main->plot.bottom(); ++y) {
+        if (compareY < 0 && image.pixel(last, y) == qRgb(255, 128, 0))
+            compareY = y;
+        if (priceY < 0 && image.pixel(last, y) == m.closeLineColor.rgb())
+            priceY = y;
+    }
+    ASSERT_GT(compareY, 0);
+    ASSERT_GT(priceY, 0);
+    EXPECT_LT(compareY, priceY);
+    // Legends: the price, its comparison; latest values at 0, the record's under a pointer.
+    const auto labels = m.LegendLabels(*main, 0);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].name, "00005");
+    EXPECT_EQ(labels[0].value, "53.90");
+    EXPECT_EQ(labels[1].name, "HSI");
+    EXPECT_EQ(labels[1].value, "115.60");
+    EXPECT_EQ(m.LegendLabels(*main, m.XOfIndex(5))[0].value, "50.50");
+    // Its percent scale stands left of the plot.
+    EXPECT_EQ(main->plot.left(), 60);
+    EXPECT_GT(countColour(image, QRect(54, main->plot.top() + 6, 5, main->plot.height() - 12),
+                          m.borderColor.rgb()),
+              10);
+    // The legend row shows the comparison's colour box above the plot.
+    const QRect row(main->outer.left(), main->outer.top(), main->outer.width(),
+                    main->plot.top() - main->outer.top());
+    EXPECT_GT(countColour(image, row, qRgb(255, 128, 0)), 20);
+}
+
+TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
+    Chart c(80);
+    TMultiChart& m = c.loader()->Plotter;
+    TFunctionPanelConfig macd("TMACDFunction", "12,26,9");
+    macd.colors[0] = QColor(10, 20, 30);
+    macd.colors[1] = QColor(40, 50, 60);
+    macd.colors[2] = QColor(200, 0, 100);
+    m.functionPanels = {macd};
+    TStockData* data = c.loader()->MainData();
+    data->Add(Chart::first() + 80, 60, 58, 59, 59, 0);  // a bar without volume
+    c.loader()->DateTo = Chart::first() + 81;
+    c.control.Plot(false);
+    const TChartPanel* panel = m.Panel(QStringLiteral("TMACDFunction"));
+    ASSERT_TRUE(panel);
+    const auto labels = m.LegendLabels(*panel, 0);
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0].name, "MACD (12,26,9)");
+    EXPECT_TRUE(labels[0].colors.empty());
+    EXPECT_EQ(labels[3].name, "DIFF");
+    EXPECT_EQ(labels[3].colors[0], QColor(200, 0, 100));
+    // Too long for one row on a narrow chart, the legend wraps and the plot starts lower.
+    const int oneRow = panel->plot.top() - panel->outer.top();
+    c.control.resize(260, 1400);
+    c.control.Plot(false);
+    const TChartPanel* narrow = m.Panel(QStringLiteral("TMACDFunction"));
+    const int rows = narrow->plot.top() - narrow->outer.top();
+    EXPECT_GT(rows, oneRow);
+    EXPECT_EQ(rows % oneRow, 0);
+    c.control.resize(600, 400);
+    c.control.Plot(false);
+    panel = m.Panel(QStringLiteral("TMACDFunction"));
+    // The difference stands on the zero line as bars.
+    EXPECT_GT(countColour(c.control.Buffer(), panel->plot.adjusted(1, 1, -1, -1), qRgb(200, 0, 100)),
+              100);
+    // No volume, no bar.
+    const TChartPanel* volume = m.Panel(QStringLiteral("VOLUME"));
+    const int x = m.XOfIndex(80);
+    EXPECT_EQ(c.control.Buffer().pixel(x, volume->plot.bottom() - 2), m.backColor.rgb());
+    // A volume panel of the settings draws its bars in its own colour, not the candles'.
+    TFunctionPanelConfig bars;
+    bars.type = ftVolume;
+    bars.colors[0] = QColor(255, 0, 255);
+    m.showVolume = false;
+    m.functionPanels = {bars, macd};
+    c.control.Plot(false);
+    volume = m.Panel(QStringLiteral("VOLUME"));
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(c.control.Buffer().pixel(m.XOfIndex(40), volume->plot.bottom() - 2), qRgb(255, 0, 255));
+    EXPECT_EQ(m.Panels()[2].type, ftMACD);  // below the volume, in the order given
+}
+
+TEST(ChartDrawings, ADrawingFollowsItsIndicatorPanel) {
+    Chart c(80);
+    TMultiChart& m = c.loader()->Plotter;
+    m.functionPanels = {{"TRelativeStrengthFunction", "14"}, {"TMomentumFunction", "20"}};
+    c.control.Plot(false);
+    const TChartPanel mtm = *m.Panel(QStringLiteral("TMomentumFunction"));
+    c.control.SetInteractionMode(imLineDrawing);
+    const QPoint a(m.XOfIndex(30), mtm.plot.top() + 10), b(m.XOfIndex(50), mtm.plot.bottom() - 10);
+    QTest::mousePress(&c.control, Qt::LeftButton, {}, a);
+    QTest::mouseRelease(&c.control, Qt::LeftButton, {}, b);
+    ASSERT_EQ(c.control.DrawingCount(), 1);
+    EXPECT_EQ(c.control.Drawing(0)->panelType, ftMomentum);
+    // The momentum moves up a panel: the line is drawn there; switched off, it is not shown.
+    m.functionPanels = {{"TMomentumFunction", "20"}};
+    c.control.Plot(false);
+    const QRect moved = m.Panel(QStringLiteral("TMomentumFunction"))->plot;
+    const QRgb line = m.lineColor.rgb();
+    EXPECT_GT(countColour(c.control.Buffer(), moved.adjusted(1, 1, -1, -1), line), 20);
+    m.functionPanels = {{"TRelativeStrengthFunction", "14"}};
+    c.control.Plot(false);
+    const QRect rsi = m.Panel(QStringLiteral("TRelativeStrengthFunction"))->plot;
+    EXPECT_EQ(countColour(c.control.Buffer(), rsi.adjusted(1, 1, -1, -1), line), 0);
+}
+
+// ---- time axis ---------------------------------------------------------------------------------
+
+TEST(ChartTimeAxis, DisplayRangesAndWhatTheyLetThrough) {
+    TStockChart chart;
+    const rt::TDateTime day = rt::EncodeDate(2024, 5, 17);
+    chart.WindowStart = day + 17.0 / 24;
+    chart.WindowEnd = day + 2 - 1.0 / 86400;
+    EXPECT_TRUE(chart.CheckTimeInRange(day + 0.3));  // no ranges: everything
+    chart.AddDisplayTimeRange(21.0 / 24, 3.0 / 24);
+    ASSERT_EQ(chart.DisplayTimeRanges().size(), 2u);
+    EXPECT_TRUE(chart.CrossesMidnight());
+    EXPECT_NEAR(chart.DisplayTimeRanges()[0].end, rt::EncodeTime(23, 59, 59, 999), 1e-12);
+    EXPECT_TRUE(chart.DisplayTimeRanges()[1].nextDay);
+    EXPECT_NEAR(chart.OvernightEnd(), 3.0 / 24, 1e-12);
+    struct Case {
+        double hours;  // from the window's first midnight
+        bool in;
+    } cases[] = {{21, true}, {23.99, true}, {24.5, true}, {27, true}, {27.1, false},
+                 {20.9, false}, {45, true}, {12, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(chart.CheckTimeInRange(day + c.hours / 24), c.in) << c.hours;
+    chart.ClearDisplayTimeRange();
+    EXPECT_FALSE(chart.CrossesMidnight());
+    EXPECT_TRUE(chart.CheckTimeInRange(day + 0.5));
+}
+
+namespace {
+
+// One day of 1-minute bars of 00005 from 09:30 to 16:00, lunch hour included, the close line.
+struct IntradayChart {
+    TChartControl control;
+    rt::TDateTime day = rt::EncodeDate(2024, 5, 17);
+    IntradayChart() {
+        control.resize(900, 400);
+        TChartLoader* l = control.Loader();
+        l->Symbol = QStringLiteral("00005");
+        l->ChartType = ct1Min;
+        for (int m = 9 * 60 + 30; m <= 16 * 60; ++m) {
+            const double c = 50 + (m % 7) * 0.1;
+            l->Chart.AddData(QStringLiteral("00005-1MIN"), day + m / 1440.0, c + 0.1, c - 0.1, c,
+                             c, 100, -1);
+        }
+        l->DateFrom = day + 9.5 / 24;
+        l->DateTo = day + 16.0 / 24;
+        l->Plotter.hlcStyle = smCloseLine;
+        control.show();
+    }
+    int labelX(const QString& text) {
+        for (const auto& label : control.Loader()->Plotter.TimeLabels())
+            if (label.label == text)
+                return label.x;
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(ChartTimeAxis, TheAxisSkipsTheLunchBreakAndShowsTheChosenZone) {
+    IntradayChart c;
+    TChartLoader* l = c.control.Loader();
+    c.control.Plot(false);
+    EXPECT_EQ(l->Plotter.RecordCount(), 391);  // no ranges: every bar
+    l->Chart.AddDisplayTimeRange(9.5 / 24, 12.0 / 24);
+    l->Chart.AddDisplayTimeRange(13.0 / 24, 16.0 / 24);
+    c.control.Plot(false);
+    const TMultiChart& m = l->Plotter;
+    EXPECT_EQ(m.RecordCount(), 151 + 181);
+    // 13:00 follows 12:00 by one step: the lunch hour takes no room on the axis.
+    ASSERT_GT(c.labelX("12:00"), 0);
+    EXPECT_EQ(c.labelX("13:00") - c.labelX("12:00"), m.XOfIndex(151) - m.XOfIndex(150));
+    EXPECT_EQ(m.TimeLabels().front().label2, "17 May");
+    // The close line runs through every column from the first bar to the last.
+    const TChartPanel* main = m.Panel(QStringLiteral("MAIN"));
+    const QRgb line = m.closeLineColor.rgb();
+    int empty = 0;
+    for (int x = m.XOfIndex(0); x <= m.XOfIndex(m.RecordCount() - 1); ++x)
+        if (countColour(c.control.Buffer(), QRect(x, main->plot.top() + 1, 1, main->plot.height() - 2),
+                        line) == 0)
+            ++empty;
+    EXPECT_EQ(empty, 0);
+    // Exchange time an hour ahead of the server's: every label moves by an hour.
+    l->Chart.ExchangeOffset = 9;
+    l->Chart.TimeZoneDisplay = tzExchange;
+    c.control.Plot(false);
+    EXPECT_EQ(m.TimeLabels().front().label, "10:30");
+    EXPECT_GT(c.labelX("14:00"), 0);
+    EXPECT_EQ(c.labelX("14:00") - c.labelX("13:00"), m.XOfIndex(151) - m.XOfIndex(150));
+}
+
+TEST(ChartTimeAxis, LabelDensityFollowsTheWindow) {
+    struct Case {
+        int days;
+        TTickTimeDensity density;
+        const char* first;
+        const char* second;
+    } cases[] = {{801, ttdYear, "2024", ""}, {100, ttdMonth, "Jan", "2024"},
+                 {20, ttdDay, "2", "Jan"}};
+    for (const Case& k : cases) {
+        Chart c(k.days);
+        EXPECT_EQ(c.plot().Density(), k.density) << k.days;
+        ASSERT_FALSE(c.plot().TimeLabels().empty());
+        EXPECT_EQ(c.plot().TimeLabels().front().label, k.first) << k.days;
+        EXPECT_EQ(c.plot().TimeLabels().front().label2, k.second) << k.days;
+    }
+    // A two-year daily window labels the year at each January.
+    Chart c(500);
+    int years = 0;
+    for (const auto& label : c.plot().TimeLabels())
+        if (label.label == "Jan" && label.label2 == "2025")
+            ++years;
+    EXPECT_EQ(years, 1);
+}
+
+TEST(ChartDrawing, TitleBandNamesTheSymbolInTheLanguageShown) {
+    Chart c(20);
+    TChartDataManager& m = c.loader()->Manager;
+    m.OnReceiveStockName(nullptr, QStringLiteral("00005"), QStringLiteral("ABC$HOLDINGS"), "E");
+    m.OnReceiveStockName(nullptr, QStringLiteral("00005"), QStringLiteral("OTHER"), "E");
+    m.OnReceiveStockName(nullptr, QStringLiteral("00700"), QStringLiteral("TENCENT"), "C");
+    c.control.Plot(false);
+    EXPECT_EQ(c.plot().title, "#00005   ABC HOLDINGS");
+    EXPECT_TRUE(c.plot().dateText.startsWith("Date: "));
+    EXPECT_FALSE(c.loader()->StockNames.contains("00700"));
+    // The band is drawn in the border colour above the panels.
+    EXPECT_EQ(c.control.Buffer().pixel(c.control.Buffer().width() / 2, 1), c.plot().borderColor.rgb());
+}
+
+TEST(ChartCrosshair, LegendsShowTheValuesUnderThePointer) {
+    Chart c(60);
+    c.control.SetInteractionMode(imCross);
+    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const QRect row(main.outer.left() + 1, main.outer.top() + 1, main.outer.width() - 2,
+                    main.plot.top() - main.outer.top() - 1);
+    const auto legend = [&](const QImage& image) { return image.copy(row); };
+    const QImage latest = legend(c.control.Buffer());
+    QTest::mouseMove(&c.control, QPoint(c.plot().XOfIndex(5), main.plot.center().y()));
+    EXPECT_NE(legend(c.control.Screen()), latest);  // 50.50 where the buffer shows 55.90
+    // The buffer keeps the latest values for the next pointer move.
+    EXPECT_EQ(legend(c.control.Buffer()), latest);
+    QTest::mouseMove(&c.control, QPoint(c.plot().XOfIndex(59), main.plot.center().y()));
+    EXPECT_EQ(legend(c.control.Screen()), latest);
+}
+
+TEST(ChartCursors, DrawingToolsHaveTheirOwnCursors) {
+    Chart c(10);
+    struct Case {
+        TInteractionMode mode;
+        const char* image;
+    } cases[] = {{imFibonacci, "Fibonacci"}, {imGannAngles, "GannAngles"},
+                 {imLineErasing, "Eraser"}, {imFibTimeZone, "FibTimeZone"}};
+    for (const Case& k : cases) {
+        c.control.SetInteractionMode(k.mode);
+        EXPECT_EQ(c.control.cursor().shape(), Qt::BitmapCursor) << k.image;
+        EXPECT_FALSE(c.control.cursor().pixmap().isNull()) << k.image;
+        EXPECT_EQ(c.control.cursor().pixmap().toImage(),
+                  ChartCursor(QString::fromLatin1(k.image)).pixmap().toImage());
+    }
+    c.control.SetInteractionMode(imLineDrawing);
+    EXPECT_EQ(c.control.cursor().shape(), Qt::CrossCursor);
+    c.control.SetInteractionMode(imNone);
+    EXPECT_EQ(c.control.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(ChartFrame, FullStateStringRestoresSymbolPeriodRangeAndPages) {
+    TVintrel frame;
+    frame.SetSymbol(QStringLiteral("00005"));
+    frame.ChartTypeBox()->setCurrentIndex(ctDaily);
+    frame.cbChartTypeChange(frame.ChartTypeBox());
+    frame.DateRangeBox()->setCurrentIndex(2);
+    frame.cbDateRangeChange(frame.DateRangeBox());
+    frame.SpinBox(31)->setValue(7);
+    const QString state = frame.GetString();
+    EXPECT_TRUE(state.startsWith("0$00005$1$1$2$2$10$")) << state.toStdString();
+    TVintrel other;
+    other.SetString(state);
+    EXPECT_EQ(other.Symbol(), "00005");
+    EXPECT_EQ(other.ChartType(), ctDaily);
+    EXPECT_EQ(other.DateRangeBox()->currentIndex(), 2);
+    EXPECT_EQ(other.SpinBox(31)->value(), 7);
+    // The refresh that follows took the symbol and the pages into the loader.
+    EXPECT_EQ(other.Loader()->Symbol, "00005");
+    EXPECT_EQ(other.Loader()->Plotter.averages[0], 7);
+    EXPECT_EQ(other.GetString(), state);
 }

@@ -6,6 +6,7 @@
 #include "FennickSet.h"
 #include "KX2StockChartView.h"
 #include "Kx2ApplicationProfile.h"
+#include "eButton.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -155,8 +156,6 @@ void TKx2VintrelFrm::InitializeStockChartFrame() {
 
 QList<TZubButton*> TKx2VintrelFrm::GetZubButton() {
     QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
-    if (!m_webMode)
-        return buttons;
     const auto make = [this](QPointer<TZubButton>& slot, int kind) {
         if (!slot && (slot = TZubBtnFactory::GetInstanse().GetButton(kind))) {
             slot->Status = kind == 0 ? m_lockState : 1;
@@ -164,8 +163,10 @@ QList<TZubButton*> TKx2VintrelFrm::GetZubButton() {
         }
         return slot.data();
     };
-    if (TZubButton* lock = make(m_lockButton, 0))
-        buttons << lock;
+    // The lock holds the web chart on its symbol; the package chart has its own symbol box.
+    if (m_webMode)
+        if (TZubButton* lock = make(m_lockButton, 0))
+            buttons << lock;
     if (TUserConfigMgr::GetInstance().GetBooleanValue(QStringLiteral("Preference"),
                                                       QStringLiteral("DockMode")))
         if (TZubButton* full = make(m_fullScreenButton, 15))
@@ -343,6 +344,37 @@ void TKx2VintrelFrm::SymbolListUpdate() {
 
 void TKx2VintrelFrm::updateColor() {
     InitializeColor();
+    if (m_chart) {
+        for (QWidget* w : {static_cast<QWidget*>(this), PVintrelFrame, PSaveButton,
+                           static_cast<QWidget*>(m_chart)})
+            applyBackColor(w, BackColor);
+        for (QPushButton* b : {btnSaveConfig, btnResetConfig}) {
+            applyBackColor(b, ButtonBackColor);
+            applyFontColor(b, ButtonFontColor);
+        }
+        for (const char* name : {"panelSymbol", "Panel1", "Panel2", "Panel3", "Panel4", "Panel5"})
+            if (QWidget* panel = m_chart->findChild<QWidget*>(QLatin1String(name)))
+                applyBackColor(panel, BackColor);
+        for (const char* name : {"cbSymbol", "cbChartType", "cbDateRange"})
+            if (auto* box = m_chart->findChild<Fennick::TColorCombobox*>(QLatin1String(name))) {
+                box->SetFontColor(DataColor);
+                box->SetColor(NormalInputBackColor);
+                box->SetBorderColor(coBorderColor);
+                box->SetArrowColor(coArrowColor);
+            }
+        for (const char* name : {"btnNormal", "btnCross", "btnLineDrawing", "btnStraightLineDrawing",
+                                 "btnZoom", "btnEraseLine", "btnLineCopying", "btnFibonacci",
+                                 "btnGannAngles", "btnFibTimeZone", "btnEdit"})
+            if (auto* b = m_chart->findChild<Fennick::TColorButton*>(QLatin1String(name))) {
+                b->SetFontColor(ButtonFontColor);
+                b->SetBGColor(ButtonBackColor);
+            }
+        if (auto* b = m_chart->findChild<Fennick::TeButton*>(QStringLiteral("btnExport"))) {
+            b->SetColor(ButtonBackColor);
+            b->SetFontColor(ButtonFontColor);
+        }
+        return;
+    }
     if (!m_webChart)
         return;
     applyBackColor(m_webChart->SymbolPanel, BackColor);

@@ -18,6 +18,7 @@
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "VintrelPropertySetting.h"
+#include "ZubButton.h"
 #include "Kx2Utils.h"
 #include "multiPriceFr.h"
 #include "subPriceSource.h"
@@ -302,4 +303,78 @@ TEST(VintrelView, TheProxyReachesThePackageChartAndItsPasswordStaysOutOfTheLog) 
     EXPECT_EQ(view->Chart()->Loader()->Manager.proxyUser(), "u1");
     for (const QString& t : log.texts())
         EXPECT_FALSE(t.contains("s3cret")) << t.toStdString();
+}
+
+TEST(VintrelView, ColoursReachTheChartsControlsOnEveryColourUpdate) {
+    ChartEnvironment env;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("ChartScheme"));
+    auto view = env.open();
+    TVintrel* chart = view->Chart();
+    auto* edit = chart->findChild<Fennick::TColorButton*>(QStringLiteral("btnEdit"));
+    auto* cross = chart->findChild<Fennick::TColorButton*>(QStringLiteral("btnCross"));
+    auto* symbol = chart->findChild<Fennick::TColorCombobox*>(QStringLiteral("cbSymbol"));
+    auto* range = chart->findChild<Fennick::TColorCombobox*>(QStringLiteral("cbDateRange"));
+    ASSERT_TRUE(edit && cross && symbol && range);
+    // The scheme changes while the view is open: the next colour update takes it.
+    struct Key {
+        const char* name;
+        int value;
+    } keys[] = {{"BackColor", 0x102030},          {"ButtonBackColor", 0x405060},
+                {"ButtonFontColor", 0x708090},    {"DataColor", 0x0000FF},
+                {"NormalInputBackColor", 0x00FF00}, {"coBorderColor", 0xFF0000},
+                {"coArrowColor", 0x00FFFF}};
+    for (const Key& k : keys)
+        store.StoreIniValue(QStringLiteral("ChartScheme"), QLatin1String(k.name),
+                            QString::number(k.value));
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+    for (Fennick::TColorButton* b : {edit, cross}) {
+        EXPECT_EQ(b->BGColor(), 0x405060) << b->objectName().toStdString();
+        EXPECT_EQ(b->FontColor(), 0x708090) << b->objectName().toStdString();
+    }
+    for (Fennick::TColorCombobox* box : {symbol, range}) {
+        EXPECT_EQ(box->FontColor(), 0x0000FF);
+        EXPECT_EQ(box->Color(), 0x00FF00);
+        EXPECT_EQ(box->BorderColor(), 0xFF0000);
+        EXPECT_EQ(box->ArrowColor(), 0x00FFFF);
+    }
+    const QColor back(0x30, 0x20, 0x10);
+    EXPECT_EQ(view->palette().color(QPalette::Window), back);
+    EXPECT_EQ(chart->findChild<QWidget*>(QStringLiteral("panelSymbol"))->palette().color(QPalette::Window),
+              back);
+}
+
+TEST(VintrelView, FullScreenButtonInDockModeAndTheLockOnlyOnTheWebChart) {
+    ChartEnvironment env;
+    auto view = env.open();
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                QStringLiteral("DockMode"), QStringLiteral("N"));
+    for (TZubButton* b : view->GetZubButton())
+        EXPECT_TRUE(b->ButtonID != 12 && b->ButtonID != 1) << b->ButtonID;
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                QStringLiteral("DockMode"), QStringLiteral("Y"));
+    const QList<TZubButton*> buttons = view->GetZubButton();
+    TZubButton* full = nullptr;
+    for (TZubButton* b : buttons) {
+        EXPECT_NE(b->ButtonID, 1);  // no lock: the package chart has its own symbol box
+        if (b->ButtonID == 12)
+            full = b;
+    }
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->Status, 1);
+    int requests = 0;
+    TObjectRef asked = nullptr;
+    TNotifyHandle listen = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::FULLSCREENREQUEST,
+        [&](TObjectRef frame, TObjectRef) {
+            ++requests;
+            asked = frame;
+        },
+        &requests);
+    view->HandleZubBtnClick(full);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(asked == TObjectRef(view.get()));
+    // Asked again, the view hands out the same button.
+    EXPECT_TRUE(view->GetZubButton().contains(full));
 }

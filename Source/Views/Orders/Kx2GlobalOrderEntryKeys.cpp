@@ -16,6 +16,7 @@
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "ResourceMan.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "subItem.h"
@@ -118,9 +119,15 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
     FHintTimer->setInterval(15000);
     FHintTimer->setSingleShot(true);
     FHintTimer->OnTimer = [this] { HideFractionalHint(); };
-    FHintText = QStringLiteral(
-        "Fractional trade by value: enter the amount to invest;\n"
-        "the quantity is the amount divided by the price.");
+    // The hint in the user's language; the shipped English text when the table has none.
+    const int language =
+        std::max(1, rt::StrToIntDef(EntrySettings::preference(QStringLiteral("Language")).trimmed(), 1));
+    FHintText = TResourceMan::GetInstance().GetResourceString(
+        QStringLiteral("Res_FractionalTradeValueHint"), language);
+    if (FHintText.isEmpty())
+        FHintText = QStringLiteral(
+            "Fractional trade by value: enter the amount to invest;\n"
+            "the quantity is the amount divided by the price.");
     FHintLines = FHintText.isEmpty() ? 0 : int(FHintText.count(u'\n')) + 1;
     FBCANLabel = new QLabel(QStringLiteral("BCAN: "), edtAcct->parentWidget());
     FBCANLabel->setObjectName(QStringLiteral("FBCANLabel"));

@@ -20,6 +20,7 @@
 #include "OrderActionControl.h"
 #include "OrderFlagBits.h"
 #include "PortfolioList.h"
+#include "PriceClass.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
@@ -853,6 +854,8 @@ TEST_F(GlobalGroupTicketFixture, GlobalPositionShortcutsCopyAndSellTheHolding) {
         EXPECT_EQ(field(lines[0], 3).toDouble(), 61.45);
     }
     TPortfolioList::SetInstance(nullptr);
+    // The position's price listens to the feed's item; both go with the test.
+    TPriceClass::ClearRegistry();
 }
 
 // The BCAN typed on the home market is held to the lengths of BCANDigit; the fractional hint

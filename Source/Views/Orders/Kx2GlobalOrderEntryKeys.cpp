@@ -764,12 +764,23 @@ void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
             if (w)
                 w->hide();
     FAggregatedCheck->hide();
+    for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
+                       static_cast<QWidget*>(cmbCCOGInvestorID),
+                       static_cast<QWidget*>(cbCCOGInvestorID)})
+        w->hide();
     RefreshCCOGInvestorIDs();
     if (!m_item)
         return;
     const QString exchange = m_item->getValue(20).trimmed().toUpper();
     TAccountModel* accounts = TAccountModel::GetInstance();
     const bool visible = !account.isEmpty();
+    // The investor ids only for an A-share and an account that has some.
+    const bool ccog = EnableCCOGInvestorID && visible && FAShareExchanges.contains(exchange) &&
+                      cmbCCOGInvestorID->count() > 1;
+    for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
+                       static_cast<QWidget*>(cmbCCOGInvestorID),
+                       static_cast<QWidget*>(cbCCOGInvestorID)})
+        w->setVisible(ccog);
     if (visible && accounts && FAShareExchanges.contains(exchange)) {
         QString text;
         accounts->GetBCAN(account, text);
@@ -809,7 +820,18 @@ void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
                     m_bcanUpdateLabel->show();
             }
         }
-        if (MarketViewSupport::entitled(QStringLiteral("OEAggr")))
+        if (MarketViewSupport::entitled(QStringLiteral("OEAggr"))) {
+            // At the foot of the left column, below the last box shown there.
+            int top = 20;
+            for (QWidget* w : {static_cast<QWidget*>(cbManual), static_cast<QWidget*>(cbFAK),
+                               static_cast<QWidget*>(cbFOK), static_cast<QWidget*>(cbShortSell),
+                               static_cast<QWidget*>(cbOddLot), static_cast<QWidget*>(cbMarketOrder),
+                               static_cast<QWidget*>(cbTimeToSent), static_cast<QWidget*>(dtpTimeToSendTime),
+                               static_cast<QWidget*>(cbAON), static_cast<QWidget*>(FTradingSessionCheck)})
+                if (!w->isHidden())
+                    top = std::max(top, w->y() + w->height() + 3);
+            FAggregatedCheck->move(3, top);
             FAggregatedCheck->show();
+        }
     }
 }

@@ -124,7 +124,7 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
         std::max(1, rt::StrToIntDef(EntrySettings::preference(QStringLiteral("Language")).trimmed(), 1));
     FHintText = TResourceMan::GetInstance().GetResourceString(
         QStringLiteral("Res_FractionalTradeValueHint"), language);
-    if (FHintText.isEmpty())
+    if (FHintText.isEmpty() || FHintText == QLatin1String("Res_FractionalTradeValueHint"))
         FHintText = QStringLiteral(
             "Fractional trade by value: enter the amount to invest;\n"
             "the quantity is the amount divided by the price.");

@@ -613,6 +613,24 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategyFilesRefuseForeignRowsAndForgedFla
     }
 }
 
+// A whole file: CR LF lines and blank lines are read through; the first refused row ends the
+// reading with its error and keeps the rows before it.
+TEST_F(GlobalGroupTicketFixture, GroupStrategyFileReaderStopsAtTheFirstRefusedRow) {
+    setUpWith("");
+    const QString row = "%1,A1,00005,U1,,,,,Normal,EnhancedStop,EOT,61.5,0,0,0,0,400,0,0,0,"
+                        "n,n,n,n,n,n,n,n,n,y,2026/12/18,2026/12/18,09:30:00,StrategyOrderEntry,OAO";
+    const QString text = GroupStrategyFile::HeaderText() + "\r\n" + row.arg(1) + "\r\n\r\n" +
+                         row.arg(2) + "\r\n" + QString(row.arg(3)).replace(",U1,", ",U9,") +
+                         "\r\n" + row.arg(4) + "\r\n";
+    const GroupStrategyFile::TStrategyRows read =
+        GroupStrategyFile::ReadStrategyText(text, QDate(2026, 12, 18));
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[1]->tmpNum, "2");
+    EXPECT_EQ(read.strategyType, "OAO");
+    EXPECT_EQ(read.error, "Load file failed:Not enough entitle.");
+    EXPECT_TRUE(GroupStrategyFile::ReadStrategyText("\r\n", QDate(2026, 12, 18)).rows.empty());
+}
+
 TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefused) {
     setUpWith("");
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");

@@ -131,10 +131,12 @@ TKx2GlobalOrderEntryFrm::TKx2GlobalOrderEntryFrm(QWidget* owner) : TFrameKx2Base
 TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
     // The fields leave focus as they go; their handlers must not reach the members already
     // gone.
-    for (QObject* child : findChildren<QObject*>()) {
-        child->disconnect(this);
-        child->removeEventFilter(this);
-    }
+    for (QObject* field : {static_cast<QObject*>(edtAcct), static_cast<QObject*>(edtSymbol ? edtSymbol->lineEdit() : nullptr),
+                           static_cast<QObject*>(FBCANEdit), static_cast<QObject*>(edtTrgPercentB),
+                           static_cast<QObject*>(edtTrgPercentS)})
+        if (field)
+            QObject::disconnect(field, nullptr, this, nullptr);
+    m_filtering = false;
     releaseSymbol();
     if (m_inited && FGlobalMarketMode)
         if (TMktOptionList* list = TMktOptionList::GetInstance())

@@ -228,6 +228,7 @@ private:
     bool m_marketAutoChanged = false;
     bool m_symbolTyped = false;
     bool m_sideFromButton = false;
+    bool m_filtering = true;
     QLabel* m_bcanUpdateLabel = nullptr;
     QString m_selectedBCAN, m_lastAccount;
     bool m_stopLimitAllowed = false, m_stopMarketAllowed = false;

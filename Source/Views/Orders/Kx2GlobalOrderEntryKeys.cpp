@@ -204,6 +204,8 @@ bool TKx2GlobalOrderEntryFrm::moveAlongChain(QWidget* from, int key, Qt::Keyboar
 }
 
 bool TKx2GlobalOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_filtering)
+        return false;
     if (watched == Image1) {
         if (event->type() == QEvent::MouseButtonPress) {
             ShowFractionalHint(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());

@@ -387,9 +387,10 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
         pointSize(lblAcctName, m->nameFont);
         pointSize(lblSymbolName, m->nameFont);
     }
-    const QRect bounds = GetDefaultBounds();
-    if (isWindow() || !parentWidget())
-        resize(bounds.size().expandedTo(size > 0 ? QSize(bounds.width(), 0) : QSize()));
+    // A ticket of its own takes the size of its font; a hosted one is sized by its host,
+    // which asks GetDefaultSize.
+    if (!parentWidget())
+        resize(GetDefaultBounds().size());
 }
 
 // --- shortcut actions ---

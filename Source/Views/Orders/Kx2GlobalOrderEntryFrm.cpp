@@ -22,6 +22,7 @@
 #include "OrderFlagBits.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
 #include "UserProfile.h"
 #include "subItem.h"
@@ -1369,28 +1370,42 @@ void TKx2GlobalOrderEntryFrm::submitOnSide() {
         btnSubmitClick();
 }
 
-// The stop price from a trigger percentage of the last price, rounded to the symbol's
-// tick. A percentage of 100 or more would put a sell trigger at or below nought.
+// In the global market a stop order's limit can be set as a percentage beyond its trigger:
+// B% above it for a buy, S% below it for a sell, kept on the symbol's tick grid on the side
+// that does not pay more. False when the entry is refused, and the caller stops.
 bool TKx2GlobalOrderEntryFrm::ApplyTriggerPercent(int side) {
-    if (!cbStop->isChecked() || cbStop->isHidden())
+    if (!FGlobalMarketMode || cbStop->isHidden() || !cbStop->isChecked() || !edtPrice->isEnabled())
+        return true;
+    if ((FSide == 1 && side != 1) || (FSide == 2 && side != 2))
         return true;
     QLineEdit* edit = side == 1 ? edtTrgPercentB : edtTrgPercentS;
     const QString text = edit->text().trimmed();
     if (text.isEmpty())
         return true;
-    bool ok = false;
-    const int percent = text.toInt(&ok);
-    if (!ok || percent <= 0 || (side == 2 && percent >= 100)) {
-        showMessage(QStringLiteral("Trigger percentage invalid."));
+    double percent = 0;
+    if (!rt::TryStrToFloat(text, percent))
+        percent = 0;
+    if (percent < 0.000001 || percent > 100) {
+        KX2MessageDlg(QStringLiteral("Percent should be 1 ~ 100!"), rt::mtWarning, rt::mbOK, 0);
+        edit->clear();
         return false;
     }
-    double last = itemNumber(3);
-    if (last == 0)
-        last = itemNumber(31);
-    if (last == 0)
+    const double stop = edtStopPrice->GetValueWithoutWarn();
+    if (std::fabs(stop) < 1e-12) {
+        KX2MessageDlg(QStringLiteral("Please enter Stop Price!"), rt::mtWarning, rt::mbOK, 0);
+        edtStopPrice->selectAll();
         return false;
-    const double raw = side == 1 ? last * (100 + percent) / 100 : last * (100 - percent) / 100;
-    edtStopPrice->SetValue(edtStopPrice->CheckValue(raw));
+    }
+    const double price = side == 1 ? stop * (1 + percent / 100) : stop * (1 - percent / 100);
+    const TSpreadTable* table = edtPrice->Spread();
+    const double tick = table ? (side == 1 ? table->GetDownSpread(price) : table->GetUpSpread(price)) : 0;
+    edtPrice->SetValue(price);
+    if (tick > 0) {
+        const double steps = price / tick;
+        if (std::fabs(steps - std::trunc(steps)) >= 0.0000001)
+            side == 1 ? edtPrice->DownClick() : edtPrice->UpClick();
+        edtPrice->setFocus();
+    }
     return true;
 }
 

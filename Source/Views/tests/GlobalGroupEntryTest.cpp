@@ -22,6 +22,7 @@
 #include "PortfolioList.h"
 #include "PriceClass.h"
 #include "PriceEntryEdit.h"
+#include "SpreadTable.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "TempDir.h"
@@ -998,4 +999,48 @@ TEST_F(GlobalGroupTicketFixture, CustomInfoFileIsNeverTakenFromTheStartFolder) {
     }
     EXPECT_TRUE(TCustomInfoReference::GetProfilePath("..").isEmpty());
     QDir::setCurrent(previous);
+}
+
+// B% and S% set the limit of a stop order beyond its trigger, kept on the tick grid on the
+// side that does not pay more; a percentage outside 1 to 100 or a missing stop price stops
+// the side button.
+TEST_F(GlobalGroupTicketFixture, GlobalTriggerPercentagesSetTheLimitOnTheGrid) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->cbStop->isHidden());
+    ASSERT_TRUE(t->cbStop->isEnabled());
+    t->cbStop->click();
+    ASSERT_TRUE(t->cbStop->isChecked());
+    const struct {
+        const char* ladder;
+        const char *stop, *buy, *sell;
+        double price;
+        const char* message;
+    } cases[] = {
+        {"10000000,0.5", "100", "5", "", 105, ""},
+        {"10000000,2", "100", "5", "", 104, ""},   // 105 is off the grid: one tick down
+        {"10000000,2", "100", "", "5", 96, ""},    // 95: one tick up
+        {"10000000,0.5", "100", "150", "", 61.5, "Percent should be 1 ~ 100!"},
+        {"10000000,0.5", "0", "5", "", 61.5, "Please enter Stop Price!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ladder) + " " + c.buy + c.sell);
+        TSpreadTable table = TSpreadTable::CreateWithTable("T", c.ladder);
+        t->edtPrice->SetSpread(&table);
+        t->edtPrice->setText("61.5");
+        t->edtStopPrice->setText(c.stop);
+        t->edtTrgPercentB->setText(c.buy);
+        t->edtTrgPercentS->setText(c.sell);
+        t->FSide = 0;
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        QTest::mouseClick(*c.buy ? t->btnBuy : t->btnSell, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(t->edtPrice->GetValueWithoutWarn(), c.price);
+        EXPECT_EQ(dialogs.texts().join('/'), QString::fromLatin1(c.message));
+        if (*c.message && *c.buy == '1')
+            EXPECT_TRUE(t->edtTrgPercentB->text().isEmpty());
+        t->edtPrice->SetSpread(nullptr);
+    }
 }

@@ -474,37 +474,22 @@ void TKx2GlobalOrderEntryFrm::FocusEntryField() {
     if (FChangeMode)
         return;
     const int choice = FOrderEntryFocus >= 0 && FOrderEntryFocus <= 5 ? FOrderEntryFocus : 0;
-    auto free = [](QCheckBox* lock, QWidget* w) { return !lock->isChecked() && usable(w); };
-    switch (choice) {
-        case 0:
-            if (free(cbAcct, edtAcct) && !FAccountLocked)
-                return focusSelect(edtAcct);
-            if (free(cbSymbol, edtSymbol))
-                return focusSelect(edtSymbol);
-            if (free(cbPrice, edtPrice))
-                return focusSelect(edtPrice);
-            if (free(cbQty, edtQty))
-                return focusSelect(edtQty);
-            return focusSelect(btnSubmit);
-        case 1:
-            if (free(cbAcct, edtAcct))
-                focusSelect(edtAcct);
-            return;
-        case 2:
-            if (free(cbSymbol, edtSymbol))
-                focusSelect(edtSymbol);
-            return;
-        case 3:
-            if (free(cbPrice, edtPrice))
-                focusSelect(edtPrice);
-            return;
-        case 4:
-            if (free(cbQty, edtQty))
-                focusSelect(edtQty);
-            return;
-        default:
-            focusSelect(btnSubmit);
+    // The fields in the order of the choices 1 to 4; each only while unlocked.
+    const std::pair<QCheckBox*, QWidget*> fields[] = {
+        {cbAcct, edtAcct}, {cbSymbol, edtSymbol}, {cbPrice, edtPrice}, {cbQty, edtQty}};
+    auto free = [this](const std::pair<QCheckBox*, QWidget*>& f) {
+        return !f.first->isChecked() && usable(f.second) && !(f.second == edtAcct && FAccountLocked);
+    };
+    if (choice == 0) {
+        for (const auto& f : fields)
+            if (free(f))
+                return focusSelect(f.second);
+        return focusSelect(btnSubmit);
     }
+    if (choice == 5)
+        return focusSelect(btnSubmit);
+    if (free(fields[choice - 1]))
+        focusSelect(fields[choice - 1].second);
 }
 
 void TKx2GlobalOrderEntryFrm::AOBuy(bool buy) {

@@ -1044,3 +1044,36 @@ TEST_F(GlobalGroupTicketFixture, GlobalTriggerPercentagesSetTheLimitOnTheGrid) {
         t->edtPrice->SetSpread(nullptr);
     }
 }
+
+// After Clear the focus goes where OrderEntryFocus says, skipping locked fields; a value out of
+// its range counts as 0.
+TEST_F(GlobalGroupTicketFixture, GlobalClearFocusesTheChosenEntryField) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    QApplication::setActiveWindow(t.get());
+    entry(*t, "00005", "61.5", "400");
+    const struct {
+        const char* focus;
+        bool lockAccount;
+        QWidget* expected;
+    } cases[] = {
+        {"0", false, t->edtAcct},  {"9", false, t->edtAcct}, {"9", true, t->edtSymbol},
+        {"3", false, t->edtPrice}, {"5", false, t->btnSubmit}, {"1", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.lockAccount ? " locked" : ""));
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "OrderEntryFocus", c.focus);
+        TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
+        t->cbAcct->setChecked(c.lockAccount);
+        t->btnRecall->setFocus();
+        t->btnClearClick();
+        QWidget* focus = QApplication::focusWidget();
+        if (!c.expected)
+            EXPECT_NE(focus, t->edtAcct);  // a locked account keeps no focus of its own
+        else
+            EXPECT_TRUE(focus && (focus == c.expected || c.expected->isAncestorOf(focus)))
+                << (focus ? focus->objectName().toStdString() : "none");
+    }
+}

@@ -34,6 +34,8 @@ RUN_DIR="$(cd "$BUILD_DIR" && pwd)/demo-run"
 rm -rf "$RUN_DIR"
 mkdir -p "$RUN_DIR/registry" "$RUN_DIR/system" "$RUN_DIR/home"
 cp -r demo/* "$RUN_DIR/"
+# The custom information file is looked up in the user's own folder, not the start folder.
+mkdir -p "$RUN_DIR/home/Documents/kx2" && cp demo/custominfo.ini "$RUN_DIR/home/Documents/kx2/"
 if [[ -n "$MODE" ]]; then
     # The mode's own [CLIENT APP] section in place of the dealing desk's.
     {

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace testpeer {
 
 namespace {
@@ -49,6 +52,7 @@ bool OrderServerSimulator::holdConditional(const QString& orderNo) {
     } else if (text.contains(QLatin1String("OAO:")) && conditionValue(text, "SEQ") != "1") {
         // The later rows of a one-activates-others strategy wait for the first row's fill.
         w.kind = Waiting::Activated;
+    } else if (holdAlgorithm(orderNo, w)) {
     } else if (text.contains(QLatin1String("TTS:"))) {
         w.kind = Waiting::Time;
         const QString date = conditionValue(text, "ACTDATE");
@@ -107,6 +111,11 @@ void OrderServerSimulator::releaseConditionals() {
                 releaseOrder(orderNo);
             continue;
         }
+        if (w.kind == Waiting::Trailing || w.kind == Waiting::Auction ||
+            w.kind == Waiting::Sliced) {
+            releaseAlgorithm(orderNo, w);
+            continue;
+        }
         if (w.kind == Waiting::Parent) {
             const QString text = order.value(440);
             const QString group = conditionValue(text, "BBOGroup");
@@ -143,6 +152,108 @@ void OrderServerSimulator::releaseConditionals() {
         if (price > 0 && (w.up ? price >= w.trigger : price <= w.trigger))
             releaseOrder(orderNo);
     }
+}
+
+bool OrderServerSimulator::holdAlgorithm(const QString& orderNo, Waiting& w) {
+    const Record& order = m_orders[orderNo];
+    const QString text = order.value(440);
+    const quint32 f490 = order.value(490).toUInt();
+    if (text.contains(QLatin1String("TRAILING:"))) {
+        w.kind = Waiting::Trailing;
+        w.amount = conditionValue(text, "Amount").toDouble();
+        w.offset = conditionValue(text, "Offset").toDouble();
+        return w.amount > 0;
+    }
+    const bool open = text.contains(QLatin1String("MOO:")) || (f490 & 0x4000u);
+    const bool close = text.contains(QLatin1String("MOC:")) || (f490 & 0x8000u);
+    if ((open || close) && !text.contains(QLatin1String("TTS:"))) {
+        w.kind = Waiting::Auction;
+        w.from = open ? QTime(9, 0) : QTime(16, 0);
+        return true;
+    }
+    const bool vwap = text.contains(QLatin1String("VWAP:"));
+    if (vwap || text.contains(QLatin1String("TWAP:"))) {
+        const QDate day = rt::Clock::now().date();
+        const QTime start = QTime::fromString(conditionValue(text, "ACTTIME"), QStringLiteral("HHmmss"));
+        const QTime end = QTime::fromString(conditionValue(text, "ENDTIME"), QStringLiteral("HHmmss"));
+        if (!start.isValid() || !end.isValid() || end <= start)
+            return false;
+        w.kind = Waiting::Sliced;
+        w.at = QDateTime(day, start);
+        w.end = QDateTime(day, end);
+        const qint64 seconds = w.at.secsTo(w.end);
+        if (conditionValue(text, "TYPE") == QLatin1String("1")) {
+            w.slices = conditionValue(text, "COUNTER").toInt();
+        } else if (!vwap) {
+            const int interval = conditionValue(text, "INTERVAL").toInt();
+            w.slices = interval > 0 ? int(seconds / interval) : 0;
+        } else {
+            // A slice a minute, as the day's volume would be followed.
+            w.slices = int(seconds / 60);
+        }
+        w.slices = std::clamp(w.slices, 1, 100);
+        return true;
+    }
+    return false;
+}
+
+void OrderServerSimulator::releaseAlgorithm(const QString& orderNo, Waiting& w) {
+    Record& order = m_orders[orderNo];
+    const bool buy = order.value(11) != QLatin1String("1");
+    Quote q;
+    const bool quoted = quote(order.value(0), q);
+    const double live = quoted ? (buy ? q.ask : q.bid) : 0;
+    if (w.kind == Waiting::Trailing) {
+        if (live <= 0)
+            return;
+        // The trigger trails the best price seen: under it for a sell, over it for a buy.
+        if (w.extreme == 0 || (buy ? live < w.extreme : live > w.extreme))
+            w.extreme = live;
+        const double trigger = buy ? w.extreme + w.amount : w.extreme - w.amount;
+        if (buy ? live < trigger : live > trigger)
+            return;
+        m_conditional.remove(orderNo);
+        order.insert(3, QString::number(buy ? trigger + w.offset : trigger - w.offset, 'g', 15));
+        order.insert(33, clockText());
+        publishOrder(orderNo);
+        return;
+    }
+    if (w.kind == Waiting::Auction) {
+        const QTime now = marketTime ? marketTime() : rt::Clock::now().time();
+        if (now < w.from)
+            return;
+        m_conditional.remove(orderNo);
+        // In the living market the order joins the auction and trades at its price.
+        if (enterMarket) {
+            m_inMarket.insert(orderNo);
+            if (enterMarket(order))
+                return;
+            m_inMarket.remove(orderNo);
+        }
+        if (live > 0)
+            fill(order, tagNumber(order, 4) - tagNumber(order, 34), live);
+        return;
+    }
+    const QDateTime now = rt::Clock::now();
+    if (now < w.at)
+        return;
+    const qint64 span = std::max<qint64>(1, w.at.msecsTo(w.end));
+    const int due = now >= w.end ? w.slices
+                                 : std::min(w.slices, 1 + int(w.at.msecsTo(now) * w.slices / span));
+    const double limit = tagNumber(order, 3);
+    while (w.done < due) {
+        if (live <= 0 || (limit != 0 && (buy ? live > limit : live < limit)))
+            break;
+        const double remaining = tagNumber(order, 4) - tagNumber(order, 34);
+        const double slice = w.done + 1 == w.slices
+                                 ? remaining
+                                 : std::floor(tagNumber(order, 4) / w.slices);
+        if (slice > 0)
+            fill(order, std::min(slice, remaining), live);
+        ++w.done;
+    }
+    if (w.done >= w.slices || !isWorking(order))
+        m_conditional.remove(orderNo);
 }
 
 void OrderServerSimulator::releaseOrder(const QString& orderNo) {

@@ -920,6 +920,18 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         }
         order.insert(5, QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
+        // A fractional order by value names its amount; the quantity follows from the price.
+        const bool fractional = order.value(491).toUInt() & 0x2000000u;
+        if (fractional && number(order, 4) == 0) {
+            double amount = 0;
+            for (const QString& pair : order.value(487).split(u','))
+                if (pair.startsWith(QLatin1String("NOTIONALAMT=")))
+                    amount = pair.mid(12).toDouble();
+            const double price = number(order, 3) > 0 ? number(order, 3)
+                                 : order.value(11) == QLatin1String("1") ? q.bid : q.ask;
+            if (price > 0)
+                order.insert(4, num(std::trunc(amount / price * 100000 + 1e-9) / 100000));
+        }
         m_orders.insert(orderNo, order);
         auditRow(QStringLiteral("ADD"), order, number(order, 4));
         pairCross(clientId, orderNo);
@@ -931,17 +943,26 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             exch.insert(tag, order.value(tag));
         exch.insert(6, orderNo);
         exch.insert(7, QStringLiteral("E") + orderNo.mid(1));
+        // Odd lots trade on the odd-lot board, not in the board-lot book.
+        const bool oddLot = (order.value(40).toUInt() & 0x1Fu) == 3u;
+        if (oddLot)
+            exch.insert(20, QStringLiteral("ORVO"));
         m_exchOrders.insert(exch.value(7), exch);
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        // Sliced algorithms carry the desk's work bit with their text; the server works them.
+        const QString algo = order.value(440);
+        if ((algo.contains(QLatin1String("VWAP:")) || algo.contains(QLatin1String("TWAP:"))) &&
+            holdConditional(orderNo))
+            return;
         if (restsOnDesk(order))
             return;
         if (holdConditional(orderNo))
             return;
         if (holdAdd(orderNo, q))
             return;
-        if (enterMarket && !fillsAtOnce(order)) {
+        if (enterMarket && !fillsAtOnce(order) && !oddLot && !fractional) {
             m_inMarket.insert(orderNo);
             if (enterMarket(m_orders.value(orderNo)))
                 return;

@@ -252,12 +252,22 @@ private:
     // trade at crosses its trigger, a timed order until its time on the program clock, a leg
     // until its parent has filled (the first leg then rests at the profit price, the second
     // waits as a stop at the loss price). A fill of one "OCO:" leg cancels the other.
+    // A "TRAILING:" stop follows the best price and trades as a limit once the price turns
+    // back by its amount; MOO and MOC orders join the living market's opening or closing
+    // auction; "VWAP:" and "TWAP:" orders trade in equal slices between ACTTIME and ENDTIME
+    // on the program clock.
     struct Waiting {
-        enum Kind { Stop, Time, Parent, Activated } kind = Stop;
+        enum Kind { Stop, Time, Parent, Activated, Trailing, Auction, Sliced } kind = Stop;
         double trigger = 0;
         bool up = true;
         QDateTime at;
+        double amount = 0, offset = 0, extreme = 0;
+        QTime from;
+        QDateTime end;
+        int slices = 0, done = 0;
     };
+    bool holdAlgorithm(const QString& orderNo, Waiting& w);
+    void releaseAlgorithm(const QString& orderNo, Waiting& w);
     bool holdConditional(const QString& orderNo);
     void releaseConditionals();
     void cancelOcoSiblings(const Record& order);

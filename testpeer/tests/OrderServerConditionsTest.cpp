@@ -31,6 +31,17 @@ protected:
         return QStringLiteral("O%1").arg(before + 1);
     }
     QString status(const QString& orderNo) const { return orders.order(orderNo).value(5); }
+    // Sends an add with a reference of its own and answers its order number, whatever
+    // numbers the fills took in between.
+    QString addRef(const QByteArray& pairs) {
+        const QString ref = QStringLiteral("GX%1").arg(++refs);
+        add("74|" + ref.toLatin1() + "|" + pairs);
+        for (const auto& r : orders.orders())
+            if (r.value(74) == ref)
+                return r.value(6);
+        return {};
+    }
+    int refs = 0;
 
     kx2test::FrozenClock clock{QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0))};
     testpeer::OrderServerSimulator orders;
@@ -115,5 +126,76 @@ TEST_F(ConditionalOrders, OneActivatesOthersWaitsForTheFirstRowsFill) {
     EXPECT_TRUE(orders.order(third).value(440).startsWith("OAO:"));
     quote(89, 90);
     orders.matchRound();
+    EXPECT_EQ(status(third), "3");
+}
+
+TEST_F(ConditionalOrders, TrailingStopsFollowTheBestPriceAndTradeAsALimit) {
+    // A sell trailing 2 under the best bid, its limit 1 under the trigger.
+    const QString sell = addRef("11|1|3|0|4|1|489|134217728|440|TRAILING:Amount=2,Offset=1|");
+    orders.matchRound();
+    quote(104, 105);  // the bid rises: the trigger follows to 102
+    orders.matchRound();
+    quote(103, 104);  // above the trigger: still waiting
+    orders.matchRound();
+    EXPECT_EQ(status(sell), "1");
+    EXPECT_TRUE(orders.waitingOrders().contains(sell));
+    quote(102, 103);  // turned back by the amount: a limit of 101 that the bid fills
+    orders.matchRound();
+    orders.matchRound();
+    EXPECT_EQ(orders.order(sell).value(3).toDouble(), 101);
+    EXPECT_EQ(status(sell), "3");
+    EXPECT_EQ(orders.trades().last().value(3).toDouble(), 102);
+}
+
+TEST_F(ConditionalOrders, AuctionOrdersWaitForTheirAuction) {
+    // The clock stands at 10:00: the opening auction is past, the closing one to come.
+    const QString atOpen = addRef("11|0|3|0|4|2|490|16384|");
+    const QString atClose = addRef("11|1|3|0|4|2|490|32768|");
+    orders.matchRound();
+    EXPECT_EQ(status(atOpen), "3");
+    EXPECT_EQ(status(atClose), "1");
+    clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(16, 0, 1)));
+    orders.matchRound();
+    EXPECT_EQ(status(atClose), "3");
+    EXPECT_EQ(orders.trades().last().value(3).toDouble(), 100);
+}
+
+TEST_F(ConditionalOrders, TimeSlicedOrdersTradeInEqualSlicesBetweenTheirTimes) {
+    const struct {
+        const char* text;
+        int slices;
+    } cases[] = {
+        {"TWAP:ACTTIME=100000,ENDTime=100400,TYPE=1,COUNTER=4", 4},
+        {"TWAP:ACTTIME=100000,ENDTime=100400,TYPE=0,INTERVAL=120", 2},
+        {"VWAP:AGGR=3,ACTTIME=100000,ENDTIME=100300", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(9, 59, 0)));
+        const int tradesBefore = orders.trades().size();
+        const QString sliced = addRef(QByteArray("11|0|3|0|4|12|489|402653185|440|") + c.text + "|");
+        orders.matchRound();
+        EXPECT_EQ(orders.trades().size(), tradesBefore);  // before its start
+        clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0)));
+        orders.matchRound();
+        EXPECT_EQ(orders.order(sliced).value(34).toDouble(), 12 / c.slices);
+        clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(10, 5, 0)));
+        orders.matchRound();
+        EXPECT_EQ(status(sliced), "3");
+        EXPECT_EQ(orders.trades().size(), tradesBefore + c.slices);
+    }
+}
+
+TEST_F(ConditionalOrders, OddLotsGoToTheOddLotBoardAndFractionsByValue) {
+    const QString odd = addRef("11|1|3|100|4|37|40|3|");
+    orders.matchRound();
+    EXPECT_EQ(orders.exchOrder("E" + odd.mid(1)).value(20), "ORVO");
+    EXPECT_EQ(orders.order(odd).value(20), "HKFE");
+    // 491's fractional bit with no quantity: the amount at the ask, cut to five places.
+    const QString fraction = addRef("11|0|3|0|4|0|491|33554432|487|NOTIONALAMT=100|");
+    EXPECT_EQ(orders.order(fraction).value(4).toDouble(), 1);
+    quote(100, 300);
+    const QString third = addRef("11|0|3|0|4|0|491|33554432|487|NOTIONALAMT=100|");
+    EXPECT_EQ(orders.order(third).value(4).toDouble(), 0.33333);
     EXPECT_EQ(status(third), "3");
 }

@@ -90,11 +90,20 @@ void TCustomInfoReference::FormCreate() {
     updateColor();
 }
 
+// The setting names a file, never a path: a bare name beside the program, else in the
+// user's own folder. The folder the program happened to start in is not asked, so a file
+// planted there cannot change what the order carries.
 QString TCustomInfoReference::GetProfilePath(const QString& fileName) {
-    const QString local = QDir::current().filePath(fileName);
-    if (QFileInfo::exists(local))
-        return local;
-    return QDir(rt::programFolder()).filePath(fileName);
+    const QString name = rt::ExtractFileName(fileName.trimmed());
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    const QString beside = QDir(rt::programFolder()).filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString user = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    if (!user.isEmpty())
+        return QDir(user).filePath(name);
+    return beside;
 }
 
 QString TCustomInfoReference::LoadCustomSetting(const QString& section) const {

@@ -22,6 +22,7 @@
 #include "OrderFlagBits.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
 #include "UserProfile.h"
 #include "subItem.h"
@@ -129,6 +130,14 @@ TKx2GlobalOrderEntryFrm::TKx2GlobalOrderEntryFrm(QWidget* owner) : TFrameKx2Base
 }
 
 TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
+    // The fields leave focus as they go; their handlers must not reach the members already
+    // gone.
+    for (QObject* field : {static_cast<QObject*>(edtAcct), static_cast<QObject*>(edtSymbol ? edtSymbol->lineEdit() : nullptr),
+                           static_cast<QObject*>(FBCANEdit), static_cast<QObject*>(edtTrgPercentB),
+                           static_cast<QObject*>(edtTrgPercentS)})
+        if (field)
+            QObject::disconnect(field, nullptr, this, nullptr);
+    m_filtering = false;
     releaseSymbol();
     if (m_inited && FGlobalMarketMode)
         if (TMktOptionList* list = TMktOptionList::GetInstance())
@@ -178,6 +187,13 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+        view->loadKeySettings();
+        view->EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
+        view->ApplyEntryFontSize(view->EntryFontSize);
+    });
+    on(kx2cid::REVERSEOREPLACE, [view](TObjectRef e) {
+        if (const TzubOrder* order = e.as<TzubOrder>())
+            view->ReverseOrReplace(*order);
     });
     on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
         view->lblAcctName->setText(
@@ -222,9 +238,11 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
         GTDDateAmountLimit = 30;
     ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    loadKeySettings();
     buildControls();
     wireControls();
     buildActions();
+    buildExtras();
     // The custom information key comes from a file named by the settings: a bare name,
     // looked up beside the program or in the user's folder, never wherever the program
     // happened to start.
@@ -242,6 +260,8 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     IdentifyID = OrderEntryShared::NextIdentifyID();
     // Without the market list every option of the start-up matrix shows.
     ShowMarketOptions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1);
+    ApplyEntryFontSize(EntryFontSize);
+    RefreshAccountExtras();
 }
 
 void TKx2GlobalOrderEntryFrm::buildControls() {
@@ -364,7 +384,9 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     FBCANEdit = new QLineEdit(info);
     FBCANEdit->setObjectName(QStringLiteral("FBCANEdit"));
     FBCANEdit->setEnabled(false);
-    grid->addWidget(new QLabel(QStringLiteral("BCAN Update"), info), row, 0);
+    m_bcanUpdateLabel = new QLabel(QStringLiteral("BCAN Update"), info);
+    m_bcanUpdateLabel->setObjectName(QStringLiteral("FBCANUpdateLabel"));
+    grid->addWidget(m_bcanUpdateLabel, row, 0);
     grid->addWidget(FBCANEdit, row, 1);
     btnCustomInfo = new QPushButton(QStringLiteral(">"), info);
     btnCustomInfo->setObjectName(QStringLiteral("btnCustomInfo"));
@@ -487,8 +509,16 @@ void TKx2GlobalOrderEntryFrm::lockEdit(QCheckBox* box, QWidget* edit) {
 }
 
 void TKx2GlobalOrderEntryFrm::wireControls() {
-    connect(btnBuy, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnBuyClick);
-    connect(btnSell, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnSellClick);
+    connect(btnBuy, &QPushButton::clicked, this, [this] {
+        m_sideFromButton = true;
+        btnBuyClick();
+        m_sideFromButton = false;
+    });
+    connect(btnSell, &QPushButton::clicked, this, [this] {
+        m_sideFromButton = true;
+        btnSellClick();
+        m_sideFromButton = false;
+    });
     connect(btnSubmit, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnSubmitClick);
     connect(btnClear, &QPushButton::clicked, this, &TKx2GlobalOrderEntryFrm::btnClearClick);
     connect(btnRecall, &QPushButton::clicked, this, [this] {
@@ -603,7 +633,11 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(edtAcct, &QLineEdit::editingFinished, this, [this] {
         const QString account = edtAcct->text().trimmed();
         lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
-        RefreshAccountExtras();
+        // Leaving the field without a change keeps the investor id the user chose.
+        if (account != m_lastAccount) {
+            m_lastAccount = account;
+            RefreshAccountExtras();
+        }
     });
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
@@ -638,16 +672,6 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
 
 // --- keyboard actions ---
 
-void TKx2GlobalOrderEntryFrm::copyPrice(int attr) {
-    if (edtPrice->isEnabled() && m_item) {
-        double price = 0;
-        if (rt::TryStrToFloat(m_item->getValue(attr).trimmed(), price))
-            edtPrice->SetValue(price);
-    }
-    if (edtQty->isEnabled())
-        edtQty->setFocus();
-}
-
 void TKx2GlobalOrderEntryFrm::buildActions() {
     auto toggle = [](QCheckBox* box) {
         if (!box->isHidden() && box->isEnabled())
@@ -657,37 +681,54 @@ void TKx2GlobalOrderEntryFrm::buildActions() {
         if (w->isVisible() && w->isEnabled())
             w->setFocus();
     };
-    const struct {
+    auto shortcut = [this](const char* name) {
+        return [this, name] { ExecuteShortCutAction(QString::fromLatin1(name)); };
+    };
+    struct Row {
         const char *name, *hint;
         std::function<void()> run;
-    } actions[] = {
+    };
+    std::vector<Row> actions = {
         {"KeyAO", "set AO Order", [this, toggle] { toggle(cbAO); }},
         {"keyBuy", "Press buy button", [this] { btnBuyClick(); }},
         {"keySell", "Press sell button", [this] { btnSellClick(); }},
-        {"KeyBuyBestBid", "Copy bid price and focus Quantity", [this] { copyPrice(1); btnBuyClick(); }},
-        {"KeyBuyQueue", "Copy Bid Price and focus Quantity", [this] { copyPrice(1); }},
-        {"KeyBuyTran", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
-        {"KeySellBestAsk", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
-        {"KeySellQueue", "Copy offer price and focus Quantity", [this] { copyPrice(2); }},
-        {"KeySellTran", "Copy Bid Price and focus Quantity", [this] { copyPrice(1); }},
+        {"KeyBuyBestBid", "Copy bid price and focus Quantity", shortcut("KeyBuyBestBid")},
+        {"KeyBuyQueue", "Copy Bid Price and focus Quantity", shortcut("KeyBuyQueue")},
+        {"KeyBuyTran", "Copy offer price and focus Quantity", shortcut("KeyBuyTran")},
+        {"KeySellBestAsk", "Copy offer price and focus Quantity", shortcut("KeySellBestAsk")},
+        {"KeySellQueue", "Copy offer price and focus Quantity", shortcut("KeySellQueue")},
+        {"KeySellTran", "Copy Bid Price and focus Quantity", shortcut("KeySellTran")},
+        {"KeyCallMaxQty", "most lots user can buy", shortcut("KeyCallMaxQty")},
         {"KeyClearOrderEntry", "Clear Order Entry", [this] { btnClearClick(); }},
+        {"KeyCopyPosition", "Copy Position to Qty", shortcut("KeyCopyPosition")},
         {"KeyOddLot", "Set OddLot Order", [this, toggle] { toggle(cbOddLot); }},
+        {"KeySellAllPosition", "Sell All Position", shortcut("KeySellAllPosition")},
         {"KeySubmit", "Submit Order", [this] { btnSubmitClick(); }},
         {"KeyAcEntry", "Focus Account Entry", [this, focus] { focus(edtAcct); }},
         {"KeyOrderEntry", "Focus symbol entry", [this, focus] { focus(edtSymbol); }},
         {"KeyLockAccount", "Lock Account", [this] { cbAcct->click(); }},
         {"KeyLockSymbol", "Lock Symbol", [this] { cbSymbol->click(); }},
         {"keyLockQty", "Lock Qty", [this] { cbQty->click(); }},
+        {"KeySplitQtyByPerc", "Split Qty By Percentage", shortcut("KeySplitQtyByPerc")},
+        {"keyAOBuy", "AO Buy", shortcut("keyAOBuy")},
+        {"keyAOSell", "AO Sell", shortcut("keyAOSell")},
         {"KeyQuoteRequest", "Quote request(HKFE)", nullptr},
         {"KeyNext", "", nullptr},
         {"KeyPrev", "", nullptr},
     };
+    static const char* const kQtyKeys[] = {"keyQty1", "keyQty2", "keyQty3", "keyQty4", "keyQty5",
+                                           "keyQty6", "keyQty7", "keyQty8", "keyQty9", "keyQty10"};
+    for (const char* name : kQtyKeys)
+        actions.push_back({name, "", shortcut(name)});
     for (const auto& a : actions) {
         auto* action = new rt::TAction(this, QString::fromLatin1(a.name));
         action->SetCaption(QString::fromLatin1(a.name));
         action->setToolTip(QString::fromLatin1(a.hint));
         if (a.run)
-            action->OnExecute = [run = a.run](rt::TAction*) { run(); };
+            action->OnExecute = [this, run = a.run](rt::TAction*) {
+                FPriceCopied = 0;
+                run();
+            };
         m_actions << action;
     }
 }
@@ -829,6 +870,19 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     show(cbALO, (f40 & OrderFlags::Auction) && gtEntitled("OEALO"), 130, right);
     const bool stopLimit = gtEntitled("OEStopL") && (f40 & OrderFlags::StopLimit);
     const bool stopMarket = gtEntitled("OEStopM") && (f40 & OrderFlags::KindStopMarket);
+    m_stopLimitAllowed = stopLimit;
+    m_stopMarketAllowed = stopMarket;
+    {
+        const QString kept = StopTypeKey();
+        const QSignalBlocker block(cmbStopOrdType);
+        cmbStopOrdType->clear();
+        FStopTypeKeys.clear();
+        if (stopLimit)
+            FStopTypeKeys << QStringLiteral("STOPLIMIT"), cmbStopOrdType->addItem(QStringLiteral("Stop Limit"));
+        if (stopMarket)
+            FStopTypeKeys << QStringLiteral("STOPMKT"), cmbStopOrdType->addItem(QStringLiteral("Stop Market"));
+        cmbStopOrdType->setCurrentIndex(FStopTypeKeys.isEmpty() ? -1 : std::max(0, int(FStopTypeKeys.indexOf(kept))));
+    }
     cbStop->setVisible(stopLimit || stopMarket);
     cmbStopOrdType->setVisible(false);
     lblValdrinStop->setVisible(false);
@@ -964,6 +1018,10 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
         DateTimePicker->setDate(
             OrderEntryShared::ClampGoodTillDate(DateTimePicker->date(), today(), GTDDateAmountLimit));
     }
+    // Some servers keep no stop market past the day: a GTD order leaves it out on the home
+    // markets and takes the stop away elsewhere.
+    const bool gtdFilter = key == QLatin1String("GTD") && gtYes(gtClientApp("GTDOrderFilterOption"));
+    RebuildStopTypes(gtdFilter, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
     cmbIOWSLevel->setVisible(key == QLatin1String("IOWS"));
     cmbIOWSLevel->move(140, cmbGTC->y());
     FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
@@ -1009,8 +1067,7 @@ void TKx2GlobalOrderEntryFrm::UpdatePriceLock() {
                         key == QLatin1String("IOWS") ||
                         (key == QLatin1String("Bull & Bear") && cbMarkToler->isChecked()) ||
                         cbMarketOrder->isChecked() || cbAO->isChecked() ||
-                        (cbStop->isChecked() && cmbStopOrdType->isVisible() &&
-                         cmbStopOrdType->currentIndex() == 1) ||
+                        IsStopMarket() ||
                         key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive") ||
                         key == QLatin1String("Trailing stop limit");
     if (locked) {
@@ -1078,6 +1135,12 @@ void TKx2GlobalOrderEntryFrm::cbFractionalClick() {
 void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
     FFractionalAmountEdit->setVisible(on);
+    if (Image1) {
+        Image1->setVisible(on);
+        Image1->move(20, FFractionalAmountEdit->y() + 2);
+        if (!on)
+            HideFractionalHint();
+    }
     if (!on) {
         if (!FChangeMode && !cbQty->isChecked() && !cbResQty->isChecked())
             edtQty->setEnabled(true);
@@ -1189,12 +1252,19 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
         gtPlaceRow(cbAHFT, cbAO->isVisible() ? 185 : 130, cbAO->isVisible() ? cbAO->y() : 20);
     else
         cbAHFT->setChecked(false);
+    if (FPriceCopied != 0 && edtPrice->isEnabled()) {
+        double price = 0;
+        if (rt::TryStrToFloat(m_item->getValue(FPriceCopied == 1 ? 1 : 2).trimmed(), price))
+            edtPrice->SetValue(price);
+        FPriceCopied = 0;
+        FocusAfterCopyPrice();
+    }
     const int lot = std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1));
     edtQty->SetLotSize(lot);
     edtResQty->SetLotSize(lot);
     lblLotSize->setText(QStringLiteral("Lot Size: %1").arg(lot));
     UpdateFractionalVisibility();
-    RefreshCCOGInvestorIDs();
+    RefreshAccountExtras();
     if (FGlobalMarketMode && !exchange.isEmpty()) {
         if (!cmbMkt->isEnabled() || cbMkt->isChecked()) {
             if (!FChangeMode) {
@@ -1222,12 +1292,16 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
         return;
     edtAcct->setText(account);
     lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+    m_lastAccount = account.trimmed();
     RefreshAccountExtras();
 }
 
 void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
     if (!EnableCCOGInvestorID || cbCCOGInvestorID->isChecked())
         return;
+    // A rebuild for the same account keeps the id chosen, the empty one included.
+    const bool chosen = cmbCCOGInvestorID->count() > 1;
+    const QString kept = cmbCCOGInvestorID->currentText();
     cmbCCOGInvestorID->clear();
     // The first item is the "none" choice and is never sent.
     cmbCCOGInvestorID->addItem(QString());
@@ -1240,22 +1314,11 @@ void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
         for (const QString& id : rt::splitCommaText(known->GetCCOGInvestorID()))
             if (!id.trimmed().isEmpty())
                 cmbCCOGInvestorID->addItem(id.trimmed());
-    if (cmbCCOGInvestorID->count() > 1)
+    const int at = chosen ? cmbCCOGInvestorID->findText(kept) : -1;
+    if (at >= 0)
+        cmbCCOGInvestorID->setCurrentIndex(at);
+    else if (cmbCCOGInvestorID->count() > 1)
         cmbCCOGInvestorID->setCurrentIndex(1);
-}
-
-void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
-    cmbBCAN->clear();
-    TAccountModel* accounts = TAccountModel::GetInstance();
-    const QString account = edtAcct->text().trimmed();
-    if (accounts && !account.isEmpty() && OrderEntryShared::AccountVisible(account)) {
-        QString text;
-        accounts->GetBCAN(account, text);
-        for (const QString& id : rt::splitCommaText(text))
-            if (!id.trimmed().isEmpty())
-                cmbBCAN->addItem(id.trimmed());
-    }
-    RefreshCCOGInvestorIDs();
 }
 
 double TKx2GlobalOrderEntryFrm::itemNumber(int attr) const {
@@ -1276,41 +1339,73 @@ void TKx2GlobalOrderEntryFrm::showMessage(const QString& text) {
 }
 
 void TKx2GlobalOrderEntryFrm::btnBuyClick() {
+    // The odd lots of the Qux desks go to an outside booking system that only sells.
+    if (FPositionView == QLatin1String("QUX") && !cbOddLot->isHidden() && cbOddLot->isChecked()) {
+        btnBuy->setChecked(FSide == 1);
+        KX2MessageDlg(QStringLiteral("Odd lot can be sold order only!"), rt::mtError, rt::mbOK, 0);
+        return;
+    }
     btnBuy->setChecked(true);
     btnSell->setChecked(false);
     FSide = 1;
-    ApplyTriggerPercent(1);
+    if (!ApplyTriggerPercent(1))
+        return;
+    submitOnSide();
 }
 
 void TKx2GlobalOrderEntryFrm::btnSellClick() {
     btnSell->setChecked(true);
     btnBuy->setChecked(false);
     FSide = 2;
-    ApplyTriggerPercent(2);
+    if (!ApplyTriggerPercent(2))
+        return;
+    submitOnSide();
 }
 
-// The stop price from a trigger percentage of the last price, rounded to the symbol's
-// tick. A percentage of 100 or more would put a sell trigger at or below nought.
+// With NOSUBMITCLICK a side button places the order at once; a shortcut does so only with
+// BSShortcutNoSubmitClick, and a copy into the ticket never does.
+void TKx2GlobalOrderEntryFrm::submitOnSide() {
+    if (FNoSubmitClick && !FCopying && (m_sideFromButton || FBSShortcutNoSubmitClick) &&
+        !FChangeMode)
+        btnSubmitClick();
+}
+
+// In the global market a stop order's limit can be set as a percentage beyond its trigger:
+// B% above it for a buy, S% below it for a sell, kept on the symbol's tick grid on the side
+// that does not pay more. False when the entry is refused, and the caller stops.
 bool TKx2GlobalOrderEntryFrm::ApplyTriggerPercent(int side) {
-    if (!cbStop->isChecked() || cbStop->isHidden())
+    if (!FGlobalMarketMode || cbStop->isHidden() || !cbStop->isChecked() || !edtPrice->isEnabled())
+        return true;
+    if ((FSide == 1 && side != 1) || (FSide == 2 && side != 2))
         return true;
     QLineEdit* edit = side == 1 ? edtTrgPercentB : edtTrgPercentS;
     const QString text = edit->text().trimmed();
     if (text.isEmpty())
         return true;
-    bool ok = false;
-    const int percent = text.toInt(&ok);
-    if (!ok || percent <= 0 || (side == 2 && percent >= 100)) {
-        showMessage(QStringLiteral("Trigger percentage invalid."));
+    double percent = 0;
+    if (!rt::TryStrToFloat(text, percent))
+        percent = 0;
+    if (percent < 0.000001 || percent > 100) {
+        KX2MessageDlg(QStringLiteral("Percent should be 1 ~ 100!"), rt::mtWarning, rt::mbOK, 0);
+        edit->clear();
         return false;
     }
-    double last = itemNumber(3);
-    if (last == 0)
-        last = itemNumber(31);
-    if (last == 0)
+    const double stop = edtStopPrice->GetValueWithoutWarn();
+    if (std::fabs(stop) < 1e-12) {
+        KX2MessageDlg(QStringLiteral("Please enter Stop Price!"), rt::mtWarning, rt::mbOK, 0);
+        edtStopPrice->selectAll();
         return false;
-    const double raw = side == 1 ? last * (100 + percent) / 100 : last * (100 - percent) / 100;
-    edtStopPrice->SetValue(edtStopPrice->CheckValue(raw));
+    }
+    const double price = side == 1 ? stop * (1 + percent / 100) : stop * (1 - percent / 100);
+    const TSpreadTable* table = edtPrice->Spread();
+    const double tick = table ? (side == 1 ? table->GetDownSpread(price) : table->GetUpSpread(price)) : 0;
+    edtPrice->SetValue(price);
+    if (tick > 0) {
+        const double steps = price / tick;
+        if (std::fabs(steps - std::trunc(steps)) >= 0.0000001)
+            side == 1 ? edtPrice->DownClick() : edtPrice->UpClick();
+        edtPrice->setFocus();
+    }
     return true;
 }
 
@@ -1359,8 +1454,17 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
             return showError(19);
         FOrder->qty -= reserved;
     }
+    if (FOddLotToOrvo && edtQty->LotSize() <= FOrder->qty) {
+        FOddLotToOrvo = false;
+        return showMessage(QStringLiteral("Odd Lot order quantity should be fewer than one board lot size of ") +
+                           QString::number(edtQty->LotSize()));
+    }
+    FOddLotToOrvo = false;
     bool accepted = false;
-    if (key == QLatin1String("Bull & Bear")) {
+    if (FSplitSubmit && key != QLatin1String("Bull & Bear")) {
+        TOrderActionControl* splitter = TOrderActionControl::GetInstance();
+        accepted = splitter && splitter->PlaceSplitQtyOrder(this, FOrder.get(), false);
+    } else if (key == QLatin1String("Bull & Bear")) {
         std::vector<std::unique_ptr<TzubOrder>> list = BuildBullBearOrders(*FOrder);
         if (list.empty())
             return;
@@ -1423,8 +1527,15 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
         setExtra(QStringLiteral("BCAN"), cmbBCAN->currentText());
     if (!FBCANEdit->isHidden() && !FBCANEdit->text().trimmed().isEmpty())
         setExtra(QStringLiteral("BCAN"), FBCANEdit->text().trimmed());
-    if (!cbOddLot->isHidden() && cbOddLot->isChecked() && !SetOddLot.isEmpty())
-        o.exchange = SetOddLot;
+    FOddLotToOrvo = false;
+    if (!cbOddLot->isHidden() && cbOddLot->isChecked()) {
+        if (FPositionView == QLatin1String("QUX")) {
+            o.exchange = QStringLiteral("ORVO");
+            FOddLotToOrvo = true;
+        } else if (!SetOddLot.isEmpty()) {
+            o.exchange = SetOddLot;
+        }
+    }
     if (!btnCustomInfo->isHidden()) {
         o.userRef = EscapeFieldText(FCustomInfoRef);
         o.sysRefName = FCustomInfoKey;
@@ -1453,9 +1564,7 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
         if (MOStopLimit) {
             f489 |= kGtServerStop;
         } else {
-            f40 |= (cmbStopOrdType->isVisible() && cmbStopOrdType->currentIndex() == 1)
-                       ? OrderFlags::KindStopMarket
-                       : OrderFlags::StopLimit;
+            f40 |= IsStopMarket() ? OrderFlags::KindStopMarket : OrderFlags::StopLimit;
         }
     }
     if (on(cbAHFT))
@@ -1670,6 +1779,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
     FCustomInfoRef.clear();
     FCustomInfoValue = QStringLiteral(";;;C;0");
     UpdateFractionalVisibility();
+    FocusEntryField();
 }
 
 // --- copy and change ---
@@ -1712,8 +1822,9 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     if (!cbStop->isHidden() && ((f40 & OrderFlags::StopLimit) || (f40 & 0x1Fu) == 4u)) {
         cbStop->setChecked(true);
         cbStopClick();
-        if ((f40 & 0x1Fu) == 4u)
-            cmbStopOrdType->setCurrentIndex(1);
+        const int at = int(FStopTypeKeys.indexOf(QStringLiteral("STOPMKT")));
+        if ((f40 & 0x1Fu) == 4u && at >= 0)
+            cmbStopOrdType->setCurrentIndex(at);
         edtStopPrice->SetValue(order.price1);
     }
     QString key;

@@ -20,6 +20,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
+class QLabel;
+namespace rt {
+class ClockTimer;
+}
 class TAccountEdit;
 class TPriceEntryEdit;
 class TQuantityEdit;
@@ -103,6 +107,31 @@ public:
     void LoadOrderForChange(const TzubOrder& order, int focus);
     void LoadOrderOptions(const TzubOrder& order);
 
+    // Keys, shortcuts and position quantities.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ProcessExecuteShortcut(int actionId) override;
+    void ExecuteShortCutAction(const QString& name);
+    double GetPositionQty(const QString& account, const QString& symbol) const;
+    double CalcMaxQty(const QString& account, const QString& symbol, double price) const;
+    void CopyPositionQty();
+    void SellAllPosition();
+    void ApplyQtyShortcut(rt::TAction* action);
+    void SubmitSplitByPercent();
+    void AOBuy(bool buy);
+    void FillMaxQty();
+    void FocusEntryField();
+    void FocusAfterCopyPrice();
+    void ReverseOrReplace(const TzubOrder& order);
+    // Sizes, hint and the BCAN edit.
+    void ApplyEntryFontSize(const QString& code);
+    void ApplyFontMetrics(int size, int labelWidth, int rowHeight);
+    void ShowFractionalHint(const QPoint& globalPos);
+    void HideFractionalHint();
+    bool CheckBCANLength();
+    void RebuildStopTypes(bool noStopMarket, bool forceOff, const QString& exchange);
+    bool IsStopMarket() const;
+    QString StopTypeKey() const;
+
     // Events.
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     OrderEntryShared::TPlaceOrderListEvent OnPlaceOrderList;
@@ -155,6 +184,19 @@ public:
               *cOption = nullptr, *FTradingSessionCheck = nullptr, *FAggregatedCheck = nullptr,
               *FFractionalCheck = nullptr;
     QDateEdit *DateTimePicker = nullptr, *dtpTimeToSentDate = nullptr;
+    QLabel *Image1 = nullptr, *FHintWindow = nullptr, *FBCANLabel = nullptr,
+           *FAggregatedLabel = nullptr;
+    rt::ClockTimer* FHintTimer = nullptr;
+    QString FHintText;
+    int FHintLines = 0;
+    // Settings of the keyboard and the shortcuts.
+    QString FPositionView, FCopyPriceFocus;
+    bool FQtyThousandPeriod = false, FSuspendCopyBlank = false, FBSShortcutNoSubmitClick = false,
+         FNoSubmitClick = false, FSplitSubmit = false, FAccountLocked = false,
+         FOddLotToOrvo = false, FGCustomer = false, FIncludeStockSI = false;
+    int FOrderEntryFocus = 0, FPriceCopied = 0;
+    QList<int> FBCANDigits;
+    QStringList FBCANList, FStopTypeKeys, FT1Markets;
     QTimeEdit* dtpTimeToSendTime = nullptr;
 
 private:
@@ -185,6 +227,11 @@ private:
     bool m_applyingMarket = false;
     bool m_marketAutoChanged = false;
     bool m_symbolTyped = false;
+    bool m_sideFromButton = false;
+    bool m_filtering = true;
+    QLabel* m_bcanUpdateLabel = nullptr;
+    QString m_selectedBCAN, m_lastAccount;
+    bool m_stopLimitAllowed = false, m_stopMarketAllowed = false;
     QString m_marketExchange;
     QString m_layoutMarket;
     int m_defaultMarketIndex = -1;
@@ -192,5 +239,9 @@ private:
     std::vector<TNotifyHandle> m_handles;
     QList<rt::TAction*> m_actions;
     void buildActions();
-    void copyPrice(int attr);
+    void copyPrice(int attr, bool clearFirst, bool onlyWhenZero, int pending, bool sell);
+    bool moveAlongChain(QWidget* from, int key, Qt::KeyboardModifiers mods);
+    void loadKeySettings();
+    void submitOnSide();
+    void buildExtras();
 };

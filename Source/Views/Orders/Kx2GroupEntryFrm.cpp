@@ -71,178 +71,11 @@ QString grClientApp(const char* key) {
                                                          QString::fromLatin1(key));
 }
 
-const char kGroupHeader[] =
-    "tmpNum,acctount,symbol,userId,algoCom,GTCInfoText,expirDate,operatorFlag,GenRadioItem,"
-    "TypeComboItem,GTTypeComboItem,price,price1,StopPrice,StepPrice,orderType,qty,instruct,"
-    "instruct1,TolerQty,SymCheckBox,QtyCheckBox,AcctCheckBox,PriceCheckBox,ManuCheckBox,"
-    "StopCheckBox,TraStopCheckBox,ActOrdCheckBox,GTCheckBox,IsCompOrder,ActYearVal,GTTimeVal,"
-    "ActTimeVal,Category,StrategyType";
-
 constexpr quint32 kGroupAlgo = 0x18000001u;
-// What a strategy row may carry in its flag words: the order kind and the options the
-// ticket itself sets. A file cannot smuggle other instructions into an order.
-constexpr quint32 kRow40Mask = OrderFlags::KindMask | OrderFlags::Manual | OrderFlags::FAK |
-                               OrderFlags::FOK | OrderFlags::Auction | OrderFlags::StopLimit |
-                               OrderFlags::GoodTill | OrderFlags::StopUp | OrderFlags::StopDown;
-constexpr quint32 kRow489Mask = OrderFlags::ConditionText;
-
-QString grBool(bool on) {
-    return on ? QStringLiteral("y") : QStringLiteral("n");
-}
+const quint32 kRow40Mask = GroupStrategyFile::kRow40Mask;
+const quint32 kRow489Mask = GroupStrategyFile::kRow489Mask;
 
 }  // namespace
-
-// --- rows ---
-
-void TGroupOrderInfo::Reset() {
-    const QString user = userId;
-    *this = TGroupOrderInfo();
-    userId = user;
-    ActYearVal = GTTimeVal = rt::Clock::now().date();
-    ActTimeVal = rt::Clock::now().time();
-}
-
-void TGroupOrderInfo::Assign(const TGroupOrderInfo& other) {
-    const QString key = tmpNum;
-    rt::TTreeGridNode* parent = Parent;
-    *this = other;
-    tmpNum = key;
-    Parent = parent;
-}
-
-void TGroupOrderInfo::CheckComplete() {
-    IsCompOrder = !symbol.isEmpty() && !acctount.isEmpty() && qty != 0 &&
-                  (orderType == 0 || orderType == 1);
-}
-
-QString TGroupOrderInfo::GetRowText() const {
-    return rt::joinCommaText(
-        {tmpNum, acctount, symbol, userId, algoCom, GTCInfoText, expirDate, operatorFlag,
-         GenRadioItem, TypeComboItem, GTTypeComboItem, OrderCondition::NumberText(price),
-         OrderCondition::NumberText(price1), OrderCondition::NumberText(StopPrice),
-         OrderCondition::NumberText(StepPrice), QString::number(orderType), QString::number(qty),
-         QString::number(instruct), QString::number(instruct1), QString::number(TolerQty),
-         grBool(SymCheckBox), grBool(QtyCheckBox), grBool(AcctCheckBox), grBool(PriceCheckBox),
-         grBool(ManuCheckBox), grBool(StopCheckBox), grBool(TraStopCheckBox),
-         grBool(ActOrdCheckBox), grBool(GTCheckBox), grBool(IsCompOrder),
-         ActYearVal.toString(QStringLiteral("yyyy/MM/dd")),
-         GTTimeVal.toString(QStringLiteral("yyyy/MM/dd")),
-         ActTimeVal.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("StrategyOrderEntry")});
-}
-
-QString TGroupOrderInfo::NodeText(int col) const {
-    switch (col) {
-        case 1:
-            return IsCompOrder ? QString() : QStringLiteral("E");
-        case 2:
-            return tmpNum;
-        case 3:
-            return symbol;
-        case 4:
-            return orderType == 0 ? QStringLiteral("Buy")
-                   : orderType == 1 ? QStringLiteral("   Sell")
-                                    : QString();
-        case 5:
-            return rt::FormatFloat(QStringLiteral("0.######"), price);
-        case 6:
-            return rt::FormatFloat(QStringLiteral("#,##0"), qty);
-        case 7:
-            return acctount;
-        case 8:
-            return algoCom;
-        default:
-            return {};
-    }
-}
-
-QString GroupStrategyFile::HeaderText() {
-    return QString::fromLatin1(kGroupHeader);
-}
-
-void GroupStrategyFile::ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& row,
-                                         QString& strategyType, QString& error,
-                                         const QString& line, const QDate& today) {
-    error.clear();
-    const QString failed = QStringLiteral("Load file failed:");
-    if (store.getFieldValue(QStringLiteral("tmpNum")).isNull() &&
-        store.getFieldValue(QStringLiteral("Category")).isNull()) {
-        // A store without names answers nothing; with names but no line yet it is empty too,
-        // so the names are checked by the category below.
-    }
-    store.iniValList(line);
-    auto v = [&store](const char* name) { return store.getFieldValue(QString::fromLatin1(name)); };
-    if (v("Category") != QLatin1String("StrategyOrderEntry")) {
-        error = failed + QStringLiteral("File is not a strategy file.");
-        zubLogMsg(QStringLiteral("Load strategy file fail: File was not a strategy file."), zubLogError);
-        return;
-    }
-    row.tmpNum = v("tmpNum");
-    row.acctount = v("acctount");
-    row.symbol = v("symbol");
-    const QString user = v("userId");
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    if (!profile || (user != profile->UserID && !profile->isAccessableUser(user))) {
-        error = failed + QStringLiteral("Not enough entitle.");
-        zubLogMsg(QStringLiteral("Load strategy file fail: can not access this file."), zubLogError);
-        return;
-    }
-    row.userId = user;
-    row.algoCom = v("algoCom");
-    row.GTCInfoText = v("GTCInfoText");
-    row.expirDate = v("expirDate");
-    row.operatorFlag = v("operatorFlag");
-    row.GenRadioItem = v("GenRadioItem");
-    row.TypeComboItem = v("TypeComboItem");
-    row.GTTypeComboItem = v("GTTypeComboItem");
-    auto number = [&](const char* name, double& target) {
-        double value = 0;
-        if (rt::TryStrToFloat(v(name), value))
-            target = value;
-    };
-    number("price", row.price);
-    number("price1", row.price1);
-    number("StopPrice", row.StopPrice);
-    number("StepPrice", row.StepPrice);
-    row.orderType = rt::StrToIntDef(v("orderType"), -1);
-    auto integer = [&](const char* name, int& target) {
-        int value = 0;
-        if (rt::TryStrToInt(v(name), value))
-            target = value;
-    };
-    integer("qty", row.qty);
-    integer("instruct", row.instruct);
-    integer("instruct1", row.instruct1);
-    integer("TolerQty", row.TolerQty);
-    row.instruct = int(quint32(row.instruct) & kRow40Mask);
-    row.instruct1 = int(quint32(row.instruct1) & (kRow489Mask | kGroupAlgo));
-    // The file's account goes to the order only when it passes the same rule as a typed one.
-    if (OrderEntryShared::HoldsFreeTextSeparator(row.acctount) ||
-        OrderEntryShared::HoldsFreeTextSeparator(row.symbol))
-        row.acctount.clear();
-    auto flag = [&](const char* name) { return grYes(v(name)); };
-    row.SymCheckBox = flag("SymCheckBox");
-    row.QtyCheckBox = flag("QtyCheckBox");
-    row.AcctCheckBox = flag("AcctCheckBox");
-    row.PriceCheckBox = flag("PriceCheckBox");
-    row.ManuCheckBox = flag("ManuCheckBox");
-    row.StopCheckBox = flag("StopCheckBox");
-    row.TraStopCheckBox = flag("TraStopCheckBox");
-    row.ActOrdCheckBox = flag("ActOrdCheckBox");
-    row.GTCheckBox = flag("GTCheckBox");
-    row.CheckComplete();
-    const QDate act = QDate::fromString(v("ActYearVal"), QStringLiteral("yyyy/MM/dd"));
-    const QDate gt = QDate::fromString(v("GTTimeVal"), QStringLiteral("yyyy/MM/dd"));
-    const QTime time = QTime::fromString(v("ActTimeVal"), QStringLiteral("HH:mm:ss"));
-    if (!act.isValid() || !gt.isValid() || !time.isValid()) {
-        error = failed + QStringLiteral("Catch Exception.");
-        return;
-    }
-    row.ActYearVal = act <= today ? today : act;
-    row.GTTimeVal = gt <= today ? today : gt;
-    row.ActTimeVal = time;
-    if (strategyType.isEmpty())
-        strategyType = v("StrategyType");
-}
 
 // The grid's root: the rows, then the "New Order" line.
 class TKx2GroupEntryFrm::TRootNode : public rt::TTreeGridNode {
@@ -1508,34 +1341,13 @@ void TKx2GroupEntryFrm::LoadStrategyFile(const QString& path) {
                          .arg(path, file.errorString()), zubLogError);
         return;
     }
-    const QStringList lines = rt::ansiToString(file.readAll()).split(QStringLiteral("\n"));
-    if (lines.isEmpty() || lines.first().trimmed().isEmpty())
+    GroupStrategyFile::TStrategyRows read =
+        GroupStrategyFile::ReadStrategyText(rt::ansiToString(file.readAll()), today());
+    if (read.rows.empty() && read.error.isEmpty())
         return;
-    TFieldStore store;
-    store.iniHeadList(lines.first().trimmed());
     ClearStrategy();
-    QString strategyType;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString line = QString(lines[i]).remove(u'\r');
-        if (line.trimmed().isEmpty())
-            continue;
-        auto row = std::make_unique<TGroupOrderInfo>();
-        row->Reset();
-        QString error;
-        GroupStrategyFile::ParseStrategyRow(store, *row, strategyType, error, line, today());
-        if (!error.isEmpty()) {
-            warn(error);
-            break;
-        }
-        bool number = false;
-        const int k = row->tmpNum.toInt(&number);
-        if (number && k > LastRowNumber)
-            LastRowNumber = k;
-        if (row->tmpNum.isEmpty() || Row(row->tmpNum))
-            row->tmpNum = nextKey();
-        row->Parent = m_root.get();
-        Rows.push_back(std::move(row));
-    }
+    const QString strategyType = read.strategyType;
+    takeRows(read);
     GroupTypeComboBox->setCurrentIndex(0);
     SelectStrategyType(strategyType);
     ShowRows();
@@ -1548,22 +1360,10 @@ QString TKx2GroupEntryFrm::GetOrderListText() const {
     return rt::joinCommaText(rows);
 }
 
-void TKx2GroupEntryFrm::LoadOrderListText(const QString& text) {
-    if (text.isEmpty())
-        return;
-    TFieldStore store;
-    store.iniHeadList(GroupStrategyFile::HeaderText());
-    ClearStrategy();
-    QString strategyType;
-    for (const QString& line : rt::splitCommaText(text)) {
-        auto row = std::make_unique<TGroupOrderInfo>();
-        row->Reset();
-        QString error;
-        GroupStrategyFile::ParseStrategyRow(store, *row, strategyType, error, line, today());
-        if (!error.isEmpty()) {
-            warn(error);
-            break;
-        }
+// Rows read from a file or the desktop join the grid under keys of their own; the first
+// refused row is shown and ends the reading.
+void TKx2GroupEntryFrm::takeRows(GroupStrategyFile::TStrategyRows& read) {
+    for (auto& row : read.rows) {
         bool number = false;
         const int k = row->tmpNum.toInt(&number);
         if (number && k > LastRowNumber)
@@ -1573,6 +1373,16 @@ void TKx2GroupEntryFrm::LoadOrderListText(const QString& text) {
         row->Parent = m_root.get();
         Rows.push_back(std::move(row));
     }
+    if (!read.error.isEmpty())
+        warn(read.error);
+}
+
+void TKx2GroupEntryFrm::LoadOrderListText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    GroupStrategyFile::TStrategyRows read = GroupStrategyFile::ReadOrderListText(text, today());
+    ClearStrategy();
+    takeRows(read);
     GroupTypeComboBox->setCurrentIndex(0);
     ShowRows();
 }

@@ -2,6 +2,7 @@
 
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+#include "GroupStrategyFile.h"
 #include "OrderEntryShared.h"
 #include "rtTreeGrid.h"
 
@@ -32,42 +33,6 @@ class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
 
-// One order of a strategy; also one line of a strategy file.
-class TGroupOrderInfo : public rt::TTreeGridNode {
-public:
-    QString tmpNum, acctount, symbol, userId, algoCom, GTCInfoText, expirDate, operatorFlag;
-    QString GenRadioItem = QStringLiteral("Normal"), TypeComboItem = QStringLiteral("EnhancedStop"),
-            GTTypeComboItem = QStringLiteral("EOT");
-    double price = 0, price1 = 0, StopPrice = 0, StepPrice = 0;
-    int orderType = -1, qty = 0, instruct = 0, instruct1 = 0, TolerQty = 0;
-    bool SymCheckBox = false, QtyCheckBox = false, AcctCheckBox = false, PriceCheckBox = false,
-         ManuCheckBox = false, StopCheckBox = false, TraStopCheckBox = false,
-         ActOrdCheckBox = false, GTCheckBox = false, IsCompOrder = false;
-    QDate ActYearVal, GTTimeVal;
-    QTime ActTimeVal;
-
-    void Reset();
-    void Assign(const TGroupOrderInfo& other);
-    void CheckComplete();
-    QString GetRowText() const;
-
-    // The strategy grid's view of the row.
-    rt::TTreeGridNode* Parent = nullptr;
-    rt::TTreeGridNode* NodeParent() const override { return Parent; }
-    int NodeCount() const override { return 0; }
-    rt::TTreeGridNode* NodeChild(int) const override { return nullptr; }
-    QString NodeText(int col) const override;
-};
-
-namespace GroupStrategyFile {
-// The names line of a strategy file: the row's 34 fields and the strategy type.
-QString HeaderText();
-// Fills a row from one values line; a non-empty error is the text to show. The first row
-// decides the strategy type. A row entered by a user that this login may not act for is
-// refused.
-void ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& row, QString& strategyType,
-                      QString& error, const QString& line, const QDate& today);
-}  // namespace GroupStrategyFile
 
 // The group ticket: one order with stop, time to send, good-till, VWAP or TWAP options, or a
 // strategy of rows sent together, unlinked or linked one-activates-others or
@@ -196,6 +161,7 @@ private:
     void buildControls();
     void buildOptionTabs();
     void buildStrategyPage();
+    void takeRows(GroupStrategyFile::TStrategyRows& read);
     void releaseSymbol();
     void symbolData(void* item);
     bool writeOptions(int& f40, int& f489, double& price1, QString& algo, QString& expiry,

@@ -2076,41 +2076,8 @@ double TKx2OrderTicketFrm::CalcMaxBuyQty(const QString& account, const QString& 
 }
 
 double TKx2OrderTicketFrm::CalcMaxSellQty(const QString& account, const QString& symbol) {
-    TPortfolioList* portfolios = TPortfolioList::GetInstance();
-    TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
-    if (!portfolio)
-        return 0;
-    TPositionListClass& positions = portfolio->Positions;
-    TPositionDataClass* main = positions.GetPositionByKey(symbol);
-    const bool autoConvert = TAccountRiskManModel::IsAutoConvertSymbol(account);
-    TPositionDataClass* linked = nullptr;
-    if (main && autoConvert && !main->StaticKey.isEmpty() && main->StaticKey != symbol)
-        linked = positions.GetPositionByKey(main->StaticKey);
-    else if (!main && autoConvert)
-        linked = positions.FindPositionBySymbol(symbol);
-    auto sellable = [this](TPositionDataClass* p) {
-        const int type = p->GetProductType();
-        if (type == 2 || type == 3)
-            return m_gCustomer ? 0.0 : p->Qty;
-        if (m_gCustomer || IsT1Market(p->GetExchange())) {
-            double v = p->BODQty - p->GetSellQty() - p->GetPendingSellQty();
-            if (m_includeStockSI)
-                v += p->DepositQty - p->WithdrawQty;
-            return v;
-        }
-        return p->Qty - p->GetPendingSellQty();
-    };
-    double s = 0;
-    if (main) {
-        s = sellable(main);
-        const int type = main->GetProductType();
-        // Sells under a CCOG investor id do not use up the ordinary sellable quantity.
-        if (type != 2 && type != 3)
-            s += main->CCOGSellQty + main->CCOGPendingSellQty;
-    }
-    if (linked && linked != main)
-        s += sellable(linked);
-    return s < 1e-6 ? 0 : s;
+    return OrderEntryShared::SellablePositionQty(account, symbol, m_gCustomer, m_t1Markets,
+                                                 m_includeStockSI);
 }
 
 bool TKx2OrderTicketFrm::IsT1Market(const QString& exchange) const {

@@ -10,6 +10,10 @@
 #include "eButton.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "RiskManModel.h"
 #include "UserProfile.h"
 #include "rtAction.h"
 #include "rtStringList.h"
@@ -512,6 +516,55 @@ void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TC
         PaintButtons({buy}, buyColour, c.buttonBack);
         PaintButtons({sell}, sellColour, c.buttonBack);
     }
+}
+
+}  // namespace OrderEntryShared
+
+namespace OrderEntryShared {
+
+double SellablePositionQty(const QString& account, const QString& symbol, bool gCustomer,
+                           const QStringList& t1Markets, bool includeStockSI) {
+    TPortfolioList* portfolios = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
+    if (!portfolio)
+        return 0;
+    TPositionListClass& positions = portfolio->Positions;
+    TPositionDataClass* main = positions.GetPositionByKey(symbol);
+    const bool autoConvert = TAccountRiskManModel::IsAutoConvertSymbol(account);
+    TPositionDataClass* linked = nullptr;
+    if (main && autoConvert && !main->StaticKey.isEmpty() && main->StaticKey != symbol)
+        linked = positions.GetPositionByKey(main->StaticKey);
+    else if (!main && autoConvert)
+        linked = positions.FindPositionBySymbol(symbol);
+    auto t1 = [&t1Markets](const QString& exchange) {
+        for (const QString& e : t1Markets)
+            if (e.trimmed().compare(exchange, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto sellable = [&](TPositionDataClass* p) {
+        const int type = p->GetProductType();
+        if (type == 2 || type == 3)
+            return gCustomer ? 0.0 : p->Qty;
+        if (gCustomer || t1(p->GetExchange())) {
+            double v = p->BODQty - p->GetSellQty() - p->GetPendingSellQty();
+            if (includeStockSI)
+                v += p->DepositQty - p->WithdrawQty;
+            return v;
+        }
+        return p->Qty - p->GetPendingSellQty();
+    };
+    double s = 0;
+    if (main) {
+        s = sellable(main);
+        const int type = main->GetProductType();
+        // Sells under a CCOG investor id do not use up the ordinary sellable quantity.
+        if (type != 2 && type != 3)
+            s += main->CCOGSellQty + main->CCOGPendingSellQty;
+    }
+    if (linked && linked != main)
+        s += sellable(linked);
+    return s < 1e-6 ? 0 : s;
 }
 
 }  // namespace OrderEntryShared

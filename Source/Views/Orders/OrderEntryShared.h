@@ -53,6 +53,11 @@ double BuyingPower(const TAccount& account, const QString& currency, double rate
 // The tag-40 bits of a stop's trigger direction against the symbol's reference price: its
 // last price (3), or its previous close (31) when neither the last (3) nor attribute 17 is set.
 enum : int { StopEqualFlag = 0x800, StopUpFlag = 0x800000, StopDownFlag = 0x1000000 };
+// The position an account may sell in a symbol: T+1 markets and customers of type G count
+// from the opening quantity, others from the position; the symbol's linked row of an
+// account that converts symbols is added. Never below 0.
+double SellablePositionQty(const QString& account, const QString& symbol, bool gCustomer,
+                           const QStringList& t1Markets, bool includeStockSI);
 QString StopReferenceText(TsubItem* item);
 // Up above the reference, equal at it, down below it; 0 when the reference is empty or not
 // a number.

@@ -506,7 +506,7 @@ TEST_F(Environment, TheCustomInformationActionOpensTheDialogFilledWithTheOrder) 
 
 TEST_F(Environment, CustomReferenceRoundTrips) {
     env->dir.write(
-        "custom.ini",
+        "user/custom.ini",
         "[CUSTOMFIELD]\nf1=\"Client Code\",x\nf2=Ref Two\n[CUSTOMKEY]\nk1=OLD\nk2=CINFO\n");
     env->services.clientApp.insert("CUSTOMINFOINI", "custom.ini");
     struct Case {

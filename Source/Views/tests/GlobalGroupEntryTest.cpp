@@ -4,9 +4,12 @@
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "ChangeGlobalOrderForm.h"
+#include "CustomInfoReference.h"
+#include "UserConfigMgr.h"
 #include "DataProcessor.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
+#include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2GlobalOrderEntryFrm.h"
@@ -16,7 +19,10 @@
 #include "MktOptionList.h"
 #include "OrderActionControl.h"
 #include "OrderFlagBits.h"
+#include "PortfolioList.h"
+#include "PriceClass.h"
 #include "PriceEntryEdit.h"
+#include "SpreadTable.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "TempDir.h"
@@ -24,7 +30,11 @@
 #include "WaitUntil.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "exchOrder.h"
 #include "zubOrder.h"
+#include "zubTrade.h"
+#include "rtAction.h"
+#include "rtShortCut.h"
 #include "zubServiceClient.h"
 
 #include "rtFileDialog.h"
@@ -34,7 +44,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,22 +288,30 @@ TEST_F(GlobalGroupTicketFixture, GlobalOrdersCarryTheirOptions) {
     EXPECT_EQ(word(gtw[0], 40) & OrderFlags::GoodTill, OrderFlags::GoodTill);
     EXPECT_TRUE(field(gtw[0], 1304).startsWith("2026/12/19,61.5,400,0,0")) << field(gtw[0], 1304).toStdString();
 
-    // The A-share: the first CCOG item is the empty choice and never sent; a typed BCAN wins
-    // over the account's list.
+    // The A-share: the first CCOG item is the empty choice and never sent; the BCAN update
+    // row belongs to the home market and stays hidden here.
     t->btnClearClick();
     entry(*t, "000001", "11.5", "100");
     ASSERT_EQ(t->cmbMkt->currentText(), "Shenzhen");
     ASSERT_GT(t->cmbCCOGInvestorID->count(), 1);
+    EXPECT_TRUE(t->FBCANEdit->isHidden());
     t->cmbCCOGInvestorID->setCurrentIndex(0);
-    t->cmbBCAN->addItem("111");
-    t->FBCANUpdateCheck->setChecked(true);
-    t->FBCANEdit->setText("222");
     auto [ashare, ashareText] = submit();
     ASSERT_EQ(ashare.size(), 1) << ashareText.toStdString();
     EXPECT_FALSE(field(ashare[0], 487).contains("CCOGInvestorID"));
-    EXPECT_TRUE(field(ashare[0], 487).contains("BCAN=222")) << field(ashare[0], 487).toStdString();
+
+    // On the home market with OEHKIDR a typed BCAN wins over the listed one.
+    accounts.env.session->grant(kTicketEntitlements + QStringList{"OEHKIDR"});
+    t->btnClearClick();
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->FBCANEdit->isHidden());
+    t->cmbBCAN->addItem("111");
+    t->FBCANUpdateCheck->setChecked(true);
+    t->FBCANEdit->setText("222");
+    auto [typed, typedText] = submit();
+    ASSERT_EQ(typed.size(), 1) << typedText.toStdString();
+    EXPECT_TRUE(field(typed[0], 487).contains("BCAN=222")) << field(typed[0], 487).toStdString();
     // A typed BCAN that would end the list's pair is refused.
-    t->cmbCCOGInvestorID->setCurrentIndex(1);
     t->FBCANEdit->setText("2,X=1");
     auto [badBcan, badText] = submit();
     EXPECT_TRUE(badBcan.isEmpty());
@@ -593,6 +614,24 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategyFilesRefuseForeignRowsAndForgedFla
     }
 }
 
+// A whole file: CR LF lines and blank lines are read through; the first refused row ends the
+// reading with its error and keeps the rows before it.
+TEST_F(GlobalGroupTicketFixture, GroupStrategyFileReaderStopsAtTheFirstRefusedRow) {
+    setUpWith("");
+    const QString row = "%1,A1,00005,U1,,,,,Normal,EnhancedStop,EOT,61.5,0,0,0,0,400,0,0,0,"
+                        "n,n,n,n,n,n,n,n,n,y,2026/12/18,2026/12/18,09:30:00,StrategyOrderEntry,OAO";
+    const QString text = GroupStrategyFile::HeaderText() + "\r\n" + row.arg(1) + "\r\n\r\n" +
+                         row.arg(2) + "\r\n" + QString(row.arg(3)).replace(",U1,", ",U9,") +
+                         "\r\n" + row.arg(4) + "\r\n";
+    const GroupStrategyFile::TStrategyRows read =
+        GroupStrategyFile::ReadStrategyText(text, QDate(2026, 12, 18));
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[1]->tmpNum, "2");
+    EXPECT_EQ(read.strategyType, "OAO");
+    EXPECT_EQ(read.error, "Load file failed:Not enough entitle.");
+    EXPECT_TRUE(GroupStrategyFile::ReadStrategyText("\r\n", QDate(2026, 12, 18)).rows.empty());
+}
+
 TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefused) {
     setUpWith("");
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
@@ -705,4 +744,336 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     EXPECT_TRUE(g->rbSlices->isChecked());
     EXPECT_EQ(g->seSlices->value(), 5);
     EXPECT_TRUE(g->sbtnSell->isChecked());
+}
+
+// Enter and Tab walk the entry chain as the dealer types; the keypad of the Qux desks moves
+// both ways and typed "+" and "-" never reach the fields.
+TEST_F(GlobalGroupTicketFixture, GlobalEnterAndTabWalkTheEntryChain) {
+    setUpWith(kGlobalSettings + "positionView=qux\n");
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    t->ClearAfterSubmit = false;
+    QApplication::setActiveWindow(t.get());
+    entry(*t, "00005", "61.5", "400");
+    QWidget* symbol = t->edtSymbol;
+    const struct {
+        const char* name;
+        QWidget* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QWidget* to;
+    } cases[] = {
+        {"account enter", t->edtAcct, Qt::Key_Return, Qt::NoModifier, symbol},
+        {"symbol tab", t->edtSymbol->lineEdit(), Qt::Key_Tab, Qt::NoModifier, t->edtPrice},
+        {"price tab", t->edtPrice, Qt::Key_Tab, Qt::NoModifier, t->edtQty},
+        {"quantity skips the reserve", t->edtQty, Qt::Key_Return, Qt::NoModifier, t->edtRefID},
+        {"reference", t->edtRefID, Qt::Key_Return, Qt::NoModifier, t->cmbRoute},
+        {"route goes to submit", t->cmbRoute, Qt::Key_Return, Qt::NoModifier, t->btnSubmit},
+        {"keypad plus", t->edtAcct, Qt::Key_Plus, Qt::KeypadModifier, symbol},
+        {"keypad minus from the price", t->edtPrice, Qt::Key_Minus, Qt::KeypadModifier, symbol},
+        {"keypad minus from the reference", t->edtRefID, Qt::Key_Minus, Qt::KeypadModifier, t->edtQty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.from->setFocus();
+        QTest::keyClick(c.from, c.key, c.mods);
+        QWidget* focus = QApplication::focusWidget();
+        // The symbol box takes the focus into its own line edit.
+        EXPECT_TRUE(focus && (focus == c.to || c.to->isAncestorOf(focus)))
+            << (focus ? focus->objectName().toStdString() : "none");
+    }
+    // A typed "+" is not the keypad's: it moves nothing and enters nothing.
+    t->edtAcct->setFocus();
+    QTest::keyClick(t->edtAcct, Qt::Key_Plus);
+    EXPECT_EQ(t->edtAcct->text(), "A1");
+    EXPECT_EQ(QApplication::focusWidget(), t->edtAcct);
+    // Ctrl+Enter in the price places the order.
+    QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+    sent.clear();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    t->edtPrice->setFocus();
+    QTest::keyClick(t->edtPrice, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(adds().size(), 1) << dialogs.texts().join('/').toStdString();
+    EXPECT_EQ(field(adds()[0], 4), "400");
+}
+
+// The position shortcuts need the symbol locked; the sellable quantity comes from the
+// account's portfolio, and a preset key unlocks the quantity it fills.
+TEST_F(GlobalGroupTicketFixture, GlobalPositionShortcutsCopyAndSellTheHolding) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TRecordPortfolioList portfolios;
+    portfolios.CurrentAccountOnly = false;
+    TPortfolioList::SetInstance(&portfolios);
+    TzubOrder order;
+    order.zubOrderNo = "GX1";
+    order.symbol = "00005";
+    order.account = "A1";
+    order.user = "U1";
+    order.side = 0;
+    order.qty = order.fillQty = 2000;
+    order.price = 61.5;
+    order.status = 3;
+    TexchOrder exch;
+    exch.orderNo = "EGX1";
+    exch.zubOrderNo = "GX1";
+    exch.symbol = "00005";
+    exch.account = "A1";
+    exch.side = 0;
+    TzubTrade trade;
+    trade.tradeNo = "TGX1";
+    trade.exchNo = "EGX1";
+    trade.orderNo = "GX1";
+    trade.symbol = "00005";
+    trade.account = "A1";
+    trade.side = 0;
+    trade.fillQty = 2000;
+    trade.fillPrice = 61.5;
+    trade.status = 3;
+    portfolios.OnOrder(&order);
+    portfolios.OnExchOrder(&exch);
+    portfolios.OnTrade(&trade);
+    {
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        entry(*t, "00005", "61.5", "400");
+        EXPECT_EQ(t->GetPositionQty("A1", "00005"), 2000);
+        // Without the symbol lock the copy does nothing.
+        t->Action("KeyCopyPosition")->Execute();
+        EXPECT_EQ(t->edtQty->Value(), 400);
+        EXPECT_EQ(t->FSide, 0);
+        t->cbSymbol->setChecked(true);
+        t->cbQty->setChecked(true);
+        t->Action("KeyCopyPosition")->Execute();
+        EXPECT_EQ(t->edtQty->Value(), 2000);
+        EXPECT_FALSE(t->cbQty->isChecked());
+        EXPECT_EQ(t->FSide, 2);
+
+        // A preset key unlocks the quantity and plays its preset, two lots of 400.
+        const rt::TShortCut f9 = rt::TextToShortCut("F9");
+        t->edtQty->Rules().PerSizeChecked = true;
+        t->edtQty->Rules().PresetTexts = QStringList{"1501=2"};
+        t->edtQty->SetShortcutMap("1501", f9, true);
+        t->Action("keyQty1")->SetShortCut(f9);
+        t->cbQty->setChecked(true);
+        t->Action("keyQty1")->Execute();
+        EXPECT_FALSE(t->cbQty->isChecked());
+        EXPECT_EQ(t->edtQty->Value(), 800);
+
+        // Sell all: the account locked too, the whole holding at the bid in one order.
+        t->cbAcct->setChecked(true);
+        sent.clear();
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+        t->Action("KeySellAllPosition")->Execute();
+        const QStringList lines = adds();
+        ASSERT_EQ(lines.size(), 1) << dialogs.texts().join('/').toStdString();
+        EXPECT_EQ(field(lines[0], 11), "1");
+        EXPECT_EQ(field(lines[0], 4), "2000");
+        EXPECT_EQ(field(lines[0], 3).toDouble(), 61.45);
+    }
+    TPortfolioList::SetInstance(nullptr);
+    // The position's price listens to the feed's item; both go with the test.
+    TPriceClass::ClearRegistry();
+}
+
+// The BCAN typed on the home market is held to the lengths of BCANDigit; the fractional hint
+// shows while the icon is pressed and goes by itself after 15 seconds.
+TEST_F(GlobalGroupTicketFixture, GlobalBcanLengthsAndTheFractionalHint) {
+    setUpWith(kGlobalSettings + "BCANDigit=6.2\n", {"OEHKIDR"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->FBCANEdit->isHidden());
+    t->FBCANUpdateCheck->setChecked(true);
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {{"12", true},        {"123", false},       {"123456.12", true},
+                 {"1234567.1", false}, {"12.123", false},   {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        t->FBCANEdit->setText(c.text);
+        EXPECT_EQ(t->CheckBCANLength(), c.ok);
+        EXPECT_EQ(dialogs.texts().contains("The length of BCAN is invalid"), !c.ok);
+    }
+    // The hint on the US fractional row.
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+    entry(*t, "AAPL", "3", "0");
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    ASSERT_FALSE(t->Image1->isHidden());
+    QTest::mousePress(t->Image1, Qt::LeftButton);
+    EXPECT_TRUE(t->FHintWindow->isVisible());
+    EXPECT_GT(t->FHintWindow->height(), t->FHintWindow->fontMetrics().height());
+    QTest::mouseRelease(t->Image1, Qt::LeftButton);
+    EXPECT_FALSE(t->FHintWindow->isVisible());
+    QTest::mousePress(t->Image1, Qt::LeftButton);
+    clock.advance(14000);
+    EXPECT_TRUE(t->FHintWindow->isVisible());
+    clock.advance(1500);
+    EXPECT_FALSE(t->FHintWindow->isVisible());
+}
+
+// "8" limits a BCAN without a point, and the part after a point, to eight characters.
+TEST_F(GlobalGroupTicketFixture, GlobalBcanDigitWithoutAPoint) {
+    setUpWith(kGlobalSettings + "BCANDigit=8\n", {"OEHKIDR"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    t->FBCANUpdateCheck->setChecked(true);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    for (const auto& [text, ok] : {std::pair{"12345678", true}, {"123456789", false},
+                                   {"123456789012.12345678", true}, {"1.123456789", false}}) {
+        SCOPED_TRACE(text);
+        t->FBCANEdit->setText(text);
+        EXPECT_EQ(t->CheckBCANLength(), ok);
+    }
+}
+
+// The entry font size scales the side buttons and the entry fields.
+TEST_F(GlobalGroupTicketFixture, GlobalEntryFontSizes) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    const struct {
+        const char* code;
+        int button, buttonHeight, entry;
+    } cases[] = {{"S", 60, 50, 96}, {"M", 75, 65, 135}, {"L", 90, 80, 165}, {"XL", 105, 95, 205}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        t->ApplyEntryFontSize(c.code);
+        EXPECT_EQ(t->btnBuy->size(), QSize(c.button, c.buttonHeight));
+        EXPECT_EQ(t->btnSell->width(), c.button);
+        EXPECT_EQ(t->edtSymbol->width(), c.entry);
+        EXPECT_EQ(t->FBCANEdit->width(), c.entry - 30);
+    }
+}
+
+// Reverse and replace loads the whole order, unlocking a locked price and quantity.
+TEST_F(GlobalGroupTicketFixture, GlobalReverseOrReplaceLoadsTheWholeOrder) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    t->btnClearClick();
+    ASSERT_TRUE(t->Symbol().isEmpty());
+    t->cbPrice->setChecked(true);
+    t->cbQty->setChecked(true);
+    TzubOrder order;
+    order.account = "A1";
+    order.symbol = "00005";
+    order.side = 1;
+    order.price = 62;
+    order.qty = 3e9;
+    order.instruction = int(OrderFlags::FAK);
+    TKx2EventMgr::GetInstance()->DispatchReverseOReplaceOrd(nullptr, &order);
+    EXPECT_EQ(t->edtAcct->text(), "A1");
+    EXPECT_EQ(t->Symbol(), "00005");
+    EXPECT_EQ(t->edtPrice->GetValueWithoutWarn(), 62);
+    EXPECT_EQ(t->edtQty->Value(), 2100000000);
+    EXPECT_FALSE(t->cbQty->isChecked());
+    EXPECT_TRUE(t->cbFAK->isChecked());
+    EXPECT_EQ(t->FSide, 2);
+}
+
+// The custom information file is a bare name found beside the program or in the user's
+// folder; a file of that name in the start folder is never read.
+TEST_F(GlobalGroupTicketFixture, CustomInfoFileIsNeverTakenFromTheStartFolder) {
+    setUpWith(kGlobalSettings);
+    const QString user = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    kx2test::TempDir start;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(start.path());
+    start.write("planted.ini", "[CUSTOMKEY]\nk1=EVIL\n");
+    for (const char* setting : {"planted.ini", "../../planted.ini", "/tmp/x/planted.ini"}) {
+        SCOPED_TRACE(setting);
+        const QString path = TCustomInfoReference::GetProfilePath(setting);
+        EXPECT_EQ(QFileInfo(path).fileName(), "planted.ini");
+        EXPECT_NE(QFileInfo(path).absolutePath(), QFileInfo(start.path()).absoluteFilePath());
+        EXPECT_EQ(QDir::cleanPath(QFileInfo(path).absolutePath()), QDir::cleanPath(user));
+    }
+    EXPECT_TRUE(TCustomInfoReference::GetProfilePath("..").isEmpty());
+    QDir::setCurrent(previous);
+}
+
+// B% and S% set the limit of a stop order beyond its trigger, kept on the tick grid on the
+// side that does not pay more; a percentage outside 1 to 100 or a missing stop price stops
+// the side button.
+TEST_F(GlobalGroupTicketFixture, GlobalTriggerPercentagesSetTheLimitOnTheGrid) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->cbStop->isHidden());
+    ASSERT_TRUE(t->cbStop->isEnabled());
+    t->cbStop->click();
+    ASSERT_TRUE(t->cbStop->isChecked());
+    const struct {
+        const char* ladder;
+        const char *stop, *buy, *sell;
+        double price;
+        const char* message;
+    } cases[] = {
+        {"10000000,0.5", "100", "5", "", 105, ""},
+        {"10000000,2", "100", "5", "", 104, ""},   // 105 is off the grid: one tick down
+        {"10000000,2", "100", "", "5", 96, ""},    // 95: one tick up
+        {"10000000,0.5", "100", "150", "", 61.5, "Percent should be 1 ~ 100!"},
+        {"10000000,0.5", "0", "5", "", 61.5, "Please enter Stop Price!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ladder) + " " + c.buy + c.sell);
+        TSpreadTable table = TSpreadTable::CreateWithTable("T", c.ladder);
+        t->edtPrice->SetSpread(&table);
+        t->edtPrice->setText("61.5");
+        t->edtStopPrice->setText(c.stop);
+        t->edtTrgPercentB->setText(c.buy);
+        t->edtTrgPercentS->setText(c.sell);
+        t->FSide = 0;
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        QTest::mouseClick(*c.buy ? t->btnBuy : t->btnSell, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(t->edtPrice->GetValueWithoutWarn(), c.price);
+        EXPECT_EQ(dialogs.texts().join('/'), QString::fromLatin1(c.message));
+        if (*c.message && *c.buy == '1')
+            EXPECT_TRUE(t->edtTrgPercentB->text().isEmpty());
+        t->edtPrice->SetSpread(nullptr);
+    }
+}
+
+// After Clear the focus goes where OrderEntryFocus says, skipping locked fields; a value out of
+// its range counts as 0.
+TEST_F(GlobalGroupTicketFixture, GlobalClearFocusesTheChosenEntryField) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    QApplication::setActiveWindow(t.get());
+    entry(*t, "00005", "61.5", "400");
+    const struct {
+        const char* focus;
+        bool lockAccount;
+        QWidget* expected;
+    } cases[] = {
+        {"0", false, t->edtAcct},  {"9", false, t->edtAcct}, {"9", true, t->edtSymbol},
+        {"3", false, t->edtPrice}, {"5", false, t->btnSubmit}, {"1", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.lockAccount ? " locked" : ""));
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "OrderEntryFocus", c.focus);
+        TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
+        t->cbAcct->setChecked(c.lockAccount);
+        t->btnRecall->setFocus();
+        t->btnClearClick();
+        QWidget* focus = QApplication::focusWidget();
+        if (!c.expected)
+            EXPECT_NE(focus, t->edtAcct);  // a locked account keeps no focus of its own
+        else
+            EXPECT_TRUE(focus && (focus == c.expected || c.expected->isAncestorOf(focus)))
+                << (focus ? focus->objectName().toStdString() : "none");
+    }
 }

@@ -1296,7 +1296,6 @@ bool OrderServerSimulator::atClose(const Record& order) {
 bool OrderServerSimulator::holdAdd(const QString& orderNo, const Quote& q) {
     Record& order = m_orders[orderNo];
     const int instruction = order.value(40).toInt();
-    const int flags = order.value(489).toInt();
     const bool buy = order.value(11) != QLatin1String("1");
     if (instruction & 0x20) {
         order.insert(5, QStringLiteral("5"));

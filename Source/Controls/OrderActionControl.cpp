@@ -998,9 +998,10 @@ QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) 
         if (!notional.isEmpty())
             lines << QStringLiteral("*Calc qty = Amount / Stock Price");
         lines << QString();
-        const QString reminder = services().ResourceString(
-            QStringLiteral("Res_FractionalTradeConfReminder"), services().Language());
-        if (!reminder.isEmpty())
+        const QString reminderKey = QStringLiteral("Res_FractionalTradeConfReminder");
+        const QString reminder = services().ResourceString(reminderKey, services().Language());
+        // The resource table answers an id it does not hold with the id itself.
+        if (!reminder.isEmpty() && reminder != reminderKey)
             lines << reminder;
         text = lines.join(QStringLiteral("\r\n")) + GetDualCounterText(order);
         return text;

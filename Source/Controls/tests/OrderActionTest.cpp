@@ -331,6 +331,16 @@ TEST_F(OrderActionFixture, WhenTheNewOrderIsConfirmed) {
     ASSERT_TRUE(dialogs.requests().last().form);
     EXPECT_EQ(dialogs.requests().last().form->popupKey, "ConfirmationPlaceOrd");
     EXPECT_TRUE(log.contains("Add order warning,user chose not send out", zubLogInfo));
+    // A fractional order by value: the question shows the amounts, and a reminder text the
+    // resource table does not hold is left out rather than shown by its id.
+    auto fractional = order();
+    fractional->flags3 |= 0x2000000;
+    fractional->extraAttrs << QStringLiteral("NOTIONALAMT=1000");
+    kx2test::DialogAnswerer asked({rt::mrCancel});
+    EXPECT_FALSE(service->DoPlaceOrder(nullptr, fractional.get()));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_TRUE(asked.lastText().contains("Placed value: ")) << asked.lastText().toStdString();
+    EXPECT_FALSE(asked.lastText().contains("Res_")) << asked.lastText().toStdString();
 }
 
 TEST_F(OrderActionFixture, ConfirmationBoxLooksByColourKind) {

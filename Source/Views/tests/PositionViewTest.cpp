@@ -10,6 +10,8 @@
 #include "Position/LoanContractForm.h"
 #include "Position/PositionViewTools.h"
 #include "PortfolioList.h"
+#include "RiskManModel.h"
+#include "ZubButton.h"
 #include "TempDir.h"
 #include "zubIni.h"
 
@@ -293,12 +295,20 @@ TEST_F(PositionViews, FuturesClassAccountsShowNoPositionsWhenSplit) {
 TEST_F(PositionViews, SummaryTabsFollowNewPVMode) {
     struct {
         const char* mode;
+        const char* sheet;  // the page shown first
         QStringList tabs;
     } cases[] = {
-        {"0", {QStringLiteral("Account Summary")}},
-        {"300", {QStringLiteral("Account Summary")}},
-        {"24", {QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
-        {"26", {QStringLiteral("Account Summary"), QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
+        {"0", "FAcctSumTab", {QStringLiteral("Account Summary")}},
+        {"300", "FAcctSumTab", {QStringLiteral("Account Summary")}},
+        {"24", "tabFutures", {QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
+        {"4", "tabQae", {QStringLiteral("Account Summary")}},
+        {"68", "tabQae", {QStringLiteral("Account Summary")}},
+        {"192", "FVRSKSumTab", {QStringLiteral("Account Summary")}},
+        {"128", "FIxuAcctSumTab", {QStringLiteral("Account Summary")}},
+        {"33", "FAcctSumTab", {QStringLiteral("Account Summary"), QStringLiteral("Internet")}},
+        {"32", "TabInternet", {QStringLiteral("Internet")}},
+        {"26", "FOzzAcctSumTab",
+         {QStringLiteral("Account Summary"), QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
     };
     for (const auto& c : cases) {
         configure(QByteArray("NewPVMode=") + c.mode + "\n");
@@ -307,9 +317,8 @@ TEST_F(PositionViews, SummaryTabsFollowNewPVMode) {
         for (int i = 0; i < view->FAcctSumPageCtrl->count(); ++i)
             tabs << view->FAcctSumPageCtrl->tabText(i);
         EXPECT_EQ(tabs, c.tabs) << c.mode;
+        EXPECT_EQ(view->FAcctSumPages->currentWidget()->objectName(), QLatin1String(c.sheet)) << c.mode;
     }
-    // 26 is the Ozz layout, with "Reload".
-    EXPECT_EQ(view->FAcctSumPages->currentWidget(), view->FOzzAcctSumTab);
 }
 
 TEST_F(PositionViews, AssetIsGreenOnNegativeCashAndRedWhenNegative) {
@@ -613,3 +622,269 @@ TEST_F(PositionViews, LoanContractRows) {
 }
 
 }  // namespace
+
+namespace {
+
+QString boxText(TKx2PositionViewExFrm* view, const char* box) {
+    QLabel* label = view->Values.value(QString::fromLatin1(box));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+std::unique_ptr<TMultiCurrencyData> currencyRow(const QString& currency, double cash, double tradeLimit) {
+    auto row = std::make_unique<TMultiCurrencyData>(currency);
+    row->CashBalance = cash;
+    row->TradeLimit = tradeLimit;
+    return row;
+}
+
+}  // namespace
+
+TEST_F(PositionViews, EveryLayoutFillsItsOwnBoxes) {
+    // Every layout's bit fills its own boxes, whichever is shown.
+    price("00005", 50, 50);
+    bod("00005", 100, 50);
+    configure("NewPVMode=229\n");  // generic, Qae, Internet, VRSK and Ixu
+    a1->CashBalance = -1000;
+    a1->BodCashBalance = 800;
+    a1->TradeLimit = 300;
+    a1->WithdrawableCashBal = 700;
+    a1->Attr469 = 469;
+    a1->Attr615 = 615;
+    a1->Attr626 = 626;
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    const QString marketValue = boxText(view.get(), "FTMVMo");
+    const std::pair<const char*, QString> boxes[] = {
+        {"MemoQae_BodCashBal", QStringLiteral("800")},
+        {"MemoQae_CashBal", QStringLiteral("-1,000")},
+        {"MemoQae_TrdLmt", QStringLiteral("300")},
+        {"MemoQae_WithDCashBal", QStringLiteral("700")},
+        // The Qae total market value is never written.
+        {"MemoQae_TotalMktVal", QStringLiteral("0")},
+        {"FVRSKTMVMo", marketValue},
+        {"FVRSKLBMo", QStringLiteral("-1,000")},
+        {"FVRSKIPMo", QStringLiteral("300")},
+        {"FVRSKUnclearChequeAmountMo", QStringLiteral("626")},
+        // Without a currency row the record's figures are 0.
+        {"FVRSKTLMo", QStringLiteral("0.00")},
+        // Net asset: 5,000 of stock on -1,000 cash.
+        {"FVRSKNetAssetMo", QStringLiteral("4,000.00")},
+        {"FIxuAvailableBMo", QStringLiteral("469")},
+        {"FIxuT1BMo", QStringLiteral("615")},
+        {"FIxuTMVMo", marketValue},
+        {"FIxuAssetMo", QStringLiteral("4,000.00")},
+        {"memo_tradefund", QStringLiteral("800")},
+        {"memo_withdrawfund", QStringLiteral("700")},
+    };
+    for (const auto& [box, text] : boxes)
+        EXPECT_EQ(boxText(view.get(), box), text) << box;
+    // Green for the negative cash under a positive asset.
+    EXPECT_TRUE(view->Values.value(QStringLiteral("FVRSKNetAssetMo"))->styleSheet().contains(QLatin1String("#008000")));
+}
+
+TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
+    configure("ShowConsolidatedValue=Y\n");
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("HKD"), 1);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.8);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("JPY"), 0.05);
+    a1->CashBalance = 55;
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("TOTAL"), 100000, 0));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("GROUP"), 90000, 40000));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("USD"), 1000, 2000));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("JPY"), 10000, 20000));
+    a1->AddUnconvertCurrency(QStringLiteral("JPY"));
+    accounts->UnconvertCurrencyByAccount = true;
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_TRUE(view->FCurrencyCombo->isVisibleTo(view.get()));
+    struct {
+        const char* currency;
+        const char* equalTo;
+        const char* cash;   // FRCBMo, the record's cash
+        const char* limit;  // FUTLMo, the limit rule
+    } cases[] = {
+        // "ALL" selects no currency: the TOTAL row.
+        {"ALL", "HKD", "100,000", "0"},
+        // A convertible currency: its row converted; its limits consolidated from GROUP in
+        // the base currency, only divided by the Equal To rate.
+        {"USD", "HKD", "7,800", "40,000"},
+        {"USD", "USD", "1,000", "5,128.21"},
+        // An unconvertible one: its own row's limit, converted.
+        {"JPY", "HKD", "500", "1,000"},
+    };
+    for (const auto& c : cases) {
+        view->FCurrencyCombo->setCurrentText(QString::fromLatin1(c.currency));
+        view->FEqualCombo->setCurrentText(QString::fromLatin1(c.equalTo));
+        view->FCurrencyComboChange();
+        EXPECT_EQ(boxText(view.get(), "FRCBMo"), QLatin1String(c.cash)) << c.currency << "/" << c.equalTo;
+        EXPECT_EQ(boxText(view.get(), "FUTLMo"), QLatin1String(c.limit)) << c.currency << "/" << c.equalTo;
+    }
+
+    // ExcludeUnConvertCur: the first item is "Consolidated" and shows the GROUP row.
+    configure("ExcludeUnConvertCur=Y\n");
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("TOTAL"), 100000, 0));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("GROUP"), 90000, 0));
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->FCurrencyCombo->itemText(0), QStringLiteral("Consolidated"));
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("90,000"));
+}
+
+TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
+    // The CNY mapping: the first currency item shows the account, the second its twin.
+    configure("LoadAcctStatus=Y\nLoadCustomAccountData=Y\nCNYAcctSuffix=_CNY\n");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctMapExchList"),
+                                                QStringLiteral("SZSE"));
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("HKD"), 1);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("CNY"), 1.1);
+    TAccount* twin = accounts->add(QStringLiteral("A1_CNY"), QStringLiteral("DEALER"));
+    a1->CashBalance = 500;
+    twin->CashBalance = 1000;
+    a1->AccrueInterest.insert(QStringLiteral("USD"), 3);
+    a1->AccrueInterest.insert(QStringLiteral("HKD"), 12.5);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->FCurrencyCombo->count(), 2);
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("500"));
+    view->FCurrencyCombo->setCurrentIndex(1);
+    view->FCurrencyComboChange();
+    // The twin's figures, kept in the base currency, are shown in CNY: 1,000 / 1.1.
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("909.09"));
+
+    // The status word follows the account's risk status, also when the model reports it.
+    struct {
+        int bits;
+        const char* text;
+    } statuses[] = {{0, "Status : Normal"}, {1, "Status : Suspend"}, {2, "Status : Sell Only"}, {3, "Status : Suspend"}};
+    for (const auto& c : statuses) {
+        a1->SetAcctStatus(c.bits);
+        accounts->AccountStatusUpdate(a1);
+        EXPECT_EQ(view->FAcctStatusLb->text(), QLatin1String(c.text)) << c.bits;
+    }
+
+    // One accrued-interest row per currency; none gives one empty row.
+    ASSERT_TRUE(view->pAccrueInterest->isVisibleTo(view.get()));
+    ASSERT_EQ(view->AccrueInterestGrid->RowCount(), 3);
+    EXPECT_EQ(view->AccrueInterestGrid->Cells(0, 1), QStringLiteral("HKD"));
+    EXPECT_EQ(view->AccrueInterestGrid->Cells(1, 1), QStringLiteral("12.5"));
+    EXPECT_EQ(view->AccrueInterestGrid->Cells(0, 2), QStringLiteral("USD"));
+    a1->AccrueInterest.clear();
+    view->ShowAccountSummary(a1);
+    EXPECT_EQ(view->AccrueInterestGrid->RowCount(), 2);
+    EXPECT_TRUE(view->AccrueInterestGrid->Cells(0, 1).isEmpty());
+
+    configure("");
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->FAcctStatusLb->text(), QStringLiteral("Status : Active"));
+    EXPECT_FALSE(view->pAccrueInterest->isVisibleTo(view.get()));
+}
+
+TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {
+    configure("PVColumn=SYMBOL,QUANTITY,Closing_Date\n");
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    price("00005", 62, 60);
+    price("00011", 150, 149);
+    bod("00005", 1000, 60);
+    bod("00011", 100, 140);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(cell(1648, 1), QString());
+    TRiskManRecord record;
+    record.TargetSystem = QStringLiteral("ORD");
+    record.ReceiverType = QStringLiteral("141");
+    record.ReceiverID = QStringLiteral("00011");
+    record.Attribute = QStringLiteral("ClosingDate");
+    record.Value = QStringLiteral("2026/12/30");
+    record.Key = TRiskManRecord::MakeKey(record.TargetSystem, record.ReceiverType, record.ReceiverID, record.Attribute);
+    record.Status = rmRecStatusTrue;
+    const int draws = view->DrawCount();
+    risk.ApplyRecordUpdate(record);
+    EXPECT_EQ(cell(1648, 1), QString());
+    EXPECT_EQ(cell(1648, 2), QStringLiteral("2026/12/30"));
+    EXPECT_EQ(view->DrawCount(), draws);
+    // The cached record fills the cell on the next draw as well.
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(cell(1648, 2), QStringLiteral("2026/12/30"));
+
+    // AutoConvertSym of the shown account reloads it; of another account it does not.
+    TRiskManRecord convert;
+    convert.TargetSystem = QStringLiteral("ORD");
+    convert.ReceiverType = QStringLiteral("10");
+    convert.Attribute = QStringLiteral("AutoConvertSym");
+    convert.Value = QStringLiteral("Y");
+    convert.Status = rmRecStatusTrue;
+    for (const char* account : {"B2", "A1"}) {
+        convert.ReceiverID = QLatin1String(account);
+        convert.Key = TRiskManRecord::MakeKey(convert.TargetSystem, convert.ReceiverType, convert.ReceiverID,
+                                              convert.Attribute);
+        const int before = view->DrawCount();
+        risk.ApplyRecordUpdate(convert);
+        EXPECT_EQ(view->DrawCount(), before + (convert.ReceiverID == QLatin1String("A1") ? 1 : 0)) << account;
+    }
+    view.reset();
+    TRiskManModel::SetInstance(nullptr);
+}
+
+TEST_F(PositionViews, AveragePriceModeTwoIsTheRunningAverageCost) {
+    struct {
+        const char* mode;
+        const char* average;
+    } cases[] = {
+        // Bought 1,000 at 61.5, sold 400, bought 1,000 at 62.5: 600 at 61.5 and 1,000 at 62.5.
+        {"2", "62.125"},
+        // Today's buys over today's bought quantity.
+        {"1", "62"},
+    };
+    for (const auto& c : cases) {
+        configure(QByteArray("PVColumn=SYMBOL,QUANTITY,AVG_PRICE\nPVAvgPriceMode=") + c.mode + "\n");
+        portfolio = std::make_unique<TPortfolioClass>();
+        portfolio->SetAccount(QStringLiteral("A1"));
+        portfolios.held[QStringLiteral("A1")] = portfolio.get();
+        price("00005", 62, 60);
+        fill(0, 1000, 61.5);
+        fill(1, 400, 63);
+        fill(0, 1000, 62.5);
+        openView();
+        view->SetAccount(QStringLiteral("A1"));
+        EXPECT_EQ(cell(115, 1), QLatin1String(c.average)) << c.mode;
+    }
+}
+
+TEST_F(PositionViews, HostReloadsOnAccountDetailsAndSavesItsTemplate) {
+    configure("ShowPositionView=Y\n");
+    host.reset(static_cast<TKX2PositionFrm*>(TKX2PositionFrm().Clone()));
+    host->show();
+    host->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan)"));
+    // The account's details complete: the host shows it again with its new name.
+    const int draws = host->StockView->DrawCount();
+    a1->DisplayAcctName = QStringLiteral("Chan Tai Man");
+    accounts->FireChannelizedEvent(QStringLiteral("CID_CUSTOMQUERYEND"), f1);
+    EXPECT_EQ(host->StockView->DrawCount(), draws);
+    accounts->FireChannelizedEvent(QStringLiteral("CID_CUSTOMQUERYEND"), a1);
+    EXPECT_EQ(host->StockView->DrawCount(), draws + 1);
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan Tai Man)"));
+
+    // Multi-currency information arrives: the conversion controls appear.
+    EXPECT_FALSE(host->StockView->FEqualCombo->isVisibleTo(host->StockView));
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+    accounts->FireChannelizedEvent(QStringLiteral("CID_MULTICURRENCYINFORECEIVED"), accounts.get());
+    EXPECT_TRUE(host->StockView->FEqualCombo->isVisibleTo(host->StockView));
+    EXPECT_EQ(host->StockView->FCurrencyCombo->count(), 3);
+
+    // The title bar's template button stores the host's layout as the runtime template.
+    QList<TZubButton*> buttons = host->GetZubButton();
+    ASSERT_FALSE(buttons.isEmpty());
+    TZubButton* save = buttons.last();
+    EXPECT_EQ(save->ButtonID, 20);
+    kx2test::DialogAnswerer answers{rt::mrOk};
+    save->OnClick(save);
+    EXPECT_EQ(answers.lastText(), QStringLiteral("Save template successfully"));
+    const QString stored = TUserConfigMgr::GetInstance().GetLayoutValue(QStringLiteral("Position ViewEx"));
+    EXPECT_EQ(QByteArray::fromHex(stored.toLatin1()), host->GetLayoutData());
+    qDeleteAll(buttons);
+}

@@ -11,6 +11,9 @@
 #include "Position/PositionViewTools.h"
 #include "PortfolioList.h"
 #include "RiskManModel.h"
+#include "PLFilterRule.h"
+#include "Kx2EventMgr.h"
+#include "Kx2Utils.h"
 #include "ZubButton.h"
 #include "TempDir.h"
 #include "zubIni.h"
@@ -630,6 +633,19 @@ QString boxText(TKx2PositionViewExFrm* view, const char* box) {
     return label ? label->text() : QStringLiteral("<none>");
 }
 
+// A risk record of the order system that holds its value.
+TRiskManRecord riskRecord(const char* receiverType, const char* receiver, const char* attribute, const char* value) {
+    TRiskManRecord record;
+    record.TargetSystem = QStringLiteral("ORD");
+    record.ReceiverType = QLatin1String(receiverType);
+    record.ReceiverID = QLatin1String(receiver);
+    record.Attribute = QLatin1String(attribute);
+    record.Value = QLatin1String(value);
+    record.Key = TRiskManRecord::MakeKey(record.TargetSystem, record.ReceiverType, record.ReceiverID, record.Attribute);
+    record.Status = rmRecStatusTrue;
+    return record;
+}
+
 std::unique_ptr<TMultiCurrencyData> currencyRow(const QString& currency, double cash, double tradeLimit) {
     auto row = std::make_unique<TMultiCurrencyData>(currency);
     row->CashBalance = cash;
@@ -793,14 +809,7 @@ TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {
     openView();
     view->SetAccount(QStringLiteral("A1"));
     EXPECT_EQ(cell(1648, 1), QString());
-    TRiskManRecord record;
-    record.TargetSystem = QStringLiteral("ORD");
-    record.ReceiverType = QStringLiteral("141");
-    record.ReceiverID = QStringLiteral("00011");
-    record.Attribute = QStringLiteral("ClosingDate");
-    record.Value = QStringLiteral("2026/12/30");
-    record.Key = TRiskManRecord::MakeKey(record.TargetSystem, record.ReceiverType, record.ReceiverID, record.Attribute);
-    record.Status = rmRecStatusTrue;
+    const TRiskManRecord record = riskRecord("141", "00011", "ClosingDate", "2026/12/30");
     const int draws = view->DrawCount();
     risk.ApplyRecordUpdate(record);
     EXPECT_EQ(cell(1648, 1), QString());
@@ -811,19 +820,10 @@ TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {
     EXPECT_EQ(cell(1648, 2), QStringLiteral("2026/12/30"));
 
     // AutoConvertSym of the shown account reloads it; of another account it does not.
-    TRiskManRecord convert;
-    convert.TargetSystem = QStringLiteral("ORD");
-    convert.ReceiverType = QStringLiteral("10");
-    convert.Attribute = QStringLiteral("AutoConvertSym");
-    convert.Value = QStringLiteral("Y");
-    convert.Status = rmRecStatusTrue;
     for (const char* account : {"B2", "A1"}) {
-        convert.ReceiverID = QLatin1String(account);
-        convert.Key = TRiskManRecord::MakeKey(convert.TargetSystem, convert.ReceiverType, convert.ReceiverID,
-                                              convert.Attribute);
         const int before = view->DrawCount();
-        risk.ApplyRecordUpdate(convert);
-        EXPECT_EQ(view->DrawCount(), before + (convert.ReceiverID == QLatin1String("A1") ? 1 : 0)) << account;
+        risk.ApplyRecordUpdate(riskRecord("10", account, "AutoConvertSym", "Y"));
+        EXPECT_EQ(view->DrawCount(), before + (QLatin1String(account) == QLatin1String("A1") ? 1 : 0)) << account;
     }
     view.reset();
     TRiskManModel::SetInstance(nullptr);
@@ -887,4 +887,108 @@ TEST_F(PositionViews, HostReloadsOnAccountDetailsAndSavesItsTemplate) {
     const QString stored = TUserConfigMgr::GetInstance().GetLayoutValue(QStringLiteral("Position ViewEx"));
     EXPECT_EQ(QByteArray::fromHex(stored.toLatin1()), host->GetLayoutData());
     qDeleteAll(buttons);
+}
+
+TEST_F(PositionViews, MonitorPrincipalPendingClosingDateAndEngineColumns) {
+    configure("FPVColumn=SYMBOL,QTY,PrincipalType,PendNet,PendLong,PendShort,Closing_Date,Real_PL,Base_RealPL,"
+              "Unrealized_PL,Total_PL,L/S\n");
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    TPLFilterRule engine;
+    TPLFilterRule::SetInstance(&engine);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("HKD"), 1);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 8);
+    price("HSIZ4", 20000, 19900, 2, QStringLiteral("USD"), {}, QStringLiteral("HKFE"));
+    bod("HSIZ4", 3, 19800);
+    portfolio->AddOrder(order(QStringLiteral("P1"), QStringLiteral("HSIZ4"), 0, 4, 19990, 1, 0));
+    portfolio->AddOrder(order(QStringLiteral("P2"), QStringLiteral("HSIZ4"), 1, 1, 20010, 1, 0));
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    auto* pl = engine.PLPortfolioList.Portfolios.Add(QStringLiteral("F1"), std::make_unique<TPLPortfolio>());
+    auto row = std::make_unique<TPLPositionData>();
+    row->Symbol = QStringLiteral("HSIZ4");
+    row->RealPL = 800;
+    row->InitPL = 400;
+    row->ExecPL = 1200;
+    pl->Rows.Add(QStringLiteral("HSIZ4"), std::move(row));
+    struct {
+        const char* customerType;
+        const char* principal;
+    } hedges[] = {{"A", "Arbitrage"}, {"s", "Speculation"}, {"G", "Hedge"}, {"C", ""}};
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_EQ(monitor->Rows().size(), 1);
+    const TKx2PositionMonFrm::Row net = monitor->Rows().first();
+    ASSERT_EQ(net.kind, TKx2PositionMonFrm::rkNet);
+    auto text = [&](int id) { return monitor->GetCellText(net.position, net.kind, id); };
+    EXPECT_EQ(text(1652), QStringLiteral("3"));
+    EXPECT_EQ(text(1653), QStringLiteral("4"));
+    EXPECT_EQ(text(1654), QStringLiteral("1"));
+    // The engine's row, in the base currency, shown in the symbol's currency (rate 8).
+    EXPECT_EQ(text(1613), QStringLiteral("100USD"));
+    EXPECT_EQ(text(1645), QStringLiteral("800HKD"));
+    EXPECT_EQ(text(1646), QStringLiteral("100USD"));
+    EXPECT_EQ(text(1647), QStringLiteral("200USD"));
+    // A net row has no principal type; long and short rows take the account's hedge type.
+    EXPECT_EQ(text(1607), QString());
+    for (const auto& c : hedges) {
+        f1->CustomerType = QLatin1String(c.customerType);
+        EXPECT_EQ(monitor->GetCellText(net.position, TKx2PositionMonFrm::rkLong, 1607), QLatin1String(c.principal))
+            << c.customerType;
+    }
+    // Without the engine's row the P&L cells stay blank.
+    pl->Rows.Clear();
+    EXPECT_EQ(text(1613), QString());
+
+    // A closing date arrives for the symbol: its cell is written in place.
+    risk.ApplyRecordUpdate(riskRecord("141", "HSIZ4", "ClosingDate", "2026/12/30"));
+    EXPECT_EQ(monitor->FPositionGrid->Cells(monitor->ColumnIndex(1648), 1), QStringLiteral("2026/12/30"));
+    monitor.reset();
+    TPLFilterRule::SetInstance(nullptr);
+    TRiskManModel::SetInstance(nullptr);
+}
+
+TEST_F(PositionViews, MonitorColumnChooserLayoutAndSchemeColours) {
+    configure("");
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("TestScheme"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coAlerterBground"), QString::number(0x00112233));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"), QString::number(0x00445566));
+    price("HSIZ4", 20000, 19900, 2, QStringLiteral("HKD"), {}, QStringLiteral("HKFE"));
+    price("HHIZ4", 7000, 6900, 2, QStringLiteral("HKD"), {}, QStringLiteral("HKFE"));
+    bod("HSIZ4", 3, 19800);
+    bod("HHIZ4", 2, 6900);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_EQ(monitor->Catalogue().getCount(), 18);
+    // Odd rows take SBColor, even rows coAlerterBground.
+    EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 1), rt::TColor(0x00445566));
+    EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 2), rt::TColor(0x00112233));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"), QString::number(0x00778899));
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 1), rt::TColor(0x00778899));
+
+    // Choosing columns without Symbol brings it back first, with a warning.
+    {
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        monitor->ApplyCustomColumns(QStringLiteral("Qty,\"Avg Price\""));
+        EXPECT_EQ(answers.lastText(), QStringLiteral("Can not miss the Symbol column!"));
+    }
+    EXPECT_EQ(columnIds(monitor->Columns()), (QStringList{QStringLiteral("0"), QStringLiteral("1608"), QStringLiteral("115")}));
+    EXPECT_EQ(monitor->FPositionGrid->Cells(1, 0), QStringLiteral("Qty"));
+    EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QStringLiteral("2"));
+    // The choice comes back from the layout on a fresh monitor, whose catalogue is whole.
+    const QByteArray layout = monitor->GetLayoutData();
+    EXPECT_TRUE(GetString(layout).contains(QStringLiteral("Colors=")));
+    TKx2PositionMonFrm restored;
+    restored.InitMonitor(&restored);
+    restored.SetLayoutData(layout);
+    EXPECT_EQ(columnIds(restored.Columns()), columnIds(monitor->Columns()));
+    // A second choice may take back a column the first one left out.
+    monitor->ApplyCustomColumns(QStringLiteral("Symbol,Qty,Exchange"));
+    EXPECT_EQ(columnIds(monitor->Columns()), (QStringList{QStringLiteral("0"), QStringLiteral("1608"), QStringLiteral("20")}));
 }

@@ -936,13 +936,8 @@ double TKx2PositionViewExFrm::GetNetQuantity(const TPositionDataClass* p) {
 }
 
 double TKx2PositionViewExFrm::GetMarketValue(TPositionDataClass* p, bool gross) {
-    if (FMktValByStatus) {
-        TsubMgr* manager = TsubMgr::last();
-        const TsubItem* item = manager ? manager->SymbolOfStatic(p->Symbol, true) : nullptr;
-        const QString status = item ? item->getValue(5) : QString();
-        if (!status.isEmpty() && !IsActiveTradingStatus(status))
-            return 0;
-    }
+    if (!TradingStatusCounts(p->Symbol, FMktValByStatus))
+        return 0;
     const int type = p->GetProductType();
     if (type == 2 || type == 3)
         return 0;
@@ -1150,11 +1145,7 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
     case 5004: text = qtyText(p->CCOGSellQty); break;
     case 5005: text = qtyText(GetNetQuantity(p) - p->CCOGSellQty); break;
     case 5006: text = TFormatter::FormatFloatAligned(p->OwnEntryQty).trimmed(); break;
-    case 1648: {
-        const TRiskManRecord* record = TSymbolRiskManModel::GetClosingDate(p->Symbol);
-        text = record && record->Status == rmRecStatusTrue ? record->Value.trimmed() : QString();
-        break;
-    }
+    case 1648: text = ClosingDateText(p->Symbol); break;
     default: text.clear();
     }
 }
@@ -1162,15 +1153,8 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
 double TKx2PositionViewExFrm::AveragePrice(TPortfolioClass* portfolio, TPositionDataClass* p) {
     if (FAvgPriceMode == 1)
         return GetBodAvgPrice(p);
-    if (FAvgPriceMode == 2) {
-        // The P&L engine's replay of the day's trades leaves the running average cost.
-        TPLFilterRule* engine = TPLFilterRule::GetInstance();
-        TPLFilterRule local;
-        if (!engine)
-            engine = &local;
-        engine->CalcRealPL(portfolio, p);
-        return engine->LastAvgCost;
-    }
+    if (FAvgPriceMode == 2)
+        return EngineAverageCost(portfolio, p);
     return portfolio->GetAvgCostPrice(p->Key);
 }
 
@@ -1182,14 +1166,7 @@ void TKx2PositionViewExFrm::RiskAttributeChanged(const TRiskManRecord* record) {
         ReloadAccount(FAccount);
         return;
     }
-    if (record->Attribute != QLatin1String("ClosingDate"))
-        return;
-    const int symbolCol = ColumnIndex(0), dateCol = ColumnIndex(1648);
-    if (symbolCol < 0 || dateCol < 0)
-        return;
-    for (int r = 1; r < FPositionGrid->RowCount(); ++r)
-        if (FPositionGrid->Cells(symbolCol, r).trimmed() == record->ReceiverID)
-            FPositionGrid->setCells(dateCol, r, record->Value);
+    WriteClosingDate(*FPositionGrid, ColumnIndex(0), ColumnIndex(1648), record);
 }
 
 void TKx2PositionViewExFrm::ProductMasterChanged() {

@@ -13,6 +13,7 @@ class TPortfolioClass;
 class TPositionDataClass;
 class TcolList;
 class TzubOrder;
+class TRiskManRecord;
 namespace rt {
 class TStringGrid;
 }
@@ -30,6 +31,17 @@ TAccount* FindAccount(const QString& id);
 // The account's portfolio, made and loaded by the portfolio list when it has none yet.
 TPortfolioClass* PortfolioOf(const QString& account);
 QString LoginUser();
+// Whether a symbol's value counts: with the status rule on, only while the symbol's trading
+// status (attribute 5 of its static item) is active or not yet known.
+bool TradingStatusCounts(const QString& symbol, bool byStatus);
+// The running average cost the P&L engine leaves after replaying the day's trades of the
+// position (the installed engine, or a plain one).
+double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* position);
+// The symbol's closing date when its risk record holds one, else empty.
+QString ClosingDateText(const QString& symbol);
+// A closing-date record that arrived: its value goes into the date cell of every row of its
+// symbol, when both columns are shown.
+void WriteClosingDate(rt::TStringGrid& grid, int symbolCol, int dateCol, const TRiskManRecord* record);
 
 // The quantity a close order may carry: whole units, at most what the order field holds.
 double ClampCloseQty(double qty);

@@ -992,3 +992,37 @@ TEST_F(PositionViews, MonitorColumnChooserLayoutAndSchemeColours) {
     monitor->ApplyCustomColumns(QStringLiteral("Symbol,Qty,Exchange"));
     EXPECT_EQ(columnIds(monitor->Columns()), (QStringList{QStringLiteral("0"), QStringLiteral("1608"), QStringLiteral("20")}));
 }
+
+TEST_F(PositionViews, RiskReportAndOptionsPayOffOpenTheirViews) {
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    auto saved = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + u'|' + params.join(u';');
+    };
+    configure("PortfolioRiskReportUrl=http://127.0.0.1/risk\n");
+    env.session->grant({QStringLiteral("PayOff")});
+    price("00005", 62, 60);
+    bod("00005", 1000, 60);
+    openView();
+    // The risk report belongs to i-Mode.
+    EXPECT_FALSE(view->FRisKReportMenu->isVisible());
+    EXPECT_TRUE(view->FOptionsPayOff->isVisible());
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    openView();
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    EXPECT_TRUE(view->FRisKReportMenu->isVisible());
+    {
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        view->FRisKReportMenuClick();
+        EXPECT_EQ(answers.lastText(), QStringLiteral("Account is not selected"));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    view->SetAccount(QStringLiteral("A1"));
+    view->FRisKReportMenuClick();
+    view->FPositionGrid->SelectCell(0, 1);
+    view->FOptionsPayOffClick();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("PortfolioRiskReport|A1"),
+                                   QStringLiteral("Options PayOff|Account=A1,Symbol=00005")}));
+    registry.OnExecuteFunction = saved;
+}

@@ -196,6 +196,7 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     FAggregatedSubAcctMenu->setCheckable(true);
     FAggregatedSubAcctMenu->setVisible(false);
     FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { ShowCustomColumnForm(); });
+    FOptionsPayOff = FPopupMenu->addAction(QStringLiteral("Options Pay-Off"), this, [this] { FOptionsPayOffClick(); });
 
     connect(FCloseBtn, &QPushButton::clicked, this, [this] { FCloseBtnClick(); });
     connect(FCloseAllBtn, &QPushButton::clicked, this, [this] { FCloseAllBtnClick(); });
@@ -333,7 +334,15 @@ void TKx2PositionMonFrm::InitMonitor(QObject* listenerKey) {
     };
     RegisterListeners(listenerKey ? listenerKey : this);
     SetCloseEnabled(Entitled(QStringLiteral("ORDClosePosition")));
+    FOptionsPayOff->setVisible(Entitled(QStringLiteral("PayOff")));
     OnColorUpdate();
+}
+
+void TKx2PositionMonFrm::FOptionsPayOffClick() {
+    const int col = ColumnIndex(0);
+    if (col < 0 || FPositionGrid->Row() < 1)
+        return;
+    OpenOptionsPayOff(this, FAccount, FPositionGrid->Cells(col, FPositionGrid->Row()).trimmed());
 }
 
 void TKx2PositionMonFrm::RegisterListeners(QObject* key) {

@@ -88,6 +88,7 @@ public:
     void FPositionGridDblClick();
     void FAggregatedSubAcctMenuClick(QObject* sender);
     void FFontMenuClick();
+    void FOptionsPayOffClick();
     bool SearchSymbol(const QString& text);
     bool ExportTo(const QString& path);
     void AccountEditExit();
@@ -116,7 +117,7 @@ public:
     rt::TStringGrid* FPositionGrid = nullptr;
     QMenu* FPopupMenu = nullptr;
     QAction *FFontMenu = nullptr, *FSearchSymbolMenu = nullptr, *FCloseAllMenu = nullptr,
-            *FAggregatedSubAcctMenu = nullptr, *FCustomColMenu = nullptr;
+            *FAggregatedSubAcctMenu = nullptr, *FCustomColMenu = nullptr, *FOptionsPayOff = nullptr;
 
 protected:
     void LoadSettings();

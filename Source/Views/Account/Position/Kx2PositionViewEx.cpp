@@ -378,6 +378,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
         FPopupMenu->addAction(QStringLiteral("Aggregated  Sub-account"), this, [this] { FAggregatedSubAcctMenuClick(); });
     FAggregatedSubAcctMenu->setCheckable(true);
     FAggregatedSubAcctMenu->setVisible(false);
+    FRisKReportMenu = FPopupMenu->addAction(QStringLiteral("Risk Report"), this, [this] { FRisKReportMenuClick(); });
+    FOptionsPayOff = FPopupMenu->addAction(QStringLiteral("Options Pay-Off"), this, [this] { FOptionsPayOffClick(); });
 
     connect(FAcctSumPageCtrl, &QTabBar::currentChanged, this, [this](int index) {
         if (auto* sheet = index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr)
@@ -499,6 +501,26 @@ void TKx2PositionViewExFrm::ApplySettings() {
     }
     pAccrueInterest->setVisible(FCustomData);
     ShowExtraInfo(FExtraInfoMode);
+    FRisKReportMenu->setVisible(TKx2ApplicationProfile::GetInstance().Mode == 1 &&
+                                !ClientApp(QStringLiteral("PortfolioRiskReportUrl")).trimmed().isEmpty());
+    FOptionsPayOff->setVisible(Entitled(QStringLiteral("PayOff")));
+}
+
+void TKx2PositionViewExFrm::FRisKReportMenuClick() {
+    if (FAccount.isEmpty()) {
+        KX2MessageDlg(QStringLiteral("Account is not selected"), rt::mtInformation, rt::mbOK, 0);
+        return;
+    }
+    rt::TStringList accounts;
+    accounts.Add(FAccount);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("PortfolioRiskReport"), accounts.CommaText());
+}
+
+void TKx2PositionViewExFrm::FOptionsPayOffClick() {
+    const int col = ColumnIndex(0);
+    if (col < 0 || FPositionGrid->Row() < 1)
+        return;
+    OpenOptionsPayOff(this, FAccount, FPositionGrid->Cells(col, FPositionGrid->Row()).trimmed());
 }
 
 void TKx2PositionViewExFrm::ShowSummaryRow(const char* box, bool on) {

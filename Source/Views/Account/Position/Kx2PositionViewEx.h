@@ -142,6 +142,8 @@ public:
     void LoanContractClick();
     void btnUnavailStockClick();
     void FSearchSymbolMenuClick();
+    void FRisKReportMenuClick();
+    void FOptionsPayOffClick();
     bool SelectSymbol(const QString& text);
     void FExportPosBtnClick();
     bool ExportTo(const QString& path);
@@ -194,7 +196,7 @@ public:
     rt::TStringGrid* AccrueInterestGrid = nullptr;
     QMenu* FPopupMenu = nullptr;
     QAction *FCustomColMenu = nullptr, *FFontMenu = nullptr, *FSearchSymbolMenu = nullptr,
-            *FAggregatedSubAcctMenu = nullptr;
+            *FAggregatedSubAcctMenu = nullptr, *FRisKReportMenu = nullptr, *FOptionsPayOff = nullptr;
 
     // Settings (LoadSettings).
     QString PVColumn;

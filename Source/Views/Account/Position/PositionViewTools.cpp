@@ -5,6 +5,7 @@
 #include "KX2Dialogs.h"
 #include "OrderActionControl.h"
 #include "PortfolioList.h"
+#include "Kx2FunctionRegistry.h"
 #include "PLFilterRule.h"
 #include "PositionDataClass.h"
 #include "RiskManModel.h"
@@ -17,6 +18,7 @@
 
 #include "rtClock.h"
 #include "rtStringGrid.h"
+#include "rtStringList.h"
 #include "zubLog.h"
 
 #include <QSaveFile>
@@ -79,6 +81,13 @@ double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* positio
         engine = &local;
     engine->CalcRealPL(portfolio, position);
     return engine->LastAvgCost;
+}
+
+void OpenOptionsPayOff(QObject* sender, const QString& account, const QString& symbol) {
+    rt::TStringList pairs;
+    pairs.SetValue(QStringLiteral("Account"), account);
+    pairs.SetValue(QStringLiteral("Symbol"), symbol);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(sender, QStringLiteral("Options PayOff"), pairs.CommaText());
 }
 
 QString ClosingDateText(const QString& symbol) {

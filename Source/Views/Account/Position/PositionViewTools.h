@@ -37,6 +37,8 @@ bool TradingStatusCounts(const QString& symbol, bool byStatus);
 // The running average cost the P&L engine leaves after replaying the day's trades of the
 // position (the installed engine, or a plain one).
 double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* position);
+// "Options Pay-Off": opens the option pay-off view on the account and symbol.
+void OpenOptionsPayOff(QObject* sender, const QString& account, const QString& symbol);
 // The symbol's closing date when its risk record holds one, else empty.
 QString ClosingDateText(const QString& symbol);
 // A closing-date record that arrived: its value goes into the date cell of every row of its

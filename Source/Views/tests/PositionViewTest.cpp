@@ -16,6 +16,7 @@
 #include "Kx2Utils.h"
 #include "ZubButton.h"
 #include "TempDir.h"
+#include "UserProfile.h"
 #include "zubIni.h"
 
 #include "rtClock.h"
@@ -180,6 +181,22 @@ TEST_F(PositionViews, HostFollowsSelectionUnlessLockedAndTakesTheAccountParamete
     restored.SetLayoutData(layout);
     EXPECT_EQ(restored.Account(), QStringLiteral("F1"));
     EXPECT_TRUE(restored.IsLocked());
+}
+
+TEST_F(PositionViews, AnAccountTypedWithEnterIsShown) {
+    configure("ShowPositionView=Y\n");
+    host.reset(static_cast<TKX2PositionFrm*>(TKX2PositionFrm().Clone()));
+    host->show();
+    TAccountEdit* edit = host->StockView->FAccountEdit;
+    // The dealer may use the accounts of the account model.
+    auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+    profile->SetMemberList("DEALER");
+    TUserProfile::setInstance(std::move(profile));
+    QTest::keyClicks(edit, QStringLiteral("A1"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    TUserProfile::setInstance(nullptr);
+    EXPECT_EQ(host->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan)"));
 }
 
 TEST_F(PositionViews, RedrawsOnlyForItsAccountAndKeepsTheSelection) {

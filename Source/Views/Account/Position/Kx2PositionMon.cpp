@@ -123,7 +123,8 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
     FAccountEdit->setFixedWidth(110);
     FAccountEdit->OnExit = [this](QObject*) { AccountEditExit(); };
-    connect(FAccountEdit, &QLineEdit::returnPressed, this, [this] { AccountEditExit(); });
+    // The box swallows Enter unless told to leave on it.
+    FAccountEdit->ExitOnEnter = true;
     cbAcct = new QCheckBox(FAcctInfoPnl);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     FAcctInfoMo = new QPlainTextEdit(FAcctInfoPnl);

@@ -240,7 +240,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FAccountEdit->setFont(bold);
     // Enter acts like leaving the box.
     FAccountEdit->OnExit = [this](QObject*) { AccountEditExit(); };
-    connect(FAccountEdit, &QLineEdit::returnPressed, this, [this] { AccountEditExit(); });
+    // The box swallows Enter unless told to leave on it.
+    FAccountEdit->ExitOnEnter = true;
     cbAcct = new QCheckBox(FAcctInfoPnl);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     FAcctStatusLb = new QLabel(FAcctInfoPnl);

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTabBar>
 
@@ -1042,4 +1043,29 @@ TEST_F(PositionViews, RiskReportAndOptionsPayOffOpenTheirViews) {
     EXPECT_EQ(opened, QStringList({QStringLiteral("PortfolioRiskReport|A1"),
                                    QStringLiteral("Options PayOff|Account=A1,Symbol=00005")}));
     registry.OnExecuteFunction = saved;
+}
+
+TEST_F(PositionViews, HiddenSummaryRowsLeaveNoGaps) {
+    struct {
+        QByteArray clientApp;
+        const char* box;
+        int row, column;
+    } cases[] = {
+        // Without the internet, approval, projection and interest rows the market value follows
+        // the two limits.
+        {"PVColumn=SYMBOL,QUANTITY\n", "FTMVMo", 2, 1},
+        {"PVColumn=SYMBOL,QUANTITY\nPVShowWebTL=Y\n", "FTMVMo", 0, 3},
+        // Without the Accept Val column the cash balance takes the acceptable value's place.
+        {"PVColumn=SYMBOL,QUANTITY\n", "FRCBMo", 3, 1},
+        {"PVColumn=SYMBOL,QUANTITY,ACCPVAL\n", "FRCBMo", 0, 3},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp);
+        openView();
+        QLabel* box = view->Values.value(QLatin1String(c.box));
+        auto* grid = static_cast<QGridLayout*>(view->FAcctSumTab->layout());
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(box), &row, &column, &rows, &columns);
+        EXPECT_EQ(std::make_pair(row, column), std::make_pair(c.row, c.column)) << c.clientApp.constData();
+    }
 }

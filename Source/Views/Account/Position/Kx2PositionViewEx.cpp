@@ -303,6 +303,7 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setMinimumWidth(110);
             Values.insert(value->objectName(), value);
+            m_sheetRows[w].append(qMakePair(caption, value));
             grid->addWidget(caption, i % 4, (i / 4) * 2);
             grid->addWidget(value, i % 4, (i / 4) * 2 + 1);
         }
@@ -502,6 +503,7 @@ void TKx2PositionViewExFrm::ApplySettings() {
     }
     pAccrueInterest->setVisible(FCustomData);
     ShowExtraInfo(FExtraInfoMode);
+    CompactSummaryPanel();
     FRisKReportMenu->setVisible(TKx2ApplicationProfile::GetInstance().Mode == 1 &&
                                 !ClientApp(QStringLiteral("PortfolioRiskReportUrl")).trimmed().isEmpty());
     FOptionsPayOff->setVisible(Entitled(QStringLiteral("PayOff")));
@@ -522,6 +524,21 @@ void TKx2PositionViewExFrm::FOptionsPayOffClick() {
     if (col < 0 || FPositionGrid->Row() < 1)
         return;
     OpenOptionsPayOff(this, FAccount, FPositionGrid->Cells(col, FPositionGrid->Row()).trimmed());
+}
+
+void TKx2PositionViewExFrm::CompactSummaryPanel() {
+    // A hidden row's place goes to the rows after it, four rows to a column.
+    for (auto it = m_sheetRows.cbegin(); it != m_sheetRows.cend(); ++it) {
+        auto* grid = static_cast<QGridLayout*>(it.key()->layout());
+        int shown = 0;
+        for (const auto& [caption, value] : it.value()) {
+            if (value->isHidden())
+                continue;
+            grid->addWidget(caption, shown % 4, (shown / 4) * 2);
+            grid->addWidget(value, shown % 4, (shown / 4) * 2 + 1);
+            ++shown;
+        }
+    }
 }
 
 void TKx2PositionViewExFrm::ShowSummaryRow(const char* box, bool on) {
@@ -1271,6 +1288,7 @@ void TKx2PositionViewExFrm::ApplyColumns(const TcolList* columns) {
     const bool accept = ColumnIndex(997) >= 0;
     for (const char* box : {"FTAVMo", "FOzzTAVMo", "FIxuTAVMo"})
         ShowSummaryRow(box, accept);
+    CompactSummaryPanel();
 }
 
 void TKx2PositionViewExFrm::UpdateValueCaptions() {

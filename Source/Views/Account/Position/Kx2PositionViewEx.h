@@ -226,6 +226,7 @@ protected:
     void ApplyRowColors();
     void UpdateValueCaptions();
     void ShowSummaryRow(const char* box, bool on);
+    void CompactSummaryPanel();
     QString CurrencyCaption() const;
     void setValue(const QString& box, const QString& text);
     QString qtyText(double value) const;
@@ -243,5 +244,7 @@ protected:
     std::vector<TNotifyHandle> m_handles;
     TAcctInUseGuard m_inUse;
     bool m_aggregationRequested = false;
+    // Each summary sheet's caption and value boxes, in their order.
+    QHash<QWidget*, QList<QPair<QLabel*, QLabel*>>> m_sheetRows;
     rt::TColor FOddRowColor = 0x00FFFFFF, FEvenRowColor = 0x00F5F5F5;
 };

@@ -804,6 +804,13 @@ void TKx2PositionViewExFrm::SetAccount(const QString& account) {
     }
     UpdateAggregateMenu(account);
     ReloadAccount(account);
+    // The columns widen to the account's texts once per switch, not on every redraw.
+    FitColumnWidths();
+}
+
+void TKx2PositionViewExFrm::FitColumnWidths() {
+    for (int i = 0; i < FColumns.getCount() && i < FPositionGrid->ColCount(); ++i)
+        FPositionGrid->setColWidths(i, std::max(FColumns.getColInfo(i)->width, FPositionGrid->ContentWidth(i)));
 }
 
 void TKx2PositionViewExFrm::AccountEditExit() {
@@ -1282,8 +1289,7 @@ void TKx2PositionViewExFrm::ApplyColumns(const TcolList* columns) {
         FColumns.insertColInfo(FColumns.getCount(), copy.keyAt(i), c);
     }
     UpdateValueCaptions();
-    for (int i = 0; i < FColumns.getCount(); ++i)
-        FPositionGrid->setColWidths(i, std::max(FColumns.getColInfo(i)->width, FPositionGrid->ContentWidth(i)));
+    FitColumnWidths();
     // The acceptable-value totals go with the Accept Val column.
     const bool accept = ColumnIndex(997) >= 0;
     for (const char* box : {"FTAVMo", "FOzzTAVMo", "FIxuTAVMo"})

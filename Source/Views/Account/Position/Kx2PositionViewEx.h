@@ -227,6 +227,7 @@ protected:
     void UpdateValueCaptions();
     void ShowSummaryRow(const char* box, bool on);
     void CompactSummaryPanel();
+    void FitColumnWidths();
     QString CurrencyCaption() const;
     void setValue(const QString& box, const QString& text);
     QString qtyText(double value) const;

@@ -112,7 +112,7 @@ double pvRateOf(const QString& currency) {
 }
 
 // The figure of an attribute id from the account or from one of its currency rows. 5000 is
-// the projected cash: the cash balance less the unsettled amount of attribute 899.
+// the projected cash: the cash balance less attribute 899.
 double summaryFigure(const TAccount* a, const TMultiCurrencyData* row, int id) {
     if (row) {
         if (id == 5000)

@@ -19,6 +19,7 @@
 #include "PortfolioList.h"
 #include "PosCallPortfolio.h"
 #include "PositionDataClass.h"
+#include "PositionViewTools.h"
 #include "ProductMaster.h"
 #include "ResourceMan.h"
 #include "RiskManModel.h"
@@ -931,16 +932,7 @@ void TKx2PositionCallViewFrm::restoreSelection() {
 }
 
 void TKx2PositionCallViewFrm::PlaceLinkedSymbols(QList<TPositionCallData*>& rows) const {
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString linked = rows[i]->StaticKey;
-        if (linked.isEmpty())
-            continue;
-        for (int n = i + 2; n < rows.size(); ++n)
-            if (rows[n]->Symbol == linked) {
-                rows.move(n, i + 1);
-                break;
-            }
-    }
+    positionview::PlaceLinkedRows(rows);
 }
 
 void TKx2PositionCallViewFrm::setLinkedHints(int row, const TPositionCallData& a, double qty, double bodQty,

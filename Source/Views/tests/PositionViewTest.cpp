@@ -847,6 +847,50 @@ TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {
     TRiskManModel::SetInstance(nullptr);
 }
 
+TEST_F(PositionViews, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums) {
+    configure("PVColumn=SYMBOL,QUANTITY,SHORT_QUANTITY,AVAILABLEQTY\n");
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    for (const char* symbol : {"00005", "00011", "80005"})
+        price(QString::fromLatin1(symbol), 60, 60);
+    bod("00005", 1000, 60);
+    bod("00011", 100, 140);
+    bod("80005", 500, 60, 200);
+    // 00005 converts into 80005, which sorts behind 00011.
+    portfolio->GetPosition(QStringLiteral("00005"))->StaticKey = QStringLiteral("80005");
+    openView();
+    struct {
+        const char* value;
+        QStringList symbols;
+        QString qtyHint;
+    } cases[] = {
+        {"N", {QStringLiteral("00005"), QStringLiteral("00011"), QStringLiteral("80005")}, QString()},
+        {"Y",
+         {QStringLiteral("00005"), QStringLiteral("80005"), QStringLiteral("00011")},
+         QStringLiteral("Total Qty: 1,300")},
+    };
+    for (const auto& c : cases) {
+        TRiskManRecord record = riskRecord("10", "A1", "AutoConvertSym", c.value);
+        if (QLatin1String(c.value) == QLatin1String("N"))
+            record.Status = rmRecStatusFalse;
+        risk.ApplyRecordUpdate(record);
+        view->SetAccount(QStringLiteral("A1"));
+        QStringList shown;
+        for (int row = 1; row <= 3; ++row)
+            shown << cell(0, row);
+        EXPECT_EQ(shown, c.symbols) << c.value;
+        const int qty = view->ColumnIndex(4);
+        EXPECT_EQ(view->FPositionGrid->CellHint(qty, 1), c.qtyHint) << c.value;
+        // The partner row keeps no hint of its own; short quantities add up too.
+        EXPECT_EQ(view->FPositionGrid->CellHint(qty, 2), QString()) << c.value;
+        EXPECT_EQ(view->FPositionGrid->CellHint(view->ColumnIndex(470), 1),
+                  QLatin1String(c.value) == QLatin1String("Y") ? QStringLiteral("Total SS Qty: 200") : QString())
+            << c.value;
+    }
+    view.reset();
+    TRiskManModel::SetInstance(nullptr);
+}
+
 TEST_F(PositionViews, AveragePriceModeTwoIsTheRunningAverageCost) {
     struct {
         const char* mode;

@@ -23,6 +23,7 @@
 #include "PortfolioList.h"
 #include "PriceClass.h"
 #include "ProductMaster.h"
+#include "ResourceMan.h"
 #include "RiskManModel.h"
 #include "SearchOrderBook.h"
 #include "subItem.h"
@@ -1066,6 +1067,8 @@ void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccoun
     std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
         return a->Symbol.compare(b->Symbol, Qt::CaseInsensitive) < 0;
     });
+    if (TAccountRiskManModel::IsAutoConvertSymbol(FAccount))
+        PlaceLinkedRows(list);
     if (!margin)
         accept = 0;
     market /= rate;
@@ -1094,12 +1097,50 @@ void TKx2PositionViewExFrm::CollectMasterPositions(TPortfolioClass* portfolio, T
     std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
         return a->Symbol.compare(b->Symbol, Qt::CaseInsensitive) < 0;
     });
+    if (TAccountRiskManModel::IsAutoConvertSymbol(FAccount))
+        PlaceLinkedRows(list);
     accept = 0;
     market /= rate;
 }
 
-void TKx2PositionViewExFrm::PairConvertSymbols(QList<TPositionDataClass*>&) {
-    // No symbol of this system carries a conversion partner yet; the order stays by symbol.
+QString TKx2PositionViewExFrm::GetTotalCaption(int id) const {
+    const char* key = "res_TotalQty";
+    const char* english = "Total Qty";
+    switch (id) {
+    case 406: key = "res_TotalTradableQty"; english = "Total Tradable Qty"; break;
+    case 470: key = "res_TotalSSQty"; english = "Total SS Qty"; break;
+    case 482:
+        key = FShowQueuedQty ? "res_TotalQueuedQty" : "res_TotalOnHoldQty";
+        english = FShowQueuedQty ? "Total Queued Qty" : "Total On Hold Qty";
+        break;
+    case 484: key = "res_TotalWithdrawableQty"; english = "Total Withdrawable Qty"; break;
+    case 1105: key = "res_TotalAvailableQty"; english = "Total Available Qty"; break;
+    default: break;
+    }
+    const QString text = TResourceMan::GetInstance().GetResourceString(
+        QString::fromLatin1(key),
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
+    // A messages file without the key keeps the English caption.
+    return text.isEmpty() || text == QLatin1String(key) ? QString::fromLatin1(english) : text;
+}
+
+QString TKx2PositionViewExFrm::GetPairSumText(TPositionDataClass* p, TPositionDataClass* pair, bool aggregated,
+                                              int id) {
+    auto figure = [&](TPositionDataClass* x) {
+        switch (id) {
+        case 4: return aggregated ? x->SumQty - x->SumShortQty : GetNetQuantity(x);
+        case 470: return aggregated ? x->SumShortQty : x->ShortQty;
+        case 482: return aggregated ? x->SumPendingSellQty : x->GetPendingSellQty();
+        case 1105: return aggregated ? x->SumQty - x->SumPendingSellQty : GetAvailableQty(x);
+        default: return 0.0;
+        }
+    };
+    switch (id) {
+    case 406: case 484: return QStringLiteral("N/A");
+    case 4: case 1105: return qtyText(figure(p) + figure(pair));
+    case 470: case 482: return TFormatter::FormatFloatAligned(figure(p) + figure(pair)).trimmed();
+    default: return {};
+    }
 }
 
 QString TKx2PositionViewExFrm::qtyText(double value) const {
@@ -1240,14 +1281,26 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
     std::vector<PColinfo> columns;
     for (int c = 0; c < FColumns.getCount(); ++c)
         columns.push_back(FColumns.getColInfo(c));
+    // Symbols that convert into another show the pair's sums in their hints.
+    const bool convert = TAccountRiskManModel::IsAutoConvertSymbol(FAccount);
     QString text;
     for (int i = 0; i < list.size(); ++i) {
+        TPositionDataClass* pair = nullptr;
+        if (convert && !list[i]->StaticKey.isEmpty())
+            for (TPositionDataClass* other : list)
+                if (other->Symbol == list[i]->StaticKey) {
+                    pair = other;
+                    break;
+                }
         for (int c = 0; c < int(columns.size()); ++c) {
             const Tcolinfo& column = *columns[size_t(c)];
             GetRowCellText(list[i], account, text, aggregated, column);
             FPositionGrid->setCells(c, i + 1, text);
             if (column.attr == 0 && list[i]->Symbol.startsWith(u'#'))
                 FPositionGrid->setCellHint(c, i + 1, kSpecialHint);
+            if (pair)
+                if (const QString sum = GetPairSumText(list[i], pair, aggregated, column.attr); !sum.isEmpty())
+                    FPositionGrid->setCellHint(c, i + 1, GetTotalCaption(column.attr) + QStringLiteral(": ") + sum);
         }
     }
     ApplyRowColors();

@@ -92,7 +92,9 @@ public:
     void FillPositionGrid(const QList<TPositionDataClass*>& list);
     void CollectMasterPositions(TPortfolioClass* portfolio, TAccount* account, double& acceptValue,
                                 double& marketValue, QList<TPositionDataClass*>& list);
-    void PairConvertSymbols(QList<TPositionDataClass*>& list);
+    // The hint text of a cell whose symbol converts into the pair's: the two positions' sum.
+    QString GetPairSumText(TPositionDataClass* position, TPositionDataClass* pair, bool aggregated, int id);
+    QString GetTotalCaption(int id) const;
     double GetAvailableQty(TPositionDataClass* position);
     double GetMarketValue(TPositionDataClass* position, bool gross);
     static double GetNetQuantity(const TPositionDataClass* position);

@@ -37,6 +37,22 @@ bool TradingStatusCounts(const QString& symbol, bool byStatus);
 // The running average cost the P&L engine leaves after replaying the day's trades of the
 // position (the installed engine, or a plain one).
 double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* position);
+// Rows of symbols that convert into another (the linked symbol of the static data, in
+// StaticKey): each such row pulls its partner's row directly behind itself when the partner
+// stands further down.
+template <class Row>
+void PlaceLinkedRows(QList<Row*>& rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString linked = rows[i]->StaticKey;
+        if (linked.isEmpty())
+            continue;
+        for (int n = i + 2; n < rows.size(); ++n)
+            if (rows[n]->Symbol == linked) {
+                rows.move(n, i + 1);
+                break;
+            }
+    }
+}
 // "Options Pay-Off": opens the option pay-off view on the account and symbol.
 void OpenOptionsPayOff(QObject* sender, const QString& account, const QString& symbol);
 // The symbol's closing date when its risk record holds one, else empty.

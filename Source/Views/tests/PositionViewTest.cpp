@@ -851,13 +851,7 @@ TEST_F(PositionViews, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums) {
     configure("PVColumn=SYMBOL,QUANTITY,SHORT_QUANTITY,AVAILABLEQTY\n");
     TRiskManModel risk;
     TRiskManModel::SetInstance(&risk);
-    for (const char* symbol : {"00005", "00011", "80005"})
-        price(QString::fromLatin1(symbol), 60, 60);
-    bod("00005", 1000, 60);
-    bod("00011", 100, 140);
-    bod("80005", 500, 60, 200);
-    // 00005 converts into 80005, which sorts behind 00011.
-    portfolio->GetPosition(QStringLiteral("00005"))->StaticKey = QStringLiteral("80005");
+    convertingPair();
     openView();
     struct {
         const char* value;

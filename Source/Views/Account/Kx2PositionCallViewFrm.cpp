@@ -1014,7 +1014,7 @@ void TKx2PositionCallViewFrm::updateRow(TPositionCallData* data) {
     if (at == m_rows.end())
         return;
     int row = int(at - m_rows.begin()) + 1;
-    const QString partner = data->StaticKey;
+    const QString partner = positionview::LinkedSymbol(*data);
     const bool linked = FSearchByAccount && !partner.isEmpty() &&
                         TAccountRiskManModel::IsAutoConvertSymbol(FAcctEdit->text().trimmed());
     auto holdsPartner = [&](int r) { return r >= 1 && r <= int(m_rows.size()) && m_rows[size_t(r - 1)]->Symbol == partner; };
@@ -1061,11 +1061,12 @@ void TKx2PositionCallViewFrm::refillRow(int row) {
 
 void TKx2PositionCallViewFrm::setOwnLinkedHints(int row) {
     const TPositionCallData* data = m_rows[size_t(row - 1)];
-    if (!FSearchByAccount || data->StaticKey.isEmpty() ||
+    const QString partner = positionview::LinkedSymbol(*data);
+    if (!FSearchByAccount || partner.isEmpty() ||
         !TAccountRiskManModel::IsAutoConvertSymbol(FAcctEdit->text().trimmed()))
         return;
     for (const TPositionCallData* other : m_rows)
-        if (other->Symbol == data->StaticKey)
+        if (other->Symbol == partner)
             setLinkedHints(row, *data, other->CurrentLong, other->BODLong, other->CurrentShort, other->BODShort);
 }
 

@@ -819,14 +819,7 @@ void TKx2PositionViewFrm::printPosition(TPortfolioClass* portfolio) {
     if (list.isEmpty())
         grid_pos->clearRow(1);
     for (int i = 0; i < list.size(); ++i) {
-        TPositionDataClass* partner = nullptr;
-        if (convert && !list[i]->StaticKey.isEmpty())
-            for (TPositionDataClass* other : std::as_const(list))
-                if (other->Symbol == list[i]->StaticKey) {
-                    partner = other;
-                    break;
-                }
-        printPosRow(i + 1, list[i], account ? account : twin, partner);
+        printPosRow(i + 1, list[i], account ? account : twin, convert ? LinkedPartner(list, *list[i]) : nullptr);
     }
     FFilling = false;
     stripeRows();

@@ -446,9 +446,10 @@ TEST_F(PositionCall, LinkedSymbolsFollowEachOtherWithTotalHintsAlsoAfterUpdates)
     convert.Attribute = QStringLiteral("AutoConvertSym");
     convert.Key = TRiskManRecord::MakeKey(convert.TargetSystem, convert.ReceiverType, convert.ReceiverID, convert.Attribute);
     convert.Value = QStringLiteral("Y");
-    // 00005 converts to 80005, listed two rows further down.
+    // 00005 converts to 80005, listed two rows further down; 00700 links to itself, as most
+    // stocks' static data does.
     model.holdings = {{"A1", "00005", 1000, 60, "DEALER", 400, 0, 0, "80005"},
-                      {"A1", "00700", 500, 300},
+                      {"A1", "00700", 500, 300, "DEALER", 0, 0, 0, "00700"},
                       {"A1", "80005", 200, 55, "DEALER", 100}};
     open();
     findAccount("A1");
@@ -465,6 +466,7 @@ TEST_F(PositionCall, LinkedSymbolsFollowEachOtherWithTotalHintsAlsoAfterUpdates)
     } hints[] = {{V::colQty, "Total Qty: 1,200"}, {V::colOpeningQty, "Total Qty: 500"}, {V::colSQty, "Total Qty: 0"}};
     for (const auto& h : hints)
         EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(h.id), 1), QLatin1String(h.hint)) << h.id;
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3).isEmpty());
 
     // A sort parts them; an update of the linking row brings it back behind its partner,
     // with hints on both rows from the new quantities, and totals as a full render gives.
@@ -482,6 +484,13 @@ TEST_F(PositionCall, LinkedSymbolsFollowEachOtherWithTotalHintsAlsoAfterUpdates)
     EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 1), QStringLiteral("Total Qty: 1,700"));
     EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 2), QStringLiteral("Total Qty: 1,700"));
     // The row that moved down keeps no hint of the pair.
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3).isEmpty());
+    // A self-linked row's update leaves it where it stands, without hints.
+    TPositionCallData* own = model.ByAccount.GetItem(1);
+    ASSERT_EQ(own->Symbol, QStringLiteral("00700"));
+    own->CurrentLong = 600;
+    own->OnChange(own);
+    EXPECT_EQ(column(V::colSymbol).mid(0, 3), QStringList({"80005", "00005", "00700"}));
     EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3).isEmpty());
     const QString updated = total(V::colQty);
     view->ShowPositionCalls(&model.ByAccount);

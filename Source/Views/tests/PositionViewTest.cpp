@@ -875,8 +875,10 @@ TEST_F(PositionViews, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums) {
         EXPECT_EQ(shown, c.symbols) << c.value;
         const int qty = view->ColumnIndex(4);
         EXPECT_EQ(view->FPositionGrid->CellHint(qty, 1), c.qtyHint) << c.value;
-        // The partner row keeps no hint of its own; short quantities add up too.
+        // Neither the partner's row nor the self-linked 00011 has hints; short quantities add up too.
         EXPECT_EQ(view->FPositionGrid->CellHint(qty, 2), QString()) << c.value;
+        EXPECT_EQ(view->FPositionGrid->CellHint(qty, c.symbols.indexOf(QStringLiteral("00011")) + 1), QString())
+            << c.value;
         EXPECT_EQ(view->FPositionGrid->CellHint(view->ColumnIndex(470), 1),
                   QLatin1String(c.value) == QLatin1String("Y") ? QStringLiteral("Total SS Qty: 200") : QString())
             << c.value;

@@ -262,8 +262,9 @@ TEST_F(QuxPositionView, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums)
         EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(482), 1),
                   c.convert ? QStringLiteral("res_TotalQueuedQty: 0") : QString())
             << c.name;
-        // The partner's row has none of its own.
-        EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(4), 2), QString()) << c.name;
+        // Neither the partner's row nor the self-linked 00011 has hints of its own.
+        for (int row : {2, 3})
+            EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(4), row), QString()) << c.name << row;
         view.reset();
         TRiskManModel::SetInstance(nullptr);
         risk.reset();

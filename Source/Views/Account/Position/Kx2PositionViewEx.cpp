@@ -1285,13 +1285,7 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
     const bool convert = TAccountRiskManModel::IsAutoConvertSymbol(FAccount);
     QString text;
     for (int i = 0; i < list.size(); ++i) {
-        TPositionDataClass* pair = nullptr;
-        if (convert && !list[i]->StaticKey.isEmpty())
-            for (TPositionDataClass* other : list)
-                if (other->Symbol == list[i]->StaticKey) {
-                    pair = other;
-                    break;
-                }
+        TPositionDataClass* pair = convert ? LinkedPartner(list, *list[i]) : nullptr;
         for (int c = 0; c < int(columns.size()); ++c) {
             const Tcolinfo& column = *columns[size_t(c)];
             GetRowCellText(list[i], account, text, aggregated, column);

@@ -37,13 +37,28 @@ bool TradingStatusCounts(const QString& symbol, bool byStatus);
 // The running average cost the P&L engine leaves after replaying the day's trades of the
 // position (the installed engine, or a plain one).
 double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* position);
-// Rows of symbols that convert into another (the linked symbol of the static data, in
-// StaticKey): each such row pulls its partner's row directly behind itself when the partner
-// stands further down.
+// The symbol a row converts into: the linked symbol of the static data (StaticKey), unless
+// that is the row's own symbol, as it is for most stocks.
+template <class Row>
+QString LinkedSymbol(const Row& row) {
+    return row.StaticKey == row.Symbol ? QString() : row.StaticKey;
+}
+// The row of the symbol `row` converts into, or null.
+template <class Row>
+Row* LinkedPartner(const QList<Row*>& rows, const Row& row) {
+    const QString linked = LinkedSymbol(row);
+    if (!linked.isEmpty())
+        for (Row* other : rows)
+            if (other->Symbol == linked)
+                return other;
+    return nullptr;
+}
+// Rows of symbols that convert into another: each such row pulls its partner's row directly
+// behind itself when the partner stands further down.
 template <class Row>
 void PlaceLinkedRows(QList<Row*>& rows) {
     for (int i = 0; i < rows.size(); ++i) {
-        const QString linked = rows[i]->StaticKey;
+        const QString linked = LinkedSymbol(*rows[i]);
         if (linked.isEmpty())
             continue;
         for (int n = i + 2; n < rows.size(); ++n)

@@ -729,23 +729,28 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
     a1->AddAcctCurrencyData(currencyRow(QStringLiteral("JPY"), 10000, 20000));
     a1->AddUnconvertCurrency(QStringLiteral("JPY"));
     accounts->UnconvertCurrencyByAccount = true;
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Language"),
+                                                QStringLiteral("1"));
     openView();
     view->SetAccount(QStringLiteral("A1"));
     ASSERT_TRUE(view->FCurrencyCombo->isVisibleTo(view.get()));
+    const QString consolidated = QStringLiteral("Consolidated Unrealized Trading Limit");
+    const QString plain = QStringLiteral("Unrealized Trading Limit");
     struct {
         const char* currency;
         const char* equalTo;
         const char* cash;   // FRCBMo, the record's cash
         const char* limit;  // FUTLMo, the limit rule
+        QString caption;    // and its caption
     } cases[] = {
         // "ALL" selects no currency: the TOTAL row.
-        {"ALL", "HKD", "100,000", "0"},
+        {"ALL", "HKD", "100,000", "0", plain},
         // A convertible currency: its row converted; its limits consolidated from GROUP in
         // the base currency, only divided by the Equal To rate.
-        {"USD", "HKD", "7,800", "40,000"},
-        {"USD", "USD", "1,000", "5,128.21"},
+        {"USD", "HKD", "7,800", "40,000", consolidated},
+        {"USD", "USD", "1,000", "5,128.21", consolidated},
         // An unconvertible one: its own row's limit, converted.
-        {"JPY", "HKD", "500", "1,000"},
+        {"JPY", "HKD", "500", "1,000", plain},
     };
     for (const auto& c : cases) {
         view->FCurrencyCombo->setCurrentText(QString::fromLatin1(c.currency));
@@ -753,6 +758,7 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
         view->FCurrencyComboChange();
         EXPECT_EQ(boxText(view.get(), "FRCBMo"), QLatin1String(c.cash)) << c.currency << "/" << c.equalTo;
         EXPECT_EQ(boxText(view.get(), "FUTLMo"), QLatin1String(c.limit)) << c.currency << "/" << c.equalTo;
+        EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), c.caption) << c.currency;
     }
 
     // ExcludeUnConvertCur: the first item is "Consolidated" and shows the GROUP row.
@@ -764,6 +770,16 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
     view->SetAccount(QStringLiteral("A1"));
     EXPECT_EQ(view->FCurrencyCombo->itemText(0), QStringLiteral("Consolidated"));
     EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("90,000"));
+    // Without ShowConsolidatedValue the captions stay plain.
+    EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), plain);
+    configure("ShowConsolidatedValue=Y\nExcludeUnConvertCur=Y\nNewPVMode=9\n");
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+    openView();
+    // The first item is consolidated; so are the shown Futures tab's captions, not the hidden
+    // Trading Limit tab's.
+    EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), consolidated);
+    EXPECT_EQ(view->Captions.value(QStringLiteral("memo2_TradingLimit"))->text(), consolidated);
+    EXPECT_EQ(view->Captions.value(QStringLiteral("memo3_TradingLimit"))->text(), plain);
 }
 
 TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {

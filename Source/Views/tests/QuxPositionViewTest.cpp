@@ -244,8 +244,8 @@ TEST_F(QuxPositionView, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums)
         QString qtyHint;
     } cases[] = {
         {"no auto-convert", "", false, {"00005", "00011", "80005"}, QString()},
-        {"auto-convert", "", true, {"00005", "80005", "00011"}, QStringLiteral("res_TotalNetQty: 1,500")},
-        {"custodian listed", "CUSTODIANQTY,", true, {"00005", "80005", "00011"}, QStringLiteral("res_TotalQty: 1,500")},
+        {"auto-convert", "", true, {"00005", "80005", "00011"}, QStringLiteral("Total Net Qty: 1,500")},
+        {"custodian listed", "CUSTODIANQTY,", true, {"00005", "80005", "00011"}, QStringLiteral("Total Qty: 1,500")},
     };
     for (const auto& c : cases) {
         configure("PVColumn=SYMBOL,QTY,SHORT_QUANTITY,PENDSELLQTY," + c.pvColumn + "\n", {QStringLiteral("OEShortS")});
@@ -257,10 +257,10 @@ TEST_F(QuxPositionView, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums)
         EXPECT_EQ(symbols(), c.symbols) << c.name;
         EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(4), 1), c.qtyHint) << c.name;
         EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(470), 1),
-                  c.convert ? QStringLiteral("res_TotalSSQty: 200") : QString())
+                  c.convert ? QStringLiteral("Total SS Qty: 200") : QString())
             << c.name;
         EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(482), 1),
-                  c.convert ? QStringLiteral("res_TotalQueuedQty: 0") : QString())
+                  c.convert ? QStringLiteral("Total Queued Qty: 0") : QString())
             << c.name;
         // Neither the partner's row nor the self-linked 00011 has hints of its own.
         for (int row : {2, 3})

@@ -502,6 +502,7 @@ void TKx2PositionViewExFrm::ApplySettings() {
         Captions.value(QStringLiteral("BODWebTLMo"))->setText(QStringLiteral("Initial Trading Limit"));
         Captions.value(QStringLiteral("WebTLMo"))->setText(QStringLiteral("Trading Limit"));
     }
+    UpdateConsolidatedCaptions();
     pAccrueInterest->setVisible(FCustomData);
     ShowExtraInfo(FExtraInfoMode);
     CompactSummaryPanel();
@@ -590,6 +591,7 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
     }
     FCurrencyCombo->setCurrentIndex(std::max(0, FCurrencyCombo->findText(chosen)));
     FEqualCombo->setCurrentIndex(std::max(0, FEqualCombo->findText(equal)));
+    UpdateConsolidatedCaptions();
 }
 
 bool TKx2PositionViewExFrm::IsColumnEnabled(const QString& key) const {
@@ -1897,7 +1899,64 @@ void TKx2PositionViewExFrm::FAggregatedSubAcctMenuClick() {
 }
 
 void TKx2PositionViewExFrm::FCurrencyComboChange() {
+    UpdateConsolidatedCaptions();
     ReloadAccount(FAccount);
+}
+
+void TKx2PositionViewExFrm::UpdateConsolidatedCaptions() {
+    if (!FShowConsolidated)
+        return;
+    const int language =
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
+    // A messages file without the key keeps the English caption.
+    auto text = [language](const char* key, const char* english) {
+        const QString found =
+            TResourceMan::GetInstance().GetString(QStringLiteral("ResourceStrings"), QString::fromLatin1(key), language);
+        return found.isEmpty() ? QString::fromLatin1(english) : found;
+    };
+    QString prefix = text("Res_Consolidated", "Consolidated");
+    if (language == 1)
+        prefix += u' ';
+    TAccountModel* model = TAccountModel::GetInstance();
+    const bool consolidated =
+        FMultiCurrency && (!CurrencySelected() ? FExcludeUnConvertCur
+                                               : !(model && model->IsUnconvertCurrency(FAccount, FCurrencyCombo->currentText())));
+    auto tabShown = [this](QWidget* sheet) {
+        for (int i = 0; i < FAcctSumPageCtrl->count(); ++i)
+            if (FAcctSumPageCtrl->tabData(i).value<QWidget*>() == sheet)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* box;
+        const char* key;
+        const char* english;
+        QWidget* sheet;  // captions of a tab only while it is shown
+    } captions[] = {
+        {"FITLMo", "Res_ITL", "Initial Trading Limit", nullptr},
+        {"FUTLMo", "Res_UTL", "Unrealized Trading Limit", nullptr},
+        {"BODWebTLMo", "Res_BodwebTLLb", "Initial Trading Limit (Internet)", nullptr},
+        {"WebTLMo", "Res_WebTLLb", "Trading Limit (Internet)", nullptr},
+        {"FOzzITLMo", "Res_ITL", "Initial Trading Limit", nullptr},
+        {"FOzzUTLMo", "Res_UTL", "Unrealized Trading Limit", nullptr},
+        {"MemoQae_BodTradeLmt", "Res_BODTL", "BOD Trade limit", nullptr},
+        {"MemoQae_TrdLmt", "Res_NewTL", "New Trade Limit", nullptr},
+        {"FVRSKTLMo", "Res_VRSKTL", "Trading Limit", nullptr},
+        {"FVRSKWTLMo", "Res_WebTLLb", "Trading Limit (Internet)", nullptr},
+        {"FIxuITLMo", "Res_ITL", "Initial Trading Limit", nullptr},
+        {"FIxuUTLMo", "Res_UTL", "Unrealized Trading Limit", nullptr},
+        {"memo2_TradingLimitInit", "Res_ITL", "Initial Trading Limit", tabFutures},
+        {"memo2_TradingLimit", "Res_UTL", "Unrealized Trading Limit", tabFutures},
+        {"memo3_TradingLimitInit", "Res_ITL", "Initial Trading Limit", tabLimit},
+        {"memo3_TradingLimit", "Res_UTL", "Unrealized Trading Limit", tabLimit},
+    };
+    for (const auto& c : captions) {
+        QLabel* label = Captions.value(QString::fromLatin1(c.box));
+        if (!label || (c.sheet && !tabShown(c.sheet)))
+            continue;
+        const QString caption = text(c.key, c.english);
+        label->setText(consolidated ? prefix + caption : caption);
+    }
 }
 
 void TKx2PositionViewExFrm::FEqualComboChange() {

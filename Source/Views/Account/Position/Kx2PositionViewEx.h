@@ -227,6 +227,8 @@ protected:
     void FPositionGridSelectCell(int row, Qt::KeyboardModifiers mods);
     void ApplyRowColors();
     void UpdateValueCaptions();
+    // With ShowConsolidatedValue the limit captions say when their values are consolidated.
+    void UpdateConsolidatedCaptions();
     void ShowSummaryRow(const char* box, bool on);
     void CompactSummaryPanel();
     void FitColumnWidths();

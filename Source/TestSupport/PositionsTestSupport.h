@@ -135,6 +135,18 @@ protected:
         portfolio->SetBODPosition(row);
     }
 
+    // 00005 (1,000) converts into 80005 (500, 200 of them short), which sorts behind 00011;
+    // 00011 links to itself, as most stocks' static data does.
+    void convertingPair() {
+        for (const char* symbol : {"00005", "00011", "80005"})
+            price(QString::fromLatin1(symbol), 60, 60);
+        bod("00005", 1000, 60);
+        bod("00011", 100, 140);
+        bod("80005", 500, 60, 200);
+        portfolio->GetPosition(QStringLiteral("00005"))->StaticKey = QStringLiteral("80005");
+        portfolio->GetPosition(QStringLiteral("00011"))->StaticKey = QStringLiteral("00011");
+    }
+
     ordertest::OrderEnvironment env{0, QStringLiteral("DEALER")};
     FakeRecordServices services;
     OfflineMarketFeed feed;

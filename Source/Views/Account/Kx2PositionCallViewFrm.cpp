@@ -7,6 +7,7 @@
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "GlobeProfile.h"
+#include "iAccountModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
@@ -18,6 +19,7 @@
 #include "PortfolioList.h"
 #include "PosCallPortfolio.h"
 #include "PositionDataClass.h"
+#include "PositionViewTools.h"
 #include "ProductMaster.h"
 #include "ResourceMan.h"
 #include "RiskManModel.h"
@@ -394,9 +396,7 @@ void TKx2PositionCallViewFrm::LoadSettings() {
     auto* row = static_cast<QHBoxLayout*>(FEditAcctGroup->parentWidget()->layout());
     row->removeWidget(FEditAcctGroup);
     row->insertWidget(m_closePosVisible ? 4 : 3, FEditAcctGroup);
-    QtyPrecision = pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("QtyPrecision"));
-    FAmountPrecision = pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("AmountPrecision"));
-    FTrimZeros = !pcConfig().GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("ShowZeroDecimal"));
+    readPrecisions();
     FBondPriceDenominator = pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("BondPriceDenominator"));
     FSymbol.clear();
     FLastAccount.clear();
@@ -444,6 +444,35 @@ void TKx2PositionCallViewFrm::registerListeners() {
         if (self)
             self->OnAccountSelection(event);
     }, this));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        // New precisions apply from the next drawing.
+        m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->readPrecisions();
+        }, this));
+        m_handles.push_back(hub->ListenChannel(kx2cid::ACCTENCODINGUPDATE, [self](TObjectRef event, TObjectRef) {
+            if (self)
+                self->RenameAccountRows(event.as<TAccount>(), false);
+        }, this));
+    }
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        m_handles.push_back(accounts->ListenChannel(QStringLiteral(CID_CUSTOMQUERYEND), [self](TObjectRef event, TObjectRef) {
+            if (self)
+                self->RenameAccountRows(event.as<TAccount>(), true);
+        }, this));
+    if (TRiskManModel* risk = TRiskManModel::GetInstance())
+        m_handles.push_back(risk->RegisterAttributeCallback(this, [self](const TRiskManRecord* record) {
+            if (!self || !record || record->Status != rmRecStatusTrue)
+                return;
+            if (record->ReceiverID == self->FAcctEdit->text().trimmed() && record->TargetSystem == QLatin1String("ORD") &&
+                record->ReceiverType == QLatin1String("10") && record->Attribute == QLatin1String("AutoConvertSym"))
+                self->ShowLastList();
+        }));
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1 || TKx2ApplicationProfile::GetInstance().Mode == 2)
+        m_handles.push_back(TProductMaster::GetInstance().RegisterProductCallback(this, [self](TProductRecord*) {
+            if (self)
+                self->ShowLastList();
+        }));
     if (TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance())
         m_handles.push_back(orders->Listen([self](TObjectRef event, TObjectRef) {
             const TzubTrade* trade = self ? event.as<TzubTrade>() : nullptr;
@@ -453,6 +482,27 @@ void TKx2PositionCallViewFrm::registerListeners() {
             if (!account.isEmpty() && account == trade->account && self->FAcctEdit->ValidateAccountId())
                 self->LoadByAccount();
         }, this));
+}
+
+void TKx2PositionCallViewFrm::readPrecisions() {
+    QtyPrecision = pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("QtyPrecision"));
+    FAmountPrecision = pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("AmountPrecision"));
+    FTrimZeros = !pcConfig().GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("ShowZeroDecimal"));
+}
+
+void TKx2PositionCallViewFrm::RenameAccountRows(const TAccount* account, bool trimmed) {
+    const int nameCol = ColumnOf(colAccountName);
+    if (!account || nameCol < 0)
+        return;
+    const QString name = trimmed ? account->DisplayAcctName.trimmed() : account->DisplayAcctName;
+    for (int r = 1; r < FPosCallGrid->RowCount() - 1; ++r)
+        if (Cell(colAccount, r) == account->AccountID)
+            FPosCallGrid->setCells(nameCol, r, name);
+}
+
+void TKx2PositionCallViewFrm::ShowLastList() {
+    if (FLastList)
+        ShowPositionCalls(FLastList);
 }
 
 void TKx2PositionCallViewFrm::OnAccountSelection(TObjectRef event) {
@@ -882,16 +932,7 @@ void TKx2PositionCallViewFrm::restoreSelection() {
 }
 
 void TKx2PositionCallViewFrm::PlaceLinkedSymbols(QList<TPositionCallData*>& rows) const {
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString linked = rows[i]->StaticKey;
-        if (linked.isEmpty())
-            continue;
-        for (int n = i + 2; n < rows.size(); ++n)
-            if (rows[n]->Symbol == linked) {
-                rows.move(n, i + 1);
-                break;
-            }
-    }
+    positionview::PlaceLinkedRows(rows);
 }
 
 void TKx2PositionCallViewFrm::setLinkedHints(int row, const TPositionCallData& a, double qty, double bodQty,
@@ -952,11 +993,8 @@ void TKx2PositionCallViewFrm::ShowPositionCalls(void* object) {
         m_rows.assign(rows.begin(), rows.end());
         for (int i = 0; i < rows.size(); ++i) {
             FillRow(i + 1, rows[i]);
-            if (!linked || rows[i]->StaticKey.isEmpty())
-                continue;
-            for (const TPositionCallData* other : rows)
-                if (other->Symbol == rows[i]->StaticKey)
-                    setLinkedHints(i + 1, *rows[i], other->CurrentLong, other->BODLong, other->CurrentShort, other->BODShort);
+            if (linked)
+                setOwnLinkedHints(i + 1);
         }
         ColorRows(1, FPosCallGrid->RowCount() - 2);
         WriteTotalRow();
@@ -975,14 +1013,61 @@ void TKx2PositionCallViewFrm::updateRow(TPositionCallData* data) {
     const auto at = std::find(m_rows.begin(), m_rows.end(), data);
     if (at == m_rows.end())
         return;
-    const int row = int(at - m_rows.begin()) + 1;
+    int row = int(at - m_rows.begin()) + 1;
+    const QString partner = positionview::LinkedSymbol(*data);
+    const bool linked = FSearchByAccount && !partner.isEmpty() &&
+                        TAccountRiskManModel::IsAutoConvertSymbol(FAcctEdit->text().trimmed());
+    auto holdsPartner = [&](int r) { return r >= 1 && r <= int(m_rows.size()) && m_rows[size_t(r - 1)]->Symbol == partner; };
+    if (linked && !holdsPartner(row - 1) && !holdsPartner(row + 1)) {
+        // A symbol that came apart from the symbol it links to moves up behind it.
+        for (int j = 1; j <= int(m_rows.size()); ++j) {
+            if (!holdsPartner(j))
+                continue;
+            if (j < row) {
+                m_rows.erase(m_rows.begin() + (row - 1));
+                m_rows.insert(m_rows.begin() + j, data);
+                for (int r = j + 1; r <= row; ++r)
+                    refillRow(r);
+                ColorRows(1, FPosCallGrid->RowCount() - 2);
+                row = j + 1;
+            }
+            break;
+        }
+    }
     // The row's old share comes out and its new one goes in, by the full render's rules.
     addFigures(m_figures.value(data), -1);
     const TRowFigures f = figuresOf(data);
     m_figures.insert(data, f);
     addFigures(f, 1);
     FillRow(row, data);
+    if (linked)
+        for (int j = 1; j <= int(m_rows.size()); ++j)
+            if (holdsPartner(j)) {
+                const TPositionCallData& other = *m_rows[size_t(j - 1)];
+                setLinkedHints(row, *data, other.CurrentLong, other.BODLong, other.CurrentShort, other.BODShort);
+                setLinkedHints(j, other, data->CurrentLong, data->BODLong, data->CurrentShort, data->BODShort);
+            }
     WriteTotalRow();
+}
+
+void TKx2PositionCallViewFrm::refillRow(int row) {
+    // The pair hints belong to the row's data, not to the grid row it was drawn on before.
+    for (int id : {colQty, colOpeningQty, colSQty, colOpeningSQty})
+        if (const int col = ColumnOf(id); col >= 0)
+            FPosCallGrid->setCellHint(col, row, QString());
+    FillRow(row, m_rows[size_t(row - 1)]);
+    setOwnLinkedHints(row);
+}
+
+void TKx2PositionCallViewFrm::setOwnLinkedHints(int row) {
+    const TPositionCallData* data = m_rows[size_t(row - 1)];
+    const QString partner = positionview::LinkedSymbol(*data);
+    if (!FSearchByAccount || partner.isEmpty() ||
+        !TAccountRiskManModel::IsAutoConvertSymbol(FAcctEdit->text().trimmed()))
+        return;
+    for (const TPositionCallData* other : m_rows)
+        if (other->Symbol == partner)
+            setLinkedHints(row, *data, other->CurrentLong, other->BODLong, other->CurrentShort, other->BODShort);
 }
 
 void TKx2PositionCallViewFrm::SortByColumn(int col) {
@@ -1010,10 +1095,10 @@ void TKx2PositionCallViewFrm::SortByColumn(int col) {
         const int c = compare(a.first, b.first);
         return ascending ? c < 0 : c > 0;
     });
-    for (size_t i = 0; i < keyed.size(); ++i) {
+    for (size_t i = 0; i < keyed.size(); ++i)
         m_rows[i] = keyed[i].second;
-        FillRow(int(i) + 1, m_rows[i]);
-    }
+    for (size_t i = 0; i < keyed.size(); ++i)
+        refillRow(int(i) + 1);
     ColorRows(1, FPosCallGrid->RowCount() - 2);
     FSorted = true;
 }

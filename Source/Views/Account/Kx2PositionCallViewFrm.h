@@ -20,6 +20,7 @@ class QTimer;
 class TAccountEdit;
 class TFormatter;
 class TPosCallPortfolio;
+class TAccount;
 class TPositionCallData;
 class TPositionCallList;
 class TzubOrder;
@@ -143,6 +144,10 @@ private:
     void LoadSettings();
     void InitSearchCombo();
     void registerListeners();
+    // Every row of the account gets its name again (trimmed when the details query ended).
+    void RenameAccountRows(const TAccount* account, bool trimmed);
+    // The result shown last is drawn again (symbol conversion or product data changed).
+    void ShowLastList();
     void emptyGrid();
     void SetGridRowCount(int n);
     void ColorRows(int first, int last);
@@ -150,6 +155,11 @@ private:
     void rememberSelection();
     void restoreSelection();
     void updateRow(TPositionCallData* data);
+    // The linked-total hints of a row whose symbol links to another shown symbol.
+    void setOwnLinkedHints(int row);
+    // Draws a row again from its data, its pair hints included.
+    void refillRow(int row);
+    void readPrecisions();
     TRowFigures figuresOf(const TPositionCallData* data) const;
     void addFigures(const TRowFigures& f, double sign);
     void PlaceLinkedSymbols(QList<TPositionCallData*>& rows) const;

@@ -810,13 +810,17 @@ void TKx2PositionViewFrm::printPosition(TPortfolioClass* portfolio) {
         }
     }
     sortBySymbol(list);
+    const bool convert = TAccountRiskManModel::IsAutoConvertSymbol(FAccount);
+    if (convert)
+        PlaceLinkedRows(list);
     FFilling = true;
     // Every cell of a listed row is written below; only a lone empty row needs clearing.
     grid_pos->setRowCount(std::max(2, int(list.size()) + 1));
     if (list.isEmpty())
         grid_pos->clearRow(1);
-    for (int i = 0; i < list.size(); ++i)
-        printPosRow(i + 1, list[i], account ? account : twin);
+    for (int i = 0; i < list.size(); ++i) {
+        printPosRow(i + 1, list[i], account ? account : twin, convert ? LinkedPartner(list, *list[i]) : nullptr);
+    }
     FFilling = false;
     stripeRows();
     const int symbolCol = ColumnIndex(0);
@@ -846,15 +850,33 @@ void TKx2PositionViewFrm::printPosition(TPortfolioClass* portfolio) {
     FillCashSummary();
 }
 
-void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* account) {
+void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* account,
+                                      TPositionDataClass* partner) {
     if (p->GetTradChineseName().isEmpty() && p->GetSymbolName().isEmpty())
         waitForNames(p);
     const bool restricted = TSymbolRiskManModel::GetRestrictStatus(p->Symbol);
+    const int language =
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
+    auto pairHint = [&](const QString& key, double sum) {
+        return TResourceMan::GetInstance().GetResourceString(key, language) + QStringLiteral(": ") +
+               TFormatter::FormatFloatAligned(sum).trimmed();
+    };
     for (int c = 0; c < FColumns.getCount(); ++c) {
         const int attr = FColumns.getColInfo(c)->attr;
         if (attr == 0 && FRedRows.removeAll(QString::number(row)) > 0)
             grid_pos->resetCellFont(c, row);
         grid_pos->setCells(c, row, cellText(p, account, attr).trimmed());
+        // A row's hints are rewritten with its cells: a row that lost its partner shows none.
+        QString hint;
+        if (partner && attr == 4)
+            hint = pairHint(FPVColumn.contains(QLatin1String("CUSTODIANQTY")) ? QStringLiteral("res_TotalQty")
+                                                                             : QStringLiteral("res_TotalNetQty"),
+                            p->Qty + partner->Qty);
+        else if (partner && attr == 470)
+            hint = pairHint(QStringLiteral("res_TotalSSQty"), p->ShortQty + partner->ShortQty);
+        else if (partner && attr == 482)
+            hint = pairHint(QStringLiteral("res_TotalQueuedQty"), p->GetPendingSellQty() + partner->GetPendingSellQty());
+        grid_pos->setCellHint(c, row, hint);
         if (attr == 0 && restricted) {
             grid_pos->setCellFontColor(c, row, kRed);
             if (!FRedRows.contains(QString::number(row)))

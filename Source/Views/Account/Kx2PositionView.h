@@ -142,7 +142,8 @@ private:
     static void sortBySymbol(QList<TPositionDataClass*>& list);
     void waitForNames(TPositionDataClass* p);
     void namesArrived(void* sender);
-    void printPosRow(int row, TPositionDataClass* p, TAccount* account);
+    // `partner`: the position of the symbol `p` converts into, whose sums the quantity hints show.
+    void printPosRow(int row, TPositionDataClass* p, TAccount* account, TPositionDataClass* partner = nullptr);
     QString cellText(TPositionDataClass* p, TAccount* account, int attr, double* marginValue = nullptr);
     double valuationPrice(TPositionDataClass* p) const;
     double marketValue(TPositionDataClass* p) const;

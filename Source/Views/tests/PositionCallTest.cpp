@@ -10,6 +10,9 @@
 #include "Kx2Utils.h"
 #include "PortfolioList.h"
 #include "PosCallPortfolio.h"
+#include "RiskManModel.h"
+#include "Kx2EventMgr.h"
+#include "iAccountModel.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "eButton.h"
@@ -38,6 +41,7 @@ struct Holding {
     double price = 10;
     const char* user = "DEALER";
     double bodLong = 0, currentShort = 0, bodShort = 0;
+    const char* linked = "";  // the symbol it converts to
 };
 
 // The position-call model over a fixed list of holdings, answering at once as the database
@@ -81,6 +85,7 @@ private:
             row->BODLong = h.bodLong;
             row->CurrentShort = h.currentShort;
             row->BODShort = h.bodShort;
+            row->StaticKey = QString::fromLatin1(h.linked);
             row->Price = h.price;
             row->ProductType = 1;
             row->Currency = QStringLiteral("HKD");
@@ -430,3 +435,80 @@ TEST_F(PositionCall, TheLayoutBringsBackTheGroupWhileItExists) {
 }
 
 }  // namespace
+
+TEST_F(PositionCall, LinkedSymbolsFollowEachOtherWithTotalHintsAlsoAfterUpdates) {
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    TRiskManRecord convert;
+    convert.TargetSystem = QStringLiteral("ORD");
+    convert.ReceiverType = QStringLiteral("10");
+    convert.ReceiverID = QStringLiteral("A1");
+    convert.Attribute = QStringLiteral("AutoConvertSym");
+    convert.Key = TRiskManRecord::MakeKey(convert.TargetSystem, convert.ReceiverType, convert.ReceiverID, convert.Attribute);
+    convert.Value = QStringLiteral("Y");
+    // 00005 converts to 80005, listed two rows further down; 00700 links to itself, as most
+    // stocks' static data does.
+    model.holdings = {{"A1", "00005", 1000, 60, "DEALER", 400, 0, 0, "80005"},
+                      {"A1", "00700", 500, 300, "DEALER", 0, 0, 0, "00700"},
+                      {"A1", "80005", 200, 55, "DEALER", 100}};
+    open();
+    findAccount("A1");
+    // Without the attribute the rows keep the model's order and carry no hints.
+    EXPECT_EQ(column(V::colSymbol).mid(0, 3), QStringList({"00005", "00700", "80005"}));
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 1).isEmpty());
+    // The attribute arrives for the shown account: the result is drawn again, linked.
+    convert.Status = rmRecStatusTrue;
+    risk.ApplyRecordUpdate(convert);
+    EXPECT_EQ(column(V::colSymbol).mid(0, 3), QStringList({"00005", "80005", "00700"}));
+    const struct {
+        int id;
+        const char* hint;
+    } hints[] = {{V::colQty, "Total Qty: 1,200"}, {V::colOpeningQty, "Total Qty: 500"}, {V::colSQty, "Total Qty: 0"}};
+    for (const auto& h : hints)
+        EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(h.id), 1), QLatin1String(h.hint)) << h.id;
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3).isEmpty());
+
+    // A sort parts them; an update of the linking row brings it back behind its partner,
+    // with hints on both rows from the new quantities, and totals as a full render gives.
+    view->SortByColumn(view->ColumnOf(V::colQty));
+    view->SortByColumn(view->ColumnOf(V::colQty));
+    ASSERT_EQ(column(V::colSymbol).mid(0, 3), QStringList({"80005", "00700", "00005"}));
+    // The hints moved with their row.
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 1).isEmpty());
+    EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3), QStringLiteral("Total Qty: 1,200"));
+    TPositionCallData* row = model.ByAccount.GetItem(0);
+    ASSERT_EQ(row->Symbol, QStringLiteral("00005"));
+    row->CurrentLong = 1500;
+    row->OnChange(row);
+    EXPECT_EQ(column(V::colSymbol).mid(0, 3), QStringList({"80005", "00005", "00700"}));
+    EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 1), QStringLiteral("Total Qty: 1,700"));
+    EXPECT_EQ(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 2), QStringLiteral("Total Qty: 1,700"));
+    // The row that moved down keeps no hint of the pair.
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3).isEmpty());
+    // A self-linked row's update leaves it where it stands, without hints.
+    TPositionCallData* own = model.ByAccount.GetItem(1);
+    ASSERT_EQ(own->Symbol, QStringLiteral("00700"));
+    own->CurrentLong = 600;
+    own->OnChange(own);
+    EXPECT_EQ(column(V::colSymbol).mid(0, 3), QStringList({"80005", "00005", "00700"}));
+    EXPECT_TRUE(view->FPosCallGrid->CellHint(view->ColumnOf(V::colQty), 3).isEmpty());
+    const QString updated = total(V::colQty);
+    view->ShowPositionCalls(&model.ByAccount);
+    EXPECT_EQ(updated, total(V::colQty));
+    view.reset();
+    TRiskManModel::SetInstance(nullptr);
+}
+
+TEST_F(PositionCall, AccountNamesFollowDecodingAndDetailQueries) {
+    model.holdings = {{"A1", "00005", 1000, 60}, {"A2", "00005", 300, 60}};
+    open();
+    findSymbol("00005");
+    TAccount* a1 = TAccountModel::GetInstance()->Accounts.Get(QStringLiteral("A1"));
+    ASSERT_NE(a1, nullptr);
+    a1->DisplayAcctName = QStringLiteral(" Chan Tai Man ");
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::ACCTENCODINGUPDATE, a1);
+    EXPECT_EQ(view->Cell(V::colAccountName, 1), QStringLiteral(" Chan Tai Man "));
+    TAccountModel::GetInstance()->FireChannelizedEvent(QStringLiteral(CID_CUSTOMQUERYEND), a1);
+    EXPECT_EQ(view->Cell(V::colAccountName, 1), QStringLiteral("Chan Tai Man"));
+    EXPECT_NE(view->Cell(V::colAccountName, 2), QStringLiteral("Chan Tai Man"));
+}

@@ -10,7 +10,13 @@
 #include "Position/LoanContractForm.h"
 #include "Position/PositionViewTools.h"
 #include "PortfolioList.h"
+#include "RiskManModel.h"
+#include "PLFilterRule.h"
+#include "Kx2EventMgr.h"
+#include "Kx2Utils.h"
+#include "ZubButton.h"
 #include "TempDir.h"
+#include "UserProfile.h"
 #include "zubIni.h"
 
 #include "rtClock.h"
@@ -21,6 +27,7 @@
 #include <QCheckBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTabBar>
 
@@ -177,6 +184,22 @@ TEST_F(PositionViews, HostFollowsSelectionUnlessLockedAndTakesTheAccountParamete
     EXPECT_TRUE(restored.IsLocked());
 }
 
+TEST_F(PositionViews, AnAccountTypedWithEnterIsShown) {
+    configure("ShowPositionView=Y\n");
+    host.reset(static_cast<TKX2PositionFrm*>(TKX2PositionFrm().Clone()));
+    host->show();
+    TAccountEdit* edit = host->StockView->FAccountEdit;
+    // The dealer may use the accounts of the account model.
+    auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+    profile->SetMemberList("DEALER");
+    TUserProfile::setInstance(std::move(profile));
+    QTest::keyClicks(edit, QStringLiteral("A1"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    TUserProfile::setInstance(nullptr);
+    EXPECT_EQ(host->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan)"));
+}
+
 TEST_F(PositionViews, RedrawsOnlyForItsAccountAndKeepsTheSelection) {
     price("00005", 61.2, 58.5);
     price("00011", 150, 149);
@@ -293,12 +316,20 @@ TEST_F(PositionViews, FuturesClassAccountsShowNoPositionsWhenSplit) {
 TEST_F(PositionViews, SummaryTabsFollowNewPVMode) {
     struct {
         const char* mode;
+        const char* sheet;  // the page shown first
         QStringList tabs;
     } cases[] = {
-        {"0", {QStringLiteral("Account Summary")}},
-        {"300", {QStringLiteral("Account Summary")}},
-        {"24", {QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
-        {"26", {QStringLiteral("Account Summary"), QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
+        {"0", "FAcctSumTab", {QStringLiteral("Account Summary")}},
+        {"300", "FAcctSumTab", {QStringLiteral("Account Summary")}},
+        {"24", "tabFutures", {QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
+        {"4", "tabQae", {QStringLiteral("Account Summary")}},
+        {"68", "tabQae", {QStringLiteral("Account Summary")}},
+        {"192", "FVRSKSumTab", {QStringLiteral("Account Summary")}},
+        {"128", "FIxuAcctSumTab", {QStringLiteral("Account Summary")}},
+        {"33", "FAcctSumTab", {QStringLiteral("Account Summary"), QStringLiteral("Internet")}},
+        {"32", "TabInternet", {QStringLiteral("Internet")}},
+        {"26", "FOzzAcctSumTab",
+         {QStringLiteral("Account Summary"), QStringLiteral("Futures"), QStringLiteral("Trading Limit")}},
     };
     for (const auto& c : cases) {
         configure(QByteArray("NewPVMode=") + c.mode + "\n");
@@ -307,9 +338,8 @@ TEST_F(PositionViews, SummaryTabsFollowNewPVMode) {
         for (int i = 0; i < view->FAcctSumPageCtrl->count(); ++i)
             tabs << view->FAcctSumPageCtrl->tabText(i);
         EXPECT_EQ(tabs, c.tabs) << c.mode;
+        EXPECT_EQ(view->FAcctSumPages->currentWidget()->objectName(), QLatin1String(c.sheet)) << c.mode;
     }
-    // 26 is the Ozz layout, with "Reload".
-    EXPECT_EQ(view->FAcctSumPages->currentWidget(), view->FOzzAcctSumTab);
 }
 
 TEST_F(PositionViews, AssetIsGreenOnNegativeCashAndRedWhenNegative) {
@@ -613,3 +643,485 @@ TEST_F(PositionViews, LoanContractRows) {
 }
 
 }  // namespace
+
+namespace {
+
+QString boxText(TKx2PositionViewExFrm* view, const char* box) {
+    QLabel* label = view->Values.value(QString::fromLatin1(box));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// A risk record of the order system that holds its value.
+TRiskManRecord riskRecord(const char* receiverType, const char* receiver, const char* attribute, const char* value) {
+    TRiskManRecord record;
+    record.TargetSystem = QStringLiteral("ORD");
+    record.ReceiverType = QLatin1String(receiverType);
+    record.ReceiverID = QLatin1String(receiver);
+    record.Attribute = QLatin1String(attribute);
+    record.Value = QLatin1String(value);
+    record.Key = TRiskManRecord::MakeKey(record.TargetSystem, record.ReceiverType, record.ReceiverID, record.Attribute);
+    record.Status = rmRecStatusTrue;
+    return record;
+}
+
+std::unique_ptr<TMultiCurrencyData> currencyRow(const QString& currency, double cash, double tradeLimit) {
+    auto row = std::make_unique<TMultiCurrencyData>(currency);
+    row->CashBalance = cash;
+    row->TradeLimit = tradeLimit;
+    return row;
+}
+
+}  // namespace
+
+TEST_F(PositionViews, EveryLayoutFillsItsOwnBoxes) {
+    // Every layout's bit fills its own boxes, whichever is shown.
+    price("00005", 50, 50);
+    bod("00005", 100, 50);
+    configure("NewPVMode=229\n");  // generic, Qae, Internet, VRSK and Ixu
+    a1->CashBalance = -1000;
+    a1->BodCashBalance = 800;
+    a1->TradeLimit = 300;
+    a1->WithdrawableCashBal = 700;
+    a1->Attr469 = 469;
+    a1->Attr615 = 615;
+    a1->Attr626 = 626;
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    const QString marketValue = boxText(view.get(), "FTMVMo");
+    const std::pair<const char*, QString> boxes[] = {
+        {"MemoQae_BodCashBal", QStringLiteral("800")},
+        {"MemoQae_CashBal", QStringLiteral("-1,000")},
+        {"MemoQae_TrdLmt", QStringLiteral("300")},
+        {"MemoQae_WithDCashBal", QStringLiteral("700")},
+        // The Qae total market value is never written.
+        {"MemoQae_TotalMktVal", QStringLiteral("0")},
+        {"FVRSKTMVMo", marketValue},
+        {"FVRSKLBMo", QStringLiteral("-1,000")},
+        {"FVRSKIPMo", QStringLiteral("300")},
+        {"FVRSKUnclearChequeAmountMo", QStringLiteral("626")},
+        // Without a currency row the record's figures are 0.
+        {"FVRSKTLMo", QStringLiteral("0.00")},
+        // Net asset: 5,000 of stock on -1,000 cash.
+        {"FVRSKNetAssetMo", QStringLiteral("4,000.00")},
+        {"FIxuAvailableBMo", QStringLiteral("469")},
+        {"FIxuT1BMo", QStringLiteral("615")},
+        {"FIxuTMVMo", marketValue},
+        {"FIxuAssetMo", QStringLiteral("4,000.00")},
+        {"memo_tradefund", QStringLiteral("800")},
+        {"memo_withdrawfund", QStringLiteral("700")},
+    };
+    for (const auto& [box, text] : boxes)
+        EXPECT_EQ(boxText(view.get(), box), text) << box;
+    // Green for the negative cash under a positive asset.
+    EXPECT_TRUE(view->Values.value(QStringLiteral("FVRSKNetAssetMo"))->styleSheet().contains(QLatin1String("#008000")));
+}
+
+TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
+    configure("ShowConsolidatedValue=Y\n");
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("HKD"), 1);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.8);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("JPY"), 0.05);
+    a1->CashBalance = 55;
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("TOTAL"), 100000, 0));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("GROUP"), 90000, 40000));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("USD"), 1000, 2000));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("JPY"), 10000, 20000));
+    a1->AddUnconvertCurrency(QStringLiteral("JPY"));
+    accounts->UnconvertCurrencyByAccount = true;
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Language"),
+                                                QStringLiteral("1"));
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_TRUE(view->FCurrencyCombo->isVisibleTo(view.get()));
+    const QString consolidated = QStringLiteral("Consolidated Unrealized Trading Limit");
+    const QString plain = QStringLiteral("Unrealized Trading Limit");
+    struct {
+        const char* currency;
+        const char* equalTo;
+        const char* cash;   // FRCBMo, the record's cash
+        const char* limit;  // FUTLMo, the limit rule
+        QString caption;    // and its caption
+    } cases[] = {
+        // "ALL" selects no currency: the TOTAL row.
+        {"ALL", "HKD", "100,000", "0", plain},
+        // A convertible currency: its row converted; its limits consolidated from GROUP in
+        // the base currency, only divided by the Equal To rate.
+        {"USD", "HKD", "7,800", "40,000", consolidated},
+        {"USD", "USD", "1,000", "5,128.21", consolidated},
+        // An unconvertible one: its own row's limit, converted.
+        {"JPY", "HKD", "500", "1,000", plain},
+    };
+    for (const auto& c : cases) {
+        view->FCurrencyCombo->setCurrentText(QString::fromLatin1(c.currency));
+        view->FEqualCombo->setCurrentText(QString::fromLatin1(c.equalTo));
+        view->FCurrencyComboChange();
+        EXPECT_EQ(boxText(view.get(), "FRCBMo"), QLatin1String(c.cash)) << c.currency << "/" << c.equalTo;
+        EXPECT_EQ(boxText(view.get(), "FUTLMo"), QLatin1String(c.limit)) << c.currency << "/" << c.equalTo;
+        EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), c.caption) << c.currency;
+    }
+
+    // ExcludeUnConvertCur: the first item is "Consolidated" and shows the GROUP row.
+    configure("ExcludeUnConvertCur=Y\n");
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("TOTAL"), 100000, 0));
+    a1->AddAcctCurrencyData(currencyRow(QStringLiteral("GROUP"), 90000, 0));
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->FCurrencyCombo->itemText(0), QStringLiteral("Consolidated"));
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("90,000"));
+    // Without ShowConsolidatedValue the captions stay plain.
+    EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), plain);
+    configure("ShowConsolidatedValue=Y\nExcludeUnConvertCur=Y\nNewPVMode=9\n");
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+    openView();
+    // The first item is consolidated; so are the shown Futures tab's captions, not the hidden
+    // Trading Limit tab's.
+    EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), consolidated);
+    EXPECT_EQ(view->Captions.value(QStringLiteral("memo2_TradingLimit"))->text(), consolidated);
+    EXPECT_EQ(view->Captions.value(QStringLiteral("memo3_TradingLimit"))->text(), plain);
+}
+
+TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
+    // The CNY mapping: the first currency item shows the account, the second its twin.
+    configure("LoadAcctStatus=Y\nLoadCustomAccountData=Y\nCNYAcctSuffix=_CNY\n");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctMapExchList"),
+                                                QStringLiteral("SZSE"));
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("HKD"), 1);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("CNY"), 1.1);
+    TAccount* twin = accounts->add(QStringLiteral("A1_CNY"), QStringLiteral("DEALER"));
+    a1->CashBalance = 500;
+    twin->CashBalance = 1000;
+    a1->AccrueInterest.insert(QStringLiteral("USD"), 3);
+    a1->AccrueInterest.insert(QStringLiteral("HKD"), 12.5);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->FCurrencyCombo->count(), 2);
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("500"));
+    view->FCurrencyCombo->setCurrentIndex(1);
+    view->FCurrencyComboChange();
+    // The twin's figures, kept in the base currency, are shown in CNY: 1,000 / 1.1.
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("909.09"));
+
+    // The status word follows the account's risk status, also when the model reports it.
+    struct {
+        int bits;
+        const char* text;
+    } statuses[] = {{0, "Status : Normal"}, {1, "Status : Suspend"}, {2, "Status : Sell Only"}, {3, "Status : Suspend"}};
+    for (const auto& c : statuses) {
+        a1->SetAcctStatus(c.bits);
+        accounts->AccountStatusUpdate(a1);
+        EXPECT_EQ(view->FAcctStatusLb->text(), QLatin1String(c.text)) << c.bits;
+    }
+
+    // One accrued-interest row per currency; none gives one empty row.
+    ASSERT_TRUE(view->pAccrueInterest->isVisibleTo(view.get()));
+    ASSERT_EQ(view->AccrueInterestGrid->RowCount(), 3);
+    EXPECT_EQ(view->AccrueInterestGrid->Cells(0, 1), QStringLiteral("HKD"));
+    EXPECT_EQ(view->AccrueInterestGrid->Cells(1, 1), QStringLiteral("12.5"));
+    EXPECT_EQ(view->AccrueInterestGrid->Cells(0, 2), QStringLiteral("USD"));
+    a1->AccrueInterest.clear();
+    view->ShowAccountSummary(a1);
+    EXPECT_EQ(view->AccrueInterestGrid->RowCount(), 2);
+    EXPECT_TRUE(view->AccrueInterestGrid->Cells(0, 1).isEmpty());
+
+    configure("");
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->FAcctStatusLb->text(), QStringLiteral("Status : Active"));
+    EXPECT_FALSE(view->pAccrueInterest->isVisibleTo(view.get()));
+}
+
+TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {
+    configure("PVColumn=SYMBOL,QUANTITY,Closing_Date\n");
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    price("00005", 62, 60);
+    price("00011", 150, 149);
+    bod("00005", 1000, 60);
+    bod("00011", 100, 140);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(cell(1648, 1), QString());
+    const TRiskManRecord record = riskRecord("141", "00011", "ClosingDate", "2026/12/30");
+    const int draws = view->DrawCount();
+    risk.ApplyRecordUpdate(record);
+    EXPECT_EQ(cell(1648, 1), QString());
+    EXPECT_EQ(cell(1648, 2), QStringLiteral("2026/12/30"));
+    EXPECT_EQ(view->DrawCount(), draws);
+    // The cached record fills the cell on the next draw as well.
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(cell(1648, 2), QStringLiteral("2026/12/30"));
+
+    // AutoConvertSym of the shown account reloads it; of another account it does not.
+    for (const char* account : {"B2", "A1"}) {
+        const int before = view->DrawCount();
+        risk.ApplyRecordUpdate(riskRecord("10", account, "AutoConvertSym", "Y"));
+        EXPECT_EQ(view->DrawCount(), before + (QLatin1String(account) == QLatin1String("A1") ? 1 : 0)) << account;
+    }
+    view.reset();
+    TRiskManModel::SetInstance(nullptr);
+}
+
+TEST_F(PositionViews, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums) {
+    configure("PVColumn=SYMBOL,QUANTITY,SHORT_QUANTITY,AVAILABLEQTY\n");
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    convertingPair();
+    openView();
+    struct {
+        const char* value;
+        QStringList symbols;
+        QString qtyHint;
+    } cases[] = {
+        {"N", {QStringLiteral("00005"), QStringLiteral("00011"), QStringLiteral("80005")}, QString()},
+        {"Y",
+         {QStringLiteral("00005"), QStringLiteral("80005"), QStringLiteral("00011")},
+         QStringLiteral("Total Qty: 1,300")},
+    };
+    for (const auto& c : cases) {
+        TRiskManRecord record = riskRecord("10", "A1", "AutoConvertSym", c.value);
+        if (QLatin1String(c.value) == QLatin1String("N"))
+            record.Status = rmRecStatusFalse;
+        risk.ApplyRecordUpdate(record);
+        view->SetAccount(QStringLiteral("A1"));
+        QStringList shown;
+        for (int row = 1; row <= 3; ++row)
+            shown << cell(0, row);
+        EXPECT_EQ(shown, c.symbols) << c.value;
+        const int qty = view->ColumnIndex(4);
+        EXPECT_EQ(view->FPositionGrid->CellHint(qty, 1), c.qtyHint) << c.value;
+        // Neither the partner's row nor the self-linked 00011 has hints; short quantities add up too.
+        EXPECT_EQ(view->FPositionGrid->CellHint(qty, 2), QString()) << c.value;
+        EXPECT_EQ(view->FPositionGrid->CellHint(qty, c.symbols.indexOf(QStringLiteral("00011")) + 1), QString())
+            << c.value;
+        EXPECT_EQ(view->FPositionGrid->CellHint(view->ColumnIndex(470), 1),
+                  QLatin1String(c.value) == QLatin1String("Y") ? QStringLiteral("Total SS Qty: 200") : QString())
+            << c.value;
+    }
+    view.reset();
+    TRiskManModel::SetInstance(nullptr);
+}
+
+TEST_F(PositionViews, AveragePriceModeTwoIsTheRunningAverageCost) {
+    struct {
+        const char* mode;
+        const char* average;
+    } cases[] = {
+        // Bought 1,000 at 61.5, sold 400, bought 1,000 at 62.5: 600 at 61.5 and 1,000 at 62.5.
+        {"2", "62.125"},
+        // Today's buys over today's bought quantity.
+        {"1", "62"},
+    };
+    for (const auto& c : cases) {
+        configure(QByteArray("PVColumn=SYMBOL,QUANTITY,AVG_PRICE\nPVAvgPriceMode=") + c.mode + "\n");
+        portfolio = std::make_unique<TPortfolioClass>();
+        portfolio->SetAccount(QStringLiteral("A1"));
+        portfolios.held[QStringLiteral("A1")] = portfolio.get();
+        price("00005", 62, 60);
+        fill(0, 1000, 61.5);
+        fill(1, 400, 63);
+        fill(0, 1000, 62.5);
+        openView();
+        view->SetAccount(QStringLiteral("A1"));
+        EXPECT_EQ(cell(115, 1), QLatin1String(c.average)) << c.mode;
+    }
+}
+
+TEST_F(PositionViews, HostReloadsOnAccountDetailsAndSavesItsTemplate) {
+    configure("ShowPositionView=Y\n");
+    host.reset(static_cast<TKX2PositionFrm*>(TKX2PositionFrm().Clone()));
+    host->show();
+    host->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan)"));
+    // The account's details complete: the host shows it again with its new name.
+    const int draws = host->StockView->DrawCount();
+    a1->DisplayAcctName = QStringLiteral("Chan Tai Man");
+    accounts->FireChannelizedEvent(QStringLiteral("CID_CUSTOMQUERYEND"), f1);
+    EXPECT_EQ(host->StockView->DrawCount(), draws);
+    accounts->FireChannelizedEvent(QStringLiteral("CID_CUSTOMQUERYEND"), a1);
+    EXPECT_EQ(host->StockView->DrawCount(), draws + 1);
+    EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan Tai Man)"));
+
+    // Multi-currency information arrives: the conversion controls appear.
+    EXPECT_FALSE(host->StockView->FEqualCombo->isVisibleTo(host->StockView));
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+    accounts->FireChannelizedEvent(QStringLiteral("CID_MULTICURRENCYINFORECEIVED"), accounts.get());
+    EXPECT_TRUE(host->StockView->FEqualCombo->isVisibleTo(host->StockView));
+    EXPECT_EQ(host->StockView->FCurrencyCombo->count(), 3);
+
+    // The title bar's template button stores the host's layout as the runtime template.
+    QList<TZubButton*> buttons = host->GetZubButton();
+    ASSERT_FALSE(buttons.isEmpty());
+    TZubButton* save = buttons.last();
+    EXPECT_EQ(save->ButtonID, 20);
+    kx2test::DialogAnswerer answers{rt::mrOk};
+    save->OnClick(save);
+    EXPECT_EQ(answers.lastText(), QStringLiteral("Save template successfully"));
+    const QString stored = TUserConfigMgr::GetInstance().GetLayoutValue(QStringLiteral("Position ViewEx"));
+    EXPECT_EQ(QByteArray::fromHex(stored.toLatin1()), host->GetLayoutData());
+    qDeleteAll(buttons);
+}
+
+TEST_F(PositionViews, MonitorPrincipalPendingClosingDateAndEngineColumns) {
+    configure("FPVColumn=SYMBOL,QTY,PrincipalType,PendNet,PendLong,PendShort,Closing_Date,Real_PL,Base_RealPL,"
+              "Unrealized_PL,Total_PL,L/S\n");
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
+    TPLFilterRule engine;
+    TPLFilterRule::SetInstance(&engine);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("HKD"), 1);
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 8);
+    price("HSIZ4", 20000, 19900, 2, QStringLiteral("USD"), {}, QStringLiteral("HKFE"));
+    bod("HSIZ4", 3, 19800);
+    portfolio->AddOrder(order(QStringLiteral("P1"), QStringLiteral("HSIZ4"), 0, 4, 19990, 1, 0));
+    portfolio->AddOrder(order(QStringLiteral("P2"), QStringLiteral("HSIZ4"), 1, 1, 20010, 1, 0));
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    auto* pl = engine.PLPortfolioList.Portfolios.Add(QStringLiteral("F1"), std::make_unique<TPLPortfolio>());
+    auto row = std::make_unique<TPLPositionData>();
+    row->Symbol = QStringLiteral("HSIZ4");
+    row->RealPL = 800;
+    row->InitPL = 400;
+    row->ExecPL = 1200;
+    pl->Rows.Add(QStringLiteral("HSIZ4"), std::move(row));
+    struct {
+        const char* customerType;
+        const char* principal;
+    } hedges[] = {{"A", "Arbitrage"}, {"s", "Speculation"}, {"G", "Hedge"}, {"C", ""}};
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_EQ(monitor->Rows().size(), 1);
+    const TKx2PositionMonFrm::Row net = monitor->Rows().first();
+    ASSERT_EQ(net.kind, TKx2PositionMonFrm::rkNet);
+    auto text = [&](int id) { return monitor->GetCellText(net.position, net.kind, id); };
+    EXPECT_EQ(text(1652), QStringLiteral("3"));
+    EXPECT_EQ(text(1653), QStringLiteral("4"));
+    EXPECT_EQ(text(1654), QStringLiteral("1"));
+    // The engine's row, in the base currency, shown in the symbol's currency (rate 8).
+    EXPECT_EQ(text(1613), QStringLiteral("100USD"));
+    EXPECT_EQ(text(1645), QStringLiteral("800HKD"));
+    EXPECT_EQ(text(1646), QStringLiteral("100USD"));
+    EXPECT_EQ(text(1647), QStringLiteral("200USD"));
+    // A net row has no principal type; long and short rows take the account's hedge type.
+    EXPECT_EQ(text(1607), QString());
+    for (const auto& c : hedges) {
+        f1->CustomerType = QLatin1String(c.customerType);
+        EXPECT_EQ(monitor->GetCellText(net.position, TKx2PositionMonFrm::rkLong, 1607), QLatin1String(c.principal))
+            << c.customerType;
+    }
+    // Without the engine's row the P&L cells stay blank.
+    pl->Rows.Clear();
+    EXPECT_EQ(text(1613), QString());
+
+    // A closing date arrives for the symbol: its cell is written in place.
+    risk.ApplyRecordUpdate(riskRecord("141", "HSIZ4", "ClosingDate", "2026/12/30"));
+    EXPECT_EQ(monitor->FPositionGrid->Cells(monitor->ColumnIndex(1648), 1), QStringLiteral("2026/12/30"));
+    monitor.reset();
+    TPLFilterRule::SetInstance(nullptr);
+    TRiskManModel::SetInstance(nullptr);
+}
+
+TEST_F(PositionViews, MonitorColumnChooserLayoutAndSchemeColours) {
+    configure("");
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("TestScheme"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coAlerterBground"), QString::number(0x00112233));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"), QString::number(0x00445566));
+    price("HSIZ4", 20000, 19900, 2, QStringLiteral("HKD"), {}, QStringLiteral("HKFE"));
+    price("HHIZ4", 7000, 6900, 2, QStringLiteral("HKD"), {}, QStringLiteral("HKFE"));
+    bod("HSIZ4", 3, 19800);
+    bod("HHIZ4", 2, 6900);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_EQ(monitor->Catalogue().getCount(), 18);
+    // Odd rows take SBColor, even rows coAlerterBground.
+    EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 1), rt::TColor(0x00445566));
+    EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 2), rt::TColor(0x00112233));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"), QString::number(0x00778899));
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 1), rt::TColor(0x00778899));
+
+    // Choosing columns without Symbol brings it back first, with a warning.
+    {
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        monitor->ApplyCustomColumns(QStringLiteral("Qty,\"Avg Price\""));
+        EXPECT_EQ(answers.lastText(), QStringLiteral("Can not miss the Symbol column!"));
+    }
+    EXPECT_EQ(columnIds(monitor->Columns()), (QStringList{QStringLiteral("0"), QStringLiteral("1608"), QStringLiteral("115")}));
+    EXPECT_EQ(monitor->FPositionGrid->Cells(1, 0), QStringLiteral("Qty"));
+    EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QStringLiteral("2"));
+    // The choice comes back from the layout on a fresh monitor, whose catalogue is whole.
+    const QByteArray layout = monitor->GetLayoutData();
+    EXPECT_TRUE(GetString(layout).contains(QStringLiteral("Colors=")));
+    TKx2PositionMonFrm restored;
+    restored.InitMonitor(&restored);
+    restored.SetLayoutData(layout);
+    EXPECT_EQ(columnIds(restored.Columns()), columnIds(monitor->Columns()));
+    // A second choice may take back a column the first one left out.
+    monitor->ApplyCustomColumns(QStringLiteral("Symbol,Qty,Exchange"));
+    EXPECT_EQ(columnIds(monitor->Columns()), (QStringList{QStringLiteral("0"), QStringLiteral("1608"), QStringLiteral("20")}));
+}
+
+TEST_F(PositionViews, RiskReportAndOptionsPayOffOpenTheirViews) {
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    auto saved = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + u'|' + params.join(u';');
+    };
+    configure("PortfolioRiskReportUrl=http://127.0.0.1/risk\n");
+    env.session->grant({QStringLiteral("PayOff")});
+    price("00005", 62, 60);
+    bod("00005", 1000, 60);
+    openView();
+    // The risk report belongs to i-Mode.
+    EXPECT_FALSE(view->FRisKReportMenu->isVisible());
+    EXPECT_TRUE(view->FOptionsPayOff->isVisible());
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    openView();
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    EXPECT_TRUE(view->FRisKReportMenu->isVisible());
+    {
+        kx2test::DialogAnswerer answers{rt::mrOk};
+        view->FRisKReportMenuClick();
+        EXPECT_EQ(answers.lastText(), QStringLiteral("Account is not selected"));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    view->SetAccount(QStringLiteral("A1"));
+    view->FRisKReportMenuClick();
+    view->FPositionGrid->SelectCell(0, 1);
+    view->FOptionsPayOffClick();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("PortfolioRiskReport|A1"),
+                                   QStringLiteral("Options PayOff|Account=A1,Symbol=00005")}));
+    registry.OnExecuteFunction = saved;
+}
+
+TEST_F(PositionViews, HiddenSummaryRowsLeaveNoGaps) {
+    struct {
+        QByteArray clientApp;
+        const char* box;
+        int row, column;
+    } cases[] = {
+        // Without the internet, approval, projection and interest rows the market value follows
+        // the two limits.
+        {"PVColumn=SYMBOL,QUANTITY\n", "FTMVMo", 2, 1},
+        {"PVColumn=SYMBOL,QUANTITY\nPVShowWebTL=Y\n", "FTMVMo", 0, 3},
+        // Without the Accept Val column the cash balance takes the acceptable value's place.
+        {"PVColumn=SYMBOL,QUANTITY\n", "FRCBMo", 3, 1},
+        {"PVColumn=SYMBOL,QUANTITY,ACCPVAL\n", "FRCBMo", 0, 3},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp);
+        openView();
+        QLabel* box = view->Values.value(QLatin1String(c.box));
+        auto* grid = static_cast<QGridLayout*>(view->FAcctSumTab->layout());
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(box), &row, &column, &rows, &columns);
+        EXPECT_EQ(std::make_pair(row, column), std::make_pair(c.row, c.column)) << c.clientApp.constData();
+    }
+}

@@ -103,19 +103,21 @@ protected:
             s << cell(0, r);
         return s;
     }
-    void restrict(const QString& symbol) {
+    void restrict(const QString& symbol) { riskAttribute("0", symbol, "RESTRICT"); }
+    // A risk attribute of the order system switched on ("Y") for the receiver.
+    void riskAttribute(const char* receiverType, const QString& receiver, const char* attribute) {
         if (!risk) {
             risk = std::make_unique<TRiskManModel>();
             TRiskManModel::SetInstance(risk.get());
         }
         TRiskManRecord r;
         r.TargetSystem = "ORD";
-        r.ReceiverType = "0";
-        r.ReceiverID = symbol;
-        r.Attribute = "RESTRICT";
+        r.ReceiverType = receiverType;
+        r.ReceiverID = receiver;
+        r.Attribute = attribute;
         r.Value = "Y";
         r.Action = 1;
-        risk->GetRiskmanRecord("ORD", "0", symbol, "RESTRICT");
+        risk->GetRiskmanRecord("ORD", r.ReceiverType, receiver, r.Attribute);
         risk->ApplyRecordUpdate(r);
     }
 
@@ -231,6 +233,42 @@ TEST_F(QuxPositionView, RestrictedSymbolStaysRedAfterAFontChange) {
     view->setTextFont(&font);
     EXPECT_EQ(view->grid_pos->CellFontColor(col, 2), rt::TColor(0x0000FF));
     EXPECT_NE(view->grid_pos->CellFontColor(col, 1), rt::TColor(0x0000FF));
+}
+
+TEST_F(QuxPositionView, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums) {
+    struct {
+        const char* name;
+        QByteArray pvColumn;
+        bool convert;
+        QStringList symbols;
+        QString qtyHint;
+    } cases[] = {
+        {"no auto-convert", "", false, {"00005", "00011", "80005"}, QString()},
+        {"auto-convert", "", true, {"00005", "80005", "00011"}, QStringLiteral("Total Net Qty: 1,500")},
+        {"custodian listed", "CUSTODIANQTY,", true, {"00005", "80005", "00011"}, QStringLiteral("Total Qty: 1,500")},
+    };
+    for (const auto& c : cases) {
+        configure("PVColumn=SYMBOL,QTY,SHORT_QUANTITY,PENDSELLQTY," + c.pvColumn + "\n", {QStringLiteral("OEShortS")});
+        if (c.convert)
+            riskAttribute("10", QStringLiteral("A1"), "AutoConvertSym");
+        convertingPair();
+        open();
+        view->SetAccount(QStringLiteral("A1"));
+        EXPECT_EQ(symbols(), c.symbols) << c.name;
+        EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(4), 1), c.qtyHint) << c.name;
+        EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(470), 1),
+                  c.convert ? QStringLiteral("Total SS Qty: 200") : QString())
+            << c.name;
+        EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(482), 1),
+                  c.convert ? QStringLiteral("Total Queued Qty: 0") : QString())
+            << c.name;
+        // Neither the partner's row nor the self-linked 00011 has hints of its own.
+        for (int row : {2, 3})
+            EXPECT_EQ(view->grid_pos->CellHint(view->ColumnIndex(4), row), QString()) << c.name << row;
+        view.reset();
+        TRiskManModel::SetInstance(nullptr);
+        risk.reset();
+    }
 }
 
 TEST_F(QuxPositionView, DoubleClickCopiesTheSellableQuantityOrBuysBackShorts) {

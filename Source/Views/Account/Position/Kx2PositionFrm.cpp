@@ -4,6 +4,7 @@
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "AttrObject.h"
+#include "iAccountModel.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
@@ -11,6 +12,9 @@
 #include "Kx2PositionMon.h"
 #include "Kx2PositionViewEx.h"
 #include "Kx2Utils.h"
+#include "KX2Dialogs.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
 #include "PositionViewTools.h"
 #include "UserConfigMgr.h"
 
@@ -191,6 +195,37 @@ void TKX2PositionFrm::RegisterEvents() {
             }
         }, this));
     }
+    if (TAccountModel* model = TAccountModel::GetInstance()) {
+        // The account's details have arrived: it is shown again with them.
+        m_handles.push_back(model->ListenChannel(QStringLiteral(CID_CUSTOMQUERYEND), [self](TObjectRef event, TObjectRef) {
+            const TAccount* account = self ? event.as<TAccount>() : nullptr;
+            if (account && account->AccountID == self->m_account)
+                self->SetAccount(self->m_account);
+        }, this));
+        m_handles.push_back(model->ListenChannel(QStringLiteral(CID_MULTICURRENCYINFORECEIVED),
+            [self](TObjectRef, TObjectRef) {
+                if (self)
+                    self->StockView->OnMultiCurrencyInfo();
+            }, this));
+    }
+}
+
+QList<TZubButton*> TKX2PositionFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (TZubButton* save = TZubBtnFactory::GetInstanse().GetButton(22)) {
+        save->OnClick = [this](TZubButton*) { SaveTemplate(); };
+        buttons << save;
+    }
+    return buttons;
+}
+
+bool TKX2PositionFrm::SaveTemplate() {
+    const QByteArray data = GetLayoutData();
+    if (data.isEmpty())
+        return false;
+    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(QStringLiteral("Position ViewEx"), data);
+    KX2ShowMessage(saved ? QStringLiteral("Save template successfully") : QStringLiteral("Save template failed"));
+    return saved;
 }
 
 void TKX2PositionFrm::onAccountSelected(TObjectRef event) {

@@ -32,6 +32,9 @@ public:
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
     void SetupParam(const QStringList& params) override;
+    // The title bar's save-template button stores the layout as the runtime template.
+    QList<TZubButton*> GetZubButton() override;
+    bool SaveTemplate();
 
     void InitView();
     void SetAccount(const QString& account);

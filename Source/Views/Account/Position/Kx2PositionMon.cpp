@@ -4,18 +4,22 @@
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "AttrObject.h"
+#include "CustomColumnForm.h"
 #include "CurrencyProcessor.h"
 #include "Formatter.h"
 #include "GlobeProfile.h"
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
+#include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
+#include "PLFilterRule.h"
 #include "OrderActionControl.h"
 #include "PortfolioList.h"
 #include "PosMarginMethodMaster.h"
 #include "PositionViewTools.h"
 #include "PriceClass.h"
+#include "RiskManModel.h"
 #include "SearchOrderBook.h"
 #include "StringAlignGridTool.h"
 #include "UserConfigMgr.h"
@@ -119,7 +123,8 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
     FAccountEdit->setFixedWidth(110);
     FAccountEdit->OnExit = [this](QObject*) { AccountEditExit(); };
-    connect(FAccountEdit, &QLineEdit::returnPressed, this, [this] { AccountEditExit(); });
+    // The box swallows Enter unless told to leave on it.
+    FAccountEdit->ExitOnEnter = true;
     cbAcct = new QCheckBox(FAcctInfoPnl);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     FAcctInfoMo = new QPlainTextEdit(FAcctInfoPnl);
@@ -191,6 +196,8 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
                                                    [this] { FAggregatedSubAcctMenuClick(this); });
     FAggregatedSubAcctMenu->setCheckable(true);
     FAggregatedSubAcctMenu->setVisible(false);
+    FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { ShowCustomColumnForm(); });
+    FOptionsPayOff = FPopupMenu->addAction(QStringLiteral("Options Pay-Off"), this, [this] { FOptionsPayOffClick(); });
 
     connect(FCloseBtn, &QPushButton::clicked, this, [this] { FCloseBtnClick(); });
     connect(FCloseAllBtn, &QPushButton::clicked, this, [this] { FCloseAllBtnClick(); });
@@ -253,6 +260,7 @@ void TKx2PositionMonFrm::LoadSettings() {
         FCloseTodayMarkets << QStringLiteral("SHFE");
     FAvgPriceMode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVAvgPriceMode"));
     FSymbolSort = ClientAppOn(QStringLiteral("PositionSymbolCompare"));
+    FMktValByStatus = !ClientApp(QStringLiteral("DisableMktValBySymStatus")).startsWith(u'N', Qt::CaseInsensitive);
     FAltCaptions = ClientAppOn(QStringLiteral("ChangeUIA"));
     FAllowAggregation = ClientAppOn(QStringLiteral("PVAllowAggregatedSubAcct")) &&
                         TKx2ApplicationProfile::GetInstance().Mode != 1;
@@ -295,6 +303,9 @@ void TKx2PositionMonFrm::SetColumns(const QString& codes) {
     FColumns.clear();
     for (int id : ids)
         FColumns.AddColumn(id, GetColumnCaption(id), monTextColumn(id) ? 1 : 0, 0, -1, csNormal);
+    // The catalogue the chooser and the saved layouts pick from.
+    FCatalogue.clear();
+    FCatalogue.Assign(FColumns);
     FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
     for (int i = 0; i < FColumns.getCount(); ++i) {
         FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
@@ -324,6 +335,15 @@ void TKx2PositionMonFrm::InitMonitor(QObject* listenerKey) {
     };
     RegisterListeners(listenerKey ? listenerKey : this);
     SetCloseEnabled(Entitled(QStringLiteral("ORDClosePosition")));
+    FOptionsPayOff->setVisible(Entitled(QStringLiteral("PayOff")));
+    OnColorUpdate();
+}
+
+void TKx2PositionMonFrm::FOptionsPayOffClick() {
+    const int col = ColumnIndex(0);
+    if (col < 0 || FPositionGrid->Row() < 1)
+        return;
+    OpenOptionsPayOff(this, FAccount, FPositionGrid->Cells(col, FPositionGrid->Row()).trimmed());
 }
 
 void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
@@ -347,6 +367,55 @@ void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
         if (self && !self->FAccount.isEmpty())
             self->RefreshAccount(self->FAccount);
     }));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->OnColorUpdate();
+        }, key));
+        m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
+            if (!self)
+                return;
+            const int precision = TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"),
+                                                                            QStringLiteral("defaultprecision"));
+            if (precision != self->FPrecision) {
+                self->FPrecision = precision;
+                self->RefreshAccount(self->FAccount);
+            }
+        }, key));
+    }
+    if (TRiskManModel* risk = TRiskManModel::GetInstance())
+        m_handles.push_back(risk->RegisterAttributeCallback(key, [self](const TRiskManRecord* record) {
+            if (self)
+                self->OnRiskAttribute(record);
+        }));
+}
+
+void TKx2PositionMonFrm::OnRiskAttribute(const TRiskManRecord* record) {
+    WriteClosingDate(*FPositionGrid, ColumnIndex(0), ColumnIndex(1648), record);
+}
+
+void TKx2PositionMonFrm::OnColorUpdate() {
+    InitializeColor();
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const QString scheme = cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    FHighlightColor = cfg.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), FHighlightColor);
+    FPrimaryRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("coAlerterBground"), FPrimaryRowColor);
+    FSecondaryRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("SBColor"), FSecondaryRowColor);
+    FPanelColor = cfg.GetColorValueDef(scheme, QStringLiteral("coPosViewBground"), FPanelColor);
+    FPositionGrid->setSelectedColor(FHighlightColor);
+    const QString panel = QStringLiteral("background-color: %1").arg(rt::toQColor(FPanelColor).name());
+    for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, pnlSummary, FAcctInfoMo})
+        w->setStyleSheet(panel);
+    ApplyRowColors();
+}
+
+void TKx2PositionMonFrm::ApplyRowColors() {
+    for (int r = 1; r < FPositionGrid->RowCount(); ++r) {
+        if (FZebraColorMode & 2)
+            FPositionGrid->setRowColor(r, GridBackColor);
+        else
+            FPositionGrid->setRowColor(r, r % 2 ? FSecondaryRowColor : FPrimaryRowColor);
+    }
 }
 
 bool TKx2PositionMonFrm::AcceptsAccount(const QString& account) const {
@@ -569,25 +638,36 @@ void TKx2PositionMonFrm::FillGridRows() {
             if (id == 0 && FRows[i].position->Symbol.startsWith(u'#'))
                 FPositionGrid->setCellHint(c, i + 1, QStringLiteral("It is a special symbol unkown by ZUB system"));
         }
-        if (!(FZebraColorMode & 2))
-            FPositionGrid->setRowColor(i + 1, (i + 1) % 2 ? 0x00FFFFFF : 0x00F5F5F5);
     }
+    ApplyRowColors();
 }
 
 double TKx2PositionMonFrm::GetAvgPrice(TPositionDataClass* p, int kind) {
+    TPortfolioClass* portfolio = GetPortfolio(FAccount);
+    if (!portfolio)
+        return 0;
+    const TPositionDataClass* bod = bodRow(p);
+    // A BOD cost of 0 means the holding was valued at the previous close.
+    auto cost = [&](double price) { return monZero(price) ? p->GetPrevClose() : price; };
     if (kind == rkLong) {
         const double q = p->BODQty + p->BuyOpenQty;
-        return monZero(q) ? 0 : (p->BODQty * p->GetPrevClose() + p->BuyOpenAmount) / q;
+        const double bodCost = bod ? cost(bod->AvgPrice) : 0;
+        return monZero(q) ? 0 : (p->BODQty * bodCost + p->BuyOpenAmount) / q;
     }
     if (kind == rkShort) {
-        const TPositionDataClass* bod = bodRow(p);
         const double initial = bod ? bod->ShortQty : 0;
         const double q = initial + p->SellOpenQty;
-        return monZero(q) ? 0 : (initial * p->GetPrevClose() + p->SellOpenAmount) / q;
+        const double bodCost = bod ? cost(bod->SPrice) : 0;
+        return monZero(q) ? 0 : (initial * bodCost + p->SellOpenAmount) / q;
     }
-    TPortfolioList* list = TPortfolioList::GetInstance();
-    TPortfolioClass* portfolio = list ? list->GetPortfolio(FAccount) : nullptr;
-    return portfolio ? portfolio->GetAvgCostPrice(p->Key) : 0;
+    if (FAvgPriceMode == 2)
+        return EngineAverageCost(portfolio, p);
+    if (FAvgPriceMode == 1) {
+        const double bodNet = bod ? bod->Qty - bod->ShortQty : 0;
+        const double divisor = p->GetBuyQty() + bodNet;
+        return monZero(divisor) ? 0 : (p->GetPrevClose() * bodNet + p->BuyAmount) / divisor;
+    }
+    return portfolio->GetAvgCostPrice(p->Key);
 }
 
 QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id) {
@@ -631,9 +711,20 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
     case 1614: {
         if (agg)
             return {};
+        // The P&L engine's price, after its replay of the day's trades.
+        TPortfolioClass* portfolio = GetPortfolio(FAccount);
+        TPLFilterRule* engine = TPLFilterRule::GetInstance();
+        TPLFilterRule local;
+        if (!engine)
+            engine = &local;
+        double plPrice = 0;
+        if (portfolio) {
+            engine->CalcRealPL(portfolio, p);
+            plPrice = engine->GetPLPrice(portfolio, p->Symbol);
+        }
         const double avg = GetAvgPrice(p, kind);
         const double sign = kind == rkShort ? -1 : 1;
-        const double pl = (p->GetNominalPrice() - avg) * rowQty * sign * p->GetContractSize();
+        const double pl = (plPrice - avg) * rowQty * sign * p->GetContractSize();
         if (id == 607)
             return amount(pl, p->GetCurrency());
         const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(p->GetCurrency()).Rate;
@@ -659,7 +750,11 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
     case 1607: {
         if (net || !account)
             return {};
-        return {};
+        const QString hedge = account->CustomerType.trimmed().toUpper();
+        return hedge == QLatin1String("A")   ? QStringLiteral("Arbitrage")
+               : hedge == QLatin1String("S") ? QStringLiteral("Speculation")
+               : hedge == QLatin1String("G") ? QStringLiteral("Hedge")
+                                             : QString();
     }
     case 1608:
         if (agg && net && account && account->RoleType == 9) {
@@ -693,6 +788,35 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
         if (!net)
             return {};
         return monQty(rowQty + (agg ? p->SumCCOGSellQty : p->CCOGSellQty));
+    case 1613: case 1645: case 1646: case 1647: {
+        if (!net || agg)
+            return {};
+        TPLFilterRule* engine = TPLFilterRule::GetInstance();
+        TPLPortfolio* pl = engine ? engine->PLPortfolioList.Portfolios.Get(FAccount) : nullptr;
+        const TPLPositionData* row = pl ? pl->Rows.Get(p->Symbol) : nullptr;
+        if (!row)
+            return {};
+        const double realised = row->RealPL, unrealised = row->InitPL + row->ExecPL - row->RealPL;
+        if (id == 1645)
+            return amount(realised, TCurrencyProcessor::BaseCurrency());
+        const double value = id == 1613 ? realised : id == 1646 ? unrealised : realised + unrealised;
+        const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(p->GetCurrency()).Rate;
+        return amount(monZero(rate) ? value : value / rate, p->GetCurrency());
+    }
+    case 1648: return ClosingDateText(p->Symbol);
+    case 1651: {
+        if (!IsStockOption(p->Symbol))
+            return {};
+        if (!TradingStatusCounts(p->Symbol, FMktValByStatus))
+            return {};
+        double value = rowQty * p->GetNominalPrice() * p->GetContractSize();
+        if (TPriceClass* item = p->GetPriceItem())
+            value = item->ToBaseCurrency(value);
+        return amount(value, TCurrencyProcessor::BaseCurrency());
+    }
+    case 1652: return monQty((agg ? p->SumPendingBuyQty : p->GetPendingBuyQty()) - (agg ? p->SumPendingSellQty : p->GetPendingSellQty()));
+    case 1653: return monQty(agg ? p->SumPendingBuyQty : p->GetPendingBuyQty());
+    case 1654: return monQty(agg ? p->SumPendingSellQty : p->GetPendingSellQty());
     default: return {};
     }
 }
@@ -884,6 +1008,56 @@ bool TKx2PositionMonFrm::ExportTo(const QString& path) {
     return true;
 }
 
+// --- columns chosen by the user ---
+
+void TKx2PositionMonFrm::ShowCustomColumnForm() {
+    QStringList chosen, available;
+    for (int i = 0; i < FColumns.getCount(); ++i)
+        chosen << FColumns.getColInfo(i)->showLabel;
+    if (FCatalogue.getCount() != FColumns.getCount())
+        for (int i = 0; i < FCatalogue.getCount(); ++i)
+            if (!chosen.contains(FCatalogue.getColInfo(i)->showLabel))
+                available << FCatalogue.getColInfo(i)->showLabel;
+    TCustomColForm form(QStringLiteral("Position Mon"));
+    form.onCustomColumnEvent = [this](TCustomColumnFormInfo& result) { ApplyCustomColumns(result.ChosenColumns); };
+    rt::TStringList a, c;
+    for (const QString& text : std::as_const(available))
+        a.Add(text);
+    for (const QString& text : std::as_const(chosen))
+        c.Add(text);
+    form.Execute(a.CommaText(), c.CommaText());
+}
+
+void TKx2PositionMonFrm::ApplyCustomColumns(const QString& chosenCaptions) {
+    if (chosenCaptions.isEmpty())
+        return;
+    rt::TStringList chosen;
+    chosen.SetCommaText(chosenCaptions);
+    QStringList captions;
+    for (int i = 0; i < chosen.Count(); ++i)
+        captions << chosen.Strings(i);
+    const QString symbol = GetColumnCaption(0);
+    if (!captions.contains(symbol)) {
+        captions.prepend(symbol);
+        KX2MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(symbol), rt::mtWarning, rt::mbOK, 0);
+    }
+    FPositionGrid->setRowCount(2);
+    FPositionGrid->clearRow(1);
+    FColumns.clear();
+    for (const QString& caption : std::as_const(captions))
+        for (int i = 0; i < FCatalogue.getCount(); ++i)
+            if (FCatalogue.getColInfo(i)->showLabel == caption)
+                FColumns.insertColInfo(FColumns.getCount(), FCatalogue.keyAt(i), FCatalogue.getColInfo(i));
+    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
+    for (int i = 0; i < FColumns.getCount(); ++i) {
+        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
+        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
+    }
+    if (!FAccount.isEmpty() && FAccountEdit->text().isEmpty())
+        FAccountEdit->setText(FAccount);
+    RefreshAccount(FAccount);
+}
+
 // --- layout data ---
 
 QByteArray TKx2PositionMonFrm::GetLayoutData() {
@@ -893,6 +1067,10 @@ QByteArray TKx2PositionMonFrm::GetLayoutData() {
     QString widths;
     colWidthToString(*FPositionGrid, widths);
     pairs.SetValue(QStringLiteral("ColWidths"), widths);
+    pairs.SetValue(QStringLiteral("Colors"), QStringList{QString::number(DataColor), QString::number(FPrimaryRowColor),
+                                                         QString::number(FSecondaryRowColor),
+                                                         QString::number(FHighlightColor), QString::number(FPanelColor)}
+                                                 .join(u','));
     LayoutData = GetBytes(pairs.CommaText());
     return LayoutData;
 }
@@ -913,7 +1091,7 @@ void TKx2PositionMonFrm::SetLayoutData(const QByteArray& data) {
     saved.ReadObjectsFromString(columns);
     // Only columns of the catalogue come back, with today's captions.
     TcolList catalogue;
-    catalogue.Assign(FColumns);
+    catalogue.Assign(FCatalogue);
     QList<int> allowed;
     for (int i = 0; i < catalogue.getCount(); ++i)
         allowed << catalogue.getColInfo(i)->attr;

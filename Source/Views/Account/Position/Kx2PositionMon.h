@@ -20,6 +20,7 @@ class TAccount;
 class TAccountEdit;
 class TPortfolioClass;
 class TPositionDataClass;
+class TRiskManRecord;
 class TzubOrder;
 namespace rt {
 class TStringGrid;
@@ -67,6 +68,11 @@ public:
     QString GetColumnCaption(int id) const;
     const TcolList& Columns() const { return FColumns; }
     int ColumnIndex(int id) const;
+    const TcolList& Catalogue() const { return FCatalogue; }
+    // Customize Column: the chooser over the catalogue; the chosen captions in their order
+    // become the columns, Symbol always among them.
+    void ShowCustomColumnForm();
+    void ApplyCustomColumns(const QString& chosenCaptions);
 
     // Figures.
     double CalcRowQty(TPositionDataClass* p, bool aggregated, int kind) const;
@@ -82,6 +88,7 @@ public:
     void FPositionGridDblClick();
     void FAggregatedSubAcctMenuClick(QObject* sender);
     void FFontMenuClick();
+    void FOptionsPayOffClick();
     bool SearchSymbol(const QString& text);
     bool ExportTo(const QString& path);
     void AccountEditExit();
@@ -110,7 +117,7 @@ public:
     rt::TStringGrid* FPositionGrid = nullptr;
     QMenu* FPopupMenu = nullptr;
     QAction *FFontMenu = nullptr, *FSearchSymbolMenu = nullptr, *FCloseAllMenu = nullptr,
-            *FAggregatedSubAcctMenu = nullptr, *FCustomColMenu = nullptr;
+            *FAggregatedSubAcctMenu = nullptr, *FCustomColMenu = nullptr, *FOptionsPayOff = nullptr;
 
 protected:
     void LoadSettings();
@@ -122,10 +129,16 @@ protected:
     void UpdateAggregationMenu(const QString& account);
     TPortfolioClass* GetPortfolio(const QString& account);
     TPositionDataClass* bodRow(TPositionDataClass* p) const;
+    void OnRiskAttribute(const TRiskManRecord* record);
+    void OnColorUpdate();
+    void ApplyRowColors();
 
     QString FAccount, FPrevAccount;
     QStringList FSelectedKeys;
-    TcolList FColumns;
+    TcolList FColumns, FCatalogue;
+    rt::TColor FPrimaryRowColor = 0x00FFFFFF, FSecondaryRowColor = 0x00F5F5F5, FHighlightColor = 0x00FDE3C1,
+               FPanelColor = 0x00FDE3C1;
+    bool FMktValByStatus = true;
     QList<Row> FRows;
     bool FHideZeroRows = true, FFilling = false, FCloseEnabled = false, FAggregated = false;
     bool FAllowAggregation = false, FAltCaptions = false, FSymbolSort = false;

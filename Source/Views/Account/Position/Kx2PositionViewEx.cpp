@@ -23,6 +23,8 @@
 #include "PortfolioList.h"
 #include "PriceClass.h"
 #include "ProductMaster.h"
+#include "ResourceMan.h"
+#include "RiskManModel.h"
 #include "SearchOrderBook.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -110,45 +112,42 @@ double pvRateOf(const QString& currency) {
     return pvUsableRate(TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate);
 }
 
-// The figures of the summary by attribute id, taken from the account record.
-double accountFigure(const TAccount* a, int id) {
-    switch (id) {
-    case 155: return a->TradeLimit;
-    case 156: return a->CashBalance;
-    case 185: return a->BodTradeLimit;
-    case 186: return a->BodCashBalance;
-    case 443: return a->Attr443;
-    case 444: return a->Attr444;
-    case 446: return a->Attr446;
-    case 450: return a->Attr450;
-    case 467: return a->BodWebTradeLimit;
-    case 468: return a->WebTradeLimit;
-    case 469: return a->Attr469;
-    case 503: return a->Attr503;
-    case 604: return a->RequiredMargin;
-    case 606: return a->MaintenanceMargin;
-    case 607: return a->PL;
-    case 626: return a->Attr626;
-    case 894: return a->Attr894;
-    case 895: return a->Attr895;
-    case 899: return a->Attr899;
-    case 996: return a->MarginCall;
-    case 5000: return a->CashBalance - a->Attr899;
-    default: return 0;
+// The figure of an attribute id from the account or from one of its currency rows. 5000 is
+// the projected cash: the cash balance less attribute 899.
+double summaryFigure(const TAccount* a, const TMultiCurrencyData* row, int id) {
+    if (row) {
+        if (id == 5000)
+            return row->CashBalance - row->Attr899;
+        return CurrencyAmountOf(*row, id);
     }
+    if (!a)
+        return 0;
+    if (id == 5000)
+        return a->CashBalance - a->Attr899;
+    if (id == 1120)
+        return a->InterestAccrual;
+    return AccountAmountOf(*a, id);
 }
 
 struct SummaryRow {
     const char* box;
     const char* caption;
-    int id;  // -1 market value total, -2 acceptable total, -3 asset, -4..-6 portfolio totals
+    // -1 market value total, -2 acceptable total, -3 asset, -4..-6 portfolio totals, -7 never
+    // written, -10..-14 the currency row's trading and margin limits, available balance and
+    // month-to-date debit and credit interest.
+    int id;
 };
 
 constexpr SummaryRow kGenericRows[] = {
     {"FITLMo", "Initial Trading Limit", 185},  {"FUTLMo", "Unrealized Trading Limit", 155},
+    {"BODWebTLMo", "Initial Trading Limit (Internet)", 467},
+    {"WebTLMo", "Trading Limit (Internet)", 468},
+    {"FTotalPendApprMo", "Total Pending Apporval", 450},
+    {"FProjectCBMo", "Project Cash Balance", 5000},
+    {"FInterestMo", "Interest", 1120},
     {"FTMVMo", "Total Market Value", -1},      {"FTAVMo", "Total Acceptable Value", -2},
     {"FRCBMo", "Realized Cash Balance", 156},  {"FAssetMo", "Asset", -3},
-    {"FHoldAmountMo", "Hold Amount", 446},
+    {"FHoldAmountMo", "Hold Amount", 446},     {"FUnclearChequeAmountMo", "Hold Fund", 626},
 };
 constexpr SummaryRow kOzzRows[] = {
     {"FOzzITLMo", "Initial Trading Limit", 185}, {"FOzzUTLMo", "Unrealized Trading Limit", 155},
@@ -157,6 +156,37 @@ constexpr SummaryRow kOzzRows[] = {
     {"FOzzTAVMo", "Total Acceptable Value", -2}, {"FOzzRCBMo", "Realized Cash Balance", 156},
     {"FOzzAssetMo", "Asset", -3},                {"FOzzBankBalMo", "Bank Balance", 469},
 };
+constexpr SummaryRow kQaeRows[] = {
+    {"MemoQae_BodCashBal", "BOD Cash Balance", 186},
+    {"MemoQae_BodTradeLmt", "BOD Trade limit", 185},
+    {"MemoQae_CashBal", "New Cash Balance", 156},
+    {"MemoQae_TrdLmt", "New Trade Limit", 155},
+    {"MemoQae_WithDCashBal", " Withdrawable Cash Balance", 700},
+    {"MemoQae_TotalMktVal", "Total Market Value", -7},
+};
+constexpr SummaryRow kVRSKRows[] = {
+    {"FVRSKTLMo", "Trading Limit", -10},          {"FVRSKMLMo", "Margin Limit", -11},
+    {"FVRSKIPMo", "Investment Power", 155},       {"FVRSKWTLMo", "Trading Limit (Internet)", 468},
+    {"FVRSKTMVMo", "Total Market Value", -1},     {"FVRSKTMarginValMo", "Total Margin Value", -2},
+    {"FVRSKLBMo", "Ledger Balance", 156},         {"FVRSKABMo", "Available Balance", -12},
+    {"FVRSKNetAssetMo", "Net Asset", -3},         {"FVRSKIDRMo", "Interest MTD (DR)", -13},
+    {"FVRSKICRMo", "Interest MTD (CR)", -14},     {"FVRSKUnclearChequeAmountMo", "Hold Fund", 626},
+};
+constexpr SummaryRow kIxuRows[] = {
+    {"FIxuITLMo", "Initial Trading Limit", 185}, {"FIxuUTLMo", "Unrealized Trading Limit", 155},
+    {"FIxuAvailableBMo", "Available Balance", 469}, {"FIxuT1BMo", "T+1 Balance", 615},
+    {"FIxuT2BMo", "T+2 Balance", 616},           {"FIxuTMVMo", "Total Market Value", -1},
+    {"FIxuTAVMo", "Total Acceptable Value", -2}, {"FIxuRCBMo", "Realized Cash Balance", 156},
+    {"FIxuAssetMo", "Asset", -3},                {"FIxuHoldAmountMo", "Hold Amount", 446},
+};
+constexpr SummaryRow kInternetRows[] = {
+    {"memo_tradefund", "Tradable Fund", 186},
+    {"memo_withdrawfund", "Withdrawable Fund", 700},
+};
+// The limit ids, whose values follow the consolidated rule.
+bool isLimitId(int id) {
+    return id == 155 || id == 185 || id == 467 || id == 468;
+}
 constexpr SummaryRow kFuturesRows[] = {
     {"memo2_initCashBal", "Initial Cash Balance", 186},
     {"memo2_TradingLimitInit", "Initial Trading Limit", 185},
@@ -211,7 +241,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FAccountEdit->setFont(bold);
     // Enter acts like leaving the box.
     FAccountEdit->OnExit = [this](QObject*) { AccountEditExit(); };
-    connect(FAccountEdit, &QLineEdit::returnPressed, this, [this] { AccountEditExit(); });
+    // The box swallows Enter unless told to leave on it.
+    FAccountEdit->ExitOnEnter = true;
     cbAcct = new QCheckBox(FAcctInfoPnl);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     FAcctStatusLb = new QLabel(FAcctInfoPnl);
@@ -267,11 +298,13 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
         grid->setContentsMargins(2, 2, 2, 2);
         for (int i = 0; i < count; ++i) {
             auto* caption = new QLabel(QString::fromLatin1(rows[i].caption), w);
+            Captions.insert(QString::fromLatin1(rows[i].box), caption);
             auto* value = new QLabel(QStringLiteral("0"), w);
             value->setObjectName(QString::fromLatin1(rows[i].box));
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setMinimumWidth(110);
             Values.insert(value->objectName(), value);
+            m_sheetRows[w].append(qMakePair(caption, value));
             grid->addWidget(caption, i % 4, (i / 4) * 2);
             grid->addWidget(value, i % 4, (i / 4) * 2 + 1);
         }
@@ -280,8 +313,22 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     };
     FAcctSumTab = page("FAcctSumTab", kGenericRows, int(std::size(kGenericRows)));
     FOzzAcctSumTab = page("FOzzAcctSumTab", kOzzRows, int(std::size(kOzzRows)));
+    tabQae = page("tabQae", kQaeRows, int(std::size(kQaeRows)));
+    FVRSKSumTab = page("FVRSKSumTab", kVRSKRows, int(std::size(kVRSKRows)));
+    FIxuAcctSumTab = page("FIxuAcctSumTab", kIxuRows, int(std::size(kIxuRows)));
     tabFutures = page("tabFutures", kFuturesRows, int(std::size(kFuturesRows)));
     tabLimit = page("tabLimit", kLimitRows, int(std::size(kLimitRows)));
+    TabInternet = page("TabInternet", kInternetRows, int(std::size(kInternetRows)));
+    auto detail = [this](QWidget* sheet, const char* name) {
+        auto* b = new QPushButton(QStringLiteral("Detail Info"), sheet);
+        b->setObjectName(QString::fromLatin1(name));
+        static_cast<QGridLayout*>(sheet->layout())->addWidget(b, 0, 8);
+        connect(b, &QPushButton::clicked, this, [this] { btnDetailClick(); });
+        return b;
+    };
+    btnQaeDetail = detail(tabQae, "btnQaeDetail");
+    btnVRSKDetail = detail(FVRSKSumTab, "btnVRSKDetail");
+    btnIxuDetail = detail(FIxuAcctSumTab, "btnIxuDetail");
     btnDetail = new QPushButton(QStringLiteral("Detail Info"), FAcctSumTab);
     btnDetail->setObjectName(QStringLiteral("btnDetail"));
     static_cast<QGridLayout*>(FAcctSumTab->layout())->addWidget(btnDetail, 0, 6);
@@ -291,6 +338,10 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     btnBODDetail->setObjectName(QStringLiteral("btnBODDetail"));
     static_cast<QGridLayout*>(FOzzAcctSumTab->layout())->addWidget(btnReload, 0, 6);
     static_cast<QGridLayout*>(FOzzAcctSumTab->layout())->addWidget(btnBODDetail, 1, 6);
+    FExtraInfolbl = new QLabel(FAcctSumPnl);
+    FExtraInfolbl->setObjectName(QStringLiteral("FExtraInfolbl"));
+    FExtraInfolbl->setVisible(false);
+    sum->addWidget(FExtraInfolbl);
     layout->addWidget(FAcctSumPnl);
 
     FPositionGrid = new rt::TStringGrid(this);
@@ -300,7 +351,27 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FPositionGrid->setFixedCols(0);
     FPositionGrid->setColSizing(true);
     FPositionGrid->setColMoving(true);
-    layout->addWidget(FPositionGrid, 1);
+    pAccrueInterest = new QWidget(this);
+    pAccrueInterest->setObjectName(QStringLiteral("pAccrueInterest"));
+    auto* interest = new QVBoxLayout(pAccrueInterest);
+    interest->setContentsMargins(0, 0, 0, 0);
+    interest->addWidget(new QLabel(QStringLiteral("Accrue Interest"), pAccrueInterest));
+    AccrueInterestGrid = new rt::TStringGrid(pAccrueInterest);
+    AccrueInterestGrid->setObjectName(QStringLiteral("AccrueInterestGrid"));
+    AccrueInterestGrid->setColCount(2);
+    AccrueInterestGrid->setRowCount(2);
+    AccrueInterestGrid->setFixedRows(1);
+    AccrueInterestGrid->setFixedCols(0);
+    AccrueInterestGrid->setCells(0, 0, QStringLiteral("Currency"));
+    AccrueInterestGrid->setCells(1, 0, QStringLiteral("Accrue Interest"));
+    interest->addWidget(AccrueInterestGrid);
+    pAccrueInterest->setFixedWidth(220);
+    pAccrueInterest->setVisible(false);
+    auto* grids = new QHBoxLayout;
+    grids->setContentsMargins(0, 0, 0, 0);
+    grids->addWidget(FPositionGrid, 1);
+    grids->addWidget(pAccrueInterest);
+    layout->addLayout(grids, 1);
 
     FPopupMenu = new QMenu(this);
     FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { CustomizeColumns(); });
@@ -310,6 +381,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
         FPopupMenu->addAction(QStringLiteral("Aggregated  Sub-account"), this, [this] { FAggregatedSubAcctMenuClick(); });
     FAggregatedSubAcctMenu->setCheckable(true);
     FAggregatedSubAcctMenu->setVisible(false);
+    FRisKReportMenu = FPopupMenu->addAction(QStringLiteral("Risk Report"), this, [this] { FRisKReportMenuClick(); });
+    FOptionsPayOff = FPopupMenu->addAction(QStringLiteral("Options Pay-Off"), this, [this] { FOptionsPayOffClick(); });
 
     connect(FAcctSumPageCtrl, &QTabBar::currentChanged, this, [this](int index) {
         if (auto* sheet = index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr)
@@ -382,6 +455,11 @@ void TKx2PositionViewExFrm::LoadSettings() {
     FMktValByStatus = !ClientApp(QStringLiteral("DisableMktValBySymStatus")).startsWith(u'N', Qt::CaseInsensitive);
     FConcealExchanges = ClientApp(QStringLiteral("ConcealMktDataByExch")).split(u',', Qt::SkipEmptyParts);
     FExcludeUnConvertCur = ClientAppOn(QStringLiteral("ExcludeUnConvertCur"));
+    FShowConsolidated = ClientAppOn(QStringLiteral("ShowConsolidatedValue"));
+    FLoadAcctStatus = ClientAppOn(QStringLiteral("LoadAcctStatus"));
+    FCustomData = ClientAppOn(QStringLiteral("LoadCustomAccountData"));
+    FCNYMapping = !Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty();
+    FExtraInfoMode = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVExtraInfoMktPrcCalcMode"));
     const int interval = cfg.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("BtnResponseInterval"), 1000);
     FResponseInterval = interval > 0 ? interval : 1000;
 }
@@ -395,14 +473,111 @@ void TKx2PositionViewExFrm::ApplySettings() {
     SetCloseEnabled(Entitled(QStringLiteral("ORDClosePosition")));
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
     SetAccountLocked(profile.Mode == 1 && !profile.GetIsMasterLogin());
-    FCurrencyLb->setVisible(FMultiCurrency);
-    FCurrencyCombo->setVisible(FMultiCurrency);
+    FCurrencyLb->setVisible(FMultiCurrency || FCNYMapping);
+    FCurrencyCombo->setVisible(FMultiCurrency || FCNYMapping);
     FEqualLb->setVisible(FMultiCurrency);
     FEqualCombo->setVisible(FMultiCurrency);
     LoadCurrencyLists();
+    // The rows each desk asks for; a hidden row leaves no gap in its sheet's grid.
+    const auto showRow = [this](const char* box, bool on) { ShowSummaryRow(box, on); };
+    const bool webLimits = ClientAppOn(QStringLiteral("PVShowWebTL"));
+    for (const char* box : {"BODWebTLMo", "WebTLMo", "FVRSKWTLMo"})
+        showRow(box, webLimits);
+    showRow("FTotalPendApprMo", ClientAppOn(QStringLiteral("ShowPendingApprovalAmount")));
+    showRow("FProjectCBMo", ClientAppOn(QStringLiteral("ShowProjectCB")));
+    showRow("FInterestMo", ClientAppOn(QStringLiteral("ShowInterest")));
+    showRow("FUnclearChequeAmountMo", ClientAppOn(QStringLiteral("ShowHoldFund")));
+    const bool eipo = Entitled(QStringLiteral("eIPO"));
+    showRow("FHoldAmountMo", eipo);
+    showRow("FIxuHoldAmountMo", eipo);
+    const bool multi = Entitled(QStringLiteral("TradeMultiCurrency"));
+    for (QPushButton* b : {btnDetail, btnBODDetail, btnQaeDetail, btnVRSKDetail, btnIxuDetail})
+        b->setVisible(multi);
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1 && PreferenceOn(QStringLiteral("ShowWebTLForIMode"))) {
+        // i-Mode's internet limits stand in for the trading limits.
+        showRow("FITLMo", false);
+        showRow("FUTLMo", false);
+        showRow("BODWebTLMo", true);
+        showRow("WebTLMo", true);
+        Captions.value(QStringLiteral("BODWebTLMo"))->setText(QStringLiteral("Initial Trading Limit"));
+        Captions.value(QStringLiteral("WebTLMo"))->setText(QStringLiteral("Trading Limit"));
+    }
+    UpdateConsolidatedCaptions();
+    pAccrueInterest->setVisible(FCustomData);
+    ShowExtraInfo(FExtraInfoMode);
+    CompactSummaryPanel();
+    FRisKReportMenu->setVisible(TKx2ApplicationProfile::GetInstance().Mode == 1 &&
+                                !ClientApp(QStringLiteral("PortfolioRiskReportUrl")).trimmed().isEmpty());
+    FOptionsPayOff->setVisible(Entitled(QStringLiteral("PayOff")));
+}
+
+void TKx2PositionViewExFrm::FRisKReportMenuClick() {
+    if (FAccount.isEmpty()) {
+        KX2MessageDlg(QStringLiteral("Account is not selected"), rt::mtInformation, rt::mbOK, 0);
+        return;
+    }
+    rt::TStringList accounts;
+    accounts.Add(FAccount);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("PortfolioRiskReport"), accounts.CommaText());
+}
+
+void TKx2PositionViewExFrm::FOptionsPayOffClick() {
+    const int col = ColumnIndex(0);
+    if (col < 0 || FPositionGrid->Row() < 1)
+        return;
+    OpenOptionsPayOff(this, FAccount, FPositionGrid->Cells(col, FPositionGrid->Row()).trimmed());
+}
+
+void TKx2PositionViewExFrm::CompactSummaryPanel() {
+    // A hidden row's place goes to the rows after it, four rows to a column.
+    for (auto it = m_sheetRows.cbegin(); it != m_sheetRows.cend(); ++it) {
+        auto* grid = static_cast<QGridLayout*>(it.key()->layout());
+        int shown = 0;
+        for (const auto& [caption, value] : it.value()) {
+            if (value->isHidden())
+                continue;
+            grid->addWidget(caption, shown % 4, (shown / 4) * 2);
+            grid->addWidget(value, shown % 4, (shown / 4) * 2 + 1);
+            ++shown;
+        }
+    }
+}
+
+void TKx2PositionViewExFrm::ShowSummaryRow(const char* box, bool on) {
+    const QString name = QString::fromLatin1(box);
+    if (QLabel* value = Values.value(name))
+        value->setVisible(on);
+    if (QLabel* caption = Captions.value(name))
+        caption->setVisible(on);
+}
+
+void TKx2PositionViewExFrm::ShowExtraInfo(int mode) {
+    if (mode == 1)
+        FExtraInfolbl->setText(QStringLiteral("  * HKEx Stock market value is calculated based on pre-close"));
+    else if (mode == 2)
+        FExtraInfolbl->setText(QStringLiteral("  * HKEx Stock market value is calculated based on 15mins delay price"));
+    FExtraInfolbl->setVisible(mode == 1 || mode == 2);
+}
+
+void TKx2PositionViewExFrm::OnMultiCurrencyInfo() {
+    FMultiCurrency = TUserConfigMgr::GetInstance().GetTradableCurrencies().size() >= 2;
+    for (QWidget* w : std::initializer_list<QWidget*>{FCurrencyLb, FCurrencyCombo, FEqualLb, FEqualCombo})
+        w->setVisible(FMultiCurrency);
+    LoadCurrencyLists();
+    ReloadAccount(FAccount);
 }
 
 void TKx2PositionViewExFrm::LoadCurrencyLists() {
+    if (!FMultiCurrency) {
+        FCurrencyCombo->clear();
+        FEqualCombo->clear();
+        if (FCNYMapping) {
+            // The account and its CNY twin, chosen by currency.
+            FCurrencyCombo->addItems({QStringLiteral("HKD"), QStringLiteral("CNY")});
+            FCurrencyCombo->setCurrentIndex(0);
+        }
+        return;
+    }
     const QString chosen = FCurrencyCombo->currentText(), equal = FEqualCombo->currentText();
     FCurrencyCombo->clear();
     FEqualCombo->clear();
@@ -416,6 +591,7 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
     }
     FCurrencyCombo->setCurrentIndex(std::max(0, FCurrencyCombo->findText(chosen)));
     FEqualCombo->setCurrentIndex(std::max(0, FEqualCombo->findText(equal)));
+    UpdateConsolidatedCaptions();
 }
 
 bool TKx2PositionViewExFrm::IsColumnEnabled(const QString& key) const {
@@ -529,6 +705,17 @@ void TKx2PositionViewExFrm::RegisterListeners(QObject* owner) {
                 self->ReloadAccount(self->FAccount);
             }
         }, owner));
+        m_handles.push_back(hub->ListenChannel(kx2cid::ACCTENCODINGUPDATE, [self](TObjectRef event, TObjectRef) {
+            if (self)
+                if (auto* account = event.as<TAccount>())
+                    self->ShowAccountSummary(account);
+        }, owner));
+        m_handles.push_back(hub->ListenChannel(kx2cid::PRODUCTMARGINRATIOUPDATE, [self](TObjectRef, TObjectRef) {
+            if (!self || self->FAccount.isEmpty())
+                return;
+            if (TPortfolioClass* portfolio = self->GetPortfolio(self->FAccount))
+                self->ShowPortfolio(portfolio);
+        }, owner));
         m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
             if (self)
                 self->ApplyViewColors();
@@ -538,6 +725,16 @@ void TKx2PositionViewExFrm::RegisterListeners(QObject* owner) {
                 self->ApplyGridFonts();
         }, owner));
     }
+    if (TRiskManModel* risk = TRiskManModel::GetInstance())
+        m_handles.push_back(risk->RegisterAttributeCallback(owner, [self](const TRiskManRecord* record) {
+            if (self)
+                self->RiskAttributeChanged(record);
+        }));
+    // Every open view hears the product master, not only the last one made.
+    m_handles.push_back(TProductMaster::GetInstance().RegisterProductCallback(owner, [self](TProductRecord*) {
+        if (self)
+            self->ProductMasterChanged();
+    }));
     m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(owner, [self](TCurrencyData*) {
         if (self && !self->FAccount.isEmpty())
             self->ReloadAccount(self->FAccount);
@@ -610,6 +807,13 @@ void TKx2PositionViewExFrm::SetAccount(const QString& account) {
     }
     UpdateAggregateMenu(account);
     ReloadAccount(account);
+    // The columns widen to the account's texts once per switch, not on every redraw.
+    FitColumnWidths();
+}
+
+void TKx2PositionViewExFrm::FitColumnWidths() {
+    for (int i = 0; i < FColumns.getCount() && i < FPositionGrid->ColCount(); ++i)
+        FPositionGrid->setColWidths(i, std::max(FColumns.getColInfo(i)->width, FPositionGrid->ContentWidth(i)));
 }
 
 void TKx2PositionViewExFrm::AccountEditExit() {
@@ -761,6 +965,14 @@ void TKx2PositionViewExFrm::ShowPortfolio(TPortfolioClass* portfolio) {
         setValue(QStringLiteral("FOzzTMVMo"), mv);
         setValue(QStringLiteral("FOzzTAVMo"), av);
     }
+    if (FSummaryMode & 64) {
+        setValue(QStringLiteral("FVRSKTMVMo"), mv);
+        setValue(QStringLiteral("FVRSKTMarginValMo"), av);
+    }
+    if (FSummaryMode & 128) {
+        setValue(QStringLiteral("FIxuTMVMo"), mv);
+        setValue(QStringLiteral("FIxuTAVMo"), av);
+    }
     ShowAccountSummary(account);
 }
 
@@ -774,13 +986,8 @@ double TKx2PositionViewExFrm::GetNetQuantity(const TPositionDataClass* p) {
 }
 
 double TKx2PositionViewExFrm::GetMarketValue(TPositionDataClass* p, bool gross) {
-    if (FMktValByStatus) {
-        TsubMgr* manager = TsubMgr::last();
-        const TsubItem* item = manager ? manager->SymbolOfStatic(p->Symbol, true) : nullptr;
-        const QString status = item ? item->getValue(5) : QString();
-        if (!status.isEmpty() && !IsActiveTradingStatus(status))
-            return 0;
-    }
+    if (!TradingStatusCounts(p->Symbol, FMktValByStatus))
+        return 0;
     const int type = p->GetProductType();
     if (type == 2 || type == 3)
         return 0;
@@ -821,12 +1028,15 @@ double TKx2PositionViewExFrm::GetBodAvgPrice(TPositionDataClass* p) {
 }
 
 double TKx2PositionViewExFrm::SelectedRate() const {
-    if (!FMultiCurrency || FCurrencyCombo->currentIndex() <= 0)
+    if (!CurrencySelected())
         return 1.0;
     return pvRateOf(FCurrencyCombo->currentText());
 }
 
 double TKx2PositionViewExFrm::EqualToRate() const {
+    // The CNY twin's figures are shown in the currency the twin is chosen by.
+    if (FCNYMapping && !FMultiCurrency && FCurrencyCombo->count() > 0)
+        return pvRateOf(FCurrencyCombo->currentText());
     if (!FMultiCurrency || FEqualCombo->currentIndex() <= 0)
         return pvRateOf(TCurrencyProcessor::BaseCurrency());
     return pvRateOf(FEqualCombo->currentText());
@@ -859,6 +1069,8 @@ void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccoun
     std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
         return a->Symbol.compare(b->Symbol, Qt::CaseInsensitive) < 0;
     });
+    if (TAccountRiskManModel::IsAutoConvertSymbol(FAccount))
+        PlaceLinkedRows(list);
     if (!margin)
         accept = 0;
     market /= rate;
@@ -887,12 +1099,50 @@ void TKx2PositionViewExFrm::CollectMasterPositions(TPortfolioClass* portfolio, T
     std::stable_sort(list.begin(), list.end(), [](const TPositionDataClass* a, const TPositionDataClass* b) {
         return a->Symbol.compare(b->Symbol, Qt::CaseInsensitive) < 0;
     });
+    if (TAccountRiskManModel::IsAutoConvertSymbol(FAccount))
+        PlaceLinkedRows(list);
     accept = 0;
     market /= rate;
 }
 
-void TKx2PositionViewExFrm::PairConvertSymbols(QList<TPositionDataClass*>&) {
-    // No symbol of this system carries a conversion partner yet; the order stays by symbol.
+QString TKx2PositionViewExFrm::GetTotalCaption(int id) const {
+    const char* key = "res_TotalQty";
+    const char* english = "Total Qty";
+    switch (id) {
+    case 406: key = "res_TotalTradableQty"; english = "Total Tradable Qty"; break;
+    case 470: key = "res_TotalSSQty"; english = "Total SS Qty"; break;
+    case 482:
+        key = FShowQueuedQty ? "res_TotalQueuedQty" : "res_TotalOnHoldQty";
+        english = FShowQueuedQty ? "Total Queued Qty" : "Total On Hold Qty";
+        break;
+    case 484: key = "res_TotalWithdrawableQty"; english = "Total Withdrawable Qty"; break;
+    case 1105: key = "res_TotalAvailableQty"; english = "Total Available Qty"; break;
+    default: break;
+    }
+    const QString text = TResourceMan::GetInstance().GetResourceString(
+        QString::fromLatin1(key),
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
+    // A messages file without the key keeps the English caption.
+    return text.isEmpty() || text == QLatin1String(key) ? QString::fromLatin1(english) : text;
+}
+
+QString TKx2PositionViewExFrm::GetPairSumText(TPositionDataClass* p, TPositionDataClass* pair, bool aggregated,
+                                              int id) {
+    auto figure = [&](TPositionDataClass* x) {
+        switch (id) {
+        case 4: return aggregated ? x->SumQty - x->SumShortQty : GetNetQuantity(x);
+        case 470: return aggregated ? x->SumShortQty : x->ShortQty;
+        case 482: return aggregated ? x->SumPendingSellQty : x->GetPendingSellQty();
+        case 1105: return aggregated ? x->SumQty - x->SumPendingSellQty : GetAvailableQty(x);
+        default: return 0.0;
+        }
+    };
+    switch (id) {
+    case 406: case 484: return QStringLiteral("N/A");
+    case 4: case 1105: return qtyText(figure(p) + figure(pair));
+    case 470: case 482: return TFormatter::FormatFloatAligned(figure(p) + figure(pair)).trimmed();
+    default: return {};
+    }
 }
 
 QString TKx2PositionViewExFrm::qtyText(double value) const {
@@ -959,7 +1209,7 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
         if (!portfolio)
             text = FAvgPriceMode == 2 ? QString() : QStringLiteral("N/A");
         else
-            text = price(FAvgPriceMode == 1 ? GetBodAvgPrice(p) : portfolio->GetAvgCostPrice(p->Key));
+            text = price(AveragePrice(portfolio, p));
         break;
     }
     case 406: case 484: text = QStringLiteral("N/A"); break;
@@ -973,9 +1223,7 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
     case 1105: text = qtyText(GetAvailableQty(p)); break;
     case 5001: {
         TPortfolioClass* portfolio = GetPortfolio(FAccount);
-        const double avg = !portfolio ? 0
-                           : FAvgPriceMode == 1 ? GetBodAvgPrice(p)
-                                                : portfolio->GetAvgCostPrice(p->Key);
+        const double avg = portfolio ? AveragePrice(portfolio, p) : 0;
         double pl = (p->GetNominalPrice() - avg) * GetNetQuantity(p);
         if (TPriceClass* item = p->GetPriceItem())
             pl = item->ToBaseCurrency(pl);
@@ -987,8 +1235,33 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
     case 5004: text = qtyText(p->CCOGSellQty); break;
     case 5005: text = qtyText(GetNetQuantity(p) - p->CCOGSellQty); break;
     case 5006: text = TFormatter::FormatFloatAligned(p->OwnEntryQty).trimmed(); break;
+    case 1648: text = ClosingDateText(p->Symbol); break;
     default: text.clear();
     }
+}
+
+double TKx2PositionViewExFrm::AveragePrice(TPortfolioClass* portfolio, TPositionDataClass* p) {
+    if (FAvgPriceMode == 1)
+        return GetBodAvgPrice(p);
+    if (FAvgPriceMode == 2)
+        return EngineAverageCost(portfolio, p);
+    return portfolio->GetAvgCostPrice(p->Key);
+}
+
+void TKx2PositionViewExFrm::RiskAttributeChanged(const TRiskManRecord* record) {
+    if (!record || record->Status != rmRecStatusTrue)
+        return;
+    if (record->ReceiverID == FAccount && record->TargetSystem == QLatin1String("ORD") &&
+        record->ReceiverType == QLatin1String("10") && record->Attribute == QLatin1String("AutoConvertSym")) {
+        ReloadAccount(FAccount);
+        return;
+    }
+    WriteClosingDate(*FPositionGrid, ColumnIndex(0), ColumnIndex(1648), record);
+}
+
+void TKx2PositionViewExFrm::ProductMasterChanged() {
+    if (!FAccount.isEmpty())
+        ReloadAccount(FAccount);
 }
 
 int TKx2PositionViewExFrm::ColumnIndex(int id) const {
@@ -1010,14 +1283,20 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
     std::vector<PColinfo> columns;
     for (int c = 0; c < FColumns.getCount(); ++c)
         columns.push_back(FColumns.getColInfo(c));
+    // Symbols that convert into another show the pair's sums in their hints.
+    const bool convert = TAccountRiskManModel::IsAutoConvertSymbol(FAccount);
     QString text;
     for (int i = 0; i < list.size(); ++i) {
+        TPositionDataClass* pair = convert ? LinkedPartner(list, *list[i]) : nullptr;
         for (int c = 0; c < int(columns.size()); ++c) {
             const Tcolinfo& column = *columns[size_t(c)];
             GetRowCellText(list[i], account, text, aggregated, column);
             FPositionGrid->setCells(c, i + 1, text);
             if (column.attr == 0 && list[i]->Symbol.startsWith(u'#'))
                 FPositionGrid->setCellHint(c, i + 1, kSpecialHint);
+            if (pair)
+                if (const QString sum = GetPairSumText(list[i], pair, aggregated, column.attr); !sum.isEmpty())
+                    FPositionGrid->setCellHint(c, i + 1, GetTotalCaption(column.attr) + QStringLiteral(": ") + sum);
         }
     }
     ApplyRowColors();
@@ -1059,8 +1338,12 @@ void TKx2PositionViewExFrm::ApplyColumns(const TcolList* columns) {
         FColumns.insertColInfo(FColumns.getCount(), copy.keyAt(i), c);
     }
     UpdateValueCaptions();
-    for (int i = 0; i < FColumns.getCount(); ++i)
-        FPositionGrid->setColWidths(i, std::max(FColumns.getColInfo(i)->width, FPositionGrid->ContentWidth(i)));
+    FitColumnWidths();
+    // The acceptable-value totals go with the Accept Val column.
+    const bool accept = ColumnIndex(997) >= 0;
+    for (const char* box : {"FTAVMo", "FOzzTAVMo", "FIxuTAVMo"})
+        ShowSummaryRow(box, accept);
+    CompactSummaryPanel();
 }
 
 void TKx2PositionViewExFrm::UpdateValueCaptions() {
@@ -1154,14 +1437,19 @@ void TKx2PositionViewExFrm::SetSummaryMode(int mode) {
         FAcctSumPageCtrl->setTabData(index, QVariant::fromValue(sheet));
     };
     // The first summary layout whose bit is set is the one shown.
-    if (FSummaryMode & 1)
-        add(FAcctSumTab, QStringLiteral("Account Summary"));
-    else if (FSummaryMode & 2)
-        add(FOzzAcctSumTab, QStringLiteral("Account Summary"));
+    const std::pair<int, QWidget*> layouts[] = {
+        {1, FAcctSumTab}, {2, FOzzAcctSumTab}, {4, tabQae}, {64, FVRSKSumTab}, {128, FIxuAcctSumTab}};
+    for (const auto& [bit, sheet] : layouts)
+        if (FSummaryMode & bit) {
+            add(sheet, QStringLiteral("Account Summary"));
+            break;
+        }
     if (FSummaryMode & 8)
         add(tabFutures, QStringLiteral("Futures"));
     if (FSummaryMode & 16)
         add(tabLimit, QStringLiteral("Trading Limit"));
+    if (FSummaryMode & 32)
+        add(TabInternet, QStringLiteral("Internet"));
     FAcctSumPnl->setVisible(FAcctSumPageCtrl->count() > 0);
     if (FAcctSumPageCtrl->count() > 0) {
         FAcctSumPageCtrl->setCurrentIndex(0);
@@ -1169,38 +1457,86 @@ void TKx2PositionViewExFrm::SetSummaryMode(int mode) {
     }
 }
 
-void TKx2PositionViewExFrm::FormatSummaryValue(TAccount* account, QString& text, int id) {
-    const bool selected = FMultiCurrency && FCurrencyCombo->currentIndex() > 0;
-    const double value = account && !selected ? accountFigure(account, id) : 0;
-    text = TFormatter::FormatNumber(FAmountPrecision, true, value * SelectedRate() / EqualToRate()).trimmed();
+bool TKx2PositionViewExFrm::CurrencySelected() const {
+    if (!FMultiCurrency || FCurrencyCombo->currentIndex() <= 0)
+        return false;
+    const QString text = FCurrencyCombo->currentText();
+    return text.compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0 &&
+           text.compare(QLatin1String("Consolidated"), Qt::CaseInsensitive) != 0;
 }
 
-void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* account) {
-    if (!account)
+TMultiCurrencyData* TKx2PositionViewExFrm::SummaryRecord(TAccount* account, bool& consolidated) const {
+    consolidated = false;
+    if (!FMultiCurrency || !account)
+        return nullptr;
+    if (!CurrencySelected()) {
+        if (FExcludeUnConvertCur) {
+            consolidated = true;
+            return account->CurrencyList.Get(QStringLiteral("GROUP"));
+        }
+        return account->CurrencyList.Get(QStringLiteral("TOTAL"));
+    }
+    const QString currency = FCurrencyCombo->currentText();
+    TAccountModel* model = TAccountModel::GetInstance();
+    consolidated = !(model && model->IsUnconvertCurrency(account->AccountID, currency));
+    return account->CurrencyList.Get(currency);
+}
+
+void TKx2PositionViewExFrm::FormatSummaryValue(TAccount* account, TMultiCurrencyData* record, QString& text, int id) {
+    const bool selected = CurrencySelected();
+    const double value = record ? summaryFigure(account, record, id) : !selected ? summaryFigure(account, nullptr, id) : 0;
+    // A consolidated limit is already in the base currency.
+    bool consolidated = false;
+    if (FMultiCurrency && FShowConsolidated && isLimitId(id))
+        SummaryRecord(account, consolidated);
+    const double converted = consolidated ? value / EqualToRate() : value * SelectedRate() / EqualToRate();
+    text = TFormatter::FormatNumber(FAmountPrecision, true, converted).trimmed();
+}
+
+void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* shown) {
+    if (!shown)
         return;
     TPortfolioClass* portfolio = GetPortfolio(FAccount);
     if (!portfolio)
         return;
+    // Under the CNY mapping the first currency item shows the account itself and a later one
+    // its CNY twin.
+    TAccount* account = shown;
+    if (FCNYMapping && !FMultiCurrency) {
+        const QString plain = pvWithoutSuffix(shown->AccountID);
+        const QString id = FCurrencyCombo->currentIndex() > 0
+                               ? plain + TUserConfigMgr::GetInstance().CNYAcctSuffix()
+                               : plain;
+        if (TAccount* other = FindAccount(id))
+            account = other;
+    }
+    bool consolidated = false;
+    TMultiCurrencyData* record = SummaryRecord(account, consolidated);
+    TMultiCurrencyData* group = FMultiCurrency ? account->CurrencyList.Get(QStringLiteral("GROUP")) : nullptr;
+    const bool selected = CurrencySelected();
+    const double rate = SelectedRate() / EqualToRate();
     auto fill = [&](const SummaryRow* rows, int count) {
         for (int i = 0; i < count; ++i) {
             if (rows[i].id < 0)
                 continue;
+            // Consolidated limits come from the group row.
+            TMultiCurrencyData* source =
+                isLimitId(rows[i].id) && FShowConsolidated && consolidated && group ? group : record;
             QString text;
-            FormatSummaryValue(account, text, rows[i].id);
+            FormatSummaryValue(account, source, text, rows[i].id);
             setValue(QString::fromLatin1(rows[i].box), text);
         }
     };
-    const double rate = SelectedRate() / EqualToRate();
-    const bool selected = FMultiCurrency && FCurrencyCombo->currentIndex() > 0;
     auto asset = [&](const char* mvBox, const char* assetBox) {
         QLabel* box = Values.value(QString::fromLatin1(assetBox));
-        const double cash = selected ? 0 : account->CashBalance * rate;
+        const double cash = record ? record->CashBalance * rate : selected ? 0 : account->CashBalance * rate;
         const double total = cash + pvParseAmountText(Values.value(QString::fromLatin1(mvBox))->text());
         box->setText(TFormatter::FormatNumber(FAmountPrecision, false, total));
         const rt::TColor color = total < 0 ? kRed : cash < 0 ? kGreen : rt::TColor(-1);
         box->setStyleSheet(color == rt::TColor(-1) ? QString()
                                                    : QStringLiteral("color: %1").arg(rt::toQColor(color).name()));
     };
+    auto amount = [this](double value) { return TFormatter::FormatNumber(FAmountPrecision, false, value); };
     if (FSummaryMode & 1) {
         fill(kGenericRows, int(std::size(kGenericRows)));
         asset("FTMVMo", "FAssetMo");
@@ -1209,19 +1545,85 @@ void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* account) {
         fill(kOzzRows, int(std::size(kOzzRows)));
         asset("FOzzTMVMo", "FOzzAssetMo");
     }
+    if (FSummaryMode & 4)
+        fill(kQaeRows, int(std::size(kQaeRows)));
+    if (FSummaryMode & 64) {
+        fill(kVRSKRows, int(std::size(kVRSKRows)));
+        const QString currency = selected ? FCurrencyCombo->currentText() : QString();
+        const double cashFlow = portfolio->SumCurrencyCashFlow(currency);
+        const double equal = EqualToRate();
+        setValue(QStringLiteral("FVRSKTLMo"), amount(record ? record->GrossTradeLimit * rate : 0));
+        setValue(QStringLiteral("FVRSKMLMo"), amount(record ? record->CreditLimit * rate : 0));
+        setValue(QStringLiteral("FVRSKIDRMo"), amount(record ? record->DebitInterest * rate : 0));
+        setValue(QStringLiteral("FVRSKICRMo"), amount(record ? record->CreditInterest * rate : 0));
+        setValue(QStringLiteral("FVRSKABMo"),
+                 amount(record ? (record->AvailableBalance * SelectedRate() + cashFlow) / equal : cashFlow / equal));
+        asset("FVRSKTMVMo", "FVRSKNetAssetMo");
+    }
+    if (FSummaryMode & 128) {
+        fill(kIxuRows, int(std::size(kIxuRows)));
+        // The Ixu desk's available balance is the account update's, never the bank's.
+        const double available = record ? record->AvailableBalance : selected ? 0 : account->Attr469;
+        setValue(QStringLiteral("FIxuAvailableBMo"), TFormatter::FormatNumber(FAmountPrecision, true, available * rate).trimmed());
+        asset("FIxuTMVMo", "FIxuAssetMo");
+    }
     if (FSummaryMode & 8)
         fill(kFuturesRows, int(std::size(kFuturesRows)));
     if (FSummaryMode & 16) {
         fill(kLimitRows, int(std::size(kLimitRows)));
         portfolio->CalcTotals = true;
-        portfolio->RecalcTotals();
-        setValue(QStringLiteral("memo3_CompBuy"), TFormatter::FormatNumber(FAmountPrecision, false, portfolio->TotalBuyAmount * rate));
-        setValue(QStringLiteral("memo3_CompSell"), TFormatter::FormatNumber(FAmountPrecision, false, portfolio->TotalSellAmount * rate));
+        const TPortfolioAmounts totals =
+            FMultiCurrency && selected ? portfolio->SumAmountsByCurrency(FCurrencyCombo->currentText())
+                                       : TPortfolioAmounts{};
+        if (!(FMultiCurrency && selected))
+            portfolio->RecalcTotals();
+        const bool bySum = FMultiCurrency && selected;
+        setValue(QStringLiteral("memo3_CompBuy"), amount((bySum ? totals.buy : portfolio->TotalBuyAmount) * rate));
+        setValue(QStringLiteral("memo3_CompSell"), amount((bySum ? totals.sell : portfolio->TotalSellAmount) * rate));
         setValue(QStringLiteral("memo3_PendBuy"),
-                 TFormatter::FormatNumber(FAmountPrecision, false, portfolio->TotalPendingBuyAmount * rate));
+                 amount((bySum ? totals.pendingBuy : portfolio->TotalPendingBuyAmount) * rate));
+        if (ClientAppOn(QStringLiteral("CalcDWValue"))) {
+            setValue(QStringLiteral("memo3_Deposit"),
+                     amount((bySum ? totals.ccyBuy : portfolio->TotalCcyBuyAmount) * rate));
+            setValue(QStringLiteral("memo3_Withdraw"),
+                     amount((bySum ? totals.ccySell : portfolio->TotalCcySellAmount) * rate));
+        }
     }
-    FAcctInfoMo->setPlainText(ShowAccountInfo(FindAccount(pvWithoutSuffix(FAccount))));
-    FAcctStatusLb->setText(QStringLiteral("Status : Active"));
+    if (FSummaryMode & 32)
+        fill(kInternetRows, int(std::size(kInternetRows)));
+    TAccount* plain = FindAccount(pvWithoutSuffix(FAccount));
+    FAcctInfoMo->setPlainText(ShowAccountInfo(plain));
+    FAcctStatusLb->setText(AccountStatusText(plain ? plain : account));
+    ShowAccruedInterest(plain ? plain : account);
+}
+
+QString TKx2PositionViewExFrm::AccountStatusText(TAccount* account) const {
+    if (!FLoadAcctStatus || !account)
+        return QStringLiteral("Status : Active");
+    const int bits = account->GetAcctStatus();
+    const char* word = bits & 1 ? "Suspend" : bits & 2 ? "Sell Only" : "Normal";
+    return QStringLiteral("Status : ") + QLatin1String(word);
+}
+
+void TKx2PositionViewExFrm::AccountStatusChanged(TAccount* account) {
+    if (account && pvWithoutSuffix(account->AccountID) == FAccount)
+        FAcctStatusLb->setText(AccountStatusText(account));
+}
+
+void TKx2PositionViewExFrm::ShowAccruedInterest(TAccount* account) {
+    if (!FCustomData)
+        return;
+    QList<QPair<QString, double>> rows;
+    if (account)
+        for (auto it = account->AccrueInterest.cbegin(); it != account->AccrueInterest.cend(); ++it)
+            rows.append({it.key(), it.value()});
+    std::sort(rows.begin(), rows.end());
+    AccrueInterestGrid->setRowCount(rows.isEmpty() ? 2 : int(rows.size()) + 1);
+    AccrueInterestGrid->clearRow(1);
+    for (int i = 0; i < rows.size(); ++i) {
+        AccrueInterestGrid->setCells(0, i + 1, rows[i].first);
+        AccrueInterestGrid->setCells(1, i + 1, TFormatter::FormatFloatAligned(rows[i].second).trimmed());
+    }
 }
 
 QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
@@ -1497,7 +1899,64 @@ void TKx2PositionViewExFrm::FAggregatedSubAcctMenuClick() {
 }
 
 void TKx2PositionViewExFrm::FCurrencyComboChange() {
+    UpdateConsolidatedCaptions();
     ReloadAccount(FAccount);
+}
+
+void TKx2PositionViewExFrm::UpdateConsolidatedCaptions() {
+    if (!FShowConsolidated)
+        return;
+    const int language =
+        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
+    // A messages file without the key keeps the English caption.
+    auto text = [language](const char* key, const char* english) {
+        const QString found =
+            TResourceMan::GetInstance().GetString(QStringLiteral("ResourceStrings"), QString::fromLatin1(key), language);
+        return found.isEmpty() ? QString::fromLatin1(english) : found;
+    };
+    QString prefix = text("Res_Consolidated", "Consolidated");
+    if (language == 1)
+        prefix += u' ';
+    TAccountModel* model = TAccountModel::GetInstance();
+    const bool consolidated =
+        FMultiCurrency && (!CurrencySelected() ? FExcludeUnConvertCur
+                                               : !(model && model->IsUnconvertCurrency(FAccount, FCurrencyCombo->currentText())));
+    auto tabShown = [this](QWidget* sheet) {
+        for (int i = 0; i < FAcctSumPageCtrl->count(); ++i)
+            if (FAcctSumPageCtrl->tabData(i).value<QWidget*>() == sheet)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* box;
+        const char* key;
+        const char* english;
+        QWidget* sheet;  // captions of a tab only while it is shown
+    } captions[] = {
+        {"FITLMo", "Res_ITL", "Initial Trading Limit", nullptr},
+        {"FUTLMo", "Res_UTL", "Unrealized Trading Limit", nullptr},
+        {"BODWebTLMo", "Res_BodwebTLLb", "Initial Trading Limit (Internet)", nullptr},
+        {"WebTLMo", "Res_WebTLLb", "Trading Limit (Internet)", nullptr},
+        {"FOzzITLMo", "Res_ITL", "Initial Trading Limit", nullptr},
+        {"FOzzUTLMo", "Res_UTL", "Unrealized Trading Limit", nullptr},
+        {"MemoQae_BodTradeLmt", "Res_BODTL", "BOD Trade limit", nullptr},
+        {"MemoQae_TrdLmt", "Res_NewTL", "New Trade Limit", nullptr},
+        {"FVRSKTLMo", "Res_VRSKTL", "Trading Limit", nullptr},
+        {"FVRSKWTLMo", "Res_WebTLLb", "Trading Limit (Internet)", nullptr},
+        {"FIxuITLMo", "Res_ITL", "Initial Trading Limit", nullptr},
+        {"FIxuUTLMo", "Res_UTL", "Unrealized Trading Limit", nullptr},
+        {"memo2_TradingLimitInit", "Res_ITL", "Initial Trading Limit", tabFutures},
+        {"memo2_TradingLimit", "Res_UTL", "Unrealized Trading Limit", tabFutures},
+        {"memo3_TradingLimitInit", "Res_ITL", "Initial Trading Limit", tabLimit},
+        {"memo3_TradingLimit", "Res_UTL", "Unrealized Trading Limit", tabLimit},
+    };
+    for (const auto& c : captions) {
+        QLabel* label = Captions.value(QString::fromLatin1(c.box));
+        if (!label || (c.sheet && !tabShown(c.sheet)))
+            continue;
+        const QString caption = text(c.key, c.english);
+        label->setText(consolidated ? prefix + caption : caption);
+    }
 }
 
 void TKx2PositionViewExFrm::FEqualComboChange() {

@@ -25,7 +25,9 @@ class QStackedWidget;
 class QTabBar;
 class TAccount;
 class TAccountEdit;
+class TMultiCurrencyData;
 class TPortfolioClass;
+class TRiskManRecord;
 class TPositionDataClass;
 namespace rt {
 class TStringGrid;
@@ -66,7 +68,9 @@ public:
                                 bool aggregated, const Tcolinfo& column);
     virtual void GetPositionCellText(TPositionDataClass* position, TAccount* account, QString& text,
                                      const Tcolinfo& column);
-    virtual void FormatSummaryValue(TAccount* account, QString& text, int id);
+    // The figure of an attribute id from the currency row when one is given, else from the
+    // account while no currency is selected; converted and formatted.
+    virtual void FormatSummaryValue(TAccount* account, TMultiCurrencyData* record, QString& text, int id);
     virtual void PortfolioChanged(TPortfolioClass* portfolio);
     virtual void ShowPortfolio(TPortfolioClass* portfolio);
     virtual void ReloadAccount(const QString& account);
@@ -88,11 +92,16 @@ public:
     void FillPositionGrid(const QList<TPositionDataClass*>& list);
     void CollectMasterPositions(TPortfolioClass* portfolio, TAccount* account, double& acceptValue,
                                 double& marketValue, QList<TPositionDataClass*>& list);
-    void PairConvertSymbols(QList<TPositionDataClass*>& list);
+    // The hint text of a cell whose symbol converts into the pair's: the two positions' sum.
+    QString GetPairSumText(TPositionDataClass* position, TPositionDataClass* pair, bool aggregated, int id);
+    QString GetTotalCaption(int id) const;
     double GetAvailableQty(TPositionDataClass* position);
     double GetMarketValue(TPositionDataClass* position, bool gross);
     static double GetNetQuantity(const TPositionDataClass* position);
     double GetBodAvgPrice(TPositionDataClass* position);
+    // The average price of PVAvgPriceMode: 1 from the BOD position and today's buys, 2 the
+    // P&L engine's running average cost, else the portfolio's average cost.
+    double AveragePrice(TPortfolioClass* portfolio, TPositionDataClass* position);
     bool IsAggregated(const QString& account) const;
     TPortfolioClass* GetPortfolio(const QString& account);
     void CustomizeColumns();
@@ -104,8 +113,26 @@ public:
     int SummaryMode() const { return FSummaryMode; }
     void ShowAccountSummary(TAccount* account);
     QString ShowAccountInfo(TAccount* account);
+    // The status text of the account bar for the shown account.
+    QString AccountStatusText(TAccount* account) const;
+    void AccountStatusChanged(TAccount* account);
+    void ShowAccruedInterest(TAccount* account);
+    void ShowExtraInfo(int mode);
+    // The currency record and consolidated flag of the summary (no record without
+    // multi-currency).
+    TMultiCurrencyData* SummaryRecord(TAccount* account, bool& consolidated) const;
+    // The multi-currency information of the account model has arrived: the currency lists
+    // and the conversion controls follow the tradable currencies again.
+    void OnMultiCurrencyInfo();
+    // A risk attribute changed: AutoConvertSym of the shown account reloads it; a symbol's
+    // ClosingDate goes into its "Last Day for Open" cells.
+    void RiskAttributeChanged(const TRiskManRecord* record);
+    // The product master changed (group margins, account groups): the shown account is drawn again.
+    void ProductMasterChanged();
     double EqualToRate() const;
     double SelectedRate() const;
+    // A currency after the first item is chosen, and it is neither "ALL" nor "Consolidated".
+    bool CurrencySelected() const;
     bool IsMultiCurrency() const { return FMultiCurrency; }
 
     // --- actions ---
@@ -117,6 +144,8 @@ public:
     void LoanContractClick();
     void btnUnavailStockClick();
     void FSearchSymbolMenuClick();
+    void FRisKReportMenuClick();
+    void FOptionsPayOffClick();
     bool SelectSymbol(const QString& text);
     void FExportPosBtnClick();
     bool ExportTo(const QString& path);
@@ -157,21 +186,28 @@ public:
     QWidget* FAcctSumPnl = nullptr;
     QTabBar* FAcctSumPageCtrl = nullptr;
     QStackedWidget* FAcctSumPages = nullptr;
-    QWidget *FAcctSumTab = nullptr, *FOzzAcctSumTab = nullptr, *tabFutures = nullptr, *tabLimit = nullptr;
-    // The value boxes, by their names.
-    QHash<QString, QLabel*> Values;
-    QPushButton *btnReload = nullptr, *btnDetail = nullptr, *btnBODDetail = nullptr;
+    QWidget *FAcctSumTab = nullptr, *FOzzAcctSumTab = nullptr, *tabQae = nullptr, *FVRSKSumTab = nullptr,
+            *FIxuAcctSumTab = nullptr, *tabFutures = nullptr, *tabLimit = nullptr, *TabInternet = nullptr;
+    // The value boxes and their captions, by the boxes' names.
+    QHash<QString, QLabel*> Values, Captions;
+    QPushButton *btnReload = nullptr, *btnDetail = nullptr, *btnBODDetail = nullptr, *btnQaeDetail = nullptr,
+                *btnVRSKDetail = nullptr, *btnIxuDetail = nullptr;
+    QLabel* FExtraInfolbl = nullptr;
     rt::TStringGrid* FPositionGrid = nullptr;
+    QWidget* pAccrueInterest = nullptr;
+    rt::TStringGrid* AccrueInterestGrid = nullptr;
     QMenu* FPopupMenu = nullptr;
     QAction *FCustomColMenu = nullptr, *FFontMenu = nullptr, *FSearchSymbolMenu = nullptr,
-            *FAggregatedSubAcctMenu = nullptr;
+            *FAggregatedSubAcctMenu = nullptr, *FRisKReportMenu = nullptr, *FOptionsPayOff = nullptr;
 
     // Settings (LoadSettings).
     QString PVColumn;
     bool FHideZeroQty = true;
     int FPrecision = 0, FAmountPrecision = 0, FAvgPriceMode = 0, FNominalMode = 0;
     bool FSplitByAcctType = false, FAllowAggregated = false, FMktValByStatus = true;
-    bool FShowQueuedQty = false, FExcludeUnConvertCur = false;
+    bool FShowQueuedQty = false, FExcludeUnConvertCur = false, FShowConsolidated = false;
+    bool FLoadAcctStatus = false, FCustomData = false, FCNYMapping = false;
+    int FExtraInfoMode = 0;
     QString FAcctInfoUrl;
     QStringList FConcealExchanges, FT1Markets;
     QString FCustomerType;
@@ -191,6 +227,11 @@ protected:
     void FPositionGridSelectCell(int row, Qt::KeyboardModifiers mods);
     void ApplyRowColors();
     void UpdateValueCaptions();
+    // With ShowConsolidatedValue the limit captions say when their values are consolidated.
+    void UpdateConsolidatedCaptions();
+    void ShowSummaryRow(const char* box, bool on);
+    void CompactSummaryPanel();
+    void FitColumnWidths();
     QString CurrencyCaption() const;
     void setValue(const QString& box, const QString& text);
     QString qtyText(double value) const;
@@ -208,5 +249,7 @@ protected:
     std::vector<TNotifyHandle> m_handles;
     TAcctInUseGuard m_inUse;
     bool m_aggregationRequested = false;
+    // Each summary sheet's caption and value boxes, in their order.
+    QHash<QWidget*, QList<QPair<QLabel*, QLabel*>>> m_sheetRows;
     rt::TColor FOddRowColor = 0x00FFFFFF, FEvenRowColor = 0x00F5F5F5;
 };

@@ -5,7 +5,12 @@
 #include "KX2Dialogs.h"
 #include "OrderActionControl.h"
 #include "PortfolioList.h"
+#include "Kx2FunctionRegistry.h"
+#include "PLFilterRule.h"
 #include "PositionDataClass.h"
+#include "RiskManModel.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "StringAlignGridTool.h"
 #include "UserConfigMgr.h"
 #include "colList.h"
@@ -13,6 +18,7 @@
 
 #include "rtClock.h"
 #include "rtStringGrid.h"
+#include "rtStringList.h"
 #include "zubLog.h"
 
 #include <QSaveFile>
@@ -57,6 +63,46 @@ TPortfolioClass* PortfolioOf(const QString& account) {
         return p;
     list->AddPortfolio(account);
     return list->GetPortfolio(account);
+}
+
+bool TradingStatusCounts(const QString& symbol, bool byStatus) {
+    if (!byStatus)
+        return true;
+    TsubMgr* manager = TsubMgr::last();
+    const TsubItem* item = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
+    const QString status = item ? item->getValue(5) : QString();
+    return status.isEmpty() || IsActiveTradingStatus(status);
+}
+
+double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* position) {
+    TPLFilterRule* engine = TPLFilterRule::GetInstance();
+    TPLFilterRule local;
+    if (!engine)
+        engine = &local;
+    engine->CalcRealPL(portfolio, position);
+    return engine->LastAvgCost;
+}
+
+void OpenOptionsPayOff(QObject* sender, const QString& account, const QString& symbol) {
+    rt::TStringList pairs;
+    pairs.SetValue(QStringLiteral("Account"), account);
+    pairs.SetValue(QStringLiteral("Symbol"), symbol);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(sender, QStringLiteral("Options PayOff"), pairs.CommaText());
+}
+
+QString ClosingDateText(const QString& symbol) {
+    const TRiskManRecord* record = TSymbolRiskManModel::GetClosingDate(symbol);
+    return record && record->Status == rmRecStatusTrue ? record->Value.trimmed() : QString();
+}
+
+void WriteClosingDate(rt::TStringGrid& grid, int symbolCol, int dateCol, const TRiskManRecord* record) {
+    if (!record || record->Status != rmRecStatusTrue || record->Attribute != QLatin1String("ClosingDate"))
+        return;
+    if (symbolCol < 0 || dateCol < 0)
+        return;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (grid.Cells(symbolCol, r).trimmed() == record->ReceiverID)
+            grid.setCells(dateCol, r, record->Value);
 }
 
 QString LoginUser() {

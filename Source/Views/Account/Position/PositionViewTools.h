@@ -13,6 +13,7 @@ class TPortfolioClass;
 class TPositionDataClass;
 class TcolList;
 class TzubOrder;
+class TRiskManRecord;
 namespace rt {
 class TStringGrid;
 }
@@ -30,6 +31,50 @@ TAccount* FindAccount(const QString& id);
 // The account's portfolio, made and loaded by the portfolio list when it has none yet.
 TPortfolioClass* PortfolioOf(const QString& account);
 QString LoginUser();
+// Whether a symbol's value counts: with the status rule on, only while the symbol's trading
+// status (attribute 5 of its static item) is active or not yet known.
+bool TradingStatusCounts(const QString& symbol, bool byStatus);
+// The running average cost the P&L engine leaves after replaying the day's trades of the
+// position (the installed engine, or a plain one).
+double EngineAverageCost(TPortfolioClass* portfolio, TPositionDataClass* position);
+// The symbol a row converts into: the linked symbol of the static data (StaticKey), unless
+// that is the row's own symbol, as it is for most stocks.
+template <class Row>
+QString LinkedSymbol(const Row& row) {
+    return row.StaticKey == row.Symbol ? QString() : row.StaticKey;
+}
+// The row of the symbol `row` converts into, or null.
+template <class Row>
+Row* LinkedPartner(const QList<Row*>& rows, const Row& row) {
+    const QString linked = LinkedSymbol(row);
+    if (!linked.isEmpty())
+        for (Row* other : rows)
+            if (other->Symbol == linked)
+                return other;
+    return nullptr;
+}
+// Rows of symbols that convert into another: each such row pulls its partner's row directly
+// behind itself when the partner stands further down.
+template <class Row>
+void PlaceLinkedRows(QList<Row*>& rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString linked = LinkedSymbol(*rows[i]);
+        if (linked.isEmpty())
+            continue;
+        for (int n = i + 2; n < rows.size(); ++n)
+            if (rows[n]->Symbol == linked) {
+                rows.move(n, i + 1);
+                break;
+            }
+    }
+}
+// "Options Pay-Off": opens the option pay-off view on the account and symbol.
+void OpenOptionsPayOff(QObject* sender, const QString& account, const QString& symbol);
+// The symbol's closing date when its risk record holds one, else empty.
+QString ClosingDateText(const QString& symbol);
+// A closing-date record that arrived: its value goes into the date cell of every row of its
+// symbol, when both columns are shown.
+void WriteClosingDate(rt::TStringGrid& grid, int symbolCol, int dateCol, const TRiskManRecord* record);
 
 // The quantity a close order may carry: whole units, at most what the order field holds.
 double ClampCloseQty(double qty);

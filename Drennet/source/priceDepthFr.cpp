@@ -124,6 +124,7 @@ TpriceDepthFr::TpriceDepthFr(QWidget* owner) : QWidget(owner) {
         for (int c = 1; c < gridTicker->ColCount(); ++c)
             if (gridTicker->ContentWidth(c) > gridTicker->ColWidths(c))
                 gridTicker->setColWidths(c, gridTicker->ContentWidth(c));
+        requestWidth();
     };
     ShowOrderSwitch = sosOff;
     IniPrecision = -1;
@@ -539,6 +540,31 @@ void TpriceDepthFr::fitTextToColumns() {
         if (need > grid->ColWidths(c))
             grid->setColWidths(c, need);
     }
+    requestWidth();
+}
+
+int TpriceDepthFr::NeededWidth() const {
+    // The grids fill the frame's width, so what they lack is what the frame lacks.
+    const int lacking = qMax(grid->GridWidth() - grid->width(),
+                             panel1->isHidden() ? 0 : gridTicker->GridWidth() - gridTicker->width());
+    return width() + qMax(lacking, 0);
+}
+
+void TpriceDepthFr::requestWidth() {
+    // Widened columns come out of a resize or a paint; the host's window is resized once
+    // that is over, and only while the columns still run past the edge.
+    if (!OnWidthRequest || m_widthRequestPending)
+        return;
+    m_widthRequestPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_widthRequestPending = false;
+            const int need = NeededWidth();
+            if (need > width() && OnWidthRequest)
+                OnWidthRequest(need);
+        },
+        Qt::QueuedConnection);
 }
 
 void TpriceDepthFr::resizeColumns() {

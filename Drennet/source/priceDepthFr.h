@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -83,6 +84,11 @@ public:
     rt::TColor DownColor = 0x0000C000;
     rt::TColor EqualColor = rt::clWindowText;
     bool ShowQueueInfo = false;
+    // Asked, with the frame width the fitted columns need, whenever the columns fitted to
+    // their texts run past the frame's right edge; the host grows its window to it.
+    std::function<void(int width)> OnWidthRequest;
+    // The frame width at which no column of the depth or the ticker is cut.
+    int NeededWidth() const;
 
     // The subscribed item (nullptr when none) and the precision in use.
     TAttrObject* item() const { return m_item; }
@@ -125,6 +131,7 @@ private:
     int separatorCol() const { return levels() + 1; }
     void detach();
     void fitTextToColumns();
+    void requestWidth();
 
     QString m_symbol;
     QString m_caption;
@@ -154,4 +161,5 @@ private:
     QString m_face;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
+    bool m_widthRequestPending = false;
 };

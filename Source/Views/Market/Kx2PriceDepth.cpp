@@ -160,6 +160,14 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     layout->setSpacing(0);
     layout->addWidget(InputPanel);
     layout->addWidget(panel2, 1);
+    // A larger price font fits the columns to their texts; the window grows by what the
+    // frame lacks rather than cutting the outer levels off.
+    m_frame->OnWidthRequest = [this](int width) {
+        QWidget* host = parentWidget();
+        if (!host || !OnResizeRequest)
+            return;
+        OnResizeRequest(this, QRect(0, 0, host->width() + width - m_frame->width(), 0));
+    };
 
     connect(cmbMarket, &QComboBox::activated, this, [this](int) { cmbMarketChange(); });
     connect(cmbSeries, &QComboBox::activated, this, [this](int) { cmbSeriesChange(); });

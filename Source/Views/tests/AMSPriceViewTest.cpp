@@ -3,11 +3,14 @@
 
 #include "AMSPriceFr.h"
 #include "BtnGroupBox.h"
+#include "FakeSessionModel.h"
 #include "GlobalSelection.h"
 #include "Kx2AMSPricePanelView.h"
 #include "Kx2AMSPriceView.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
+#include "MarketStatusControl.h"
 #include "MarketTestSupport.h"
 #include "UserConfigMgr.h"
 #include "WaitUntil.h"
@@ -16,6 +19,7 @@
 #include "subPriceSource.h"
 #include "zubOrder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +157,201 @@ TEST_F(AMSPriceView, TheStripsShowTheSessionsAndCasTakesOverFromVcm) {
             EXPECT_EQ(view->POSStrip()->LabPOSUpperLimitValue->text(), "70");
         }
     }
+}
+
+// The view opened in a session whose price feed is of the given type.
+struct FeedSession : FakeSessionModel {
+    explicit FeedSession(int type) {
+        auto source = std::make_unique<TMarketDataSource>();
+        source->market = "SEHK";
+        source->type = type;
+        AddMarketDataSource(std::move(source));
+    }
+};
+
+std::unique_ptr<TKx2AMSPriceFrm> openWithFeed(int type) {
+    TKx2BaseSessionModel::SetInstance(std::make_unique<FeedSession>(type));
+    TKx2AMSPriceFrm prototype;
+    return std::unique_ptr<TKx2AMSPriceFrm>(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+}
+
+TEST_F(AMSPriceView, TicketsAndModifyCommandsMoveItUnlessLockedAndTheSavedSymbolComesBack) {
+    auto* hub = TKx2EventMgr::GetInstance();
+    QWidget host;
+    view->setParent(&host);
+    TzubOrder ticket;
+    ticket.symbol = "00700";
+    // A ticket's symbol counts only once the view's window has been shown.
+    hub->DispathEntrySymbolChange(&ticket);
+    EXPECT_EQ(view->symbol(), "");
+    QWidget other;
+    hub->DispatchOnFormShown(&other);
+    hub->DispathEntrySymbolChange(&ticket);
+    EXPECT_EQ(view->symbol(), "");
+    hub->DispatchOnFormShown(&host);
+    hub->DispathEntrySymbolChange(&ticket);
+    EXPECT_EQ(view->symbol(), "00700");
+
+    hub->DispatchSavePreSymbolItem(&ticket);
+    TzubOrder modified;
+    modified.symbol = "00005";
+    hub->DispatchSymbolModifyOrderCmd(&modified);
+    EXPECT_EQ(view->symbol(), "00005");
+    hub->DispatchPreSymbolItem(&ticket);
+    EXPECT_EQ(view->symbol(), "00700");
+
+    view->handleZubBtnClick(button(*view, 1));  // lock
+    ASSERT_TRUE(view->GetSymbolLocked());
+    ticket.symbol = "00939";
+    hub->DispathEntrySymbolChange(&ticket);
+    hub->DispatchSymbolModifyOrderCmd(&modified);
+    hub->DispatchSavePreSymbolItem(&ticket);
+    view->setSymbol("00011");  // a layout still sets it
+    hub->DispatchPreSymbolItem(&ticket);
+    EXPECT_EQ(view->symbol(), "00011");
+    view->setParent(nullptr);
+}
+
+TEST_F(AMSPriceView, AnAuctionOfItsOwnMarketLiftsTheRedrawThrottle) {
+    view->setSymbol("00005");
+    feed->image("00005", "0|00005|1|61|2|61.05|3|61|20|SEHK|");
+    TAMSPriceFr* frame = view->QuoteFrame();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return frame->exchange() == "SEHK"; }));
+    frame->setUpdateInterval(600000);
+    const auto update = [&](const char* last) {
+        feed->deliver("update|00005|3|" + QByteArray(last) + "|");
+        QCoreApplication::processEvents();
+    };
+    update("61.1");
+    const int drawn = frame->redrawCount();
+    update("61.2");
+    EXPECT_EQ(frame->redrawCount(), drawn);  // held back by the interval
+
+    struct Case {
+        const char* market;
+        int status;
+        bool atOnce;
+    };
+    for (const Case& c : {Case{"HKFE", 2, false}, Case{"SEHK", 2, true}, Case{"SEHK", 1, false},
+                          Case{"SEHK", 9, true}}) {
+        SCOPED_TRACE(std::string(c.market) + " " + std::to_string(c.status));
+        frame->MarketClose = false;
+        TMarketStatusObj status;
+        status.Market = c.market;
+        status.Status = c.status;
+        TMarketStatusControl::GetInstance().Notifier().FireChannelizedEvent(CID_MARKETSTATUS,
+                                                                            &status);
+        EXPECT_EQ(frame->MarketClose, c.atOnce);
+        const int before = frame->redrawCount();
+        update(c.atOnce ? "61.3" : "61.4");
+        EXPECT_EQ(frame->redrawCount() > before, c.atOnce);
+    }
+}
+
+TEST_F(AMSPriceView, TheOldSingleSpecialBrokerMovesIntoTheList) {
+    struct Case {
+        const char *checked, *detail, *single, *schemeColor;
+        const char *wantDetail, *wantSingle, *wantColors, *wantSchemeColor;
+    };
+    for (const Case& c : {Case{"Y", "", "4321", "$000000FF", "4321", "", "$000000FF", ""},
+                          Case{"Y", "", "4321", "", "4321", "", "$00000000", ""},
+                          Case{"Y", "1111", "4321", "$000000FF", "1111", "4321", "", "$000000FF"},
+                          Case{"N", "", "4321", "$000000FF", "", "", "", ""}}) {
+        SCOPED_TRACE(c.detail + std::string("/") + c.single + "/" + c.checked);
+        TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+        store.StoreIniValue("Preference", "Color", "Night");
+        store.StoreIniValue("Preference", "SpecBrokerChecked", c.checked);
+        store.StoreIniValue("Preference", "DetailSpecialBroker", c.detail);
+        store.StoreIniValue("Preference", "DetailSpecialBrokerColor", "");
+        store.StoreIniValue("Preference", "SpecialBroker", c.single);
+        store.StoreIniValue("Night", "coSpecialBrokerColor", c.schemeColor);
+        TKx2EventMgr::GetInstance()->DispatchSpecialBrokerIDUpdate(nullptr);
+        EXPECT_EQ(store.GetStrValue("Preference", "DetailSpecialBroker"), c.wantDetail);
+        EXPECT_EQ(store.GetStrValue("Preference", "SpecialBroker"), c.wantSingle);
+        EXPECT_EQ(store.GetStrValue("Preference", "DetailSpecialBrokerColor"), c.wantColors);
+        EXPECT_EQ(store.GetStrValue("Night", "coSpecialBrokerColor"), c.wantSchemeColor);
+        EXPECT_EQ(view->QuoteFrame()->SpecialBroker(), c.wantDetail);
+    }
+}
+
+TEST_F(AMSPriceView, DelayedAndPerClickFeedsChangeSizeButtonsAndRefresh) {
+    struct RecordingSource : TsubPriceSource {
+        using TsubPriceSource::TsubPriceSource;
+        QStringList refreshed;
+        bool busy = false;
+        void RefreshOf(const QString& symbol) override {
+            busy = QApplication::overrideCursor() != nullptr;
+            refreshed << symbol;
+            throw std::runtime_error("no quota");
+        }
+    };
+    source.reset();
+    auto recording = std::make_unique<RecordingSource>(&feed->manager);
+
+    auto delayed = openWithFeed(3);
+    EXPECT_EQ(delayed->GetDefaultSize(), QRect(0, 0, 401, 372));
+    EXPECT_EQ(button(*delayed, 7), nullptr);
+    EXPECT_NE(button(*delayed, 4), nullptr);
+    EXPECT_FALSE(delayed->QuoteFrame()->ShowBrokerQueue());
+    EXPECT_EQ(delayed->QuoteFrame()->freeLabel1->text(), "Delayed prices");
+
+    auto perClick = openWithFeed(2);
+    EXPECT_EQ(perClick->GetDefaultSize(), QRect(0, 0, 720, 300));
+    EXPECT_EQ(button(*perClick, 7), nullptr);
+    EXPECT_EQ(button(*perClick, 4), nullptr);
+    TZubButton* refresh = button(*perClick, 23);
+    ASSERT_NE(refresh, nullptr);
+    perClick->handleZubBtnClick(refresh);  // no symbol: nothing fetched
+    perClick->setSymbol("00005");
+    perClick->handleZubBtnClick(refresh);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !recording->refreshed.isEmpty(); }));
+    EXPECT_EQ(recording->refreshed, QStringList{"00005"});
+    EXPECT_TRUE(recording->busy);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // back after the failure
+
+    auto streaming = openWithFeed(1);
+    EXPECT_EQ(streaming->GetDefaultSize(), QRect(0, 0, 662, 372));
+    EXPECT_NE(button(*streaming, 7), nullptr);
+    EXPECT_EQ(button(*streaming, 23), nullptr);
+    streaming.reset();
+    perClick.reset();
+    delayed.reset();
+    TKx2BaseSessionModel::SetInstance(nullptr);
+}
+
+TEST_F(AMSPriceView, WithAutoSizeTheWindowTakesTheQuotesBoundsAndTheQuantityPanel) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "EnabledAMSAutoSize", "y");
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    TKx2AMSPriceFrm prototype;
+    std::unique_ptr<TKx2AMSPriceFrm> sized(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    TKx2ApplicationProfile::SetInstance(nullptr);
+    ASSERT_TRUE(sized->IsAutoSize());
+    QList<QRect> asked;
+    sized->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
+    sized->GetZubButton();
+    sized->setSymbol("00005");
+    feed->image("00005", "0|00005|1|61|2|61.05|3|61|20|SEHK|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !asked.isEmpty(); }));
+    const QRect quote = sized->QuoteFrame()->PreferredRect;
+    EXPECT_GT(quote.width(), 0);
+    EXPECT_EQ(asked.last(), quote);
+    sized->handleZubBtnClick(button(*sized, 3));
+    EXPECT_EQ(asked.last().height(), quote.height() + 72);
+
+    // Without auto-size only the broker queue's button asks: the default with the queue,
+    // the quote's own width without it.
+    QList<QRect> plain;
+    view->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { plain << rect; };
+    view->setSymbol("00005");
+    view->handleZubBtnClick(button(*view, 3));
+    EXPECT_TRUE(plain.isEmpty());
+    view->handleZubBtnClick(button(*view, 7));
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0], view->QuoteFrame()->PreferredRect);
+    view->handleZubBtnClick(button(*view, 7));
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain[1], view->GetDefaultSize());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "MarketTestSupport.h"
 #include "SelectAttr.h"
 #include "UserConfigMgr.h"
+#include "VendorPortal.h"
 #include "VendorQuoteWeb.h"
 #include "WaitUntil.h"
 #include "subItem.h"
@@ -208,6 +209,16 @@ TEST_F(VendorQuoteViews, OnlyABareLibraryNameBesideTheProgramIsLoaded) {
                                  zubLogInfo))
             << name;
     }
+    // The stand-in library beside the program gives the password the demo's portals take,
+    // and their login page lets the user in with it.
+    set("AASTOCK", "PWDDLLName", "VendorPwd.dll");
+    set("AASTOCK", "broker", "DEMO");
+    set("AASTOCK", "loginURL", portal.url("/aastocks/login").toString());
+    testpeer::bindVendorPortals(portal);
+    auto view = open<TKx2AAStockFrame>();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return portal.requestCount() == 1; }));
+    EXPECT_TRUE(portal.lastRequest().body.contains(
+        "&Password=" + testpeer::vendorPortalPassword("ab12").toUtf8() + "&"));
 }
 
 TEST_F(VendorQuoteViews, LanguageCodes) {

@@ -1,6 +1,12 @@
 #include "Kx2MarketTopView.h"
 
 #include "topPriceFr.h"
+#include "FennickSet.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
+#include "colList.h"
+#include "multiPriceFormat.h"
+#include "multiPriceFr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
@@ -21,6 +27,12 @@ struct RegisterMarketTop {
 
 TKx2MarketTopFrame::TKx2MarketTopFrame(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2MarketTopFrame"));
+}
+
+TKx2MarketTopFrame::~TKx2MarketTopFrame() {
+    m_handles.clear();
+    // The watch list holds the column set: it goes first.
+    delete m_frame;
 }
 
 int TKx2MarketTopFrame::GetFrameGroupIndex() const {
@@ -49,7 +61,74 @@ TFrameKx2Base* TKx2MarketTopFrame::Clone() {
     // A new view opens on the first ranking list; a saved layout switches it to its own.
     if (!view->m_frame->choices.isEmpty())
         view->m_frame->setSymbol(view->m_frame->choices.first().section(u'=', 0, 0));
+    view->InitializeFrame();
+    // Every list shows the view's columns: the frame's own choice of columns runs first.
+    connect(view->m_frame->topBox, &QComboBox::currentIndexChanged, view,
+            [view] { view->m_frame->multiPrice->setColList(view->m_columns.get()); });
+    view->updateFont();
+    view->updateColor();
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        view->m_handles.push_back(hub->ListenChannel(
+            kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->updateColor(); }, view));
+        view->m_handles.push_back(hub->ListenChannel(
+            kx2cid::FONTUPDATE, [view](TObjectRef, TObjectRef) { view->updateFont(); }, view));
+    }
     return view;
+}
+
+void TKx2MarketTopFrame::InitializeFrame() {
+    TmultiPriceFr* list = m_frame->multiPrice;
+    list->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    m_columns = std::make_unique<TcolList>();
+    const struct {
+        const char* label;
+        int attr;
+        int alignment;
+    } columns[] = {{"zubLabelSymbol", 0, 1}, {"zubLabelName", 36, 1},  {"zubLabelBidSize", 16, 0},
+                   {"zubLabelBid", 1, 0},    {"zubLabelAsk", 2, 0},    {"zubLabelAskSize", 19, 0},
+                   {"zubLabelLast", 3, 0},   {"zubLabelVolume", 17, 0}, {"zubLabelTurnover", 38, 0}};
+    for (const auto& c : columns)
+        m_columns->AddColumn(c.attr, zubResourceString(QLatin1String(c.label)), c.alignment, 0, -1,
+                             csNormal);
+    list->setColList(m_columns.get());
+}
+
+void TKx2MarketTopFrame::updateFont() {
+    InitializeFont();
+    if (m_frame)
+        m_frame->multiPrice->setFixedFont(TitleFont);
+}
+
+void TKx2MarketTopFrame::updateColor() {
+    InitializeColor();
+    if (!m_frame)
+        return;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue("Preference", "Color");
+    const auto colour = [&](const char* key) {
+        return rt::TColor(store.GetIntValue(scheme, QLatin1String(key)));
+    };
+    TmultiPriceFr* list = m_frame->multiPrice;
+    list->setColorScheme(scheme);
+    list->MultiPricing->setFontColor(DataColor);
+    list->setColumnColor();
+    list->setBidColumnColor(colour("coBuyColorFground"));
+    list->setAskColumnColor(colour("coSellColorFground"));
+    list->BuyColor = colour("coBuyColorBground");
+    list->SellColor = colour("coSellColorBground");
+    list->setAlternateColor(colour("coAlerterBground"));
+    list->setSecondaryColor(colour("SBColor"));
+    list->MultiPricing->setSelectedColor(colour("coSelectedBground"));
+    // A scheme without its own size colours keeps the list's.
+    if (!store.GetStrValue(scheme, "coBidSizeFontColor").isEmpty())
+        list->SetBidSizeColumnColor(store.GetColorValue(scheme, "coBidSizeFontColor"));
+    if (!store.GetStrValue(scheme, "coAskSizeFontColor").isEmpty())
+        list->SetAskSizeColumnColor(store.GetColorValue(scheme, "coAskSizeFontColor"));
+    Fennick::TColorCombobox* box = m_frame->topBox;
+    box->SetFontColor(DataColor);
+    box->SetColor(NormalInputBackColor);
+    box->SetBorderColor(coBorderColor);
+    box->SetArrowColor(coArrowColor);
 }
 
 QByteArray TKx2MarketTopFrame::GetLayoutData() {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <memory>
+#include <vector>
+
+class TcolList;
 class TTopPriceFr;
 
 // The "MarketTop" view of the Market menu: the top-movers frame around one ranking list, which travels in its layout bytes as "Key=<code>".
@@ -9,6 +14,7 @@ class TKx2MarketTopFrame : public TFrameKx2Base {
     Q_OBJECT
 public:
     explicit TKx2MarketTopFrame(QWidget* owner = nullptr);
+    ~TKx2MarketTopFrame() override;
 
     QString GetFrameName() const override { return QStringLiteral("MarketTop"); }
     int GetFrameCategory() const override { return 4; }
@@ -26,7 +32,12 @@ public:
     void SetLayoutData(const QByteArray& data) override;
 
     TTopPriceFr* Frame() const { return m_frame; }
+    void InitializeFrame();
+    void updateFont();
+    void updateColor();
 
 private:
     TTopPriceFr* m_frame = nullptr;
+    std::unique_ptr<TcolList> m_columns;
+    std::vector<TNotifyHandle> m_handles;
 };

@@ -4,8 +4,6 @@
 #include "FennickSet.h"
 #include "Kx2EventMgr.h"
 #include "UserConfigMgr.h"
-#include "colList.h"
-#include "multiPriceFormat.h"
 #include "multiPriceFr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
@@ -29,11 +27,7 @@ TKx2MarketTopFrame::TKx2MarketTopFrame(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2MarketTopFrame"));
 }
 
-TKx2MarketTopFrame::~TKx2MarketTopFrame() {
-    m_handles.clear();
-    // The watch list holds the column set: it goes first.
-    delete m_frame;
-}
+TKx2MarketTopFrame::~TKx2MarketTopFrame() = default;
 
 int TKx2MarketTopFrame::GetFrameGroupIndex() const {
     return MarketViewSupport::newCategoryStyle() ? 4 : 1;
@@ -62,9 +56,6 @@ TFrameKx2Base* TKx2MarketTopFrame::Clone() {
     if (!view->m_frame->choices.isEmpty())
         view->m_frame->setSymbol(view->m_frame->choices.first().section(u'=', 0, 0));
     view->InitializeFrame();
-    // Every list shows the view's columns: the frame's own choice of columns runs first.
-    connect(view->m_frame->topBox, &QComboBox::currentIndexChanged, view,
-            [view] { view->m_frame->multiPrice->setColList(view->m_columns.get()); });
     view->updateFont();
     view->updateColor();
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
@@ -77,20 +68,11 @@ TFrameKx2Base* TKx2MarketTopFrame::Clone() {
 }
 
 void TKx2MarketTopFrame::InitializeFrame() {
-    TmultiPriceFr* list = m_frame->multiPrice;
-    list->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
-    m_columns = std::make_unique<TcolList>();
-    const struct {
-        const char* label;
-        int attr;
-        int alignment;
-    } columns[] = {{"zubLabelSymbol", 0, 1}, {"zubLabelName", 36, 1},  {"zubLabelBidSize", 16, 0},
-                   {"zubLabelBid", 1, 0},    {"zubLabelAsk", 2, 0},    {"zubLabelAskSize", 19, 0},
-                   {"zubLabelLast", 3, 0},   {"zubLabelVolume", 17, 0}, {"zubLabelTurnover", 38, 0}};
-    for (const auto& c : columns)
-        m_columns->AddColumn(c.attr, zubResourceString(QLatin1String(c.label)), c.alignment, 0, -1,
-                             csNormal);
-    list->setColList(m_columns.get());
+    // Each ranking keeps the frame's own columns, which show the figure it is ranked by
+    // (the change of the movers' lists, the volume or turnover of the active ones): one set
+    // for every list would rank the rows by a figure the list does not show.
+    m_frame->multiPrice->setColorScheme(
+        TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
 }
 
 void TKx2MarketTopFrame::updateFont() {

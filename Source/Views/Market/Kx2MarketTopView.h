@@ -3,10 +3,8 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
-#include <memory>
 #include <vector>
 
-class TcolList;
 class TTopPriceFr;
 
 // The "MarketTop" view of the Market menu: the top-movers frame around one ranking list, which travels in its layout bytes as "Key=<code>".
@@ -38,6 +36,5 @@ public:
 
 private:
     TTopPriceFr* m_frame = nullptr;
-    std::unique_ptr<TcolList> m_columns;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -1,11 +1,10 @@
-// The market top view's fixed columns and scheme colours, and the news view's colours.
+// The market top view's scheme colours, and the news view's colours.
 
 #include "FennickSet.h"
 #include "Kx2AMSNewsView.h"
 #include "Kx2EventMgr.h"
 #include "Kx2MarketTopView.h"
 #include "UserConfigMgr.h"
-#include "colList.h"
 #include "multiPriceFr.h"
 #include "newsfeedFr.h"
 #include "topPriceFr.h"
@@ -32,29 +31,12 @@ struct MarketTopView : ::testing::Test {
     static void set(const char* section, const char* key, const QString& value) {
         TUserConfigMgr::GetInstance().StoreIniValue(section, key, value);
     }
-    static QList<int> attributes(const TKx2MarketTopFrame& view) {
-        QList<int> out;
-        const TcolList* columns = view.Frame()->multiPrice->getColList();
-        for (int i = 0; columns && i < columns->getCount(); ++i)
-            out << columns->getColInfo(i)->attr;
-        return out;
-    }
     template <class View>
     static std::unique_ptr<View> open() {
         View prototype;
         return std::unique_ptr<View>(static_cast<View*>(prototype.Clone()));
     }
 };
-
-TEST_F(MarketTopView, EveryRankingListShowsTheViewsNineColumns) {
-    auto view = open<TKx2MarketTopFrame>();
-    const QList<int> fixed{0, 36, 16, 1, 2, 19, 3, 17, 38};
-    EXPECT_EQ(attributes(*view), fixed);
-    QComboBox* box = view->Frame()->topBox;
-    ASSERT_GT(box->count(), 2);
-    box->setCurrentIndex(2);  // a list whose own columns differ
-    EXPECT_EQ(attributes(*view), fixed);
-}
 
 TEST_F(MarketTopView, ColoursComeFromTheSchemeAndSizeColoursOnlyWhenItHasThem) {
     set("Night", "coBuyColorFground", "255");

@@ -144,6 +144,9 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     view->m_autoSize = autoSize.startsWith(u'Y', Qt::CaseInsensitive);
     view->m_frame->IsAutoWidthAndHeight = view->m_autoSize;
     view->InitMktDataMode();
+    // The quotes place their ladders with the start-of-day figures: the first view starts
+    // their one load (the broker names come with the session).
+    MarketDepthSupport::startBodDataLoad();
     view->UpdateSpecialBrokerID();
     view->UpdateQtyGrpBtnValue();
     // The trade rows come from the trade-information manager, with their buy and sell

@@ -5,11 +5,13 @@
 #include "BtnGroupBox.h"
 #include "FakeSessionModel.h"
 #include "GlobalSelection.h"
+#include "HttpServer.h"
 #include "Kx2AMSPricePanelView.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
+#include "LogCapture.h"
 #include "MarketStatusControl.h"
 #include "MarketTestSupport.h"
 #include "UserConfigMgr.h"
@@ -17,6 +19,7 @@
 #include "ZubButton.h"
 #include "eButton.h"
 #include "subPriceSource.h"
+#include "zubBodData.h"
 #include "zubOrder.h"
 
 #include <QApplication>
@@ -352,6 +355,27 @@ TEST_F(AMSPriceView, WithAutoSizeTheWindowTakesTheQuotesBoundsAndTheQuantityPane
     view->handleZubBtnClick(button(*view, 7));
     ASSERT_EQ(plain.size(), 2);
     EXPECT_EQ(plain[1], view->GetDefaultSize());
+}
+
+TEST_F(AMSPriceView, TheFirstViewStartsTheOneStartOfDayLoad) {
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setRoute("/bod.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text("x|00005|36|HARBOUR BANK|\r\n");
+    });
+    resetBodData();
+    EXPECT_EQ(BodDataHttp, nullptr);  // the view of the fixture had no address
+    TUserConfigMgr::GetInstance().SetBODDataURL(server.url("/bod.txt").toString());
+    kx2test::LogCapture log;
+    TKx2AMSPriceFrm prototype;
+    std::unique_ptr<TKx2AMSPriceFrm> first(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    zubBodDataHttp* loader = BodDataHttp;
+    ASSERT_NE(loader, nullptr);
+    std::unique_ptr<TKx2AMSPriceFrm> second(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    EXPECT_EQ(BodDataHttp, loader);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_TRUE(log.texts(zubLogError).isEmpty());
+    resetBodData();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontInfo>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -553,18 +554,28 @@ int TpriceDepthFr::NeededWidth() const {
 void TpriceDepthFr::requestWidth() {
     // Widened columns come out of a resize or a paint; the host's window is resized once
     // that is over, and only while the columns still run past the edge.
-    if (!OnWidthRequest || m_widthRequestPending)
+    if (m_widthRequestPending || !isVisible())
         return;
     m_widthRequestPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_widthRequestPending = false;
             const int need = NeededWidth();
-            if (need > width() && OnWidthRequest)
-                OnWidthRequest(need);
+            if (need > width() && !(OnWidthRequest && OnWidthRequest(need)))
+                shrinkToFit();
+            m_widthRequestPending = false;
         },
         Qt::QueuedConnection);
+}
+
+void TpriceDepthFr::shrinkToFit() {
+    // Smaller digits rather than cut ones, down to the smallest size the frame draws.
+    QFont f = getTextFont();
+    for (int size = QFontInfo(f).pixelSize() - 1; size >= m_minSize && NeededWidth() > width();
+         --size) {
+        f.setPixelSize(size);
+        setTextFont(f);
+    }
 }
 
 void TpriceDepthFr::resizeColumns() {

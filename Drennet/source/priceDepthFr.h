@@ -85,8 +85,9 @@ public:
     rt::TColor EqualColor = rt::clWindowText;
     bool ShowQueueInfo = false;
     // Asked, with the frame width the fitted columns need, whenever the columns fitted to
-    // their texts run past the frame's right edge; the host grows its window to it.
-    std::function<void(int width)> OnWidthRequest;
+    // their texts run past the frame's right edge: true when the host grows its window to
+    // it. A host that cannot (or none) has the font give way until the columns fit.
+    std::function<bool(int width)> OnWidthRequest;
     // The frame width at which no column of the depth or the ticker is cut.
     int NeededWidth() const;
 
@@ -132,6 +133,7 @@ private:
     void detach();
     void fitTextToColumns();
     void requestWidth();
+    void shrinkToFit();
 
     QString m_symbol;
     QString m_caption;

@@ -1,6 +1,7 @@
 #include "Kx2PriceDepth.h"
 
 #include "FennickSet.h"
+#include "FormChild.h"
 #include "GlobalSelection.h"
 #include "InputProductIdForm.h"
 #include "Kx2EventMgr.h"
@@ -163,10 +164,12 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     // A larger price font fits the columns to their texts; the window grows by what the
     // frame lacks rather than cutting the outer levels off.
     m_frame->OnWidthRequest = [this](int width) {
-        QWidget* host = parentWidget();
-        if (!host || !OnResizeRequest)
-            return;
+        // A docked window keeps the width of its dock site.
+        auto* host = qobject_cast<TFormChild*>(parentWidget());
+        if (!host || host->IsDocked() || !OnResizeRequest)
+            return false;
         OnResizeRequest(this, QRect(0, 0, host->width() + width - m_frame->width(), 0));
+        return true;
     };
 
     connect(cmbMarket, &QComboBox::activated, this, [this](int) { cmbMarketChange(); });

@@ -20,6 +20,7 @@
 #include "subPriceSource.h"
 #include "zubOrder.h"
 
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -320,6 +321,42 @@ TEST_F(PriceDepthView, AtTheDesksPriceFontTheWindowWidensUntilNoDepthTextIsCut) 
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(host.width(), width);
+    }
+}
+
+TEST_F(PriceDepthView, AFrameWhoseHostCannotGrowShrinksItsFontUntilNothingIsCut) {
+    // A docked window keeps its dock site's width; a frame without a host has no window
+    // to ask.
+    for (bool hosted : {true, false}) {
+        SCOPED_TRACE(hosted ? "docked" : "no host");
+        QByteArray depth = "20|HKFE|22|2|";
+        for (int level = 1; level <= 5; ++level) {
+            depth += QByteArray::number(DepthAttributes::bidPrice(level)) + '|' +
+                     QByteArray::number(19812 - level) + '|' +
+                     QByteArray::number(DepthAttributes::askPrice(level)) + '|' +
+                     QByteArray::number(19813 + level) + '|' +
+                     QByteArray::number(DepthAttributes::bidQty(level)) + "|1201|" +
+                     QByteArray::number(DepthAttributes::askQty(level)) + "|3401|";
+        }
+        TpriceDepthFr frame;
+        int asked = 0;
+        if (hosted)
+            frame.OnWidthRequest = [&asked](int) {
+                ++asked;
+                return false;
+            };
+        frame.SetAutoAdjustFontSize(false);
+        frame.resize(672, 110);
+        frame.setSymbol("HSIZ4");
+        feed->image("HSIZ4", depth);
+        frame.setTextFont(FixedPitchFont(QStringLiteral("Lucida Console"), 22));
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_TRUE(kx2test::waitUntil([&] { return cutTexts(frame.grid).isEmpty(); }))
+            << cutTexts(frame.grid).join(", ").toStdString();
+        EXPECT_LT(QFontInfo(frame.getTextFont()).pixelSize(), 22);
+        EXPECT_EQ(frame.width(), 672);
+        EXPECT_EQ(asked > 0, hosted);
     }
 }
 

@@ -259,6 +259,21 @@ TEST_F(PriceDepthView, ACompactOpeningHidesTheInputAndUnlinksButShowsTheSymbol) 
 }
 
 
+// Five levels of a futures contract whose prices and sizes take four and five digits.
+QByteArray fiveDigitDepth() {
+    QByteArray depth = "20|HKFE|22|2|";
+    const auto pair = [&depth](int id, int value) {
+        depth += QByteArray::number(id) + '|' + QByteArray::number(value) + '|';
+    };
+    for (int level = 1; level <= 5; ++level) {
+        pair(DepthAttributes::bidPrice(level), 19812 - level);
+        pair(DepthAttributes::askPrice(level), 19813 + level);
+        pair(DepthAttributes::bidQty(level), 1200 + level);
+        pair(DepthAttributes::askQty(level), 3400 + level);
+    }
+    return depth;
+}
+
 // Every text of the depth and the ticker against the cell it is drawn in: the whole text
 // with a pixel to spare on each side, and the cell inside what the grid shows.
 QStringList cutTexts(rt::TStringGrid* grid) {
@@ -286,18 +301,8 @@ TEST_F(PriceDepthView, AtTheDesksPriceFontTheWindowWidensUntilNoDepthTextIsCut) 
                           Case{"the font picked for the height", true, 0}}) {
         SCOPED_TRACE(c.name);
         auto view = open("");
-        QByteArray depth = "20|HKFE|22|2|110|10:15:02 3 19810 19810 A|";
-        for (int level = 1; level <= 5; ++level) {
-            const auto pair = [&depth](int id, int value) {
-                depth += QByteArray::number(id) + '|' + QByteArray::number(value) + '|';
-            };
-            pair(DepthAttributes::bidPrice(level), 19812 - level);
-            pair(DepthAttributes::askPrice(level), 19813 + level);
-            pair(DepthAttributes::bidQty(level), 1200 + level);
-            pair(DepthAttributes::askQty(level), 3400 + level);
-        }
         group("HSI", {"HSIZ4"});
-        feed->image("HSIZ4", depth);
+        feed->image("HSIZ4", "110|10:15:02 3 19810 19810 A|" + fiveDigitDepth());
         TpriceDepthFr* frame = view->Frame();
         frame->SetAutoAdjustFontSize(c.autoFont);
         TFormChild host(nullptr, view.release());
@@ -329,15 +334,6 @@ TEST_F(PriceDepthView, AFrameWhoseHostCannotGrowShrinksItsFontUntilNothingIsCut)
     // to ask.
     for (bool hosted : {true, false}) {
         SCOPED_TRACE(hosted ? "docked" : "no host");
-        QByteArray depth = "20|HKFE|22|2|";
-        for (int level = 1; level <= 5; ++level) {
-            depth += QByteArray::number(DepthAttributes::bidPrice(level)) + '|' +
-                     QByteArray::number(19812 - level) + '|' +
-                     QByteArray::number(DepthAttributes::askPrice(level)) + '|' +
-                     QByteArray::number(19813 + level) + '|' +
-                     QByteArray::number(DepthAttributes::bidQty(level)) + "|1201|" +
-                     QByteArray::number(DepthAttributes::askQty(level)) + "|3401|";
-        }
         TpriceDepthFr frame;
         int asked = 0;
         if (hosted)
@@ -348,7 +344,7 @@ TEST_F(PriceDepthView, AFrameWhoseHostCannotGrowShrinksItsFontUntilNothingIsCut)
         frame.SetAutoAdjustFontSize(false);
         frame.resize(672, 110);
         frame.setSymbol("HSIZ4");
-        feed->image("HSIZ4", depth);
+        feed->image("HSIZ4", fiveDigitDepth());
         frame.setTextFont(FixedPitchFont(QStringLiteral("Lucida Console"), 22));
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));

@@ -69,9 +69,6 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     // The prototype stays a bare registration; only opened views hold a quote frame.
     view->m_frame = new TAMSPriceFr(view, Normal, 0);
     view->m_frame->setObjectName(QStringLiteral("AMSPrice"));
-    // The quote takes the user's colour scheme of the price frames.
-    view->m_frame->setColorScheme(
-        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
     // A code typed into the frame's own symbol box is the view's code from then on: its
     // title, its Windows menu entry and the layout it saves follow what is shown.
     view->m_frame->OnSymbolChange = [view](void*) { view->HandleSymbolChange(); };
@@ -134,6 +131,7 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
         on(kx2cid::SPECIALBROKERID, [view](TObjectRef) { view->UpdateSpecialBrokerID(); });
         on(kx2cid::PRESYMBOLUPDATE, [view](TObjectRef) { view->UpdatePreSymbol(); });
         on(kx2cid::SAVEPRESYMBOL, [view](TObjectRef) { view->HandleSavePreSymbol(); });
+        on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->updateColor(); });
     }
     view->m_handles.push_back(TMarketStatusControl::GetInstance().RegisterMarketStatusCallback(
         view, [view](TMarketStatusObj* status) { view->MarketStatusUpdate(status); }));
@@ -147,6 +145,7 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     // The quotes place their ladders with the start-of-day figures: the first view starts
     // their one load (the broker names come with the session).
     MarketDepthSupport::startBodDataLoad();
+    view->updateColor();
     view->UpdateSpecialBrokerID();
     view->UpdateQtyGrpBtnValue();
     // The trade rows come from the trade-information manager, with their buy and sell
@@ -243,7 +242,11 @@ QByteArray TKx2AMSPriceFrm::GetLayoutData() {
     return GetBytes(rt::joinCommaText({QStringLiteral("IsShownInput=") + QString::number(QtyPanelState),
                                        QStringLiteral("IsShowBrokerQueue=") + QString::number(QueueState),
                                        QStringLiteral("symbol=") + m_code,
+                                       QStringLiteral("Font=") + (m_frame ? GetFontString(m_frame->getTextFont()) : QString()),
                                        QStringLiteral("Lock=") + QString::number(LockState),
+                                       QStringLiteral("Colors=") + GetColors(),
+                                       QStringLiteral("Show_Broker_Name=") +
+                                           QLatin1String(m_frame && m_frame->ShowBrokerName() ? "1" : "0"),
                                        QStringLiteral("AMSPriceMode=") + QString::number(mode)}));
 }
 
@@ -282,6 +285,75 @@ void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
     }
     if (values.IndexOfName(QStringLiteral("AMSPriceMode")) >= 0)
         ChangeMode(MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("AMSPriceMode"))));
+    if (!m_frame)
+        return;
+    // The saved font comes back in the colour the quote's prices have now.
+    if (values.IndexOfName(QStringLiteral("Font")) >= 0 &&
+        !values.Values(QStringLiteral("Font")).trimmed().isEmpty())
+        m_frame->setTextFont(GetFontFromString(values.Values(QStringLiteral("Font"))));
+    if (values.IndexOfName(QStringLiteral("Show_Broker_Name")) >= 0)
+        m_frame->setShowBrokerName(values.Values(QStringLiteral("Show_Broker_Name")) == QLatin1String("1"));
+}
+
+QString TKx2AMSPriceFrm::GetColors() const {
+    if (!m_frame)
+        return {};
+    return rt::joinCommaText({QStringLiteral("ColorScheme=") + m_frame->ColorScheme(),
+                              QStringLiteral("BidColor=") + QString::number(qint32(m_frame->BuyColor())),
+                              QStringLiteral("AskColor=") + QString::number(qint32(m_frame->SellColor())),
+                              QStringLiteral("BidFontColor=") + QString::number(qint32(m_frame->BuyTextColor())),
+                              QStringLiteral("AskFontColor=") + QString::number(qint32(m_frame->SellTextColor()))});
+}
+
+void TKx2AMSPriceFrm::updateColor() {
+    InitializeColor();
+    applyBackColor(this, BackColor);
+    if (!m_frame)
+        return;
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    m_frame->setColorScheme(scheme);
+    // A scheme that does not name a bid or ask colour leaves the quote's own one, so an older
+    // scheme does not turn the ladders black.
+    const auto schemeColor = [&](const char* key, void (TAMSPriceFr::*set)(rt::TColor)) {
+        const QString name = QString::fromLatin1(key);
+        if (!scheme.isEmpty() && !store.GetStrValue(scheme, name).isEmpty())
+            (m_frame->*set)(store.GetColorValue(scheme, name));
+    };
+    schemeColor("coBuyColorFground", &TAMSPriceFr::setBuyTextColor);
+    schemeColor("coSellColorFground", &TAMSPriceFr::setSellTextColor);
+    schemeColor("coBuyColorBground", &TAMSPriceFr::setBuyColor);
+    schemeColor("coSellColorBground", &TAMSPriceFr::setSellColor);
+    if (m_frame->symbolEdit)
+        m_frame->symbolEdit->SetBorderColor(coBorderColor);
+    if (m_frame->shieldBtn)
+        applyBackColor(m_frame->shieldBtn, ButtonBackColor);
+    for (Fennick::TColorCombobox* box : {m_frame->warrantBox, m_frame->relatedBox}) {
+        if (!box)
+            continue;
+        box->SetBorderColor(coBorderColor);
+        box->SetArrowColor(coArrowColor);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(pQtyButton), m_frame->parentWidget(),
+                       static_cast<QWidget*>(m_qtyBox)})
+        applyBackColor(w, BackColor);
+    if (m_qtyBox)
+        m_qtyBox->UpdateCustomColor(ButtonFontColor, ButtonBackColor);
+    m_frame->processAMSMessage(nullptr);
+    // The strips and their texts; each mark keeps the colour of the session it shows.
+    for (QWidget* strip : {pVCMNCAS, pPOS, static_cast<QWidget*>(m_vcmStrip),
+                           static_cast<QWidget*>(m_posStrip)})
+        applyBackColor(strip, BackColor);
+    for (QWidget* strip : {static_cast<QWidget*>(m_vcmStrip), static_cast<QWidget*>(m_posStrip)}) {
+        if (!strip)
+            continue;
+        for (QLabel* label : strip->findChildren<QLabel*>()) {
+            if (label->objectName() == QLatin1String("LabMark"))
+                continue;
+            applyBackColor(label, BackColor);
+            applyFontColor(label, DataColor);
+        }
+    }
 }
 
 QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {

@@ -60,6 +60,11 @@ public:
     void MarketStatusUpdate(TMarketStatusObj* status);
     void UpdateSpecialBrokerID();
     void InitMktDataMode();
+    // Recolours the quote, the quantity buttons and the session strips from the user's
+    // colour scheme (also on every colour change of the desk).
+    virtual void updateColor();
+    // The Colors entry of the layout: scheme and bid/ask colours of the quote.
+    QString GetColors() const;
     void ChangeRect();
     void RefreshPrice();
     bool IsAutoSize() const { return m_autoSize; }

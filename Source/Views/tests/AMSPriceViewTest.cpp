@@ -18,6 +18,7 @@
 #include "WaitUntil.h"
 #include "ZubButton.h"
 #include "eButton.h"
+#include "rtStringList.h"
 #include "subPriceSource.h"
 #include "zubBodData.h"
 #include "zubOrder.h"
@@ -101,8 +102,36 @@ TEST_F(AMSPriceView, ALockedViewKeepsItsSymbolButALayoutStillRestoresIt) {
     EXPECT_TRUE(view->GetSymbolLocked());
     TGlobalSelection::GetInstance().setValue(0, "00939");
     EXPECT_EQ(view->symbol(), "00700");
+    QFont font("Arial");
+    font.setPointSize(13);
+    font.setBold(true);
+    view->QuoteFrame()->setTextFont(font);
+    view->QuoteFrame()->setShowBrokerName(true);
     const QString saved = GetString(view->GetLayoutData());
-    EXPECT_EQ(saved, "IsShownInput=0,IsShowBrokerQueue=0,symbol=00700,Lock=0,AMSPriceMode=0");
+    rt::TStringList keys;
+    keys.SetCommaText(saved);
+    QStringList names;
+    for (int i = 0; i < keys.Count(); ++i)
+        names << keys.Names(i);
+    EXPECT_EQ(names, (QStringList{"IsShownInput", "IsShowBrokerQueue", "symbol", "Font", "Lock",
+                                  "Colors", "Show_Broker_Name", "AMSPriceMode"}));
+    EXPECT_EQ(keys.Values("symbol"), "00700");
+    EXPECT_EQ(keys.Values("Lock"), "0");
+    EXPECT_EQ(keys.Values("Show_Broker_Name"), "1");
+    // The font and the broker names come back; the colours are only written.
+    {
+        TKx2AMSPriceFrm prototype;
+        std::unique_ptr<TKx2AMSPriceFrm> copy(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+        copy->GetZubButton();
+        copy->SetLayoutData(GetBytes(saved));
+        const QFont back = copy->QuoteFrame()->getTextFont();
+        EXPECT_EQ(back.family(), "Arial");
+        EXPECT_EQ(back.pointSize(), 13);
+        EXPECT_TRUE(back.bold());
+        EXPECT_TRUE(copy->QuoteFrame()->ShowBrokerName());
+        copy->SetLayoutData(GetBytes("symbol=00005,Show_Broker_Name=yes"));
+        EXPECT_FALSE(copy->QuoteFrame()->ShowBrokerName());
+    }
 
     TKx2AMSPriceFrm prototype;
     std::unique_ptr<TKx2AMSPriceFrm> reopened(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
@@ -376,6 +405,40 @@ TEST_F(AMSPriceView, TheFirstViewStartsTheOneStartOfDayLoad) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return server.requestCount() == 1; }));
     EXPECT_TRUE(log.texts(zubLogError).isEmpty());
     resetBodData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AMSPriceView, AColourChangeRecoloursTheQuoteButtonsAndStripsButKeepsUnnamedLadderColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    TAMSPriceFr* frame = view->QuoteFrame();
+    const rt::TColor sellBefore = frame->SellColor();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "BackColor", "$00102030");
+    store.StoreIniValue("Night", "DataColor", "$0000FFFF");
+    store.StoreIniValue("Night", "coBuyColorFground", "$000000FF");
+    store.StoreIniValue("Night", "coSellColorFground", "$00FF0000");
+    store.StoreIniValue("Night", "coBuyColorBground", "$00332211");
+    // No coSellColorBground in this scheme.
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
+    EXPECT_EQ(frame->BuyTextColor(), rt::TColor(0x000000FF));
+    EXPECT_EQ(frame->SellTextColor(), rt::TColor(0x00FF0000));
+    EXPECT_EQ(frame->BuyColor(), rt::TColor(0x00332211));
+    EXPECT_EQ(frame->SellColor(), sellBefore);
+    const QColor back = rt::toQColor(0x00102030);
+    EXPECT_EQ(view->palette().color(QPalette::Window), back);
+    EXPECT_EQ(view->pQtyButton->palette().color(QPalette::Window), back);
+    EXPECT_EQ(view->VCMStrip()->LabRefPx->palette().color(QPalette::Window), back);
+    EXPECT_EQ(view->POSStrip()->LabPOSValue->palette().color(QPalette::WindowText),
+              rt::toQColor(0x0000FFFF));
+    // The layout's colour entry tells the scheme and the ladder colours as signed numbers.
+    rt::TStringList colors;
+    colors.SetCommaText(view->GetColors());
+    EXPECT_GE(colors.IndexOfName("ColorScheme"), 0);
+    EXPECT_EQ(colors.Values("BidColor"), QString::number(0x00332211));
+    EXPECT_EQ(colors.Values("AskFontColor"), QString::number(0x00FF0000));
 }
 
 }  // namespace

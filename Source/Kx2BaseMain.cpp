@@ -215,6 +215,13 @@ void TKx2BaseMain::FormCreate() {
                                        QWidget* parent) -> QDialog* {
         return order ? TFireChangeOrderForm::MakeForOrder(*order, focus, modal, parent) : nullptr;
     };
+    dialogs.OnMakeBookOddLotForm = [](TzubOrder* order, const QString& caption,
+                                      const QString& account,
+                                      std::function<bool(TzubOrder*)> place) -> QDialog* {
+        return order ? TFireChangeOrderForm::MakeForBooking(*order, caption, account,
+                                                            std::move(place), nullptr)
+                     : nullptr;
+    };
     dialogs.OnOpenFutureChangeForm = [](TzubOrder* order, int focus, bool modal,
                                         QWidget* parent) -> QDialog* {
         return order ? TChangeFutureOrderForm::MakeForOrder(*order, focus, modal, parent)

@@ -1,5 +1,7 @@
 #include "DemoDay.h"
 
+#include "VendorPortal.h"
+
 #include "rtIniFile.h"
 
 #include <QUrl>
@@ -59,6 +61,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     for (const char* name : {"brokers.txt", "brokers_cht.txt", "brokers_chs.txt"})
         http.setRouteFile(u'/' + QString::fromLatin1(name), demoFile(QString::fromLatin1(name)),
                           "text/plain");
+    bindVendorPortals(http);
     // The order book's Order Event History page: the order's current state as the order
     // server holds it.
     http.setRoute("/orderevent", [this](const Request& request) {

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontInfo>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -124,6 +125,7 @@ TpriceDepthFr::TpriceDepthFr(QWidget* owner) : QWidget(owner) {
         for (int c = 1; c < gridTicker->ColCount(); ++c)
             if (gridTicker->ContentWidth(c) > gridTicker->ColWidths(c))
                 gridTicker->setColWidths(c, gridTicker->ContentWidth(c));
+        requestWidth();
     };
     ShowOrderSwitch = sosOff;
     IniPrecision = -1;
@@ -538,6 +540,41 @@ void TpriceDepthFr::fitTextToColumns() {
         const int need = grid->ContentWidth(c);
         if (need > grid->ColWidths(c))
             grid->setColWidths(c, need);
+    }
+    requestWidth();
+}
+
+int TpriceDepthFr::NeededWidth() const {
+    // The grids fill the frame's width, so what they lack is what the frame lacks.
+    const int lacking = qMax(grid->GridWidth() - grid->width(),
+                             panel1->isHidden() ? 0 : gridTicker->GridWidth() - gridTicker->width());
+    return width() + qMax(lacking, 0);
+}
+
+void TpriceDepthFr::requestWidth() {
+    // Widened columns come out of a resize or a paint; the host's window is resized once
+    // that is over, and only while the columns still run past the edge.
+    if (m_widthRequestPending || !isVisible())
+        return;
+    m_widthRequestPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int need = NeededWidth();
+            if (need > width() && !(OnWidthRequest && OnWidthRequest(need)))
+                shrinkToFit();
+            m_widthRequestPending = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void TpriceDepthFr::shrinkToFit() {
+    // Smaller digits rather than cut ones, down to the smallest size the frame draws.
+    QFont f = getTextFont();
+    for (int size = QFontInfo(f).pixelSize() - 1; size >= m_minSize && NeededWidth() > width();
+         --size) {
+        f.setPixelSize(size);
+        setTextFont(f);
     }
 }
 

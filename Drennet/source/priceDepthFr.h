@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -83,6 +84,12 @@ public:
     rt::TColor DownColor = 0x0000C000;
     rt::TColor EqualColor = rt::clWindowText;
     bool ShowQueueInfo = false;
+    // Asked, with the frame width the fitted columns need, whenever the columns fitted to
+    // their texts run past the frame's right edge: true when the host grows its window to
+    // it. A host that cannot (or none) has the font give way until the columns fit.
+    std::function<bool(int width)> OnWidthRequest;
+    // The frame width at which no column of the depth or the ticker is cut.
+    int NeededWidth() const;
 
     // The subscribed item (nullptr when none) and the precision in use.
     TAttrObject* item() const { return m_item; }
@@ -125,6 +132,8 @@ private:
     int separatorCol() const { return levels() + 1; }
     void detach();
     void fitTextToColumns();
+    void requestWidth();
+    void shrinkToFit();
 
     QString m_symbol;
     QString m_caption;
@@ -154,4 +163,5 @@ private:
     QString m_face;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
+    bool m_widthRequestPending = false;
 };

@@ -16,6 +16,8 @@
 #include "PositionDataClass.h"
 #include "RecordServices.h"
 #include "AttrObject.h"
+#include "Alerter.h"
+#include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "WorkingForm.h"
 #include "rtClock.h"
@@ -495,6 +497,33 @@ bool TKx2OrderEntryControl::ShowCustomInfoDialogFilled(void*, TzubOrder* order) 
     if (form)
         runModal(*form);
     return true;
+}
+
+bool TKx2OrderEntryControl::BookOddLot(void* sender, TzubOrder* order) {
+    if (!order || !OnMakeBookOddLotForm)
+        return false;
+    const int language = TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language");
+    const auto text = [language](const char* id) {
+        return TResourceMan::GetInstance().GetResourceString(QLatin1String(id), language);
+    };
+    const QString caption = QStringLiteral("%1, %2:%3, %4:%5")
+                                .arg(text("Book OddLot"), text("Ref No"), order->refNo,
+                                     text("Broker"), order->counterParty);
+    // The booking is this operator's order, whoever entered the board's.
+    order->orderSource = TAlerter::SessionOrderSource();
+    bool placed = false;
+    std::unique_ptr<QDialog> form(OnMakeBookOddLotForm(
+        order, caption, TGlobalSelection::GetInstance().getValue(10),
+        [this, sender, &placed](TzubOrder* changed) {
+            TOrderActionControl* svc = service();
+            placed = svc && changed && svc->DoPlaceOrder(sender, changed);
+            return placed;
+        }));
+    if (!form)
+        return false;
+    form->resize(form->width(), 345);
+    runModal(*form);
+    return placed;
 }
 
 // --- Orvo ---

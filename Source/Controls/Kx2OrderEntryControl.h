@@ -91,6 +91,16 @@ public:
     bool OpenTradeAllocation(void* sender, TzubOrder* order);
     bool OpenCombineOrder(void* sender, TzubOrder* order);
     bool OpenManualTradeRoute(void* sender, TzubOrder* order);
+    // Books an odd-lot board entry: the dealer picks the account in an account-only change
+    // dialog, and the entry is placed as a new order for it. Whether an order was placed.
+    bool BookOddLot(void* sender, TzubOrder* order);
+    // The account-only dialog lives with the stock ticket; its unit binds the maker (a
+    // modal dialog loaded with the order under the caption, the account preset, whose OK
+    // hands the changed order to `place`).
+    using TBookFormMaker = std::function<QDialog*(TzubOrder* order, const QString& caption,
+                                                  const QString& account,
+                                                  std::function<bool(TzubOrder*)> place)>;
+    TBookFormMaker OnMakeBookOddLotForm;
     // The custom-information dialog lives with the order views; its unit binds the maker
     // (the dialog loaded with the order, its confirmation going to `confirm`, the order
     // number and quantity filled in when `autoFill`).

@@ -30,6 +30,7 @@
 #include "PushFile.h"
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
+#include "VendorPortal.h"
 #include "WebChartPage.h"
 #include "rtIniFile.h"
 
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
             http.setRouteFile("/pages/" + name, pages.filePath(name), "text/html; charset=utf-8");
         if (history)
             history->bindHttp(http);
+        testpeer::bindVendorPortals(http);
         // The web chart service's page, checked with the keys the program signs with.
         testpeer::bindWebChart(
             http, {ini.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),

@@ -3,6 +3,7 @@
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "FrozenClock.h"
+#include "GlobalSelection.h"
 #include "Kx2OrderEntryControl.h"
 #include "LogCapture.h"
 #include "MultipleApprForm.h"
@@ -235,6 +236,60 @@ TEST_F(OrderDialogControl, ModalChangeWithYesOrEmptyAndARefusedChangeKeepsTheDia
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(control().OpenChangeDialogs.isEmpty());
+}
+
+// --- odd-lot booking ---
+
+TEST_F(OrderDialogControl, ABookingPlacesTheBoardOrderForTheAccountChosenInTheDialog) {
+    make();
+    TGlobalSelection::GetInstance().setValue(10, "B1");
+    TzubOrder board;
+    board.symbol = "00005";
+    board.exchange = "SEHK";
+    board.side = 0;
+    board.qty = 300;
+    board.price = 1.2;
+    board.refNo = "R2";
+    board.counterParty = "B02";
+    board.orderSource = "X";
+    struct Case {
+        bool confirm;
+        bool placed;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        sent.clear();
+        QString caption, preset;
+        int height = 0;
+        control().OnMakeBookOddLotForm = [&](TzubOrder* order, const QString& title,
+                                             const QString& account,
+                                             std::function<bool(TzubOrder*)> place) {
+            caption = title;
+            preset = account;
+            auto* dialog = new QDialog;
+            drive = [&, order, place](QDialog& d) {
+                height = d.height();
+                if (!c.confirm)
+                    return;
+                order->account = preset;  // what the dealer picked
+                if (place(order))
+                    d.accept();
+            };
+            return dialog;
+        };
+        EXPECT_EQ(control().BookOddLot(nullptr, &board), c.placed);
+        EXPECT_EQ(caption, "Book OddLot, Ref No:R2, Broker:B02");
+        EXPECT_EQ(preset, "B1");
+        EXPECT_EQ(height, 345);
+        EXPECT_EQ(board.orderSource, "D");  // the booking operator's
+        ASSERT_EQ(sent.size(), c.placed ? 1 : 0);
+        if (c.placed) {
+            EXPECT_TRUE(sent[0].startsWith("add|")) << sent[0].toStdString();
+            EXPECT_EQ(field(sent[0], 10), "B1");
+            EXPECT_EQ(field(sent[0], 400), "D");
+        }
+    }
+    control().OnMakeBookOddLotForm = nullptr;
+    drive = nullptr;
 }
 
 // --- work ---

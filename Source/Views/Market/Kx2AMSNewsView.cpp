@@ -1,5 +1,7 @@
 #include "Kx2AMSNewsView.h"
 
+#include "FennickSet.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarketViewSupport.h"
 #include "newsfeedFr.h"
@@ -44,5 +46,29 @@ TFrameKx2Base* TKx2AMSNewsFrm::Clone() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view->m_frame);
     view->m_frame->setSymbol(QStringLiteral("NEWSLIST"));
+    view->updateColor();
+    view->updateFont();
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        view->m_colorHandle = hub->ListenChannel(
+            kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->updateColor(); }, view);
     return view;
+}
+
+void TKx2AMSNewsFrm::updateColor() {
+    InitializeColor();
+    applyBackColor(this, BackColor);
+    if (!m_frame)
+        return;
+    Fennick::TColorCombobox* headlines = m_frame->ComboBox1;
+    headlines->SetFontColor(DataColor);
+    headlines->SetColor(NormalInputBackColor);
+    headlines->SetBorderColor(coBorderColor);
+    headlines->SetArrowColor(coArrowColor);
+    m_frame->newsMemo->SetFontColor(DataColor);
+    m_frame->newsMemo->SetColor(GridBackColor);
+    m_frame->newsMemo->SetBorderColor(coBorderColor);
+}
+
+void TKx2AMSNewsFrm::updateFont() {
+    InitializeFont();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
 class TnewsfeedFr;
@@ -24,7 +25,10 @@ public:
     TFrameKx2Base* Clone() override;
 
     TnewsfeedFr* Frame() const { return m_frame; }
+    void updateColor();
+    void updateFont();
 
 private:
     TnewsfeedFr* m_frame = nullptr;
+    TNotifyHandle m_colorHandle;
 };

@@ -4,6 +4,8 @@
 
 #include "AMSPriceFr.h"
 #include "CustomNotifier.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "TradeInfoManager.h"
@@ -13,7 +15,9 @@
 #include "Kx2EventMgr.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketStatusControl.h"
 #include "MarketViewSupport.h"
+#include "PriceSource.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
 #include "rtStringList.h"
@@ -22,6 +26,9 @@
 #include "zubLog.h"
 #include "zubOrder.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,7 +49,7 @@ TKx2AMSPriceFrm::TKx2AMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
 TKx2AMSPriceFrm::~TKx2AMSPriceFrm() {
     m_handles.clear();
     for (TZubButton* b : {m_lockBtn, m_qtyBtn, m_queueBtn, m_modeBtns[0], m_modeBtns[1],
-                          m_modeBtns[2]})
+                          m_modeBtns[2], m_refreshBtn})
         if (b)
             b->OnClick = nullptr;
     if (!m_frame)
@@ -62,9 +69,6 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     // The prototype stays a bare registration; only opened views hold a quote frame.
     view->m_frame = new TAMSPriceFr(view, Normal, 0);
     view->m_frame->setObjectName(QStringLiteral("AMSPrice"));
-    // The quote takes the user's colour scheme of the price frames.
-    view->m_frame->setColorScheme(
-        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
     // A code typed into the frame's own symbol box is the view's code from then on: its
     // title, its Windows menu entry and the layout it saves follow what is shown.
     view->m_frame->OnSymbolChange = [view](void*) { view->HandleSymbolChange(); };
@@ -116,6 +120,33 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
         view->m_handles.push_back(hub->ListenChannel(
             kx2cid::MKTQTYGRPBTN, [view](TObjectRef, TObjectRef) { view->UpdateQtyGrpBtnValue(); },
             view));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        const auto on = [view, hub](const QString& cid, std::function<void(TObjectRef)> handler) {
+            view->m_handles.push_back(hub->ListenChannel(
+                cid, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
+        };
+        on(kx2cid::ENTRIYSYMBOLCHANGE, [view](TObjectRef e) { view->UpdateSymbol(e); });
+        on(kx2cid::SYMBOLMODIFYORDERCMD, [view](TObjectRef e) { view->UpdateModifyOrderCmdSymbol(e); });
+        on(kx2cid::FORMSHOWN, [view](TObjectRef e) { view->HandleOnFormShown(e); });
+        on(kx2cid::SPECIALBROKERID, [view](TObjectRef) { view->UpdateSpecialBrokerID(); });
+        on(kx2cid::PRESYMBOLUPDATE, [view](TObjectRef) { view->UpdatePreSymbol(); });
+        on(kx2cid::SAVEPRESYMBOL, [view](TObjectRef) { view->HandleSavePreSymbol(); });
+        on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->updateColor(); });
+    }
+    view->m_handles.push_back(TMarketStatusControl::GetInstance().RegisterMarketStatusCallback(
+        view, [view](TMarketStatusObj* status) { view->MarketStatusUpdate(status); }));
+    // With auto-size the quote computes the bounds its content needs and the window takes
+    // them whenever the code or the panels change.
+    const QString autoSize = TKx2ApplicationProfile::GetInstance().getValue(
+        QStringLiteral("CLIENT APP"), QStringLiteral("EnabledAMSAutoSize"));
+    view->m_autoSize = autoSize.startsWith(u'Y', Qt::CaseInsensitive);
+    view->m_frame->IsAutoWidthAndHeight = view->m_autoSize;
+    view->InitMktDataMode();
+    // The quotes place their ladders with the start-of-day figures: the first view starts
+    // their one load (the broker names come with the session).
+    MarketDepthSupport::startBodDataLoad();
+    view->updateColor();
+    view->UpdateSpecialBrokerID();
     view->UpdateQtyGrpBtnValue();
     // The trade rows come from the trade-information manager, with their buy and sell
     // marks; the manager follows the quote's code as it changes.
@@ -130,6 +161,36 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
         [frame](void* data, void*) { frame->HandleTradeInfoUpdate(static_cast<TTradeRecord*>(data)); },
         view);
     return view;
+}
+
+int TKx2AMSPriceFrm::FeedType() {
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session ? session->GetMktDataSourceMode() : 0;
+}
+
+QRect TKx2AMSPriceFrm::GetDefaultSize() const {
+    switch (FeedType()) {
+    case 3: return QRect(0, 0, 401, 372);  // no broker queue
+    case 2: return QRect(0, 0, 720, 300);  // the per-click panel
+    default: return QRect(0, 0, 662, 372);
+    }
+}
+
+void TKx2AMSPriceFrm::InitMktDataMode() {
+    if (!m_frame)
+        return;
+    switch (FeedType()) {
+    case 3:
+        m_frame->setShowBrokerQueue(false);
+        m_frame->SetMktDataMode(3);
+        m_frame->freeLabel1->setText(MarketViewSupport::caption("Res_MktDataDelayHint"));
+        break;
+    case 2:
+        m_frame->SetMktDataMode(2);
+        break;
+    default:
+        break;
+    }
 }
 
 void TKx2AMSPriceFrm::SetupParam(const QStringList& params) {
@@ -149,11 +210,31 @@ void TKx2AMSPriceFrm::setSymbol(const QString& code) {
 
 void TKx2AMSPriceFrm::HandleSymbolChange() {
     const QString shown = m_frame ? m_frame->symbol() : QString();
-    if (shown.isEmpty() || shown == m_code)
+    if (shown.isEmpty())
         return;
-    m_code = shown;
-    if (OnCaptionChange)
-        OnCaptionChange(this, GetTitleCaption());
+    if (shown != m_code) {
+        m_code = shown;
+        if (OnCaptionChange)
+            OnCaptionChange(this, GetTitleCaption());
+    }
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        if (!m_dispatchItem)
+            m_dispatchItem = std::make_unique<TDispatchItem>();
+        m_dispatchItem->text = shown;
+        hub->DispatchUpdateSymbol(m_dispatchItem.get());
+    }
+    ChangeRect();
+}
+
+void TKx2AMSPriceFrm::ChangeRect() {
+    if (!m_frame || !m_autoSize || !OnResizeRequest)
+        return;
+    QRect rect = m_frame->PreferredRect;
+    if (rect.isEmpty())
+        return;
+    if (pQtyButton && !pQtyButton->isHidden())
+        rect.setBottom(rect.bottom() + pQtyButton->height());
+    OnResizeRequest(this, rect);
 }
 
 QByteArray TKx2AMSPriceFrm::GetLayoutData() {
@@ -161,7 +242,11 @@ QByteArray TKx2AMSPriceFrm::GetLayoutData() {
     return GetBytes(rt::joinCommaText({QStringLiteral("IsShownInput=") + QString::number(QtyPanelState),
                                        QStringLiteral("IsShowBrokerQueue=") + QString::number(QueueState),
                                        QStringLiteral("symbol=") + m_code,
+                                       QStringLiteral("Font=") + (m_frame ? GetFontString(m_frame->getTextFont()) : QString()),
                                        QStringLiteral("Lock=") + QString::number(LockState),
+                                       QStringLiteral("Colors=") + GetColors(),
+                                       QStringLiteral("Show_Broker_Name=") +
+                                           QLatin1String(m_frame && m_frame->ShowBrokerName() ? "1" : "0"),
                                        QStringLiteral("AMSPriceMode=") + QString::number(mode)}));
 }
 
@@ -200,6 +285,75 @@ void TKx2AMSPriceFrm::SetLayoutData(const QByteArray& data) {
     }
     if (values.IndexOfName(QStringLiteral("AMSPriceMode")) >= 0)
         ChangeMode(MarketDepthSupport::layoutNumber(values.Values(QStringLiteral("AMSPriceMode"))));
+    if (!m_frame)
+        return;
+    // The saved font comes back in the colour the quote's prices have now.
+    if (values.IndexOfName(QStringLiteral("Font")) >= 0 &&
+        !values.Values(QStringLiteral("Font")).trimmed().isEmpty())
+        m_frame->setTextFont(GetFontFromString(values.Values(QStringLiteral("Font"))));
+    if (values.IndexOfName(QStringLiteral("Show_Broker_Name")) >= 0)
+        m_frame->setShowBrokerName(values.Values(QStringLiteral("Show_Broker_Name")) == QLatin1String("1"));
+}
+
+QString TKx2AMSPriceFrm::GetColors() const {
+    if (!m_frame)
+        return {};
+    return rt::joinCommaText({QStringLiteral("ColorScheme=") + m_frame->ColorScheme(),
+                              QStringLiteral("BidColor=") + QString::number(qint32(m_frame->BuyColor())),
+                              QStringLiteral("AskColor=") + QString::number(qint32(m_frame->SellColor())),
+                              QStringLiteral("BidFontColor=") + QString::number(qint32(m_frame->BuyTextColor())),
+                              QStringLiteral("AskFontColor=") + QString::number(qint32(m_frame->SellTextColor()))});
+}
+
+void TKx2AMSPriceFrm::updateColor() {
+    InitializeColor();
+    applyBackColor(this, BackColor);
+    if (!m_frame)
+        return;
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    m_frame->setColorScheme(scheme);
+    // A scheme that does not name a bid or ask colour leaves the quote's own one, so an older
+    // scheme does not turn the ladders black.
+    const auto schemeColor = [&](const char* key, void (TAMSPriceFr::*set)(rt::TColor)) {
+        const QString name = QString::fromLatin1(key);
+        if (!scheme.isEmpty() && !store.GetStrValue(scheme, name).isEmpty())
+            (m_frame->*set)(store.GetColorValue(scheme, name));
+    };
+    schemeColor("coBuyColorFground", &TAMSPriceFr::setBuyTextColor);
+    schemeColor("coSellColorFground", &TAMSPriceFr::setSellTextColor);
+    schemeColor("coBuyColorBground", &TAMSPriceFr::setBuyColor);
+    schemeColor("coSellColorBground", &TAMSPriceFr::setSellColor);
+    if (m_frame->symbolEdit)
+        m_frame->symbolEdit->SetBorderColor(coBorderColor);
+    if (m_frame->shieldBtn)
+        applyBackColor(m_frame->shieldBtn, ButtonBackColor);
+    for (Fennick::TColorCombobox* box : {m_frame->warrantBox, m_frame->relatedBox}) {
+        if (!box)
+            continue;
+        box->SetBorderColor(coBorderColor);
+        box->SetArrowColor(coArrowColor);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(pQtyButton), m_frame->parentWidget(),
+                       static_cast<QWidget*>(m_qtyBox)})
+        applyBackColor(w, BackColor);
+    if (m_qtyBox)
+        m_qtyBox->UpdateCustomColor(ButtonFontColor, ButtonBackColor);
+    m_frame->processAMSMessage(nullptr);
+    // The strips and their texts; each mark keeps the colour of the session it shows.
+    for (QWidget* strip : {pVCMNCAS, pPOS, static_cast<QWidget*>(m_vcmStrip),
+                           static_cast<QWidget*>(m_posStrip)})
+        applyBackColor(strip, BackColor);
+    for (QWidget* strip : {static_cast<QWidget*>(m_vcmStrip), static_cast<QWidget*>(m_posStrip)}) {
+        if (!strip)
+            continue;
+        for (QLabel* label : strip->findChildren<QLabel*>()) {
+            if (label->objectName() == QLatin1String("LabMark"))
+                continue;
+            applyBackColor(label, BackColor);
+            applyFontColor(label, DataColor);
+        }
+    }
 }
 
 QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
@@ -212,7 +366,9 @@ QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
         m_lockBtn->Status = LockState;
         buttons << m_lockBtn;
     }
-    if (MarketLinks::titleButton(m_queueBtn, 6, click)) {
+    // A delayed or per-click feed has no broker queue to show.
+    const int feed = FeedType();
+    if (feed != 3 && feed != 2 && MarketLinks::titleButton(m_queueBtn, 6, click)) {
         m_queueBtn->ButtonID = 7;
         m_queueBtn->Status = QueueState;
         buttons << m_queueBtn;
@@ -222,12 +378,18 @@ QList<TZubButton*> TKx2AMSPriceFrm::GetZubButton() {
         m_qtyBtn->Status = QtyPanelState;
         buttons << m_qtyBtn;
     }
-    for (int mode = 0; mode < 3; ++mode)
+    // Per-click prices have one layout and a button that fetches the next quote.
+    for (int mode = 0; mode < 3 && feed != 2; ++mode)
         if (MarketLinks::titleButton(m_modeBtns[mode], 3 + mode, click)) {
             m_modeBtns[mode]->ButtonID = 4 + mode;
             m_modeBtns[mode]->Status = 0;
             buttons << m_modeBtns[mode];
         }
+    if (feed == 2 && MarketLinks::titleButton(m_refreshBtn, 24, click)) {
+        m_refreshBtn->ButtonID = 23;
+        m_refreshBtn->Status = 0;
+        buttons << m_refreshBtn;
+    }
     handleShowHideBtn();
     applyModeButtons();
     return buttons;
@@ -251,6 +413,39 @@ void TKx2AMSPriceFrm::handleZubBtnClick(TZubButton* button) {
     for (int mode = 0; mode < 3; ++mode)
         if (button == m_modeBtns[mode])
             ChangeMode(mode);
+    if (button == m_refreshBtn)
+        RefreshPrice();
+}
+
+void TKx2AMSPriceFrm::RefreshPrice() {
+    const QString code = m_frame ? m_frame->symbol() : QString();
+    TPriceSource* source = TPriceSource::last();
+    if (code.isEmpty() || !source || m_refreshing)
+        return;
+    // The fetch runs after the click has returned, under the busy cursor, which comes back
+    // whatever the fetch does.
+    m_refreshing = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QMetaObject::invokeMethod(
+        this,
+        [this, code] {
+            struct Restore {
+                TKx2AMSPriceFrm* view;
+                ~Restore() {
+                    QApplication::restoreOverrideCursor();
+                    view->m_refreshing = false;
+                }
+            } restore{this};
+            try {
+                if (TPriceSource* source = TPriceSource::last())
+                    source->RefreshOf(code);
+            } catch (const std::exception& e) {
+                zubLogMsg(code + QStringLiteral(" price refresh failed: ") +
+                              QString::fromUtf8(e.what()),
+                          zubLogError);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TKx2AMSPriceFrm::handleHorizontalShowHideBtn() {
@@ -259,6 +454,13 @@ void TKx2AMSPriceFrm::handleHorizontalShowHideBtn() {
     m_frame->setShowBrokerQueue(QueueState == 0);
     if (m_queueBtn)
         m_queueBtn->Hint = MarketViewSupport::caption(QueueState == 0 ? "Hide" : "Show");
+    if (m_autoSize) {
+        ChangeRect();
+    } else if (OnResizeRequest) {
+        // Without auto-size the window goes back to its default with the queue, and to
+        // what the quote needs without it.
+        OnResizeRequest(this, QueueState == 0 ? GetDefaultSize() : m_frame->PreferredRect);
+    }
 }
 
 void TKx2AMSPriceFrm::ChangeMode(int mode) {
@@ -279,13 +481,84 @@ void TKx2AMSPriceFrm::applyModeButtons() {
 void TKx2AMSPriceFrm::handleShowHideBtn() {
     if (pQtyButton)
         pQtyButton->setVisible(QtyPanelState == 1);
+    ChangeRect();
 }
 
 void TKx2AMSPriceFrm::UpdateSymbol(TObjectRef event) {
-    const auto* values = event.as<TAttrObject>();
-    const QString code = values ? values->getValue(0) : QString();
+    QString code;
+    if (const auto* values = event.as<TAttrObject>())
+        code = values->getValue(0);
+    else if (const auto* order = event.as<TzubOrder>(); order && m_hostShown)
+        code = order->symbol;  // a ticket restored with the desktop would pull every view
     if (!code.isEmpty() && code != m_code && !GetSymbolLocked())
         setSymbol(code);
+}
+
+void TKx2AMSPriceFrm::UpdateModifyOrderCmdSymbol(TObjectRef event) {
+    const auto* order = event.as<TzubOrder>();
+    if (order && !order->symbol.isEmpty() && !GetSymbolLocked())
+        setSymbol(order->symbol);
+}
+
+void TKx2AMSPriceFrm::HandleOnFormShown(TObjectRef form) {
+    if (parentWidget() && form.identity() == dynamic_cast<const void*>(parentWidget()))
+        m_hostShown = true;
+}
+
+void TKx2AMSPriceFrm::HandleSavePreSymbol() {
+    m_savedSymbol = m_frame ? m_frame->symbol() : m_code;
+}
+
+void TKx2AMSPriceFrm::UpdatePreSymbol() {
+    if (!m_frame || m_savedSymbol.isEmpty() || GetSymbolLocked() ||
+        m_savedSymbol == m_frame->symbol())
+        return;
+    setSymbol(m_savedSymbol);
+}
+
+void TKx2AMSPriceFrm::MarketStatusUpdate(TMarketStatusObj* status) {
+    if (!m_frame || !status || status->Market != m_frame->exchange() ||
+        m_frame->exchange().isEmpty())
+        return;
+    // In the auctions every update counts: the throttle is lifted while they last.
+    const bool atOnce = status->Status == 2 || status->Status == 9;
+    m_frame->MarketClose = atOnce;
+    if (atOnce)
+        m_frame->processAMSMessage(nullptr);
+}
+
+void TKx2AMSPriceFrm::UpdateSpecialBrokerID() {
+    if (!m_frame)
+        return;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString pref = QStringLiteral("Preference");
+    const QString scheme = store.GetStrValue(pref, QStringLiteral("Color"));
+    const QString colorKey = QStringLiteral("coSpecialBrokerColor");
+    const bool checked = store.GetBooleanValue(pref, QStringLiteral("SpecBrokerChecked"));
+    const QString single = store.GetStrValue(pref, QStringLiteral("SpecialBroker"));
+    if (checked && store.GetStrValue(pref, QStringLiteral("DetailSpecialBroker")).isEmpty() &&
+        !single.isEmpty()) {
+        // The one special broker of older settings becomes the first of the list, with the
+        // scheme's colour it had.
+        QString color = scheme.isEmpty() ? QString() : store.GetStrValue(scheme, colorKey);
+        if (color.isEmpty())
+            color = QStringLiteral("$00000000");
+        store.StoreIniValue(pref, QStringLiteral("DetailSpecialBroker"), rt::joinCommaText({single}));
+        store.StoreIniValue(pref, QStringLiteral("SpecialBroker"), QString());
+        store.StoreIniValue(pref, QStringLiteral("DetailSpecialBrokerColor"),
+                            rt::joinCommaText({color}));
+        if (!scheme.isEmpty())
+            store.StoreIniValue(scheme, colorKey, QString());
+    } else if (!checked) {
+        store.StoreIniValue(pref, QStringLiteral("SpecialBroker"), QString());
+        if (!scheme.isEmpty())
+            store.StoreIniValue(scheme, colorKey, QString());
+    }
+    m_frame->SetDetailSpecialBroker(store.GetStrValue(pref, QStringLiteral("DetailSpecialBroker")));
+    m_frame->SetDetailSpecialBrokerColor(
+        store.GetStrValue(pref, QStringLiteral("DetailSpecialBrokerColor")));
+    if (!m_frame->symbol().isEmpty())
+        m_frame->setSymbol(m_frame->symbol());
 }
 
 void TKx2AMSPriceFrm::UpdateQtyGrpBtnValue() {

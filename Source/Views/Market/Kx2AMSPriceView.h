@@ -11,6 +11,8 @@ class TBtnGroupBox;
 class TKx2AMSPricePanelFrm;
 class TKx2AMSPricePOSPanelFrm;
 class TZubButton;
+struct TDispatchItem;
+class TMarketStatusObj;
 class TzubOrder;
 
 // The single-stock quote view ("AMSPrice", Market menu): the full quote frame of the price
@@ -32,7 +34,7 @@ public:
     QString GetTitleCaption() const override;
     bool GetIsSingleInstance() const override { return false; }
     bool GetFrameLayout() const override { return true; }
-    QRect GetDefaultSize() const override { return QRect(0, 0, 360, 300); }
+    QRect GetDefaultSize() const override;
     TFrameKx2Base* Clone() override;
     void SetupParam(const QStringList& params) override;
     QByteArray GetLayoutData() override;
@@ -41,6 +43,8 @@ public:
     QList<TZubButton*> GetZubButton() override;
 
     void setSymbol(const QString& code);
+    // The price feed type of the session: 1 streaming, 2 per click, 3 delayed, 0 none.
+    static int FeedType();
     QString symbol() const { return m_code; }
     TAMSPriceFr* QuoteFrame() const { return m_frame; }
     TBtnGroupBox* QtyButtons() const { return m_qtyBox; }
@@ -49,6 +53,23 @@ public:
 
     bool GetSymbolLocked() const { return LockState == 0; }
     void UpdateSymbol(TObjectRef event);
+    void UpdateModifyOrderCmdSymbol(TObjectRef event);
+    void HandleOnFormShown(TObjectRef form);
+    void HandleSavePreSymbol();
+    void UpdatePreSymbol();
+    void MarketStatusUpdate(TMarketStatusObj* status);
+    void UpdateSpecialBrokerID();
+    void InitMktDataMode();
+    // Recolours the quote, the quantity buttons and the session strips from the user's
+    // colour scheme (also on every colour change of the desk).
+    virtual void updateColor();
+    // The Colors entry of the layout: scheme and bid/ask colours of the quote.
+    QString GetColors() const;
+    void ChangeRect();
+    void RefreshPrice();
+    bool IsAutoSize() const { return m_autoSize; }
+    bool HostShown() const { return m_hostShown; }
+    QString SavedSymbol() const { return m_savedSymbol; }
     void UpdateQtyGrpBtnValue();
     void ProcessQtyButtonEvent(QObject* sender, int quantity);
     void UpdatePanelContent();
@@ -77,7 +98,13 @@ private:
     TKx2AMSPricePOSPanelFrm* m_posStrip = nullptr;
     TBtnGroupBox* m_qtyBox = nullptr;
     std::unique_ptr<TzubOrder> m_order;
+    std::unique_ptr<TDispatchItem> m_dispatchItem;
     TZubButton *m_lockBtn = nullptr, *m_qtyBtn = nullptr, *m_queueBtn = nullptr;
     TZubButton* m_modeBtns[3] = {nullptr, nullptr, nullptr};  // 5, 10 and 10- price
+    TZubButton* m_refreshBtn = nullptr;
+    QString m_savedSymbol;
+    bool m_hostShown = false;
+    bool m_autoSize = false;
+    bool m_refreshing = false;
     std::vector<TNotifyHandle> m_handles;
 };

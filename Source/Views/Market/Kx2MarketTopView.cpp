@@ -1,6 +1,10 @@
 #include "Kx2MarketTopView.h"
 
 #include "topPriceFr.h"
+#include "FennickSet.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
+#include "multiPriceFr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
@@ -22,6 +26,8 @@ struct RegisterMarketTop {
 TKx2MarketTopFrame::TKx2MarketTopFrame(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2MarketTopFrame"));
 }
+
+TKx2MarketTopFrame::~TKx2MarketTopFrame() = default;
 
 int TKx2MarketTopFrame::GetFrameGroupIndex() const {
     return MarketViewSupport::newCategoryStyle() ? 4 : 1;
@@ -49,7 +55,62 @@ TFrameKx2Base* TKx2MarketTopFrame::Clone() {
     // A new view opens on the first ranking list; a saved layout switches it to its own.
     if (!view->m_frame->choices.isEmpty())
         view->m_frame->setSymbol(view->m_frame->choices.first().section(u'=', 0, 0));
+    view->InitializeFrame();
+    view->updateFont();
+    view->updateColor();
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        view->m_handles.push_back(hub->ListenChannel(
+            kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->updateColor(); }, view));
+        view->m_handles.push_back(hub->ListenChannel(
+            kx2cid::FONTUPDATE, [view](TObjectRef, TObjectRef) { view->updateFont(); }, view));
+    }
     return view;
+}
+
+void TKx2MarketTopFrame::InitializeFrame() {
+    // Each ranking keeps the frame's own columns, which show the figure it is ranked by
+    // (the change of the movers' lists, the volume or turnover of the active ones): one set
+    // for every list would rank the rows by a figure the list does not show.
+    m_frame->multiPrice->setColorScheme(
+        TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+}
+
+void TKx2MarketTopFrame::updateFont() {
+    InitializeFont();
+    if (m_frame)
+        m_frame->multiPrice->setFixedFont(TitleFont);
+}
+
+void TKx2MarketTopFrame::updateColor() {
+    InitializeColor();
+    if (!m_frame)
+        return;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue("Preference", "Color");
+    const auto colour = [&](const char* key) {
+        return rt::TColor(store.GetIntValue(scheme, QLatin1String(key)));
+    };
+    TmultiPriceFr* list = m_frame->multiPrice;
+    list->setColorScheme(scheme);
+    list->MultiPricing->setFontColor(DataColor);
+    list->setColumnColor();
+    list->setBidColumnColor(colour("coBuyColorFground"));
+    list->setAskColumnColor(colour("coSellColorFground"));
+    list->BuyColor = colour("coBuyColorBground");
+    list->SellColor = colour("coSellColorBground");
+    list->setAlternateColor(colour("coAlerterBground"));
+    list->setSecondaryColor(colour("SBColor"));
+    list->MultiPricing->setSelectedColor(colour("coSelectedBground"));
+    // A scheme without its own size colours keeps the list's.
+    if (!store.GetStrValue(scheme, "coBidSizeFontColor").isEmpty())
+        list->SetBidSizeColumnColor(store.GetColorValue(scheme, "coBidSizeFontColor"));
+    if (!store.GetStrValue(scheme, "coAskSizeFontColor").isEmpty())
+        list->SetAskSizeColumnColor(store.GetColorValue(scheme, "coAskSizeFontColor"));
+    Fennick::TColorCombobox* box = m_frame->topBox;
+    box->SetFontColor(DataColor);
+    box->SetColor(NormalInputBackColor);
+    box->SetBorderColor(coBorderColor);
+    box->SetArrowColor(coArrowColor);
 }
 
 QByteArray TKx2MarketTopFrame::GetLayoutData() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+
+#include <vector>
 
 class TTopPriceFr;
 
@@ -9,6 +12,7 @@ class TKx2MarketTopFrame : public TFrameKx2Base {
     Q_OBJECT
 public:
     explicit TKx2MarketTopFrame(QWidget* owner = nullptr);
+    ~TKx2MarketTopFrame() override;
 
     QString GetFrameName() const override { return QStringLiteral("MarketTop"); }
     int GetFrameCategory() const override { return 4; }
@@ -26,7 +30,11 @@ public:
     void SetLayoutData(const QByteArray& data) override;
 
     TTopPriceFr* Frame() const { return m_frame; }
+    void InitializeFrame();
+    void updateFont();
+    void updateColor();
 
 private:
     TTopPriceFr* m_frame = nullptr;
+    std::vector<TNotifyHandle> m_handles;
 };

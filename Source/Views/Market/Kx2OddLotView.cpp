@@ -6,6 +6,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2OrderEntryControl.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
@@ -183,17 +184,7 @@ TFrameKx2Base* TKx2OddLotFrm::Clone() {
     connect(view->FRefresh, &QPushButton::clicked, view, [view] { view->FRefreshClick(); });
     if (MarketViewSupport::entitled(QStringLiteral("OEBookOddLot")))
         view->BookOddLot = [view](TzubOrder* order) {
-            // Until the entry controller books odd lots itself, the dealer confirms the trade
-            // here and it goes out as an order.
-            const QString text =
-                QStringLiteral("Book odd lot: %1 %2 %3 @ %4 against broker %5 (ref %6)?")
-                    .arg(order->RSide(), cellText(*order, QStringLiteral("RQty")), order->symbol,
-                         cellText(*order, QStringLiteral("RPrice")), order->counterParty,
-                         order->refNo);
-            if (rt::MessageDlg(text, rt::mtConfirmation, rt::mbYesNo) != rt::mrYes)
-                return;
-            if (TOrderActionControl* actions = TOrderActionControl::GetInstance())
-                actions->AddOrder(view, order);
+            TKx2OrderEntryControl::GetInstance().BookOddLot(view, order);
         };
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
         view->m_handles.push_back(hub->ListenChannel(

@@ -97,13 +97,7 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
     // The underlyers' start-of-day records place the ladder at the price.
-    const QString bod = config.GetBODDataURL().trimmed();
-    if (!bod.isEmpty() && !BodDataHttp)
-        setupBodDataMap(bod, [bod](bool loaded) {
-            if (!loaded)
-                zubLogMsg(QStringLiteral("Connection failed to get BOD data file ") + bod,
-                          zubLogError);
-        });
+    MarketDepthSupport::startBodDataLoad();
     const QStringList exchanges = MarketViewSupport::exchangeList();
     if (!exchanges.isEmpty())
         frame->SetExchangeList(exchanges);

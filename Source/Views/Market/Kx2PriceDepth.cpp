@@ -1,6 +1,7 @@
 #include "Kx2PriceDepth.h"
 
 #include "FennickSet.h"
+#include "FormChild.h"
 #include "GlobalSelection.h"
 #include "InputProductIdForm.h"
 #include "Kx2EventMgr.h"
@@ -160,6 +161,16 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     layout->setSpacing(0);
     layout->addWidget(InputPanel);
     layout->addWidget(panel2, 1);
+    // A larger price font fits the columns to their texts; the window grows by what the
+    // frame lacks rather than cutting the outer levels off.
+    m_frame->OnWidthRequest = [this](int width) {
+        // A docked window keeps the width of its dock site.
+        auto* host = qobject_cast<TFormChild*>(parentWidget());
+        if (!host || host->IsDocked() || !OnResizeRequest)
+            return false;
+        OnResizeRequest(this, QRect(0, 0, host->width() + width - m_frame->width(), 0));
+        return true;
+    };
 
     connect(cmbMarket, &QComboBox::activated, this, [this](int) { cmbMarketChange(); });
     connect(cmbSeries, &QComboBox::activated, this, [this](int) { cmbSeriesChange(); });

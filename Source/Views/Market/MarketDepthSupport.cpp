@@ -1,5 +1,7 @@
 #include "MarketDepthSupport.h"
 
+#include "zubBodData.h"
+
 #include "EnhanceOrderDepthFr.h"
 #include "SpreadCollection.h"
 #include "exchOrder.h"
@@ -523,5 +525,16 @@ void TOrderDepthCascade::setUp(QObject* owner, std::function<void()> updateFont,
     listen(kx2cid::MKTDATACOLORSTYLECHANGE, [this] {
         m_frame->SetColorStyle(
             TUserConfigMgr::GetInstance().GetIntValue("Preference", "MktDataColorStyle", 0));
+    });
+}
+
+void MarketDepthSupport::startBodDataLoad() {
+    const QString bod = TUserConfigMgr::GetInstance().GetBODDataURL().trimmed();
+    if (bod.isEmpty() || BodDataHttp)
+        return;
+    setupBodDataMap(bod, [bod](bool loaded) {
+        if (!loaded)
+            zubLogMsg(QStringLiteral("Connection failed to get BOD data file ") + bod,
+                      zubLogError);
     });
 }

@@ -37,6 +37,10 @@ QComboBox* symbolBox(QWidget* parent, std::function<void(const QString&)> onEnte
 
 // A number of a layout or an attribute; text that is not a number counts as 0.
 int layoutNumber(const QString& text);
+// Starts the one load of the start-of-day file the quote frames place their ladders with,
+// from the address the login or the settings give (nothing without one); later calls find
+// it started. A failed load is logged at Error.
+void startBodDataLoad();
 
 // CLIENT APP ExchangeList (comma text, blanks left out), and the exchanges the main window
 // gathered from market data, for when the profile lists none.

@@ -5,6 +5,8 @@
 #include "FennickSet.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderEntryView.h"
+#include "OpenCloseSelect.h"
+#include "PrincipalSelect.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
@@ -275,6 +277,37 @@ void TFireChangeOrderForm::keyPressEvent(QKeyEvent* event) {
             }
     }
     QDialog::keyPressEvent(event);
+}
+
+TFireChangeOrderForm* TFireChangeOrderForm::MakeForBooking(const TzubOrder& order,
+                                                           const QString& caption,
+                                                           const QString& account,
+                                                           std::function<bool(TzubOrder*)> place,
+                                                           QWidget* parent) {
+    auto* form = new TFireChangeOrderForm(parent);
+    form->SetShowRemainQty(true);
+    form->FMyChangeView->ShowErrors = true;
+    form->OnChangeOrder = [place = std::move(place)](QObject*, TzubOrder* changed) {
+        return place && place(changed);
+    };
+    form->LoadOrder(order, 0);
+    form->FMyChangeView->SetAccount(account);
+    form->SetAccountChangeMode(caption);
+    return form;
+}
+
+void TFireChangeOrderForm::SetAccountChangeMode(const QString& caption) {
+    setWindowTitle(caption);
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    t->eAccount->parentWidget()->show();
+    t->eAccount->show();
+    t->eAccount->setEnabled(true);
+    t->ePrice->setEnabled(false);
+    t->eQty->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{t->ePrincipalSelect, t->cFixedPrincipalSelect,
+                                                      t->eOpenCloseSelect})
+        if (w)
+            w->hide();
 }
 
 TFireChangeOrderForm* TFireChangeOrderForm::MakeForOrder(const TzubOrder& order, int focus,

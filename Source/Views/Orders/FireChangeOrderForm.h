@@ -25,6 +25,17 @@ public:
     static TFireChangeOrderForm* MakeForOrder(const TzubOrder& order, int focus, bool modal,
                                               QWidget* parent);
 
+    // The booking dialog of an odd-lot board entry: loaded with the order under the
+    // caption, only the account editable and preset, OK handing the changed order to
+    // `place`; modal, not shown.
+    static TFireChangeOrderForm* MakeForBooking(const TzubOrder& order, const QString& caption,
+                                                const QString& account,
+                                                std::function<bool(TzubOrder*)> place,
+                                                QWidget* parent);
+    // Only the account can be changed: price and quantity are the board's, principal and
+    // open/close do not apply.
+    void SetAccountChangeMode(const QString& caption);
+
     // Shows an order; Focus 0 the price, 1 the quantity.
     void LoadOrder(const TzubOrder& order, int focus = 0);
     // The order as changed; owned by the dialog.

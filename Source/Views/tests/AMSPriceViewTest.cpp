@@ -3,19 +3,27 @@
 
 #include "AMSPriceFr.h"
 #include "BtnGroupBox.h"
+#include "FakeSessionModel.h"
 #include "GlobalSelection.h"
+#include "HttpServer.h"
 #include "Kx2AMSPricePanelView.h"
 #include "Kx2AMSPriceView.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
+#include "LogCapture.h"
+#include "MarketStatusControl.h"
 #include "MarketTestSupport.h"
 #include "UserConfigMgr.h"
 #include "WaitUntil.h"
 #include "ZubButton.h"
 #include "eButton.h"
+#include "rtStringList.h"
 #include "subPriceSource.h"
+#include "zubBodData.h"
 #include "zubOrder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,8 +102,36 @@ TEST_F(AMSPriceView, ALockedViewKeepsItsSymbolButALayoutStillRestoresIt) {
     EXPECT_TRUE(view->GetSymbolLocked());
     TGlobalSelection::GetInstance().setValue(0, "00939");
     EXPECT_EQ(view->symbol(), "00700");
+    QFont font("Arial");
+    font.setPointSize(13);
+    font.setBold(true);
+    view->QuoteFrame()->setTextFont(font);
+    view->QuoteFrame()->setShowBrokerName(true);
     const QString saved = GetString(view->GetLayoutData());
-    EXPECT_EQ(saved, "IsShownInput=0,IsShowBrokerQueue=0,symbol=00700,Lock=0,AMSPriceMode=0");
+    rt::TStringList keys;
+    keys.SetCommaText(saved);
+    QStringList names;
+    for (int i = 0; i < keys.Count(); ++i)
+        names << keys.Names(i);
+    EXPECT_EQ(names, (QStringList{"IsShownInput", "IsShowBrokerQueue", "symbol", "Font", "Lock",
+                                  "Colors", "Show_Broker_Name", "AMSPriceMode"}));
+    EXPECT_EQ(keys.Values("symbol"), "00700");
+    EXPECT_EQ(keys.Values("Lock"), "0");
+    EXPECT_EQ(keys.Values("Show_Broker_Name"), "1");
+    // The font and the broker names come back; the colours are only written.
+    {
+        TKx2AMSPriceFrm prototype;
+        std::unique_ptr<TKx2AMSPriceFrm> copy(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+        copy->GetZubButton();
+        copy->SetLayoutData(GetBytes(saved));
+        const QFont back = copy->QuoteFrame()->getTextFont();
+        EXPECT_EQ(back.family(), "Arial");
+        EXPECT_EQ(back.pointSize(), 13);
+        EXPECT_TRUE(back.bold());
+        EXPECT_TRUE(copy->QuoteFrame()->ShowBrokerName());
+        copy->SetLayoutData(GetBytes("symbol=00005,Show_Broker_Name=yes"));
+        EXPECT_FALSE(copy->QuoteFrame()->ShowBrokerName());
+    }
 
     TKx2AMSPriceFrm prototype;
     std::unique_ptr<TKx2AMSPriceFrm> reopened(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
@@ -153,6 +189,256 @@ TEST_F(AMSPriceView, TheStripsShowTheSessionsAndCasTakesOverFromVcm) {
             EXPECT_EQ(view->POSStrip()->LabPOSUpperLimitValue->text(), "70");
         }
     }
+}
+
+// The view opened in a session whose price feed is of the given type.
+struct FeedSession : FakeSessionModel {
+    explicit FeedSession(int type) {
+        auto source = std::make_unique<TMarketDataSource>();
+        source->market = "SEHK";
+        source->type = type;
+        AddMarketDataSource(std::move(source));
+    }
+};
+
+std::unique_ptr<TKx2AMSPriceFrm> openWithFeed(int type) {
+    TKx2BaseSessionModel::SetInstance(std::make_unique<FeedSession>(type));
+    TKx2AMSPriceFrm prototype;
+    return std::unique_ptr<TKx2AMSPriceFrm>(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+}
+
+TEST_F(AMSPriceView, TicketsAndModifyCommandsMoveItUnlessLockedAndTheSavedSymbolComesBack) {
+    auto* hub = TKx2EventMgr::GetInstance();
+    QWidget host;
+    view->setParent(&host);
+    TzubOrder ticket;
+    ticket.symbol = "00700";
+    // A ticket's symbol counts only once the view's window has been shown.
+    hub->DispathEntrySymbolChange(&ticket);
+    EXPECT_EQ(view->symbol(), "");
+    QWidget other;
+    hub->DispatchOnFormShown(&other);
+    hub->DispathEntrySymbolChange(&ticket);
+    EXPECT_EQ(view->symbol(), "");
+    hub->DispatchOnFormShown(&host);
+    hub->DispathEntrySymbolChange(&ticket);
+    EXPECT_EQ(view->symbol(), "00700");
+
+    hub->DispatchSavePreSymbolItem(&ticket);
+    TzubOrder modified;
+    modified.symbol = "00005";
+    hub->DispatchSymbolModifyOrderCmd(&modified);
+    EXPECT_EQ(view->symbol(), "00005");
+    hub->DispatchPreSymbolItem(&ticket);
+    EXPECT_EQ(view->symbol(), "00700");
+
+    view->handleZubBtnClick(button(*view, 1));  // lock
+    ASSERT_TRUE(view->GetSymbolLocked());
+    ticket.symbol = "00939";
+    hub->DispathEntrySymbolChange(&ticket);
+    hub->DispatchSymbolModifyOrderCmd(&modified);
+    hub->DispatchSavePreSymbolItem(&ticket);
+    view->setSymbol("00011");  // a layout still sets it
+    hub->DispatchPreSymbolItem(&ticket);
+    EXPECT_EQ(view->symbol(), "00011");
+    view->setParent(nullptr);
+}
+
+TEST_F(AMSPriceView, AnAuctionOfItsOwnMarketLiftsTheRedrawThrottle) {
+    view->setSymbol("00005");
+    feed->image("00005", "0|00005|1|61|2|61.05|3|61|20|SEHK|");
+    TAMSPriceFr* frame = view->QuoteFrame();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return frame->exchange() == "SEHK"; }));
+    frame->setUpdateInterval(600000);
+    const auto update = [&](const char* last) {
+        feed->deliver("update|00005|3|" + QByteArray(last) + "|");
+        QCoreApplication::processEvents();
+    };
+    update("61.1");
+    const int drawn = frame->redrawCount();
+    update("61.2");
+    EXPECT_EQ(frame->redrawCount(), drawn);  // held back by the interval
+
+    struct Case {
+        const char* market;
+        int status;
+        bool atOnce;
+    };
+    for (const Case& c : {Case{"HKFE", 2, false}, Case{"SEHK", 2, true}, Case{"SEHK", 1, false},
+                          Case{"SEHK", 9, true}}) {
+        SCOPED_TRACE(std::string(c.market) + " " + std::to_string(c.status));
+        frame->MarketClose = false;
+        TMarketStatusObj status;
+        status.Market = c.market;
+        status.Status = c.status;
+        TMarketStatusControl::GetInstance().Notifier().FireChannelizedEvent(CID_MARKETSTATUS,
+                                                                            &status);
+        EXPECT_EQ(frame->MarketClose, c.atOnce);
+        const int before = frame->redrawCount();
+        update(c.atOnce ? "61.3" : "61.4");
+        EXPECT_EQ(frame->redrawCount() > before, c.atOnce);
+    }
+}
+
+TEST_F(AMSPriceView, TheOldSingleSpecialBrokerMovesIntoTheList) {
+    struct Case {
+        const char *checked, *detail, *single, *schemeColor;
+        const char *wantDetail, *wantSingle, *wantColors, *wantSchemeColor;
+    };
+    for (const Case& c : {Case{"Y", "", "4321", "$000000FF", "4321", "", "$000000FF", ""},
+                          Case{"Y", "", "4321", "", "4321", "", "$00000000", ""},
+                          Case{"Y", "1111", "4321", "$000000FF", "1111", "4321", "", "$000000FF"},
+                          Case{"N", "", "4321", "$000000FF", "", "", "", ""}}) {
+        SCOPED_TRACE(c.detail + std::string("/") + c.single + "/" + c.checked);
+        TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+        store.StoreIniValue("Preference", "Color", "Night");
+        store.StoreIniValue("Preference", "SpecBrokerChecked", c.checked);
+        store.StoreIniValue("Preference", "DetailSpecialBroker", c.detail);
+        store.StoreIniValue("Preference", "DetailSpecialBrokerColor", "");
+        store.StoreIniValue("Preference", "SpecialBroker", c.single);
+        store.StoreIniValue("Night", "coSpecialBrokerColor", c.schemeColor);
+        TKx2EventMgr::GetInstance()->DispatchSpecialBrokerIDUpdate(nullptr);
+        EXPECT_EQ(store.GetStrValue("Preference", "DetailSpecialBroker"), c.wantDetail);
+        EXPECT_EQ(store.GetStrValue("Preference", "SpecialBroker"), c.wantSingle);
+        EXPECT_EQ(store.GetStrValue("Preference", "DetailSpecialBrokerColor"), c.wantColors);
+        EXPECT_EQ(store.GetStrValue("Night", "coSpecialBrokerColor"), c.wantSchemeColor);
+        EXPECT_EQ(view->QuoteFrame()->SpecialBroker(), c.wantDetail);
+    }
+}
+
+TEST_F(AMSPriceView, DelayedAndPerClickFeedsChangeSizeButtonsAndRefresh) {
+    struct RecordingSource : TsubPriceSource {
+        using TsubPriceSource::TsubPriceSource;
+        QStringList refreshed;
+        bool busy = false;
+        void RefreshOf(const QString& symbol) override {
+            busy = QApplication::overrideCursor() != nullptr;
+            refreshed << symbol;
+            throw std::runtime_error("no quota");
+        }
+    };
+    source.reset();
+    auto recording = std::make_unique<RecordingSource>(&feed->manager);
+
+    auto delayed = openWithFeed(3);
+    EXPECT_EQ(delayed->GetDefaultSize(), QRect(0, 0, 401, 372));
+    EXPECT_EQ(button(*delayed, 7), nullptr);
+    EXPECT_NE(button(*delayed, 4), nullptr);
+    EXPECT_FALSE(delayed->QuoteFrame()->ShowBrokerQueue());
+    EXPECT_EQ(delayed->QuoteFrame()->freeLabel1->text(), "Delayed prices");
+
+    auto perClick = openWithFeed(2);
+    EXPECT_EQ(perClick->GetDefaultSize(), QRect(0, 0, 720, 300));
+    EXPECT_EQ(button(*perClick, 7), nullptr);
+    EXPECT_EQ(button(*perClick, 4), nullptr);
+    TZubButton* refresh = button(*perClick, 23);
+    ASSERT_NE(refresh, nullptr);
+    perClick->handleZubBtnClick(refresh);  // no symbol: nothing fetched
+    perClick->setSymbol("00005");
+    perClick->handleZubBtnClick(refresh);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !recording->refreshed.isEmpty(); }));
+    EXPECT_EQ(recording->refreshed, QStringList{"00005"});
+    EXPECT_TRUE(recording->busy);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // back after the failure
+
+    auto streaming = openWithFeed(1);
+    EXPECT_EQ(streaming->GetDefaultSize(), QRect(0, 0, 662, 372));
+    EXPECT_NE(button(*streaming, 7), nullptr);
+    EXPECT_EQ(button(*streaming, 23), nullptr);
+    streaming.reset();
+    perClick.reset();
+    delayed.reset();
+    TKx2BaseSessionModel::SetInstance(nullptr);
+}
+
+TEST_F(AMSPriceView, WithAutoSizeTheWindowTakesTheQuotesBoundsAndTheQuantityPanel) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "EnabledAMSAutoSize", "y");
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    TKx2AMSPriceFrm prototype;
+    std::unique_ptr<TKx2AMSPriceFrm> sized(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    TKx2ApplicationProfile::SetInstance(nullptr);
+    ASSERT_TRUE(sized->IsAutoSize());
+    QList<QRect> asked;
+    sized->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
+    sized->GetZubButton();
+    sized->setSymbol("00005");
+    feed->image("00005", "0|00005|1|61|2|61.05|3|61|20|SEHK|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !asked.isEmpty(); }));
+    const QRect quote = sized->QuoteFrame()->PreferredRect;
+    EXPECT_GT(quote.width(), 0);
+    EXPECT_EQ(asked.last(), quote);
+    sized->handleZubBtnClick(button(*sized, 3));
+    EXPECT_EQ(asked.last().height(), quote.height() + 72);
+
+    // Without auto-size only the broker queue's button asks: the default with the queue,
+    // the quote's own width without it.
+    QList<QRect> plain;
+    view->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { plain << rect; };
+    view->setSymbol("00005");
+    view->handleZubBtnClick(button(*view, 3));
+    EXPECT_TRUE(plain.isEmpty());
+    view->handleZubBtnClick(button(*view, 7));
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0], view->QuoteFrame()->PreferredRect);
+    view->handleZubBtnClick(button(*view, 7));
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain[1], view->GetDefaultSize());
+}
+
+TEST_F(AMSPriceView, TheFirstViewStartsTheOneStartOfDayLoad) {
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setRoute("/bod.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text("x|00005|36|HARBOUR BANK|\r\n");
+    });
+    resetBodData();
+    EXPECT_EQ(BodDataHttp, nullptr);  // the view of the fixture had no address
+    TUserConfigMgr::GetInstance().SetBODDataURL(server.url("/bod.txt").toString());
+    kx2test::LogCapture log;
+    TKx2AMSPriceFrm prototype;
+    std::unique_ptr<TKx2AMSPriceFrm> first(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    zubBodDataHttp* loader = BodDataHttp;
+    ASSERT_NE(loader, nullptr);
+    std::unique_ptr<TKx2AMSPriceFrm> second(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    EXPECT_EQ(BodDataHttp, loader);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_TRUE(log.texts(zubLogError).isEmpty());
+    resetBodData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AMSPriceView, AColourChangeRecoloursTheQuoteButtonsAndStripsButKeepsUnnamedLadderColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    TAMSPriceFr* frame = view->QuoteFrame();
+    const rt::TColor sellBefore = frame->SellColor();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "BackColor", "$00102030");
+    store.StoreIniValue("Night", "DataColor", "$0000FFFF");
+    store.StoreIniValue("Night", "coBuyColorFground", "$000000FF");
+    store.StoreIniValue("Night", "coSellColorFground", "$00FF0000");
+    store.StoreIniValue("Night", "coBuyColorBground", "$00332211");
+    // No coSellColorBground in this scheme.
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
+    EXPECT_EQ(frame->BuyTextColor(), rt::TColor(0x000000FF));
+    EXPECT_EQ(frame->SellTextColor(), rt::TColor(0x00FF0000));
+    EXPECT_EQ(frame->BuyColor(), rt::TColor(0x00332211));
+    EXPECT_EQ(frame->SellColor(), sellBefore);
+    const QColor back = rt::toQColor(0x00102030);
+    EXPECT_EQ(view->palette().color(QPalette::Window), back);
+    EXPECT_EQ(view->pQtyButton->palette().color(QPalette::Window), back);
+    EXPECT_EQ(view->VCMStrip()->LabRefPx->palette().color(QPalette::Window), back);
+    EXPECT_EQ(view->POSStrip()->LabPOSValue->palette().color(QPalette::WindowText),
+              rt::toQColor(0x0000FFFF));
+    // The layout's colour entry tells the scheme and the ladder colours as signed numbers.
+    rt::TStringList colors;
+    colors.SetCommaText(view->GetColors());
+    EXPECT_GE(colors.IndexOfName("ColorScheme"), 0);
+    EXPECT_EQ(colors.Values("BidColor"), QString::number(0x00332211));
+    EXPECT_EQ(colors.Values("AskFontColor"), QString::number(0x00FF0000));
 }
 
 }  // namespace

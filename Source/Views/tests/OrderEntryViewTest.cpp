@@ -572,6 +572,33 @@ TEST_F(ChangeOrderFixture, TheOrdersSessionAndAggregationShowLocked) {
     item->DeleteOnData("quote", &frame);
 }
 
+TEST_F(ChangeOrderFixture, ABookingChangesOnlyTheAccountAndPlacesTheBoardsOrder) {
+    accounts.model->add(QStringLiteral("B1"));
+    auto board = order(300);
+    board->price = 1.2;
+    QStringList placed;
+    std::unique_ptr<TFireChangeOrderForm> booking(TFireChangeOrderForm::MakeForBooking(
+        *board, "Book OddLot, Ref No:R2, Broker:B02", "B1",
+        [&](TzubOrder* o) {
+            placed << QStringLiteral("%1 %2@%3").arg(o->account).arg(o->qty).arg(o->price);
+            return true;
+        },
+        nullptr));
+    booking->show();
+    TKx2OrderEntryFrm* t = booking->FMyChangeView;
+    EXPECT_EQ(booking->windowTitle(), "Book OddLot, Ref No:R2, Broker:B02");
+    EXPECT_TRUE(t->eAccount->isVisibleTo(booking.get()));
+    EXPECT_TRUE(t->eAccount->isEnabled());
+    EXPECT_EQ(t->eAccount->text(), "B1");
+    EXPECT_FALSE(t->ePrice->isEnabled());
+    EXPECT_FALSE(t->eQty->isEnabled());
+    EXPECT_FALSE(t->ePrincipalSelect->isVisibleTo(booking.get()));
+    EXPECT_FALSE(t->eOpenCloseSelect->isVisibleTo(booking.get()));
+    QTest::mouseClick(t->bBuy, Qt::LeftButton);
+    EXPECT_EQ(placed, QStringList{"B1 300@1.2"});
+    EXPECT_EQ(booking->result(), QDialog::Accepted);
+}
+
 TEST_F(ChangeOrderFixture, QuantitiesShownAndSent) {
     TKx2OrderEntryFrm* t = dialog->FMyChangeView;
     EXPECT_TRUE(t->ChangeMode);

@@ -1,13 +1,16 @@
 // The price depth view: its exchange, series and symbol cascade fed by group lists, following
 // other views' symbols, the pop-up entry of a double-clicked price and its compact opening.
 
+#include "DepthAttributes.h"
 #include "FakeRecordServices.h"
+#include "FormChild.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PriceDepth.h"
 #include "Kx2Utils.h"
+#include "PriceFrameFont.h"
 #include "MarketTestSupport.h"
 #include "SelectAttr.h"
 #include "UserConfigMgr.h"
@@ -17,8 +20,11 @@
 #include "subPriceSource.h"
 #include "zubOrder.h"
 
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +256,104 @@ TEST_F(PriceDepthView, ACompactOpeningHidesTheInputAndUnlinksButShowsTheSymbol) 
     view->SetLayoutData(GetBytes("MarketPriceBtn=2"));
     EXPECT_EQ(view->Frame()->PriceDepthMode(), TenPriceMode);
     EXPECT_TRUE(button(*view, 3)->Visible);
+}
+
+
+// Five levels of a futures contract whose prices and sizes take four and five digits.
+QByteArray fiveDigitDepth() {
+    QByteArray depth = "20|HKFE|22|2|";
+    const auto pair = [&depth](int id, int value) {
+        depth += QByteArray::number(id) + '|' + QByteArray::number(value) + '|';
+    };
+    for (int level = 1; level <= 5; ++level) {
+        pair(DepthAttributes::bidPrice(level), 19812 - level);
+        pair(DepthAttributes::askPrice(level), 19813 + level);
+        pair(DepthAttributes::bidQty(level), 1200 + level);
+        pair(DepthAttributes::askQty(level), 3400 + level);
+    }
+    return depth;
+}
+
+// Every text of the depth and the ticker against the cell it is drawn in: the whole text
+// with a pixel to spare on each side, and the cell inside what the grid shows.
+QStringList cutTexts(rt::TStringGrid* grid) {
+    QStringList cut;
+    for (int r = 0; r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            const QString text = grid->Cells(c, r);
+            if (text.isEmpty())
+                continue;
+            const QRect cell = grid->CellRect(c, r);
+            const qreal drawn = QFontMetricsF(grid->CellFont(c, r)).horizontalAdvance(text);
+            if (drawn + 2 > cell.width() || cell.right() >= grid->width())
+                cut << QStringLiteral("%1 (col %2, row %3)").arg(text).arg(c).arg(r);
+        }
+    return cut;
+}
+
+TEST_F(PriceDepthView, AtTheDesksPriceFontTheWindowWidensUntilNoDepthTextIsCut) {
+    struct Case {
+        const char* name;
+        bool autoFont;
+        int pixels;  // 0: the size the frame picks for its height
+    };
+    for (const Case& c : {Case{"the desk's 22-pixel font", false, 22},
+                          Case{"the font picked for the height", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto view = open("");
+        group("HSI", {"HSIZ4"});
+        feed->image("HSIZ4", "110|10:15:02 3 19810 19810 A|" + fiveDigitDepth());
+        TpriceDepthFr* frame = view->Frame();
+        frame->SetAutoAdjustFontSize(c.autoFont);
+        TFormChild host(nullptr, view.release());
+        ASSERT_EQ(host.size(), QSize(672, 135));
+        if (c.pixels > 0)
+            frame->setTextFont(FixedPitchFont(QStringLiteral("Lucida Console"), c.pixels));
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_EQ(frame->symbol(), "HSIZ4");
+        ASSERT_FALSE(frame->grid->Cells(1, 1).isEmpty());
+        EXPECT_TRUE(kx2test::waitUntil([&] {
+            return cutTexts(frame->grid).isEmpty() && cutTexts(frame->gridTicker).isEmpty();
+        })) << cutTexts(frame->grid).join(", ").toStdString() << " / "
+            << cutTexts(frame->gridTicker).join(", ").toStdString() << "; font "
+            << frame->grid->font().pixelSize() << " px, window " << host.width();
+        EXPECT_GT(host.width(), 672);
+        EXPECT_EQ(host.height(), 135);
+        // The window is wide enough now: another paint asks for nothing more.
+        const int width = host.width();
+        frame->grid->update();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.width(), width);
+    }
+}
+
+TEST_F(PriceDepthView, AFrameWhoseHostCannotGrowShrinksItsFontUntilNothingIsCut) {
+    // A docked window keeps its dock site's width; a frame without a host has no window
+    // to ask.
+    for (bool hosted : {true, false}) {
+        SCOPED_TRACE(hosted ? "docked" : "no host");
+        TpriceDepthFr frame;
+        int asked = 0;
+        if (hosted)
+            frame.OnWidthRequest = [&asked](int) {
+                ++asked;
+                return false;
+            };
+        frame.SetAutoAdjustFontSize(false);
+        frame.resize(672, 110);
+        frame.setSymbol("HSIZ4");
+        feed->image("HSIZ4", fiveDigitDepth());
+        frame.setTextFont(FixedPitchFont(QStringLiteral("Lucida Console"), 22));
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_TRUE(kx2test::waitUntil([&] { return cutTexts(frame.grid).isEmpty(); }))
+            << cutTexts(frame.grid).join(", ").toStdString();
+        EXPECT_LT(QFontInfo(frame.getTextFont()).pixelSize(), 22);
+        EXPECT_EQ(frame.width(), 672);
+        EXPECT_EQ(asked > 0, hosted);
+    }
 }
 
 }  // namespace

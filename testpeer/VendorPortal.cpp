@@ -1,0 +1,92 @@
+#include "VendorPortal.h"
+
+#include "HttpServer.h"
+
+#include <QUrlQuery>
+
+namespace testpeer {
+
+namespace {
+
+struct Quote {
+    const char* code;
+    const char* bid;
+    const char* ask;
+};
+constexpr Quote kQuotes[] = {{"5", "61.15", "61.2"}, {"700", "402", "402.2"}};
+
+QString field(const Request& request, const char* name) {
+    return QUrlQuery(QString::fromUtf8(request.body).replace(u'+', u' '))
+        .queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
+}
+
+Response page(const QByteArray& title, const QByteArray& body, int status = 200) {
+    return Response::text("<html><head><title>" + title + "</title>" + body + "</html>", status,
+                          "text/html; charset=utf-8");
+}
+
+Response refused() {
+    return page("Login refused", "<body><p>Wrong user or password</p></body>", 403);
+}
+
+// The portal's own placeOrder does nothing: the program replaces it with one that writes
+// the order into the title.
+QByteArray aastocksQuote(const QString& only) {
+    QByteArray body =
+        "<script>var Formatter = { format5DSymbol: function (s) { return ('00000' + s)"
+        ".slice(-5); } }; function placeOrder(symbol, buysell, price, instr) {}</script>"
+        "</head><body><h3>AAStocks quotes</h3><table>";
+    for (const Quote& q : kQuotes) {
+        if (!only.isEmpty() && only.toInt() != QByteArray(q.code).toInt())
+            continue;
+        const QByteArray code = q.code;
+        body += "<tr><td>" + code + "</td><td><a href=\"javascript:placeOrder('" + code +
+                "','B','" + q.ask + "','')\">Buy " + q.ask + "</a></td><td><a href=\"javascript:"
+                "placeOrder('" + code + "','S','" + q.bid + "','')\">Sell " + q.bid +
+                "</a></td></tr>";
+    }
+    return body + "</table></body>";
+}
+
+QByteArray megahubTrade() {
+    QByteArray body = "</head><body><h3>MegaHub trade</h3><table>";
+    for (const Quote& q : kQuotes) {
+        const QByteArray code = q.code;
+        body += "<tr><td>" + code + "</td><td><a href=\"#\" onclick=\"document.title='SPx" +
+                code + ";B;" + q.ask + "'; return false;\">Buy " + q.ask + "</a></td></tr>";
+    }
+    return body + "</table></body>";
+}
+
+}  // namespace
+
+QString vendorPortalPassword(const QString& user) {
+    return (user.toLower() + QStringLiteral("-quotes")).left(20);
+}
+
+void bindVendorPortals(HttpServer& http) {
+    http.setRoute(QStringLiteral("/aastocks/login"), [](const Request& r) {
+        const QString user = field(r, "Uname");
+        if (user.isEmpty() || field(r, "Password") != vendorPortalPassword(user))
+            return refused();
+        return page("AAStocks", aastocksQuote(QString()));
+    });
+    http.setRoute(QStringLiteral("/aastocks/quote"), [](const Request& r) {
+        const QString code =
+            QUrlQuery(r.query).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+        return page("AAStocks " + code.toHtmlEscaped().toUtf8(), aastocksQuote(code));
+    });
+    http.setRoute(QStringLiteral("/megahub/trade"), [](const Request& r) {
+        QString user = field(r, "userLogin");
+        QString password = field(r, "userPasswd");
+        if (user.isEmpty()) {
+            user = field(r, "u");
+            password = field(r, "p");
+        }
+        if (user.isEmpty() || password != vendorPortalPassword(user))
+            return refused();
+        return page("MegaHub", megahubTrade());
+    });
+}
+
+}  // namespace testpeer

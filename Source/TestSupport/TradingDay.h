@@ -18,13 +18,16 @@
 #include "orderITS.h"
 #include "rtDocking.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QDockWidget>
 #include <QTest>
 
@@ -39,6 +42,58 @@ inline void typeKeys(QWidget* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
 }
+
+// While it lives, the program's message boxes show as they would on a display and the day
+// answers each as a person does: it reads the box on screen and clicks the button the rule
+// names for its text (an empty name presses the box's default button with Enter). A box
+// that carries a form of its own goes to the answer installed before.
+class ShownDialogs {
+public:
+    explicit ShownDialogs(std::function<QString(const QString& text)> rule)
+        : m_alive(std::make_shared<bool>(true)) {
+        m_previous = rt::setDialogHook([this](const rt::DialogRequest& request) {
+            if (request.form && m_previous)
+                return m_previous(request);
+            const std::unique_ptr<QMessageBox> box = rt::CreateMessageDialog(request);
+            box->exec();
+            return rt::messageDialogResult(*box);
+        });
+        kx2startup::every(20, [alive = m_alive, rule, this] {
+            if (!*alive)
+                return true;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible() || m_answered.contains(box))
+                    continue;
+                m_answered << box;
+                texts << box->text();
+                const QString caption = rule(box->text());
+                QAbstractButton* pressed = nullptr;
+                for (QAbstractButton* b : box->buttons())
+                    if (!caption.isEmpty() && b->text().remove(u'&') == caption)
+                        pressed = b;
+                if (pressed)
+                    QTest::mouseClick(pressed, Qt::LeftButton);
+                else
+                    QTest::keyClick(box, Qt::Key_Return);
+            }
+            return false;
+        });
+    }
+    ~ShownDialogs() {
+        *m_alive = false;
+        rt::setDialogHook(m_previous);
+    }
+    ShownDialogs(const ShownDialogs&) = delete;
+    ShownDialogs& operator=(const ShownDialogs&) = delete;
+
+    QStringList texts;  // every box shown, in order
+
+private:
+    std::shared_ptr<bool> m_alive;
+    rt::DialogHook m_previous;
+    QList<QPointer<QMessageBox>> m_answered;
+};
 
 class TradingDayTest : public kx2startup::DemoStartUpTest,
                        public ::testing::WithParamInterface<const char*> {
@@ -151,6 +206,16 @@ public:
         const bool session = its == nullptr || (its->Verified && its->DataReady);
         return form->DesktopLoaded() && form->ModelSet() && form->ModelSet()->Built() &&
                service && service->Connected && service->OrderList && session;
+    }
+
+    // The client of a trading socket of the user's server instance (ORD, ORDDDS).
+    static zubServiceClient* tradingSocket(const QString& service) {
+        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+        for (const QString& id : manager ? manager->InstanceIDs() : QStringList())
+            if (TServerInstance* instance = manager->GetServerInstance(id))
+                if (TSocketInstance* socket = instance->GetSocketInstance(service))
+                    return socket->client();
+        return nullptr;
     }
 
     // An item of a top menu, or of one of its submenus.

@@ -10,6 +10,8 @@
 #include "DialogAnswerer.h"
 #include "FormChild.h"
 #include "Kx2MainForm.h"
+#include "LanguageControl.h"
+#include "PropertySetting.h"
 #include "Kx2OrderEntryControl.h"
 #include "Kx2ModelSet.h"
 #include "LogCapture.h"
@@ -17,6 +19,8 @@
 #include "WaitUntil.h"
 #include "orderITS.h"
 #include "rtDocking.h"
+#include "rtLanguageModule.h"
+#include "zubBroker.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -102,6 +106,22 @@ public:
     bool desk() const { return mode().isEmpty(); }
     QString modeName() const { return desk() ? QStringLiteral("desk") : QString::fromLatin1(mode()); }
 
+    void SetUp() override {
+        kx2startup::DemoStartUpTest::SetUp();
+        // The program's language modules sit beside it, named after it (kx2.ZHH, ...): this
+        // process stands in for the program.
+        m_programFile = TLanguageControl::GetInstance().ProgramFile;
+        TLanguageControl::GetInstance().ProgramFile = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    }
+    void TearDown() override {
+        kx2startup::DemoStartUpTest::TearDown();
+        TLanguageControl::GetInstance().ProgramFile = m_programFile;
+        rt::resetResourceModule();
+        resetDrennetResourceModule();
+        CurrentLangID = 0;
+        BrokerCodePage = 0;
+    }
+
     // The mode's demo configuration; the desk's accounts come from its database, as the
     // quick start fills it.
     void prepareDay() {
@@ -134,7 +154,10 @@ public:
         // The order dialogs run as on a display (the offscreen platform would refuse them):
         // the script answers them with keys as they show.
         TKx2OrderEntryControl::GetInstance().RunModal = [](QDialog& dialog) { return dialog.exec(); };
-        kx2startup::answerLogin();
+        kx2startup::answerLogin([this] {
+            if (auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget()); dialog && beforeLogin)
+                beforeLogin(dialog);
+        });
         auto agreed = std::make_shared<bool>(false);
         kx2startup::agreeToAnnouncements(agreed);
         bool ran = false;
@@ -268,8 +291,12 @@ public:
                       << file.fileName().toStdString();
     }
 
+    // What the user does in the login dialog after typing the user and password, before OK
+    // (choosing the language).
+    std::function<void(TLoginSession*)> beforeLogin;
     kx2test::LogCapture log;
     testpeer::DemoMarket market;
+    QString m_programFile;
 };
 
 }  // namespace kx2day

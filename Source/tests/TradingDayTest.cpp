@@ -37,12 +37,15 @@
 #include "UserProfile.h"
 #include "KX2Dialogs.h"
 #include "eButton.h"
+#include "DrawnText.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -607,6 +610,62 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         EXPECT_TRUE(kx2test::waitUntil([&] { return drawnNumber(book.cell(boughtNo, "FILL_QTY")) == 2000; }, 10000))
             << "the reopened book shows " << book.cell(boughtNo, "FILL_QTY").toStdString();
     });
+    ASSERT_FALSE(HasFailure());
+
+    // Traditional Chinese, chosen in the login dialog as a user does: the menu bar and the
+    // titles of the desktop's windows show no English, the watch list draws its names in
+    // Chinese, and every character on them has a glyph in the font it is drawn with.
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    restart();
+    beforeLogin = [](TLoginSession* dialog) { QTest::mouseClick(dialog->rbCht, Qt::LeftButton); };
+    runDay([&](TFormMain* form) {
+        QStringList left, boxes;
+        const auto look = [&](const QString& where, const QString& text, const QFont& font, bool translated) {
+            if (translated && english.match(text).hasMatch())
+                left << where + QStringLiteral(" \"") + text + u'"';
+            if (!kx2test::everyGlyphDrawn(text, font))
+                boxes << where + QStringLiteral(" \"") + text + u'"';
+        };
+        for (QAction* item : form->menuBar()->actions())
+            if (item->isVisible() && !item->text().isEmpty())
+                look(QStringLiteral("menu"), item->text(), form->menuBar()->font(), true);
+        bool chineseName = false;
+        for (TFormChild* host : form->HostWindows()) {
+            // The book's caption is the one the user typed.
+            const bool typed = qobject_cast<TKx2OrderBookFrm*>(host->Frame()) != nullptr;
+            look(QStringLiteral("title"), host->windowTitle(), host->font(), !typed);
+            if (auto* watchList = qobject_cast<TKx2multiQuoteFrm*>(host->Frame())) {
+                rt::TStringGrid* cells = watchList->multiPrice()->MultiPricing;
+                kx2test::waitUntil([&] { return !drawnText(cells->Cells(1, 1)).trimmed().isEmpty(); }, 10000);
+                for (int r = 0; r < cells->RowCount(); ++r)
+                    for (int c = 0; c < cells->ColCount(); ++c) {
+                        const QString text = drawnText(cells->Cells(c, r)).trimmed();
+                        look(QStringLiteral("watch list"), text, cells->font(), false);
+                        for (QChar ch : text)
+                            chineseName = chineseName || (ch.unicode() >= 0x4e00 && ch.unicode() <= 0x9fff);
+                    }
+            }
+        }
+        EXPECT_TRUE(left.isEmpty()) << "English in Chinese: " << left.join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(boxes.isEmpty()) << "no glyph for: " << boxes.join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(chineseName) << "the watch list draws no Chinese name";
+    });
+    ASSERT_FALSE(HasFailure());
+
+    // And back to English the same way.
+    restart();
+    beforeLogin = [](TLoginSession* dialog) { QTest::mouseClick(dialog->rbEng, Qt::LeftButton); };
+    runDay([&](TFormMain* form) {
+        QStringList menus, titles;
+        for (QAction* item : form->menuBar()->actions())
+            if (item->isVisible())
+                menus << item->text().remove(u'&');
+        for (TFormChild* host : form->HostWindows())
+            titles << host->windowTitle();
+        EXPECT_EQ(menus.value(0), QStringLiteral("File")) << menus.join(u'|').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Multi Quote"))) << titles.join(u'|').toStdString();
+    });
+    beforeLogin = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TradingDayTest, ::testing::Values("", "i", "ae"),

@@ -47,6 +47,9 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -616,6 +619,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
     // titles of the desktop's windows show no English, the watch list draws its names in
     // Chinese, and every character on them has a glyph in the font it is drawn with.
     const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    const QRegularExpression word(QStringLiteral("[A-Za-z][a-z]+"));
     restart();
     beforeLogin = [](TLoginSession* dialog) { QTest::mouseClick(dialog->rbCht, Qt::LeftButton); };
     runDay([&](TFormMain* form) {
@@ -634,6 +638,17 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             // The book's caption is the one the user typed.
             const bool typed = qobject_cast<TKx2OrderBookFrm*>(host->Frame()) != nullptr;
             look(QStringLiteral("title"), host->windowTitle(), host->font(), !typed);
+            // The stock ticket's fixed captions: words, not the exchange's order-type codes
+            // (AO, FAK), which stay as they are, nor the names of the account and the symbol.
+            if (auto* stockTicket = qobject_cast<TKx2OrderEntryFrm*>(host->Frame()))
+                for (QWidget* w : stockTicket->findChildren<QWidget*>())
+                    if (w->isVisible() && w != stockTicket->lbAccount && w != stockTicket->lSymbolName &&
+                        (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))) {
+                        const QString text = kx2test::shownText(w);
+                        if (word.match(text).hasMatch())
+                            left << QStringLiteral("ticket \"") + text + u'"';
+                        look(QStringLiteral("ticket"), text, w->font(), false);
+                    }
             if (auto* watchList = qobject_cast<TKx2multiQuoteFrm*>(host->Frame())) {
                 rt::TStringGrid* cells = watchList->multiPrice()->MultiPricing;
                 kx2test::waitUntil([&] { return !drawnText(cells->Cells(1, 1)).trimmed().isEmpty(); }, 10000);

@@ -918,7 +918,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             publishOrder(orderNo);
             return;
         }
-        order.insert(5, QStringLiteral("1"));
+        const bool approval = needsApproval && needsApproval(order);
+        order.insert(5, approval ? QStringLiteral("8") : QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
         m_orders.insert(orderNo, order);
         auditRow(QStringLiteral("ADD"), order, number(order, 4));
@@ -935,6 +936,10 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        if (approval) {
+            m_waiting.insert(orderNo);
+            return;
+        }
         if (restsOnDesk(order))
             return;
         if (holdConditional(orderNo))
@@ -961,6 +966,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         return;
     Record& order = m_orders[orderNo];
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    bool approved = false;
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
         m_waiting.remove(orderNo);
@@ -988,6 +994,11 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         applyBookAttributes(order, pairs);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
         order.insert(5, QStringLiteral("1"));
+    } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("8")) {
+        // Approved: to the market as a new order.
+        order.insert(5, QStringLiteral("1"));
+        m_waiting.remove(orderNo);
+        approved = true;
     } else {
         return;
     }
@@ -1006,8 +1017,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             amendInMarket(orderNo, number(order, 3), number(order, 4) - number(order, 34));
         return;
     }
-    // An amend may now reach the quote.
-    if (word == QLatin1String("change"))
+    // An amend, or an approval, may now reach the quote.
+    if (word == QLatin1String("change") || approved)
         matchRound();
 }
 

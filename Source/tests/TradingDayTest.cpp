@@ -4,8 +4,10 @@
 // the order book until it fills, the position row of its account against the fills, then a
 // limit order away from the market amended and cancelled from the book with the order server
 // receiving one command per action, through a drop of the order link and its return; the
-// executive trades for a client picked in the account explorer; closed from the File menu
-// and started again on the saved desktop. Figures are read from what the grids draw.
+// executive trades for a client picked in the account explorer, the dealer approves an order
+// above the desk's approval limit from the book; closed from the File menu and started again
+// on the saved desktop, then in Traditional Chinese and back. Figures are read from what the
+// grids draw.
 
 #include "Kx2StartUp.h"
 
@@ -591,6 +593,41 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 << asked.join(QLatin1String(" / ")).toStdString();
             EXPECT_EQ(forClient->account, client);
             EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);
+        }
+        // The dealer's order for another account above the desk's approval limit (HK$500,000
+        // an order) waits for approval; the dealer approves it from the book, the server
+        // receives the one approval and the order works.
+        if (desk()) {
+            day.orders->needsApproval = [](const testpeer::OrderServerSimulator::Record& o) {
+                return o.value(3).toDouble() * o.value(4).toDouble() > 500000;
+            };
+            kx2day::typeKeys(ticket->eAccount, QStringLiteral("A2"));
+            before = orderNumbers(list);
+            place(QStringLiteral("55"), QStringLiteral("10000"), false);
+            TzubOrder* large = nullptr;
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return (large = newOrder(list, before, 55)) != nullptr && !book.cell(large->zubOrderNo, "STATUS").isEmpty(); },
+                10000))
+                << "the order for approval never showed in the book; asked: "
+                << asked.join(QLatin1String(" / ")).toStdString();
+            const QString largeNo = large->zubOrderNo;
+            EXPECT_EQ(large->account, QStringLiteral("A2"));
+            EXPECT_EQ(day.orders->order(largeNo).value(5), QStringLiteral("8"));
+            const QString waiting = book.cell(largeNo, "STATUS");
+            const qsizetype approvalsFrom = day.orders->commands().size();
+            book.view()->OrderGrid->ClearSelection();
+            book.view()->SelectNode(book.view()->FindOrderNode(largeNo));
+            QPushButton* approve = book.frame->Container()->Button(QStringLiteral("APPROVE"));
+            ASSERT_TRUE(approve && approve->isVisible()) << "the book offers no APPROVE";
+            QTest::mouseClick(approve, Qt::LeftButton);
+            QString approved;
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return (approved = book.cell(largeNo, "STATUS")) != waiting && day.orders->order(largeNo).value(5) == QLatin1String("1"); },
+                10000))
+                << "the book shows " << approved.toStdString() << " after the approval; asked: "
+                << asked.join(QLatin1String(" / ")).toStdString();
+            EXPECT_EQ(orderCommandsSince(day.orders->commands(), approvalsFrom), QStringList{"activate"});
+            day.orders->needsApproval = nullptr;
         }
         desktop = desktopOf(form);
     });

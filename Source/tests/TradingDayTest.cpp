@@ -455,15 +455,25 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         }
         // A limit order away from the market, amended and cancelled from the book: each
         // state drawn, one command reaching the server per action.
+        // An order placed from the ticket, once the book shows it; null when it never does.
+        const auto placeShown = [&](const QString& price, const QString& qty, bool typedAccount,
+                                    const char* what) -> TzubOrder* {
+            before = orderNumbers(list);
+            place(price, qty, typedAccount);
+            TzubOrder* placed = nullptr;
+            if (!kx2test::waitUntil(
+                    [&] {
+                        return (placed = newOrder(list, before, price.toDouble())) != nullptr &&
+                               !book.cell(placed->zubOrderNo, "STATUS").isEmpty();
+                    },
+                    10000))
+                ADD_FAILURE() << what << " never showed in the book; asked: "
+                              << asked.join(QLatin1String(" / ")).toStdString();
+            return placed;
+        };
         const qsizetype commandsBefore = day.orders->commands().size();
-        before = orderNumbers(list);
-        place(QStringLiteral("55"), QStringLiteral("2000"));
-        TzubOrder* resting = nullptr;
-        ASSERT_TRUE(kx2test::waitUntil(
-            [&] { return (resting = newOrder(list, before, 55)) != nullptr && !book.cell(resting->zubOrderNo, "STATUS").isEmpty(); },
-            10000))
-            << "the limit order never showed in the book; asked: "
-            << asked.join(QLatin1String(" / ")).toStdString();
+        TzubOrder* resting = placeShown(QStringLiteral("55"), QStringLiteral("2000"), true, "the limit order");
+        ASSERT_NE(resting, nullptr);
         const QString restingNo = resting->zubOrderNo;
         const QString working = book.cell(restingNo, "STATUS");
         book.view()->OrderGrid->ClearSelection();
@@ -580,17 +590,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 << "the account explorer showed no " << client.toStdString() << ": "
                 << listed->join(u'|').toStdString();
             EXPECT_EQ(ticket->eAccount->text(), client);
-            before = orderNumbers(list);
-            place(QStringLiteral("55"), QStringLiteral("1000"), false);
-            TzubOrder* forClient = nullptr;
-            ASSERT_TRUE(kx2test::waitUntil(
-                [&] {
-                    return (forClient = newOrder(list, before, 55)) != nullptr &&
-                           !book.cell(forClient->zubOrderNo, "STATUS").isEmpty();
-                },
-                10000))
-                << "the client's order never showed in the book; asked: "
-                << asked.join(QLatin1String(" / ")).toStdString();
+            TzubOrder* forClient = placeShown(QStringLiteral("55"), QStringLiteral("1000"), false, "the client's order");
+            ASSERT_NE(forClient, nullptr);
             EXPECT_EQ(forClient->account, client);
             EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);
         }
@@ -602,14 +603,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 return o.value(3).toDouble() * o.value(4).toDouble() > 500000;
             };
             kx2day::typeKeys(ticket->eAccount, QStringLiteral("A2"));
-            before = orderNumbers(list);
-            place(QStringLiteral("55"), QStringLiteral("10000"), false);
-            TzubOrder* large = nullptr;
-            ASSERT_TRUE(kx2test::waitUntil(
-                [&] { return (large = newOrder(list, before, 55)) != nullptr && !book.cell(large->zubOrderNo, "STATUS").isEmpty(); },
-                10000))
-                << "the order for approval never showed in the book; asked: "
-                << asked.join(QLatin1String(" / ")).toStdString();
+            TzubOrder* large = placeShown(QStringLiteral("55"), QStringLiteral("10000"), false, "the order for approval");
+            ASSERT_NE(large, nullptr);
             const QString largeNo = large->zubOrderNo;
             EXPECT_EQ(large->account, QStringLiteral("A2"));
             EXPECT_EQ(day.orders->order(largeNo).value(5), QStringLiteral("8"));

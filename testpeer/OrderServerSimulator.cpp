@@ -918,7 +918,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             publishOrder(orderNo);
             return;
         }
-        order.insert(5, QStringLiteral("1"));
+        const bool approval = needsApproval && needsApproval(order);
+        order.insert(5, approval ? QStringLiteral("8") : QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
         // A fractional order by value names its amount; the quantity follows from the price.
         const bool fractional = order.value(491).toUInt() & 0x2000000u;
@@ -951,6 +952,10 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        if (approval) {
+            m_waiting.insert(orderNo);
+            return;
+        }
         // Sliced algorithms carry the desk's work bit with their text; the server works them.
         const QString algo = order.value(440);
         if ((algo.contains(QLatin1String("VWAP:")) || algo.contains(QLatin1String("TWAP:"))) &&
@@ -982,6 +987,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         return;
     Record& order = m_orders[orderNo];
     const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    bool approved = false;
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
         m_waiting.remove(orderNo);
@@ -1009,6 +1015,11 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         applyBookAttributes(order, pairs);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
         order.insert(5, QStringLiteral("1"));
+    } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("8")) {
+        // Approved: to the market as a new order.
+        order.insert(5, QStringLiteral("1"));
+        m_waiting.remove(orderNo);
+        approved = true;
     } else {
         return;
     }
@@ -1027,8 +1038,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             amendInMarket(orderNo, number(order, 3), number(order, 4) - number(order, 34));
         return;
     }
-    // An amend may now reach the quote.
-    if (word == QLatin1String("change"))
+    // An amend, or an approval, may now reach the quote.
+    if (word == QLatin1String("change") || approved)
         matchRound();
 }
 

@@ -86,6 +86,9 @@ public:
     // come back through marketFill) instead of against the quote. enterMarket answers false
     // for a symbol it does not trade; the order then matches against the quote as before.
     std::function<bool(const Record& order)> enterMarket;
+    // The broker's approval rule: an order it names waits in status 8 until a dealer approves
+    // it ("activate"), then goes to the market as a new order does. Unset, none waits.
+    std::function<bool(const Record& order)> needsApproval;
     std::function<void(const QString& orderNo, double price, double qty)> amendInMarket;
     std::function<void(const QString& orderNo)> cancelInMarket;
     // The bound market's clock: records are stamped with its time, not the machine's.

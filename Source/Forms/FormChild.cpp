@@ -9,6 +9,7 @@
 #include "rtDateUtils.h"
 #include "rtDocking.h"
 #include "rtEventLoop.h"
+#include "rtLanguageModule.h"
 #include "rtUrlOpener.h"
 #include "zubLog.h"
 
@@ -182,7 +183,9 @@ void TFormChild::Initialize(bool restoring) {
         if (m_painter)
             m_painter->SetEnableCloseBtn(visible);
     };
-    SetCustomCaption(m_frame->GetTitleCaption());
+    // A view titles itself in English; the window shows the title in the session's
+    // language, as the menus show the view's caption.
+    SetCustomCaption(rt::moduleText(m_frame->GetTitleCaption()));
     applyClientSize(m_frame->GetDefaultSize());
     m_frame->setParent(this);
     layout()->addWidget(m_frame);

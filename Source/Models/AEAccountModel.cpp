@@ -52,6 +52,10 @@ bool number(const QString& text, double& out) {
 }  // namespace
 
 TAEAccountModel::TAEAccountModel() {
+    // The session and the order server may spell one user id in different cases (the
+    // session's "DEMO" owns the accounts the server files under "demo"): a user's accounts
+    // are found under any spelling.
+    UserAccounts.SetIgnoreCase(true);
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
     const auto setting = [&](const char* key) {
         return profile.getValue(QStringLiteral("CLIENT APP"), QLatin1String(key)).trimmed();

@@ -65,6 +65,14 @@ public:
         return item;
     }
     void Remove(const QString& key) { Take(key); }
+    // Keys compared upper-cased from now on (or exactly again); the items stay where they
+    // are, and of two keys that now match the earlier one is found.
+    void SetIgnoreCase(bool on) {
+        m_ignoreCase = on;
+        m_index.clear();
+        for (int i = Count() - 1; i >= 0; --i)
+            m_index.insert(norm(m_entries[size_t(i)].key), i);
+    }
     void Clear() {
         m_index.clear();
         m_entries.clear();

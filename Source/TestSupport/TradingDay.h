@@ -10,6 +10,8 @@
 #include "DialogAnswerer.h"
 #include "FormChild.h"
 #include "Kx2MainForm.h"
+#include "LanguageControl.h"
+#include "PropertySetting.h"
 #include "Kx2OrderEntryControl.h"
 #include "Kx2ModelSet.h"
 #include "LogCapture.h"
@@ -17,14 +19,19 @@
 #include "WaitUntil.h"
 #include "orderITS.h"
 #include "rtDocking.h"
+#include "rtLanguageModule.h"
+#include "zubBroker.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QDockWidget>
 #include <QTest>
 
@@ -40,12 +47,80 @@ inline void typeKeys(QWidget* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
+// While it lives, the program's message boxes show as they would on a display and the day
+// answers each as a person does: it reads the box on screen and clicks the button the rule
+// names for its text (an empty name presses the box's default button with Enter). A box
+// that carries a form of its own goes to the answer installed before.
+class ShownDialogs {
+public:
+    explicit ShownDialogs(std::function<QString(const QString& text)> rule)
+        : m_alive(std::make_shared<bool>(true)) {
+        m_previous = rt::setDialogHook([this](const rt::DialogRequest& request) {
+            if (request.form && m_previous)
+                return m_previous(request);
+            const std::unique_ptr<QMessageBox> box = rt::CreateMessageDialog(request);
+            box->exec();
+            return rt::messageDialogResult(*box);
+        });
+        kx2startup::every(20, [alive = m_alive, rule, this] {
+            if (!*alive)
+                return true;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible() || m_answered.contains(box))
+                    continue;
+                m_answered << box;
+                texts << box->text();
+                const QString caption = rule(box->text());
+                QAbstractButton* pressed = nullptr;
+                for (QAbstractButton* b : box->buttons())
+                    if (!caption.isEmpty() && b->text().remove(u'&') == caption)
+                        pressed = b;
+                if (pressed)
+                    QTest::mouseClick(pressed, Qt::LeftButton);
+                else
+                    QTest::keyClick(box, Qt::Key_Return);
+            }
+            return false;
+        });
+    }
+    ~ShownDialogs() {
+        *m_alive = false;
+        rt::setDialogHook(m_previous);
+    }
+    ShownDialogs(const ShownDialogs&) = delete;
+    ShownDialogs& operator=(const ShownDialogs&) = delete;
+
+    QStringList texts;  // every box shown, in order
+
+private:
+    std::shared_ptr<bool> m_alive;
+    rt::DialogHook m_previous;
+    QList<QPointer<QMessageBox>> m_answered;
+};
+
 class TradingDayTest : public kx2startup::DemoStartUpTest,
                        public ::testing::WithParamInterface<const char*> {
 public:
     QByteArray mode() const { return QByteArray(GetParam()); }
     bool desk() const { return mode().isEmpty(); }
     QString modeName() const { return desk() ? QStringLiteral("desk") : QString::fromLatin1(mode()); }
+
+    void SetUp() override {
+        kx2startup::DemoStartUpTest::SetUp();
+        // The program's language modules sit beside it, named after it (kx2.ZHH, ...): this
+        // process stands in for the program.
+        m_programFile = TLanguageControl::GetInstance().ProgramFile;
+        TLanguageControl::GetInstance().ProgramFile = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    }
+    void TearDown() override {
+        kx2startup::DemoStartUpTest::TearDown();
+        TLanguageControl::GetInstance().ProgramFile = m_programFile;
+        rt::resetResourceModule();
+        resetDrennetResourceModule();
+        CurrentLangID = 0;
+        BrokerCodePage = 0;
+    }
 
     // The mode's demo configuration; the desk's accounts come from its database, as the
     // quick start fills it.
@@ -79,7 +154,10 @@ public:
         // The order dialogs run as on a display (the offscreen platform would refuse them):
         // the script answers them with keys as they show.
         TKx2OrderEntryControl::GetInstance().RunModal = [](QDialog& dialog) { return dialog.exec(); };
-        kx2startup::answerLogin();
+        kx2startup::answerLogin([this] {
+            if (auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget()); dialog && beforeLogin)
+                beforeLogin(dialog);
+        });
         auto agreed = std::make_shared<bool>(false);
         kx2startup::agreeToAnnouncements(agreed);
         bool ran = false;
@@ -153,6 +231,16 @@ public:
                service && service->Connected && service->OrderList && session;
     }
 
+    // The client of a trading socket of the user's server instance (ORD, ORDDDS).
+    static zubServiceClient* tradingSocket(const QString& service) {
+        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+        for (const QString& id : manager ? manager->InstanceIDs() : QStringList())
+            if (TServerInstance* instance = manager->GetServerInstance(id))
+                if (TSocketInstance* socket = instance->GetSocketInstance(service))
+                    return socket->client();
+        return nullptr;
+    }
+
     // An item of a top menu, or of one of its submenus.
     static QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
         const std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
@@ -203,8 +291,12 @@ public:
                       << file.fileName().toStdString();
     }
 
+    // What the user does in the login dialog after typing the user and password, before OK
+    // (choosing the language).
+    std::function<void(TLoginSession*)> beforeLogin;
     kx2test::LogCapture log;
     testpeer::DemoMarket market;
+    QString m_programFile;
 };
 
 }  // namespace kx2day

@@ -1,9 +1,13 @@
 // A morning at the desk of each mode, as its user spends it: logged in by typed keys, a watch
-// list of three typed codes, a buy placed from the stock ticket by the keyboard and followed
-// in the order book until it fills, the position row of its account against the fills,
-// then a limit order away from the market amended and cancelled from the book with the order
-// server receiving one command per action; closed from the File menu and started again on the
-// saved desktop. Figures are read from what the grids draw.
+// list of three typed codes, the full quote pointed at one of them by a click, a buy at the
+// ask picked in the full quote, sent from the stock ticket by the keyboard and followed in
+// the order book until it fills, the position row of its account against the fills, then a
+// limit order away from the market amended and cancelled from the book with the order server
+// receiving one command per action, through a drop of the order link and its return; the
+// executive trades for a client picked in the account explorer, the dealer approves an order
+// above the desk's approval limit from the book; closed from the File menu and started again
+// on the saved desktop, then in Traditional Chinese and back. Figures are read from what the
+// grids draw.
 
 #include "Kx2StartUp.h"
 
@@ -18,6 +22,8 @@
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "Kx2multiQuote.h"
+#include "Kx2AMSPriceView.h"
+#include "AMSPriceFr.h"
 #include "multiPriceFr.h"
 #include "rtStringGrid.h"
 #include "OrderBookContainer.h"
@@ -26,18 +32,26 @@
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "AcctEdit.h"
+#include "AcctListView.h"
+#include "Kx2AccountListViewFrm.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "UserProfile.h"
 #include "KX2Dialogs.h"
 #include "eButton.h"
+#include "DrawnText.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -261,6 +275,54 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         EXPECT_TRUE(kx2test::waitUntil([&] { return rowText(1) + rowText(2) + rowText(3) != first; }, 10000))
             << "the watch list never moved: " << first.join(u'|').toStdString();
 
+        // The full quote from the Market menu, pointed at the first row's code by a click on
+        // it in the watch list: every field of it drawn, and moving with the market.
+        auto* quote = open<TKx2AMSPriceFrm>(form, "MenuMarket", QStringLiteral("AMS Price"));
+        ASSERT_NE(quote, nullptr) << "Market > AMS Price opened no full quote";
+        // Where the user's preference copies prices on a double click (an internet client's
+        // and an executive's do), a pick is a double click.
+        const auto pick = [](QWidget* at, QPoint where, bool onDouble) {
+            // The platform reports a double click as a click followed by the double click.
+            QTest::mouseClick(at, Qt::LeftButton, {}, where);
+            if (onDouble)
+                QTest::mouseDClick(at, Qt::LeftButton, {}, where);
+        };
+        // A new full quote follows the next code picked; the one an internet client's desk
+        // opens with already shows the first row's, so the second row is picked first.
+        for (int row : {2, 1}) {
+            pick(grid, grid->CellRect(0, row).center(), quotes->GetDoubleClickCopy());
+            EXPECT_TRUE(kx2test::waitUntil([&] { return quote->symbol() == codes.at(row - 1); }, 5000))
+                << "the full quote shows " << quote->symbol().toStdString() << " after a pick of "
+                << codes.at(row - 1).toStdString();
+        }
+        TAMSPriceFr* full = quote->QuoteFrame();
+        const auto quoteText = [full] {
+            QStringList cells;
+            for (rt::TStringGrid* g : {full->LeftPriceGrid, full->RightPriceGrid})
+                for (int r = 0; r < g->RowCount(); ++r)
+                    for (int c = 0; c < g->ColCount(); ++c)
+                        cells << drawnText(g->Cells(c, r)).trimmed();
+            return cells;
+        };
+        // A labelled row of the left grid draws its value; the best row its bid and ask.
+        const auto quoteFilled = [&] {
+            rt::TStringGrid* left = full->LeftPriceGrid;
+            for (int r = 0; r < left->RowCount(); ++r)
+                if (!drawnText(left->Cells(0, r)).trimmed().isEmpty() &&
+                    drawnText(left->Cells(1, r)).trimmed().isEmpty())
+                    return false;
+            const int best = full->bestRow();
+            return quote->symbol() == codes.first() &&
+                   !qIsNaN(drawnNumber(full->RightPriceGrid->Cells(1, best))) &&
+                   !qIsNaN(drawnNumber(full->RightPriceGrid->Cells(3, best)));
+        };
+        EXPECT_TRUE(kx2test::waitUntil(quoteFilled, 10000))
+            << "the full quote of " << quote->symbol().toStdString() << " shows "
+            << quoteText().join(u'|').toStdString();
+        const QStringList quoted = quoteText();
+        EXPECT_TRUE(kx2test::waitUntil([&] { return quoteText() != quoted; }, 10000))
+            << "the full quote never moved: " << quoted.join(u'|').toStdString();
+
         // The stock ticket from the Order menu: account, symbol, price and quantity typed,
         // the buy sent from the keyboard.
         auto* ticket = open<TKx2OrderEntryFrm>(form, "MenuOrder", QStringLiteral("Enter Order"));
@@ -276,8 +338,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 },
                 10000))
                 << "account A1 never arrived";
-        const auto place = [&](const QString& price, const QString& qty) {
-            if (!internet)
+        const auto place = [&](const QString& price, const QString& qty, bool typedAccount = true) {
+            if (!internet && typedAccount)
                 kx2day::typeKeys(ticket->eAccount, QStringLiteral("A1"));
             // The symbol's combo holds the focus itself: its keys go to it.
             kx2day::typeKeys(ticket->eSymbol, QStringLiteral("00005"));
@@ -291,9 +353,27 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         const Holding start = holding(form, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
         const qsizetype tradesBefore = day.orders->trades().size();
         QSet<QString> before = orderNumbers(list);
-        place(QStringLiteral("61.5"), QStringLiteral("2000"));
+        // The buy at the ask: the account typed, then the full quote's ask clicked, which
+        // fills the ticket's symbol and price; the quantity typed and the buy sent by keys.
+        if (!internet)
+            kx2day::typeKeys(ticket->eAccount, QStringLiteral("A1"));
+        const int best = full->bestRow();
+        const QString askText = drawnText(full->RightPriceGrid->Cells(3, best)).trimmed();
+        const double ask = drawnNumber(askText);
+        const double bid = drawnNumber(full->RightPriceGrid->Cells(1, best));
+        pick(full->RightPriceGrid, full->RightPriceGrid->CellRect(3, best).center(), full->doubleClickCopy());
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] { return ticket->eSymbol->currentText() == codes.first() && drawnNumber(ticket->ePrice->text()) == ask; }, 5000))
+            << "the ask clicked at " << askText.toStdString() << " left the ticket at "
+            << ticket->eSymbol->currentText().toStdString() << " " << ticket->ePrice->text().toStdString();
+        // The order server matches against the quote the market showed when the ask was
+        // picked, 1,000 shares a round.
+        day.orders->setQuote(codes.first(), {bid, ask, 24000, 1000});
+        kx2day::typeKeys(ticket->eQty, QStringLiteral("2000"));
+        ticket->bBuy->setFocus();
+        QTest::keyClick(ticket->bBuy, Qt::Key_Space);
         TzubOrder* bought = nullptr;
-        ASSERT_TRUE(kx2test::waitUntil([&] { return (bought = newOrder(list, before, 61.5)) != nullptr; },
+        ASSERT_TRUE(kx2test::waitUntil([&] { return (bought = newOrder(list, before, ask)) != nullptr; },
                                        15000))
             << "the buy never came back; asked: " << asked.join(QLatin1String(" / ")).toStdString();
         boughtNo = bought->zubOrderNo;
@@ -321,7 +401,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         EXPECT_TRUE(fills.contains(QStringLiteral("1,000")))
             << "no part fill shown: " << fills.join(u'|').toStdString();
         EXPECT_GE(states.size(), 2) << states.join(u'|').toStdString();
-        EXPECT_EQ(drawnNumber(book.cell(boughtNo, "FILL_PRICE")), 61.5);
+        EXPECT_EQ(drawnNumber(book.cell(boughtNo, "FILL_PRICE")), ask);
         // The trade rows under the order.
         book.view()->ShowTradeLevel();
         int tradeRows = 0;
@@ -375,15 +455,25 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         }
         // A limit order away from the market, amended and cancelled from the book: each
         // state drawn, one command reaching the server per action.
+        // An order placed from the ticket, once the book shows it; null when it never does.
+        const auto placeShown = [&](const QString& price, const QString& qty, bool typedAccount,
+                                    const char* what) -> TzubOrder* {
+            before = orderNumbers(list);
+            place(price, qty, typedAccount);
+            TzubOrder* placed = nullptr;
+            if (!kx2test::waitUntil(
+                    [&] {
+                        return (placed = newOrder(list, before, price.toDouble())) != nullptr &&
+                               !book.cell(placed->zubOrderNo, "STATUS").isEmpty();
+                    },
+                    10000))
+                ADD_FAILURE() << what << " never showed in the book; asked: "
+                              << asked.join(QLatin1String(" / ")).toStdString();
+            return placed;
+        };
         const qsizetype commandsBefore = day.orders->commands().size();
-        before = orderNumbers(list);
-        place(QStringLiteral("55"), QStringLiteral("2000"));
-        TzubOrder* resting = nullptr;
-        ASSERT_TRUE(kx2test::waitUntil(
-            [&] { return (resting = newOrder(list, before, 55)) != nullptr && !book.cell(resting->zubOrderNo, "STATUS").isEmpty(); },
-            10000))
-            << "the limit order never showed in the book; asked: "
-            << asked.join(QLatin1String(" / ")).toStdString();
+        TzubOrder* resting = placeShown(QStringLiteral("55"), QStringLiteral("2000"), true, "the limit order");
+        ASSERT_NE(resting, nullptr);
         const QString restingNo = resting->zubOrderNo;
         const QString working = book.cell(restingNo, "STATUS");
         book.view()->OrderGrid->ClearSelection();
@@ -420,6 +510,28 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             EXPECT_TRUE(kx2test::waitUntil(
                 [&] { return service->Connected && its && its->Verified && its->DataReady; }, 10000))
                 << "the order session never came back";
+        } else {
+            // The desk's trading socket to the order server lost: the dealer is told in a box
+            // and answers it, nothing may trade and the status bar says so; the reconnect
+            // timer's connect brings the link back and the cancel goes on it.
+            zubServiceClient* ord = tradingSocket(QStringLiteral("ORD"));
+            ASSERT_TRUE(ord && ord->GetIsConnected());
+            kx2day::ShownDialogs shown([](const QString&) { return QStringLiteral("OK"); });
+            day.orders->ord().dropAll();
+            const QString lost = QStringLiteral("ORD is disconnected! Please restart the application.");
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    return !service->Connected && shown.texts.contains(lost) && !QApplication::activeModalWidget() &&
+                           form->PanelText(6) == QLatin1String("ORD - Disconnected");
+                },
+                10000))
+                << "the order service " << (service->Connected ? "still trades" : "holds orders")
+                << "; boxes: " << shown.texts.join(QLatin1String(" / ")).toStdString()
+                << "; the status bar shows " << form->PanelText(6).toStdString();
+            ord->Connect();
+            EXPECT_TRUE(kx2test::waitUntil([&] { return ord->GetIsConnected() && service->Connected; }, 10000))
+                << "the order link never came back";
+            EXPECT_EQ(shown.texts, QStringList{lost});
         }
         book.view()->OrderGrid->ClearSelection();
         book.view()->SelectNode(book.view()->FindOrderNode(restingNo));
@@ -443,6 +555,75 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         EXPECT_EQ(held.value(5), QStringLiteral("4"));
         EXPECT_EQ(orderCommandsSince(day.orders->commands(), commandsBefore),
                   (QStringList{"add", "change", "cancel"}));
+        // The executive picks a client's account in the account explorer that the ticket's
+        // account field opens, and trades for it: the order goes for that account.
+        if (mode() == "ae") {
+            const QString client = QStringLiteral("A2");
+            auto picked = std::make_shared<bool>(false);
+            auto listed = std::make_shared<QStringList>();
+            const qint64 opened = QDateTime::currentMSecsSinceEpoch();
+            kx2startup::every(20, [picked, listed, client, opened] {
+                auto* picker = qobject_cast<TAccountListView*>(QApplication::activeModalWidget());
+                if (!picker || !picker->isVisible())
+                    return QDateTime::currentMSecsSinceEpoch() - opened > 10000;
+                rt::TStringGrid* grid = picker->Frame()->gridAccountList;
+                if (QDateTime::currentMSecsSinceEpoch() - opened > 10000) {
+                    for (int r = 0; r < grid->RowCount(); ++r)
+                        *listed << drawnText(grid->Cells(0, r));
+                    picker->reject();  // the day goes on and fails on the account
+                    return true;
+                }
+                for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                    for (int c = 0; c < grid->ColCount(); ++c)
+                        if (drawnText(grid->Cells(c, r)).trimmed() == client) {
+                            const QPoint at = grid->CellRect(c, r).center();
+                            QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+                            QTest::mouseDClick(grid, Qt::LeftButton, {}, at);
+                            *picked = true;
+                            return true;
+                        }
+                return false;  // the explorer is still listing the accounts
+            });
+            ASSERT_NE(ticket->eAccount->BrowseButton(), nullptr);
+            QTest::mouseClick(ticket->eAccount->BrowseButton(), Qt::LeftButton);
+            ASSERT_TRUE(kx2test::waitUntil([&] { return *picked && !QApplication::activeModalWidget(); }, 10000))
+                << "the account explorer showed no " << client.toStdString() << ": "
+                << listed->join(u'|').toStdString();
+            EXPECT_EQ(ticket->eAccount->text(), client);
+            TzubOrder* forClient = placeShown(QStringLiteral("55"), QStringLiteral("1000"), false, "the client's order");
+            ASSERT_NE(forClient, nullptr);
+            EXPECT_EQ(forClient->account, client);
+            EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);
+        }
+        // The dealer's order for another account above the desk's approval limit (HK$500,000
+        // an order) waits for approval; the dealer approves it from the book, the server
+        // receives the one approval and the order works.
+        if (desk()) {
+            day.orders->needsApproval = [](const testpeer::OrderServerSimulator::Record& o) {
+                return o.value(3).toDouble() * o.value(4).toDouble() > 500000;
+            };
+            kx2day::typeKeys(ticket->eAccount, QStringLiteral("A2"));
+            TzubOrder* large = placeShown(QStringLiteral("55"), QStringLiteral("10000"), false, "the order for approval");
+            ASSERT_NE(large, nullptr);
+            const QString largeNo = large->zubOrderNo;
+            EXPECT_EQ(large->account, QStringLiteral("A2"));
+            EXPECT_EQ(day.orders->order(largeNo).value(5), QStringLiteral("8"));
+            const QString waiting = book.cell(largeNo, "STATUS");
+            const qsizetype approvalsFrom = day.orders->commands().size();
+            book.view()->OrderGrid->ClearSelection();
+            book.view()->SelectNode(book.view()->FindOrderNode(largeNo));
+            QPushButton* approve = book.frame->Container()->Button(QStringLiteral("APPROVE"));
+            ASSERT_TRUE(approve && approve->isVisible()) << "the book offers no APPROVE";
+            QTest::mouseClick(approve, Qt::LeftButton);
+            QString approved;
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return (approved = book.cell(largeNo, "STATUS")) != waiting && day.orders->order(largeNo).value(5) == QLatin1String("1"); },
+                10000))
+                << "the book shows " << approved.toStdString() << " after the approval; asked: "
+                << asked.join(QLatin1String(" / ")).toStdString();
+            EXPECT_EQ(orderCommandsSince(day.orders->commands(), approvalsFrom), QStringList{"activate"});
+            day.orders->needsApproval = nullptr;
+        }
         desktop = desktopOf(form);
     });
     KX2SetInputQueryHook(nullptr);
@@ -464,6 +645,74 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         EXPECT_TRUE(kx2test::waitUntil([&] { return drawnNumber(book.cell(boughtNo, "FILL_QTY")) == 2000; }, 10000))
             << "the reopened book shows " << book.cell(boughtNo, "FILL_QTY").toStdString();
     });
+    ASSERT_FALSE(HasFailure());
+
+    // Traditional Chinese, chosen in the login dialog as a user does: the menu bar and the
+    // titles of the desktop's windows show no English, the watch list draws its names in
+    // Chinese, and every character on them has a glyph in the font it is drawn with.
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    const QRegularExpression word(QStringLiteral("[A-Za-z][a-z]+"));
+    restart();
+    beforeLogin = [](TLoginSession* dialog) { QTest::mouseClick(dialog->rbCht, Qt::LeftButton); };
+    runDay([&](TFormMain* form) {
+        QStringList left, boxes;
+        const auto look = [&](const QString& where, const QString& text, const QFont& font, bool translated) {
+            if (translated && english.match(text).hasMatch())
+                left << where + QStringLiteral(" \"") + text + u'"';
+            if (!kx2test::everyGlyphDrawn(text, font))
+                boxes << where + QStringLiteral(" \"") + text + u'"';
+        };
+        for (QAction* item : form->menuBar()->actions())
+            if (item->isVisible() && !item->text().isEmpty())
+                look(QStringLiteral("menu"), item->text(), form->menuBar()->font(), true);
+        bool chineseName = false;
+        for (TFormChild* host : form->HostWindows()) {
+            // The book's caption is the one the user typed.
+            const bool typed = qobject_cast<TKx2OrderBookFrm*>(host->Frame()) != nullptr;
+            look(QStringLiteral("title"), host->windowTitle(), host->font(), !typed);
+            // The stock ticket's fixed captions: words, not the exchange's order-type codes
+            // (AO, FAK), which stay as they are, nor the names of the account and the symbol.
+            if (auto* stockTicket = qobject_cast<TKx2OrderEntryFrm*>(host->Frame()))
+                for (QWidget* w : stockTicket->findChildren<QWidget*>())
+                    if (w->isVisible() && w != stockTicket->lbAccount && w != stockTicket->lSymbolName &&
+                        (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))) {
+                        const QString text = kx2test::shownText(w);
+                        if (word.match(text).hasMatch())
+                            left << QStringLiteral("ticket \"") + text + u'"';
+                        look(QStringLiteral("ticket"), text, w->font(), false);
+                    }
+            if (auto* watchList = qobject_cast<TKx2multiQuoteFrm*>(host->Frame())) {
+                rt::TStringGrid* cells = watchList->multiPrice()->MultiPricing;
+                kx2test::waitUntil([&] { return !drawnText(cells->Cells(1, 1)).trimmed().isEmpty(); }, 10000);
+                for (int r = 0; r < cells->RowCount(); ++r)
+                    for (int c = 0; c < cells->ColCount(); ++c) {
+                        const QString text = drawnText(cells->Cells(c, r)).trimmed();
+                        look(QStringLiteral("watch list"), text, cells->font(), false);
+                        for (QChar ch : text)
+                            chineseName = chineseName || (ch.unicode() >= 0x4e00 && ch.unicode() <= 0x9fff);
+                    }
+            }
+        }
+        EXPECT_TRUE(left.isEmpty()) << "English in Chinese: " << left.join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(boxes.isEmpty()) << "no glyph for: " << boxes.join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(chineseName) << "the watch list draws no Chinese name";
+    });
+    ASSERT_FALSE(HasFailure());
+
+    // And back to English the same way.
+    restart();
+    beforeLogin = [](TLoginSession* dialog) { QTest::mouseClick(dialog->rbEng, Qt::LeftButton); };
+    runDay([&](TFormMain* form) {
+        QStringList menus, titles;
+        for (QAction* item : form->menuBar()->actions())
+            if (item->isVisible())
+                menus << item->text().remove(u'&');
+        for (TFormChild* host : form->HostWindows())
+            titles << host->windowTitle();
+        EXPECT_EQ(menus.value(0), QStringLiteral("File")) << menus.join(u'|').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Multi Quote"))) << titles.join(u'|').toStdString();
+    });
+    beforeLogin = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TradingDayTest, ::testing::Values("", "i", "ae"),

@@ -472,6 +472,22 @@ TEST_F(AEModeModels, OnlyListedAccountsOfMemberUsersAreAccessible) {
     EXPECT_EQ(QuotedIdList({}, "''"), "''");
 }
 
+// The session spells the login "U1" and the order server lists it as "u1": the explorer asks
+// for the login's accounts and finds the ones the server filed under its spelling.
+TEST_F(AEModeModels, AUsersAccountsAreFoundUnderEitherSpellingOfTheUser) {
+    static_cast<TiUserProfile*>(TUserProfile::GetInstance())->SetMemberList("u1\nU2\nU3");
+    TAEAccountModel model;
+    model.OnUserAccountsRow(serverRow("10|A7|13|u1|203|Own Account|").get(), QByteArray());
+    model.OnUserAccountsRow(serverRow("10|B2|13|U2|").get(), QByteArray());
+    for (const char* user : {"U1", "u1"}) {
+        const TRefList<TAccount>* own = model.GetUserAcctList(user);
+        ASSERT_NE(own, nullptr) << user;
+        ASSERT_EQ(own->Count(), 1) << user;
+        EXPECT_EQ(own->At(0)->AccountID, "A7");
+    }
+    EXPECT_EQ(model.GetUserAcctList("u2")->At(0)->AccountID, "B2");
+}
+
 TEST_F(AEModeModels, ShortcutsOfTheServerReachTheModelAfterLogin) {
     ASSERT_TRUE(connectAndVerify());
     TAEAccountModel model;

@@ -3,7 +3,11 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <vector>
+
 class TOrderBookContainerPro;
+class TOrderBookControl;
+class TZubButton;
 class TOrderBookFlyTreeView;
 class TZUBOrderBaseList;
 class TzubOrder;
@@ -36,6 +40,25 @@ public:
     // only to a user entitled to what it does.
     QList<rt::TAction*> GetActionList() override;
     void ProcessFullScreenEvent(bool fullScreen) override;
+    // The base buttons plus show/hide (of the action buttons and filter bar) and save-template.
+    QList<TZubButton*> GetZubButton() override;
+
+    // Related views opened from a row.
+    virtual void OpenPositionView(QObject* sender, const QString& account);
+    virtual void OpenAccountOrderBook(QObject* sender, const QString& account);
+    virtual void OpenApproveHistory(QObject* sender, const QString& orderNo);
+    // The filter text that opens a book on the account's orders still working: built by the
+    // filter control's writer, so an account holding quotes or commas stays one value.
+    static QString AccountOrderBookParam(const QString& account);
+    // Shows or hides the action buttons and the current view's filter bar, by the show/hide
+    // button's state.
+    void ApplyActionPanelVisibility();
+    void SaveTemplateClick();
+    void OnColorUpdate();
+    void OnFontUpdate();
+    TZubButton* ShowHideButton() const { return m_showHide; }
+    TZubButton* SaveTemplateButton() const { return m_saveTemplate; }
+    TOrderBookControl* Control() const { return m_control; }
 
     // The view shown now.
     TOrderBookFlyTreeView* View() const;
@@ -51,12 +74,16 @@ public:
     bool UserCaptionSet = false;
 
 private:
-    void OrderListChanged(TObjectRef event);
-    void ViewAdded(TOrderBookFlyTreeView* view);
+    void LoadClientAppSettings();
+    void listenToHub();
 
     TOrderBookContainerPro* m_container = nullptr;
+    TOrderBookControl* m_control = nullptr;
     QList<rt::TAction*> m_keyActions;
     TZUBOrderBaseList* m_list = nullptr;
-    TNotifyHandle m_changes;
-    TNotifyHandle m_reload;
+    TZubButton* m_showHide = nullptr;
+    TZubButton* m_saveTemplate = nullptr;
+    bool m_alertRegistered = false;
+    bool m_hideTemplate = false;
+    std::vector<TNotifyHandle> m_hub;
 };

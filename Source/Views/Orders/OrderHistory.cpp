@@ -8,16 +8,30 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
-TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
-    auto* layout = new QHBoxLayout(this);
+bool HistoryHidesOrder(const TzubOrder* order) { return order && (order->flags3 & 0x400000); }
+
+bool HistoryShowsUser(bool showOthers, const QString& user) {
+    if (showOthers)
+        return true;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    return !profile || profile->UserID.isEmpty() || user == profile->UserID ||
+           profile->isAccessableUser(user);
+}
+
+QComboBox* MakeHistoryCombo(QWidget* owner, int width) {
+    auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
-    OrderHistCombo = new QComboBox(this);
-    OrderHistCombo->setMinimumWidth(290);
-    // Fixed-width lines: the fields line up under each other.
+    auto* combo = new QComboBox(owner);
+    combo->setMinimumWidth(width);
     QFont mono(QStringLiteral("Courier"));
     mono.setStyleHint(QFont::TypeWriter);
-    OrderHistCombo->setFont(mono);
-    layout->addWidget(OrderHistCombo);
+    combo->setFont(mono);
+    layout->addWidget(combo);
+    return combo;
+}
+
+TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
+    OrderHistCombo = MakeHistoryCombo(this, 290);
     FShowOthers = TUserConfigMgr::GetInstance().GetBooleanValue("Preference", "ShowOthersOrder");
     connect(OrderHistCombo, &QComboBox::activated, this, [this](int index) {
         if (OnSelect && index >= 0 && index < FOrderNumbers.size())
@@ -36,14 +50,7 @@ QString TOrderHistory::ItemText(const TzubOrder* order) {
 }
 
 bool TOrderHistory::listed(const TzubOrder* order) const {
-    // Hidden orders are never listed.
-    if (order->flags3 & 0x400000)
-        return false;
-    if (FShowOthers)
-        return true;
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    return !profile || profile->UserID.isEmpty() || order->user == profile->UserID ||
-           profile->isAccessableUser(order->user);
+    return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user);
 }
 
 void TOrderHistory::Load(TZUBOrderBaseList* orderList) {

@@ -1,4 +1,7 @@
+#include "ApprovalOrder.h"
 #include "BookOrders.h"
+#include "FilterControl.h"
+#include "LogCapture.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
 #include "Kx2OrderBookFrm.h"
@@ -6,9 +9,15 @@
 #include "MultiSortForm.h"
 #include "OrderActionControl.h"
 #include "OrderBookContainer.h"
+#include "OrderBookControl.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "OrderHistory.h"
+#include "TradeHistory.h"
+#include "UserProfile.h"
+#include "ZubButton.h"
+#include "exchOrder.h"
+#include "zubTrade.h"
 #include "UserConfigMgr.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
@@ -349,6 +358,325 @@ TEST_F(ContainerFixture, TheLatestOrdersComboKeepsTwoHundredNewestFirst) {
     emit history->OrderHistCombo->activated(0);
     ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
     EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "B1");
+}
+
+}  // namespace
+
+namespace {
+
+// A book opened while the desk's orders are still loading shows nothing the list announces
+// before its reload; the first reload loads every view, later ones are the list's own
+// business, and a cleared list loads the book again.
+TEST_F(ContainerFixture, TheControllerLoadsOnTheFirstReloadAndOnAClearedList) {
+    list.loading = true;
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookFlyTreeView* tree = frame.View();
+    TOrderBookFlyTreeView* grid = frame.Container()->GetView(0);
+    list.loading = false;
+    TzubOrder* early = order("E1", 0);
+    list.FireEvent(early);
+    EXPECT_EQ(tree->FindOrderNode("E1"), nullptr);
+    list.FireReload();
+    for (TOrderBookFlyTreeView* view : {tree, grid}) {
+        EXPECT_NE(view->FindOrderNode("E1"), nullptr);
+        EXPECT_NE(view->FindOrderNode("B1"), nullptr);
+    }
+    EXPECT_FALSE(frame.Control()->ReloadListening());
+    order("L1", 0);  // listed without an announcement
+    list.FireReload();
+    EXPECT_EQ(tree->FindOrderNode("L1"), nullptr);
+    list.FireClearOrder();
+    EXPECT_NE(tree->FindOrderNode("L1"), nullptr);
+}
+
+// Asked about codes, the controller answers from the service's set, and no code past the
+// set's end is ever allowed.
+TEST_F(ContainerFixture, ActionChecksFollowTheServiceAndStopAtTheSetsEnd) {
+    TOrderBookControl control(nullptr, &list);
+    QList<int> asked;
+    control.OnGetOrderActions = [&](TzubOrder*) {
+        asked << 1;
+        return TOrderActionSet{7, 95};
+    };
+    TzubOrder* o = list.getOrderByOrderNum("B1");
+    EXPECT_TRUE(control.IsActionAllowed(nullptr, o, 7));
+    EXPECT_TRUE(control.IsActionAllowed(nullptr, o, 95));
+    EXPECT_FALSE(control.IsActionAllowed(nullptr, o, 8));
+    EXPECT_FALSE(control.IsActionAllowed(nullptr, o, 96));
+    EXPECT_FALSE(control.IsActionAllowed(nullptr, nullptr, 7));
+    EXPECT_EQ(asked.size(), 3);
+}
+
+// A transferred order is claimed for the user once, however many books are open, and only
+// in order-request mode for an order the list passed to this very user; the order keeps
+// its own attribute pair.
+TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
+    RecordingActions service;
+    service.OrderList = &list;
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    auto first = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    auto second = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    TzubOrder* o = list.getOrderByOrderNum("B1");
+    o->sysRefName = "REF";
+    struct Case {
+        bool requestMode;
+        const char* newOwner;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {false, "U1", {}},
+        {true, "U2", {}},
+        {true, "U1", {"schange:B1"}},
+    };
+    for (const Case& c : cases) {
+        TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = c.requestMode;
+        o->lastUser = c.newOwner;
+        service.sent.clear();
+        list.FireTakeOwnership(o);
+        EXPECT_EQ(service.sent, c.sent) << c.requestMode << c.newOwner;
+    }
+    EXPECT_EQ(o->sysRefName, "REF");
+    // The listener goes with the last book.
+    first.reset();
+    service.sent.clear();
+    list.FireTakeOwnership(o);
+    EXPECT_EQ(service.sent.size(), 1);
+    second.reset();
+    EXPECT_EQ(list.ChannelCallbackCount("TAKEOWNER"), 0);
+    TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = false;
+    TUserProfile::setInstance(nullptr);
+}
+
+// The last new order is the one that last got a row in the book: a change of a listed
+// order does not replace it.
+TEST_F(ContainerFixture, CancelLastNewOrderCancelsTheOrderThatLastGotARow) {
+    env.session->grant({"ORDCancel"});
+    RecordingActions service;
+    service.OrderList = &list;
+    TKx2OrderBookFrm frame(nullptr, &list);
+    {
+        kx2test::LogCapture log;
+        frame.ProcessExecuteShortcut(512);
+        EXPECT_TRUE(log.contains("There is no last new order!", zubLogError));
+        EXPECT_TRUE(service.sent.isEmpty());
+    }
+    list.FireEvent(order("N1", 0));
+    list.FireEvent(list.getOrderByOrderNum("B1"));
+    frame.ProcessExecuteShortcut(512);
+    EXPECT_EQ(service.sent, QStringList{"cancel:N1"});
+}
+
+// Every key of the book is in the main window's table, and a few of the new ones reach
+// the view.
+TEST_F(ContainerFixture, EveryBookKeyIsOffered) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    QSet<int> tags;
+    for (rt::TAction* a : frame.GetActionList())
+        tags.insert(a->Tag);
+    for (int tag = 501; tag <= 529; ++tag)
+        EXPECT_TRUE(tags.contains(tag)) << tag;
+    // Filter all, then full screen.
+    QStringList requests;
+    TNotifyHandle full = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::FULLSCREENREQUEST, [&](TObjectRef, TObjectRef) { requests << "full"; }, &frame);
+    frame.ProcessExecuteShortcut(518);
+    EXPECT_EQ(requests, QStringList{"full"});
+}
+
+// With BOOK/UNBOOK the button always says what it does: disabled without an order to book
+// (never a blank face), BOOK or UNBOOK by the selection; CONFIRM stays hidden.
+TEST_F(ContainerFixture, TheBookButtonNeverShowsBlank) {
+    env.session->grant({"ORDConfirm", "ORDBook", "ORDAdjAcc"});
+    TOrderBookContainerPro box;
+    box.SetBookUnBookMode(true);
+    box.ShowEntitledButtons(true);
+    box.show();
+    QPushButton* book = box.Button("BOOK");
+    EXPECT_TRUE(book->isVisible());
+    EXPECT_EQ(book->text(), "BOOK");
+    EXPECT_FALSE(book->isEnabled());
+    EXPECT_FALSE(box.Button("CONFIRM")->isVisible());
+    EXPECT_TRUE(box.Button("ALLOCATE")->isVisible());
+    box.SetBookCaption("UNBOOK");
+    EXPECT_EQ(book->text(), "UNBOOK");
+    EXPECT_TRUE(book->isEnabled());
+    box.SetBookCaption(QString());
+    EXPECT_EQ(book->text(), "BOOK");
+    EXPECT_FALSE(book->isEnabled());
+
+    // Following the selection: ALLOCATE by code 4; CONFIRM not even with 9.
+    box.FActionBtnByStatus = true;
+    box.ShowOrderActions(TOrderActionSet{4, 9}, QString());
+    EXPECT_TRUE(box.Button("ALLOCATE")->isVisible());
+    EXPECT_FALSE(box.Button("CONFIRM")->isVisible());
+    box.ShowOrderActions(TOrderActionSet{}, QString());
+    EXPECT_FALSE(box.Button("ALLOCATE")->isVisible());
+}
+
+// RELOAD replaces CHANGE in a manual-booking book of a DB-Mode user with DBReload, and
+// reloads the list.
+TEST_F(ContainerFixture, ReloadReplacesChangeInAManualBookingBook) {
+    env.session->grant({"ORDChange"});
+    for (bool reloadRight : {false, true}) {
+        if (reloadRight)
+            env.session->grant({"DBReload"});
+        TKx2OrderBookFrm frame(nullptr, &list);
+        frame.show();
+        TOrderBookContainerPro* box = frame.Container();
+        box->SetManualBookMode(true);
+        EXPECT_EQ(box->Button("RELOAD")->isVisible(), reloadRight);
+        EXPECT_EQ(box->Button("CHANGE")->isVisible(), !reloadRight);
+    }
+    int reloads = 0;
+    TOrderBookContainerPro box;
+    box.OnReloadOrders = [&](QObject*) { ++reloads; };
+    box.actreloadExecute();
+    EXPECT_EQ(reloads, 1);
+}
+
+// Colour schemes: the two shipped styles paint every button in the button font colour,
+// whatever the case of the name; others tell the actions apart.
+TEST_F(ContainerFixture, ButtonColoursFollowTheScheme) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "Color", "blackstylecolor");
+    config.StoreIniValue("blackstylecolor", "ButtonFontColor", "clYellow");
+    config.StoreIniValue("Plain", "ButtonFontColor", "clYellow");
+    TOrderBookContainerPro box;
+    box.LoadColors();
+    const QColor yellow = rt::toQColor(0x00FFFF);
+    for (const char* caption : {"CXL", "ACT", "CXL ALL", "CXL BUY"})
+        EXPECT_EQ(box.Button(caption)->palette().color(QPalette::ButtonText), yellow) << caption;
+    config.StoreIniValue("Preference", "Color", "Plain");
+    box.LoadColors();
+    EXPECT_EQ(box.Button("CXL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
+    EXPECT_EQ(box.Button("ACT")->palette().color(QPalette::ButtonText), rt::toQColor(0x800000));
+    EXPECT_EQ(box.Button("CXL ALL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
+    config.StoreIniValue("Preference", "Color", "");
+}
+
+// The caption buttons: show/hide takes the action buttons and filter bars away and comes
+// back from the layout, HideRunTimeBtn hides the template button of that book only, the
+// layout can hide the host's close button, and the template is saved.
+TEST_F(ContainerFixture, CaptionButtonsAndTheirLayoutKeys) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.show();
+    const QList<TZubButton*> buttons = frame.GetZubButton();
+    ASSERT_NE(frame.ShowHideButton(), nullptr);
+    ASSERT_NE(frame.SaveTemplateButton(), nullptr);
+    EXPECT_TRUE(buttons.contains(frame.ShowHideButton()));
+    frame.ShowHideButton()->OnClick(frame.ShowHideButton());
+    EXPECT_FALSE(frame.Container()->buttonPanel->isVisible());
+    const QString layout = GetString(frame.GetLayoutData());
+    EXPECT_TRUE(layout.contains("ShowHideBtn=0"));
+    EXPECT_TRUE(layout.contains("ColorScheme="));
+
+    TKx2OrderBookFrm restored(nullptr, &list);
+    restored.show();
+    restored.GetZubButton();
+    bool closeShown = true;
+    restored.OnCloseButtonVisible = [&](TFrameKx2Base*, bool visible) { closeShown = visible; };
+    restored.SetLayoutData(GetBytes(layout + ",EnableCloseBtn=0"));
+    EXPECT_EQ(restored.ShowHideButton()->Status, 0);
+    EXPECT_FALSE(restored.Container()->buttonPanel->isVisible());
+    EXPECT_FALSE(closeShown);
+    restored.SetLayoutData(GetBytes("ShowHideBtn=x"));  // not a number: hidden
+    EXPECT_EQ(restored.ShowHideButton()->Status, 0);
+
+    TKx2OrderBookFrm opened(nullptr, &list);
+    opened.GetZubButton();
+    opened.SetupParam({"\"RAccount=A1\",HideRunTimeBtn=1"});
+    EXPECT_FALSE(opened.SaveTemplateButton()->Visible);
+    EXPECT_TRUE(frame.SaveTemplateButton()->Visible);
+
+    messages.clear();
+    frame.SaveTemplateClick();
+    EXPECT_EQ(messages, QStringList{"Save template successfully"});
+}
+
+// The account book's filter names the account as one value whatever it holds, with the
+// statuses of orders still working.
+TEST_F(ContainerFixture, TheAccountBooksFilterKeepsTheAccountWhole) {
+    for (const QString& account : {QString("A1"), QString("A\"1,B"), QString::fromUtf8("\xe5\xb8\xb3 1")}) {
+        TFilterControl filter;
+        filter.SetFilterText(TKx2OrderBookFrm::AccountOrderBookParam(account));
+        EXPECT_EQ(filter.FField, "RAccount");
+        EXPECT_EQ(filter.FValue, account) << account.toStdString();
+        EXPECT_FALSE(filter.FMultiFilterOn);
+        TFilterControl working;
+        working.SetFilterText(QStringLiteral("\"RAccount=\";INAC,PART,PEND,QUEU"));
+        EXPECT_EQ(filter.FStatusMask, working.FStatusMask);
+    }
+}
+
+std::unique_ptr<TzubTrade> bookTrade(const QString& no, const QString& exch, const QString& broker) {
+    auto t = std::make_unique<TzubTrade>();
+    t->tradeNo = no;
+    t->exchNo = exch;
+    t->user = "U1";
+    t->account = "A1";
+    t->symbol = "00005";
+    t->side = 0;
+    t->fillQty = 400;
+    t->fillPrice = 61.2;
+    t->brokerId = broker;
+    return t;
+}
+
+// The latest trades: newest first, at most 200 like the orders, none of a hidden order,
+// and a line without a broker ends in one blank.
+TEST_F(ContainerFixture, TheTradesComboKeepsTwoHundredNewestFirst) {
+    auto exch = std::make_unique<TexchOrder>();
+    exch->orderNo = "X1";
+    exch->zubOrderNo = "B1";
+    list.AddExchOrder(std::move(exch));
+    for (int i = 0; i < 250; ++i)
+        list.AddTrade(bookTrade(QString("T%1").arg(i), "X1", i == 249 ? QString() : QString("9999")));
+    TTradeHistory trades;
+    trades.Load(&list);
+    ASSERT_EQ(trades.TradeNumbers().size(), 200);
+    EXPECT_EQ(trades.TradeNumbers().first(), "T249");
+    EXPECT_TRUE(trades.TradeHistCombo->itemText(0).endsWith("61.2     "));
+    EXPECT_TRUE(trades.TradeHistCombo->itemText(1).endsWith(" 9999"));
+    trades.TradeChanged(list.getTradeByTradeNum("T0"), false);
+    EXPECT_EQ(trades.TradeNumbers().first(), "T0");
+    EXPECT_EQ(trades.TradeNumbers().size(), 200);
+    // In place: the line stays where it is; an unlisted trade is not added.
+    trades.TradeChanged(list.getTradeByTradeNum("T249"), true);
+    EXPECT_EQ(trades.TradeNumbers().indexOf("T249"), 1);
+    trades.TradeChanged(list.getTradeByTradeNum("T10"), true);
+    EXPECT_FALSE(trades.TradeNumbers().contains("T10"));
+    // The order becomes hidden: its trades leave at their next change.
+    list.getOrderByOrderNum("B1")->flags3 |= 0x400000;
+    trades.TradeChanged(list.getTradeByTradeNum("T0"), false);
+    EXPECT_FALSE(trades.TradeNumbers().contains("T0"));
+    trades.Load(&list);
+    EXPECT_TRUE(trades.TradeNumbers().isEmpty());
+}
+
+// Orders waiting for approval: an approver sees every user's, anyone else their own; an
+// order that goes on leaves the list, and the last one leaves no selection.
+TEST_F(ContainerFixture, TheApprovalListHoldsTheOrdersWaitingForApproval) {
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    order("W1", 0)->status = 5;
+    TzubOrder* other = order("W2", 1);
+    other->status = 8;
+    other->user = "U2";
+    for (bool approver : {false, true}) {
+        TApprovalOrderHistory approvals;
+        approvals.FIsApprover = approver;
+        approvals.SetEnabled(true);
+        approvals.Load(&list);
+        EXPECT_EQ(approvals.OrderNumbers(), approver ? QStringList({"W1", "W2"}) : QStringList{"W1"});
+    }
+    TApprovalOrderHistory approvals;
+    approvals.SetEnabled(true);
+    approvals.Load(&list);
+    TzubOrder* w1 = list.getOrderByOrderNum("W1");
+    w1->status = 1;
+    approvals.OrderChanged(w1);
+    EXPECT_TRUE(approvals.OrderNumbers().isEmpty());
+    EXPECT_EQ(approvals.ApprovalOrderCombo->currentIndex(), -1);
+    TUserProfile::setInstance(nullptr);
 }
 
 }  // namespace

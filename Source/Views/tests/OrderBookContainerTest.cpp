@@ -1,6 +1,7 @@
 #include "ApprovalOrder.h"
 #include "BookOrders.h"
 #include "FilterControl.h"
+#include "Kx2FunctionRegistry.h"
 #include "LogCapture.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
@@ -677,6 +678,69 @@ TEST_F(ContainerFixture, TheApprovalListHoldsTheOrdersWaitingForApproval) {
     EXPECT_TRUE(approvals.OrderNumbers().isEmpty());
     EXPECT_EQ(approvals.ApprovalOrderCombo->currentIndex(), -1);
     TUserProfile::setInstance(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The row's menu opens what the book around it offers: the account's position view (the
+// open ones take the account unless a new one is asked for), a book of the account's
+// working orders, the order's approval history, and a copy of the account for a ticket.
+TEST_F(ContainerFixture, TheRowMenuOpensTheRelatedViews) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    // The program's settings read CLIENT APP from the user's Preference section.
+    config.StoreIniValue("Preference", "ShowPositionView", "Y");
+    config.StoreIniValue("Preference", "OrderBookOpenNewPV", "N");
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + "|" + params.value(0);
+    };
+    QStringList accounts;
+    TNotifyHandle toPositions = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::OBCOPYACCTTOPV,
+        [&](TObjectRef event, TObjectRef) {
+            if (const auto* pairs = event.as<rt::TStringList>())
+                accounts << pairs->Values("AccountID");
+        },
+        this);
+    QString copied;
+    TNotifyHandle copies = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::COPYORDER,
+        [&](TObjectRef event, TObjectRef) {
+            if (const auto* o = event.as<TzubOrder>())
+                copied = o->account + "/" + o->exchange + "/" + o->zubOrderNo;
+        },
+        this);
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookFlyTreeView* view = frame.View();
+    view->SelectNode(view->FindOrderNode("B1"));
+    view->UpdatePopupMenu();
+    EXPECT_TRUE(view->MenuItem("PositionView1")->isVisible());
+    EXPECT_TRUE(view->MenuItem("mNonFinalStatusOB")->isVisible());
+    for (const char* item : {"PositionView1", "mNonFinalStatusOB", "ApproveHistory", "CopyAcct"})
+        view->MenuItem(item)->trigger();
+    EXPECT_EQ(accounts, QStringList{"A1"});
+    ASSERT_EQ(opened.size(), 2) << opened.join(" ; ").toStdString();
+    EXPECT_EQ(opened[0], "Order Book|" + TKx2OrderBookFrm::AccountOrderBookParam("A1"));
+    EXPECT_EQ(opened[1], "Approve History|B1");
+    EXPECT_EQ(copied, "A1/HKEX/");
+
+    config.StoreIniValue("Preference", "OrderBookOpenNewPV", "Y");
+    for (const char* kind : {"Qux", "other"}) {
+        config.StoreIniValue("Preference", "PositionView", kind);
+        opened.clear();
+        view->MenuItem("PositionView1")->trigger();
+        EXPECT_EQ(opened, QStringList{QString(*kind == 'Q' ? "Position View" : "Position ViewEx") +
+                                      "|AccountID=A1"});
+    }
+    // A view outside a book offers none of it.
+    TOrderBookFlyTreeView alone;
+    alone.UpdatePopupMenu();
+    EXPECT_FALSE(alone.MenuItem("PositionView1")->isVisible());
+    EXPECT_FALSE(alone.MenuItem("mNonFinalStatusOB")->isVisible());
+    registry.OnExecuteFunction = nullptr;
 }
 
 }  // namespace

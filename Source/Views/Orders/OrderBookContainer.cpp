@@ -465,6 +465,8 @@ void TOrderBookContainer::SetViewsText(const QString& text) {
     FCreatingDefaults = true;
     for (TOrderBookInfo* info : infos) {
         TOrderBookFlyTreeView* view = addView(info->ViewType == 1);
+        // A column the profile no longer allows goes with its width and sort entry.
+        FilterSavedColumns(*info, view->GetColumnCatalog());
         info->ApplyToView(view);
         if (!info->ViewName.isEmpty() && !FViewNames.contains(info->ViewName))
             AddView(view, info->ViewName);

@@ -11,6 +11,7 @@
 #include "OrderActionControl.h"
 #include "OrderBookContainer.h"
 #include "OrderBookControl.h"
+#include "OrderBookInfo.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "OrderHistory.h"
@@ -741,6 +742,55 @@ TEST_F(ContainerFixture, TheRowMenuOpensTheRelatedViews) {
     EXPECT_FALSE(alone.MenuItem("PositionView1")->isVisible());
     EXPECT_FALSE(alone.MenuItem("mNonFinalStatusOB")->isVisible());
     registry.OnExecuteFunction = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A saved column the book may no longer show goes with its width and its place in the
+// multiple sort; a sort left without columns loses its name list.
+TEST(SavedViews, ADisallowedColumnGoesWithItsWidthAndSortName) {
+    struct Case {
+        QStringList sortOrder;
+        QStringList sortAfter;
+    };
+    const Case cases[] = {
+        {{"MultiSortCase=1", "MultiShowNameList=Qty", "MultiSortNameList=QTY,SECRET"},
+         {"MultiSortCase=1", "MultiShowNameList=Qty", "MultiSortNameList=QTY"}},
+        {{"MultiSortCase=1", "MultiSortNameList=SECRET"}, {"MultiSortCase=1"}},
+        {{"QTY;ASC"}, {"QTY;ASC"}},
+    };
+    for (const Case& c : cases) {
+        TOrderBookInfo info;
+        info.ColNames = {"ORDER_NO", "SECRET", "QTY"};
+        info.ColWidth = {"80", "55", "60"};
+        info.SortOrder = c.sortOrder;
+        FilterSavedColumns(info, {"ORDER_NO", "QTY", "SYMBOL"});
+        EXPECT_EQ(info.ColNames, (QStringList{"ORDER_NO", "QTY"}));
+        EXPECT_EQ(info.ColWidth, (QStringList{"80", "60"}));
+        EXPECT_EQ(info.SortOrder, c.sortAfter);
+    }
+}
+
+// Sort, widths and the sort flags come back with the view's columns.
+TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
+    TOrderBookInfo info;
+    info.ViewName = "Mine";
+    info.ColNames = {"ORDER_NO", "SYMBOL", "QTY"};
+    info.ColWidth = {"90", "70", "65"};
+    info.SortOrder = {"QTY;ASC"};
+    info.isNeedSort = true;
+    const QString text = WriteViewInfos({&info});
+    EXPECT_TRUE(text.contains("isNeedSort = True")) << text.toStdString();
+    TOrderBookContainerPro box;
+    box.SetViewsText(text);
+    TOrderBookFlyTreeView* view = box.CurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetColNames(), info.ColNames);
+    EXPECT_EQ(view->GetSortOrder(), info.SortOrder);
+    EXPECT_EQ(view->GetColWidth(), info.ColWidth);
+    EXPECT_TRUE(view->FUseSavedSort);
 }
 
 }  // namespace

@@ -131,11 +131,7 @@ TKx2OrderBookFrm::~TKx2OrderBookFrm() {
     if (m_alertRegistered)
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchAlertFormHandle(this, true);
-    // The buttons were handed to the host window, which may already be gone.
-    if (!m_showHide || !m_showHide->parent())
-        delete m_showHide;
-    if (!m_saveTemplate || !m_saveTemplate->parent())
-        delete m_saveTemplate;
+    // The caption buttons belong to whoever asked for them (the host's title bar).
 }
 
 void TKx2OrderBookFrm::LoadClientAppSettings() {
@@ -470,7 +466,7 @@ QList<TZubButton*> TKx2OrderBookFrm::GetZubButton() {
         };
     if (!m_saveTemplate && (m_saveTemplate = factory.GetButton(22)))
         m_saveTemplate->OnClick = [this](TZubButton*) { SaveTemplateClick(); };
-    for (TZubButton* b : {m_showHide, m_saveTemplate})
+    for (TZubButton* b : {m_showHide.data(), m_saveTemplate.data()})
         if (b) {
             b->Status = 1;
             buttons << b;

@@ -2,6 +2,9 @@
 
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+#include "ZubButton.h"
+
+#include <QPointer>
 
 #include <vector>
 
@@ -81,8 +84,9 @@ private:
     TOrderBookControl* m_control = nullptr;
     QList<rt::TAction*> m_keyActions;
     TZUBOrderBaseList* m_list = nullptr;
-    TZubButton* m_showHide = nullptr;
-    TZubButton* m_saveTemplate = nullptr;
+    // The host window takes the buttons over and may free them before the frame.
+    QPointer<TZubButton> m_showHide;
+    QPointer<TZubButton> m_saveTemplate;
     bool m_alertRegistered = false;
     bool m_hideTemplate = false;
     std::vector<TNotifyHandle> m_hub;

@@ -688,6 +688,18 @@ bool autoFilterBy(const char* key) {
 
 }  // namespace
 
+void TOrderBookContainer::applyAutoFilter() {
+    if (!FCurrentView)
+        return;
+    // The picked account and symbol filter the view as conditions of its multiple filter.
+    if (FAutoFilterValues.isEmpty()) {
+        FCurrentView->ClearFilterExpression();
+        FCurrentView->RefreshView();
+    } else {
+        FCurrentView->ApplyFilterExpression(rt::joinCommaText(FAutoFilterValues), QStringLiteral("="));
+    }
+}
+
 void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
     const bool byAccount = autoFilterBy("AutoFilterByAcct");
     const bool bySymbol = autoFilterBy("AutoFilterBySymbol");
@@ -702,8 +714,7 @@ void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
         else
             removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
     }
-    if (FCurrentView)
-        FCurrentView->SetFilterText(rt::joinCommaText(FAutoFilterValues));
+    applyAutoFilter();
 }
 
 void TOrderBookContainer::AutoFilterPrefChanged() {
@@ -715,8 +726,7 @@ void TOrderBookContainer::AutoFilterPrefChanged() {
         removeValue(FAutoFilterValues, QStringLiteral("RAccount"));
     if (!bySymbol)
         removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
-    if (FCurrentView)
-        FCurrentView->SetFilterText(rt::joinCommaText(FAutoFilterValues));
+    applyAutoFilter();
 }
 
 void TOrderBookContainer::ApplyFilterToAll(const QString& filterText) {

@@ -191,6 +191,7 @@ protected:
 private:
     TOrderBookFlyTreeView* addView(bool tree);
     void clearViews();
+    void applyAutoFilter();
     int pageOf(int position) const;
 
     QStringList FViewNames;  // in view-list order

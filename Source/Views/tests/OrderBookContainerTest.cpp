@@ -1,6 +1,7 @@
 #include "ApprovalOrder.h"
 #include "BookOrders.h"
 #include "FilterControl.h"
+#include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "LogCapture.h"
 #include "KX2Dialogs.h"
@@ -791,6 +792,71 @@ TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
     EXPECT_EQ(view->GetSortOrder(), info.SortOrder);
     EXPECT_EQ(view->GetColWidth(), info.ColWidth);
     EXPECT_TRUE(view->FUseSavedSort);
+}
+
+}  // namespace
+
+namespace {
+
+// A view whose load fails.
+class BrokenView : public TOrderBookFlyTreeView {
+public:
+    using TOrderBookFlyTreeView::TOrderBookFlyTreeView;
+    void DisplayAll(TZUBOrderBaseList*) override { throw std::runtime_error("broken view"); }
+};
+
+// Each view loads in its own guard: the failing one is logged, the views after it load.
+TEST_F(ContainerFixture, AViewThatFailsToLoadLeavesTheOthersLoading) {
+    TOrderBookContainerPro box;
+    box.AddGridView();
+    auto* page = new QWidget;
+    box.PageControl1->addWidget(page);
+    box.AddView(new BrokenView(page), "Broken");
+    TOrderBookFlyTreeView* after = box.AddGridView();
+    TOrderBookControl control(&box, &list);
+    kx2test::LogCapture log;
+    control.DisplayAllReload();
+    EXPECT_TRUE(log.contains("Error found while DisplayAllReload in TOrderBookControl: broken view", zubLogError));
+    EXPECT_NE(box.GetView(0)->FindOrderNode("B1"), nullptr);
+    EXPECT_NE(after->FindOrderNode("B1"), nullptr);
+}
+
+// The user's order-book preferences reach open books when they change.
+TEST_F(ContainerFixture, ChangedPreferencesReachTheOpenBooks) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "OrdBookMultiSort", "N");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.show();
+    EXPECT_FALSE(frame.Container()->MulSortBtn->isVisible());
+    config.StoreIniValue("Preference", "OrdBookMultiSort", "Y");
+    config.StoreIniValue("Preference", "QtyPrecision", "2");
+    TKx2EventMgr::GetInstance()->DispatchOBCommPrefUpdate();
+    TKx2EventMgr::GetInstance()->DispatchDataPrecisionUpdate();
+    EXPECT_TRUE(frame.Container()->MulSortBtn->isVisible());
+    EXPECT_EQ(frame.View()->FQtyPrecision, 2);
+    config.StoreIniValue("Preference", "OrdBookMultiSort", "N");
+    config.StoreIniValue("Preference", "QtyPrecision", "");
+}
+
+// The account and symbol picked elsewhere filter the book as far as the preferences ask:
+// with the account filter alone a symbol removes an earlier symbol condition.
+TEST_F(ContainerFixture, TheAutoFilterFollowsTheGlobalSelection) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "Y");
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "Y");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.setValue(4001, "A1");
+    selection.setValue(4002, "00005");
+    EXPECT_EQ(frame.Container()->AutoFilterValues(), (QStringList{"RAccount=A1", "RSymbol=00005"}));
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "N");
+    selection.setValue(4002, "00700");
+    EXPECT_EQ(frame.Container()->AutoFilterValues(), QStringList{"RAccount=A1"});
+    EXPECT_TRUE(frame.View()->Filter()->FMultiFilterOn);
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_TRUE(frame.Container()->AutoFilterValues().isEmpty());
+    EXPECT_FALSE(frame.View()->Filter()->FMultiFilterOn);
 }
 
 }  // namespace

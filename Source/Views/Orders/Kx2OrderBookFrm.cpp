@@ -128,6 +128,9 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
 }
 
 TKx2OrderBookFrm::~TKx2OrderBookFrm() {
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (selection.GetPointerValue(10001) == TObjectRef(this))
+        selection.RemovePointerValue(10001);
     if (m_alertRegistered)
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchAlertFormHandle(this, true);
@@ -454,6 +457,26 @@ void TKx2OrderBookFrm::OnColorUpdate() {
 void TKx2OrderBookFrm::OnFontUpdate() {
     InitializeFont();
     m_container->ApplyFonts();
+}
+
+QString TKx2OrderBookFrm::GetRequireEntitlement() const {
+    return TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "SubEntitlement") ? QStringLiteral("OrderBook")
+                                                                                        : QString();
+}
+
+void TKx2OrderBookFrm::ProcessActivateEvent(QObject* sender) {
+    TFrameKx2Base::ProcessActivateEvent(sender);
+    TGlobalSelection::GetInstance().SetPointerValue(10001, this);
+}
+
+void TKx2OrderBookFrm::CustomAction(bool isDefaultLayout) {
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    const bool onDemand = profile.SupervisorMode &&
+                          !TUserConfigMgr::GetInstance()
+                               .GetStrValue("CLIENT APP", "LoadOnDemand")
+                               .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    if (isDefaultLayout && !onDemand)
+        m_container->ClearAllFilters();
 }
 
 QList<TZubButton*> TKx2OrderBookFrm::GetZubButton() {

@@ -45,6 +45,12 @@ public:
     void ProcessFullScreenEvent(bool fullScreen) override;
     // The base buttons plus show/hide (of the action buttons and filter bar) and save-template.
     QList<TZubButton*> GetZubButton() override;
+    // With CLIENT APP SubEntitlement the book needs its own entitlement.
+    QString GetRequireEntitlement() const override;
+    // The active book is the one the main window's order auto-focus starts from.
+    void ProcessActivateEvent(QObject* sender) override;
+    // A book of the default desktop starts unfiltered.
+    void CustomAction(bool isDefaultLayout) override;
 
     // Related views opened from a row.
     virtual void OpenPositionView(QObject* sender, const QString& account);

@@ -860,3 +860,23 @@ TEST_F(ContainerFixture, TheAutoFilterFollowsTheGlobalSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The book activated last is where the main window's auto-focus starts; a closed one is
+// forgotten. With SubEntitlement the menu needs the book's own right.
+TEST_F(ContainerFixture, TheActiveBookIsRememberedUntilItCloses) {
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto book = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    book->ProcessActivateEvent(nullptr);
+    EXPECT_EQ(selection.GetPointerValue(10001), TObjectRef(book.get()));
+    book.reset();
+    EXPECT_TRUE(selection.GetPointerValue(10001).isNull());
+    TKx2OrderBookFrm plain;
+    EXPECT_EQ(plain.GetRequireEntitlement(), "");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "SubEntitlement", "Y");
+    EXPECT_EQ(plain.GetRequireEntitlement(), "OrderBook");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "SubEntitlement", "");
+}
+
+}  // namespace

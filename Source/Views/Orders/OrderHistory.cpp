@@ -58,25 +58,36 @@ void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
     FOrderNumbers.clear();
     if (!orderList)
         return;
-    for (int i = 0; i < orderList->getOrderCount(); ++i)
-        if (TzubOrder* order = orderList->getOrderByIndex(i))
-            OrderChanged(order, true);
+    // Newest first: walk back from the last order until the list is full.
+    QStringList lines;
+    for (int i = orderList->getOrderCount() - 1; i >= 0 && FOrderNumbers.size() < FMaxEntries; --i) {
+        TzubOrder* order = orderList->getOrderByIndex(i);
+        if (!order || !listed(order) || FOrderNumbers.contains(order->zubOrderNo))
+            continue;
+        FOrderNumbers.append(order->zubOrderNo);
+        lines.append(ItemText(order));
+    }
+    OrderHistCombo->addItems(lines);
+    if (!lines.isEmpty())
+        OrderHistCombo->setCurrentIndex(0);
 }
 
 void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
-    if (!order || !listed(order))
+    if (!order || !HistoryShowsUser(FShowOthers, order->user))
         return;
     const int at = FOrderNumbers.indexOf(order->zubOrderNo);
-    if (at >= 0 && !moveTop) {
+    // The order changing again and again (its fills) is at the top already: its line only.
+    if (at >= 0 && (!moveTop || at == 0) && !HistoryHidesOrder(order)) {
         OrderHistCombo->setItemText(at, ItemText(order));
         return;
     }
     if (at >= 0) {
         FOrderNumbers.removeAt(at);
         OrderHistCombo->removeItem(at);
-    } else if (!moveTop) {
-        return;
     }
+    // An order hidden since it was listed leaves at its next change.
+    if (HistoryHidesOrder(order) || !moveTop)
+        return;
     FOrderNumbers.prepend(order->zubOrderNo);
     OrderHistCombo->insertItem(0, ItemText(order));
     while (FOrderNumbers.size() > FMaxEntries) {

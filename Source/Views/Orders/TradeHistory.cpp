@@ -47,30 +47,37 @@ void TTradeHistory::Load(TZUBOrderBaseList* orderList) {
     FOrderList = orderList;
     if (!orderList)
         return;
-    for (int i = 0; i < orderList->getTradeCount(); ++i)
-        if (TzubTrade* trade = orderList->getTradeByIndex(i))
-            TradeChanged(trade, false);
+    // Newest first: walk back from the last trade until the list is full.
+    QStringList lines;
+    for (int i = orderList->getTradeCount() - 1; i >= 0 && FTradeNumbers.size() < FMaxEntries; --i) {
+        TzubTrade* trade = orderList->getTradeByIndex(i);
+        if (!trade || !listed(trade) || FTradeNumbers.contains(trade->tradeNo))
+            continue;
+        FTradeNumbers.append(trade->tradeNo);
+        lines.append(ItemText(trade));
+    }
+    TradeHistCombo->addItems(lines);
+    if (!lines.isEmpty())
+        TradeHistCombo->setCurrentIndex(0);
 }
 
 void TTradeHistory::TradeChanged(TzubTrade* trade, bool inPlace) {
     if (!trade || !HistoryShowsUser(FShowOthers, trade->user))
         return;
     const int at = FTradeNumbers.indexOf(trade->tradeNo);
+    if (at >= 0 && (inPlace || at == 0) && listed(trade)) {
+        TradeHistCombo->setItemText(at, ItemText(trade));
+        return;
+    }
     if (at >= 0) {
         FTradeNumbers.removeAt(at);
         TradeHistCombo->removeItem(at);
     }
-    if (!listed(trade))
+    // A trade of an order hidden since it was listed leaves at its next change.
+    if (!listed(trade) || inPlace)
         return;
-    if (inPlace) {
-        if (at < 0)
-            return;
-        FTradeNumbers.insert(at, trade->tradeNo);
-        TradeHistCombo->insertItem(at, ItemText(trade));
-    } else {
-        FTradeNumbers.prepend(trade->tradeNo);
-        TradeHistCombo->insertItem(0, ItemText(trade));
-    }
+    FTradeNumbers.prepend(trade->tradeNo);
+    TradeHistCombo->insertItem(0, ItemText(trade));
     while (FTradeNumbers.size() > FMaxEntries) {
         FTradeNumbers.removeLast();
         TradeHistCombo->removeItem(TradeHistCombo->count() - 1);

@@ -361,6 +361,11 @@ TEST_F(ContainerFixture, TheLatestOrdersComboKeepsTwoHundredNewestFirst) {
     emit history->OrderHistCombo->activated(0);
     ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
     EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "B1");
+
+    // An order hidden since it was listed leaves at its next change.
+    old->flags3 |= 0x400000;
+    list.FireEvent(old);
+    EXPECT_FALSE(history->OrderNumbers().contains("B1"));
 }
 
 }  // namespace

@@ -156,7 +156,14 @@ void TOrderBookControl::noteNewRow(TzubOrder* order, bool hadRow) {
 }
 
 void TOrderBookControl::OrderListChanged(TObjectRef item, TObjectRef) {
-    if (!item || !FLoaded || !FOrderList || FOrderList->loading)
+    if (!item || !FOrderList)
+        return;
+    if (FOrderList->loading) {
+        // The reload that ends the bulk load brings it.
+        m_droppedInLoad = true;
+        return;
+    }
+    if (!FLoaded)
         return;
     if (TzubOrder* order = item.as<TzubOrder>()) {
         bool hadRow = false;
@@ -196,9 +203,12 @@ void TOrderBookControl::CmpTradeArrived(TObjectRef item, TObjectRef) {
 }
 
 void TOrderBookControl::ReloadRequested(TObjectRef, TObjectRef) {
-    // Only the first reload after the book opened: later ones come with changes the book
-    // follows already.
-    m_reload.reset();
+    // The first reload after the book opened loads it; a later one only when the bulk load
+    // before it carried changes the book dropped, which it would otherwise never show.
+    if (m_reloaded && !m_droppedInLoad)
+        return;
+    m_reloaded = true;
+    m_droppedInLoad = false;
     DisplayAllReload();
 }
 

@@ -44,7 +44,6 @@ public:
     // Registers the book's listeners on the list, keyed by `key` (the frame); they go
     // with the controller.
     void ListenToList(TObjectRef key);
-    bool ReloadListening() const { return m_reload.isActive(); }
 
     TZUBOrderBaseList* OrderList() const { return FOrderList; }
     bool Loaded() const { return FLoaded; }
@@ -66,4 +65,6 @@ private:
     TNotifyHandle m_cmpTrades;
     TNotifyHandle m_reload;
     TNotifyHandle m_parents;
+    bool m_reloaded = false;
+    bool m_droppedInLoad = false;
 };

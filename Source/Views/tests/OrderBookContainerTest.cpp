@@ -373,8 +373,8 @@ TEST_F(ContainerFixture, TheLatestOrdersComboKeepsTwoHundredNewestFirst) {
 namespace {
 
 // A book opened while the desk's orders are still loading shows nothing the list announces
-// before its reload; the first reload loads every view, later ones are the list's own
-// business, and a cleared list loads the book again.
+// before its reload; the first reload loads every view, a later one only when the bulk
+// load before it carried changes the book dropped, and a cleared list loads it again.
 TEST_F(ContainerFixture, TheControllerLoadsOnTheFirstReloadAndOnAClearedList) {
     list.loading = true;
     TKx2OrderBookFrm frame(nullptr, &list);
@@ -389,12 +389,18 @@ TEST_F(ContainerFixture, TheControllerLoadsOnTheFirstReloadAndOnAClearedList) {
         EXPECT_NE(view->FindOrderNode("E1"), nullptr);
         EXPECT_NE(view->FindOrderNode("B1"), nullptr);
     }
-    EXPECT_FALSE(frame.Control()->ReloadListening());
     order("L1", 0);  // listed without an announcement
     list.FireReload();
     EXPECT_EQ(tree->FindOrderNode("L1"), nullptr);
     list.FireClearOrder();
     EXPECT_NE(tree->FindOrderNode("L1"), nullptr);
+    // A later bulk load: its changes are dropped, and its reload shows them.
+    list.loading = true;
+    list.FireEvent(order("L2", 0));
+    list.loading = false;
+    EXPECT_EQ(tree->FindOrderNode("L2"), nullptr);
+    list.FireReload();
+    EXPECT_NE(tree->FindOrderNode("L2"), nullptr);
 }
 
 // Asked about codes, the controller answers from the service's set, and no code past the

@@ -128,9 +128,13 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
 }
 
 TKx2OrderBookFrm::~TKx2OrderBookFrm() {
-    TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    if (selection.GetPointerValue(10001) == TObjectRef(this))
-        selection.RemovePointerValue(10001);
+    // Only a book that was active has anything to take back (the registry's prototype,
+    // freed at exit, never was).
+    if (m_activated) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10001) == TObjectRef(this))
+            selection.RemovePointerValue(10001);
+    }
     if (m_alertRegistered)
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchAlertFormHandle(this, true);
@@ -467,6 +471,7 @@ QString TKx2OrderBookFrm::GetRequireEntitlement() const {
 void TKx2OrderBookFrm::ProcessActivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessActivateEvent(sender);
     TGlobalSelection::GetInstance().SetPointerValue(10001, this);
+    m_activated = true;
 }
 
 void TKx2OrderBookFrm::CustomAction(bool isDefaultLayout) {

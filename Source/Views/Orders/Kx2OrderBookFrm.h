@@ -95,5 +95,6 @@ private:
     QPointer<TZubButton> m_saveTemplate;
     bool m_alertRegistered = false;
     bool m_hideTemplate = false;
+    bool m_activated = false;
     std::vector<TNotifyHandle> m_hub;
 };

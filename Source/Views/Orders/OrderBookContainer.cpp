@@ -950,8 +950,9 @@ void TOrderBookContainerPro::actBookUnBookExecute(QObject*) {
 }
 
 void TOrderBookContainerPro::actAllocateExecute(QObject*) {
+    // The button the order's code 4 shows asks for that allocation.
     if (CurrentView())
-        CurrentView()->AllocateSelected();
+        CurrentView()->AllocateBtnClick();
 }
 
 void TOrderBookContainerPro::SetBookCaption(const QString& caption) {

@@ -891,3 +891,17 @@ TEST_F(ContainerFixture, TheActiveBookIsRememberedUntilItCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// ALLOCATE asks for the allocation its code stands for.
+TEST_F(ContainerFixture, AllocateSendsTheCodeThatShowsIt) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    QList<int> codes;
+    frame.Container()->OnOrderAction = [&](QObject*, const QString&, int code) { codes << code; };
+    frame.View()->SelectNode(frame.View()->FindOrderNode("B1"));
+    frame.Container()->bAllocateClick();
+    EXPECT_EQ(codes, QList<int>{4});
+}
+
+}  // namespace

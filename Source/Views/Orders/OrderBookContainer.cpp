@@ -361,6 +361,9 @@ void TOrderBookContainer::ViewListChange() {
         PageControl1->setCurrentIndex(page);
     const bool switched = !FCreatingDefaults && view != FCurrentView;
     FCurrentView = view;
+    // Only the shown view applies changes at once; the others park them until shown.
+    for (TOrderBookFlyTreeView* other : std::as_const(FViews))
+        other->FViewReady = other == view;
     if (switched && OnViewShown)
         OnViewShown(view);
 }

@@ -905,3 +905,22 @@ TEST_F(ContainerFixture, AllocateSendsTheCodeThatShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the shown view applies a change at once; a hidden one takes it when shown.
+TEST_F(ContainerFixture, HiddenViewsTakeTheirChangesWhenShown) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookContainerPro* box = frame.Container();
+    TOrderBookFlyTreeView* shown = box->CurrentView();
+    TOrderBookFlyTreeView* hidden = box->GetView(0);
+    ASSERT_NE(shown, hidden);
+    list.FireEvent(order("N9", 0));
+    EXPECT_NE(shown->FindOrderNode("N9"), nullptr);
+    EXPECT_EQ(hidden->FindOrderNode("N9"), nullptr);
+    box->ViewList->setCurrentIndex(0);
+    box->ViewListChange();
+    EXPECT_NE(hidden->FindOrderNode("N9"), nullptr);
+}
+
+}  // namespace

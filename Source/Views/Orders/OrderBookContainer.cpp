@@ -1023,8 +1023,11 @@ void TOrderBookContainerPro::LoadColors() {
     auto paint = [this](const QString& key, rt::TColor font) {
         QPushButton* b = m_buttons.value(key);
         QPalette p = b->palette();
-        p.setColor(QPalette::ButtonText, rt::toQColor(font));
-        p.setColor(QPalette::Button, rt::toQColor(FButtonBackColor));
+        // A disabled button keeps the style's grey, so it reads as disabled.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::ButtonText, rt::toQColor(font));
+            p.setColor(group, QPalette::Button, rt::toQColor(FButtonBackColor));
+        }
         b->setPalette(p);
     };
     // The two styles the desk ships paint every button in its button font colour; other

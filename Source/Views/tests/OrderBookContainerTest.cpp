@@ -565,6 +565,8 @@ TEST_F(ContainerFixture, ButtonColoursFollowTheScheme) {
     EXPECT_EQ(box.Button("CXL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
     EXPECT_EQ(box.Button("ACT")->palette().color(QPalette::ButtonText), rt::toQColor(0x800000));
     EXPECT_EQ(box.Button("CXL ALL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
+    // Disabled, a button greys as the style does.
+    EXPECT_NE(box.Button("CXL")->palette().color(QPalette::Disabled, QPalette::ButtonText), rt::toQColor(0x0000FF));
     config.StoreIniValue("Preference", "Color", "");
 }
 

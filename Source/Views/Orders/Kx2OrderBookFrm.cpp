@@ -7,15 +7,21 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
+#include "FilterControl.h"
+#include "GlobalSelection.h"
 #include "OrderBookContainer.h"
+#include "OrderBookControl.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderHistory.h"
 #include "ResourceMan.h"
+#include "ZubBtnFactory.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
+
+#include "AttrObject.h"
 
 #include "rtAction.h"
 #include "rtCodePage.h"
@@ -54,13 +60,6 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_container);
-    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-    m_container->FActionBtnByStatus = config.GetStrValue("CLIENT APP", "ShowOrdActionBtnByStatus")
-                                          .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
-    m_container->FCustomerGroupMode =
-        config.GetStrValue("CLIENT APP", "CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
-    m_container->OnViewAdded = [this](TOrderBookFlyTreeView* view) { ViewAdded(view); };
-    m_container->OnViewShown = [](TOrderBookFlyTreeView* view) { view->RefreshAll(); };
     // The main window moves the book to a full-screen window and back, then tells it.
     m_container->OnFullScreenChanged = [this](TOrderBookContainer* c) {
         TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
@@ -85,10 +84,6 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())
             service->ExecuteOrderActionByNumber(sender, key, code, orderNos);
     };
-    m_container->OnCheckOrderAction = [this](TzubOrder* order, int code) {
-        TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && order && service->GetOrderActions(this, order).contains(code);
-    };
     // The book's own lines (user message, order attributes) pass the service's guard of raw
     // commands; a trade move is the service's, which names the user and checks the target.
     m_container->OnSendCommand = [](const QByteArray& line) {
@@ -103,32 +98,66 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchOnOrderEventHistory(view, address);
     };
-    m_container->SetBookUnBookMode(
-        config.GetStrValue("CLIENT APP", "BookUnBookBtn").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) &&
-        TKx2BaseSessionModel::GetInstance() &&
-        TKx2BaseSessionModel::GetInstance()->CheckEntitlement(QStringLiteral("ORDBook")));
-    m_container->OnOrderSelected = [this](TOrderBookFlyTreeView* view, TzubOrder* order) {
-        TOrderActionControl* service = TOrderActionControl::GetInstance();
-        if (!service || !m_container->FActionBtnByStatus)
-            return false;
-        const TOrderActionSet actions = service->GetOrderActions(this, order);
-        m_container->ShowOrderActions(actions, order->RZubOrder_No());
-        QSet<int> allowed;
-        for (int code : {57, 58, 66})
-            if (actions.contains(code))
-                allowed.insert(code);
-        view->ApplyActionMask(order->RZubOrder_No(), allowed);
-        return true;
+    m_container->OnCopyOrder = [](QObject* sender, TzubOrder* order) {
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchCopyOrder(sender, order);
     };
-    m_container->ShowEntitledButtons(true);
+    m_container->OnReloadOrders = [this](QObject*) {
+        if (!m_list)
+            return;
+        m_list->reloadZubOrder(0);
+        if (m_control)
+            m_control->DisplayAllReload();
+    };
+    m_container->OnPositionView = [this](QObject* sender, const QString& account) {
+        OpenPositionView(sender, account);
+    };
+    m_container->OnShowNonFinalOrders = [this](QObject* sender, const QString& account) {
+        OpenAccountOrderBook(sender, account);
+    };
+    m_container->OnApprovalHistory = [this](QObject* sender, const QString& orderNo) {
+        OpenApproveHistory(sender, orderNo);
+    };
+    LoadClientAppSettings();
     if (orderList)
         BindOrderList(orderList);
     // A restored desktop brings its own views.
     if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
         m_container->CreateDefaultViews();
+    OnColorUpdate();
 }
 
-TKx2OrderBookFrm::~TKx2OrderBookFrm() = default;
+TKx2OrderBookFrm::~TKx2OrderBookFrm() {
+    // Only a book that was active has anything to take back (the registry's prototype,
+    // freed at exit, never was).
+    if (m_activated) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10001) == TObjectRef(this))
+            selection.RemovePointerValue(10001);
+    }
+    if (m_alertRegistered)
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchAlertFormHandle(this, true);
+    // The caption buttons belong to whoever asked for them (the host's title bar).
+}
+
+void TKx2OrderBookFrm::LoadClientAppSettings() {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    auto clientApp = [&](const char* key) { return config.GetStrValue("CLIENT APP", QString::fromLatin1(key)); };
+    auto yes = [](const QString& v) { return v.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive); };
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    auto entitled = [session](const char* code) {
+        return session && session->CheckEntitlement(QString::fromLatin1(code));
+    };
+    m_container->FActionBtnByStatus = yes(clientApp("ShowOrdActionBtnByStatus"));
+    m_container->FCustomerGroupMode = clientApp("CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
+    m_container->SetApprovalHistoryVisible(entitled("ORDAppr") || entitled("ORDApprBal") ||
+                                           entitled("ORDApprPos"));
+    m_container->SetBookUnBookMode(yes(clientApp("BookUnBookBtn")) && entitled("ORDBook"));
+    m_container->FSortByClick = config.GetBooleanValue("Preference", "SortByClick");
+    m_container->FShowOthersOrder = config.GetBooleanValue("Preference", "ShowOthersOrder");
+    m_container->ShowEntitledButtons(true);
+}
 
 int TKx2OrderBookFrm::GetFrameGroupIndex() const {
     return newCategoryStyle() ? 3 : 2;
@@ -154,7 +183,9 @@ TFrameKx2Base* TKx2OrderBookFrm::Clone() {
 }
 
 void TKx2OrderBookFrm::AskCaption() {
-    if (TKx2ApplicationProfile::GetInstance().LayoutRestoring)
+    // A restored desktop and the order ticket's saved book bring their own captions.
+    if (TKx2ApplicationProfile::GetInstance().LayoutRestoring ||
+        TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt)
         return;
     QString value;
     if (KX2InputQuery(TResourceMan::GetInstance().GetResourceString(
@@ -178,7 +209,13 @@ QByteArray TKx2OrderBookFrm::GetLayoutData() {
     QStringList pairs;
     pairs << QStringLiteral("Caption=") + GetTitleCaption()
           << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"))
-          << QStringLiteral("FormDate=") + m_container->GetViewsText();
+;
+    if (m_showHide)
+        pairs << QStringLiteral("ShowHideBtn=") + QString::number(m_showHide->Status);
+    pairs << QStringLiteral("FormDate=") + m_container->GetViewsText()
+          << QStringLiteral("Colors=") +
+                 rt::joinCommaText({QStringLiteral("ColorScheme=") +
+                                    TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color")});
     LayoutData = GetBytes(rt::joinCommaText(pairs));
     return LayoutData;
 }
@@ -187,6 +224,8 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
     TFrameKx2Base::SetLayoutData(data);
     rt::TStringList values;
     values.SetCommaText(GetString(data));
+    if (values.IndexOfName(QStringLiteral("EnableCloseBtn")) >= 0)
+        SetEnableCloseBtn(values.Values(QStringLiteral("EnableCloseBtn")) == QLatin1String("1"));
     if (!UserCaptionSet) {
         const int at = values.IndexOfName(QStringLiteral("isClientInput"));
         if (at >= 0)
@@ -214,6 +253,12 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
     // A restored book without saved views still needs something to show.
     if (m_container->GetViewCount() == 0)
         m_container->CreateDefaultViews();
+    if (m_showHide && values.IndexOfName(QStringLiteral("ShowHideBtn")) >= 0) {
+        // Anything but a number counts as hidden.
+        m_showHide->Status = values.Values(QStringLiteral("ShowHideBtn")).trimmed().toInt();
+        ApplyActionPanelVisibility();
+    }
+    OnColorUpdate();
 }
 
 void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
@@ -243,13 +288,21 @@ QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
         {"KeyActivateAll", 510, "Order Book Activate All Orders ", {"ORDActive"}},
         {"KeyInactivateAll", 511, "Order Book Inactivate All Orders", {"ORDInacAll"}},
         {"KeyCancelLastNewOrder", 512, "Order Book Cancel Last New Order", {}},
+        {"KeyCancelNReplace", 513, "Order Book Cancel And Replace Order", {}},
+        {"KeyCancelNReverse", 514, "Order Book Cancel And Reverse Order", {}},
         {"KeyFocusOrderBook", 515, "Set Focus On Order Book", {}},
         {"KeyOrdbkPage", 516, "Order Book Focuse On Change View Combo Box", {}},
         {"KeyOrderEnq", 517, "Order Book Filter Queue Order", {}},
         {"KeyOrderAllEnq", 518, "Order Book Show All Orders", {}},
         {"KeyOrderRejEnq", 519, "Order Book Filter Reject Order", {}},
+        {"KeyPrint", 520, "Order Book Print Button Shortcut", {}},
+        {"KeySearchOrder", 521, "Order Book Show Search Form", {}},
+        {"KeySetFilterFocus", 522, "Order Book Focuse On Filter Value Editor", {}},
         {"KeyTranEnq", 523, "Order Book Filter Comp Order", {}},
+        {"KeyChangeQty", 524, "Order Book Change order qty", {}},
         {"KeyZoom", 525, "Expand the orderbook", {}},
+        {"KeyPlus1S", 526, "Order Book Change Order Price +1Spread", {}},
+        {"KeyMinus1S", 527, "Order Book Change Order Price -1Spread", {}},
         {"KeyCancelAllBuy", 528, "Cancel All Buy Orders", {"ORDCancelAll"}},
         {"KeyCancelAllSell", 529, "Cancel All Sell Orders", {"ORDCancelAll"}},
     };
@@ -258,11 +311,16 @@ QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
         auto* action = new rt::TAction(this, QString::fromLatin1(k.name));
         action->Tag = k.tag;
         action->Category = QStringLiteral("Order Book");
-        action->SetCaption(QString::fromLatin1(k.name));
+        action->SetCaption(k.tag == 526   ? QStringLiteral("Key+1S")
+                           : k.tag == 527 ? QStringLiteral("Key-1S")
+                                          : QString::fromLatin1(k.name));
         action->setToolTip(QString::fromLatin1(k.hint));
         bool shown = k.rights.isEmpty();
         for (const QString& right : k.rights)
             shown = shown || (session && session->CheckEntitlement(right));
+        // With BOOK/UNBOOK the confirm key goes with the confirm button.
+        if (k.tag == 508 && m_container->FBookUnBookMode)
+            shown = false;
         action->Visible = shown;
         action->OnExecute = [this](rt::TAction* sender) { ProcessExecuteShortcut(sender->Tag); };
         m_keyActions.append(action);
@@ -285,13 +343,21 @@ void TKx2OrderBookFrm::ProcessExecuteShortcut(int actionId) {
     case 510: c->actActivateAllExecute(); break;
     case 511: c->actInactivateAllExecute(); break;
     case 512: c->CancelLastNewOrder(); break;
+    case 513: c->CancelNReplaceOrder(); break;
+    case 514: c->CancelNReverseOrder(); break;
     case 515: c->FocusOrderBook(); break;
     case 516: c->FocusViewList(); break;
     case 517: if (View()) View()->FilterQueu(); break;
-    case 518: if (View()) View()->FilterAll(); break;
+    case 518: c->FilterAll(); break;
     case 519: if (View()) View()->FilterReje(); break;
+    case 520: c->PrintScreens(); break;
+    case 521: c->QuickSearch(); break;
+    case 522: c->FocusFilterField(); break;
     case 523: if (View()) View()->FilterComp(); break;
+    case 524: c->actChangeQtyExecute(); break;
     case 525: c->ResizeViewBtnClick(); break;
+    case 526: c->actPlus1SExecute(); break;
+    case 527: c->actMinus1SExecute(); break;
     case 528: c->actCancelBuyExecute(); break;
     case 529: c->actCancelSellExecute(); break;
     default: break;
@@ -299,57 +365,201 @@ void TKx2OrderBookFrm::ProcessExecuteShortcut(int actionId) {
 }
 
 void TKx2OrderBookFrm::SetupParam(const QStringList& params) {
-    // An opener may hand over a filter text (the account of an order ticket, for one).
-    if (!params.isEmpty() && !params.first().isEmpty())
-        for (int i = 0; i < m_container->GetViewCount(); ++i)
-            m_container->GetView(i)->SetFilterText(params.first());
+    // An opener may hand over a filter text (the account of an order ticket, for one),
+    // and layout keys with it.
+    rt::TStringList pairs;
+    if (!params.isEmpty() && !params.first().isEmpty()) {
+        m_container->ApplyFilterToAll(params.first());
+        pairs.SetCommaText(params.first());
+        if (pairs.Values(QStringLiteral("HideRunTimeBtn")) == QLatin1String("1")) {
+            m_hideTemplate = true;
+            if (m_saveTemplate)
+                m_saveTemplate->Visible = false;
+        }
+    }
+    if (pairs.IndexOfName(QStringLiteral("FormDate")) >= 0 || pairs.IndexOfName(QStringLiteral("Caption")) >= 0 ||
+        pairs.IndexOfName(QStringLiteral("EnableCloseBtn")) >= 0 ||
+        pairs.IndexOfName(QStringLiteral("ShowHideBtn")) >= 0)
+        SetLayoutData(GetBytes(pairs.CommaText()));
 }
 
 void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
-    m_changes.reset();
-    m_reload.reset();
+    delete m_control;
+    m_control = nullptr;
     m_list = orderList;
     if (!orderList)
         return;
-    // Handles: a closed book is never called again.
-    m_changes = orderList->Listen([this](TObjectRef event, TObjectRef) { OrderListChanged(event); },
-                                  this);
-    m_reload = orderList->ListenChannel(
-        QStringLiteral("CID_Reload"),
-        [this](TObjectRef, TObjectRef) {
-            for (int i = 0; i < m_container->GetViewCount(); ++i)
-                m_container->GetView(i)->DisplayAll(m_list);
-            m_container->OrderHistory->Load(m_list);
-        },
-        this);
-    m_container->OrderHistory->Load(orderList);
-    for (int i = 0; i < m_container->GetViewCount(); ++i)
-        m_container->GetView(i)->DisplayAll(orderList);
+    m_control = new TOrderBookControl(m_container, orderList);
+    TOrderBookControl* control = m_control;
+    m_control->OnGetOrderActions = [this](TzubOrder* order) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service ? service->GetOrderActions(this, order) : TOrderActionSet();
+    };
+    m_container->OnViewAdded = [control](TOrderBookFlyTreeView* view) { control->ViewAdded(view); };
+    m_container->OnViewShown = [control](TOrderBookFlyTreeView* view) { control->ViewShown(view); };
+    m_container->OnReloadView = [control](TOrderBookFlyTreeView* view) { control->ReloadView(view); };
+    m_container->OnOrderSelected = [control](TOrderBookFlyTreeView* view, TzubOrder* order) {
+        return control->OrderSelected(view, order);
+    };
+    m_container->OnCheckOrderAction = [control](TzubOrder* order, int code) {
+        return control->IsActionAllowed(nullptr, order, code);
+    };
+    // Handles keyed by the frame: a closed book is never called again.
+    m_control->ListenToList(this);
+    listenToHub();
+    if (!m_alertRegistered)
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+            // The main window flashes while order alerts wait in this book.
+            hub->DispatchAlertFormHandle(this, false);
+            m_alertRegistered = true;
+        }
+    if (m_container->GetViewCount() > 0 && m_control->Loaded())
+        m_control->DisplayAllReload();
 }
 
-void TKx2OrderBookFrm::ViewAdded(TOrderBookFlyTreeView* view) {
-    if (m_list)
-        view->DisplayAll(m_list);
+void TKx2OrderBookFrm::listenToHub() {
+    m_hub.clear();
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    if (!hub)
+        return;
+    auto on = [&](const QString& channel, std::function<void(TObjectRef)> run) {
+        m_hub.push_back(hub->ListenChannel(channel, [run](TObjectRef event, TObjectRef) { run(event); }, this));
+    };
+    TOrderBookContainerPro* c = m_container;
+    on(kx2cid::COLORUPDATE, [this](TObjectRef) { OnColorUpdate(); });
+    on(kx2cid::FONTUPDATE, [this](TObjectRef) { OnFontUpdate(); });
+    on(kx2cid::OBCOMMPREF, [c](TObjectRef) { c->CommonPrefChanged(); });
+    on(kx2cid::OBCHILDORDPREF, [c](TObjectRef) { c->ChildOrderPrefChanged(); });
+    on(kx2cid::OBAUTOFILTERPREF, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
+    on(kx2cid::AUTOFILTERVALUEUPDATE, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
+    on(kx2cid::DATAPRECISION, [c](TObjectRef) { c->PrecisionPrefChanged(); });
+    // The account and symbol picked elsewhere, and an order number to show.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto select = [&](int tag, std::function<void(const QString&)> run) {
+        m_hub.push_back(selection.ListenChannel(
+            QString::number(tag),
+            [tag, run](TObjectRef event, TObjectRef) {
+                if (const TAttrObject* values = event.as<TAttrObject>())
+                    run(values->getValue(tag));
+            },
+            this));
+    };
+    select(4001, [c](const QString& v) { c->SetAutoFilterValue(v, 1); });
+    select(4002, [c](const QString& v) { c->SetAutoFilterValue(v, 2); });
+    select(4003, [c](const QString& v) {
+        if (!v.isEmpty() && c->CurrentView())
+            c->CurrentView()->SelectNode(c->CurrentView()->FindOrderNode(v));
+    });
 }
 
-void TKx2OrderBookFrm::OrderListChanged(TObjectRef event) {
-    // Hidden views park what they get and apply it when shown; trades go to the current
-    // view alone, the others re-read their rows when shown.
-    if (TzubTrade* trade = event.as<TzubTrade>()) {
-        if (TOrderBookFlyTreeView* view = View())
-            view->OrderChanged(trade);
+void TKx2OrderBookFrm::OnColorUpdate() {
+    InitializeColor();
+    m_container->ApplyColors();
+    m_container->LoadColors();
+}
+
+void TKx2OrderBookFrm::OnFontUpdate() {
+    InitializeFont();
+    m_container->ApplyFonts();
+}
+
+QString TKx2OrderBookFrm::GetRequireEntitlement() const {
+    return TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "SubEntitlement") ? QStringLiteral("OrderBook")
+                                                                                        : QString();
+}
+
+void TKx2OrderBookFrm::ProcessActivateEvent(QObject* sender) {
+    TFrameKx2Base::ProcessActivateEvent(sender);
+    TGlobalSelection::GetInstance().SetPointerValue(10001, this);
+    m_activated = true;
+}
+
+void TKx2OrderBookFrm::CustomAction(bool isDefaultLayout) {
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    const bool onDemand = profile.SupervisorMode &&
+                          !TUserConfigMgr::GetInstance()
+                               .GetStrValue("CLIENT APP", "LoadOnDemand")
+                               .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    if (isDefaultLayout && !onDemand)
+        m_container->ClearAllFilters();
+}
+
+QList<TZubButton*> TKx2OrderBookFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    TZubBtnFactory& factory = TZubBtnFactory::GetInstanse();
+    if (!m_showHide && (m_showHide = factory.GetButton(1)))
+        m_showHide->OnClick = [this](TZubButton* b) {
+            b->Status = b->Status == 1 ? 0 : 1;
+            ApplyActionPanelVisibility();
+        };
+    if (!m_saveTemplate && (m_saveTemplate = factory.GetButton(22)))
+        m_saveTemplate->OnClick = [this](TZubButton*) { SaveTemplateClick(); };
+    for (TZubButton* b : {m_showHide.data(), m_saveTemplate.data()})
+        if (b) {
+            b->Status = 1;
+            buttons << b;
+        }
+    if (m_saveTemplate && m_hideTemplate)
+        m_saveTemplate->Visible = false;
+    ApplyActionPanelVisibility();
+    CaptionButtons = buttons;
+    return buttons;
+}
+
+void TKx2OrderBookFrm::ApplyActionPanelVisibility() {
+    const bool shown = !m_showHide || m_showHide->Status == 1;
+    m_container->buttonPanel->setVisible(shown);
+    m_container->SetActionPanelVisible(shown);
+}
+
+void TKx2OrderBookFrm::SaveTemplateClick() {
+    const QByteArray data = GetLayoutData();
+    if (data.isEmpty())
+        return;
+    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
+    KX2ShowMessage(TResourceMan::GetInstance().GetResourceString(
+        saved ? "Save template successfully" : "Save template failed",
+        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language")));
+}
+
+QString TKx2OrderBookFrm::AccountOrderBookParam(const QString& account) {
+    TFilterControl filter;
+    filter.SetFilterText(QStringLiteral("\"RAccount=\",\"FIsMultiFilter=False\",\"MultiFilter=\";INAC,PART,PEND,QUEU"));
+    filter.FField = QStringLiteral("RAccount");
+    filter.FValue = account;
+    return filter.GetFilterText();
+}
+
+void TKx2OrderBookFrm::OpenPositionView(QObject* sender, const QString& account) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    if (account.isEmpty() ||
+        !config.GetStrValue("CLIENT APP", "ShowPositionView").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive))
+        return;
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("AccountID=") + account);
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1 && session &&
+        session->CheckEntitlement(QStringLiteral("ExternalPortfolio"))) {
+        registry.ExecuteFunction(sender, QStringLiteral("ExternalPortfolioFrm"), pairs.CommaText());
         return;
     }
-    if (TzubOrder* order = event.as<TzubOrder>())
-        m_container->OrderHistory->OrderChanged(order, true);
-    else if (TexchOrder* exch = event.as<TexchOrder>())
-        if (m_list)
-            m_container->OrderHistory->OrderChanged(m_list->getOrderByOrderNum(exch->zubOrderNo), true);
-    for (int i = 0; i < m_container->GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = m_container->GetView(i);
-        if (TzubOrder* order = event.as<TzubOrder>())
-            view->OrderChanged(order);
-        else if (TexchOrder* exch = event.as<TexchOrder>())
-            view->OrderChanged(exch);
+    if (!config.GetBooleanValue("Preference", "OrderBookOpenNewPV")) {
+        // The open position views take the account.
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchAcctUpdateToPV(&pairs);
+        return;
     }
+    const bool qux = config.GetStrValue("CLIENT APP", "PositionView").compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0;
+    registry.ExecuteFunction(sender, qux ? QStringLiteral("Position View") : QStringLiteral("Position ViewEx"),
+                             pairs.CommaText());
+}
+
+void TKx2OrderBookFrm::OpenAccountOrderBook(QObject* sender, const QString& account) {
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(sender, QStringLiteral("Order Book"),
+                                                        AccountOrderBookParam(account));
+}
+
+void TKx2OrderBookFrm::OpenApproveHistory(QObject* sender, const QString& orderNo) {
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(sender, QStringLiteral("Approve History"), orderNo);
 }

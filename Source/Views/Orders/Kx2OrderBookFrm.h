@@ -2,8 +2,15 @@
 
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+#include "ZubButton.h"
+
+#include <QPointer>
+
+#include <vector>
 
 class TOrderBookContainerPro;
+class TOrderBookControl;
+class TZubButton;
 class TOrderBookFlyTreeView;
 class TZUBOrderBaseList;
 class TzubOrder;
@@ -36,6 +43,31 @@ public:
     // only to a user entitled to what it does.
     QList<rt::TAction*> GetActionList() override;
     void ProcessFullScreenEvent(bool fullScreen) override;
+    // The base buttons plus show/hide (of the action buttons and filter bar) and save-template.
+    QList<TZubButton*> GetZubButton() override;
+    // With CLIENT APP SubEntitlement the book needs its own entitlement.
+    QString GetRequireEntitlement() const override;
+    // The active book is the one the main window's order auto-focus starts from.
+    void ProcessActivateEvent(QObject* sender) override;
+    // A book of the default desktop starts unfiltered.
+    void CustomAction(bool isDefaultLayout) override;
+
+    // Related views opened from a row.
+    virtual void OpenPositionView(QObject* sender, const QString& account);
+    virtual void OpenAccountOrderBook(QObject* sender, const QString& account);
+    virtual void OpenApproveHistory(QObject* sender, const QString& orderNo);
+    // The filter text that opens a book on the account's orders still working: built by the
+    // filter control's writer, so an account holding quotes or commas stays one value.
+    static QString AccountOrderBookParam(const QString& account);
+    // Shows or hides the action buttons and the current view's filter bar, by the show/hide
+    // button's state.
+    void ApplyActionPanelVisibility();
+    void SaveTemplateClick();
+    void OnColorUpdate();
+    void OnFontUpdate();
+    TZubButton* ShowHideButton() const { return m_showHide; }
+    TZubButton* SaveTemplateButton() const { return m_saveTemplate; }
+    TOrderBookControl* Control() const { return m_control; }
 
     // The view shown now.
     TOrderBookFlyTreeView* View() const;
@@ -51,12 +83,18 @@ public:
     bool UserCaptionSet = false;
 
 private:
-    void OrderListChanged(TObjectRef event);
-    void ViewAdded(TOrderBookFlyTreeView* view);
+    void LoadClientAppSettings();
+    void listenToHub();
 
     TOrderBookContainerPro* m_container = nullptr;
+    TOrderBookControl* m_control = nullptr;
     QList<rt::TAction*> m_keyActions;
     TZUBOrderBaseList* m_list = nullptr;
-    TNotifyHandle m_changes;
-    TNotifyHandle m_reload;
+    // The host window takes the buttons over and may free them before the frame.
+    QPointer<TZubButton> m_showHide;
+    QPointer<TZubButton> m_saveTemplate;
+    bool m_alertRegistered = false;
+    bool m_hideTemplate = false;
+    bool m_activated = false;
+    std::vector<TNotifyHandle> m_hub;
 };

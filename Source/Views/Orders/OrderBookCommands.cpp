@@ -10,6 +10,7 @@
 #include "Commission.h"
 #include "CustomColumnForm.h"
 #include "FilledShareForm.h"
+#include "OrderBookContainer.h"
 #include "SearchOrderBook.h"
 #include "TradeMove.h"
 #include "TransfertotraderForm.h"
@@ -64,6 +65,16 @@ QString cmdUser() {
 }
 
 const QString kCmdExchCaption = QStringLiteral("EXCH ");
+
+// The book around a view: it opens the related views (position view, the account's working
+// orders, the approval history) and hands copies to the tickets. A view on its own offers
+// none of that.
+TOrderBookContainer* bookOf(const QWidget* view) {
+    for (QWidget* w = view ? view->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* book = qobject_cast<TOrderBookContainer*>(w))
+            return book;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -674,6 +685,13 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         std::function<void()> handler;
     };
     const Item items[] = {
+        {"PositionView1", "Position View", true,
+         [this] {
+             TzubOrder* o;
+             TOrderBookContainer* book = bookOf(this);
+             if (book && book->OnPositionView && singleOrder(o) && !o->account.isEmpty())
+                 book->OnPositionView(this, o->account);
+         }},
         {"CancelNCopy1", "Cancel and Copy", true,
          [this] {
              TzubOrder* o;
@@ -726,6 +744,18 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
                  OnBulkOrderAction(this, numbers, 17);
          }},
         {"EdtMsg", "Edit Message", true, [this] { EdtMsgClick(); }},
+        {"CopyAcct", "Copy Account", true,
+         [this] {
+             TzubOrder* o;
+             TOrderBookContainer* book = bookOf(this);
+             if (!book || !book->OnCopyOrder || !singleOrder(o))
+                 return;
+             // Only the account and the exchange go to the ticket.
+             TzubOrder copy;
+             copy.account = o->account;
+             copy.exchange = o->exchange;
+             book->OnCopyOrder(this, &copy);
+         }},
         {"ShowCommission", "Show Commission", false, [this] { ShowCommissionClick(); }},
         {"BulkEditCustomInfo", "Bulk Edit Custom Info", true,
          [this] {
@@ -804,6 +834,20 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
          }},
         {"CombineFMSOrderMenu", "Combine FMS Order", false, [this] { CombineFMSOrderMenuClick(); }},
         {"AllocateFMSOrderMenu", "Allocate FMS Order", false, single(87)},
+        {"mNonFinalStatusOB", "Non-final status order", true,
+         [this] {
+             TzubOrder* o;
+             TOrderBookContainer* book = bookOf(this);
+             if (book && book->OnShowNonFinalOrders && singleOrder(o))
+                 book->OnShowNonFinalOrders(this, o->account);
+         }},
+        {"ApproveHistory", "Approval/Reject History", true,
+         [this] {
+             TzubOrder* o;
+             TOrderBookContainer* book = bookOf(this);
+             if (book && book->OnApprovalHistory && singleOrder(o))
+                 book->OnApprovalHistory(this, o->zubOrderNo);
+         }},
     };
     for (const Item& item : items) {
         auto* action = PopupMenu1->addAction(cmdRes(item.caption));
@@ -925,6 +969,12 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("AllocateFMSOrderMenu", allocate);
     show("ConfirmChange", changeKind == 1);
     show("RejectChange", changeKind == 2);
+    TOrderBookContainer* book = bookOf(this);
+    show("PositionView1", book && book->OnPositionView &&
+                              TUserConfigMgr::GetInstance()
+                                  .GetStrValue(QStringLiteral("Preference"), QStringLiteral("ShowPositionView"))
+                                  .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive));
+    show("mNonFinalStatusOB", book && book->OnShowNonFinalOrders);
 }
 
 void TOrderBookFlyTreeView::OrderGridSelectionChanged() {

@@ -1,16 +1,22 @@
 #include "OrderBookContainer.h"
 
 #include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderBookInfo.h"
+#include "ApprovalOrder.h"
 #include "OrderHistory.h"
+#include "TradeHistory.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include "rtStringList.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,6 +29,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -162,6 +169,19 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
             FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
     };
     bar->addWidget(OrderHistory);
+    TradeHistory = new TTradeHistory(Panel1);
+    TradeHistory->OnSelect = [this](const QString& tradeNo) {
+        if (FCurrentView)
+            FCurrentView->GotoRow(tradeNo, 3);
+    };
+    bar->addWidget(TradeHistory);
+    ApprovalHistory = new TApprovalOrderHistory(Panel1);
+    ApprovalHistory->OnSelect = [this](const QString& orderNo) {
+        if (FCurrentView)
+            FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
+    };
+    ApprovalHistory->hide();
+    bar->addWidget(ApprovalHistory, 1);
     bar->addStretch();
     ViewList = new QComboBox(Panel1);
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
@@ -241,6 +261,7 @@ TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
     AddView(view, name);
     if (OnViewAdded)
         OnViewAdded(view);
+    SetFilterPanelVisible(view, FActionPanelVisible);
     return view;
 }
 
@@ -340,6 +361,9 @@ void TOrderBookContainer::ViewListChange() {
         PageControl1->setCurrentIndex(page);
     const bool switched = !FCreatingDefaults && view != FCurrentView;
     FCurrentView = view;
+    // Only the shown view applies changes at once; the others park them until shown.
+    for (TOrderBookFlyTreeView* other : std::as_const(FViews))
+        other->FViewReady = other == view;
     if (switched && OnViewShown)
         OnViewShown(view);
 }
@@ -444,6 +468,8 @@ void TOrderBookContainer::SetViewsText(const QString& text) {
     FCreatingDefaults = true;
     for (TOrderBookInfo* info : infos) {
         TOrderBookFlyTreeView* view = addView(info->ViewType == 1);
+        // A column the profile no longer allows goes with its width and sort entry.
+        FilterSavedColumns(*info, view->GetColumnCatalog());
         info->ApplyToView(view);
         if (!info->ViewName.isEmpty() && !FViewNames.contains(info->ViewName))
             AddView(view, info->ViewName);
@@ -544,6 +570,224 @@ void TOrderBookContainer::FocusOrderBook() {
 
 void TOrderBookContainer::FocusViewList() { ViewList->setFocus(); }
 
+void TOrderBookContainer::CancelNReplaceOrder() {
+    if (FCurrentView)
+        FCurrentView->CancelNReplaceOrder();
+}
+
+void TOrderBookContainer::CancelNReverseOrder() {
+    if (FCurrentView)
+        FCurrentView->CancelNReverseOrder();
+}
+
+void TOrderBookContainer::PrintScreens() {
+    if (FCurrentView)
+        FCurrentView->itemPrintScrnClick();
+}
+
+void TOrderBookContainer::QuickSearch() {
+    if (FCurrentView)
+        FCurrentView->QuickSearch();
+}
+
+void TOrderBookContainer::FocusFilterField() {
+    if (FCurrentView && FCurrentView->FilterFieldValue)
+        FCurrentView->FilterFieldValue->setFocus();
+}
+
+void TOrderBookContainer::FilterAll() {
+    if (!FCurrentView)
+        return;
+    FCurrentView->FilterAll();
+    ResizeViewBtnClick();
+}
+
+void TOrderBookContainer::ShowOrderActions(const TOrderActionSet&, const QString&) {}
+
+void TOrderBookContainer::SetApprovalHistoryVisible(bool on) {
+    ApprovalHistory->SetEnabled(on);
+    ApprovalHistory->setVisible(on);
+}
+
+void TOrderBookContainer::SetShowOthersOrder(bool on) {
+    if (FShowOthersOrder == on)
+        return;
+    FShowOthersOrder = on;
+    TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    if (OrderHistory->FShowOthers != on) {
+        OrderHistory->FShowOthers = on;
+        OrderHistory->Load(list);
+    }
+    if (TradeHistory->FShowOthers != on) {
+        TradeHistory->FShowOthers = on;
+        TradeHistory->Load(list);
+    }
+}
+
+void TOrderBookContainer::CommonPrefChanged() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    auto pref = [&](const char* key) { return store.GetBooleanValue("Preference", QString::fromLatin1(key)); };
+    auto text = [&](const char* key) { return store.GetStrValue("Preference", QString::fromLatin1(key)); };
+    FSortByClick = pref("SortByClick");
+    MulSortBtn->setVisible(pref("OrdBookMultiSort"));
+    for (int i = 0; i < GetViewCount(); ++i) {
+        TOrderBookFlyTreeView* view = GetView(i);
+        view->SetRealTimeSort(pref("OBSortRealTime"));
+        view->FSortEnabled = FSortByClick;
+        view->FAppendNewRows = pref("AddChildMode");
+        view->BindGridDblClick(text("OrdBookTessaline"));
+        view->FFocusAfterAction = text("OBAutoSelection");
+        view->FSecondarySort = pref("OBSecondarySortChecked");
+        view->SetSecondarySortField(text("OBSecondarySort"));
+    }
+    SetShowOthersOrder(pref("ShowOthersOrder"));
+}
+
+void TOrderBookContainer::ChildOrderPrefChanged() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (int i = 0; i < GetViewCount(); ++i) {
+        TOrderBookFlyTreeView* view = GetView(i);
+        view->FChildOrderBackground = store.GetBooleanValue("Preference", "ChildOrderBGColor");
+        view->FChildOrderMoreInfo = store.GetBooleanValue("Preference", "ChildOrderMoreInfo");
+    }
+    if (OnReloadView && FCurrentView)
+        OnReloadView(FCurrentView);
+}
+
+void TOrderBookContainer::PrecisionPrefChanged() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (int i = 0; i < GetViewCount(); ++i) {
+        TOrderBookFlyTreeView* view = GetView(i);
+        view->FQtyPrecision = store.GetIntValue("Preference", "QtyPrecision", view->FQtyPrecision);
+        view->FAmountPrecision = store.GetIntValue("Preference", "AmountPrecision", view->FAmountPrecision);
+        view->FHideZeroDecimals = !store.GetBooleanValue("Preference", "ShowZeroDecimal");
+    }
+    if (OnReloadView && FCurrentView)
+        OnReloadView(FCurrentView);
+}
+
+namespace {
+
+void setValue(QStringList& pairs, const QString& name, const QString& value) {
+    const QString key = name + QLatin1Char('=');
+    for (QString& line : pairs)
+        if (line.startsWith(key)) {
+            line = key + value;
+            return;
+        }
+    pairs.append(key + value);
+}
+
+void removeValue(QStringList& pairs, const QString& name) {
+    const QString key = name + QLatin1Char('=');
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [&](const QString& line) { return line.startsWith(key); }),
+                pairs.end());
+}
+
+bool autoFilterBy(const char* key) {
+    return TUserConfigMgr::GetInstance().GetBooleanValue("Preference", QString::fromLatin1(key));
+}
+
+}  // namespace
+
+void TOrderBookContainer::applyAutoFilter() {
+    if (!FCurrentView)
+        return;
+    // The picked account and symbol filter the view as conditions of its multiple filter.
+    if (FAutoFilterValues.isEmpty()) {
+        FCurrentView->ClearFilterExpression();
+        FCurrentView->RefreshView();
+    } else {
+        FCurrentView->ApplyFilterExpression(rt::joinCommaText(FAutoFilterValues), QStringLiteral("="));
+    }
+}
+
+void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
+    const bool byAccount = autoFilterBy("AutoFilterByAcct");
+    const bool bySymbol = autoFilterBy("AutoFilterBySymbol");
+    if (!byAccount && !bySymbol)
+        return;
+    FHasAutoFilterValues = true;
+    if (kind == 1 && byAccount)
+        setValue(FAutoFilterValues, QStringLiteral("RAccount"), value);
+    if (kind == 2) {
+        if (bySymbol)
+            setValue(FAutoFilterValues, QStringLiteral("RSymbol"), value);
+        else
+            removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
+    }
+    applyAutoFilter();
+}
+
+void TOrderBookContainer::AutoFilterPrefChanged() {
+    if (!FHasAutoFilterValues)
+        return;
+    const bool byAccount = autoFilterBy("AutoFilterByAcct");
+    const bool bySymbol = autoFilterBy("AutoFilterBySymbol");
+    if (!byAccount)
+        removeValue(FAutoFilterValues, QStringLiteral("RAccount"));
+    if (!bySymbol)
+        removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
+    applyAutoFilter();
+}
+
+void TOrderBookContainer::ApplyFilterToAll(const QString& filterText) {
+    for (int i = 0; i < GetViewCount(); ++i)
+        GetView(i)->SetFilterText(filterText);
+}
+
+void TOrderBookContainer::SetFilterPanelVisible(TOrderBookFlyTreeView* view, bool on) {
+    if (!view)
+        return;
+    if (auto* bar = view->findChild<QWidget*>(QStringLiteral("Panel1"), Qt::FindDirectChildrenOnly))
+        bar->setVisible(on);
+}
+
+void TOrderBookContainer::SetActionPanelVisible(bool on) {
+    FActionPanelVisible = on;
+    for (int i = 0; i < GetViewCount(); ++i)
+        SetFilterPanelVisible(GetView(i), on);
+}
+
+void TOrderBookContainer::ClearAllFilters() {
+    for (int i = 0; i < GetViewCount(); ++i)
+        GetView(i)->ClearFilter();
+}
+
+void TOrderBookContainer::LoadColors() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue("Preference", "Color");
+    FBackColor = store.GetColorValue(scheme, QStringLiteral("BackColor"));
+    FButtonBackColor = store.GetColorValue(scheme, QStringLiteral("ButtonBackColor"));
+    FButtonFontColor = store.GetColorValue(scheme, QStringLiteral("ButtonFontColor"));
+    FLabelFontColor = store.GetColorValue(scheme, QStringLiteral("LabelFontColor"));
+    FDataColor = store.GetColorValue(scheme, QStringLiteral("DataColor"));
+    FNormalInputBackColor = store.GetColorValue(scheme, QStringLiteral("NormalInputBackColor"));
+}
+
+void TOrderBookContainer::ApplyColors() {
+    LoadColors();
+    if (TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty())
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, rt::toQColor(FBackColor));
+    setAutoFillBackground(true);
+    setPalette(p);
+}
+
+void TOrderBookContainer::ApplyFonts() {
+    const QString section = TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle");
+    if (section.isEmpty())
+        return;
+    const QString data = TUserConfigMgr::GetInstance().GetStrValue(section, QStringLiteral("DataFont"));
+    if (!data.isEmpty()) {
+        QFont f = font();
+        f.setFamily(data.section(QLatin1Char(','), 0, 0));
+        ViewList->setFont(f);
+    }
+}
+
 // --- container with action buttons ---
 
 TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookContainer(owner) {
@@ -581,6 +825,9 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
         row->addWidget(make(QString::fromLatin1(d.caption), d.handler, buttonPanel,
                             QString::fromLatin1(d.caption)));
     row->addStretch();
+    row->addWidget(make(QStringLiteral("RELOAD"), &TOrderBookContainerPro::actreloadExecute, buttonPanel,
+                        QStringLiteral("RELOAD")));
+    m_buttons.value(QStringLiteral("RELOAD"))->setObjectName(QStringLiteral("bReload"));
     gbCancelAll = new QWidget(buttonPanel);
     auto* gl = new QHBoxLayout(gbCancelAll);
     gl->setContentsMargins(0, 0, 0, 0);
@@ -647,6 +894,7 @@ void TOrderBookContainerPro::ShowEntitledButtons(bool on) {
         approver = approver || entitled(QString::fromLatin1(code));
     raise("APPROVE", approver);
     raise("RESET", entitled("ORDReset"));
+    raise("ALLOCATE", entitled("ORDAdjAcc"));
 }
 
 void TOrderBookContainerPro::actCancelExecute(QObject*) {
@@ -705,15 +953,18 @@ void TOrderBookContainerPro::actBookUnBookExecute(QObject*) {
 }
 
 void TOrderBookContainerPro::actAllocateExecute(QObject*) {
+    // The button the order's code 4 shows asks for that allocation.
     if (CurrentView())
-        CurrentView()->AllocateSelected();
+        CurrentView()->AllocateBtnClick();
 }
 
 void TOrderBookContainerPro::SetBookCaption(const QString& caption) {
     if (!FBookUnBookMode)
         return;
     QPushButton* book = m_buttons.value(QStringLiteral("BOOK"));
-    book->setText(caption);
+    // A button left without a caption shows as a blank face: without an order to book it
+    // keeps saying what it does, disabled.
+    book->setText(caption.isEmpty() ? QStringLiteral("BOOK") : caption);
     book->setEnabled(!caption.isEmpty());
     if (!caption.isEmpty())
         book->show();
@@ -724,14 +975,89 @@ void TOrderBookContainerPro::SetBookCaption(const QString& caption) {
 void TOrderBookContainerPro::SetBookUnBookMode(bool on) {
     FBookUnBookMode = on;
     if (on) {
-        m_buttons.value(QStringLiteral("BOOK"))->show();
+        QPushButton* book = m_buttons.value(QStringLiteral("BOOK"));
+        if (book->text().isEmpty()) {
+            book->setText(QStringLiteral("BOOK"));
+            book->setEnabled(false);
+        }
+        book->show();
         m_buttons.value(QStringLiteral("CONFIRM"))->hide();
         m_buttons.value(QStringLiteral("CONFIRM"))->setEnabled(false);
     }
 }
 
+void TOrderBookContainerPro::SetManualBookMode(bool on) {
+    FManualBookMode = on;
+    if (on && entitled("DBReload") && TKx2ApplicationProfile::GetInstance().Mode == 0) {
+        m_buttons.value(QStringLiteral("CHANGE"))->hide();
+        m_buttons.value(QStringLiteral("RELOAD"))->show();
+    }
+}
+
+void TOrderBookContainerPro::actreloadExecute(QObject* sender) {
+    if (OnReloadOrders)
+        OnReloadOrders(sender ? sender : this);
+}
+
+void TOrderBookContainerPro::actChangeQtyExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ChangeQty();
+}
+
+void TOrderBookContainerPro::actPlus1SExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ChangePricePlus1S();
+}
+
+void TOrderBookContainerPro::actMinus1SExecute(QObject*) {
+    if (CurrentView())
+        CurrentView()->ChangePriceMinus1S();
+}
+
+void TOrderBookContainerPro::LoadColors() {
+    TOrderBookContainer::LoadColors();
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue("Preference", "Color");
+    if (scheme.isEmpty())
+        return;
+    auto paint = [this](const QString& key, rt::TColor font) {
+        QPushButton* b = m_buttons.value(key);
+        QPalette p = b->palette();
+        // A disabled button keeps the style's grey, so it reads as disabled.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::ButtonText, rt::toQColor(font));
+            p.setColor(group, QPalette::Button, rt::toQColor(FButtonBackColor));
+        }
+        b->setPalette(p);
+    };
+    // The two styles the desk ships paint every button in its button font colour; other
+    // schemes tell the actions apart by colour.
+    const bool plain = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
+                       scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+    if (plain) {
+        for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+            paint(it.key(), FButtonFontColor);
+        return;
+    }
+    const QString all = store.GetStrValue(scheme, QStringLiteral("coCxlAllFgColor"));
+    paint(QStringLiteral("CXL ALL"), all.isEmpty() ? rt::TColor(0x0000FF) : store.GetColorValue(scheme, QStringLiteral("coCxlAllFgColor")));
+    paint(QStringLiteral("CXL BUY"), rt::TColor(store.GetIntValue(scheme, QStringLiteral("coBuyColorFground"))));
+    paint(QStringLiteral("CXL SELL"), rt::TColor(store.GetIntValue(scheme, QStringLiteral("coSellColorFground"))));
+    const rt::TColor windowText = rt::fromQColor(palette().color(QPalette::WindowText));
+    const std::pair<const char*, rt::TColor> fixed[] = {
+        {"ACT", 0x800000},     {"ACT ALL", 0x800000}, {"WORK", 0x800000},     {"APPROVE", 0x800080},
+        {"CXL", 0x0000FF},     {"CHANGE", windowText}, {"TRANSFER", windowText}, {"RELOAD", windowText},
+        {"ALLOCATE", windowText}, {"CONFIRM", 0x008080}, {"BOOK", 0x008080},   {"INAC", 0x008000},
+        {"INAC ALL", 0x008000}, {"REJECT", 0x000080},  {"RESET", 0x808080},
+    };
+    for (const auto& [key, colour] : fixed)
+        paint(QString::fromLatin1(key), colour);
+}
+
 void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) {
     Q_UNUSED(orderNo);
+    if (!FActionBtnByStatus)
+        return;
     TzubOrder* order = SelectedOrder();
     const bool si = order && IsDepositWithdrawOrder(order);
     auto show = [this, &actions](const char* caption, int code) {
@@ -754,6 +1080,7 @@ void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, co
     }
     m_buttons.value(QStringLiteral("WORK"))->setVisible(work);
     show("TRANSFER", 69);
+    show("ALLOCATE", 4);
 }
 
 void TOrderBookContainerPro::SelectionChanged(TOrderBookFlyTreeView*) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderActionSet.h"
+#include "rtColor.h"
 
 #include <QDialog>
 #include <QHash>
@@ -18,7 +19,9 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 class TOrderBookBaseView;
+class TApprovalOrderHistory;
 class TOrderHistory;
+class TTradeHistory;
 class TOrderBookFlyTreeView;
 class TzubOrder;
 
@@ -88,6 +91,38 @@ public:
     bool SelectOrderInCurrentView(TzubOrder* order);
     void FocusOrderBook();
     void FocusViewList();
+    // Commands of the keys, on the current view; nothing without one.
+    void CancelNReplaceOrder();
+    void CancelNReverseOrder();
+    void PrintScreens();
+    void QuickSearch();
+    void FocusFilterField();
+    void FilterAll();
+    // The buttons each kind of book shows; empty here.
+    virtual void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo);
+    virtual void SetManualBookMode(bool on) { FManualBookMode = on; }
+    // Shows or hides the orders waiting for approval, loading them when shown.
+    void SetApprovalHistoryVisible(bool on);
+    void SetShowOthersOrder(bool on);
+    // The user's preferences changed: each re-reads its keys into every view.
+    void CommonPrefChanged();
+    void ChildOrderPrefChanged();
+    void PrecisionPrefChanged();
+    // The account or symbol picked elsewhere (kind 1 account, 2 symbol) filters the current
+    // view, as far as the preferences AutoFilterByAcct and AutoFilterBySymbol ask.
+    void SetAutoFilterValue(const QString& value, int kind);
+    void AutoFilterPrefChanged();
+    QStringList AutoFilterValues() const { return FAutoFilterValues; }
+    // Fills every view's filter with the text and applies it.
+    void ApplyFilterToAll(const QString& filterText);
+    // The views' filter bars go with the book's action panel.
+    void SetActionPanelVisible(bool on);
+    static void SetFilterPanelVisible(TOrderBookFlyTreeView* view, bool on);
+    void ClearAllFilters();
+    // The container's and its views' colours and fonts from the user's scheme.
+    virtual void LoadColors();
+    void ApplyColors();
+    void ApplyFonts();
 
     int GetViewCount() const { return FViewNames.size(); }
     TOrderBookFlyTreeView* GetView(int index) const;
@@ -113,6 +148,14 @@ public:
     QPushButton* MulSortBtn = nullptr;
     QStackedWidget* PageControl1 = nullptr;
     TOrderHistory* OrderHistory = nullptr;
+    TTradeHistory* TradeHistory = nullptr;
+    TApprovalOrderHistory* ApprovalHistory = nullptr;
+    bool FManualBookMode = false;
+    bool FShowOthersOrder = false;
+    bool FSortByClick = true;
+    // Colours of the scheme named by Preference Color (LoadColors).
+    rt::TColor FBackColor = 0, FButtonBackColor = 0, FButtonFontColor = 0, FLabelFontColor = 0,
+               FDataColor = 0, FNormalInputBackColor = 0;
 
     std::function<void(TOrderBookFlyTreeView* view)> OnViewAdded;
     std::function<void(TOrderBookFlyTreeView* view)> OnViewShown;
@@ -127,6 +170,12 @@ public:
     std::function<void(TOrderBookFlyTreeView* view, const QString& address)> OnOrderEventHistory;
     std::function<void(const QString& source, const QString& target)> OnTradeMove;
     std::function<void(TOrderBookFlyTreeView* view, const QString& caption)> OnBookCaption;
+    std::function<void(QObject* sender)> OnReloadOrders;
+    std::function<void(QObject* sender, TzubOrder* order)> OnCopyOrder;
+    std::function<void(TOrderBookFlyTreeView* view)> OnReloadView;
+    std::function<void(QObject* sender, const QString& account)> OnPositionView;
+    std::function<void(QObject* sender, const QString& account)> OnShowNonFinalOrders;
+    std::function<void(QObject* sender, const QString& orderNo)> OnApprovalHistory;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,12 +191,15 @@ protected:
 private:
     TOrderBookFlyTreeView* addView(bool tree);
     void clearViews();
+    void applyAutoFilter();
     int pageOf(int position) const;
 
     QStringList FViewNames;  // in view-list order
     QHash<QString, TOrderBookFlyTreeView*> FViews;
     TOrderBookFlyTreeView* FCurrentView = nullptr;
     TzubOrder* FLastNewOrder = nullptr;
+    QStringList FAutoFilterValues;
+    bool FHasAutoFilterValues = false;
     bool FCreatingDefaults = false;
     bool FFullScreen = false;
 };
@@ -162,8 +214,11 @@ public:
     // Shows (never hides) the buttons the user's entitlements allow.
     void ShowEntitledButtons(bool on);
     // Shows the buttons whose codes the selected order allows, hides the others.
-    void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo);
+    void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) override;
     void SetBookUnBookMode(bool on);
+    // In DB-Mode with DBReload a manual-booking book offers RELOAD in place of CHANGE.
+    void SetManualBookMode(bool on) override;
+    void LoadColors() override;
 
     // The single-order buttons and keys go through the current view's commands, which
     // check the selection and pick the code for the kind of row.
@@ -179,6 +234,11 @@ public:
     void actVoidExecute(QObject* sender = nullptr);
     void actBookUnBookExecute(QObject* sender = nullptr);
     void actAllocateExecute(QObject* sender = nullptr);
+    void bAllocateClick(QObject* sender = nullptr) { actAllocateExecute(sender); }
+    void actChangeQtyExecute(QObject* sender = nullptr);
+    void actPlus1SExecute(QObject* sender = nullptr);
+    void actMinus1SExecute(QObject* sender = nullptr);
+    void actreloadExecute(QObject* sender = nullptr);
     // The book button's caption for the selection ("BOOK", "UNBOOK"; empty hides it).
     void SetBookCaption(const QString& caption);
     void actActivateAllExecute(QObject* sender = nullptr);

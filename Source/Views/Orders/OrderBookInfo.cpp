@@ -4,6 +4,8 @@
 #include "FilterControl.h"
 #include "OrderBookFlyTreeView.h"
 
+#include "rtStringList.h"
+
 #include <QBuffer>
 #include <QRegularExpression>
 
@@ -19,6 +21,10 @@ TOrderBookInfo::TOrderBookInfo(QObject* owner, TOrderBookFlyTreeView* view) : QO
     ViewName = view->FViewName;
     OBClassName = QStringLiteral("TOrderBookFlyTreeView");
     ColNames = view->GetColNames();
+    SortOrder = view->GetSortOrder();
+    ColWidth = view->GetColWidth();
+    isNeedSort = view->FUseSavedSort;
+    FMultiSortAsc = view->FMultiSortAscending;
 }
 
 void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
@@ -27,6 +33,40 @@ void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
         view->SetFilterText(Filter);
     if (!ColNames.isEmpty())
         view->SetColNames(ColNames);
+    view->FUseSavedSort = isNeedSort;
+    view->FMultiSortAscending = FMultiSortAsc;
+    view->SetSortOrder(SortOrder);
+    if (!ColWidth.isEmpty()) {
+        // Widths need the grid's columns.
+        view->EnsureLoaded();
+        view->SetColWidth(ColWidth);
+    }
+}
+
+void FilterSavedColumns(TOrderBookInfo& info, const QStringList& allowed) {
+    QStringList names, widths;
+    for (int i = 0; i < info.ColNames.size(); ++i)
+        if (allowed.contains(info.ColNames[i])) {
+            names << info.ColNames[i];
+            if (i < info.ColWidth.size())
+                widths << info.ColWidth[i];
+        }
+    info.ColNames = names;
+    info.ColWidth = widths;
+    const QString key = QStringLiteral("MultiSortNameList=");
+    for (int i = 0; i < info.SortOrder.size(); ++i) {
+        if (!info.SortOrder[i].startsWith(key))
+            continue;
+        QStringList kept;
+        for (const QString& name : rt::splitCommaText(info.SortOrder[i].mid(key.size())))
+            if (names.contains(name))
+                kept << name;
+        if (kept.isEmpty())
+            info.SortOrder.removeAt(i);
+        else
+            info.SortOrder[i] = key + rt::joinCommaText(kept);
+        break;
+    }
 }
 
 QString WriteViewInfos(const QList<TOrderBookInfo*>& infos) {

@@ -19,6 +19,11 @@ class TOrderBookInfo : public QObject {
     Q_PROPERTY(QString ViewName MEMBER ViewName)
     Q_PROPERTY(QString OBClassName MEMBER OBClassName)
     Q_PROPERTY(QStringList ColNames MEMBER ColNames)
+    Q_PROPERTY(QStringList SortOrder MEMBER SortOrder)
+    Q_PROPERTY(QStringList ColWidth MEMBER ColWidth)
+    Q_PROPERTY(int Formtype MEMBER Formtype)
+    Q_PROPERTY(bool isNeedSort MEMBER isNeedSort)
+    Q_PROPERTY(bool FMultiSortAsc MEMBER FMultiSortAsc)
 public:
     explicit TOrderBookInfo(QObject* owner = nullptr, TOrderBookFlyTreeView* view = nullptr);
     void ApplyToView(TOrderBookFlyTreeView* view) const;
@@ -27,7 +32,16 @@ public:
     int Top = 0, Left = 0, Height = 0, Width = 0;
     QString Filter, ViewName, OBClassName;
     QStringList ColNames;
+    QStringList SortOrder;  // the view's sort lines (one column;ASC/DES, or the multiple sort)
+    QStringList ColWidth;   // pixels, in the order of ColNames
+    int Formtype = 0;
+    bool isNeedSort = false;
+    bool FMultiSortAsc = false;
 };
+
+// Keeps only the saved columns the book may still show, each with its width, and only
+// those among the multiple sort's columns.
+void FilterSavedColumns(TOrderBookInfo& info, const QStringList& allowed);
 
 // The component text of each description, one block after another.
 QString WriteViewInfos(const QList<TOrderBookInfo*>& infos);

@@ -8,16 +8,30 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
-TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
-    auto* layout = new QHBoxLayout(this);
+bool HistoryHidesOrder(const TzubOrder* order) { return order && (order->flags3 & 0x400000); }
+
+bool HistoryShowsUser(bool showOthers, const QString& user) {
+    if (showOthers)
+        return true;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    return !profile || profile->UserID.isEmpty() || user == profile->UserID ||
+           profile->isAccessableUser(user);
+}
+
+QComboBox* MakeHistoryCombo(QWidget* owner, int width) {
+    auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
-    OrderHistCombo = new QComboBox(this);
-    OrderHistCombo->setMinimumWidth(290);
-    // Fixed-width lines: the fields line up under each other.
+    auto* combo = new QComboBox(owner);
+    combo->setMinimumWidth(width);
     QFont mono(QStringLiteral("Courier"));
     mono.setStyleHint(QFont::TypeWriter);
-    OrderHistCombo->setFont(mono);
-    layout->addWidget(OrderHistCombo);
+    combo->setFont(mono);
+    layout->addWidget(combo);
+    return combo;
+}
+
+TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
+    OrderHistCombo = MakeHistoryCombo(this, 290);
     FShowOthers = TUserConfigMgr::GetInstance().GetBooleanValue("Preference", "ShowOthersOrder");
     connect(OrderHistCombo, &QComboBox::activated, this, [this](int index) {
         if (OnSelect && index >= 0 && index < FOrderNumbers.size())
@@ -36,14 +50,7 @@ QString TOrderHistory::ItemText(const TzubOrder* order) {
 }
 
 bool TOrderHistory::listed(const TzubOrder* order) const {
-    // Hidden orders are never listed.
-    if (order->flags3 & 0x400000)
-        return false;
-    if (FShowOthers)
-        return true;
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    return !profile || profile->UserID.isEmpty() || order->user == profile->UserID ||
-           profile->isAccessableUser(order->user);
+    return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user);
 }
 
 void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
@@ -51,25 +58,36 @@ void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
     FOrderNumbers.clear();
     if (!orderList)
         return;
-    for (int i = 0; i < orderList->getOrderCount(); ++i)
-        if (TzubOrder* order = orderList->getOrderByIndex(i))
-            OrderChanged(order, true);
+    // Newest first: walk back from the last order until the list is full.
+    QStringList lines;
+    for (int i = orderList->getOrderCount() - 1; i >= 0 && FOrderNumbers.size() < FMaxEntries; --i) {
+        TzubOrder* order = orderList->getOrderByIndex(i);
+        if (!order || !listed(order) || FOrderNumbers.contains(order->zubOrderNo))
+            continue;
+        FOrderNumbers.append(order->zubOrderNo);
+        lines.append(ItemText(order));
+    }
+    OrderHistCombo->addItems(lines);
+    if (!lines.isEmpty())
+        OrderHistCombo->setCurrentIndex(0);
 }
 
 void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
-    if (!order || !listed(order))
+    if (!order || !HistoryShowsUser(FShowOthers, order->user))
         return;
     const int at = FOrderNumbers.indexOf(order->zubOrderNo);
-    if (at >= 0 && !moveTop) {
+    // The order changing again and again (its fills) is at the top already: its line only.
+    if (at >= 0 && (!moveTop || at == 0) && !HistoryHidesOrder(order)) {
         OrderHistCombo->setItemText(at, ItemText(order));
         return;
     }
     if (at >= 0) {
         FOrderNumbers.removeAt(at);
         OrderHistCombo->removeItem(at);
-    } else if (!moveTop) {
-        return;
     }
+    // An order hidden since it was listed leaves at its next change.
+    if (HistoryHidesOrder(order) || !moveTop)
+        return;
     FOrderNumbers.prepend(order->zubOrderNo);
     OrderHistCombo->insertItem(0, ItemText(order));
     while (FOrderNumbers.size() > FMaxEntries) {

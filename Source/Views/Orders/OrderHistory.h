@@ -9,6 +9,13 @@ class QComboBox;
 class TZUBOrderBaseList;
 class TzubOrder;
 
+// What the three history lists of a book share: a hidden order is never listed, and
+// unless the list shows other users' entries only the user's own are.
+bool HistoryHidesOrder(const TzubOrder* order);
+bool HistoryShowsUser(bool showOthers, const QString& user);
+// The fixed-width drop-down of a history list, so the fields line up under each other.
+QComboBox* MakeHistoryCombo(QWidget* owner, int width);
+
 // The latest orders of an order book as one drop-down list, newest first and at most 200;
 // picking one names its order number to the book.
 class TOrderHistory : public QWidget {

@@ -1,4 +1,9 @@
+#include "ApprovalOrder.h"
 #include "BookOrders.h"
+#include "FilterControl.h"
+#include "GlobalSelection.h"
+#include "Kx2FunctionRegistry.h"
+#include "LogCapture.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
 #include "Kx2OrderBookFrm.h"
@@ -6,9 +11,16 @@
 #include "MultiSortForm.h"
 #include "OrderActionControl.h"
 #include "OrderBookContainer.h"
+#include "OrderBookControl.h"
+#include "OrderBookInfo.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "OrderHistory.h"
+#include "TradeHistory.h"
+#include "UserProfile.h"
+#include "ZubButton.h"
+#include "exchOrder.h"
+#include "zubTrade.h"
 #include "UserConfigMgr.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
@@ -349,6 +361,568 @@ TEST_F(ContainerFixture, TheLatestOrdersComboKeepsTwoHundredNewestFirst) {
     emit history->OrderHistCombo->activated(0);
     ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
     EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "B1");
+
+    // An order hidden since it was listed leaves at its next change.
+    old->flags3 |= 0x400000;
+    list.FireEvent(old);
+    EXPECT_FALSE(history->OrderNumbers().contains("B1"));
+}
+
+}  // namespace
+
+namespace {
+
+// A book opened while the desk's orders are still loading shows nothing the list announces
+// before its reload; the first reload loads every view, a later one only when the bulk
+// load before it carried changes the book dropped, and a cleared list loads it again.
+TEST_F(ContainerFixture, TheControllerLoadsOnTheFirstReloadAndOnAClearedList) {
+    list.loading = true;
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookFlyTreeView* tree = frame.View();
+    TOrderBookFlyTreeView* grid = frame.Container()->GetView(0);
+    list.loading = false;
+    TzubOrder* early = order("E1", 0);
+    list.FireEvent(early);
+    EXPECT_EQ(tree->FindOrderNode("E1"), nullptr);
+    list.FireReload();
+    for (TOrderBookFlyTreeView* view : {tree, grid}) {
+        EXPECT_NE(view->FindOrderNode("E1"), nullptr);
+        EXPECT_NE(view->FindOrderNode("B1"), nullptr);
+    }
+    order("L1", 0);  // listed without an announcement
+    list.FireReload();
+    EXPECT_EQ(tree->FindOrderNode("L1"), nullptr);
+    list.FireClearOrder();
+    EXPECT_NE(tree->FindOrderNode("L1"), nullptr);
+    // A later bulk load: its changes are dropped, and its reload shows them.
+    list.loading = true;
+    list.FireEvent(order("L2", 0));
+    list.loading = false;
+    EXPECT_EQ(tree->FindOrderNode("L2"), nullptr);
+    list.FireReload();
+    EXPECT_NE(tree->FindOrderNode("L2"), nullptr);
+}
+
+// Asked about codes, the controller answers from the service's set, and no code past the
+// set's end is ever allowed.
+TEST_F(ContainerFixture, ActionChecksFollowTheServiceAndStopAtTheSetsEnd) {
+    TOrderBookControl control(nullptr, &list);
+    QList<int> asked;
+    control.OnGetOrderActions = [&](TzubOrder*) {
+        asked << 1;
+        return TOrderActionSet{7, 95};
+    };
+    TzubOrder* o = list.getOrderByOrderNum("B1");
+    EXPECT_TRUE(control.IsActionAllowed(nullptr, o, 7));
+    EXPECT_TRUE(control.IsActionAllowed(nullptr, o, 95));
+    EXPECT_FALSE(control.IsActionAllowed(nullptr, o, 8));
+    EXPECT_FALSE(control.IsActionAllowed(nullptr, o, 96));
+    EXPECT_FALSE(control.IsActionAllowed(nullptr, nullptr, 7));
+    EXPECT_EQ(asked.size(), 3);
+}
+
+// A transferred order is claimed for the user once, however many books are open, and only
+// in order-request mode for an order the list passed to this very user; the order keeps
+// its own attribute pair.
+TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
+    RecordingActions service;
+    service.OrderList = &list;
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    auto first = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    auto second = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    TzubOrder* o = list.getOrderByOrderNum("B1");
+    o->sysRefName = "REF";
+    struct Case {
+        bool requestMode;
+        const char* newOwner;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {false, "U1", {}},
+        {true, "U2", {}},
+        {true, "U1", {"schange:B1"}},
+    };
+    for (const Case& c : cases) {
+        TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = c.requestMode;
+        o->lastUser = c.newOwner;
+        service.sent.clear();
+        list.FireTakeOwnership(o);
+        EXPECT_EQ(service.sent, c.sent) << c.requestMode << c.newOwner;
+    }
+    EXPECT_EQ(o->sysRefName, "REF");
+    // The listener goes with the last book.
+    first.reset();
+    service.sent.clear();
+    list.FireTakeOwnership(o);
+    EXPECT_EQ(service.sent.size(), 1);
+    second.reset();
+    EXPECT_EQ(list.ChannelCallbackCount("TAKEOWNER"), 0);
+    TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = false;
+    TUserProfile::setInstance(nullptr);
+}
+
+// The last new order is the one that last got a row in the book: a change of a listed
+// order does not replace it.
+TEST_F(ContainerFixture, CancelLastNewOrderCancelsTheOrderThatLastGotARow) {
+    env.session->grant({"ORDCancel"});
+    RecordingActions service;
+    service.OrderList = &list;
+    TKx2OrderBookFrm frame(nullptr, &list);
+    {
+        kx2test::LogCapture log;
+        frame.ProcessExecuteShortcut(512);
+        EXPECT_TRUE(log.contains("There is no last new order!", zubLogError));
+        EXPECT_TRUE(service.sent.isEmpty());
+    }
+    list.FireEvent(order("N1", 0));
+    list.FireEvent(list.getOrderByOrderNum("B1"));
+    frame.ProcessExecuteShortcut(512);
+    EXPECT_EQ(service.sent, QStringList{"cancel:N1"});
+}
+
+// Every key of the book is in the main window's table, and a few of the new ones reach
+// the view.
+TEST_F(ContainerFixture, EveryBookKeyIsOffered) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    QSet<int> tags;
+    for (rt::TAction* a : frame.GetActionList())
+        tags.insert(a->Tag);
+    for (int tag = 501; tag <= 529; ++tag)
+        EXPECT_TRUE(tags.contains(tag)) << tag;
+    // Filter all, then full screen.
+    QStringList requests;
+    TNotifyHandle full = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::FULLSCREENREQUEST, [&](TObjectRef, TObjectRef) { requests << "full"; }, &frame);
+    frame.ProcessExecuteShortcut(518);
+    EXPECT_EQ(requests, QStringList{"full"});
+}
+
+// With BOOK/UNBOOK the button always says what it does: disabled without an order to book
+// (never a blank face), BOOK or UNBOOK by the selection; CONFIRM stays hidden.
+TEST_F(ContainerFixture, TheBookButtonNeverShowsBlank) {
+    env.session->grant({"ORDConfirm", "ORDBook", "ORDAdjAcc"});
+    TOrderBookContainerPro box;
+    box.SetBookUnBookMode(true);
+    box.ShowEntitledButtons(true);
+    box.show();
+    QPushButton* book = box.Button("BOOK");
+    EXPECT_TRUE(book->isVisible());
+    EXPECT_EQ(book->text(), "BOOK");
+    EXPECT_FALSE(book->isEnabled());
+    EXPECT_FALSE(box.Button("CONFIRM")->isVisible());
+    EXPECT_TRUE(box.Button("ALLOCATE")->isVisible());
+    box.SetBookCaption("UNBOOK");
+    EXPECT_EQ(book->text(), "UNBOOK");
+    EXPECT_TRUE(book->isEnabled());
+    box.SetBookCaption(QString());
+    EXPECT_EQ(book->text(), "BOOK");
+    EXPECT_FALSE(book->isEnabled());
+
+    // Following the selection: ALLOCATE by code 4; CONFIRM not even with 9.
+    box.FActionBtnByStatus = true;
+    box.ShowOrderActions(TOrderActionSet{4, 9}, QString());
+    EXPECT_TRUE(box.Button("ALLOCATE")->isVisible());
+    EXPECT_FALSE(box.Button("CONFIRM")->isVisible());
+    box.ShowOrderActions(TOrderActionSet{}, QString());
+    EXPECT_FALSE(box.Button("ALLOCATE")->isVisible());
+}
+
+// RELOAD replaces CHANGE in a manual-booking book of a DB-Mode user with DBReload, and
+// reloads the list.
+TEST_F(ContainerFixture, ReloadReplacesChangeInAManualBookingBook) {
+    env.session->grant({"ORDChange"});
+    for (bool reloadRight : {false, true}) {
+        if (reloadRight)
+            env.session->grant({"DBReload"});
+        TKx2OrderBookFrm frame(nullptr, &list);
+        frame.show();
+        TOrderBookContainerPro* box = frame.Container();
+        box->SetManualBookMode(true);
+        EXPECT_EQ(box->Button("RELOAD")->isVisible(), reloadRight);
+        EXPECT_EQ(box->Button("CHANGE")->isVisible(), !reloadRight);
+    }
+    int reloads = 0;
+    TOrderBookContainerPro box;
+    box.OnReloadOrders = [&](QObject*) { ++reloads; };
+    box.actreloadExecute();
+    EXPECT_EQ(reloads, 1);
+}
+
+// Colour schemes: the two shipped styles paint every button in the button font colour,
+// whatever the case of the name; others tell the actions apart.
+TEST_F(ContainerFixture, ButtonColoursFollowTheScheme) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "Color", "blackstylecolor");
+    config.StoreIniValue("blackstylecolor", "ButtonFontColor", "clYellow");
+    config.StoreIniValue("Plain", "ButtonFontColor", "clYellow");
+    TOrderBookContainerPro box;
+    box.LoadColors();
+    const QColor yellow = rt::toQColor(0x00FFFF);
+    for (const char* caption : {"CXL", "ACT", "CXL ALL", "CXL BUY"})
+        EXPECT_EQ(box.Button(caption)->palette().color(QPalette::ButtonText), yellow) << caption;
+    config.StoreIniValue("Preference", "Color", "Plain");
+    box.LoadColors();
+    EXPECT_EQ(box.Button("CXL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
+    EXPECT_EQ(box.Button("ACT")->palette().color(QPalette::ButtonText), rt::toQColor(0x800000));
+    EXPECT_EQ(box.Button("CXL ALL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
+    // Disabled, a button greys as the style does.
+    EXPECT_NE(box.Button("CXL")->palette().color(QPalette::Disabled, QPalette::ButtonText), rt::toQColor(0x0000FF));
+    config.StoreIniValue("Preference", "Color", "");
+}
+
+// The caption buttons: show/hide takes the action buttons and filter bars away and comes
+// back from the layout, HideRunTimeBtn hides the template button of that book only, the
+// layout can hide the host's close button, and the template is saved.
+TEST_F(ContainerFixture, CaptionButtonsAndTheirLayoutKeys) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.show();
+    const QList<TZubButton*> buttons = frame.GetZubButton();
+    ASSERT_NE(frame.ShowHideButton(), nullptr);
+    ASSERT_NE(frame.SaveTemplateButton(), nullptr);
+    EXPECT_TRUE(buttons.contains(frame.ShowHideButton()));
+    frame.ShowHideButton()->OnClick(frame.ShowHideButton());
+    EXPECT_FALSE(frame.Container()->buttonPanel->isVisible());
+    const QString layout = GetString(frame.GetLayoutData());
+    EXPECT_TRUE(layout.contains("ShowHideBtn=0"));
+    EXPECT_TRUE(layout.contains("ColorScheme="));
+
+    TKx2OrderBookFrm restored(nullptr, &list);
+    restored.show();
+    restored.GetZubButton();
+    bool closeShown = true;
+    restored.OnCloseButtonVisible = [&](TFrameKx2Base*, bool visible) { closeShown = visible; };
+    restored.SetLayoutData(GetBytes(layout + ",EnableCloseBtn=0"));
+    EXPECT_EQ(restored.ShowHideButton()->Status, 0);
+    EXPECT_FALSE(restored.Container()->buttonPanel->isVisible());
+    EXPECT_FALSE(closeShown);
+    restored.SetLayoutData(GetBytes("ShowHideBtn=x"));  // not a number: hidden
+    EXPECT_EQ(restored.ShowHideButton()->Status, 0);
+
+    TKx2OrderBookFrm opened(nullptr, &list);
+    opened.GetZubButton();
+    opened.SetupParam({"\"RAccount=A1\",HideRunTimeBtn=1"});
+    EXPECT_FALSE(opened.SaveTemplateButton()->Visible);
+    EXPECT_TRUE(frame.SaveTemplateButton()->Visible);
+
+    messages.clear();
+    frame.SaveTemplateClick();
+    EXPECT_EQ(messages, QStringList{"Save template successfully"});
+}
+
+// The account book's filter names the account as one value whatever it holds, with the
+// statuses of orders still working.
+TEST_F(ContainerFixture, TheAccountBooksFilterKeepsTheAccountWhole) {
+    for (const QString& account : {QString("A1"), QString("A\"1,B"), QString::fromUtf8("\xe5\xb8\xb3 1")}) {
+        TFilterControl filter;
+        filter.SetFilterText(TKx2OrderBookFrm::AccountOrderBookParam(account));
+        EXPECT_EQ(filter.FField, "RAccount");
+        EXPECT_EQ(filter.FValue, account) << account.toStdString();
+        EXPECT_FALSE(filter.FMultiFilterOn);
+        TFilterControl working;
+        working.SetFilterText(QStringLiteral("\"RAccount=\";INAC,PART,PEND,QUEU"));
+        EXPECT_EQ(filter.FStatusMask, working.FStatusMask);
+    }
+}
+
+std::unique_ptr<TzubTrade> bookTrade(const QString& no, const QString& exch, const QString& broker) {
+    auto t = std::make_unique<TzubTrade>();
+    t->tradeNo = no;
+    t->exchNo = exch;
+    t->user = "U1";
+    t->account = "A1";
+    t->symbol = "00005";
+    t->side = 0;
+    t->fillQty = 400;
+    t->fillPrice = 61.2;
+    t->brokerId = broker;
+    return t;
+}
+
+// The latest trades: newest first, at most 200 like the orders, none of a hidden order,
+// and a line without a broker ends in one blank.
+TEST_F(ContainerFixture, TheTradesComboKeepsTwoHundredNewestFirst) {
+    auto exch = std::make_unique<TexchOrder>();
+    exch->orderNo = "X1";
+    exch->zubOrderNo = "B1";
+    list.AddExchOrder(std::move(exch));
+    for (int i = 0; i < 250; ++i)
+        list.AddTrade(bookTrade(QString("T%1").arg(i), "X1", i == 249 ? QString() : QString("9999")));
+    TTradeHistory trades;
+    trades.Load(&list);
+    ASSERT_EQ(trades.TradeNumbers().size(), 200);
+    EXPECT_EQ(trades.TradeNumbers().first(), "T249");
+    EXPECT_TRUE(trades.TradeHistCombo->itemText(0).endsWith("61.2     "));
+    EXPECT_TRUE(trades.TradeHistCombo->itemText(1).endsWith(" 9999"));
+    trades.TradeChanged(list.getTradeByTradeNum("T0"), false);
+    EXPECT_EQ(trades.TradeNumbers().first(), "T0");
+    EXPECT_EQ(trades.TradeNumbers().size(), 200);
+    // In place: the line stays where it is; an unlisted trade is not added.
+    trades.TradeChanged(list.getTradeByTradeNum("T249"), true);
+    EXPECT_EQ(trades.TradeNumbers().indexOf("T249"), 1);
+    trades.TradeChanged(list.getTradeByTradeNum("T10"), true);
+    EXPECT_FALSE(trades.TradeNumbers().contains("T10"));
+    // The order becomes hidden: its trades leave at their next change.
+    list.getOrderByOrderNum("B1")->flags3 |= 0x400000;
+    trades.TradeChanged(list.getTradeByTradeNum("T0"), false);
+    EXPECT_FALSE(trades.TradeNumbers().contains("T0"));
+    trades.Load(&list);
+    EXPECT_TRUE(trades.TradeNumbers().isEmpty());
+}
+
+// Orders waiting for approval: an approver sees every user's, anyone else their own; an
+// order that goes on leaves the list, and the last one leaves no selection.
+TEST_F(ContainerFixture, TheApprovalListHoldsTheOrdersWaitingForApproval) {
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    order("W1", 0)->status = 5;
+    TzubOrder* other = order("W2", 1);
+    other->status = 8;
+    other->user = "U2";
+    for (bool approver : {false, true}) {
+        TApprovalOrderHistory approvals;
+        approvals.FIsApprover = approver;
+        approvals.SetEnabled(true);
+        approvals.Load(&list);
+        EXPECT_EQ(approvals.OrderNumbers(), approver ? QStringList({"W1", "W2"}) : QStringList{"W1"});
+    }
+    TApprovalOrderHistory approvals;
+    approvals.SetEnabled(true);
+    approvals.Load(&list);
+    TzubOrder* w1 = list.getOrderByOrderNum("W1");
+    w1->status = 1;
+    approvals.OrderChanged(w1);
+    EXPECT_TRUE(approvals.OrderNumbers().isEmpty());
+    EXPECT_EQ(approvals.ApprovalOrderCombo->currentIndex(), -1);
+    TUserProfile::setInstance(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The row's menu opens what the book around it offers: the account's position view (the
+// open ones take the account unless a new one is asked for), a book of the account's
+// working orders, the order's approval history, and a copy of the account for a ticket.
+TEST_F(ContainerFixture, TheRowMenuOpensTheRelatedViews) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    // The program's settings read CLIENT APP from the user's Preference section.
+    config.StoreIniValue("Preference", "ShowPositionView", "Y");
+    config.StoreIniValue("Preference", "OrderBookOpenNewPV", "N");
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + "|" + params.value(0);
+    };
+    QStringList accounts;
+    TNotifyHandle toPositions = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::OBCOPYACCTTOPV,
+        [&](TObjectRef event, TObjectRef) {
+            if (const auto* pairs = event.as<rt::TStringList>())
+                accounts << pairs->Values("AccountID");
+        },
+        this);
+    QString copied;
+    TNotifyHandle copies = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::COPYORDER,
+        [&](TObjectRef event, TObjectRef) {
+            if (const auto* o = event.as<TzubOrder>())
+                copied = o->account + "/" + o->exchange + "/" + o->zubOrderNo;
+        },
+        this);
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookFlyTreeView* view = frame.View();
+    view->SelectNode(view->FindOrderNode("B1"));
+    view->UpdatePopupMenu();
+    EXPECT_TRUE(view->MenuItem("PositionView1")->isVisible());
+    EXPECT_TRUE(view->MenuItem("mNonFinalStatusOB")->isVisible());
+    for (const char* item : {"PositionView1", "mNonFinalStatusOB", "ApproveHistory", "CopyAcct"})
+        view->MenuItem(item)->trigger();
+    EXPECT_EQ(accounts, QStringList{"A1"});
+    ASSERT_EQ(opened.size(), 2) << opened.join(" ; ").toStdString();
+    EXPECT_EQ(opened[0], "Order Book|" + TKx2OrderBookFrm::AccountOrderBookParam("A1"));
+    EXPECT_EQ(opened[1], "Approve History|B1");
+    EXPECT_EQ(copied, "A1/HKEX/");
+
+    config.StoreIniValue("Preference", "OrderBookOpenNewPV", "Y");
+    for (const char* kind : {"Qux", "other"}) {
+        config.StoreIniValue("Preference", "PositionView", kind);
+        opened.clear();
+        view->MenuItem("PositionView1")->trigger();
+        EXPECT_EQ(opened, QStringList{QString(*kind == 'Q' ? "Position View" : "Position ViewEx") +
+                                      "|AccountID=A1"});
+    }
+    // A view outside a book offers none of it.
+    TOrderBookFlyTreeView alone;
+    alone.UpdatePopupMenu();
+    EXPECT_FALSE(alone.MenuItem("PositionView1")->isVisible());
+    EXPECT_FALSE(alone.MenuItem("mNonFinalStatusOB")->isVisible());
+    registry.OnExecuteFunction = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A saved column the book may no longer show goes with its width and its place in the
+// multiple sort; a sort left without columns loses its name list.
+TEST(SavedViews, ADisallowedColumnGoesWithItsWidthAndSortName) {
+    struct Case {
+        QStringList sortOrder;
+        QStringList sortAfter;
+    };
+    const Case cases[] = {
+        {{"MultiSortCase=1", "MultiShowNameList=Qty", "MultiSortNameList=QTY,SECRET"},
+         {"MultiSortCase=1", "MultiShowNameList=Qty", "MultiSortNameList=QTY"}},
+        {{"MultiSortCase=1", "MultiSortNameList=SECRET"}, {"MultiSortCase=1"}},
+        {{"QTY;ASC"}, {"QTY;ASC"}},
+    };
+    for (const Case& c : cases) {
+        TOrderBookInfo info;
+        info.ColNames = {"ORDER_NO", "SECRET", "QTY"};
+        info.ColWidth = {"80", "55", "60"};
+        info.SortOrder = c.sortOrder;
+        FilterSavedColumns(info, {"ORDER_NO", "QTY", "SYMBOL"});
+        EXPECT_EQ(info.ColNames, (QStringList{"ORDER_NO", "QTY"}));
+        EXPECT_EQ(info.ColWidth, (QStringList{"80", "60"}));
+        EXPECT_EQ(info.SortOrder, c.sortAfter);
+    }
+}
+
+// Sort, widths and the sort flags come back with the view's columns.
+TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
+    TOrderBookInfo info;
+    info.ViewName = "Mine";
+    info.ColNames = {"ORDER_NO", "SYMBOL", "QTY"};
+    info.ColWidth = {"90", "70", "65"};
+    info.SortOrder = {"QTY;ASC"};
+    info.isNeedSort = true;
+    const QString text = WriteViewInfos({&info});
+    EXPECT_TRUE(text.contains("isNeedSort = True")) << text.toStdString();
+    TOrderBookContainerPro box;
+    box.SetViewsText(text);
+    TOrderBookFlyTreeView* view = box.CurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetColNames(), info.ColNames);
+    EXPECT_EQ(view->GetSortOrder(), info.SortOrder);
+    EXPECT_EQ(view->GetColWidth(), info.ColWidth);
+    EXPECT_TRUE(view->FUseSavedSort);
+}
+
+}  // namespace
+
+namespace {
+
+// A view whose load fails.
+class BrokenView : public TOrderBookFlyTreeView {
+public:
+    using TOrderBookFlyTreeView::TOrderBookFlyTreeView;
+    void DisplayAll(TZUBOrderBaseList*) override { throw std::runtime_error("broken view"); }
+};
+
+// Each view loads in its own guard: the failing one is logged, the views after it load.
+TEST_F(ContainerFixture, AViewThatFailsToLoadLeavesTheOthersLoading) {
+    TOrderBookContainerPro box;
+    box.AddGridView();
+    auto* page = new QWidget;
+    box.PageControl1->addWidget(page);
+    box.AddView(new BrokenView(page), "Broken");
+    TOrderBookFlyTreeView* after = box.AddGridView();
+    TOrderBookControl control(&box, &list);
+    kx2test::LogCapture log;
+    control.DisplayAllReload();
+    EXPECT_TRUE(log.contains("Error found while DisplayAllReload in TOrderBookControl: broken view", zubLogError));
+    EXPECT_NE(box.GetView(0)->FindOrderNode("B1"), nullptr);
+    EXPECT_NE(after->FindOrderNode("B1"), nullptr);
+}
+
+// The user's order-book preferences reach open books when they change.
+TEST_F(ContainerFixture, ChangedPreferencesReachTheOpenBooks) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "OrdBookMultiSort", "N");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.show();
+    EXPECT_FALSE(frame.Container()->MulSortBtn->isVisible());
+    config.StoreIniValue("Preference", "OrdBookMultiSort", "Y");
+    config.StoreIniValue("Preference", "QtyPrecision", "2");
+    TKx2EventMgr::GetInstance()->DispatchOBCommPrefUpdate();
+    TKx2EventMgr::GetInstance()->DispatchDataPrecisionUpdate();
+    EXPECT_TRUE(frame.Container()->MulSortBtn->isVisible());
+    EXPECT_EQ(frame.View()->FQtyPrecision, 2);
+    config.StoreIniValue("Preference", "OrdBookMultiSort", "N");
+    config.StoreIniValue("Preference", "QtyPrecision", "");
+}
+
+// The account and symbol picked elsewhere filter the book as far as the preferences ask:
+// with the account filter alone a symbol removes an earlier symbol condition.
+TEST_F(ContainerFixture, TheAutoFilterFollowsTheGlobalSelection) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "Y");
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "Y");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.setValue(4001, "A1");
+    selection.setValue(4002, "00005");
+    EXPECT_EQ(frame.Container()->AutoFilterValues(), (QStringList{"RAccount=A1", "RSymbol=00005"}));
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "N");
+    selection.setValue(4002, "00700");
+    EXPECT_EQ(frame.Container()->AutoFilterValues(), QStringList{"RAccount=A1"});
+    EXPECT_TRUE(frame.View()->Filter()->FMultiFilterOn);
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_TRUE(frame.Container()->AutoFilterValues().isEmpty());
+    EXPECT_FALSE(frame.View()->Filter()->FMultiFilterOn);
+}
+
+}  // namespace
+
+namespace {
+
+// The book activated last is where the main window's auto-focus starts; a closed one is
+// forgotten. With SubEntitlement the menu needs the book's own right.
+TEST_F(ContainerFixture, TheActiveBookIsRememberedUntilItCloses) {
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto book = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
+    book->ProcessActivateEvent(nullptr);
+    EXPECT_EQ(selection.GetPointerValue(10001), TObjectRef(book.get()));
+    book.reset();
+    EXPECT_TRUE(selection.GetPointerValue(10001).isNull());
+    TKx2OrderBookFrm plain;
+    EXPECT_EQ(plain.GetRequireEntitlement(), "");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "SubEntitlement", "Y");
+    EXPECT_EQ(plain.GetRequireEntitlement(), "OrderBook");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "SubEntitlement", "");
+}
+
+}  // namespace
+
+namespace {
+
+// ALLOCATE asks for the allocation its code stands for.
+TEST_F(ContainerFixture, AllocateSendsTheCodeThatShowsIt) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    QList<int> codes;
+    frame.Container()->OnOrderAction = [&](QObject*, const QString&, int code) { codes << code; };
+    frame.View()->SelectNode(frame.View()->FindOrderNode("B1"));
+    frame.Container()->bAllocateClick();
+    EXPECT_EQ(codes, QList<int>{4});
+}
+
+}  // namespace
+
+namespace {
+
+// Only the shown view applies a change at once; a hidden one takes it when shown.
+TEST_F(ContainerFixture, HiddenViewsTakeTheirChangesWhenShown) {
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookContainerPro* box = frame.Container();
+    TOrderBookFlyTreeView* shown = box->CurrentView();
+    TOrderBookFlyTreeView* hidden = box->GetView(0);
+    ASSERT_NE(shown, hidden);
+    list.FireEvent(order("N9", 0));
+    EXPECT_NE(shown->FindOrderNode("N9"), nullptr);
+    EXPECT_EQ(hidden->FindOrderNode("N9"), nullptr);
+    box->ViewList->setCurrentIndex(0);
+    box->ViewListChange();
+    EXPECT_NE(hidden->FindOrderNode("N9"), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "LogCapture.h"
 #include "MsgSenderControl.h"
 #include "OrderBookFlyTreeView.h"
+#include "OrderHistory.h"
+#include "TradeHistory.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
 #include "TestFixtures.h"
@@ -99,6 +101,11 @@ TEST_F(BookLoopback, RowsFollowTheServersFillsAndCancels) {
     EXPECT_NE(cell(order->zubOrderNo, "STATUS").section('>', 0, 0), pending.section('>', 0, 0));
     server.matchRound();
     ASSERT_TRUE(kx2test::waitUntil([&] { return cell(order->zubOrderNo, "FILL_QTY").endsWith("1,500"); }));
+    // The latest orders and trades of the book name the order and its fills first.
+    EXPECT_EQ(frame->Container()->OrderHistory->OrderNumbers().value(0), order->zubOrderNo);
+    TTradeHistory* trades = frame->Container()->TradeHistory;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return trades->TradeNumbers().size() == list.getTradeCount(); }));
+    EXPECT_TRUE(trades->TradeHistCombo->itemText(0).startsWith("B 00005"));
 
     // Below the bid it waits; cancelled, it goes once Canc is unticked.
     ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));

@@ -25,12 +25,12 @@ constexpr quint32 kRow40Value = OrderFlags::KindMask | OrderFlags::Manual | Orde
                                OrderFlags::GoodTill | OrderFlags::StopUp | OrderFlags::StopDown;
 constexpr quint32 kRow489Value = OrderFlags::ConditionText;
 
-QString grBool(bool on) {
+QString strategyBool(bool on) {
     return on ? QStringLiteral("y") : QStringLiteral("n");
 }
 
 
-bool grYes(const QString& text) {
+bool strategyYes(const QString& text) {
     const QString v = text.trimmed();
     return v.startsWith(u'Y') || v.startsWith(u'y');
 }
@@ -71,9 +71,9 @@ QString TGroupOrderInfo::GetRowText() const {
          OrderCondition::NumberText(price1), OrderCondition::NumberText(StopPrice),
          OrderCondition::NumberText(StepPrice), QString::number(orderType), QString::number(qty),
          QString::number(instruct), QString::number(instruct1), QString::number(TolerQty),
-         grBool(SymCheckBox), grBool(QtyCheckBox), grBool(AcctCheckBox), grBool(PriceCheckBox),
-         grBool(ManuCheckBox), grBool(StopCheckBox), grBool(TraStopCheckBox),
-         grBool(ActOrdCheckBox), grBool(GTCheckBox), grBool(IsCompOrder),
+         strategyBool(SymCheckBox), strategyBool(QtyCheckBox), strategyBool(AcctCheckBox), strategyBool(PriceCheckBox),
+         strategyBool(ManuCheckBox), strategyBool(StopCheckBox), strategyBool(TraStopCheckBox),
+         strategyBool(ActOrdCheckBox), strategyBool(GTCheckBox), strategyBool(IsCompOrder),
          ActYearVal.toString(QStringLiteral("yyyy/MM/dd")),
          GTTimeVal.toString(QStringLiteral("yyyy/MM/dd")),
          ActTimeVal.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("StrategyOrderEntry")});
@@ -168,7 +168,7 @@ void GroupStrategyFile::ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& ro
     if (OrderEntryShared::HoldsFreeTextSeparator(row.acctount) ||
         OrderEntryShared::HoldsFreeTextSeparator(row.symbol))
         row.acctount.clear();
-    auto flag = [&](const char* name) { return grYes(v(name)); };
+    auto flag = [&](const char* name) { return strategyYes(v(name)); };
     row.SymCheckBox = flag("SymCheckBox");
     row.QtyCheckBox = flag("QtyCheckBox");
     row.AcctCheckBox = flag("AcctCheckBox");

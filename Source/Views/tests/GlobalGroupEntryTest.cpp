@@ -27,6 +27,7 @@
 #include "zubOrder.h"
 #include "zubServiceClient.h"
 
+#include "rtAction.h"
 #include "rtFileDialog.h"
 
 #include <gtest/gtest.h>

@@ -134,7 +134,8 @@ void TKx2CreditFrame::buildControls() {
     top->addWidget(lAccount);
     top->addWidget(FAccountEdit);
     top->addWidget(lCurrency);
-    top->addWidget(cbCurrency, 1);
+    top->addWidget(cbCurrency);
+    top->addStretch(1);
     layout->addLayout(top);
     LbAcctName = new QLabel(this);
     LbAcctName->setObjectName(QStringLiteral("LbAcctName"));

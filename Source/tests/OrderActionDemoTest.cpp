@@ -14,6 +14,8 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
+#include <memory>
+
 namespace {
 
 class OrderActionDemoTest : public kx2startup::DemoStartUpTest,
@@ -24,6 +26,19 @@ TzubOrder* byRef(TZUBOrderBaseList* list, const QString& ref) {
         if (list->getOrderByIndex(i)->ExtraAttr(QStringLiteral("ORDERREF")) == ref)
             return list->getOrderByIndex(i);
     return nullptr;
+}
+
+// A buy of 00005 on SEHK below the market, so that it rests.
+std::unique_ptr<TzubOrder> restingBuy(const QString& account, double qty, double price) {
+    auto o = std::make_unique<TzubOrder>();
+    o->symbol = QStringLiteral("00005");
+    o->account = account;
+    o->exchange = QStringLiteral("SEHK");
+    o->side = 0;
+    o->qty = qty;
+    o->price = price;
+    o->currency = QStringLiteral("HKD");
+    return o;
 }
 
 TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
@@ -70,15 +85,8 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
         {
             // The internet client's account is its user.
             const QString account = own ? own->account : TKx2BaseSessionModel::GetInstance()->GetLoginID();
-            TzubOrder o;
-            o.symbol = QStringLiteral("00005");
-            o.account = account;
-            o.exchange = QStringLiteral("SEHK");
-            o.side = 0;
-            o.qty = 1000;
-            o.price = 50;
-            o.currency = QStringLiteral("HKD");
-            if (!service->SendAddOrder(nullptr, &o)) {
+            const auto o = restingBuy(account, 1000, 50);
+            if (!service->SendAddOrder(nullptr, o.get())) {
                 failure = QStringLiteral("the order was not sent:");
                 for (const QString& line : log.texts())
                     if (line.contains(QLatin1String("not sent")) || line.contains(QLatin1String("nstance")) || line.contains(QLatin1String("ITS")))
@@ -156,15 +164,8 @@ TEST_P(DeskActionsDay, CancelAllCreditResetAndApprovalReachTheServer) {
             << "account " << account.toStdString() << " never arrived";
         QStringList placed;
         for (double price : {50.0, 50.5}) {
-            TzubOrder o;
-            o.symbol = QStringLiteral("00005");
-            o.account = account;
-            o.exchange = QStringLiteral("SEHK");
-            o.side = 0;
-            o.qty = 400;
-            o.price = price;
-            o.currency = QStringLiteral("HKD");
-            ASSERT_TRUE(service->SendAddOrder(nullptr, &o))
+            const auto o = restingBuy(account, 400, price);
+            ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()))
                 << "the order at " << price << " was not sent: " << asked.join(QLatin1String(" / ")).toStdString()
                 << service->LastActionRefusal.toStdString() << log.texts().mid(log.texts().size() - 8).join(u'\n').toStdString();
             const QString ref = service->LastOrderRef;

@@ -417,7 +417,10 @@ void TKx2AccountInfoFrm::initializeFrame() {
         m_cnySuffix = QStringLiteral("_CNY");
     m_cnyMode = !config().IsMultiCurrency() && !preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty();
     FTradeMarkets.clear();
-    if (TUserProfile* profile = TUserProfile::GetInstance())
+    // The profile exists once a user is logged in; before that there are no trade markets.
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TUserProfile* profile = session && !session->GetLoginID().isEmpty() ? TUserProfile::GetInstance() : nullptr;
+    if (profile)
         for (const QString& market : profile->GetExchageTradeList())
             if (!market.trimmed().isEmpty())
                 FTradeMarkets.append(market.trimmed());

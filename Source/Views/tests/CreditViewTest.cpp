@@ -22,6 +22,10 @@ class CreditView : public ::testing::Test {
 protected:
     void SetUp() override {
         TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            messages << r.text;
+            return int(rt::mrOk);
+        });
         start(0, {"CCM.ITL", "CCM.ICB", "CCM.WTL"});
     }
     void TearDown() override {
@@ -49,10 +53,6 @@ protected:
         c001->BodWebTradeLimit = 250000.5;
         TAccount* other = accounts->model->add(QStringLiteral("X9"), QStringLiteral("ELSEWHERE"));
         other->DisplayAcctName = QStringLiteral("Someone Else");
-        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
-            messages << r.text;
-            return int(rt::mrOk);
-        });
     }
     TKx2CreditFrame* open(const QString& account = QStringLiteral("C001")) {
         TGlobalSelection::GetInstance().setValue(10, account);

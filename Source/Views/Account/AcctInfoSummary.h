@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "AcctInfoFormula.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,10 +29,6 @@ QString DefaultSummaryColumnText(bool iMode);
 // The long label a row's hint starts with (empty when the row has none).
 QString SummaryHintOf(int id);
 
-// The formulas of the user's language in the text of a formula file: the section headed
-// "[EN]", "[ZHH]" or "[CHS]" for language 1, 2 or 3, one token=formula a line. Empty for an
-// empty text or a language without a section.
-QHash<QString, QString> ParseSummaryFormulas(const QString& text, int language);
 // A row's hint: its long label, then "=" and the formula of its token when there is one.
 QString SummaryHintWithFormula(int id, const QString& longLabel, const QHash<QString, QString>& formulas);
 

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <memory>
+
 namespace rt {
 
 void DownloadCancel::cancel() {
@@ -82,6 +84,60 @@ DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeo
         result.ok = true;
     }
     return result;
+}
+
+void httpGetAsync(const QString& url, int timeoutMs, QObject* context,
+                  std::function<void(const DownloadResult&)> done) {
+    const QUrl address(url);
+    if (!address.isValid() || address.scheme().isEmpty()) {
+        DownloadResult result;
+        result.error = QStringLiteral("Invalid URL: ") + url;
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
+        return;
+    }
+    // The manager, the reply and the limit live as long as the request, under the context.
+    auto* manager = new QNetworkAccessManager(context);
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager->get(request);
+    auto* limit = new ClockTimer(manager);
+    limit->setSingleShot(true);
+    auto finish = std::make_shared<std::function<void(bool)>>();
+    auto ended = std::make_shared<bool>(false);
+    *finish = [manager, reply, ended, done = std::move(done), timeoutMs](bool timedOut) {
+        if (*ended)
+            return;
+        *ended = true;
+        // Aborting reports the reply finished: the finished handler must be gone by then.
+        QObject::disconnect(reply, nullptr, manager, nullptr);
+        DownloadResult result;
+        if (timedOut) {
+            reply->abort();
+            result.error = QStringLiteral("Timed out after %1 ms").arg(timeoutMs);
+        } else {
+            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.body = reply->readAll();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                result.contentLength = length.toLongLong();
+            if (reply->error() != QNetworkReply::NoError)
+                result.error = reply->errorString();
+            else if (result.status != 200)
+                result.error = QStringLiteral("HTTP status %1").arg(result.status);
+            else
+                result.ok = true;
+        }
+        manager->deleteLater();
+        done(result);
+    };
+    limit->OnTimer = [finish] { (*finish)(true); };
+    QObject::connect(reply, &QNetworkReply::finished, manager, [finish, limit] {
+        limit->stop();
+        (*finish)(false);
+    });
+    limit->start(timeoutMs);
 }
 
 bool downloadToFile(const QString& url, const QString& path, int timeoutMs, QString* error,

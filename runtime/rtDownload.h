@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace rt {
 
 // Plain HTTP(S) fetches for the few places that wait for their answer. The wait runs a local
@@ -43,6 +45,12 @@ DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeo
                          const DownloadProgress& progress = DownloadProgress());
 
 DownloadResult httpGet(const QString& url, int timeoutMs);
+
+// The same GET without waiting: done is called once, from the event loop, with the result or
+// the time limit's error (the limit measured on Clock). Nothing is called when the context
+// is destroyed first; the request then ends with it.
+void httpGetAsync(const QString& url, int timeoutMs, QObject* context,
+                  std::function<void(const DownloadResult&)> done);
 
 // Fetches the URL into the file (replaced only when the fetch succeeded).
 bool downloadToFile(const QString& url, const QString& path, int timeoutMs,

@@ -38,8 +38,9 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     orders->writeDatabase(*database);
     // As the real order server: secure for a client that asks, clear text otherwise.
     orders->its().setSecure(true);
+    // The desk's risk server takes the credit resets of the users who may make them.
     ok = ssm->listen() && prices->listen() && depth->listen() && accounts->listen() &&
-         orders->listen() && central.listen() && http.listen();
+         orders->listen() && orders->listenRiskMan() && central.listen() && http.listen();
     // The option price rule names a price server of its own: the day's, not the demo's port.
     QByteArray optionRule = prices->imageOf(QStringLiteral("PRCRULE_OPT"));
     prices->setImage(QStringLiteral("PRCRULE_OPT"),
@@ -114,6 +115,7 @@ void DemoDay::writeConfig(const QByteArray& mode) {
            section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +
            section("ZUB_ORD", orders->ord().port()) +
            section("ZUB_ORDDDS", orders->orddds().port()) +
+           section("ZUB_RISKMAN", orders->riskMan()->port()) +
            (history ? section("ZUB_HISD", history->hisdPort()) : QByteArray()) +
            "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
     writeRunFile("zub.ini", ini);

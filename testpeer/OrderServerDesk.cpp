@@ -242,10 +242,17 @@ void OrderServerSimulator::buyingBalance(LineServer& server, int clientId, const
 }
 
 void OrderServerSimulator::riskCommand(LineServer& server, int clientId, const QByteArray& line) {
-    // Credit resets are kept without their password and acknowledged.
-    Record r = parsePairs(rt::ansiToString(line.mid(line.indexOf('|') + 1)));
+    // Credit resets are kept without their password and acknowledged. A balance reset
+    // ("set|ACBAL|TL=500000|ORD|" and the pairs) keeps its four-field head.
+    int headEnd = line.indexOf('|');
+    if (line.startsWith("set|ACBAL|"))
+        for (int field = 1; field < 4 && headEnd >= 0; ++field)
+            headEnd = line.indexOf('|', headEnd + 1);
+    if (headEnd < 0)
+        headEnd = line.indexOf('|');
+    Record r = parsePairs(rt::ansiToString(line.mid(headEnd + 1)));
     r.remove(510);
-    const QByteArray kept = line.left(line.indexOf('|')) + '|' + pairsOf(r);
+    const QByteArray kept = line.left(headEnd) + '|' + pairsOf(r);
     m_riskCommands << kept;
     if (onRiskCommand)
         onRiskCommand(kept);

@@ -28,6 +28,7 @@
 #include "zubOrderBaseModel.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -455,8 +456,16 @@ bool TOrderActionControl::ApproveSettlementInstruction(TzubOrder* order) {
 }
 
 bool TOrderActionControl::SendRiskCommand(void*, const QString& message) {
+    // A balance reset of the credit view opens with a head of its own,
+    // "set|ACBAL|<limit>=<amount>|ORD|", before the tag pairs; anything else in that place
+    // is refused, so the head cannot carry fields the guard did not see.
+    static const QRegularExpression resetHead(
+        QStringLiteral("^set\\|ACBAL\\|(TL|CB|WTL)=-?[0-9]*\\.?[0-9]*\\|ORD\\|"));
+    const QRegularExpressionMatch head = resetHead.match(message);
+    const QString prefix = head.hasMatch() ? head.captured(0) : QString();
+    QString body = head.hasMatch() ? QStringLiteral("set|") + message.mid(prefix.size()) : message;
     QString line, verb;
-    if (!rebuildViewLine(message, line, verb)) {
+    if (!rebuildViewLine(body, line, verb)) {
         zubLogMsg(QStringLiteral("Risk command not sent: not a command line"), zubLogError);
         return false;
     }
@@ -465,6 +474,8 @@ bool TOrderActionControl::SendRiskCommand(void*, const QString& message) {
         return false;
     if (!TRecordServices::Instance().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
         line = RemapCNYAccount(*order, line);
+    if (!prefix.isEmpty())
+        line = prefix + line.mid(line.indexOf(u'|') + 1);
     if (mode() != 0) {
         if (!OnSend)
             return false;

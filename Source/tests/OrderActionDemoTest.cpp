@@ -2,6 +2,8 @@
 // the code's line goes out and the order's new state comes back in the order list.
 
 #include "Kx2StartUp.h"
+#include "TradingDay.h"
+#include "AccountModel.h"
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
 #include "Kx2BaseSessionModel.h"
@@ -11,6 +13,8 @@
 #include "orderITS.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +26,19 @@ TzubOrder* byRef(TZUBOrderBaseList* list, const QString& ref) {
         if (list->getOrderByIndex(i)->ExtraAttr(QStringLiteral("ORDERREF")) == ref)
             return list->getOrderByIndex(i);
     return nullptr;
+}
+
+// A buy of 00005 on SEHK below the market, so that it rests.
+std::unique_ptr<TzubOrder> restingBuy(const QString& account, double qty, double price) {
+    auto o = std::make_unique<TzubOrder>();
+    o->symbol = QStringLiteral("00005");
+    o->account = account;
+    o->exchange = QStringLiteral("SEHK");
+    o->side = 0;
+    o->qty = qty;
+    o->price = price;
+    o->currency = QStringLiteral("HKD");
+    return o;
 }
 
 TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
@@ -68,15 +85,8 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
         {
             // The internet client's account is its user.
             const QString account = own ? own->account : TKx2BaseSessionModel::GetInstance()->GetLoginID();
-            TzubOrder o;
-            o.symbol = QStringLiteral("00005");
-            o.account = account;
-            o.exchange = QStringLiteral("SEHK");
-            o.side = 0;
-            o.qty = 1000;
-            o.price = 50;
-            o.currency = QStringLiteral("HKD");
-            if (!service->SendAddOrder(nullptr, &o)) {
+            const auto o = restingBuy(account, 1000, 50);
+            if (!service->SendAddOrder(nullptr, o.get())) {
                 failure = QStringLiteral("the order was not sent:");
                 for (const QString& line : log.texts())
                     if (line.contains(QLatin1String("not sent")) || line.contains(QLatin1String("nstance")) || line.contains(QLatin1String("ITS")))
@@ -114,6 +124,102 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
 // The dealing desk; the internet and AE clients' demo refuses the add on its session socket
 // here (the same actions pass against the order-server fixtures of each mode).
 INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values(""),
+                         [](const auto& info) {
+                             const std::string m = info.param;
+                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+                         });
+
+TzubOrder* byNumber(TZUBOrderBaseList* list, const QString& no) {
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        if (list->getOrderByIndex(i)->zubOrderNo == no)
+            return list->getOrderByIndex(i);
+    return nullptr;
+}
+
+class DeskActionsDay : public kx2day::TradingDayTest {};
+
+// The actions on many orders and the approvals of each mode over its own link to the order
+// server: two working orders cancelled after one question, a credit reset that reaches the
+// risk server, and an order waiting for two approvals approved by its approval ids.
+TEST_P(DeskActionsDay, CancelAllCreditResetAndApprovalReachTheServer) {
+    prepareDay();
+    kx2test::LogCapture log;
+    QStringList asked;
+    kx2test::DialogAnswerer dialogs([&asked](const rt::DialogRequest& request) {
+        asked << request.text;
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    runDay([&](TFormMain*) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        TZUBOrderBaseList* list = service->OrderList;
+        // The internet client's account is its user.
+        const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+        // The accounts arrive on their own feed after the model set is made.
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] {
+                TAccountModel* accounts = TAccountModel::GetInstance();
+                return accounts && accounts->CanAccessAccount(account);
+            },
+            10000))
+            << "account " << account.toStdString() << " never arrived";
+        QStringList placed;
+        for (double price : {50.0, 50.5}) {
+            const auto o = restingBuy(account, 400, price);
+            ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()))
+                << "the order at " << price << " was not sent: " << asked.join(QLatin1String(" / ")).toStdString()
+                << service->LastActionRefusal.toStdString() << log.texts().mid(log.texts().size() - 8).join(u'\n').toStdString();
+            const QString ref = service->LastOrderRef;
+            ASSERT_TRUE(kx2test::waitUntil([&] { return byRef(list, ref) && byRef(list, ref)->status == 1; }, 15000))
+                << "the order at " << price << " never came back working";
+            placed << byRef(list, ref)->zubOrderNo;
+        }
+        asked.clear();
+        const qsizetype commandsBefore = day.orders->commands().size();
+        ASSERT_TRUE(service->CancelAllOrders(nullptr, placed)) << service->LastActionRefusal.toStdString();
+        EXPECT_EQ(asked.size(), 1) << asked.join(QLatin1String(" / ")).toStdString();
+        for (const QString& no : placed)
+            EXPECT_TRUE(kx2test::waitUntil([&] { return byNumber(list, no)->status == 4; }, 10000))
+                << no.toStdString() << " left at status " << byNumber(list, no)->status;
+        int cancels = 0;
+        const QList<QByteArray> commands = day.orders->commands();
+        for (qsizetype i = commandsBefore; i < commands.size(); ++i)
+            cancels += commands.at(i).contains("cancel|");
+        EXPECT_EQ(cancels, 2);
+
+        const QString reset = QStringLiteral("set|ACBAL|TL=600000|ORD|10|") + account + u'|';
+        EXPECT_TRUE(service->SendRiskCommand(nullptr, reset));
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                for (const QByteArray& line : day.orders->riskCommands())
+                    if (line.startsWith("set|ACBAL|TL=600000|ORD|") && line.contains("|10|" + account.toLatin1() + "|"))
+                        return true;
+                return false;
+            },
+            10000))
+            << "the credit reset never reached the risk server";
+
+        // The demo's order waiting for two approvals: both of its approval ids are signed. The
+        // approval records come on the desk's order feed; the internet client's order list
+        // takes none, so it has no approval to sign.
+        if (!desk())
+            return;
+        TzubOrder* waiting = byNumber(list, QStringLiteral("OC8"));
+        ASSERT_NE(waiting, nullptr) << "the demo's order waiting for approval is not listed";
+        auto previous = service->OnMultipleApproval;
+        service->OnMultipleApproval = [](TzubOrder*, bool, QString& ids, QString&) {
+            ids = QStringLiteral("APC1:APC2");
+            return true;
+        };
+        EXPECT_TRUE(service->ApproveByApprovalId(waiting));
+        service->OnMultipleApproval = previous;
+        EXPECT_TRUE(kx2test::waitUntil([&] { return byNumber(list, QStringLiteral("OC8"))->status == 1; }, 10000))
+            << "OC8 left at status " << byNumber(list, QStringLiteral("OC8"))->status;
+    });
+}
+
+// The executive's client refuses an order for an account it has not found in its account id
+// list, which its demo day does not give: AE-Mode is left out until it does.
+INSTANTIATE_TEST_SUITE_P(Modes, DeskActionsDay, ::testing::Values("", "i"),
                          [](const auto& info) {
                              const std::string m = info.param;
                              return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";

@@ -3,6 +3,9 @@
 #include "rtLanguageModule.h"
 #include "rtShortCut.h"
 
+#include "FrozenClock.h"
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -86,6 +89,51 @@ TEST(DownloadTest, FetchesToFileAndGivesUpInTime) {
     const rt::DownloadResult late = rt::httpGet(silent.url(), 200);
     EXPECT_FALSE(late.ok);
     EXPECT_TRUE(late.error.startsWith("Timed out"));
+}
+
+// The fetch that does not wait: one answer per request, the limit on the settable clock,
+// and no call once the asking object is gone.
+TEST(DownloadTest, AsyncFetchAnswersOnceInTimeOrNotAtAll) {
+    QObject context;
+    QList<rt::DownloadResult> answers;
+    auto record = [&](const rt::DownloadResult& r) { answers.append(r); };
+
+    OneReplyServer ok("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+    rt::httpGetAsync(ok.url(), 5000, &context, record);
+    EXPECT_TRUE(answers.isEmpty());  // nothing is waited for
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !answers.isEmpty(); }));
+    EXPECT_TRUE(answers[0].ok);
+    EXPECT_EQ(answers[0].body, "hello");
+
+    answers.clear();
+    rt::httpGetAsync(QStringLiteral("no address"), 5000, &context, record);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !answers.isEmpty(); }));
+    EXPECT_TRUE(answers[0].error.startsWith("Invalid URL"));
+
+    answers.clear();
+    {
+        kx2test::FrozenClock clock;
+        OneReplyServer silent{QByteArray()};
+        rt::httpGetAsync(silent.url(), 5000, &context, record);
+        kx2test::processEventsFor(50);
+        clock.advance(4999);
+        EXPECT_TRUE(answers.isEmpty());
+        clock.advance(1);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_TRUE(answers[0].error.startsWith("Timed out"));
+        kx2test::processEventsFor(50);
+        EXPECT_EQ(answers.size(), 1);  // the abort does not answer a second time
+    }
+
+    answers.clear();
+    {
+        OneReplyServer late("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx");
+        auto gone = std::make_unique<QObject>();
+        rt::httpGetAsync(late.url(), 5000, gone.get(), record);
+        gone.reset();
+        kx2test::processEventsFor(200);
+    }
+    EXPECT_TRUE(answers.isEmpty());
 }
 
 TEST(LanguageModuleTest, FullAbbreviationWinsOverTwoLetters) {

@@ -445,6 +445,25 @@ TEST_F(DeskActions, RiskCommandsPerModeWithThePasswordMasked) {
         EXPECT_FALSE(entry.text.contains("|510|pw")) << entry.text.toStdString();
 }
 
+// The credit view's balance resets keep their head; a head of any other shape is refused.
+TEST_F(DeskActions, BalanceResetsKeepTheirHead) {
+    make();
+    QList<QByteArray> riskman;
+    service->OnSendRiskMan = [&](const QByteArray& l) {
+        riskman << l;
+        return true;
+    };
+    EXPECT_TRUE(service->SendRiskCommand(nullptr, "set|ACBAL|TL=500000|ORD|10|C001|23|HKD|13|DEALER1|"));
+    EXPECT_TRUE(service->SendRiskCommand(nullptr, "set|ACBAL|CB=-20.5|ORD|10|C001|"));
+    EXPECT_FALSE(service->SendRiskCommand(nullptr, "set|ACBAL|TL=5|x|ORD|10|C001|"));
+    EXPECT_FALSE(service->SendRiskCommand(nullptr, "set|ACBAL|XX=5|ORD|10|C001|"));
+    EXPECT_EQ(riskman, (QList<QByteArray>{"set|ACBAL|TL=500000|ORD|10|C001|23|HKD|13|DEALER1|",
+                                          "set|ACBAL|CB=-20.5|ORD|10|C001|"}));
+    make({}, 2);
+    EXPECT_TRUE(service->SendRiskCommand(nullptr, "set|ACBAL|WTL=9|ORD|10|C001|"));
+    EXPECT_EQ(sent, QStringList{"RISK|set|ACBAL|WTL=9|ORD|10|C001|510|pw|"});
+}
+
 // --- approvals, requests, booking ---
 
 TEST_F(DeskActions, DeskCommandsAsTheServerReadsThem) {

@@ -95,6 +95,12 @@ QString SummaryHintOf(int id) {
     return {};
 }
 
+QString SummaryHintWithFormula(int id, const QString& longLabel, const QHash<QString, QString>& formulas) {
+    const QString token = SummaryColumnOfId(id).token;
+    const QString formula = token.isEmpty() ? QString() : formulas.value(token);
+    return formula.isEmpty() ? longLabel : longLabel + QStringLiteral("=") + formula;
+}
+
 QList<TSummaryColumn> ParseSummaryColumns(const QString& commaText) {
     QList<TSummaryColumn> columns;
     for (const QString& token : commaText.split(u',', Qt::SkipEmptyParts)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AcctInfoFormula.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,9 @@ TSummaryColumn SummaryColumnOfId(int id);
 QString DefaultSummaryColumnText(bool iMode);
 // The long label a row's hint starts with (empty when the row has none).
 QString SummaryHintOf(int id);
+
+// A row's hint: its long label, then "=" and the formula of its token when there is one.
+QString SummaryHintWithFormula(int id, const QString& longLabel, const QHash<QString, QString>& formulas);
 
 // What one summary pass reads: the account whose amounts are shown (divided by rate), or
 // the currency row when the display is per currency.

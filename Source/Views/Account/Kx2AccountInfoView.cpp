@@ -3,9 +3,11 @@
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "BrowserFrame/BrowserFrame.h"
+#include "AEAccountModel.h"
 #include "ClientPortfolioClass.h"
 #include "colList.h"
 #include "CurrencyProcessor.h"
+#include "CustomColumnForm.h"
 #include "eButton.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
@@ -23,10 +25,13 @@
 #include "PortfolioList.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "UserProfile.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
 
+#include "rtCodePage.h"
 #include "rtDialogs.h"
+#include "rtDownload.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -321,6 +326,8 @@ void TKx2AccountInfoFrm::buildControls() {
     FOptionsPayOff = item(PopupMenu2, "FOptionsPayOff", QStringLiteral("Options Pay-Off"));
     FOptionsPayOff->setVisible(false);
     connect(Font1, &QAction::triggered, this, [this] { Font1Click(); });
+    connect(AcctInfoCustomizeColumn, &QAction::triggered, this, [this] { ShowAcctInfCustomColumnForm(); });
+    connect(CustomizeColumn1, &QAction::triggered, this, [this] { ShowCustomColumnForm(); });
     connect(Font2, &QAction::triggered, this, [this] { Font1Click(); });
     connect(FAggregatedSubAcctMenu, &QAction::triggered, this, [this] { FAggregatedSubAcctMenuClick(this); });
     connect(NotAdjustColWidthMenu, &QAction::triggered, this, [this] { NotAdjustColWidthMenuClick(); });
@@ -405,6 +412,18 @@ void TKx2AccountInfoFrm::initializeFrame() {
         const QString t = kinds[k].trimmed().isEmpty() ? defaultText : kinds[k];
         m_available[k] = m_shown[k] = ParseSummaryColumns(t);
     }
+    m_cnySuffix = preference(QStringLiteral("CNYAcctSuffix")).trimmed();
+    if (m_cnySuffix.isEmpty())
+        m_cnySuffix = QStringLiteral("_CNY");
+    m_cnyMode = !config().IsMultiCurrency() && !preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty();
+    FTradeMarkets.clear();
+    // The profile exists once a user is logged in; before that there are no trade markets.
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TUserProfile* profile = session && !session->GetLoginID().isEmpty() ? TUserProfile::GetInstance() : nullptr;
+    if (profile)
+        for (const QString& market : profile->GetExchageTradeList())
+            if (!market.trimmed().isEmpty())
+                FTradeMarkets.append(market.trimmed());
     m_closeTodayMarkets = clientApp(QStringLiteral("CloseTodayMarket")).split(u',', Qt::SkipEmptyParts);
     for (QString& m : m_closeTodayMarkets)
         m = m.trimmed();
@@ -504,7 +523,14 @@ void TKx2AccountInfoFrm::fillCurrencies() {
     const QString previous = cbCurrency->currentText();
     cbCurrency->clear();
     if (!cfg.IsMultiCurrency()) {
-        cbCurrency->hide();
+        // A single-currency desk shows the CNY twin of an account as the second currency.
+        if (m_cnyMode) {
+            cbCurrency->addItems({QStringLiteral("HKD"), QStringLiteral("CNY")});
+            cbCurrency->setCurrentIndex(qMax(0, cbCurrency->findText(previous)));
+            cbCurrency->show();
+        } else {
+            cbCurrency->hide();
+        }
         return;
     }
     QStringList codes;
@@ -539,6 +565,8 @@ void TKx2AccountInfoFrm::InitializeAcctInfo(TKx2AccountInfoFrm* frame) {
     m_initialized = true;
     initializeFrame();
     InitialUI();
+    resetColumnHintMap();
+    GetFormulaMapList(clientApp(QStringLiteral("FormulaURL")));
     registerListeners();
     SetEnableClosePosition(FClosePositionEnabled);
     if (FClosePositionEnabled) {
@@ -589,6 +617,16 @@ void TKx2AccountInfoFrm::registerListeners() {
             },
             this));
         m_handles.push_back(hub->ListenChannel(
+            kx2cid::LANGUPDATE, [self](TObjectRef, TObjectRef) {
+                if (!self || self->m_destroying)
+                    return;
+                self->resetColumnHintMap();
+                self->setAcctInfoView();
+                if (TAccount* account = self->displayedAccount())
+                    self->UpdateView(account, nullptr);
+            },
+            this));
+        m_handles.push_back(hub->ListenChannel(
             kx2cid::ACCTMODELREFRESH, [self](TObjectRef, TObjectRef) {
                 if (self && !self->m_destroying)
                     self->HandleAcctModelRefresh();
@@ -619,6 +657,18 @@ void TKx2AccountInfoFrm::registerListeners() {
                 self->HandleAcctModelRefresh();
             },
             this));
+        // The client class arrives with the account's query answer: its column set may change.
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral(CID_ITSQUERYBACK), [self](TObjectRef, TObjectRef) {
+                if (!self || self->m_destroying || self->FAccountId.isEmpty())
+                    return;
+                if (self->kindOf(self->currentAccount()) == self->FColumnKind)
+                    return;
+                self->setAcctInfoView();
+                if (TAccount* account = self->displayedAccount())
+                    self->UpdateView(account, nullptr);
+            },
+            this));
     }
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
         m_handles.push_back(portfolios->RegisterPortfolioCallback(guarded(&TKx2AccountInfoFrm::UpdatePortfolio), this));
@@ -632,7 +682,7 @@ void TKx2AccountInfoFrm::registerListeners() {
     m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(this, [self](TCurrencyData*) {
         if (!self || self->m_destroying || self->FAccountId.isEmpty())
             return;
-        if (TAccount* account = self->currentAccount())
+        if (TAccount* account = self->displayedAccount())
             self->UpdateView(account, nullptr);
     }));
 }
@@ -694,7 +744,7 @@ void TKx2AccountInfoFrm::SetAccount(const QString& accountId) {
     FAccountId = accountId;
     if (clientAppYes(QStringLiteral("UnconvertCurrencyByAccount")))
         fillCurrencies();
-    TAccount* account = currentAccount();
+    TAccount* account = displayedAccount();
     if (IsNeedAggregatedSubAcct(FAccountId))
         m_inUse.Hold(4004, FAccountId);
     m_inUse.Hold(10, FAccountId);
@@ -741,8 +791,11 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
             continue;
         // The Period row stands for one row per trade market of the user; without trade
         // markets it has none.
-        if (c.id == 20)
+        if (c.id == 20) {
+            for (int m = 0; m < FTradeMarkets.size(); ++m)
+                FCurrentRows.append({200 + m, c.token, c.label + QStringLiteral("(") + FTradeMarkets[m] + u')', 1});
             continue;
+        }
         FCurrentRows.append(c);
     }
     FMyGridView->resetAllCells();
@@ -750,8 +803,9 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
     const QString base = TCurrencyProcessor::BaseCurrency();
     for (int r = 0; r < FCurrentRows.size(); ++r) {
         const TSummaryColumn& c = FCurrentRows[r];
-        QString label = c.label;
-        QString hint = SummaryHintOf(c.id);
+        const bool period = c.id >= 200 && c.id <= 299;
+        QString label = period ? c.label : GetResViaAttr(c.id);
+        QString hint = FHints.value(c.id);
         if (c.id == 2) {
             label += QStringLiteral("(") + base + QStringLiteral(")");
             if (!hint.isEmpty())
@@ -765,17 +819,37 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
     }
     if (!FCurrentRows.isEmpty() && FCurrentRows.first().id == 21)
         FMyGridView->setCellAlignment(1, 0, rt::alLeft);
+    // The Period rows read the positions, which a rebuild of the rows does not touch.
+    if (FAccountId.isEmpty())
+        return;
+    UpdatePeriod(nullptr);
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    if (TPortfolioClass* portfolio = list ? list->GetPortfolio(FAccountId) : nullptr)
+        for (int i = 0; i < portfolio->Positions.Count(); ++i)
+            if (!portfolio->Positions.At(i)->IsCurrency)
+                UpdatePeriod(portfolio->Positions.At(i));
 }
 
 void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
     Q_UNUSED(source);
     TAccount* changed = obj.as<TAccount>();
+    if (obj.isNull() && m_cnyMode) {
+        printUserIdAndName();
+        return;
+    }
     if (!changed || FAccountId.isEmpty())
         return;
     TAccountModel* model = accounts();
-    bool counts = changed->AccountID == FAccountId;
+    QString ownId = changed->AccountID;
+    if (m_cnyMode && ownId.endsWith(m_cnySuffix))
+        ownId.chop(m_cnySuffix.size());
+    bool counts = ownId == FAccountId;
     if (!counts && IsNeedAggregatedSubAcct(FAccountId) && model)
         counts = changed->MasterAccount == FAccountId;
+    // With CNY chosen only the twin's record is shown, with HKD only the account's own.
+    if (counts && m_cnyMode && !cbCurrency->isHidden())
+        counts = changed->AccountID == DisplayedAccountId() ||
+                 (!cnySelected() && changed->MasterAccount == FAccountId && IsNeedAggregatedSubAcct(FAccountId));
     if (!counts)
         return;
     TSummaryContext c;
@@ -794,10 +868,15 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
                    model->IsUnconvertCurrency(FAccountId, sel)) {
             c.perCurrency = true;
         }
+    } else if (cnySelected()) {
+        const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(sel).Rate;
+        c.rate = std::fabs(rate) <= 1e-10 ? 1.0 : rate;
     }
-    TAccount* value = currentAccount();
+    TAccount* value = cnySelected() ? changed : currentAccount();
     if (!value)
         value = changed;
+    // The name rows name the account itself, also while its CNY twin's figures are shown.
+    TAccount* named = cnySelected() && currentAccount() ? currentAccount() : value;
     if (IsNeedAggregatedSubAcct(FAccountId) && value->ClientClass == QLatin1String("F") && model)
         if (TAccount* master = model->GetMasterAcctInfo(FAccountId, true))
             value = master;
@@ -810,9 +889,9 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
             continue;
         QString cellText;
         if (id == 21)
-            cellText = value->DisplayAcctName;
+            cellText = named->DisplayAcctName;
         else if (id == 13)
-            cellText = value->UserID;
+            cellText = named->UserID;
         else
             cellText = SummaryValueText(id, c);
         FMyGridView->setCells(1, r, cellText);
@@ -856,8 +935,197 @@ void TKx2AccountInfoFrm::applyMarginColours() {
 }
 
 void TKx2AccountInfoFrm::cbCurrencyChange() {
-    if (TAccount* account = currentAccount())
-        UpdateView(account, nullptr);
+    if (config().IsMultiCurrency() || !m_cnyMode) {
+        if (TAccount* account = currentAccount())
+            UpdateView(account, nullptr);
+        return;
+    }
+    if (FMyAccountEdit->text().trimmed().isEmpty())
+        return;
+    for (int r = 0; r < FMyGridView->RowCount(); ++r)
+        FMyGridView->setCells(1, r, QString());
+    UpdateMC(0);
+    UpdateView(displayedAccount(), nullptr);
+}
+
+bool TKx2AccountInfoFrm::cnySelected() const {
+    return m_cnyMode && !cbCurrency->isHidden() && cbCurrency->currentIndex() > 0;
+}
+
+QString TKx2AccountInfoFrm::DisplayedAccountId() const {
+    return cnySelected() && !FAccountId.isEmpty() ? FAccountId + m_cnySuffix : FAccountId;
+}
+
+TAccount* TKx2AccountInfoFrm::displayedAccount() const {
+    TAccountModel* model = accounts();
+    const QString id = DisplayedAccountId();
+    return model && !id.isEmpty() ? model->GetAccountInfo(id) : nullptr;
+}
+
+// The rows that name the account, filled while its CNY twin has no record yet.
+void TKx2AccountInfoFrm::printUserIdAndName() {
+    TAccount* account = currentAccount();
+    if (!account)
+        return;
+    for (int r = 0; r < FCurrentRows.size(); ++r) {
+        if (FCurrentRows[r].id == 21)
+            FMyGridView->setCells(1, r, account->DisplayAcctName);
+        else if (FCurrentRows[r].id == 13)
+            FMyGridView->setCells(1, r, account->UserID);
+    }
+}
+
+QString TKx2AccountInfoFrm::GetResViaAttr(int id) const {
+    if (id == 3 || id == 4 || id == 11 || id == 16 || id == 19 || id == 5 || id == 6)
+        return positionLabel(id);
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1 && yes(preference(QStringLiteral("ShowWebTLForIMode")))) {
+        if (id == 467)
+            return QStringLiteral("Initial Trading Limit");
+        if (id == 468)
+            return QStringLiteral("Trading Limit");
+    }
+    return SummaryColumnOfId(id).label;
+}
+
+void TKx2AccountInfoFrm::resetColumnHintMap() {
+    FHints.clear();
+    for (int id : {21, 13, 6016, 6017, 607, 185, 186, 604, 606, 996, 6018, 196, 195, 194, 1, 432, 431, 156, 483, 2,
+                   467, 468, 445, 1503, 31, 1502, 6014, 6015, 1120, 700, 6019, 6020, 6021, 6022, 155}) {
+        const QString longLabel = id == 467 || id == 468 ? GetResViaAttr(id) : SummaryHintOf(id);
+        FHints.insert(id, SummaryHintWithFormula(id, longLabel, FFormulas));
+    }
+    if (clientAppYes(QStringLiteral("IsAcctInfoShowTLFormula")) && !FFormulas.contains(QStringLiteral("ZUB_TRADE_LIMIT"))) {
+        bool navShown = false;
+        for (const TSummaryColumn& c : m_shown[FColumnKind])
+            navShown |= c.id == 1;
+        FHints.insert(155, navShown ? QStringLiteral("Available Trading Limit = BODTradeLimit-P&L-I.Margin+Voucher+NAV")
+                                    : QStringLiteral("Available Trading Limit = BODTradeLimit-P&L-I.Margin+Voucher"));
+    }
+}
+
+void TKx2AccountInfoFrm::GetFormulaMapList(const QString& url) {
+    if (url.trimmed().isEmpty())
+        return;
+    QPointer<TKx2AccountInfoFrm> self(this);
+    const QString address = url.trimmed();
+    rt::httpGetAsync(address, 5000, this, [self, address](const rt::DownloadResult& result) {
+        if (!self || self->m_destroying)
+            return;
+        if (!result.ok) {
+            zubLogMsg(QStringLiteral("Account Info: the formula file %1 was not read: %2").arg(address, result.error),
+                      zubLogWarning);
+            return;
+        }
+        self->FFormulas = ParseSummaryFormulas(rt::decodeCodePage(result.body, 54936), language());
+        self->resetColumnHintMap();
+        self->setAcctInfoView();
+        if (TAccount* account = self->displayedAccount())
+            self->UpdateView(account, nullptr);
+    });
+}
+
+void TKx2AccountInfoFrm::ShowAcctInfCustomColumnForm() {
+    QStringList available, chosen;
+    bool periodListed = false;
+    for (const TSummaryColumn& c : m_shown[FColumnKind]) {
+        if (c.id == 20 || (c.id >= 200 && c.id <= 299)) {
+            if (!periodListed)
+                chosen << SummaryColumnOfId(20).label;
+            periodListed = true;
+            continue;
+        }
+        chosen << GetResViaAttr(c.id);
+    }
+    for (const TSummaryColumn& c : m_available[FColumnKind]) {
+        bool shown = false;
+        for (const TSummaryColumn& s : m_shown[FColumnKind])
+            shown |= s.id == c.id;
+        if (!shown)
+            available << GetResViaAttr(c.id);
+    }
+    TCustomColForm form(QStringLiteral("Account Info"));
+    form.onCustomColumnEvent = [this](TCustomColumnFormInfo& info) { HandleAcctInfoCustomColumnEvent(info); };
+    form.Execute(rt::joinCommaText(available), rt::joinCommaText(chosen));
+}
+
+void TKx2AccountInfoFrm::HandleAcctInfoCustomColumnEvent(TCustomColumnFormInfo& info) {
+    const QStringList labels = rt::splitCommaText(info.ChosenColumns);
+    QList<TSummaryColumn>& shown = m_shown[FColumnKind];
+    if (labels.isEmpty()) {
+        shown = m_available[FColumnKind];
+    } else {
+        shown.clear();
+        for (const QString& label : labels)
+            for (const TSummaryColumn& c : m_available[FColumnKind])
+                if (GetResViaAttr(c.id) == label.trimmed()) {
+                    shown.append(c);
+                    break;
+                }
+    }
+    setAcctInfoView();
+    if (TAccount* account = displayedAccount())
+        UpdateView(account, this);
+    FrameResize();
+}
+
+void TKx2AccountInfoFrm::ShowCustomColumnForm() {
+    const int style = FAccountInfoStyle == 1 ? 1 : 0;
+    QStringList available, chosen;
+    for (const TPositionColumn& c : m_posShown[style])
+        chosen << positionLabel(c.id);
+    for (const TPositionColumn& c : m_posAvailable[style]) {
+        bool shown = false;
+        for (const TPositionColumn& s : m_posShown[style])
+            shown |= s.id == c.id;
+        if (!shown)
+            available << positionLabel(c.id);
+    }
+    TCustomColForm form(QStringLiteral("Account Info"));
+    form.onCustomColumnEvent = [this](TCustomColumnFormInfo& info) { HandleCustomColumnEvent(info); };
+    form.Execute(rt::joinCommaText(available), rt::joinCommaText(chosen));
+}
+
+void TKx2AccountInfoFrm::HandleCustomColumnEvent(TCustomColumnFormInfo& info) {
+    const int style = FAccountInfoStyle == 1 ? 1 : 0;
+    QStringList labels = rt::splitCommaText(info.ChosenColumns);
+    QList<TPositionColumn>& shown = m_posShown[style];
+    if (labels.isEmpty()) {
+        shown = m_posAvailable[style];
+    } else {
+        const QString symbol = positionLabel(0);
+        if (!labels.contains(symbol)) {
+            labels.prepend(symbol);
+            KX2MessageDlg(QStringLiteral("Can not miss the %s column!").replace(QLatin1String("%s"), symbol),
+                          rt::mtWarning, rt::mbOK, 0);
+        }
+        shown.clear();
+        for (const QString& label : labels)
+            for (const TPositionColumn& c : m_posAvailable[style])
+                if (positionLabel(c.id) == label.trimmed()) {
+                    shown.append({c.id, positionLabel(c.id), c.align});
+                    break;
+                }
+    }
+    SetPosView();
+    DisplayPortfolio();
+    FrameResize();
+}
+
+void TKx2AccountInfoFrm::UpdatePeriod(TPositionDataClass* position) {
+    if (!position) {
+        for (int r = 0; r < FCurrentRows.size(); ++r)
+            if (FCurrentRows[r].id >= 200 && FCurrentRows[r].id <= 299)
+                FMyGridView->setCells(1, r, QStringLiteral("Day Trade"));
+        return;
+    }
+    if (negligible(position->Qty))
+        return;
+    const int market = FTradeMarkets.indexOf(position->GetExchange());
+    if (market < 0)
+        return;
+    for (int r = 0; r < FCurrentRows.size(); ++r)
+        if (FCurrentRows[r].id == 200 + market)
+            FMyGridView->setCells(1, r, QStringLiteral("Overnight Trade"));
 }
 
 void TKx2AccountInfoFrm::updateColor(TObjectRef, TObjectRef) {
@@ -1139,6 +1407,7 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
     FNegativeRows.clear();
     if (FAccountId.isEmpty())
         return;
+    UpdatePeriod(nullptr);
     if (FPositionColumns.isEmpty())
         SetPosView();
     TPortfolioList* list = TPortfolioList::GetInstance();
@@ -1239,6 +1508,7 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
             number(5, net);
             number(6, covered);
         }
+        UpdatePeriod(p);
         if (!m_displayZeroQty && allZero)
             continue;
         ++row;

@@ -5,6 +5,7 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -25,6 +26,7 @@ class TPortfolioClass;
 class TPositionDataClass;
 class TPositionListClass;
 class TzubOrder;
+struct TCustomColumnFormInfo;
 namespace Fennick {
 class TeButton;
 }
@@ -84,6 +86,24 @@ public:
     void SetAccount(const QString& accountId);
     void SetAggregated(QObject* sender);
     QString AccountId() const { return FAccountId; }
+
+    // The Period rows: "Day Trade" on every one without a position, "Overnight Trade" on the
+    // row of the position's exchange when it holds a quantity.
+    void UpdatePeriod(TPositionDataClass* position);
+    // The label of a summary row or position column as the view shows it.
+    QString GetResViaAttr(int id) const;
+    void resetColumnHintMap();
+    // Fetches the formula file without waiting; the hints are rebuilt when it arrives.
+    void GetFormulaMapList(const QString& url);
+    // The CNY account mode: a single-currency desk whose accounts have a CNY twin, shown by
+    // the currency box's second item.
+    bool IsCnyAccountMode() const { return m_cnyMode; }
+    // The account whose record the summary shows: the CNY twin while CNY is selected.
+    QString DisplayedAccountId() const;
+    void ShowAcctInfCustomColumnForm();
+    void HandleAcctInfoCustomColumnEvent(TCustomColumnFormInfo& info);
+    void ShowCustomColumnForm();
+    void HandleCustomColumnEvent(TCustomColumnFormInfo& info);
 
     void UpdateMC(double marginCall);
     void UpdateInsuffMC(double cashBalance, double initialMargin, double maintenanceMargin);
@@ -153,6 +173,10 @@ public:
     // The current summary rows and the shown position columns.
     QList<TSummaryColumn> FCurrentRows;
     QList<TPositionColumn> FPositionColumns;
+    // Hints by summary row id, formulas by token, the user's trade markets.
+    QHash<int, QString> FHints;
+    QHash<QString, QString> FFormulas;
+    QStringList FTradeMarkets;
     rt::TColor coAcctInfoGrid = 0, coAcctInfoPanel = 0, coFixedColor = 0, coAcctInfoMCBgColor = 0;
     rt::TColor FAlternateColor = 0, FSecondaryColor = 0, FSelectedColor = 0;
     static constexpr rt::TColor kInsufficientMarginColor = 0x80FF80;
@@ -186,7 +210,13 @@ private:
     int positionColumnIndex(int id) const;
     void closeRows(bool allRows);
 
+    void printUserIdAndName();
+    bool cnySelected() const;
+    TAccount* displayedAccount() const;
+
     QString FAccountId;
+    bool m_cnyMode = false;
+    QString m_cnySuffix = QStringLiteral("_CNY");
     TAcctInUseGuard m_inUse;
     // The summary kinds: available and shown columns of default, stock and futures.
     QList<TSummaryColumn> m_available[3], m_shown[3];

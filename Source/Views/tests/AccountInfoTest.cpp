@@ -12,14 +12,21 @@
 #include "Kx2Utils.h"
 #include "PortfolioList.h"
 #include "UserProfile.h"
+#include "CustomColumnForm.h"
 #include "zubOrder.h"
 
+#include "HttpServer.h"
 #include "LogCapture.h"
+#include "WaitUntil.h"
+#include "rtCodePage.h"
+#include "rtDialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -89,6 +96,18 @@ protected:
             if (view->FMyGridView->Cells(0, r) == label)
                 return view->FMyGridView->Cells(1, r);
         return QStringLiteral("<none>");
+    }
+    QString hintOf(const QString& label) const {
+        for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
+            if (view->FMyGridView->Cells(0, r) == label)
+                return view->FMyGridView->CellHint(0, r);
+        return QStringLiteral("<none>");
+    }
+    QStringList summaryLabels() const {
+        QStringList labels;
+        for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
+            labels << view->FMyGridView->Cells(0, r);
+        return labels;
     }
     int positionRowOf(const QString& symbol) const {
         for (int r = 1; r < view->PositionGrid->RowCount(); ++r)
@@ -394,6 +413,157 @@ TEST_F(AccountInfo, BankAccountsListTheirBindingState) {
     EXPECT_EQ(form.StringAlignGrid1->RowCount(), 3);
     accounts->FireEvent(a1);
     EXPECT_EQ(form.StringAlignGrid1->Cells(3, 3), QStringLiteral("Binding Completed"));
+}
+
+TEST(AccountSummary, FormulasAreReadFromTheLanguagesSection) {
+    const QString text = QStringLiteral(
+        "[EN]\r\n ZUB_CASH_BALANCE = BODCashBal+Voucher \r\nZUB_PL=a=b\r\nnot a formula\r\n"
+        "[CHS]\nZUB_CASH_BALANCE=\u671f\u521d\u73b0\u91d1\nZUB_NETAV=P&L+BODCashBal");
+    struct {
+        int language;
+        QHash<QString, QString> expected;
+    } cases[] = {
+        {1, {{"ZUB_CASH_BALANCE", "BODCashBal+Voucher"}}},  // trimmed; a second "=" is no formula
+        {3, {{"ZUB_CASH_BALANCE", QStringLiteral("\u671f\u521d\u73b0\u91d1")}, {"ZUB_NETAV", "P&L+BODCashBal"}}},
+        {2, {}},  // no section of the language
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseSummaryFormulas(text, c.language), c.expected) << c.language;
+    EXPECT_TRUE(ParseSummaryFormulas(QString(), 1).isEmpty());
+    const QHash<QString, QString> formulas{{"ZUB_CASH_BALANCE", "BODCashBal+Voucher"}};
+    EXPECT_EQ(SummaryHintWithFormula(156, "Cash Balance", formulas), "Cash Balance=BODCashBal+Voucher");
+    EXPECT_EQ(SummaryHintWithFormula(604, "Initial Margin", formulas), "Initial Margin");
+}
+
+// The formula file arrives without the view waiting for it, in its Chinese code page; a file
+// that cannot be read leaves the plain hints and one warning.
+TEST_F(AccountInfo, HintsTakeTheFormulaFileWhenItArrives) {
+    preference(QStringLiteral("Default_AccountInfoColumn"),
+               QStringLiteral("ZUB_TRADE_LIMIT,ZUB_CASH_BALANCE,ZUB_NETAV,ZUB_TotalInHKD"));
+    preference(QStringLiteral("Language"), QStringLiteral("3"));
+    preference(QStringLiteral("IsAcctInfoShowTLFormula"), QStringLiteral("Y"));
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setRoute("/formula.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text(rt::encodeCodePage(
+            QStringLiteral("[CHS]\nZUB_CASH_BALANCE=\u671f\u521d\u73b0\u91d1+Voucher\n"), 54936));
+    });
+    preference(QStringLiteral("FormulaURL"), server.url("/formula.txt").toString());
+    open();
+    EXPECT_EQ(hintOf("CashBal"), "Cash Balance");  // the view did not wait for the file
+    EXPECT_EQ(hintOf("TradeLimit"), "Available Trading Limit = BODTradeLimit-P&L-I.Margin+Voucher+NAV");
+    EXPECT_EQ(hintOf("All(HKD)"), "All amount(HKD)");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return hintOf("CashBal") != "Cash Balance"; }));
+    EXPECT_EQ(hintOf("CashBal"), QStringLiteral("Cash Balance=\u671f\u521d\u73b0\u91d1+Voucher"));
+
+    preference(QStringLiteral("FormulaURL"), server.url("/missing.txt").toString());
+    kx2test::LogCapture log;
+    open();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !log.texts(zubLogWarning).isEmpty(); }));
+    EXPECT_EQ(log.texts(zubLogWarning).size(), 1);
+    EXPECT_EQ(hintOf("CashBal"), "Cash Balance");
+    preference(QStringLiteral("FormulaURL"), QString());
+    preference(QStringLiteral("Language"), QString());
+}
+
+// One Period row per trade market of the user: overnight where a position is held.
+TEST_F(AccountInfo, PeriodRowsNameEachTradeMarket) {
+    env.session->grant({QStringLiteral("SEHKTrade"), QStringLiteral("HKFETrade")});
+    preference(QStringLiteral("Default_AccountInfoColumn"), QStringLiteral("ZUB_CASH_BALANCE,ZUB_STATUS,ZUB_PL"));
+    price("00005", 61.2, 58.5);
+    price("HSIZ6", 20000, 19900, 2, "HKD", {}, "HKFE");
+    bod("00005", 2000, 58.5);
+    open();
+    EXPECT_EQ(summaryLabels(), (QStringList{"CashBal", "Period(SEHK)", "Period(HKFE)", "P&L"}));
+    EXPECT_EQ(summary("Period(SEHK)"), "Overnight Trade");
+    EXPECT_EQ(summary("Period(HKFE)"), "Day Trade");
+    fill(1, 5, 20000, "HSIZ6");
+    TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(summary("Period(HKFE)"), "Overnight Trade");
+}
+
+// A single-currency desk shows an account's CNY twin under "CNY", at the CNY rate, and
+// only the record of the currency chosen moves the grid.
+TEST_F(AccountInfo, CnyModeShowsTheTwinAccount) {
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD"));
+    preference(QStringLiteral("CNYAcctMapExchList"), QStringLiteral("SHFE"));
+    preference(QStringLiteral("Default_AccountInfoColumn"), QStringLiteral("ZUB_NAME,ZUB_USER_ID,ZUB_CASH_BALANCE"));
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("CNY"), 1.08);
+    a1->CashBalance = 5000;
+    TAccount* twin = accounts->add(QStringLiteral("A1_CNY"), QStringLiteral("DEALER"));
+    twin->CashBalance = 10800;
+    open();
+    ASSERT_FALSE(view->cbCurrency->isHidden());
+    ASSERT_EQ(view->cbCurrency->count(), 2);
+    EXPECT_EQ(summary("CashBal"), "5,000.00");
+    twin->CashBalance = 21600;
+    accounts->FireEvent(twin);  // the twin while HKD is chosen
+    EXPECT_EQ(summary("CashBal"), "5,000.00");
+
+    view->cbCurrency->setCurrentIndex(1);
+    view->cbCurrencyChange();
+    EXPECT_EQ(view->DisplayedAccountId(), "A1_CNY");
+    EXPECT_EQ(summary("CashBal"), "20,000.00");
+    EXPECT_EQ(summary("Name"), "Chan Tai Man");  // the account's own name
+    a1->CashBalance = 7000;
+    accounts->FireEvent(a1);  // the account itself while CNY is chosen
+    EXPECT_EQ(summary("CashBal"), "20,000.00");
+
+    view->cbCurrency->setCurrentIndex(0);
+    view->cbCurrencyChange();
+    EXPECT_EQ(summary("CashBal"), "7,000.00");
+    preference(QStringLiteral("CNYAcctMapExchList"), QString());
+}
+
+TEST_F(AccountInfo, ColumnChooserReordersTheSummaryAndThePositions) {
+    preference(QStringLiteral("Default_AccountInfoColumn"), QStringLiteral("ZUB_CASH_BALANCE,ZUB_PL,ZUB_NETAV,ZUB_STATUS"));
+    env.session->grant({QStringLiteral("SEHKTrade")});
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    open();
+    QStringList offered;
+    // Takes the NAV row away and moves P&L first; on the grid, takes Symbol away.
+    auto choose = [&](const QStringList& remove, const QString& up) {
+        KX2SetModalHook([&, remove, up](QDialog& d) {
+            auto* form = static_cast<TCustomColForm*>(&d);
+            offered.clear();
+            for (int i = 0; i < form->CustomColumnListBox->count(); ++i) {
+                offered << form->CustomColumnListBox->item(i)->text();
+                form->CustomColumnListBox->item(i)->setSelected(remove.contains(form->CustomColumnListBox->item(i)->text()));
+            }
+            QTest::mouseClick(form->RightToLeftBtn, Qt::LeftButton);
+            for (int i = 0; i < form->CustomColumnListBox->count(); ++i)
+                form->CustomColumnListBox->item(i)->setSelected(form->CustomColumnListBox->item(i)->text() == up);
+            if (!up.isEmpty())
+                QTest::mouseClick(form->UpBtn, Qt::LeftButton);
+            QTest::mouseClick(form->OKbtn, Qt::LeftButton);
+            return d.result();
+        });
+    };
+    choose({"NAV"}, "P&L");
+    view->AcctInfoCustomizeColumn->trigger();
+    EXPECT_EQ(offered, (QStringList{"CashBal", "P&L", "NAV", "Period"}));  // the Period rows as one
+    EXPECT_EQ(summaryLabels(), (QStringList{"P&L", "CashBal", "Period(SEHK)"}));
+    EXPECT_EQ(summary("Period(SEHK)"), "Overnight Trade");
+    const QByteArray saved = view->GetLayoutData();
+    open();
+    view->SetLayoutData(saved);
+    EXPECT_EQ(summaryLabels(), (QStringList{"P&L", "CashBal", "Period(SEHK)"}));
+
+    QStringList warned;
+    auto previous = rt::setDialogHook([&](const rt::DialogRequest& r) {
+        warned << r.text;
+        return int(rt::mrOk);
+    });
+    choose({"Symbol", "Prev", "Vouc"}, QString());
+    view->CustomizeColumn1->trigger();
+    rt::setDialogHook(previous);
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(warned, QStringList{"Can not miss the Symbol column!"});
+    ASSERT_EQ(view->PositionGrid->ColCount(), 5);
+    EXPECT_EQ(view->PositionGrid->Cells(0, 0), "Symbol");
+    EXPECT_EQ(view->PositionGrid->Cells(1, 0), "B");
+    EXPECT_EQ(view->PositionGrid->Cells(3, 1), "2,000");  // Net of the held position
 }
 
 }  // namespace

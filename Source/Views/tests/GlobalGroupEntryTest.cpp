@@ -37,6 +37,7 @@
 #include "rtShortCut.h"
 #include "zubServiceClient.h"
 
+#include "rtAction.h"
 #include "rtFileDialog.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "MarketViewSupport.h"
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
+#include "SymbolHistoryEdit.h"
 #include "subItem.h"
 #include "subMgr.h"
 

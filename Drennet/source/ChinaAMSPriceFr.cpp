@@ -3,6 +3,7 @@
 #include "AttrObject.h"
 #include "ColorScheme.h"
 #include "DepthAttributes.h"
+#include "ElidedLabel.h"
 #include "PriceFrameFont.h"
 #include "PriceSource.h"
 #include "PropertySetting.h"
@@ -125,9 +126,11 @@ TChinaAMSPriceFr::TChinaAMSPriceFr(QWidget* owner) : QWidget(owner) {
     edit.setBold(true);
     edtSymbol->setFont(edit);
     edtSymbol->installEventFilter(this);
-    lblSymbol = new QLabel(pnlSymbol);
+    lblSymbol = new TElidedLabel(pnlSymbol);
     lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
-    edtSymbol->setFixedSize(61, 21);
+    // Six digits of the bold code font and the edit's margins; 61 pixels cut the first digit.
+    edtSymbol->setFixedSize(
+        qMax(61, QFontMetrics(edit).horizontalAdvance(QStringLiteral("000000")) + 12), 21);
     auto* symbolRow = new QHBoxLayout(pnlSymbol);
     symbolRow->setContentsMargins(0, 1, 0, 1);
     symbolRow->setSpacing(4);

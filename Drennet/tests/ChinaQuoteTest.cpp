@@ -1,4 +1,5 @@
 #include "ChinaAMSPriceFr.h"
+#include "ElidedLabel.h"
 
 #include "InFolder.h"
 #include "LiveMdsFeed.h"
@@ -93,6 +94,21 @@ TEST(ChinaQuote, ShowsTheLiveBondInFractionsWithItsNameAndPicksPrices) {
     EXPECT_EQ(fr.BidPriceGrid->Cells(0, 4), QString::fromUtf8("Bid⑤"));
     EXPECT_EQ(fr.DetailedInfoGrid->Cells(1, 5), "109-15 3/4");  // up limit 109.4921875
     EXPECT_EQ(fr.lblSymbol->text(), QString::fromUtf8("101901 SHENHE BOND 19 深河債券"));
+    // What is drawn stays inside the window, however narrow: the code box holds all six
+    // digits, and a name longer than its room ends in an ellipsis at the window's edge.
+    for (int width : {339, 230}) {
+        fr.resize(width, 358);
+        QCoreApplication::processEvents();
+        const auto* label = static_cast<const TElidedLabel*>(fr.lblSymbol);
+        EXPECT_LE(label->mapTo(&fr, label->rect().topRight()).x(), fr.width()) << width;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()),
+                  label->contentsRect().width()) << width;
+        if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << width;
+        EXPECT_LE(fr.edtSymbol->fontMetrics().horizontalAdvance(fr.edtSymbol->text()),
+                  fr.edtSymbol->width() - 6);
+    }
+    fr.resize(339, 358);
     // Prices against the previous close 99.4921875.
     EXPECT_EQ(fr.AskPriceGrid->CellFontColor(1, 4), fr.UpPriColor);
     EXPECT_EQ(fr.DetailedInfoGrid->CellFontColor(1, 1), fr.ClosePriColor);

@@ -1,5 +1,6 @@
 #include "OrderBookFlyTreeView.h"
 
+#include "FennickSet.h"
 #include "FilterControl.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -228,6 +230,7 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     buildFilterBar(panel1);
     buildLevelButtons(panel1);
     loadProfile();
+    buildSourceBoxes();
     loadCommandSettings();
     buildPopupMenu();
     loadColors();
@@ -281,6 +284,73 @@ void TOrderBookFlyTreeView::loadProfile() {
     int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
     m_refreshSetting = ok && interval >= 1 ? interval : 20;
     FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+    FSourceOptions = rt::splitCommaText(clientApp("SourceOptionsBox"));
+    FSourceOptions.removeAll(QString());
+    // A stored filter brings its ticked sources back only where there are boxes to show them.
+    FFilter->FReadSourceFromText = !FSourceOptions.isEmpty();
+}
+
+void TOrderBookFlyTreeView::buildSourceBoxes() {
+    if (!m_panel4 || FSourceOptions.isEmpty())
+        return;
+    auto* holder = new QWidget(m_panel4);
+    holder->setObjectName(QStringLiteral("SourceBoxPanel"));
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(4, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(1);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    for (const QString& text : std::as_const(FSourceOptions)) {
+        bool known = false;
+        for (const auto& state : std::as_const(FSourceBoxStates))
+            known = known || state.first == text;
+        if (known)
+            continue;
+        const int n = int(FSourceBoxes.size());
+        auto* box = new Fennick::TColorCheckBox(holder);
+        box->setObjectName(QStringLiteral("SourceBox%1").arg(n + 1));
+        box->setText(text);
+        box->setFont(font);
+        box->SetFontColor(rt::clBlack);
+        box->setMinimumSize(35, 15);
+        box->setChecked(false);
+        // Two columns of two: down first, then across.
+        grid->addWidget(box, n % 2, n / 2);
+        connect(box, &QCheckBox::toggled, this, [this, box] {
+            if (!FUpdatingBoxes)
+                SourceBoxClick(box);
+        });
+        FSourceBoxes.append(box);
+        FSourceBoxStates.append({text, false});
+        if (FSourceBoxes.size() > 3)
+            break;
+    }
+    static_cast<QHBoxLayout*>(m_panel4->layout())->addWidget(holder);
+}
+
+void TOrderBookFlyTreeView::SourceBoxClick(QCheckBox* box) {
+    QStringList ticked;
+    for (auto& state : FSourceBoxStates) {
+        if (box && state.first == box->text())
+            state.second = box->isChecked();
+        if (state.second)
+            ticked.append(state.first);
+    }
+    FSourceFilter = ticked.join(QLatin1Char(','));
+    applyFilter();
+}
+
+void TOrderBookFlyTreeView::loadSourceBoxes() {
+    FSourceFilter = FFilter->FSourceFilter;
+    const QStringList sources = FSourceFilter.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    FUpdatingBoxes = true;
+    for (int i = 0; i < FSourceBoxes.size(); ++i) {
+        const bool on = sources.contains(FSourceBoxStates[i].first);
+        FSourceBoxStates[i].second = on;
+        FSourceBoxes[i]->setChecked(on);
+    }
+    FUpdatingBoxes = false;
 }
 
 void TOrderBookFlyTreeView::loadColors() {
@@ -306,6 +376,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     row->setSpacing(2);
     auto* panel4 = new QWidget(bar);
     panel4->setObjectName(QStringLiteral("Panel4"));
+    m_panel4 = panel4;
     auto* boxes = new QHBoxLayout(panel4);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(1);
@@ -584,6 +655,7 @@ void TOrderBookFlyTreeView::SetFilterText(const QString& text) {
     for (const auto& b : m_boxes)
         b.second.first->setChecked((FFilter->FStatusMask & m_boxBits.value(b.first)) != 0);
     FUpdatingBoxes = false;
+    loadSourceBoxes();
     int index = FFilterFieldIds.indexOf(FFilter->FField);
     if (index >= 0)
         FilterFieldName->setCurrentIndex(index);

@@ -342,6 +342,13 @@ public:
     void SetFilterText(const QString& text);
     void FilterAccount(const QString& account);
     void MoreBtnClick();
+    // The order-source boxes of CLIENT APP SourceOptionsBox (at most four, each text once):
+    // a tick adds the box's text to the sources the filter shows.
+    void SourceBoxClick(QCheckBox* box);
+    QList<QCheckBox*> FSourceBoxes;
+    QList<QPair<QString, bool>> FSourceBoxStates;  // caption, ticked; in the boxes' order
+    QStringList FSourceOptions;
+    QString SourceFilter() const { return FSourceFilter; }
 
     TOrderBookNode* FindOrderNode(const QString& orderNo) const { return FOrderNodes.value(orderNo); }
     TOrderBookNode* FindExchangeNode(const QString& exchNo) const;
@@ -384,6 +391,8 @@ protected:
 
 private:
     void buildFilterBar(QWidget* bar);
+    void buildSourceBoxes();
+    void loadSourceBoxes();
     void loadProfile();
     void loadColors();
     void InitOrderGrid();
@@ -455,6 +464,7 @@ private:
     quint16 FStatusMask = 0;
     QString FSourceFilter;
     QList<QPair<QString, QPair<QCheckBox*, QLabel*>>> m_boxes;  // name, box, label
+    QWidget* m_panel4 = nullptr;
     QHash<QString, quint16> m_boxBits;
     int m_repaints = 0;
     int m_refreshSetting = 20;

@@ -3,7 +3,9 @@
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderBookFrm.h"
+#include "AcctEdit.h"
 #include "MultiFilter.h"
+#include "SymbolHistoryEdit.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "exchOrder.h"
@@ -214,16 +216,16 @@ TEST_F(BookFixture, MultiFilterApplyByEnterShowsTheExpressionAndClearEndsIt) {
     auto view = makeView();
     view->DisplayAll(&list);
     view->OnShowMultiFilter = [](TMultiFilterFrm* dialog) {
-        dialog->edSymbol->setText("00700");
+        dialog->edSymbol->setSymbol("00700");
         dialog->edAccount->setText("a1, b2");
         QTest::keyClick(dialog->edUser, Qt::Key_Return);
     };
     QTest::mouseClick(view->MoreBtn, Qt::LeftButton);
     EXPECT_TRUE(view->Filter()->FMultiFilterOn);
-    // A value with a blank stays one condition.
-    EXPECT_EQ(view->Filter()->FConditions, QStringList({"RAccount=a1~ b2", "RSymbol=00700"}));
+    // A value with a blank stays one condition; the account field takes upper case.
+    EXPECT_EQ(view->Filter()->FConditions, QStringList({"RAccount=A1~ B2", "RSymbol=00700"}));
     EXPECT_TRUE(view->lbFilterText->isVisibleTo(view.get()));
-    EXPECT_EQ(view->lbFilterText->text(), "[=]a1, b2,00700,");
+    EXPECT_EQ(view->lbFilterText->text(), "[=]A1, B2,00700,");
     EXPECT_TRUE(shown(*view, "O5"));
     EXPECT_FALSE(shown(*view, "O1"));
 
@@ -234,6 +236,87 @@ TEST_F(BookFixture, MultiFilterApplyByEnterShowsTheExpressionAndClearEndsIt) {
     EXPECT_FALSE(view->Filter()->FMultiFilterOn);
     EXPECT_FALSE(view->lbFilterText->isVisibleTo(view.get()));
     EXPECT_TRUE(shown(*view, "O1"));
+}
+
+TEST_F(BookFixture, SourceBoxesShowTheTickedSourcesAndComeBackWithTheFilterText) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    // Six texts, one repeated: four boxes, each text once.
+    store.StoreIniValue("Preference", "SourceOptionsBox", "W,I,W,B,S,X");
+    list.getOrderByOrderNum("O1")->orderSource = "W";
+    list.getOrderByOrderNum("O5")->orderSource = "I";
+    list.getOrderByOrderNum("O2")->orderSource = "B";
+    auto view = makeView();
+    view->DisplayAll(&list);
+    QStringList captions;
+    for (QCheckBox* box : view->FSourceBoxes) {
+        captions << box->text();
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(captions, QStringList({"W", "I", "B", "S"}));
+    EXPECT_TRUE(shown(*view, "O2"));
+
+    QTest::mouseClick(view->FSourceBoxes[0], Qt::LeftButton);
+    EXPECT_EQ(view->SourceFilter(), "W");
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_FALSE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O2"));
+    QTest::mouseClick(view->FSourceBoxes[1], Qt::LeftButton);
+    EXPECT_EQ(view->SourceFilter(), "W,I");
+    EXPECT_TRUE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O2"));
+
+    // The stored text ticks the same boxes of a fresh view.
+    const QString text = view->Filter()->GetFilterText();
+    EXPECT_TRUE(text.contains("\"FilterSource=W,I\"")) << text.toStdString();
+    auto restored = makeView();
+    restored->DisplayAll(&list);
+    restored->SetFilterText(text);
+    EXPECT_TRUE(restored->FSourceBoxes[0]->isChecked());
+    EXPECT_TRUE(restored->FSourceBoxes[1]->isChecked());
+    EXPECT_FALSE(restored->FSourceBoxes[2]->isChecked());
+    EXPECT_EQ(restored->SourceFilter(), "W,I");
+    EXPECT_FALSE(shown(*restored, "O2"));
+
+    // Without source boxes a stored text's sources are not read back.
+    store.StoreIniValue("Preference", "SourceOptionsBox", "");
+    auto plainView = makeView();
+    plainView->DisplayAll(&list);
+    plainView->SetFilterText(text);
+    EXPECT_TRUE(plainView->FSourceBoxes.isEmpty());
+    EXPECT_EQ(plainView->SourceFilter(), "");
+    EXPECT_TRUE(shown(*plainView, "O2"));
+}
+
+TEST_F(BookFixture, MultiFilterDialogFieldsReadAndWriteTheConditions) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    TFilterControl* filter = view->Filter();
+    filter->FMultiOperator = "<>";
+    filter->SetMultiFilter("RAccount=A1~B2,RSymbol=00700,ROrder_Side=1,RUser=U1");
+    TMultiFilterFrm dialog(view.get());
+    dialog.SetFilterControl(filter);
+    // The conditions fill the fields ("~" back to ","), the operator its box.
+    EXPECT_EQ(dialog.cmbResult->currentText(), "<>");
+    EXPECT_EQ(dialog.edAccount->text(), "A1,B2");
+    EXPECT_EQ(dialog.edSymbol->currentText(), "00700");
+    EXPECT_EQ(dialog.edUser->text(), "U1");
+    EXPECT_EQ(dialog.cbBuySell->currentText(), "Sell");
+    EXPECT_FALSE(dialog.cbBuySell->isEditable());
+    EXPECT_FALSE(dialog.cmbResult->isEditable());
+
+    // Typed keys: the symbol field takes upper case, Enter in it applies.
+    dialog.show();
+    dialog.edSymbol->setFocus();
+    dialog.edSymbol->lineEdit()->selectAll();
+    QTest::keyClicks(dialog.edSymbol->lineEdit(), "hsi");
+    dialog.cbBuySell->setCurrentIndex(2);
+    QTest::keyClick(dialog.edSymbol->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(filter->FMultiFilterOn);
+    EXPECT_EQ(filter->FMultiOperator, "<>");
+    EXPECT_EQ(filter->FConditions, QStringList({"RAccount=A1~B2", "RUser=U1", "RSymbol=HSI"}));
+    // Closed, the dialog forgets the filter it edited.
+    EXPECT_EQ(dialog.FilterControl(), nullptr);
 }
 
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {

@@ -13,6 +13,8 @@
 #include "rtClock.h"
 #include "rtException.h"
 #include "rtStringList.h"
+#include "StatData.h"
+#include "subItem.h"
 #include "zubContainers.h"
 #include "zubLog.h"
 #include "zubOrder.h"
@@ -1293,8 +1295,52 @@ QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
         return FFormatter.FormatValue(6, order->GetDonePercent()) + QLatin1Char('%');
     }
     if (p == QLatin1String("RDebit") || p == QLatin1String("RCredit"))
-        return QString();
+        return GetStatCellText(order, p);
+    if (p == QLatin1String("RBoard_Lot")) {
+        TsubItem* item = order ? StaticItemOrWait(order->symbol) : nullptr;
+        return item ? TFormatter::FormatQuantityText(item->getValue(24)) : QString();
+    }
     return FFormatter.FormatRecordField(record, p);
+}
+
+void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const TzubOrder*)>& rows,
+                                             bool boardLot) {
+    const int dr = IndexOfColumn(QStringLiteral("DR"));
+    const int cr = IndexOfColumn(QStringLiteral("CR"));
+    const int lot = boardLot ? IndexOfColumn(QStringLiteral("BOARD_LOT")) : -1;
+    if (dr < 0 && cr < 0 && lot < 0)
+        return;
+    bool changed = false;
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        TzubOrder* order = node->Order();
+        if (!order || !rows(order))
+            continue;
+        const QString tag = GetStatusColorTag(order);
+        node->Cells.resize(FColumnIds.size());
+        for (const auto& [column, property] :
+             {std::pair{dr, "RDebit"}, std::pair{cr, "RCredit"}, std::pair{lot, "RBoard_Lot"}}) {
+            if (column < 0)
+                continue;
+            const QString cell = tag + cellText(order, QLatin1String(property));
+            if (node->Cells[column] != cell) {
+                node->Cells[column] = cell;
+                changed = true;
+            }
+        }
+    }
+    if (changed && OrderGrid)
+        OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::SymbolDataArrived(TsubItem*, const QString& symbol) {
+    refreshStatCells([&symbol](const TzubOrder* o) { return o->symbol == symbol; }, true);
+}
+
+void TOrderBookFlyTreeView::StatDataChanged(TOrderStatData* record) {
+    if (!record)
+        return;
+    const QString currency = record->currency;
+    refreshStatCells([&currency](const TzubOrder* o) { return o->currency == currency; }, false);
 }
 
 void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {

@@ -101,6 +101,9 @@ public:
     void ClearRows();
 
     void FillRow(TexchOrder* record, TOrderBookNode* node);
+    // The DR, CR and BOARD_LOT cells wait for their symbol's static data.
+    void SymbolDataArrived(TsubItem* item, const QString& symbol) override;
+    void StatDataChanged(TOrderStatData* record) override;
     void FillRow(TzubTrade* trade, TOrderBookNode* node);
     QString GetStatusColorTag(TzubOrder* order) const;
     bool IsExchangeInView(TzubOrder* order) const;
@@ -391,6 +394,7 @@ protected:
 
 private:
     void buildFilterBar(QWidget* bar);
+    void refreshStatCells(const std::function<bool(const TzubOrder*)>& rows, bool boardLot);
     void buildSourceBoxes();
     void loadSourceBoxes();
     void loadProfile();

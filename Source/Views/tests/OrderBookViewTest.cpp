@@ -13,6 +13,9 @@
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
+#include "MdsSimulator.h"
+#include "SimulatedFeed.h"
+#include "subItem.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -317,6 +320,62 @@ TEST_F(BookFixture, MultiFilterDialogFieldsReadAndWriteTheConditions) {
     EXPECT_EQ(filter->FConditions, QStringList({"RAccount=A1~B2", "RUser=U1", "RSymbol=HSI"}));
     // Closed, the dialog forgets the filter it edited.
     EXPECT_EQ(dialog.FilterControl(), nullptr);
+}
+
+TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN",
+                                                "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR");
+    testpeer::MdsSimulator mds{QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt")};
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> mgr;
+    kx2test::connectSimulatedFeed(mds, client, mgr);
+    TzubOrder* bought = list.getOrderByOrderNum("O1");
+    bought->avgPrice = 10;
+    bought->currency = "HKD";
+    TzubOrder* sold = list.getOrderByOrderNum("O3");
+    sold->fillQty = 200;
+    sold->avgPrice = 12;
+    sold->currency = "HKD";
+    TzubOrder* larger = list.getOrderByOrderNum("O2");  // 100 filled at 100
+    larger->avgPrice = 100;
+    larger->currency = "HKD";
+    TsubItem* item = mgr->SymbolOfStatic("00005", true);
+    ASSERT_EQ(item->state, 0);
+
+    // A view freed while it waits leaves nothing behind on the item.
+    const int listeners = item->listenerCount();
+    makeView()->DisplayAll(&list);
+    EXPECT_EQ(item->listenerCount(), listeners);
+
+    auto view = makeView();
+    view->DisplayAll(&list);
+    EXPECT_EQ(plain(cell(*view, "O1", "BOARD_LOT")), "");
+    EXPECT_EQ(plain(cell(*view, "O1", "DR")), "");
+    EXPECT_EQ(view->PendingSymbolCount(), 2);  // one wait a symbol (00005, 00700), not a row
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->PendingSymbolCount() == 0; }));
+    const struct {
+        const char* order;
+        const char* lot;
+        const char* debit;
+        const char* credit;
+    } cases[] = {
+        {"O1", "400", "4,000.00", "0.00"},  // a buy of 400 at 10 pays
+        {"O3", "400", "0.00", "2,400.00"},  // a sell of 200 at 12 receives
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plain(cell(*view, c.order, "BOARD_LOT")), c.lot) << c.order;
+        EXPECT_EQ(plain(cell(*view, c.order, "DR")), c.debit) << c.order;
+        EXPECT_EQ(plain(cell(*view, c.order, "CR")), c.credit) << c.order;
+    }
+    EXPECT_DOUBLE_EQ(view->GetStatValue(bought, "RDebit"), 4000);
+
+    // DR sorts by amount: 10,000.00 before 4,000.00 going down, where their texts would not.
+    view->SortByColumn(view->IndexOfColumn("DR"));
+    QStringList order;
+    for (const auto& row : view->RootNode()->Children)
+        if (row->Order() && (row->Order()->zubOrderNo == "O1" || row->Order()->zubOrderNo == "O2"))
+            order << row->Order()->zubOrderNo;
+    EXPECT_EQ(order, QStringList({"O2", "O1"}));
 }
 
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {

@@ -286,6 +286,8 @@ void TOrderBookFlyTreeView::loadProfile() {
     int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
     m_refreshSetting = ok && interval >= 1 ? interval : 20;
     FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+    FChildrenByPrice = yes(clientApp("ChildOrderSortByPrice"));
+    FBuyChildrenDescending = yes(clientApp("SortChildOrderByBS"));
     FSourceOptions = rt::splitCommaText(clientApp("SourceOptionsBox"));
     FSourceOptions.removeAll(QString());
     // A stored filter brings its ticked sources back only where there are boxes to show them.
@@ -899,19 +901,88 @@ void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNod
 }
 
 void TOrderBookFlyTreeView::sortChildren(TOrderBookNode* node) {
-    // Exchange orders by price for the orders that ask for it, else by time; other rows
-    // (child work orders) keep their places.
+    // Child work orders by the book's rule for them, exchange orders by price for the
+    // orders that ask for it, else by time; rows of other kinds keep their places.
     TzubOrder* order = node->Order();
     if (!order)
         return;
     const bool byPrice = hasPriceSortedChildren(order);
     std::stable_sort(node->Children.begin(), node->Children.end(),
                      [&](const std::unique_ptr<TOrderBookNode>& a, const std::unique_ptr<TOrderBookNode>& b) {
-                         if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch)
+                         if (a->NodeKind != b->NodeKind)
                              return false;
-                         return byPrice ? m_compare->CompareByAttribute(a->Record, b->Record, 3) < 0
-                                        : m_compare->CompareByAttribute(a->Record, b->Record, 501) < 0;
+                         if (a->NodeKind == TOrderBookNode::nkOrder)
+                             return CompareChildOrders(a.get(), b.get()) < 0;
+                         if (a->NodeKind != TOrderBookNode::nkExch)
+                             return false;
+                         return (byPrice ? CompareExchangeOrdersByPrice(a.get(), b.get())
+                                         : CompareExchangeOrdersByTime(a.get(), b.get())) < 0;
                      });
+}
+
+void TOrderBookFlyTreeView::sortTradeRows(TOrderBookNode* exchNode) {
+    std::stable_sort(exchNode->Children.begin(), exchNode->Children.end(),
+                     [&](const std::unique_ptr<TOrderBookNode>& a, const std::unique_ptr<TOrderBookNode>& b) {
+                         return CompareTradesByTime(a.get(), b.get()) < 0;
+                     });
+}
+
+int TOrderBookFlyTreeView::CompareExchangeOrdersByTime(TOrderBookNode* a, TOrderBookNode* b) const {
+    if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch || !a->Record || !b->Record)
+        return 0;
+    if (const int r = m_compare->CompareByAttribute(a->Record, b->Record, 33))
+        return r;
+    return m_compare->CompareByAttribute(a->Record, b->Record, 7);
+}
+
+int TOrderBookFlyTreeView::CompareExchangeOrdersByPrice(TOrderBookNode* a, TOrderBookNode* b) const {
+    if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch || !a->Record || !b->Record)
+        return 0;
+    if (const int r = m_compare->CompareRecords(a->Record, b->Record, QStringLiteral("RPrice")))
+        return r;
+    return m_compare->CompareByAttribute(a->Record, b->Record, 33);
+}
+
+int TOrderBookFlyTreeView::CompareTradesByTime(TOrderBookNode* a, TOrderBookNode* b) const {
+    if (!a->Trade || !b->Trade)
+        return 0;
+    return m_compare->CompareTrades(a->Trade, b->Trade, QStringLiteral("RExe_Time"));
+}
+
+int TOrderBookFlyTreeView::CompareChildOrders(TOrderBookNode* a, TOrderBookNode* b) {
+    TzubOrder* oa = a->Order();
+    TzubOrder* ob = b->Order();
+    if (!oa || !ob)
+        return 0;
+    int r = 0;
+    if (FChildrenByPrice) {
+        r = m_compare->CompareOrders(oa, ob, QStringLiteral("RPrice"));
+    } else if (FSortColumn == QLatin1String("RDebit") || FSortColumn == QLatin1String("RCredit")) {
+        const double d = GetStatValue(oa, FSortColumn) - GetStatValue(ob, FSortColumn);
+        r = d > 1e-6 ? 1 : d < -1e-6 ? -1 : 0;
+    } else {
+        r = m_compare->CompareOrders(oa, ob, FSortColumn);
+    }
+    // Equal keys: the earlier order first, then the earlier execution.
+    if (!r)
+        r = m_compare->CompareByAttribute(oa, ob, 501);
+    if (!r)
+        r = m_compare->CompareByAttribute(oa, ob, 33);
+    // Sorted by price and side, a buy's children run from the best (highest) bid down and
+    // a sell's from the best offer up; otherwise they follow the book's direction.
+    if (FChildrenByPrice && FBuyChildrenDescending)
+        return oa->side == 0 && ob->side == 0 ? -r : r;
+    const bool ascending = FSortKind == 2 ? FMultiSortAscending : FSortAscending;
+    return ascending ? r : -r;
+}
+
+void TOrderBookFlyTreeView::SortChildRows() {
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        sortChildren(node);
+        for (auto& child : node->Children)
+            if (child->NodeKind == TOrderBookNode::nkExch)
+                sortTradeRows(child.get());
+    }
 }
 
 void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
@@ -973,6 +1044,10 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
         for (const QString& no : orphans)
             if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId))
                 load(o);
+        // Children that came before or after their parents take their parent's order.
+        for (TOrderBookNode* node : std::as_const(FOrderNodes))
+            if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
+                sortChildren(node);
         // A parent work order that shows none of its children and does not pass the filter
         // itself has no business in the view.
         for (TOrderBookNode* node : FOrderNodes)
@@ -1186,6 +1261,8 @@ void TOrderBookFlyTreeView::UpdateTrade(TzubTrade* trade) {
     node = exchNode->AddChild(std::move(made), true);
     FTradeNodes.insert(node->Caption, node);
     FillRow(trade, node);
+    if (FRealTimeSort)
+        sortTradeRows(exchNode);
     OrderGrid->NodesChanged();
 }
 

@@ -303,6 +303,16 @@ public:
     // Moves a newly added order row among its siblings to where the book's current sort
     // puts it, after the rows that sort equal to it; the other rows keep their places.
     void InsertSorted(TOrderBookNode* node);
+    // The fixed orders below an order row: its child work orders, its exchange orders (by
+    // price or by time) and their trades (by time). Negative: the first row goes first.
+    int CompareChildOrders(TOrderBookNode* a, TOrderBookNode* b);
+    int CompareExchangeOrdersByTime(TOrderBookNode* a, TOrderBookNode* b) const;
+    int CompareExchangeOrdersByPrice(TOrderBookNode* a, TOrderBookNode* b) const;
+    int CompareTradesByTime(TOrderBookNode* a, TOrderBookNode* b) const;
+    // Every order row's child rows in those orders.
+    void SortChildRows();
+    bool FChildrenByPrice = false;        // CLIENT APP ChildOrderSortByPrice
+    bool FBuyChildrenDescending = false;  // CLIENT APP SortChildOrderByBS
     void ShowOrderLevel(const QString& orderNo = QString());
     void ShowExchangeLevel();
     void ShowTradeLevel();
@@ -420,6 +430,7 @@ private:
     void ApplyOrderChangeAllNodes(TzubOrder* order);
     TzubOrder* parentOf(TzubOrder* child) const;
     void sortChildren(TOrderBookNode* node);
+    void sortTradeRows(TOrderBookNode* exchNode);
     void throttle();
     void RefreshTimerTick();
     QString padSide(int side, const QString& text) const;

@@ -371,6 +371,7 @@ void TOrderBookFlyTreeView::ShowMultiSort() {
         FSortKind = 2;
         SetMultiSortColumns(FMultiSortNames);
         sortRows(2);
+        keepCurrentRow([this] { SortChildRows(); });
     }
 }
 
@@ -434,6 +435,8 @@ void TOrderBookFlyTreeView::SetSortOrder(const QStringList& lines) {
                   zubLogInfo);
     }
     ApplySort();
+    if (FLoaded)
+        keepCurrentRow([this] { SortChildRows(); });
 }
 
 void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {

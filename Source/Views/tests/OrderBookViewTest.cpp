@@ -378,6 +378,66 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     EXPECT_EQ(order, QStringList({"O2", "O1"}));
 }
 
+TEST_F(BookFixture, ChildRowsTakeTheirOwnOrders) {
+    // Two sell children under a second parent, two exchange orders and two trades out of
+    // time order under O1.
+    order("P2", 1, 1)->flags1 = 0x10000000;
+    child("S1", "P2", 1)->side = 1;
+    child("S2", "P2", 1)->side = 1;
+    TzubOrder* p2 = list.getOrderByOrderNum("P2");
+    p2->AddChildWorkOrder(list.getOrderByOrderNum("S1"));
+    p2->AddChildWorkOrder(list.getOrderByOrderNum("S2"));
+    const auto price = [&](const char* no, double p) { list.getOrderByOrderNum(no)->price = p; };
+    price("C1", 10);
+    price("C2", 11);
+    price("S1", 11);
+    price("S2", 10);
+    const auto placed = [&](const char* no, const char* time) { list.getOrderByOrderNum(no)->createTime = time; };
+    placed("C1", "09:30:00");
+    placed("C2", "09:31:00");
+    placed("S1", "09:31:00");
+    placed("S2", "09:30:00");
+    list.getExchOrder("E1")->orderTime = "09:40:00";
+    exch("E0", "O1", 2)->orderTime = "09:35:00";
+    list.getTradeByTradeNum("T1")->exeTime = "09:41:00";
+    trade("T0", "E1", 100)->exeTime = "09:40:30";
+    const auto children = [](TOrderBookNode* node) {
+        QStringList names;
+        for (const auto& c : node->Children)
+            names << c->Caption;
+        return names;
+    };
+
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const struct {
+        const char* byPrice;
+        const char* bySide;
+        QStringList buys, sells;
+    } cases[] = {
+        // By the book's sort: its starting key ties, so the order time decides, in the
+        // book's direction (descending at start).
+        {"N", "N", {"C2", "C1"}, {"S1", "S2"}},
+        // By price, following the book's direction.
+        {"Y", "N", {"C2", "C1"}, {"S1", "S2"}},
+        // By price and side: bids from the highest down, offers from the lowest up.
+        {"Y", "Y", {"C2", "C1"}, {"S2", "S1"}},
+    };
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "ChildOrderSortByPrice", c.byPrice);
+        store.StoreIniValue("Preference", "SortChildOrderByBS", c.bySide);
+        auto view = makeView();
+        view->DisplayAll(&list);
+        EXPECT_EQ(children(view->FindOrderNode("P1")), c.buys) << c.byPrice << c.bySide;
+        EXPECT_EQ(children(view->FindOrderNode("P2")), c.sells) << c.byPrice << c.bySide;
+        // Exchange orders by time, their trades by time once the child rows are sorted.
+        EXPECT_EQ(children(view->FindOrderNode("O1")), QStringList({"EXCH - E0", "EXCH - E1"}));
+        view->SortChildRows();
+        EXPECT_EQ(children(view->FindExchangeNode("E1")), QStringList({"TRADE - T0", "TRADE - T1"}));
+    }
+    store.StoreIniValue("Preference", "ChildOrderSortByPrice", "");
+    store.StoreIniValue("Preference", "SortChildOrderByBS", "");
+}
+
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
     kx2test::FrozenClock clock;
     auto view = makeView();

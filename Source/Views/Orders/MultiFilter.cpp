@@ -28,13 +28,6 @@ using Fennick::TeButton;
 
 namespace {
 
-bool iMode() {
-    const QString mode = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
-                                                                   QStringLiteral("ConnectionMode"));
-    return mode.startsWith(QLatin1Char('I'), Qt::CaseInsensitive) ||
-           mode.startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
-}
-
 // The account field of a filter takes any text the filter reads (a list of accounts, an
 // account the session has not loaded): leaving it checks nothing, unlike a ticket's.
 class TFilterAccountEdit : public TAccountEdit {
@@ -242,7 +235,8 @@ void TMultiFilterFrm::FormShow() {
     cbInstruct->setCurrentIndex(-1);
     // An internet client filters its own account only; a master user picks among its own.
     TUserProfile* profile = TUserProfile::GetInstance();
-    if (iMode() && profile && !TKx2ApplicationProfile::GetInstance().GetIsMasterLogin()) {
+    const TKx2ApplicationProfile& app = TKx2ApplicationProfile::GetInstance();
+    if (app.Mode == 1 && profile && !app.GetIsMasterLogin()) {
         edAccount->setEnabled(false);
         edAccount->setText(profile->UserID);
     }

@@ -2,6 +2,7 @@
 
 #include "FennickSet.h"
 #include "FilterControl.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "MultiFilter.h"
@@ -286,6 +287,7 @@ void TOrderBookFlyTreeView::loadProfile() {
     int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
     m_refreshSetting = ok && interval >= 1 ? interval : 20;
     FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+    FUserRefColumn = clientApp("Show_USER_REF");
     FChildrenByPrice = yes(clientApp("ChildOrderSortByPrice"));
     FBuyChildrenDescending = yes(clientApp("SortChildOrderByBS"));
     FSourceOptions = rt::splitCommaText(clientApp("SourceOptionsBox"));
@@ -1340,7 +1342,7 @@ QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {
 QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
     auto* order = dynamic_cast<TzubOrder*>(record);
     if (order) {
-        if (p == QLatin1String("RUser_Name")) {
+        if (p == QLatin1String("RUser_Name") && TKx2ApplicationProfile::GetInstance().Mode != 1) {
             TUserProfileList* users = TUserProfileList::GetInstance();
             const TUserInfo* info = users ? users->GetUserInfo(order->user) : nullptr;
             return info ? info->FullName : QString();
@@ -1378,6 +1380,17 @@ QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
         return item ? TFormatter::FormatQuantityText(item->getValue(24)) : QString();
     }
     return FFormatter.FormatRecordField(record, p);
+}
+
+QString TOrderBookFlyTreeView::RefIdText(TzubOrder* order, const QString& text) const {
+    // A basket order ("B") shows the part of its reference that follows the marker, up to
+    // the first comma; without the marker in the reference the cell stays empty.
+    if (FUserRefColumn.isEmpty() || order->orderSource != QLatin1String("B"))
+        return text;
+    const int at = order->userRef.indexOf(FUserRefColumn);
+    if (at < 0)
+        return QString();
+    return order->userRef.mid(at + 2).section(QLatin1Char(','), 0, 0);
 }
 
 void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const TzubOrder*)>& rows,
@@ -1448,6 +1461,8 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
             int blank = t.indexOf(QLatin1Char(' '));
             if (blank >= 0)
                 t = t.mid(blank);
+        } else if (p == QLatin1String("RRef_ID") && order) {
+            t = RefIdText(order, t);
         }
         if (child && !FChildOrderMoreInfo &&
             (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
@@ -1456,6 +1471,12 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
         if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
             p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
             t = UnescapeFieldText(t);
+        if (p == QLatin1String("RUser_Ref") && order) {
+            // A limit price the order carries among its extra attributes shows beside it.
+            const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
+            if (!limit.isEmpty())
+                t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
+        }
         if (p == QLatin1String("RACK")) {
             // Acknowledged: bit 18 of the order's flag word.
             node->Cells[i] = order ? ((order->flags1 & (1 << 18)) ? QStringLiteral("1") : QStringLiteral("0"))

@@ -101,6 +101,10 @@ public:
     void ClearRows();
 
     void FillRow(TexchOrder* record, TOrderBookNode* node);
+    // The REF_ID cell: with a reference marker (CLIENT APP Show_USER_REF) a basket order
+    // shows what follows the marker in its reference.
+    QString RefIdText(TzubOrder* order, const QString& text) const;
+    QString FUserRefColumn;
     // The DR, CR and BOARD_LOT cells wait for their symbol's static data.
     void SymbolDataArrived(TsubItem* item, const QString& symbol) override;
     void StatDataChanged(TOrderStatData* record) override;

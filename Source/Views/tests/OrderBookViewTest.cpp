@@ -438,6 +438,39 @@ TEST_F(BookFixture, ChildRowsTakeTheirOwnOrders) {
     store.StoreIniValue("Preference", "SortChildOrderByBS", "");
 }
 
+TEST_F(BookFixture, ReferenceCellsShowTheMarkedPartAndTheLimitPrice) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "ORDERBOOKCOLUMN", "ORDER_NO,REF_ID,USER_REF");
+    store.StoreIniValue("Preference", "Show_USER_REF", "U:");
+    const struct {
+        const char* order;
+        const char* source;
+        const char* reference;
+        const char* limit;
+        const char* refId;
+        const char* userRef;
+    } cases[] = {
+        {"O1", "B", "X1,U:AB12,Z", "61.5", "AB12", "X1,U:AB12,Z,Limit-Price=61.5"},
+        {"O2", "B", "NOMARK", "", "", "NOMARK"},     // a basket order without the marker
+        {"O5", "W", "U:CD34", "", "U:CD34", "U:CD34"},  // only basket orders are cut
+        {"O3", "B", "", "62", "", "Limit-Price=62"},
+    };
+    for (const auto& c : cases) {
+        TzubOrder* o = list.getOrderByOrderNum(c.order);
+        o->orderSource = c.source;
+        o->userRef = c.reference;
+        if (*c.limit)
+            o->extraAttrs = QStringList{QStringLiteral("Limit-Price=") + c.limit};
+    }
+    auto view = makeView();
+    view->DisplayAll(&list);
+    for (const auto& c : cases) {
+        EXPECT_EQ(plain(cell(*view, c.order, "REF_ID")), c.refId) << c.order;
+        EXPECT_EQ(plain(cell(*view, c.order, "USER_REF")), c.userRef) << c.order;
+    }
+    store.StoreIniValue("Preference", "Show_USER_REF", "");
+}
+
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
     kx2test::FrozenClock clock;
     auto view = makeView();

@@ -904,7 +904,8 @@ void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNod
 
 void TOrderBookFlyTreeView::sortChildren(TOrderBookNode* node) {
     // Child work orders by the book's rule for them, exchange orders by price for the
-    // orders that ask for it, else by time; rows of other kinds keep their places.
+    // orders that ask for it, else by time. Rows of different kinds go by kind (child orders
+    // first), which keeps the ordering one the sort can rely on.
     TzubOrder* order = node->Order();
     if (!order)
         return;
@@ -912,7 +913,7 @@ void TOrderBookFlyTreeView::sortChildren(TOrderBookNode* node) {
     std::stable_sort(node->Children.begin(), node->Children.end(),
                      [&](const std::unique_ptr<TOrderBookNode>& a, const std::unique_ptr<TOrderBookNode>& b) {
                          if (a->NodeKind != b->NodeKind)
-                             return false;
+                             return a->NodeKind < b->NodeKind;
                          if (a->NodeKind == TOrderBookNode::nkOrder)
                              return CompareChildOrders(a.get(), b.get()) < 0;
                          if (a->NodeKind != TOrderBookNode::nkExch)

@@ -14,7 +14,9 @@
 #include "zubOrderModel.h"
 #include "zubTrade.h"
 #include "MdsSimulator.h"
+#include "PriceClass.h"
 #include "SimulatedFeed.h"
+#include "SpreadCollection.h"
 #include "subItem.h"
 
 #include <QCheckBox>
@@ -376,6 +378,12 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
         if (row->Order() && (row->Order()->zubOrderNo == "O1" || row->Order()->zubOrderNo == "O2"))
             order << row->Order()->zubOrderNo;
     EXPECT_EQ(order, QStringList({"O2", "O1"}));
+
+    // The statistics listen on the manager's items through the price registry: both go
+    // before the manager does.
+    view.reset();
+    TPriceClass::ClearRegistry();
+    TSpreadCollection::ResetInstance();
 }
 
 TEST_F(BookFixture, ChildRowsTakeTheirOwnOrders) {

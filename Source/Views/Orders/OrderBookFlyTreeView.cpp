@@ -822,7 +822,17 @@ bool TOrderBookFlyTreeView::IsExchangeInView(TzubOrder* order) const {
 }
 
 bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
-    return IsExchangeInView(order) && FFilter->Matches(order);
+    if (!IsExchangeInView(order))
+        return false;
+    if (FFilter->Matches(order))
+        return true;
+    // A parent work order that fails the filter stays for a child that passes it; a child
+    // order answers for itself.
+    if (isParentWorkOrder(order))
+        for (TzubOrder* child : childWorkOrders(order))
+            if (IsExchangeInView(child) && FFilter->Matches(child))
+                return true;
+    return false;
 }
 
 void TOrderBookFlyTreeView::openUpdate() {
@@ -1029,7 +1039,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
             if (FDrawAllNodes)
                 node->Hidden = !IsOrderVisible(order);
             else
-                node->Hidden = !IsOrderVisible(order) && !isParentWorkOrder(order) && !isChildOrder(order);
+                node->Hidden = !IsOrderVisible(order);
             if (TElHashList* exchs = order->exchOrderList())
                 for (int i = 0; i < exchs->Count(); ++i)
                     AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);

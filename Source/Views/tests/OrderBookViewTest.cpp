@@ -327,6 +327,13 @@ TEST_F(BookFixture, MultiFilterDialogFieldsReadAndWriteTheConditions) {
 TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN",
                                                 "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR");
+    // The statistics' price entries stay off this feed: the process-wide price registry
+    // outlives the test's manager.
+    struct NoPriceSubscriptions {
+        bool saved = TPriceClass::SubscribeEnabled;
+        NoPriceSubscriptions() { TPriceClass::SubscribeEnabled = false; }
+        ~NoPriceSubscriptions() { TPriceClass::SubscribeEnabled = saved; }
+    } noPrices;
     testpeer::MdsSimulator mds{QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt")};
     std::unique_ptr<zubServiceClient> client;
     std::unique_ptr<TsubMgr> mgr;
@@ -379,10 +386,7 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
             order << row->Order()->zubOrderNo;
     EXPECT_EQ(order, QStringList({"O2", "O1"}));
 
-    // The statistics listen on the manager's items through the price registry: both go
-    // before the manager does.
     view.reset();
-    TPriceClass::ClearRegistry();
     TSpreadCollection::ResetInstance();
 }
 
@@ -477,6 +481,28 @@ TEST_F(BookFixture, ReferenceCellsShowTheMarkedPartAndTheLimitPrice) {
         EXPECT_EQ(plain(cell(*view, c.order, "USER_REF")), c.userRef) << c.order;
     }
     store.StoreIniValue("Preference", "Show_USER_REF", "");
+}
+
+TEST_F(BookFixture, ChildOrdersAnswerForThemselvesAndKeepAFailingParent) {
+    // P1 is pending, its child C1 pending and C2 inactive.
+    const struct {
+        bool pend, inac;
+        bool parent, c1, c2;
+    } cases[] = {
+        {true, true, true, true, true},
+        {true, false, true, true, false},   // the inactive child goes
+        {false, true, true, false, true},   // the pending parent stays for its inactive child
+        {false, false, false, false, false},
+    };
+    auto view = makeView();
+    view->DisplayAll(&list);
+    for (const auto& c : cases) {
+        view->StatusBox("PendBox")->setChecked(c.pend);
+        view->StatusBox("InacBox")->setChecked(c.inac);
+        EXPECT_EQ(shown(*view, "P1"), c.parent) << c.pend << c.inac;
+        EXPECT_EQ(shown(*view, "C1"), c.c1) << c.pend << c.inac;
+        EXPECT_EQ(shown(*view, "C2"), c.c2) << c.pend << c.inac;
+    }
 }
 
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {

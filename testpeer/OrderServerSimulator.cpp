@@ -523,6 +523,15 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
     answerRows(rows);
 }
 
+void OrderServerSimulator::setConnectionMode(const QString& mode) {
+    const QString m = mode.trimmed();
+    internetClients = m.startsWith(u'I', Qt::CaseInsensitive) || m.startsWith(u'M', Qt::CaseInsensitive);
+}
+
+bool OrderServerSimulator::onUserList(const Record& order) const {
+    return !internetClients || order.value(10).compare(order.value(13), Qt::CaseInsensitive) == 0;
+}
+
 QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QString& name) const {
     QList<Record> out;
     const auto after = [&](const char* prefix) { return name.mid(int(qstrlen(prefix))); };
@@ -535,7 +544,7 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
         // spells it. ORDN_ is the same list under the supervisor's name.
         const QString user = name.section(u'_', 1);
         for (const Record& r : m_orders)
-            if (r.value(13).compare(user, Qt::CaseInsensitive) == 0)
+            if (r.value(13).compare(user, Qt::CaseInsensitive) == 0 && onUserList(r))
                 out << r;
     } else if (name.startsWith(QLatin1String("SUBORDER_"))) {
         for (const Record& r : m_exchOrders)
@@ -714,8 +723,10 @@ void OrderServerSimulator::publishRecord(const QString& name, const Record& reco
 void OrderServerSimulator::publishOrder(const QString& orderNo) {
     const Record order = m_orders.value(orderNo);
     storeRow("ZUBTrade_File", order);
-    publishRecord(QStringLiteral("ORD_") + order.value(13), order, true);
-    publishRecord(QStringLiteral("ORDN_") + order.value(13), order, true);
+    if (onUserList(order)) {
+        publishRecord(QStringLiteral("ORD_") + order.value(13), order, true);
+        publishRecord(QStringLiteral("ORDN_") + order.value(13), order, true);
+    }
     publishRecord(QStringLiteral("ORDA_") + order.value(10), order, true);
 }
 

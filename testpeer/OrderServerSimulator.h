@@ -131,6 +131,12 @@ public:
     // pCode and opflag in 487, and on the ITS socket the user's password 510); one that
     // does not is refused with the missing stamp as its remark.
     bool checkStamps = false;
+    // On: the order server of internet clients, whose user's order list (ORD_<user>) holds
+    // only the orders of the account that bears the user's id; off: every order the user
+    // placed, on any account, as the dealing desk's and the executives' server keeps them.
+    bool internetClients = false;
+    // The clients' CLIENT APP ConnectionMode: I or M (internet clients) switches the above on.
+    void setConnectionMode(const QString& mode);
     // Charges of "calculate|" answers, per market (fixtures/charges.txt documents the form).
     bool loadCharges(const QString& file, QString* error = nullptr);
     bool loadChargesText(const QByteArray& text, QString* error = nullptr);
@@ -231,6 +237,8 @@ private:
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;
     QList<Record> recordsOf(const QString& name) const;
+    // Whether a user's order list (ORD_<user>) carries the order.
+    bool onUserList(const Record& order) const;
     // The rows of a position call: the fixture's holdings moved by the day's trades.
     QList<Record> posCallRows(const Record& request) const;
     // A trade of the day moves its account's current position in the attached database.

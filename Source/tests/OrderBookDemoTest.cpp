@@ -13,6 +13,8 @@
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "WaitUntil.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -46,6 +49,11 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     QString eventOrder, eventUrl;
     bool tradeMoveOffered = false;
     double movedFill = -1;
+    QString ownName;
+    double ownFill = -1;
+    int ownTrades = 0;
+    QSet<QString> accounts;
+    const auto list = [] { return TZUBOrderList::getInstance(); };
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
@@ -85,6 +93,28 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                             eventUrl = history->LoadedUrl();
                     return !eventUrl.isEmpty();
                 }, 5000);
+            }
+            // i-Mode: the internet client's own orders, with their exchange orders and fills
+            // as child rows and the account's name from the client's account model.
+            if (QLatin1String(GetParam()) == QLatin1String("i")) {
+                const int nameColumn = view->IndexOfColumn(QStringLiteral("ACCOUNT_NAME"));
+                kx2test::waitUntil([&] {
+                    TOrderBookNode* node = view->FindOrderNode(QStringLiteral("OV1"));
+                    return node && node->Children.size() == 1 &&
+                           node->Children.front()->Children.size() == 2 &&
+                           !node->Cells.value(nameColumn).isEmpty();
+                }, 10000);
+                if (TOrderBookNode* node = view->FindOrderNode(QStringLiteral("OV1"))) {
+                    // The text behind the row's colour tag.
+                    ownName = node->Cells.value(nameColumn);
+                    if (ownName.startsWith(QLatin1String("<Color=")))
+                        ownName = ownName.mid(ownName.indexOf(u'>') + 1);
+                    ownFill = node->Order() ? node->Order()->fillQty : -1;
+                    if (!node->Children.empty())
+                        ownTrades = int(node->Children.front()->Children.size());
+                }
+                for (int i = 0; i < list()->getOrderCount(); ++i)
+                    accounts.insert(list()->getOrderByIndex(i)->account.toUpper());
             }
             // DB-Mode: Trade Movement moves the filled demo order's fills onto the working one.
             if (!*GetParam()) {
@@ -126,6 +156,13 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     ASSERT_FALSE(eventOrder.isEmpty());
     EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))
         << eventUrl.toStdString();
+    if (QLatin1String(GetParam()) == QLatin1String("i")) {
+        // The order server of internet clients lists the client's own account only.
+        EXPECT_EQ(accounts, QSet<QString>({QStringLiteral("DEMO")}));
+        EXPECT_EQ(ownName, QStringLiteral("陳大文"));
+        EXPECT_EQ(ownFill, 2000);
+        EXPECT_EQ(ownTrades, 2);
+    }
     if (!*GetParam()) {
         EXPECT_TRUE(tradeMoveOffered);
         EXPECT_EQ(movedFill, 1000);

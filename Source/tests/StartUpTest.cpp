@@ -297,7 +297,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
             checked << QStringLiteral("%1 %2 %3")
                            .arg(position->Qty)
                            .arg(position->GetMarketValue() > 0)
-                           .arg(TZUBOrderList::getInstance()->getTradeCount());
+                           .arg(TZUBOrderList::getInstance()->getTradeByTradeNum("T21") != nullptr);
         *done = true;
         form->close();
         return true;

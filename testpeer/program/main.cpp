@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
             if (!orders->loadCharges(folder.filePath("charges.txt"), &error))
                 fprintf(stderr, "testpeer: %s\n", qPrintable(error));
         }
+        // An internet client's configuration (connection mode I or M) meets the order server
+        // of internet clients.
+        orders->setConnectionMode(ini.ReadString("CLIENT APP", "ConnectionMode", QString()));
         orders->sessionValid = [&ssm](const QString& user, const QString& session) {
             return !session.isEmpty() && ssm.sessionOf(user) == session;
         };

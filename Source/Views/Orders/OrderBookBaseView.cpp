@@ -3,10 +3,13 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "FilterControl.h"
+#include "StatData.h"
 #include "Kx2BaseSessionModel.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "rtStringList.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "zubOrder.h"
 
 namespace {
@@ -106,7 +109,17 @@ TOrderBookBaseView::TOrderBookBaseView(QWidget* owner, const QStringList& viewDa
     FChangeUIA = TUserConfigMgr::GetInstance().GetBooleanValue("Preference", "ChangeUIA");
 }
 
-TOrderBookBaseView::~TOrderBookBaseView() = default;
+namespace {
+
+const QByteArray kSymbolDataProcedure = QByteArrayLiteral("TOrderBookBaseView.SymbolDataArrived");
+
+}  // namespace
+
+TOrderBookBaseView::~TOrderBookBaseView() {
+    // A freed view is never called back by the static data it waited for.
+    for (auto it = FPendingSymbolItems.cbegin(); it != FPendingSymbolItems.cend(); ++it)
+        it.value()->DeleteOnData(kSymbolDataProcedure, this);
+}
 
 // ---- allowed and default columns -----------------------------------------------------
 
@@ -326,4 +339,59 @@ QString TOrderBookBaseView::GetPendingText(TexchOrder* order, const QString& pro
     if (v == QLatin1String("3"))
         return tr("Pending Change");
     return QString();
+}
+
+// ---- statistics cells and static data ----------------------------------------------------
+
+TsubItem* TOrderBookBaseView::StaticItemOrWait(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager && !symbol.isEmpty() ? manager->SymbolOfStatic(symbol, true) : nullptr;
+    if (!item)
+        return nullptr;
+    if (item->state != 0)
+        return item;
+    if (!FPendingSymbolItems.contains(symbol)) {
+        FPendingSymbolItems.insert(symbol, item);
+        item->AddOnData(
+            kSymbolDataProcedure, this,
+            [this, symbol](void* sender) {
+                auto* arrived = static_cast<TsubItem*>(sender);
+                // One shot: the callback goes before the rows are refreshed.
+                arrived->DeleteOnData(kSymbolDataProcedure, this);
+                FPendingSymbolItems.remove(symbol);
+                SymbolDataArrived(arrived, symbol);
+            },
+            QStringLiteral("TOrderBookBaseView"));
+    }
+    return nullptr;
+}
+
+bool TOrderBookBaseView::statValue(TzubOrder* order, const QString& property, double& value) {
+    value = 0;
+    const bool debit = property == QLatin1String("RDebit");
+    if (!order || (!debit && property != QLatin1String("RCredit")))
+        return false;
+    std::unique_ptr<TOrderStatData>& stat = FStatByCurrency[order->currency];
+    if (!stat) {
+        stat = std::make_unique<TOrderStatData>();
+        stat->OnUpdateEvent = [this](TOrderStatData* record) { StatDataChanged(record); };
+    }
+    if (!StaticItemOrWait(order->symbol))
+        return false;
+    stat->LoadFromOrder(*order);
+    value = debit ? stat->HKDDebit() : stat->HKDCredit();
+    return true;
+}
+
+double TOrderBookBaseView::GetStatValue(TzubOrder* order, const QString& property) {
+    double value = 0;
+    statValue(order, property, value);
+    return value;
+}
+
+QString TOrderBookBaseView::GetStatCellText(TzubOrder* order, const QString& property) {
+    double value = 0;
+    if (!statValue(order, property, value))
+        return QString();
+    return TFormatter::FormatNumber(FAmountPrecision, FHideZeroDecimals, value);
 }

@@ -8,9 +8,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TFilterControl;
+class TOrderStatData;
+class TsubItem;
 class TexchOrder;
 class TzubOrder;
 class TzubTrade;
@@ -62,6 +65,20 @@ public:
     QString GetGroupCaption(TexchOrder* order, const QString& property);
     QString GetAccountName(TexchOrder* order, const QString& property);
     QString GetPendingText(TexchOrder* order, const QString& property);
+    // The order's HKD debit ("RDebit") or credit ("RCredit") once its symbol's static data
+    // is in; until then empty (0), and the view is called back when it arrives.
+    QString GetStatCellText(TzubOrder* order, const QString& property);
+    double GetStatValue(TzubOrder* order, const QString& property);
+    // The symbol's static data (the board lot, the fee rules), or nullptr while it has not
+    // answered: the view is then called back once (SymbolDataArrived) when it does.
+    TsubItem* StaticItemOrWait(const QString& symbol);
+    virtual void SymbolDataArrived(TsubItem* item, const QString& symbol) {
+        Q_UNUSED(item);
+        Q_UNUSED(symbol);
+    }
+    // A statistics record of a currency changed (a rate, a fee): its rows are refreshed.
+    virtual void StatDataChanged(TOrderStatData* record) { Q_UNUSED(record); }
+    int PendingSymbolCount() const { return int(FPendingSymbolItems.size()); }
     QStringList GetViewData() const { return FViewData; }
 
     TFilterControl* Filter() const { return FFilter.get(); }
@@ -117,6 +134,8 @@ protected:
     void BuildColumnCatalog();
     void BuildColumnDefinitions();
     void rememberAccount(const QString& account);
+    // The statistic of the order for the property; false while its static data is awaited.
+    bool statValue(TzubOrder* order, const QString& property, double& value);
 
     std::unique_ptr<TFilterControl> FFilter;
     TFormatter FFormatter;
@@ -139,4 +158,7 @@ private:
     QStringList FDefaultColumnNames;
     bool FHasDefaultColumnNames = false;
     int FAckPosition = -1;
+    // One statistics record per currency; the symbols whose static data is awaited.
+    std::map<QString, std::unique_ptr<TOrderStatData>> FStatByCurrency;
+    QHash<QString, TsubItem*> FPendingSymbolItems;
 };

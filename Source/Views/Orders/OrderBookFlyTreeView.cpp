@@ -1,6 +1,8 @@
 #include "OrderBookFlyTreeView.h"
 
+#include "FennickSet.h"
 #include "FilterControl.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "MultiFilter.h"
@@ -12,6 +14,8 @@
 #include "rtClock.h"
 #include "rtException.h"
 #include "rtStringList.h"
+#include "StatData.h"
+#include "subItem.h"
 #include "zubContainers.h"
 #include "zubLog.h"
 #include "zubOrder.h"
@@ -20,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -228,6 +233,7 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     buildFilterBar(panel1);
     buildLevelButtons(panel1);
     loadProfile();
+    buildSourceBoxes();
     loadCommandSettings();
     buildPopupMenu();
     loadColors();
@@ -281,6 +287,76 @@ void TOrderBookFlyTreeView::loadProfile() {
     int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
     m_refreshSetting = ok && interval >= 1 ? interval : 20;
     FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+    FUserRefColumn = clientApp("Show_USER_REF");
+    FChildrenByPrice = yes(clientApp("ChildOrderSortByPrice"));
+    FBuyChildrenDescending = yes(clientApp("SortChildOrderByBS"));
+    FSourceOptions = rt::splitCommaText(clientApp("SourceOptionsBox"));
+    FSourceOptions.removeAll(QString());
+    // A stored filter brings its ticked sources back only where there are boxes to show them.
+    FFilter->FReadSourceFromText = !FSourceOptions.isEmpty();
+}
+
+void TOrderBookFlyTreeView::buildSourceBoxes() {
+    if (!m_panel4 || FSourceOptions.isEmpty())
+        return;
+    auto* holder = new QWidget(m_panel4);
+    holder->setObjectName(QStringLiteral("SourceBoxPanel"));
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(4, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(1);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    for (const QString& text : std::as_const(FSourceOptions)) {
+        bool known = false;
+        for (const auto& state : std::as_const(FSourceBoxStates))
+            known = known || state.first == text;
+        if (known)
+            continue;
+        const int n = int(FSourceBoxes.size());
+        auto* box = new Fennick::TColorCheckBox(holder);
+        box->setObjectName(QStringLiteral("SourceBox%1").arg(n + 1));
+        box->setText(text);
+        box->setFont(font);
+        box->SetFontColor(rt::clBlack);
+        box->setMinimumSize(35, 15);
+        box->setChecked(false);
+        // Two columns of two: down first, then across.
+        grid->addWidget(box, n % 2, n / 2);
+        connect(box, &QCheckBox::toggled, this, [this, box] {
+            if (!FUpdatingBoxes)
+                SourceBoxClick(box);
+        });
+        FSourceBoxes.append(box);
+        FSourceBoxStates.append({text, false});
+        if (FSourceBoxes.size() > 3)
+            break;
+    }
+    static_cast<QHBoxLayout*>(m_panel4->layout())->addWidget(holder);
+}
+
+void TOrderBookFlyTreeView::SourceBoxClick(QCheckBox* box) {
+    QStringList ticked;
+    for (auto& state : FSourceBoxStates) {
+        if (box && state.first == box->text())
+            state.second = box->isChecked();
+        if (state.second)
+            ticked.append(state.first);
+    }
+    FSourceFilter = ticked.join(QLatin1Char(','));
+    applyFilter();
+}
+
+void TOrderBookFlyTreeView::loadSourceBoxes() {
+    FSourceFilter = FFilter->FSourceFilter;
+    const QStringList sources = FSourceFilter.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    FUpdatingBoxes = true;
+    for (int i = 0; i < FSourceBoxes.size(); ++i) {
+        const bool on = sources.contains(FSourceBoxStates[i].first);
+        FSourceBoxStates[i].second = on;
+        FSourceBoxes[i]->setChecked(on);
+    }
+    FUpdatingBoxes = false;
 }
 
 void TOrderBookFlyTreeView::loadColors() {
@@ -306,6 +382,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     row->setSpacing(2);
     auto* panel4 = new QWidget(bar);
     panel4->setObjectName(QStringLiteral("Panel4"));
+    m_panel4 = panel4;
     auto* boxes = new QHBoxLayout(panel4);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(1);
@@ -584,6 +661,7 @@ void TOrderBookFlyTreeView::SetFilterText(const QString& text) {
     for (const auto& b : m_boxes)
         b.second.first->setChecked((FFilter->FStatusMask & m_boxBits.value(b.first)) != 0);
     FUpdatingBoxes = false;
+    loadSourceBoxes();
     int index = FFilterFieldIds.indexOf(FFilter->FField);
     if (index >= 0)
         FilterFieldName->setCurrentIndex(index);
@@ -744,7 +822,17 @@ bool TOrderBookFlyTreeView::IsExchangeInView(TzubOrder* order) const {
 }
 
 bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
-    return IsExchangeInView(order) && FFilter->Matches(order);
+    if (!IsExchangeInView(order))
+        return false;
+    if (FFilter->Matches(order))
+        return true;
+    // A parent work order that fails the filter stays for a child that passes it; a child
+    // order answers for itself.
+    if (isParentWorkOrder(order))
+        for (TzubOrder* child : childWorkOrders(order))
+            if (IsExchangeInView(child) && FFilter->Matches(child))
+                return true;
+    return false;
 }
 
 void TOrderBookFlyTreeView::openUpdate() {
@@ -825,19 +913,89 @@ void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNod
 }
 
 void TOrderBookFlyTreeView::sortChildren(TOrderBookNode* node) {
-    // Exchange orders by price for the orders that ask for it, else by time; other rows
-    // (child work orders) keep their places.
+    // Child work orders by the book's rule for them, exchange orders by price for the
+    // orders that ask for it, else by time. Rows of different kinds go by kind (child orders
+    // first), which keeps the ordering one the sort can rely on.
     TzubOrder* order = node->Order();
     if (!order)
         return;
     const bool byPrice = hasPriceSortedChildren(order);
     std::stable_sort(node->Children.begin(), node->Children.end(),
                      [&](const std::unique_ptr<TOrderBookNode>& a, const std::unique_ptr<TOrderBookNode>& b) {
-                         if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch)
+                         if (a->NodeKind != b->NodeKind)
+                             return a->NodeKind < b->NodeKind;
+                         if (a->NodeKind == TOrderBookNode::nkOrder)
+                             return CompareChildOrders(a.get(), b.get()) < 0;
+                         if (a->NodeKind != TOrderBookNode::nkExch)
                              return false;
-                         return byPrice ? m_compare->CompareByAttribute(a->Record, b->Record, 3) < 0
-                                        : m_compare->CompareByAttribute(a->Record, b->Record, 501) < 0;
+                         return (byPrice ? CompareExchangeOrdersByPrice(a.get(), b.get())
+                                         : CompareExchangeOrdersByTime(a.get(), b.get())) < 0;
                      });
+}
+
+void TOrderBookFlyTreeView::sortTradeRows(TOrderBookNode* exchNode) {
+    std::stable_sort(exchNode->Children.begin(), exchNode->Children.end(),
+                     [&](const std::unique_ptr<TOrderBookNode>& a, const std::unique_ptr<TOrderBookNode>& b) {
+                         return CompareTradesByTime(a.get(), b.get()) < 0;
+                     });
+}
+
+int TOrderBookFlyTreeView::CompareExchangeOrdersByTime(TOrderBookNode* a, TOrderBookNode* b) const {
+    if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch || !a->Record || !b->Record)
+        return 0;
+    if (const int r = m_compare->CompareByAttribute(a->Record, b->Record, 33))
+        return r;
+    return m_compare->CompareByAttribute(a->Record, b->Record, 7);
+}
+
+int TOrderBookFlyTreeView::CompareExchangeOrdersByPrice(TOrderBookNode* a, TOrderBookNode* b) const {
+    if (a->NodeKind != TOrderBookNode::nkExch || b->NodeKind != TOrderBookNode::nkExch || !a->Record || !b->Record)
+        return 0;
+    if (const int r = m_compare->CompareRecords(a->Record, b->Record, QStringLiteral("RPrice")))
+        return r;
+    return m_compare->CompareByAttribute(a->Record, b->Record, 33);
+}
+
+int TOrderBookFlyTreeView::CompareTradesByTime(TOrderBookNode* a, TOrderBookNode* b) const {
+    if (!a->Trade || !b->Trade)
+        return 0;
+    return m_compare->CompareTrades(a->Trade, b->Trade, QStringLiteral("RExe_Time"));
+}
+
+int TOrderBookFlyTreeView::CompareChildOrders(TOrderBookNode* a, TOrderBookNode* b) {
+    TzubOrder* oa = a->Order();
+    TzubOrder* ob = b->Order();
+    if (!oa || !ob)
+        return 0;
+    int r = 0;
+    if (FChildrenByPrice) {
+        r = m_compare->CompareOrders(oa, ob, QStringLiteral("RPrice"));
+    } else if (FSortColumn == QLatin1String("RDebit") || FSortColumn == QLatin1String("RCredit")) {
+        const double d = GetStatValue(oa, FSortColumn) - GetStatValue(ob, FSortColumn);
+        r = d > 1e-6 ? 1 : d < -1e-6 ? -1 : 0;
+    } else {
+        r = m_compare->CompareOrders(oa, ob, FSortColumn);
+    }
+    // Equal keys: the earlier order first, then the earlier execution.
+    if (!r)
+        r = m_compare->CompareByAttribute(oa, ob, 501);
+    if (!r)
+        r = m_compare->CompareByAttribute(oa, ob, 33);
+    // Sorted by price and side, a buy's children run from the best (highest) bid down and
+    // a sell's from the best offer up; otherwise they follow the book's direction.
+    if (FChildrenByPrice && FBuyChildrenDescending)
+        return oa->side == 0 && ob->side == 0 ? -r : r;
+    const bool ascending = FSortKind == 2 ? FMultiSortAscending : FSortAscending;
+    return ascending ? r : -r;
+}
+
+void TOrderBookFlyTreeView::SortChildRows() {
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        sortChildren(node);
+        for (auto& child : node->Children)
+            if (child->NodeKind == TOrderBookNode::nkExch)
+                sortTradeRows(child.get());
+    }
 }
 
 void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
@@ -881,7 +1039,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
             if (FDrawAllNodes)
                 node->Hidden = !IsOrderVisible(order);
             else
-                node->Hidden = !IsOrderVisible(order) && !isParentWorkOrder(order) && !isChildOrder(order);
+                node->Hidden = !IsOrderVisible(order);
             if (TElHashList* exchs = order->exchOrderList())
                 for (int i = 0; i < exchs->Count(); ++i)
                     AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
@@ -899,6 +1057,10 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
         for (const QString& no : orphans)
             if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId))
                 load(o);
+        // Children that came before or after their parents take their parent's order.
+        for (TOrderBookNode* node : std::as_const(FOrderNodes))
+            if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
+                sortChildren(node);
         // A parent work order that shows none of its children and does not pass the filter
         // itself has no business in the view.
         for (TOrderBookNode* node : FOrderNodes)
@@ -1112,6 +1274,8 @@ void TOrderBookFlyTreeView::UpdateTrade(TzubTrade* trade) {
     node = exchNode->AddChild(std::move(made), true);
     FTradeNodes.insert(node->Caption, node);
     FillRow(trade, node);
+    if (FRealTimeSort)
+        sortTradeRows(exchNode);
     OrderGrid->NodesChanged();
 }
 
@@ -1189,7 +1353,7 @@ QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {
 QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
     auto* order = dynamic_cast<TzubOrder*>(record);
     if (order) {
-        if (p == QLatin1String("RUser_Name")) {
+        if (p == QLatin1String("RUser_Name") && TKx2ApplicationProfile::GetInstance().Mode != 1) {
             TUserProfileList* users = TUserProfileList::GetInstance();
             const TUserInfo* info = users ? users->GetUserInfo(order->user) : nullptr;
             return info ? info->FullName : QString();
@@ -1221,8 +1385,63 @@ QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
         return FFormatter.FormatValue(6, order->GetDonePercent()) + QLatin1Char('%');
     }
     if (p == QLatin1String("RDebit") || p == QLatin1String("RCredit"))
-        return QString();
+        return GetStatCellText(order, p);
+    if (p == QLatin1String("RBoard_Lot")) {
+        TsubItem* item = order ? StaticItemOrWait(order->symbol) : nullptr;
+        return item ? TFormatter::FormatQuantityText(item->getValue(24)) : QString();
+    }
     return FFormatter.FormatRecordField(record, p);
+}
+
+QString TOrderBookFlyTreeView::RefIdText(TzubOrder* order, const QString& text) const {
+    // A basket order ("B") shows the part of its reference that follows the marker, up to
+    // the first comma; without the marker in the reference the cell stays empty.
+    if (FUserRefColumn.isEmpty() || order->orderSource != QLatin1String("B"))
+        return text;
+    const int at = order->userRef.indexOf(FUserRefColumn);
+    if (at < 0)
+        return QString();
+    return order->userRef.mid(at + 2).section(QLatin1Char(','), 0, 0);
+}
+
+void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const TzubOrder*)>& rows,
+                                             bool boardLot) {
+    const int dr = IndexOfColumn(QStringLiteral("DR"));
+    const int cr = IndexOfColumn(QStringLiteral("CR"));
+    const int lot = boardLot ? IndexOfColumn(QStringLiteral("BOARD_LOT")) : -1;
+    if (dr < 0 && cr < 0 && lot < 0)
+        return;
+    bool changed = false;
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        TzubOrder* order = node->Order();
+        if (!order || !rows(order))
+            continue;
+        const QString tag = GetStatusColorTag(order);
+        node->Cells.resize(FColumnIds.size());
+        for (const auto& [column, property] :
+             {std::pair{dr, "RDebit"}, std::pair{cr, "RCredit"}, std::pair{lot, "RBoard_Lot"}}) {
+            if (column < 0)
+                continue;
+            const QString cell = tag + cellText(order, QLatin1String(property));
+            if (node->Cells[column] != cell) {
+                node->Cells[column] = cell;
+                changed = true;
+            }
+        }
+    }
+    if (changed && OrderGrid)
+        OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::SymbolDataArrived(TsubItem*, const QString& symbol) {
+    refreshStatCells([&symbol](const TzubOrder* o) { return o->symbol == symbol; }, true);
+}
+
+void TOrderBookFlyTreeView::StatDataChanged(TOrderStatData* record) {
+    if (!record)
+        return;
+    const QString currency = record->currency;
+    refreshStatCells([&currency](const TzubOrder* o) { return o->currency == currency; }, false);
 }
 
 void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
@@ -1253,6 +1472,8 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
             int blank = t.indexOf(QLatin1Char(' '));
             if (blank >= 0)
                 t = t.mid(blank);
+        } else if (p == QLatin1String("RRef_ID") && order) {
+            t = RefIdText(order, t);
         }
         if (child && !FChildOrderMoreInfo &&
             (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
@@ -1261,6 +1482,12 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
         if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
             p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
             t = UnescapeFieldText(t);
+        if (p == QLatin1String("RUser_Ref") && order) {
+            // A limit price the order carries among its extra attributes shows beside it.
+            const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
+            if (!limit.isEmpty())
+                t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
+        }
         if (p == QLatin1String("RACK")) {
             // Acknowledged: bit 18 of the order's flag word.
             node->Cells[i] = order ? ((order->flags1 & (1 << 18)) ? QStringLiteral("1") : QStringLiteral("0"))

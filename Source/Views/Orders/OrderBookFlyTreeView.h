@@ -101,6 +101,13 @@ public:
     void ClearRows();
 
     void FillRow(TexchOrder* record, TOrderBookNode* node);
+    // The REF_ID cell: with a reference marker (CLIENT APP Show_USER_REF) a basket order
+    // shows what follows the marker in its reference.
+    QString RefIdText(TzubOrder* order, const QString& text) const;
+    QString FUserRefColumn;
+    // The DR, CR and BOARD_LOT cells wait for their symbol's static data.
+    void SymbolDataArrived(TsubItem* item, const QString& symbol) override;
+    void StatDataChanged(TOrderStatData* record) override;
     void FillRow(TzubTrade* trade, TOrderBookNode* node);
     QString GetStatusColorTag(TzubOrder* order) const;
     bool IsExchangeInView(TzubOrder* order) const;
@@ -300,6 +307,16 @@ public:
     // Moves a newly added order row among its siblings to where the book's current sort
     // puts it, after the rows that sort equal to it; the other rows keep their places.
     void InsertSorted(TOrderBookNode* node);
+    // The fixed orders below an order row: its child work orders, its exchange orders (by
+    // price or by time) and their trades (by time). Negative: the first row goes first.
+    int CompareChildOrders(TOrderBookNode* a, TOrderBookNode* b);
+    int CompareExchangeOrdersByTime(TOrderBookNode* a, TOrderBookNode* b) const;
+    int CompareExchangeOrdersByPrice(TOrderBookNode* a, TOrderBookNode* b) const;
+    int CompareTradesByTime(TOrderBookNode* a, TOrderBookNode* b) const;
+    // Every order row's child rows in those orders.
+    void SortChildRows();
+    bool FChildrenByPrice = false;        // CLIENT APP ChildOrderSortByPrice
+    bool FBuyChildrenDescending = false;  // CLIENT APP SortChildOrderByBS
     void ShowOrderLevel(const QString& orderNo = QString());
     void ShowExchangeLevel();
     void ShowTradeLevel();
@@ -342,6 +359,13 @@ public:
     void SetFilterText(const QString& text);
     void FilterAccount(const QString& account);
     void MoreBtnClick();
+    // The order-source boxes of CLIENT APP SourceOptionsBox (at most four, each text once):
+    // a tick adds the box's text to the sources the filter shows.
+    void SourceBoxClick(QCheckBox* box);
+    QList<QCheckBox*> FSourceBoxes;
+    QList<QPair<QString, bool>> FSourceBoxStates;  // caption, ticked; in the boxes' order
+    QStringList FSourceOptions;
+    QString SourceFilter() const { return FSourceFilter; }
 
     TOrderBookNode* FindOrderNode(const QString& orderNo) const { return FOrderNodes.value(orderNo); }
     TOrderBookNode* FindExchangeNode(const QString& exchNo) const;
@@ -384,6 +408,9 @@ protected:
 
 private:
     void buildFilterBar(QWidget* bar);
+    void refreshStatCells(const std::function<bool(const TzubOrder*)>& rows, bool boardLot);
+    void buildSourceBoxes();
+    void loadSourceBoxes();
     void loadProfile();
     void loadColors();
     void InitOrderGrid();
@@ -407,6 +434,7 @@ private:
     void ApplyOrderChangeAllNodes(TzubOrder* order);
     TzubOrder* parentOf(TzubOrder* child) const;
     void sortChildren(TOrderBookNode* node);
+    void sortTradeRows(TOrderBookNode* exchNode);
     void throttle();
     void RefreshTimerTick();
     QString padSide(int side, const QString& text) const;
@@ -455,6 +483,7 @@ private:
     quint16 FStatusMask = 0;
     QString FSourceFilter;
     QList<QPair<QString, QPair<QCheckBox*, QLabel*>>> m_boxes;  // name, box, label
+    QWidget* m_panel4 = nullptr;
     QHash<QString, quint16> m_boxBits;
     int m_repaints = 0;
     int m_refreshSetting = 20;

@@ -216,13 +216,25 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
                                        const QVector<TOrderSortKey>& keys, bool ascending) {
     // The keys' values are read once a row when every one is a plain field; otherwise the
     // orders are compared as they stand.
+    // DR and CR sort by the order's statistic, an amount, not by its text.
+    const auto isStat = [](const TOrderSortKey& key) {
+        return key.Property == QLatin1String("RDebit") || key.Property == QLatin1String("RCredit");
+    };
     const size_t k = size_t(keys.size());
     std::vector<TSortValue> values(children.size() * k);
     bool preRead = true;
     for (size_t i = 0; i < children.size() && preRead; ++i)
         if (TzubOrder* order = children[i]->Order())
-            for (size_t j = 0; j < k && preRead; ++j)
-                preRead = m_compare->ReadSortValue(order, keys[int(j)], values[i * k + j]);
+            for (size_t j = 0; j < k && preRead; ++j) {
+                TSortValue& v = values[i * k + j];
+                if (isStat(keys[int(j)])) {
+                    v.Number = GetStatValue(order, keys[int(j)].Property);
+                    v.IsNumber = true;
+                    v.Exact = false;
+                    continue;
+                }
+                preRead = m_compare->ReadSortValue(order, keys[int(j)], v);
+            }
     if (preRead) {
         sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
             if (!x.order || !y.order)
@@ -237,9 +249,14 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
     sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
         if (!x.order || !y.order)
             return 0;
-        for (const TOrderSortKey& key : keys)
-            if (const int r = m_compare->CompareOrders(x.order, y.order, key))
+        for (const TOrderSortKey& key : keys) {
+            const int r = isStat(key) ? TOrderCompare::CompareSortValues(
+                                            {QString(), GetStatValue(x.order, key.Property), true, false},
+                                            {QString(), GetStatValue(y.order, key.Property), true, false})
+                                      : m_compare->CompareOrders(x.order, y.order, key);
+            if (r)
                 return ascending ? r : -r;
+        }
         return 0;
     });
 }
@@ -354,6 +371,7 @@ void TOrderBookFlyTreeView::ShowMultiSort() {
         FSortKind = 2;
         SetMultiSortColumns(FMultiSortNames);
         sortRows(2);
+        keepCurrentRow([this] { SortChildRows(); });
     }
 }
 
@@ -417,6 +435,8 @@ void TOrderBookFlyTreeView::SetSortOrder(const QStringList& lines) {
                   zubLogInfo);
     }
     ApplySort();
+    if (FLoaded)
+        keepCurrentRow([this] { SortChildRows(); });
 }
 
 void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {

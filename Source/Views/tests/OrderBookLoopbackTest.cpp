@@ -13,6 +13,7 @@
 #include "TradeHistory.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
+#include "PriceClass.h"
 #include "TestFixtures.h"
 #include "WaitUntil.h"
 #include "TestDatabase.h"
@@ -64,6 +65,8 @@ protected:
     void TearDown() override {
         frame.reset();
         TZUBOrderList::setInstance(nullptr);
+        // The debit and credit cells' price records listen on this manager's items.
+        TPriceClass::ClearRegistry();
         subMgr.reset();
     }
     bool send(const QString& command) {

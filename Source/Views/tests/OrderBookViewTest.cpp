@@ -3,7 +3,9 @@
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderBookFrm.h"
+#include "AcctEdit.h"
 #include "MultiFilter.h"
+#include "SymbolHistoryEdit.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "exchOrder.h"
@@ -11,6 +13,11 @@
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
+#include "MdsSimulator.h"
+#include "PriceClass.h"
+#include "SimulatedFeed.h"
+#include "SpreadCollection.h"
+#include "subItem.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -214,16 +221,16 @@ TEST_F(BookFixture, MultiFilterApplyByEnterShowsTheExpressionAndClearEndsIt) {
     auto view = makeView();
     view->DisplayAll(&list);
     view->OnShowMultiFilter = [](TMultiFilterFrm* dialog) {
-        dialog->edSymbol->setText("00700");
+        dialog->edSymbol->setSymbol("00700");
         dialog->edAccount->setText("a1, b2");
         QTest::keyClick(dialog->edUser, Qt::Key_Return);
     };
     QTest::mouseClick(view->MoreBtn, Qt::LeftButton);
     EXPECT_TRUE(view->Filter()->FMultiFilterOn);
-    // A value with a blank stays one condition.
-    EXPECT_EQ(view->Filter()->FConditions, QStringList({"RAccount=a1~ b2", "RSymbol=00700"}));
+    // A value with a blank stays one condition; the account field takes upper case.
+    EXPECT_EQ(view->Filter()->FConditions, QStringList({"RAccount=A1~ B2", "RSymbol=00700"}));
     EXPECT_TRUE(view->lbFilterText->isVisibleTo(view.get()));
-    EXPECT_EQ(view->lbFilterText->text(), "[=]a1, b2,00700,");
+    EXPECT_EQ(view->lbFilterText->text(), "[=]A1, B2,00700,");
     EXPECT_TRUE(shown(*view, "O5"));
     EXPECT_FALSE(shown(*view, "O1"));
 
@@ -234,6 +241,268 @@ TEST_F(BookFixture, MultiFilterApplyByEnterShowsTheExpressionAndClearEndsIt) {
     EXPECT_FALSE(view->Filter()->FMultiFilterOn);
     EXPECT_FALSE(view->lbFilterText->isVisibleTo(view.get()));
     EXPECT_TRUE(shown(*view, "O1"));
+}
+
+TEST_F(BookFixture, SourceBoxesShowTheTickedSourcesAndComeBackWithTheFilterText) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    // Six texts, one repeated: four boxes, each text once.
+    store.StoreIniValue("Preference", "SourceOptionsBox", "W,I,W,B,S,X");
+    list.getOrderByOrderNum("O1")->orderSource = "W";
+    list.getOrderByOrderNum("O5")->orderSource = "I";
+    list.getOrderByOrderNum("O2")->orderSource = "B";
+    auto view = makeView();
+    view->DisplayAll(&list);
+    QStringList captions;
+    for (QCheckBox* box : view->FSourceBoxes) {
+        captions << box->text();
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(captions, QStringList({"W", "I", "B", "S"}));
+    EXPECT_TRUE(shown(*view, "O2"));
+
+    QTest::mouseClick(view->FSourceBoxes[0], Qt::LeftButton);
+    EXPECT_EQ(view->SourceFilter(), "W");
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_FALSE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O2"));
+    QTest::mouseClick(view->FSourceBoxes[1], Qt::LeftButton);
+    EXPECT_EQ(view->SourceFilter(), "W,I");
+    EXPECT_TRUE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O2"));
+
+    // The stored text ticks the same boxes of a fresh view.
+    const QString text = view->Filter()->GetFilterText();
+    EXPECT_TRUE(text.contains("\"FilterSource=W,I\"")) << text.toStdString();
+    auto restored = makeView();
+    restored->DisplayAll(&list);
+    restored->SetFilterText(text);
+    EXPECT_TRUE(restored->FSourceBoxes[0]->isChecked());
+    EXPECT_TRUE(restored->FSourceBoxes[1]->isChecked());
+    EXPECT_FALSE(restored->FSourceBoxes[2]->isChecked());
+    EXPECT_EQ(restored->SourceFilter(), "W,I");
+    EXPECT_FALSE(shown(*restored, "O2"));
+
+    // Without source boxes a stored text's sources are not read back.
+    store.StoreIniValue("Preference", "SourceOptionsBox", "");
+    auto plainView = makeView();
+    plainView->DisplayAll(&list);
+    plainView->SetFilterText(text);
+    EXPECT_TRUE(plainView->FSourceBoxes.isEmpty());
+    EXPECT_EQ(plainView->SourceFilter(), "");
+    EXPECT_TRUE(shown(*plainView, "O2"));
+}
+
+TEST_F(BookFixture, MultiFilterDialogFieldsReadAndWriteTheConditions) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    TFilterControl* filter = view->Filter();
+    filter->FMultiOperator = "<>";
+    filter->SetMultiFilter("RAccount=A1~B2,RSymbol=00700,ROrder_Side=1,RUser=U1");
+    TMultiFilterFrm dialog(view.get());
+    dialog.SetFilterControl(filter);
+    // The conditions fill the fields ("~" back to ","), the operator its box.
+    EXPECT_EQ(dialog.cmbResult->currentText(), "<>");
+    EXPECT_EQ(dialog.edAccount->text(), "A1,B2");
+    EXPECT_EQ(dialog.edSymbol->currentText(), "00700");
+    EXPECT_EQ(dialog.edUser->text(), "U1");
+    EXPECT_EQ(dialog.cbBuySell->currentText(), "Sell");
+    EXPECT_FALSE(dialog.cbBuySell->isEditable());
+    EXPECT_FALSE(dialog.cmbResult->isEditable());
+
+    // Typed keys: the symbol field takes upper case, Enter in it applies.
+    dialog.show();
+    dialog.edSymbol->setFocus();
+    dialog.edSymbol->lineEdit()->selectAll();
+    QTest::keyClicks(dialog.edSymbol->lineEdit(), "hsi");
+    dialog.cbBuySell->setCurrentIndex(2);
+    QTest::keyClick(dialog.edSymbol->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(filter->FMultiFilterOn);
+    EXPECT_EQ(filter->FMultiOperator, "<>");
+    EXPECT_EQ(filter->FConditions, QStringList({"RAccount=A1~B2", "RUser=U1", "RSymbol=HSI"}));
+    // Closed, the dialog forgets the filter it edited.
+    EXPECT_EQ(dialog.FilterControl(), nullptr);
+}
+
+TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN",
+                                                "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR");
+    // The statistics' price entries stay off this feed: the process-wide price registry
+    // outlives the test's manager.
+    struct NoPriceSubscriptions {
+        bool saved = TPriceClass::SubscribeEnabled;
+        NoPriceSubscriptions() { TPriceClass::SubscribeEnabled = false; }
+        ~NoPriceSubscriptions() { TPriceClass::SubscribeEnabled = saved; }
+    } noPrices;
+    testpeer::MdsSimulator mds{QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt")};
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> mgr;
+    kx2test::connectSimulatedFeed(mds, client, mgr);
+    TzubOrder* bought = list.getOrderByOrderNum("O1");
+    bought->avgPrice = 10;
+    bought->currency = "HKD";
+    TzubOrder* sold = list.getOrderByOrderNum("O3");
+    sold->fillQty = 200;
+    sold->avgPrice = 12;
+    sold->currency = "HKD";
+    TzubOrder* larger = list.getOrderByOrderNum("O2");  // 100 filled at 100
+    larger->avgPrice = 100;
+    larger->currency = "HKD";
+    TsubItem* item = mgr->SymbolOfStatic("00005", true);
+    ASSERT_EQ(item->state, 0);
+
+    // A view freed while it waits leaves nothing behind on the item.
+    const int listeners = item->listenerCount();
+    makeView()->DisplayAll(&list);
+    EXPECT_EQ(item->listenerCount(), listeners);
+
+    auto view = makeView();
+    view->DisplayAll(&list);
+    EXPECT_EQ(plain(cell(*view, "O1", "BOARD_LOT")), "");
+    EXPECT_EQ(plain(cell(*view, "O1", "DR")), "");
+    EXPECT_EQ(view->PendingSymbolCount(), 2);  // one wait a symbol (00005, 00700), not a row
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->PendingSymbolCount() == 0; }));
+    const struct {
+        const char* order;
+        const char* lot;
+        const char* debit;
+        const char* credit;
+    } cases[] = {
+        {"O1", "400", "4,000.00", "0.00"},  // a buy of 400 at 10 pays
+        {"O3", "400", "0.00", "2,400.00"},  // a sell of 200 at 12 receives
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plain(cell(*view, c.order, "BOARD_LOT")), c.lot) << c.order;
+        EXPECT_EQ(plain(cell(*view, c.order, "DR")), c.debit) << c.order;
+        EXPECT_EQ(plain(cell(*view, c.order, "CR")), c.credit) << c.order;
+    }
+    EXPECT_DOUBLE_EQ(view->GetStatValue(bought, "RDebit"), 4000);
+
+    // DR sorts by amount: 10,000.00 before 4,000.00 going down, where their texts would not.
+    view->SortByColumn(view->IndexOfColumn("DR"));
+    QStringList order;
+    for (const auto& row : view->RootNode()->Children)
+        if (row->Order() && (row->Order()->zubOrderNo == "O1" || row->Order()->zubOrderNo == "O2"))
+            order << row->Order()->zubOrderNo;
+    EXPECT_EQ(order, QStringList({"O2", "O1"}));
+
+    view.reset();
+    TSpreadCollection::ResetInstance();
+}
+
+TEST_F(BookFixture, ChildRowsTakeTheirOwnOrders) {
+    // Two sell children under a second parent, two exchange orders and two trades out of
+    // time order under O1.
+    order("P2", 1, 1)->flags1 = 0x10000000;
+    child("S1", "P2", 1)->side = 1;
+    child("S2", "P2", 1)->side = 1;
+    TzubOrder* p2 = list.getOrderByOrderNum("P2");
+    p2->AddChildWorkOrder(list.getOrderByOrderNum("S1"));
+    p2->AddChildWorkOrder(list.getOrderByOrderNum("S2"));
+    const auto price = [&](const char* no, double p) { list.getOrderByOrderNum(no)->price = p; };
+    price("C1", 10);
+    price("C2", 11);
+    price("S1", 11);
+    price("S2", 10);
+    const auto placed = [&](const char* no, const char* time) { list.getOrderByOrderNum(no)->createTime = time; };
+    placed("C1", "09:30:00");
+    placed("C2", "09:31:00");
+    placed("S1", "09:31:00");
+    placed("S2", "09:30:00");
+    list.getExchOrder("E1")->orderTime = "09:40:00";
+    exch("E0", "O1", 2)->orderTime = "09:35:00";
+    list.getTradeByTradeNum("T1")->exeTime = "09:41:00";
+    trade("T0", "E1", 100)->exeTime = "09:40:30";
+    const auto children = [](TOrderBookNode* node) {
+        QStringList names;
+        for (const auto& c : node->Children)
+            names << c->Caption;
+        return names;
+    };
+
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const struct {
+        const char* byPrice;
+        const char* bySide;
+        QStringList buys, sells;
+    } cases[] = {
+        // By the book's sort: its starting key ties, so the order time decides, in the
+        // book's direction (descending at start).
+        {"N", "N", {"C2", "C1"}, {"S1", "S2"}},
+        // By price, following the book's direction.
+        {"Y", "N", {"C2", "C1"}, {"S1", "S2"}},
+        // By price and side: bids from the highest down, offers from the lowest up.
+        {"Y", "Y", {"C2", "C1"}, {"S2", "S1"}},
+    };
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "ChildOrderSortByPrice", c.byPrice);
+        store.StoreIniValue("Preference", "SortChildOrderByBS", c.bySide);
+        auto view = makeView();
+        view->DisplayAll(&list);
+        EXPECT_EQ(children(view->FindOrderNode("P1")), c.buys) << c.byPrice << c.bySide;
+        EXPECT_EQ(children(view->FindOrderNode("P2")), c.sells) << c.byPrice << c.bySide;
+        // Exchange orders by time, their trades by time once the child rows are sorted.
+        EXPECT_EQ(children(view->FindOrderNode("O1")), QStringList({"EXCH - E0", "EXCH - E1"}));
+        view->SortChildRows();
+        EXPECT_EQ(children(view->FindExchangeNode("E1")), QStringList({"TRADE - T0", "TRADE - T1"}));
+    }
+    store.StoreIniValue("Preference", "ChildOrderSortByPrice", "");
+    store.StoreIniValue("Preference", "SortChildOrderByBS", "");
+}
+
+TEST_F(BookFixture, ReferenceCellsShowTheMarkedPartAndTheLimitPrice) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "ORDERBOOKCOLUMN", "ORDER_NO,REF_ID,USER_REF");
+    store.StoreIniValue("Preference", "Show_USER_REF", "U:");
+    const struct {
+        const char* order;
+        const char* source;
+        const char* reference;
+        const char* limit;
+        const char* refId;
+        const char* userRef;
+    } cases[] = {
+        {"O1", "B", "X1,U:AB12,Z", "61.5", "AB12", "X1,U:AB12,Z,Limit-Price=61.5"},
+        {"O2", "B", "NOMARK", "", "", "NOMARK"},     // a basket order without the marker
+        {"O5", "W", "U:CD34", "", "U:CD34", "U:CD34"},  // only basket orders are cut
+        {"O3", "B", "", "62", "", "Limit-Price=62"},
+    };
+    for (const auto& c : cases) {
+        TzubOrder* o = list.getOrderByOrderNum(c.order);
+        o->orderSource = c.source;
+        o->userRef = c.reference;
+        if (*c.limit)
+            o->extraAttrs = QStringList{QStringLiteral("Limit-Price=") + c.limit};
+    }
+    auto view = makeView();
+    view->DisplayAll(&list);
+    for (const auto& c : cases) {
+        EXPECT_EQ(plain(cell(*view, c.order, "REF_ID")), c.refId) << c.order;
+        EXPECT_EQ(plain(cell(*view, c.order, "USER_REF")), c.userRef) << c.order;
+    }
+    store.StoreIniValue("Preference", "Show_USER_REF", "");
+}
+
+TEST_F(BookFixture, ChildOrdersAnswerForThemselvesAndKeepAFailingParent) {
+    // P1 is pending, its child C1 pending and C2 inactive.
+    const struct {
+        bool pend, inac;
+        bool parent, c1, c2;
+    } cases[] = {
+        {true, true, true, true, true},
+        {true, false, true, true, false},   // the inactive child goes
+        {false, true, true, false, true},   // the pending parent stays for its inactive child
+        {false, false, false, false, false},
+    };
+    auto view = makeView();
+    view->DisplayAll(&list);
+    for (const auto& c : cases) {
+        view->StatusBox("PendBox")->setChecked(c.pend);
+        view->StatusBox("InacBox")->setChecked(c.inac);
+        EXPECT_EQ(shown(*view, "P1"), c.parent) << c.pend << c.inac;
+        EXPECT_EQ(shown(*view, "C1"), c.c1) << c.pend << c.inac;
+        EXPECT_EQ(shown(*view, "C2"), c.c2) << c.pend << c.inac;
+    }
 }
 
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {

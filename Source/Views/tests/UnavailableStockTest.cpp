@@ -3,6 +3,7 @@
 #include "Kx2Unavailablestock.h"
 #include "PortfolioClass.h"
 #include "PositionDataClass.h"
+#include "PriceClass.h"
 #include "TestDatabase.h"
 #include "dbPortfolioList.h"
 #include "iPortfolioList.h"
@@ -22,6 +23,12 @@
 
 namespace unavailablestock {
 
+// The positions' price records listen on the feed's items: they go when the test's
+// portfolios have gone, not with a later test.
+struct PricesGoAtExit {
+    ~PricesGoAtExit() { TPriceClass::ClearRegistry(); }
+};
+
 QStringList rows(const TUnavailableStock& dialog) {
     QStringList out;
     for (int r = 1; r < dialog.StringAlignGrid1->RowCount(); ++r)
@@ -34,6 +41,7 @@ TEST(UnavailableStock, ListsTheAccountsRowsAndFollowsEveryChange) {
     const QString aliasFile = env.env.dir.filePath("dbalias.ini");
     rt::TSession::Default().setConfigFile(aliasFile);
     {
+        PricesGoAtExit prices;
         testpeer::TestDatabase db(env.env.dir.filePath("zub.db"));
         db.writeAlias(aliasFile, QStringLiteral("ZUBDATA"));
         db.addCustomer("A1", "U1");
@@ -86,6 +94,7 @@ TEST(UnavailableStock, TheOrderServersAnswerRefreshesTheOpenWindow) {
     its.attachClient(&client, true);
     orderITS::SetInstance(&its);
     {
+        PricesGoAtExit prices;
         TiPortfolioList portfolios;
         TPortfolioList::SetInstance(&portfolios);
         client.Connect();

@@ -366,9 +366,21 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         return;
     }
     if (word == "ITS" && command == "queryaccount") {
-        for (const QStringList& accounts : m_accounts) {
-            for (const QString& account : accounts)
-                reply(m_its, clientId, "queryaccount|1|10|" + rt::stringToAnsi(account) + "|");
+        // The reply carries each account's figures: an internet client has no ACCT_ item of
+        // its own account (whose id is the user id), so this is where its balances come from.
+        QStringList ids;
+        const QString own = m_itsUsers.value(clientId);
+        if (!own.isEmpty() && m_items.contains(QStringLiteral("ACCT_") + own))
+            ids << own;
+        for (const QStringList& accounts : m_accounts)
+            for (const QString& id : accounts)
+                if (!ids.contains(id))
+                    ids << id;
+        for (const QString& id : ids) {
+            Record figures = account(id);
+            figures.insert(10, id);
+            // The pairs follow the word at once: the client reads the reply as an image.
+            reply(m_its, clientId, "queryaccount|" + pairsOf(figures));
         }
         return;
     }

@@ -26,7 +26,8 @@ class TestDatabase;
 //   ITS     the order-server protocol: "ITS|verify|13|<user>|0|<session>|40|0|" answered
 //           "session|406|<accounts>|" (or error 20); custom queries answered from the query
 //           rows of the fixture, one "customquery|n/m|..." line per matching row ("0/0" when
-//           none match, an error line for a query the fixture does not know); queryaccount,
+//           none match, an error line for a query the fixture does not know); queryaccount
+//           (the figures of every account, the session user's own ACCT_ item first),
 //           querysuborder, querytrade; "DDS|open|..." and "DDS|list|..." of the order,
 //           sub-order, trade and account items with their images and then their updates;
 //           order commands as "ORD|<command>|..." (attribute 510 checked).

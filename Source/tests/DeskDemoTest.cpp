@@ -691,6 +691,16 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     if (*mode)
         EXPECT_FALSE(summary.filter(QRegularExpression(QStringLiteral("^CashBal=.+"))).isEmpty())
             << summary.join(u'|').toStdString();
+    // The internet client's own account in the base currency: its HKD and USD balances at
+    // 7.80 (500,000 + 10,000 x 7.80 = 578,000 cash; trading limits 800,000 + 0), and the NAV
+    // as P&L (none before a fill) plus the start-of-day cash.
+    if (QLatin1String(mode) == "i") {
+        for (const char* row : {"CashBal=578,000.00", "BODCashBal=578,000.00",
+                                "TradeLimit=800,000.00", "BODTradeLimit=800,000.00",
+                                "NAV=578,000.00"})
+            EXPECT_TRUE(summary.contains(QLatin1String(row)))
+                << row << " in " << summary.join(u'|').toStdString();
+    }
     // Each position adds up as a hand-check does: previous day plus vouchers plus buys less
     // sells is the net (2,000 held and 1,000 bought give 3,000).
     ASSERT_FALSE(positions.isEmpty());

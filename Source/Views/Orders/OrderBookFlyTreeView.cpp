@@ -325,7 +325,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         auto* box = new QCheckBox(panel4);
         box->setObjectName(name);
         box->setChecked(true);
-        auto* label = new QLabel(tr(b.label), panel4);
+        auto* label = new QLabel(BookText("OrdStatus", b.label), panel4);
         label->setObjectName(QStringLiteral("lb") + QString::fromLatin1(b.label));
         // The label toggles its box, whose handler filters once.
         label->installEventFilter(this);

@@ -345,7 +345,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         box->setVisible(shown);
         label->setVisible(shown);
     }
-    cbAll = new QCheckBox(tr("All"), panel4);
+    cbAll = new QCheckBox(BookText("OrderBook", "All"), panel4);
     cbAll->setObjectName(QStringLiteral("cbAll"));
     cbAll->setChecked(true);
     boxes->addWidget(cbAll);
@@ -378,11 +378,11 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     FilterFieldValue = new QLineEdit(bar);
     FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
     FilterFieldValue->installEventFilter(this);
-    GoFilterBtn = new QPushButton(tr("Go"), bar);
+    GoFilterBtn = new QPushButton(BookText("OrderBook", "Go"), bar);
     GoFilterBtn->setObjectName(QStringLiteral("GoFilterBtn"));
-    ClearAllFilterBtn = new QPushButton(tr("CLR"), bar);
+    ClearAllFilterBtn = new QPushButton(BookText("OrderBook", "CLR"), bar);
     ClearAllFilterBtn->setObjectName(QStringLiteral("ClearAllFilterBtn"));
-    MoreBtn = new QPushButton(tr("More"), bar);
+    MoreBtn = new QPushButton(BookText("OrderBook", "More"), bar);
     MoreBtn->setObjectName(QStringLiteral("MoreBtn"));
     lbFilterText = new QLabel(bar);
     lbFilterText->setObjectName(QStringLiteral("lbFilterText"));

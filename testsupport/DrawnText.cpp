@@ -1,8 +1,15 @@
 #include "DrawnText.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +39,59 @@ QString shownText(const QWidget* w) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(w))
         return edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
     return QString();
+}
+
+namespace {
+
+// The width a control leaves for its caption, as its style lays the caption out.
+int captionRoom(const QWidget* w) {
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button)
+        return w->contentsRect().width();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(w))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(w))
+        element = QStyle::SE_RadioButtonContents;
+    return button->style()->subElementRect(element, &option, button).width();
+}
+
+}  // namespace
+
+QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes,
+                          const QSet<const QWidget*>& skip) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList faults;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || skip.contains(w) ||
+            !(qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w)))
+            continue;
+        QString text = shownText(w);
+        text.remove(QLatin1Char('&'));
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString where = w->objectName() + QStringLiteral(" \"") + text + u'"';
+        if (!english) {
+            for (auto it = word.globalMatch(text); it.hasNext();) {
+                if (!codes.contains(it.next().captured())) {
+                    faults << QStringLiteral("English: ") + where;
+                    break;
+                }
+            }
+        }
+        if (!everyGlyphDrawn(text, w->font()))
+            faults << QStringLiteral("no glyph: ") + where;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const bool clipped = label && label->wordWrap()
+                                 ? label->heightForWidth(label->width()) > label->height()
+                                 : QFontMetrics(w->font()).horizontalAdvance(text) > captionRoom(w);
+        if (clipped)
+            faults << QStringLiteral("clipped: ") + where;
+    }
+    return faults;
 }
 
 }  // namespace kx2test

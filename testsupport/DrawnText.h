@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSet>
+#include <QStringList>
+
 class QFont;
 class QString;
 class QWidget;
@@ -13,5 +16,13 @@ bool everyGlyphDrawn(const QString& text, const QFont& font);
 // The text a widget shows a person (label, button, check or radio box, current item of a
 // combo box, line edit), empty for other widgets.
 QString shownText(const QWidget* w);
+
+// The captions of the labels and buttons under root that a person would find wrong: with
+// english false, every one holding a word of two or more Latin letters that is not one of
+// codes (the exchange's order codes stay as they are); in any language, every one whose drawn
+// text is wider than the room its control gives it, or that has a glyph missing. Widgets in
+// skip (names, prices and other data) are left out, and so are hidden ones.
+QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes = {},
+                          const QSet<const QWidget*>& skip = {});
 
 }  // namespace kx2test

@@ -88,7 +88,7 @@ struct TypeRow {
 
 // The order types in the order the lists show them; an empty entitlement is always kept.
 const TypeRow kTypes[] = {
-    {"DayOrder", "Day", true, ""},
+    {"DayOrder", "TIF Day", true, ""},  // "Day" alone is the day/night theme's text
     {"LMT", "Limit", false, ""},
     {"AO", "Auction", false, "OEAO"},
     {"ALO", "Auction Limit", false, "OEALO"},

@@ -5,6 +5,7 @@
 #include "FilterControl.h"
 #include "StatData.h"
 #include "Kx2BaseSessionModel.h"
+#include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "rtStringList.h"
@@ -220,18 +221,15 @@ void TOrderBookBaseView::BuildColumnDefinitions() {
     static const QStringList ackColumns = {"ACKNOWLEDGE", "BB_Action"};
     static const QStringList actionOnly = {"XCXL", "XINAC", "INAC", "XACT", "ACT", "XREVS",
                                            "REVS", "X+1S", "X-1S"};
-    static const QStringList uiaCaptions = {"QTY", "FILL_QTY", "REMAIN_QTY", "QUEU_QTY"};
     for (const ColumnRow& row : kColumns) {
         const QString key = QString::fromLatin1(row.key);
         if (ackColumns.contains(key) && !FAckColumns)
             continue;
         if (actionOnly.contains(key) && !FActionColumns)
             continue;
-        QString caption = tr(row.caption);
+        QString caption = BookText("Column", row.caption);
         if (FChangeUIA && key == QLatin1String("SYMBOL"))
-            caption = tr("CONTRACT");
-        else if (FChangeUIA && uiaCaptions.contains(key))
-            caption = tr(row.caption, "UIA");
+            caption = BookText("Column", "CONTRACT");
         FColumnDefs.insert(key, {QString::fromLatin1(row.prop), caption});
         FColumnDefOrder.append(key);
         const bool reverse = key == QLatin1String("XREVS") || key == QLatin1String("REVS");
@@ -247,6 +245,13 @@ void TOrderBookBaseView::BuildColumnDefinitions() {
 QString TOrderBookBaseView::GetColumnProperty(const QString& key) {
     BuildColumnDefinitions();
     return FColumnDefs.value(key).PropName;
+}
+
+QString TOrderBookBaseView::BookText(const char* group, const char* english) {
+    const QString text = TResourceMan::GetInstance().GetString(
+        QStringLiteral("ResourceStrings"), QLatin1String(group) + u' ' + QLatin1String(english),
+        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return text.isEmpty() ? QString::fromLatin1(english) : text;
 }
 
 QString TOrderBookBaseView::GetColumnCaption(const QString& key) {

@@ -50,6 +50,9 @@ public:
     const QStringList& GetColumnCatalog();
     const QStringList& GetDefaultColumns();
     QString GetColumnProperty(const QString& key);
+    // A fixed caption of the book in the user's language: the messages-file text of
+    // group + " " + english, or english where the file has none.
+    static QString BookText(const char* group, const char* english);
     QString GetColumnCaption(const QString& key);
     int GetDefaultWidth(const QString& key);
     QString FindColumnByProperty(const QString& property);

@@ -187,15 +187,15 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
     ViewList->setMinimumWidth(160);
     ViewList->installEventFilter(this);
-    NewViewBtn = smallButton(QStringLiteral("New"), QStringLiteral("New View"), Panel1);
-    DelViewBtn = smallButton(QStringLiteral("Delete"), QStringLiteral("Delete current view"), Panel1);
+    NewViewBtn = smallButton(res("New"), res("New View"), Panel1);
+    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel1);
     ResizeViewBtn =
-        smallButton(QStringLiteral("Full Screen"), QStringLiteral("Full Screen/Restore"), Panel1);
+        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel1);
     bar->addWidget(ViewList);
     bar->addWidget(NewViewBtn);
     bar->addWidget(DelViewBtn);
     bar->addWidget(ResizeViewBtn);
-    MulSortBtn = smallButton(QStringLiteral("Sort"), QStringLiteral("Multiple Sort"), Panel1);
+    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel1);
     MulSortBtn->setObjectName(QStringLiteral("MulSortBtn"));
     MulSortBtn->setVisible(TUserConfigMgr::GetInstance().GetBooleanValue(
         QStringLiteral("Preference"), QStringLiteral("OrdBookMultiSort")));
@@ -822,28 +822,28 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
         return b;
     };
     for (const Def& d : left)
-        row->addWidget(make(QString::fromLatin1(d.caption), d.handler, buttonPanel,
+        row->addWidget(make(res(d.caption), d.handler, buttonPanel,
                             QString::fromLatin1(d.caption)));
     row->addStretch();
-    row->addWidget(make(QStringLiteral("RELOAD"), &TOrderBookContainerPro::actreloadExecute, buttonPanel,
+    row->addWidget(make(res("RELOAD"), &TOrderBookContainerPro::actreloadExecute, buttonPanel,
                         QStringLiteral("RELOAD")));
     m_buttons.value(QStringLiteral("RELOAD"))->setObjectName(QStringLiteral("bReload"));
     gbCancelAll = new QWidget(buttonPanel);
     auto* gl = new QHBoxLayout(gbCancelAll);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(0);
-    gl->addWidget(new QLabel(QStringLiteral("Cancel:"), gbCancelAll));
-    gl->addWidget(make(QStringLiteral("ALL"), &TOrderBookContainerPro::actCancelAllExecute,
+    gl->addWidget(new QLabel(res("Cancel:"), gbCancelAll));
+    gl->addWidget(make(res("CXL ALL"), &TOrderBookContainerPro::actCancelAllExecute,
                        gbCancelAll, QStringLiteral("CXL ALL")));
-    gl->addWidget(make(QStringLiteral("BUY"), &TOrderBookContainerPro::actCancelBuyExecute,
+    gl->addWidget(make(res("CXL BUY"), &TOrderBookContainerPro::actCancelBuyExecute,
                        gbCancelAll, QStringLiteral("CXL BUY")));
-    gl->addWidget(make(QStringLiteral("SELL"), &TOrderBookContainerPro::actCancelSellExecute,
+    gl->addWidget(make(res("CXL SELL"), &TOrderBookContainerPro::actCancelSellExecute,
                        gbCancelAll, QStringLiteral("CXL SELL")));
     gbCancelAll->hide();
     row->addWidget(gbCancelAll);
-    row->addWidget(make(QStringLiteral("INAC ALL"), &TOrderBookContainerPro::actInactivateAllExecute,
+    row->addWidget(make(res("INAC ALL"), &TOrderBookContainerPro::actInactivateAllExecute,
                         buttonPanel, QStringLiteral("INAC ALL")));
-    row->addWidget(make(QStringLiteral("ACT ALL"), &TOrderBookContainerPro::actActivateAllExecute,
+    row->addWidget(make(res("ACT ALL"), &TOrderBookContainerPro::actActivateAllExecute,
                         buttonPanel, QStringLiteral("ACT ALL")));
     // Shown by the selection: BOOK for a filled order not yet booked, UNBOOK for a booked one.
     row->insertWidget(row->indexOf(m_buttons.value(QStringLiteral("TRANSFER"))) + 1,
@@ -851,7 +851,7 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
                            QStringLiteral("BOOK")));
     m_buttons.value(QStringLiteral("BOOK"))->setObjectName(QStringLiteral("BookUnBookBtn"));
     row->insertWidget(row->indexOf(m_buttons.value(QStringLiteral("BOOK"))) + 1,
-                      make(QStringLiteral("ALLOCATE"), &TOrderBookContainerPro::actAllocateExecute,
+                      make(res("ALLOCATE"), &TOrderBookContainerPro::actAllocateExecute,
                            buttonPanel, QStringLiteral("ALLOCATE")));
     OnBookCaption = [this](TOrderBookFlyTreeView* view, const QString& caption) {
         if (view == CurrentView())
@@ -964,7 +964,7 @@ void TOrderBookContainerPro::SetBookCaption(const QString& caption) {
     QPushButton* book = m_buttons.value(QStringLiteral("BOOK"));
     // A button left without a caption shows as a blank face: without an order to book it
     // keeps saying what it does, disabled.
-    book->setText(caption.isEmpty() ? QStringLiteral("BOOK") : caption);
+    book->setText(caption.isEmpty() ? res("BOOK") : caption);
     book->setEnabled(!caption.isEmpty());
     if (!caption.isEmpty())
         book->show();
@@ -977,7 +977,7 @@ void TOrderBookContainerPro::SetBookUnBookMode(bool on) {
     if (on) {
         QPushButton* book = m_buttons.value(QStringLiteral("BOOK"));
         if (book->text().isEmpty()) {
-            book->setText(QStringLiteral("BOOK"));
+            book->setText(res("BOOK"));
             book->setEnabled(false);
         }
         book->show();

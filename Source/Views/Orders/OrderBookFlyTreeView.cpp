@@ -402,7 +402,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         auto* box = new QCheckBox(panel4);
         box->setObjectName(name);
         box->setChecked(true);
-        auto* label = new QLabel(tr(b.label), panel4);
+        auto* label = new QLabel(BookText("OrdStatus", b.label), panel4);
         label->setObjectName(QStringLiteral("lb") + QString::fromLatin1(b.label));
         // The label toggles its box, whose handler filters once.
         label->installEventFilter(this);
@@ -422,7 +422,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         box->setVisible(shown);
         label->setVisible(shown);
     }
-    cbAll = new QCheckBox(tr("All"), panel4);
+    cbAll = new QCheckBox(BookText("OrderBook", "All"), panel4);
     cbAll->setObjectName(QStringLiteral("cbAll"));
     cbAll->setChecked(true);
     boxes->addWidget(cbAll);
@@ -455,11 +455,11 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     FilterFieldValue = new QLineEdit(bar);
     FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
     FilterFieldValue->installEventFilter(this);
-    GoFilterBtn = new QPushButton(tr("Go"), bar);
+    GoFilterBtn = new QPushButton(BookText("OrderBook", "Go"), bar);
     GoFilterBtn->setObjectName(QStringLiteral("GoFilterBtn"));
-    ClearAllFilterBtn = new QPushButton(tr("CLR"), bar);
+    ClearAllFilterBtn = new QPushButton(BookText("OrderBook", "CLR"), bar);
     ClearAllFilterBtn->setObjectName(QStringLiteral("ClearAllFilterBtn"));
-    MoreBtn = new QPushButton(tr("More"), bar);
+    MoreBtn = new QPushButton(BookText("OrderBook", "More"), bar);
     MoreBtn->setObjectName(QStringLiteral("MoreBtn"));
     lbFilterText = new QLabel(bar);
     lbFilterText->setObjectName(QStringLiteral("lbFilterText"));

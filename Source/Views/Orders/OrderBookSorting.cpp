@@ -49,7 +49,7 @@ void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
     };
     int at = 0;
     for (const Level& l : levels) {
-        auto* b = new QPushButton(tr(l.caption), bar);
+        auto* b = new QPushButton(BookText("OrderBook", l.caption), bar);
         b->setObjectName(QString::fromLatin1(l.name));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, level = l.level, show = l.show] {
@@ -59,12 +59,12 @@ void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
         row->insertWidget(at++, b);
         *l.button = b;
     }
-    btnSTAT = new QPushButton(tr("STAT"), bar);
+    btnSTAT = new QPushButton(BookText("OrderBook", "STAT"), bar);
     btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
     btnSTAT->setFocusPolicy(Qt::NoFocus);
     connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
     row->insertWidget(at++, btnSTAT);
-    SearchBtn = new QPushButton(tr("Search"), bar);
+    SearchBtn = new QPushButton(BookText("OrderBook", "Search"), bar);
     SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
     SearchBtn->setFocusPolicy(Qt::NoFocus);
     connect(SearchBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(); });

@@ -28,6 +28,8 @@
 #include "UserProfile.h"
 #include "eButton.h"
 #include "zubOrder.h"
+#include "DrawnText.h"
+#include "SessionLanguage.h"
 
 #include "BtnGroupBox.h"
 #include "FennickSet.h"
@@ -44,7 +46,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimeEdit>
@@ -814,3 +818,55 @@ TEST_F(FutureEntryFixture, OpenCloseListFollowsTheProductAndThePositionMethod) {
     EXPECT_EQ(field(sent.first(), 12), "2");
     ASSERT_TRUE(kx2test::waitUntil([&] { return dialog.isNull(); }));
 }
+
+namespace {
+
+// The ticket in each language, walked through every condition and the stop and trailing
+// types so that each row shows once: its fixed captions and list items are in the session's
+// language (the exchange's order codes stay as they are) and every caption is drawn whole.
+TEST_F(FutureEntryFixture, FixedCaptionsFollowTheLanguageAndAreDrawnWhole) {
+    const QSet<QString> codes = {"AO", "ALO", "FAK", "FOK", "AON", "FL", "IOWS", "MOO", "MOC",
+                                 "LOC", "GTW", "GTD", "GTC", "MO"};
+    const QStringList shows[][2] = {{{"NORMAL"}, {"LMT", "STOP", "TRAILING", "IOWS"}},
+                                    {{"ENHANCESTOP"}, {"LMT"}},
+                                    {{"TIMSTOSEND"}, {"LMT"}},
+                                    {{"BULL & BEAR"}, {"LMT"}}};
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        kx2test::SessionLanguage session(language);
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        const bool english = language == 1;
+        QSet<const QWidget*> data = {ticket->lAccountName, ticket->lSymbolName, ticket->lRemainQty};
+        for (QWidget* w : ticket->QtyButtons->findChildren<QWidget*>())
+            data << w;
+        for (QWidget* w : ticket->DepthPanel->findChildren<QWidget*>())
+            data << w;
+        for (const auto& [condition, types] : shows) {
+            ticket->SelectConditionByCode(condition.first());
+            for (const QString& type : types) {
+                ticket->SelectOrderType(type);
+                // The route row shows only with a destination list; its caption is checked all the same.
+                ticket->lblRoute->show();
+                ticket->grab();
+                EXPECT_EQ(kx2test::captionFaults(ticket.get(), english, codes, data).join("; ").toStdString(), "")
+                    << condition.first().toStdString() << " " << type.toStdString();
+            }
+        }
+        QStringList left;
+        for (const QComboBox* list : {ticket->cmbCondition, ticket->cmbConditionNormalType, ticket->cmbTIF,
+                                      ticket->cmbNormalStopOption, ticket->cmbIOWSLevel})
+            for (int i = 0; i < list->count() && !english; ++i)
+                for (const QString& word : list->itemText(i).split(QRegularExpression("[^A-Za-z]+"), Qt::SkipEmptyParts))
+                    if (word.size() > 1 && !codes.contains(word))
+                        left << list->itemText(i);
+        EXPECT_EQ(left.join("; ").toStdString(), "");
+        // Each script its own, and a time in force of one day is not the day theme's text.
+        const char* day[] = {"Day", "即日", "即日"};
+        const char* type[] = {"Type", "類型", "类型"};
+        EXPECT_EQ(ticket->cmbTIF->itemText(0), QString::fromUtf8(day[language - 1]));
+        EXPECT_EQ(ticket->lConditionNormalType->text(), QString::fromUtf8(type[language - 1]));
+    }
+}
+
+}  // namespace

@@ -26,8 +26,13 @@
 #include "rtDialogs.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "DrawnText.h"
+#include "SessionLanguage.h"
+#include "rtTreeGrid.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -923,6 +928,52 @@ TEST_F(ContainerFixture, HiddenViewsTakeTheirChangesWhenShown) {
     box->ViewList->setCurrentIndex(0);
     box->ViewListChange();
     EXPECT_NE(hidden->FindOrderNode("N9"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The book in each language: every fixed caption (buttons, filters, status boxes, column
+// headers) is in the session's language and drawn whole, with every button shown at once
+// in a wide window, on each of the default views.
+TEST_F(ContainerFixture, FixedCaptionsFollowTheLanguageAndAreDrawnWhole) {
+    const char* buttons[] = {"CXL",      "INAC",     "ACT",     "CHANGE",  "CONFIRM",  "REJECT",
+                             "APPROVE",  "RESET",    "WORK",    "TRANSFER", "RELOAD",  "CXL ALL",
+                             "CXL BUY",  "CXL SELL", "INAC ALL", "ACT ALL", "BOOK",    "ALLOCATE"};
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        kx2test::SessionLanguage session(language);
+        TKx2OrderBookFrm frame(nullptr, &list);
+        TOrderBookContainerPro* box = frame.Container();
+        for (const char* key : buttons)
+            box->Button(QString::fromLatin1(key))->show();
+        box->gbCancelAll->show();
+        box->MulSortBtn->show();
+        frame.resize(2400, 700);
+        frame.show();
+        const bool english = language == 1;
+        for (int page = 0; page < box->GetViewCount(); ++page) {
+            box->ViewList->setCurrentIndex(page);
+            box->ViewListChange();
+            frame.grab();
+            EXPECT_EQ(kx2test::captionFaults(&frame, english).join("; ").toStdString(), "") << page;
+            TOrderBookFlyTreeView* view = box->GetView(page);
+            QStringList left;
+            for (const QString& id : view->GetColumnCatalog())
+                if (!english && view->GetColumnCaption(id).contains(QRegularExpression("[A-Za-z]{2,}")))
+                    left << view->GetColumnCaption(id);
+            EXPECT_EQ(left.join("; ").toStdString(), "");
+            for (int c = 0; c < view->OrderGrid->ColCount(); ++c) {
+                const rt::TTreeGridColumn& column = view->OrderGrid->Column(c);
+                EXPECT_LE(QFontMetrics(column.TitleFont.value_or(view->OrderGrid->font())).horizontalAdvance(column.Caption), column.Width)
+                    << column.Caption.toStdString();
+            }
+        }
+        // Each script its own: the traditional text is not the simplified one.
+        const char* inactivateAll[] = {"INAC ALL", "全部暫停", "全部暂停"};
+        EXPECT_EQ(box->Button("INAC ALL")->text(), QString::fromUtf8(inactivateAll[language - 1]));
+    }
 }
 
 }  // namespace

@@ -203,6 +203,63 @@ TEST_F(DeskDemoTest, AQuoteWhoseCodeWasTypedIsTitledAndSavedByThatCode) {
     EXPECT_TRUE(seen[4].contains("00700")) << seen[4].toStdString();
 }
 
+// A quote dragged to the left edge and squeezed there keeps its grids whole: the dock cannot
+// become narrower than the quote needs, so the ask side is never cut.
+TEST_F(DeskDemoTest, AQuoteDockedAtTheLeftEdgeKeepsItsAskSideWhole) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    int state = 0;
+    QString fault = QStringLiteral("the quote never showed its ask");
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded())
+            return false;
+        TFormChild* host = nullptr;
+        for (TFormChild* h : form->HostWindows())
+            if (qobject_cast<TKx2AMSPriceFrm*>(h->Frame()))
+                host = h;
+        if (!host || !host->DockClient())
+            return false;
+        auto* view = static_cast<TKx2AMSPriceFrm*>(host->Frame());
+        auto* ask = view->findChild<rt::TStringGrid*>(QStringLiteral("RightPriceGrid"));
+        if (!ask)
+            return false;
+        if (state == 0) {
+            bool shown = false;  // the quote's last column holds the ask side's figures
+            for (int row = 0; row < ask->RowCount() && !shown; ++row)
+                shown = !ask->Cells(ask->ColCount() - 1, row).trimmed().isEmpty();
+            if (!shown)
+                return false;
+            host->DockClient()->DockIntoPanel(0, false);
+            state = 1;
+            return false;
+        }
+        QDockWidget* dock = host->DockClient()->DockWidget();
+        if (state == 1) {
+            form->resizeDocks({dock}, {60}, Qt::Horizontal);
+            state = 2;
+            return false;
+        }
+        const int right = ask->mapTo(dock, QPoint(ask->GridWidth(), 0)).x();
+        if (form->dockWidgetArea(dock) != Qt::LeftDockWidgetArea)
+            fault = QStringLiteral("the quote is not docked at the left edge");
+        else
+            fault = right <= dock->width()
+                    ? QString()
+                    : QStringLiteral("ask side ends at %1, the dock at %2").arg(right).arg(dock->width());
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+}
+
 // A code the price server does not know is said so where the quote tells its news, and the
 // title no longer names the code shown before.
 TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAQuoteIsSaidToBeUnknown) {

@@ -1,9 +1,23 @@
 #include "OpenCloseSelect.h"
 
 #include "EntrySettings.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
 #include "rtStringList.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// The choices read the user's language each time the list is filled: the exchange list
+// refills it on every symbol change, after a language switch too. Their texts have ids of
+// their own, as "Close" of a position is not the "Close" of a window.
+QString choiceText(const char* english) {
+    return TResourceMan::GetInstance().GetOwnCaption(
+        "OpenClose", english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
+
+}  // namespace
 
 TOpenCloseSelect::TOpenCloseSelect(QWidget* owner) : Fennick::TColorCombobox(owner) {
     for (const QString& market :
@@ -28,9 +42,9 @@ void TOpenCloseSelect::SetLabelMode(int mode) {
     const bool blocked = blockSignals(true);
     clear();
     if (m_labelMode == 0)
-        addItem(tr("Not Specify"));
-    addItem(tr("Open"));
-    addItem(tr("Close"));
+        addItem(choiceText("Not Specify"));
+    addItem(choiceText("Open"));
+    addItem(choiceText("Close"));
     setCurrentIndex(index >= 0 && index < count() ? index : 0);
     blockSignals(blocked);
 }
@@ -42,11 +56,11 @@ void TOpenCloseSelect::SetExchange(const QString& exchange) {
     const bool blocked = blockSignals(true);
     clear();
     if (m_labelMode == 0)
-        addOnce(tr("Not Specify"));
-    addOnce(tr("Open"));
-    addOnce(tr("Close"));
+        addOnce(choiceText("Not Specify"));
+    addOnce(choiceText("Open"));
+    addOnce(choiceText("Close"));
     if (!exchange.isEmpty() && m_closeTodayMarkets.contains(exchange))
-        addOnce(tr("Close Today"));
+        addOnce(choiceText("Close Today"));
     setCurrentIndex(index >= 0 && index < count() ? index : 0);
     blockSignals(blocked);
 }

@@ -5,6 +5,7 @@
 #include "Kx2Utils.h"
 #include "RecordServices.h"
 #include "RejectReason.h"
+#include "ResourceMan.h"
 #include "MsgForm.h"
 #include "UserConfigMgr.h"
 #include "rtColor.h"
@@ -21,6 +22,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The form's captions in the user's language; their ids are the form's own, as the order
+// book's "APPROVE" and "REJECT" buttons are written in capitals.
+QString captionText(const char* english) {
+    return TResourceMan::GetInstance().GetOwnCaption(
+        "Approval", english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
 
 TElHashList* requestsOf(const TzubOrder* order) {
     TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
@@ -171,14 +179,14 @@ TMultipleApprForm::TMultipleApprForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MultipleApprForm"));
     setWindowTitle(QStringLiteral("MultipleApprForm"));
     auto* layout = new QVBoxLayout(this);
-    lblOrderNo = new QLabel(QStringLiteral("Order No: "), this);
+    lblOrderNo = new QLabel(captionText("Order No:") + u' ', this);
     lblOrderNo->setObjectName(QStringLiteral("lblOrderNo"));
     layout->addWidget(lblOrderNo);
     pCap = new QFrame(this);
     pCap->setObjectName(QStringLiteral("pCap"));
     auto* cap = new QHBoxLayout(pCap);
-    lblErrMsg = new QLabel(QStringLiteral("Error Message"), pCap);
-    lblReason = new QLabel(QStringLiteral("Approval Reason"), pCap);
+    lblErrMsg = new QLabel(captionText("Error Message"), pCap);
+    lblReason = new QLabel(captionText("Approval Reason"), pCap);
     cap->addWidget(lblErrMsg, 1);
     cap->addWidget(lblReason, 1);
     layout->addWidget(pCap);
@@ -224,7 +232,7 @@ void TMultipleApprForm::InitializeUI() {
     if (!m_order)
         return;
     btnOK->setEnabled(false);
-    lblOrderNo->setText(QStringLiteral("Order No: ") + m_order->zubOrderNo);
+    lblOrderNo->setText(captionText("Order No:") + u' ' + m_order->zubOrderNo);
     QFont bold = lblOrderNo->font();
     bold.setBold(true);
     bold.setPointSize(12);
@@ -232,12 +240,11 @@ void TMultipleApprForm::InitializeUI() {
     QFont okFont = btnOK->font();
     okFont.setBold(true);
     btnOK->setFont(okFont);
-    lblErrMsg->setText(QStringLiteral("Error Message"));
+    lblErrMsg->setText(captionText("Error Message"));
     const bool approve = Mode == 1;
-    lblReason->setText(approve ? QStringLiteral("Approval Reason")
-                               : QStringLiteral("Reject Reason"));
-    btnOK->setText(approve ? QStringLiteral("Approve") : QStringLiteral("Reject"));
-    setWindowTitle(approve ? QStringLiteral("Approve") : QStringLiteral("Reject"));
+    lblReason->setText(approve ? captionText("Approval Reason") : captionText("Reject Reason"));
+    btnOK->setText(approve ? captionText("Approve") : captionText("Reject"));
+    setWindowTitle(approve ? captionText("Approve") : captionText("Reject"));
     TElHashList* requests = requestsOf(m_order);
     if (!requests || requests->Count() == 0)
         return;

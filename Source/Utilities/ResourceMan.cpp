@@ -173,6 +173,12 @@ QString TResourceMan::GetResourceString(const QString& id, int language) const {
     return text.isEmpty() ? id : text;
 }
 
+QString TResourceMan::GetOwnCaption(const char* owner, const char* english, int language) const {
+    const QString text = GetString(QStringLiteral("ResourceStrings"),
+                                   QLatin1String(owner) + u' ' + QLatin1String(english), language);
+    return text.isEmpty() ? QString::fromLatin1(english) : text;
+}
+
 QString TResourceMan::GetSSMITSString(int number, int language) const {
     return GetString("ErrorCode", QStringLiteral("SSMITSERR_%1").arg(number), language);
 }

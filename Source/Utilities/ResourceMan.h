@@ -42,6 +42,9 @@ public:
     QString GetErrorString(const QString& id, int language) const;
     QString GetPasswordError(int kind, const QString& id, int language) const;
     QString GetResourceString(const QString& id, int language) const;
+    // A fixed caption whose id is its owner's name and its English text ("OpenClose Close"),
+    // where the bare English text is another caption's id; the English text when missing.
+    QString GetOwnCaption(const char* owner, const char* english, int language) const;
     QString GetSSMITSString(int number, int language) const;
     QString GetStatusString(const QString& id, const QString& subGroup, int language) const;
 

@@ -10,20 +10,26 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "LanguageControl.h"
+#include "MultipleApprForm.h"
+#include "OpenCloseSelect.h"
 #include "PropertySetting.h"
 #include "ProxySetting.h"
 #include "ResourceMan.h"
+#include "SessionLanguage.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
 #include "rtLanguageModule.h"
 #include "zubBroker.h"
 #include "zubIni.h"
+#include "zubOrder.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -168,6 +174,91 @@ TEST_F(LanguageModulesTest, AWindowMadeAfterTheSwitchReadsItsTextsFromTheModule)
     EXPECT_EQ(proxy.lbProxyHost->text(), "Host");
     control.ChangeLanguage(2, false);  // from the main window: the dialog keeps its texts
     EXPECT_EQ(d.Label2->text(), "Password");
+}
+
+// The tickets' open/close choice, the Order menu items of the floating, generic, global and
+// group tickets and the multiple-approval form in each language: nothing English left in
+// Chinese, no glyph missing, nothing cut, and each script its own.
+TEST_F(LanguageModulesTest, OpenCloseChoiceTicketMenuItemsAndApprovalFormFollowTheLanguage) {
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    struct Case {
+        int language;
+        const char* closeToday;
+        const char* globalTicket;
+        const char* rejectReason;
+    } cases[] = {{2, "平今倉", "環球買賣盤", "拒絕原因"},
+                 {3, "平今仓", "环球买卖盘", "拒绝原因"},
+                 {1, "Close Today", "Enter Global Order", "Reject Reason"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const bool inEnglish = c.language == 1;
+        control.ChangeLanguage(c.language, true);
+        kx2test::SessionLanguage session(c.language);
+
+        // Every choice, on a market that has "Close Today", drawn whole in the box's field.
+        QWidget host;
+        auto* choice = new TOpenCloseSelect(&host);
+        choice->SetExchange(QStringLiteral("SHFE"));
+        ASSERT_EQ(choice->count(), 4);
+        choice->resize(choice->sizeHint());
+        host.show();
+        for (int i = 0; i < choice->count(); ++i) {
+            choice->setCurrentIndex(i);
+            const QString text = choice->currentText();
+            QStyleOptionComboBox option;
+            option.initFrom(choice);
+            const QRect field = choice->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                QStyle::SC_ComboBoxEditField, choice);
+            if (!inEnglish)
+                EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+            EXPECT_TRUE(kx2test::everyGlyphDrawn(text, choice->font())) << text.toStdString();
+            EXPECT_LE(choice->fontMetrics().horizontalAdvance(text), field.width()) << text.toStdString();
+        }
+        EXPECT_EQ(choice->itemText(3), QString::fromUtf8(c.closeToday));
+        EXPECT_EQ(choice->Value(), 4);  // the code sent follows the place, not the text
+
+        // The menu items as the main window names them: the view's caption, then the module.
+        QStringList items;
+        for (const char* id : {"Enter Floating", "Enter Generic Order", "Enter Global Order", "Enter Group"}) {
+            const QString viewCaption =
+                TResourceMan::GetInstance().GetResourceString(QLatin1String(id), c.language);
+            for (const QString& text : {rt::moduleText(viewCaption), rt::moduleText(QLatin1String(id))}) {
+                items << text;
+                if (!inEnglish)
+                    EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+                EXPECT_TRUE(kx2test::everyGlyphDrawn(text, QFont())) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(items.at(4), QString::fromUtf8(c.globalTicket));
+        EXPECT_EQ(items.at(5), QString::fromUtf8(c.globalTicket));
+
+        // The multiple-approval form, approving and rejecting an order.
+        TzubOrder order;
+        order.zubOrderNo = QStringLiteral("1001");
+        TMultipleApprForm form;
+        form.SetApproveOrder(&order);
+        form.resize(420, 200);
+        form.show();
+        form.grab();
+        EXPECT_EQ(kx2test::captionFaults(&form, inEnglish).join("; ").toStdString(), "");
+        EXPECT_TRUE(form.lblOrderNo->text().endsWith(QStringLiteral(" 1001")));
+        form.SetRejectOrder(&order);
+        form.grab();
+        EXPECT_EQ(kx2test::captionFaults(&form, inEnglish).join("; ").toStdString(), "");
+        EXPECT_EQ(form.lblReason->text(), QString::fromUtf8(c.rejectReason));
+        if (!inEnglish)
+            EXPECT_FALSE(english.match(form.windowTitle()).hasMatch()) << form.windowTitle().toStdString();
+
+        // The basket approval and split-quantity forms, whose texts the module holds.
+        TBulkOrderApproveFm basket(nullptr, TBulkOrderApproveData{});
+        basket.show();
+        basket.grab();
+        EXPECT_EQ(kx2test::captionFaults(&basket, inEnglish).join("; ").toStdString(), "");
+        TSplitQtyZUBDlgbox split({300, 200}, 500, 100);
+        split.show();
+        split.grab();
+        EXPECT_EQ(kx2test::captionFaults(&split, inEnglish, {}, {split.labTotalQty}).join("; ").toStdString(), "");
+    }
 }
 
 }  // namespace

@@ -31,7 +31,11 @@
 #include "zubBodData.h"
 #include "zubLog.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -106,6 +110,8 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     frame->setSymbol(MarketViewSupport::defaultUnderlyer(frame->exch()));
     view->PositionColumnsEnabled = frame->EnablePosCol;
     view->listen();
+    view->updateFont();
+    view->updateColor();
     view->UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
     view->ResetCaption();
     return view;
@@ -141,6 +147,13 @@ void TKx2OptionsFrm::listen() {
             UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
         },
         TObjectRef(this)));
+    for (const QString& channel : {kx2cid::COLORUPDATE, kx2cid::FONTUPDATE})
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            channel,
+            [this, channel](TObjectRef, TObjectRef) {
+                channel == kx2cid::COLORUPDATE ? updateColor() : updateFont();
+            },
+            TObjectRef(this)));
     m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::SHOWORDER, [this](TObjectRef event, TObjectRef) { ShowOrderEntry(event); },
         TObjectRef(this)));
@@ -337,6 +350,109 @@ void TKx2OptionsFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol)
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(
         this, QStringLiteral("Option Calculator"),
         MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
+}
+
+namespace {
+
+// A row height that fits the font: 1.8 times its size, rounded up.
+int rowHeightFor(const QFont& font) {
+    const int size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+    return size > 0 ? int(std::ceil(size * 1.8)) : 0;
+}
+
+}  // namespace
+
+void TKx2OptionsFrm::updateColor() {
+    InitializeColor();
+    if (!m_frame)
+        return;
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    rt::TStringGrid* grid = prices->MultiPricing;
+    // The underlying's row keeps no colour of an earlier scheme.
+    if (grid->RowCount() > 1) {
+        grid->resetRowColor(1);
+        grid->setRowFontColor(1, DataColor);
+    }
+    m_frame->setColorScheme(scheme);
+    const auto has = [&](const char* key) {
+        return !scheme.isEmpty() && !store.GetStrValue(scheme, QLatin1String(key)).isEmpty();
+    };
+    const auto colour = [&](const char* key) {
+        return store.GetColorValue(scheme, QLatin1String(key));
+    };
+    const auto number = [&](const char* key) {
+        return rt::TColor(store.GetIntValue(scheme, QLatin1String(key), 0));
+    };
+
+    for (Fennick::TColorCombobox* box : {m_frame->cb_exchangelist, m_frame->ComboSymbol,
+                                         m_frame->MonthCombo}) {
+        applyFontColor(box, DataColor);
+        applyBackColor(box, NormalInputBackColor);
+        box->SetBorderColor(coBorderColor);
+        box->SetArrowColor(coArrowColor);
+    }
+    grid->setFontColor(DataColor);
+    prices->setBidColumnColor(colour("coBuyColorFground"));
+    prices->setAskColumnColor(colour("coSellColorFground"));
+    prices->setAlternateColor(colour("coAlerterBground"));
+    prices->setSecondaryColor(colour("SBColor"));
+    m_frame->setAlternateColor(colour("coAlerterBground"));
+    m_frame->setMonthStrikeBGColor(colour("coMonthStrikeBGColor"));
+    prices->setMonthStrikeBGColor(colour("coMonthStrikeBGColor"));
+    m_frame->setMonthStrikeFGColor(has("coMonthStrikeFGColor") ? colour("coMonthStrikeFGColor")
+                                                               : DataColor);
+    prices->BuyColor = colour("coBuyColorBground");
+    prices->SellColor = colour("coSellColorBground");
+    m_frame->setBuyColor(prices->BuyColor);
+    m_frame->setSellColor(prices->SellColor);
+    grid->setSelectedColor(colour("coSelectedBground"));
+    grid->setFixedColor(TitleBackColor);
+    grid->setRowColor(0, TitleBackColor);
+    grid->setRowFontColor(0, TitleFontColor);
+    applyBackColor(this, BackColor);
+    applyBackColor(m_frame, BackColor);
+    applyBackColor(m_frame->Panel1, BackColor);
+    for (QLabel* label : {m_frame->lexch, m_frame->lsym, m_frame->lmon, m_frame->LabelCall,
+                          m_frame->LabelPut})
+        applyFontColor(label, LabelFontColor);
+    applyFontColor(m_frame->quote, ButtonFontColor);
+    applyBackColor(m_frame->quote, ButtonBackColor);
+    prices->UpColor = number("coUpColor");
+    prices->DownColor = number("coDownColor");
+    prices->EqualColor = number("coEqualColor");
+    if (grid->RowCount() > 1 && has("coStockFutureRowBground"))
+        grid->setRowColor(1, colour("coStockFutureRowBground"));
+    prices->SetBidSizeColumnColor(has("coBidSizeFontColor") ? colour("coBidSizeFontColor")
+                                                            : colour("coBuyColorFground"));
+    prices->SetAskSizeColumnColor(has("coAskSizeFontColor") ? colour("coAskSizeFontColor")
+                                                            : colour("coSellColorFground"));
+    prices->setColumnColor();
+    grid->update();
+}
+
+void TKx2OptionsFrm::updateFont() {
+    InitializeFont();
+    if (!m_frame)
+        return;
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    rt::TStringGrid* grid = prices->MultiPricing;
+    m_frame->setTextFont(DataFont);
+    for (QWidget* box : {static_cast<QWidget*>(m_frame->cb_exchangelist),
+                         static_cast<QWidget*>(m_frame->ComboSymbol),
+                         static_cast<QWidget*>(m_frame->MonthCombo)})
+        box->setFont(DataFont);
+    if (const int height = rowHeightFor(DataFont))
+        grid->setDefaultRowHeight(height);
+    for (QLabel* label : {m_frame->lexch, m_frame->lsym, m_frame->lmon})
+        label->setFont(LabelFont);
+    for (QLabel* label : {m_frame->LabelCall, m_frame->LabelPut})
+        label->setFont(TitleFont);
+    prices->setFixedFont(TitleFont);
+    grid->setRowFont(0, TitleFont);
+    if (const int height = rowHeightFor(TitleFont))
+        grid->setRowHeights(0, height);
 }
 
 QByteArray TKx2OptionsFrm::GetLayoutData() {

@@ -53,6 +53,8 @@ public:
     void HandlePopupPriceDepth();
     void HandlePopupChart(const QString& chartType);
     void MenuShowCabrosyulatorClick(QObject* sender, const QString& symbol);
+    void updateColor();
+    void updateFont();
 
     bool PositionColumnsEnabled = false;
     bool NoGreeks = true;

@@ -13,6 +13,7 @@
 #include "PositionDataClass.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
+#include "colList.h"
 #include "derivativeSymbol.h"
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
@@ -203,16 +204,20 @@ void TKx2OptionsFrm::handleShowHideBtn() {
     ResetCaption();
 }
 
+void TKx2OptionsFrm::readShownInput(const rt::TStringList& pairs) {
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) < 0)
+        return;
+    bool ok = false;
+    ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
+    if (!ok)
+        ShowState = 0;
+    handleShowHideBtn();
+}
+
 void TKx2OptionsFrm::SetupParam(const QStringList& params) {
     rt::TStringList pairs;
     pairs.SetCommaText(params.value(0));
-    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0) {
-        bool ok = false;
-        ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
-        if (!ok)
-            ShowState = 0;
-        handleShowHideBtn();
-    }
+    readShownInput(pairs);
     if (pairs.IndexOfName(QStringLiteral("ShowHideEnterOrderBtn")) >= 0)
         PopUpOrderState = pairs.Values(QStringLiteral("ShowHideEnterOrderBtn")).toInt();
 }
@@ -456,10 +461,61 @@ void TKx2OptionsFrm::updateFont() {
 }
 
 QByteArray TKx2OptionsFrm::GetLayoutData() {
-    return m_frame ? GetBytes(m_frame->getFormData()) : QByteArray();
+    if (!m_frame)
+        return {};
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("IsShownInput=") + QString::number(ShowState));
+    pairs.Add(QStringLiteral("Font=") +
+              GetFontString(m_frame->getTextFont(), prices->MultiPricing->FontColor()));
+    pairs.Add(QStringLiteral("TitleFont=") + GetFontString(prices->getFixedFont(), TitleFontColor));
+    if (TcolList* set = prices->getColList())
+        pairs.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
+    pairs.Add(QStringLiteral("FormData=") + m_frame->getFormData());
+    const auto number = [](rt::TColor c) { return QString::number(qint32(c)); };
+    pairs.Add(QStringLiteral("Colors=") +
+              rt::joinCommaText({m_frame->getColorScheme(), number(DataColor),
+                                 number(prices->BidColumnColor()), number(prices->AskColumnColor()),
+                                 number(prices->BuyColor), number(prices->SecondaryColor()),
+                                 number(prices->AlternateColor())}));
+    pairs.Add(QStringLiteral("ShowHideEnterOrderBtn=") + QString::number(PopUpOrderState));
+    return GetBytes(pairs.CommaText());
 }
 
 void TKx2OptionsFrm::SetLayoutData(const QByteArray& data) {
-    if (m_frame && !data.isEmpty())
-        m_frame->setFormData(GetString(data));
+    if (!m_frame || data.isEmpty())
+        return;
+    const QString text = GetString(data);
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    // An older layout holds the matrix's form data alone.
+    if (pairs.IndexOfName(QStringLiteral("FormData")) < 0 &&
+        pairs.IndexOfName(QStringLiteral("IsShownInput")) < 0) {
+        m_frame->setFormData(text);
+        return;
+    }
+    readShownInput(pairs);
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    // A saved font brings its face and size; the colours stay those of the scheme.
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        m_frame->setTextFont(GetFontFromString(font));
+    if (const QString font = pairs.Values(QStringLiteral("TitleFont")); !font.isEmpty())
+        prices->setFixedFont(GetFontFromString(font));
+    if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
+        m_frame->SetLoadColWidth(true);
+        TcolList columns;
+        columns.ReadObjectsFromString(set);
+        if (!PositionColumnsEnabled)
+            for (int i = columns.getCount() - 1; i >= 0; --i)
+                if (columns.getColInfo(i)->attr == 9999)
+                    columns.deleteColInfo(i);
+        if (columns.getCount() > 0)
+            m_frame->setColList(&columns);
+    }
+    if (pairs.IndexOfName(QStringLiteral("FormData")) >= 0) {
+        m_frame->setFormData(pairs.Values(QStringLiteral("FormData")));
+        ResetCaption();
+    }
+    if (pairs.IndexOfName(QStringLiteral("ShowHideEnterOrderBtn")) >= 0)
+        PopUpOrderState = pairs.Values(QStringLiteral("ShowHideEnterOrderBtn")).toInt();
 }

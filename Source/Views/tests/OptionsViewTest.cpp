@@ -2,6 +2,7 @@
 // ticket for a price double-clicked in its own matrix.
 
 #include "FennickSet.h"
+#include "Kx2Utils.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -9,6 +10,7 @@
 #include "MarketTestSupport.h"
 #include "MultiPriceOptionsFrame.h"
 #include "OptionsPriceFr.h"
+#include "colList.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
 #include "rtStringList.h"
@@ -189,4 +191,51 @@ TEST_F(OptionsView, ColoursAndFontsFollowThePreferences) {
     EXPECT_EQ(grid->DefaultRowHeight(), 15);
     EXPECT_EQ(grid->RowHeights(0), 13);
     EXPECT_EQ(frame->ComboSymbol->font().pointSize(), 8);
+}
+
+// The layout brings back the fonts, columns, states and matrix form of a view; an older
+// layout of the matrix form alone still opens.
+TEST_F(OptionsView, LayoutKeepsFontsColumnsAndStates) {
+    open({{"EnablePosCol", "Y"}});
+    TMultiPriceOptionsFrame* frame = view->Frame();
+    QFont data("Serif");
+    data.setPointSize(14);
+    QFont title("Sans");
+    title.setPointSize(11);
+    title.setBold(true);
+    frame->setTextFont(data);
+    frame->OptionsPriceFr->setFixedFont(title);
+    const int columns = frame->OptionsPriceFr->getColList()->getCount();
+    view->SetupParam({"IsShownInput=0,ShowHideEnterOrderBtn=1"});
+    const QByteArray layout = view->GetLayoutData();
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(layout));
+    for (const char* key : {"IsShownInput", "Font", "TitleFont", "ColList", "FormData", "Colors",
+                            "ShowHideEnterOrderBtn"})
+        EXPECT_GE(pairs.IndexOfName(QLatin1String(key)), 0) << key;
+
+    open({{"EnablePosCol", "Y"}});
+    view->SetLayoutData(layout);
+    frame = view->Frame();
+    EXPECT_EQ(frame->getTextFont().family(), "Serif");
+    EXPECT_EQ(frame->getTextFont().pointSize(), 14);
+    EXPECT_EQ(frame->OptionsPriceFr->getFixedFont().family(), "Sans");
+    EXPECT_TRUE(frame->OptionsPriceFr->getFixedFont().bold());
+    EXPECT_EQ(frame->OptionsPriceFr->getColList()->getCount(), columns);
+    EXPECT_EQ(view->ShowState, 0);
+    EXPECT_EQ(view->PopUpOrderState, 1);
+
+    // Without position columns the saved position columns are left out.
+    int positions = 0;
+    for (int i = 0; i < columns; ++i)
+        positions += frame->OptionsPriceFr->getColList()->getColInfo(i)->attr == 9999;
+    ASSERT_EQ(positions, 2);
+    open({{"EnablePosCol", "N"}});
+    view->SetLayoutData(layout);
+    EXPECT_EQ(view->Frame()->OptionsPriceFr->getColList()->getCount(), columns - 2);
+
+    // A layout of the matrix form alone.
+    open({});
+    view->SetLayoutData(GetBytes(rt::joinCommaText({"HHI,HKFE", "FrmData="})));
+    EXPECT_EQ(view->Frame()->Symbol(), "HHI");
 }

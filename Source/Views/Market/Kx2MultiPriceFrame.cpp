@@ -248,6 +248,7 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
                                                  bool active) {
         view->PageControl1DrawTab(p, index, r, active);
     };
+    pages->OwnerDrawTabBar()->setButtonStyle(true);
     view->PageControl1 = pages;
     view->PageControl1->setObjectName(QStringLiteral("PageControl1"));
     view->PageControl1->setDocumentMode(true);

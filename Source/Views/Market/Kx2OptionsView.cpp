@@ -13,6 +13,7 @@
 #include "PositionDataClass.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
+#include "colList.h"
 #include "derivativeSymbol.h"
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
@@ -31,7 +32,11 @@
 #include "zubBodData.h"
 #include "zubLog.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -106,6 +111,8 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     frame->setSymbol(MarketViewSupport::defaultUnderlyer(frame->exch()));
     view->PositionColumnsEnabled = frame->EnablePosCol;
     view->listen();
+    view->updateFont();
+    view->updateColor();
     view->UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
     view->ResetCaption();
     return view;
@@ -141,6 +148,13 @@ void TKx2OptionsFrm::listen() {
             UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
         },
         TObjectRef(this)));
+    for (const QString& channel : {kx2cid::COLORUPDATE, kx2cid::FONTUPDATE})
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            channel,
+            [this, channel](TObjectRef, TObjectRef) {
+                channel == kx2cid::COLORUPDATE ? updateColor() : updateFont();
+            },
+            TObjectRef(this)));
     m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::SHOWORDER, [this](TObjectRef event, TObjectRef) { ShowOrderEntry(event); },
         TObjectRef(this)));
@@ -190,16 +204,20 @@ void TKx2OptionsFrm::handleShowHideBtn() {
     ResetCaption();
 }
 
+void TKx2OptionsFrm::readShownInput(const rt::TStringList& pairs) {
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) < 0)
+        return;
+    bool ok = false;
+    ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
+    if (!ok)
+        ShowState = 0;
+    handleShowHideBtn();
+}
+
 void TKx2OptionsFrm::SetupParam(const QStringList& params) {
     rt::TStringList pairs;
     pairs.SetCommaText(params.value(0));
-    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0) {
-        bool ok = false;
-        ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
-        if (!ok)
-            ShowState = 0;
-        handleShowHideBtn();
-    }
+    readShownInput(pairs);
     if (pairs.IndexOfName(QStringLiteral("ShowHideEnterOrderBtn")) >= 0)
         PopUpOrderState = pairs.Values(QStringLiteral("ShowHideEnterOrderBtn")).toInt();
 }
@@ -339,11 +357,165 @@ void TKx2OptionsFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol)
         MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
 }
 
+namespace {
+
+// A row height that fits the font: 1.8 times its size, rounded up.
+int rowHeightFor(const QFont& font) {
+    const int size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+    return size > 0 ? int(std::ceil(size * 1.8)) : 0;
+}
+
+}  // namespace
+
+void TKx2OptionsFrm::updateColor() {
+    InitializeColor();
+    if (!m_frame)
+        return;
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    rt::TStringGrid* grid = prices->MultiPricing;
+    // The underlying's row keeps no colour of an earlier scheme.
+    if (grid->RowCount() > 1) {
+        grid->resetRowColor(1);
+        grid->setRowFontColor(1, DataColor);
+    }
+    m_frame->setColorScheme(scheme);
+    const auto has = [&](const char* key) {
+        return !scheme.isEmpty() && !store.GetStrValue(scheme, QLatin1String(key)).isEmpty();
+    };
+    const auto colour = [&](const char* key) {
+        return store.GetColorValue(scheme, QLatin1String(key));
+    };
+    const auto number = [&](const char* key) {
+        return rt::TColor(store.GetIntValue(scheme, QLatin1String(key), 0));
+    };
+
+    for (Fennick::TColorCombobox* box : {m_frame->cb_exchangelist, m_frame->ComboSymbol,
+                                         m_frame->MonthCombo}) {
+        applyFontColor(box, DataColor);
+        applyBackColor(box, NormalInputBackColor);
+        box->SetBorderColor(coBorderColor);
+        box->SetArrowColor(coArrowColor);
+    }
+    grid->setFontColor(DataColor);
+    prices->setBidColumnColor(colour("coBuyColorFground"));
+    prices->setAskColumnColor(colour("coSellColorFground"));
+    prices->setAlternateColor(colour("coAlerterBground"));
+    prices->setSecondaryColor(colour("SBColor"));
+    m_frame->setAlternateColor(colour("coAlerterBground"));
+    m_frame->setMonthStrikeBGColor(colour("coMonthStrikeBGColor"));
+    prices->setMonthStrikeBGColor(colour("coMonthStrikeBGColor"));
+    m_frame->setMonthStrikeFGColor(has("coMonthStrikeFGColor") ? colour("coMonthStrikeFGColor")
+                                                               : DataColor);
+    prices->BuyColor = colour("coBuyColorBground");
+    prices->SellColor = colour("coSellColorBground");
+    m_frame->setBuyColor(prices->BuyColor);
+    m_frame->setSellColor(prices->SellColor);
+    grid->setSelectedColor(colour("coSelectedBground"));
+    grid->setFixedColor(TitleBackColor);
+    grid->setRowColor(0, TitleBackColor);
+    grid->setRowFontColor(0, TitleFontColor);
+    applyBackColor(this, BackColor);
+    applyBackColor(m_frame, BackColor);
+    applyBackColor(m_frame->Panel1, BackColor);
+    for (QLabel* label : {m_frame->lexch, m_frame->lsym, m_frame->lmon, m_frame->LabelCall,
+                          m_frame->LabelPut})
+        applyFontColor(label, LabelFontColor);
+    applyFontColor(m_frame->quote, ButtonFontColor);
+    applyBackColor(m_frame->quote, ButtonBackColor);
+    prices->UpColor = number("coUpColor");
+    prices->DownColor = number("coDownColor");
+    prices->EqualColor = number("coEqualColor");
+    if (grid->RowCount() > 1 && has("coStockFutureRowBground"))
+        grid->setRowColor(1, colour("coStockFutureRowBground"));
+    prices->SetBidSizeColumnColor(has("coBidSizeFontColor") ? colour("coBidSizeFontColor")
+                                                            : colour("coBuyColorFground"));
+    prices->SetAskSizeColumnColor(has("coAskSizeFontColor") ? colour("coAskSizeFontColor")
+                                                            : colour("coSellColorFground"));
+    prices->setColumnColor();
+    grid->update();
+}
+
+void TKx2OptionsFrm::updateFont() {
+    InitializeFont();
+    if (!m_frame)
+        return;
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    rt::TStringGrid* grid = prices->MultiPricing;
+    m_frame->setTextFont(DataFont);
+    for (QWidget* box : {static_cast<QWidget*>(m_frame->cb_exchangelist),
+                         static_cast<QWidget*>(m_frame->ComboSymbol),
+                         static_cast<QWidget*>(m_frame->MonthCombo)})
+        box->setFont(DataFont);
+    if (const int height = rowHeightFor(DataFont))
+        grid->setDefaultRowHeight(height);
+    for (QLabel* label : {m_frame->lexch, m_frame->lsym, m_frame->lmon})
+        label->setFont(LabelFont);
+    for (QLabel* label : {m_frame->LabelCall, m_frame->LabelPut})
+        label->setFont(TitleFont);
+    prices->setFixedFont(TitleFont);
+    grid->setRowFont(0, TitleFont);
+    if (const int height = rowHeightFor(TitleFont))
+        grid->setRowHeights(0, height);
+}
+
 QByteArray TKx2OptionsFrm::GetLayoutData() {
-    return m_frame ? GetBytes(m_frame->getFormData()) : QByteArray();
+    if (!m_frame)
+        return {};
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("IsShownInput=") + QString::number(ShowState));
+    pairs.Add(QStringLiteral("Font=") +
+              GetFontString(m_frame->getTextFont(), prices->MultiPricing->FontColor()));
+    pairs.Add(QStringLiteral("TitleFont=") + GetFontString(prices->getFixedFont(), TitleFontColor));
+    if (TcolList* set = prices->getColList())
+        pairs.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
+    pairs.Add(QStringLiteral("FormData=") + m_frame->getFormData());
+    const auto number = [](rt::TColor c) { return QString::number(qint32(c)); };
+    pairs.Add(QStringLiteral("Colors=") +
+              rt::joinCommaText({m_frame->getColorScheme(), number(DataColor),
+                                 number(prices->BidColumnColor()), number(prices->AskColumnColor()),
+                                 number(prices->BuyColor), number(prices->SecondaryColor()),
+                                 number(prices->AlternateColor())}));
+    pairs.Add(QStringLiteral("ShowHideEnterOrderBtn=") + QString::number(PopUpOrderState));
+    return GetBytes(pairs.CommaText());
 }
 
 void TKx2OptionsFrm::SetLayoutData(const QByteArray& data) {
-    if (m_frame && !data.isEmpty())
-        m_frame->setFormData(GetString(data));
+    if (!m_frame || data.isEmpty())
+        return;
+    const QString text = GetString(data);
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    // An older layout holds the matrix's form data alone.
+    if (pairs.IndexOfName(QStringLiteral("FormData")) < 0 &&
+        pairs.IndexOfName(QStringLiteral("IsShownInput")) < 0) {
+        m_frame->setFormData(text);
+        return;
+    }
+    readShownInput(pairs);
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    // A saved font brings its face and size; the colours stay those of the scheme.
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        m_frame->setTextFont(GetFontFromString(font));
+    if (const QString font = pairs.Values(QStringLiteral("TitleFont")); !font.isEmpty())
+        prices->setFixedFont(GetFontFromString(font));
+    if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
+        m_frame->SetLoadColWidth(true);
+        TcolList columns;
+        columns.ReadObjectsFromString(set);
+        if (!PositionColumnsEnabled)
+            for (int i = columns.getCount() - 1; i >= 0; --i)
+                if (columns.getColInfo(i)->attr == 9999)
+                    columns.deleteColInfo(i);
+        if (columns.getCount() > 0)
+            m_frame->setColList(&columns);
+    }
+    if (pairs.IndexOfName(QStringLiteral("FormData")) >= 0) {
+        m_frame->setFormData(pairs.Values(QStringLiteral("FormData")));
+        ResetCaption();
+    }
+    if (pairs.IndexOfName(QStringLiteral("ShowHideEnterOrderBtn")) >= 0)
+        PopUpOrderState = pairs.Values(QStringLiteral("ShowHideEnterOrderBtn")).toInt();
 }

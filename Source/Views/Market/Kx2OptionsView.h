@@ -8,6 +8,9 @@
 class TMultiPriceOptionsFrame;
 class TOptionData;
 class TZubButton;
+namespace rt {
+class TStringList;
+}
 
 // The options view ("Options", Market menu): the option matrix of one underlyer and month on
 // the futures exchange. Its layout bytes keep the matrix's form data. The position columns,
@@ -53,6 +56,8 @@ public:
     void HandlePopupPriceDepth();
     void HandlePopupChart(const QString& chartType);
     void MenuShowCabrosyulatorClick(QObject* sender, const QString& symbol);
+    void updateColor();
+    void updateFont();
 
     bool PositionColumnsEnabled = false;
     bool NoGreeks = true;
@@ -61,6 +66,7 @@ public:
 
 private:
     void listen();
+    void readShownInput(const rt::TStringList& pairs);
     QString underlyer() const;
 
     TMultiPriceOptionsFrame* m_frame = nullptr;

@@ -11,6 +11,7 @@
 #include "rtColor.h"
 #include "rtDialogs.h"
 #include "rtStringList.h"
+#include "rtTabBar.h"
 
 #include <QMimeData>
 #include <QTabBar>
@@ -188,10 +189,10 @@ TEST_F(Palette, TabsArePaintedInTheSchemesTabColours) {
     view->coTabColor = 0x00FF00;        // green
     view->TitleFontColor = 0xFF0000;    // blue
     view->PageControl1->setCurrentIndex(1);
-    QTabBar* bar = view->PageControl1->tabBar();
+    auto* bar = static_cast<rt::TOwnerDrawTabBar*>(view->PageControl1->tabBar());
     const QImage image = bar->grab().toImage();
     const auto at = [&](int tab, int dx, int dy) {
-        const QRect r = bar->tabRect(tab);
+        const QRect r = bar->buttonRect(tab);
         return QColor(image.pixel(r.right() - dx, r.bottom() - dy));
     };
     EXPECT_EQ(at(1, 1, 1), rt::toQColor(view->coActiveTabColor));
@@ -203,6 +204,19 @@ TEST_F(Palette, TabsArePaintedInTheSchemesTabColours) {
         for (int y = caption.top(); y < caption.bottom() && !written; ++y)
             written = QColor(image.pixel(x, y)) == rt::toQColor(view->TitleFontColor);
     EXPECT_TRUE(written);
+
+    // The tabs are buttons of the style's own size, set apart by a gap left unpainted.
+    const QColor base =
+        QColor(image.pixel(bar->tabRect(0).right() - 1, bar->tabRect(0).center().y()));
+    EXPECT_NE(base, rt::toQColor(view->coTabColor));
+    EXPECT_NE(base, rt::toQColor(view->coActiveTabColor));
+    QTabBar plain;
+    plain.setDocumentMode(true);
+    plain.setExpanding(false);
+    plain.setFont(bar->font());
+    plain.addTab(view->PageControl1->tabText(0));
+    plain.adjustSize();
+    EXPECT_EQ(bar->buttonRect(0).size(), plain.tabRect(0).size());
 }
 
 TEST_F(Palette, UserTabsTakeTheLowestFreeNumberAndComeBackWithTheLayout) {

@@ -2,17 +2,21 @@
 // ticket for a price double-clicked in its own matrix.
 
 #include "FennickSet.h"
+#include "Kx2Utils.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OptionsView.h"
 #include "MarketTestSupport.h"
 #include "MultiPriceOptionsFrame.h"
+#include "OptionsPriceFr.h"
+#include "colList.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
 #include "rtStringList.h"
 #include "zubOrder.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,3 +114,128 @@ TEST_F(OptionsView, OnlyAPriceOfItsOwnMatrixPopsUpTheTicketAndOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+QString pixelOf(QWidget* widget, QPoint at) {
+    return widget->grab().toImage().pixelColor(at).name();
+}
+
+void storeScheme(const char* name, std::initializer_list<std::pair<const char*, const char*>> keys) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    for (const auto& [key, value] : keys)
+        config.StoreIniValue(QLatin1String(name), QLatin1String(key), QLatin1String(value));
+}
+
+}  // namespace
+
+// The matrix, its selectors and labels are drawn in the scheme and fonts of the preferences,
+// from the first paint and again after each preference change.
+TEST_F(OptionsView, ColoursAndFontsFollowThePreferences) {
+    storeScheme("Deep", {{"BackColor", "$00102030"},
+                         {"TitleBackColor", "$00004000"},
+                         {"TitleFontColor", "$00FFFFFF"},
+                         {"DataColor", "$0000FFFF"},
+                         {"LabelFontColor", "$000000FF"},
+                         {"NormalInputBackColor", "$00202020"},
+                         {"coBuyColorBground", "$00800000"},
+                         {"coSellColorBground", "$00000080"},
+                         {"coBuyColorFground", "$00FF0000"},
+                         {"coSellColorFground", "$000000FF"},
+                         {"coStockFutureRowBground", "$00404040"}});
+    storeScheme("Plain", {{"BackColor", "$00F0F0F0"},
+                          {"TitleBackColor", "$00C0C0C0"},
+                          {"coBuyColorBground", "$0000C000"},
+                          {"coBuyColorFground", "$00123456"}});
+    storeScheme("Big", {{"DataFont", "Sans,0,15"}, {"TitleFont", "Sans,1,12"},
+                        {"LabelFont", "Serif,2,9"}});
+    storeScheme("Small", {{"DataFont", "Sans,0,8"}, {"TitleFont", "Sans,0,7"}});
+    open({{"Color", "Deep"}, {"FontStyle", "Big"}});
+    TMultiPriceOptionsFrame* frame = view->Frame();
+    view->resize(900, 400);
+    rt::TStringGrid* grid = frame->OptionsPriceFr->MultiPricing;
+
+    // Colours (Delphi colours are $00BBGGRR).
+    EXPECT_EQ(pixelOf(frame->LabelCall, {2, 2}), QColor(0x00, 0x00, 0x80).name());
+    EXPECT_EQ(pixelOf(frame->LabelPut, {2, 2}), QColor(0x80, 0x00, 0x00).name());
+    EXPECT_EQ(pixelOf(frame->Panel1, {1, 1}), QColor(0x30, 0x20, 0x10).name());
+    EXPECT_EQ(frame->lexch->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+    EXPECT_EQ(frame->ComboSymbol->palette().color(QPalette::Text), QColor(0xFF, 0xFF, 0));
+    EXPECT_EQ(frame->OptionsPriceFr->BidColumnColor(), rt::TColor(0x00FF0000));
+    EXPECT_EQ(frame->OptionsPriceFr->AskColumnColor(), rt::TColor(0x000000FF));
+    ASSERT_GT(grid->RowCount(), 1);
+    EXPECT_EQ(grid->CellColor(0, 1), rt::TColor(0x00404040));
+    EXPECT_EQ(pixelOf(grid, {3, 3}), QColor(0x00, 0x40, 0x00).name());
+
+    // Fonts: the matrix row heights are 1.8 times the font size, rounded up.
+    EXPECT_EQ(grid->DefaultRowHeight(), 27);
+    EXPECT_EQ(grid->RowHeights(0), 22);
+    EXPECT_EQ(frame->ComboSymbol->font().pointSize(), 15);
+    EXPECT_EQ(frame->lsym->font().family(), "Serif");
+    EXPECT_TRUE(frame->lsym->font().italic());
+    EXPECT_TRUE(frame->LabelCall->font().bold());
+    EXPECT_EQ(frame->OptionsPriceFr->getTextFont().pointSize(), 15);
+
+    // A preference change reaches an open view through the hub.
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "Color", "Plain");
+    config.StoreIniValue("Preference", "FontStyle", "Small");
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::FONTUPDATE, nullptr);
+    EXPECT_EQ(pixelOf(frame->LabelCall, {2, 2}), QColor(0x00, 0xC0, 0x00).name());
+    EXPECT_EQ(pixelOf(frame->Panel1, {1, 1}), QColor(0xF0, 0xF0, 0xF0).name());
+    EXPECT_EQ(pixelOf(grid, {3, 3}), QColor(0xC0, 0xC0, 0xC0).name());
+    EXPECT_EQ(frame->OptionsPriceFr->BidColumnColor(), rt::TColor(0x00123456));
+    // A scheme without a future-row colour leaves the underlying's row unpainted.
+    EXPECT_NE(grid->CellColor(0, 1), rt::TColor(0x00404040));
+    EXPECT_EQ(grid->DefaultRowHeight(), 15);
+    EXPECT_EQ(grid->RowHeights(0), 13);
+    EXPECT_EQ(frame->ComboSymbol->font().pointSize(), 8);
+}
+
+// The layout brings back the fonts, columns, states and matrix form of a view; an older
+// layout of the matrix form alone still opens.
+TEST_F(OptionsView, LayoutKeepsFontsColumnsAndStates) {
+    open({{"EnablePosCol", "Y"}});
+    TMultiPriceOptionsFrame* frame = view->Frame();
+    QFont data("Serif");
+    data.setPointSize(14);
+    QFont title("Sans");
+    title.setPointSize(11);
+    title.setBold(true);
+    frame->setTextFont(data);
+    frame->OptionsPriceFr->setFixedFont(title);
+    const int columns = frame->OptionsPriceFr->getColList()->getCount();
+    view->SetupParam({"IsShownInput=0,ShowHideEnterOrderBtn=1"});
+    const QByteArray layout = view->GetLayoutData();
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(layout));
+    for (const char* key : {"IsShownInput", "Font", "TitleFont", "ColList", "FormData", "Colors",
+                            "ShowHideEnterOrderBtn"})
+        EXPECT_GE(pairs.IndexOfName(QLatin1String(key)), 0) << key;
+
+    open({{"EnablePosCol", "Y"}});
+    view->SetLayoutData(layout);
+    frame = view->Frame();
+    EXPECT_EQ(frame->getTextFont().family(), "Serif");
+    EXPECT_EQ(frame->getTextFont().pointSize(), 14);
+    EXPECT_EQ(frame->OptionsPriceFr->getFixedFont().family(), "Sans");
+    EXPECT_TRUE(frame->OptionsPriceFr->getFixedFont().bold());
+    EXPECT_EQ(frame->OptionsPriceFr->getColList()->getCount(), columns);
+    EXPECT_EQ(view->ShowState, 0);
+    EXPECT_EQ(view->PopUpOrderState, 1);
+
+    // Without position columns the saved position columns are left out.
+    int positions = 0;
+    for (int i = 0; i < columns; ++i)
+        positions += frame->OptionsPriceFr->getColList()->getColInfo(i)->attr == 9999;
+    ASSERT_EQ(positions, 2);
+    open({{"EnablePosCol", "N"}});
+    view->SetLayoutData(layout);
+    EXPECT_EQ(view->Frame()->OptionsPriceFr->getColList()->getCount(), columns - 2);
+
+    // A layout of the matrix form alone.
+    open({});
+    view->SetLayoutData(GetBytes(rt::joinCommaText({"HHI,HKFE", "FrmData="})));
+    EXPECT_EQ(view->Frame()->Symbol(), "HHI");
+}

@@ -4,11 +4,15 @@
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2ConnectionManager.h"
 #include "exchOrder.h"
 #include "rtClock.h"
+#include "rtCodePage.h"
+#include "zubServiceClient.h"
 #include "zubContainers.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubOrderModel.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 
@@ -45,6 +49,15 @@ qint64 nowMs() {
     return rt::Clock::now().toMSecsSinceEpoch();
 }
 
+// The order-command link of the login user's server, which the session has verified.
+zubServiceClient* orderLink() {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance =
+        manager ? manager->GetServerInstanceByID(TZUBOrderList::LoginID(), false) : nullptr;
+    TSocketInstance* ord = instance ? instance->GetSocketInstance(QStringLiteral("ORD")) : nullptr;
+    return ord ? ord->client() : nullptr;
+}
+
 }  // namespace
 
 bool TAllocateOrderPair::isReady() const {
@@ -52,7 +65,15 @@ bool TAllocateOrderPair::isReady() const {
 }
 
 TKX2OrderAllocateControl::TKX2OrderAllocateControl() : m_timer(std::make_unique<QTimer>()) {
-    SendEnquiry = [](const QString& line) { return TExchangeEnquiry::GetInstance().Send(line); };
+    // The bookings go out with the legs, on the order-command link: a link of the enquiry's
+    // own holds its lines until a verification that nothing asks for, so no trade was booked.
+    SendEnquiry = [](const QString& line) {
+        if (zubServiceClient* ord = orderLink()) {
+            ord->SendMessage(rt::stringToAnsi(line));
+            return true;
+        }
+        return TExchangeEnquiry::GetInstance().Send(line);
+    };
     m_timer->setInterval(1000);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { checkBookingTimeouts(); });
     TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance();
@@ -104,6 +125,14 @@ bool TKX2OrderAllocateControl::AllocateOrder(void*, TzubOrder* order) {
     TzubOrder* source = order && orders ? orders->getOrderByOrderNum(order->zubOrderNo) : nullptr;
     if (!source)
         return false;
+    // The book offers the action on every filled order; a fill moved once, or being moved,
+    // must not be moved again, nor a leg of an allocation.
+    if (m_done.contains(source->zubOrderNo) || m_inProgress.contains(source->zubOrderNo) ||
+        isLegMark(source->userRef)) {
+        KX2MessageDlg(QStringLiteral("Order %1 is already allocated.").arg(source->zubOrderNo),
+                      rt::mtError, rt::mbOK, 0);
+        return false;
+    }
     const auto leg = [&](const char* mark) {
         auto o = std::make_unique<TzubOrder>();
         o->symbol = source->symbol;

@@ -46,7 +46,7 @@ public:
 
     void getOrderActions(void* control, TzubOrder* order, TOrderActionSet& actions) const;
     // The allocation dialog's confirm: the order carries the source's number and the new
-    // account. Always false, so the dialog closes.
+    // account. Always false; IsInProgress tells whether the legs went out.
     bool AllocateOrder(void* dialog, TzubOrder* order);
     void receiveOrder(TObjectRef object);
     void receiveError(TObjectRef object);

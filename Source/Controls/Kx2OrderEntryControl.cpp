@@ -5,6 +5,7 @@
 #include "FrameKx2Base.h"
 #include "GlobalSelection.h"
 #include "Kx2BaseSessionModel.h"
+#include "KX2OrderAllocateControl.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionBase.h"
 #include "Kx2FunctionRegistry.h"
@@ -143,8 +144,15 @@ void TKx2OrderEntryControl::BindService(TOrderActionControl& svc) {
     svc.OnVoidAllocation = [this](void* s, TzubOrder* o) { return ShowVoidAllocationDialog(s, o); };
     svc.OnAllocateOrder = [this](void* s, TzubOrder* o) { return ShowAllocationDialog(s, o); };
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    if (session && session->CheckEntitlement(QStringLiteral("ORDAdjAcc")))
+    if (session && session->CheckEntitlement(QStringLiteral("ORDAdjAcc"))) {
         svc.OnAdjustAccount = [this](void* s, TzubOrder* o) { return ShowAdjustAccountDialog(s, o); };
+        // The dialog closes once the legs are out; the control reports the outcome itself.
+        OnAdjustAllocation = [](void* s, TzubOrder* o) {
+            TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();
+            allocation->AllocateOrder(s, o);
+            return o && allocation->IsInProgress(o->zubOrderNo);
+        };
+    }
     svc.OnChangeExchOrder = [this](void* s, TexchOrder* e) { return ShowChangeExchOrderDialog(s, e); };
     svc.OnAmendExchOrder = [this](void* s, TexchOrder* e) { return ShowOrvoOrderAmendDialog(s, e); };
     svc.OnAmendTrade = [this](void* s, const QString& t) { return ShowOrvoTradeAmendDialog(s, t); };

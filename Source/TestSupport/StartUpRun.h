@@ -7,6 +7,7 @@
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
+#include "KX2OrderAllocateControl.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
@@ -109,6 +110,8 @@ inline void releaseStartUp() {
     TSimAccountModel::SetInstance(nullptr);
     TcomfeeCalculator::SetInstance(nullptr);
     zubCharge::SetInstance(nullptr);
+    // It follows the order list it was made with.
+    TKX2OrderAllocateControl::ResetInstance();
     TZUBOrderList::setInstance(nullptr);
     TAccountModel::SetInstance(nullptr);
     TOrderActionControl::SetInstance(nullptr);

@@ -259,6 +259,31 @@ TEST_F(AllocationLoopback, BothLegsGetTheTradesAndTheSourceIsMarkedDone) {
     EXPECT_FALSE(allocation->IsInProgress("M1"));
 }
 
+TEST_F(AllocationLoopback, AFillIsMovedOnceNotWhileMovingNorAfter) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    const auto legsSent = [&] {
+        int n = 0;
+        for (const QByteArray& l : server.commands())
+            n += l.startsWith("add|") && l.contains("SPT:");
+        return n;
+    };
+    allocateTo("C2");
+    allocateTo("C3");  // while the first is under way
+    EXPECT_EQ(dialogs.texts(), QStringList{"Order M1 is already allocated."});
+    ASSERT_TRUE(kx2test::waitUntil([&] { return allocation->IsDone("M1"); }));
+    allocateTo("C3");
+    EXPECT_EQ(dialogs.lastText(), "Order M1 is already allocated.");
+    // A leg is no source of its own.
+    TzubOrder leg;
+    leg.zubOrderNo = legNumber("SPT:2");
+    leg.account = "C3";
+    allocation->AllocateOrder(nullptr, &leg);
+    EXPECT_EQ(dialogs.lastText(), "Order " + leg.zubOrderNo + " is already allocated.");
+    EXPECT_FALSE(allocation->IsInProgress(leg.zubOrderNo));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(legsSent(), 2);
+}
+
 TEST_F(AllocationLoopback, ARefusedLegCancelsTheOtherAndIsNamed) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     // R1's orders are refused by the server's checks: the receiving leg fails.

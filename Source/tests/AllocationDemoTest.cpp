@@ -1,0 +1,120 @@
+// Allocating a filled order in the running dealing desk: the allocation dialog takes another
+// account of the demo user, the two legs reach the demo day's order server with the order's
+// trade, and come back into the book.
+
+#include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
+#include "KX2OrderAllocateControl.h"
+#include "Kx2OrderEntryControl.h"
+#include "Kx2StartUp.h"
+#include "LogCapture.h"
+#include "OrderActionControl.h"
+#include "TestDatabase.h"
+#include "WaitUntil.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class AllocationDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
+    prepare("");
+    // The desk's account database, as the quick start fills it.
+    QStringList problems;
+    day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+    QFile alias(day.dir.filePath("dbalias.ini"));
+    ASSERT_TRUE(alias.open(QIODevice::Append));
+    alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+    alias.close();
+    kx2test::LogCapture log;
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    kx2startup::answerLogin();
+    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
+    QString target;
+    control.RunModal = [&](QDialog& d) {
+        d.show();
+        auto* edit = d.findChild<QLineEdit*>("eNewAccount");
+        edit->setFocus();
+        QTest::keyClicks(edit, target);
+        QTest::mouseClick(d.findChild<QPushButton*>("butAdjust"), Qt::LeftButton);
+        return d.result();
+    };
+    QStringList failures;
+    bool running = false;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        if (running)
+            return false;
+        TFormMain* form = kx2startup::visibleMainForm();
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        TZUBOrderBaseList* list = service ? service->OrderList : nullptr;
+        if (!(form && form->DesktopLoaded() && service && service->Connected && list &&
+              list->getOrderByOrderNum("AL1"))) {
+            if (timedOut) {
+                failures << "the demo orders never came";
+                if (form)
+                    form->close();
+            }
+            return timedOut;
+        }
+        running = true;
+        // The book's ALLOCATE on the filled order (its action 4) opens the controller's
+        // dialog; the allocation moves the fill to A2 with a reversing leg on A1 and a
+        // receiving leg on A2, both booked with the order's trade.
+        TKX2OrderAllocateControl* allocation = TKX2OrderAllocateControl::GetInstance();
+        TzubOrder* source = list->getOrderByOrderNum("AL1");
+        if (!service->GetOrderActions(nullptr, source).contains(4))
+            failures << "ALLOCATE is not offered on a filled order";
+        target = QStringLiteral("A2");
+        service->ExecuteOrderAction(nullptr, source, 4);
+        if (!allocation->IsInProgress("AL1") && !allocation->IsDone("AL1"))
+            failures << "the dialog sent nothing: " + dialogs.texts().join(";");
+        const auto leg = [&](const char* mark) -> TzubOrder* {
+            for (int i = 0; i < list->getOrderCount(); ++i)
+                if (TzubOrder* o = list->getOrderByIndex(i);
+                    o->userRef == QLatin1String(mark) && o->refNo == QLatin1String("AL1"))
+                    return o;
+            return nullptr;
+        };
+        const bool done = kx2test::waitUntil([&] { return allocation->IsDone("AL1"); }, 15000);
+        TzubOrder* reverse = leg("SPT:1");
+        TzubOrder* receive = leg("SPT:2");
+        if (!done || !reverse || !receive) {
+            failures << "not allocated: " + dialogs.texts().join(";") + " " +
+                            log.texts(zubLogError).join(";");
+        } else {
+            EXPECT_EQ(reverse->account, "A1");
+            EXPECT_EQ(reverse->side, 1);
+            EXPECT_EQ(receive->account, "A2");
+            EXPECT_EQ(receive->side, 0);
+            for (TzubOrder* o : {reverse, receive}) {
+                EXPECT_EQ(o->exchange, "MANU");
+                EXPECT_DOUBLE_EQ(o->fillQty, 1000) << o->account.toStdString();
+            }
+            EXPECT_EQ(list->getOrderByOrderNum("AL1")->userRef, "SPT:0");
+            EXPECT_TRUE(dialogs.texts().contains("Allocate Success!")) << dialogs.texts().join(";").toStdString();
+            // A second ALLOCATE on the same fill places nothing more.
+            const int orders = list->getOrderCount();
+            service->ExecuteOrderAction(nullptr, list->getOrderByOrderNum("AL1"), 4);
+            EXPECT_EQ(dialogs.lastText(), "Order AL1 is already allocated.");
+            QCoreApplication::processEvents();
+            EXPECT_EQ(list->getOrderCount(), orders);
+        }
+        form->close();
+        return true;
+    });
+    EXPECT_EQ(Kx2StartUp(), 0);
+    control.RunModal = nullptr;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
+}
+
+}  // namespace

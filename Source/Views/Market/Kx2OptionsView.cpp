@@ -384,11 +384,13 @@ void TKx2OptionsFrm::updateColor() {
     const auto has = [&](const char* key) {
         return !scheme.isEmpty() && !store.GetStrValue(scheme, QLatin1String(key)).isEmpty();
     };
-    const auto colour = [&](const char* key) {
-        return store.GetColorValue(scheme, QLatin1String(key));
+    // A key the scheme leaves out keeps the colour the control has: a missing key reads as 0,
+    // which would paint rows and figures black.
+    const auto colourOr = [&](const char* key, rt::TColor current) {
+        return has(key) ? store.GetColorValue(scheme, QLatin1String(key)) : current;
     };
-    const auto number = [&](const char* key) {
-        return rt::TColor(store.GetIntValue(scheme, QLatin1String(key), 0));
+    const auto numberOr = [&](const char* key, rt::TColor current) {
+        return has(key) ? rt::TColor(store.GetIntValue(scheme, QLatin1String(key), 0)) : current;
     };
 
     for (Fennick::TColorCombobox* box : {m_frame->cb_exchangelist, m_frame->ComboSymbol,
@@ -399,20 +401,19 @@ void TKx2OptionsFrm::updateColor() {
         box->SetArrowColor(coArrowColor);
     }
     grid->setFontColor(DataColor);
-    prices->setBidColumnColor(colour("coBuyColorFground"));
-    prices->setAskColumnColor(colour("coSellColorFground"));
-    prices->setAlternateColor(colour("coAlerterBground"));
-    prices->setSecondaryColor(colour("SBColor"));
-    m_frame->setAlternateColor(colour("coAlerterBground"));
-    m_frame->setMonthStrikeBGColor(colour("coMonthStrikeBGColor"));
-    prices->setMonthStrikeBGColor(colour("coMonthStrikeBGColor"));
-    m_frame->setMonthStrikeFGColor(has("coMonthStrikeFGColor") ? colour("coMonthStrikeFGColor")
-                                                               : DataColor);
-    prices->BuyColor = colour("coBuyColorBground");
-    prices->SellColor = colour("coSellColorBground");
+    prices->setBidColumnColor(colourOr("coBuyColorFground", prices->BidColumnColor()));
+    prices->setAskColumnColor(colourOr("coSellColorFground", prices->AskColumnColor()));
+    prices->setAlternateColor(colourOr("coAlerterBground", prices->AlternateColor()));
+    prices->setSecondaryColor(colourOr("SBColor", prices->SecondaryColor()));
+    m_frame->setAlternateColor(prices->AlternateColor());
+    prices->setMonthStrikeBGColor(colourOr("coMonthStrikeBGColor", prices->MonthStrikeBGColor));
+    m_frame->setMonthStrikeBGColor(prices->MonthStrikeBGColor);
+    m_frame->setMonthStrikeFGColor(colourOr("coMonthStrikeFGColor", DataColor));
+    prices->BuyColor = colourOr("coBuyColorBground", prices->BuyColor);
+    prices->SellColor = colourOr("coSellColorBground", prices->SellColor);
     m_frame->setBuyColor(prices->BuyColor);
     m_frame->setSellColor(prices->SellColor);
-    grid->setSelectedColor(colour("coSelectedBground"));
+    grid->setSelectedColor(colourOr("coSelectedBground", grid->SelectedColor()));
     grid->setFixedColor(TitleBackColor);
     grid->setRowColor(0, TitleBackColor);
     grid->setRowFontColor(0, TitleFontColor);
@@ -424,15 +425,13 @@ void TKx2OptionsFrm::updateColor() {
         applyFontColor(label, LabelFontColor);
     applyFontColor(m_frame->quote, ButtonFontColor);
     applyBackColor(m_frame->quote, ButtonBackColor);
-    prices->UpColor = number("coUpColor");
-    prices->DownColor = number("coDownColor");
-    prices->EqualColor = number("coEqualColor");
+    prices->UpColor = numberOr("coUpColor", prices->UpColor);
+    prices->DownColor = numberOr("coDownColor", prices->DownColor);
+    prices->EqualColor = numberOr("coEqualColor", prices->EqualColor);
     if (grid->RowCount() > 1 && has("coStockFutureRowBground"))
-        grid->setRowColor(1, colour("coStockFutureRowBground"));
-    prices->SetBidSizeColumnColor(has("coBidSizeFontColor") ? colour("coBidSizeFontColor")
-                                                            : colour("coBuyColorFground"));
-    prices->SetAskSizeColumnColor(has("coAskSizeFontColor") ? colour("coAskSizeFontColor")
-                                                            : colour("coSellColorFground"));
+        grid->setRowColor(1, colourOr("coStockFutureRowBground", 0));
+    prices->SetBidSizeColumnColor(colourOr("coBidSizeFontColor", prices->BidColumnColor()));
+    prices->SetAskSizeColumnColor(colourOr("coAskSizeFontColor", prices->AskColumnColor()));
     prices->setColumnColor();
     grid->update();
 }

@@ -186,8 +186,13 @@ TEST_F(OptionsView, ColoursAndFontsFollowThePreferences) {
     EXPECT_EQ(pixelOf(frame->Panel1, {1, 1}), QColor(0xF0, 0xF0, 0xF0).name());
     EXPECT_EQ(pixelOf(grid, {3, 3}), QColor(0xC0, 0xC0, 0xC0).name());
     EXPECT_EQ(frame->OptionsPriceFr->BidColumnColor(), rt::TColor(0x00123456));
-    // A scheme without a future-row colour leaves the underlying's row unpainted.
+    // A scheme without a future-row colour leaves the underlying's row unpainted, and one
+    // without row colours keeps the lists' own: no row turns black.
     EXPECT_NE(grid->CellColor(0, 1), rt::TColor(0x00404040));
+    TOptionsPriceFr* prices = frame->OptionsPriceFr;
+    for (rt::TColor kept :
+         {prices->AlternateColor(), prices->SecondaryColor(), prices->MonthStrikeBGColor})
+        EXPECT_NE(kept, rt::TColor(0));
     EXPECT_EQ(grid->DefaultRowHeight(), 15);
     EXPECT_EQ(grid->RowHeights(0), 13);
     EXPECT_EQ(frame->ComboSymbol->font().pointSize(), 8);

@@ -34,8 +34,10 @@
 #include "zubOrderModel.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -99,6 +101,36 @@ inline TFormMain* visibleMainForm() {
         if (auto* form = qobject_cast<TFormMain*>(w); form && form->isVisible())
             return form;
     return nullptr;
+}
+
+// Once the desk is up, connected to its order server and listing the order named, runs the
+// step once inside the start-up's event loop and closes the main window; a minute without
+// that notes the failure and closes the window.
+inline void onceOrderListed(const char* orderNo, QStringList& failures,
+                            std::function<void(TOrderActionControl*, TZUBOrderBaseList*)> step) {
+    auto running = std::make_shared<bool>(false);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    every(20, [=, &failures] {
+        if (*running)
+            return false;
+        TFormMain* form = visibleMainForm();
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        TZUBOrderBaseList* list = service ? service->OrderList : nullptr;
+        if (!(form && form->DesktopLoaded() && service && service->Connected && list &&
+              list->getOrderByOrderNum(QLatin1String(orderNo)))) {
+            if (timedOut) {
+                failures << QStringLiteral("the demo orders never came");
+                if (form)
+                    form->close();
+            }
+            return timedOut;
+        }
+        *running = true;
+        step(service, list);
+        form->close();
+        return true;
+    });
 }
 
 // What the start-up installed for the rest of the process.

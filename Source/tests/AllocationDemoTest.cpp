@@ -48,25 +48,8 @@ TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
         return d.result();
     };
     QStringList failures;
-    bool running = false;
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    kx2startup::every(20, [&] {
-        if (running)
-            return false;
-        TFormMain* form = kx2startup::visibleMainForm();
-        TOrderActionControl* service = TOrderActionControl::GetInstance();
-        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
-        TZUBOrderBaseList* list = service ? service->OrderList : nullptr;
-        if (!(form && form->DesktopLoaded() && service && service->Connected && list &&
-              list->getOrderByOrderNum("AL1"))) {
-            if (timedOut) {
-                failures << "the demo orders never came";
-                if (form)
-                    form->close();
-            }
-            return timedOut;
-        }
-        running = true;
+    kx2startup::onceOrderListed("AL1", failures, [&](TOrderActionControl* service,
+                                                   TZUBOrderBaseList* list) {
         // The book's ALLOCATE on the filled order (its action 4) opens the controller's
         // dialog; the allocation moves the fill to A2 with a reversing leg on A1 and a
         // receiving leg on A2, both booked with the order's trade.
@@ -109,8 +92,6 @@ TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
             QCoreApplication::processEvents();
             EXPECT_EQ(list->getOrderCount(), orders);
         }
-        form->close();
-        return true;
     });
     EXPECT_EQ(Kx2StartUp(), 0);
     control.RunModal = nullptr;

@@ -43,25 +43,8 @@ TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
         QTest::keyClicks(edit, text);
     };
     QStringList failures;
-    bool running = false;
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    kx2startup::every(20, [&] {
-        if (running)
-            return false;
-        TFormMain* form = kx2startup::visibleMainForm();
-        TOrderActionControl* service = TOrderActionControl::GetInstance();
-        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
-        TZUBOrderBaseList* list = service ? service->OrderList : nullptr;
-        if (!(form && form->DesktopLoaded() && service && service->Connected && list &&
-              list->getOrderByOrderNum("OD9"))) {
-            if (timedOut) {
-                failures << "the demo orders never came";
-                if (form)
-                    form->close();
-            }
-            return timedOut;
-        }
-        running = true;
+    kx2startup::onceOrderListed("OD9", failures, [&](TOrderActionControl* service,
+                                                   TZUBOrderBaseList* list) {
         const auto expect = [&](const char* what, const QByteArray& verb, const QByteArray& number,
                                 const std::function<void()>& act) {
             const int before = day.orders->commands().size();
@@ -100,8 +83,6 @@ TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
                 control.ShowChangeExchOrderDialog(nullptr, e);
         });
         drive = nullptr;
-        form->close();
-        return true;
     });
     EXPECT_EQ(Kx2StartUp(), 0);
     control.RunModal = nullptr;

@@ -154,24 +154,13 @@ TEST_F(DeskDemoTest, AnExecutivesAccountSummaryReportLeavesTheSessionRunning) {
 TEST_F(DeskDemoTest, AQuoteWhoseCodeWasTypedIsTitledAndSavedByThatCode) {
     prepare(QByteArray());
     kx2startup::answerLogin();
+    TFormMain* form = nullptr;
     QStringList seen;
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    kx2startup::every(20, [&] {
-        TFormMain* form = kx2startup::visibleMainForm();
-        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
-            if (form)
-                form->close();
-            return true;
-        }
-        if (!form || !form->DesktopLoaded())
-            return false;
+    runDesk(form, [&] {
         TFormChild* host = nullptr;
-        for (TFormChild* h : form->HostWindows())
-            if (qobject_cast<TKx2AMSPriceFrm*>(h->Frame()))
-                host = h;
-        if (!host)
+        TKx2AMSPriceFrm* view = firstQuote(form, &host);
+        if (!view)
             return false;
-        auto* view = static_cast<TKx2AMSPriceFrm*>(host->Frame());
         auto* box = view->findChild<QLineEdit*>(QStringLiteral("symbolEdit"));
         if (!box)
             return false;
@@ -191,10 +180,8 @@ TEST_F(DeskDemoTest, AQuoteWhoseCodeWasTypedIsTitledAndSavedByThatCode) {
         const QByteArray layout = view->GetLayoutData();
         seen << QString::fromUtf16(reinterpret_cast<const char16_t*>(layout.constData()),
                                    layout.size() / 2);
-        form->close();
         return true;
     });
-    Kx2StartUp();
     ASSERT_EQ(seen.size(), 5) << seen.join(u'|').toStdString();
     EXPECT_EQ(seen[0], "00700");
     EXPECT_EQ(seen[1], "AMS Price 00700");
@@ -209,24 +196,13 @@ TEST_F(DeskDemoTest, AQuoteDockedAtTheLeftEdgeKeepsItsAskSideWhole) {
     prepare(QByteArray());
     kx2startup::answerLogin();
     int state = 0;
+    TFormMain* form = nullptr;
     QString fault = QStringLiteral("the quote never showed its ask");
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    kx2startup::every(20, [&] {
-        TFormMain* form = kx2startup::visibleMainForm();
-        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
-            if (form)
-                form->close();
-            return true;
-        }
-        if (!form || !form->DesktopLoaded())
-            return false;
+    runDesk(form, [&] {
         TFormChild* host = nullptr;
-        for (TFormChild* h : form->HostWindows())
-            if (qobject_cast<TKx2AMSPriceFrm*>(h->Frame()))
-                host = h;
-        if (!host || !host->DockClient())
+        TKx2AMSPriceFrm* view = firstQuote(form, &host);
+        if (!view || !host->DockClient())
             return false;
-        auto* view = static_cast<TKx2AMSPriceFrm*>(host->Frame());
         auto* ask = view->findChild<rt::TStringGrid*>(QStringLiteral("RightPriceGrid"));
         if (!ask)
             return false;
@@ -253,10 +229,8 @@ TEST_F(DeskDemoTest, AQuoteDockedAtTheLeftEdgeKeepsItsAskSideWhole) {
             fault = right <= dock->width()
                     ? QString()
                     : QStringLiteral("ask side ends at %1, the dock at %2").arg(right).arg(dock->width());
-        form->close();
         return true;
     });
-    Kx2StartUp();
     EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
 }
 

@@ -1,8 +1,22 @@
 #include "PrincipalSelect.h"
 
 #include "EntrySettings.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// Read in the user's language each time the list is filled (a ticket refills it on every
+// work-mode change). The texts have ids of their own: "Client" or "Hedge" here is a capacity,
+// not the word as other views use it.
+QString choiceText(const char* english) {
+    return TResourceMan::GetInstance().GetOwnCaption(
+        "Principal", english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
+
+}  // namespace
 
 TPrincipalSelect::TPrincipalSelect(QWidget* owner) : Fennick::TColorCombobox(owner) {
     SetColor(EntrySettings::entryColour(false));
@@ -10,7 +24,7 @@ TPrincipalSelect::TPrincipalSelect(QWidget* owner) : Fennick::TColorCombobox(own
 }
 
 QString TPrincipalSelect::prompt() const {
-    return m_labelMode ? tr("Select Principal") : tr("Not Specify");
+    return m_labelMode ? choiceText("Select Principal") : choiceText("Not Specify");
 }
 
 void TPrincipalSelect::ApplyWorkMode() {
@@ -18,10 +32,10 @@ void TPrincipalSelect::ApplyWorkMode() {
     const bool blocked = blockSignals(true);
     clear();
     addItem(prompt());
-    addItem(tr("Client"));
-    addItem(tr("House"));
+    addItem(choiceText("Client"));
+    addItem(choiceText("House"));
     if (m_workType == 0)
-        addItem(tr("RT"));
+        addItem(choiceText("RT"));
     setCurrentIndex(index < count() ? index : 0);
     blockSignals(blocked);
 }
@@ -79,9 +93,9 @@ void TPrincipalSelectCFFE::ApplyWorkMode() {
     const bool blocked = blockSignals(true);
     clear();
     addItem(prompt());
-    addItem(tr("Speculation"));
-    addItem(tr("Arbitrage"));
-    addItem(tr("Hedge"));
+    addItem(choiceText("Speculation"));
+    addItem(choiceText("Arbitrage"));
+    addItem(choiceText("Hedge"));
     setCurrentIndex(index < count() ? index : 0);
     blockSignals(blocked);
 }

@@ -23,6 +23,7 @@
 #include "QuantityEdit.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
+#include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "eButton.h"
@@ -75,6 +76,12 @@ bool feEntitled(const char* code) {
 }
 QString feCaption(const char* text) {
     return MarketViewSupport::caption(text);
+}
+// The legs' own captions: "Last", "High" or "Open" as a price source are not the words other
+// views show, so they have ids of their own.
+QString feLegCaption(const char* text) {
+    return TResourceMan::GetInstance().GetOwnCaption(
+        "FloatEntry", text, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
 }
 bool fePreferenceFlag(const char* key, bool fallback) {
     return OrderEntryShared::PreferenceFlag(key, fallback);
@@ -272,7 +279,7 @@ QWidget* TKx2FloatingEntryFrm::buildLeg(int leg) {
 
     auto* group = new TColorGroupBox(panel);
     group->setObjectName(name("GroupBox1", "GroupBox2"));
-    group->setTitle(feCaption(sell ? "S Options" : "B Options"));
+    group->setTitle(feLegCaption(sell ? "S Options" : "B Options"));
     auto* options = new QGridLayout(group);
     options->setContentsMargins(2, 2, 2, 2);
     options->setSpacing(2);
@@ -281,9 +288,9 @@ QWidget* TKx2FloatingEntryFrm::buildLeg(int leg) {
     l.priceType->setObjectName(name("eBPriceType", "eSPriceType"));
     l.priceType->setEditable(false);
     for (const char* item : kFloatPriceTypes)
-        l.priceType->addItem(feCaption(item));
+        l.priceType->addItem(feLegCaption(item));
     l.fixPriceType = box(group, name("cBFixPriceType", "cSFixPriceType"));
-    QLabel* deltaLabel = label(group, feCaption("Delta"), name("lbDelta", "lbSDelta"));
+    QLabel* deltaLabel = label(group, feLegCaption("Delta"), name("lbDelta", "lbSDelta"));
     l.delta = new TPriceEntryEdit(group);
     l.delta->setObjectName(name("eBDelta", "eSDelta"));
     // The labels beside the boxes carry the captions (a click on one toggles its box).

@@ -1126,8 +1126,10 @@ void TKx2GroupEntryFrm::ClearStrategy() {
 }
 
 void TKx2GroupEntryFrm::setCaptionText() {
+    // The window title is in the user's language; the row counters follow as they are.
+    const QString title = MarketViewSupport::caption("Enter Group");
     if (MainPageCtrl->currentIndex() == 1) {
-        Caption = QStringLiteral("Enter Group");
+        Caption = title;
     } else if (TGroupOrderInfo* row = Row(CurrentRowKey)) {
         int position = 1;
         for (const auto& r : Rows) {
@@ -1135,9 +1137,16 @@ void TKx2GroupEntryFrm::setCaptionText() {
                 break;
             ++position;
         }
-        Caption = QStringLiteral("Enter Group - #%1(%2/%3)").arg(row->tmpNum).arg(position).arg(Rows.size());
+        Caption = QStringLiteral("%1 - #%2(%3/%4)")
+                      .arg(title)
+                      .arg(row->tmpNum)
+                      .arg(position)
+                      .arg(Rows.size());
     } else {
-        Caption = QStringLiteral("Enter Group - New Order(%1/%2)").arg(Rows.size() + 1).arg(Rows.size());
+        Caption = QStringLiteral("%1 - %2(%3/%4)")
+                      .arg(title, MarketViewSupport::caption("New Order"))
+                      .arg(Rows.size() + 1)
+                      .arg(Rows.size());
     }
     if (OnCaption)
         OnCaption(Caption);

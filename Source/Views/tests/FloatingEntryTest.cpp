@@ -16,6 +16,7 @@
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "PrincipalSelect.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -24,7 +25,9 @@
 #include "zubOrder.h"
 #include "zubsymbolmap.h"
 
+#include "DrawnText.h"
 #include "FrozenClock.h"
+#include "SessionLanguage.h"
 #include "MdsSimulator.h"
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
@@ -38,6 +41,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -205,6 +209,44 @@ TEST_F(FloatingEntryFixture, OpensFromTheOrderMenuAsItsOwnView) {
     EXPECT_EQ(ticket->eSPriceType->count(), 14);
     EXPECT_FALSE(ticket->eBPriceType->isEnabled());  // the price type starts fixed
     EXPECT_TRUE(ticket->eBPrice->isReadOnly());
+}
+
+// The ticket in each language with the principal choice shown: the legs' captions, every price
+// source and the principal choice are the session's own words, drawn whole; the exchange's
+// order codes stay as they are. The price source is found by its place, whatever its words.
+TEST_F(FloatingEntryFixture, TheLegsCaptionsPriceSourcesAndPrincipalFollowTheLanguage) {
+    grant({"OEPrin"});
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    const char* lastSource[] = {"Last", "現價", "现价"};
+    const char* house[] = {"House", "公司", "公司"};
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        kx2test::SessionLanguage session(language);
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        const bool inEnglish = language == 1;
+        ticket->grab();
+        EXPECT_EQ(kx2test::captionFaults(ticket.get(), inEnglish, {"FAK", "FOK", "RT"})
+                      .join("; ")
+                      .toStdString(),
+                  "");
+        QStringList left;
+        for (const QComboBox* list : {static_cast<QComboBox*>(ticket->eBPriceType),
+                                      static_cast<QComboBox*>(ticket->eSPriceType),
+                                      static_cast<QComboBox*>(ticket->ePrincipalSelect)}) {
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->itemText(i);
+                if (!inEnglish && english.match(text).hasMatch() && text != "RT")
+                    left << text;
+                EXPECT_TRUE(kx2test::everyGlyphDrawn(text, list->font())) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(left.join("; ").toStdString(), "");
+        EXPECT_EQ(ticket->eBPriceType->itemText(0), QString::fromUtf8(lastSource[language - 1]));
+        EXPECT_EQ(ticket->ePrincipalSelect->itemText(2), QString::fromUtf8(house[language - 1]));
+        ticket->ePrincipalSelect->setCurrentIndex(2);
+        EXPECT_EQ(ticket->ePrincipalSelect->Value(), 12);  // the code follows the place
+    }
 }
 
 TEST_F(FloatingEntryFixture, EachLegsPriceFollowsItsSourceAndDelta) {

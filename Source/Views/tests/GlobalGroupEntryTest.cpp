@@ -40,6 +40,8 @@
 #include "rtAction.h"
 #include "rtFileDialog.h"
 
+#include "SessionLanguage.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -507,6 +509,24 @@ TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
     QTest::mouseClick(g->ClearBtn, Qt::LeftButton);
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 0);
     EXPECT_TRUE(g->Btn_NextOrder->isEnabled());
+}
+
+// The group ticket's window title is in the user's language, the row counters as they are.
+TEST_F(GlobalGroupTicketFixture, GroupTitleFollowsTheLanguage) {
+    setUpWith("");
+    const char* titles[][2] = {{"Enter Group", "Enter Group - New Order(1/0)"},
+                               {"組合買賣盤", "組合買賣盤 - 新訂單(1/0)"},
+                               {"组合买卖盘", "组合买卖盘 - 新订单(1/0)"}};
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        kx2test::SessionLanguage session(language);
+        auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+        ASSERT_TRUE(g);
+        g->SwitchPage(false);
+        EXPECT_EQ(g->Caption, QString::fromUtf8(titles[language - 1][1]));
+        g->SwitchPage(true);
+        EXPECT_EQ(g->Caption, QString::fromUtf8(titles[language - 1][0]));
+    }
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThroughFiles) {

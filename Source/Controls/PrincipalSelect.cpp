@@ -36,7 +36,8 @@ void TPrincipalSelect::ApplyWorkMode() {
     addItem(choiceText("House"));
     if (m_workType == 0)
         addItem(choiceText("RT"));
-    setCurrentIndex(index < count() ? index : 0);
+    // A new list (no choice yet) starts on its prompt rather than blank.
+    setCurrentIndex(index >= 0 && index < count() ? index : 0);
     blockSignals(blocked);
 }
 
@@ -96,7 +97,8 @@ void TPrincipalSelectCFFE::ApplyWorkMode() {
     addItem(choiceText("Speculation"));
     addItem(choiceText("Arbitrage"));
     addItem(choiceText("Hedge"));
-    setCurrentIndex(index < count() ? index : 0);
+    // A new list (no choice yet) starts on its prompt rather than blank.
+    setCurrentIndex(index >= 0 && index < count() ? index : 0);
     blockSignals(blocked);
 }
 

@@ -219,6 +219,7 @@ TEST_F(FloatingEntryFixture, TheLegsCaptionsPriceSourcesAndPrincipalFollowTheLan
     const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
     const char* lastSource[] = {"Last", "現價", "现价"};
     const char* house[] = {"House", "公司", "公司"};
+    const char* notSpecified[] = {"Not Specify", "不指定", "不指定"};
     for (int language : {1, 2, 3}) {
         SCOPED_TRACE(language);
         kx2test::SessionLanguage session(language);
@@ -244,6 +245,8 @@ TEST_F(FloatingEntryFixture, TheLegsCaptionsPriceSourcesAndPrincipalFollowTheLan
         EXPECT_EQ(left.join("; ").toStdString(), "");
         EXPECT_EQ(ticket->eBPriceType->itemText(0), QString::fromUtf8(lastSource[language - 1]));
         EXPECT_EQ(ticket->ePrincipalSelect->itemText(2), QString::fromUtf8(house[language - 1]));
+        // A new ticket shows the prompt, not a blank box.
+        EXPECT_EQ(ticket->ePrincipalSelect->currentText(), QString::fromUtf8(notSpecified[language - 1]));
         ticket->ePrincipalSelect->setCurrentIndex(2);
         EXPECT_EQ(ticket->ePrincipalSelect->Value(), 12);  // the code follows the place
     }

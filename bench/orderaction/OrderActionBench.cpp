@@ -76,9 +76,11 @@ void BM_FloorAttrObjectWritesTheLine(benchmark::State& state) {
     state.SetLabel(std::to_string(sent.size()) + " bytes");
 }
 
-// 25,000 orders of every state the rights look at: live, inactive, waiting for approval with
-// each reason, booked, done, filled, cancelled, work orders, FMS and fractional orders.
-std::vector<std::unique_ptr<TzubOrder>> mixedOrders(int n = 25000) {
+// Orders of every state the rights look at: live, inactive, waiting for approval with each
+// reason, booked, done, filled, cancelled, work orders, FMS and fractional orders. The goal is
+// set for 25,000; 1,000 orders stay in the processor's cache, which shows the routine's own
+// work apart from the reads of the records.
+std::vector<std::unique_ptr<TzubOrder>> mixedOrders(int n) {
     std::vector<std::unique_ptr<TzubOrder>> out;
     const int statuses[] = {1, 2, 3, 4, 5, 8, -1, 0, 7};
     for (int i = 0; i < n; ++i) {

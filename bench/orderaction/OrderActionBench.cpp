@@ -5,6 +5,7 @@
 #include "AttrObject.h"
 #include "OrderActionControl.h"
 #include "OrderEnvironment.h"
+#include "ProgramRecordServices.h"
 #include "zubOrder.h"
 #include "../BenchMain.h"
 
@@ -107,8 +108,27 @@ const QStringList kDeskRights = {
     "ORDReset",  "ORDConfirm", "ORDInac",    "ORDActive",  "ORDChange",    "ORDCancel",
     "ORDBook",   "ORDPass",    "ORDVoid",    "ORDWorking", "OECustomInfo", "ORDPendRej"};
 
+// The program's own record services over the demo desk's settings file, so the settings the
+// rules read are looked up as in the program (in its merged preference section), not in the
+// tests' small table.
+struct ProgramSettings {
+    explicit ProgramSettings(ordertest::OrderEnvironment& env) : m_env(env) {
+        QFile demo(QStringLiteral(KX2_DEMO_DIR "/zub.ini"));
+        demo.open(QIODevice::ReadOnly);
+        env.dir.write("zub.ini", demo.readAll());
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        TKx2ApplicationProfile::GetInstance().Mode = 0;
+        TProgramRecordServices::Install();
+    }
+    ~ProgramSettings() { TRecordServices::SetInstance(&m_env.services); }
+    ordertest::OrderEnvironment& m_env;
+};
+
 void BM_GetOrderActions(benchmark::State& state) {
     ordertest::OrderEnvironment env(0);
+    ProgramSettings settings(env);
     env.session->grant(kDeskRights);
     TOrderActionControl service;
     const auto orders = mixedOrders(int(state.range(0)));
@@ -123,6 +143,7 @@ void BM_GetOrderActions(benchmark::State& state) {
 // and the exchange-order list), the child work orders, the approval amount and the texts.
 void BM_FloorReadTheRightsFields(benchmark::State& state) {
     ordertest::OrderEnvironment env(0);
+    ProgramSettings settings(env);
     const QString login = env.session->GetLoginID();
     const auto orders = mixedOrders(int(state.range(0)));
     for (auto _ : state)

@@ -556,6 +556,46 @@ TEST_F(OrderDialogControl, AllocationExtendsThePTAChainOfAKnownAccount) {
     EXPECT_TRUE(sent.isEmpty());
 }
 
+// The bulk edit of custom information: its dialog hands the service what to write, which then
+// goes to every listed order; a dialog left without OK sends nothing.
+TEST_F(OrderDialogControl, BulkCustomInformationGoesToEveryListedOrderAfterOk) {
+    make({}, {"OECustomInfo"});
+    TzubOrder* first = add("L5");
+    add("L6");
+    TKx2OrderEntryControl::TOrderAction confirmOf;
+    TzubOrder* shown = nullptr;
+    const auto saved = control().OnMakeCustomInfoForm;
+    control().OnMakeCustomInfoForm = [&](TzubOrder* order,
+                                         TKx2OrderEntryControl::TOrderAction confirm, bool) {
+        shown = order;
+        confirmOf = confirm;
+        return new QDialog;
+    };
+    for (bool ok : {true, false}) {
+        sent.clear();
+        drive = [&](QDialog& d) {
+            if (!ok) {
+                d.reject();
+                return;
+            }
+            TzubOrder typed;
+            typed.assign(*shown);
+            typed.sysRefName = "CI";
+            typed.sysRefValue = "X1";
+            typed.userRef = "R1";
+            confirmOf(nullptr, &typed);
+            d.accept();
+        };
+        service->ExecuteOrderAction(nullptr, first, 42, {"L5", "L6"});
+        QStringList written;
+        for (const QString& line : sent)
+            written << field(line, 6) + ":" + field(line, 485) + "=" + field(line, 486) + "," +
+                           field(line, 74);
+        EXPECT_EQ(written, ok ? QStringList({"L5:CI=X1,R1", "L6:CI=X1,R1"}) : QStringList()) << ok;
+    }
+    control().OnMakeCustomInfoForm = saved;
+}
+
 // The pre-allocation is offered only with its own right; through the service's dispatch it
 // opens the allocation dialog, and the order goes out marked with the extended PTA chain.
 TEST_F(OrderDialogControl, PreAllocationNeedsItsRightAndSendsTheChainOfTheNewAccount) {

@@ -32,28 +32,33 @@ protected:
         ASSERT_TRUE(alias.open(QIODevice::Append));
         alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
         alias.close();
+        kx2startup::answerLogin();
+        // The allocation dialog takes the target account and its button is pressed.
+        TKx2OrderEntryControl::GetInstance().RunModal = [this](QDialog& d) {
+            d.show();
+            auto* edit = d.findChild<QLineEdit*>("eNewAccount");
+            edit->setFocus();
+            QTest::keyClicks(edit, target);
+            QTest::mouseClick(d.findChild<QPushButton*>("butAdjust"), Qt::LeftButton);
+            return d.result();
+        };
     }
+    void TearDown() override {
+        TKx2OrderEntryControl::GetInstance().RunModal = nullptr;
+        DemoStartUpTest::TearDown();
+    }
+
+    kx2test::LogCapture log;
+    kx2test::DialogAnswerer dialogs{[](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    }};
+    QString target;
 };
 
 TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
     prepareWithDatabase();
     if (HasFatalFailure())
         return;
-    kx2test::LogCapture log;
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
-        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
-    });
-    kx2startup::answerLogin();
-    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
-    QString target;
-    control.RunModal = [&](QDialog& d) {
-        d.show();
-        auto* edit = d.findChild<QLineEdit*>("eNewAccount");
-        edit->setFocus();
-        QTest::keyClicks(edit, target);
-        QTest::mouseClick(d.findChild<QPushButton*>("butAdjust"), Qt::LeftButton);
-        return d.result();
-    };
     QStringList failures;
     kx2startup::onceOrderListed("AL1", failures, [&](TOrderActionControl* service,
                                                    TZUBOrderBaseList* list) {
@@ -101,7 +106,6 @@ TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
         }
     });
     EXPECT_EQ(Kx2StartUp(), 0);
-    control.RunModal = nullptr;
     EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
 }
 
@@ -112,20 +116,7 @@ TEST_F(AllocationDemoTest, APreAllocationMarksTheOrderForTheNewAccount) {
     prepareWithDatabase();
     if (HasFatalFailure())
         return;
-    kx2test::LogCapture log;
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
-        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
-    });
-    kx2startup::answerLogin();
-    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
-    control.RunModal = [&](QDialog& d) {
-        d.show();
-        auto* edit = d.findChild<QLineEdit*>("eNewAccount");
-        edit->setFocus();
-        QTest::keyClicks(edit, "A2");
-        QTest::mouseClick(d.findChild<QPushButton*>("butAdjust"), Qt::LeftButton);
-        return d.result();
-    };
+    target = QStringLiteral("A2");
     QStringList failures;
     kx2startup::onceOrderListed(
         "OD3", failures, [&](TOrderActionControl* service, TZUBOrderBaseList* list) {
@@ -151,7 +142,6 @@ TEST_F(AllocationDemoTest, APreAllocationMarksTheOrderForTheNewAccount) {
             EXPECT_TRUE(sent);
         });
     EXPECT_EQ(Kx2StartUp(), 0);
-    control.RunModal = nullptr;
     EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
 }
 

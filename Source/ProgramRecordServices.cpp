@@ -43,6 +43,10 @@ QString TProgramRecordServices::ClientApp(const QString& key) const {
     return TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"), key);
 }
 
+bool TProgramRecordServices::CalcQueueQtyByUI() const {
+    return TKx2ApplicationProfile::GetInstance().CalcORDQueQtyByUI;
+}
+
 QString TProgramRecordServices::StatusString(const QString& key, const QString& group,
                                              int language) const {
     return TResourceMan::GetInstance().GetStatusString(key, group, language);

@@ -13,6 +13,9 @@ public:
 
     QString Preference(const QString& key) const override;
     QString ClientApp(const QString& key) const override;
+    // The profile's switch, read once at start: a lookup in the merged preferences is a walk
+    // over hundreds of lines, and the order lists ask for every order.
+    bool CalcQueueQtyByUI() const override;
 
     QString StatusString(const QString& key, const QString& group, int language) const override;
     QString ResourceString(const QString& key, int language) const override;

@@ -49,15 +49,6 @@ qint64 nowMs() {
     return rt::Clock::now().toMSecsSinceEpoch();
 }
 
-// The order-command link of the login user's server, which the session has verified.
-zubServiceClient* orderLink() {
-    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
-    TServerInstance* instance =
-        manager ? manager->GetServerInstanceByID(TZUBOrderList::LoginID(), false) : nullptr;
-    TSocketInstance* ord = instance ? instance->GetSocketInstance(QStringLiteral("ORD")) : nullptr;
-    return ord ? ord->client() : nullptr;
-}
-
 }  // namespace
 
 bool TAllocateOrderPair::isReady() const {
@@ -65,15 +56,8 @@ bool TAllocateOrderPair::isReady() const {
 }
 
 TKX2OrderAllocateControl::TKX2OrderAllocateControl() : m_timer(std::make_unique<QTimer>()) {
-    // The bookings go out with the legs, on the order-command link: a link of the enquiry's
-    // own holds its lines until a verification that nothing asks for, so no trade was booked.
-    SendEnquiry = [](const QString& line) {
-        if (zubServiceClient* ord = orderLink()) {
-            ord->SendMessage(rt::stringToAnsi(line));
-            return true;
-        }
-        return TExchangeEnquiry::GetInstance().Send(line);
-    };
+    // The bookings go out with the legs, on the order-command link (the enquiry's choice).
+    SendEnquiry = [](const QString& line) { return TExchangeEnquiry::GetInstance().Send(line); };
     m_timer->setInterval(1000);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { checkBookingTimeouts(); });
     TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance();

@@ -161,11 +161,19 @@ void TKx2OrderEntryControl::BindService(TOrderActionControl& svc) {
     svc.OnTradeAllocation = [this](void* s, TzubOrder* o) { return OpenTradeAllocation(s, o); };
     svc.OnManualTradeRoute = [this](void* s, TzubOrder* o) { return OpenManualTradeRoute(s, o); };
     svc.OnCustomInfoFilled = [this](void* s, TzubOrder* o) { return ShowCustomInfoDialogFilled(s, o); };
+    svc.OnCustomInfo = [this](const QStringList&, TzubOrder* o) {
+        return ShowCustomInfoDialog(nullptr, o);
+    };
+    // The filled dialog changes its order's reference at once; the bulk edit's dialog only
+    // hands the service what to write to every listed order.
     OnConfirmFilledCustomInfo = [](void* s, TzubOrder* o) {
         TOrderActionControl* current = TOrderActionControl::GetInstance();
         return current && current->ChangeOrderReference(s, o);
     };
-    OnConfirmCustomInfo = OnConfirmFilledCustomInfo;
+    OnConfirmCustomInfo = [](void* s, TzubOrder* o) {
+        TOrderActionControl* current = TOrderActionControl::GetInstance();
+        return current && current->SetCustomInfo(s, o);
+    };
     TMultipleApproveErrorView::ActionAllowed = [](TzubOrder* o, int action) {
         TOrderActionControl* current = TOrderActionControl::GetInstance();
         return !current || current->GetOrderActions(nullptr, o).contains(action);

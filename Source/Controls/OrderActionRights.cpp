@@ -40,9 +40,11 @@ const Right kRights[] = {
     {"AllocateOrder", {87}},  {"ORDApprInsMargin", {84}}, {"ORDApprInsCash", {85}},
 };
 
-bool containsAny(const QString& text, std::initializer_list<const char*> parts) {
-    for (const char* part : parts)
-        if (text.contains(QLatin1String(part)))
+// The parts are UTF-16 literals: a Latin-1 part would be measured and widened at each call,
+// and this runs for every order a book looks at.
+bool containsAny(const QString& text, std::initializer_list<QStringView> parts) {
+    for (QStringView part : parts)
+        if (text.contains(part))
             return true;
     return false;
 }
@@ -61,9 +63,9 @@ bool exchangeWarning(int reason, const QString& text) {
     for (int c : codes)
         if (reason == c)
             return true;
-    return containsAny(text, {"2081 Warning!", "2082 Warning!", "2083 Warning!", "2084 Warning!",
-                              "2086 Price", "2087 Price", "2127 Consideration Warning",
-                              "2128 Consideration Warning"});
+    return containsAny(text, {u"2081 Warning!", u"2082 Warning!", u"2083 Warning!",
+                              u"2084 Warning!", u"2086 Price", u"2087 Price",
+                              u"2127 Consideration Warning", u"2128 Consideration Warning"});
 }
 
 const QString kLevelAccess = QStringLiteral(
@@ -97,7 +99,7 @@ TOrderActionSet TOrderActionControl::ApplyActionEntitlements(TOrderActionSet s) 
     // No code of a right taken after ORDWorking is one of 10 to 13, so removing them all at
     // once leaves the marker rule as it stands in the sequence.
     TOrderActionSet kept = s.subtract(m_lackedActions);
-    if (!kept.containsAny({10, 11, 12, 13}))
+    if (!kept.containsAny(TOrderActionSet::Of<10, 11, 12, 13>()))
         kept.remove(51);
     return kept;
 }
@@ -125,8 +127,8 @@ bool TOrderActionControl::withinApprovalLimit(const TzubOrder& order) const {
 
 bool TOrderActionControl::AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
                                                      TOrderActionSet& actions) const {
-    if (approvalCode != -5 &&
-        !containsAny(order.message, {"Insufficient stock position", "Insufficient close position"}))
+    if (approvalCode != -5 && !containsAny(order.message, {u"Insufficient stock position",
+                                                           u"Insufficient close position"}))
         return false;
     if (withinApprovalLimit(order) &&
         (!TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement ||
@@ -138,10 +140,11 @@ bool TOrderActionControl::AddPositionApprovalActions(const TzubOrder& order, int
 bool TOrderActionControl::AddBalanceApprovalActions(const TzubOrder& order, int approvalCode,
                                                     TOrderActionSet& actions) const {
     if (approvalCode != -6 &&
-        !containsAny(order.message,
-                     {"Insufficient balance", "Insufficient trading balance",
-                      "Insufficient tradinglimit", "Trading Limit: need additional amount",
-                      "Margin Call: need additional amount", "Lot Limit: need additional amount"}))
+        !containsAny(
+            order.message,
+            {u"Insufficient balance", u"Insufficient trading balance", u"Insufficient tradinglimit",
+             u"Trading Limit: need additional amount", u"Margin Call: need additional amount",
+             u"Lot Limit: need additional amount"}))
         return false;
     const bool separate = TKx2ApplicationProfile::GetInstance().SeparateApprEntitlement;
     const auto may = [separate](const char* right) {
@@ -321,7 +324,7 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
     S.insert(79);
     S.intersect(m_entitledActions);
     S = ApplyActionEntitlements(S);
-    if (S.containsAny({11, 12, 13, 14, 84, 85}))
+    if (S.containsAny(TOrderActionSet::Of<11, 12, 13, 14, 84, 85>()))
         S.insert(10);
     // Offered to everyone; 30, 31 and 79 are checked for ORDWorking and 42 to 44 for
     // OECustomInfo by the dispatcher, 38 goes through the full new-order checks.

@@ -46,6 +46,9 @@ public:
                 return true;
         return false;
     }
+    constexpr bool containsAny(const TOrderActionSet& other) const {
+        return (m_bits[0] & other.m_bits[0]) || (m_bits[1] & other.m_bits[1]);
+    }
     constexpr TOrderActionSet& unite(const TOrderActionSet& other) {
         m_bits[0] |= other.m_bits[0];
         m_bits[1] |= other.m_bits[1];

@@ -1,7 +1,9 @@
 #include "ExchangeEnquiry.h"
 
+#include "Kx2ConnectionManager.h"
 #include "UserProfile.h"
 #include "WrappedZUBServiceClient.h"
+#include "zubOrderModel.h"
 #include "zubLineBuilder.h"
 #include "zubLog.h"
 #include "zubServiceClient.h"
@@ -21,6 +23,15 @@ QString directLine(const QStringList& fields) {
     if (!zubBuildLine(fields, line))
         return {};
     return rt::ansiToString(line);
+}
+
+// The order-command link of the login user's server, which the session has verified.
+zubServiceClient* verifiedOrderLink() {
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance =
+        manager ? manager->GetServerInstanceByID(TZUBOrderList::LoginID(), false) : nullptr;
+    TSocketInstance* ord = instance ? instance->GetSocketInstance(QStringLiteral("ORD")) : nullptr;
+    return ord ? ord->client() : nullptr;
 }
 
 QString userId() {
@@ -54,13 +65,19 @@ void TExchangeEnquiry::SetInstance(std::unique_ptr<TExchangeEnquiry> enquiry) {
 }
 
 bool TExchangeEnquiry::SendMessage(const QString& text) {
-    if (!m_service || text.isEmpty()) {
+    // The own link holds every line until the server verifies a session on it, which nothing
+    // asks for: once the login user's order-command link exists, the lines go there.
+    zubServiceClient* service = m_service;
+    if (m_own)
+        if (zubServiceClient* ord = verifiedOrderLink())
+            service = ord;
+    if (!service || text.isEmpty()) {
         zubLogMsg(QStringLiteral("Exchange enquiry not sent: %1")
-                      .arg(m_service ? QStringLiteral("empty text") : QStringLiteral("no service")),
+                      .arg(service ? QStringLiteral("empty text") : QStringLiteral("no service")),
                   zubLogWarning);
         return false;
     }
-    m_service->SendMessage(rt::stringToAnsi(text));
+    service->SendMessage(rt::stringToAnsi(text));
     return true;
 }
 

@@ -10,7 +10,8 @@ class zubServiceClient;
 // ("ZUB_ORD"): cross-trade queries and cancels, quote and page refreshes, manual trades.
 class TExchangeEnquiry {
 public:
-    // Its own client of "ZUB_ORD", which holds lines until the server verified the session.
+    // Its own client of "ZUB_ORD", which holds lines until the server verified the session;
+    // the lines go on the login user's order-command link instead whenever that exists.
     TExchangeEnquiry();
     // A client the caller keeps alive.
     explicit TExchangeEnquiry(zubServiceClient* service);

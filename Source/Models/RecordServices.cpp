@@ -26,6 +26,11 @@ int TRecordServices::Language() const {
     return rt::StrToIntDef(Preference("Language"), 1);
 }
 
+bool TRecordServices::CalcQueueQtyByUI() const {
+    static const QString key = QStringLiteral("CalcORDQueQtyByUI");
+    return IsSwitchNotOff(ClientApp(key));
+}
+
 int TRecordServices::DefaultPrecision() const {
     return rt::StrToIntDef(ClientApp("defaultprecision"), 6);
 }

@@ -32,6 +32,11 @@ public:
     int Language() const;
     // CLIENT APP "defaultprecision": the decimals of prices in remarks, 6 by default.
     int DefaultPrecision() const;
+    // CLIENT APP "CalcORDQueQtyByUI": the queue quantity is summed from the exchange orders
+    // unless it is switched off (then the server's figure stands). The order lists and the
+    // action rights ask it for every order they look at. Here it is read from ClientApp at
+    // each call; the program answers the switch its profile read at start.
+    virtual bool CalcQueueQtyByUI() const;
 
     // --- localised texts ---
     // Status text of a key in the group of an exchange; empty when the messages lack it.

@@ -53,10 +53,12 @@ QString userText(const QString& user, const char* attribute) {
     return record ? record->Value : QString();
 }
 
-double userLimit(const QString& user, const char* attribute) {
+// The approval limits are asked for every order an order book looks at: the attribute comes
+// as a literal QString, not converted at each call.
+double userLimit(const QString& user, const QString& attribute) {
     double value = 0;
     const TRiskManRecord* record =
-        setRecordOf(QStringLiteral("ORD"), QStringLiteral("13"), user, QLatin1String(attribute));
+        setRecordOf(QStringLiteral("ORD"), QStringLiteral("13"), user, attribute);
     return record && rt::TryStrToFloat(rt::Trim(record->Value), value) ? value : -1;
 }
 
@@ -606,13 +608,13 @@ QString TUserRiskManModel::GetAccountID(const QString& user) {
     return userText(user, "CTF_ACCOUNT");
 }
 double TUserRiskManModel::GetAggregateApprovalLimit(const QString& user) {
-    return userLimit(user, "APPROVALLIMIT");
+    return userLimit(user, QStringLiteral("APPROVALLIMIT"));
 }
 double TUserRiskManModel::GetApprovalLimitLowerBound(const QString& user) {
-    return userLimit(user, "APPRLMTDW");
+    return userLimit(user, QStringLiteral("APPRLMTDW"));
 }
 double TUserRiskManModel::GetApprovalLimitUpperBound(const QString& user) {
-    return userLimit(user, "APPRLMTUP");
+    return userLimit(user, QStringLiteral("APPRLMTUP"));
 }
 QString TUserRiskManModel::GetClearingBroker() {
     return valueList("CLEARBRK#ORD#BROKERADMINMKTP");

@@ -426,7 +426,7 @@ int TzubOrder::RawStatus(const QString& text) const {
 }
 
 TQuantity TzubOrder::CalculateQueuQty() const {
-    if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalcORDQueQtyByUI"))) {
+    if (!TRecordServices::Instance().CalcQueueQtyByUI()) {
         return serverQueueQty;
     }
     return CalculateQueuQtyFromExchOrders();

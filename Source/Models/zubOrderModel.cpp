@@ -1010,7 +1010,7 @@ void TZUBOrderList::HandleReloadOrder(std::unique_ptr<TzubOrder> order) {
         item.state = 1;
         OnZUBOrderReceived(&item);
     }
-    if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalcORDQueQtyByUI"))) {
+    if (!TRecordServices::Instance().CalcQueueQtyByUI()) {
         if (TzubOrder* held = getOrderByOrderNum(number))
             m_queueRecalc.insert(number, held);
     }
@@ -1121,7 +1121,7 @@ void TZUBOrderList::HandleQueryTrade(const TAttrObject* row, bool recalculate) {
 }
 
 void TZUBOrderList::RecalculateQueueQty() {
-    if (IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalcORDQueQtyByUI")))
+    if (TRecordServices::Instance().CalcQueueQtyByUI())
         return;
     for (auto it = m_queueRecalc.begin(); it != m_queueRecalc.end(); ++it) {
         TzubOrder* order = getOrderByOrderNum(it.key());

@@ -21,32 +21,44 @@
 
 namespace {
 
-class AllocationDemoTest : public kx2startup::DemoStartUpTest {};
+class AllocationDemoTest : public kx2startup::DemoStartUpTest {
+protected:
+    // The demo day with the desk's account database, as the quick start fills it.
+    void prepareWithDatabase() {
+        prepare("");
+        QStringList problems;
+        day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+        QFile alias(day.dir.filePath("dbalias.ini"));
+        ASSERT_TRUE(alias.open(QIODevice::Append));
+        alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+        alias.close();
+        kx2startup::answerLogin();
+        // The allocation dialog takes the target account and its button is pressed.
+        TKx2OrderEntryControl::GetInstance().RunModal = [this](QDialog& d) {
+            d.show();
+            auto* edit = d.findChild<QLineEdit*>("eNewAccount");
+            edit->setFocus();
+            QTest::keyClicks(edit, target);
+            QTest::mouseClick(d.findChild<QPushButton*>("butAdjust"), Qt::LeftButton);
+            return d.result();
+        };
+    }
+    void TearDown() override {
+        TKx2OrderEntryControl::GetInstance().RunModal = nullptr;
+        DemoStartUpTest::TearDown();
+    }
+
+    kx2test::LogCapture log;
+    kx2test::DialogAnswerer dialogs{[](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    }};
+    QString target;
+};
 
 TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
-    prepare("");
-    // The desk's account database, as the quick start fills it.
-    QStringList problems;
-    day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
-    QFile alias(day.dir.filePath("dbalias.ini"));
-    ASSERT_TRUE(alias.open(QIODevice::Append));
-    alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
-    alias.close();
-    kx2test::LogCapture log;
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
-        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
-    });
-    kx2startup::answerLogin();
-    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
-    QString target;
-    control.RunModal = [&](QDialog& d) {
-        d.show();
-        auto* edit = d.findChild<QLineEdit*>("eNewAccount");
-        edit->setFocus();
-        QTest::keyClicks(edit, target);
-        QTest::mouseClick(d.findChild<QPushButton*>("butAdjust"), Qt::LeftButton);
-        return d.result();
-    };
+    prepareWithDatabase();
+    if (HasFatalFailure())
+        return;
     QStringList failures;
     kx2startup::onceOrderListed("AL1", failures, [&](TOrderActionControl* service,
                                                    TZUBOrderBaseList* list) {
@@ -94,7 +106,42 @@ TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
         }
     });
     EXPECT_EQ(Kx2StartUp(), 0);
-    control.RunModal = nullptr;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
+}
+
+// The pre-allocation of the demo user (its action 67): the service's dispatch opens the
+// allocation dialog, and the order reaches the demo day's order server marked for the new
+// account, which the book then shows.
+TEST_F(AllocationDemoTest, APreAllocationMarksTheOrderForTheNewAccount) {
+    prepareWithDatabase();
+    if (HasFatalFailure())
+        return;
+    target = QStringLiteral("A2");
+    QStringList failures;
+    kx2startup::onceOrderListed(
+        "OD3", failures, [&](TOrderActionControl* service, TZUBOrderBaseList* list) {
+            TzubOrder* order = list->getOrderByOrderNum("OD3");
+            if (!service->GetOrderActions(nullptr, order).contains(67))
+                failures << "the pre-allocation is not offered";
+            service->ExecuteOrderAction(nullptr, order, 67);
+            const bool marked = kx2test::waitUntil(
+                [&] {
+                    TzubOrder* shown = list->getOrderByOrderNum("OD3");
+                    return shown && shown->sysRefName == "PTA" && shown->sysRefValue == "A2";
+                },
+                10000);
+            if (!marked)
+                failures << "not marked: " + dialogs.texts().join(";") + " " +
+                                log.texts(zubLogError).join(";");
+            else
+                EXPECT_TRUE(quint32(list->getOrderByOrderNum("OD3")->flags1) & 0x8);
+            bool sent = false;
+            for (const QByteArray& line : day.orders->commands())
+                sent = sent || (line.startsWith("schange|") && line.contains("|485|PTA|486|A2|") &&
+                                line.contains("|6|OD3|"));
+            EXPECT_TRUE(sent);
+        });
+    EXPECT_EQ(Kx2StartUp(), 0);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
 }
 

@@ -5,6 +5,8 @@
 #include "Kx2ModelManager.h"
 #include "Kx2TestingSessionModel.h"
 #include "LanguageControl.h"
+#include "OrderEnvironment.h"
+#include "ProgramRecordServices.h"
 #include "PropertySetting.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
@@ -16,6 +18,7 @@
 #include "rtSound.h"
 #include "zubBroker.h"
 #include "zubIni.h"
+#include "zubOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +256,33 @@ TEST(ModelRegistryTest, OnlyTypeZeroMakesAModelAndLocalesClassify) {
     const int table[][2] = {{2052, 2}, {1028, 3}, {3076, 4}, {2057, 1}, {1033, 0}};
     for (const auto& row : table)
         EXPECT_EQ(TWorkStationInfo::LanguageOfLocale(row[0]), row[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The records' queue quantity in the program follows the profile's switch, also when the
+// profile is made again from other settings: the server's figure with CalcORDQueQtyByUI=N, the
+// exchange orders' sum otherwise.
+TEST(ProgramRecordServicesTest, TheQueueQuantityFollowsTheProfileInPlace) {
+    ordertest::OrderEnvironment env;
+    TProgramRecordServices::Install();
+    TzubOrder order;
+    order.status = 1;
+    order.serverQueueQty = 300;  // no exchange orders: their sum is 0
+    for (const char* value : {"N", "Y", "n", ""}) {
+        env.dir.write("zub.ini", QByteArray("[CLIENT APP]\nApplicationID=KX2TEST\n"
+                                            "CalcORDQueQtyByUI=") +
+                                     value + "\n");
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        const bool byUI = *value != 'N' && *value != 'n';
+        EXPECT_EQ(TRecordServices::Instance().CalcQueueQtyByUI(), byUI) << value;
+        EXPECT_EQ(order.CalculateQueuQty(), byUI ? 0 : 300) << value;
+    }
+    TRecordServices::SetInstance(&env.services);
 }
 
 }  // namespace

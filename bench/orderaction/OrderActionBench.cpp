@@ -5,6 +5,7 @@
 #include "AttrObject.h"
 #include "OrderActionControl.h"
 #include "OrderEnvironment.h"
+#include "ProgramRecordServices.h"
 #include "zubOrder.h"
 #include "../BenchMain.h"
 
@@ -76,12 +77,14 @@ void BM_FloorAttrObjectWritesTheLine(benchmark::State& state) {
     state.SetLabel(std::to_string(sent.size()) + " bytes");
 }
 
-// 25,000 orders of every state the rights look at: live, inactive, waiting for approval with
-// each reason, booked, done, filled, cancelled, work orders, FMS and fractional orders.
-std::vector<std::unique_ptr<TzubOrder>> mixedOrders() {
+// Orders of every state the rights look at: live, inactive, waiting for approval with each
+// reason, booked, done, filled, cancelled, work orders, FMS and fractional orders. The goal is
+// set for 25,000; 1,000 orders stay in the processor's cache, which shows the routine's own
+// work apart from the reads of the records.
+std::vector<std::unique_ptr<TzubOrder>> mixedOrders(int n) {
     std::vector<std::unique_ptr<TzubOrder>> out;
     const int statuses[] = {1, 2, 3, 4, 5, 8, -1, 0, 7};
-    for (int i = 0; i < 25000; ++i) {
+    for (int i = 0; i < n; ++i) {
         auto o = filledOrder();
         o->zubOrderNo = QStringLiteral("O%1").arg(i);
         o->user = i % 7 == 0 ? QStringLiteral("U2") : QStringLiteral("U1");
@@ -101,32 +104,58 @@ std::vector<std::unique_ptr<TzubOrder>> mixedOrders() {
 }
 
 const QStringList kDeskRights = {
-    "SEHKTrade", "ORDAppr", "ORDApprBal", "ORDApprPos", "ORDApprPrc", "ORDReject", "ORDReset",
-    "ORDConfirm", "ORDInac", "ORDActive", "ORDChange", "ORDCancel", "ORDBook", "ORDPass",
-    "ORDVoid", "ORDWorking", "OECustomInfo", "ORDPendRej"};
+    "SEHKTrade", "ORDAppr",    "ORDApprBal", "ORDApprPos", "ORDApprPrc",   "ORDReject",
+    "ORDReset",  "ORDConfirm", "ORDInac",    "ORDActive",  "ORDChange",    "ORDCancel",
+    "ORDBook",   "ORDPass",    "ORDVoid",    "ORDWorking", "OECustomInfo", "ORDPendRej"};
+
+// The program's own record services over the demo desk's settings file, so the settings the
+// rules read are looked up as in the program (in its merged preference section), not in the
+// tests' small table.
+struct ProgramSettings {
+    explicit ProgramSettings(ordertest::OrderEnvironment& env) : m_env(env) {
+        QFile demo(QStringLiteral(KX2_DEMO_DIR "/zub.ini"));
+        demo.open(QIODevice::ReadOnly);
+        env.dir.write("zub.ini", demo.readAll());
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        TKx2ApplicationProfile::GetInstance().Mode = 0;
+        TProgramRecordServices::Install();
+    }
+    ~ProgramSettings() { TRecordServices::SetInstance(&m_env.services); }
+    ordertest::OrderEnvironment& m_env;
+};
 
 void BM_GetOrderActions(benchmark::State& state) {
     ordertest::OrderEnvironment env(0);
+    ProgramSettings settings(env);
     env.session->grant(kDeskRights);
     TOrderActionControl service;
-    const auto orders = mixedOrders();
+    const auto orders = mixedOrders(int(state.range(0)));
     for (auto _ : state)
         for (const auto& o : orders)
             benchmark::DoNotOptimize(service.GetOrderActions(nullptr, o.get()));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(orders.size()));
 }
 
-// The floor: a plain loop reading the same fields of the same orders.
+// The floor: a plain loop reading the same fields of the same orders, each where the set
+// reads it: the owner compared with the login, the quantities, the queue (the server's figure
+// and the exchange-order list), the child work orders, the approval amount and the texts.
 void BM_FloorReadTheRightsFields(benchmark::State& state) {
-    const auto orders = mixedOrders();
+    ordertest::OrderEnvironment env(0);
+    ProgramSettings settings(env);
+    const QString login = env.session->GetLoginID();
+    const auto orders = mixedOrders(int(state.range(0)));
     for (auto _ : state)
         for (const auto& o : orders) {
             quint64 sum = quint64(o->status) + quint64(o->instruction) + quint64(o->flags1) +
                           quint64(o->flags2) + quint64(o->flags3) + quint64(o->statusFlags) +
                           quint64(o->rejectCode) + quint64(o->fillQty) + quint64(o->qty) +
-                          quint64(o->workingQty) + quint64(o->user.size()) +
+                          quint64(o->workingQty) + quint64(o->netProceeds) +
+                          quint64(o->serverQueueQty) + quint64(o->user == login) +
                           quint64(o->message.size()) + quint64(o->extraAttrs.size()) +
-                          quint64(o->algoCommand.size());
+                          quint64(o->algoCommand.size()) + quintptr(o->exchOrderList()) +
+                          quintptr(o->GetChildWorkOrderList());
             benchmark::DoNotOptimize(sum);
         }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(orders.size()));
@@ -134,8 +163,8 @@ void BM_FloorReadTheRightsFields(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GetOrderActions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorReadTheRightsFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetOrderActions)->Arg(25000)->Arg(1000);
+BENCHMARK(BM_FloorReadTheRightsFields)->Arg(25000)->Arg(1000);
 BENCHMARK(BM_FloorAttrObjectWritesTheLine)->Arg(0)->Arg(1);
 BENCHMARK(BM_SendAddOrder)->Arg(0)->Arg(1);
 

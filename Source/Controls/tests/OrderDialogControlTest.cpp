@@ -556,6 +556,84 @@ TEST_F(OrderDialogControl, AllocationExtendsThePTAChainOfAKnownAccount) {
     EXPECT_TRUE(sent.isEmpty());
 }
 
+// The bulk edit of custom information: its dialog hands the service what to write, which then
+// goes to every listed order; a dialog left without OK sends nothing.
+TEST_F(OrderDialogControl, BulkCustomInformationGoesToEveryListedOrderAfterOk) {
+    make({}, {"OECustomInfo"});
+    TzubOrder* first = add("L5");
+    add("L6");
+    TKx2OrderEntryControl::TOrderAction confirmOf;
+    TzubOrder* shown = nullptr;
+    const auto saved = control().OnMakeCustomInfoForm;
+    control().OnMakeCustomInfoForm = [&](TzubOrder* order,
+                                         TKx2OrderEntryControl::TOrderAction confirm, bool) {
+        shown = order;
+        confirmOf = confirm;
+        return new QDialog;
+    };
+    for (bool ok : {true, false}) {
+        sent.clear();
+        drive = [&](QDialog& d) {
+            if (!ok) {
+                d.reject();
+                return;
+            }
+            TzubOrder typed;
+            typed.assign(*shown);
+            typed.sysRefName = "CI";
+            typed.sysRefValue = "X1";
+            typed.userRef = "R1";
+            confirmOf(nullptr, &typed);
+            d.accept();
+        };
+        service->ExecuteOrderAction(nullptr, first, 42, {"L5", "L6"});
+        QStringList written;
+        for (const QString& line : sent)
+            written << field(line, 6) + ":" + field(line, 485) + "=" + field(line, 486) + "," +
+                           field(line, 74);
+        EXPECT_EQ(written, ok ? QStringList({"L5:CI=X1,R1", "L6:CI=X1,R1"}) : QStringList()) << ok;
+    }
+    control().OnMakeCustomInfoForm = saved;
+}
+
+// The pre-allocation is offered only with its own right; through the service's dispatch it
+// opens the allocation dialog, and the order goes out marked with the extended PTA chain.
+TEST_F(OrderDialogControl, PreAllocationNeedsItsRightAndSendsTheChainOfTheNewAccount) {
+    make();
+    TzubOrder* o = add("L3", [](TzubOrder& order) {
+        order.status = 3;
+        order.fillQty = order.qty;
+        order.extraAttrs << QStringLiteral("PTA=A->B");
+    });
+    EXPECT_FALSE(service->GetOrderActions(nullptr, o).contains(67));
+    EXPECT_TRUE(service->ExecuteOrderAction(nullptr, o, 67));
+    EXPECT_EQ(service->LastActionRefusal, "Actions Checking failed,OnActionTake Exit");
+
+    accounts.env.session->grant({"ORDPreAdjAcc"});
+    TOrderActionControl entitled;
+    entitled.OrderList = list.get();
+    entitled.OnSend = service->OnSend;
+    entitled.OnConfirm = service->OnConfirm;
+    control().BindService(entitled);
+    ASSERT_TRUE(entitled.GetOrderActions(nullptr, o).contains(67));
+    bool opened = false;
+    drive = [&](QDialog& d) {
+        opened = d.windowTitle() == "Order Allocation";
+        type(child<QLineEdit>(d, "eNewAccount"), "D1");
+        click(d, "butAdjust");
+    };
+    EXPECT_TRUE(entitled.ExecuteOrderAction(nullptr, o, 67));
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(sent.size(), 1);
+    const QString line = sent.first();
+    EXPECT_TRUE(line.contains("schange|")) << line.toStdString();
+    EXPECT_EQ(field(line, 485), "PTA");
+    EXPECT_EQ(field(line, 486), "B->D1");
+    EXPECT_EQ(field(line, 6), "L3");
+    EXPECT_TRUE(field(line, 489).toUInt() & 0x8) << line.toStdString();
+    EXPECT_TRUE(asked.last().contains("New Account : D1")) << asked.last().toStdString();
+}
+
 TEST_F(OrderDialogControl, VoidAndTransferSendsNothingWhenDeclinedAndTheTransferAfterTheVoid) {
     make({{"TransferExch", ""}}, {"ORDVoid", "ORVOTrade"});
     TzubOrder* o = add("V1");

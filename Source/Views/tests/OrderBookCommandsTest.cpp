@@ -185,6 +185,15 @@ TEST_F(CommandFixture, ButtonCommandsPickTheCodeForTheRow) {
     EXPECT_EQ(sent, (QStringList{"D1:81", "D1:83", "D1:82", "S1:10"}));
     sent.clear();
 
+    // The pre-allocation takes an order of its own, not a child of a work order.
+    QTest::mouseClick(view.ShowOrderBtn, Qt::LeftButton);
+    clickOrder("C1");
+    view.AllocateSelected();
+    clickOrder("S1");
+    view.AllocateSelected();
+    EXPECT_EQ(sent, QStringList{"S1:67"});
+    sent.clear();
+
     // A fractional order is not changed without the amendment dialogs.
     list.getOrderByOrderNum("S1")->flags3 = 1 << 25;
     view.FAmendmentDialogs = false;

@@ -1,12 +1,15 @@
 // The quote refresh view: what it sends the exchange gateway and what its symbol box takes.
 
+#include "LoopbackClient.h"
 #include "ExchangeEnquiry.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2PageView.h"
 #include "Kx2QuoteRefresh.h"
 #include "Kx2Utils.h"
 #include "OrderEnvironment.h"
+#include "OrderServerSimulator.h"
 #include "SymbolHistoryEdit.h"
+#include "WaitUntil.h"
 #include "pageFr.h"
 #include "rtStringList.h"
 
@@ -110,6 +113,42 @@ TEST_F(QuoteRefresh, PageLayoutNamesThePage) {
 }  // namespace
 
 namespace {
+
+// The program's own enquiry service: its link of "ZUB_ORD" holds every line until a session
+// is verified on it, which nothing asks for; the refresh reaches the gateway on the login
+// user's order-command link.
+TEST(QuoteRefreshLoopback, TheRefreshReachesTheServerOnTheOrderLink) {
+    ordertest::OrderEnvironment env{0};
+    testpeer::OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText("user U1 A1\n"));
+    ASSERT_TRUE(server.listen());
+    // As in the demo, the enquiry's own link reaches the same server.
+    env.dir.write("zub.ini", QStringLiteral("[CLIENT APP]\nApplicationID=KX2TEST\n"
+                                            "[ZUB_ORD]\nhost=127.0.0.1\nport=%1\n")
+                                 .arg(server.ord().port())
+                                 .toLatin1());
+    zubIniReset();
+    TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
+    TServerInstance* instance = manager->AddServerInstance("ZUB01");
+    manager->AddZubId("U1", false, "ZUB01");
+    manager->AddZubId("U1", true, "ZUB01");
+    zubServiceClient* ord = kx2test::loopbackClient(instance, "ORD", server.ord().port());
+    ord->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([ord] { return ord->GetActive(); }));
+    TExchangeEnquiry::SetInstance(nullptr);  // made on first use, as in the program
+
+    std::unique_ptr<TKx2QuoteRefreshFrame> view(
+        static_cast<TKx2QuoteRefreshFrame*>(TKx2QuoteRefreshFrame().Clone()));
+    view->show();
+    view->cbPrice->setChecked(true);
+    view->eSymbol->setEditText(QStringLiteral("00005"));
+    QTest::mouseClick(view->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(kx2test::waitUntil([&server] {
+        return server.commands().contains("direct|SEHK|price|00005|");
+    })) << server.commands().join(' ').toStdString();
+    view.reset();
+    TExchangeEnquiry::SetInstance(nullptr);
+}
 
 TEST(AMSPriceLayout, TheSymbolTravelsAsSymbol) {
     ordertest::OrderEnvironment env{2};

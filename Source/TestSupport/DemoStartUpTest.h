@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,16 @@ protected:
         qputenv("KX2_DB_ALIAS_FILE", day.dir.filePath("dbalias.ini").toLocal8Bit());
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
         TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    }
+    // The desk's account database, as the quick start fills it; true once it is in place.
+    bool addDeskDatabase() {
+        QStringList problems;
+        day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+        QFile alias(day.dir.filePath("dbalias.ini"));
+        if (!alias.open(QIODevice::Append))
+            return false;
+        alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
+        return true;
     }
 
     DemoDay day;

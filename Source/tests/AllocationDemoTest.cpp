@@ -26,12 +26,7 @@ protected:
     // The demo day with the desk's account database, as the quick start fills it.
     void prepareWithDatabase() {
         prepare("");
-        QStringList problems;
-        day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
-        QFile alias(day.dir.filePath("dbalias.ini"));
-        ASSERT_TRUE(alias.open(QIODevice::Append));
-        alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
-        alias.close();
+        ASSERT_TRUE(addDeskDatabase());
         kx2startup::answerLogin();
         // The allocation dialog takes the target account and its button is pressed.
         TKx2OrderEntryControl::GetInstance().RunModal = [this](QDialog& d) {

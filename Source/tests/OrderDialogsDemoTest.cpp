@@ -1,5 +1,6 @@
-// The order dialogs in the running dealing desk against the demo day's order server: each
-// dialog's OK sends its command, which the server receives.
+// The order dialogs in the running dealing desk against the demo day's order server, with the
+// desk's account database as the quick start has it: each dialog's OK sends its command, which
+// the server receives.
 
 #include "ChangeOrderForms.h"
 #include "DemoStartUpTest.h"
@@ -9,12 +10,14 @@
 #include "LogCapture.h"
 #include "OrderActionControl.h"
 #include "OrderDialogs.h"
+#include "WorkingForm.h"
 #include "WaitUntil.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -23,6 +26,7 @@ class OrderDialogsDemoTest : public kx2startup::DemoStartUpTest {};
 
 TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
     prepare("");
+    ASSERT_TRUE(addDeskDatabase());  // the work dialog checks the account against it
     kx2test::LogCapture log;
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
@@ -56,9 +60,13 @@ TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
                         return true;
                 return false;
             }, 10000);
-            if (!seen)
+            if (!seen) {
+                // What the server received instead.
+                for (int i = before; i < day.orders->commands().size(); ++i)
+                    failures << QString::fromLatin1(day.orders->commands().at(i));
                 failures << QString::fromLatin1(what) + " " + dialogs.texts().join(";") + " " +
                                 log.texts(zubLogError).join(";");
+            }
         };
         TzubOrder* od1 = list->getOrderByOrderNum("OD1");
         expect("pass", "schange|", "OD1", [&] {
@@ -81,6 +89,41 @@ TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
             };
             if (TexchOrder* e = list->getExchOrder("ODE6"))
                 control.ShowChangeExchOrderDialog(nullptr, e);
+        });
+        expect("reject", "reject|", "O44", [&] {
+            drive = [&](QDialog& d) {
+                auto& form = static_cast<TRejectOrder&>(d);
+                type(form.eReasons, "Price away from market");
+                QTest::mouseClick(form.bReject, Qt::LeftButton);
+            };
+            control.ShowRejectDialog(nullptr, list->getOrderByOrderNum("O44"));
+        });
+        expect("work", "work|", "OC3", [&] {
+            drive = [&](QDialog& d) {
+                auto& form = static_cast<TWorkingForm&>(d);
+                type(form.Frame->FQuantityEdit, "1000");
+                QTest::mouseClick(form.Frame->FSubmit, Qt::LeftButton);
+            };
+            control.ShowWorkDialog(nullptr, list->getOrderByOrderNum("OC3"), false);
+        });
+        expect("trade amendment", "amendtrade|", "ODT6", [&] {
+            drive = [&](QDialog& d) {
+                auto& form = static_cast<TorvoTradeAmendForm&>(d);
+                form.TradeAmendRbtn->click();
+                type(form.QtyEdt, "800");
+                QTest::mouseClick(form.okbtn, Qt::LeftButton);
+            };
+            control.ShowOrvoTradeAmendDialog(nullptr, QStringLiteral("ODT6"));
+        });
+        expect("order amendment", "addtrade|", "ODE6", [&] {
+            drive = [&](QDialog& d) {
+                auto& form = static_cast<TORVOOrderAmendForm&>(d);
+                type(form.QtyEdt, "500");
+                type(form.PriceEdt, "61.2");
+                QTest::mouseClick(form.okbtn, Qt::LeftButton);
+            };
+            if (TexchOrder* e = list->getExchOrder("ODE6"))
+                control.ShowOrvoOrderAmendDialog(nullptr, e);
         });
         drive = nullptr;
     });

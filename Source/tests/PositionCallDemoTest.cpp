@@ -27,14 +27,8 @@ class PositionCallDemoTest : public kx2startup::DemoStartUpTest,
 
 TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     prepare(GetParam());
-    if (GetParam()[0] == 0) {
-        // The desk's account database, as the quick start fills it.
-        QStringList problems;
-        day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
-        QFile alias(day.dir.filePath("dbalias.ini"));
-        ASSERT_TRUE(alias.open(QIODevice::Append));
-        alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
-    }
+    if (GetParam()[0] == 0)
+        ASSERT_TRUE(addDeskDatabase());
     // The demo user's seed groups, in the user folder of the run.
     QDir().mkpath(day.dir.filePath("user"));
     QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/AccoutGroupConf_DEMO.csv"),

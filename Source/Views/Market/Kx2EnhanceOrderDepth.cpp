@@ -182,7 +182,9 @@ void TKx2EnhanceOrderDepthFrm::updateFont() {
 
 void TKx2EnhanceOrderDepthFrm::updateColor() {
     InitializeColor();
-    m_frame->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    applyGridLines(m_frame->grid, scheme);
     for (QWidget* w : std::initializer_list<QWidget*>{this, fpInput, ModePanel, PanelExch,
                                                        PanelUnderlyer, symbolPanel, ReloadPanel})
         applyBackColor(w, BackColor);

@@ -6,6 +6,7 @@
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "MultiPriceOptionsFrame.h"
 #include "PriceTreeFrame.h"
@@ -18,6 +19,8 @@
 #include "multiPriceFr.h"
 #include "rtColor.h"
 #include "rtDialogs.h"
+#include "OptionsPriceFr.h"
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
 #include "subItem.h"
@@ -365,6 +368,132 @@ void TKx2MultiPriceFrm::InitializeFrame() {
         config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     futureFr1->setColorScheme(scheme);
     MultiPriceOptionsFrame1->setColorScheme(scheme);
+    m_precision = precision;
+    const auto on = [this](const QString& channel, std::function<void()> handler) {
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            channel, [handler = std::move(handler)](TObjectRef, TObjectRef) { handler(); },
+            TObjectRef(this)));
+    };
+    on(kx2cid::FONTUPDATE, [this] { updateFont(); });
+    on(kx2cid::COLORUPDATE, [this] { updateColor(); });
+    on(kx2cid::COPYPRICEDOUBLECLICK, [this] { updateCopyPriceDoubleClick(); });
+    on(kx2cid::DATAPRECISION, [this] { updateDataPrecision(); });
+    updateCopyPriceDoubleClick();
+    updateFont();
+    updateColor();
+}
+
+void TKx2MultiPriceFrm::updateColor() {
+    InitializeColor();
+    UpdateMktDataColorStyle();
+    setColorScheme(
+        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
+}
+
+void TKx2MultiPriceFrm::UpdateMktDataColorStyle() {
+    const int style = TUserConfigMgr::GetInstance().GetIntValue(
+        QStringLiteral("Preference"), QStringLiteral("MktDataColorStyle"), 0);
+    // The user's own tabs keep the style they were made with.
+    for (TmultiPriceFr* list : designLists())
+        list->SetColorStyle(style);
+}
+
+QList<TmultiPriceFr*> TKx2MultiPriceFrm::designLists() const {
+    QList<TmultiPriceFr*> lists{futureFr1->prices, multiPriceDepth,
+                                MultiPriceOptionsFrame1->OptionsPriceFr};
+    for (TmultiPriceFr* list : multiQuote)
+        lists << list;
+    return lists;
+}
+
+QList<TmultiPriceFr*> TKx2MultiPriceFrm::quoteLists() const {
+    QList<TmultiPriceFr*> lists{multiPriceDepth};
+    for (TmultiPriceFr* list : multiQuote)
+        lists << list;
+    for (const auto& tab : m_userFutures)
+        lists << tab.second;
+    return lists;
+}
+
+void TKx2MultiPriceFrm::setColorScheme(const QString& scheme) {
+    for (const auto& tab : std::as_const(m_userFutures)) {
+        tab.second->setColorScheme(scheme);
+        applyGridLines(tab.second->MultiPricing, scheme);
+    }
+    updatefutureFr1Color(scheme);
+    for (const auto& tab : std::as_const(m_userOptions)) {
+        tab.second->setColorScheme(scheme);
+        applyGridLines(tab.second->OptionsPriceFr->MultiPricing, scheme);
+    }
+    MarketSchemeColours::colourOptionsFrame(MultiPriceOptionsFrame1, scheme, *this);
+    for (TmultiPriceFr* list : multiQuote)
+        updateMultiPriceFrColor(list, scheme);
+    updateMultiPriceFrColor(multiPriceDepth, scheme);
+    applyBackColor(this, BackColor);
+    if (TreeView) {
+        applyFontColor(TreeView, DataColor);
+        applyBackColor(TreeView, GridBackColor);
+    }
+}
+
+void TKx2MultiPriceFrm::updatefutureFr1Color(const QString& scheme) {
+    InitializeColor();
+    futureFr1->setColorScheme(scheme);
+    MarketSchemeColours::colourQuoteList(futureFr1->prices, scheme, *this, false);
+    MarketSchemeColours::colourSeriesSelectors(futureFr1, *this);
+}
+
+void TKx2MultiPriceFrm::updateMultiPriceFrColor(TmultiPriceFr* list, const QString& scheme) {
+    MarketSchemeColours::colourQuoteList(list, scheme, *this, false);
+    applyBackColor(this, BackColor);
+}
+
+void TKx2MultiPriceFrm::updateFont() {
+    InitializeFont();
+    for (TmultiPriceFr* list : quoteLists()) {
+        list->setFixedFont(TitleFont);
+        list->setTextFont(DataFont);
+    }
+    // The matrices: the data font for the matrix, the title font for its header.
+    MultiPriceOptionsFrame1->setTextFont(DataFont);
+    MultiPriceOptionsFrame1->OptionsPriceFr->setFixedFont(TitleFont);
+    // The chain: the data font for its list and the title font for its header row, both in
+    // the colour the list's text has.
+    TmultiPriceFr* chain = futureFr1->prices;
+    chain->setTextFont(DataFont);
+    chain->MultiPricing->setRowFont(0, TitleFont);
+    chain->MultiPricing->setRowFontColor(0, chain->MultiPricing->FontColor());
+}
+
+void TKx2MultiPriceFrm::updateCopyPriceDoubleClick() {
+    const bool copy = TUserConfigMgr::GetInstance().GetBooleanValue(
+        QStringLiteral("Preference"), QStringLiteral("CopyPriceTessaline"));
+    futureFr1->SetDoubleClickCopy(copy);
+    for (TmultiPriceFr* list : multiQuote)
+        list->SetDoubleClickCopy(copy);
+    multiPriceDepth->SetDoubleClickCopy(copy);
+    MultiPriceOptionsFrame1->SetDoubleClickCopy(copy);
+}
+
+void TKx2MultiPriceFrm::updateDataPrecision() {
+    const int precision = TUserConfigMgr::GetInstance().GetIntValue(
+        QStringLiteral("Preference"), QStringLiteral("QuotedPricePrecision"), -1);
+    if (precision == m_precision)
+        return;
+    m_precision = precision;
+    futureFr1->setIniPrecision(precision);
+    futureFr1->prices->ForceRefreshAll();
+    for (TmultiPriceFr* list : quoteLists()) {
+        list->PricePrecision = precision;
+        list->ForceRefreshAll();
+    }
+    QList<TMultiPriceOptionsFrame*> matrices{MultiPriceOptionsFrame1};
+    for (const auto& tab : std::as_const(m_userOptions))
+        matrices << tab.second;
+    for (TMultiPriceOptionsFrame* matrix : matrices) {
+        matrix->setIniPrecision(precision);
+        matrix->OptionsPriceFr->ForceRefreshAll();
+    }
 }
 
 void TKx2MultiPriceFrm::PageControl1DrawTab(QPainter& painter, int index, const QRect& rect,
@@ -439,6 +568,10 @@ TmultiPriceFr* TKx2MultiPriceFrm::CreateNewFutureTab(const QString& caption) {
     page->setObjectName(caption);
     PageControl1->addTab(page, caption);
     TmultiPriceFr* list = makeList(page, true, true);
+    const QString scheme =
+        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    MarketSchemeColours::colourQuoteList(list, scheme, *this, false);
+    list->PricePrecision = m_precision;
     m_userFutures.append({caption, list});
     return list;
 }
@@ -456,6 +589,11 @@ TMultiPriceOptionsFrame* TKx2MultiPriceFrm::CreateNewOptionTab(const QString& ca
                                                                      QStringLiteral("Color")));
     matrix->SetExchangeList(futureFr1->exch().isEmpty() ? QStringList{}
                                                         : QStringList{futureFr1->exch()});
+    matrix->setIniPrecision(m_precision);
+    MarketSchemeColours::colourOptionsFrame(
+        matrix, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                          QStringLiteral("Color")),
+        *this);
     m_userOptions.append({caption, matrix});
     return matrix;
 }

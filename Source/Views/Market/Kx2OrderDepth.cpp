@@ -174,7 +174,9 @@ void TKx2OrderDepthFrm::updateFont() {
 
 void TKx2OrderDepthFrm::updateColor() {
     InitializeColor();
-    m_frame->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    applyGridLines(m_frame->grid, scheme);
     for (QWidget* w : std::initializer_list<QWidget*>{this, MarketPanel, SymbolPanel})
         applyBackColor(w, BackColor);
     m_frame->RefreshColor();

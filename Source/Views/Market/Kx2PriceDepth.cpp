@@ -733,7 +733,10 @@ void TKx2PriceDepthFrm::updateColor() {
     InitializeColor();
     if (!m_frame)
         return;
-    m_frame->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    applyGridLines(m_frame->grid, scheme);
+    applyGridLines(m_frame->gridTicker, scheme);
     m_frame->RefreshColor();
     for (QWidget* w : std::initializer_list<QWidget*>{this, InputPanel, MarketPanel, SymbolPanel})
         applyBackColor(w, BackColor);

@@ -362,7 +362,9 @@ void TKx2multiQuoteFrm::updateColor() {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     const QString scheme =
         config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    InitializeColor();
     m_list->setColorScheme(scheme);
+    applyGridLines(m_list->MultiPricing, scheme);
     if (scheme.isEmpty())
         return;
     const auto colour = [&](const char* key) {

@@ -164,9 +164,13 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     // A larger price font fits the columns to their texts; the window grows by what the
     // frame lacks rather than cutting the outer levels off.
     m_frame->OnWidthRequest = [this](int width) {
-        // A docked window keeps the width of its dock site.
+        // A docked window keeps the width of its dock site, a maximised or full-screen one
+        // the screen's.
         auto* host = qobject_cast<TFormChild*>(parentWidget());
         if (!host || host->IsDocked() || !OnResizeRequest)
+            return false;
+        const QWidget* outer = host->OuterWindow();
+        if (outer && (outer->isMaximized() || outer->isFullScreen()))
             return false;
         OnResizeRequest(this, QRect(0, 0, host->width() + width - m_frame->width(), 0));
         return true;

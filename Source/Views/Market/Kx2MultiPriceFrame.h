@@ -104,6 +104,11 @@ public:
     void updateFont();
     void updateCopyPriceDoubleClick();
     void updateDataPrecision();
+    // CLIENT APP OptionsExtraColumn: the Greeks in the quote lists, the chain and the matrices.
+    void SetOptionsExtraColumn(bool on);
+    bool OptionsExtraColumn = false;
+    // The colour summary the layout carries (written, never read back).
+    QString GetColors() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,6 +129,9 @@ private:
     void treeContextMenu(const QPoint& pos);
     QString listLayout(TmultiPriceFr* list) const;
     void readListLayout(TmultiPriceFr* list, const QString& text);
+    QString matrixLayout(TMultiPriceOptionsFrame* matrix) const;
+    static void addGreekColumns(TcolList* set);
+    void readMatrixLayout(TMultiPriceOptionsFrame* matrix, const QString& text);
     // The chain's list, the five quote lists, the depth list and the matrix's list.
     QList<TmultiPriceFr*> designLists() const;
     // The first list of every quote tab: the depth list, the five quote lists and the

@@ -895,12 +895,16 @@ void TKx2MultiPriceFrm::readListLayout(TmultiPriceFr* list, const QString& text)
         list->setTextFont(GetFontFromString(font));
     if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
         list->LoadColWidth = true;
-        auto columns = std::make_unique<TcolList>();
-        columns->ReadObjectsFromString(set);
-        list->loadColList(ownColumns(std::move(columns)));
+        list->loadColList(readColumns(set));
     }
     if (const QString form = pairs.Values(QStringLiteral("FormData")); !form.isEmpty())
         list->setFormData(form);
+}
+
+TcolList* TKx2MultiPriceFrm::readColumns(const QString& text) {
+    auto columns = std::make_unique<TcolList>();
+    columns->ReadObjectsFromString(text);
+    return ownColumns(std::move(columns));
 }
 
 QString TKx2MultiPriceFrm::matrixLayout(TMultiPriceOptionsFrame* matrix) const {
@@ -917,9 +921,7 @@ void TKx2MultiPriceFrm::readMatrixLayout(TMultiPriceOptionsFrame* matrix, const 
     pairs.SetCommaText(text);
     if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
         matrix->SetLoadColWidth(true);
-        auto columns = std::make_unique<TcolList>();
-        columns->ReadObjectsFromString(set);
-        TcolList* own = ownColumns(std::move(columns));
+        TcolList* own = readColumns(set);
         matrix->setColList(own);
         matrix->OptionsPriceFr->loadColList(own);
     }
@@ -1007,9 +1009,7 @@ void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
         // Exchange and underlying come with the form data.
         if (const QString set = sub(chain, "ColList"); !set.isEmpty()) {
             futureFr1->SetLoadColWidth(true);
-            auto columns = std::make_unique<TcolList>();
-            columns->ReadObjectsFromString(set);
-            TcolList* own = ownColumns(std::move(columns));
+            TcolList* own = readColumns(set);
             futureFr1->prices->setColList(own);
             futureFr1->prices->loadColList(own);
         }

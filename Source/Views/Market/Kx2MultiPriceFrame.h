@@ -142,6 +142,8 @@ private:
     // Every list's column set, owned here: a list only points at the set it shows.
     std::vector<std::unique_ptr<TcolList>> m_columnSets;
     TcolList* ownColumns(std::unique_ptr<TcolList> set);
+    // A column set read from a layout's text, owned here.
+    TcolList* readColumns(const QString& text);
     int m_depthLevels = 5;
     int m_designTabCount = 0;
     int m_precision = -1;  // Preference QuotedPricePrecision as last applied

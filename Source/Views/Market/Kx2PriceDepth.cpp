@@ -10,6 +10,7 @@
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
@@ -741,6 +742,7 @@ void TKx2PriceDepthFrm::updateColor() {
     m_frame->setColorScheme(scheme);
     applyGridLines(m_frame->grid, scheme);
     applyGridLines(m_frame->gridTicker, scheme);
+    MarketSchemeColours::colourSelectedCell(m_frame->grid, scheme, false);
     m_frame->RefreshColor();
     for (QWidget* w : std::initializer_list<QWidget*>{this, InputPanel, MarketPanel, SymbolPanel})
         applyBackColor(w, BackColor);

@@ -7,6 +7,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "ZubBtnFactory.h"
@@ -365,6 +366,7 @@ void TKx2multiQuoteFrm::updateColor() {
     InitializeColor();
     m_list->setColorScheme(scheme);
     applyGridLines(m_list->MultiPricing, scheme);
+    MarketSchemeColours::colourSelectedCell(m_list->MultiPricing, scheme, true);
     if (scheme.isEmpty())
         return;
     const auto colour = [&](const char* key) {

@@ -52,8 +52,7 @@ void colourQuoteList(TmultiPriceFr* list, const QString& scheme, const TFrameKx2
     list->SellColor = s.value("coSellColorBground", list->SellColor, byName);
     list->setAlternateColor(s.value("coAlerterBground", list->AlternateColor(), byName));
     list->setSecondaryColor(s.value("SBColor", list->SecondaryColor(), byName));
-    grid->setSelectedCellColors(s.value("coSelectedBground", grid->SelectedCellColor(), byName),
-                                s.value("coSelectedFground", grid->SelectedCellFontColor(), byName));
+    colourSelectedCell(grid, scheme, byName);
     list->UpColor = s.number("coUpColor", list->UpColor);
     list->DownColor = s.number("coDownColor", list->DownColor);
     list->EqualColor = s.number("coEqualColor", list->EqualColor);
@@ -61,6 +60,14 @@ void colourQuoteList(TmultiPriceFr* list, const QString& scheme, const TFrameKx2
     list->SetAskSizeColumnColor(s.colour("coAskSizeFontColor", list->AskColumnColor()));
     view.applyGridLines(grid, scheme);
     list->ForceRefreshAll();
+}
+
+void colourSelectedCell(rt::TStringGrid* grid, const QString& scheme, bool byName) {
+    if (!grid)
+        return;
+    const Scheme s{scheme};
+    grid->setSelectedCellColors(s.value("coSelectedBground", grid->SelectedCellColor(), byName),
+                                s.value("coSelectedFground", grid->SelectedCellFontColor(), byName));
 }
 
 void colourSeriesSelectors(TfutureFr* frame, const TFrameKx2Base& view) {
@@ -116,8 +123,7 @@ void colourOptionsFrame(TMultiPriceOptionsFrame* frame, const QString& scheme,
     frame->setBuyColor(prices->BuyColor);
     frame->setSellColor(prices->SellColor);
     grid->setSelectedColor(s.colour("coSelectedBground", grid->SelectedColor()));
-    grid->setSelectedCellColors(s.colour("coSelectedBground", grid->SelectedCellColor()),
-                                s.colour("coSelectedFground", grid->SelectedCellFontColor()));
+    colourSelectedCell(grid, scheme, true);
     grid->setFixedColor(view.TitleBackColor);
     grid->setRowColor(0, view.TitleBackColor);
     grid->setRowFontColor(0, view.TitleFontColor);

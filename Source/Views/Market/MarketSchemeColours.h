@@ -6,6 +6,9 @@ class TFrameKx2Base;
 class TfutureFr;
 class TMultiPriceOptionsFrame;
 class TmultiPriceFr;
+namespace rt {
+class TStringGrid;
+}
 
 // The colours a user's colour scheme (the section Preference "Color" names) gives the price
 // frames the market views host. The view passes itself for the colours its base has read
@@ -20,6 +23,10 @@ namespace MarketSchemeColours {
 // they are numbers. Prices' up, down and unchanged colours are always numbers.
 void colourQuoteList(TmultiPriceFr* list, const QString& scheme, const TFrameKx2Base& view,
                      bool byName);
+
+// The grid's current cell in the scheme's coSelectedBground with coSelectedFground text
+// (numbers, or colour texts with byName).
+void colourSelectedCell(rt::TStringGrid* grid, const QString& scheme, bool byName);
 
 // The selectors of a series frame: the frame and its input panel, the four type labels and
 // the four boxes. Its price list is coloured by colourQuoteList.

@@ -137,9 +137,15 @@ TEST_F(SchemeGridLines, TheSelectedCellTakesTheSchemesColourAndFontColour) {
     auto options = open<TKx2OptionsFrm>();
     auto underlyer = open<TKx2futurefrm>();
     auto palette = open<TKx2MultiPriceFrm>();
-    for (rt::TStringGrid* grid :
-         {options->Frame()->OptionsPriceFr->MultiPricing, underlyer->Frame()->prices->MultiPricing,
-          palette->multiQuote[2]->MultiPricing, palette->futureFr1->prices->MultiPricing}) {
+    auto quote = open<TKx2multiQuoteFrm>();
+    auto priceDepth = open<TKx2PriceDepthFrm>();
+    auto orderDepth = open<TKx2OrderDepthFrm>();
+    const QList<rt::TStringGrid*> grids{
+        options->Frame()->OptionsPriceFr->MultiPricing, underlyer->Frame()->prices->MultiPricing,
+        palette->multiQuote[2]->MultiPricing,           palette->futureFr1->prices->MultiPricing,
+        quote->multiPrice()->MultiPricing,              priceDepth->Frame()->grid,
+        orderDepth->Frame()->grid};
+    for (rt::TStringGrid* grid : grids) {
         EXPECT_TRUE(grid->HasSelectedCellColors());
         EXPECT_EQ(grid->SelectedCellColor(), rt::TColor(0xFF0000));
         EXPECT_EQ(grid->SelectedCellFontColor(), rt::TColor(0x00FFFF));

@@ -715,6 +715,29 @@ QPoint TStringGrid::MouseToCell(const QPoint& pos) const {
     return QPoint(col, row);
 }
 
+void TStringGrid::setSelectedCellColors(TColor back, TColor text) {
+    m_selectedCellColors = true;
+    m_selectedCellBack = back;
+    m_selectedCellFore = text;
+    cellChanged(m_col, m_row);
+}
+
+void TStringGrid::setLineColors(TColor horizontal, TColor vertical) {
+    if (m_customLines && m_horzLineColor == horizontal && m_vertLineColor == vertical)
+        return;
+    m_customLines = true;
+    m_horzLineColor = horizontal;
+    m_vertLineColor = vertical;
+    repaintLater();
+}
+
+void TStringGrid::resetLineColors() {
+    if (!m_customLines)
+        return;
+    m_customLines = false;
+    repaintLater();
+}
+
 void TStringGrid::setColor(TColor color) {
     m_color = color;
     repaintLater();
@@ -940,6 +963,10 @@ bool TStringGrid::SelectCell(int col, int row) {
         return false;
     if (EditorMode() && (col != m_editCol || row != m_editRow))
         HideEditor(true);
+    if (m_selectedCellColors && (col != m_col || row != m_row)) {
+        cellChanged(m_col, m_row);
+        cellChanged(col, row);
+    }
     m_col = col;
     m_row = row;
     scrollIntoView(col, row);
@@ -985,6 +1012,10 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                   : ks.color                                 ? *ks.color
                   : (col < m_fixedCols || row < m_fixedRows) ? m_fixedColor
                                                              : m_color;
+    const bool current = m_selectedCellColors && col == m_col && row == m_row &&
+                         col >= m_fixedCols && row >= m_fixedRows;
+    if (current)
+        back = m_selectedCellBack;
     if (!data || data->text.isEmpty()) {
         painter.fillRect(rect, toQColor(back));
         return;
@@ -1004,6 +1035,8 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                   : rs.fontColor      ? *rs.fontColor
                   : ks.fontColor      ? *ks.fontColor
                                       : m_fontColor;
+    if (current)
+        fore = m_selectedCellFore;
     TMyAlign align = cs && cs->alignment ? *cs->alignment
                      : rs.alignment      ? *rs.alignment
                      : ks.alignment      ? *ks.alignment
@@ -1126,7 +1159,8 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
                                m_hScroll->height()),
                          palette().color(QPalette::Button));
     painter.setClipRect(area);
-    QColor line = toQColor(clBtnShadow);
+    const QColor horzLine = toQColor(HorzLineColor());
+    const QColor vertLine = toQColor(VertLineColor());
     int y = 0;
     for (int r = 0; r < m_rowCount; ++r) {
         if (r >= m_fixedRows && r < m_topRow)
@@ -1160,8 +1194,8 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
             const QRect cellRect(x, y, w, h);
             paintCell(painter, c, r, cellRect);
             if (m_gridLineWidth > 0) {
-                painter.fillRect(x + w, y, m_gridLineWidth, h + m_gridLineWidth, line);
-                painter.fillRect(x, y + h, w, m_gridLineWidth, line);
+                painter.fillRect(x + w, y, m_gridLineWidth, h + m_gridLineWidth, vertLine);
+                painter.fillRect(x, y + h, w, m_gridLineWidth, horzLine);
             }
             if (OnDrawCell) {
                 OnDrawCell(painter, c, r, cellRect);

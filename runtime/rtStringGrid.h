@@ -114,6 +114,14 @@ public:
     void setRowHeights(int row, int height);
     int GridLineWidth() const { return m_gridLineWidth; }
     void setGridLineWidth(int width);
+    // The lines between cells are drawn in the button-shadow colour unless the grid is
+    // given its own colours: one for the lines between rows, one for those between columns.
+    void setLineColors(TColor horizontal, TColor vertical);
+    // Back to the standard line colour.
+    void resetLineColors();
+    bool CustomLines() const { return m_customLines; }
+    TColor HorzLineColor() const { return m_customLines ? m_horzLineColor : clBtnShadow; }
+    TColor VertLineColor() const { return m_customLines ? m_vertLineColor : clBtnShadow; }
     // Width and height of the drawn cells, grid lines included.
     int GridWidth() const;
     int GridHeight() const;
@@ -182,6 +190,12 @@ public:
     void clearSelection();
     void setSelectedColor(TColor color);
     TColor SelectedColor() const { return m_selectedColor; }
+    // The current data cell drawn in a colour and font colour of its own, over the cell's
+    // own; grids whose owner marks the current cell itself never set them.
+    void setSelectedCellColors(TColor back, TColor text);
+    bool HasSelectedCellColors() const { return m_selectedCellColors; }
+    TColor SelectedCellColor() const { return m_selectedCellBack; }
+    TColor SelectedCellFontColor() const { return m_selectedCellFore; }
 
     // The font of the fixed (header) rows, under a row's or a cell's own font.
     void setFixedFont(const QFont& font);
@@ -305,6 +319,9 @@ private:
     int m_defaultColWidth = 64;
     int m_defaultRowHeight = 24;
     int m_gridLineWidth = 1;
+    bool m_customLines = false;
+    TColor m_horzLineColor = clBtnShadow;
+    TColor m_vertLineColor = clBtnShadow;
     QVector<int> m_colWidths;
     QVector<int> m_rowHeights;
     TColor m_color = clWindow;
@@ -321,6 +338,9 @@ private:
     int m_selectionAnchor = -1;
     std::optional<QFont> m_fixedFont;
     TColor m_selectedColor = TColor(0xC08000);
+    bool m_selectedCellColors = false;
+    TColor m_selectedCellBack = clHighlight;
+    TColor m_selectedCellFore = clHighlightText;
     int m_topRow = 0;
     int m_leftCol = 0;
     bool m_scrollBars = false;

@@ -58,6 +58,27 @@ QByteArray megahubTrade() {
     return body + "</table></body>";
 }
 
+// The html5 portal: the quotes sit in the frame "right", whose own title carries the order
+// of a trade link; the program relays that title to the page's.
+QByteArray megahubHtml5(const QString& user) {
+    return "</head><body style=\"margin:0\"><h3 style=\"margin:4px\">MegaHub HTML5 - " +
+           user.toHtmlEscaped().toUtf8() +
+           "</h3><iframe name=\"right\" src=\"/megahub/html5/quotes\" "
+           "style=\"border:0;width:100%;height:85%\"></iframe></body>";
+}
+
+QByteArray megahubHtml5Quotes() {
+    QByteArray body = "</head><body><table>";
+    for (const Quote& q : kQuotes) {
+        const QByteArray code = q.code;
+        body += "<tr><td>" + code + "</td><td><a href=\"#\" onclick=\"document.title='SPx" +
+                code + ";B;" + q.ask + "'; return false;\">Buy " + q.ask +
+                "</a></td><td><a href=\"#\" onclick=\"document.title='SPx" + code + ";S;" +
+                q.bid + "'; return false;\">Sell " + q.bid + "</a></td></tr>";
+    }
+    return body + "</table></body>";
+}
+
 }  // namespace
 
 QString vendorPortalPassword(const QString& user) {
@@ -79,13 +100,17 @@ void bindVendorPortals(HttpServer& http) {
     http.setRoute(QStringLiteral("/megahub/trade"), [](const Request& r) {
         QString user = field(r, "userLogin");
         QString password = field(r, "userPasswd");
-        if (user.isEmpty()) {
+        const bool html5 = user.isEmpty();
+        if (html5) {
             user = field(r, "u");
             password = field(r, "p");
         }
         if (user.isEmpty() || password != vendorPortalPassword(user))
             return refused();
-        return page("MegaHub", megahubTrade());
+        return html5 ? page("MegaHub", megahubHtml5(user)) : page("MegaHub", megahubTrade());
+    });
+    http.setRoute(QStringLiteral("/megahub/html5/quotes"), [](const Request&) {
+        return page("MegaHub quotes", megahubHtml5Quotes());
     });
 }
 

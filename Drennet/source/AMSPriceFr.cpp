@@ -541,6 +541,16 @@ void TAMSPriceFr::setSymbol(const QString& code) {
         m_related.clear();
         relatedBox->hide();
         warrantBox->hide();
+        // The trade rows of the code shown before go at once; the new code's come from the
+        // records kept so far, or with its next trade.
+        if (ShowBSInTradeRecord && m_mode != Enhance2) {
+            for (int r = 1; r <= 5; ++r)
+                for (int c = 1; c <= 3; ++c)
+                    RightPriceGrid->setCells(c, r, QString());
+            if (TTradeInfoManager* mgr = TTradeInfoManager::GetInstance())
+                if (TSymbolRecord* rec = mgr->GetTradeRecords(newCode))
+                    HandleTradeInfoUpdate(&rec->display);
+        }
     }
     TPriceSource* source = TPriceSource::last();
     m_item = source ? source->symbolOf(newCode) : nullptr;

@@ -90,6 +90,22 @@ int sign(int v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
+// The year of the program clock. An option list of thousands of symbols asks for it once a
+// second instead of converting the local time for every symbol; a clock under test control
+// is read every time, as it may be set anywhere.
+int clockYear() {
+    if (rt::Clock::isFrozen())
+        return rt::Clock::now().date().year();
+    static qint64 validUntil = 0;
+    static int year = 0;
+    const qint64 tick = rt::Clock::tickCount();
+    if (year == 0 || tick >= validUntil) {
+        year = rt::Clock::now().date().year();
+        validUntil = tick + 1000;
+    }
+    return year;
+}
+
 }  // namespace
 
 QString ExpandYearDigit(const QString& digit) {
@@ -97,7 +113,7 @@ QString ExpandYearDigit(const QString& digit) {
         return QString();
     // The year comes from the program clock in four digits, whatever date format the
     // process uses elsewhere.
-    QString year = QString::number(rt::Clock::now().date().year()).rightJustified(4, u'0');
+    QString year = QString::number(clockYear()).rightJustified(4, u'0');
     const int lastDigit = year.right(1).toInt();
     year[3] = digit.at(0);
     bool ok = false;

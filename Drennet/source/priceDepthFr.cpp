@@ -561,9 +561,20 @@ void TpriceDepthFr::requestWidth() {
         this,
         [this] {
             const int need = NeededWidth();
-            if (need > width() && !(OnWidthRequest && OnWidthRequest(need)))
-                shrinkToFit();
             m_widthRequestPending = false;
+            if (need <= width())
+                return;
+            // A window that took the same request and has not grown since (maximised, tiled
+            // or held by its window manager) gets smaller digits, as one that refused.
+            const bool granted = need != m_widthAsked || width() != m_widthAtAsk;
+            if (!granted || !(OnWidthRequest && OnWidthRequest(need))) {
+                shrinkToFit();
+                return;
+            }
+            m_widthAsked = need;
+            m_widthAtAsk = width();
+            // Whether the window really grew is seen once its resize has come through.
+            QMetaObject::invokeMethod(this, [this] { requestWidth(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

@@ -164,4 +164,7 @@ private:
     int m_lastWidth = 0;
     int m_lastHeight = 0;
     bool m_widthRequestPending = false;
+    // The width last asked of the host and granted, and the frame's width when it was asked.
+    int m_widthAsked = 0;
+    int m_widthAtAsk = 0;
 };

@@ -186,6 +186,35 @@ TEST(TradeInfo, MarksNewTradesAgainstBidAndAsk) {
     TCustomNotifier::GetInstance().RemoveCallback(&seen);
 }
 
+// A quote that shows the marked trades drops the rows of the code it showed before as soon
+// as it switches; a code with trades kept shows them at once.
+TEST(TradeInfo, AQuoteSwitchingCodesShowsOnlyTheNewCodesTrades) {
+    FakePriceSource source;
+    TTradeInfoManager mgr;
+    TTradeInfoManager* previous = TTradeInfoManager::GetInstance();
+    TTradeInfoManager::setInstance(&mgr);
+    TAMSPriceFr fr(nullptr, Normal, 0);
+    fr.ShowBSInTradeRecord = true;
+    fr.OnSymbolChanged = [&mgr](const QString& from, const QString& to) {
+        mgr.HandleSymbolChanged(from, to);
+    };
+    TCustomNotifier::GetInstance().RegisterCallback(
+        [&fr](void* data, void*) { fr.HandleTradeInfoUpdate(static_cast<TTradeRecord*>(data)); },
+        &fr);
+    source.feed("00005", "image|00005|1|10|2|11|20|SEHK|110|09:00 100 10.5|111||112||113||114||");
+    source.feed("00700", "image|00700|1|400|2|401|20|SEHK|110||111||112||113||114||");
+    fr.setSymbol("00005");
+    EXPECT_EQ(fr.RightPriceGrid->Cells(2, 1), "100");
+    fr.setSymbol("00700");
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(fr.RightPriceGrid->Cells(c, r), "") << c << "," << r;
+    fr.setSymbol("00005");
+    EXPECT_EQ(fr.RightPriceGrid->Cells(2, 1), "100");
+    TCustomNotifier::GetInstance().RemoveCallback(&fr);
+    TTradeInfoManager::setInstance(previous);
+}
+
 TEST(BrokerMap, LoadsOverHttpOnAWorkerAndMapsBaseNumbers) {
     resetBrokerMap();
     testpeer::HttpServer server;

@@ -1,5 +1,7 @@
 #include "FrameKx2Base.h"
 
+#include "rtStringGrid.h"
+
 #include "UserConfigMgr.h"
 #include "rtAction.h"
 
@@ -63,6 +65,20 @@ void TFrameKx2Base::InitializeColor() {
         *field.target = store.GetColorValue(section, QString::fromLatin1(field.key));
     if (!store.GetStrValue(section, "coMultiSelBground").isEmpty())
         coSelectedBground = store.GetColorValue(section, "coMultiSelBground");
+}
+
+bool TFrameKx2Base::SchemeDrawsOwnGridLines(const QString& scheme) {
+    return scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+}
+
+void TFrameKx2Base::applyGridLines(rt::TStringGrid* grid, const QString& scheme) const {
+    if (!grid)
+        return;
+    if (SchemeDrawsOwnGridLines(scheme))
+        grid->setLineColors(coHorzLineColor, coVertLineColor);
+    else
+        grid->resetLineColors();
 }
 
 void TFrameKx2Base::InitializeFont() {

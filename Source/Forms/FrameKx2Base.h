@@ -18,6 +18,7 @@ class QObject;
 class TZubButton;
 namespace rt {
 class TAction;
+class TStringGrid;
 }
 
 // Border icons of a host window, as a set of bits.
@@ -135,4 +136,9 @@ public:
     // font (LabelFont in LabelFontColor, ...), put on its palette by these two.
     void applyBackColor(QWidget* widget, rt::TColor color) const;
     void applyFontColor(QWidget* widget, rt::TColor color) const;
+    // The dark and day schemes ("BlackStyleColor", "DayStyleColor", in any case) draw the
+    // lines of a grid in their own colours, coHorzLineColor between rows and coVertLineColor
+    // between columns; every other scheme keeps the grid's standard lines.
+    static bool SchemeDrawsOwnGridLines(const QString& scheme);
+    void applyGridLines(rt::TStringGrid* grid, const QString& scheme) const;
 };

@@ -9,12 +9,18 @@
 
 #include "BenchPriceSource.h"
 #include "Kx2MultiPriceFrame.h"
+#include "Kx2OrderUtils.h"
+#include "MdsSimulator.h"
+#include "PriceTreeFrame.h"
+#include "subMgr.h"
+#include "zubServiceClient.h"
 #include "multiPriceFr.h"
 #include "rtClock.h"
 #include "rtStringGrid.h"
 #include "../BenchWidgets.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
@@ -23,7 +29,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -103,6 +112,131 @@ void BM_PaletteSecond(benchmark::State& state) {
     state.counters["cells_drawn"] = double(f.cellsDrawn) / double(state.iterations());
 }
 BENCHMARK(BM_PaletteSecond)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The product tree expanding an underlying of 2,000 options whose list is already in (the
+// price server's paged list came over loopback before the timing, and every contract has
+// answered): what the expansion itself costs, the series keys, the ordering by strike and
+// the nodes placed. BM_TreeExpandOptions times one expansion of a fresh tree;
+// BM_SortOptionsByStrike, the floor, orders the same symbols by strike in a plain vector.
+// The goal is the first within 5 times the second.
+constexpr int kStrikes = 250;
+const char* const kMonths[] = {"A", "B", "C", "L"};  // calls; the puts are 12 letters on
+
+QStringList optionSymbols() {
+    QStringList symbols;
+    // The server lists them as its book keeps them, not by strike.
+    for (int i = 0; i < kStrikes; ++i) {
+        const int strike = 15000 + ((i * 97) % kStrikes) * 50;
+        for (const char* month : kMonths) {
+            const char put = char(month[0] + 12);
+            symbols << QStringLiteral("HSI%1%2%3").arg(strike).arg(QLatin1Char(month[0])).arg(7)
+                    << QStringLiteral("HSI%1%2%3").arg(strike).arg(QLatin1Char(put)).arg(7);
+        }
+    }
+    return symbols;
+}
+
+bool runUntil(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+struct TreeFixture {
+    testpeer::MdsSimulator mds;
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> mgr;
+    QStringList symbols = optionSymbols();
+
+    TreeFixture() {
+        QByteArray text = "image HKFE 0|HKFE|21|FUTURES EXCHANGE|\n"
+                          "group HKFE HSI\n"
+                          "image SER_HSI 0|SER_HSI|21|HANG SENG INDEX|\n"
+                          "group HSI HSIZ6\n"
+                          "image HSIZ6 0|HSIZ6|5|0|20|HKFE|\n"
+                          "group HSI* " +
+                          symbols.join(u' ').toLatin1() + "\n";
+        for (const QString& symbol : symbols)
+            text += "image " + symbol.toLatin1() + " 0|" + symbol.toLatin1() + "|5|0|20|HKFE|\n";
+        QString error;
+        if (!mds.loadInstrumentsText(text, &error))
+            qFatal("%s", qPrintable(error));
+        mds.setUpdateInterval(0);
+        mds.listen();
+        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
+        mgr = std::make_unique<TsubMgr>(client.get());
+        client->Connect();
+        if (!runUntil([&] { return client->GetIsConnected(); }))
+            qFatal("no price server");
+        // The first expansion brings the list and every contract's answer.
+        auto tree = openTree();
+        tree->ExpandNode(tree->NodeOfKey("HSI"));
+        if (!runUntil([&] { return leaves(*tree) == symbols.size(); }))
+            qFatal("the options did not come: %d", int(leaves(*tree)));
+        runUntil([&] { return false; }, 300);
+    }
+    std::unique_ptr<TPriceTreeFrm> openTree() {
+        auto tree = std::make_unique<TPriceTreeFrm>();
+        tree->SetExchangeList(QStringLiteral("HKFE"));
+        tree->SelectFirstExchange(QStringLiteral("HKFE"));
+        if (!runUntil([&] { return tree->NodeOfKey("HSI") != nullptr; }))
+            qFatal("no underlying");
+        return tree;
+    }
+    static qsizetype leaves(TPriceTreeFrm& tree) {
+        qsizetype n = 0;
+        const std::function<void(TPriceTreeNode*)> count = [&](TPriceTreeNode* node) {
+            if (!node->HasChildren() && node->Level() >= 3)
+                ++n;
+            for (int i = 0; i < node->Count(); ++i)
+                count(node->Child(i));
+        };
+        if (TPriceTreeNode* options = tree.NodeOfKey("HSI_Option"))
+            count(options);
+        return n;
+    }
+};
+
+TreeFixture& treeFixture() {
+    static TreeFixture fixture;
+    return fixture;
+}
+
+void BM_TreeExpandOptions(benchmark::State& state) {
+    TreeFixture& f = treeFixture();
+    qsizetype placed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = f.openTree();
+        TPriceTreeNode* und = tree->NodeOfKey("HSI");
+        state.ResumeTiming();
+        tree->ExpandNode(und);
+        state.PauseTiming();
+        placed = TreeFixture::leaves(*tree);
+        tree.reset();
+        state.ResumeTiming();
+    }
+    if (placed != f.symbols.size())
+        state.SkipWithError("the expansion did not place every option");
+    state.counters["options"] = double(placed);
+}
+BENCHMARK(BM_TreeExpandOptions)->Unit(benchmark::kMillisecond);
+
+void BM_SortOptionsByStrike(benchmark::State& state) {
+    const QStringList symbols = optionSymbols();
+    std::vector<int> order(size_t(symbols.size()));
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return OptionSortByStrike(symbols, a, b) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["options"] = double(symbols.size());
+}
+BENCHMARK(BM_SortOptionsByStrike)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

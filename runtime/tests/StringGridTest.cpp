@@ -478,3 +478,68 @@ TEST(StringGrid, CellsCopiedFromTheirLastPaintingFollowEveryChange) {
         EXPECT_EQ(after, shown(*fresh));
     }
 }
+
+// The lines between cells take the grid's own colours, one per direction, and the
+// standard shadow colour again once those are reset.
+TEST(StringGrid, LinesBetweenCellsTakeTheirOwnColourPerDirection) {
+    rt::TStringGrid grid;
+    grid.setColCount(2);
+    grid.setRowCount(2);
+    grid.setDefaultColWidth(20);
+    grid.setDefaultRowHeight(10);
+    grid.setColor(rt::clWhite);
+    grid.resize(grid.GridWidth(), grid.GridHeight());
+    // The line right of cell (0, 0) and the one below it, away from their crossing.
+    const QPoint vertical(20, 4), horizontal(8, 10);
+    struct Case {
+        const char* name;
+        std::function<void()> apply;
+        rt::TColor vert, horz;
+    } cases[] = {
+        {"standard", [] {}, rt::clBtnShadow, rt::clBtnShadow},
+        {"own", [&] { grid.setLineColors(rt::clRed, rt::clBlue); }, rt::clBlue, rt::clRed},
+        {"reset", [&] { grid.resetLineColors(); }, rt::clBtnShadow, rt::clBtnShadow},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        const QImage image = grid.renderToImage();
+        EXPECT_EQ(image.pixelColor(vertical), rt::toQColor(c.vert)) << c.name;
+        EXPECT_EQ(image.pixelColor(horizontal), rt::toQColor(c.horz)) << c.name;
+        EXPECT_EQ(image.pixelColor(8, 4), QColor(Qt::white)) << c.name;
+    }
+}
+
+// With selected-cell colours the current data cell is drawn in them, background and text,
+// and the cell it left in its own again; without them the current cell looks as any other.
+TEST(StringGrid, TheCurrentCellTakesTheSelectedCellColours) {
+    rt::TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(2);
+    grid.setFixedRows(1);
+    grid.setDefaultColWidth(30);
+    grid.setDefaultRowHeight(16);
+    grid.setColor(rt::clWhite);
+    grid.setFontColor(rt::clBlack);
+    for (int c = 0; c < 3; ++c)
+        grid.setCells(c, 1, "888");
+    grid.resize(grid.GridWidth(), grid.GridHeight());
+    const auto colours = [&](int col) {
+        const QImage image = grid.renderToImage();
+        const QRect cell = grid.CellRect(col, 1);
+        std::set<QRgb> seen;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                seen.insert(image.pixel(x, y) | 0xFF000000u);
+        return seen;
+    };
+    const QRgb red = QColor(Qt::red).rgb(), yellow = QColor(Qt::yellow).rgb();
+    ASSERT_TRUE(grid.SelectCell(1, 1));
+    EXPECT_FALSE(colours(1).count(red));
+    grid.setSelectedCellColors(rt::clRed, rt::clYellow);
+    EXPECT_TRUE(colours(1).count(red));
+    EXPECT_TRUE(colours(1).count(yellow));
+    EXPECT_FALSE(colours(2).count(red));
+    ASSERT_TRUE(grid.SelectCell(2, 1));
+    EXPECT_FALSE(colours(1).count(red));
+    EXPECT_TRUE(colours(2).count(yellow));
+}

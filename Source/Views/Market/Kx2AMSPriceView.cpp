@@ -25,9 +25,11 @@
 #include "subMgr.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "rtAction.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -132,6 +134,7 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
         on(kx2cid::PRESYMBOLUPDATE, [view](TObjectRef) { view->UpdatePreSymbol(); });
         on(kx2cid::SAVEPRESYMBOL, [view](TObjectRef) { view->HandleSavePreSymbol(); });
         on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->updateColor(); });
+        on(kx2cid::COPYPRICEDOUBLECLICK, [view](TObjectRef) { view->updateCopyPriceDoubleClick(); });
     }
     view->m_handles.push_back(TMarketStatusControl::GetInstance().RegisterMarketStatusCallback(
         view, [view](TMarketStatusObj* status) { view->MarketStatusUpdate(status); }));
@@ -141,6 +144,7 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
         QStringLiteral("CLIENT APP"), QStringLiteral("EnabledAMSAutoSize"));
     view->m_autoSize = autoSize.startsWith(u'Y', Qt::CaseInsensitive);
     view->m_frame->IsAutoWidthAndHeight = view->m_autoSize;
+    view->InitializeFrame();
     view->InitMktDataMode();
     // The quotes place their ladders with the start-of-day figures: the first view starts
     // their one load (the broker names come with the session).
@@ -148,19 +152,71 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     view->updateColor();
     view->UpdateSpecialBrokerID();
     view->UpdateQtyGrpBtnValue();
-    // The trade rows come from the trade-information manager, with their buy and sell
-    // marks; the manager follows the quote's code as it changes.
-    TAMSPriceFr* frame = view->m_frame;
-    frame->ShowBSInTradeRecord = true;
-    frame->OnSymbolChanged = [view](const QString& oldCode, const QString& newCode) {
-        view->m_tradeCode = newCode;
-        if (TTradeInfoManager* trades = TTradeInfoManager::GetInstance())
-            trades->HandleSymbolChanged(oldCode, newCode);
-    };
-    TCustomNotifier::GetInstance().RegisterCallback(
-        [frame](void* data, void*) { frame->HandleTradeInfoUpdate(static_cast<TTradeRecord*>(data)); },
-        view);
+    view->makeKeyActions();
     return view;
+}
+
+void TKx2AMSPriceFrm::InitializeFrame() {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    updateCopyPriceDoubleClick();
+    // Unless the desk turns it off, the trade rows come from the trade-information manager
+    // with their buy and sell marks; the manager follows the quote's code as it changes.
+    if (!MarketLinks::clientAppStartsWith("ShowBuySellInAMS", u'N')) {
+        TAMSPriceFr* frame = m_frame;
+        frame->ShowBSInTradeRecord = true;
+        frame->OnSymbolChanged = [this](const QString& oldCode, const QString& newCode) {
+            m_tradeCode = newCode;
+            if (TTradeInfoManager* trades = TTradeInfoManager::GetInstance())
+                trades->HandleSymbolChanged(oldCode, newCode);
+        };
+        TCustomNotifier::GetInstance().RegisterCallback(
+            [frame](void* data, void*) {
+                frame->HandleTradeInfoUpdate(static_cast<TTradeRecord*>(data));
+            },
+            this);
+    }
+    // Codes typed into the quote's box in capitals, when the desk asks for it.
+    if (m_frame->symbolEdit &&
+        config.GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("capslock_amsprice")))
+        connect(m_frame->symbolEdit, &QLineEdit::textEdited, m_frame->symbolEdit,
+                [edit = m_frame->symbolEdit](const QString& text) {
+                    const QString upper = text.toUpper();
+                    if (upper == text)
+                        return;
+                    const int at = edit->cursorPosition();
+                    edit->setText(upper);
+                    edit->setCursorPosition(at);
+                });
+    const QString bySpread = MarketLinks::clientApp("MktListForPriceBySpread");
+    if (!bySpread.isEmpty())
+        m_frame->SetMktListForPriceBySpread(bySpread);
+    const QString byField = MarketLinks::clientApp("MktListForPriceByField");
+    if (!byField.isEmpty())
+        m_frame->SetMktListForPriceByField(byField);
+    const QString conceal = TKx2ApplicationProfile::GetInstance().getValue(
+        QStringLiteral("CLIENT APP"), QStringLiteral("ConcealMktDataByExch"));
+    if (!conceal.isEmpty())
+        m_frame->SetConcealMktDataByExch(conceal);
+}
+
+void TKx2AMSPriceFrm::updateCopyPriceDoubleClick() {
+    if (m_frame)
+        m_frame->SetDoubleClickCopy(TUserConfigMgr::GetInstance().GetBooleanValue(
+            QStringLiteral("Preference"), QStringLiteral("CopyPriceTessaline")));
+}
+
+void TKx2AMSPriceFrm::makeKeyActions() {
+    // Next and Prev step through the open views of this group; the main window runs them,
+    // so the actions only carry their ids.
+    const std::pair<const char*, int> keys[] = {{"KeyNext", 812}, {"KeyPrev", 813}};
+    for (const auto& [name, tag] : keys) {
+        auto* action = new rt::TAction(this, QString::fromLatin1(name));
+        action->Tag = tag;
+        action->Category = MarketViewSupport::caption("Enter Group");
+        action->SetCaption(QString::fromLatin1(name + 3));
+        action->Visible = false;
+        actionListKeyboard << action;
+    }
 }
 
 int TKx2AMSPriceFrm::FeedType() {

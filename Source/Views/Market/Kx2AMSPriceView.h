@@ -41,6 +41,10 @@ public:
     void SetLayoutData(const QByteArray& data) override;
 
     QList<TZubButton*> GetZubButton() override;
+    // Next and Prev switch between the open quotes, up to the desk's count of them.
+    bool GetIsLoop() const override { return true; }
+    bool GetIsLimitCount() const override { return true; }
+    QList<rt::TAction*> GetActionList() override { return actionListKeyboard; }
 
     void setSymbol(const QString& code);
     // The price feed type of the session: 1 streaming, 2 per click, 3 delayed, 0 none.
@@ -60,6 +64,10 @@ public:
     void MarketStatusUpdate(TMarketStatusObj* status);
     void UpdateSpecialBrokerID();
     void InitMktDataMode();
+    // The desk's settings for the quote: copying on a double click, trade marks, capitals,
+    // the markets priced by spread or field and those whose data is concealed.
+    void InitializeFrame();
+    void updateCopyPriceDoubleClick();
     // Recolours the quote, the quantity buttons and the session strips from the user's
     // colour scheme (also on every colour change of the desk).
     virtual void updateColor();
@@ -86,10 +94,12 @@ public:
     QWidget* pPOS = nullptr;
     QWidget* pVCMNCAS = nullptr;
     QWidget* pQtyButton = nullptr;
+    QList<rt::TAction*> actionListKeyboard;
 
 private:
     void HandleSymbolChange();
     void applyModeButtons();
+    void makeKeyActions();
 
     TAMSPriceFr* m_frame = nullptr;
     QString m_code;

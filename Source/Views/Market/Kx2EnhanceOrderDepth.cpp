@@ -8,6 +8,7 @@
 #include "UserConfigMgr.h"
 #include "FennickSet.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "ZubButton.h"
 #include "eButton.h"
 #include "rtStringList.h"
@@ -182,7 +183,10 @@ void TKx2EnhanceOrderDepthFrm::updateFont() {
 
 void TKx2EnhanceOrderDepthFrm::updateColor() {
     InitializeColor();
-    m_frame->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    applyGridLines(m_frame->grid, scheme);
+    MarketSchemeColours::colourSelectedCell(m_frame->grid, scheme, false);
     for (QWidget* w : std::initializer_list<QWidget*>{this, fpInput, ModePanel, PanelExch,
                                                        PanelUnderlyer, symbolPanel, ReloadPanel})
         applyBackColor(w, BackColor);

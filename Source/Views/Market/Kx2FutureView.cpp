@@ -1,9 +1,11 @@
 #include "Kx2FutureView.h"
 
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 #include "colList.h"
@@ -14,6 +16,7 @@
 #include "futureFr.h"
 #include "multiPriceFr.h"
 #include "rtIniFile.h"
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "zubIni.h"
 
@@ -125,8 +128,97 @@ TFrameKx2Base* TKx2futurefrm::Clone() {
         view->ImpliedPriceState = view->ImpliedPriceSetting;
         view->DoImpliedPriceyBtnClick();
     }
+    frame->prices->PriceDenominator =
+        config.GetIntValue("Preference", "BondPriceDenominator", frame->prices->PriceDenominator);
+    view->listen(exchanges.isEmpty());
+    view->UpdateMktDataColorStyle();
+    view->updateFont();
+    view->updateColor();
     view->ResetCaption();
     return view;
+}
+
+void TKx2futurefrm::listen(bool exchangesFromServer) {
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    if (!hub)
+        return;
+    const auto on = [this, hub](const QString& channel, std::function<void(TObjectRef)> handler) {
+        m_handles.push_back(hub->ListenChannel(
+            channel, [handler = std::move(handler)](TObjectRef event, TObjectRef) { handler(event); },
+            TObjectRef(this)));
+    };
+    on(kx2cid::FONTUPDATE, [this](TObjectRef) { updateFont(); });
+    on(kx2cid::COLORUPDATE, [this](TObjectRef) { updateColor(); });
+    on(kx2cid::COPYPRICEDOUBLECLICK, [this](TObjectRef) {
+        m_frame->SetDoubleClickCopy(
+            TUserConfigMgr::GetInstance().GetBooleanValue("Preference", "CopyPriceTessaline"));
+    });
+    on(kx2cid::DATAPRECISION, [this](TObjectRef) {
+        const int precision =
+            TUserConfigMgr::GetInstance().GetIntValue("Preference", "QuotedPricePrecision", -1);
+        if (precision == m_frame->IniPrecision)
+            return;
+        m_frame->setIniPrecision(precision);
+        m_frame->prices->ForceRefreshAll();
+    });
+    on(kx2cid::MKTDATACOLORSTYLECHANGE, [this](TObjectRef) { UpdateMktDataColorStyle(); });
+    // Without a configured list the exchanges come from the price server, maybe after the
+    // view has opened.
+    if (exchangesFromServer)
+        on(kx2cid::EXCHANGELISTUPDATE, [this](TObjectRef event) {
+            if (const QStringList* list = event.as<QStringList>())
+                UpdateExchList(*list);
+        });
+}
+
+void TKx2futurefrm::UpdateExchList(const QStringList& list) {
+    if (!m_frame || list.isEmpty())
+        return;
+    const QString current = m_frame->exch();
+    m_frame->SetExchangeList(list);
+    if (!current.isEmpty() && list.contains(current) && m_frame->cb_exchangelist) {
+        const int index = m_frame->cb_exchangelist->findText(current);
+        if (index >= 0 && index != m_frame->cb_exchangelist->currentIndex()) {
+            m_frame->cb_exchangelist->setCurrentIndex(index);
+            m_frame->cb_exchangelistChange();
+        }
+    }
+}
+
+void TKx2futurefrm::UpdateMktDataColorStyle() {
+    if (m_frame)
+        m_frame->prices->SetColorStyle(
+            TUserConfigMgr::GetInstance().GetIntValue("Preference", "MktDataColorStyle", 0));
+}
+
+void TKx2futurefrm::updateColor() {
+    InitializeColor();
+    if (!m_frame)
+        return;
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    MarketSchemeColours::colourQuoteList(m_frame->prices, scheme, *this, false);
+    MarketSchemeColours::colourSeriesSelectors(m_frame, *this);
+}
+
+void TKx2futurefrm::updateFont() {
+    InitializeFont();
+    if (!m_frame)
+        return;
+    TmultiPriceFr* list = m_frame->prices;
+    rt::TStringGrid* grid = list->MultiPricing;
+    // The header row is drawn in the colour the data has.
+    grid->setRowFont(0, TitleFont);
+    grid->setRowFontColor(0, grid->FontColor());
+    if (const int height = MarketViewSupport::rowHeightOf(TitleFont))
+        grid->setRowHeights(0, height);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_frame->lFutures, m_frame->lOptions, m_frame->lFuturespread, m_frame->lOptionSpread,
+             m_frame->symbolBox, m_frame->SideComboBox, m_frame->MonthCombox,
+             m_frame->cb_exchangelist})
+        if (w)
+            w->setFont(LabelFont);
+    list->setTextFont(DataFont);
 }
 
 QList<TZubButton*> TKx2futurefrm::GetZubButton() {
@@ -212,32 +304,72 @@ void TKx2futurefrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) 
                       MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
 }
 
+QString TKx2futurefrm::GetColors() const {
+    const TmultiPriceFr* list = m_frame->prices;
+    const auto number = [](rt::TColor c) { return QString::number(qint32(c)); };
+    return rt::joinCommaText({QStringLiteral("ColorScheme=") + m_frame->colorScheme(),
+                              QStringLiteral("DataColor=") + number(list->MultiPricing->FontColor()),
+                              QStringLiteral("BidColor=") + number(list->BuyColor),
+                              QStringLiteral("AskColor=") + number(list->SellColor),
+                              QStringLiteral("BidFontColor=") + number(list->BidColumnColor()),
+                              QStringLiteral("AskFontColor=") + number(list->AskColumnColor()),
+                              QStringLiteral("PBColor=") + number(list->AlternateColor()),
+                              QStringLiteral("SBColor=") + number(list->SecondaryColor()),
+                              QStringLiteral("HLColor=") +
+                                  number(list->MultiPricing->SelectedCellColor())});
+}
+
 QByteArray TKx2futurefrm::GetLayoutData() {
     if (!m_frame)
         return {};
-    // The frame's own pairs stay at the top level, so a layout of the earlier form (the
-    // frame's form data alone) still reads.
+    TmultiPriceFr* list = m_frame->prices;
     rt::TStringList pairs;
-    pairs.SetCommaText(m_frame->getFormData());
     pairs.Add(QStringLiteral("IsShownInput=") + QString::number(ShowState));
+    pairs.Add(QStringLiteral("Exch=") + m_frame->exch());
+    pairs.Add(QStringLiteral("Underlyer=") + m_frame->underlyer());
+    pairs.Add(QStringLiteral("Font=") + GetFontString(list->getTextFont()));
+    pairs.Add(QStringLiteral("FixedFont=") + GetFontString(list->getFixedFont()));
+    if (TcolList* set = list->getColList())
+        pairs.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
     if (ImpliedPriceSetting >= 0)
         pairs.Add(QStringLiteral("SwitchImpliedPriceBtn=") + QString::number(ImpliedPriceState));
-    return GetBytes(pairs.CommaText());
+    pairs.Add(QStringLiteral("FormData=") + m_frame->getFormData());
+    pairs.Add(QStringLiteral("Colors=") + GetColors());
+    LayoutData = GetBytes(pairs.CommaText());
+    return LayoutData;
 }
 
 void TKx2futurefrm::SetLayoutData(const QByteArray& data) {
     if (!m_frame || data.isEmpty())
         return;
+    LayoutData = data;
     const QString text = GetString(data);
-    m_frame->setFormData(text);
     rt::TStringList pairs;
     pairs.SetCommaText(text);
+    // The form data decides exchange and underlyer; layouts written before it travelled
+    // under its own key hold its pairs at the top level.
+    m_frame->setFormData(pairs.IndexOfName(QStringLiteral("FormData")) >= 0
+                             ? pairs.Values(QStringLiteral("FormData"))
+                             : text);
     if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0) {
         bool ok = false;
         ShowState = pairs.Values(QStringLiteral("IsShownInput")).toInt(&ok);
         if (!ok)
             ShowState = 0;
         handleShowHideBtn();
+    }
+    TmultiPriceFr* list = m_frame->prices;
+    // A saved font comes back in the colour the list has now.
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        list->setTextFont(GetFontFromString(font));
+    if (const QString font = pairs.Values(QStringLiteral("FixedFont")); !font.isEmpty())
+        list->setFixedFont(GetFontFromString(font));
+    if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
+        m_frame->SetLoadColWidth(true);
+        m_savedColumns = std::make_unique<TcolList>();
+        m_savedColumns->ReadObjectsFromString(set);
+        list->setColList(m_savedColumns.get());
+        list->loadColList(m_savedColumns.get());
     }
     if (ImpliedPriceSetting >= 0 &&
         pairs.IndexOfName(QStringLiteral("SwitchImpliedPriceBtn")) >= 0) {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <memory>
+#include <vector>
+
+class TcolList;
 class TfutureFr;
 class TZubButton;
 
 // The underlyer price view ("Underlyer Price", Market menu): the series of one underlyer on
 // the futures exchange, by type, month and side, in one series frame. Its layout bytes keep
-// the frame's form data. The title-bar buttons and implied prices of the complete view come
-// later.
+// its selectors' form data, fonts and columns.
 class TKx2futurefrm : public TFrameKx2Base {
     Q_OBJECT
 public:
@@ -43,6 +47,14 @@ public:
     void HandlePopupDepth(const QString& functionId);
     void HandlePopupChart(const QString& chartType);
     void MenuShowCabrosyulatorClick(QObject* sender, const QString& symbol);
+    // The scheme's colours and the desk's fonts, at creation and on every change.
+    void updateColor();
+    void updateFont();
+    void UpdateMktDataColorStyle();
+    // A new exchange list from the price server; the exchange shown stays when still listed.
+    void UpdateExchList(const QStringList& list);
+    // The Colors entry of the layout: the scheme and the list's colours.
+    QString GetColors() const;
 
     // CLIENT APP EnableImpliedPrice; negative: no implied-price button.
     int ImpliedPriceSetting = -1;
@@ -51,9 +63,12 @@ public:
 
 private:
     QString currentSymbol() const;
+    void listen(bool exchangesFromServer);
 
     TfutureFr* m_frame = nullptr;
     TZubButton* m_showButton = nullptr;
     TZubButton* m_impliedButton = nullptr;
     QString m_caption;
+    std::unique_ptr<TcolList> m_savedColumns;  // the columns a layout brought
+    std::vector<TNotifyHandle> m_handles;
 };

@@ -106,6 +106,7 @@ void TKx2MarketTopFrame::updateColor() {
         list->SetBidSizeColumnColor(store.GetColorValue(scheme, "coBidSizeFontColor"));
     if (!store.GetStrValue(scheme, "coAskSizeFontColor").isEmpty())
         list->SetAskSizeColumnColor(store.GetColorValue(scheme, "coAskSizeFontColor"));
+    applyGridLines(list->MultiPricing, scheme);
     Fennick::TColorCombobox* box = m_frame->topBox;
     box->SetFontColor(DataColor);
     box->SetColor(NormalInputBackColor);

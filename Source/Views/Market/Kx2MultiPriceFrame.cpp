@@ -6,6 +6,7 @@
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "MultiPriceOptionsFrame.h"
 #include "PriceTreeFrame.h"
@@ -18,6 +19,8 @@
 #include "multiPriceFr.h"
 #include "rtColor.h"
 #include "rtDialogs.h"
+#include "OptionsPriceFr.h"
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
 #include "subItem.h"
@@ -350,6 +353,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
     futureFr1->setUnderlyer(underlyer);
     MultiPriceOptionsFrame1->setSymbol(underlyer);
     SetTreeviewVisible(MarketLinks::clientAppStartsWith("ShowMultiPriceTreeView", u'Y'));
+    SetOptionsExtraColumn(MarketLinks::clientAppStartsWith("OptionsExtraColumn", u'Y'));
     futureFr1->setTogglePanelVisible(true);
     futureFr1->ShowOptionSpread(true);
     const bool ticker = !MarketLinks::clientAppStartsWith("ShowTickerInPriceDepth", u'N');
@@ -365,6 +369,154 @@ void TKx2MultiPriceFrm::InitializeFrame() {
         config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     futureFr1->setColorScheme(scheme);
     MultiPriceOptionsFrame1->setColorScheme(scheme);
+    m_precision = precision;
+    const auto on = [this](const QString& channel, std::function<void()> handler) {
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            channel, [handler = std::move(handler)](TObjectRef, TObjectRef) { handler(); },
+            TObjectRef(this)));
+    };
+    on(kx2cid::FONTUPDATE, [this] { updateFont(); });
+    on(kx2cid::COLORUPDATE, [this] { updateColor(); });
+    on(kx2cid::COPYPRICEDOUBLECLICK, [this] { updateCopyPriceDoubleClick(); });
+    on(kx2cid::DATAPRECISION, [this] { updateDataPrecision(); });
+    updateCopyPriceDoubleClick();
+    updateFont();
+    updateColor();
+}
+
+void TKx2MultiPriceFrm::addGreekColumns(TcolList* set) {
+    const std::pair<int, const char*> greeks[] = {
+        {511, "zubLabelDelta"}, {516, "zubLabelGamma"}, {517, "zubLabelTheta"}, {515, "zubLabelVega"}};
+    for (const auto& [attr, label] : greeks)
+        set->AddColumn(attr, zubResourceString(QLatin1String(label)), rt::alRight, 0, -1, csNormal);
+}
+
+void TKx2MultiPriceFrm::SetOptionsExtraColumn(bool on) {
+    OptionsExtraColumn = on;
+    if (!on)
+        return;
+    // The Greeks join the first quote list's columns; the other four lists take its set.
+    TcolList* first = multiQuote[0]->getColList();
+    addGreekColumns(first);
+    for (int i = 1; i < 5; ++i)
+        multiQuote[i]->setColList(ownColumns(first->deepCopy()));
+    for (TmultiPriceFr* list : multiQuote)
+        list->loadColList(list->getColList());
+    futureFr1->SetShowExtraColumn(true);
+    MultiPriceOptionsFrame1->SetShowExtraColumn(true);
+}
+
+void TKx2MultiPriceFrm::updateColor() {
+    InitializeColor();
+    UpdateMktDataColorStyle();
+    setColorScheme(
+        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
+}
+
+void TKx2MultiPriceFrm::UpdateMktDataColorStyle() {
+    const int style = TUserConfigMgr::GetInstance().GetIntValue(
+        QStringLiteral("Preference"), QStringLiteral("MktDataColorStyle"), 0);
+    // The user's own tabs keep the style they were made with.
+    for (TmultiPriceFr* list : designLists())
+        list->SetColorStyle(style);
+}
+
+QList<TmultiPriceFr*> TKx2MultiPriceFrm::designLists() const {
+    QList<TmultiPriceFr*> lists{futureFr1->prices, multiPriceDepth,
+                                MultiPriceOptionsFrame1->OptionsPriceFr};
+    for (TmultiPriceFr* list : multiQuote)
+        lists << list;
+    return lists;
+}
+
+QList<TmultiPriceFr*> TKx2MultiPriceFrm::quoteLists() const {
+    QList<TmultiPriceFr*> lists{multiPriceDepth};
+    for (TmultiPriceFr* list : multiQuote)
+        lists << list;
+    for (const auto& tab : m_userFutures)
+        lists << tab.second;
+    return lists;
+}
+
+void TKx2MultiPriceFrm::setColorScheme(const QString& scheme) {
+    for (const auto& tab : std::as_const(m_userFutures)) {
+        tab.second->setColorScheme(scheme);
+        applyGridLines(tab.second->MultiPricing, scheme);
+    }
+    updatefutureFr1Color(scheme);
+    for (const auto& tab : std::as_const(m_userOptions)) {
+        tab.second->setColorScheme(scheme);
+        applyGridLines(tab.second->OptionsPriceFr->MultiPricing, scheme);
+    }
+    MarketSchemeColours::colourOptionsFrame(MultiPriceOptionsFrame1, scheme, *this);
+    for (TmultiPriceFr* list : multiQuote)
+        updateMultiPriceFrColor(list, scheme);
+    updateMultiPriceFrColor(multiPriceDepth, scheme);
+    applyBackColor(this, BackColor);
+    if (TreeView) {
+        applyFontColor(TreeView, DataColor);
+        applyBackColor(TreeView, GridBackColor);
+    }
+}
+
+void TKx2MultiPriceFrm::updatefutureFr1Color(const QString& scheme) {
+    InitializeColor();
+    futureFr1->setColorScheme(scheme);
+    MarketSchemeColours::colourQuoteList(futureFr1->prices, scheme, *this, false);
+    MarketSchemeColours::colourSeriesSelectors(futureFr1, *this);
+}
+
+void TKx2MultiPriceFrm::updateMultiPriceFrColor(TmultiPriceFr* list, const QString& scheme) {
+    MarketSchemeColours::colourQuoteList(list, scheme, *this, false);
+    applyBackColor(this, BackColor);
+}
+
+void TKx2MultiPriceFrm::updateFont() {
+    InitializeFont();
+    for (TmultiPriceFr* list : quoteLists()) {
+        list->setFixedFont(TitleFont);
+        list->setTextFont(DataFont);
+    }
+    // The matrices: the data font for the matrix, the title font for its header.
+    MultiPriceOptionsFrame1->setTextFont(DataFont);
+    MultiPriceOptionsFrame1->OptionsPriceFr->setFixedFont(TitleFont);
+    // The chain: the data font for its list and the title font for its header row, both in
+    // the colour the list's text has.
+    TmultiPriceFr* chain = futureFr1->prices;
+    chain->setTextFont(DataFont);
+    chain->MultiPricing->setRowFont(0, TitleFont);
+    chain->MultiPricing->setRowFontColor(0, chain->MultiPricing->FontColor());
+}
+
+void TKx2MultiPriceFrm::updateCopyPriceDoubleClick() {
+    const bool copy = TUserConfigMgr::GetInstance().GetBooleanValue(
+        QStringLiteral("Preference"), QStringLiteral("CopyPriceTessaline"));
+    futureFr1->SetDoubleClickCopy(copy);
+    for (TmultiPriceFr* list : multiQuote)
+        list->SetDoubleClickCopy(copy);
+    multiPriceDepth->SetDoubleClickCopy(copy);
+    MultiPriceOptionsFrame1->SetDoubleClickCopy(copy);
+}
+
+void TKx2MultiPriceFrm::updateDataPrecision() {
+    const int precision = TUserConfigMgr::GetInstance().GetIntValue(
+        QStringLiteral("Preference"), QStringLiteral("QuotedPricePrecision"), -1);
+    if (precision == m_precision)
+        return;
+    m_precision = precision;
+    futureFr1->setIniPrecision(precision);
+    futureFr1->prices->ForceRefreshAll();
+    for (TmultiPriceFr* list : quoteLists()) {
+        list->PricePrecision = precision;
+        list->ForceRefreshAll();
+    }
+    QList<TMultiPriceOptionsFrame*> matrices{MultiPriceOptionsFrame1};
+    for (const auto& tab : std::as_const(m_userOptions))
+        matrices << tab.second;
+    for (TMultiPriceOptionsFrame* matrix : matrices) {
+        matrix->setIniPrecision(precision);
+        matrix->OptionsPriceFr->ForceRefreshAll();
+    }
 }
 
 void TKx2MultiPriceFrm::PageControl1DrawTab(QPainter& painter, int index, const QRect& rect,
@@ -439,6 +591,14 @@ TmultiPriceFr* TKx2MultiPriceFrm::CreateNewFutureTab(const QString& caption) {
     page->setObjectName(caption);
     PageControl1->addTab(page, caption);
     TmultiPriceFr* list = makeList(page, true, true);
+    if (OptionsExtraColumn) {
+        addGreekColumns(list->getColList());
+        list->loadColList(list->getColList());
+    }
+    const QString scheme =
+        TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    MarketSchemeColours::colourQuoteList(list, scheme, *this, false);
+    list->PricePrecision = m_precision;
     m_userFutures.append({caption, list});
     return list;
 }
@@ -456,6 +616,12 @@ TMultiPriceOptionsFrame* TKx2MultiPriceFrm::CreateNewOptionTab(const QString& ca
                                                                      QStringLiteral("Color")));
     matrix->SetExchangeList(futureFr1->exch().isEmpty() ? QStringList{}
                                                         : QStringList{futureFr1->exch()});
+    matrix->setIniPrecision(m_precision);
+    matrix->SetShowExtraColumn(OptionsExtraColumn);
+    MarketSchemeColours::colourOptionsFrame(
+        matrix, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                          QStringLiteral("Color")),
+        *this);
     m_userOptions.append({caption, matrix});
     return matrix;
 }
@@ -729,12 +895,58 @@ void TKx2MultiPriceFrm::readListLayout(TmultiPriceFr* list, const QString& text)
         list->setTextFont(GetFontFromString(font));
     if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
         list->LoadColWidth = true;
-        auto columns = std::make_unique<TcolList>();
-        columns->ReadObjectsFromString(set);
-        list->loadColList(ownColumns(std::move(columns)));
+        list->loadColList(readColumns(set));
     }
     if (const QString form = pairs.Values(QStringLiteral("FormData")); !form.isEmpty())
         list->setFormData(form);
+}
+
+TcolList* TKx2MultiPriceFrm::readColumns(const QString& text) {
+    auto columns = std::make_unique<TcolList>();
+    columns->ReadObjectsFromString(text);
+    return ownColumns(std::move(columns));
+}
+
+QString TKx2MultiPriceFrm::matrixLayout(TMultiPriceOptionsFrame* matrix) const {
+    rt::TStringList pairs;
+    pairs.Add(QStringLiteral("Font=") + GetFontString(matrix->getTextFont()));
+    if (TcolList* set = matrix->OptionsPriceFr->getColList())
+        pairs.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
+    pairs.Add(QStringLiteral("FormData=") + matrix->getFormData());
+    return pairs.CommaText();
+}
+
+void TKx2MultiPriceFrm::readMatrixLayout(TMultiPriceOptionsFrame* matrix, const QString& text) {
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    if (const QString set = pairs.Values(QStringLiteral("ColList")); !set.isEmpty()) {
+        matrix->SetLoadColWidth(true);
+        TcolList* own = readColumns(set);
+        matrix->setColList(own);
+        matrix->OptionsPriceFr->loadColList(own);
+    }
+    if (const QString form = pairs.Values(QStringLiteral("FormData")); !form.isEmpty())
+        matrix->setFormData(form);
+    // A saved font comes back in the colour the matrix has now.
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        matrix->setTextFont(GetFontFromString(font));
+}
+
+QString TKx2MultiPriceFrm::GetColors() const {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme =
+        store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const auto number = [&](const char* key) {
+        return QString::number(store.GetIntValue(scheme, QLatin1String(key)));
+    };
+    return rt::joinCommaText({QStringLiteral("ColorScheme=") +
+                                  store.GetStrValue(scheme, QStringLiteral("Color")),
+                              QStringLiteral("DataColor=") + number("DataColor"),
+                              QStringLiteral("BidFontColor=") + number("coBuyColorFground"),
+                              QStringLiteral("AskFontColor=") + number("coSellColorFground"),
+                              QStringLiteral("PBColor=") + number("coAlerterBground"),
+                              QStringLiteral("SBColor=") + number("SBColor"),
+                              QStringLiteral("HLColor=") + number("coSelectedBground")});
 }
 
 QByteArray TKx2MultiPriceFrm::GetLayoutData() {
@@ -744,18 +956,24 @@ QByteArray TKx2MultiPriceFrm::GetLayoutData() {
     {
         rt::TStringList chain;
         chain.Add(QStringLiteral("Exch=") + futureFr1->exch());
+        chain.Add(QStringLiteral("Underlyer=") + futureFr1->underlyer());
+        chain.Add(QStringLiteral("Font=") + GetFontString(futureFr1->prices->getTextFont()));
+        if (TcolList* set = futureFr1->prices->getColList())
+            chain.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
         chain.Add(QStringLiteral("FormData=") + futureFr1->getFormData());
         pairs.Add(QStringLiteral("TabFuture=") + chain.CommaText());
     }
-    {
-        rt::TStringList matrix;
-        matrix.Add(QStringLiteral("FormData=") + MultiPriceOptionsFrame1->getFormData());
-        pairs.Add(QStringLiteral("TabOption=") + matrix.CommaText());
-    }
+    pairs.Add(QStringLiteral("TabOption=") + matrixLayout(MultiPriceOptionsFrame1));
     {
         rt::TStringList depth;
-        depth.SetCommaText(listLayout(multiPriceDepth));
+        depth.Add(QStringLiteral("Symbol=") + multiPriceDepth->getCommaSymbols());
+        depth.Add(QStringLiteral("Font=") + GetFontString(multiPriceDepth->getTextFont()));
+        if (m_depth5->getCount() > 0)
+            depth.Add(QStringLiteral("ColList=") + m_depth5->WriteObjectsToString());
+        if (m_depth10->getCount() > 0)
+            depth.Add(QStringLiteral("ColList10=") + m_depth10->WriteObjectsToString());
         depth.Add(QStringLiteral("MarketPriceBtn=") + QString::number(m_depthLevels));
+        depth.Add(QStringLiteral("FormData=") + multiPriceDepth->getFormData());
         pairs.Add(QStringLiteral("TabMultiPriceDepth=") + depth.CommaText());
     }
     for (int i = 0; i < 5; ++i)
@@ -764,19 +982,19 @@ QByteArray TKx2MultiPriceFrm::GetLayoutData() {
         pairs.Add(QStringLiteral("MYFUTURE%1=").arg(i) + listLayout(m_userFutures[i].second) +
                   QStringLiteral(",Caption=") + m_userFutures[i].first);
     pairs.Add(QStringLiteral("CountTabNewFuture=") + QString::number(m_userFutures.size()));
-    for (int i = 0; i < m_userOptions.size(); ++i) {
-        rt::TStringList matrix;
-        matrix.Add(QStringLiteral("FormData=") + m_userOptions[i].second->getFormData());
-        matrix.Add(QStringLiteral("Caption=") + m_userOptions[i].first);
-        pairs.Add(QStringLiteral("MYOPTION%1=").arg(i) + matrix.CommaText());
-    }
+    for (int i = 0; i < m_userOptions.size(); ++i)
+        pairs.Add(QStringLiteral("MYOPTION%1=").arg(i) + matrixLayout(m_userOptions[i].second) +
+                  QStringLiteral(",Caption=") + m_userOptions[i].first);
     pairs.Add(QStringLiteral("CountTabNewOption=") + QString::number(m_userOptions.size()));
     if (TreeView->isVisible() || !TreeView->isHidden())
         pairs.Add(QStringLiteral("IsTreeViewVisible=1"));
-    return GetBytes(pairs.CommaText());
+    pairs.Add(QStringLiteral("Colors=") + GetColors());
+    LayoutData = GetBytes(pairs.CommaText());
+    return LayoutData;
 }
 
 void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
+    LayoutData = data;
     if (!multiPriceDepth)
         return;
     rt::TStringList pairs;
@@ -787,17 +1005,35 @@ void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
         inner.SetCommaText(text);
         return inner.Values(QLatin1String(key));
     };
-    if (const QString chain = value(QStringLiteral("TabFuture")); !chain.isEmpty())
+    if (const QString chain = value(QStringLiteral("TabFuture")); !chain.isEmpty()) {
+        // Exchange and underlying come with the form data.
+        if (const QString set = sub(chain, "ColList"); !set.isEmpty()) {
+            futureFr1->SetLoadColWidth(true);
+            TcolList* own = readColumns(set);
+            futureFr1->prices->setColList(own);
+            futureFr1->prices->loadColList(own);
+        }
         if (const QString form = sub(chain, "FormData"); !form.isEmpty())
             futureFr1->setFormData(form);
+        if (const QString font = sub(chain, "Font"); !font.isEmpty())
+            futureFr1->prices->setTextFont(GetFontFromString(font));
+    }
     if (const QString matrix = value(QStringLiteral("TabOption")); !matrix.isEmpty())
-        if (const QString form = sub(matrix, "FormData"); !form.isEmpty())
-            MultiPriceOptionsFrame1->setFormData(form);
+        readMatrixLayout(MultiPriceOptionsFrame1, matrix);
     if (const QString depth = value(QStringLiteral("TabMultiPriceDepth")); !depth.isEmpty()) {
+        // Saved level sets replace the contents of the view's own two.
+        const std::pair<const char*, TcolList*> sets[] = {{"ColList", m_depth5.get()},
+                                                          {"ColList10", m_depth10.get()}};
+        for (const auto& [key, set] : sets)
+            if (const QString text = sub(depth, key); !text.isEmpty()) {
+                set->clear();
+                set->ReadObjectsFromString(text);
+                multiPriceDepth->LoadColWidth = true;
+            }
         loadDepthLevels(sub(depth, "MarketPriceBtn") == QLatin1String("10") ? 10 : 5);
         rt::TStringList inner;
         inner.SetCommaText(depth);
-        // The depth list keeps the level set just chosen; its own columns are not read.
+        // The depth list shows the level set just chosen.
         inner.Delete(inner.IndexOfName(QStringLiteral("ColList")));
         readListLayout(multiPriceDepth, inner.CommaText());
     }
@@ -826,9 +1062,7 @@ void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
         QString caption = sub(matrix, "Caption");
         if (caption.isEmpty())
             caption = MarketViewSupport::caption("MyOption") + key.mid(8);
-        TMultiPriceOptionsFrame* frame = CreateNewOptionTab(caption);
-        if (const QString form = sub(matrix, "FormData"); !form.isEmpty())
-            frame->setFormData(form);
+        readMatrixLayout(CreateNewOptionTab(caption), matrix);
     }
     if (value(QStringLiteral("IsTreeViewVisible")) == QLatin1String("1"))
         SetTreeviewVisible(true);

@@ -95,6 +95,21 @@ public:
     }
     int DesignTabCount() const { return m_designTabCount; }
 
+    // Colours, fonts, copy on double click and precision follow the preferences.
+    void updateColor();
+    void UpdateMktDataColorStyle();
+    void setColorScheme(const QString& scheme);
+    void updatefutureFr1Color(const QString& scheme);
+    void updateMultiPriceFrColor(TmultiPriceFr* list, const QString& scheme);
+    void updateFont();
+    void updateCopyPriceDoubleClick();
+    void updateDataPrecision();
+    // CLIENT APP OptionsExtraColumn: the Greeks in the quote lists, the chain and the matrices.
+    void SetOptionsExtraColumn(bool on);
+    bool OptionsExtraColumn = false;
+    // The colour summary the layout carries (written, never read back).
+    QString GetColors() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,13 +129,24 @@ private:
     void treeContextMenu(const QPoint& pos);
     QString listLayout(TmultiPriceFr* list) const;
     void readListLayout(TmultiPriceFr* list, const QString& text);
+    QString matrixLayout(TMultiPriceOptionsFrame* matrix) const;
+    static void addGreekColumns(TcolList* set);
+    void readMatrixLayout(TMultiPriceOptionsFrame* matrix, const QString& text);
+    // The chain's list, the five quote lists, the depth list and the matrix's list.
+    QList<TmultiPriceFr*> designLists() const;
+    // The first list of every quote tab: the depth list, the five quote lists and the
+    // user's futures lists.
+    QList<TmultiPriceFr*> quoteLists() const;
 
     std::unique_ptr<TcolList> m_depth5, m_depth10;
     // Every list's column set, owned here: a list only points at the set it shows.
     std::vector<std::unique_ptr<TcolList>> m_columnSets;
     TcolList* ownColumns(std::unique_ptr<TcolList> set);
+    // A column set read from a layout's text, owned here.
+    TcolList* readColumns(const QString& text);
     int m_depthLevels = 5;
     int m_designTabCount = 0;
+    int m_precision = -1;  // Preference QuotedPricePrecision as last applied
     TZubButton* m_btn5 = nullptr;
     TZubButton* m_btn10 = nullptr;
     QList<std::pair<QString, TmultiPriceFr*>> m_userFutures;

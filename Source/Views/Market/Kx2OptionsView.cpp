@@ -24,6 +24,7 @@
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "MultiPriceOptionsFrame.h"
 #include "OptionsPriceFr.h"
@@ -155,6 +156,33 @@ void TKx2OptionsFrm::listen() {
                 channel == kx2cid::COLORUPDATE ? updateColor() : updateFont();
             },
             TObjectRef(this)));
+    const auto on = [this](const QString& channel, std::function<void()> handler) {
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            channel, [handler = std::move(handler)](TObjectRef, TObjectRef) { handler(); },
+            TObjectRef(this)));
+    };
+    on(kx2cid::COPYPRICEDOUBLECLICK, [this] {
+        m_frame->SetDoubleClickCopy(TUserConfigMgr::GetInstance().GetBooleanValue(
+            QStringLiteral("Preference"), QStringLiteral("CopyPriceTessaline")));
+    });
+    on(kx2cid::DATAPRECISION, [this] {
+        const int precision = TUserConfigMgr::GetInstance().GetIntValue(
+            QStringLiteral("Preference"), QStringLiteral("QuotedPricePrecision"), -1);
+        if (precision == m_frame->IniPrecision)
+            return;
+        m_frame->setIniPrecision(precision);
+        m_frame->OptionsPriceFr->ForceRefreshAll();
+    });
+    on(kx2cid::FLASHUPDATE, [this] {
+        const bool flash = TUserConfigMgr::GetInstance().GetBooleanValue(
+            QStringLiteral("Preference"), QStringLiteral("NeedFlashCell"));
+        if (flash != m_frame->OptionsPriceFr->NeedFlashCell())
+            m_frame->OptionsPriceFr->SetNeedFlashCell(flash);
+    });
+    on(kx2cid::MKTDATACOLORSTYLECHANGE, [this] {
+        m_frame->OptionsPriceFr->SetColorStyle(TUserConfigMgr::GetInstance().GetIntValue(
+            QStringLiteral("Preference"), QStringLiteral("MktDataColorStyle"), 0));
+    });
     m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::SHOWORDER, [this](TObjectRef event, TObjectRef) { ShowOrderEntry(event); },
         TObjectRef(this)));
@@ -371,69 +399,10 @@ void TKx2OptionsFrm::updateColor() {
     InitializeColor();
     if (!m_frame)
         return;
-    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
-    rt::TStringGrid* grid = prices->MultiPricing;
-    // The underlying's row keeps no colour of an earlier scheme.
-    if (grid->RowCount() > 1) {
-        grid->resetRowColor(1);
-        grid->setRowFontColor(1, DataColor);
-    }
-    m_frame->setColorScheme(scheme);
-    const auto has = [&](const char* key) {
-        return !scheme.isEmpty() && !store.GetStrValue(scheme, QLatin1String(key)).isEmpty();
-    };
-    // A key the scheme leaves out keeps the colour the control has: a missing key reads as 0,
-    // which would paint rows and figures black.
-    const auto colourOr = [&](const char* key, rt::TColor current) {
-        return has(key) ? store.GetColorValue(scheme, QLatin1String(key)) : current;
-    };
-    const auto numberOr = [&](const char* key, rt::TColor current) {
-        return has(key) ? rt::TColor(store.GetIntValue(scheme, QLatin1String(key), 0)) : current;
-    };
-
-    for (Fennick::TColorCombobox* box : {m_frame->cb_exchangelist, m_frame->ComboSymbol,
-                                         m_frame->MonthCombo}) {
-        applyFontColor(box, DataColor);
-        applyBackColor(box, NormalInputBackColor);
-        box->SetBorderColor(coBorderColor);
-        box->SetArrowColor(coArrowColor);
-    }
-    grid->setFontColor(DataColor);
-    prices->setBidColumnColor(colourOr("coBuyColorFground", prices->BidColumnColor()));
-    prices->setAskColumnColor(colourOr("coSellColorFground", prices->AskColumnColor()));
-    prices->setAlternateColor(colourOr("coAlerterBground", prices->AlternateColor()));
-    prices->setSecondaryColor(colourOr("SBColor", prices->SecondaryColor()));
-    m_frame->setAlternateColor(prices->AlternateColor());
-    prices->setMonthStrikeBGColor(colourOr("coMonthStrikeBGColor", prices->MonthStrikeBGColor));
-    m_frame->setMonthStrikeBGColor(prices->MonthStrikeBGColor);
-    m_frame->setMonthStrikeFGColor(colourOr("coMonthStrikeFGColor", DataColor));
-    prices->BuyColor = colourOr("coBuyColorBground", prices->BuyColor);
-    prices->SellColor = colourOr("coSellColorBground", prices->SellColor);
-    m_frame->setBuyColor(prices->BuyColor);
-    m_frame->setSellColor(prices->SellColor);
-    grid->setSelectedColor(colourOr("coSelectedBground", grid->SelectedColor()));
-    grid->setFixedColor(TitleBackColor);
-    grid->setRowColor(0, TitleBackColor);
-    grid->setRowFontColor(0, TitleFontColor);
-    applyBackColor(this, BackColor);
-    applyBackColor(m_frame, BackColor);
-    applyBackColor(m_frame->Panel1, BackColor);
-    for (QLabel* label : {m_frame->lexch, m_frame->lsym, m_frame->lmon, m_frame->LabelCall,
-                          m_frame->LabelPut})
-        applyFontColor(label, LabelFontColor);
-    applyFontColor(m_frame->quote, ButtonFontColor);
-    applyBackColor(m_frame->quote, ButtonBackColor);
-    prices->UpColor = numberOr("coUpColor", prices->UpColor);
-    prices->DownColor = numberOr("coDownColor", prices->DownColor);
-    prices->EqualColor = numberOr("coEqualColor", prices->EqualColor);
-    if (grid->RowCount() > 1 && has("coStockFutureRowBground"))
-        grid->setRowColor(1, colourOr("coStockFutureRowBground", 0));
-    prices->SetBidSizeColumnColor(colourOr("coBidSizeFontColor", prices->BidColumnColor()));
-    prices->SetAskSizeColumnColor(colourOr("coAskSizeFontColor", prices->AskColumnColor()));
-    prices->setColumnColor();
-    grid->update();
+    MarketSchemeColours::colourOptionsFrame(
+        m_frame, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                           QStringLiteral("Color")),
+        *this);
 }
 
 void TKx2OptionsFrm::updateFont() {

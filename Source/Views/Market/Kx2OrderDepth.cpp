@@ -7,6 +7,7 @@
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
 #include "UserConfigMgr.h"
@@ -174,7 +175,10 @@ void TKx2OrderDepthFrm::updateFont() {
 
 void TKx2OrderDepthFrm::updateColor() {
     InitializeColor();
-    m_frame->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    applyGridLines(m_frame->grid, scheme);
+    MarketSchemeColours::colourSelectedCell(m_frame->grid, scheme, false);
     for (QWidget* w : std::initializer_list<QWidget*>{this, MarketPanel, SymbolPanel})
         applyBackColor(w, BackColor);
     m_frame->RefreshColor();

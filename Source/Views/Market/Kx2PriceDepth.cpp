@@ -10,6 +10,7 @@
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
@@ -164,9 +165,13 @@ void TKx2PriceDepthFrm::InitializeFrame() {
     // A larger price font fits the columns to their texts; the window grows by what the
     // frame lacks rather than cutting the outer levels off.
     m_frame->OnWidthRequest = [this](int width) {
-        // A docked window keeps the width of its dock site.
+        // A docked window keeps the width of its dock site, a maximised or full-screen one
+        // the screen's.
         auto* host = qobject_cast<TFormChild*>(parentWidget());
         if (!host || host->IsDocked() || !OnResizeRequest)
+            return false;
+        const QWidget* outer = host->OuterWindow();
+        if (outer && (outer->isMaximized() || outer->isFullScreen()))
             return false;
         OnResizeRequest(this, QRect(0, 0, host->width() + width - m_frame->width(), 0));
         return true;
@@ -733,7 +738,11 @@ void TKx2PriceDepthFrm::updateColor() {
     InitializeColor();
     if (!m_frame)
         return;
-    m_frame->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    m_frame->setColorScheme(scheme);
+    applyGridLines(m_frame->grid, scheme);
+    applyGridLines(m_frame->gridTicker, scheme);
+    MarketSchemeColours::colourSelectedCell(m_frame->grid, scheme, false);
     m_frame->RefreshColor();
     for (QWidget* w : std::initializer_list<QWidget*>{this, InputPanel, MarketPanel, SymbolPanel})
         applyBackColor(w, BackColor);

@@ -233,6 +233,7 @@ void TKx2SysmsgFrm::updateColor() {
     setTextFont(getTextFont());
     SysMsgGrid->setColor(GridBackColor);
     SysMsgGrid->setFixedColor(TitleBackColor);
+    applyGridLines(SysMsgGrid, scheme);
     setBackgroundColor();
 }
 

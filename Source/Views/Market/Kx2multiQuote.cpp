@@ -7,6 +7,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketLinks.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "UserConfigMgr.h"
 #include "ZubBtnFactory.h"
@@ -362,7 +363,10 @@ void TKx2multiQuoteFrm::updateColor() {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     const QString scheme =
         config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    InitializeColor();
     m_list->setColorScheme(scheme);
+    applyGridLines(m_list->MultiPricing, scheme);
+    MarketSchemeColours::colourSelectedCell(m_list->MultiPricing, scheme, true);
     if (scheme.isEmpty())
         return;
     const auto colour = [&](const char* key) {

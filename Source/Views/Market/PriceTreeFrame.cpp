@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -730,6 +731,10 @@ void TPriceTreeFrm::ProcessOptionSymList(void* sender) {
         // Series in the order they first appear, each ordered by strike.
         QStringList seriesOrder;
         QHash<QString, QStringList> series;
+        // A symbol listed twice is placed once; the set keeps that check off the lists, which
+        // hold hundreds of strikes.
+        QSet<QString> seen;
+        seen.reserve(list->Count());
         QStringList spreads;
         for (int i = 0; i < list->Count(); ++i) {
             const QString symbol = list->Strings(i);
@@ -747,9 +752,10 @@ void TPriceTreeFrm::ProcessOptionSymList(void* sender) {
             const QString key = seriesKey(year, month, suffix);
             if (!series.contains(key))
                 seriesOrder.append(key);
-            QStringList& members = series[key];
-            if (!members.contains(symbol))
-                members.append(symbol);
+            if (!seen.contains(symbol)) {
+                seen.insert(symbol);
+                series[key].append(symbol);
+            }
         }
         tvPriceTree->BeginUpdate();
         for (const QString& key : std::as_const(seriesOrder)) {

@@ -4,6 +4,7 @@
 #include "AMSPriceFr.h"
 #include "BtnGroupBox.h"
 #include "FakeSessionModel.h"
+#include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "HttpServer.h"
 #include "Kx2AMSPricePanelView.h"
@@ -18,6 +19,7 @@
 #include "WaitUntil.h"
 #include "ZubButton.h"
 #include "eButton.h"
+#include "rtAction.h"
 #include "rtStringList.h"
 #include "subPriceSource.h"
 #include "zubBodData.h"
@@ -439,6 +441,54 @@ TEST_F(AMSPriceView, AColourChangeRecoloursTheQuoteButtonsAndStripsButKeepsUnnam
     EXPECT_GE(colors.IndexOfName("ColorScheme"), 0);
     EXPECT_EQ(colors.Values("BidColor"), QString::number(0x00332211));
     EXPECT_EQ(colors.Values("AskFontColor"), QString::number(0x00FF0000));
+}
+
+}  // namespace
+
+namespace {
+
+// The desk's settings at opening: copying a price on a double click (and its change through
+// the hub), the trade marks unless turned off, capitals typed into the code box, and the
+// Next/Prev actions the main window switches quotes with.
+TEST_F(AMSPriceView, TheDesksSettingsReachTheQuoteAtOpeningAndOnChange) {
+    // The desk's CLIENT APP settings are read from the store's Preference section.
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    struct Case {
+        const char* copy;
+        const char* trades;
+        const char* caps;
+        bool copies, marks;
+        const char* typed;
+    } cases[] = {
+        {"Y", "", "Y", true, true, "HSIz4"},
+        {"N", "N", "N", false, false, "hsiz4"},
+        {"N", "n", "", false, false, "hsiz4"},
+    };
+    for (const Case& c : cases) {
+        config.StoreIniValue("Preference", "CopyPriceTessaline", c.copy);
+        config.StoreIniValue("Preference", "ShowBuySellInAMS", c.trades);
+        config.StoreIniValue("Preference", "capslock_amsprice", c.caps);
+        config.StoreIniValue("Preference", "MktListForPriceBySpread", "HKFE,SEHK");
+        TKx2AMSPriceFrm prototype;
+        std::unique_ptr<TKx2AMSPriceFrm> opened(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+        TAMSPriceFr* quote = opened->QuoteFrame();
+        EXPECT_EQ(quote->doubleClickCopy(), c.copies) << c.copy;
+        EXPECT_EQ(quote->ShowBSInTradeRecord, c.marks) << c.trades;
+        EXPECT_EQ(quote->MktListForPriceBySpread(), "HKFE,SEHK");
+        quote->symbolEdit->clear();
+        QTest::keyClicks(quote->symbolEdit, "hsiz4");
+        EXPECT_EQ(quote->symbolEdit->text(), c.caps[0] == 'Y' ? "HSIZ4" : c.typed) << c.caps;
+        config.StoreIniValue("Preference", "CopyPriceTessaline", c.copies ? "N" : "Y");
+        TKx2EventMgr::GetInstance()->DispatchCopyPriceDoubleClickUpdate(nullptr);
+        EXPECT_EQ(quote->doubleClickCopy(), !c.copies) << c.copy;
+    }
+    EXPECT_TRUE(view->GetIsLoop());
+    EXPECT_TRUE(view->GetIsLimitCount());
+    QStringList actions;
+    for (rt::TAction* action : view->GetActionList())
+        actions << QStringLiteral("%1=%2%3").arg(action->Name()).arg(action->Tag).arg(
+                       action->Visible ? "" : " hidden");
+    EXPECT_EQ(actions, QStringList({"KeyNext=812 hidden", "KeyPrev=813 hidden"}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MultiPriceFrame.h"
 #include "Kx2Utils.h"
+#include "MultiPriceOptionsFrame.h"
+#include "colList.h"
+#include "futureFr.h"
 #include "PriceTreeFeed.h"
 #include "PriceTreeFrame.h"
 #include "ZubButton.h"
@@ -260,6 +263,47 @@ TEST_F(Palette, UserTabsTakeTheLowestFreeNumberAndComeBackWithTheLayout) {
     ASSERT_EQ(view->UserFutureTabs().size(), 1);
     EXPECT_EQ(view->UserFutureTabs()[0].first, "MyFuture1");
     EXPECT_EQ(symbols(view->UserFutureTabs()[0].second), QStringList{"HSIZ6"});
+}
+
+// Every tab's font and columns come back with the layout, a saved font in the colour the
+// list has now; the colour summary is written; the Greeks join every quote list.
+TEST_F(Palette, TabsKeepFontsAndColumnsAndTheGreeksJoinTheQuoteLists) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "OptionsExtraColumn", "Y");
+    open();
+    const int columns = view->multiQuote[0]->getColList()->getCount();
+    for (TmultiPriceFr* list : view->multiQuote) {
+        ASSERT_EQ(list->getColList()->getCount(), columns);
+        EXPECT_EQ(list->getColList()->getColInfo(columns - 4)->attr, 511);
+        EXPECT_EQ(list->getColList()->getColInfo(columns - 1)->attr, 515);
+    }
+    EXPECT_NE(view->multiQuote[0]->getColList(), view->multiQuote[1]->getColList());
+    QFont serif("Serif");
+    serif.setPointSize(13);
+    view->futureFr1->prices->setTextFont(serif);
+    view->MultiPriceOptionsFrame1->setTextFont(serif);
+    view->multiQuote[3]->setTextFont(serif);
+    view->futureFr1->prices->getColList()->deleteColInfo(1);
+    const int chainColumns = view->futureFr1->prices->getColList()->getCount();
+    view->AddToNewOptionsClick();
+    const QByteArray saved = view->GetLayoutData();
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(saved));
+    EXPECT_GE(pairs.IndexOfName("Colors"), 0);
+    rt::TStringList chain;
+    chain.SetCommaText(pairs.Values("TabFuture"));
+    for (const char* key : {"Exch", "Underlyer", "Font", "ColList", "FormData"})
+        EXPECT_GE(chain.IndexOfName(QLatin1String(key)), 0) << key;
+    rt::TStringList depth;
+    depth.SetCommaText(pairs.Values("TabMultiPriceDepth"));
+    EXPECT_GE(depth.IndexOfName("ColList10"), 0);
+
+    open();
+    view->SetLayoutData(saved);
+    EXPECT_EQ(view->futureFr1->prices->getTextFont().family(), "Serif");
+    EXPECT_EQ(view->futureFr1->prices->getColList()->getCount(), chainColumns);
+    EXPECT_EQ(view->MultiPriceOptionsFrame1->getTextFont().family(), "Serif");
+    EXPECT_EQ(view->multiQuote[3]->getTextFont().family(), "Serif");
+    ASSERT_EQ(view->UserOptionTabs().size(), 1);
 }
 
 }  // namespace

@@ -331,15 +331,17 @@ TEST_F(PriceDepthView, AtTheDesksPriceFontTheWindowWidensUntilNoDepthTextIsCut) 
 
 TEST_F(PriceDepthView, AFrameWhoseHostCannotGrowShrinksItsFontUntilNothingIsCut) {
     // A docked window keeps its dock site's width; a frame without a host has no window
-    // to ask.
-    for (bool hosted : {true, false}) {
-        SCOPED_TRACE(hosted ? "docked" : "no host");
+    // to ask; a maximised or tiled window takes the request and stays as wide as it was.
+    enum Host { Refuses, None, AcceptsButStays };
+    for (Host host : {Refuses, None, AcceptsButStays}) {
+        SCOPED_TRACE(host == Refuses ? "docked" : host == None ? "no host" : "maximised");
+        const bool hosted = host != None;
         TpriceDepthFr frame;
         int asked = 0;
         if (hosted)
-            frame.OnWidthRequest = [&asked](int) {
+            frame.OnWidthRequest = [&asked, host](int) {
                 ++asked;
-                return false;
+                return host == AcceptsButStays;
             };
         frame.SetAutoAdjustFontSize(false);
         frame.resize(672, 110);

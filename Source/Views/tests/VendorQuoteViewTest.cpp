@@ -17,6 +17,9 @@
 #include "WaitUntil.h"
 #include "subItem.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -165,6 +168,31 @@ TEST_F(VendorQuoteViews, MegaHubPadsTheSymbolAndTakesThePriceFromTheThirdItem) {
     view->WebBrowserTitleTextChange("SPx700;B;-1");
     EXPECT_EQ(picked.size(), 1);
     EXPECT_TRUE(log.contains("Copy Price Failed", zubLogInfo));
+}
+
+// The simulator's html5 portal takes the html5 login fields and answers with its page (not
+// the refusal); a trade link of its quote frame reaches the view as the relayed title.
+TEST_F(VendorQuoteViews, TheSimulatorsHtml5PortalTakesTheLoginAndItsTradeLinksFillTheTicket) {
+    testpeer::bindVendorPortals(portal);
+    password = testpeer::vendorPortalPassword("AB12");
+    set("MegaHub", "loginURL", portal.url("/megahub/trade").toString());
+    set("MegaHub", "html5", "Y");
+    set("MegaHub", "broker", "DEMO");
+    auto view = open<TKx2MegaHubFrame>();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return portal.requestCount() >= 1; }));
+    const QByteArray login = portal.requests().first().body;
+    EXPECT_EQ(login, "u=AB12&p=ab12-quotes&language=en&b=DEMO");
+    // What the portal answered that login: its page with the quote frame, not the refusal.
+    QNetworkAccessManager network;
+    QNetworkRequest request(portal.url("/megahub/trade"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = network.post(request, login);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->readAll().contains("<iframe name=\"right\""));
+    reply->deleteLater();
+    view->WebBrowserTitleTextChange("SPx700;B;402.2");
+    EXPECT_EQ(picked, QStringList{"00700@402.2"});
 }
 
 TEST_F(VendorQuoteViews, ALoginGoesOnlyOverHttpsOrLoopbackAndOnlyWithAPassword) {

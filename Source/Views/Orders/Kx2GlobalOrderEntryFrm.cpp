@@ -1135,6 +1135,10 @@ void TKx2GlobalOrderEntryFrm::cbFractionalClick() {
 void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
     FFractionalAmountEdit->setVisible(on);
+    if (FFractionalAmountLabel) {
+        FFractionalAmountLabel->setVisible(on);
+        FFractionalAmountLabel->move(38, FFractionalAmountEdit->y() + 2);
+    }
     if (Image1) {
         Image1->setVisible(on);
         Image1->move(20, FFractionalAmountEdit->y() + 2);

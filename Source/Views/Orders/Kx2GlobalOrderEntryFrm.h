@@ -185,7 +185,7 @@ public:
               *FFractionalCheck = nullptr;
     QDateEdit *DateTimePicker = nullptr, *dtpTimeToSentDate = nullptr;
     QLabel *Image1 = nullptr, *FHintWindow = nullptr, *FBCANLabel = nullptr,
-           *FAggregatedLabel = nullptr;
+           *FAggregatedLabel = nullptr, *FFractionalAmountLabel = nullptr;
     rt::ClockTimer* FHintTimer = nullptr;
     QString FHintText;
     int FHintLines = 0;

@@ -99,8 +99,19 @@ void TKx2GlobalOrderEntryFrm::loadKeySettings() {
 }
 
 // The controls the form does not hold: the hint icon and window with its timer, the
-// account's HKIDR line and the Aggregated caption.
+// fractional amount's caption, the account's HKIDR line and the Aggregated caption.
 void TKx2GlobalOrderEntryFrm::buildExtras() {
+    const int language =
+        std::max(1, rt::StrToIntDef(EntrySettings::preference(QStringLiteral("Language")).trimmed(), 1));
+    FFractionalAmountLabel = new QLabel(gpOptions);
+    FFractionalAmountLabel->setObjectName(QStringLiteral("FFractionalAmountLabel"));
+    FFractionalAmountLabel->setText(TResourceMan::GetInstance().GetResourceString(
+        QStringLiteral("Res_FractionalTradeAmountCaption"), language));
+    // A table without the caption leaves its id, which nobody should read on the ticket.
+    if (FFractionalAmountLabel->text() == QLatin1String("Res_FractionalTradeAmountCaption"))
+        FFractionalAmountLabel->setText(QStringLiteral("Amount"));
+    FFractionalAmountLabel->resize(85, 21);
+    FFractionalAmountLabel->hide();
     Image1 = new QLabel(QStringLiteral("(i)"), gpOptions);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setCursor(Qt::PointingHandCursor);
@@ -120,8 +131,6 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
     FHintTimer->setSingleShot(true);
     FHintTimer->OnTimer = [this] { HideFractionalHint(); };
     // The hint in the user's language; the shipped English text when the table has none.
-    const int language =
-        std::max(1, rt::StrToIntDef(EntrySettings::preference(QStringLiteral("Language")).trimmed(), 1));
     FHintText = TResourceMan::GetInstance().GetResourceString(
         QStringLiteral("Res_FractionalTradeValueHint"), language);
     if (FHintText.isEmpty() || FHintText == QLatin1String("Res_FractionalTradeValueHint"))

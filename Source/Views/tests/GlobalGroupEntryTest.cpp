@@ -1,6 +1,8 @@
 // The global and the group tickets as the user meets them: opened from the registry, typed
 // into and clicked, the order action service writing its lines to a recording handler and
 // the instruments coming from the market-data simulator on loopback.
+#include "DrawnText.h"
+#include "SessionLanguage.h"
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "ChangeGlobalOrderForm.h"
@@ -915,6 +917,43 @@ TEST_F(GlobalGroupTicketFixture, GlobalBcanLengthsAndTheFractionalHint) {
     EXPECT_TRUE(t->FHintWindow->isVisible());
     clock.advance(1500);
     EXPECT_FALSE(t->FHintWindow->isVisible());
+}
+
+// The fractional amount's caption stands between the hint icon and the amount, in the user's
+// language, while the fractional row is ticked; the hint speaks the same language.
+TEST_F(GlobalGroupTicketFixture, GlobalFractionalAmountCaptionInTheUsersLanguage) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    const struct {
+        int language;
+        const char* caption;
+        const char* hint;
+    } cases[] = {{1, "Amount", "Fractional trade by value"}, {2, "金額", "零碎股按金額交易"},
+                 {3, "金额", "零碎股按金额交易"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        kx2test::SessionLanguage session(c.language);
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+        entry(*t, "AAPL", "3", "0");
+        QLabel* label = t->FFractionalAmountLabel;
+        EXPECT_TRUE(label->isHidden());
+        QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+        ASSERT_FALSE(label->isHidden());
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(kx2test::everyGlyphDrawn(label->text(), label->font()));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        EXPECT_LT(t->Image1->geometry().right(), label->x());
+        EXPECT_LT(label->geometry().right(), t->FFractionalAmountEdit->x());
+        EXPECT_LE(std::abs(label->y() - t->FFractionalAmountEdit->y()), 2);
+        QTest::mousePress(t->Image1, Qt::LeftButton);
+        EXPECT_TRUE(t->FHintWindow->text().startsWith(QString::fromUtf8(c.hint)))
+            << t->FHintWindow->text().toStdString();
+        QTest::mouseRelease(t->Image1, Qt::LeftButton);
+        QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+        EXPECT_TRUE(label->isHidden());
+    }
 }
 
 // "8" limits a BCAN without a point, and the part after a point, to eight characters.

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -196,7 +197,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             view->ReverseOrReplace(*order);
     });
     on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
-        view->lblAcctName->setText(
+        view->SetAccountNameText(
             OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
     });
     on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
@@ -225,11 +226,15 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     ManualMarket = gtYes(gtClientApp("ManualMarket"));
     TimeOrderNoDate = gtYes(gtClientApp("TimeOrderNoDate"));
     EnableCCOGInvestorID = gtYes(gtClientApp("EnableCCOGInvestorID"));
+    FShowMaxBSQty = gtYes(gtClientApp("ShowMaxBSQtyInEntry"));
+    FShowMaxSellQty = !FShowMaxBSQty;
+    FShowLotSize = gtYes(gtClientApp("ShowLotSizeInEntry"));
+    FEntrySymbolName = gtYes(gtClientApp("EntrySymbolName"));
     SetOddLot = gtClientApp("SetOddLot").trimmed();
     FAShareExchanges = rt::splitCommaText(gtClientApp("AShareExchList").toUpper());
     MOSRange = rt::splitCommaText(gtClientApp("MOSRange"));
     if (MOSRange.isEmpty())
-        MOSRange = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        MOSRange = {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10")};
     EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
     BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
     GTDDateAmountLimit =
@@ -261,6 +266,7 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     // Without the market list every option of the start-up matrix shows.
     ShowMarketOptions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1);
     ApplyEntryFontSize(EntryFontSize);
+    ArrangeControls(false);
     RefreshAccountExtras();
 }
 
@@ -268,14 +274,12 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(3, 3, 3, 3);
     root->setSpacing(2);
-    auto* pnlBtn = new QWidget(this);
+    // The panels stack; inside them ArrangeControls places every control by the pixel.
+    pnlBtn = new QWidget(this);
     pnlBtn->setObjectName(QStringLiteral("pnlBtn"));
-    auto* buttons = new QHBoxLayout(pnlBtn);
-    buttons->setContentsMargins(0, 0, 0, 0);
     auto button = [&](QPushButton*& b, const char* name, const char* caption) {
         b = new QPushButton(QString::fromLatin1(caption), pnlBtn);
         b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
     };
     button(btnBuy, "btnBuy", "Buy");
     button(btnSell, "btnSell", "Sell");
@@ -284,118 +288,104 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     button(btnRecall, "btnRecall", "Recall");
     btnBuy->setCheckable(true);
     btnSell->setCheckable(true);
+    btnBuy->resize(75, 65);
+    btnSell->resize(75, 65);
+    // Recall is the narrow button beside Clear: it shows the recall glyph, its name as hint.
+    btnRecall->setText(QString());
+    btnRecall->setToolTip(QStringLiteral("Recall"));
+    btnRecall->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnRecall->resize(25, 28);
     root->addWidget(pnlBtn);
 
     pnlGlobalMkt = new QWidget(this);
     pnlGlobalMkt->setObjectName(QStringLiteral("pnlGlobalMkt"));
-    auto* mkt = new QHBoxLayout(pnlGlobalMkt);
-    mkt->setContentsMargins(0, 0, 0, 0);
-    mkt->addWidget(new QLabel(QStringLiteral("Market"), pnlGlobalMkt));
+    lblMkt = new QLabel(QStringLiteral("Market"), pnlGlobalMkt);
+    lblMkt->setObjectName(QStringLiteral("lblMkt"));
     cmbMkt = new QComboBox(pnlGlobalMkt);
     cmbMkt->setObjectName(QStringLiteral("cmbMkt"));
-    mkt->addWidget(cmbMkt, 1);
     cbMkt = new QCheckBox(pnlGlobalMkt);
     cbMkt->setObjectName(QStringLiteral("cbMkt"));
-    mkt->addWidget(cbMkt);
     pnlGlobalMkt->setVisible(FGlobalMarketMode);
     root->addWidget(pnlGlobalMkt);
 
     auto* info = new QWidget(this);
     info->setObjectName(QStringLiteral("pnlOrderInfo"));
-    auto* grid = new QGridLayout(info);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(2);
-    int row = 0;
+    pnlOrderInfo = info;
     auto lock = [&](QCheckBox*& box, const char* name) {
         box = new QCheckBox(info);
         box->setObjectName(QString::fromLatin1(name));
-        grid->addWidget(box, row, 2);
+        box->resize(15, 15);
     };
-    auto label = [&](const char* caption) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), info), row, 0);
+    auto label = [&](QLabel*& l, const char* name, const char* caption) {
+        l = new QLabel(QString::fromLatin1(caption), info);
+        l->setObjectName(QString::fromLatin1(name));
     };
-    label("Account");
+    label(lblAcct, "lblAcct", "Account");
     edtAcct = new TAccountEdit(info);
     edtAcct->setObjectName(QStringLiteral("edtAcct"));
-    grid->addWidget(edtAcct, row, 1);
     lock(cbAcct, "cbAcct");
     lblAcctName = new QLabel(info);
     lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
-    grid->addWidget(lblAcctName, ++row, 1, 1, 2);
-    ++row;
-    label("Symbol");
+    label(lblSymbol, "lblSymbol", "Symbol");
     edtSymbol = new TSymbolHistoryEdit(info);
     edtSymbol->setObjectName(QStringLiteral("edtSymbol"));
-    grid->addWidget(edtSymbol, row, 1);
     lock(cbSymbol, "cbSymbol");
     lblSymbolName = new QLabel(info);
     lblSymbolName->setObjectName(QStringLiteral("lblSymbolName"));
-    grid->addWidget(lblSymbolName, ++row, 1, 1, 2);
-    ++row;
-    label("Price");
+    label(lblPrice, "lblPrice", "Price");
     edtPrice = new TPriceEntryEdit(info);
     edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    grid->addWidget(edtPrice, row, 1);
     lock(cbPrice, "cbPrice");
-    ++row;
-    label("Quantity");
+    label(lblQty, "lblQty", "Quantity");
     edtQty = new TQuantityEdit(info);
     edtQty->setObjectName(QStringLiteral("edtQty"));
     edtQty->SetLotSize(1);
-    grid->addWidget(edtQty, row, 1);
     lock(cbQty, "cbQty");
-    ++row;
-    label("Res Qty");
+    label(lblResQty, "lblResQty", "Res Qty");
     edtResQty = new TQuantityEdit(info);
     edtResQty->setObjectName(QStringLiteral("edtResQty"));
     edtResQty->SetLotSize(1);
     edtResQty->setEnabled(false);
-    grid->addWidget(edtResQty, row, 1);
     lock(cbResQty, "cbResQty");
-    ++row;
-    label("Ref ID");
+    label(lblRefID, "lblRefID", "Ref ID");
     edtRefID = new QLineEdit(info);
     edtRefID->setObjectName(QStringLiteral("edtRefID"));
-    grid->addWidget(edtRefID, row, 1);
     lock(cbRefID, "cbRefID");
-    ++row;
-    label("Route");
+    label(lblRoute, "lblRoute", "Route");
     cmbRoute = new QComboBox(info);
     cmbRoute->setObjectName(QStringLiteral("cmbRoute"));
-    grid->addWidget(cmbRoute, row, 1);
     lock(cbRoute, "cbRoute");
-    ++row;
-    lblCCOGInvestorID = new QLabel(QStringLiteral("CCOG Investor ID"), info);
-    grid->addWidget(lblCCOGInvestorID, row, 0);
+    label(lblMaxSellQty, "lblMaxSellQty", "Max(Sell)");
+    edtMaxSellQty = new QLineEdit(QStringLiteral("0"), info);
+    edtMaxSellQty->setObjectName(QStringLiteral("edtMaxSellQty"));
+    edtMaxSellQty->setReadOnly(true);
+    pnlMAXQty = new QWidget(info);
+    pnlMAXQty->setObjectName(QStringLiteral("pnlMAXQty"));
+    lblLotSize = new QLabel(QStringLiteral("Lot Size:"), pnlMAXQty);
+    lblLotSize->setObjectName(QStringLiteral("lblLotSize"));
+    lblOrderAmt = new QLabel(QStringLiteral("Amount:"), pnlMAXQty);
+    lblOrderAmt->setObjectName(QStringLiteral("lblOrderAmt"));
+    lblMaxBuy = new QLabel(pnlMAXQty);
+    lblMaxBuy->setObjectName(QStringLiteral("lblMaxBuy"));
+    lblMaxSell = new QLabel(pnlMAXQty);
+    lblMaxSell->setObjectName(QStringLiteral("lblMaxSell"));
+    label(lblCCOGInvestorID, "lblCCOGInvestorID", "CCOG Investor ID");
+    lblCCOGInvestorID->setWordWrap(true);
     cmbCCOGInvestorID = new QComboBox(info);
     cmbCCOGInvestorID->setObjectName(QStringLiteral("cmbCCOGInvestorID"));
-    grid->addWidget(cmbCCOGInvestorID, row, 1);
     lock(cbCCOGInvestorID, "cbCCOGInvestorID");
-    ++row;
-    lblBCAN = new QLabel(QStringLiteral("BCAN"), info);
-    grid->addWidget(lblBCAN, row, 0);
+    label(lblBCAN, "lblBCAN", "BCAN");
     cmbBCAN = new QComboBox(info);
     cmbBCAN->setObjectName(QStringLiteral("cmbBCAN"));
-    grid->addWidget(cmbBCAN, row, 1);
-    FBCANUpdateCheck = new QCheckBox(info);
-    FBCANUpdateCheck->setObjectName(QStringLiteral("FBCANUpdateCheck"));
-    grid->addWidget(FBCANUpdateCheck, row, 2);
-    ++row;
+    lock(FBCANUpdateCheck, "FBCANUpdateCheck");
     FBCANEdit = new QLineEdit(info);
     FBCANEdit->setObjectName(QStringLiteral("FBCANEdit"));
     FBCANEdit->setEnabled(false);
     m_bcanUpdateLabel = new QLabel(QStringLiteral("BCAN Update"), info);
     m_bcanUpdateLabel->setObjectName(QStringLiteral("FBCANUpdateLabel"));
-    grid->addWidget(m_bcanUpdateLabel, row, 0);
-    grid->addWidget(FBCANEdit, row, 1);
     btnCustomInfo = new QPushButton(QStringLiteral(">"), info);
     btnCustomInfo->setObjectName(QStringLiteral("btnCustomInfo"));
-    grid->addWidget(btnCustomInfo, row, 2);
-    ++row;
-    lblLotSize = new QLabel(QStringLiteral("Lot Size:"), info);
-    lblOrderAmt = new QLabel(QStringLiteral("Amount:"), info);
-    grid->addWidget(lblLotSize, row, 0, 1, 2);
-    grid->addWidget(lblOrderAmt, ++row, 0, 1, 3);
+    btnCustomInfo->resize(21, 21);
     root->addWidget(info);
     for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
                        static_cast<QWidget*>(cmbCCOGInvestorID),
@@ -622,17 +612,14 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
             &TKx2GlobalOrderEntryFrm::FractionalModeChange);
     connect(FFractionalAmountEdit, &QLineEdit::textEdited, this,
             &TKx2GlobalOrderEntryFrm::SyncFractional);
-    connect(edtQty, &QLineEdit::textChanged, this, [this] {
-        lblOrderAmt->setText(QStringLiteral("Amount: ") +
-                             rt::FormatFloat(QStringLiteral("#,##0.00"),
-                                             edtPrice->GetValueWithoutWarn() * edtQty->doubleValue()));
-    });
+    connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
+    connect(edtPrice, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
     connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
     connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { SetSymbol(Symbol()); });
     connect(edtAcct, &QLineEdit::editingFinished, this, [this] {
         const QString account = edtAcct->text().trimmed();
-        lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+        SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
         // Leaving the field without a change keeps the investor id the user chose.
         if (account != m_lastAccount) {
             m_lastAccount = account;
@@ -930,6 +917,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         if (b->isHidden())
             b->setChecked(false);
     gpOptions->setVisible(any);
+    ArrangeControls(m_showResQty);
 }
 
 void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quint32 f490) {
@@ -1266,7 +1254,8 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     const int lot = std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1));
     edtQty->SetLotSize(lot);
     edtResQty->SetLotSize(lot);
-    lblLotSize->setText(QStringLiteral("Lot Size: %1").arg(lot));
+    UpdateLotSizeLabel();
+    UpdateQtyLabels();
     UpdateFractionalVisibility();
     RefreshAccountExtras();
     if (FGlobalMarketMode && !exchange.isEmpty()) {
@@ -1295,7 +1284,7 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
     if (account.isEmpty() || cbAcct->isChecked())
         return;
     edtAcct->setText(account);
-    lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
     m_lastAccount = account.trimmed();
     RefreshAccountExtras();
 }
@@ -1755,7 +1744,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
     }
     if (!cbAcct->isChecked()) {
         edtAcct->clear();
-        lblAcctName->clear();
+        SetAccountNameText(QString());
     }
     if (!cbSymbol->isChecked()) {
         edtSymbol->setSymbol(QString());

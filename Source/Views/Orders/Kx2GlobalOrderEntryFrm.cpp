@@ -416,7 +416,8 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     box(cbAO, "cbAO", "AO");
     box(cbALO, "cbALO", "ALO");
     box(cbAHFT, "cbAHFT", "T+1");
-    box(cbStop, "cbStop", "Stop");
+    box(cbStop, "cbStop", "");
+    cbStop->resize(17, 17);
     cmbStopOrdType = new QComboBox(gpOptions);
     cmbStopOrdType->setObjectName(QStringLiteral("cmbStopOrdType"));
     cmbStopOrdType->addItems({QStringLiteral("Stop Limit"), QStringLiteral("Stop Market")});
@@ -853,8 +854,10 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     FTradingSessionCombo->setEnabled(FTradingSessionCheck->isChecked() && !cOption->isChecked());
 
     int right = 20;
-    show(cbAO, f40 & OrderFlags::Auction, 130, right);
-    show(cbALO, (f40 & OrderFlags::Auction) && gtEntitled("OEALO"), 130, right);
+    // The second column starts where the font size puts it.
+    const int second = m_secondLeft;
+    show(cbAO, f40 & OrderFlags::Auction, second, right);
+    show(cbALO, (f40 & OrderFlags::Auction) && gtEntitled("OEALO"), second, right);
     const bool stopLimit = gtEntitled("OEStopL") && (f40 & OrderFlags::StopLimit);
     const bool stopMarket = gtEntitled("OEStopM") && (f40 & OrderFlags::KindStopMarket);
     m_stopLimitAllowed = stopLimit;
@@ -874,25 +877,27 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     cmbStopOrdType->setVisible(false);
     lblValdrinStop->setVisible(false);
     if (stopLimit || stopMarket) {
-        gtPlaceRow(cbStop, 130, right);
+        // The stop box has no caption of its own: the type list or "Valdrin Stop" beside it
+        // names it.
+        gtPlaceRow(cbStop, second, right);
         if (stopMarket)
-            gtPlaceRow(cmbStopOrdType, 190, right - 2);
+            gtPlaceRow(cmbStopOrdType, second + 17, right - 2);
         else
-            gtPlaceRow(lblValdrinStop, 190, right);
+            gtPlaceRow(lblValdrinStop, second + 17, right);
         right += 24;
         const bool on = cbStop->isChecked();
         edtStopPrice->setVisible(on);
         edtTrgPercentB->setVisible(on);
         edtTrgPercentS->setVisible(on);
         if (on) {
-            gtPlaceRow(edtStopPrice, 130, right);
-            gtPlaceRow(edtTrgPercentB, 130, right + 24);
-            gtPlaceRow(edtTrgPercentS, 180, right + 24);
+            gtPlaceRow(edtStopPrice, second, right);
+            gtPlaceRow(edtTrgPercentB, second, right + 24);
+            gtPlaceRow(edtTrgPercentS, second + 50, right + 24);
         }
         right += FGlobalMarketMode ? 24 + 24 + 11 : 24 + 5;
         any = true;
     }
-    show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, 130, right);
+    show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, second, right);
 
     fillConditionTypes(f40, f489, f490);
     const int top = std::max(left, right);
@@ -955,9 +960,9 @@ void TKx2GlobalOrderEntryFrm::cbStopClick() {
     edtTrgPercentS->setVisible(on);
     cmbStopOrdType->setEnabled(on && !cOption->isChecked());
     if (on) {
-        edtStopPrice->move(130, cbStop->y() + 24);
-        edtTrgPercentB->move(130, cbStop->y() + 48);
-        edtTrgPercentS->move(180, cbStop->y() + 48);
+        edtStopPrice->move(m_secondLeft, cbStop->y() + 24);
+        edtTrgPercentB->move(m_secondLeft, cbStop->y() + 48);
+        edtTrgPercentS->move(m_secondLeft + 50, cbStop->y() + 48);
         edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
     } else {
         cmbStopOrdType->setCurrentIndex(0);
@@ -1241,7 +1246,8 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
                     rt::splitCommaText(gtClientApp("T1ExchList").toUpper()).contains(exchange.toUpper());
     cbAHFT->setVisible(t1);
     if (t1)
-        gtPlaceRow(cbAHFT, cbAO->isVisible() ? 185 : 130, cbAO->isVisible() ? cbAO->y() : 20);
+        gtPlaceRow(cbAHFT, cbAO->isVisible() ? m_secondLeft + 55 : m_secondLeft,
+                   cbAO->isVisible() ? cbAO->y() : 20);
     else
         cbAHFT->setChecked(false);
     if (FPriceCopied != 0 && edtPrice->isEnabled()) {

@@ -335,13 +335,13 @@ void TKx2GlobalOrderEntryFrm::ApplyEntryFontSize(const QString& code) {
 void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int rowHeight) {
     struct Metrics {
         int size, optionFont, item, entry, condition, timeToSend, buttonFont, buttonWidth,
-            buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft;
+            buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft, secondLeft;
     };
     static const Metrics table[] = {
-        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136},
-        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175},
-        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230},
-        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272},
+        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90},
+        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113},
+        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150},
+        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172},
     };
     const Metrics* m = nullptr;
     for (const Metrics& row : table)
@@ -360,6 +360,15 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
     m_labelWidth = labelWidth;
     m_rowHeight = rowHeight;
     m_groupWidth = m ? m->stopLeft + m->stopWidth + 2 : 249;
+    // The options' second column moves to the size's place, its rows as they stand.
+    const int second = m ? m->secondLeft : 113;
+    for (QWidget* w : {static_cast<QWidget*>(cbAO), static_cast<QWidget*>(cbALO),
+                       static_cast<QWidget*>(cbAHFT), static_cast<QWidget*>(cbStop),
+                       static_cast<QWidget*>(cmbStopOrdType), static_cast<QWidget*>(lblValdrinStop),
+                       static_cast<QWidget*>(edtStopPrice), static_cast<QWidget*>(edtTrgPercentB),
+                       static_cast<QWidget*>(edtTrgPercentS), static_cast<QWidget*>(cbEnhanced)})
+        w->move(w->x() + second - m_secondLeft, w->y());
+    m_secondLeft = second;
     for (QLabel* l : {lblMkt, lblAcct, lblSymbol, lblPrice, lblQty, lblResQty, lblRefID, lblRoute,
                       lblMaxSellQty, lblCCOGInvestorID, lblBCAN, m_bcanUpdateLabel})
         pointSize(l, size);

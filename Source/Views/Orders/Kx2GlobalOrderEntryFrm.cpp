@@ -264,10 +264,13 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
     IdentifyID = OrderEntryShared::NextIdentifyID();
     // Without the market list every option of the start-up matrix shows.
+    // The rows settle once, when the build is done.
+    m_holdArrange = true;
     ShowMarketOptions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1);
     ApplyEntryFontSize(EntryFontSize);
-    ArrangeControls(false);
     RefreshAccountExtras();
+    m_holdArrange = false;
+    ArrangeControls(false);
 }
 
 void TKx2GlobalOrderEntryFrm::buildControls() {

@@ -252,7 +252,7 @@ private:
     QLabel* m_bcanUpdateLabel = nullptr;
     // The label width and row height of the font size, and the Res Qty row as last shown.
     int m_labelWidth = 75, m_rowHeight = 16, m_groupWidth = 249, m_secondLeft = 113;
-    bool m_showResQty = false;
+    bool m_showResQty = false, m_holdArrange = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;
     bool m_stopLimitAllowed = false, m_stopMarketAllowed = false;

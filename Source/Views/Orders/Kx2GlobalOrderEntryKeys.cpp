@@ -416,7 +416,7 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
 
 void TKx2GlobalOrderEntryFrm::ArrangeControls(bool showResQty) {
     m_showResQty = showResQty;
-    if (!FBCANLabel)
+    if (!FBCANLabel || m_holdArrange)
         return;  // not built yet: the build arranges once it is done
     const int lw = m_labelWidth, rh = m_rowHeight;
     // The options group reaches 2 past the stop price edit of the font size.

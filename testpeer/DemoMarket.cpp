@@ -378,6 +378,14 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
     };
     orders.cancelInMarket = [model](const QString& orderNo) { model->cancelOrder(orderNo); };
     orders.marketTime = [model] { return model->time(); };
+    // The tick at a price on the symbol's ladder, for the spread levels of market orders.
+    orders.tickOf = [model, symbolOf](const QString& symbol, double price) {
+        const TickLadder* ladder = model->ladder(symbolOf(symbol));
+        if (!ladder || ladder->isEmpty())
+            return 0.0;
+        const qint64 step = std::max<qint64>(0, ladder->stepOf(price));
+        return ladder->priceAt(step + 1) - ladder->priceAt(step);
+    };
     model->OnOwnFill = [this, &orders](const QString& owner, qint64 qty, double price) {
         orders.marketFill(owner, double(qty), price);
         // The company's futures fills reach its dealers on their company trade items.

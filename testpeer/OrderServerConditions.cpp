@@ -5,6 +5,7 @@
 #include "rtClock.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,19 @@ QString conditionValue(const QString& text, const QString& name) {
                                 QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(text);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The trading-session bits of word 491: pre-market, post-market and the full session.
+constexpr quint32 kPreMarket = 0x100000u, kPostMarket = 0x200000u, kFullSession = 0x800000u;
+
+// The share of a day's volume that trades around a time of the Hong Kong day: most at the
+// open and the close, least at midday, none over lunch or outside the sessions.
+double volumeWeight(const QTime& t) {
+    const QTime open(9, 30), lunch(12, 0), afternoon(13, 0), close(16, 0);
+    if (t < open || t >= close || (t >= lunch && t < afternoon))
+        return 0;
+    const double x = double(open.secsTo(t)) / double(open.secsTo(close));
+    return 1 + 3 * (2 * x - 1) * (2 * x - 1);
 }
 
 bool isWorking(const OrderServerSimulator::Record& r) {
@@ -68,6 +82,17 @@ bool OrderServerSimulator::holdConditional(const QString& orderNo) {
         w.trigger = tagNumber(order, 41);
         // Without a direction a stop guards a position: a buy stop rises, a sell stop falls.
         w.up = (f40 & 0x800000u) ? true : (f40 & 0x1000000u) ? false : buy;
+    } else if (text.contains(QLatin1String("MOS:")) && tickOf && tagNumber(order, 3) == 0) {
+        // A market order with a spread level trades only while the market's spread is no
+        // wider than that many ticks; a level that is not 1 to 10 counts as 1.
+        w.kind = Waiting::Spread;
+        bool ok = false;
+        const int level = conditionValue(text, "Spread").toInt(&ok);
+        w.level = ok && level >= 1 && level <= 10 ? level : 1;
+    } else if (const quint32 session = order.value(491).toUInt() &
+                                       (kPreMarket | kPostMarket | kFullSession)) {
+        w.kind = Waiting::Session;
+        w.session = session;
     } else {
         return false;
     }
@@ -109,6 +134,21 @@ void OrderServerSimulator::releaseConditionals() {
             m_orders[orderNo].insert(440, whole);
             if (!holds)
                 releaseOrder(orderNo);
+            continue;
+        }
+        if (w.kind == Waiting::Session) {
+            if (inSession(order, w.session))
+                tradeAgainstQuote(order);
+            continue;
+        }
+        if (w.kind == Waiting::Spread) {
+            Quote q;
+            if (!quote(order.value(0), q) || q.bid <= 0 || q.ask <= 0)
+                continue;
+            const double tick = tickOf(order.value(0), buy ? q.ask : q.bid);
+            if (tick > 0 && q.ask - q.bid > w.level * tick * (1 + 1e-9))
+                continue;
+            releaseOrder(orderNo);
             continue;
         }
         if (w.kind == Waiting::Trailing || w.kind == Waiting::Auction ||
@@ -192,6 +232,23 @@ bool OrderServerSimulator::holdAlgorithm(const QString& orderNo, Waiting& w) {
             w.slices = int(seconds / 60);
         }
         w.slices = std::clamp(w.slices, 1, 100);
+        // TWAP trades the same each slice; VWAP follows the day's volume, as its slices'
+        // middles fall on the curve (equal slices when none falls where the market trades).
+        std::vector<double> weight(size_t(w.slices), 1.0);
+        double total = 0;
+        if (vwap) {
+            for (int i = 0; i < w.slices; ++i)
+                total += weight[size_t(i)] =
+                    volumeWeight(w.at.addMSecs(qint64((i + 0.5) * 1000.0 * seconds / w.slices)).time());
+            if (total <= 0)
+                std::fill(weight.begin(), weight.end(), 1.0);
+        }
+        total = 0;
+        for (double x : weight)
+            total += x;
+        double sum = 0;
+        for (double x : weight)
+            w.due.push_back((sum += x) / total);
         return true;
     }
     return false;
@@ -245,15 +302,50 @@ void OrderServerSimulator::releaseAlgorithm(const QString& orderNo, Waiting& w) 
         if (live <= 0 || (limit != 0 && (buy ? live > limit : live < limit)))
             break;
         const double remaining = tagNumber(order, 4) - tagNumber(order, 34);
-        const double slice = w.done + 1 == w.slices
-                                 ? remaining
-                                 : std::floor(tagNumber(order, 4) / w.slices);
+        // What the slices so far should have traded, less what did.
+        const double slice =
+            w.done + 1 == w.slices
+                ? remaining
+                : std::floor(tagNumber(order, 4) * w.due[size_t(w.done)] + 1e-9) - tagNumber(order, 34);
         if (slice > 0)
             fill(order, std::min(slice, remaining), live);
         ++w.done;
     }
     if (w.done >= w.slices || !isWorking(order))
         m_conditional.remove(orderNo);
+}
+
+bool OrderServerSimulator::inSession(const Record& order, quint32 session) const {
+    // US stocks on New York's clock (pre-market from 04:00, post-market to 20:00); the others
+    // on the market's: the pre-opening session from 09:00, the closing auction to 16:10.
+    const bool us = order.value(20) == QLatin1String("US");
+    const QTime now = us ? rt::Clock::now().toTimeZone(QTimeZone("America/New_York")).time()
+                         : marketTime ? marketTime() : rt::Clock::now().time();
+    const QTime first = us ? QTime(4, 0) : QTime(9, 0), open(9, 30), close(16, 0),
+                last = us ? QTime(20, 0) : QTime(16, 10);
+    if (session & kFullSession)
+        return now >= first && now < last;
+    return ((session & kPreMarket) && now >= first && now < open) ||
+           ((session & kPostMarket) && now >= close && now < last);
+}
+
+void OrderServerSimulator::tradeAgainstQuote(Record& order) {
+    Quote q;
+    if (!quote(order.value(0), q))
+        return;
+    const bool buy = order.value(11) != QLatin1String("1");
+    const double market = buy ? q.ask : q.bid;
+    const double limit = tagNumber(order, 3);
+    const double remaining = tagNumber(order, 4) - tagNumber(order, 34);
+    if (market <= 0 || remaining <= 0)
+        return;
+    if (limit == 0) {
+        fill(order, remaining, market);
+        return;
+    }
+    const double size = buy ? q.askSize : q.bidSize;
+    if (size > 0 && (buy ? limit >= market : limit <= market))
+        fill(order, std::min(remaining, size), market);
 }
 
 void OrderServerSimulator::releaseOrder(const QString& orderNo) {

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 namespace testpeer {
@@ -94,6 +95,9 @@ public:
     std::function<void(const QString& orderNo)> cancelInMarket;
     // The bound market's clock: records are stamped with its time, not the machine's.
     std::function<QTime()> marketTime;
+    // The tick of a symbol's spread table at a price. Unset, market orders with a spread
+    // level ("MOS:") trade at once, whatever the spread.
+    std::function<double(const QString& symbol, double price)> tickOf;
     // A fill of an order that rests in the bound market.
     void marketFill(const QString& orderNo, double qty, double price);
     // Enters the working limit orders of the fixture into the bound market, for the rest
@@ -269,7 +273,8 @@ private:
     // auction; "VWAP:" and "TWAP:" orders trade in equal slices between ACTTIME and ENDTIME
     // on the program clock.
     struct Waiting {
-        enum Kind { Stop, Time, Parent, Activated, Trailing, Auction, Sliced } kind = Stop;
+        enum Kind { Stop, Time, Parent, Activated, Trailing, Auction, Sliced, Session, Spread };
+        Kind kind = Stop;
         double trigger = 0;
         bool up = true;
         QDateTime at;
@@ -277,7 +282,14 @@ private:
         QTime from;
         QDateTime end;
         int slices = 0, done = 0;
+        // A sliced order's share of its quantity due after each slice (the last is 1).
+        std::vector<double> due;
+        // Session orders: the session bits of word 491. Spread orders: the ticks allowed.
+        quint32 session = 0;
+        int level = 0;
     };
+    bool inSession(const Record& order, quint32 session) const;
+    void tradeAgainstQuote(Record& order);
     bool holdAlgorithm(const QString& orderNo, Waiting& w);
     void releaseAlgorithm(const QString& orderNo, Waiting& w);
     bool holdConditional(const QString& orderNo);

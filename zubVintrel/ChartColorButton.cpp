@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 TChartColorButton::TChartColorButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent), m_caption(caption) {
+    : QPushButton(caption, parent) {
     SetValue(0);
     connect(this, &QPushButton::clicked, this, [this] { Choose(); });
 }
@@ -23,7 +23,8 @@ void TChartColorButton::SetValue(qint64 value) {
 void TChartColorButton::Choose() {
     rt::ColorDialogRequest request;
     request.parent = this;
-    request.title = m_caption;
+    // The caption as shown, so the dialog speaks the page's language.
+    request.title = text();
     const QColor now = ChartColor(m_value);
     request.color = qint32(now.red() | (now.green() << 8) | (now.blue() << 16));
     if (rt::PromptColor(request))

@@ -16,5 +16,4 @@ private:
     void Choose();
 
     qint64 m_value = 0;
-    QString m_caption;
 };

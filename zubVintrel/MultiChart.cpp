@@ -839,6 +839,13 @@ void TMultiChart::DrawLegends(QPainter& p, int x) const {
             cx += w;
         }
         p.setClipping(false);
+        // A legend of more rows than one stands in a frame of the border colour down to the
+        // plot, whatever was drawn across its edges.
+        if (row.height() > kLegendHeight) {
+            p.setPen(borderColor);
+            p.drawRect(QRect(panel.outer.topLeft(), QPoint(panel.outer.right(), panel.plot.top()))
+                           .adjusted(0, 0, -1, -1));
+        }
     }
     p.restore();
 }

@@ -210,6 +210,7 @@ TVintrel::TVintrel(QWidget* owner) : QWidget(owner) {
         DateRangeLabel[i] = VintrelRes(rangeNames[i][0], rangeNames[i][1]);
     buildForm();
     buildEditPages();
+    VintrelReadFormTexts(this);
     for (const auto& d : kConfigDefaults)
         m_otherAttrs[d.id] = QString::fromLatin1(d.value);
     writePages(m_otherAttrs);
@@ -408,7 +409,9 @@ void TVintrel::buildEditPages() {
             cbTDisplayTime->setCurrentIndex(0);
     });
     g->addWidget(ckbTradingDisplayTime, 5, 0);
-    g->addWidget(new QLabel(QStringLiteral("Time"), global), 5, 1);
+    auto* lblTime = new QLabel(QStringLiteral("Time"), global);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    g->addWidget(lblTime, 5, 1);
     g->addWidget(cbTDisplayTime, 5, 2);
     const auto colourButton = [this](int id, QWidget* page) {
         for (const auto& c : kColourNames)
@@ -424,7 +427,8 @@ void TVintrel::buildEditPages() {
     for (int id : {20, 21, 22, 23, 24})
         g->addWidget(colourButton(id, global), row++, 0, 1, 2);
     g->setRowStretch(row, 1);
-    pcEditChart->addTab(global, QStringLiteral("Global Setting"));
+    global->setWindowTitle(QStringLiteral("Global Setting"));
+    pcEditChart->addTab(global, global->windowTitle());
 
     auto* mainPage = new QWidget;
     mainPage->setObjectName(QStringLiteral("tabMainPanel"));
@@ -447,7 +451,9 @@ void TVintrel::buildEditPages() {
         openRange(spin);
         if (id)
             m_spins[id] = spin;
-        m->addWidget(new QLabel(label, mainPage), r, col);
+        auto* caption = new QLabel(label, mainPage);
+        caption->setObjectName(QStringLiteral("lbl") + name.mid(3));
+        m->addWidget(caption, r, col);
         m->addWidget(spin, r, col + 1);
         return spin;
     };
@@ -464,12 +470,16 @@ void TVintrel::buildEditPages() {
     edtCompareSymbol = new QLineEdit(mainPage);
     edtCompareSymbol->setObjectName(QStringLiteral("edtCompareSymbol"));
     symbolEdit(edtCompareSymbol);
-    m->addWidget(new QLabel(QStringLiteral("Symbol"), mainPage), 4, 1);
+    auto* lblCompareSymbol = new QLabel(QStringLiteral("Symbol"), mainPage);
+    lblCompareSymbol->setObjectName(QStringLiteral("lblCompareSymbol"));
+    m->addWidget(lblCompareSymbol, 4, 1);
     m->addWidget(edtCompareSymbol, 4, 2);
     cbHLCStyle = new QComboBox(mainPage);
     cbHLCStyle->setObjectName(QStringLiteral("cbHLCStyle"));
     cbHLCStyle->addItems({QStringLiteral("Line"), QStringLiteral("Stick"), QStringLiteral("Candle")});
-    m->addWidget(new QLabel(QStringLiteral("HLC Style"), mainPage), 5, 0);
+    auto* lblHLCStyle = new QLabel(QStringLiteral("HLC Style"), mainPage);
+    lblHLCStyle->setObjectName(QStringLiteral("lblHLCStyle"));
+    m->addWidget(lblHLCStyle, 5, 0);
     m->addWidget(cbHLCStyle, 5, 1);
     ckbCandleStyle = new QCheckBox(QStringLiteral("Candle Style"), mainPage);
     ckbCandleStyle->setObjectName(QStringLiteral("ckbCandleStyle"));
@@ -498,7 +508,8 @@ void TVintrel::buildEditPages() {
         }
     }
     m->setRowStretch(row + 1, 1);
-    pcEditChart->addTab(mainPage, QStringLiteral("Main Panel"));
+    mainPage->setWindowTitle(QStringLiteral("Main Panel"));
+    pcEditChart->addTab(mainPage, mainPage->windowTitle());
 
     auto* options = new QWidget;
     options->setObjectName(QStringLiteral("tabOptionPanels"));
@@ -534,7 +545,8 @@ void TVintrel::buildEditPages() {
                 o->addWidget(colourButton(id, options), row / 2, base + c++);
         ++row;
     }
-    pcEditChart->addTab(options, QStringLiteral("Option Panels"));
+    options->setWindowTitle(QStringLiteral("Option Panels"));
+    pcEditChart->addTab(options, options->windowTitle());
 }
 
 TChartColorButton* TVintrel::ColourButton(int id) const {

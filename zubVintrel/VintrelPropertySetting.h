@@ -5,6 +5,7 @@
 namespace rt {
 class TLanguageModule;
 }
+class QWidget;
 
 // The chart package's language switch: the program's language control calls ChangeLanguage
 // with its language number; charts made afterwards take their captions from the module
@@ -22,6 +23,11 @@ void resetVintrelResourceModule();
 // Where the modules are looked for: the package file (tests point it elsewhere).
 QString VintrelPackageFileName();
 void setVintrelPackageFileName(const QString& fileName);
+
+// Gives a form of the package the texts the loaded module holds for its class (its children
+// by name, its pages' tab captions, its lists' items); false when there is no module or the
+// module has none for it, and the form keeps the texts it was built with.
+bool VintrelReadFormTexts(QWidget* form);
 
 // A resource string of the package: the loaded module's text, else the English default.
 QString VintrelRes(const char* name, const char* english);

@@ -2,6 +2,10 @@
 
 #include "rtLanguageModule.h"
 
+#include <QComboBox>
+#include <QTabWidget>
+#include <QVariant>
+
 #include <dlfcn.h>
 
 #include <memory>
@@ -56,4 +60,24 @@ QString VintrelRes(const char* name, const char* english) {
                 return v;
     }
     return QString::fromUtf8(english);
+}
+
+bool VintrelReadFormTexts(QWidget* form) {
+    if (!g_module || !form || !rt::ReloadInheritedComponent(form, *g_module))
+        return false;
+    // A page's caption is its tab's; a list's items come as one text, a line per item, in
+    // the order the list holds them.
+    for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (!tabs->widget(i)->windowTitle().isEmpty())
+                tabs->setTabText(i, tabs->widget(i)->windowTitle());
+    for (QComboBox* box : form->findChildren<QComboBox*>()) {
+        const QVariant items = box->property("items");
+        if (!items.isValid())
+            continue;
+        const QStringList texts = items.toString().split(QLatin1Char('\n'));
+        for (int i = 0; i < box->count() && i < texts.size(); ++i)
+            box->setItemText(i, texts[i]);
+    }
+    return true;
 }

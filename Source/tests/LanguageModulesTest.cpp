@@ -6,9 +6,11 @@
 #include "BulkOrderApprove.h"
 #include "SplitQtyZUBDlgbox.h"
 #include "DrawnText.h"
+#include "FakeSessionModel.h"
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2Vintrel.h"
 #include "LanguageControl.h"
 #include "MultipleApprForm.h"
 #include "OpenCloseSelect.h"
@@ -18,18 +20,22 @@
 #include "SessionLanguage.h"
 #include "TempDir.h"
 #include "UserConfigMgr.h"
+#include "Vintrel.h"
+#include "VintrelPropertySetting.h"
 #include "rtLanguageModule.h"
 #include "zubBroker.h"
 #include "zubIni.h"
 #include "zubOrder.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,6 +58,7 @@ protected:
         control.ProgramFile = m_oldProgram;
         rt::resetResourceModule();
         resetDrennetResourceModule();
+        resetVintrelResourceModule();
         CurrentLangID = 0;
         BrokerCodePage = 0;
         TKx2BaseSessionModel::SetInstance(nullptr);
@@ -262,3 +269,66 @@ TEST_F(LanguageModulesTest, OpenCloseChoiceTicketMenuItemsAndApprovalFormFollowT
 }
 
 }  // namespace
+
+TEST_F(LanguageModulesTest, TheProfessionalChartAndItsSettingsPagesFollowTheLanguage) {
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    // Indicator names stay as traders know them.
+    const QSet<QString> codes = {"MA",  "BLB", "SAR", "RSI", "MTM", "DMI", "VOL", "STC", "COR",
+                                 "MACD", "ROC", "OBV", "KDJ", "DPO", "CCI", "RI",  "DX",  "AF"};
+    struct Case {
+        int language;
+        const char* edit;
+        const char* localTime;
+        const char* title;
+    } cases[] = {{2, "編輯", "本地時間", "專業圖表"},
+                 {3, "编辑", "本地时间", "专业图表"},
+                 {1, "Edit", "Local Time", "Professional Chart"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const bool inEnglish = c.language == 1;
+        control.ChangeLanguage(c.language, true);
+        kx2test::SessionLanguage session(c.language);
+        dir.write("user/GlobalProfile.ini", "[Preference]\nLanguage=" + QByteArray::number(c.language) + "\n");
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        FakeSessionModel user;
+        user.grant({"Vintrel", "IntraD_Week", "IntraD_Day", "IntraD_5", "IntraD_3", "IntraD_1",
+                    "TickByTick", "IntraD_Customize"});
+        TKx2BaseSessionModel::SetInstance(&user);
+        TKx2VintrelFrm prototype;
+        std::unique_ptr<TFrameKx2Base> frame(prototype.Clone());
+        auto* view = static_cast<TKx2VintrelFrm*>(frame.get());
+        EXPECT_EQ(rt::moduleText(view->GetTitleCaption()), QString::fromUtf8(c.title));
+        const QRect size = view->GetDefaultSize();
+        view->resize(size.size());
+        view->show();
+        TVintrel* chart = view->Chart();
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->EditButton()->text(), QString::fromUtf8(c.edit));
+        QTest::mouseClick(chart->EditButton(), Qt::LeftButton);
+        ASSERT_TRUE(chart->IsEditing());
+        auto* pages = chart->findChild<QTabWidget*>(QStringLiteral("pcEditChart"));
+        ASSERT_TRUE(pages);
+        // Every page as a person opens it, at the window's first size: each caption whole,
+        // drawn with glyphs, and in Chinese no English word but the indicators' names.
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            const QPixmap shot = view->grab();
+            if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+                shot.save(QDir(dirName).filePath(QStringLiteral("chart-pages-%1-%2.png").arg(c.language).arg(i)));
+            EXPECT_EQ(kx2test::captionFaults(view, inEnglish, codes).join("; ").toStdString(), "")
+                << pages->tabText(i).toStdString();
+            if (!inEnglish)
+                EXPECT_FALSE(english.match(pages->tabText(i)).hasMatch()) << pages->tabText(i).toStdString();
+        }
+        auto* zone = chart->findChild<QComboBox*>(QStringLiteral("cbTDisplayTime"));
+        ASSERT_TRUE(zone);
+        EXPECT_EQ(zone->itemText(2), QString::fromUtf8(c.localTime));
+        for (auto* list : {zone, chart->findChild<QComboBox*>(QStringLiteral("cbHLCStyle"))})
+            for (int i = 0; i < list->count(); ++i)
+                if (!inEnglish)
+                    EXPECT_FALSE(english.match(list->itemText(i)).hasMatch()) << list->itemText(i).toStdString();
+        frame.reset();
+        TKx2BaseSessionModel::SetInstance(static_cast<TKx2BaseSessionModel*>(nullptr));
+        TUserConfigMgr::SetInstance(nullptr);
+    }
+}

@@ -10,6 +10,8 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimeZone>
+
 
 namespace {
 
@@ -36,6 +38,17 @@ protected:
     QString addRef(const QByteArray& pairs) {
         const QString ref = QStringLiteral("GX%1").arg(++refs);
         add("74|" + ref.toLatin1() + "|" + pairs);
+        for (const auto& r : orders.orders())
+            if (r.value(74) == ref)
+                return r.value(6);
+        return {};
+    }
+    // The same for a US stock.
+    QString addUs(const QByteArray& pairs) {
+        const QString ref = QStringLiteral("US%1").arg(++refs);
+        const int before = orders.orders().size();
+        link.write("add|0|AAPL|10|A1|13|demo|20|US|74|" + ref.toLatin1() + "|" + pairs + "\r\n");
+        EXPECT_TRUE(kx2test::waitUntil([&] { return orders.orders().size() == before + 1; }));
         for (const auto& r : orders.orders())
             if (r.value(74) == ref)
                 return r.value(6);
@@ -198,4 +211,96 @@ TEST_F(ConditionalOrders, OddLotsGoToTheOddLotBoardAndFractionsByValue) {
     const QString third = addRef("11|0|3|0|4|0|491|33554432|487|NOTIONALAMT=100|");
     EXPECT_EQ(orders.order(third).value(4).toDouble(), 0.33333);
     EXPECT_EQ(status(third), "3");
+}
+
+TEST_F(ConditionalOrders, SessionOrdersTradeOnlyInTheirSession) {
+    const QTimeZone newYork("America/New_York");
+    orders.setQuote("AAPL", {150, 150.05, 100, 100});
+    constexpr int pre = 0x100000, post = 0x200000, full = 0x800000;
+    const struct {
+        int session;
+        QTime at;  // New York
+        bool trades;
+    } cases[] = {{pre, QTime(5, 0), true},    {pre, QTime(10, 0), false},
+                 {post, QTime(10, 0), false}, {post, QTime(17, 0), true},
+                 {full, QTime(3, 0), false},  {full, QTime(19, 0), true},
+                 {full, QTime(20, 30), false}, {0, QTime(5, 0), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.session, 16).toStdString() + " " + c.at.toString().toStdString());
+        clock.setNow(QDateTime(QDate(2026, 12, 17), c.at, newYork));
+        const QString orderNo = addUs("11|0|3|0|4|5|491|" + QByteArray::number(c.session) + "|");
+        orders.matchRound();
+        EXPECT_EQ(status(orderNo), c.trades ? "3" : "1");
+    }
+    // A pre-market order placed in the day's session waits for the next morning's pre-market;
+    // a pre-opening order of the other markets for their pre-opening session.
+    clock.setNow(QDateTime(QDate(2026, 12, 17), QTime(11, 0), newYork));
+    const QString early = addUs("11|1|3|150|4|5|491|1048576|");
+    orders.matchRound();
+    clock.setNow(QDateTime(QDate(2026, 12, 17), QTime(16, 30), newYork));
+    orders.matchRound();
+    EXPECT_EQ(status(early), "1");
+    clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(4, 30), newYork));
+    orders.matchRound();
+    EXPECT_EQ(status(early), "3");
+    clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    const QString preOpening = addRef("11|0|3|100|4|2|491|1048576|");
+    orders.matchRound();
+    EXPECT_EQ(status(preOpening), "1");
+    clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(9, 15)));
+    orders.matchRound();
+    EXPECT_EQ(status(preOpening), "3");
+}
+
+TEST_F(ConditionalOrders, MarketOrdersWithASpreadLevelWaitForASpreadThatNarrow) {
+    orders.tickOf = [](const QString&, double price) { return price < 100 ? 0.5 : 1.0; };
+    const struct {
+        const char* text;
+        double bid, ask;
+        bool trades;
+    } cases[] = {{"MOS:", 100, 101, true},           {"MOS:", 100, 102, false},
+                 {"MOS:Spread=3", 100, 103, true},   {"MOS:Spread=3", 100, 104, false},
+                 {"MOS:Spread=abc", 100, 102, false}, {"MOS:Spread=12", 100, 101, true},
+                 {"MOS:Spread=2", 98, 99, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.ask - c.bid));
+        quote(c.bid, c.ask);
+        const QString order = addRef(QByteArray("11|0|3|0|4|3|40|128|489|134217728|440|") + c.text + "|");
+        orders.matchRound();
+        EXPECT_EQ(status(order), c.trades ? "3" : "1");
+        // Once the spread narrows to a tick the order trades at the ask.
+        quote(c.bid, c.bid + 1);
+        orders.matchRound();
+        EXPECT_EQ(status(order), "3");
+        EXPECT_EQ(orders.trades().last().value(3).toDouble(), c.trades ? c.ask : c.bid + 1);
+    }
+    // Without a spread table the order trades at once, whatever the spread.
+    orders.tickOf = nullptr;
+    quote(100, 110);
+    const QString plain = addRef("11|0|3|0|4|3|40|128|489|134217728|440|MOS:Spread=1|");
+    EXPECT_EQ(status(plain), "3");
+}
+
+TEST_F(ConditionalOrders, VWAPSlicesFollowTheDaysVolume) {
+    // The whole day a slice a minute (clamped to 100 slices): more at the open and the
+    // close than at midday, nothing over lunch, and the whole quantity by the close.
+    clock.setNow(QDateTime(QDate(2026, 12, 18), QTime(9, 0)));
+    const QString vwap = addRef("11|0|3|0|4|100000|489|402653185|440|VWAP:AGGR=3,ACTTIME=093000,ENDTIME=160000|");
+    const auto filledAt = [&](QTime t) {
+        clock.setNow(QDateTime(QDate(2026, 12, 18), t));
+        orders.matchRound();
+        return orders.order(vwap).value(34).toDouble();
+    };
+    const double firstHour = filledAt(QTime(10, 30));
+    const double toLunch = filledAt(QTime(12, 0));
+    const double afterLunch = filledAt(QTime(13, 0));
+    const double midday = filledAt(QTime(14, 0)) - afterLunch;
+    const double atThree = filledAt(QTime(15, 0));
+    const double lastHour = filledAt(QTime(15, 59, 59)) - atThree;
+    EXPECT_GT(firstHour, 2 * midday);
+    EXPECT_GT(lastHour, 2 * midday);
+    EXPECT_GT(midday, 0);
+    EXPECT_LE(afterLunch - toLunch, 100000 / 100.0 * 1.5);  // at most the slice across noon
+    EXPECT_EQ(filledAt(QTime(16, 0, 1)), 100000);
+    EXPECT_EQ(status(vwap), "3");
 }

@@ -7,6 +7,7 @@
 #include "Vintrel.h"
 #include "VintrelPropertySetting.h"
 
+#include "EnvVar.h"
 #include "FrozenClock.h"
 #include "HistoryServer.h"
 #include "LogCapture.h"
@@ -809,6 +810,20 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     const int rows = narrow->plot.top() - narrow->outer.top();
     EXPECT_GT(rows, oneRow);
     EXPECT_EQ(rows % oneRow, 0);
+    // The whole legend area stands in a frame of the border colour, also under the crosshair.
+    c.control.SetInteractionMode(imCross);
+    QTest::mouseMove(&c.control, QPoint(m.XOfIndex(40), m.Panels()[0].plot.center().y()));
+    for (const QImage& image : {c.control.Buffer(), c.control.Screen()}) {
+        const QRect frame(narrow->outer.topLeft(), QPoint(narrow->outer.right(), narrow->plot.top()));
+        const QRgb border = m.borderColor.rgb();
+        int off = 0;
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            off += (image.pixel(x, frame.top()) != border) + (image.pixel(x, frame.bottom()) != border);
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            off += (image.pixel(frame.left(), y) != border) + (image.pixel(frame.right(), y) != border);
+        EXPECT_EQ(off, 0);
+    }
+    c.control.SetInteractionMode(imNone);
     c.control.resize(600, 400);
     c.control.Plot(false);
     panel = m.Panel(QStringLiteral("TMACDFunction"));
@@ -943,6 +958,35 @@ TEST(ChartTimeAxis, TheAxisSkipsTheLunchBreakAndShowsTheChosenZone) {
     EXPECT_EQ(m.TimeLabels().front().label, "10:30");
     EXPECT_GT(c.labelX("14:00"), 0);
     EXPECT_EQ(c.labelX("14:00") - c.labelX("13:00"), m.XOfIndex(151) - m.XOfIndex(150));
+}
+
+TEST(ChartCrosshair, TheTimeReadOutFollowsTheLocalZone) {
+    // The read-out's first two lines (price and time) as drawn for the pointer at bar i.
+    const auto readOut = [](IntradayChart& c, int i) {
+        const TMultiChart& m = c.control.Loader()->Plotter;
+        // Away first: a move to where the pointer already is reaches no one.
+        QTest::mouseMove(&c.control, QPoint(2, 2));
+        QTest::mouseMove(&c.control, QPoint(m.XOfIndex(i), m.Panels()[0].plot.center().y()));
+        const QRect box = readOutBox(c.control.Screen());
+        return c.control.Screen().copy(box.left() + 1, box.top() + 1, box.width() - 2, 29);
+    };
+    struct Case {
+        const char* zone;
+        int minutes;  // the zone ahead of the server's UTC+8
+    } cases[] = {{"Asia/Tokyo", 60}, {"Asia/Hong_Kong", 0}, {"Asia/Kolkata", -150}};
+    for (const Case& k : cases) {
+        kx2test::EnvVar tz("TZ", k.zone);
+        IntradayChart c;
+        c.control.Plot(false);
+        c.control.SetInteractionMode(imCross);
+        c.control.Loader()->Chart.TimeZoneDisplay = tzServer;
+        const QImage serverLater = readOut(c, 200 + k.minutes);
+        const QImage serverSame = readOut(c, 200);
+        c.control.Loader()->Chart.TimeZoneDisplay = tzLocal;
+        const QImage local = readOut(c, 200);
+        EXPECT_EQ(local, serverLater) << k.zone;
+        EXPECT_EQ(local == serverSame, k.minutes == 0) << k.zone;
+    }
 }
 
 TEST(ChartTimeAxis, LabelDensityFollowsTheWindow) {

@@ -16,6 +16,7 @@
 #include "UserConfigMgr.h"
 #include "rtDateUtils.h"
 #include "rtException.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -109,11 +110,14 @@ TFrameKx2Base* TKx2VintrelFrm::Clone() {
     auto* buttons = new QHBoxLayout(view->PSaveButton);
     view->btnSaveConfig = new QPushButton(QStringLiteral("Save Config"), view->PSaveButton);
     view->btnSaveConfig->setObjectName(QStringLiteral("btnSaveConfig"));
-    view->btnSaveConfig->setFixedSize(129, 25);
+    // 129 wide, or wider where the font needs more room for the caption.
+    view->btnSaveConfig->setMinimumWidth(129);
+    view->btnSaveConfig->setFixedHeight(25);
     view->btnResetConfig =
         new QPushButton(QStringLiteral("Restore Default Config"), view->PSaveButton);
     view->btnResetConfig->setObjectName(QStringLiteral("btnResetConfig"));
-    view->btnResetConfig->setFixedSize(129, 25);
+    view->btnResetConfig->setMinimumWidth(129);
+    view->btnResetConfig->setFixedHeight(25);
     buttons->addStretch();
     buttons->addWidget(view->btnSaveConfig);
     buttons->addSpacing(50);
@@ -389,9 +393,12 @@ void TKx2VintrelFrm::HandleConfigEdit(bool editing) {
 }
 
 void TKx2VintrelFrm::HandleChartPropertyChange() {
-    if (OnCaptionChange && m_chart)
-        OnCaptionChange(this, GetTitleCaption() + QStringLiteral("  %1 - %2").arg(
-                                                       m_chart->Symbol(), m_chart->GetChartTypeStr()));
+    if (!OnCaptionChange || !m_chart)
+        return;
+    // The window shows its title in the session's language, as it did when it opened.
+    OnCaptionChange(this, rt::moduleText(GetTitleCaption()) +
+                              QStringLiteral("  %1 - %2").arg(m_chart->Symbol(),
+                                                              m_chart->GetChartTypeStr()));
 }
 
 void TKx2VintrelFrm::HandleSymbolChange(const QString& symbol) {

@@ -91,8 +91,10 @@ void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     } else {
         FGlobalOrderEntry->LoadOrderForChange(order, focusField);
     }
-    if (FReserveQty)
+    if (FReserveQty) {
+        FGlobalOrderEntry->ArrangeControls(true);
         FGlobalOrderEntry->cbResQty->setChecked(true);
+    }
     FGTCText.clear();
     FGTCValue = FGTCTotalQty = FGTCDoneQty = FGTCValue5 = 0;
     if ((quint32(order.instruction) & OrderFlags::GoodTill) && !order.gtcOriginal.isEmpty()) {

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -196,7 +197,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             view->ReverseOrReplace(*order);
     });
     on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
-        view->lblAcctName->setText(
+        view->SetAccountNameText(
             OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
     });
     on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
@@ -225,11 +226,15 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     ManualMarket = gtYes(gtClientApp("ManualMarket"));
     TimeOrderNoDate = gtYes(gtClientApp("TimeOrderNoDate"));
     EnableCCOGInvestorID = gtYes(gtClientApp("EnableCCOGInvestorID"));
+    FShowMaxBSQty = gtYes(gtClientApp("ShowMaxBSQtyInEntry"));
+    FShowMaxSellQty = !FShowMaxBSQty;
+    FShowLotSize = gtYes(gtClientApp("ShowLotSizeInEntry"));
+    FEntrySymbolName = gtYes(gtClientApp("EntrySymbolName"));
     SetOddLot = gtClientApp("SetOddLot").trimmed();
     FAShareExchanges = rt::splitCommaText(gtClientApp("AShareExchList").toUpper());
     MOSRange = rt::splitCommaText(gtClientApp("MOSRange"));
     if (MOSRange.isEmpty())
-        MOSRange = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        MOSRange = {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10")};
     EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
     BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
     GTDDateAmountLimit =
@@ -259,23 +264,25 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
     IdentifyID = OrderEntryShared::NextIdentifyID();
     // Without the market list every option of the start-up matrix shows.
+    // The rows settle once, when the build is done.
+    m_holdArrange = true;
     ShowMarketOptions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1);
     ApplyEntryFontSize(EntryFontSize);
     RefreshAccountExtras();
+    m_holdArrange = false;
+    ArrangeControls(false);
 }
 
 void TKx2GlobalOrderEntryFrm::buildControls() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(3, 3, 3, 3);
     root->setSpacing(2);
-    auto* pnlBtn = new QWidget(this);
+    // The panels stack; inside them ArrangeControls places every control by the pixel.
+    pnlBtn = new QWidget(this);
     pnlBtn->setObjectName(QStringLiteral("pnlBtn"));
-    auto* buttons = new QHBoxLayout(pnlBtn);
-    buttons->setContentsMargins(0, 0, 0, 0);
     auto button = [&](QPushButton*& b, const char* name, const char* caption) {
         b = new QPushButton(QString::fromLatin1(caption), pnlBtn);
         b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
     };
     button(btnBuy, "btnBuy", "Buy");
     button(btnSell, "btnSell", "Sell");
@@ -284,118 +291,104 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     button(btnRecall, "btnRecall", "Recall");
     btnBuy->setCheckable(true);
     btnSell->setCheckable(true);
+    btnBuy->resize(75, 65);
+    btnSell->resize(75, 65);
+    // Recall is the narrow button beside Clear: it shows the recall glyph, its name as hint.
+    btnRecall->setText(QString());
+    btnRecall->setToolTip(QStringLiteral("Recall"));
+    btnRecall->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnRecall->resize(25, 28);
     root->addWidget(pnlBtn);
 
     pnlGlobalMkt = new QWidget(this);
     pnlGlobalMkt->setObjectName(QStringLiteral("pnlGlobalMkt"));
-    auto* mkt = new QHBoxLayout(pnlGlobalMkt);
-    mkt->setContentsMargins(0, 0, 0, 0);
-    mkt->addWidget(new QLabel(QStringLiteral("Market"), pnlGlobalMkt));
+    lblMkt = new QLabel(QStringLiteral("Market"), pnlGlobalMkt);
+    lblMkt->setObjectName(QStringLiteral("lblMkt"));
     cmbMkt = new QComboBox(pnlGlobalMkt);
     cmbMkt->setObjectName(QStringLiteral("cmbMkt"));
-    mkt->addWidget(cmbMkt, 1);
     cbMkt = new QCheckBox(pnlGlobalMkt);
     cbMkt->setObjectName(QStringLiteral("cbMkt"));
-    mkt->addWidget(cbMkt);
     pnlGlobalMkt->setVisible(FGlobalMarketMode);
     root->addWidget(pnlGlobalMkt);
 
     auto* info = new QWidget(this);
     info->setObjectName(QStringLiteral("pnlOrderInfo"));
-    auto* grid = new QGridLayout(info);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(2);
-    int row = 0;
+    pnlOrderInfo = info;
     auto lock = [&](QCheckBox*& box, const char* name) {
         box = new QCheckBox(info);
         box->setObjectName(QString::fromLatin1(name));
-        grid->addWidget(box, row, 2);
+        box->resize(15, 15);
     };
-    auto label = [&](const char* caption) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), info), row, 0);
+    auto label = [&](QLabel*& l, const char* name, const char* caption) {
+        l = new QLabel(QString::fromLatin1(caption), info);
+        l->setObjectName(QString::fromLatin1(name));
     };
-    label("Account");
+    label(lblAcct, "lblAcct", "Account");
     edtAcct = new TAccountEdit(info);
     edtAcct->setObjectName(QStringLiteral("edtAcct"));
-    grid->addWidget(edtAcct, row, 1);
     lock(cbAcct, "cbAcct");
     lblAcctName = new QLabel(info);
     lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
-    grid->addWidget(lblAcctName, ++row, 1, 1, 2);
-    ++row;
-    label("Symbol");
+    label(lblSymbol, "lblSymbol", "Symbol");
     edtSymbol = new TSymbolHistoryEdit(info);
     edtSymbol->setObjectName(QStringLiteral("edtSymbol"));
-    grid->addWidget(edtSymbol, row, 1);
     lock(cbSymbol, "cbSymbol");
     lblSymbolName = new QLabel(info);
     lblSymbolName->setObjectName(QStringLiteral("lblSymbolName"));
-    grid->addWidget(lblSymbolName, ++row, 1, 1, 2);
-    ++row;
-    label("Price");
+    label(lblPrice, "lblPrice", "Price");
     edtPrice = new TPriceEntryEdit(info);
     edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    grid->addWidget(edtPrice, row, 1);
     lock(cbPrice, "cbPrice");
-    ++row;
-    label("Quantity");
+    label(lblQty, "lblQty", "Quantity");
     edtQty = new TQuantityEdit(info);
     edtQty->setObjectName(QStringLiteral("edtQty"));
     edtQty->SetLotSize(1);
-    grid->addWidget(edtQty, row, 1);
     lock(cbQty, "cbQty");
-    ++row;
-    label("Res Qty");
+    label(lblResQty, "lblResQty", "Res Qty");
     edtResQty = new TQuantityEdit(info);
     edtResQty->setObjectName(QStringLiteral("edtResQty"));
     edtResQty->SetLotSize(1);
     edtResQty->setEnabled(false);
-    grid->addWidget(edtResQty, row, 1);
     lock(cbResQty, "cbResQty");
-    ++row;
-    label("Ref ID");
+    label(lblRefID, "lblRefID", "Ref ID");
     edtRefID = new QLineEdit(info);
     edtRefID->setObjectName(QStringLiteral("edtRefID"));
-    grid->addWidget(edtRefID, row, 1);
     lock(cbRefID, "cbRefID");
-    ++row;
-    label("Route");
+    label(lblRoute, "lblRoute", "Route");
     cmbRoute = new QComboBox(info);
     cmbRoute->setObjectName(QStringLiteral("cmbRoute"));
-    grid->addWidget(cmbRoute, row, 1);
     lock(cbRoute, "cbRoute");
-    ++row;
-    lblCCOGInvestorID = new QLabel(QStringLiteral("CCOG Investor ID"), info);
-    grid->addWidget(lblCCOGInvestorID, row, 0);
+    label(lblMaxSellQty, "lblMaxSellQty", "Max(Sell)");
+    edtMaxSellQty = new QLineEdit(QStringLiteral("0"), info);
+    edtMaxSellQty->setObjectName(QStringLiteral("edtMaxSellQty"));
+    edtMaxSellQty->setReadOnly(true);
+    pnlMAXQty = new QWidget(info);
+    pnlMAXQty->setObjectName(QStringLiteral("pnlMAXQty"));
+    lblLotSize = new QLabel(QStringLiteral("Lot Size:"), pnlMAXQty);
+    lblLotSize->setObjectName(QStringLiteral("lblLotSize"));
+    lblOrderAmt = new QLabel(QStringLiteral("Amount:"), pnlMAXQty);
+    lblOrderAmt->setObjectName(QStringLiteral("lblOrderAmt"));
+    lblMaxBuy = new QLabel(pnlMAXQty);
+    lblMaxBuy->setObjectName(QStringLiteral("lblMaxBuy"));
+    lblMaxSell = new QLabel(pnlMAXQty);
+    lblMaxSell->setObjectName(QStringLiteral("lblMaxSell"));
+    label(lblCCOGInvestorID, "lblCCOGInvestorID", "CCOG Investor ID");
+    lblCCOGInvestorID->setWordWrap(true);
     cmbCCOGInvestorID = new QComboBox(info);
     cmbCCOGInvestorID->setObjectName(QStringLiteral("cmbCCOGInvestorID"));
-    grid->addWidget(cmbCCOGInvestorID, row, 1);
     lock(cbCCOGInvestorID, "cbCCOGInvestorID");
-    ++row;
-    lblBCAN = new QLabel(QStringLiteral("BCAN"), info);
-    grid->addWidget(lblBCAN, row, 0);
+    label(lblBCAN, "lblBCAN", "BCAN");
     cmbBCAN = new QComboBox(info);
     cmbBCAN->setObjectName(QStringLiteral("cmbBCAN"));
-    grid->addWidget(cmbBCAN, row, 1);
-    FBCANUpdateCheck = new QCheckBox(info);
-    FBCANUpdateCheck->setObjectName(QStringLiteral("FBCANUpdateCheck"));
-    grid->addWidget(FBCANUpdateCheck, row, 2);
-    ++row;
+    lock(FBCANUpdateCheck, "FBCANUpdateCheck");
     FBCANEdit = new QLineEdit(info);
     FBCANEdit->setObjectName(QStringLiteral("FBCANEdit"));
     FBCANEdit->setEnabled(false);
     m_bcanUpdateLabel = new QLabel(QStringLiteral("BCAN Update"), info);
     m_bcanUpdateLabel->setObjectName(QStringLiteral("FBCANUpdateLabel"));
-    grid->addWidget(m_bcanUpdateLabel, row, 0);
-    grid->addWidget(FBCANEdit, row, 1);
     btnCustomInfo = new QPushButton(QStringLiteral(">"), info);
     btnCustomInfo->setObjectName(QStringLiteral("btnCustomInfo"));
-    grid->addWidget(btnCustomInfo, row, 2);
-    ++row;
-    lblLotSize = new QLabel(QStringLiteral("Lot Size:"), info);
-    lblOrderAmt = new QLabel(QStringLiteral("Amount:"), info);
-    grid->addWidget(lblLotSize, row, 0, 1, 2);
-    grid->addWidget(lblOrderAmt, ++row, 0, 1, 3);
+    btnCustomInfo->resize(21, 21);
     root->addWidget(info);
     for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
                        static_cast<QWidget*>(cmbCCOGInvestorID),
@@ -426,7 +419,8 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     box(cbAO, "cbAO", "AO");
     box(cbALO, "cbALO", "ALO");
     box(cbAHFT, "cbAHFT", "T+1");
-    box(cbStop, "cbStop", "Stop");
+    box(cbStop, "cbStop", "");
+    cbStop->resize(17, 17);
     cmbStopOrdType = new QComboBox(gpOptions);
     cmbStopOrdType->setObjectName(QStringLiteral("cmbStopOrdType"));
     cmbStopOrdType->addItems({QStringLiteral("Stop Limit"), QStringLiteral("Stop Market")});
@@ -622,17 +616,14 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
             &TKx2GlobalOrderEntryFrm::FractionalModeChange);
     connect(FFractionalAmountEdit, &QLineEdit::textEdited, this,
             &TKx2GlobalOrderEntryFrm::SyncFractional);
-    connect(edtQty, &QLineEdit::textChanged, this, [this] {
-        lblOrderAmt->setText(QStringLiteral("Amount: ") +
-                             rt::FormatFloat(QStringLiteral("#,##0.00"),
-                                             edtPrice->GetValueWithoutWarn() * edtQty->doubleValue()));
-    });
+    connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
+    connect(edtPrice, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
     connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
     connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { SetSymbol(Symbol()); });
     connect(edtAcct, &QLineEdit::editingFinished, this, [this] {
         const QString account = edtAcct->text().trimmed();
-        lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+        SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
         // Leaving the field without a change keeps the investor id the user chose.
         if (account != m_lastAccount) {
             m_lastAccount = account;
@@ -866,8 +857,10 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     FTradingSessionCombo->setEnabled(FTradingSessionCheck->isChecked() && !cOption->isChecked());
 
     int right = 20;
-    show(cbAO, f40 & OrderFlags::Auction, 130, right);
-    show(cbALO, (f40 & OrderFlags::Auction) && gtEntitled("OEALO"), 130, right);
+    // The second column starts where the font size puts it.
+    const int second = m_secondLeft;
+    show(cbAO, f40 & OrderFlags::Auction, second, right);
+    show(cbALO, (f40 & OrderFlags::Auction) && gtEntitled("OEALO"), second, right);
     const bool stopLimit = gtEntitled("OEStopL") && (f40 & OrderFlags::StopLimit);
     const bool stopMarket = gtEntitled("OEStopM") && (f40 & OrderFlags::KindStopMarket);
     m_stopLimitAllowed = stopLimit;
@@ -887,25 +880,27 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     cmbStopOrdType->setVisible(false);
     lblValdrinStop->setVisible(false);
     if (stopLimit || stopMarket) {
-        gtPlaceRow(cbStop, 130, right);
+        // The stop box has no caption of its own: the type list or "Valdrin Stop" beside it
+        // names it.
+        gtPlaceRow(cbStop, second, right);
         if (stopMarket)
-            gtPlaceRow(cmbStopOrdType, 190, right - 2);
+            gtPlaceRow(cmbStopOrdType, second + 17, right - 2);
         else
-            gtPlaceRow(lblValdrinStop, 190, right);
+            gtPlaceRow(lblValdrinStop, second + 17, right);
         right += 24;
         const bool on = cbStop->isChecked();
         edtStopPrice->setVisible(on);
         edtTrgPercentB->setVisible(on);
         edtTrgPercentS->setVisible(on);
         if (on) {
-            gtPlaceRow(edtStopPrice, 130, right);
-            gtPlaceRow(edtTrgPercentB, 130, right + 24);
-            gtPlaceRow(edtTrgPercentS, 180, right + 24);
+            gtPlaceRow(edtStopPrice, second, right);
+            gtPlaceRow(edtTrgPercentB, second, right + 24);
+            gtPlaceRow(edtTrgPercentS, second + 50, right + 24);
         }
         right += FGlobalMarketMode ? 24 + 24 + 11 : 24 + 5;
         any = true;
     }
-    show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, 130, right);
+    show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, second, right);
 
     fillConditionTypes(f40, f489, f490);
     const int top = std::max(left, right);
@@ -930,6 +925,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         if (b->isHidden())
             b->setChecked(false);
     gpOptions->setVisible(any);
+    ArrangeControls(m_showResQty);
 }
 
 void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quint32 f490) {
@@ -967,9 +963,9 @@ void TKx2GlobalOrderEntryFrm::cbStopClick() {
     edtTrgPercentS->setVisible(on);
     cmbStopOrdType->setEnabled(on && !cOption->isChecked());
     if (on) {
-        edtStopPrice->move(130, cbStop->y() + 24);
-        edtTrgPercentB->move(130, cbStop->y() + 48);
-        edtTrgPercentS->move(180, cbStop->y() + 48);
+        edtStopPrice->move(m_secondLeft, cbStop->y() + 24);
+        edtTrgPercentB->move(m_secondLeft, cbStop->y() + 48);
+        edtTrgPercentS->move(m_secondLeft + 50, cbStop->y() + 48);
         edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
     } else {
         cmbStopOrdType->setCurrentIndex(0);
@@ -1135,6 +1131,10 @@ void TKx2GlobalOrderEntryFrm::cbFractionalClick() {
 void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
     FFractionalAmountEdit->setVisible(on);
+    if (FFractionalAmountLabel) {
+        FFractionalAmountLabel->setVisible(on);
+        FFractionalAmountLabel->move(38, FFractionalAmountEdit->y() + 2);
+    }
     if (Image1) {
         Image1->setVisible(on);
         Image1->move(20, FFractionalAmountEdit->y() + 2);
@@ -1249,7 +1249,8 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
                     rt::splitCommaText(gtClientApp("T1ExchList").toUpper()).contains(exchange.toUpper());
     cbAHFT->setVisible(t1);
     if (t1)
-        gtPlaceRow(cbAHFT, cbAO->isVisible() ? 185 : 130, cbAO->isVisible() ? cbAO->y() : 20);
+        gtPlaceRow(cbAHFT, cbAO->isVisible() ? m_secondLeft + 55 : m_secondLeft,
+                   cbAO->isVisible() ? cbAO->y() : 20);
     else
         cbAHFT->setChecked(false);
     if (FPriceCopied != 0 && edtPrice->isEnabled()) {
@@ -1262,7 +1263,8 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     const int lot = std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1));
     edtQty->SetLotSize(lot);
     edtResQty->SetLotSize(lot);
-    lblLotSize->setText(QStringLiteral("Lot Size: %1").arg(lot));
+    UpdateLotSizeLabel();
+    UpdateQtyLabels();
     UpdateFractionalVisibility();
     RefreshAccountExtras();
     if (FGlobalMarketMode && !exchange.isEmpty()) {
@@ -1291,7 +1293,7 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
     if (account.isEmpty() || cbAcct->isChecked())
         return;
     edtAcct->setText(account);
-    lblAcctName->setText(OrderEntryShared::AccountDisplayName(account));
+    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
     m_lastAccount = account.trimmed();
     RefreshAccountExtras();
 }
@@ -1751,7 +1753,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
     }
     if (!cbAcct->isChecked()) {
         edtAcct->clear();
-        lblAcctName->clear();
+        SetAccountNameText(QString());
     }
     if (!cbSymbol->isChecked()) {
         edtSymbol->setSymbol(QString());

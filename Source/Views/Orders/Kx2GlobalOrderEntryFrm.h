@@ -125,6 +125,17 @@ public:
     // Sizes, hint and the BCAN edit.
     void ApplyEntryFontSize(const QString& code);
     void ApplyFontMetrics(int size, int labelWidth, int rowHeight);
+    // Places every control of the button block and the order column by the pixel; a hidden
+    // row takes no room. The Res Qty row shows only with showResQty.
+    void ArrangeControls(bool showResQty);
+    // The account's name, broken once onto a second line when it is wider than its label.
+    void SetAccountNameText(const QString& text);
+    void UpdateLotSizeLabel();
+    void UpdateMaxBuyLabel();
+    void UpdateMaxSellLabel();
+    void UpdateQtyLabels();
+    // A quantity as the Max labels show it: "2.5B", "1.25M" or "3,000".
+    static QString MaxQtyText(double value);
     void ShowFractionalHint(const QPoint& globalPos);
     void HideFractionalHint();
     bool CheckBCANLength();
@@ -155,7 +166,16 @@ public:
     // Controls, named as the form names them.
     QPushButton *btnBuy = nullptr, *btnSell = nullptr, *btnSubmit = nullptr,
                 *btnClear = nullptr, *btnRecall = nullptr, *btnCustomInfo = nullptr;
-    QWidget* pnlGlobalMkt = nullptr;
+    QWidget *pnlBtn = nullptr, *pnlGlobalMkt = nullptr, *pnlOrderInfo = nullptr,
+            *pnlMAXQty = nullptr;
+    QLabel *lblMkt = nullptr, *lblAcct = nullptr, *lblSymbol = nullptr, *lblPrice = nullptr,
+           *lblQty = nullptr, *lblResQty = nullptr, *lblRefID = nullptr, *lblRoute = nullptr,
+           *lblMaxSellQty = nullptr, *lblMaxBuy = nullptr, *lblMaxSell = nullptr;
+    QLineEdit* edtMaxSellQty = nullptr;
+    // The information rows the settings show (ShowMaxBSQtyInEntry, ShowLotSizeInEntry,
+    // EntrySymbolName).
+    bool FShowMaxBSQty = false, FShowLotSize = false, FShowMaxSellQty = true,
+         FEntrySymbolName = false;
     QComboBox* cmbMkt = nullptr;
     QCheckBox* cbMkt = nullptr;
     TAccountEdit* edtAcct = nullptr;
@@ -185,7 +205,7 @@ public:
               *FFractionalCheck = nullptr;
     QDateEdit *DateTimePicker = nullptr, *dtpTimeToSentDate = nullptr;
     QLabel *Image1 = nullptr, *FHintWindow = nullptr, *FBCANLabel = nullptr,
-           *FAggregatedLabel = nullptr;
+           *FAggregatedLabel = nullptr, *FFractionalAmountLabel = nullptr;
     rt::ClockTimer* FHintTimer = nullptr;
     QString FHintText;
     int FHintLines = 0;
@@ -230,6 +250,10 @@ private:
     bool m_sideFromButton = false;
     bool m_filtering = true;
     QLabel* m_bcanUpdateLabel = nullptr;
+    // The label width and row height of the font size, and the Res Qty row as last shown.
+    int m_labelWidth = 75, m_rowHeight = 16, m_groupWidth = 249, m_secondLeft = 113;
+    bool m_showResQty = false, m_holdArrange = false;
+    QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;
     bool m_stopLimitAllowed = false, m_stopMarketAllowed = false;
     QString m_marketExchange;

@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,8 +100,19 @@ void TKx2GlobalOrderEntryFrm::loadKeySettings() {
 }
 
 // The controls the form does not hold: the hint icon and window with its timer, the
-// account's HKIDR line and the Aggregated caption.
+// fractional amount's caption, the account's HKIDR line and the Aggregated caption.
 void TKx2GlobalOrderEntryFrm::buildExtras() {
+    const int language =
+        std::max(1, rt::StrToIntDef(EntrySettings::preference(QStringLiteral("Language")).trimmed(), 1));
+    FFractionalAmountLabel = new QLabel(gpOptions);
+    FFractionalAmountLabel->setObjectName(QStringLiteral("FFractionalAmountLabel"));
+    FFractionalAmountLabel->setText(TResourceMan::GetInstance().GetResourceString(
+        QStringLiteral("Res_FractionalTradeAmountCaption"), language));
+    // A table without the caption leaves its id, which nobody should read on the ticket.
+    if (FFractionalAmountLabel->text() == QLatin1String("Res_FractionalTradeAmountCaption"))
+        FFractionalAmountLabel->setText(QStringLiteral("Amount"));
+    FFractionalAmountLabel->resize(85, 21);
+    FFractionalAmountLabel->hide();
     Image1 = new QLabel(QStringLiteral("(i)"), gpOptions);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setCursor(Qt::PointingHandCursor);
@@ -120,8 +132,6 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
     FHintTimer->setSingleShot(true);
     FHintTimer->OnTimer = [this] { HideFractionalHint(); };
     // The hint in the user's language; the shipped English text when the table has none.
-    const int language =
-        std::max(1, rt::StrToIntDef(EntrySettings::preference(QStringLiteral("Language")).trimmed(), 1));
     FHintText = TResourceMan::GetInstance().GetResourceString(
         QStringLiteral("Res_FractionalTradeValueHint"), language);
     if (FHintText.isEmpty() || FHintText == QLatin1String("Res_FractionalTradeValueHint"))
@@ -131,9 +141,9 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
     FHintLines = FHintText.isEmpty() ? 0 : int(FHintText.count(u'\n')) + 1;
     FBCANLabel = new QLabel(QStringLiteral("BCAN: "), edtAcct->parentWidget());
     FBCANLabel->setObjectName(QStringLiteral("FBCANLabel"));
+    FBCANLabel->setWordWrap(true);
+    FBCANLabel->resize(240, 36);
     FBCANLabel->hide();
-    if (auto* grid = edtAcct->parentWidget()->layout())
-        grid->addWidget(FBCANLabel);
     for (QWidget* w : {static_cast<QWidget*>(edtAcct), static_cast<QWidget*>(edtSymbol->lineEdit()),
                        static_cast<QWidget*>(edtSymbol), static_cast<QWidget*>(edtPrice),
                        static_cast<QWidget*>(edtQty), static_cast<QWidget*>(edtResQty),
@@ -325,13 +335,13 @@ void TKx2GlobalOrderEntryFrm::ApplyEntryFontSize(const QString& code) {
 void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int rowHeight) {
     struct Metrics {
         int size, optionFont, item, entry, condition, timeToSend, buttonFont, buttonWidth,
-            buttonHeight, submitFont, clearFont, nameFont;
+            buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft, secondLeft;
     };
     static const Metrics table[] = {
-        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7},
-        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10},
-        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12},
-        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14},
+        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90},
+        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113},
+        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150},
+        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172},
     };
     const Metrics* m = nullptr;
     for (const Metrics& row : table)
@@ -347,11 +357,21 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
     for (QWidget* w : entries)
         pointSize(w, size - 1);
     pointSize(edtRefID, size);
-    for (QLabel* l : edtAcct->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (l != lblAcctName && l != lblSymbolName && l != FBCANLabel) {
-            pointSize(l, size);
-            l->setMinimumWidth(labelWidth);
-        }
+    m_labelWidth = labelWidth;
+    m_rowHeight = rowHeight;
+    m_groupWidth = m ? m->stopLeft + m->stopWidth + 2 : 249;
+    // The options' second column moves to the size's place, its rows as they stand.
+    const int second = m ? m->secondLeft : 113;
+    for (QWidget* w : {static_cast<QWidget*>(cbAO), static_cast<QWidget*>(cbALO),
+                       static_cast<QWidget*>(cbAHFT), static_cast<QWidget*>(cbStop),
+                       static_cast<QWidget*>(cmbStopOrdType), static_cast<QWidget*>(lblValdrinStop),
+                       static_cast<QWidget*>(edtStopPrice), static_cast<QWidget*>(edtTrgPercentB),
+                       static_cast<QWidget*>(edtTrgPercentS), static_cast<QWidget*>(cbEnhanced)})
+        w->move(w->x() + second - m_secondLeft, w->y());
+    m_secondLeft = second;
+    for (QLabel* l : {lblMkt, lblAcct, lblSymbol, lblPrice, lblQty, lblResQty, lblRefID, lblRoute,
+                      lblMaxSellQty, lblCCOGInvestorID, lblBCAN, m_bcanUpdateLabel})
+        pointSize(l, size);
     edtRefID->setFixedHeight(rowHeight + 8);
     FBCANEdit->setFixedHeight(rowHeight + 8);
     cmbMkt->setFixedHeight(rowHeight + 8);
@@ -382,15 +402,225 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
         }
         pointSize(btnSubmit, m->submitFont);
         pointSize(btnClear, m->clearFont);
-        btnSubmit->setFixedHeight(m->buttonWidth / 2 - 6);
-        btnClear->setFixedHeight(m->buttonWidth / 2 - 8);
         pointSize(lblAcctName, m->nameFont);
         pointSize(lblSymbolName, m->nameFont);
     }
+    ArrangeControls(m_showResQty);
     // A ticket of its own takes the size of its font; a hosted one is sized by its host,
     // which asks GetDefaultSize.
     if (!parentWidget())
         resize(GetDefaultBounds().size());
+}
+
+// --- arrangement and information labels ---
+
+void TKx2GlobalOrderEntryFrm::ArrangeControls(bool showResQty) {
+    m_showResQty = showResQty;
+    if (!FBCANLabel || m_holdArrange)
+        return;  // not built yet: the build arranges once it is done
+    const int lw = m_labelWidth, rh = m_rowHeight;
+    // The options group reaches 2 past the stop price edit of the font size.
+    const int groupWidth = m_groupWidth;
+
+    // Buy, Submit over Clear and Recall, then Sell.
+    const int bw = btnBuy->width();
+    btnBuy->move(3, 5);
+    btnSubmit->setGeometry(btnBuy->x() + bw + 2, 5, groupWidth - bw - btnSell->width() - 12,
+                           bw / 2 - 6);
+    btnClear->setGeometry(btnSubmit->x(), btnSubmit->y() + btnSubmit->height() + 4,
+                          groupWidth - bw - btnSell->width() - btnRecall->width() - 14, bw / 2 - 8);
+    btnRecall->setGeometry(btnClear->x() + btnClear->width() + 2, btnClear->y() + 1,
+                           btnRecall->width(), btnClear->height() - 1);
+    btnSell->move(btnSubmit->x() + btnSubmit->width() + 2, 5);
+    pnlBtn->setFixedHeight(btnBuy->height() + 10);
+
+    // A lock box beside its edit, lowered by half the difference of their heights, at least 1.
+    const auto lockBeside = [](QCheckBox* box, QWidget* edit) {
+        box->move(edit->x() + edit->width() + 2,
+                  edit->y() + std::max(1, (edit->height() - box->height()) / 2));
+    };
+    lblMkt->setGeometry(3, 6, lw, rh);
+    cmbMkt->move(3 + lw, 2);
+    lockBeside(cbMkt, cmbMkt);
+    pnlGlobalMkt->setFixedHeight(cmbMkt->y() + cmbMkt->height() + 2);
+
+    // The order column: each label 5 below the row before, its edit 4 above it.
+    int y = 6;
+    const auto row = [&](QLabel* label, QWidget* edit, QCheckBox* box) {
+        if (edit->isHidden()) {
+            label->hide();
+            if (box)
+                box->hide();
+            return;
+        }
+        label->show();
+        label->setGeometry(3, y, lw, rh);
+        edit->move(3 + lw, y - 4);
+        if (box) {
+            box->show();
+            lockBeside(box, edit);
+        }
+        y = std::max(label->y() + label->height(), edit->y() + edit->height()) + 5;
+    };
+    row(lblAcct, edtAcct, cbAcct);
+    lblAcctName->move(3, lblAcct->y() + lblAcct->height() + 4);
+    lblAcctName->resize(groupWidth - 3, rh);
+    // Broken anew for the label's width and font, the name keeps one line or takes two.
+    const QFontMetrics metrics(lblAcctName->font());
+    QString name = m_accountName;
+    if (metrics.horizontalAdvance(name) > lblAcctName->width()) {
+        int n = int(name.size());
+        while (n > 1 && metrics.horizontalAdvance(name.left(n)) > lblAcctName->width())
+            --n;
+        name = name.left(n) + u'\n' + name.mid(n);
+        lblAcctName->resize(lblAcctName->width(), 2 * rh);
+    }
+    lblAcctName->setText(name);
+    y = lblAcctName->y() + lblAcctName->height() + 4;
+    row(lblSymbol, edtSymbol, cbSymbol);
+    lblSymbolName->setVisible(FEntrySymbolName);
+    if (FEntrySymbolName) {
+        lblSymbolName->setGeometry(3, y, groupWidth - 3, rh);
+        y += rh + 5;
+    }
+    row(lblPrice, edtPrice, cbPrice);
+    row(lblQty, edtQty, cbQty);
+    edtResQty->setVisible(showResQty);
+    row(lblResQty, edtResQty, cbResQty);
+    row(lblRefID, edtRefID, cbRefID);
+    row(lblRoute, cmbRoute, cbRoute);
+    btnCustomInfo->move(cbRoute->x() + cbRoute->width() + 2, cmbRoute->y());
+    edtMaxSellQty->setVisible(FShowMaxSellQty);
+    edtMaxSellQty->resize(edtQty->width(), edtRefID->height());
+    row(lblMaxSellQty, edtMaxSellQty, nullptr);
+
+    // Lot size and amount, then Max(Buy) and Max(Sell): the lines the settings ask for.
+    pnlMAXQty->setVisible(FShowMaxBSQty || FShowLotSize);
+    const int half = groupWidth / 2 + 10;
+    int line = 0;
+    for (QLabel* l : {lblLotSize, lblOrderAmt})
+        l->setVisible(FShowLotSize);
+    for (QLabel* l : {lblMaxBuy, lblMaxSell})
+        l->setVisible(FShowMaxBSQty);
+    if (FShowLotSize) {
+        lblLotSize->setGeometry(0, line, half - 3, rh);
+        lblOrderAmt->setGeometry(half, line, groupWidth - half, rh);
+        line += rh + 5;
+    }
+    if (FShowMaxBSQty) {
+        lblMaxBuy->setGeometry(0, line, half - 3, rh);
+        lblMaxSell->setGeometry(half, line, groupWidth - half, rh);
+        line += rh + 5;
+    }
+    if (!pnlMAXQty->isHidden()) {
+        pnlMAXQty->setGeometry(3, y, groupWidth, line - 5);
+        y += line;
+    }
+
+    // The investor id beside its two-line caption, the BCAN under it, then the HKIDR lines.
+    int bottom = y;
+    const bool ccog = !cmbCCOGInvestorID->isHidden();
+    lblCCOGInvestorID->setVisible(ccog);
+    cbCCOGInvestorID->setVisible(ccog);
+    if (ccog) {
+        lblCCOGInvestorID->setGeometry(3, y, lw, 2 * rh + 2);
+        cmbCCOGInvestorID->move(3 + lw, y + 6);
+        lockBeside(cbCCOGInvestorID, cmbCCOGInvestorID);
+        bottom = y = lblCCOGInvestorID->y() + lblCCOGInvestorID->height();
+        y += 5;
+    }
+    if (!cmbBCAN->isHidden()) {
+        cmbBCAN->move(3 + lw, ccog && EnableCCOGInvestorID
+                                  ? cmbCCOGInvestorID->y() + cmbCCOGInvestorID->height() + 5
+                                  : y);
+        lblBCAN->setGeometry(3, cmbBCAN->y() + 6, lw, rh);
+        y = cmbBCAN->y() + cmbBCAN->height() + 5;
+        bottom = y;
+    }
+    if (!FBCANLabel->isHidden()) {
+        FBCANLabel->move(3, y);
+        y += FBCANLabel->height() + 3;
+        bottom = y + 7;
+    }
+    if (!FBCANEdit->isHidden()) {
+        FBCANEdit->move(3 + lw + 30, y);
+        m_bcanUpdateLabel->setGeometry(3, y + 3, lw + 27, rh);
+        FBCANUpdateCheck->move(FBCANEdit->x() + FBCANEdit->width() + 2, y + 3);
+        bottom = m_bcanUpdateLabel->y() + m_bcanUpdateLabel->height() + 10;
+    }
+    pnlOrderInfo->setFixedHeight(bottom);
+    cOption->move(cbAcct->x(), cOption->y());
+    // The options group asks for the room of what it shows, the rest of the ticket is its own.
+    int options = 0;
+    for (QWidget* w : gpOptions->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w != FHintWindow)
+            options = std::max(options, w->y() + w->height());
+    gpOptions->setMinimumHeight(options + 4);
+}
+
+void TKx2GlobalOrderEntryFrm::SetAccountNameText(const QString& text) {
+    m_accountName = text;
+    // The column places and breaks the name; until it is built the text stands as given.
+    if (m_inited && pnlOrderInfo)
+        ArrangeControls(m_showResQty);
+    else
+        lblAcctName->setText(text);
+}
+
+QString TKx2GlobalOrderEntryFrm::MaxQtyText(double value) {
+    if (value >= 1e9)
+        return rt::FormatFloat(QStringLiteral("#,##0.##"), value / 1e9) + u'B';
+    if (value >= 1e6)
+        return rt::FormatFloat(QStringLiteral("#,##0.##"), value / 1e6) + u'M';
+    return rt::FormatFloat(QStringLiteral("#,##0"), value);
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateLotSizeLabel() {
+    if (!FShowLotSize)
+        return;
+    const int lot = m_item ? rt::StrToIntDef(m_item->getValue(24).trimmed(), 0) : 0;
+    lblLotSize->setText(QStringLiteral("Lot Size: ") +
+                        (lot > 0 ? rt::FormatFloat(QStringLiteral("#,##0"), lot) : QStringLiteral("N/A")));
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateMaxBuyLabel() {
+    if (!FShowMaxBSQty)
+        return;
+    const QString account = edtAcct->text().trimmed();
+    const double price = edtPrice->GetValueWithoutWarn();
+    const double max = !account.isEmpty() && !Symbol().isEmpty() && !edtPrice->text().trimmed().isEmpty()
+                           ? CalcMaxQty(account, Symbol(), price)
+                           : 0;
+    lblMaxBuy->setText(QStringLiteral("Max(Buy): ") + MaxQtyText(max));
+    lblMaxBuy->setToolTip(lblMaxBuy->text());
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateMaxSellLabel() {
+    if (!FShowMaxSellQty && !FShowMaxBSQty)
+        return;
+    const QString account = edtAcct->text().trimmed();
+    QString edit, value;
+    if (!cmbCCOGInvestorID->isHidden() && cmbCCOGInvestorID->currentIndex() > 0) {
+        // Shares held under another investor id are not this position's to sell.
+        edit = value = QStringLiteral("N/A");
+    } else if (account.isEmpty() || Symbol().isEmpty()) {
+        edit = value = QStringLiteral("0");
+    } else {
+        const double qty = GetPositionQty(account, Symbol());
+        edit = rt::FormatFloat(QStringLiteral("#,##0.#####"), qty);
+        value = MaxQtyText(qty);
+    }
+    edtMaxSellQty->setText(edit);
+    lblMaxSell->setText(QStringLiteral("Max(Sell): ") + value);
+    lblMaxSell->setToolTip(lblMaxSell->text());
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateQtyLabels() {
+    UpdateMaxBuyLabel();
+    UpdateMaxSellLabel();
+    lblOrderAmt->setText(QStringLiteral("Amount: ") +
+                         rt::FormatFloat(QStringLiteral("#,##0.00"),
+                                         edtPrice->GetValueWithoutWarn() * edtQty->doubleValue()));
 }
 
 // --- shortcut actions ---
@@ -738,6 +968,11 @@ void TKx2GlobalOrderEntryFrm::RebuildStopTypes(bool noStopMarket, bool forceOff,
 // --- the account's extras ---
 
 void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
+    // However the rows end up, the column closes up around them.
+    struct Rearrange {
+        TKx2GlobalOrderEntryFrm* ticket;
+        ~Rearrange() { ticket->ArrangeControls(ticket->m_showResQty); }
+    } rearrange{this};
     const QString account = edtAcct->text().trimmed();
     const bool keepUpdate = keysYes(keysClientApp("ClearIgnoreBCAN")) &&
                             FBCANUpdateCheck->isChecked() && cbAcct->isChecked() &&

@@ -1,6 +1,8 @@
 // The global and the group tickets as the user meets them: opened from the registry, typed
 // into and clicked, the order action service writing its lines to a recording handler and
 // the instruments coming from the market-data simulator on loopback.
+#include "DrawnText.h"
+#include "SessionLanguage.h"
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "ChangeGlobalOrderForm.h"
@@ -937,6 +939,43 @@ TEST_F(GlobalGroupTicketFixture, GlobalBcanLengthsAndTheFractionalHint) {
     EXPECT_FALSE(t->FHintWindow->isVisible());
 }
 
+// The fractional amount's caption stands between the hint icon and the amount, in the user's
+// language, while the fractional row is ticked; the hint speaks the same language.
+TEST_F(GlobalGroupTicketFixture, GlobalFractionalAmountCaptionInTheUsersLanguage) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    const struct {
+        int language;
+        const char* caption;
+        const char* hint;
+    } cases[] = {{1, "Amount", "Fractional trade by value"}, {2, "金額", "零碎股按金額交易"},
+                 {3, "金额", "零碎股按金额交易"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        kx2test::SessionLanguage session(c.language);
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+        entry(*t, "AAPL", "3", "0");
+        QLabel* label = t->FFractionalAmountLabel;
+        EXPECT_TRUE(label->isHidden());
+        QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+        ASSERT_FALSE(label->isHidden());
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(kx2test::everyGlyphDrawn(label->text(), label->font()));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        EXPECT_LT(t->Image1->geometry().right(), label->x());
+        EXPECT_LT(label->geometry().right(), t->FFractionalAmountEdit->x());
+        EXPECT_LE(std::abs(label->y() - t->FFractionalAmountEdit->y()), 2);
+        QTest::mousePress(t->Image1, Qt::LeftButton);
+        EXPECT_TRUE(t->FHintWindow->text().startsWith(QString::fromUtf8(c.hint)))
+            << t->FHintWindow->text().toStdString();
+        QTest::mouseRelease(t->Image1, Qt::LeftButton);
+        QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+        EXPECT_TRUE(label->isHidden());
+    }
+}
+
 // "8" limits a BCAN without a point, and the part after a point, to eight characters.
 TEST_F(GlobalGroupTicketFixture, GlobalBcanDigitWithoutAPoint) {
     setUpWith(kGlobalSettings + "BCANDigit=8\n", {"OEHKIDR"});
@@ -971,6 +1010,111 @@ TEST_F(GlobalGroupTicketFixture, GlobalEntryFontSizes) {
         EXPECT_EQ(t->btnSell->width(), c.button);
         EXPECT_EQ(t->edtSymbol->width(), c.entry);
         EXPECT_EQ(t->FBCANEdit->width(), c.entry - 30);
+    }
+}
+
+// The button block and the order column are placed by the pixel at every font size: Submit
+// over Clear and Recall between Buy and Sell, each label 5 below the row before with its edit 4
+// above it and starting at its right edge, hidden rows closing up.
+TEST_F(GlobalGroupTicketFixture, GlobalArrangementPlacesTheButtonsAndTheRows) {
+    setUpWith(kGlobalSettings + "ShowMaxBSQtyInEntry=Y\nShowLotSizeInEntry=Y\nEntrySymbolName=Y\n");
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    const struct {
+        const char* code;
+        int groupWidth;  // 2 past the stop price edit of the size
+    } sizes[] = {{"S", 199}, {"M", 249}, {"L", 312}, {"XL", 364}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.code);
+        t->EntryFontSize = c.code;
+        t->ApplyEntryFontSize(c.code);
+        // The panels stack without overlapping.
+        EXPECT_EQ(t->width(), t->GetDefaultBounds().width());
+        QApplication::sendPostedEvents();
+        t->layout()->activate();
+        EXPECT_LE(t->pnlBtn->geometry().bottom(), t->pnlGlobalMkt->y());
+        EXPECT_LE(t->pnlGlobalMkt->geometry().bottom(), t->pnlOrderInfo->y());
+        EXPECT_LE(t->pnlOrderInfo->geometry().bottom(), t->gpOptions->y());
+        EXPECT_LE(t->btnSell->geometry().right(), t->width());
+        const QRect buy = t->btnBuy->geometry(), sell = t->btnSell->geometry(),
+                    submit = t->btnSubmit->geometry(), clear = t->btnClear->geometry(),
+                    recall = t->btnRecall->geometry();
+        EXPECT_EQ(submit, QRect(buy.x() + buy.width() + 2, buy.y(), c.groupWidth - buy.width() - sell.width() - 12,
+                                buy.width() / 2 - 6));
+        EXPECT_EQ(clear.topLeft(), QPoint(submit.x(), submit.y() + submit.height() + 4));
+        EXPECT_EQ(clear.height(), buy.width() / 2 - 8);
+        EXPECT_EQ(recall.topLeft(), QPoint(clear.x() + clear.width() + 2, clear.y() + 1));
+        EXPECT_EQ(recall.x() + recall.width(), submit.x() + submit.width());
+        EXPECT_EQ(sell.topLeft(), QPoint(submit.x() + submit.width() + 2, buy.y()));
+        EXPECT_EQ(t->pnlBtn->height(), buy.height() + 10);
+        // The rows, Res Qty hidden in a new order.
+        EXPECT_TRUE(t->lblResQty->isHidden());
+        EXPECT_TRUE(t->edtResQty->isHidden());
+        EXPECT_EQ(t->lblSymbol->y(), t->lblAcctName->y() + t->lblAcctName->height() + 4);
+        EXPECT_EQ(t->edtSymbol->pos(), QPoint(t->lblSymbol->x() + t->lblSymbol->width(), t->lblSymbol->y() - 4));
+        EXPECT_EQ(t->lblSymbolName->y(),
+                  std::max(t->lblSymbol->y() + t->lblSymbol->height(), t->edtSymbol->y() + t->edtSymbol->height()) + 5);
+        const QList<QPair<QLabel*, QWidget*>> rows = {{t->lblPrice, t->edtPrice},
+                                                      {t->lblQty, t->edtQty},
+                                                      {t->lblRefID, t->edtRefID},
+                                                      {t->lblRoute, t->cmbRoute}};
+        int expected = t->lblSymbolName->y() + t->lblSymbolName->height() + 5;
+        for (const auto& [label, edit] : rows) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_EQ(label->y(), expected);
+            EXPECT_EQ(edit->pos(), QPoint(label->x() + label->width(), label->y() - 4));
+            expected = std::max(label->y() + label->height(), edit->y() + edit->height()) + 5;
+        }
+        EXPECT_EQ(t->cbPrice->x(), t->edtPrice->x() + t->edtPrice->width() + 2);
+        // With Max(Buy) and Max(Sell) shown the Max(Sell) row gives its place to their lines.
+        EXPECT_TRUE(t->edtMaxSellQty->isHidden());
+        EXPECT_TRUE(t->lblMaxSellQty->isHidden());
+        ASSERT_FALSE(t->pnlMAXQty->isHidden());
+        EXPECT_EQ(t->pnlMAXQty->y(), expected);
+        EXPECT_EQ(t->lblMaxSell->x(), c.groupWidth / 2 + 10);
+        EXPECT_EQ(t->lblOrderAmt->x(), t->lblMaxSell->x());
+        EXPECT_GT(t->lblMaxBuy->y(), t->lblLotSize->y());
+        EXPECT_LE(t->pnlMAXQty->y() + t->pnlMAXQty->height(), t->pnlOrderInfo->height());
+    }
+    EXPECT_EQ(t->lblLotSize->text(), "Lot Size: 400");
+    EXPECT_EQ(t->lblOrderAmt->text(), "Amount: 24,600.00");
+    EXPECT_TRUE(t->lblMaxSell->text().startsWith("Max(Sell): "));
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        t->grab().save(QDir(dirName).filePath("global-ticket-xl.png"));
+    // A name wider than its label takes a second line and pushes the rows down.
+    t->ApplyEntryFontSize("M");
+    const int symbolTop = t->lblSymbol->y();
+    t->SetAccountNameText(QString(60, u'W'));
+    EXPECT_TRUE(t->lblAcctName->text().contains(u'\n'));
+    EXPECT_EQ(t->lblSymbol->y(), symbolTop + 16);
+    t->SetAccountNameText("[U1] Chan");
+    EXPECT_EQ(t->lblSymbol->y(), symbolTop);
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        t->grab().save(QDir(dirName).filePath("global-ticket-m.png"));
+    // The Max labels shorten large quantities.
+    const struct {
+        double value;
+        const char* text;
+    } quantities[] = {{2.5e9, "2.5B"}, {3000, "3,000"}, {1.25e6, "1.25M"}, {999999, "999,999"}};
+    for (const auto& q : quantities)
+        EXPECT_EQ(TKx2GlobalOrderEntryFrm::MaxQtyText(q.value), q.text);
+}
+
+// With the demo's settings every font size holds the ticket's rows within its own bounds.
+TEST_F(GlobalGroupTicketFixture, GlobalEveryFontSizeFitsItsBounds) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    for (const char* code : {"S", "M", "L", "XL"}) {
+        SCOPED_TRACE(code);
+        t->EntryFontSize = code;
+        t->ApplyEntryFontSize(code);
+        EXPECT_EQ(t->size(), t->GetDefaultBounds().size());
+        EXPECT_LE(t->minimumSizeHint().height(), t->GetDefaultBounds().height());
     }
 }
 

@@ -67,6 +67,9 @@ public:
     LineServer& margin() { return m_margin; }
     // The account item as it stands (attribute id -> value).
     Record account(const QString& accountId) const;
+    // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
+    // back office does when it changes an account's risk figures.
+    void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
 
     bool loadFixture(const QString& file, QString* error = nullptr);
     bool loadFixtureText(const QByteArray& text, QString* error = nullptr);

@@ -91,7 +91,9 @@ public:
     // for a symbol it does not trade; the order then matches against the quote as before.
     std::function<bool(const Record& order)> enterMarket;
     // The broker's approval rule: an order it names waits in status 8 until a dealer approves
-    // it ("activate"), then goes to the market as a new order does. Unset, none waits.
+    // it ("activate"), then goes to the market as a new order does. Unset, an order waits
+    // when its value is above its user's approval limit, the risk attribute APPROVALLIMIT of
+    // the user on ORD that the fixture gives (LoadRiskManAttributeValue).
     std::function<bool(const Record& order)> needsApproval;
     std::function<void(const QString& orderNo, double price, double qty)> amendInMarket;
     std::function<void(const QString& orderNo)> cancelInMarket;
@@ -230,6 +232,7 @@ private:
     };
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
+    bool overApprovalLimit(const Record& order) const;
     void addTrade(const Record& pairs);
     // "trdMove|15|<from>|6|<to>|13|<user>|": the fills of one order move onto another of the
     // same symbol, side and account; both orders, their exchange orders and the moved trades

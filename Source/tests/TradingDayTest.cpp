@@ -16,6 +16,9 @@
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
+#include "Kx2OrderTicket.h"
+#include "Kx2BaseSessionModel.h"
+#include "RiskManModel.h"
 #include "GlobalSelection.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2PositionViewEx.h"
@@ -595,18 +598,43 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             EXPECT_EQ(forClient->account, client);
             EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);
         }
-        // The dealer's order for another account above the desk's approval limit (HK$500,000
-        // an order) waits for approval; the dealer approves it from the book, the server
-        // receives the one approval and the order works.
+        // The dealer's second order, for another account through the dealer ticket, above
+        // the approval limit the demo gives the desk's user: it waits for approval; the dealer
+        // approves it from the book, the server receives the one approval and the order works.
         if (desk()) {
-            day.orders->needsApproval = [](const testpeer::OrderServerSimulator::Record& o) {
-                return o.value(3).toDouble() * o.value(4).toDouble() > 500000;
-            };
-            kx2day::typeKeys(ticket->eAccount, QStringLiteral("A2"));
-            TzubOrder* large = placeShown(QStringLiteral("55"), QStringLiteral("10000"), false, "the order for approval");
-            ASSERT_NE(large, nullptr);
+            const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+            const QString user = session ? session->GetLoginID() : QString();
+            double limit = -1;
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return (limit = TUserRiskManModel::GetAggregateApprovalLimit(user)) > 0; }, 10000))
+                << "the desk knows no approval limit of " << user.toStdString();
+            // Whole lots of every board lot of the demo, just above the limit at 55.
+            const int overLimit = (int(limit / 55 / 2000) + 1) * 2000;
+            auto* dealer = open<TKx2OrderTicketFrm>(form, "MenuOrder", QStringLiteral("Enter Generic Order"));
+            ASSERT_NE(dealer, nullptr) << "Order > Enter Generic Order opened no dealer ticket";
+            before = orderNumbers(list);
+            // Account, symbol, price and quantity typed, each left with Enter as the dealer does.
+            kx2day::typeKeys(dealer->eAccount, QStringLiteral("A2"));
+            QTest::keyClick(dealer->eAccount, Qt::Key_Return);
+            kx2day::typeKeys(dealer->eSymbol, QStringLiteral("00005"));
+            QTest::keyClick(dealer->eSymbol, Qt::Key_Return);
+            kx2day::typeKeys(dealer->ePrice, QStringLiteral("55"));
+            QTest::keyClick(dealer->ePrice, Qt::Key_Return);
+            kx2day::typeKeys(dealer->eQuanty, QString::number(overLimit));
+            QTest::mouseClick(dealer->sbtnBuy, Qt::LeftButton);
+            QTest::mouseClick(dealer->bSubmit, Qt::LeftButton);
+            TzubOrder* large = nullptr;
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] {
+                    return (large = newOrder(list, before, 55)) != nullptr &&
+                           !book.cell(large->zubOrderNo, "STATUS").isEmpty();
+                },
+                10000))
+                << "the dealer's order never showed in the book; asked: "
+                << asked.join(QLatin1String(" / ")).toStdString();
             const QString largeNo = large->zubOrderNo;
             EXPECT_EQ(large->account, QStringLiteral("A2"));
+            EXPECT_EQ(day.orders->order(largeNo).value(4).toDouble(), overLimit);
             EXPECT_EQ(day.orders->order(largeNo).value(5), QStringLiteral("8"));
             const QString waiting = book.cell(largeNo, "STATUS");
             const qsizetype approvalsFrom = day.orders->commands().size();
@@ -622,7 +650,6 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 << "the book shows " << approved.toStdString() << " after the approval; asked: "
                 << asked.join(QLatin1String(" / ")).toStdString();
             EXPECT_EQ(orderCommandsSince(day.orders->commands(), approvalsFrom), QStringList{"activate"});
-            day.orders->needsApproval = nullptr;
         }
         desktop = desktopOf(form);
     });
@@ -649,7 +676,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
 
     // Traditional Chinese, chosen in the login dialog as a user does: the menu bar and the
     // titles of the desktop's windows show no English, the watch list draws its names in
-    // Chinese, and every character on them has a glyph in the font it is drawn with.
+    // Chinese, every character on them has a glyph in the font it is drawn with, and no
+    // window's caption is cut by its control.
     const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
     const QRegularExpression word(QStringLiteral("[A-Za-z][a-z]+"));
     restart();
@@ -670,11 +698,20 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             // The book's caption is the one the user typed.
             const bool typed = qobject_cast<TKx2OrderBookFrm*>(host->Frame()) != nullptr;
             look(QStringLiteral("title"), host->windowTitle(), host->font(), !typed);
-            // The stock ticket's fixed captions: words, not the exchange's order-type codes
-            // (AO, FAK), which stay as they are, nor the names of the account and the symbol.
-            if (auto* stockTicket = qobject_cast<TKx2OrderEntryFrm*>(host->Frame()))
-                for (QWidget* w : stockTicket->findChildren<QWidget*>())
-                    if (w->isVisible() && w != stockTicket->lbAccount && w != stockTicket->lSymbolName &&
+            // The stock and the dealer ticket's fixed captions: words, not the exchange's
+            // order-type codes (AO, FAK), which stay as they are, nor the names of the account
+            // and the symbol.
+            QWidget* ticketFrame = nullptr;
+            QSet<const QWidget*> names;
+            if (auto* stockTicket = qobject_cast<TKx2OrderEntryFrm*>(host->Frame())) {
+                ticketFrame = stockTicket;
+                names = {stockTicket->lbAccount, stockTicket->lSymbolName};
+            } else if (auto* dealerTicket = qobject_cast<TKx2OrderTicketFrm*>(host->Frame())) {
+                ticketFrame = dealerTicket;
+                names = {dealerTicket->lAccountName, dealerTicket->lSymbolName};
+            }
+            for (QWidget* w : ticketFrame ? ticketFrame->findChildren<QWidget*>() : QList<QWidget*>())
+                    if (w->isVisible() && !names.contains(w) &&
                         (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))) {
                         const QString text = kx2test::shownText(w);
                         if (word.match(text).hasMatch())
@@ -693,6 +730,13 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                     }
             }
         }
+        // Every caption of every window drawn whole in the room its control gives it.
+        QStringList clipped;
+        for (TFormChild* host : form->HostWindows())
+            for (const QString& fault : kx2test::captionFaults(host->Frame(), true))
+                if (fault.startsWith(QLatin1String("clipped")))
+                    clipped << host->Frame()->GetFrameName() + QStringLiteral(": ") + fault;
+        EXPECT_TRUE(clipped.isEmpty()) << "cut in Chinese: " << clipped.join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(left.isEmpty()) << "English in Chinese: " << left.join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(boxes.isEmpty()) << "no glyph for: " << boxes.join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(chineseName) << "the watch list draws no Chinese name";

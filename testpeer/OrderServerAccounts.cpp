@@ -51,6 +51,14 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     item.insert(998, amount(item.value(998).toDouble() + value));
     m_items.insert(name, item);
     publishRecord(name, item, false);
+    // An internet client opens no item of its own account (its id is the user id): its
+    // figures reach it as an account reply, which goes again whenever a fill moves them.
+    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
+        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
+            Record figures = item;
+            figures.insert(10, accountId);
+            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
+        }
     // The same move on the account's currency item of the account distribution.
     const QString currencyName = name + u'_' + item.value(23);
     // An account without its currency item yet holds all of its figures in that currency:

@@ -17,6 +17,7 @@
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
 #include "Kx2OrderTicket.h"
+#include "Kx2AccountInfoView.h"
 #include "Kx2BaseSessionModel.h"
 #include "RiskManModel.h"
 #include "GlobalSelection.h"
@@ -137,6 +138,35 @@ Holding holding(TFormMain* form, const QString& account) {
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
         host->close();
     return h;
+}
+
+// The cash balance Account Info draws for the account, opened from the Account menu (or the
+// one the desktop has); NaN while it shows none. Closed again when it was opened here.
+double drawnCash(TFormMain* form, const QString& account, const std::function<bool(double)>& until = nullptr) {
+    TKx2AccountInfoFrm* view = nullptr;
+    for (TFormChild* host : form->HostWindows())
+        if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
+            view = info;
+    const bool opened = view == nullptr;
+    if (opened)
+        view = kx2day::TradingDayTest::open<TKx2AccountInfoFrm>(form, "MenuAccount", QStringLiteral("Account Info"));
+    if (!view)
+        return qQNaN();
+    if (view->AccountId() != account)
+        TGlobalSelection::GetInstance().setValue(10, account);
+    double cash = qQNaN();
+    kx2test::waitUntil(
+        [&] {
+            cash = qQNaN();
+            for (int r = 0; view->AccountId() == account && r < view->FMyGridView->RowCount(); ++r)
+                if (drawnText(view->FMyGridView->Cells(0, r)) == QLatin1String("CashBal"))
+                    cash = drawnNumber(view->FMyGridView->Cells(1, r));
+            return !qIsNaN(cash) && (!until || until(cash));
+        },
+        10000);
+    if (auto* host = opened ? qobject_cast<TFormChild*>(view->parentWidget()) : nullptr)
+        host->close();
+    return cash;
 }
 
 // The orders of the list not in before: what the script's last action placed.
@@ -354,6 +384,10 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         };
         // The holding of the account the order is for, before the buy.
         const Holding start = holding(form, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
+        // The internet client's own cash, which its order server reports after each fill.
+        const double cashBefore = internet ? drawnCash(form, QStringLiteral("DEMO")) : 0;
+        if (internet)
+            ASSERT_FALSE(qIsNaN(cashBefore)) << "Account Info drew no cash balance of DEMO";
         const qsizetype tradesBefore = day.orders->trades().size();
         QSet<QString> before = orderNumbers(list);
         // The buy at the ask: the account typed, then the full quote's ask clicked, which
@@ -455,6 +489,18 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             EXPECT_NEAR(after.value, after.qty * after.last, 0.5);
             // The average is drawn to the cent: the P/L may differ by that much a share.
             EXPECT_NEAR(after.pnl, after.value - after.qty * after.avg, after.qty * 0.005 + 0.5);
+            // The internet client's cash paid for what was bought, less what was sold.
+            if (internet) {
+                double paid = 0;
+                for (qsizetype i = tradesBefore; i < trades.size(); ++i)
+                    if (trades.at(i).value(10) == bought->account)
+                        paid += trades.at(i).value(4).toDouble() * trades.at(i).value(3).toDouble() *
+                                (trades.at(i).value(11) == QLatin1String("1") ? -1 : 1);
+                const double expected = cashBefore - paid;
+                const double cashAfter =
+                    drawnCash(form, bought->account, [&](double cash) { return qAbs(cash - expected) < 0.005; });
+                EXPECT_NEAR(cashAfter, expected, 0.005) << "before " << cashBefore << ", paid " << paid;
+            }
         }
         // A limit order away from the market, amended and cancelled from the book: each
         // state drawn, one command reaching the server per action.

@@ -89,3 +89,40 @@ TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
     EXPECT_EQ(status(stop), 3);
     EXPECT_EQ(filled(atClose), 0);
 }
+
+// An order worth more than its user's approval limit (the user's APPROVALLIMIT risk attribute
+// of the fixture, its user spelled either way) waits for approval; one within it works.
+TEST(OrderServerApprovalLimit, OrdersAboveTheUsersLimitWaitForApproval) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A1\nquote 00005 61.45 61.5 1000 1000\n"
+        "query LoadRiskManAttributeValue 200|ORD|201|13|202|u1|203|APPROVALLIMIT|204|100000|\n"));
+    ASSERT_TRUE(server.listen());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.ord().port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const struct {
+        const char* user;
+        const char* qtyAndPrice;
+        int status;
+    } cases[] = {
+        {"U1", "4|1000|3|50|", 1},  // 50,000
+        {"U1", "4|2000|3|50|", 1},  // 100,000: at the limit
+        {"U1", "4|2002|3|50|", 8},  // 100,100
+        {"U2", "4|4000|3|50|", 1},  // a user without a limit
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qtyAndPrice);
+        const QByteArray ref = "L" + QByteArray::number(++n);
+        const int before = int(server.commands().size());
+        socket.write("add|0|00005|10|A1|11|0|13|" + QByteArray(c.user) + "|20|SEHK|74|" + ref + "|" + c.qtyAndPrice + "\n");
+        socket.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() > before; }));
+        QString status;
+        for (const auto& r : server.orders())
+            if (r.value(74) == QString::fromLatin1(ref))
+                status = r.value(5);
+        EXPECT_EQ(status.toInt(), c.status);
+    }
+}

@@ -67,6 +67,8 @@ public:
     LineServer& margin() { return m_margin; }
     // The account item as it stands (attribute id -> value).
     Record account(const QString& accountId) const;
+    // What a client that opens the item or list of the name receives now.
+    QList<Record> recordsOf(const QString& name) const;
     // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
@@ -243,7 +245,6 @@ private:
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;
-    QList<Record> recordsOf(const QString& name) const;
     // Whether a user's order list (ORD_<user>) carries the order.
     bool onUserList(const Record& order) const;
     // The rows of a position call: the fixture's holdings moved by the day's trades.

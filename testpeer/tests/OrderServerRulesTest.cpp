@@ -126,3 +126,23 @@ TEST(OrderServerApprovalLimit, OrdersAboveTheUsersLimitWaitForApproval) {
         EXPECT_EQ(status.toInt(), c.status);
     }
 }
+
+// A fill moves the account's item and its currency item alike; a currency item that did not
+// exist before starts from the account's figures, not from nothing. A back-office change of
+// one attribute leaves the others as they were.
+TEST_F(OrderServerRulesTest, AFillMovesTheAccountAndItsCurrencyItem) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"));
+    const QString order = add("4|1000|3|61.5|");
+    server.matchRound();
+    ASSERT_EQ(status(order), 3);
+    const QList<OrderServerSimulator::Record> currency = server.recordsOf(QStringLiteral("ACCT_A1_HKD"));
+    ASSERT_EQ(currency.size(), 1);
+    for (const OrderServerSimulator::Record& r : {server.account(QStringLiteral("A1")), currency.first()}) {
+        EXPECT_DOUBLE_EQ(r.value(156).toDouble(), 438500);
+        EXPECT_DOUBLE_EQ(r.value(155).toDouble(), 938500);
+        EXPECT_DOUBLE_EQ(r.value(998).toDouble(), 61500);
+    }
+    server.setAccountAttribute(QStringLiteral("A1"), 445, QStringLiteral("150000"));
+    EXPECT_EQ(server.account(QStringLiteral("A1")).value(445), "150000");
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 438500);
+}

@@ -25,6 +25,17 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
 
 DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
                          DownloadCancel* cancel, const DownloadProgress& progress) {
+    return httpSend(method, url, QByteArray(), HttpHeaderList(), timeoutMs, cancel, progress);
+}
+
+DownloadResult httpPost(const QString& url, const QByteArray& body, const HttpHeaderList& headers,
+                        int timeoutMs) {
+    return httpSend("POST", url, body, headers, timeoutMs, nullptr, DownloadProgress());
+}
+
+DownloadResult httpSend(const QByteArray& method, const QString& url, const QByteArray& body,
+                        const HttpHeaderList& headers, int timeoutMs, DownloadCancel* cancel,
+                        const DownloadProgress& progress) {
     DownloadResult result;
     if (cancel && cancel->cancelled()) {
         result.error = QStringLiteral("Cancelled");
@@ -39,8 +50,11 @@ DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeo
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(method == "HEAD" ? manager.head(request)
-                                                          : manager.get(request));
+    for (const auto& header : headers)
+        request.setRawHeader(header.first, header.second);
+    std::unique_ptr<QNetworkReply> reply(method == "HEAD"   ? manager.head(request)
+                                         : method == "POST" ? manager.post(request, body)
+                                                            : manager.get(request));
 
     QEventLoop loop;
     bool timedOut = false;

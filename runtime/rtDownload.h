@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -33,8 +35,9 @@ public:
     bool cancelled() const { return m_cancelled; }
 
 private:
-    friend DownloadResult httpFetch(const QByteArray&, const QString&, int, DownloadCancel*,
-                                    const DownloadProgress&);
+    friend DownloadResult httpSend(const QByteArray&, const QString&, const QByteArray&,
+                                   const QList<QPair<QByteArray, QByteArray>>&, int,
+                                   DownloadCancel*, const DownloadProgress&);
     bool m_cancelled = false;
     std::function<void()> m_abort;
 };
@@ -45,6 +48,18 @@ DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeo
                          const DownloadProgress& progress = DownloadProgress());
 
 DownloadResult httpGet(const QString& url, int timeoutMs);
+
+using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// A POST of the body with the request headers given, waited for as httpGet does. The reply's
+// body is kept whatever its status, so a caller can read an error the server wrote into it.
+DownloadResult httpPost(const QString& url, const QByteArray& body, const HttpHeaderList& headers,
+                        int timeoutMs);
+
+// The request any of the above sends: GET, HEAD or POST (with the body).
+DownloadResult httpSend(const QByteArray& method, const QString& url, const QByteArray& body,
+                        const HttpHeaderList& headers, int timeoutMs, DownloadCancel* cancel,
+                        const DownloadProgress& progress);
 
 // The same GET without waiting: done is called once, from the event loop, with the result or
 // the time limit's error (the limit measured on Clock). Nothing is called when the context

@@ -63,6 +63,8 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
         http.setRouteFile(u'/' + QString::fromLatin1(name), demoFile(QString::fromLatin1(name)),
                           "text/plain");
     bindVendorPortals(http);
+    sysAdmin.bind(http);
+    sysAdmin.moveAccountsOf(*orders);
     // The order book's Order Event History page: the order's current state as the order
     // server holds it.
     http.setRoute("/orderevent", [this](const Request& request) {

@@ -6,6 +6,7 @@
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 #include "SsmSimulator.h"
+#include "SysAdminService.h"
 #include "TestDatabase.h"
 #include "WebChartPage.h"
 
@@ -35,6 +36,9 @@ public:
     std::unique_ptr<OrderServerSimulator> orders;
     std::unique_ptr<TestDatabase> database;
     LineServer central;
+    // The back office's administration service on the HTTP side (/SysAdminWS.asmx); made
+    // before the server, so it outlives the route that calls it.
+    SysAdminService sysAdmin;
     HttpServer http;
     // The charts' history over HTTP and the history server's port (HISD), from history.txt.
     HistoryFixture historyFixture;

@@ -43,6 +43,7 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     Record item = account(accountId);
     if (item.isEmpty())
         item = Record{{10, accountId}, {23, QStringLiteral("HKD")}};
+    const Record before = item;
     // A buy pays cash and uses trading limit for the holding it gains; a sell the reverse.
     const double value = qty * price * (order.value(11) == QLatin1String("1") ? -1 : 1);
     item.insert(156, amount(item.value(156).toDouble() - value));
@@ -50,15 +51,38 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     item.insert(998, amount(item.value(998).toDouble() + value));
     m_items.insert(name, item);
     publishRecord(name, item, false);
+    // An internet client opens no item of its own account (its id is the user id): its
+    // figures reach it as an account reply, which goes again whenever a fill moves them.
+    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
+        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
+            Record figures = item;
+            figures.insert(10, accountId);
+            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
+        }
     // The same move on the account's currency item of the account distribution.
     const QString currencyName = name + u'_' + item.value(23);
+    // An account without its currency item yet holds all of its figures in that currency:
+    // the item starts from them, not from nothing.
     Record currency = m_items.value(currencyName);
-    if (currency.isEmpty())
+    if (currency.isEmpty()) {
         currency = Record{{10, accountId}, {23, item.value(23)}};
+        for (int id : {156, 155, 998})
+            currency.insert(id, amount(before.value(id).toDouble()));
+    }
     for (int id : {156, 155, 998})
         currency.insert(id, amount(currency.value(id).toDouble() + (id == 998 ? value : -value)));
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
+}
+
+void OrderServerSimulator::setAccountAttribute(const QString& accountId, int attribute, const QString& value) {
+    const QString name = QStringLiteral("ACCT_") + accountId;
+    Record item = account(accountId);
+    if (item.isEmpty())
+        return;
+    item.insert(attribute, value);
+    m_items.insert(name, item);
+    publishRecord(name, item, false);
 }
 
 void OrderServerSimulator::consentQuery(int clientId, const Record& request) {

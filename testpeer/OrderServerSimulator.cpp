@@ -343,9 +343,14 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
             return;
         }
         m_itsUsers.insert(clientId, user);
+        // The session spells the user as it was typed ("DEMO" for "demo"): its accounts are
+        // found under either spelling, as the other user lists find them.
+        QStringList accounts;
+        for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
+            if (it.key().compare(user, Qt::CaseInsensitive) == 0)
+                accounts << it.value();
         reply(m_its, clientId,
-              "session|406|" + rt::stringToAnsi(m_accounts.value(user).join(u',')) + "|13|" +
-                  rt::stringToAnsi(user) + "|");
+              "session|406|" + rt::stringToAnsi(accounts.join(u',')) + "|13|" + rt::stringToAnsi(user) + "|");
         return;
     }
     if (word == "ITS" && command == "customquery") {
@@ -744,6 +749,17 @@ void OrderServerSimulator::publishOrder(const QString& orderNo) {
 
 // --- order commands ---
 
+bool OrderServerSimulator::overApprovalLimit(const Record& order) const {
+    // The user's approval limit is the risk attribute the fixture gives the order server
+    // (APPROVALLIMIT of the user on ORD), as the desks read it.
+    for (const QueryRow& q : m_queries)
+        if (q.name == QLatin1String("LoadRiskManAttributeValue") && q.attrs.value(200) == QLatin1String("ORD") &&
+            q.attrs.value(203) == QLatin1String("APPROVALLIMIT") &&
+            q.attrs.value(202).compare(order.value(13), Qt::CaseInsensitive) == 0)
+            return number(order, 3) * number(order, 4) > q.attrs.value(204).toDouble();
+    return false;
+}
+
 bool OrderServerSimulator::refuseByCheck(const Record& order) {
     // A resend the user chose in the refusal dialog passes: for approval or anyway (status
     // 5 or 6), as an odd lot (order kind 3) or confirmed (bit 0x40 of 489).
@@ -941,7 +957,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             publishOrder(orderNo);
             return;
         }
-        const bool approval = needsApproval && needsApproval(order);
+        const bool approval = needsApproval ? needsApproval(order) : overApprovalLimit(order);
         order.insert(5, approval ? QStringLiteral("8") : QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
         // A fractional order by value names its amount; the quantity follows from the price.

@@ -68,6 +68,11 @@ public:
     LineServer& margin() { return m_margin; }
     // The account item as it stands (attribute id -> value).
     Record account(const QString& accountId) const;
+    // What a client that opens the item or list of the name receives now.
+    QList<Record> recordsOf(const QString& name) const;
+    // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
+    // back office does when it changes an account's risk figures.
+    void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
 
     bool loadFixture(const QString& file, QString* error = nullptr);
     bool loadFixtureText(const QByteArray& text, QString* error = nullptr);
@@ -89,7 +94,9 @@ public:
     // for a symbol it does not trade; the order then matches against the quote as before.
     std::function<bool(const Record& order)> enterMarket;
     // The broker's approval rule: an order it names waits in status 8 until a dealer approves
-    // it ("activate"), then goes to the market as a new order does. Unset, none waits.
+    // it ("activate"), then goes to the market as a new order does. Unset, an order waits
+    // when its value is above its user's approval limit, the risk attribute APPROVALLIMIT of
+    // the user on ORD that the fixture gives (LoadRiskManAttributeValue).
     std::function<bool(const Record& order)> needsApproval;
     std::function<void(const QString& orderNo, double price, double qty)> amendInMarket;
     std::function<void(const QString& orderNo)> cancelInMarket;
@@ -231,6 +238,7 @@ private:
     };
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
+    bool overApprovalLimit(const Record& order) const;
     void addTrade(const Record& pairs);
     // "trdMove|15|<from>|6|<to>|13|<user>|": the fills of one order move onto another of the
     // same symbol, side and account; both orders, their exchange orders and the moved trades
@@ -241,7 +249,6 @@ private:
     void publishOrder(const QString& orderNo);
     void publishRecord(const QString& name, const Record& record, bool list);
     QByteArray itsName(const QString& name) const;
-    QList<Record> recordsOf(const QString& name) const;
     // Whether a user's order list (ORD_<user>) carries the order.
     bool onUserList(const Record& order) const;
     // The rows of a position call: the fixture's holdings moved by the day's trades.

@@ -670,7 +670,7 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
     TFormMain* form = nullptr;
-    QStringList offered, summary, positions;
+    QStringList offered, summary, positions, currencies, usdSummary;
     QString shown;
     runDesk(form, [&] {
         TKx2AccountInfoFrm* view = nullptr;
@@ -712,6 +712,21 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
                 cells << view->PositionGrid->Cells(c, r);
             positions << cells.join(u'|');
         }
+        // The internet client's currencies held apart are offered; picking one shows its own
+        // balances.
+        if (QLatin1String(mode) == "i" && !view->cbCurrency->isHidden()) {
+            for (int i = 0; i < view->cbCurrency->count(); ++i)
+                currencies << view->cbCurrency->itemText(i);
+            const int usd = view->cbCurrency->findText(QStringLiteral("USD"));
+            if (usd >= 0) {
+                view->cbCurrency->setCurrentIndex(usd);
+                view->cbCurrencyChange();
+                for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
+                    usdSummary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
+                view->cbCurrency->setCurrentIndex(0);
+                view->cbCurrencyChange();
+            }
+        }
         *done = true;
         return true;
     });
@@ -731,6 +746,8 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
                                 "NAV=578,000.00"})
             EXPECT_TRUE(summary.contains(QLatin1String(row)))
                 << row << " in " << summary.join(u'|').toStdString();
+        EXPECT_EQ(currencies, (QStringList{"HKD", "USD"}));
+        EXPECT_TRUE(usdSummary.contains(QStringLiteral("CashBal=10,000.00"))) << usdSummary.join(u'|').toStdString();
     }
     // Each position adds up as a hand-check does: previous day plus vouchers plus buys less
     // sells is the net (2,000 held and 1,000 bought give 3,000).

@@ -16,6 +16,10 @@
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
+#include "Kx2OrderTicket.h"
+#include "Kx2AccountInfoView.h"
+#include "Kx2BaseSessionModel.h"
+#include "RiskManModel.h"
 #include "GlobalSelection.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2PositionViewEx.h"
@@ -134,6 +138,35 @@ Holding holding(TFormMain* form, const QString& account) {
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
         host->close();
     return h;
+}
+
+// The cash balance Account Info draws for the account, opened from the Account menu (or the
+// one the desktop has); NaN while it shows none. Closed again when it was opened here.
+double drawnCash(TFormMain* form, const QString& account, const std::function<bool(double)>& until = nullptr) {
+    TKx2AccountInfoFrm* view = nullptr;
+    for (TFormChild* host : form->HostWindows())
+        if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
+            view = info;
+    const bool opened = view == nullptr;
+    if (opened)
+        view = kx2day::TradingDayTest::open<TKx2AccountInfoFrm>(form, "MenuAccount", QStringLiteral("Account Info"));
+    if (!view)
+        return qQNaN();
+    if (view->AccountId() != account)
+        TGlobalSelection::GetInstance().setValue(10, account);
+    double cash = qQNaN();
+    kx2test::waitUntil(
+        [&] {
+            cash = qQNaN();
+            for (int r = 0; view->AccountId() == account && r < view->FMyGridView->RowCount(); ++r)
+                if (drawnText(view->FMyGridView->Cells(0, r)) == QLatin1String("CashBal"))
+                    cash = drawnNumber(view->FMyGridView->Cells(1, r));
+            return !qIsNaN(cash) && (!until || until(cash));
+        },
+        10000);
+    if (auto* host = opened ? qobject_cast<TFormChild*>(view->parentWidget()) : nullptr)
+        host->close();
+    return cash;
 }
 
 // The orders of the list not in before: what the script's last action placed.
@@ -351,6 +384,10 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         };
         // The holding of the account the order is for, before the buy.
         const Holding start = holding(form, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
+        // The internet client's own cash, which its order server reports after each fill.
+        const double cashBefore = internet ? drawnCash(form, QStringLiteral("DEMO")) : 0;
+        if (internet)
+            ASSERT_FALSE(qIsNaN(cashBefore)) << "Account Info drew no cash balance of DEMO";
         const qsizetype tradesBefore = day.orders->trades().size();
         QSet<QString> before = orderNumbers(list);
         // The buy at the ask: the account typed, then the full quote's ask clicked, which
@@ -452,6 +489,18 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             EXPECT_NEAR(after.value, after.qty * after.last, 0.5);
             // The average is drawn to the cent: the P/L may differ by that much a share.
             EXPECT_NEAR(after.pnl, after.value - after.qty * after.avg, after.qty * 0.005 + 0.5);
+            // The internet client's cash paid for what was bought, less what was sold.
+            if (internet) {
+                double paid = 0;
+                for (qsizetype i = tradesBefore; i < trades.size(); ++i)
+                    if (trades.at(i).value(10) == bought->account)
+                        paid += trades.at(i).value(4).toDouble() * trades.at(i).value(3).toDouble() *
+                                (trades.at(i).value(11) == QLatin1String("1") ? -1 : 1);
+                const double expected = cashBefore - paid;
+                const double cashAfter =
+                    drawnCash(form, bought->account, [&](double cash) { return qAbs(cash - expected) < 0.005; });
+                EXPECT_NEAR(cashAfter, expected, 0.005) << "before " << cashBefore << ", paid " << paid;
+            }
         }
         // A limit order away from the market, amended and cancelled from the book: each
         // state drawn, one command reaching the server per action.
@@ -595,18 +644,43 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             EXPECT_EQ(forClient->account, client);
             EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);
         }
-        // The dealer's order for another account above the desk's approval limit (HK$500,000
-        // an order) waits for approval; the dealer approves it from the book, the server
-        // receives the one approval and the order works.
+        // The dealer's second order, for another account through the dealer ticket, above
+        // the approval limit the demo gives the desk's user: it waits for approval; the dealer
+        // approves it from the book, the server receives the one approval and the order works.
         if (desk()) {
-            day.orders->needsApproval = [](const testpeer::OrderServerSimulator::Record& o) {
-                return o.value(3).toDouble() * o.value(4).toDouble() > 500000;
-            };
-            kx2day::typeKeys(ticket->eAccount, QStringLiteral("A2"));
-            TzubOrder* large = placeShown(QStringLiteral("55"), QStringLiteral("10000"), false, "the order for approval");
-            ASSERT_NE(large, nullptr);
+            const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+            const QString user = session ? session->GetLoginID() : QString();
+            double limit = -1;
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return (limit = TUserRiskManModel::GetAggregateApprovalLimit(user)) > 0; }, 10000))
+                << "the desk knows no approval limit of " << user.toStdString();
+            // Whole lots of every board lot of the demo, just above the limit at 55.
+            const int overLimit = (int(limit / 55 / 2000) + 1) * 2000;
+            auto* dealer = open<TKx2OrderTicketFrm>(form, "MenuOrder", QStringLiteral("Enter Generic Order"));
+            ASSERT_NE(dealer, nullptr) << "Order > Enter Generic Order opened no dealer ticket";
+            before = orderNumbers(list);
+            // Account, symbol, price and quantity typed, each left with Enter as the dealer does.
+            kx2day::typeKeys(dealer->eAccount, QStringLiteral("A2"));
+            QTest::keyClick(dealer->eAccount, Qt::Key_Return);
+            kx2day::typeKeys(dealer->eSymbol, QStringLiteral("00005"));
+            QTest::keyClick(dealer->eSymbol, Qt::Key_Return);
+            kx2day::typeKeys(dealer->ePrice, QStringLiteral("55"));
+            QTest::keyClick(dealer->ePrice, Qt::Key_Return);
+            kx2day::typeKeys(dealer->eQuanty, QString::number(overLimit));
+            QTest::mouseClick(dealer->sbtnBuy, Qt::LeftButton);
+            QTest::mouseClick(dealer->bSubmit, Qt::LeftButton);
+            TzubOrder* large = nullptr;
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] {
+                    return (large = newOrder(list, before, 55)) != nullptr &&
+                           !book.cell(large->zubOrderNo, "STATUS").isEmpty();
+                },
+                10000))
+                << "the dealer's order never showed in the book; asked: "
+                << asked.join(QLatin1String(" / ")).toStdString();
             const QString largeNo = large->zubOrderNo;
             EXPECT_EQ(large->account, QStringLiteral("A2"));
+            EXPECT_EQ(day.orders->order(largeNo).value(4).toDouble(), overLimit);
             EXPECT_EQ(day.orders->order(largeNo).value(5), QStringLiteral("8"));
             const QString waiting = book.cell(largeNo, "STATUS");
             const qsizetype approvalsFrom = day.orders->commands().size();
@@ -622,7 +696,6 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 << "the book shows " << approved.toStdString() << " after the approval; asked: "
                 << asked.join(QLatin1String(" / ")).toStdString();
             EXPECT_EQ(orderCommandsSince(day.orders->commands(), approvalsFrom), QStringList{"activate"});
-            day.orders->needsApproval = nullptr;
         }
         desktop = desktopOf(form);
     });
@@ -649,7 +722,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
 
     // Traditional Chinese, chosen in the login dialog as a user does: the menu bar and the
     // titles of the desktop's windows show no English, the watch list draws its names in
-    // Chinese, and every character on them has a glyph in the font it is drawn with.
+    // Chinese, every character on them has a glyph in the font it is drawn with, and no
+    // window's caption is cut by its control.
     const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
     const QRegularExpression word(QStringLiteral("[A-Za-z][a-z]+"));
     restart();
@@ -670,11 +744,20 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             // The book's caption is the one the user typed.
             const bool typed = qobject_cast<TKx2OrderBookFrm*>(host->Frame()) != nullptr;
             look(QStringLiteral("title"), host->windowTitle(), host->font(), !typed);
-            // The stock ticket's fixed captions: words, not the exchange's order-type codes
-            // (AO, FAK), which stay as they are, nor the names of the account and the symbol.
-            if (auto* stockTicket = qobject_cast<TKx2OrderEntryFrm*>(host->Frame()))
-                for (QWidget* w : stockTicket->findChildren<QWidget*>())
-                    if (w->isVisible() && w != stockTicket->lbAccount && w != stockTicket->lSymbolName &&
+            // The stock and the dealer ticket's fixed captions: words, not the exchange's
+            // order-type codes (AO, FAK), which stay as they are, nor the names of the account
+            // and the symbol.
+            QWidget* ticketFrame = nullptr;
+            QSet<const QWidget*> names;
+            if (auto* stockTicket = qobject_cast<TKx2OrderEntryFrm*>(host->Frame())) {
+                ticketFrame = stockTicket;
+                names = {stockTicket->lbAccount, stockTicket->lSymbolName};
+            } else if (auto* dealerTicket = qobject_cast<TKx2OrderTicketFrm*>(host->Frame())) {
+                ticketFrame = dealerTicket;
+                names = {dealerTicket->lAccountName, dealerTicket->lSymbolName};
+            }
+            for (QWidget* w : ticketFrame ? ticketFrame->findChildren<QWidget*>() : QList<QWidget*>())
+                    if (w->isVisible() && !names.contains(w) &&
                         (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))) {
                         const QString text = kx2test::shownText(w);
                         if (word.match(text).hasMatch())
@@ -693,6 +776,13 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                     }
             }
         }
+        // Every caption of every window drawn whole in the room its control gives it.
+        QStringList clipped;
+        for (TFormChild* host : form->HostWindows())
+            for (const QString& fault : kx2test::captionFaults(host->Frame(), true))
+                if (fault.startsWith(QLatin1String("clipped")))
+                    clipped << host->Frame()->GetFrameName() + QStringLiteral(": ") + fault;
+        EXPECT_TRUE(clipped.isEmpty()) << "cut in Chinese: " << clipped.join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(left.isEmpty()) << "English in Chinese: " << left.join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(boxes.isEmpty()) << "no glyph for: " << boxes.join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(chineseName) << "the watch list draws no Chinese name";

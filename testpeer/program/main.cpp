@@ -25,6 +25,7 @@
 #include "HistoryServer.h"
 #include "LineServer.h"
 #include "HttpServer.h"
+#include "SysAdminService.h"
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 #include "PushFile.h"
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    testpeer::SysAdminService sysAdmin;  // before the server: it outlives the server's routes
     testpeer::HttpServer http;
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
         for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt"}, QDir::Files))
@@ -268,6 +270,10 @@ int main(int argc, char** argv) {
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);
+        // The back office's administration service: the credit view sets cut-loss amounts.
+        sysAdmin.bind(http);
+        if (orders)
+            sysAdmin.moveAccountsOf(*orders);
         // The web chart service's page, checked with the keys the program signs with.
         testpeer::bindWebChart(
             http, {ini.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),

@@ -89,3 +89,60 @@ TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
     EXPECT_EQ(status(stop), 3);
     EXPECT_EQ(filled(atClose), 0);
 }
+
+// An order worth more than its user's approval limit (the user's APPROVALLIMIT risk attribute
+// of the fixture, its user spelled either way) waits for approval; one within it works.
+TEST(OrderServerApprovalLimit, OrdersAboveTheUsersLimitWaitForApproval) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A1\nquote 00005 61.45 61.5 1000 1000\n"
+        "query LoadRiskManAttributeValue 200|ORD|201|13|202|u1|203|APPROVALLIMIT|204|100000|\n"));
+    ASSERT_TRUE(server.listen());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.ord().port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const struct {
+        const char* user;
+        const char* qtyAndPrice;
+        int status;
+    } cases[] = {
+        {"U1", "4|1000|3|50|", 1},  // 50,000
+        {"U1", "4|2000|3|50|", 1},  // 100,000: at the limit
+        {"U1", "4|2002|3|50|", 8},  // 100,100
+        {"U2", "4|4000|3|50|", 1},  // a user without a limit
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qtyAndPrice);
+        const QByteArray ref = "L" + QByteArray::number(++n);
+        const int before = int(server.commands().size());
+        socket.write("add|0|00005|10|A1|11|0|13|" + QByteArray(c.user) + "|20|SEHK|74|" + ref + "|" + c.qtyAndPrice + "\n");
+        socket.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() > before; }));
+        QString status;
+        for (const auto& r : server.orders())
+            if (r.value(74) == QString::fromLatin1(ref))
+                status = r.value(5);
+        EXPECT_EQ(status.toInt(), c.status);
+    }
+}
+
+// A fill moves the account's item and its currency item alike; a currency item that did not
+// exist before starts from the account's figures, not from nothing. A back-office change of
+// one attribute leaves the others as they were.
+TEST_F(OrderServerRulesTest, AFillMovesTheAccountAndItsCurrencyItem) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"));
+    const QString order = add("4|1000|3|61.5|");
+    server.matchRound();
+    ASSERT_EQ(status(order), 3);
+    const QList<OrderServerSimulator::Record> currency = server.recordsOf(QStringLiteral("ACCT_A1_HKD"));
+    ASSERT_EQ(currency.size(), 1);
+    for (const OrderServerSimulator::Record& r : {server.account(QStringLiteral("A1")), currency.first()}) {
+        EXPECT_DOUBLE_EQ(r.value(156).toDouble(), 438500);
+        EXPECT_DOUBLE_EQ(r.value(155).toDouble(), 938500);
+        EXPECT_DOUBLE_EQ(r.value(998).toDouble(), 61500);
+    }
+    server.setAccountAttribute(QStringLiteral("A1"), 445, QStringLiteral("150000"));
+    EXPECT_EQ(server.account(QStringLiteral("A1")).value(445), "150000");
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 438500);
+}

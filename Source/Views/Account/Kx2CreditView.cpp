@@ -13,6 +13,9 @@
 #include "OrderActionControl.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "zubLog.h"
+
+#include "rtException.h"
 
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -242,9 +245,9 @@ void TKx2CreditFrame::InitializeCredit() {
         w->setVisible(m_internetLimit);
         w->setEnabled(m_internetLimit);
     }
-    // The cut loss is set through the administration web service, which this desk does not
-    // reach: the group stays hidden (see bResetCutLossClick).
-    gbCutLoss->setVisible(false);
+    // The cut loss is set at the back office's administration service: without its address
+    // or the right to set it the group is not offered.
+    gbCutLoss->setVisible(creditview::entitled(QStringLiteral("OECutLossAmount")) && !m_webServer.isEmpty());
 
     OnRiskCommand = [this](const QString& command) {
         if (TOrderActionControl* service = TOrderActionControl::GetInstance())
@@ -437,8 +440,35 @@ void TKx2CreditFrame::bResetCreditLimitClick() {
 }
 
 void TKx2CreditFrame::bResetCutLossClick() {
-    // The cut loss goes to the administration web service, which is not part of this desk;
-    // its group is hidden so nothing here pretends to set it.
+    const QString account = FAccountEdit->text().trimmed();
+    if (m_webServer.isEmpty() || account.isEmpty())
+        return;
+    // Sent as typed without its separators, also when empty: the service decides.
+    QString value = eResetCutLoss->text();
+    value.remove(u',');
+    sysadminws::SetGroupAttribute request;
+    request.loginID.Set(creditview::loginId());
+    request.attributeID.Set(QStringLiteral("CUTLOSS"));
+    request.attributeValue.Set(value);
+    request.attributeType.Set(QStringLiteral("MAM"));
+    request.groupType.Set(QStringLiteral("ACCT"));
+    request.groupID.Set(account);
+    int code = 1;
+    QString why;
+    try {
+        const std::unique_ptr<sysadminws::SysAdminWSSoap> service =
+            sysadminws::GetSysAdminWSSoap(true, m_webServer, &m_transport);
+        if (const auto response = service->SetGroupAttribute(request))
+            code = response->SetGroupAttributeResult;
+    } catch (const rt::Exception& e) {
+        why = e.message();
+    }
+    if (code == 0 && why.isEmpty())
+        return;
+    zubLogMsg(QStringLiteral("Credit View: set account %1 cut loss amount failed: %2")
+                  .arg(account, why.isEmpty() ? QStringLiteral("code %1").arg(code) : why),
+              zubLogWarning);
+    KX2MessageDlg(QStringLiteral("Set account %1 cut loss amount failed!").arg(account), rt::mtWarning, rt::mbOK, 0);
 }
 
 void TKx2CreditFrame::bApplyAllClick() {

@@ -3,6 +3,7 @@
 #include "AcctInUseGuard.h"
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+#include "SysAdminWS.h"
 
 #include <QHash>
 #include <vector>
@@ -16,7 +17,8 @@ class TAccountEdit;
 
 // The day's limits of one account for a risk officer: the initial trading limit, its
 // internet twin and the initial cash balance, each reset by a risk command through the
-// order action service. Follows the selected account unless its own is typed.
+// order action service, and the cut-loss amount, set at the back office's administration
+// service. Follows the selected account unless its own is typed.
 class TKx2CreditFrame : public TFrameKx2Base {
     Q_OBJECT
 public:
@@ -79,6 +81,7 @@ private:
     bool m_multiCurrency = false;
     bool m_internetLimit = false;
     QString m_webServer;
+    sysadminws::THTTPRIO m_transport;  // the administration service's, for the view's life
     TAcctInUseGuard m_inUse;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -5,6 +5,10 @@
 #include "Kx2FunctionRegistry.h"
 #include "UserProfile.h"
 
+#include "HttpServer.h"
+#include "SysAdminService.h"
+#include "UserConfigMgr.h"
+
 #include "rtDialogs.h"
 
 #include <QComboBox>
@@ -172,6 +176,77 @@ TEST_F(CreditView, AccountFromParamsSelectionAndClear) {
     view->eResetICB->setText("10");
     view->bResetICBClick();
     EXPECT_TRUE(sent.isEmpty());  // no account, nothing sent
+}
+
+// The cut loss is set at the administration service: offered only with its address and the
+// right to set it, sent without separators (also empty from Apply All), and a refusal or a
+// service that cannot be reached is told to the user.
+TEST_F(CreditView, CutLossGoesToTheAdministrationService) {
+    testpeer::HttpServer http;
+    testpeer::SysAdminService service;
+    ASSERT_TRUE(http.listen());
+    service.bind(http);
+    // The desk's environment makes its settings anew: they are reached afresh each time.
+    const auto setAddress = [](const QString& value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("WebServerWSDL"), value);
+    };
+    const QString address = http.url(QStringLiteral("/SysAdminWS.asmx?WSDL")).toString();
+    struct {
+        const char* name;
+        QStringList entitlements;
+        QString address;
+        bool offered;
+    } offers[] = {
+        {"no address", {"CCM.ITL", "OECutLossAmount"}, QString(), false},
+        {"no right", {"CCM.ITL"}, address, false},
+        {"both", {"CCM.ICB", "OECutLossAmount"}, address, true},
+    };
+    for (const auto& o : offers) {
+        start(0, o.entitlements);
+        setAddress(o.address);
+        open();
+        EXPECT_EQ(!view->gbCutLoss->isHidden(), o.offered) << o.name;
+    }
+    view->show();
+    c001->CutLoss = 20000;
+    view->SetAccount(QString());
+    view->SetAccount(QStringLiteral("C001"));
+    EXPECT_EQ(view->eCutLoss->text(), "20,000");
+    type(view->eResetCutLoss, "1,000,000");
+    EXPECT_EQ(view->eResetCutLoss->text(), "1000000");  // the separator is not taken
+    view->eResetCutLoss->setText(QStringLiteral("1,000,000"));
+    QTest::mouseClick(view->bResetCutLoss, Qt::LeftButton);
+    ASSERT_EQ(service.calls.size(), 1);
+    const QMap<QString, QString> fields = service.calls.first().fields;
+    EXPECT_EQ(fields.value("attributeValue"), "1000000");
+    EXPECT_EQ(fields.value("attributeID"), "CUTLOSS");
+    EXPECT_EQ(fields.value("attributeType"), "MAM");
+    EXPECT_EQ(fields.value("groupType"), "ACCT");
+    EXPECT_EQ(fields.value("groupID"), "C001");
+    EXPECT_EQ(fields.value("loginID"), "DEALER1");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('/').toStdString();
+
+    // Apply All with only the cash balance typed: the CB command, then the empty cut loss.
+    view->eResetCutLoss->clear();
+    view->eResetICB->setText(QStringLiteral("5"));
+    view->bApplyAllClick();
+    EXPECT_EQ(sent, QStringList{"set|ACBAL|CB=5|ORD|10|C001|13|DEALER1|"});
+    ASSERT_EQ(service.calls.size(), 2);
+    EXPECT_TRUE(service.calls.last().fields.contains("attributeValue"));
+    EXPECT_EQ(service.calls.last().fields.value("attributeValue"), QString());
+
+    const QString failed = QStringLiteral("Set account C001 cut loss amount failed!");
+    service.result = 5;
+    view->bResetCutLossClick();
+    EXPECT_EQ(messages, QStringList{failed});
+    service.result = 0;
+    service.withResponse = false;
+    view->bResetCutLossClick();
+    EXPECT_EQ(messages.size(), 2);
+    http.close();
+    view->bResetCutLossClick();
+    EXPECT_EQ(messages, (QStringList{failed, failed, failed}));
+    setAddress(QString());
 }
 
 }  // namespace

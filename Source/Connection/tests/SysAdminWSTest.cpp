@@ -1,0 +1,140 @@
+// The administration service's client against the simulated service on a loopback HTTP
+// server: what goes over the wire, how the description leads to the endpoint, and how the
+// replies end a call.
+
+#include "SysAdminWS.h"
+
+#include "HttpServer.h"
+#include "SysAdminService.h"
+
+#include "rtException.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sysadminws::GetSysAdminWSSoap;
+using sysadminws::THTTPRIO;
+
+class SysAdminWS : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(http.listen());
+        service.bind(http);
+    }
+    QString wsdl() const { return http.url(QStringLiteral("/SysAdminWS.asmx?WSDL")).toString(); }
+
+    // A cut-loss request as the credit view makes it.
+    static sysadminws::SetGroupAttribute cutLoss(const QString& value) {
+        sysadminws::SetGroupAttribute request;
+        request.loginID.Set(QStringLiteral("DEALER1"));
+        request.attributeID.Set(QStringLiteral("CUTLOSS"));
+        request.attributeValue.Set(value);
+        request.attributeType.Set(QStringLiteral("MAM"));
+        request.groupType.Set(QStringLiteral("ACCT"));
+        request.groupID.Set(QStringLiteral("C001"));
+        return request;
+    }
+
+    testpeer::HttpServer http;
+    testpeer::SysAdminService service;
+    THTTPRIO transport;
+};
+
+TEST_F(SysAdminWS, TheRequestCarriesTheFieldsSetAndTheActionTheDescriptionNames) {
+    auto soap = GetSysAdminWSSoap(true, wsdl(), &transport);
+    const auto response = soap->SetGroupAttribute(cutLoss(QString()));
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->SetGroupAttributeResult, 0);
+    ASSERT_EQ(service.calls.size(), 1);
+    const testpeer::SysAdminService::Call& call = service.calls.first();
+    EXPECT_EQ(call.operation, "SetGroupAttribute");
+    EXPECT_EQ(call.action, "http://tempuri.org/SetGroupAttribute");
+    // Set to an empty text, the value still goes; the company is never set, so never sent.
+    EXPECT_TRUE(call.fields.contains("attributeValue"));
+    EXPECT_EQ(call.fields.value("attributeValue"), QString());
+    EXPECT_FALSE(call.fields.contains("companyID"));
+    EXPECT_EQ(call.fields.value("groupID"), "C001");
+    EXPECT_EQ(call.fields.value("loginID"), "DEALER1");
+    // The description was read, then the call posted to the address it gives.
+    const QList<testpeer::Request> requests = http.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(0).method, "GET");
+    EXPECT_EQ(requests.at(1).method, "POST");
+    EXPECT_EQ(requests.at(1).path, "/SysAdminWS.asmx");
+    EXPECT_TRUE(requests.at(1).header("Content-Type").startsWith("text/xml; charset=utf-8"));
+
+    // A field never set is not written at all; the wire order is the declaration order.
+    sysadminws::SetGroupAttribute sell;
+    sell.attributeID.Set(QStringLiteral("SELL"));
+    sell.groupID.Set(QStringLiteral("C001"));
+    sell.loginID.Set(QStringLiteral("DEALER1"));
+    const QByteArray envelope = sysadminws::SysAdminWSSoap::Envelope(QStringLiteral("SetGroupAttribute"), sell.Fields());
+    EXPECT_FALSE(envelope.contains("attributeValue"));
+    EXPECT_LT(envelope.indexOf("<loginID>"), envelope.indexOf("<attributeID>"));
+    EXPECT_LT(envelope.indexOf("<attributeID>"), envelope.indexOf("<groupID>"));
+}
+
+TEST_F(SysAdminWS, EachCallReadsTheDescriptionAgain) {
+    for (int i = 0; i < 2; ++i)
+        GetSysAdminWSSoap(true, wsdl(), &transport)->SetGroupAttribute(cutLoss(QStringLiteral("1")));
+    int descriptions = 0;
+    for (const testpeer::Request& r : http.requests())
+        descriptions += r.method == "GET";
+    EXPECT_EQ(descriptions, 2);
+    // Without a description the address is the endpoint itself.
+    http.clearRequests();
+    GetSysAdminWSSoap(false, http.url(QStringLiteral("/SysAdminWS.asmx")).toString(), &transport)
+        ->SetGroupAttribute(cutLoss(QStringLiteral("1")));
+    ASSERT_EQ(http.requestCount(), 1);
+    EXPECT_EQ(http.lastRequest().method, "POST");
+}
+
+TEST_F(SysAdminWS, RepliesEndTheCallWithACodeNoneOrAnError) {
+    struct {
+        const char* name;
+        int result;
+        bool withResponse;
+        bool responds;
+    } cases[] = {
+        {"success", 0, true, true},
+        {"the service's error code", 5, true, true},
+        {"no response element", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        service.result = c.result;
+        service.withResponse = c.withResponse;
+        const auto response = GetSysAdminWSSoap(true, wsdl(), &transport)->SetGroupAttribute(cutLoss("1"));
+        ASSERT_EQ(response != nullptr, c.responds) << c.name;
+        if (response) {
+            EXPECT_EQ(response->SetGroupAttributeResult, c.result) << c.name;
+        }
+    }
+    // Failures raise an error with their text: a description without the service's port, a
+    // SOAP fault, an address that answers nothing, and no address at all.
+    http.setRoute(QStringLiteral("/empty.wsdl"), [](const testpeer::Request&) {
+        return testpeer::Response::text("<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\"/>");
+    });
+    const auto failure = [&](bool useWsdl, const QString& address) {
+        try {
+            GetSysAdminWSSoap(useWsdl, address, &transport)->SetGroupAttribute(cutLoss("1"));
+        } catch (const rt::Exception& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(failure(true, http.url("/empty.wsdl").toString()).contains("No SOAP address for service SysAdminWS, port SysAdminWSSoap"));
+    EXPECT_FALSE(failure(true, http.url("/missing?WSDL").toString()).isEmpty());
+    EXPECT_FALSE(failure(true, QString()).isEmpty());
+    // An operation the service does not know comes back as a fault whose text is raised.
+    http.setRoute(QStringLiteral("/fault"), [](const testpeer::Request&) {
+        testpeer::Response r = testpeer::Response::text(
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+            "<faultcode>soap:Server</faultcode><faultstring>Account locked</faultstring></soap:Fault></soap:Body></soap:Envelope>",
+            500, "text/xml");
+        return r;
+    });
+    EXPECT_EQ(failure(false, http.url("/fault").toString()), "Account locked");
+}
+
+}  // namespace

@@ -126,13 +126,8 @@ public:
     // quick start fills it.
     void prepareDay() {
         prepare(mode());
-        if (desk()) {
-            QStringList problems;
-            day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
-            QFile alias(day.dir.filePath("dbalias.ini"));
-            ASSERT_TRUE(alias.open(QIODevice::Append));
-            alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
-        }
+        if (desk())
+            ASSERT_TRUE(addDeskDatabase());
         // The demo's living market over the day's price server, an hour into the morning and
         // ten times as fast, so prices move while they are read.
         QFile definition(day.demoFile(QStringLiteral("market.txt")));

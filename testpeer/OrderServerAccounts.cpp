@@ -46,8 +46,14 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     const Record before = item;
     // A buy pays cash and uses trading limit for the holding it gains; a sell the reverse.
     const double value = qty * price * (order.value(11) == QLatin1String("1") ? -1 : 1);
-    item.insert(156, amount(item.value(156).toDouble() - value));
-    item.insert(155, amount(item.value(155).toDouble() - value));
+    // Each fill pays the market's charges on its own value, as the calculate answer works
+    // them out for an order of that value.
+    QString market = order.value(20);
+    if (market.isEmpty())
+        market = QStringLiteral("SEHK");
+    const double charges = chargesOn(market, qty * price);
+    item.insert(156, amount(item.value(156).toDouble() - value - charges));
+    item.insert(155, amount(item.value(155).toDouble() - value - charges));
     item.insert(998, amount(item.value(998).toDouble() + value));
     m_items.insert(name, item);
     publishRecord(name, item, false);
@@ -70,9 +76,16 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
             currency.insert(id, amount(before.value(id).toDouble()));
     }
     for (int id : {156, 155, 998})
-        currency.insert(id, amount(currency.value(id).toDouble() + (id == 998 ? value : -value)));
+        currency.insert(id, amount(currency.value(id).toDouble() + (id == 998 ? value : -value - charges)));
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
+}
+
+double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {
+    double total = 0;
+    for (const Charge& c : m_charges.value(market))
+        total += c.on(consideration);
+    return total;
 }
 
 void OrderServerSimulator::setAccountAttribute(const QString& accountId, int attribute, const QString& value) {

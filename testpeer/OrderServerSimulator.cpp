@@ -1138,7 +1138,7 @@ void OrderServerSimulator::calculate(LineServer& server, int clientId, const Rec
     static const QHash<int, int> symbolTags = {{402, 3410}, {403, 3411}, {404, 3412}, {100, 3413},
                                                {421, 3414}, {422, 3415}, {428, 3416}, {423, 3417}};
     for (const Charge& c : m_charges.value(market)) {
-        const double value = std::round(std::max(consideration * c.rate, c.minimum) * 100) / 100;
+        const double value = c.on(consideration);
         answer.insert(c.tag, num(value));
         answer.insert(symbolTags.value(c.tag), num(std::round(value / fx * 100) / 100));
         if (c.tag != 402) {

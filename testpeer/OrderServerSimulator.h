@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "LineServer.h"
 #include "rtClock.h"
 
@@ -214,8 +216,11 @@ private:
     void onOrd(LineServer& server, int clientId, const QByteArray& line);
     void onOrddds(int clientId, const QByteArray& line);
     void onAcctdds(int clientId, const QByteArray& line);
-    // Moves the account of a filled order and publishes its item.
+    // Moves the account of a filled order and publishes its item: the cash pays (or takes)
+    // the fill's value and pays the charges on it.
     void moveAccount(const Record& order, double qty, double price);
+    // The charges of the market on a consideration, as the calculate answer gives them.
+    double chargesOn(const QString& market, double consideration) const;
     // "LoadConsentResult": the recorded answer of the account, 5 = 0 until one is recorded.
     void consentQuery(int clientId, const Record& request);
     void reply(LineServer& server, int clientId, const QByteArray& line);
@@ -235,6 +240,10 @@ private:
     struct Charge {
         int tag = 0;
         double rate = 0, minimum = 0;
+        // Rate times the consideration, at least the minimum, in cents.
+        double on(double consideration) const {
+            return std::round(std::max(consideration * rate, minimum) * 100) / 100;
+        }
     };
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);

@@ -47,7 +47,10 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
+#include <cmath>
+
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenuBar>
@@ -138,6 +141,22 @@ Holding holding(TFormMain* form, const QString& account) {
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
         host->close();
     return h;
+}
+
+// The charges of a fill of the given value on SEHK, worked out from the demo's fee table
+// (demo/charges.txt: rate times the value, at least the minimum, in cents, each charge).
+double sehkChargesOn(double value) {
+    QFile file(QStringLiteral(KX2_REPO_DIR "/demo/charges.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return qQNaN();
+    double total = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() != 4 || w.at(0) != "SEHK" || w.at(1) == "fx")
+            continue;
+        total += std::round(std::max(value * w.at(2).toDouble(), w.at(3).toDouble()) * 100) / 100;
+    }
+    return total;
 }
 
 // The cash balance Account Info draws for the account, opened from the Account menu (or the
@@ -489,13 +508,17 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             EXPECT_NEAR(after.value, after.qty * after.last, 0.5);
             // The average is drawn to the cent: the P/L may differ by that much a share.
             EXPECT_NEAR(after.pnl, after.value - after.qty * after.avg, after.qty * 0.005 + 0.5);
-            // The internet client's cash paid for what was bought, less what was sold.
+            // The internet client's cash paid for what was bought, less what was sold, and the
+            // charges on each fill.
             if (internet) {
                 double paid = 0;
                 for (qsizetype i = tradesBefore; i < trades.size(); ++i)
-                    if (trades.at(i).value(10) == bought->account)
-                        paid += trades.at(i).value(4).toDouble() * trades.at(i).value(3).toDouble() *
-                                (trades.at(i).value(11) == QLatin1String("1") ? -1 : 1);
+                    if (trades.at(i).value(10) == bought->account) {
+                        const double value = trades.at(i).value(4).toDouble() * trades.at(i).value(3).toDouble();
+                        paid += value * (trades.at(i).value(11) == QLatin1String("1") ? -1 : 1) +
+                                sehkChargesOn(value);
+                    }
+                ASSERT_FALSE(qIsNaN(paid)) << "the demo's fee table cannot be read";
                 const double expected = cashBefore - paid;
                 const double cashAfter =
                     drawnCash(form, bought->account, [&](double cash) { return qAbs(cash - expected) < 0.005; });

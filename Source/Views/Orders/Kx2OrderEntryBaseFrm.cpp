@@ -190,34 +190,7 @@ void TKx2OrderEntryBaseFrm::UpdateSymbolItem(void* sender) {
 void TKx2OrderEntryBaseFrm::UpdateSymbolName(TsubItem* item) {
     if (!item)
         return;
-    auto english = [&] { return item->getValue(10); };
-    auto traditional = [&] { return DeCodeChinese(item->raw36, 950); };
-    auto simplified = [&] { return DeCodeChinese(item->raw505, 936); };
-    QString name;
-    if (FSymbolNameLanguage == QLatin1String("E"))
-        name = english();
-    else if (FSymbolNameLanguage == QLatin1String("T"))
-        name = traditional();
-    else if (FSymbolNameLanguage == QLatin1String("S"))
-        name = simplified();
-    else {
-        switch (intOr(EntrySettings::preference(QStringLiteral("Language")), 0)) {
-            case 1:
-                name = english();
-                break;
-            case 2:
-                name = traditional();
-                break;
-            case 3:
-                name = simplified();
-                break;
-            default:
-                break;
-        }
-    }
-    if (name.isEmpty())
-        name = item->getValue(21);
-    DoUpdateSymbolName(name);
+    DoUpdateSymbolName(OrderEntryShared::SymbolName(item, FSymbolNameLanguage));
 }
 
 void TKx2OrderEntryBaseFrm::UpdateQtySize(TsubItem* item) {

@@ -40,6 +40,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -103,11 +105,7 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
         view->m_handles.push_back(hub->ListenChannel(
             channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
     };
-    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
-        view->ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-        view->EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
-        view->QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
-    });
+    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadEntryPreferences(); });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->ApplyTicketColors(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
@@ -351,8 +349,7 @@ void TKx2OrderEntryFrm::InitView() {
         return;
     buildControls();
     ShowErrors = true;
-    ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-    EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    LoadEntryPreferences();
     Calculate = EntrySettings::clientAppOn(QStringLiteral("CALCULATE"));
     // An internet client trades its own account only; a master login may choose.
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
@@ -364,10 +361,28 @@ void TKx2OrderEntryFrm::InitView() {
     InitializeColor();
     DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
     PriceSmartCalOn = EntrySettings::preferenceOn(QStringLiteral("PriceSmartCalOn"));
-    QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
-    for (QObject* field : std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount})
+    for (QObject* field :
+         std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
     ApplyTicketColors();
+}
+
+void TKx2OrderEntryFrm::LoadEntryPreferences() {
+    ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
+    PriceSelectLength = std::max(0, OrderEntryShared::PreferenceInt("PriceSelectLength", 0));
+    OrderEntryFocus = OrderEntryShared::PreferenceInt("OrderEntryFocus", 0);
+    SymbolNameLanguage = EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed();
+}
+
+void TKx2OrderEntryFrm::ePriceEnter() {
+    // The end of the price, where a dealer retypes the last digits.
+    if (!EntrySettings::preferenceOn(QStringLiteral("OrdEntrySelectAll")))
+        return;
+    const int length = int(ePrice->text().size());
+    const int count = std::min(PriceSelectLength, length);
+    ePrice->setSelection(length - count, count);
 }
 
 void TKx2OrderEntryFrm::BindPlaceOrder(bool confirm) {
@@ -411,14 +426,46 @@ void TKx2OrderEntryFrm::bSellClick() {
 }
 
 void TKx2OrderEntryFrm::paintBackground(quint32 colour) {
-    if (colour == rt::clNone)
+    if (colour == rt::clNone || colour == m_background)
         return;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, rt::toQColor(rt::TColor(colour)));
-    setPalette(p);
-    setAutoFillBackground(true);
+    // The ticket fills its own face: a palette change would travel through every child, and
+    // each list rebuilds its pop-up's palette on the way, which cost more than the order.
+    m_background = colour;
     // The paint shows at once: a submission may wait on a question before it returns.
     repaint();
+}
+
+void TKx2OrderEntryFrm::clearBackground() {
+    if (m_background == rt::clNone)
+        return;
+    m_background = rt::clNone;
+    update();
+}
+
+void TKx2OrderEntryFrm::paintEvent(QPaintEvent* event) {
+    if (m_background != rt::clNone) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), rt::toQColor(rt::TColor(m_background)));
+    }
+    TFrameKx2Base::paintEvent(event);
+}
+
+void TKx2OrderEntryFrm::SetOEColor(quint32 colour) {
+    if (colour == OEColor)
+        return;
+    const bool shown = m_activeLook && m_background == OEColor;
+    OEColor = colour;
+    if (shown)
+        paintBackground(colour);
+}
+
+void TKx2OrderEntryFrm::SetInactiveColor(quint32 colour) {
+    if (colour == InactiveColor)
+        return;
+    const bool shown = !m_activeLook && m_background == InactiveColor;
+    InactiveColor = colour;
+    if (shown)
+        paintBackground(colour);
 }
 
 void TKx2OrderEntryFrm::ApplyTicketColors() {
@@ -432,12 +479,12 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     const auto colour = [&](const char* key) {
         return quint32(store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone));
     };
-    BuyColor = colour("coBuyColorBground");
-    SellColor = colour("coSellColorBground");
-    OEColor = colour("OEColor");
-    InactiveColor = colour("coFormInactive");
+    SetBuyColor(colour("coBuyColorBground"));
+    SetSellColor(colour("coSellColorBground"));
     BuyFontColor = colour("coBuyColorFground");
     SellFontColor = colour("coSellColorFground");
+    SetOEColor(colour("OEColor"));
+    SetInactiveColor(colour("coFormInactive"));
     EntryActiveColor = colour("coEntryActiveBground");
     // The base reads the rest of the scheme: labels, data, entries, frames, boxes, buttons.
     InitializeColor();
@@ -483,13 +530,15 @@ QString TKx2OrderEntryFrm::GetColorsText() const {
 }
 
 void TKx2OrderEntryFrm::SetActiveLook(bool active) {
+    m_activeLook = active;
     if (active || DisableEntryInacColor) {
         paintBackground(OEColor);
+        // The symbol's rows and name may have moved on while the ticket was in the back.
+        symbolAccepted();
     } else if (InactiveColor != rt::clNone) {
         paintBackground(InactiveColor);
-    } else if (autoFillBackground()) {
-        setAutoFillBackground(false);
-        setPalette(QPalette());
+    } else {
+        clearBackground();
     }
 }
 
@@ -572,7 +621,7 @@ void TKx2OrderEntryFrm::SubmitEntry() {
     eAccount->SaveAccountId();
     if (!ChangeMode && ClearOrd && (!EnhanceClear || success))
         bClearClick();
-    ePrice->selectAll();
+    ePriceEnter();
 }
 
 QString TKx2OrderEntryFrm::exchangeOf(const QString& symbol) const {
@@ -633,6 +682,12 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         eRefID->SetColor(event->type() == QEvent::FocusIn ? rt::TColor(EntryActiveColor)
                                                           : coEntryInactiveBground);
+    if ((watched == ePrice || watched == eStopPrice) && event->type() == QEvent::FocusIn) {
+        // After the edit's own entering, which selects the whole price.
+        static_cast<QObject*>(watched)->event(event);
+        ePriceEnter();
+        return true;
+    }
     if (watched == lAggregated && event->type() == QEvent::MouseButtonRelease) {
         if (cAggregated->isEnabled())
             cAggregated->setChecked(!cAggregated->isChecked());
@@ -669,7 +724,7 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
                 m_smartDigits += text;
                 if (m_smartDigits.size() == 2) {
                     completeSmartPrice();
-                    ePrice->selectAll();
+                    ePriceEnter();
                     return true;
                 }
             }
@@ -738,8 +793,7 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
     int lot = 1;
     if (rt::TryStrToInt(item->getValue(24).trimmed(), lot))
         eQty->SetLotSize(lot);
-    const QString name = item->getValue(10);
-    lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
+    lSymbolName->setText(OrderEntryShared::SymbolName(item, SymbolNameLanguage));
     if (MarketViewSupport::entitled(QStringLiteral("OEAHFT"))) {
         const QStringList t1 = rt::splitCommaText(EntrySettings::clientApp(QStringLiteral("T1ExchList")));
         const bool listed = t1.contains(item->getValue(20).trimmed(), Qt::CaseInsensitive);
@@ -753,13 +807,48 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
 void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
     if (ChangeMode)
         return;
-    QWidget* order[] = {eAccount, eSymbol, ePrice, eQty};
-    for (QWidget* w : order)
-        if (w->isEnabled() && w->isVisible()) {
+    setFocus();
+    const auto can = [](QWidget* w) { return w->isVisible() && w->isEnabled(); };
+    QWidget* account = cFixedAcct->isChecked() ? nullptr : eAccount;
+    QWidget* symbol = cFixedSymbol->isChecked() ? nullptr : eSymbol;
+    QWidget* quantity = cFixedQty->isChecked() ? nullptr : eQty;
+    const auto sideButton = [&] {
+        QWidget* first = side == 1 ? static_cast<QWidget*>(bSell) : bBuy;
+        QWidget* second = side == 1 ? static_cast<QWidget*>(bBuy) : bSell;
+        for (QWidget* w : {first, second})
+            if (can(w) && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                return;
+            }
+    };
+    const auto focus = [&](QWidget* w) {
+        if (w && can(w))
             w->setFocus();
+    };
+    switch (OrderEntryFocus) {
+        case 1:
+            focus(account);
             return;
-        }
-    (side == 1 ? static_cast<QWidget*>(bSell) : bBuy)->setFocus();
+        case 2:
+            focus(symbol);
+            return;
+        case 3:
+            focus(ePrice);
+            return;
+        case 4:
+            focus(quantity);
+            return;
+        case 5:
+            sideButton();
+            return;
+        default:
+            for (QWidget* w : {account, symbol, static_cast<QWidget*>(ePrice), quantity})
+                if (w && can(w)) {
+                    w->setFocus();
+                    return;
+                }
+            sideButton();
+    }
 }
 
 void TKx2OrderEntryFrm::sbtnAcctStatusClick() {

@@ -62,6 +62,15 @@ public:
     // The set-up every ticket needs, opened or hosted.
     void InitView();
     void BindPlaceOrder(bool confirm);
+    // The entry preferences a ticket follows while it is open.
+    void LoadEntryPreferences();
+    // Entering a price selects its last PriceSelectLength characters (with OrdEntrySelectAll).
+    void ePriceEnter();
+    int PriceSelectLength = 0;
+    // Where the focus goes after a submission: 0 the first open field, 1 account, 2 symbol,
+    // 3 price, 4 quantity, 5 the side's button.
+    int OrderEntryFocus = 0;
+    QString SymbolNameLanguage;
 
     void bBuyClick();
     void bSellClick();
@@ -114,6 +123,15 @@ public:
     // not name leaves the standard background.
     void ApplyTicketColors();
     void SetActiveLook(bool active);
+    // A new active or inactive background; a ticket showing the old one shows the new one.
+    void SetOEColor(quint32 colour);
+    void SetInactiveColor(quint32 colour);
+    quint32 GetBuyColor() const { return BuyColor; }
+    void SetBuyColor(quint32 colour) { BuyColor = colour; }
+    quint32 GetSellColor() const { return SellColor; }
+    void SetSellColor(quint32 colour) { SellColor = colour; }
+    // The colour the ticket's face shows now (clNone: the standard background).
+    quint32 ShownBackground() const { return m_background; }
     void ProcessDeactivateEvent(QObject* sender) override;
     quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
             InactiveColor = 0x1FFFFFFF, BuyFontColor = 0x1FFFFFFF, SellFontColor = 0x1FFFFFFF,
@@ -254,6 +272,10 @@ private:
     bool PriceSmartCalOn = false;
     bool QtyThousandPeriod = false;
     void paintBackground(quint32 colour);
+    void clearBackground();
+    void paintEvent(QPaintEvent* event) override;
+    quint32 m_background = 0x1FFFFFFF;
+    bool m_activeLook = false;
 
     std::vector<TNotifyHandle> m_handles;
     QList<rt::TAction*> m_keyActions;

@@ -5,6 +5,7 @@
 #include "EntrySettings.h"
 #include "FrameKx2Base.h"
 #include "FennickSet.h"
+#include "Kx2Utils.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "eButton.h"
@@ -145,6 +146,26 @@ int ReadAuctionLevel(const QString& algoText) {
         }
     }
     return 1;
+}
+
+QString SymbolName(TsubItem* item, const QString& language) {
+    if (!item)
+        return {};
+    QString code = language;
+    if (code != QLatin1String("E") && code != QLatin1String("T") && code != QLatin1String("S")) {
+        const int chosen = EntrySettings::preference(QStringLiteral("Language")).trimmed().toInt();
+        code = chosen == 1 ? QStringLiteral("E") : chosen == 2 ? QStringLiteral("T")
+               : chosen == 3                  ? QStringLiteral("S")
+                                              : QString();
+    }
+    QString name;
+    if (code == QLatin1String("E"))
+        name = item->getValue(10);
+    else if (code == QLatin1String("T"))
+        name = DeCodeChinese(item->raw36, 950);
+    else if (code == QLatin1String("S"))
+        name = DeCodeChinese(item->raw505, 936);
+    return name.isEmpty() ? item->getValue(21) : name;
 }
 
 QString PadSymbol(const QString& symbol) {

@@ -79,6 +79,9 @@ QDate ReadGoodTillDate(const QString& text);
 QString AuctionLevelAlgo(int level);
 int ReadAuctionLevel(const QString& algoText);
 
+// The symbol's name in the ticket's language ("E", "T" or "S"; any other follows the
+// Preference Language), its full name (21) when that one is empty.
+QString SymbolName(TsubItem* item, const QString& language);
 // A symbol that reads as a whole number, left-padded with "0" to five characters.
 QString PadSymbol(const QString& symbol);
 // Two typed digits complete a price near the last one: of the whole numbers from the last

@@ -694,14 +694,45 @@ TEST_F(OrderEntryOptionsFixture, TheTicketSubmitsInTheSidesColour) {
     store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "clRed");
     store.StoreIniValue(QStringLiteral("DefaultColor"), "OEColor", "$00C0FFFF");
     ticket->ApplyTicketColors();
+    // The face as drawn: a corner of the ticket that no control covers.
+    const auto face = [&] { return ticket->grab().toImage().pixelColor(1, 1); };
     QColor during;
     ticket->OnPlaceOrder = [&](QObject*, TzubOrder*) {
-        during = ticket->palette().color(QPalette::Window);
+        during = face();
         return true;
     };
     QTest::mouseClick(ticket->bSell, Qt::LeftButton);
     EXPECT_EQ(during, QColor(Qt::red));
-    EXPECT_EQ(ticket->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(face(), QColor(0xFF, 0xFF, 0xC0));
+}
+
+// The background operations: a new active colour shows at once on an active ticket, a new
+// inactive one only while the ticket is in the back; activation accepts the symbol again.
+TEST_F(OrderEntryOptionsFixture, NewBackgroundColoursShowWhereTheTicketShowsTheOldOne) {
+    ticket->SetOEColor(0x00C0FFFF);
+    ticket->SetInactiveColor(0x00808080);
+    ticket->SetActiveLook(true);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00C0FFFFu);
+    ticket->SetInactiveColor(0x00404040);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00C0FFFFu);
+    ticket->SetOEColor(0x0000FF00);
+    EXPECT_EQ(ticket->ShownBackground(), 0x0000FF00u);
+    EXPECT_EQ(ticket->grab().toImage().pixelColor(1, 1), QColor(0, 0xFF, 0));
+    ticket->SetActiveLook(false);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00404040u);
+    ticket->SetOEColor(0x000000FF);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00404040u);
+    ticket->SetInactiveColor(0x00202020);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00202020u);
+    ticket->SetBuyColor(0x00FF0000);
+    ticket->SetSellColor(0x000000FF);
+    EXPECT_EQ(ticket->GetBuyColor(), 0x00FF0000u);
+    EXPECT_EQ(ticket->GetSellColor(), 0x000000FFu);
+    // A symbol typed while the ticket was in the back is taken when it comes to the front.
+    ticket->eSymbol->setEditText(QStringLiteral("5"));
+    ticket->SetActiveLook(true);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    EXPECT_EQ(ticket->ShownBackground(), 0x000000FFu);
 }
 
 TEST_F(OrderEntryViewFixture, TypedShortcutsOfPriceQuantityAndSymbol) {
@@ -1059,4 +1090,49 @@ TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons
         ticket->SetLayoutData(GetBytes("\"Colors=BidColor=255,OEColor=0\""));
         EXPECT_EQ(ticket->BuyColor, 0xC0C0FFu);
     }
+}
+
+// After a submission the focus goes where OrderEntryFocus says, skipping fixed fields; with
+// OrdEntrySelectAll the price's last PriceSelectLength characters are selected again.
+TEST_F(OrderEntryOptionsFixture, TheFocusAfterASubmissionFollowsThePreferences) {
+    ticket->OnPlaceOrder = [](QObject*, TzubOrder*) { return true; };
+    const auto prefer = [](const char* key, const char* value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, value);
+    };
+    const struct {
+        const char* focus;
+        bool fixAccount;
+        int side;
+        QWidget* expected;
+    } cases[] = {
+        {"0", false, 0, ticket->eAccount}, {"0", true, 0, ticket->eSymbol},
+        {"1", true, 0, nullptr},           {"2", false, 0, ticket->eSymbol},
+        {"3", false, 0, ticket->ePrice},   {"4", false, 0, ticket->eQty},
+        {"5", false, 1, ticket->bSell},    {"5", false, 0, ticket->bBuy},
+        {"9", false, 0, ticket->eAccount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.fixAccount ? " fixed" : "") + std::to_string(c.side));
+        prefer("OrderEntryFocus", c.focus);
+        ticket->LoadEntryPreferences();
+        ticket->cFixedAcct->setChecked(c.fixAccount);
+        ticket->eRefID->setFocus();
+        (c.side == 1 ? ticket->bSell : ticket->bBuy)->click();
+        QWidget* now = QApplication::focusWidget();
+        if (c.expected)
+            EXPECT_EQ(now, c.expected) << (now ? now->objectName().toStdString() : "none");
+        else
+            EXPECT_EQ(now, ticket.get()) << (now ? now->objectName().toStdString() : "none");
+    }
+    ticket->cFixedAcct->setChecked(false);
+    prefer("OrderEntryFocus", "3");
+    prefer("PriceSelectLength", "2");
+    ticket->LoadEntryPreferences();
+    ticket->ePrice->SetValue(61.25);
+    ticket->bBuy->click();
+    // Without OrdEntrySelectAll the edit's own entering selects the whole price.
+    EXPECT_EQ(ticket->ePrice->selectedText(), ticket->ePrice->text());
+    prefer("OrdEntrySelectAll", "Y");
+    ticket->bBuy->click();
+    EXPECT_EQ(ticket->ePrice->selectedText(), ticket->ePrice->text().right(2));
 }

@@ -431,8 +431,9 @@ void TKx2OrderEntryFrm::paintBackground(quint32 colour) {
     // The ticket fills its own face: a palette change would travel through every child, and
     // each list rebuilds its pop-up's palette on the way, which cost more than the order.
     m_background = colour;
-    // The paint shows at once: a submission may wait on a question before it returns.
-    repaint();
+    // A question the submission asks runs its own event loop, which paints the side's
+    // colour behind it; a submission that asks nothing is not held up by a paint.
+    update();
 }
 
 void TKx2OrderEntryFrm::clearBackground() {

@@ -197,15 +197,8 @@ void TKx2OrderEntryBaseFrm::UpdateQtySize(TsubItem* item) {
     if (!item)
         return;
     DoUpdateLotSize(intOr(item->getValue(24), 1));
-    if (!FAutoRoundDownMaxQty)
-        return;
-    const int type = intOr(item->getValue(22), 1);
-    if (type == 2 || type == 3)
-        DoUpdateMaxQty(
-            TUserConfigMgr::GetInstance().GetMaxOrderQuantity(QStringLiteral("Preference"), *item));
-    else
-        DoUpdateMaxQty(
-            intOr(EntrySettings::preference(QStringLiteral("StockMaxLotSize")), 50000000));
+    if (FAutoRoundDownMaxQty)
+        DoUpdateMaxQty(OrderEntryShared::MaxOrderQuantity(item));
 }
 
 void TKx2OrderEntryBaseFrm::UpdateQtySize() {
@@ -215,8 +208,7 @@ void TKx2OrderEntryBaseFrm::UpdateQtySize() {
     if (symbol.isEmpty()) {
         DoUpdateLotSize(1);
         if (FAutoRoundDownMaxQty)
-            DoUpdateMaxQty(
-                intOr(EntrySettings::preference(QStringLiteral("StockMaxLotSize")), 50000000));
+            DoUpdateMaxQty(OrderEntryShared::MaxOrderQuantity(nullptr));
         return;
     }
     SubscribeSymbol(symbol);
@@ -246,13 +238,9 @@ void TKx2OrderEntryBaseFrm::UpdateSpreadTable(TSpreadTable* table) {
 }
 
 void TKx2OrderEntryBaseFrm::DoUpdatePrice(TsubItem* item) {
-    FIsBondPrice = false;
-    FBondDenominator = 0;
     int denominator = 0;
-    if (item && rt::TryStrToInt(item->getValue(1500).trimmed(), denominator)) {
-        FIsBondPrice = true;
-        FBondDenominator = FBondPriceDenominator != -1 ? FBondPriceDenominator : denominator;
-    }
+    FIsBondPrice = item && rt::TryStrToInt(item->getValue(1500).trimmed(), denominator);
+    FBondDenominator = OrderEntryShared::BondDenominator(item, FBondPriceDenominator);
 }
 
 void TKx2OrderEntryBaseFrm::UpdateOpenCloseSel(TsubItem* item) {

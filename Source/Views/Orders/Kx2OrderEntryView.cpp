@@ -16,6 +16,8 @@
 #include "PriceEntryEdit.h"
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
+#include "SpreadCollection.h"
+#include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -27,6 +29,7 @@
 #include "StoreBookControl.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "rtColor.h"
 #include "rtDialogs.h"
@@ -86,6 +89,7 @@ void TKx2OrderEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
     m_item = nullptr;
+    m_spreadHandle.reset();
 }
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
@@ -100,6 +104,7 @@ bool TKx2OrderEntryFrm::GetIsVisible() const {
 TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     auto* view = new TKx2OrderEntryFrm();
     view->InitView();
+    view->RefreshQuantitySize();
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
     auto on = [&](const QString& channel, std::function<void(TObjectRef)> handler) {
         view->m_handles.push_back(hub->ListenChannel(
@@ -107,6 +112,7 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     };
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadEntryPreferences(); });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->ApplyTicketColors(); });
+    on(kx2cid::QTYSIZEUPDATE, [view](TObjectRef) { view->RefreshQuantitySize(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
         if (confirm != view->ConfirmationPlaceOrd)
@@ -156,11 +162,13 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->SetAccount(selection.getValue(10));
     view->m_handles.push_back(selection.ListenChannel(
-        QStringLiteral("10"),
-        [view](TObjectRef, TObjectRef) {
-            view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
-        },
+        QStringLiteral("10"), [view](TObjectRef, TObjectRef) { view->OnGlobalAccountSelected(); },
         view));
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("4006"), [view](TObjectRef, TObjectRef) { view->OnGlobalEntrySymbol(); },
+        view));
+    // The market's tick table most tickets start with.
+    TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));
     view->BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
     view->OnShowAccountStatus = [](QObject*, bool show, const QString& account) {
         if (show)
@@ -260,14 +268,7 @@ void TKx2OrderEntryFrm::buildControls() {
     lbAccount = new QLabel(account);
     lbAccount->setObjectName(QStringLiteral("lbAccount"));
     cFixedAcct->setParent(account);
-    eAccount->OnExit = [this](QObject*) {
-        const QString typed = eAccount->text().trimmed();
-        lbAccount->setText(OrderEntryShared::AccountDisplayName(typed));
-        if (typed != m_lastAccount) {
-            m_lastAccount = typed;
-            RefreshBCANControls();
-        }
-    };
+    eAccount->OnExit = [this](QObject*) { eAccountExit(); };
     pnl3Btns = new QWidget(account);
     pnl3Btns->setObjectName(QStringLiteral("pnl3Btns"));
     auto small = [this](const char* caption, const char* name, const char* hint) {
@@ -361,6 +362,9 @@ void TKx2OrderEntryFrm::InitView() {
     InitializeColor();
     DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
     PriceSmartCalOn = EntrySettings::preferenceOn(QStringLiteral("PriceSmartCalOn"));
+    AutoRoundDownMaxQty = OrderEntryShared::PreferenceFlag("AutoRoundDownMaxQty", true);
+    BondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
+    SyncSymbol = EntrySettings::preferenceOn(QStringLiteral("SyncSymbol"));
     for (QObject* field :
          std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
@@ -546,6 +550,10 @@ void TKx2OrderEntryFrm::SetActiveLook(bool active) {
 void TKx2OrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessDeactivateEvent(sender);
     SetActiveLook(false);
+    // Leaving the ticket hands its account on to the views that follow the current one.
+    const QString account = eAccount->text().trimmed();
+    if (!account.isEmpty() && !cFixedAcct->isChecked() && eAccount->ValidateAccountId())
+        TGlobalSelection::GetInstance().setValue(10, account);
 }
 
 void TKx2OrderEntryFrm::SubmitEntry() {
@@ -668,6 +676,7 @@ void TKx2OrderEntryFrm::bClearClick() {
     if (!cFixedAcct->isChecked() && eAccount->isEnabled()) {
         eAccount->clear();
         lbAccount->clear();
+        eAccountExit();
     }
     clearOptions();
     clearIdentity();
@@ -760,41 +769,48 @@ void TKx2OrderEntryFrm::completeSmartPrice() {
 }
 
 void TKx2OrderEntryFrm::symbolAccepted() {
-    if (const QString typed = eSymbol->currentText().trimmed(); !typed.isEmpty()) {
-        const QString padded = OrderEntryShared::PadSymbol(typed);
-        if (padded != typed)
-            eSymbol->setEditText(padded);
-    }
-    const QString symbol = eSymbol->currentText().trimmed();
-    lSymbolName->clear();
-    if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
+    const QString typed = eSymbol->currentText().trimmed();
+    if (typed.isEmpty() || OrderEntryShared::HoldsFieldSeparator(typed)) {
+        lSymbolName->clear();
+        ePrice->Rules().Symbol.clear();
+        eStopPrice->Rules().Symbol.clear();
+        eQty->SetLotSize(1);
         cAHFT->hide();
         cbTradingSession->hide();
         cmbTradingSession->hide();
         hideIdentityRows();
         releaseSymbol();
-        return;
-    }
-    TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
-    if (item != m_item) {
+    } else {
+        QString symbol = OrderEntryShared::PadSymbol(typed);
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
+            symbol = converter->GetSymbol(symbol);
+        if (symbol != typed)
+            eSymbol->setEditText(symbol);
         releaseSymbol();
-        m_item = item;
-        if (m_item)
+        TsubMgr* manager = TsubMgr::last();
+        m_item = manager ? manager->symbolOf(symbol) : nullptr;
+        // The views that follow the entry's symbol (the full quote among them) take it.
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        selection.setValue(0, symbol);
+        selection.setValue(4006, symbol);
+        TzubOrder entry;
+        entry.symbol = symbol;
+        TKx2EventMgr::GetInstance()->DispathEntrySymbolChange(&entry);
+        ePrice->Rules().Symbol = symbol;
+        eStopPrice->Rules().Symbol = symbol;
+        if (m_item && m_item->state != 0)
+            symbolData(m_item);
+        else if (m_item)
             m_item->AddOnData(this, &TKx2OrderEntryFrm::symbolData);
     }
-    if (m_item && m_item->state != 0)
-        symbolData(m_item);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        TGlobalSelection::GetInstance().setValue(4002, typed);
 }
 
 void TKx2OrderEntryFrm::symbolData(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item || item != m_item)
         return;
-    int lot = 1;
-    if (rt::TryStrToInt(item->getValue(24).trimmed(), lot))
-        eQty->SetLotSize(lot);
-    lSymbolName->setText(OrderEntryShared::SymbolName(item, SymbolNameLanguage));
     if (MarketViewSupport::entitled(QStringLiteral("OEAHFT"))) {
         const QStringList t1 = rt::splitCommaText(EntrySettings::clientApp(QStringLiteral("T1ExchList")));
         const bool listed = t1.contains(item->getValue(20).trimmed(), Qt::CaseInsensitive);
@@ -803,6 +819,67 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
             cAHFT->setChecked(false);
     }
     identityForSymbol(item);
+    ApplyGTDOptionFilter();
+    lSymbolName->setText(OrderEntryShared::SymbolName(item, SymbolNameLanguage));
+    int lot = 1;
+    if (!rt::TryStrToInt(item->getValue(24).trimmed(), lot) || lot <= 0)
+        lot = 1;
+    // Bond prices are typed in fractions of the symbol's denominator.
+    const int denominator = OrderEntryShared::BondDenominator(item, BondPriceDenominator);
+    for (TPriceEntryEdit* edit : {ePrice, eStopPrice}) {
+        edit->Rules().isBondFormatPrice = denominator != 0;
+        if (denominator != 0)
+            edit->Rules().Denominator = denominator;
+    }
+    eQty->SetLotSize(lot);
+    SetMaxQuantity(OrderEntryShared::MaxOrderQuantity(item));
+    RefreshQuantitySize();
+    takeSpreadTable(item->getValue(73));
+    // The data are applied once per acceptance; the item stays the ticket's for its prices.
+    item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
+}
+
+void TKx2OrderEntryFrm::takeSpreadTable(const QString& tableId) {
+    m_spreadHandle.reset();
+    TSpreadCollection& spreads = TSpreadCollection::GetInstance();
+    TSpreadTable* table = tableId.isEmpty() ? nullptr : spreads.GetSpreadTable(tableId);
+    if (table && table->BandCount > 0) {
+        ePrice->SetSpread(table);
+        eStopPrice->SetSpread(table);
+        return;
+    }
+    ePrice->SetSpread(nullptr);
+    if (tableId.isEmpty())
+        return;
+    spreads.RequestSpreadTable(tableId);
+    m_spreadHandle = spreads.RegisterTableCallback(this, [this, tableId](TSpreadTable* loaded) {
+        if (!loaded || loaded->TableId != tableId)
+            return;
+        ePrice->SetSpread(loaded);
+        eStopPrice->SetSpread(loaded);
+        m_spreadHandle.reset();
+    });
+}
+
+void TKx2OrderEntryFrm::SetMaxQuantity(int value) {
+    if (AutoRoundDownMaxQty)
+        eQty->SetMaxValue(value);
+}
+
+void TKx2OrderEntryFrm::RefreshQuantitySize() {
+    const QString symbol = eSymbol->currentText().trimmed();
+    if (symbol.isEmpty()) {
+        SetMaxQuantity(OrderEntryShared::MaxOrderQuantity(nullptr));
+        eQty->SetLotSize(1);
+        return;
+    }
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->SymbolOfStatic(symbol) : nullptr;
+    SetMaxQuantity(OrderEntryShared::MaxOrderQuantity(item));
+    int lot = 1;
+    if (!item || !rt::TryStrToInt(item->getValue(24).trimmed(), lot) || lot <= 0)
+        lot = 1;
+    eQty->SetLotSize(lot);
 }
 
 void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
@@ -917,6 +994,38 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
         m_lastAccount = account;
         RefreshBCANControls();
     }
+}
+
+void TKx2OrderEntryFrm::eAccountExit() {
+    const QString typed = eAccount->text().trimmed();
+    SetAccount(typed);
+    lbAccount->setText(OrderEntryShared::AccountDisplayName(typed));
+    // The views that follow the current account take the one the user may trade.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (!typed.isEmpty() && eAccount->ValidateAccountId())
+        selection.setValue(10, typed);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, typed);
+    if (typed != m_lastAccount) {
+        m_lastAccount = typed;
+        RefreshBCANControls();
+    }
+}
+
+void TKx2OrderEntryFrm::OnGlobalAccountSelected() {
+    const QString account = TGlobalSelection::GetInstance().getValue(10);
+    if (account != eAccount->text().trimmed() &&
+        !EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
+        SetAccount(account);
+}
+
+void TKx2OrderEntryFrm::OnGlobalEntrySymbol() {
+    const QString symbol = TGlobalSelection::GetInstance().getValue(4006);
+    if (!SyncSymbol || cFixedSymbol->isChecked() || !eSymbol->isEnabled() || symbol.isEmpty() ||
+        symbol == eSymbol->currentText().trimmed())
+        return;
+    eSymbol->setEditText(symbol);
+    symbolAccepted();
 }
 
 void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {

@@ -80,10 +80,23 @@ public:
     // A new order filled from the entry; the caller owns it.
     std::unique_ptr<TzubOrder> BuildOrder();
 
+    // Lot size and maximum quantity from the symbol's static image (blank symbol: lot 1 and
+    // the stock maximum).
+    void RefreshQuantitySize();
+    // The quantity edit's maximum, with AutoRoundDownMaxQty.
+    void SetMaxQuantity(int value);
+    bool AutoRoundDownMaxQty = true;
+    int BondPriceDenominator = -1;
     void SetSymbol(const QString& symbol);
     void SetPrice(double price);
     void SetQuantity(int quantity);
     void SetAccount(const QString& account);
+    // Leaving the account: its name, BCAN rows, and the current account of the other views.
+    void eAccountExit();
+    // Another view chose an account (unless AcctIndependent) or, with SyncSymbol, a symbol.
+    void OnGlobalAccountSelected();
+    void OnGlobalEntrySymbol();
+    bool SyncSymbol = false;
     // Takes an order handed round the program (a click in a price view or an order book).
     void CopyOrder(const TzubOrder& order);
 
@@ -261,8 +274,10 @@ private:
     void symbolData(void* item);
     void releaseSymbol();
 
-    // The accepted symbol's live item, followed for its name and lot size.
+    // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;
+    void takeSpreadTable(const QString& tableId);
+    TNotifyHandle m_spreadHandle;
 
     void copyQuote(int tag, bool onlyIntoEmpty);
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -184,7 +184,10 @@ void TKx2OrderEntryFrm::ProcessExecuteShortcut(int actionId) {
 void TKx2OrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessActivateEvent(sender);
     SetActiveLook(true);
-    TGlobalSelection::GetInstance().SetPointerValue(kTagActiveEntry, this);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, eAccount->text().trimmed());
+    selection.SetPointerValue(kTagActiveEntry, this);
     m_namedActive = true;
 }
 

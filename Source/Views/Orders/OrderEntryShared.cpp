@@ -15,6 +15,7 @@
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
 #include "RiskManModel.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtAction.h"
 #include "rtStringList.h"
@@ -146,6 +147,23 @@ int ReadAuctionLevel(const QString& algoText) {
         }
     }
     return 1;
+}
+
+int MaxOrderQuantity(TsubItem* item) {
+    int type = 1;
+    if (item && !rt::TryStrToInt(item->getValue(22).trimmed(), type))
+        type = 1;
+    if (item && (type == 2 || type == 3))
+        return TUserConfigMgr::GetInstance().GetMaxOrderQuantity(QStringLiteral("Preference"),
+                                                                 *item);
+    return PreferenceInt("StockMaxLotSize", 50000000);
+}
+
+int BondDenominator(TsubItem* item, int preferred) {
+    int own = 0;
+    if (!item || !rt::TryStrToInt(item->getValue(1500).trimmed(), own))
+        return 0;
+    return preferred != -1 ? preferred : own;
 }
 
 QString SymbolName(TsubItem* item, const QString& language) {

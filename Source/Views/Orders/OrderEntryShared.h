@@ -82,6 +82,13 @@ int ReadAuctionLevel(const QString& algoText);
 // The symbol's name in the ticket's language ("E", "T" or "S"; any other follows the
 // Preference Language), its full name (21) when that one is empty.
 QString SymbolName(TsubItem* item, const QString& language);
+// The largest order quantity of the symbol: the configured maximum of its product for
+// products of type 2 and 3, else the Preference StockMaxLotSize; that preference alone
+// without a symbol.
+int MaxOrderQuantity(TsubItem* item);
+// The bond price denominator of a symbol carrying one (attribute 1500): the preference's
+// when it is not -1, else the symbol's own; 0 for a symbol that is no bond.
+int BondDenominator(TsubItem* item, int preferred);
 // A symbol that reads as a whole number, left-padded with "0" to five characters.
 QString PadSymbol(const QString& symbol);
 // Two typed digits complete a price near the last one: of the whole numbers from the last

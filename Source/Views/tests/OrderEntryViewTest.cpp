@@ -1136,3 +1136,86 @@ TEST_F(OrderEntryOptionsFixture, TheFocusAfterASubmissionFollowsThePreferences) 
     ticket->bBuy->click();
     EXPECT_EQ(ticket->ePrice->selectedText(), ticket->ePrice->text().right(2));
 }
+
+// An accepted symbol is the entry symbol of the program (the views that follow it take it),
+// its price edits learn it, and its data arrive once: name in the chosen language, lot size,
+// tick table and bond fractions.
+TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
+    connectFeed();
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                "SymbolNameLanguage", "T");
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    QStringList fired;
+    TNotifyHandle handle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ENTRIYSYMBOLCHANGE,
+        [&](TObjectRef e, TObjectRef) {
+            if (const TzubOrder* o = e.as<TzubOrder>())
+                fired << o->symbol;
+        },
+        &fired);
+    ticket->eSymbol->setFocus();
+    QTest::keyClicks(ticket->eSymbol, "388");
+    QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00388");
+    const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    EXPECT_EQ(selection.getValue(0), "00388");
+    EXPECT_EQ(selection.getValue(4006), "00388");
+    // Enter accepts it, and leaving the box for the price accepts it once more.
+    ASSERT_FALSE(fired.isEmpty());
+    fired.removeDuplicates();
+    EXPECT_EQ(fired, QStringList({"00388"}));
+    EXPECT_EQ(ticket->ePrice->Rules().Symbol, "00388");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ticket->ePrice->Spread() != nullptr; }));
+    EXPECT_EQ(ticket->eStopPrice->Spread(), ticket->ePrice->Spread());
+    EXPECT_EQ(ticket->eQty->LotSize(), 100);
+    EXPECT_EQ(ticket->lSymbolName->text(), QString::fromUtf8("港灣交易所"));
+
+    ticket->SetSymbol(QStringLiteral("101901"));
+    TsubItem* bond = mgr->findItem("101901");
+    ASSERT_NE(bond, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return bond->state != 0; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ticket->ePrice->Rules().isBondFormatPrice; }));
+    EXPECT_EQ(ticket->ePrice->Rules().Denominator, 32);
+    EXPECT_EQ(ticket->eStopPrice->Rules().Denominator, 32);
+    EXPECT_EQ(ticket->eQty->LotSize(), 1);
+
+    ticket->SetSymbol(QString());
+    EXPECT_TRUE(ticket->ePrice->Rules().Symbol.isEmpty());
+    EXPECT_TRUE(ticket->lSymbolName->text().isEmpty());
+}
+
+// The ticket takes the account other views choose unless AcctIndependent; an accepted or a
+// left account becomes theirs; with SyncSymbol it follows the entry symbol of another ticket.
+TEST_F(OrderEntryViewFixture, AccountsAndSymbolsTravelBetweenTicketsAndViews) {
+    accounts.model->add(QStringLiteral("B7"));
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), "SyncSymbol", "Y");
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    type(first->eAccount, "A1");
+    first->eAccount->DoExit();
+    EXPECT_EQ(selection.getValue(10), "A1");
+    EXPECT_EQ(second->eAccount->text(), "A1");
+    store.StoreIniValue(QStringLiteral("Preference"), "AcctIndependent", "Y");
+    selection.setValue(10, QStringLiteral("B7"));
+    EXPECT_EQ(first->eAccount->text(), "A1");
+    store.StoreIniValue(QStringLiteral("Preference"), "AcctIndependent", "N");
+    selection.setValue(10, QStringLiteral("A1"));
+    // Leaving a ticket hands its account on; a fixed account stays the ticket's own.
+    first->eAccount->setText(QStringLiteral("B7"));
+    first->ProcessDeactivateEvent(nullptr);
+    EXPECT_EQ(selection.getValue(10), "B7");
+    first->cFixedAcct->setChecked(true);
+    first->eAccount->setText(QStringLiteral("A1"));
+    first->ProcessDeactivateEvent(nullptr);
+    EXPECT_EQ(selection.getValue(10), "B7");
+
+    first->SetSymbol(QStringLiteral("5"));
+    EXPECT_EQ(second->eSymbol->currentText(), "00005");
+    second->cFixedSymbol->setChecked(true);
+    first->SetSymbol(QStringLiteral("388"));
+    EXPECT_EQ(second->eSymbol->currentText(), "00005");
+}

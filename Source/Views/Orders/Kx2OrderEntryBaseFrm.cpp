@@ -364,9 +364,7 @@ void TKx2OrderEntryBaseFrm::InitializeFrame() {
 }
 
 bool TKx2OrderEntryBaseFrm::SymbolEditKeyPress(QChar key) {
-    const ushort c = key.unicode();
-    return c == 8 || key == u'.' || key == u'/' || (c >= '0' && c <= '9') ||
-           (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return key.unicode() == 8 || OrderEntryShared::IsSymbolChar(key);
 }
 
 void TKx2OrderEntryBaseFrm::GetValidSymbol(const QString& symbol, QString& valid) const {

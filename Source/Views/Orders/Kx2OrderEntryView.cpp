@@ -706,6 +706,11 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // A symbol holds digits, Latin letters, "." and "/" only.
+        if (watched == eSymbol && !enter && key->key() != Qt::Key_Tab &&
+            key->key() != Qt::Key_Backspace && !key->text().isEmpty() &&
+            key->text().at(0).isPrint() && !OrderEntryShared::IsSymbolChar(key->text().at(0)))
+            return true;
         const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                  Qt::AltModifier));
         // In a change dialog Enter in the quantity is the dialog's: it goes on to the side's
@@ -1051,4 +1056,7 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     copyIdentity(order);
     if (eQty->isEnabled() && eQty->isVisible())
         eQty->setFocus();
+    // Undocked, the window of the ticket that took the order comes to the front.
+    if (!OrderEntryShared::PreferenceFlag("DockMode", true) && window() != this)
+        window()->raise();
 }

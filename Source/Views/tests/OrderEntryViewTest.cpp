@@ -1155,7 +1155,8 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
         },
         &fired);
     ticket->eSymbol->setFocus();
-    QTest::keyClicks(ticket->eSymbol, "388");
+    // A typed "-" is no symbol character: it never reaches the box.
+    QTest::keyClicks(ticket->eSymbol, "3-88");
     QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
     EXPECT_EQ(ticket->eSymbol->currentText(), "00388");
     const TGlobalSelection& selection = TGlobalSelection::GetInstance();

@@ -435,6 +435,7 @@ void TKx2OrderEntryFrm::paintBackground(quint32 colour) {
     // The ticket fills its own face: a palette change would travel through every child, and
     // each list rebuilds its pop-up's palette on the way, which cost more than the order.
     m_background = colour;
+    paintBoxFaces(colour);
     // A question the submission asks runs its own event loop, which paints the side's
     // colour behind it; a submission that asks nothing is not held up by a paint.
     update();
@@ -444,7 +445,17 @@ void TKx2OrderEntryFrm::clearBackground() {
     if (m_background == rt::clNone)
         return;
     m_background = rt::clNone;
+    paintBoxFaces(rt::clBtnFace);
     update();
+}
+
+void TKx2OrderEntryFrm::paintBoxFaces(quint32 colour) {
+    // A check box fills its own rectangle: around the box it shows the ticket's face.
+    if (m_boxes.empty())
+        for (Fennick::TColorCheckBox* box : findChildren<Fennick::TColorCheckBox*>())
+            m_boxes.push_back(box);
+    for (Fennick::TColorCheckBox* box : m_boxes)
+        box->SetColor(rt::TColor(colour));
 }
 
 void TKx2OrderEntryFrm::paintEvent(QPaintEvent* event) {

@@ -288,6 +288,8 @@ private:
     bool QtyThousandPeriod = false;
     void paintBackground(quint32 colour);
     void clearBackground();
+    void paintBoxFaces(quint32 colour);
+    std::vector<Fennick::TColorCheckBox*> m_boxes;
     void paintEvent(QPaintEvent* event) override;
     quint32 m_background = 0x1FFFFFFF;
     bool m_activeLook = false;

@@ -718,6 +718,9 @@ TEST_F(OrderEntryOptionsFixture, NewBackgroundColoursShowWhereTheTicketShowsTheO
     ticket->SetOEColor(0x0000FF00);
     EXPECT_EQ(ticket->ShownBackground(), 0x0000FF00u);
     EXPECT_EQ(ticket->grab().toImage().pixelColor(1, 1), QColor(0, 0xFF, 0));
+    // Around their boxes the check boxes show the same face.
+    EXPECT_EQ(ticket->cFAK->Color(), rt::TColor(0x0000FF00));
+    EXPECT_EQ(ticket->cFixedAcct->Color(), rt::TColor(0x0000FF00));
     ticket->SetActiveLook(false);
     EXPECT_EQ(ticket->ShownBackground(), 0x00404040u);
     ticket->SetOEColor(0x000000FF);

@@ -1169,6 +1169,10 @@ void TKx2OrderTicketFrm::bClearClick() {
     if (eSymbol->currentText().isEmpty()) {
         releaseSymbolItem();
         UpdateInvestorIdentityRows();
+        // Without a symbol there is no market to choose a session of.
+        cbTradingSession->hide();
+        lblTradingSession->hide();
+        cmbTradingSession->hide();
     } else {
         eSymbolExit();
     }

@@ -379,6 +379,11 @@ TEST_F(OrderTicketFixture, TradingSessionRowShowsForEveryExchangeButUS) {
     EXPECT_TRUE(ticket->cbTradingSession->isHidden());
     typeEntry(*ticket, "A1", "5", "61.5", "400");
     EXPECT_FALSE(ticket->cbTradingSession->isHidden());
+    // Clear empties the symbol, and the row goes with it.
+    click(ticket->bClear);
+    EXPECT_TRUE(ticket->cbTradingSession->isHidden());
+    typeEntry(*ticket, "A1", "5", "61.5", "400");
+    ASSERT_FALSE(ticket->cbTradingSession->isHidden());
 
     // ELO, a stop or a good-till condition close the session box.
     choose(ticket->cbCondition, "Day Order");

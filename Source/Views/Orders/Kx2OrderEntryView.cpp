@@ -988,17 +988,27 @@ void TKx2OrderEntryFrm::btnWebStatementClick() {
         OnWebStatement(this, OrderEntryShared::WebStatementUrl(WebStatement, eAccount->text()));
 }
 
+// A fixed field keeps its value whatever is copied into the ticket.
 void TKx2OrderEntryFrm::SetSymbol(const QString& symbol) {
+    if (cFixedSymbol->isChecked())
+        return;
     eSymbol->setSymbol(symbol);
     symbolAccepted();
 }
 
 void TKx2OrderEntryFrm::SetPrice(double price) {
+    if (cFixedPrice->isChecked() || !ePrice->isEnabled())
+        return;
     ePrice->SetValue(price);
+    LastPrice = price;
+    LastPriceText = ePrice->text();
+    m_smartDigits.clear();
 }
 
 void TKx2OrderEntryFrm::SetQuantity(int quantity) {
-    eQty->SetValue(quantity);
+    if (cFixedQty->isChecked())
+        return;
+    eQty->SetValue(int(OrderEntryShared::ClampEditQuantity(quantity)));
 }
 
 void TKx2OrderEntryFrm::SetAccount(const QString& account) {

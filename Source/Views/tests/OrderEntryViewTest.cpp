@@ -1223,3 +1223,22 @@ TEST_F(OrderEntryViewFixture, AccountsAndSymbolsTravelBetweenTicketsAndViews) {
     first->SetSymbol(QStringLiteral("388"));
     EXPECT_EQ(second->eSymbol->currentText(), "00005");
 }
+
+// A copied order leaves fixed fields as they are.
+TEST_F(OrderEntryOptionsFixture, ACopiedOrderLeavesFixedFieldsAlone) {
+    ticket->cFixedPrice->setChecked(true);
+    ticket->cFixedQty->setChecked(true);
+    TzubOrder copied;
+    copied.symbol = QStringLiteral("00005");
+    copied.price = 62.0;
+    copied.qty = 400;
+    copied.account = QStringLiteral("A1");
+    ticket->CopyOrder(copied);
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 61.5);
+    EXPECT_EQ(ticket->eQty->Value(), 2000);
+    ticket->cFixedPrice->setChecked(false);
+    ticket->cFixedQty->setChecked(false);
+    ticket->CopyOrder(copied);
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 62.0);
+    EXPECT_EQ(ticket->eQty->Value(), 400);
+}

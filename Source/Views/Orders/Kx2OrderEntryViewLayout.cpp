@@ -276,7 +276,8 @@ void TKx2OrderEntryFrm::SetLayoutData(const QByteArray& data) {
     if (!account.isEmpty() && eAccount->isEnabled() && accounts &&
         !OrderEntryShared::HoldsFieldSeparator(account) && accounts->CanAccessAccount(account) &&
         mayTrade(accounts, account)) {
-        SetAccount(account);
+        eAccount->setText(account);
+        eAccountExit();
         accountTaken = true;
     }
     if (value("FixedAcct") == QLatin1String("1") && accountTaken && cFixedAcct->isEnabled())

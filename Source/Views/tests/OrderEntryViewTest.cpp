@@ -463,8 +463,14 @@ TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
 
 TEST_F(OrderEntryOptionsFixture, KeyboardActionsAndShortcutsReachTheTicket) {
     const QList<rt::TAction*> actions = ticket->GetActionList();
-    ASSERT_EQ(actions.size(), 12);
+    ASSERT_EQ(actions.size(), 14);
     EXPECT_EQ(actions.first()->Category, "Enter Order");
+    // KeyNext and KeyPrev are the main window's: hidden here, with no effect of their own.
+    for (int at : {12, 13}) {
+        EXPECT_EQ(actions.at(at)->Tag, 812 + at - 12);
+        EXPECT_FALSE(actions.at(at)->Visible);
+        EXPECT_FALSE(actions.at(at)->OnExecute);
+    }
     connectFeed();
     typeEntry(*ticket, "A1", "00005", "61.5", "2000");
     TsubItem* item = mgr->findItem("00005");

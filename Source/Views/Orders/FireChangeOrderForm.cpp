@@ -11,10 +11,12 @@
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "eButton.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
+#include "rtColor.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
@@ -97,6 +99,22 @@ void TFireChangeOrderForm::UnlockFields() {
     t->DatePicker->setEnabled(true);
 }
 
+void TFireChangeOrderForm::ApplySideColour(int side) {
+    // The dialog and its ticket wear the colour of the order's side.
+    const rt::TColor colour = TUserConfigMgr::GetInstance().GetColorValueDef(
+        OrderEntryShared::SchemeName(),
+        side == 1 ? QStringLiteral("coSellColorBground") : QStringLiteral("coBuyColorBground"),
+        rt::clNone);
+    if (colour == rt::clNone)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, rt::toQColor(colour));
+    setPalette(p);
+    setAutoFillBackground(true);
+    FMyChangeView->SetOEColor(quint32(colour));
+    FMyChangeView->PaintFace(quint32(colour));
+}
+
 void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
     TKx2OrderEntryFrm* t = FMyChangeView;
     m_orderCopy = copyOf(order);
@@ -150,6 +168,7 @@ void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
     t->Side = order.side;
     t->bBuy->setVisible(order.side == 0);
     t->bSell->setVisible(order.side == 1);
+    ApplySideColour(order.side);
     QWidget* field = focus == 1 ? static_cast<QWidget*>(t->eQty) : t->ePrice;
     if (field->isEnabled())
         field->setFocus();

@@ -38,6 +38,8 @@ public:
 
     // Shows an order; Focus 0 the price, 1 the quantity.
     void LoadOrder(const TzubOrder& order, int focus = 0);
+    // The scheme's buy or sell background on the dialog and its ticket.
+    void ApplySideColour(int side);
     // The order as changed; owned by the dialog.
     TzubOrder* GetChangedOrder();
     void SetShowRemainQty(bool modal);

@@ -486,11 +486,7 @@ void TKx2OrderEntryFrm::SetInactiveColor(quint32 colour) {
 
 void TKx2OrderEntryFrm::ApplyTicketColors() {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
-    if (scheme.isEmpty())
-        scheme = EntrySettings::clientApp(QStringLiteral("color")).trimmed();
-    if (scheme.isEmpty())
-        scheme = QStringLiteral("DefaultColor");
+    const QString scheme = OrderEntryShared::SchemeName();
     // Names ("clWindow") or numbers ("$00C0FFFF"), as the scheme files carry both.
     const auto colour = [&](const char* key) {
         return quint32(store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone));

@@ -143,8 +143,10 @@ public:
     void SetBuyColor(quint32 colour) { BuyColor = colour; }
     quint32 GetSellColor() const { return SellColor; }
     void SetSellColor(quint32 colour) { SellColor = colour; }
-    // The colour the ticket's face shows now (clNone: the standard background).
+    // The colour the ticket's face shows now (clNone: the standard background), and a host's
+    // way to set it.
     quint32 ShownBackground() const { return m_background; }
+    void PaintFace(quint32 colour) { paintBackground(colour); }
     void ProcessDeactivateEvent(QObject* sender) override;
     quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
             InactiveColor = 0x1FFFFFFF, BuyFontColor = 0x1FFFFFFF, SellFontColor = 0x1FFFFFFF,

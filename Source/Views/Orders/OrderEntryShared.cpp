@@ -466,6 +466,13 @@ void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> rol
 
 }  // namespace
 
+QString SchemeName() {
+    QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
+    if (scheme.isEmpty())
+        scheme = EntrySettings::clientApp(QStringLiteral("color")).trimmed();
+    return scheme.isEmpty() ? QStringLiteral("DefaultColor") : scheme;
+}
+
 TControlColours ControlColoursOf(const TFrameKx2Base& view) {
     TControlColours c;
     c.labelFont = view.LabelFontColor;

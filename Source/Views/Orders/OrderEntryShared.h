@@ -187,6 +187,9 @@ QString HKBCANCaption(const QString& account);
 // --- the colour scheme on a ticket's controls ---
 namespace OrderEntryShared {
 
+// The colour scheme the user chose: Preference Color, else CLIENT APP color, else
+// "DefaultColor".
+QString SchemeName();
 // What a scheme gives the controls of a ticket, by their role.
 struct TControlColours {
     rt::TColor labelFont = 0, dataFont = 0, entryBack = 0, normalBack = 0, border = 0, arrow = 0,

@@ -1248,3 +1248,24 @@ TEST_F(OrderEntryOptionsFixture, ACopiedOrderLeavesFixedFieldsAlone) {
     EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 62.0);
     EXPECT_EQ(ticket->eQty->Value(), 400);
 }
+
+// The change dialog and its ticket wear the order's side colour from the scheme.
+TEST_F(ChangeOrderFixture, TheDialogWearsTheColourOfTheOrdersSide) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), "Color", "DefaultColor");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "coBuyColorBground", "$00F7EBE1");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "clRed");
+    const struct {
+        int side;
+        rt::TColor colour;
+    } sides[] = {{0, 0x00F7EBE1}, {1, rt::clRed}};
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.side);
+        auto placed = order(1000);
+        placed->side = c.side;
+        dialog->LoadOrder(*placed);
+        EXPECT_EQ(dialog->palette().color(QPalette::Window), rt::toQColor(c.colour));
+        EXPECT_EQ(dialog->FMyChangeView->ShownBackground(), quint32(c.colour));
+        EXPECT_EQ(dialog->FMyChangeView->OEColor, quint32(c.colour));
+    }
+}

@@ -71,6 +71,9 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     t->eAccount->parentWidget()->hide();
     t->ChangeMode = true;
     t->OnPlaceOrder = [this](QObject*, TzubOrder* order) { return TicketPlaceOrder(order); };
+    t->cbPrice->show();
+    t->OnPriceCheckClick = [this](QObject*) { FollowParentPriceClick(); };
+    t->ePrice->installEventFilter(this);
     UseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
     setFocusProxy(t);
 }
@@ -227,14 +230,78 @@ void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
 
 void TFireChangeOrderForm::limitWorkChild(const TzubOrder& order) {
     double limit = order.qty;
-    if (order.flags1 & 0x20000000) {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    m_workChild = order.flags1 & 0x20000000;
+    m_parentIsWork = false;
+    m_parentPrice = 0;
+    m_childPrice = order.price;
+    t->cbPrice->setChecked(false);
+    t->cbPrice->setEnabled(m_workChild);
+    t->ePrice->Rules().MinValue = -2000000000.0;
+    t->ePrice->Rules().MaxValue = 2000000000.0;
+    if (m_workChild) {
         TzubOrder* parent = OnFindOrder ? OnFindOrder(order.basketId) : nullptr;
         if (parent && (parent->flags1 & 0x10000000)) {
+            m_parentIsWork = true;
+            m_parentPrice = parent->price;
             const double available = parent->getAvailableQty();
             limit = available > 0 ? available + order.qty : order.qty;
         }
     }
-    FMyChangeView->eQty->SetMaxValue(editQuantity(limit));
+    t->eQty->SetMaxValue(editQuantity(limit));
+    if (m_parentIsWork && m_parentPrice > 1e-6) {
+        t->cbPrice->setChecked(true);
+        // A ticked box bounds the price from the start, as ticking it does.
+        FollowParentPriceClick();
+    }
+}
+
+double TFireChangeOrderForm::GetBuyPriceLimit() const {
+    return m_parentIsWork && m_parentPrice - m_childPrice > 1e-6 ? m_parentPrice : m_childPrice;
+}
+
+double TFireChangeOrderForm::GetSellPriceLimit() const {
+    return m_parentIsWork && m_parentPrice - m_childPrice < 1e-6 ? m_parentPrice : m_childPrice;
+}
+
+void TFireChangeOrderForm::FollowParentPriceClick() {
+    if (!m_workChild)
+        return;
+    TPriceEntryRules& rules = FMyChangeView->ePrice->Rules();
+    rules.MinValue = -2000000000.0;
+    rules.MaxValue = 2000000000.0;
+    if (!FMyChangeView->cbPrice->isChecked())
+        return;
+    if (m_orderCopy->side == 0)
+        rules.MaxValue = GetBuyPriceLimit();
+    else
+        rules.MinValue = GetSellPriceLimit();
+    ClampPriceToParent();
+}
+
+void TFireChangeOrderForm::ClampPriceToParent() {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    if (!t->cbPrice->isChecked())
+        return;
+    const TPriceEntryRules& rules = t->ePrice->Rules();
+    const double price = t->ePrice->GetValueWithoutWarn();
+    const bool buyOnly = !t->bBuy->isHidden() && t->bSell->isHidden();
+    const bool sellOnly = t->bBuy->isHidden() && !t->bSell->isHidden();
+    if (buyOnly && price > rules.MaxValue)
+        t->ePrice->SetValue(rules.MaxValue);
+    else if (sellOnly && price < rules.MinValue)
+        t->ePrice->SetValue(rules.MinValue);
+}
+
+bool TFireChangeOrderForm::eventFilter(QObject* watched, QEvent* event) {
+    // Tab or Enter leaving a work child's price brings it back within the parent's first;
+    // the key then goes on to the ticket.
+    if (watched == FMyChangeView->ePrice && event->type() == QEvent::KeyPress && m_workChild) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
+            ClampPriceToParent();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TzubOrder* TFireChangeOrderForm::GetChangedOrder() {

@@ -46,6 +46,12 @@ public:
     // Offers every validity (LoadOrder selects the order's own).
     void UnlockFields();
     void CancelOrderClick();
+    // A work order's child may follow its parent's price: with the box ticked a buy may not
+    // go above it, a sell not below it.
+    void FollowParentPriceClick();
+    void ClampPriceToParent();
+    double GetBuyPriceLimit() const;
+    double GetSellPriceLimit() const;
 
     TOrderEvent OnCancelOrder;
     TOrderEvent OnChangeOrder;
@@ -58,6 +64,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool TicketPlaceOrder(TzubOrder* order);
@@ -65,6 +72,10 @@ private:
     void limitWorkChild(const TzubOrder& order);
 
     std::unique_ptr<TzubOrder> m_orderCopy;
+    bool m_workChild = false;
+    bool m_parentIsWork = false;
+    double m_parentPrice = 0;
+    double m_childPrice = 0;
     double m_originalQty = 0;
     double m_remainingQty = 0;
     double m_gtcTotalQty = 0;

@@ -257,6 +257,14 @@ void TKx2OrderEntryFrm::buildControls() {
             grid->addWidget(lSymbolName, row, 3);
         ++row;
     }
+    cbPrice = fixed("cbPrice");
+    cbPrice->hide();
+    cbPrice->setEnabled(false);
+    QObject::connect(cbPrice, &QCheckBox::clicked, this, [this] {
+        if (cbPrice->isEnabled() && cbPrice->isVisible() && OnPriceCheckClick)
+            OnPriceCheckClick(cbPrice);
+    });
+    grid->addWidget(cbPrice, 1, 3, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(3, 120);
 

@@ -165,6 +165,10 @@ public:
     // The stop check before a stop order is placed; the service's own check when unbound.
     OrderEntryShared::TPlaceOrderEvent OnCheckStop;
     std::function<void(TzubOrder* order)> OnBeforePlace;
+    // The change dialog's "follow the parent's price" box beside the price: hidden and
+    // disabled in a ticket of its own; a click while it is enabled and shown reaches the host.
+    Fennick::TColorCheckBox* cbPrice = nullptr;
+    std::function<void(QObject* sender)> OnPriceCheckClick;
 
     int Side = 0;
     bool ChangeMode = false;

@@ -1269,3 +1269,35 @@ TEST_F(ChangeOrderFixture, TheDialogWearsTheColourOfTheOrdersSide) {
         EXPECT_EQ(dialog->FMyChangeView->OEColor, quint32(c.colour));
     }
 }
+
+// A buy child of a work order at 10.5 may not be raised above its parent's price while it
+// follows it: 10.8 and Tab put back 10.5; unticked, any price stays.
+TEST_F(ChangeOrderFixture, AWorkChildFollowingItsParentKeepsBelowTheParentsPrice) {
+    auto parent = order(10000);
+    parent->zubOrderNo = "W1";
+    parent->flags1 = 0x10000001;
+    parent->price = 10.5;
+    auto child = order(3000);
+    child->flags1 = 0x20000001;
+    child->basketId = "W1";
+    child->price = 10.2;
+    parent->AddChildWorkOrder(child.get());
+    dialog->OnFindOrder = [&](const QString& no) { return no == "W1" ? parent.get() : nullptr; };
+    dialog->LoadOrder(*child);
+    TKx2OrderEntryFrm* t = dialog->FMyChangeView;
+    ASSERT_TRUE(t->cbPrice->isEnabled());
+    ASSERT_TRUE(t->cbPrice->isChecked());
+    const auto typePrice = [&](const char* text) {
+        type(t->ePrice, text);
+        QTest::keyClick(t->ePrice, Qt::Key_Tab);
+        return t->ePrice->GetValueWithoutWarn();
+    };
+    EXPECT_DOUBLE_EQ(typePrice("10.8"), 10.5);
+    EXPECT_DOUBLE_EQ(typePrice("10.3"), 10.3);
+    QTest::mouseClick(t->cbPrice, Qt::LeftButton, {}, QPoint(6, t->cbPrice->height() / 2));
+    ASSERT_FALSE(t->cbPrice->isChecked());
+    EXPECT_DOUBLE_EQ(typePrice("10.8"), 10.8);
+    // An order that is no work child has no such box to tick.
+    dialog->LoadOrder(*order(1000));
+    EXPECT_FALSE(t->cbPrice->isEnabled());
+}

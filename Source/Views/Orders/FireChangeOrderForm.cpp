@@ -8,6 +8,7 @@
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
@@ -16,6 +17,7 @@
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
+#include "rtAction.h"
 #include "rtColor.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -75,10 +77,41 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     t->OnPriceCheckClick = [this](QObject*) { FollowParentPriceClick(); };
     t->ePrice->installEventFilter(this);
     UseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
+    keySubmitChangeAction = new rt::TAction(this, QStringLiteral("keySubmitChangeAction"));
+    keySubmitChangeAction->Tag = 1400;
+    keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
+    keySubmitChangeAction->setToolTip(QStringLiteral("Submit When Change Order"));
+    keySubmitChangeAction->OnExecute = [this](rt::TAction*) { HandleSubmitChangeOrder(); };
     setFocusProxy(t);
 }
 
-TFireChangeOrderForm::~TFireChangeOrderForm() = default;
+TFireChangeOrderForm::~TFireChangeOrderForm() {
+    FormDeactivate();
+}
+
+void TFireChangeOrderForm::HandleSubmitChangeOrder() {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    if (!t->bBuy->isHidden())
+        t->bBuyClick();
+    else if (!t->bSell->isHidden())
+        t->bSellClick();
+    if (ModalMode && isVisible())
+        done(QDialog::Accepted);
+}
+
+void TFireChangeOrderForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, isActiveWindow());
+}
+
+void TFireChangeOrderForm::FormActivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, true);
+}
+
+void TFireChangeOrderForm::FormDeactivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, false);
+}
 
 void TFireChangeOrderForm::SetShowRemainQty(bool modal) {
     ModalMode = modal;

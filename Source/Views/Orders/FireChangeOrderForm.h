@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 
+namespace rt {
+class TAction;
+}
+
 class TKx2OrderEntryFrm;
 class TzubOrder;
 
@@ -62,8 +66,16 @@ public:
 
     TKx2OrderEntryFrm* FMyChangeView = nullptr;
 
+    // The submit action (tag 1400): the main window's keySubmitChangeOrder runs it while
+    // the dialog is active. It presses the shown side's button.
+    rt::TAction* keySubmitChangeAction = nullptr;
+    void HandleSubmitChangeOrder();
+    void FormActivate();
+    void FormDeactivate();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

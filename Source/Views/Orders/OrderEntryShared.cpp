@@ -5,6 +5,7 @@
 #include "EntrySettings.h"
 #include "FrameKx2Base.h"
 #include "FennickSet.h"
+#include "GlobalSelection.h"
 #include "Kx2Utils.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
@@ -315,6 +316,15 @@ QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
 
 // --- shared with the futures ticket ---
 namespace OrderEntryShared {
+
+void HoldSubmitChangeAction(rt::TAction* action, bool active) {
+    constexpr int kSubmitChangeTag = 11000;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (active)
+        selection.SetPointerValue(kSubmitChangeTag, action);
+    else if (selection.GetPointerValue(kSubmitChangeTag) == TObjectRef(action))
+        selection.RemovePointerValue(kSubmitChangeTag);
+}
 
 TPlaceOrderListEvent PlaceOrderListBinding() {
     // Linked orders go out together through the service's strategy placement: one question

@@ -142,6 +142,11 @@ QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
 // --- shared with the futures ticket ---
 namespace OrderEntryShared {
 
+// The change dialogs' submit action: held under the main window's selection tag 11000 while
+// its dialog is active (the main window's keySubmitChangeOrder runs it), released when the
+// dialog leaves unless another dialog took the tag since.
+void HoldSubmitChangeAction(rt::TAction* action, bool active);
+
 // The place event of a ticket's linked orders (a bull and bear parent and its legs): the
 // service's strategy placement takes the list with one confirmation.
 using TPlaceOrderListEvent = std::function<bool(std::vector<std::unique_ptr<TzubOrder>>& orders)>;

@@ -1301,3 +1301,19 @@ TEST_F(ChangeOrderFixture, AWorkChildFollowingItsParentKeepsBelowTheParentsPrice
     dialog->LoadOrder(*order(1000));
     EXPECT_FALSE(t->cbPrice->isEnabled());
 }
+
+// While the dialog is active the main window's keySubmitChangeOrder runs its submit action,
+// which presses the shown side's button; closing the dialog takes the action back.
+TEST_F(ChangeOrderFixture, TheSubmitActionIsHeldWhileTheDialogIsActive) {
+    dialog->LoadOrder(*order(10000));
+    dialog->FormActivate();
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto* held = selection.GetPointerValue(11000).as<rt::TAction>();
+    ASSERT_EQ(held, dialog->keySubmitChangeAction);
+    EXPECT_EQ(held->Tag, 1400);
+    type(dialog->FMyChangeView->eQty, "5000");
+    held->Execute();
+    EXPECT_EQ(changedQty, QList<double>({5000}));
+    dialog.reset();
+    EXPECT_FALSE(selection.GetPointerValue(11000).as<rt::TAction>());
+}

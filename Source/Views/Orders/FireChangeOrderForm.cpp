@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +79,12 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     t->OnPriceCheckClick = [this](QObject*) { FollowParentPriceClick(); };
     t->ePrice->installEventFilter(this);
     UseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
+    // The remaining quantity is shown only where the broker asks for it.
+    const bool remaining = EntrySettings::clientAppOn(QStringLiteral("showRemainingQty"));
+    t->lbRemainQty->setVisible(remaining);
+    t->edRemainQty->setVisible(remaining);
+    QObject::connect(t->bCancel, &QPushButton::clicked, this, [this] { CancelOrderClick(); });
+    t->ShowCancelPanel();
     keySubmitChangeAction = new rt::TAction(this, QStringLiteral("keySubmitChangeAction"));
     keySubmitChangeAction->Tag = 1400;
     keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
@@ -115,6 +123,10 @@ void TFireChangeOrderForm::FormDeactivate() {
 
 void TFireChangeOrderForm::SetShowRemainQty(bool modal) {
     ModalMode = modal;
+    if (!modal) {
+        FMyChangeView->lbRemainQty->hide();
+        FMyChangeView->edRemainQty->hide();
+    }
 }
 
 void TFireChangeOrderForm::UnlockFields() {
@@ -161,6 +173,8 @@ void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
         shown = m_remainingQty;
         m_orderCopy->qty = shown;
     }
+    if (!t->edRemainQty->isHidden())
+        t->edRemainQty->setText(rt::FormatFloat(QStringLiteral("#,##0"), m_remainingQty));
     limitWorkChild(order);
     t->SetSymbol(order.symbol);
     t->eAccount->setText(order.account);
@@ -378,7 +392,11 @@ bool TFireChangeOrderForm::TicketPlaceOrder(TzubOrder*) {
 }
 
 void TFireChangeOrderForm::CancelOrderClick() {
-    if (OnCancelOrder && OnCancelOrder(this, m_orderCopy.get()))
+    if (!OnCancelOrder || !OnCancelOrder(this, m_orderCopy.get()))
+        return;
+    if (ModalMode)
+        reject();
+    else
         close();
 }
 
@@ -424,7 +442,7 @@ void TFireChangeOrderForm::SetAccountChangeMode(const QString& caption) {
     t->ePrice->setEnabled(false);
     t->eQty->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{t->ePrincipalSelect, t->cFixedPrincipalSelect,
-                                                      t->eOpenCloseSelect})
+                                                      t->eOpenCloseSelect, t->bCancel})
         if (w)
             w->hide();
 }

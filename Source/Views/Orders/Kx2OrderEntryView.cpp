@@ -43,6 +43,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QUrl>
@@ -345,6 +346,24 @@ void TKx2OrderEntryFrm::buildControls() {
     column->addWidget(gpOptions);
     column->addWidget(account);
     column->addLayout(buttons);
+    pnlRemainQty = new QWidget(this);
+    pnlRemainQty->setObjectName(QStringLiteral("pnlRemainQty"));
+    lbRemainQty = new QLabel(MarketViewSupport::caption("Remaining Qty"), pnlRemainQty);
+    lbRemainQty->setObjectName(QStringLiteral("lbRemainQty"));
+    lbRemainQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edRemainQty = new QLineEdit(pnlRemainQty);
+    edRemainQty->setObjectName(QStringLiteral("edRemainQty"));
+    edRemainQty->setReadOnly(true);
+    bCancel = button("Cancel Order", "bCancel");
+    bCancel->setParent(pnlRemainQty);
+    auto* remainRow = new QHBoxLayout(pnlRemainQty);
+    remainRow->setContentsMargins(0, 0, 0, 0);
+    remainRow->addWidget(lbRemainQty);
+    remainRow->addWidget(edRemainQty, 1);
+    remainRow->addWidget(bCancel);
+    column->addWidget(pnlRemainQty);
+    pnlRemainQty->hide();
+    bCancel->hide();
     column->addStretch(1);
     setTabOrder(eSymbol, ePrice);
     setTabOrder(ePrice, eQty);
@@ -967,6 +986,11 @@ void TKx2OrderEntryFrm::sbtnAcctStatusClick() {
         request.parent = this;
         rt::ShowDialog(request);
     }
+}
+
+void TKx2OrderEntryFrm::ShowCancelPanel() {
+    bCancel->show();
+    pnlRemainQty->show();
 }
 
 void TKx2OrderEntryFrm::bQutoeClick() {

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class TAccountEdit;
 class TOpenCloseSelect;
@@ -168,6 +169,13 @@ public:
     // The change dialog's "follow the parent's price" box beside the price: hidden and
     // disabled in a ticket of its own; a click while it is enabled and shown reaches the host.
     Fennick::TColorCheckBox* cbPrice = nullptr;
+    // The change dialog's row under the buttons: the order's remaining quantity and the
+    // button that cancels the order. Hidden until a host shows it.
+    void ShowCancelPanel();
+    QWidget* pnlRemainQty = nullptr;
+    QLabel* lbRemainQty = nullptr;
+    QLineEdit* edRemainQty = nullptr;
+    Fennick::TeButton* bCancel = nullptr;
     std::function<void(QObject* sender)> OnPriceCheckClick;
 
     int Side = 0;

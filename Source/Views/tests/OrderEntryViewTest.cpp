@@ -1317,3 +1317,36 @@ TEST_F(ChangeOrderFixture, TheSubmitActionIsHeldWhileTheDialogIsActive) {
     dialog.reset();
     EXPECT_FALSE(selection.GetPointerValue(11000).as<rt::TAction>());
 }
+
+// The change dialog shows what is left of the order (with showRemainingQty) and cancels it
+// from its "Cancel Order" button, closing once the cancel went out.
+TEST_F(ChangeOrderFixture, TheCancelButtonCancelsTheOrderAndTheRemainderIsShown) {
+    accounts.configure("showRemainingQty=Y\n");
+    TFireChangeOrderForm form;
+    form.UnlockFields();
+    form.show();
+    QStringList cancelled;
+    bool cancelAccepted = false;
+    form.OnCancelOrder = [&](QObject*, TzubOrder* o) {
+        cancelled << o->zubOrderNo;
+        return cancelAccepted;
+    };
+    form.LoadOrder(*order(10000, 4000));
+    TKx2OrderEntryFrm* t = form.FMyChangeView;
+    ASSERT_FALSE(t->edRemainQty->isHidden());
+    EXPECT_EQ(t->edRemainQty->text(), "6,000");
+    ASSERT_FALSE(t->bCancel->isHidden());
+    if (const QByteArray shot = qgetenv("KX2_CHANGE_SHOT"); !shot.isEmpty())
+        form.grab().save(QString::fromLocal8Bit(shot));
+    QTest::mouseClick(t->bCancel, Qt::LeftButton);
+    EXPECT_EQ(cancelled, QStringList({"O1"}));
+    EXPECT_TRUE(form.isVisible()) << "a refused cancel keeps the dialog";
+    cancelAccepted = true;
+    QTest::mouseClick(t->bCancel, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    // A non-modal dialog hides the remainder.
+    TFireChangeOrderForm other;
+    other.SetShowRemainQty(false);
+    EXPECT_TRUE(other.FMyChangeView->edRemainQty->isHidden());
+    EXPECT_FALSE(other.FMyChangeView->bCancel->isHidden());
+}

@@ -34,8 +34,15 @@ struct Desk {
         TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
         accounts.model->add(QStringLiteral("A1"));
         accounts.env.session->grant({"SEHKTrade", "OrderEntry"});
-        for (const char* key : {"ConfirmationPlaceOrd", "ClearOrd"})
-            TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, "N");
+        TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+        for (const char* key : {"ConfirmationPlaceOrd", "ClearOrd"}) {
+            store.StoreIniValue(QStringLiteral("Preference"), key, "N");
+            // The service reads the same preferences through the record services.
+            accounts.env.services.preference[QString::fromLatin1(key)] = QStringLiteral("N");
+        }
+        // The demo's scheme: the ticket turns to the side's colour while it submits.
+        store.StoreIniValue(QStringLiteral("DefaultColor"), "coBuyColorBground", "$00F7EBE1");
+        store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "$00E1E6F7");
         service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
             line = data;
             return true;
@@ -59,6 +66,9 @@ struct Desk {
         t->eQty->SetValue(2000);
         // No market data here: the exchange the symbol's item would give.
         t->OnBeforePlace = [](TzubOrder* o) { o->exchange = QStringLiteral("SEHK"); };
+        // On screen, as the user clicks it: the side's colour is painted, not only set.
+        t->resize(400, 400);
+        t->show();
         return t;
     }
 };

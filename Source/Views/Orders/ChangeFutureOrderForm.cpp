@@ -5,6 +5,7 @@
 #include "Kx2FutureEntryView.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "OrderFlagBits.h"
 #include "PriceEntryEditM.h"
 #include "QuantityEdit.h"
@@ -26,9 +27,6 @@
 #include <cmath>
 
 namespace {
-
-// The change dialog whose submit action the main window's shortcut runs.
-constexpr int kSubmitChangeTag = 11000;
 
 QHash<QString, QPointer<TChangeFutureOrderForm>>& openDialogs() {
     static QHash<QString, QPointer<TChangeFutureOrderForm>> dialogs;
@@ -257,11 +255,9 @@ void TChangeFutureOrderForm::changeEvent(QEvent* event) {
 }
 
 void TChangeFutureOrderForm::FormActivate() {
-    TGlobalSelection::GetInstance().SetPointerValue(kSubmitChangeTag, keySubmitChangeAction);
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, true);
 }
 
 void TChangeFutureOrderForm::FormDeactivate() {
-    TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    if (selection.GetPointerValue(kSubmitChangeTag) == TObjectRef(keySubmitChangeAction))
-        selection.RemovePointerValue(kSubmitChangeTag);
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, false);
 }

@@ -8,19 +8,25 @@
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "eButton.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
+#include "rtAction.h"
+#include "rtColor.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,14 +75,58 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     t->eAccount->parentWidget()->hide();
     t->ChangeMode = true;
     t->OnPlaceOrder = [this](QObject*, TzubOrder* order) { return TicketPlaceOrder(order); };
+    t->cbPrice->show();
+    t->OnPriceCheckClick = [this](QObject*) { FollowParentPriceClick(); };
+    t->ePrice->installEventFilter(this);
     UseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
+    // The remaining quantity is shown only where the broker asks for it.
+    const bool remaining = EntrySettings::clientAppOn(QStringLiteral("showRemainingQty"));
+    t->lbRemainQty->setVisible(remaining);
+    t->edRemainQty->setVisible(remaining);
+    QObject::connect(t->bCancel, &QPushButton::clicked, this, [this] { CancelOrderClick(); });
+    t->ShowCancelPanel();
+    keySubmitChangeAction = new rt::TAction(this, QStringLiteral("keySubmitChangeAction"));
+    keySubmitChangeAction->Tag = 1400;
+    keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
+    keySubmitChangeAction->setToolTip(QStringLiteral("Submit When Change Order"));
+    keySubmitChangeAction->OnExecute = [this](rt::TAction*) { HandleSubmitChangeOrder(); };
     setFocusProxy(t);
 }
 
-TFireChangeOrderForm::~TFireChangeOrderForm() = default;
+TFireChangeOrderForm::~TFireChangeOrderForm() {
+    FormDeactivate();
+}
+
+void TFireChangeOrderForm::HandleSubmitChangeOrder() {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    if (!t->bBuy->isHidden())
+        t->bBuyClick();
+    else if (!t->bSell->isHidden())
+        t->bSellClick();
+    if (ModalMode && isVisible())
+        done(QDialog::Accepted);
+}
+
+void TFireChangeOrderForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, isActiveWindow());
+}
+
+void TFireChangeOrderForm::FormActivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, true);
+}
+
+void TFireChangeOrderForm::FormDeactivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, false);
+}
 
 void TFireChangeOrderForm::SetShowRemainQty(bool modal) {
     ModalMode = modal;
+    if (!modal) {
+        FMyChangeView->lbRemainQty->hide();
+        FMyChangeView->edRemainQty->hide();
+    }
 }
 
 void TFireChangeOrderForm::UnlockFields() {
@@ -97,6 +147,22 @@ void TFireChangeOrderForm::UnlockFields() {
     t->DatePicker->setEnabled(true);
 }
 
+void TFireChangeOrderForm::ApplySideColour(int side) {
+    // The dialog and its ticket wear the colour of the order's side.
+    const rt::TColor colour = TUserConfigMgr::GetInstance().GetColorValueDef(
+        OrderEntryShared::SchemeName(),
+        side == 1 ? QStringLiteral("coSellColorBground") : QStringLiteral("coBuyColorBground"),
+        rt::clNone);
+    if (colour == rt::clNone)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, rt::toQColor(colour));
+    setPalette(p);
+    setAutoFillBackground(true);
+    FMyChangeView->SetOEColor(quint32(colour));
+    FMyChangeView->PaintFace(quint32(colour));
+}
+
 void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
     TKx2OrderEntryFrm* t = FMyChangeView;
     m_orderCopy = copyOf(order);
@@ -107,6 +173,8 @@ void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
         shown = m_remainingQty;
         m_orderCopy->qty = shown;
     }
+    if (!t->edRemainQty->isHidden())
+        t->edRemainQty->setText(rt::FormatFloat(QStringLiteral("#,##0"), m_remainingQty));
     limitWorkChild(order);
     t->SetSymbol(order.symbol);
     t->eAccount->setText(order.account);
@@ -150,6 +218,7 @@ void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
     t->Side = order.side;
     t->bBuy->setVisible(order.side == 0);
     t->bSell->setVisible(order.side == 1);
+    ApplySideColour(order.side);
     QWidget* field = focus == 1 ? static_cast<QWidget*>(t->eQty) : t->ePrice;
     if (field->isEnabled())
         field->setFocus();
@@ -208,14 +277,78 @@ void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
 
 void TFireChangeOrderForm::limitWorkChild(const TzubOrder& order) {
     double limit = order.qty;
-    if (order.flags1 & 0x20000000) {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    m_workChild = order.flags1 & 0x20000000;
+    m_parentIsWork = false;
+    m_parentPrice = 0;
+    m_childPrice = order.price;
+    t->cbPrice->setChecked(false);
+    t->cbPrice->setEnabled(m_workChild);
+    t->ePrice->Rules().MinValue = -2000000000.0;
+    t->ePrice->Rules().MaxValue = 2000000000.0;
+    if (m_workChild) {
         TzubOrder* parent = OnFindOrder ? OnFindOrder(order.basketId) : nullptr;
         if (parent && (parent->flags1 & 0x10000000)) {
+            m_parentIsWork = true;
+            m_parentPrice = parent->price;
             const double available = parent->getAvailableQty();
             limit = available > 0 ? available + order.qty : order.qty;
         }
     }
-    FMyChangeView->eQty->SetMaxValue(editQuantity(limit));
+    t->eQty->SetMaxValue(editQuantity(limit));
+    if (m_parentIsWork && m_parentPrice > 1e-6) {
+        t->cbPrice->setChecked(true);
+        // A ticked box bounds the price from the start, as ticking it does.
+        FollowParentPriceClick();
+    }
+}
+
+double TFireChangeOrderForm::GetBuyPriceLimit() const {
+    return m_parentIsWork && m_parentPrice - m_childPrice > 1e-6 ? m_parentPrice : m_childPrice;
+}
+
+double TFireChangeOrderForm::GetSellPriceLimit() const {
+    return m_parentIsWork && m_parentPrice - m_childPrice < 1e-6 ? m_parentPrice : m_childPrice;
+}
+
+void TFireChangeOrderForm::FollowParentPriceClick() {
+    if (!m_workChild)
+        return;
+    TPriceEntryRules& rules = FMyChangeView->ePrice->Rules();
+    rules.MinValue = -2000000000.0;
+    rules.MaxValue = 2000000000.0;
+    if (!FMyChangeView->cbPrice->isChecked())
+        return;
+    if (m_orderCopy->side == 0)
+        rules.MaxValue = GetBuyPriceLimit();
+    else
+        rules.MinValue = GetSellPriceLimit();
+    ClampPriceToParent();
+}
+
+void TFireChangeOrderForm::ClampPriceToParent() {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    if (!t->cbPrice->isChecked())
+        return;
+    const TPriceEntryRules& rules = t->ePrice->Rules();
+    const double price = t->ePrice->GetValueWithoutWarn();
+    const bool buyOnly = !t->bBuy->isHidden() && t->bSell->isHidden();
+    const bool sellOnly = t->bBuy->isHidden() && !t->bSell->isHidden();
+    if (buyOnly && price > rules.MaxValue)
+        t->ePrice->SetValue(rules.MaxValue);
+    else if (sellOnly && price < rules.MinValue)
+        t->ePrice->SetValue(rules.MinValue);
+}
+
+bool TFireChangeOrderForm::eventFilter(QObject* watched, QEvent* event) {
+    // Tab or Enter leaving a work child's price brings it back within the parent's first;
+    // the key then goes on to the ticket.
+    if (watched == FMyChangeView->ePrice && event->type() == QEvent::KeyPress && m_workChild) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
+            ClampPriceToParent();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TzubOrder* TFireChangeOrderForm::GetChangedOrder() {
@@ -259,7 +392,11 @@ bool TFireChangeOrderForm::TicketPlaceOrder(TzubOrder*) {
 }
 
 void TFireChangeOrderForm::CancelOrderClick() {
-    if (OnCancelOrder && OnCancelOrder(this, m_orderCopy.get()))
+    if (!OnCancelOrder || !OnCancelOrder(this, m_orderCopy.get()))
+        return;
+    if (ModalMode)
+        reject();
+    else
         close();
 }
 
@@ -305,7 +442,7 @@ void TFireChangeOrderForm::SetAccountChangeMode(const QString& caption) {
     t->ePrice->setEnabled(false);
     t->eQty->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{t->ePrincipalSelect, t->cFixedPrincipalSelect,
-                                                      t->eOpenCloseSelect})
+                                                      t->eOpenCloseSelect, t->bCancel})
         if (w)
             w->hide();
 }

@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 
+namespace rt {
+class TAction;
+}
+
 class TKx2OrderEntryFrm;
 class TzubOrder;
 
@@ -38,12 +42,20 @@ public:
 
     // Shows an order; Focus 0 the price, 1 the quantity.
     void LoadOrder(const TzubOrder& order, int focus = 0);
+    // The scheme's buy or sell background on the dialog and its ticket.
+    void ApplySideColour(int side);
     // The order as changed; owned by the dialog.
     TzubOrder* GetChangedOrder();
     void SetShowRemainQty(bool modal);
     // Offers every validity (LoadOrder selects the order's own).
     void UnlockFields();
     void CancelOrderClick();
+    // A work order's child may follow its parent's price: with the box ticked a buy may not
+    // go above it, a sell not below it.
+    void FollowParentPriceClick();
+    void ClampPriceToParent();
+    double GetBuyPriceLimit() const;
+    double GetSellPriceLimit() const;
 
     TOrderEvent OnCancelOrder;
     TOrderEvent OnChangeOrder;
@@ -54,8 +66,17 @@ public:
 
     TKx2OrderEntryFrm* FMyChangeView = nullptr;
 
+    // The submit action (tag 1400): the main window's keySubmitChangeOrder runs it while
+    // the dialog is active. It presses the shown side's button.
+    rt::TAction* keySubmitChangeAction = nullptr;
+    void HandleSubmitChangeOrder();
+    void FormActivate();
+    void FormDeactivate();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool TicketPlaceOrder(TzubOrder* order);
@@ -63,6 +84,10 @@ private:
     void limitWorkChild(const TzubOrder& order);
 
     std::unique_ptr<TzubOrder> m_orderCopy;
+    bool m_workChild = false;
+    bool m_parentIsWork = false;
+    double m_parentPrice = 0;
+    double m_childPrice = 0;
     double m_originalQty = 0;
     double m_remainingQty = 0;
     double m_gtcTotalQty = 0;

@@ -190,49 +190,15 @@ void TKx2OrderEntryBaseFrm::UpdateSymbolItem(void* sender) {
 void TKx2OrderEntryBaseFrm::UpdateSymbolName(TsubItem* item) {
     if (!item)
         return;
-    auto english = [&] { return item->getValue(10); };
-    auto traditional = [&] { return DeCodeChinese(item->raw36, 950); };
-    auto simplified = [&] { return DeCodeChinese(item->raw505, 936); };
-    QString name;
-    if (FSymbolNameLanguage == QLatin1String("E"))
-        name = english();
-    else if (FSymbolNameLanguage == QLatin1String("T"))
-        name = traditional();
-    else if (FSymbolNameLanguage == QLatin1String("S"))
-        name = simplified();
-    else {
-        switch (intOr(EntrySettings::preference(QStringLiteral("Language")), 0)) {
-            case 1:
-                name = english();
-                break;
-            case 2:
-                name = traditional();
-                break;
-            case 3:
-                name = simplified();
-                break;
-            default:
-                break;
-        }
-    }
-    if (name.isEmpty())
-        name = item->getValue(21);
-    DoUpdateSymbolName(name);
+    DoUpdateSymbolName(OrderEntryShared::SymbolName(item, FSymbolNameLanguage));
 }
 
 void TKx2OrderEntryBaseFrm::UpdateQtySize(TsubItem* item) {
     if (!item)
         return;
     DoUpdateLotSize(intOr(item->getValue(24), 1));
-    if (!FAutoRoundDownMaxQty)
-        return;
-    const int type = intOr(item->getValue(22), 1);
-    if (type == 2 || type == 3)
-        DoUpdateMaxQty(
-            TUserConfigMgr::GetInstance().GetMaxOrderQuantity(QStringLiteral("Preference"), *item));
-    else
-        DoUpdateMaxQty(
-            intOr(EntrySettings::preference(QStringLiteral("StockMaxLotSize")), 50000000));
+    if (FAutoRoundDownMaxQty)
+        DoUpdateMaxQty(OrderEntryShared::MaxOrderQuantity(item));
 }
 
 void TKx2OrderEntryBaseFrm::UpdateQtySize() {
@@ -242,8 +208,7 @@ void TKx2OrderEntryBaseFrm::UpdateQtySize() {
     if (symbol.isEmpty()) {
         DoUpdateLotSize(1);
         if (FAutoRoundDownMaxQty)
-            DoUpdateMaxQty(
-                intOr(EntrySettings::preference(QStringLiteral("StockMaxLotSize")), 50000000));
+            DoUpdateMaxQty(OrderEntryShared::MaxOrderQuantity(nullptr));
         return;
     }
     SubscribeSymbol(symbol);
@@ -273,13 +238,9 @@ void TKx2OrderEntryBaseFrm::UpdateSpreadTable(TSpreadTable* table) {
 }
 
 void TKx2OrderEntryBaseFrm::DoUpdatePrice(TsubItem* item) {
-    FIsBondPrice = false;
-    FBondDenominator = 0;
     int denominator = 0;
-    if (item && rt::TryStrToInt(item->getValue(1500).trimmed(), denominator)) {
-        FIsBondPrice = true;
-        FBondDenominator = FBondPriceDenominator != -1 ? FBondPriceDenominator : denominator;
-    }
+    FIsBondPrice = item && rt::TryStrToInt(item->getValue(1500).trimmed(), denominator);
+    FBondDenominator = OrderEntryShared::BondDenominator(item, FBondPriceDenominator);
 }
 
 void TKx2OrderEntryBaseFrm::UpdateOpenCloseSel(TsubItem* item) {
@@ -403,9 +364,7 @@ void TKx2OrderEntryBaseFrm::InitializeFrame() {
 }
 
 bool TKx2OrderEntryBaseFrm::SymbolEditKeyPress(QChar key) {
-    const ushort c = key.unicode();
-    return c == 8 || key == u'.' || key == u'/' || (c >= '0' && c <= '9') ||
-           (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return key.unicode() == 8 || OrderEntryShared::IsSymbolChar(key);
 }
 
 void TKx2OrderEntryBaseFrm::GetValidSymbol(const QString& symbol, QString& valid) const {

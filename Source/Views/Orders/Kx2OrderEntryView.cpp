@@ -16,6 +16,8 @@
 #include "PriceEntryEdit.h"
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
+#include "SpreadCollection.h"
+#include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -27,6 +29,7 @@
 #include "StoreBookControl.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "rtColor.h"
 #include "rtDialogs.h"
@@ -40,6 +43,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -84,6 +90,7 @@ void TKx2OrderEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
     m_item = nullptr;
+    m_spreadHandle.reset();
 }
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
@@ -98,17 +105,15 @@ bool TKx2OrderEntryFrm::GetIsVisible() const {
 TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     auto* view = new TKx2OrderEntryFrm();
     view->InitView();
+    view->RefreshQuantitySize();
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
     auto on = [&](const QString& channel, std::function<void(TObjectRef)> handler) {
         view->m_handles.push_back(hub->ListenChannel(
             channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
     };
-    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
-        view->ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-        view->EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
-        view->QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
-    });
+    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadEntryPreferences(); });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->ApplyTicketColors(); });
+    on(kx2cid::QTYSIZEUPDATE, [view](TObjectRef) { view->RefreshQuantitySize(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
         if (confirm != view->ConfirmationPlaceOrd)
@@ -158,11 +163,13 @@ TFrameKx2Base* TKx2OrderEntryFrm::Clone() {
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->SetAccount(selection.getValue(10));
     view->m_handles.push_back(selection.ListenChannel(
-        QStringLiteral("10"),
-        [view](TObjectRef, TObjectRef) {
-            view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
-        },
+        QStringLiteral("10"), [view](TObjectRef, TObjectRef) { view->OnGlobalAccountSelected(); },
         view));
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("4006"), [view](TObjectRef, TObjectRef) { view->OnGlobalEntrySymbol(); },
+        view));
+    // The market's tick table most tickets start with.
+    TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));
     view->BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
     view->OnShowAccountStatus = [](QObject*, bool show, const QString& account) {
         if (show)
@@ -251,6 +258,14 @@ void TKx2OrderEntryFrm::buildControls() {
             grid->addWidget(lSymbolName, row, 3);
         ++row;
     }
+    cbPrice = fixed("cbPrice");
+    cbPrice->hide();
+    cbPrice->setEnabled(false);
+    QObject::connect(cbPrice, &QCheckBox::clicked, this, [this] {
+        if (cbPrice->isEnabled() && cbPrice->isVisible() && OnPriceCheckClick)
+            OnPriceCheckClick(cbPrice);
+    });
+    grid->addWidget(cbPrice, 1, 3, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(3, 120);
 
@@ -262,14 +277,7 @@ void TKx2OrderEntryFrm::buildControls() {
     lbAccount = new QLabel(account);
     lbAccount->setObjectName(QStringLiteral("lbAccount"));
     cFixedAcct->setParent(account);
-    eAccount->OnExit = [this](QObject*) {
-        const QString typed = eAccount->text().trimmed();
-        lbAccount->setText(OrderEntryShared::AccountDisplayName(typed));
-        if (typed != m_lastAccount) {
-            m_lastAccount = typed;
-            RefreshBCANControls();
-        }
-    };
+    eAccount->OnExit = [this](QObject*) { eAccountExit(); };
     pnl3Btns = new QWidget(account);
     pnl3Btns->setObjectName(QStringLiteral("pnl3Btns"));
     auto small = [this](const char* caption, const char* name, const char* hint) {
@@ -338,6 +346,24 @@ void TKx2OrderEntryFrm::buildControls() {
     column->addWidget(gpOptions);
     column->addWidget(account);
     column->addLayout(buttons);
+    pnlRemainQty = new QWidget(this);
+    pnlRemainQty->setObjectName(QStringLiteral("pnlRemainQty"));
+    lbRemainQty = new QLabel(MarketViewSupport::caption("Remaining Qty"), pnlRemainQty);
+    lbRemainQty->setObjectName(QStringLiteral("lbRemainQty"));
+    lbRemainQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edRemainQty = new QLineEdit(pnlRemainQty);
+    edRemainQty->setObjectName(QStringLiteral("edRemainQty"));
+    edRemainQty->setReadOnly(true);
+    bCancel = button("Cancel Order", "bCancel");
+    bCancel->setParent(pnlRemainQty);
+    auto* remainRow = new QHBoxLayout(pnlRemainQty);
+    remainRow->setContentsMargins(0, 0, 0, 0);
+    remainRow->addWidget(lbRemainQty);
+    remainRow->addWidget(edRemainQty, 1);
+    remainRow->addWidget(bCancel);
+    column->addWidget(pnlRemainQty);
+    pnlRemainQty->hide();
+    bCancel->hide();
     column->addStretch(1);
     setTabOrder(eSymbol, ePrice);
     setTabOrder(ePrice, eQty);
@@ -351,8 +377,7 @@ void TKx2OrderEntryFrm::InitView() {
         return;
     buildControls();
     ShowErrors = true;
-    ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-    EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    LoadEntryPreferences();
     Calculate = EntrySettings::clientAppOn(QStringLiteral("CALCULATE"));
     // An internet client trades its own account only; a master login may choose.
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
@@ -364,10 +389,31 @@ void TKx2OrderEntryFrm::InitView() {
     InitializeColor();
     DisableEntryInacColor = EntrySettings::clientAppOn(QStringLiteral("DisableEntryInacColor"));
     PriceSmartCalOn = EntrySettings::preferenceOn(QStringLiteral("PriceSmartCalOn"));
-    QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
-    for (QObject* field : std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount})
+    AutoRoundDownMaxQty = OrderEntryShared::PreferenceFlag("AutoRoundDownMaxQty", true);
+    BondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
+    SyncSymbol = EntrySettings::preferenceOn(QStringLiteral("SyncSymbol"));
+    for (QObject* field :
+         std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
     ApplyTicketColors();
+}
+
+void TKx2OrderEntryFrm::LoadEntryPreferences() {
+    ClearOrd = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    EnhanceClear = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    QtyThousandPeriod = EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"));
+    PriceSelectLength = std::max(0, OrderEntryShared::PreferenceInt("PriceSelectLength", 0));
+    OrderEntryFocus = OrderEntryShared::PreferenceInt("OrderEntryFocus", 0);
+    SymbolNameLanguage = EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed();
+}
+
+void TKx2OrderEntryFrm::ePriceEnter() {
+    // The end of the price, where a dealer retypes the last digits.
+    if (!EntrySettings::preferenceOn(QStringLiteral("OrdEntrySelectAll")))
+        return;
+    const int length = int(ePrice->text().size());
+    const int count = std::min(PriceSelectLength, length);
+    ePrice->setSelection(length - count, count);
 }
 
 void TKx2OrderEntryFrm::BindPlaceOrder(bool confirm) {
@@ -411,33 +457,73 @@ void TKx2OrderEntryFrm::bSellClick() {
 }
 
 void TKx2OrderEntryFrm::paintBackground(quint32 colour) {
-    if (colour == rt::clNone)
+    if (colour == rt::clNone || colour == m_background)
         return;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, rt::toQColor(rt::TColor(colour)));
-    setPalette(p);
-    setAutoFillBackground(true);
-    // The paint shows at once: a submission may wait on a question before it returns.
-    repaint();
+    // The ticket fills its own face: a palette change would travel through every child, and
+    // each list rebuilds its pop-up's palette on the way, which cost more than the order.
+    m_background = colour;
+    paintBoxFaces(colour);
+    // A question the submission asks runs its own event loop, which paints the side's
+    // colour behind it; a submission that asks nothing is not held up by a paint.
+    update();
+}
+
+void TKx2OrderEntryFrm::clearBackground() {
+    if (m_background == rt::clNone)
+        return;
+    m_background = rt::clNone;
+    paintBoxFaces(rt::clBtnFace);
+    update();
+}
+
+void TKx2OrderEntryFrm::paintBoxFaces(quint32 colour) {
+    // A check box fills its own rectangle: around the box it shows the ticket's face.
+    if (m_boxes.empty())
+        for (Fennick::TColorCheckBox* box : findChildren<Fennick::TColorCheckBox*>())
+            m_boxes.push_back(box);
+    for (Fennick::TColorCheckBox* box : m_boxes)
+        box->SetColor(rt::TColor(colour));
+}
+
+void TKx2OrderEntryFrm::paintEvent(QPaintEvent* event) {
+    if (m_background != rt::clNone) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), rt::toQColor(rt::TColor(m_background)));
+    }
+    TFrameKx2Base::paintEvent(event);
+}
+
+void TKx2OrderEntryFrm::SetOEColor(quint32 colour) {
+    if (colour == OEColor)
+        return;
+    const bool shown = m_activeLook && m_background == OEColor;
+    OEColor = colour;
+    if (shown)
+        paintBackground(colour);
+}
+
+void TKx2OrderEntryFrm::SetInactiveColor(quint32 colour) {
+    if (colour == InactiveColor)
+        return;
+    const bool shown = !m_activeLook && m_background == InactiveColor;
+    InactiveColor = colour;
+    if (shown)
+        paintBackground(colour);
 }
 
 void TKx2OrderEntryFrm::ApplyTicketColors() {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
-    if (scheme.isEmpty())
-        scheme = EntrySettings::clientApp(QStringLiteral("color")).trimmed();
-    if (scheme.isEmpty())
-        scheme = QStringLiteral("DefaultColor");
+    const QString scheme = OrderEntryShared::SchemeName();
     // Names ("clWindow") or numbers ("$00C0FFFF"), as the scheme files carry both.
     const auto colour = [&](const char* key) {
         return quint32(store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone));
     };
-    BuyColor = colour("coBuyColorBground");
-    SellColor = colour("coSellColorBground");
-    OEColor = colour("OEColor");
-    InactiveColor = colour("coFormInactive");
+    SetBuyColor(colour("coBuyColorBground"));
+    SetSellColor(colour("coSellColorBground"));
     BuyFontColor = colour("coBuyColorFground");
     SellFontColor = colour("coSellColorFground");
+    SetOEColor(colour("OEColor"));
+    SetInactiveColor(colour("coFormInactive"));
     EntryActiveColor = colour("coEntryActiveBground");
     // The base reads the rest of the scheme: labels, data, entries, frames, boxes, buttons.
     InitializeColor();
@@ -483,19 +569,25 @@ QString TKx2OrderEntryFrm::GetColorsText() const {
 }
 
 void TKx2OrderEntryFrm::SetActiveLook(bool active) {
+    m_activeLook = active;
     if (active || DisableEntryInacColor) {
         paintBackground(OEColor);
+        // The symbol's rows and name may have moved on while the ticket was in the back.
+        symbolAccepted();
     } else if (InactiveColor != rt::clNone) {
         paintBackground(InactiveColor);
-    } else if (autoFillBackground()) {
-        setAutoFillBackground(false);
-        setPalette(QPalette());
+    } else {
+        clearBackground();
     }
 }
 
 void TKx2OrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessDeactivateEvent(sender);
     SetActiveLook(false);
+    // Leaving the ticket hands its account on to the views that follow the current one.
+    const QString account = eAccount->text().trimmed();
+    if (!account.isEmpty() && !cFixedAcct->isChecked() && eAccount->ValidateAccountId())
+        TGlobalSelection::GetInstance().setValue(10, account);
 }
 
 void TKx2OrderEntryFrm::SubmitEntry() {
@@ -572,7 +664,7 @@ void TKx2OrderEntryFrm::SubmitEntry() {
     eAccount->SaveAccountId();
     if (!ChangeMode && ClearOrd && (!EnhanceClear || success))
         bClearClick();
-    ePrice->selectAll();
+    ePriceEnter();
 }
 
 QString TKx2OrderEntryFrm::exchangeOf(const QString& symbol) const {
@@ -618,6 +710,7 @@ void TKx2OrderEntryFrm::bClearClick() {
     if (!cFixedAcct->isChecked() && eAccount->isEnabled()) {
         eAccount->clear();
         lbAccount->clear();
+        eAccountExit();
     }
     clearOptions();
     clearIdentity();
@@ -633,6 +726,12 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         eRefID->SetColor(event->type() == QEvent::FocusIn ? rt::TColor(EntryActiveColor)
                                                           : coEntryInactiveBground);
+    if ((watched == ePrice || watched == eStopPrice) && event->type() == QEvent::FocusIn) {
+        // After the edit's own entering, which selects the whole price.
+        static_cast<QObject*>(watched)->event(event);
+        ePriceEnter();
+        return true;
+    }
     if (watched == lAggregated && event->type() == QEvent::MouseButtonRelease) {
         if (cAggregated->isEnabled())
             cAggregated->setChecked(!cAggregated->isChecked());
@@ -641,6 +740,11 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // A symbol holds digits, Latin letters, "." and "/" only.
+        if (watched == eSymbol && !enter && key->key() != Qt::Key_Tab &&
+            key->key() != Qt::Key_Backspace && !key->text().isEmpty() &&
+            key->text().at(0).isPrint() && !OrderEntryShared::IsSymbolChar(key->text().at(0)))
+            return true;
         const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                  Qt::AltModifier));
         // In a change dialog Enter in the quantity is the dialog's: it goes on to the side's
@@ -669,7 +773,7 @@ bool TKx2OrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
                 m_smartDigits += text;
                 if (m_smartDigits.size() == 2) {
                     completeSmartPrice();
-                    ePrice->selectAll();
+                    ePriceEnter();
                     return true;
                 }
             }
@@ -704,42 +808,48 @@ void TKx2OrderEntryFrm::completeSmartPrice() {
 }
 
 void TKx2OrderEntryFrm::symbolAccepted() {
-    if (const QString typed = eSymbol->currentText().trimmed(); !typed.isEmpty()) {
-        const QString padded = OrderEntryShared::PadSymbol(typed);
-        if (padded != typed)
-            eSymbol->setEditText(padded);
-    }
-    const QString symbol = eSymbol->currentText().trimmed();
-    lSymbolName->clear();
-    if (symbol.isEmpty() || OrderEntryShared::HoldsFieldSeparator(symbol)) {
+    const QString typed = eSymbol->currentText().trimmed();
+    if (typed.isEmpty() || OrderEntryShared::HoldsFieldSeparator(typed)) {
+        lSymbolName->clear();
+        ePrice->Rules().Symbol.clear();
+        eStopPrice->Rules().Symbol.clear();
+        eQty->SetLotSize(1);
         cAHFT->hide();
         cbTradingSession->hide();
         cmbTradingSession->hide();
         hideIdentityRows();
         releaseSymbol();
-        return;
-    }
-    TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
-    if (item != m_item) {
+    } else {
+        QString symbol = OrderEntryShared::PadSymbol(typed);
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
+            symbol = converter->GetSymbol(symbol);
+        if (symbol != typed)
+            eSymbol->setEditText(symbol);
         releaseSymbol();
-        m_item = item;
-        if (m_item)
+        TsubMgr* manager = TsubMgr::last();
+        m_item = manager ? manager->symbolOf(symbol) : nullptr;
+        // The views that follow the entry's symbol (the full quote among them) take it.
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        selection.setValue(0, symbol);
+        selection.setValue(4006, symbol);
+        TzubOrder entry;
+        entry.symbol = symbol;
+        TKx2EventMgr::GetInstance()->DispathEntrySymbolChange(&entry);
+        ePrice->Rules().Symbol = symbol;
+        eStopPrice->Rules().Symbol = symbol;
+        if (m_item && m_item->state != 0)
+            symbolData(m_item);
+        else if (m_item)
             m_item->AddOnData(this, &TKx2OrderEntryFrm::symbolData);
     }
-    if (m_item && m_item->state != 0)
-        symbolData(m_item);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        TGlobalSelection::GetInstance().setValue(4002, typed);
 }
 
 void TKx2OrderEntryFrm::symbolData(void* sender) {
     auto* item = static_cast<TsubItem*>(sender);
     if (!item || item != m_item)
         return;
-    int lot = 1;
-    if (rt::TryStrToInt(item->getValue(24).trimmed(), lot))
-        eQty->SetLotSize(lot);
-    const QString name = item->getValue(10);
-    lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
     if (MarketViewSupport::entitled(QStringLiteral("OEAHFT"))) {
         const QStringList t1 = rt::splitCommaText(EntrySettings::clientApp(QStringLiteral("T1ExchList")));
         const bool listed = t1.contains(item->getValue(20).trimmed(), Qt::CaseInsensitive);
@@ -748,18 +858,114 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
             cAHFT->setChecked(false);
     }
     identityForSymbol(item);
+    ApplyGTDOptionFilter();
+    lSymbolName->setText(OrderEntryShared::SymbolName(item, SymbolNameLanguage));
+    int lot = 1;
+    if (!rt::TryStrToInt(item->getValue(24).trimmed(), lot) || lot <= 0)
+        lot = 1;
+    // Bond prices are typed in fractions of the symbol's denominator.
+    const int denominator = OrderEntryShared::BondDenominator(item, BondPriceDenominator);
+    for (TPriceEntryEdit* edit : {ePrice, eStopPrice}) {
+        edit->Rules().isBondFormatPrice = denominator != 0;
+        if (denominator != 0)
+            edit->Rules().Denominator = denominator;
+    }
+    eQty->SetLotSize(lot);
+    SetMaxQuantity(OrderEntryShared::MaxOrderQuantity(item));
+    RefreshQuantitySize();
+    takeSpreadTable(item->getValue(73));
+    // The data are applied once per acceptance; the item stays the ticket's for its prices.
+    item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
+}
+
+void TKx2OrderEntryFrm::takeSpreadTable(const QString& tableId) {
+    m_spreadHandle.reset();
+    TSpreadCollection& spreads = TSpreadCollection::GetInstance();
+    TSpreadTable* table = tableId.isEmpty() ? nullptr : spreads.GetSpreadTable(tableId);
+    if (table && table->BandCount > 0) {
+        ePrice->SetSpread(table);
+        eStopPrice->SetSpread(table);
+        return;
+    }
+    ePrice->SetSpread(nullptr);
+    if (tableId.isEmpty())
+        return;
+    spreads.RequestSpreadTable(tableId);
+    m_spreadHandle = spreads.RegisterTableCallback(this, [this, tableId](TSpreadTable* loaded) {
+        if (!loaded || loaded->TableId != tableId)
+            return;
+        ePrice->SetSpread(loaded);
+        eStopPrice->SetSpread(loaded);
+        m_spreadHandle.reset();
+    });
+}
+
+void TKx2OrderEntryFrm::SetMaxQuantity(int value) {
+    if (AutoRoundDownMaxQty)
+        eQty->SetMaxValue(value);
+}
+
+void TKx2OrderEntryFrm::RefreshQuantitySize() {
+    const QString symbol = eSymbol->currentText().trimmed();
+    if (symbol.isEmpty()) {
+        SetMaxQuantity(OrderEntryShared::MaxOrderQuantity(nullptr));
+        eQty->SetLotSize(1);
+        return;
+    }
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->SymbolOfStatic(symbol) : nullptr;
+    SetMaxQuantity(OrderEntryShared::MaxOrderQuantity(item));
+    int lot = 1;
+    if (!item || !rt::TryStrToInt(item->getValue(24).trimmed(), lot) || lot <= 0)
+        lot = 1;
+    eQty->SetLotSize(lot);
 }
 
 void TKx2OrderEntryFrm::FocusAfterSubmit(int side) {
     if (ChangeMode)
         return;
-    QWidget* order[] = {eAccount, eSymbol, ePrice, eQty};
-    for (QWidget* w : order)
-        if (w->isEnabled() && w->isVisible()) {
+    setFocus();
+    const auto can = [](QWidget* w) { return w->isVisible() && w->isEnabled(); };
+    QWidget* account = cFixedAcct->isChecked() ? nullptr : eAccount;
+    QWidget* symbol = cFixedSymbol->isChecked() ? nullptr : eSymbol;
+    QWidget* quantity = cFixedQty->isChecked() ? nullptr : eQty;
+    const auto sideButton = [&] {
+        QWidget* first = side == 1 ? static_cast<QWidget*>(bSell) : bBuy;
+        QWidget* second = side == 1 ? static_cast<QWidget*>(bBuy) : bSell;
+        for (QWidget* w : {first, second})
+            if (can(w) && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                return;
+            }
+    };
+    const auto focus = [&](QWidget* w) {
+        if (w && can(w))
             w->setFocus();
+    };
+    switch (OrderEntryFocus) {
+        case 1:
+            focus(account);
             return;
-        }
-    (side == 1 ? static_cast<QWidget*>(bSell) : bBuy)->setFocus();
+        case 2:
+            focus(symbol);
+            return;
+        case 3:
+            focus(ePrice);
+            return;
+        case 4:
+            focus(quantity);
+            return;
+        case 5:
+            sideButton();
+            return;
+        default:
+            for (QWidget* w : {account, symbol, static_cast<QWidget*>(ePrice), quantity})
+                if (w && can(w)) {
+                    w->setFocus();
+                    return;
+                }
+            sideButton();
+    }
 }
 
 void TKx2OrderEntryFrm::sbtnAcctStatusClick() {
@@ -780,6 +986,11 @@ void TKx2OrderEntryFrm::sbtnAcctStatusClick() {
         request.parent = this;
         rt::ShowDialog(request);
     }
+}
+
+void TKx2OrderEntryFrm::ShowCancelPanel() {
+    bCancel->show();
+    pnlRemainQty->show();
 }
 
 void TKx2OrderEntryFrm::bQutoeClick() {
@@ -805,17 +1016,27 @@ void TKx2OrderEntryFrm::btnWebStatementClick() {
         OnWebStatement(this, OrderEntryShared::WebStatementUrl(WebStatement, eAccount->text()));
 }
 
+// A fixed field keeps its value whatever is copied into the ticket.
 void TKx2OrderEntryFrm::SetSymbol(const QString& symbol) {
+    if (cFixedSymbol->isChecked())
+        return;
     eSymbol->setSymbol(symbol);
     symbolAccepted();
 }
 
 void TKx2OrderEntryFrm::SetPrice(double price) {
+    if (cFixedPrice->isChecked() || !ePrice->isEnabled())
+        return;
     ePrice->SetValue(price);
+    LastPrice = price;
+    LastPriceText = ePrice->text();
+    m_smartDigits.clear();
 }
 
 void TKx2OrderEntryFrm::SetQuantity(int quantity) {
-    eQty->SetValue(quantity);
+    if (cFixedQty->isChecked())
+        return;
+    eQty->SetValue(int(OrderEntryShared::ClampEditQuantity(quantity)));
 }
 
 void TKx2OrderEntryFrm::SetAccount(const QString& account) {
@@ -827,6 +1048,38 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
         m_lastAccount = account;
         RefreshBCANControls();
     }
+}
+
+void TKx2OrderEntryFrm::eAccountExit() {
+    const QString typed = eAccount->text().trimmed();
+    SetAccount(typed);
+    lbAccount->setText(OrderEntryShared::AccountDisplayName(typed));
+    // The views that follow the current account take the one the user may trade.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (!typed.isEmpty() && eAccount->ValidateAccountId())
+        selection.setValue(10, typed);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, typed);
+    if (typed != m_lastAccount) {
+        m_lastAccount = typed;
+        RefreshBCANControls();
+    }
+}
+
+void TKx2OrderEntryFrm::OnGlobalAccountSelected() {
+    const QString account = TGlobalSelection::GetInstance().getValue(10);
+    if (account != eAccount->text().trimmed() &&
+        !EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
+        SetAccount(account);
+}
+
+void TKx2OrderEntryFrm::OnGlobalEntrySymbol() {
+    const QString symbol = TGlobalSelection::GetInstance().getValue(4006);
+    if (!SyncSymbol || cFixedSymbol->isChecked() || !eSymbol->isEnabled() || symbol.isEmpty() ||
+        symbol == eSymbol->currentText().trimmed())
+        return;
+    eSymbol->setEditText(symbol);
+    symbolAccepted();
 }
 
 void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
@@ -852,4 +1105,7 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     copyIdentity(order);
     if (eQty->isEnabled() && eQty->isVisible())
         eQty->setFocus();
+    // Undocked, the window of the ticket that took the order comes to the front.
+    if (!OrderEntryShared::PreferenceFlag("DockMode", true) && window() != this)
+        window()->raise();
 }

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class TAccountEdit;
 class TOpenCloseSelect;
@@ -62,6 +63,15 @@ public:
     // The set-up every ticket needs, opened or hosted.
     void InitView();
     void BindPlaceOrder(bool confirm);
+    // The entry preferences a ticket follows while it is open.
+    void LoadEntryPreferences();
+    // Entering a price selects its last PriceSelectLength characters (with OrdEntrySelectAll).
+    void ePriceEnter();
+    int PriceSelectLength = 0;
+    // Where the focus goes after a submission: 0 the first open field, 1 account, 2 symbol,
+    // 3 price, 4 quantity, 5 the side's button.
+    int OrderEntryFocus = 0;
+    QString SymbolNameLanguage;
 
     void bBuyClick();
     void bSellClick();
@@ -71,10 +81,23 @@ public:
     // A new order filled from the entry; the caller owns it.
     std::unique_ptr<TzubOrder> BuildOrder();
 
+    // Lot size and maximum quantity from the symbol's static image (blank symbol: lot 1 and
+    // the stock maximum).
+    void RefreshQuantitySize();
+    // The quantity edit's maximum, with AutoRoundDownMaxQty.
+    void SetMaxQuantity(int value);
+    bool AutoRoundDownMaxQty = true;
+    int BondPriceDenominator = -1;
     void SetSymbol(const QString& symbol);
     void SetPrice(double price);
     void SetQuantity(int quantity);
     void SetAccount(const QString& account);
+    // Leaving the account: its name, BCAN rows, and the current account of the other views.
+    void eAccountExit();
+    // Another view chose an account (unless AcctIndependent) or, with SyncSymbol, a symbol.
+    void OnGlobalAccountSelected();
+    void OnGlobalEntrySymbol();
+    bool SyncSymbol = false;
     // Takes an order handed round the program (a click in a price view or an order book).
     void CopyOrder(const TzubOrder& order);
 
@@ -114,6 +137,17 @@ public:
     // not name leaves the standard background.
     void ApplyTicketColors();
     void SetActiveLook(bool active);
+    // A new active or inactive background; a ticket showing the old one shows the new one.
+    void SetOEColor(quint32 colour);
+    void SetInactiveColor(quint32 colour);
+    quint32 GetBuyColor() const { return BuyColor; }
+    void SetBuyColor(quint32 colour) { BuyColor = colour; }
+    quint32 GetSellColor() const { return SellColor; }
+    void SetSellColor(quint32 colour) { SellColor = colour; }
+    // The colour the ticket's face shows now (clNone: the standard background), and a host's
+    // way to set it.
+    quint32 ShownBackground() const { return m_background; }
+    void PaintFace(quint32 colour) { paintBackground(colour); }
     void ProcessDeactivateEvent(QObject* sender) override;
     quint32 BuyColor = 0x1FFFFFFF, SellColor = 0x1FFFFFFF, OEColor = 0x1FFFFFFF,
             InactiveColor = 0x1FFFFFFF, BuyFontColor = 0x1FFFFFFF, SellFontColor = 0x1FFFFFFF,
@@ -132,6 +166,17 @@ public:
     // The stop check before a stop order is placed; the service's own check when unbound.
     OrderEntryShared::TPlaceOrderEvent OnCheckStop;
     std::function<void(TzubOrder* order)> OnBeforePlace;
+    // The change dialog's "follow the parent's price" box beside the price: hidden and
+    // disabled in a ticket of its own; a click while it is enabled and shown reaches the host.
+    Fennick::TColorCheckBox* cbPrice = nullptr;
+    // The change dialog's row under the buttons: the order's remaining quantity and the
+    // button that cancels the order. Hidden until a host shows it.
+    void ShowCancelPanel();
+    QWidget* pnlRemainQty = nullptr;
+    QLabel* lbRemainQty = nullptr;
+    QLineEdit* edRemainQty = nullptr;
+    Fennick::TeButton* bCancel = nullptr;
+    std::function<void(QObject* sender)> OnPriceCheckClick;
 
     int Side = 0;
     bool ChangeMode = false;
@@ -243,8 +288,10 @@ private:
     void symbolData(void* item);
     void releaseSymbol();
 
-    // The accepted symbol's live item, followed for its name and lot size.
+    // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;
+    void takeSpreadTable(const QString& tableId);
+    TNotifyHandle m_spreadHandle;
 
     void copyQuote(int tag, bool onlyIntoEmpty);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -254,6 +301,12 @@ private:
     bool PriceSmartCalOn = false;
     bool QtyThousandPeriod = false;
     void paintBackground(quint32 colour);
+    void clearBackground();
+    void paintBoxFaces(quint32 colour);
+    std::vector<Fennick::TColorCheckBox*> m_boxes;
+    void paintEvent(QPaintEvent* event) override;
+    quint32 m_background = 0x1FFFFFFF;
+    bool m_activeLook = false;
 
     std::vector<TNotifyHandle> m_handles;
     QList<rt::TAction*> m_keyActions;

@@ -94,6 +94,9 @@ void TKx2OrderEntryFrm::buildSelectorRow(QWidget* parent, QVBoxLayout* column) {
                      &QWidget::setDisabled);
     eOpenCloseSelect = new TOpenCloseSelect(parent);
     eOpenCloseSelect->setObjectName(QStringLiteral("eOpenCloseSelect"));
+    // Both start on their first item ("Not Specify"), where Clear puts them back.
+    ePrincipalSelect->setCurrentIndex(0);
+    eOpenCloseSelect->setCurrentIndex(0);
     auto* row = new QHBoxLayout;
     row->addWidget(ePrincipalSelect, 1);
     row->addWidget(cFixedPrincipalSelect);

@@ -48,33 +48,24 @@ bool mayTrade(TAccountModel* accounts, const QString& account) {
 QList<rt::TAction*> TKx2OrderEntryFrm::GetActionList() {
     if (!m_keyActions.isEmpty())
         return m_keyActions;
-    const struct {
-        const char* name;
-        int tag;
-        const char *caption, *hint;
-    } keys[] = {
-        {"keyBuy", 1, "Buy", "Submit a Buy Order"},
-        {"keySell", 2, "Sell", "Submit a Sell Order"},
-        {"KeyClearOrderEntry", 3, "KeyClearOrderEntry", "Clear Order Entry"},
-        {"KeyAcEntry", 4, "KeyAcEntry", "Focus Account Entry"},
-        {"KeyBuyTran", 5, "KeyBuyTran", "Copy offer price and focus Quantity"},
-        {"KeySellTran", 6, "KeySellTran", "Copy Bid Price and focus Quantity"},
-        {"KeyBuyQueue", 7, "KeyBuyQueue", "Copy Bid Price and focus Quantity"},
-        {"KeySellQueue", 8, "KeySellQueue", "Copy offer price and focus Quantity"},
-        {"KeyBuyBestBid", 9, "KeyBuyBestBid", "Copy bid price and focus Quantity"},
-        {"KeySellBestAsk", 10, "KeySellBestAsk", "Copy offer price and focus Quantity"},
-        {"KeyMaxQty", 11, "KeyMaxQty", "most lots user can buy"},
-        {"KeyOrderEntry", 12, "KeyOrderEntry", "Focus symbol entry"},
-    };
-    for (const auto& k : keys) {
-        auto* action = new rt::TAction(this, QString::fromLatin1(k.name));
-        action->Tag = k.tag;
-        action->Category = QStringLiteral("Enter Order");
-        action->SetCaption(QString::fromLatin1(k.caption));
-        action->setToolTip(QString::fromLatin1(k.hint));
-        action->OnExecute = [this](rt::TAction* sender) { ExecuteShortCutAction(sender); };
-        m_keyActions.append(action);
-    }
+    m_keyActions = OrderEntryShared::MakeKeyActions(
+        this, QStringLiteral("Enter Order"),
+        {{"keyBuy", 1, "Buy", "Submit a Buy Order"},
+         {"keySell", 2, "Sell", "Submit a Sell Order"},
+         {"KeyClearOrderEntry", 3, "KeyClearOrderEntry", "Clear Order Entry"},
+         {"KeyAcEntry", 4, "KeyAcEntry", "Focus Account Entry"},
+         {"KeyBuyTran", 5, "KeyBuyTran", "Copy offer price and focus Quantity"},
+         {"KeySellTran", 6, "KeySellTran", "Copy Bid Price and focus Quantity"},
+         {"KeyBuyQueue", 7, "KeyBuyQueue", "Copy Bid Price and focus Quantity"},
+         {"KeySellQueue", 8, "KeySellQueue", "Copy offer price and focus Quantity"},
+         {"KeyBuyBestBid", 9, "KeyBuyBestBid", "Copy bid price and focus Quantity"},
+         {"KeySellBestAsk", 10, "KeySellBestAsk", "Copy offer price and focus Quantity"},
+         {"KeyMaxQty", 11, "KeyMaxQty", "most lots user can buy"},
+         {"KeyOrderEntry", 12, "KeyOrderEntry", "Focus symbol entry"},
+         // The main window's view-switching keys, listed here with no effect of their own.
+         {"KeyNext", 812, "KeyNext", ""},
+         {"KeyPrev", 813, "KeyPrev", ""}},
+        [this](rt::TAction* sender) { ExecuteShortCutAction(sender); });
     return m_keyActions;
 }
 
@@ -184,7 +175,10 @@ void TKx2OrderEntryFrm::ProcessExecuteShortcut(int actionId) {
 void TKx2OrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessActivateEvent(sender);
     SetActiveLook(true);
-    TGlobalSelection::GetInstance().SetPointerValue(kTagActiveEntry, this);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, eAccount->text().trimmed());
+    selection.SetPointerValue(kTagActiveEntry, this);
     m_namedActive = true;
 }
 
@@ -273,7 +267,8 @@ void TKx2OrderEntryFrm::SetLayoutData(const QByteArray& data) {
     if (!account.isEmpty() && eAccount->isEnabled() && accounts &&
         !OrderEntryShared::HoldsFieldSeparator(account) && accounts->CanAccessAccount(account) &&
         mayTrade(accounts, account)) {
-        SetAccount(account);
+        eAccount->setText(account);
+        eAccountExit();
         accountTaken = true;
     }
     if (value("FixedAcct") == QLatin1String("1") && accountTaken && cFixedAcct->isEnabled())

@@ -1169,6 +1169,10 @@ void TKx2OrderTicketFrm::bClearClick() {
     if (eSymbol->currentText().isEmpty()) {
         releaseSymbolItem();
         UpdateInvestorIdentityRows();
+        // Without a symbol there is no market to choose a session of.
+        cbTradingSession->hide();
+        lblTradingSession->hide();
+        cmbTradingSession->hide();
     } else {
         eSymbolExit();
     }
@@ -2126,7 +2130,11 @@ void TKx2OrderTicketFrm::getFormSizeRect(QRect& rect) const {
         h += 13;
     if (ticketShown(eBCANUpdate))
         h += eBCANUpdate->sizeHint().height();
-    if (ticketShown(pnlMaxQtyInfo))
+    // The selectors' row and the open maximum pane share the room the standard height keeps
+    // for one of them: only both together need more.
+    const bool selector = ticketShown(eOpenCloseSelect) || ticketShown(ePrincipalSelectCFFE) ||
+                          ticketShown(ePrincipalSelect);
+    if (selector && sbtnShowMaxQty->isChecked())
         h += pnlMaxQtyInfo->height();
     rect = QRect(0, 0, 260, h);
 }
@@ -2153,14 +2161,46 @@ void TKx2OrderTicketFrm::SetPanelColors(unsigned colour) {
 void TKx2OrderTicketFrm::paintSide() {
     SetPanelColors(sbtnBuy->isChecked()    ? m_buyColor
                    : sbtnSell->isChecked() ? m_sellColor
-                                           : m_neutralColor);
+                                           : m_activeNoSideColor);
 }
 
 void TKx2OrderTicketFrm::SetActiveColors(bool active) {
-    if (!active && !m_disableInactiveColor)
+    if (!active && !m_disableInactiveColor) {
         SetPanelColors(m_inactiveColor);
-    else
-        paintSide();
+        return;
+    }
+    paintSide();
+    // The symbol's rows, name and maximums may have moved on while the ticket was in the
+    // back. A restore leaves that to the symbol's data.
+    if (!Restoring)
+        eSymbolExit();
+}
+
+void TKx2OrderTicketFrm::SetBuyColor(unsigned colour) {
+    if (colour == m_buyColor)
+        return;
+    m_buyColor = colour;
+    // A ticket on the buy side takes the new colour at once.
+    if (sbtnBuy && sbtnBuy->isChecked())
+        sbtnBuyClick();
+}
+
+void TKx2OrderTicketFrm::SetSellColor(unsigned colour) {
+    if (colour == m_sellColor)
+        return;
+    m_sellColor = colour;
+    if (sbtnSell && sbtnSell->isChecked())
+        sbtnSellClick();
+}
+
+void TKx2OrderTicketFrm::SetNeutralColor(unsigned colour) {
+    m_neutralColor = colour;
+    if (sbtnBuy && sbtnSell && !sbtnBuy->isChecked() && !sbtnSell->isChecked())
+        SetPanelColors(colour);
+}
+
+void TKx2OrderTicketFrm::PaintNeutral() {
+    SetPanelColors(m_neutralColor);
 }
 
 void TKx2OrderTicketFrm::ApplyTicketColors() {
@@ -2173,10 +2213,13 @@ void TKx2OrderTicketFrm::ApplyTicketColors() {
         const unsigned v = unsigned(config.GetColorValue(scheme, QString::fromLatin1(key)));
         return v ? v : fallback;
     };
-    m_buyColor = colour("coBuyColorBground", m_buyColor);
-    m_sellColor = colour("coSellColorBground", m_sellColor);
-    m_neutralColor = colour("OTColor", m_neutralColor);
+    SetBuyColor(colour("coBuyColorBground", m_buyColor));
+    SetSellColor(colour("coSellColorBground", m_sellColor));
+    const unsigned neutral = colour("OTColor", m_neutralColor);
+    SetNeutralColor(neutral);
+    m_activeNoSideColor = neutral;
     m_inactiveColor = colour("coFormInactive", m_inactiveColor);
+    PaintNeutral();
     const unsigned buyFont = colour("coBuyColorFground", ButtonFontColor);
     const unsigned sellFont = colour("coSellColorFground", ButtonFontColor);
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);

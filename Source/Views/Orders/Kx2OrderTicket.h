@@ -155,6 +155,14 @@ public:
     void AdjustFrameRect();
     void SetPanelColors(unsigned colour);
     void SetActiveColors(bool active);
+    unsigned GetBuyColor() const { return m_buyColor; }
+    unsigned GetSellColor() const { return m_sellColor; }
+    // A new side colour repaints a ticket on that side at once.
+    void SetBuyColor(unsigned colour);
+    void SetSellColor(unsigned colour);
+    // The colour of a ticket with no side down.
+    void SetNeutralColor(unsigned colour);
+    void PaintNeutral();
     void ApplyTicketColors();
     // The colours as the desktop layout keeps them (written, never read back).
     QString GetColorsText() const;
@@ -259,7 +267,7 @@ private:
     bool m_includeStockSI = false;
     bool m_goodTill[3] = {false, false, false};
     unsigned m_buyColor = 0xC0C0FF, m_sellColor = 0xFFC0C0, m_neutralColor = 0xF0F0F0,
-             m_inactiveColor = 0xE0E0E0;
+             m_inactiveColor = 0xE0E0E0, m_activeNoSideColor = 0xF0F0F0;
     bool m_disableInactiveColor = false;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -5,6 +5,8 @@
 #include "EntrySettings.h"
 #include "FrameKx2Base.h"
 #include "FennickSet.h"
+#include "GlobalSelection.h"
+#include "Kx2Utils.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "eButton.h"
@@ -14,6 +16,7 @@
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
 #include "RiskManModel.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtAction.h"
 #include "rtStringList.h"
@@ -147,6 +150,43 @@ int ReadAuctionLevel(const QString& algoText) {
     return 1;
 }
 
+int MaxOrderQuantity(TsubItem* item) {
+    int type = 1;
+    if (item && !rt::TryStrToInt(item->getValue(22).trimmed(), type))
+        type = 1;
+    if (item && (type == 2 || type == 3))
+        return TUserConfigMgr::GetInstance().GetMaxOrderQuantity(QStringLiteral("Preference"),
+                                                                 *item);
+    return PreferenceInt("StockMaxLotSize", 50000000);
+}
+
+int BondDenominator(TsubItem* item, int preferred) {
+    int own = 0;
+    if (!item || !rt::TryStrToInt(item->getValue(1500).trimmed(), own))
+        return 0;
+    return preferred != -1 ? preferred : own;
+}
+
+QString SymbolName(TsubItem* item, const QString& language) {
+    if (!item)
+        return {};
+    QString code = language;
+    if (code != QLatin1String("E") && code != QLatin1String("T") && code != QLatin1String("S")) {
+        const int chosen = EntrySettings::preference(QStringLiteral("Language")).trimmed().toInt();
+        code = chosen == 1 ? QStringLiteral("E") : chosen == 2 ? QStringLiteral("T")
+               : chosen == 3                  ? QStringLiteral("S")
+                                              : QString();
+    }
+    QString name;
+    if (code == QLatin1String("E"))
+        name = item->getValue(10);
+    else if (code == QLatin1String("T"))
+        name = DeCodeChinese(item->raw36, 950);
+    else if (code == QLatin1String("S"))
+        name = DeCodeChinese(item->raw505, 936);
+    return name.isEmpty() ? item->getValue(21) : name;
+}
+
 QString PadSymbol(const QString& symbol) {
     bool whole = false;
     symbol.toLongLong(&whole);
@@ -276,6 +316,15 @@ QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
 
 // --- shared with the futures ticket ---
 namespace OrderEntryShared {
+
+void HoldSubmitChangeAction(rt::TAction* action, bool active) {
+    constexpr int kSubmitChangeTag = 11000;
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (active)
+        selection.SetPointerValue(kSubmitChangeTag, action);
+    else if (selection.GetPointerValue(kSubmitChangeTag) == TObjectRef(action))
+        selection.RemovePointerValue(kSubmitChangeTag);
+}
 
 TPlaceOrderListEvent PlaceOrderListBinding() {
     // Linked orders go out together through the service's strategy placement: one question
@@ -426,6 +475,13 @@ void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> rol
 }
 
 }  // namespace
+
+QString SchemeName() {
+    QString scheme = EntrySettings::preference(QStringLiteral("Color")).trimmed();
+    if (scheme.isEmpty())
+        scheme = EntrySettings::clientApp(QStringLiteral("color")).trimmed();
+    return scheme.isEmpty() ? QStringLiteral("DefaultColor") : scheme;
+}
 
 TControlColours ControlColoursOf(const TFrameKx2Base& view) {
     TControlColours c;

@@ -79,6 +79,16 @@ QDate ReadGoodTillDate(const QString& text);
 QString AuctionLevelAlgo(int level);
 int ReadAuctionLevel(const QString& algoText);
 
+// The symbol's name in the ticket's language ("E", "T" or "S"; any other follows the
+// Preference Language), its full name (21) when that one is empty.
+QString SymbolName(TsubItem* item, const QString& language);
+// The largest order quantity of the symbol: the configured maximum of its product for
+// products of type 2 and 3, else the Preference StockMaxLotSize; that preference alone
+// without a symbol.
+int MaxOrderQuantity(TsubItem* item);
+// The bond price denominator of a symbol carrying one (attribute 1500): the preference's
+// when it is not -1, else the symbol's own; 0 for a symbol that is no bond.
+int BondDenominator(TsubItem* item, int preferred);
 // A symbol that reads as a whole number, left-padded with "0" to five characters.
 QString PadSymbol(const QString& symbol);
 // Two typed digits complete a price near the last one: of the whole numbers from the last
@@ -132,6 +142,11 @@ QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
 // --- shared with the futures ticket ---
 namespace OrderEntryShared {
 
+// The change dialogs' submit action: held under the main window's selection tag 11000 while
+// its dialog is active (the main window's keySubmitChangeOrder runs it), released when the
+// dialog leaves unless another dialog took the tag since.
+void HoldSubmitChangeAction(rt::TAction* action, bool active);
+
 // The place event of a ticket's linked orders (a bull and bear parent and its legs): the
 // service's strategy placement takes the list with one confirmation.
 using TPlaceOrderListEvent = std::function<bool(std::vector<std::unique_ptr<TzubOrder>>& orders)>;
@@ -177,6 +192,9 @@ QString HKBCANCaption(const QString& account);
 // --- the colour scheme on a ticket's controls ---
 namespace OrderEntryShared {
 
+// The colour scheme the user chose: Preference Color, else CLIENT APP color, else
+// "DefaultColor".
+QString SchemeName();
 // What a scheme gives the controls of a ticket, by their role.
 struct TControlColours {
     rt::TColor labelFont = 0, dataFont = 0, entryBack = 0, normalBack = 0, border = 0, arrow = 0,

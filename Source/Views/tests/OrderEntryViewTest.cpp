@@ -463,8 +463,14 @@ TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
 
 TEST_F(OrderEntryOptionsFixture, KeyboardActionsAndShortcutsReachTheTicket) {
     const QList<rt::TAction*> actions = ticket->GetActionList();
-    ASSERT_EQ(actions.size(), 12);
+    ASSERT_EQ(actions.size(), 14);
     EXPECT_EQ(actions.first()->Category, "Enter Order");
+    // KeyNext and KeyPrev are the main window's: hidden here, with no effect of their own.
+    for (int at : {12, 13}) {
+        EXPECT_EQ(actions.at(at)->Tag, 812 + at - 12);
+        EXPECT_FALSE(actions.at(at)->Visible);
+        EXPECT_FALSE(actions.at(at)->OnExecute);
+    }
     connectFeed();
     typeEntry(*ticket, "A1", "00005", "61.5", "2000");
     TsubItem* item = mgr->findItem("00005");
@@ -694,14 +700,48 @@ TEST_F(OrderEntryOptionsFixture, TheTicketSubmitsInTheSidesColour) {
     store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "clRed");
     store.StoreIniValue(QStringLiteral("DefaultColor"), "OEColor", "$00C0FFFF");
     ticket->ApplyTicketColors();
+    // The face as drawn: a corner of the ticket that no control covers.
+    const auto face = [&] { return ticket->grab().toImage().pixelColor(1, 1); };
     QColor during;
     ticket->OnPlaceOrder = [&](QObject*, TzubOrder*) {
-        during = ticket->palette().color(QPalette::Window);
+        during = face();
         return true;
     };
     QTest::mouseClick(ticket->bSell, Qt::LeftButton);
     EXPECT_EQ(during, QColor(Qt::red));
-    EXPECT_EQ(ticket->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(face(), QColor(0xFF, 0xFF, 0xC0));
+}
+
+// The background operations: a new active colour shows at once on an active ticket, a new
+// inactive one only while the ticket is in the back; activation accepts the symbol again.
+TEST_F(OrderEntryOptionsFixture, NewBackgroundColoursShowWhereTheTicketShowsTheOldOne) {
+    ticket->SetOEColor(0x00C0FFFF);
+    ticket->SetInactiveColor(0x00808080);
+    ticket->SetActiveLook(true);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00C0FFFFu);
+    ticket->SetInactiveColor(0x00404040);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00C0FFFFu);
+    ticket->SetOEColor(0x0000FF00);
+    EXPECT_EQ(ticket->ShownBackground(), 0x0000FF00u);
+    EXPECT_EQ(ticket->grab().toImage().pixelColor(1, 1), QColor(0, 0xFF, 0));
+    // Around their boxes the check boxes show the same face.
+    EXPECT_EQ(ticket->cFAK->Color(), rt::TColor(0x0000FF00));
+    EXPECT_EQ(ticket->cFixedAcct->Color(), rt::TColor(0x0000FF00));
+    ticket->SetActiveLook(false);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00404040u);
+    ticket->SetOEColor(0x000000FF);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00404040u);
+    ticket->SetInactiveColor(0x00202020);
+    EXPECT_EQ(ticket->ShownBackground(), 0x00202020u);
+    ticket->SetBuyColor(0x00FF0000);
+    ticket->SetSellColor(0x000000FF);
+    EXPECT_EQ(ticket->GetBuyColor(), 0x00FF0000u);
+    EXPECT_EQ(ticket->GetSellColor(), 0x000000FFu);
+    // A symbol typed while the ticket was in the back is taken when it comes to the front.
+    ticket->eSymbol->setEditText(QStringLiteral("5"));
+    ticket->SetActiveLook(true);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    EXPECT_EQ(ticket->ShownBackground(), 0x000000FFu);
 }
 
 TEST_F(OrderEntryViewFixture, TypedShortcutsOfPriceQuantityAndSymbol) {
@@ -1059,4 +1099,254 @@ TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons
         ticket->SetLayoutData(GetBytes("\"Colors=BidColor=255,OEColor=0\""));
         EXPECT_EQ(ticket->BuyColor, 0xC0C0FFu);
     }
+}
+
+// After a submission the focus goes where OrderEntryFocus says, skipping fixed fields; with
+// OrdEntrySelectAll the price's last PriceSelectLength characters are selected again.
+TEST_F(OrderEntryOptionsFixture, TheFocusAfterASubmissionFollowsThePreferences) {
+    ticket->OnPlaceOrder = [](QObject*, TzubOrder*) { return true; };
+    const auto prefer = [](const char* key, const char* value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, value);
+    };
+    const struct {
+        const char* focus;
+        bool fixAccount;
+        int side;
+        QWidget* expected;
+    } cases[] = {
+        {"0", false, 0, ticket->eAccount}, {"0", true, 0, ticket->eSymbol},
+        {"1", true, 0, nullptr},           {"2", false, 0, ticket->eSymbol},
+        {"3", false, 0, ticket->ePrice},   {"4", false, 0, ticket->eQty},
+        {"5", false, 1, ticket->bSell},    {"5", false, 0, ticket->bBuy},
+        {"9", false, 0, ticket->eAccount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.fixAccount ? " fixed" : "") + std::to_string(c.side));
+        prefer("OrderEntryFocus", c.focus);
+        ticket->LoadEntryPreferences();
+        ticket->cFixedAcct->setChecked(c.fixAccount);
+        ticket->eRefID->setFocus();
+        (c.side == 1 ? ticket->bSell : ticket->bBuy)->click();
+        QWidget* now = QApplication::focusWidget();
+        if (c.expected)
+            EXPECT_EQ(now, c.expected) << (now ? now->objectName().toStdString() : "none");
+        else
+            EXPECT_EQ(now, ticket.get()) << (now ? now->objectName().toStdString() : "none");
+    }
+    ticket->cFixedAcct->setChecked(false);
+    prefer("OrderEntryFocus", "3");
+    prefer("PriceSelectLength", "2");
+    ticket->LoadEntryPreferences();
+    ticket->ePrice->SetValue(61.25);
+    ticket->bBuy->click();
+    // Without OrdEntrySelectAll the edit's own entering selects the whole price.
+    EXPECT_EQ(ticket->ePrice->selectedText(), ticket->ePrice->text());
+    prefer("OrdEntrySelectAll", "Y");
+    ticket->bBuy->click();
+    EXPECT_EQ(ticket->ePrice->selectedText(), ticket->ePrice->text().right(2));
+}
+
+// An accepted symbol is the entry symbol of the program (the views that follow it take it),
+// its price edits learn it, and its data arrive once: name in the chosen language, lot size,
+// tick table and bond fractions.
+TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
+    connectFeed();
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                "SymbolNameLanguage", "T");
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    QStringList fired;
+    TNotifyHandle handle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ENTRIYSYMBOLCHANGE,
+        [&](TObjectRef e, TObjectRef) {
+            if (const TzubOrder* o = e.as<TzubOrder>())
+                fired << o->symbol;
+        },
+        &fired);
+    ticket->eSymbol->setFocus();
+    // A typed "-" is no symbol character: it never reaches the box.
+    QTest::keyClicks(ticket->eSymbol, "3-88");
+    QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00388");
+    const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    EXPECT_EQ(selection.getValue(0), "00388");
+    EXPECT_EQ(selection.getValue(4006), "00388");
+    // Enter accepts it, and leaving the box for the price accepts it once more.
+    ASSERT_FALSE(fired.isEmpty());
+    fired.removeDuplicates();
+    EXPECT_EQ(fired, QStringList({"00388"}));
+    EXPECT_EQ(ticket->ePrice->Rules().Symbol, "00388");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ticket->ePrice->Spread() != nullptr; }));
+    EXPECT_EQ(ticket->eStopPrice->Spread(), ticket->ePrice->Spread());
+    EXPECT_EQ(ticket->eQty->LotSize(), 100);
+    EXPECT_EQ(ticket->lSymbolName->text(), QString::fromUtf8("港灣交易所"));
+
+    ticket->SetSymbol(QStringLiteral("101901"));
+    TsubItem* bond = mgr->findItem("101901");
+    ASSERT_NE(bond, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return bond->state != 0; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return ticket->ePrice->Rules().isBondFormatPrice; }));
+    EXPECT_EQ(ticket->ePrice->Rules().Denominator, 32);
+    EXPECT_EQ(ticket->eStopPrice->Rules().Denominator, 32);
+    EXPECT_EQ(ticket->eQty->LotSize(), 1);
+
+    ticket->SetSymbol(QString());
+    EXPECT_TRUE(ticket->ePrice->Rules().Symbol.isEmpty());
+    EXPECT_TRUE(ticket->lSymbolName->text().isEmpty());
+}
+
+// The ticket takes the account other views choose unless AcctIndependent; an accepted or a
+// left account becomes theirs; with SyncSymbol it follows the entry symbol of another ticket.
+TEST_F(OrderEntryViewFixture, AccountsAndSymbolsTravelBetweenTicketsAndViews) {
+    accounts.model->add(QStringLiteral("B7"));
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), "SyncSymbol", "Y");
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    type(first->eAccount, "A1");
+    first->eAccount->DoExit();
+    EXPECT_EQ(selection.getValue(10), "A1");
+    EXPECT_EQ(second->eAccount->text(), "A1");
+    store.StoreIniValue(QStringLiteral("Preference"), "AcctIndependent", "Y");
+    selection.setValue(10, QStringLiteral("B7"));
+    EXPECT_EQ(first->eAccount->text(), "A1");
+    store.StoreIniValue(QStringLiteral("Preference"), "AcctIndependent", "N");
+    selection.setValue(10, QStringLiteral("A1"));
+    // Leaving a ticket hands its account on; a fixed account stays the ticket's own.
+    first->eAccount->setText(QStringLiteral("B7"));
+    first->ProcessDeactivateEvent(nullptr);
+    EXPECT_EQ(selection.getValue(10), "B7");
+    first->cFixedAcct->setChecked(true);
+    first->eAccount->setText(QStringLiteral("A1"));
+    first->ProcessDeactivateEvent(nullptr);
+    EXPECT_EQ(selection.getValue(10), "B7");
+
+    first->SetSymbol(QStringLiteral("5"));
+    EXPECT_EQ(second->eSymbol->currentText(), "00005");
+    second->cFixedSymbol->setChecked(true);
+    first->SetSymbol(QStringLiteral("388"));
+    EXPECT_EQ(second->eSymbol->currentText(), "00005");
+}
+
+// A copied order leaves fixed fields as they are.
+TEST_F(OrderEntryOptionsFixture, ACopiedOrderLeavesFixedFieldsAlone) {
+    ticket->cFixedPrice->setChecked(true);
+    ticket->cFixedQty->setChecked(true);
+    TzubOrder copied;
+    copied.symbol = QStringLiteral("00005");
+    copied.price = 62.0;
+    copied.qty = 400;
+    copied.account = QStringLiteral("A1");
+    ticket->CopyOrder(copied);
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 61.5);
+    EXPECT_EQ(ticket->eQty->Value(), 2000);
+    ticket->cFixedPrice->setChecked(false);
+    ticket->cFixedQty->setChecked(false);
+    ticket->CopyOrder(copied);
+    EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 62.0);
+    EXPECT_EQ(ticket->eQty->Value(), 400);
+}
+
+// The change dialog and its ticket wear the order's side colour from the scheme.
+TEST_F(ChangeOrderFixture, TheDialogWearsTheColourOfTheOrdersSide) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), "Color", "DefaultColor");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "coBuyColorBground", "$00F7EBE1");
+    store.StoreIniValue(QStringLiteral("DefaultColor"), "coSellColorBground", "clRed");
+    const struct {
+        int side;
+        rt::TColor colour;
+    } sides[] = {{0, 0x00F7EBE1}, {1, rt::clRed}};
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.side);
+        auto placed = order(1000);
+        placed->side = c.side;
+        dialog->LoadOrder(*placed);
+        EXPECT_EQ(dialog->palette().color(QPalette::Window), rt::toQColor(c.colour));
+        EXPECT_EQ(dialog->FMyChangeView->ShownBackground(), quint32(c.colour));
+        EXPECT_EQ(dialog->FMyChangeView->OEColor, quint32(c.colour));
+    }
+}
+
+// A buy child of a work order at 10.5 may not be raised above its parent's price while it
+// follows it: 10.8 and Tab put back 10.5; unticked, any price stays.
+TEST_F(ChangeOrderFixture, AWorkChildFollowingItsParentKeepsBelowTheParentsPrice) {
+    auto parent = order(10000);
+    parent->zubOrderNo = "W1";
+    parent->flags1 = 0x10000001;
+    parent->price = 10.5;
+    auto child = order(3000);
+    child->flags1 = 0x20000001;
+    child->basketId = "W1";
+    child->price = 10.2;
+    parent->AddChildWorkOrder(child.get());
+    dialog->OnFindOrder = [&](const QString& no) { return no == "W1" ? parent.get() : nullptr; };
+    dialog->LoadOrder(*child);
+    TKx2OrderEntryFrm* t = dialog->FMyChangeView;
+    ASSERT_TRUE(t->cbPrice->isEnabled());
+    ASSERT_TRUE(t->cbPrice->isChecked());
+    const auto typePrice = [&](const char* text) {
+        type(t->ePrice, text);
+        QTest::keyClick(t->ePrice, Qt::Key_Tab);
+        return t->ePrice->GetValueWithoutWarn();
+    };
+    EXPECT_DOUBLE_EQ(typePrice("10.8"), 10.5);
+    EXPECT_DOUBLE_EQ(typePrice("10.3"), 10.3);
+    QTest::mouseClick(t->cbPrice, Qt::LeftButton, {}, QPoint(6, t->cbPrice->height() / 2));
+    ASSERT_FALSE(t->cbPrice->isChecked());
+    EXPECT_DOUBLE_EQ(typePrice("10.8"), 10.8);
+    // An order that is no work child has no such box to tick.
+    dialog->LoadOrder(*order(1000));
+    EXPECT_FALSE(t->cbPrice->isEnabled());
+}
+
+// While the dialog is active the main window's keySubmitChangeOrder runs its submit action,
+// which presses the shown side's button; closing the dialog takes the action back.
+TEST_F(ChangeOrderFixture, TheSubmitActionIsHeldWhileTheDialogIsActive) {
+    dialog->LoadOrder(*order(10000));
+    dialog->FormActivate();
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto* held = selection.GetPointerValue(11000).as<rt::TAction>();
+    ASSERT_EQ(held, dialog->keySubmitChangeAction);
+    EXPECT_EQ(held->Tag, 1400);
+    type(dialog->FMyChangeView->eQty, "5000");
+    held->Execute();
+    EXPECT_EQ(changedQty, QList<double>({5000}));
+    dialog.reset();
+    EXPECT_FALSE(selection.GetPointerValue(11000).as<rt::TAction>());
+}
+
+// The change dialog shows what is left of the order (with showRemainingQty) and cancels it
+// from its "Cancel Order" button, closing once the cancel went out.
+TEST_F(ChangeOrderFixture, TheCancelButtonCancelsTheOrderAndTheRemainderIsShown) {
+    accounts.configure("showRemainingQty=Y\n");
+    TFireChangeOrderForm form;
+    form.UnlockFields();
+    form.show();
+    QStringList cancelled;
+    bool cancelAccepted = false;
+    form.OnCancelOrder = [&](QObject*, TzubOrder* o) {
+        cancelled << o->zubOrderNo;
+        return cancelAccepted;
+    };
+    form.LoadOrder(*order(10000, 4000));
+    TKx2OrderEntryFrm* t = form.FMyChangeView;
+    ASSERT_FALSE(t->edRemainQty->isHidden());
+    EXPECT_EQ(t->edRemainQty->text(), "6,000");
+    ASSERT_FALSE(t->bCancel->isHidden());
+    if (const QByteArray shot = qgetenv("KX2_CHANGE_SHOT"); !shot.isEmpty())
+        form.grab().save(QString::fromLocal8Bit(shot));
+    QTest::mouseClick(t->bCancel, Qt::LeftButton);
+    EXPECT_EQ(cancelled, QStringList({"O1"}));
+    EXPECT_TRUE(form.isVisible()) << "a refused cancel keeps the dialog";
+    cancelAccepted = true;
+    QTest::mouseClick(t->bCancel, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    // A non-modal dialog hides the remainder.
+    TFireChangeOrderForm other;
+    other.SetShowRemainQty(false);
+    EXPECT_TRUE(other.FMyChangeView->edRemainQty->isHidden());
+    EXPECT_FALSE(other.FMyChangeView->bCancel->isHidden());
 }

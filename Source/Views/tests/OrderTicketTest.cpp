@@ -379,6 +379,11 @@ TEST_F(OrderTicketFixture, TradingSessionRowShowsForEveryExchangeButUS) {
     EXPECT_TRUE(ticket->cbTradingSession->isHidden());
     typeEntry(*ticket, "A1", "5", "61.5", "400");
     EXPECT_FALSE(ticket->cbTradingSession->isHidden());
+    // Clear empties the symbol, and the row goes with it.
+    click(ticket->bClear);
+    EXPECT_TRUE(ticket->cbTradingSession->isHidden());
+    typeEntry(*ticket, "A1", "5", "61.5", "400");
+    ASSERT_FALSE(ticket->cbTradingSession->isHidden());
 
     // ELO, a stop or a good-till condition close the session box.
     choose(ticket->cbCondition, "Day Order");
@@ -890,5 +895,67 @@ TEST_F(OrderTicketFixture, TheSchemePaintsTheTicketsControlsAndFollowsTheFocus) 
         EXPECT_EQ(ticket->eRefID->Color(), rt::TColor(0x00FFFF));
         const QString layout = GetString(ticket->GetLayoutData());
         EXPECT_TRUE(layout.contains("BidFontColor=")) << layout.toStdString();
+    }
+}
+
+// A new side colour repaints a ticket on that side at once and waits on the other side; the
+// neutral colour shows only while no side is down.
+TEST_F(OrderTicketFixture, NewSideColoursRepaintATicketOnThatSide) {
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    const auto face = [&] { return ticket->plOrddetail->palette().color(QPalette::Window); };
+    click(ticket->sbtnBuy);
+    ticket->SetBuyColor(0x0000FF);
+    EXPECT_EQ(face(), rt::toQColor(0x0000FF));
+    ticket->SetSellColor(0xFF0000);
+    EXPECT_EQ(face(), rt::toQColor(0x0000FF));
+    ticket->SetNeutralColor(0x00FF00);
+    EXPECT_EQ(face(), rt::toQColor(0x0000FF));
+    click(ticket->sbtnSell);
+    EXPECT_EQ(face(), rt::toQColor(0xFF0000));
+    ticket->SetSellColor(0x808080);
+    EXPECT_EQ(face(), rt::toQColor(0x808080));
+    EXPECT_EQ(ticket->GetBuyColor(), 0x0000FFu);
+    EXPECT_EQ(ticket->GetSellColor(), 0x808080u);
+    ticket->sbtnSell->setChecked(false);
+    ticket->SetNeutralColor(0x00FF00);
+    EXPECT_EQ(face(), rt::toQColor(0x00FF00));
+}
+
+// Coming to the front runs the symbol's exit handling again: a symbol left typed in the
+// box is taken, padded and subscribed; a restore leaves it to the symbol's data.
+TEST_F(OrderTicketFixture, ActivationTakesTheSymbolLeftInTheBox) {
+    connectFeed();
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    ticket->eSymbol->setEditText(QStringLiteral("5"));
+    ticket->SetActiveColors(false);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "5");
+    ticket->SetActiveColors(true);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00005");
+    waitForData("00005");
+    EXPECT_FALSE(ticket->lSymbolName->text().isEmpty());
+}
+
+// The requested height: the selectors' row and the open maximum pane share the standard
+// height's room, so only both together ask for more; the rows fit what is asked for.
+TEST_F(OrderTicketFixture, TheRequestedHeightCountsThePaneOnlyBesideTheSelectors) {
+    configure("ShowMaxQty=Y\n");
+    const struct {
+        bool selectors;
+        int closed, open;
+    } cases[] = {{false, 450, 450}, {true, 450, 472}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selectors);
+        grant(c.selectors ? QStringList{"OEOpenC"} : QStringList{});
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        ASSERT_EQ(!ticket->eOpenCloseSelect->isHidden(), c.selectors);
+        EXPECT_EQ(ticket->GetDefaultSize().height(), c.closed);
+        click(ticket->sbtnShowMaxQty);
+        ASSERT_FALSE(ticket->pnlMaxQtyInfo->isHidden());
+        const QRect asked = ticket->GetDefaultSize();
+        EXPECT_EQ(asked.height(), c.open);
+        EXPECT_LE(ticket->minimumSizeHint().height(), asked.height());
     }
 }

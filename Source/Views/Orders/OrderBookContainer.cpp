@@ -649,6 +649,7 @@ void TOrderBookContainer::ChildOrderPrefChanged() {
         TOrderBookFlyTreeView* view = GetView(i);
         view->FChildOrderBackground = store.GetBooleanValue("Preference", "ChildOrderBGColor");
         view->FChildOrderMoreInfo = store.GetBooleanValue("Preference", "ChildOrderMoreInfo");
+        view->FShowChildByParent = store.GetBooleanValue("Preference", "ShowChildByParent");
     }
     if (OnReloadView && FCurrentView)
         OnReloadView(FCurrentView);

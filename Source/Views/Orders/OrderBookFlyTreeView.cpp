@@ -6,6 +6,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "MultiFilter.h"
+#include "OrderEntryShared.h"
 #include "OrderCompare.h"
 #include "OrderbookPrint.h"
 #include "UserConfigMgr.h"
@@ -21,6 +22,8 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
+#include "AttrObject.h"
+#include "ReqOrderBaseList.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -290,6 +293,12 @@ void TOrderBookFlyTreeView::loadProfile() {
     FUserRefColumn = clientApp("Show_USER_REF");
     FChildrenByPrice = yes(clientApp("ChildOrderSortByPrice"));
     FBuyChildrenDescending = yes(clientApp("SortChildOrderByBS"));
+    FShowChildByParent = store.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("ShowChildByParent"));
+    FShowChildByStatus = rt::splitCommaText(clientApp("ShowChildByStatus"));
+    FShowChildByStatus.removeAll(QString());
+    FMultiPriceFormat = notNo(clientApp("SupportMultiPriceFormat"));
+    const QString remarkTags = clientApp("UpdateExchRemark").trimmed();
+    SetCustomInfoTags(remarkTags.isEmpty() ? QStringLiteral("-1") : remarkTags);
     FSourceOptions = rt::splitCommaText(clientApp("SourceOptionsBox"));
     FSourceOptions.removeAll(QString());
     // A stored filter brings its ticked sources back only where there are boxes to show them.
@@ -374,6 +383,20 @@ void TOrderBookFlyTreeView::loadColors() {
     }
     if (FStatusColors.value(QStringLiteral("InacOver50")).isEmpty())
         FStatusColors.insert(QStringLiteral("InacOver50"), FStatusColors.value(QStringLiteral("Inac")));
+    // The boxes' ticks, boxes and frames in the scheme's check colours; without a scheme
+    // they keep the look they were built with.
+    if (scheme.isEmpty())
+        return;
+    OrderEntryShared::TControlColours colours;
+    colours.checkBack = store.GetColorValue(scheme, QStringLiteral("coCheckBackColor"));
+    colours.checkTick = store.GetColorValue(scheme, QStringLiteral("coCheckTickColor"));
+    colours.border = store.GetColorValue(scheme, QStringLiteral("coBorderColor"));
+    QList<QCheckBox*> boxes = FSourceBoxes;
+    boxes.append(cbAll);
+    for (const auto& b : std::as_const(m_boxes))
+        boxes.append(b.second.first);
+    for (QCheckBox* box : std::as_const(boxes))
+        OrderEntryShared::PaintCheckBoxes({box}, colours);
 }
 
 void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
@@ -399,7 +422,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     }();
     for (const BoxRow& b : kBoxes) {
         const QString name = QString::fromLatin1(b.name);
-        auto* box = new QCheckBox(panel4);
+        auto* box = new Fennick::TColorCheckBox(panel4);
         box->setObjectName(name);
         box->setChecked(true);
         auto* label = new QLabel(BookText("OrdStatus", b.label), panel4);
@@ -422,7 +445,8 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         box->setVisible(shown);
         label->setVisible(shown);
     }
-    cbAll = new QCheckBox(BookText("OrderBook", "All"), panel4);
+    cbAll = new Fennick::TColorCheckBox(panel4);
+    cbAll->setText(BookText("OrderBook", "All"));
     cbAll->setObjectName(QStringLiteral("cbAll"));
     cbAll->setChecked(true);
     boxes->addWidget(cbAll);
@@ -821,17 +845,91 @@ bool TOrderBookFlyTreeView::IsExchangeInView(TzubOrder* order) const {
     return FViewExchanges.isEmpty() || FViewExchanges.contains(order->exchange);
 }
 
-bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
-    if (!IsExchangeInView(order))
-        return false;
-    if (FFilter->Matches(order))
+bool TOrderBookFlyTreeView::orderNumberFilter() const {
+    return FFilter->FField == QLatin1String("ROrder_No") && !FFilter->FValue.isEmpty();
+}
+
+bool TOrderBookFlyTreeView::listedByStatus(TzubOrder* child) {
+    return !FShowChildByStatus.isEmpty() && FFilter->Matches(child) &&
+           FShowChildByStatus.contains(QString::number(child->GetDisplayStatusNumber(FCompletedWhenFilled)));
+}
+
+// In order-request mode a trader-only user sees the work orders of his own or of a group
+// that lists him, and no others.
+bool TOrderBookFlyTreeView::dealerAdmits(TzubOrder* order) {
+    if (!FOrderRequestMode)
         return true;
-    // A parent work order that fails the filter stays for a child that passes it; a child
-    // order answers for itself.
-    if (isParentWorkOrder(order))
-        for (TzubOrder* child : childWorkOrders(order))
-            if (IsExchangeInView(child) && FFilter->Matches(child))
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (!session || !session->CheckEntitlement(QStringLiteral("Trader")) ||
+        session->CheckEntitlement(QStringLiteral("Sales")))
+        return true;
+    const QString dealer = order ? GetDealer(order) : QString();
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString user = profile ? profile->UserID : QString();
+    if (dealer.size() > 2 && dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']')))
+        if (TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance(); requests && requests->IsUserInGroup(dealer))
+            return true;
+    return !user.isEmpty() && dealer == user;
+}
+
+bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
+    if (!IsExchangeInView(order) || !MatchesViewAccount(order->account))
+        return false;
+    const bool passes = FFilter->Matches(order);
+    if (isChildOrder(order)) {
+        TzubOrder* parent = parentOf(order);
+        // Bit 5 of the parent's flag word 491 keeps its children out of the book.
+        if (parent && (parent->flags3 & 0x20))
+            return false;
+        if (!dealerAdmits(parent))
+            return false;
+        if (!FShowChildByParent)
+            return passes;
+        if (!parent) {
+            zubLogMsg(QStringLiteral("Order %1 : not find its parent order and not show this order!")
+                          .arg(order->basketId),
+                      zubLogInfo);
+            return false;
+        }
+        return FFilter->Matches(parent) || (orderNumberFilter() && passes) || IsChildShownByStatus(order);
+    }
+    if (isParentWorkOrder(order)) {
+        if ((order->flags3 & 0x20) || !dealerAdmits(order))
+            return false;
+        if (passes)
+            return true;
+        // A parent that fails the filter stays for a child that passes it (with
+        // ShowChildByParent only for an order-number filter or a listed status).
+        for (TzubOrder* child : childWorkOrders(order)) {
+            if (!IsExchangeInView(child))
+                continue;
+            if (FShowChildByParent ? (orderNumberFilter() && FFilter->Matches(child)) || listedByStatus(child)
+                                   : FFilter->Matches(child))
                 return true;
+        }
+        return false;
+    }
+    return passes;
+}
+
+bool TOrderBookFlyTreeView::IsChildShownByStatus(TzubOrder* order) {
+    if (FShowChildByStatus.isEmpty() || !order)
+        return false;
+    if (isChildOrder(order))
+        return listedByStatus(order);
+    if (!isParentWorkOrder(order))
+        return false;
+    TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+    if (!node)
+        return false;
+    // Child order rows come first under their parent; the first other row ends them.
+    for (const auto& child : node->Children) {
+        TzubOrder* c = child->Order();
+        if (!c)
+            break;
+        if (listedByStatus(c))
+            return true;
+    }
     return false;
 }
 
@@ -1404,12 +1502,13 @@ QString TOrderBookFlyTreeView::RefIdText(TzubOrder* order, const QString& text) 
     return order->userRef.mid(at + 2).section(QLatin1Char(','), 0, 0);
 }
 
-void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const TzubOrder*)>& rows,
-                                             bool boardLot) {
-    const int dr = IndexOfColumn(QStringLiteral("DR"));
-    const int cr = IndexOfColumn(QStringLiteral("CR"));
-    const int lot = boardLot ? IndexOfColumn(QStringLiteral("BOARD_LOT")) : -1;
-    if (dr < 0 && cr < 0 && lot < 0)
+void TOrderBookFlyTreeView::refreshRows(const std::function<bool(const TzubOrder*)>& rows,
+                                        const QStringList& properties) {
+    QVector<QPair<int, QString>> columns;
+    for (int i = 0; i < FColumnIds.size(); ++i)
+        if (const QString p = GetColumnProperty(FColumnIds[i]); properties.contains(p))
+            columns.append({i, p});
+    if (columns.isEmpty())
         return;
     bool changed = false;
     for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
@@ -1418,11 +1517,11 @@ void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const Tzub
             continue;
         const QString tag = GetStatusColorTag(order);
         node->Cells.resize(FColumnIds.size());
-        for (const auto& [column, property] :
-             {std::pair{dr, "RDebit"}, std::pair{cr, "RCredit"}, std::pair{lot, "RBoard_Lot"}}) {
-            if (column < 0)
+        for (const auto& [column, property] : std::as_const(columns)) {
+            // A child row leaves out what its parent shows, as when it was filled.
+            if (isChildOrder(order) && !FChildOrderMoreInfo && property == QLatin1String("RAccount_Name"))
                 continue;
-            const QString cell = tag + cellText(order, QLatin1String(property));
+            const QString cell = tag + cellText(order, property);
             if (node->Cells[column] != cell) {
                 node->Cells[column] = cell;
                 changed = true;
@@ -1434,14 +1533,258 @@ void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const Tzub
 }
 
 void TOrderBookFlyTreeView::SymbolDataArrived(TsubItem*, const QString& symbol) {
-    refreshStatCells([&symbol](const TzubOrder* o) { return o->symbol == symbol; }, true);
+    refreshRows([&symbol](const TzubOrder* o) { return o->symbol == symbol; },
+                {QStringLiteral("RDebit"), QStringLiteral("RCredit"), QStringLiteral("RBoard_Lot")});
 }
 
 void TOrderBookFlyTreeView::StatDataChanged(TOrderStatData* record) {
     if (!record)
         return;
     const QString currency = record->currency;
-    refreshStatCells([&currency](const TzubOrder* o) { return o->currency == currency; }, false);
+    refreshRows([&currency](const TzubOrder* o) { return o->currency == currency; },
+                {QStringLiteral("RDebit"), QStringLiteral("RCredit")});
+}
+
+void TOrderBookFlyTreeView::StatDataChanged(TAttrObject* accountItem) {
+    const QString account = accountItem ? accountItem->getValue(10) : QString();
+    if (account.isEmpty())
+        return;
+    refreshRows([&account](const TzubOrder* o) { return o->account == account; },
+                {QStringLiteral("RDebit"), QStringLiteral("RCredit")});
+}
+
+void TOrderBookFlyTreeView::RefreshAccountNames(const QString&) {
+    refreshRows([](const TzubOrder*) { return true; }, {QStringLiteral("RAccount_Name")});
+    if (!FTreeView)
+        return;
+    bool changed = false;
+    auto recaption = [&](TOrderBookNode* group, const QString& caption) {
+        if (group && group->Caption != caption) {
+            group->Caption = caption;
+            changed = true;
+        }
+    };
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        TzubOrder* order = node->Order();
+        if (!order || isChildOrder(order))
+            continue;
+        const QString v1 = FFormatter.FormatRecordField(order, FGroupProperty1);
+        const QString v2 = FFormatter.FormatRecordField(order, FGroupProperty2);
+        recaption(FGroupNodes1.value(v1), GetGroupCaption(order, FGroupProperty1));
+        recaption(FGroupNodes2.value(v2 + QLatin1Char(',') + v1), GetGroupCaption(order, FGroupProperty2));
+    }
+    if (changed)
+        OrderGrid->viewport()->update();
+}
+
+// ---- prices in the symbol's own format --------------------------------------------------
+
+bool TOrderBookFlyTreeView::usesSymbolPriceFormat(const TzubOrder* o) const {
+    return (o->instruction & (1 << 11)) || OrderKind(o->instruction) == 4 || (o->flags1 & (1 << 20)) ||
+           (o->instruction & (1 << 20)) || ((o->flags1 & (1 << 27)) && !o->algoCommand.isEmpty());
+}
+
+void TOrderBookFlyTreeView::RefreshPriceCells(TOrderBookNode* node) {
+    if (!node)
+        return;
+    TzubOrder* order = node->Order();
+    const QString tag = order ? GetStatusColorTag(order) : QString();
+    auto text = [&](const char* property) {
+        const QString p = QString::fromLatin1(property);
+        if (node->Trade)
+            return FFormatter.FormatTradeRecordField(node->Trade, p);
+        return node->Record ? cellText(node->Record, p) : QString();
+    };
+    auto write = [&](const char* key, const QString& t) {
+        if (const int col = IndexOfColumn(QString::fromLatin1(key)); col >= 0) {
+            node->Cells.resize(FColumnIds.size());
+            node->Cells[col] = tag + t;
+        }
+    };
+    write("PRICE", text("RPrice"));
+    write("FILL_PRICE", text("RFill_Price"));
+    if (order && usesSymbolPriceFormat(order))
+        write("REMARKS(S)", UnescapeFieldText(withCustomInfo(order, cellText(order, QStringLiteral("RRemark")))));
+    OrderGrid->viewport()->update();
+    if (OnPriceCellsRefreshed && (order || node->Trade))
+        OnPriceCellsRefreshed(order ? static_cast<TexchOrder*>(order) : nullptr);
+}
+
+void TOrderBookFlyTreeView::RefreshSymbolRows(TsubItem* item, const QString& symbol) {
+    // Only a symbol with a price denominator or factor of its own prices differently.
+    if (!item || symbol.isEmpty() || (item->getValue(1500).toInt() == 0 && item->getValue(1504).toInt() == 0))
+        return;
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        TzubOrder* order = node->Order();
+        if (!order || order->symbol != symbol || isChildOrder(order))
+            continue;
+        RefreshPriceCells(node);
+        if (isParentWorkOrder(order))
+            continue;
+        for (const auto& child : node->Children) {
+            RefreshPriceCells(child.get());
+            for (const auto& grandChild : child->Children)
+                RefreshPriceCells(grandChild.get());
+        }
+    }
+}
+
+void TOrderBookFlyTreeView::RefreshQueueCells(TsubItem*, const QString& symbol) {
+    const int col = IndexOfColumn(QStringLiteral("QUEU_QTY"));
+    if (!symbol.contains(QLatin1Char('/')) || col < 0)
+        return;
+    for (TOrderBookNode* node : std::as_const(FExchangeNodes))
+        if (node->Record && node->Record->symbol == symbol) {
+            node->Cells.resize(FColumnIds.size());
+            node->Cells[col] = FFormatter.FormatRecordField(node->Record, QStringLiteral("RQueu_Qty"));
+        }
+    OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::SymbolItemArrived(TsubItem* item, const QString& symbol) {
+    RefreshSymbolRows(item, symbol);
+    RefreshQueueCells(item, symbol);
+}
+
+// ---- custom information in the exchange remarks -------------------------------------------
+
+void TOrderBookFlyTreeView::SetCustomInfoTags(const QString& text) {
+    FCustomInfoTags.clear();
+    FCustomInfoMode = 1;
+    bool decided = false;
+    for (const QString& entry : text.split(QLatin1Char(','))) {
+        const QString tag = QLatin1Char('[') + entry.trimmed() + QLatin1Char(']');
+        FCustomInfoTags.append(tag);
+        if (!decided && (tag == QLatin1String("[-1]") || tag == QLatin1String("[0]"))) {
+            FCustomInfoMode = tag == QLatin1String("[0]") ? 0 : -1;
+            decided = true;
+        }
+    }
+}
+
+bool TOrderBookFlyTreeView::StripCustomInfoTag(const QString& remark, QString& text) const {
+    if (FCustomInfoMode == 0) {
+        const int end = remark.indexOf(QLatin1Char(']'));
+        text = end < 0 ? remark : remark.mid(end + 1);
+        return true;
+    }
+    if (FCustomInfoMode == 1)
+        for (const QString& tag : FCustomInfoTags)
+            if (remark.startsWith(tag)) {
+                text = remark.mid(tag.size());
+                return true;
+            }
+    return false;
+}
+
+QString TOrderBookFlyTreeView::oneCustomInfoText(TzubOrder* order) {
+    QString text;
+    TElHashList* exchs = order->exchOrderList();
+    for (int i = 0; exchs && i < exchs->Count(); ++i) {
+        const QString remark = static_cast<TexchOrder*>(exchs->GetByIndex(i))->message.trimmed();
+        QString info;
+        if (remark.startsWith(QLatin1Char('[')) && StripCustomInfoTag(remark, info) && !info.isEmpty())
+            text += info + QLatin1Char(',');
+    }
+    return text;
+}
+
+QString TOrderBookFlyTreeView::GetCustomInfoText(TzubOrder* order) {
+    if (FCustomInfoMode == -1 || !order)
+        return QString();
+    QString text;
+    // A parent work order carries the information of its child work orders' exchange orders.
+    if (isParentWorkOrder(order)) {
+        for (TzubOrder* child : childWorkOrders(order))
+            text += oneCustomInfoText(child);
+    } else {
+        text = oneCustomInfoText(order);
+    }
+    text.chop(text.isEmpty() ? 0 : 1);
+    return text;
+}
+
+QString TOrderBookFlyTreeView::withCustomInfo(TzubOrder* order, const QString& remark) {
+    if (FCustomInfoMode == -1 || isChildOrder(order))
+        return remark;
+    const QString info = GetCustomInfoText(order);
+    return info.isEmpty() ? remark : remark.trimmed() + info + QLatin1Char(';');
+}
+
+// ---- marked orders, groups, child state ----------------------------------------------------
+
+void TOrderBookFlyTreeView::ShowAllMarkedStatus() {
+    TZUBOrderBaseList* list = m_list ? m_list : TZUBOrderBaseList::GetInstance();
+    for (const TMarkedOrder& marked : CollectMarkedOrders(list))
+        ShowMarkedStatus(marked.order, marked.qty, marked.avgPrice, marked.status);
+}
+
+void TOrderBookFlyTreeView::OrderMarked(TexchOrder* item) {
+    auto* order = dynamic_cast<TzubOrder*>(item);
+    TMarkedOrder marked;
+    if (order && MarkedTradeTotals(order, marked))
+        ShowMarkedStatus(order, marked.qty, marked.avgPrice, marked.status);
+}
+
+void TOrderBookFlyTreeView::ExpandGroups() {
+    OrderGrid->BeginUpdate();
+    for (auto* list : {&FGroupNodes1, &FGroupNodes2})
+        for (TOrderBookNode* g : *list)
+            g->Expanded = true;
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+}
+
+void TOrderBookFlyTreeView::ParentOrderChanged(TzubOrder* subOrder) {
+    TOrderBookNode* node = subOrder ? FOrderNodes.value(subOrder->basketId) : nullptr;
+    if (!node || !node->Order())
+        return;
+    FillRow(node->Order(), node);
+    OrderGrid->viewport()->update();
+}
+
+bool TOrderBookFlyTreeView::TrackChildState(TzubOrder* child) {
+    auto track = [&](QSet<QString>& set, bool in) {
+        const bool was = set.contains(child->zubOrderNo);
+        if (in)
+            set.insert(child->zubOrderNo);
+        else
+            set.remove(child->zubOrderNo);
+        return was != in;
+    };
+    const bool inactive = track(FInactiveChildren, child->status == 5);
+    const bool unmanaged = track(FUnmanagedChildren, child->statusFlags == 4);
+    return inactive || unmanaged;
+}
+
+void TOrderBookFlyTreeView::UpdateAcknowledgeCell(TzubOrder* order, TOrderBookNode* node) {
+    const bool acknowledged = order->flags1 & (1 << 18);
+    if (const int col = IndexOfColumn(QStringLiteral("ACKNOWLEDGE")); col >= 0) {
+        node->Cells.resize(FColumnIds.size());
+        node->Cells[col] = acknowledged ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (!OnOrderAlert)
+        return;
+    const QString dealer = GetDealer(order);
+    const QString alert = dealer.isEmpty() ? QStringLiteral("FixAlertOrder") : QStringLiteral("SalesAlertOrder");
+    if (!acknowledged) {
+        // A desk that receives order requests is alerted by the requests, not here.
+        if (!dealer.isEmpty() || !FOrderRequestMode)
+            OnOrderAlert(order, alert, true);
+        return;
+    }
+    if (!FAckColumns)
+        return;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const bool mine = profile && !dealer.isEmpty() && dealer == profile->UserID;
+    bool off = mine;
+    if (dealer.isEmpty())
+        off = !FOrderRequestMode;
+    else if (FOrderRequestMode && dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']')))
+        if (TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance())
+            off = mine || requests->IsUserInGroup(dealer);
+    if (off)
+        OnOrderAlert(order, alert, false);
 }
 
 void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
@@ -1452,6 +1795,12 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
         sideOrder = FOrderNodes.value(record->zubOrderNo) ? FOrderNodes.value(record->zubOrderNo)->Order() : nullptr;
     const bool child = order && isChildOrder(order);
     node->Cells.resize(FColumnIds.size());
+    if (order)
+        UpdateAcknowledgeCell(order, node);
+    // What a child order shows on its parent's row (its free quantity, its state, its
+    // exchange orders' custom information) has the parent's row filled again.
+    bool parentStale = false;
+    const bool childRow = sideOrder && isChildOrder(sideOrder);
     for (int i = 0; i < FColumnIds.size(); ++i) {
         const QString& c = FColumnIds[i];
         const QString p = GetColumnProperty(c);
@@ -1474,7 +1823,19 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
                 t = t.mid(blank);
         } else if (p == QLatin1String("RRef_ID") && order) {
             t = RefIdText(order, t);
+        } else if (p == QLatin1String("RRemark")) {
+            if (FCustomInfoMode != -1 && childRow)
+                parentStale = true;
+            if (order)
+                t = withCustomInfo(order, t);
+        } else if (p == QLatin1String("RAvailableQty") || p == QLatin1String("RAVAILABLEQTY")) {
+            parentStale = parentStale || child;
+        } else if (p == QLatin1String("RQueu_Qty") && !order && record->symbol.contains(QLatin1Char('/'))) {
+            PriceFormatItemOrWait(record->symbol);
         }
+        if (FMultiPriceFormat && sideOrder && usesSymbolPriceFormat(sideOrder) &&
+            (p == QLatin1String("RRemark") || p == QLatin1String("RPrice") || p == QLatin1String("RFill_Price")))
+            PriceFormatItemOrWait(record->symbol);
         if (child && !FChildOrderMoreInfo &&
             (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
              p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
@@ -1489,9 +1850,8 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
                 t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
         }
         if (p == QLatin1String("RACK")) {
-            // Acknowledged: bit 18 of the order's flag word.
-            node->Cells[i] = order ? ((order->flags1 & (1 << 18)) ? QStringLiteral("1") : QStringLiteral("0"))
-                                   : QString();
+            if (!order)
+                node->Cells[i] = QString();
             continue;
         }
         if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
@@ -1515,6 +1875,10 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
     }
     if (!order && node->NodeKind == TOrderBookNode::nkExch)
         node->Cells[0] = QString();
+    if (child && TrackChildState(order))
+        parentStale = true;
+    if (parentStale)
+        ParentOrderChanged(sideOrder);
 }
 
 void TOrderBookFlyTreeView::FillRow(TzubTrade* trade, TOrderBookNode* node) {

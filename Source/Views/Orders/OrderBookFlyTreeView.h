@@ -108,6 +108,36 @@ public:
     // The DR, CR and BOARD_LOT cells wait for their symbol's static data.
     void SymbolDataArrived(TsubItem* item, const QString& symbol) override;
     void StatDataChanged(TOrderStatData* record) override;
+    void StatDataChanged(TAttrObject* accountItem) override;
+    // Orders whose completed trades exceed their filled quantity ("** " cells).
+    void ShowAllMarkedStatus() override;
+    void OrderMarked(TexchOrder* order) override;
+    void ExpandGroups() override;
+    // A child order's change that its parent's row shows (its state, its free quantity).
+    void ParentOrderChanged(TzubOrder* subOrder) override;
+    void RefreshAccountNames(const QString& value = QString()) override;
+    // Orders priced by their symbol's own format (CLIENT APP SupportMultiPriceFormat)
+    // redraw their prices when that format arrives.
+    bool FMultiPriceFormat = true;
+    void SymbolItemArrived(TsubItem* item, const QString& symbol) override;
+    void RefreshSymbolRows(TsubItem* item, const QString& symbol);
+    void RefreshQueueCells(TsubItem* item, const QString& symbol);
+    void RefreshPriceCells(TOrderBookNode* node);
+    std::function<void(TexchOrder* record)> OnPriceCellsRefreshed;
+    // The custom information the exchange remarks carry behind a bracketed tag
+    // (CLIENT APP UpdateExchRemark: the tags, "0" any tag, "-1" none).
+    void SetCustomInfoTags(const QString& text);
+    QString GetCustomInfoText(TzubOrder* order);
+    bool StripCustomInfoTag(const QString& remark, QString& text) const;
+    int FCustomInfoMode = -1;
+    QStringList FCustomInfoTags;
+    // The ACKNOWLEDGE cell and the order's alert.
+    void UpdateAcknowledgeCell(TzubOrder* order, TOrderBookNode* node);
+    // Child rows: with ShowChildByParent a child follows its parent, unless its display
+    // status is one of ShowChildByStatus or the filter is on an order number.
+    bool FShowChildByParent = false;
+    QStringList FShowChildByStatus;
+    bool IsChildShownByStatus(TzubOrder* order);
     void FillRow(TzubTrade* trade, TOrderBookNode* node);
     QString GetStatusColorTag(TzubOrder* order) const;
     bool IsExchangeInView(TzubOrder* order) const;
@@ -408,7 +438,6 @@ protected:
 
 private:
     void buildFilterBar(QWidget* bar);
-    void refreshStatCells(const std::function<bool(const TzubOrder*)>& rows, bool boardLot);
     void buildSourceBoxes();
     void loadSourceBoxes();
     void loadProfile();
@@ -423,6 +452,15 @@ private:
     void applyFilter();
     TOrderBookNode* addOrderRow(TzubOrder* order, TOrderBookNode* parent);
     void moveUnder(TOrderBookNode* node, TOrderBookNode* parent);
+    bool listedByStatus(TzubOrder* child);
+    bool orderNumberFilter() const;
+    bool dealerAdmits(TzubOrder* order);
+    bool TrackChildState(TzubOrder* child);
+    bool usesSymbolPriceFormat(const TzubOrder* order) const;
+    void refreshRows(const std::function<bool(const TzubOrder*)>& rows, const QStringList& properties);
+    QString oneCustomInfoText(TzubOrder* order);
+    QString withCustomInfo(TzubOrder* order, const QString& remark);
+    QSet<QString> FInactiveChildren, FUnmanagedChildren;
     void AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode);
     void EnsureGroupNodes(TzubOrder* order);
     TOrderBookNode* FindGroupNode(TzubOrder* order) const;
@@ -451,6 +489,7 @@ private:
     void sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children, const QVector<TOrderSortKey>& keys,
                     bool ascending);
     void keepCurrentRow(const std::function<void()>& change);
+    int compareByKey(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key);
     QHash<QString, QAction*> m_menuItems;
     // The sort properties looked up once a sort run, not once a comparison.
     TOrderSortKey m_sortKey;

@@ -1,4 +1,9 @@
+#include "AccountTestSupport.h"
+#include "AttrObject.h"
 #include "BookOrders.h"
+#include "Kx2OrderUtils.h"
+#include "GroupRequests.h"
+#include "UserProfile.h"
 #include "FilterControl.h"
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"
@@ -326,7 +331,7 @@ TEST_F(BookFixture, MultiFilterDialogFieldsReadAndWriteTheConditions) {
 
 TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN",
-                                                "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR");
+                                                "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR,PRICE");
     // The statistics' price entries stay off this feed: the process-wide price registry
     // outlives the test's manager.
     struct NoPriceSubscriptions {
@@ -351,6 +356,8 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     TsubItem* item = mgr->SymbolOfStatic("00005", true);
     ASSERT_EQ(item->state, 0);
 
+    // O5 is priced in its symbol's own format: its view waits for that symbol's data too.
+    list.getOrderByOrderNum("O5")->instruction = 1 << 11;
     // A view freed while it waits leaves nothing behind on the item.
     const int listeners = item->listenerCount();
     makeView()->DisplayAll(&list);
@@ -361,7 +368,9 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     EXPECT_EQ(plain(cell(*view, "O1", "BOARD_LOT")), "");
     EXPECT_EQ(plain(cell(*view, "O1", "DR")), "");
     EXPECT_EQ(view->PendingSymbolCount(), 2);  // one wait a symbol (00005, 00700), not a row
-    ASSERT_TRUE(kx2test::waitUntil([&] { return view->PendingSymbolCount() == 0; }));
+    EXPECT_EQ(view->PendingPriceFormatCount(), 1);
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return view->PendingSymbolCount() == 0 && view->PendingPriceFormatCount() == 0; }));
     const struct {
         const char* order;
         const char* lot;
@@ -385,6 +394,29 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
         if (row->Order() && (row->Order()->zubOrderNo == "O1" || row->Order()->zubOrderNo == "O2"))
             order << row->Order()->zubOrderNo;
     EXPECT_EQ(order, QStringList({"O2", "O1"}));
+    // A new order goes where its debit puts it among them.
+    view->SetRealTimeSort(true);
+    view->FColumnSortedByClick = true;
+    TzubOrder* middle = this->order("O6", 0, 2);
+    middle->fillQty = 600;
+    middle->avgPrice = 10;
+    middle->currency = "HKD";
+    view->OrderChanged(middle);
+    order.clear();
+    for (const auto& row : view->RootNode()->Children)
+        if (const QString no = row->Order() ? row->Order()->zubOrderNo : QString(); no == "O1" || no == "O2" || no == "O6")
+            order << no;
+    EXPECT_EQ(order, QStringList({"O2", "O6", "O1"}));
+    // A fee reply for an account redraws that account's DR and CR, not another's.
+    bought->avgPrice = 11;
+    TAttrObject other;
+    other.setValue(10, "A2");
+    view->StatDataChanged(&other);
+    EXPECT_EQ(plain(cell(*view, "O1", "DR")), "4,000.00");
+    TAttrObject mine;
+    mine.setValue(10, "A1");
+    view->StatDataChanged(&mine);
+    EXPECT_EQ(plain(cell(*view, "O1", "DR")), "4,400.00");
 
     view.reset();
     TSpreadCollection::ResetInstance();
@@ -503,6 +535,216 @@ TEST_F(BookFixture, ChildOrdersAnswerForThemselvesAndKeepAFailingParent) {
         EXPECT_EQ(shown(*view, "C1"), c.c1) << c.pend << c.inac;
         EXPECT_EQ(shown(*view, "C2"), c.c2) << c.pend << c.inac;
     }
+}
+
+TEST_F(BookFixture, WithShowChildByParentChildrenFollowTheirParent) {
+    // P1 pending with C1 pending and C2 inactive; O1 partly filled.
+    const struct {
+        const char* what;
+        bool byParent;
+        const char* listed;   // ShowChildByStatus
+        bool pend, inac;
+        const char* orderNo;  // an ORDER_NO filter
+        bool parent, c1, c2;
+    } cases[] = {
+        {"a child that fails follows its passing parent", true, "", true, false, "", true, true, true},
+        {"a passing child of a failing parent stays out", true, "", false, true, "", false, false, false},
+        {"unless its status is listed", true, "5", false, true, "", true, false, true},
+        {"a listed status that fails the filter lists nothing", true, "5", true, false, "", true, true, true},
+        {"an order-number filter shows the child", true, "", true, true, "C2", true, false, true},
+        {"without the flag each child answers for itself", false, "5", false, true, "", true, false, true},
+        {"and an order number finds the child alone", false, "", true, true, "C2", true, false, true},
+    };
+    for (const auto& c : cases) {
+        auto view = makeView();
+        view->FShowChildByParent = c.byParent;
+        view->FShowChildByStatus = QString(c.listed).split(',', Qt::SkipEmptyParts);
+        view->StatusBox("PendBox")->setChecked(c.pend);
+        view->StatusBox("InacBox")->setChecked(c.inac);
+        if (*c.orderNo) {
+            view->FilterFieldName->setCurrentIndex(view->FilterFieldName->count() - 1);  // ORDER_NO
+            view->FilterFieldValue->setText(c.orderNo);
+            view->GoFilterBtnClick();
+        }
+        view->DisplayAll(&list);
+        EXPECT_EQ(shown(*view, "P1"), c.parent) << c.what;
+        EXPECT_EQ(shown(*view, "C1"), c.c1) << c.what;
+        EXPECT_EQ(shown(*view, "C2"), c.c2) << c.what;
+    }
+}
+
+TEST_F(BookFixture, RowsLeftOutByDealerHiddenParentAndFixedAccount) {
+    // The group [DESK] lists the user.
+    kx2test::GroupRequests requests("[DESK]", "U1", true);
+    TZUBReqOrderBaseList::SetInstance(&requests);
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    TzubOrder* p1 = list.getOrderByOrderNum("P1");
+    const struct {
+        const char* what;
+        const char* rights;  // entitlements of the user
+        bool requestMode;
+        const char* dealer;  // the parent's DLR
+        int parentFlags3;
+        bool fixed;
+        const char* account;
+        bool parent, child, plain;
+    } cases[] = {
+        {"a trader-only user sees his own work", "Trader", true, "U1", 0, false, "", true, true, true},
+        {"and a group that lists him", "Trader", true, "[DESK]", 0, false, "", true, true, true},
+        {"not another dealer's", "Trader", true, "U2", 0, false, "", false, false, true},
+        {"nor a group without him", "Trader", true, "[FLOOR]", 0, false, "", false, false, true},
+        {"a sales trader sees every dealer's", "Trader,Sales", true, "U2", 0, false, "", true, true, true},
+        {"outside request mode too", "Trader", false, "U2", 0, false, "", true, true, true},
+        {"bit 5 of 491 hides a parent and its children", "", false, "", 0x20, false, "", false, false, true},
+        {"a view fixed to A1", "", false, "", 0, true, "A1", true, true, true},
+        {"a view fixed to no account shows nothing", "", false, "", 0, true, "", false, false, false},
+        {"a view fixed to A2", "", false, "", 0, true, "A2", false, false, false},
+    };
+    for (const auto& c : cases) {
+        env.session->grant(QString(c.rights).split(',', Qt::SkipEmptyParts));
+        p1->extraAttrs = *c.dealer ? QStringList{QStringLiteral("DLR=") + c.dealer} : QStringList{};
+        p1->flags3 = c.parentFlags3;
+        auto view = makeView();
+        view->FOrderRequestMode = c.requestMode;
+        view->FFixedAccountOn = c.fixed;
+        view->FFixedAccount = c.account;
+        view->DisplayAll(&list);
+        EXPECT_EQ(shown(*view, "P1"), c.parent) << c.what;
+        EXPECT_EQ(shown(*view, "C1"), c.child) << c.what;
+        EXPECT_EQ(shown(*view, "O1"), c.plain) << c.what;
+        env.session->grant({});
+    }
+    TUserProfile::setInstance(nullptr);
+    TZUBReqOrderBaseList::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, ExchangeRemarkTagsGiveTheCustomInformation) {
+    TexchOrder* e1 = list.getExchOrder("E1");
+    // P1's child C1 has an exchange order of its own.
+    exch("E2", "C1", 1)->message = "[A]xyz";
+    const struct {
+        const char* tags;   // UpdateExchRemark
+        const char* remark;  // E1's
+        const char* o1, *p1;
+    } cases[] = {
+        {"A", "[A]abc", "abc", "xyz"},
+        {"B", "[A]abc", "", ""},
+        {"0", "[A]abc", "abc", "xyz"},
+        {"-1", "[A]abc", "", ""},
+        {"B,A", " [A]abc ", "abc", "xyz"},  // the remark is trimmed first
+        {"0", "[A", "[A", "xyz"},           // no "]": the remark as it stands
+        {"A", "abc", "", "xyz"},            // no tag at all
+    };
+    for (const auto& c : cases) {
+        e1->message = c.remark;
+        auto view = makeView();
+        view->SetCustomInfoTags(c.tags);
+        EXPECT_EQ(view->GetCustomInfoText(list.getOrderByOrderNum("O1")), c.o1) << c.tags << c.remark;
+        EXPECT_EQ(view->GetCustomInfoText(list.getOrderByOrderNum("P1")), c.p1) << c.tags << c.remark;
+    }
+    // The remark cell carries the information as one more item behind the order's own.
+    e1->message = "[A]abc";
+    list.getOrderByOrderNum("O1")->message = "desk";
+    auto view = makeView();
+    view->SetCustomInfoTags("A");
+    view->DisplayAll(&list);
+    EXPECT_EQ(plain(cell(*view, "O1", "REMARKS(S)")), "desk;abc;");
+    EXPECT_EQ(plain(cell(*view, "P1", "REMARKS(S)")), "xyz;");
+}
+
+TEST_F(BookFixture, MarkedOrdersShowTheirCompletedTrades) {
+    ASSERT_TRUE(CollectMarkedOrders(&list).isEmpty());  // 400 filled, 400 traded
+    trade("T2", "E1", 300)->fillPrice = 12;
+    trade("T3", "E1", 100)->status = 4;  // not completed: not counted
+    const QList<TMarkedOrder> marked = CollectMarkedOrders(&list);
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].order->zubOrderNo, "O1");
+    EXPECT_DOUBLE_EQ(marked[0].qty, 700);
+    EXPECT_NEAR(marked[0].avgPrice, (400 * 10 + 300 * 12) / 700.0, 1e-9);
+    EXPECT_EQ(marked[0].status, 2);
+    auto view = makeView();
+    view->DisplayAll(&list);
+    EXPECT_FALSE(cell(*view, "O1", "FILL_QTY").startsWith("** "));
+    view->ShowAllMarkedStatus();
+    EXPECT_EQ(cell(*view, "O1", "FILL_QTY"), "** 700");
+    EXPECT_TRUE(cell(*view, "O1", "STATUS").startsWith("** "));
+    EXPECT_TRUE(cell(*view, "O1", "FILL_PRICE").startsWith("** 10.857142"));
+    // Trades that fill the order make it complete; a change of one order marks that one.
+    trade("T4", "E1", 300);
+    view->DisplayAll(&list);
+    view->OrderMarked(list.getOrderByOrderNum("O1"));
+    EXPECT_EQ(cell(*view, "O1", "FILL_QTY"), "** 1000");
+    view->OrderMarked(list.getOrderByOrderNum("O2"));  // nothing traded: left alone
+    EXPECT_FALSE(cell(*view, "O2", "FILL_QTY").startsWith("** "));
+}
+
+TEST_F(BookFixture, AChildsStateRedrawsItsParentsRow) {
+    TzubOrder* c2 = list.getOrderByOrderNum("C2");
+    auto view = makeView();
+    view->DisplayAll(&list);
+    // The inactive child gives its parent the inactive colour; activated, the parent's row
+    // loses it with no change of the parent itself.
+    EXPECT_TRUE(cell(*view, "P1", "STATUS").startsWith("<Color=clGray>"));
+    c2->status = 1;
+    view->OrderChanged(c2);
+    EXPECT_FALSE(cell(*view, "P1", "STATUS").startsWith("<Color=clGray>"));
+    // So does a child that turns unmanaged.
+    view->FStatusColors.insert("UnManage", "clOlive");
+    c2->statusFlags = 4;
+    view->OrderChanged(c2);
+    EXPECT_TRUE(cell(*view, "P1", "STATUS").startsWith("<Color=clOlive>"));
+    // The parent's own report of a changed child refills it too.
+    c2->statusFlags = 0;
+    view->FStatusColors.insert("UnManage", "clTeal");
+    view->ParentOrderChanged(c2);
+    EXPECT_FALSE(cell(*view, "P1", "STATUS").startsWith("<Color=clOlive>"));
+}
+
+TEST_F(BookFixture, GroupsExpandAndAccountNamesArriveLate) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN", "ORDER_NO,ACCOUNT_NAME,QTY");
+    accounttest::TestAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    TOrderBookFlyTreeView view(nullptr, {"RUser", "RAccount"});
+    view.resize(800, 400);
+    view.show();
+    view.DisplayAll(&list);
+    TOrderBookNode* group = view.RootNode()->Children.front()->Children.front().get();
+    EXPECT_EQ(group->Caption, "#A1- No Account Info Available");
+    EXPECT_EQ(plain(cell(view, "O1", "ACCOUNT_NAME")), "");
+    accounts.add("A1")->DisplayAcctName = "CHAN TAI MAN";
+    view.RefreshAccountNames();
+    EXPECT_EQ(group->Caption, "#A1 CHAN TAI MAN");
+    EXPECT_EQ(plain(cell(view, "O1", "ACCOUNT_NAME")), "CHAN TAI MAN");
+    EXPECT_EQ(plain(cell(view, "C1", "ACCOUNT_NAME")), "");  // a child leaves it to its parent
+    // Folded groups open again.
+    view.RootNode()->Children.front()->Expanded = false;
+    group->Expanded = false;
+    view.ExpandGroups();
+    EXPECT_TRUE(view.RootNode()->Children.front()->Expanded);
+    EXPECT_TRUE(group->Expanded);
+    TAccountModel::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, PricesInTheSymbolsOwnFormatRedrawWhenItArrives) {
+    TzubOrder* o5 = list.getOrderByOrderNum("O5");
+    o5->instruction = 1 << 11;  // priced in the symbol's own format
+    auto view = makeView();
+    view->DisplayAll(&list);
+    QList<TexchOrder*> refreshed;
+    view->OnPriceCellsRefreshed = [&](TexchOrder* record) { refreshed.append(record); };
+    const QString price = cell(*view, "O5", "PRICE");
+    const int col = view->IndexOfColumn("PRICE");
+    view->FindOrderNode("O5")->Cells[col] = "stale";
+    view->FindOrderNode("O1")->Cells[col] = "stale";
+    TsubItem item;
+    // A symbol without a denominator or factor of its own changes nothing.
+    view->SymbolItemArrived(&item, "00700");
+    EXPECT_EQ(cell(*view, "O5", "PRICE"), "stale");
+    item.setValue(1504, "100");
+    view->SymbolItemArrived(&item, "00700");
+    EXPECT_EQ(cell(*view, "O5", "PRICE"), price);
+    EXPECT_EQ(cell(*view, "O1", "PRICE"), "stale");  // another symbol's row
+    EXPECT_EQ(refreshed, QList<TexchOrder*>{o5});
 }
 
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {

@@ -618,6 +618,46 @@ TEST_F(BookFixture, RowsLeftOutByDealerHiddenParentAndFixedAccount) {
     TZUBReqOrderBaseList::SetInstance(nullptr);
 }
 
+TEST_F(BookFixture, AcknowledgeAlertsFollowTheDealerAndTheRequestMode) {
+    kx2test::GroupRequests requests("[DESK]", "U1", true);
+    TZUBReqOrderBaseList::SetInstance(&requests);
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    const struct {
+        bool requestMode, acknowledged, ackColumns;
+        const char* dealer;
+        const char* alert;  // what the row asks for; empty: nothing
+    } cases[] = {
+        {false, false, true, "", "FixAlertOrder:on"},
+        {true, false, true, "", ""},  // the requests alert a desk that receives them
+        {true, false, true, "U2", "SalesAlertOrder:on"},
+        {false, true, true, "", "FixAlertOrder:off"},
+        {false, true, false, "", ""},  // only a user who may acknowledge ends the alert
+        {true, true, true, "", ""},
+        {false, true, true, "U1", "SalesAlertOrder:off"},
+        {false, true, true, "U2", ""},
+        {true, true, true, "[DESK]", "SalesAlertOrder:off"},
+        {true, true, true, "[FLOOR]", ""},
+    };
+    for (const auto& c : cases) {
+        o1->flags1 = c.acknowledged ? 1 << 18 : 0;
+        o1->extraAttrs = *c.dealer ? QStringList{QStringLiteral("DLR=") + c.dealer} : QStringList{};
+        auto view = makeView();
+        view->FOrderRequestMode = c.requestMode;
+        view->FAckColumns = c.ackColumns;
+        QStringList alerts;
+        view->OnOrderAlert = [&](TzubOrder* order, const QString& alert, bool on) {
+            if (order == o1)
+                alerts << alert + (on ? ":on" : ":off");
+        };
+        view->DisplayAll(&list);
+        EXPECT_EQ(alerts, *c.alert ? QStringList{c.alert} : QStringList{})
+            << c.requestMode << c.acknowledged << c.ackColumns << c.dealer;
+    }
+    TUserProfile::setInstance(nullptr);
+    TZUBReqOrderBaseList::SetInstance(nullptr);
+}
+
 TEST_F(BookFixture, ExchangeRemarkTagsGiveTheCustomInformation) {
     TexchOrder* e1 = list.getExchOrder("E1");
     // P1's child C1 has an exchange order of its own.

@@ -320,6 +320,10 @@ QString TOrderBookBaseView::GetGroupCaption(TexchOrder* order, const QString& pr
     TAccount* account = model && !v.isEmpty() && !v.contains(QLatin1Char('%'))
                             ? model->GetAccountInfo(v)
                             : nullptr;
+    return AccountCaption(v, account);
+}
+
+QString TOrderBookBaseView::AccountCaption(const QString& v, const TAccount* account) {
     if (!account)
         return QLatin1Char('#') + v + QStringLiteral("- No Account Info Available");
     QString caption = QLatin1Char('#') + v + QLatin1Char(' ') + account->DisplayAcctName;

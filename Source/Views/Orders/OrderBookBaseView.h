@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class TAccount;
 class TAttrObject;
 class TFilterControl;
 class TOrderStatData;
@@ -67,6 +68,9 @@ public:
     bool SetRealTimeSort(bool on);
 
     QString GetGroupCaption(TexchOrder* order, const QString& property);
+    // "#" account and name (and telephone) of an account group row; "- No Account Info
+    // Available" while the account is not known.
+    static QString AccountCaption(const QString& account, const TAccount* info);
     QString GetAccountName(TexchOrder* order, const QString& property);
     QString GetPendingText(TexchOrder* order, const QString& property);
     // The order's HKD debit ("RDebit") or credit ("RCredit") once its symbol's static data

@@ -23,6 +23,9 @@
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 #include "AttrObject.h"
+#include "Account.h"
+#include "AccountModel.h"
+#include "iAccountModel.h"
 #include "ReqOrderBaseList.h"
 
 #include <QCheckBox>
@@ -250,6 +253,9 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     FStatusMask = GetStatusMask();
     FFilter->SetFilter(FStatusMask, FFilterField, FSourceFilter, FFilterOperator, FFilterValue);
     FFilterReady = true;
+    if (TAccountModel* accounts = TAccountModel::GetInstance(); accounts && FHasSeenAccounts)
+        m_accountsLoaded = accounts->ListenChannel(
+            QStringLiteral(CID_CUSTOMQUERYEND), [this](TObjectRef, TObjectRef) { AccountInfoLoaded(); }, this);
 }
 
 TOrderBookFlyTreeView::~TOrderBookFlyTreeView() {
@@ -289,11 +295,13 @@ void TOrderBookFlyTreeView::loadProfile() {
     bool ok = false;
     int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
     m_refreshSetting = ok && interval >= 1 ? interval : 20;
-    FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+    // AE-Mode loads the accounts' names late: the rows remember which ones they asked for.
+    FHasSeenAccounts = TKx2ApplicationProfile::GetInstance().Mode == 2;
     FUserRefColumn = clientApp("Show_USER_REF");
     FChildrenByPrice = yes(clientApp("ChildOrderSortByPrice"));
     FBuyChildrenDescending = yes(clientApp("SortChildOrderByBS"));
     FShowChildByParent = store.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("ShowChildByParent"));
+    FFocusOnNewOrder = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("OBSelectionMode"));
     FShowChildByStatus = rt::splitCommaText(clientApp("ShowChildByStatus"));
     FShowChildByStatus.removeAll(QString());
     FMultiPriceFormat = notNo(clientApp("SupportMultiPriceFormat"));
@@ -1226,6 +1234,7 @@ void TOrderBookFlyTreeView::ClearRows() {
         return;
     OrderGrid->BeginUpdate();
     OrderGrid->ClearSelection();
+    FFocusNode = nullptr;
     FOrderNodes.clear();
     FExchangeNodes.clear();
     FTradeNodes.clear();
@@ -1328,6 +1337,8 @@ void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
     node->Expanded = false;
     InsertSorted(node);
     ShowNodeAndAncestors(node);
+    if (ShouldFocusNewOrder(order))
+        FFocusNode = node;
     OrderGrid->NodesChanged();
 }
 
@@ -1575,6 +1586,33 @@ void TOrderBookFlyTreeView::RefreshAccountNames(const QString&) {
     }
     if (changed)
         OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::AccountInfoLoaded() {
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (!FHasSeenAccounts || !model)
+        return;
+    const int nameCol = IndexOfColumn(QStringLiteral("ACCOUNT_NAME"));
+    const QStringList seen = FSeenAccounts;
+    for (const QString& id : seen) {
+        TAccount* account = id.isEmpty() ? nullptr : model->GetAccountInfo(id);
+        if (id.isEmpty())
+            FSeenAccounts.removeAll(id);
+        if (!account)
+            continue;
+        FSeenAccounts.removeAll(id);
+        for (auto it = FGroupNodes2.cbegin(); it != FGroupNodes2.cend(); ++it)
+            if (it.key().section(QLatin1Char(','), 0, 0) == id)
+                it.value()->Caption = AccountCaption(id, account);
+        if (nameCol < 0)
+            continue;
+        for (TOrderBookNode* node : std::as_const(FOrderNodes))
+            if (TzubOrder* o = node->Order(); o && o->account == id && (FChildOrderMoreInfo || !isChildOrder(o))) {
+                node->Cells.resize(FColumnIds.size());
+                node->Cells[nameCol] = GetStatusColorTag(o) + account->DisplayAcctName;
+            }
+    }
+    throttle();
 }
 
 // ---- prices in the symbol's own format --------------------------------------------------
@@ -2147,8 +2185,38 @@ void TOrderBookFlyTreeView::RefreshTick(int) {
             zubLogMsg(QStringLiteral("Increasing refresh interval to %1").arg(n), zubLogInfo);
         }
     }
+    if (FFocusNode)
+        SelectNode(FFocusNode);
     FLastRefresh = rt::Clock::tickCount();
+    if (FFocusNode) {
+        // The new order in the middle of the rows, or the last rows at the bottom edge.
+        const int visible = OrderGrid->VisibleRowCount();
+        const int rows = OrderGrid->RowCount();
+        const int row = OrderGrid->GetRow(FFocusNode);
+        if (row >= 0 && rows > visible + 1) {
+            int top = std::max(1, row + 1 - visible / 2);
+            if (top + visible > rows - 1)
+                top = std::max(1, rows - visible);
+            OrderGrid->SetTopRow(top - 1);  // the grid counts its rows below the title
+        }
+        FFocusNode = nullptr;
+    }
     ++m_repaints;
     OrderGrid->viewport()->update();
     emit RowsChanged();
+}
+
+bool TOrderBookFlyTreeView::ShouldFocusNewOrder(TzubOrder* order) const {
+    const QString mode = FFocusOnNewOrder.toUpper();
+    if (!order || !order->ExtraAttr(QStringLiteral("MWS")).isEmpty())
+        return false;
+    if (mode == QLatin1String("NEWORDER"))
+        return true;
+    if (mode != QLatin1String("SELFORDER"))
+        return false;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString user = profile ? profile->UserID : QString();
+    if (user.isEmpty())
+        return false;
+    return order->user == user || (TKx2ApplicationProfile::GetInstance().Mode == 1 && order->account == user);
 }

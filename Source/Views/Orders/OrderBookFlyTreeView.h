@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmendmentModel.h"
+#include "ChangeNotifier.h"
 #include "OrderBookBaseView.h"
 #include "OrderCompare.h"
 #include "rtTreeGrid.h"
@@ -116,6 +117,13 @@ public:
     // A child order's change that its parent's row shows (its state, its free quantity).
     void ParentOrderChanged(TzubOrder* subOrder) override;
     void RefreshAccountNames(const QString& value = QString()) override;
+    // A new order the user wants to see (Preference OBSelectionMode: "NEWORDER" every one,
+    // "SELFORDER" his own) is selected and centred by the next refresh.
+    QString FFocusOnNewOrder;
+    bool ShouldFocusNewOrder(TzubOrder* order) const;
+    TOrderBookNode* FocusNode() const { return FFocusNode; }
+    // AE-Mode: the accounts whose names the rows asked for have loaded.
+    void AccountInfoLoaded();
     // Orders priced by their symbol's own format (CLIENT APP SupportMultiPriceFormat)
     // redraw their prices when that format arrives.
     bool FMultiPriceFormat = true;
@@ -461,6 +469,8 @@ private:
     QString oneCustomInfoText(TzubOrder* order);
     QString withCustomInfo(TzubOrder* order, const QString& remark);
     QSet<QString> FInactiveChildren, FUnmanagedChildren;
+    TNotifyHandle m_accountsLoaded;
+    TOrderBookNode* FFocusNode = nullptr;
     void AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode);
     void EnsureGroupNodes(TzubOrder* order);
     TOrderBookNode* FindGroupNode(TzubOrder* order) const;

@@ -1,5 +1,6 @@
 #include "AccountTestSupport.h"
 #include "AttrObject.h"
+#include "Kx2ApplicationProfile.h"
 #include "BookOrders.h"
 #include "Kx2OrderUtils.h"
 #include "GroupRequests.h"
@@ -762,6 +763,24 @@ TEST_F(BookFixture, GroupsExpandAndAccountNamesArriveLate) {
     view.ExpandGroups();
     EXPECT_TRUE(view.RootNode()->Children.front()->Expanded);
     EXPECT_TRUE(group->Expanded);
+
+    // AE-Mode: the rows name the accounts when the account server says they have loaded.
+    TKx2ApplicationProfile::GetInstance().Mode = 2;
+    order("O7", 0, 1)->account = "A7";
+    TOrderBookFlyTreeView ae(nullptr, {"RUser", "RAccount"});
+    ae.show();
+    ae.DisplayAll(&list);
+    EXPECT_TRUE(ae.FSeenAccounts.contains("A7"));
+    TOrderBookNode* a7 = ae.FindOrderNode("O7")->Parent;
+    EXPECT_EQ(a7->Caption, "#A7- No Account Info Available");
+    TAccount* loaded = accounts.add("A7");
+    loaded->DisplayAcctName = "LEE SIU LUNG";
+    loaded->DayPhone = "21234567";
+    accounts.FireChannelizedEvent("CID_CUSTOMQUERYEND", loaded);
+    EXPECT_EQ(a7->Caption, "#A7 LEE SIU LUNG Tel=21234567     ");
+    EXPECT_EQ(plain(cell(ae, "O7", "ACCOUNT_NAME")), "LEE SIU LUNG");
+    EXPECT_FALSE(ae.FSeenAccounts.contains("A7"));
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
     TAccountModel::SetInstance(nullptr);
 }
 
@@ -821,6 +840,49 @@ TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
     view->FViewReady = true;
     view->RefreshAll();
     EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("500"));
+}
+
+TEST_F(BookFixture, ANewOrderOfTheUserIsSelectedAndCentred) {
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    for (int i = 0; i < 60; ++i)
+        order(QString("L%1").arg(i, 2, 10, QChar('0')), 0, 1);
+    const struct {
+        const char* mode;
+        const char* user;
+        const char* mws;
+        bool focused;
+    } cases[] = {
+        {"NEWORDER", "U2", "", true},
+        {"NEWORDER", "U2", "1", false},  // an order of the market-watch system: never
+        {"SelfOrder", "U1", "", true},
+        {"SELFORDER", "U2", "", false},
+        {"None", "U1", "", false},
+    };
+    kx2test::FrozenClock clock;
+    int n = 0;
+    for (const auto& c : cases) {
+        auto view = makeView();
+        view->FAppendNewRows = true;  // new rows at the end of the list
+        view->FFocusOnNewOrder = c.mode;
+        view->DisplayAll(&list);
+        clock.advance(2000);
+        TzubOrder* fresh = order(QString("N%1").arg(n++), 0, 1);
+        fresh->user = c.user;
+        if (*c.mws)
+            fresh->extraAttrs = QStringList{"MWS=1"};
+        view->OrderChanged(fresh);  // the first change repaints at once
+        TOrderBookNode* node = view->FindOrderNode(fresh->zubOrderNo);
+        ASSERT_NE(node, nullptr) << c.mode;
+        EXPECT_EQ(view->OrderGrid->IsNodeSelected(node), c.focused) << c.mode << c.user;
+        EXPECT_EQ(view->FocusNode(), nullptr) << "the refresh consumes it";
+        if (c.focused) {
+            // The last row sits at the bottom edge: the grid is scrolled as far as it goes.
+            const int visible = view->OrderGrid->VisibleRowCount();
+            EXPECT_EQ(view->OrderGrid->TopRow(), view->OrderGrid->RowCount() - 1 - visible) << c.mode;
+            EXPECT_EQ(view->OrderGrid->GetRow(node), view->OrderGrid->RowCount() - 1);
+        }
+    }
+    TUserProfile::setInstance(nullptr);
 }
 
 TEST_F(BookFixture, LargeBooksRaiseTheRefreshInterval) {

@@ -302,6 +302,9 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
         if (OnTradeMove)
             OnTradeMove(source, target);
     };
+    view->SetApprovalBoxVisible(!TUserConfigMgr::GetInstance()
+                                     .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ApprFilter"))
+                                     .startsWith(QLatin1Char('N'), Qt::CaseInsensitive));
     // An order waiting for its acknowledgement has the book's window flash.
     view->OnOrderAlert = [](TzubOrder* order, const QString& alert, bool on) {
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())

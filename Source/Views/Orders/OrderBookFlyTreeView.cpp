@@ -6,6 +6,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "MultiFilter.h"
+#include "zubsymbolmap.h"
 #include "OrderEntryShared.h"
 #include "OrderCompare.h"
 #include "OrderbookPrint.h"
@@ -29,6 +30,7 @@
 #include "ReqOrderBaseList.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFile>
 #include <QGridLayout>
 #include <QComboBox>
@@ -288,6 +290,7 @@ void TOrderBookFlyTreeView::loadProfile() {
     SetAllowedColumns(clientApp("ORDERBOOKTOTALCOLUMN"));
     SetDefaultColumnNames(clientApp("ORDERBOOKCOLUMN"));
     FBetterPriceLabel = yes(clientApp("BetterPriceLabel"));
+    FCapsLockAmsPrice = yes(clientApp("capslock_amsprice"));
     FExchangeDetail = notNo(clientApp("show_exchdetail"));
     FSecondarySort = store.GetBooleanValue(QStringLiteral("Preference"),
                                            QStringLiteral("OBSecondarySortChecked"));
@@ -458,6 +461,21 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     cbAll->setObjectName(QStringLiteral("cbAll"));
     cbAll->setChecked(true);
     boxes->addWidget(cbAll);
+    bAll = new QPushButton(QStringLiteral(">"), panel4);
+    bAll->setObjectName(QStringLiteral("bAll"));
+    bAll->setMaximumWidth(std::max(18, bAll->fontMetrics().horizontalAdvance(QStringLiteral(">")) + 10));
+    boxes->addWidget(bAll);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* selectAll = PopupMenu2->addAction(BookText("OrderBook", "Select all"));
+    selectAll->setObjectName(QStringLiteral("Selectall1"));
+    QAction* selectNone = PopupMenu2->addAction(BookText("OrderBook", "Un-Select all"));
+    selectNone->setObjectName(QStringLiteral("Un1"));
+    connect(selectAll, &QAction::triggered, this, [this] { Selectall1Click(); });
+    connect(selectNone, &QAction::triggered, this, [this] { Un1Click(); });
+    connect(bAll, &QPushButton::clicked, this, [this] {
+        PopupMenu2->popup(QCursor::pos() + QPoint(3, 0));
+    });
     connect(cbAll, &QCheckBox::clicked, this, [this](bool on) {
         if (FUpdatingBoxes)
             return;
@@ -487,6 +505,16 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     FilterFieldValue = new QLineEdit(bar);
     FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
     FilterFieldValue->installEventFilter(this);
+    FilterFieldName->installEventFilter(this);
+    connect(FilterFieldName, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FilterFieldNameChange(); });
+    connect(FilterFieldValue, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // SYMBOL in capitals while typing, the cursor where it was.
+        if (!FCapsLockAmsPrice || FilterFieldName->currentIndex() != 0 || text == text.toUpper())
+            return;
+        const int at = FilterFieldValue->cursorPosition();
+        FilterFieldValue->setText(text.toUpper());
+        FilterFieldValue->setCursorPosition(at);
+    });
     GoFilterBtn = new QPushButton(BookText("OrderBook", "Go"), bar);
     GoFilterBtn->setObjectName(QStringLiteral("GoFilterBtn"));
     ClearAllFilterBtn = new QPushButton(BookText("OrderBook", "CLR"), bar);
@@ -517,6 +545,18 @@ bool TOrderBookFlyTreeView::eventFilter(QObject* watched, QEvent* event) {
                 b.second.first->toggle();
                 return true;
             }
+    }
+    if (watched == FilterFieldValue || watched == FilterFieldName) {
+        if (event->type() == QEvent::FocusIn)
+            paintEditor(static_cast<QWidget*>(watched), true);
+        if (event->type() == QEvent::FocusOut) {
+            if (watched == FilterFieldValue)
+                FilterFieldValueExit();
+            else
+                paintEditor(FilterFieldName, false);
+        }
+        if (watched == FilterFieldValue && event->type() == QEvent::MouseButtonRelease)
+            FilterFieldValueClick();
     }
     if (watched == FilterFieldValue && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -620,6 +660,7 @@ void TOrderBookFlyTreeView::GoFilterBtnClick() {
 
 void TOrderBookFlyTreeView::ClearAllFilterBtnClick() {
     ClearFilterExpression();
+    ResetOriginFilter();
     FilterFieldName->setCurrentIndex(0);
     FilterFieldValue->clear();
     FilterFieldState->setCurrentIndex(0);
@@ -716,10 +757,287 @@ void TOrderBookFlyTreeView::MoreBtnClick() {
         dialog.exec();
     if (FFilter->FMultiFilterOn) {
         ShowFilterText();
+        SaveOriginFilter();
     } else {
         ClearFilterExpression();
+        ResetOriginFilter();
     }
     RefreshView();
+}
+
+// ---- the filter bar's editors ---------------------------------------------------------
+
+void TOrderBookFlyTreeView::paintEditor(QWidget* editor, bool active) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const QString back = active ? QStringLiteral("coEntryActiveBground") : QStringLiteral("coEntryInactiveBground");
+    const QString font = active ? QStringLiteral("coEntryActiveFground") : QStringLiteral("coEntryInactiveFground");
+    // A scheme without these colours leaves the editor as it was built, never black on black.
+    if (scheme.isEmpty() || store.GetStrValue(scheme, back).isEmpty() || store.GetStrValue(scheme, font).isEmpty())
+        return;
+    QPalette p = editor->palette();
+    p.setColor(QPalette::Base, rt::toQColor(store.GetColorValue(scheme, back)));
+    p.setColor(QPalette::Text, rt::toQColor(store.GetColorValue(scheme, font)));
+    editor->setPalette(p);
+}
+
+void TOrderBookFlyTreeView::UpdateFilterValueCase() {
+    if (FilterFieldName->currentIndex() == 0)
+        FilterFieldValue->setText(FilterFieldValue->text().toUpper());
+}
+
+void TOrderBookFlyTreeView::FilterFieldNameChange() {
+    if (!FilterFieldValue->isEnabled() || !FilterFieldValue->isVisible())
+        return;
+    if (FCapsLockAmsPrice)
+        UpdateFilterValueCase();
+    FilterFieldValueClick();
+}
+
+void TOrderBookFlyTreeView::FilterFieldValueClick() {
+    if (!FilterFieldValue->isEnabled() || !FilterFieldValue->isVisible())
+        return;
+    FilterFieldValue->setFocus();
+    FValueFocused = true;
+    FilterFieldValue->selectAll();
+}
+
+QString TOrderBookFlyTreeView::ResolveAccountFilter(const QString& value) const {
+    if (value.trimmed().isEmpty() || !TAccountModel::GetInstance())
+        return value;
+    QStringList ids;
+    for (const QString& entry : value.split(QLatin1Char(',')))
+        if (const QString id = TMultiFilterFrm::AccountOfAlias(entry.trimmed()); !id.isEmpty())
+            ids.append(id);
+    return ids.isEmpty() ? value : ids.join(QLatin1Char(','));
+}
+
+void TOrderBookFlyTreeView::FilterFieldValueExit() {
+    if (FilterFieldName->currentIndex() == 1)
+        FilterFieldValue->setText(ResolveAccountFilter(FilterFieldValue->text()));
+    else if (FilterFieldName->currentIndex() == 0)
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
+            FilterFieldValue->setText(converter->GetSymbol(FilterFieldValue->text()));
+    paintEditor(FilterFieldValue, false);
+    // Leaving the editor after typing a new value filters at once.
+    const QString before = FFilter->GetFilterText();
+    FStatusMask = GetStatusMask();
+    FFilter->SetFilter(FStatusMask, FFilterField, FSourceFilter, FFilterOperator, FFilterValue);
+    if (FFilter->GetFilterText() != before)
+        GoFilterBtnClick();
+}
+
+void TOrderBookFlyTreeView::SetAccountFilter(const QString& account) {
+    setSimpleFilter(QStringLiteral("RAccount"), account);
+}
+
+void TOrderBookFlyTreeView::SetSymbolFilter(const QString& symbol) {
+    setSimpleFilter(QStringLiteral("RSymbol"), symbol);
+}
+
+void TOrderBookFlyTreeView::setSimpleFilter(const QString& field, const QString& value) {
+    const int index = FFilterFieldIds.indexOf(field);
+    if (index < 0 || index >= FilterFieldName->count())
+        return;
+    if (FilterFieldName->currentIndex() == index && FilterFieldValue->text() == value)
+        return;
+    FilterFieldName->setCurrentIndex(index);
+    FilterFieldValue->setText(value);
+    FilterFieldState->setCurrentIndex(0);
+    FValueFocused = false;
+    GoFilterBtnClick();
+}
+
+// ---- the origin filter ----------------------------------------------------------------
+
+void TOrderBookFlyTreeView::SaveOriginFilter() {
+    if (!FOriginFilter)
+        FOriginFilter = std::make_unique<TOrgFilterObj>();
+    FOriginFilter->Clear();
+    if (FFilter->FMultiFilterOn) {
+        FOriginFilter->multi = true;
+        FOriginFilter->lines = FFilter->FConditions;
+        FOriginFilter->op = FFilter->FMultiOperator;
+    } else {
+        FOriginFilter->field = FFilterFieldIds.value(FilterFieldName->currentIndex());
+        FOriginFilter->value = FilterFieldValue->text();
+        FOriginFilter->op = FFilter->FOperator;
+    }
+}
+
+void TOrderBookFlyTreeView::ResetOriginFilter() {
+    if (!FOriginFilter)
+        FOriginFilter = std::make_unique<TOrgFilterObj>();
+    FOriginFilter->Clear();
+}
+
+void TOrderBookFlyTreeView::ReapplyOriginFilter() {
+    if (!FOriginFilter)
+        return;
+    if (FOriginFilter->multi) {
+        ApplyFilterExpression(rt::joinCommaText(FOriginFilter->lines), FOriginFilter->op);
+        return;
+    }
+    ClearFilterExpression();
+    if (const int index = FFilterFieldIds.indexOf(FOriginFilter->field); index >= 0) {
+        FilterFieldName->setCurrentIndex(index);
+        FilterFieldValue->setText(FOriginFilter->value);
+        const int op = FilterFieldState->findText(FOriginFilter->op);
+        FilterFieldState->setCurrentIndex(op >= 0 ? op : 0);
+    }
+    GoFilterBtnClick();
+}
+
+void TOrderBookFlyTreeView::ApplyOriginFilter(const QStringList& conditions, int mode) {
+    auto valueOf = [&](const char* name) {
+        for (const QString& c : conditions)
+            if (c.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
+                return c.section(QLatin1Char('='), 1).trimmed();
+        return QString();
+    };
+    const QString symbol = valueOf("RSymbol");
+    const QString account = valueOf("RAccount");
+    if (!FOriginFilter) {
+        FOriginFilter = std::make_unique<TOrgFilterObj>();
+        SaveOriginFilter();
+    }
+    if (FOriginFilter->multi) {
+        rt::TStringList lines(FOriginFilter->lines);
+        if (mode == 2 || mode == 3 || (mode == 0 && !symbol.isEmpty()))
+            lines.SetValue(QStringLiteral("RSymbol"), symbol);
+        if (mode == 1 || mode == 3 || (mode == 0 && !account.isEmpty()))
+            lines.SetValue(QStringLiteral("RAccount"), account);
+        ApplyFilterExpression(lines.CommaText(), QStringLiteral("="));
+        return;
+    }
+    if (conditions.size() >= 2) {
+        ApplyFilterExpression(rt::joinCommaText(conditions), QStringLiteral("="));
+        return;
+    }
+    if (conditions.size() == 1) {
+        if (FFilter->FMultiFilterOn)
+            ClearFilterExpression();
+        if (!symbol.isEmpty())
+            SetSymbolFilter(symbol);
+        else if (!account.isEmpty())
+            SetAccountFilter(account);
+        return;
+    }
+    if (FFilter->FMultiFilterOn)
+        ClearFilterExpression();
+    FilterFieldValue->clear();
+    FValueFocused = false;
+    GoFilterBtnClick();
+}
+
+// ---- the All menu, the approval box and the date field ----------------------------------
+
+void TOrderBookFlyTreeView::Selectall1Click() {
+    FUpdatingBoxes = true;
+    cbAll->setChecked(true);
+    FUpdatingBoxes = false;
+    emit cbAll->clicked(true);
+}
+
+void TOrderBookFlyTreeView::Un1Click() {
+    FUpdatingBoxes = true;
+    cbAll->setChecked(false);
+    FUpdatingBoxes = false;
+    emit cbAll->clicked(false);
+}
+
+void TOrderBookFlyTreeView::SetApprovalBoxVisible(bool on) {
+    FFilter->FApprovalCategory = on;
+    StatusBox(QStringLiteral("ApprBox"))->setVisible(on);
+    StatusLabel(QStringLiteral("ApprBox"))->setVisible(on);
+    // Rpt follows Appr in the bar, so a hidden Appr leaves Rpt in its place.
+}
+
+void TOrderBookFlyTreeView::SetDateFilter(bool on) {
+    FShowDateFilter = on;
+    if (on && !FFilterFieldIds.contains(QStringLiteral("Date"))) {
+        FFilterFieldIds.append(QStringLiteral("Date"));
+        FilterFieldName->addItem(BookText("OrderBook", "Date"));
+    }
+}
+
+// ---- rows already in the grid ----------------------------------------------------------
+
+bool TOrderBookFlyTreeView::PassesFilter(TzubOrder* order, bool* byItself) {
+    bool self = false;
+    bool result = false;
+    if (!order) {
+        result = false;
+    } else if (isParentWorkOrder(order)) {
+        TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+        if (!node)
+            zubLogMsg(QStringLiteral("Order %1 : not find its node!").arg(order->zubOrderNo), zubLogInfo);
+        auto childPasses = [&] {
+            if (node)
+                for (const auto& c : node->Children)
+                    if (TzubOrder* child = c->Order(); child && FFilter->Matches(child))
+                        return true;
+            return false;
+        };
+        if (FShowChildByParent) {
+            self = FFilter->Matches(order);
+            result = self || (orderNumberFilter() && childPasses()) || IsChildShownByStatus(order);
+        } else {
+            result = FFilter->Matches(order) || childPasses();
+        }
+    } else if (isChildOrder(order)) {
+        if (!FShowChildByParent) {
+            result = self = FFilter->Matches(order);
+        } else if (TOrderBookNode* parent = FOrderNodes.value(order->basketId); !parent || !parent->Order()) {
+            zubLogMsg(QStringLiteral("Order %1 : not find its parent node and not show this order!").arg(order->basketId),
+                      zubLogInfo);
+        } else if (FFilter->Matches(parent->Order())) {
+            result = self = true;
+        } else {
+            result = self = (orderNumberFilter() && FFilter->Matches(order)) || IsChildShownByStatus(order);
+        }
+    } else {
+        result = FFilter->Matches(order);
+    }
+    if (byItself)
+        *byItself = self;
+    return result;
+}
+
+void TOrderBookFlyTreeView::RefilterChildren(TzubOrder* parent, bool recheck) {
+    if (!parent || !isParentWorkOrder(parent))
+        return;
+    for (TzubOrder* child : childWorkOrders(parent))
+        if (TOrderBookNode* node = FOrderNodes.value(child->zubOrderNo); node && (!recheck || !PassesFilter(child))) {
+            HideOrderNode(node);
+            HideEmptyGroups(node);
+        }
+}
+
+bool TOrderBookFlyTreeView::IsCrossItem(const QString&, TexchOrder* item) {
+    return item && (item->instruction & 0x20);
+}
+
+void TOrderBookFlyTreeView::UpdateGroupVisibility() {
+    for (TOrderBookNode* g : std::as_const(FGroupNodes2)) {
+        TOrderBookNode* parent = g->Parent;
+        g->Hidden = !g->HasVisibleChild();
+        if (parent && parent != m_root.get())
+            parent->Hidden = !parent->HasVisibleChild();
+    }
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::ShowGroupsMatching(const QString& text) {
+    OrderGrid->BeginUpdate();
+    for (auto it = FGroupNodes2.cbegin(); it != FGroupNodes2.cend(); ++it) {
+        const bool match = it.key().section(QLatin1Char(','), 0, 0).compare(text, Qt::CaseInsensitive) == 0;
+        it.value()->Hidden = !match;
+        if (match && it.value()->Parent)
+            it.value()->Parent->Hidden = false;
+    }
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
 }
 
 // ---- grid set-up ----------------------------------------------------------------------
@@ -1283,9 +1601,7 @@ void TOrderBookFlyTreeView::HideOrderNode(TOrderBookNode* node) {
         zubLogMsg(QStringLiteral("Hiding ") + parent->Caption, zubLogInfo);
     }
     if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
-        for (TzubOrder* child : childWorkOrders(o))
-            if (TOrderBookNode* c = FOrderNodes.value(child->zubOrderNo))
-                c->Hidden = true;
+        RefilterChildren(o, false);
 }
 
 void TOrderBookFlyTreeView::HideEmptyGroups(TOrderBookNode* node) {
@@ -1430,11 +1746,8 @@ void TOrderBookFlyTreeView::RefreshView() {
         for (TOrderBookNode* node : std::as_const(FOrderNodes))
             if (TzubOrder* o = node->Order())
                 node->Hidden = !IsOrderVisible(o);
-        for (auto* list : {&FGroupNodes1, &FGroupNodes2})
-            for (TOrderBookNode* g : *list)
-                g->Hidden = false;
         HideEmptyGroups(nullptr);
-        OrderGrid->NodesChanged();
+        UpdateGroupVisibility();
         OrderGrid->EndUpdate();
     } else {
         DisplayAll(m_list ? m_list : TZUBOrderBaseList::GetInstance());

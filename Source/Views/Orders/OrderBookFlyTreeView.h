@@ -397,6 +397,49 @@ public:
     void SetFilterText(const QString& text);
     void FilterAccount(const QString& account);
     void MoreBtnClick();
+    // The editors of the filter bar: the scheme's active colours while focused, SYMBOL in
+    // capitals (CLIENT APP capslock_amsprice), an A/C value's aliases resolved and a
+    // SYMBOL value converted when the editor is left, which filters when the value changed.
+    void FilterFieldNameChange();
+    void FilterFieldValueClick();
+    void FilterFieldValueExit();
+    QString ResolveAccountFilter(const QString& value) const;
+    void UpdateFilterValueCase();
+    void SetAccountFilter(const QString& account);
+    void SetSymbolFilter(const QString& symbol);
+    bool FCapsLockAmsPrice = false;
+    bool FValueFocused = false;
+    // The filter the book had before a selection elsewhere filtered it.
+    struct TOrgFilterObj {
+        bool multi = false;
+        QStringList lines;
+        QString field, value, op;
+        void Clear() { *this = TOrgFilterObj(); }
+    };
+    std::unique_ptr<TOrgFilterObj> FOriginFilter;
+    void SaveOriginFilter();
+    void ResetOriginFilter();
+    void ReapplyOriginFilter();
+    // Conditions RSymbol= and RAccount= picked in another view; mode 1 the account, 2 the
+    // symbol, 3 both, 0 whichever is not empty.
+    void ApplyOriginFilter(const QStringList& conditions, int mode);
+    // ">" beside All: "Select all" and "Un-Select all".
+    QPushButton* bAll = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    void Selectall1Click();
+    void Un1Click();
+    void SetApprovalBoxVisible(bool on);
+    void SetDateFilter(bool on);
+    bool FShowDateFilter = false;
+    // Group rows follow their orders; the second-level groups of one value alone.
+    void UpdateGroupVisibility();
+    void ShowGroupsMatching(const QString& text);
+    // For rows already in the grid: passes, and whether by itself.
+    bool PassesFilter(TzubOrder* order, bool* byItself = nullptr);
+    void RefilterChildren(TzubOrder* parent, bool recheck);
+    static bool IsCrossItem(const QString& key, TexchOrder* item);
+    static bool AcceptsItem(const QString&, TexchOrder*) { return true; }
+    static bool IsNonCrossItem(const QString& key, TexchOrder* item) { return !IsCrossItem(key, item); }
     // The order-source boxes of CLIENT APP SourceOptionsBox (at most four, each text once):
     // a tick adds the box's text to the sources the filter shows.
     void SourceBoxClick(QCheckBox* box);
@@ -461,6 +504,8 @@ private:
     TOrderBookNode* addOrderRow(TzubOrder* order, TOrderBookNode* parent);
     void moveUnder(TOrderBookNode* node, TOrderBookNode* parent);
     bool listedByStatus(TzubOrder* child);
+    void paintEditor(QWidget* editor, bool active);
+    void setSimpleFilter(const QString& field, const QString& value);
     bool orderNumberFilter() const;
     bool dealerAdmits(TzubOrder* order);
     bool TrackChildState(TzubOrder* child);

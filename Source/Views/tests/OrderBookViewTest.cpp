@@ -24,8 +24,13 @@
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "subItem.h"
+#include "rtStringList.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QMenu>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -804,6 +809,122 @@ TEST_F(BookFixture, PricesInTheSymbolsOwnFormatRedrawWhenItArrives) {
     EXPECT_EQ(cell(*view, "O5", "PRICE"), price);
     EXPECT_EQ(cell(*view, "O1", "PRICE"), "stale");  // another symbol's row
     EXPECT_EQ(refreshed, QList<TexchOrder*>{o5});
+}
+
+// An account model whose only alias of the user is c2, for A2.
+struct AliasAccounts : accounttest::TestAccountModel {
+    void GetAccountIdByShortcut(const QString&, const QString& shortcut, QString& account) override {
+        account = shortcut == "c2" ? "A2" : QString();
+    }
+};
+
+TEST_F(BookFixture, FilterEditorsResolveAliasesAndFilterWhenLeft) {
+    AliasAccounts accounts;
+    TAccountModel::SetInstance(&accounts);
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    list.getOrderByOrderNum("O5")->account = "A2";
+    auto view = makeView();
+    view->DisplayAll(&list);
+    const struct {
+        const char* typed;
+        const char* resolved;
+    } aliases[] = {
+        {"c1, c2", "A2"},  // entries that are no alias go when another is one
+        {"c1", "c1"},      // none is: the value stays as typed
+        {"c2,c2", "A2,A2"},
+        {"", ""},
+    };
+    for (const auto& a : aliases)
+        EXPECT_EQ(view->ResolveAccountFilter(a.typed), a.resolved) << a.typed;
+    // Leaving the A/C value filters on what it resolved to, once.
+    view->FilterFieldName->setCurrentIndex(1);
+    view->FilterFieldValue->setText("c1, c2");
+    view->FilterFieldValueExit();
+    EXPECT_EQ(view->FilterFieldValue->text(), "A2");
+    EXPECT_TRUE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O1"));
+    const int repaints = view->RepaintCount();
+    view->FilterFieldValueExit();
+    view->SetAccountFilter("A2");  // already shown: no second run
+    EXPECT_EQ(view->RepaintCount(), repaints);
+    view->SetSymbolFilter("00005");
+    EXPECT_EQ(view->FilterFieldName->currentText(), "SYMBOL");
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_FALSE(shown(*view, "O5"));
+
+    // SYMBOL in capitals while typing, with capslock_amsprice.
+    view->FCapsLockAmsPrice = true;
+    view->FilterFieldValue->clear();
+    QTest::keyClicks(view->FilterFieldValue, "hsi");
+    EXPECT_EQ(view->FilterFieldValue->text(), "HSI");
+    view->FilterFieldName->setCurrentIndex(4);  // USER keeps the case typed
+    view->FilterFieldValue->clear();
+    QTest::keyClicks(view->FilterFieldValue, "u1");
+    EXPECT_EQ(view->FilterFieldValue->text(), "u1");
+    TUserProfile::setInstance(nullptr);
+    TAccountModel::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, AnOriginFilterComesBackAfterASelectionElsewhere) {
+    list.getOrderByOrderNum("O5")->account = "A2";
+    auto view = makeView();
+    view->DisplayAll(&list);
+    // The user's own multi-filter on A1; a symbol picked elsewhere narrows it.
+    view->ApplyFilterExpression(rt::joinCommaText({"RAccount=A1"}), "=");
+    view->SaveOriginFilter();
+    view->ApplyOriginFilter({"RSymbol=00700", "RAccount=A2"}, 2);
+    EXPECT_EQ(view->Filter()->FConditions, (QStringList{"RAccount=A1", "RSymbol=00700"}));
+    view->ReapplyOriginFilter();
+    EXPECT_EQ(view->Filter()->FConditions, QStringList{"RAccount=A1"});
+    // A simple origin: one picked condition sets the quick filter, none clears it.
+    view->ClearAllFilterBtnClick();
+    view->ApplyOriginFilter({"RAccount=A2"}, 1);
+    EXPECT_FALSE(view->Filter()->FMultiFilterOn);
+    EXPECT_EQ(view->FilterFieldValue->text(), "A2");
+    EXPECT_FALSE(shown(*view, "O1"));
+    view->ApplyOriginFilter({}, 0);
+    EXPECT_EQ(view->FilterFieldValue->text(), "");
+    EXPECT_TRUE(shown(*view, "O1"));
+}
+
+TEST_F(BookFixture, TheAllMenuTheApprovalBoxAndTheEditorColours) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->Un1Click();
+    for (const char* box : {"CompBox", "PendBox", "InacBox"})
+        EXPECT_FALSE(view->StatusBox(box)->isChecked()) << box;
+    EXPECT_FALSE(shown(*view, "O1"));
+    view->Selectall1Click();
+    EXPECT_TRUE(view->StatusBox("PendBox")->isChecked());
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_NE(view->PopupMenu2->findChild<QAction*>("Selectall1"), nullptr);
+    // CLIENT APP ApprFilter: the Appr box and the approval category of the filter.
+    view->SetApprovalBoxVisible(false);
+    EXPECT_FALSE(view->StatusBox("ApprBox")->isVisible());
+    EXPECT_FALSE(view->Filter()->FApprovalCategory);
+    view->SetApprovalBoxVisible(true);
+    EXPECT_TRUE(view->StatusBox("ApprBox")->isVisible());
+    EXPECT_TRUE(view->Filter()->FApprovalCategory);
+    // The Date field is offered once however often it is asked for.
+    const int fields = view->FilterFieldName->count();
+    view->SetDateFilter(true);
+    view->SetDateFilter(true);
+    EXPECT_EQ(view->FilterFieldName->count(), fields + 1);
+    EXPECT_EQ(view->FilterFieldName->itemText(fields), "Date");
+
+    // The value editor takes the scheme's active colours while focused; a scheme without
+    // them leaves it as it was, never black on black.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QColor plainBase = view->FilterFieldValue->palette().color(QPalette::Base);
+    store.StoreIniValue("Preference", "Color", "BookScheme");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(view->FilterFieldValue, &in);
+    EXPECT_EQ(view->FilterFieldValue->palette().color(QPalette::Base), plainBase);
+    store.StoreIniValue("BookScheme", "coEntryActiveBground", "$0000FFFF");
+    store.StoreIniValue("BookScheme", "coEntryActiveFground", "$00000000");
+    QApplication::sendEvent(view->FilterFieldValue, &in);
+    EXPECT_EQ(view->FilterFieldValue->palette().color(QPalette::Base), QColor(255, 255, 0));
+    store.StoreIniValue("Preference", "Color", "");
 }
 
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {

@@ -241,6 +241,7 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     buildFilterBar(panel1);
     buildLevelButtons(panel1);
     loadProfile();
+    addFilterFields();
     buildSourceBoxes();
     loadCommandSettings();
     buildPopupMenu();
@@ -314,6 +315,25 @@ void TOrderBookFlyTreeView::loadProfile() {
     FSourceOptions.removeAll(QString());
     // A stored filter brings its ticked sources back only where there are boxes to show them.
     FFilter->FReadSourceFromText = !FSourceOptions.isEmpty();
+}
+
+// The filter fields that depend on the columns the book may show and on the user's rights.
+void TOrderBookFlyTreeView::addFilterFields() {
+    const auto allowed = [this](const char* column) {
+        return IsColumnAllowed(QString::fromLatin1(column));
+    };
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const QList<std::tuple<const char*, const char*, bool>> fields = {
+        {"RDest_Broker", "DEST_BRK", allowed("DEST_BROKER")},
+        {"RClear_Broker", "CLEAR_BRK", allowed("CLEAR_BROKER")},
+        {"RGroupID", "Group ID", session && session->CheckEntitlement(QStringLiteral("BulkOrderEntry"))},
+        {"RBCAN", "BCAN", allowed("BCAN")},
+    };
+    for (const auto& [property, caption, shown] : fields)
+        if (shown) {
+            FFilterFieldIds.append(QString::fromLatin1(property));
+            FilterFieldName->addItem(tr(caption));
+        }
 }
 
 void TOrderBookFlyTreeView::buildSourceBoxes() {

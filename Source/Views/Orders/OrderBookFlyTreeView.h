@@ -490,6 +490,7 @@ protected:
 private:
     void buildFilterBar(QWidget* bar);
     void buildSourceBoxes();
+    void addFilterFields();
     void loadSourceBoxes();
     void loadProfile();
     void loadColors();

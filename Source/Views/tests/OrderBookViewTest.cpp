@@ -568,7 +568,7 @@ TEST_F(BookFixture, WithShowChildByParentChildrenFollowTheirParent) {
         view->StatusBox("PendBox")->setChecked(c.pend);
         view->StatusBox("InacBox")->setChecked(c.inac);
         if (*c.orderNo) {
-            view->FilterFieldName->setCurrentIndex(view->FilterFieldName->count() - 1);  // ORDER_NO
+            view->FilterFieldName->setCurrentIndex(view->FilterFieldName->findText("ORDER_NO"));
             view->FilterFieldValue->setText(c.orderNo);
             view->GoFilterBtnClick();
         }
@@ -898,6 +898,10 @@ TEST_F(BookFixture, TheAllMenuTheApprovalBoxAndTheEditorColours) {
     EXPECT_TRUE(view->StatusBox("PendBox")->isChecked());
     EXPECT_TRUE(shown(*view, "O1"));
     EXPECT_NE(view->PopupMenu2->findChild<QAction*>("Selectall1"), nullptr);
+    // Fields for the columns the book may show; Group ID only with BulkOrderEntry.
+    for (const char* field : {"DEST_BRK", "CLEAR_BRK", "BCAN"})
+        EXPECT_GE(view->FilterFieldName->findText(field), 0) << field;
+    EXPECT_LT(view->FilterFieldName->findText("Group ID"), 0);
     // CLIENT APP ApprFilter: the Appr box and the approval category of the filter.
     view->SetApprovalBoxVisible(false);
     EXPECT_FALSE(view->StatusBox("ApprBox")->isVisible());

@@ -264,6 +264,9 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
 TOrderBookFlyTreeView::~TOrderBookFlyTreeView() {
     // The grid keeps pointers into the rows: let it forget them before they go.
     OrderGrid->SetRootNode(nullptr);
+    // Leaving the editors while the view goes filters nothing.
+    FilterFieldValue->removeEventFilter(this);
+    FilterFieldName->removeEventFilter(this);
 }
 
 int TOrderBookFlyTreeView::RefreshInterval() const {
@@ -526,7 +529,8 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
     FilterFieldValue->installEventFilter(this);
     FilterFieldName->installEventFilter(this);
-    connect(FilterFieldName, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FilterFieldNameChange(); });
+    // The user's choice only: a field set by the program moves no focus.
+    connect(FilterFieldName, qOverload<int>(&QComboBox::activated), this, [this] { FilterFieldNameChange(); });
     connect(FilterFieldValue, &QLineEdit::textEdited, this, [this](const QString& text) {
         // SYMBOL in capitals while typing, the cursor where it was.
         if (!FCapsLockAmsPrice || FilterFieldName->currentIndex() != 0 || text == text.toUpper())

@@ -2467,6 +2467,8 @@ void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
         TOrderBookNode* after = FOrderNodes.value(order->zubOrderNo);
         if (structure || after != before || (after && after->Hidden != hiddenBefore))
             OrderGrid->NodesChanged();
+        // The one selected order changed: its menu follows its new state.
+        refreshSelectedRow(after);
     } else {
         if (!FViewReady) {
             park(FPendingExchangeOrders, item->orderNo, item);
@@ -2476,6 +2478,7 @@ void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
             return;
         openUpdate();
         UpdateExchangeOrder(item);
+        refreshSelectedRow(FindExchangeNode(item->orderNo));
     }
     throttle();
 }
@@ -2491,7 +2494,14 @@ void TOrderBookFlyTreeView::OrderChanged(TzubTrade* trade) {
         return;
     openUpdate();
     UpdateTrade(trade);
+    refreshSelectedRow(FindTradeNode(trade->tradeNo));
     throttle();
+}
+
+void TOrderBookFlyTreeView::refreshSelectedRow(TOrderBookNode* node) {
+    if (!node || node->Hidden || !OrderGrid->IsNodeSelected(node) || OrderGrid->SelectedNodes().size() != 1)
+        return;
+    UpdatePopupMenu();
 }
 
 void TOrderBookFlyTreeView::throttle() {

@@ -530,6 +530,7 @@ private:
     void sortChildren(TOrderBookNode* node);
     void sortTradeRows(TOrderBookNode* exchNode);
     void throttle();
+    void refreshSelectedRow(TOrderBookNode* node);
     void RefreshTimerTick();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);

@@ -1010,6 +1010,22 @@ TEST_F(BookFixture, ANewOrderOfTheUserIsSelectedAndCentred) {
     TUserProfile::setInstance(nullptr);
 }
 
+TEST_F(BookFixture, TheSelectedOrdersMenuFollowsItsChanges) {
+    kx2test::FrozenClock clock;
+    auto view = makeView();
+    view->FCompleteOpenEndEnabled = true;
+    view->DisplayAll(&list);
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    view->SelectNode(view->FindOrderNode("O1"));
+    view->UpdatePopupMenu();
+    EXPECT_FALSE(view->MenuItem("CompOpenEnd")->isVisible());
+    // An open-ended order filled in full may be completed: the menu says so at once.
+    o1->flags1 |= 1 << 23;
+    o1->fillQty = o1->qty;
+    view->OrderChanged(o1);
+    EXPECT_TRUE(view->MenuItem("CompOpenEnd")->isVisible());
+}
+
 TEST_F(BookFixture, LargeBooksRaiseTheRefreshInterval) {
     kx2test::FrozenClock clock;
     for (int i = 0; i < 25000; ++i)

@@ -1765,16 +1765,40 @@ void TOrderBookFlyTreeView::RefreshView() {
     if (!FLoaded)
         return;
     updateAllBox();
+    QList<TOrderBookNode*> remembered;
     if (FDrawAllNodes) {
         OrderGrid->BeginUpdate();
         for (TOrderBookNode* node : std::as_const(FOrderNodes))
-            if (TzubOrder* o = node->Order())
+            if (TzubOrder* o = node->Order()) {
                 node->Hidden = !IsOrderVisible(o);
+                if (!node->Hidden && OrderGrid->IsNodeSelected(node))
+                    remembered.append(node);
+            }
         HideEmptyGroups(nullptr);
         UpdateGroupVisibility();
         OrderGrid->EndUpdate();
     } else {
+        // A reload keeps the book's sort.
+        const bool ascending = FSortAscending;
         DisplayAll(m_list ? m_list : TZUBOrderBaseList::GetInstance());
+        if (FColumnSortedByClick || FMultiSort) {
+            FSortAscending = ascending;
+            ApplySort();
+        }
+    }
+    // The rows still shown stay selected; with none the after-action rule picks.
+    OrderGrid->ClearSelection();
+    if (remembered.isEmpty()) {
+        FocusAfterAction();
+    } else {
+        SelectNode(remembered.first());
+        for (TOrderBookNode* node : std::as_const(remembered))
+            OrderGrid->SetNodeSelected(node, true);
+        UpdateBulkCancelItem();
+        UpdatePopupMenu();
+        if (remembered.size() == 1 && OnOrderSelected)
+            if (TzubOrder* order = remembered.first()->Order())
+                OnOrderSelected(this, order);
     }
     RefreshTick();
 }

@@ -1026,6 +1026,38 @@ TEST_F(BookFixture, TheSelectedOrdersMenuFollowsItsChanges) {
     EXPECT_TRUE(view->MenuItem("CompOpenEnd")->isVisible());
 }
 
+TEST_F(BookFixture, AFilterChangeKeepsTheSortAndTheShownSelection) {
+    const QList<QPair<const char*, double>> quantities = {{"O1", 300}, {"O2", 100}, {"O3", 200}, {"O5", 400}};
+    for (const auto& [no, qty] : quantities)
+        list.getOrderByOrderNum(no)->qty = qty;
+    auto rowOrder = [](TOrderBookFlyTreeView& v) {
+        QStringList names;
+        for (const auto& row : v.RootNode()->Children)
+            if (TzubOrder* o = row->Order(); o && !row->Hidden && QStringList({"O1", "O2", "O3", "O5"}).contains(o->zubOrderNo))
+                names << o->zubOrderNo;
+        return names;
+    };
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->OrderGridTitleClick(view->IndexOfColumn("QTY"));
+    const QStringList sorted = rowOrder(*view);
+    ASSERT_TRUE(sorted == QStringList({"O2", "O3", "O1", "O5"}) || sorted == QStringList({"O5", "O1", "O3", "O2"}))
+        << sorted.join(",").toStdString();
+    view->StatusBox("RejeBox")->setChecked(false);  // a reload that hides none of them
+    EXPECT_EQ(rowOrder(*view), sorted);
+
+    // Showing and hiding rows in place: the selected rows still shown stay selected.
+    auto all = makeView();
+    all->FDrawAllNodes = true;
+    all->DisplayAll(&list);
+    all->SelectNode(all->FindOrderNode("O1"));
+    all->OrderGrid->SetNodeSelected(all->FindOrderNode("O3"), true);
+    all->StatusBox("InacBox")->setChecked(false);
+    EXPECT_TRUE(all->FindOrderNode("O3")->Hidden);
+    EXPECT_TRUE(all->OrderGrid->IsNodeSelected(all->FindOrderNode("O1")));
+    EXPECT_FALSE(all->OrderGrid->IsNodeSelected(all->FindOrderNode("O3")));
+}
+
 TEST_F(BookFixture, LargeBooksRaiseTheRefreshInterval) {
     kx2test::FrozenClock clock;
     for (int i = 0; i < 25000; ++i)

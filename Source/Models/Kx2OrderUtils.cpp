@@ -5,6 +5,9 @@
 #include "rtSysUtils.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubContainers.h"
+#include "zubOrderBaseModel.h"
+#include "zubTrade.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -663,4 +666,36 @@ QString UnescapeFieldText(const QString& text) {
 
 bool IsDepositWithdrawOrder(const TzubOrder* order) {
     return order && (order->flags2 & 0x3);
+}
+
+bool MarkedTradeTotals(TzubOrder* order, TMarkedOrder& marked) {
+    marked = TMarkedOrder{order};
+    double value = 0;
+    TElHashList* exchs = order ? order->exchOrderList() : nullptr;
+    for (int i = 0; exchs && i < exchs->Count(); ++i) {
+        TElHashList* trades = static_cast<TexchOrder*>(exchs->GetByIndex(i))->tradeList();
+        for (int j = 0; trades && j < trades->Count(); ++j) {
+            const auto* trade = static_cast<const TzubTrade*>(trades->GetByIndex(j));
+            if (trade->status != 3)
+                continue;
+            marked.qty += trade->fillQty;
+            value += trade->fillQty * trade->fillPrice;
+        }
+    }
+    if (!order || marked.qty - order->fillQty <= 1e-7)
+        return false;
+    marked.avgPrice = value / marked.qty;
+    marked.status = std::fabs(marked.qty - order->qty) < 1e-7 ? 3 : 2;
+    return true;
+}
+
+QList<TMarkedOrder> CollectMarkedOrders(const TZUBOrderBaseList* list) {
+    QList<TMarkedOrder> result;
+    const int count = list ? list->getOrderCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        TMarkedOrder marked;
+        if (MarkedTradeTotals(list->getOrderByIndex(i), marked))
+            result.append(marked);
+    }
+    return result;
 }

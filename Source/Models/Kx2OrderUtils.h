@@ -2,12 +2,14 @@
 
 #include "rtDateUtils.h"
 
+#include <QList>
 #include <QString>
 
 class QSqlQuery;
 #include <QStringList>
 class TAttrObject;
 class TzubOrder;
+class TZUBOrderBaseList;
 
 // Shared routines that turn static market data, order flag words, account identifiers and
 // position quantities into the small answers tickets, order books and position views need.
@@ -83,3 +85,15 @@ QString EscapeFieldText(const QString& text);
 QString UnescapeFieldText(const QString& text);
 // Flag word 490 bit 0 or bit 1: a deposit or withdrawal instruction.
 bool IsDepositWithdrawOrder(const TzubOrder* order);
+
+// An order whose completed trades add up to more than its filled quantity: their summed
+// quantity, quantity-weighted average price, and the status they make (3 when they fill the
+// order, else 2).
+struct TMarkedOrder {
+    TzubOrder* order = nullptr;
+    double qty = 0;
+    double avgPrice = 0;
+    int status = 0;
+};
+bool MarkedTradeTotals(TzubOrder* order, TMarkedOrder& marked);
+QList<TMarkedOrder> CollectMarkedOrders(const TZUBOrderBaseList* list);

@@ -1,5 +1,7 @@
 #include "Kx2OrderBookFrm.h"
 
+#include "zubCharge.h"
+
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -433,6 +435,16 @@ void TKx2OrderBookFrm::listenToHub() {
     on(kx2cid::OBAUTOFILTERPREF, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
     on(kx2cid::AUTOFILTERVALUEUPDATE, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
     on(kx2cid::DATAPRECISION, [c](TObjectRef) { c->PrecisionPrefChanged(); });
+    // Late account names and changed fees redraw the current view's name and DR/CR cells.
+    on(kx2cid::ACCTENCODINGUPDATE, [c](TObjectRef) {
+        if (c->CurrentView())
+            c->CurrentView()->RefreshAccountNames();
+    });
+    if (zubCharge* charges = zubCharge::GetInstance())
+        m_hub.push_back(charges->RegisterFeeCallback(this, [c](TAttrObject* item) {
+            if (c->CurrentView())
+                c->CurrentView()->StatDataChanged(item);
+        }));
     // The account and symbol picked elsewhere, and an order number to show.
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     auto select = [&](int tag, std::function<void(const QString&)> run) {

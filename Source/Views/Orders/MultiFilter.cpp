@@ -320,15 +320,20 @@ void TMultiFilterFrm::bClearClick() {
     reject();
 }
 
-QString TMultiFilterFrm::CompleteAccount(const QString& typed) {
+QString TMultiFilterFrm::AccountOfAlias(const QString& typed) {
     TAccountModel* model = TAccountModel::GetInstance();
     TUserProfile* profile = TUserProfile::GetInstance();
-    if (!model || !profile || typed.trimmed().isEmpty())
-        return typed;
     QString account;
+    if (!model || !profile || typed.trimmed().isEmpty())
+        return account;
     model->GetAccountIdByShortcut(profile->UserID, typed.trimmed(), account);
     if (account.isEmpty())
         model->GetAccountIdByShortcut(QStringLiteral("***"), typed.trimmed(), account);
+    return account;
+}
+
+QString TMultiFilterFrm::CompleteAccount(const QString& typed) {
+    const QString account = AccountOfAlias(typed);
     return account.isEmpty() ? typed : account;
 }
 

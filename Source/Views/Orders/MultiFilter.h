@@ -36,6 +36,8 @@ public:
     // The account the typed code maps to for the logged-in user (the entry for all users
     // included), or the text as typed when none does.
     static QString CompleteAccount(const QString& typed);
+    // The same lookup, empty when the code is no alias.
+    static QString AccountOfAlias(const QString& typed);
 
     QWidget* Panel2 = nullptr;
     QLabel* lResult = nullptr;

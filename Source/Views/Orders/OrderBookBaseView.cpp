@@ -113,6 +113,7 @@ TOrderBookBaseView::TOrderBookBaseView(QWidget* owner, const QStringList& viewDa
 namespace {
 
 const QByteArray kSymbolDataProcedure = QByteArrayLiteral("TOrderBookBaseView.SymbolDataArrived");
+const QByteArray kPriceFormatProcedure = QByteArrayLiteral("TOrderBookBaseView.SymbolItemArrived");
 
 }  // namespace
 
@@ -120,6 +121,8 @@ TOrderBookBaseView::~TOrderBookBaseView() {
     // A freed view is never called back by the static data it waited for.
     for (auto it = FPendingSymbolItems.cbegin(); it != FPendingSymbolItems.cend(); ++it)
         it.value()->DeleteOnData(kSymbolDataProcedure, this);
+    for (auto it = FPriceFormatItems.cbegin(); it != FPriceFormatItems.cend(); ++it)
+        it.value()->DeleteOnData(kPriceFormatProcedure, this);
 }
 
 // ---- allowed and default columns -----------------------------------------------------
@@ -317,6 +320,10 @@ QString TOrderBookBaseView::GetGroupCaption(TexchOrder* order, const QString& pr
     TAccount* account = model && !v.isEmpty() && !v.contains(QLatin1Char('%'))
                             ? model->GetAccountInfo(v)
                             : nullptr;
+    return AccountCaption(v, account);
+}
+
+QString TOrderBookBaseView::AccountCaption(const QString& v, const TAccount* account) {
     if (!account)
         return QLatin1Char('#') + v + QStringLiteral("- No Account Info Available");
     QString caption = QLatin1Char('#') + v + QLatin1Char(' ') + account->DisplayAcctName;
@@ -348,27 +355,39 @@ QString TOrderBookBaseView::GetPendingText(TexchOrder* order, const QString& pro
 
 // ---- statistics cells and static data ----------------------------------------------------
 
-TsubItem* TOrderBookBaseView::StaticItemOrWait(const QString& symbol) {
+// The symbol's static item when it has answered; otherwise the view waits on it under the
+// procedure name, once per symbol, and is called back once when it answers.
+TsubItem* TOrderBookBaseView::staticItemOrWait(const QString& symbol, QHash<QString, TsubItem*>& pending,
+                                               const QByteArray& procedure,
+                                               void (TOrderBookBaseView::*arrived)(TsubItem*, const QString&)) {
     TsubMgr* manager = TsubMgr::last();
     TsubItem* item = manager && !symbol.isEmpty() ? manager->SymbolOfStatic(symbol, true) : nullptr;
     if (!item)
         return nullptr;
     if (item->state != 0)
         return item;
-    if (!FPendingSymbolItems.contains(symbol)) {
-        FPendingSymbolItems.insert(symbol, item);
+    if (!pending.contains(symbol)) {
+        pending.insert(symbol, item);
         item->AddOnData(
-            kSymbolDataProcedure, this,
-            [this, symbol](void* sender) {
-                auto* arrived = static_cast<TsubItem*>(sender);
+            procedure, this,
+            [this, symbol, &pending, procedure, arrived](void* sender) {
+                auto* answered = static_cast<TsubItem*>(sender);
                 // One shot: the callback goes before the rows are refreshed.
-                arrived->DeleteOnData(kSymbolDataProcedure, this);
-                FPendingSymbolItems.remove(symbol);
-                SymbolDataArrived(arrived, symbol);
+                answered->DeleteOnData(procedure, this);
+                pending.remove(symbol);
+                (this->*arrived)(answered, symbol);
             },
             QStringLiteral("TOrderBookBaseView"));
     }
     return nullptr;
+}
+
+TsubItem* TOrderBookBaseView::StaticItemOrWait(const QString& symbol) {
+    return staticItemOrWait(symbol, FPendingSymbolItems, kSymbolDataProcedure, &TOrderBookBaseView::SymbolDataArrived);
+}
+
+TsubItem* TOrderBookBaseView::PriceFormatItemOrWait(const QString& symbol) {
+    return staticItemOrWait(symbol, FPriceFormatItems, kPriceFormatProcedure, &TOrderBookBaseView::SymbolItemArrived);
 }
 
 bool TOrderBookBaseView::statValue(TzubOrder* order, const QString& property, double& value) {

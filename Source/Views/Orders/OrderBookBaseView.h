@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+class TAccount;
+class TAttrObject;
 class TFilterControl;
 class TOrderStatData;
 class TsubItem;
@@ -66,6 +68,9 @@ public:
     bool SetRealTimeSort(bool on);
 
     QString GetGroupCaption(TexchOrder* order, const QString& property);
+    // "#" account and name (and telephone) of an account group row; "- No Account Info
+    // Available" while the account is not known.
+    static QString AccountCaption(const QString& account, const TAccount* info);
     QString GetAccountName(TexchOrder* order, const QString& property);
     QString GetPendingText(TexchOrder* order, const QString& property);
     // The order's HKD debit ("RDebit") or credit ("RCredit") once its symbol's static data
@@ -81,6 +86,24 @@ public:
     }
     // A statistics record of a currency changed (a rate, a fee): its rows are refreshed.
     virtual void StatDataChanged(TOrderStatData* record) { Q_UNUSED(record); }
+    // A fee reply or account record (key attribute 10) changed: that account's rows.
+    virtual void StatDataChanged(TAttrObject* accountItem) { Q_UNUSED(accountItem); }
+    // The symbol's price format (its static data) for orders priced in it, or nullptr while
+    // it has not answered: the view is then called back once (SymbolItemArrived).
+    TsubItem* PriceFormatItemOrWait(const QString& symbol);
+    virtual void SymbolItemArrived(TsubItem* item, const QString& symbol) {
+        Q_UNUSED(item);
+        Q_UNUSED(symbol);
+    }
+    int PendingPriceFormatCount() const { return int(FPriceFormatItems.size()); }
+
+    // What the controller tells every view besides the plain changes.
+    virtual void ShowAllMarkedStatus() {}
+    virtual void ExpandGroups() {}
+    virtual void OrderMarked(TexchOrder* order) { Q_UNUSED(order); }
+    virtual void ParentOrderChanged(TzubOrder* subOrder) { Q_UNUSED(subOrder); }
+    // Account names came in or changed their encoding: the name cells and group captions.
+    virtual void RefreshAccountNames(const QString& value = QString()) { Q_UNUSED(value); }
     int PendingSymbolCount() const { return int(FPendingSymbolItems.size()); }
     QStringList GetViewData() const { return FViewData; }
 
@@ -110,6 +133,12 @@ public:
     QString FSecondarySortField;
     bool FChangeUIA = false;
     bool FInactiveOnly = false;
+    // A view fixed to one account shows that account's orders only (none when it is empty).
+    bool FFixedAccountOn = false;
+    QString FFixedAccount;
+    bool MatchesViewAccount(const QString& account) const {
+        return !FFixedAccountOn || (!FFixedAccount.isEmpty() && account == FFixedAccount);
+    }
     QStringList FSeenAccounts;
     bool FHasSeenAccounts = false;
 
@@ -145,6 +174,9 @@ protected:
     QStringList FViewData;
 
 private:
+    TsubItem* staticItemOrWait(const QString& symbol, QHash<QString, TsubItem*>& pending,
+                               const QByteArray& procedure,
+                               void (TOrderBookBaseView::*arrived)(TsubItem*, const QString&));
     QStringList catalogue(const std::function<bool(const QString&)>& admits, bool amountAfterPrice);
 
     QStringList FColumnCatalog;
@@ -164,4 +196,5 @@ private:
     // One statistics record per currency; the symbols whose static data is awaited.
     std::map<QString, std::unique_ptr<TOrderStatData>> FStatByCurrency;
     QHash<QString, TsubItem*> FPendingSymbolItems;
+    QHash<QString, TsubItem*> FPriceFormatItems;
 };

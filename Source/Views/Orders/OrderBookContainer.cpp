@@ -1,5 +1,7 @@
 #include "OrderBookContainer.h"
 
+#include "Kx2EventMgr.h"
+
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -299,6 +301,14 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnTradeMove = [this](TOrderBookBaseView*, const QString& source, const QString& target) {
         if (OnTradeMove)
             OnTradeMove(source, target);
+    };
+    view->SetApprovalBoxVisible(!TUserConfigMgr::GetInstance()
+                                     .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ApprFilter"))
+                                     .startsWith(QLatin1Char('N'), Qt::CaseInsensitive));
+    // An order waiting for its acknowledgement has the book's window flash.
+    view->OnOrderAlert = [](TzubOrder* order, const QString& alert, bool on) {
+        if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+            hub->DispatchAlertOrder(order, alert, on ? 1 : 0);
     };
     view->OnBookCaption = [this](TOrderBookBaseView* v, const QString& caption) {
         if (OnBookCaption)
@@ -649,6 +659,7 @@ void TOrderBookContainer::ChildOrderPrefChanged() {
         TOrderBookFlyTreeView* view = GetView(i);
         view->FChildOrderBackground = store.GetBooleanValue("Preference", "ChildOrderBGColor");
         view->FChildOrderMoreInfo = store.GetBooleanValue("Preference", "ChildOrderMoreInfo");
+        view->FShowChildByParent = store.GetBooleanValue("Preference", "ShowChildByParent");
     }
     if (OnReloadView && FCurrentView)
         OnReloadView(FCurrentView);

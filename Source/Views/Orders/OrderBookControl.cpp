@@ -113,7 +113,10 @@ void TOrderBookControl::DisplayAllReload() {
         try {
             AttachView(view);
             view->DisplayAll(FOrderList);
+            if (FOrderList->SubscribeCMPTrade)
+                view->ShowAllMarkedStatus();
             view->ApplySort();
+            view->ExpandGroups();
         } catch (const std::exception& e) {
             zubLogMsg(QStringLiteral("Error found while DisplayAllReload in TOrderBookControl: ") +
                           QString::fromLocal8Bit(e.what()),
@@ -129,6 +132,8 @@ void TOrderBookControl::ViewAdded(TOrderBookFlyTreeView* view) {
         FLoaded = true;
         AttachView(view);
         view->DisplayAll(FOrderList);
+        if (FOrderList && FOrderList->SubscribeCMPTrade)
+            view->ShowAllMarkedStatus();
     } else {
         view->EnsureLoaded();
     }
@@ -198,8 +203,7 @@ void TOrderBookControl::OrderListChanged(TObjectRef item, TObjectRef) {
 
 void TOrderBookControl::CmpTradeArrived(TObjectRef item, TObjectRef) {
     if (TzubOrder* order = item.as<TzubOrder>())
-        forEachView(FContainer,
-                    [&](TOrderBookFlyTreeView* view) { view->OrderChanged(static_cast<TexchOrder*>(order)); });
+        forEachView(FContainer, [&](TOrderBookFlyTreeView* view) { view->OrderMarked(order); });
 }
 
 void TOrderBookControl::ReloadRequested(TObjectRef, TObjectRef) {
@@ -250,8 +254,7 @@ void TOrderBookControl::ReloadView(TOrderBookFlyTreeView* view) {
 
 void TOrderBookControl::ParentOrderUpdated(TObjectRef item, TObjectRef) {
     if (TzubOrder* order = item.as<TzubOrder>())
-        forEachView(FContainer,
-                    [&](TOrderBookFlyTreeView* view) { view->OrderChanged(static_cast<TexchOrder*>(order)); });
+        forEachView(FContainer, [&](TOrderBookFlyTreeView* view) { view->ParentOrderChanged(order); });
 }
 
 bool TOrderBookControl::OrderSelected(TOrderBookFlyTreeView* view, TzubOrder* order) {

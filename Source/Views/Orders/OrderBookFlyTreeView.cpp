@@ -6,6 +6,8 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "MultiFilter.h"
+#include "zubsymbolmap.h"
+#include "OrderEntryShared.h"
 #include "OrderCompare.h"
 #include "OrderbookPrint.h"
 #include "UserConfigMgr.h"
@@ -21,8 +23,14 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
+#include "AttrObject.h"
+#include "Account.h"
+#include "AccountModel.h"
+#include "iAccountModel.h"
+#include "ReqOrderBaseList.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFile>
 #include <QGridLayout>
 #include <QComboBox>
@@ -233,6 +241,7 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     buildFilterBar(panel1);
     buildLevelButtons(panel1);
     loadProfile();
+    addFilterFields();
     buildSourceBoxes();
     loadCommandSettings();
     buildPopupMenu();
@@ -247,11 +256,17 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     FStatusMask = GetStatusMask();
     FFilter->SetFilter(FStatusMask, FFilterField, FSourceFilter, FFilterOperator, FFilterValue);
     FFilterReady = true;
+    if (TAccountModel* accounts = TAccountModel::GetInstance(); accounts && FHasSeenAccounts)
+        m_accountsLoaded = accounts->ListenChannel(
+            QStringLiteral(CID_CUSTOMQUERYEND), [this](TObjectRef, TObjectRef) { AccountInfoLoaded(); }, this);
 }
 
 TOrderBookFlyTreeView::~TOrderBookFlyTreeView() {
     // The grid keeps pointers into the rows: let it forget them before they go.
     OrderGrid->SetRootNode(nullptr);
+    // Leaving the editors while the view goes filters nothing.
+    FilterFieldValue->removeEventFilter(this);
+    FilterFieldName->removeEventFilter(this);
 }
 
 int TOrderBookFlyTreeView::RefreshInterval() const {
@@ -279,6 +294,7 @@ void TOrderBookFlyTreeView::loadProfile() {
     SetAllowedColumns(clientApp("ORDERBOOKTOTALCOLUMN"));
     SetDefaultColumnNames(clientApp("ORDERBOOKCOLUMN"));
     FBetterPriceLabel = yes(clientApp("BetterPriceLabel"));
+    FCapsLockAmsPrice = yes(clientApp("capslock_amsprice"));
     FExchangeDetail = notNo(clientApp("show_exchdetail"));
     FSecondarySort = store.GetBooleanValue(QStringLiteral("Preference"),
                                            QStringLiteral("OBSecondarySortChecked"));
@@ -286,14 +302,41 @@ void TOrderBookFlyTreeView::loadProfile() {
     bool ok = false;
     int interval = clientApp("OBRefreshInterval").trimmed().toInt(&ok);
     m_refreshSetting = ok && interval >= 1 ? interval : 20;
-    FHasSeenAccounts = store.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("ConnectionMode"), 0) == 2;
+    // AE-Mode loads the accounts' names late: the rows remember which ones they asked for.
+    FHasSeenAccounts = TKx2ApplicationProfile::GetInstance().Mode == 2;
     FUserRefColumn = clientApp("Show_USER_REF");
     FChildrenByPrice = yes(clientApp("ChildOrderSortByPrice"));
     FBuyChildrenDescending = yes(clientApp("SortChildOrderByBS"));
+    FShowChildByParent = store.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("ShowChildByParent"));
+    FFocusOnNewOrder = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("OBSelectionMode"));
+    FShowChildByStatus = rt::splitCommaText(clientApp("ShowChildByStatus"));
+    FShowChildByStatus.removeAll(QString());
+    FMultiPriceFormat = notNo(clientApp("SupportMultiPriceFormat"));
+    const QString remarkTags = clientApp("UpdateExchRemark").trimmed();
+    SetCustomInfoTags(remarkTags.isEmpty() ? QStringLiteral("-1") : remarkTags);
     FSourceOptions = rt::splitCommaText(clientApp("SourceOptionsBox"));
     FSourceOptions.removeAll(QString());
     // A stored filter brings its ticked sources back only where there are boxes to show them.
     FFilter->FReadSourceFromText = !FSourceOptions.isEmpty();
+}
+
+// The filter fields that depend on the columns the book may show and on the user's rights.
+void TOrderBookFlyTreeView::addFilterFields() {
+    const auto allowed = [this](const char* column) {
+        return IsColumnAllowed(QString::fromLatin1(column));
+    };
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const QList<std::tuple<const char*, const char*, bool>> fields = {
+        {"RDest_Broker", "DEST_BRK", allowed("DEST_BROKER")},
+        {"RClear_Broker", "CLEAR_BRK", allowed("CLEAR_BROKER")},
+        {"RGroupID", "Group ID", session && session->CheckEntitlement(QStringLiteral("BulkOrderEntry"))},
+        {"RBCAN", "BCAN", allowed("BCAN")},
+    };
+    for (const auto& [property, caption, shown] : fields)
+        if (shown) {
+            FFilterFieldIds.append(QString::fromLatin1(property));
+            FilterFieldName->addItem(tr(caption));
+        }
 }
 
 void TOrderBookFlyTreeView::buildSourceBoxes() {
@@ -374,6 +417,20 @@ void TOrderBookFlyTreeView::loadColors() {
     }
     if (FStatusColors.value(QStringLiteral("InacOver50")).isEmpty())
         FStatusColors.insert(QStringLiteral("InacOver50"), FStatusColors.value(QStringLiteral("Inac")));
+    // The boxes' ticks, boxes and frames in the scheme's check colours; without a scheme
+    // they keep the look they were built with.
+    if (scheme.isEmpty())
+        return;
+    OrderEntryShared::TControlColours colours;
+    colours.checkBack = store.GetColorValue(scheme, QStringLiteral("coCheckBackColor"));
+    colours.checkTick = store.GetColorValue(scheme, QStringLiteral("coCheckTickColor"));
+    colours.border = store.GetColorValue(scheme, QStringLiteral("coBorderColor"));
+    QList<QCheckBox*> boxes = FSourceBoxes;
+    boxes.append(cbAll);
+    for (const auto& b : std::as_const(m_boxes))
+        boxes.append(b.second.first);
+    for (QCheckBox* box : std::as_const(boxes))
+        OrderEntryShared::PaintCheckBoxes({box}, colours);
 }
 
 void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
@@ -399,7 +456,7 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     }();
     for (const BoxRow& b : kBoxes) {
         const QString name = QString::fromLatin1(b.name);
-        auto* box = new QCheckBox(panel4);
+        auto* box = new Fennick::TColorCheckBox(panel4);
         box->setObjectName(name);
         box->setChecked(true);
         auto* label = new QLabel(BookText("OrdStatus", b.label), panel4);
@@ -422,10 +479,26 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         box->setVisible(shown);
         label->setVisible(shown);
     }
-    cbAll = new QCheckBox(BookText("OrderBook", "All"), panel4);
+    cbAll = new Fennick::TColorCheckBox(panel4);
+    cbAll->setText(BookText("OrderBook", "All"));
     cbAll->setObjectName(QStringLiteral("cbAll"));
     cbAll->setChecked(true);
     boxes->addWidget(cbAll);
+    bAll = new QPushButton(QStringLiteral(">"), panel4);
+    bAll->setObjectName(QStringLiteral("bAll"));
+    bAll->setMaximumWidth(std::max(18, bAll->fontMetrics().horizontalAdvance(QStringLiteral(">")) + 10));
+    boxes->addWidget(bAll);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* selectAll = PopupMenu2->addAction(BookText("OrderBook", "Select all"));
+    selectAll->setObjectName(QStringLiteral("Selectall1"));
+    QAction* selectNone = PopupMenu2->addAction(BookText("OrderBook", "Un-Select all"));
+    selectNone->setObjectName(QStringLiteral("Un1"));
+    connect(selectAll, &QAction::triggered, this, [this] { Selectall1Click(); });
+    connect(selectNone, &QAction::triggered, this, [this] { Un1Click(); });
+    connect(bAll, &QPushButton::clicked, this, [this] {
+        PopupMenu2->popup(QCursor::pos() + QPoint(3, 0));
+    });
     connect(cbAll, &QCheckBox::clicked, this, [this](bool on) {
         if (FUpdatingBoxes)
             return;
@@ -455,6 +528,17 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     FilterFieldValue = new QLineEdit(bar);
     FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
     FilterFieldValue->installEventFilter(this);
+    FilterFieldName->installEventFilter(this);
+    // The user's choice only: a field set by the program moves no focus.
+    connect(FilterFieldName, qOverload<int>(&QComboBox::activated), this, [this] { FilterFieldNameChange(); });
+    connect(FilterFieldValue, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // SYMBOL in capitals while typing, the cursor where it was.
+        if (!FCapsLockAmsPrice || FilterFieldName->currentIndex() != 0 || text == text.toUpper())
+            return;
+        const int at = FilterFieldValue->cursorPosition();
+        FilterFieldValue->setText(text.toUpper());
+        FilterFieldValue->setCursorPosition(at);
+    });
     GoFilterBtn = new QPushButton(BookText("OrderBook", "Go"), bar);
     GoFilterBtn->setObjectName(QStringLiteral("GoFilterBtn"));
     ClearAllFilterBtn = new QPushButton(BookText("OrderBook", "CLR"), bar);
@@ -485,6 +569,18 @@ bool TOrderBookFlyTreeView::eventFilter(QObject* watched, QEvent* event) {
                 b.second.first->toggle();
                 return true;
             }
+    }
+    if (watched == FilterFieldValue || watched == FilterFieldName) {
+        if (event->type() == QEvent::FocusIn)
+            paintEditor(static_cast<QWidget*>(watched), true);
+        if (event->type() == QEvent::FocusOut) {
+            if (watched == FilterFieldValue)
+                FilterFieldValueExit();
+            else
+                paintEditor(FilterFieldName, false);
+        }
+        if (watched == FilterFieldValue && event->type() == QEvent::MouseButtonRelease)
+            FilterFieldValueClick();
     }
     if (watched == FilterFieldValue && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -588,6 +684,7 @@ void TOrderBookFlyTreeView::GoFilterBtnClick() {
 
 void TOrderBookFlyTreeView::ClearAllFilterBtnClick() {
     ClearFilterExpression();
+    ResetOriginFilter();
     FilterFieldName->setCurrentIndex(0);
     FilterFieldValue->clear();
     FilterFieldState->setCurrentIndex(0);
@@ -684,10 +781,287 @@ void TOrderBookFlyTreeView::MoreBtnClick() {
         dialog.exec();
     if (FFilter->FMultiFilterOn) {
         ShowFilterText();
+        SaveOriginFilter();
     } else {
         ClearFilterExpression();
+        ResetOriginFilter();
     }
     RefreshView();
+}
+
+// ---- the filter bar's editors ---------------------------------------------------------
+
+void TOrderBookFlyTreeView::paintEditor(QWidget* editor, bool active) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const QString back = active ? QStringLiteral("coEntryActiveBground") : QStringLiteral("coEntryInactiveBground");
+    const QString font = active ? QStringLiteral("coEntryActiveFground") : QStringLiteral("coEntryInactiveFground");
+    // A scheme without these colours leaves the editor as it was built, never black on black.
+    if (scheme.isEmpty() || store.GetStrValue(scheme, back).isEmpty() || store.GetStrValue(scheme, font).isEmpty())
+        return;
+    QPalette p = editor->palette();
+    p.setColor(QPalette::Base, rt::toQColor(store.GetColorValue(scheme, back)));
+    p.setColor(QPalette::Text, rt::toQColor(store.GetColorValue(scheme, font)));
+    editor->setPalette(p);
+}
+
+void TOrderBookFlyTreeView::UpdateFilterValueCase() {
+    if (FilterFieldName->currentIndex() == 0)
+        FilterFieldValue->setText(FilterFieldValue->text().toUpper());
+}
+
+void TOrderBookFlyTreeView::FilterFieldNameChange() {
+    if (!FilterFieldValue->isEnabled() || !FilterFieldValue->isVisible())
+        return;
+    if (FCapsLockAmsPrice)
+        UpdateFilterValueCase();
+    FilterFieldValueClick();
+}
+
+void TOrderBookFlyTreeView::FilterFieldValueClick() {
+    if (!FilterFieldValue->isEnabled() || !FilterFieldValue->isVisible())
+        return;
+    FilterFieldValue->setFocus();
+    FValueFocused = true;
+    FilterFieldValue->selectAll();
+}
+
+QString TOrderBookFlyTreeView::ResolveAccountFilter(const QString& value) const {
+    if (value.trimmed().isEmpty() || !TAccountModel::GetInstance())
+        return value;
+    QStringList ids;
+    for (const QString& entry : value.split(QLatin1Char(',')))
+        if (const QString id = TMultiFilterFrm::AccountOfAlias(entry.trimmed()); !id.isEmpty())
+            ids.append(id);
+    return ids.isEmpty() ? value : ids.join(QLatin1Char(','));
+}
+
+void TOrderBookFlyTreeView::FilterFieldValueExit() {
+    if (FilterFieldName->currentIndex() == 1)
+        FilterFieldValue->setText(ResolveAccountFilter(FilterFieldValue->text()));
+    else if (FilterFieldName->currentIndex() == 0)
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
+            FilterFieldValue->setText(converter->GetSymbol(FilterFieldValue->text()));
+    paintEditor(FilterFieldValue, false);
+    // Leaving the editor after typing a new value filters at once.
+    const QString before = FFilter->GetFilterText();
+    FStatusMask = GetStatusMask();
+    FFilter->SetFilter(FStatusMask, FFilterField, FSourceFilter, FFilterOperator, FFilterValue);
+    if (FFilter->GetFilterText() != before)
+        GoFilterBtnClick();
+}
+
+void TOrderBookFlyTreeView::SetAccountFilter(const QString& account) {
+    setSimpleFilter(QStringLiteral("RAccount"), account);
+}
+
+void TOrderBookFlyTreeView::SetSymbolFilter(const QString& symbol) {
+    setSimpleFilter(QStringLiteral("RSymbol"), symbol);
+}
+
+void TOrderBookFlyTreeView::setSimpleFilter(const QString& field, const QString& value) {
+    const int index = FFilterFieldIds.indexOf(field);
+    if (index < 0 || index >= FilterFieldName->count())
+        return;
+    if (FilterFieldName->currentIndex() == index && FilterFieldValue->text() == value)
+        return;
+    FilterFieldName->setCurrentIndex(index);
+    FilterFieldValue->setText(value);
+    FilterFieldState->setCurrentIndex(0);
+    FValueFocused = false;
+    GoFilterBtnClick();
+}
+
+// ---- the origin filter ----------------------------------------------------------------
+
+void TOrderBookFlyTreeView::SaveOriginFilter() {
+    if (!FOriginFilter)
+        FOriginFilter = std::make_unique<TOrgFilterObj>();
+    FOriginFilter->Clear();
+    if (FFilter->FMultiFilterOn) {
+        FOriginFilter->multi = true;
+        FOriginFilter->lines = FFilter->FConditions;
+        FOriginFilter->op = FFilter->FMultiOperator;
+    } else {
+        FOriginFilter->field = FFilterFieldIds.value(FilterFieldName->currentIndex());
+        FOriginFilter->value = FilterFieldValue->text();
+        FOriginFilter->op = FFilter->FOperator;
+    }
+}
+
+void TOrderBookFlyTreeView::ResetOriginFilter() {
+    if (!FOriginFilter)
+        FOriginFilter = std::make_unique<TOrgFilterObj>();
+    FOriginFilter->Clear();
+}
+
+void TOrderBookFlyTreeView::ReapplyOriginFilter() {
+    if (!FOriginFilter)
+        return;
+    if (FOriginFilter->multi) {
+        ApplyFilterExpression(rt::joinCommaText(FOriginFilter->lines), FOriginFilter->op);
+        return;
+    }
+    ClearFilterExpression();
+    if (const int index = FFilterFieldIds.indexOf(FOriginFilter->field); index >= 0) {
+        FilterFieldName->setCurrentIndex(index);
+        FilterFieldValue->setText(FOriginFilter->value);
+        const int op = FilterFieldState->findText(FOriginFilter->op);
+        FilterFieldState->setCurrentIndex(op >= 0 ? op : 0);
+    }
+    GoFilterBtnClick();
+}
+
+void TOrderBookFlyTreeView::ApplyOriginFilter(const QStringList& conditions, int mode) {
+    auto valueOf = [&](const char* name) {
+        for (const QString& c : conditions)
+            if (c.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
+                return c.section(QLatin1Char('='), 1).trimmed();
+        return QString();
+    };
+    const QString symbol = valueOf("RSymbol");
+    const QString account = valueOf("RAccount");
+    if (!FOriginFilter) {
+        FOriginFilter = std::make_unique<TOrgFilterObj>();
+        SaveOriginFilter();
+    }
+    if (FOriginFilter->multi) {
+        rt::TStringList lines(FOriginFilter->lines);
+        if (mode == 2 || mode == 3 || (mode == 0 && !symbol.isEmpty()))
+            lines.SetValue(QStringLiteral("RSymbol"), symbol);
+        if (mode == 1 || mode == 3 || (mode == 0 && !account.isEmpty()))
+            lines.SetValue(QStringLiteral("RAccount"), account);
+        ApplyFilterExpression(lines.CommaText(), QStringLiteral("="));
+        return;
+    }
+    if (conditions.size() >= 2) {
+        ApplyFilterExpression(rt::joinCommaText(conditions), QStringLiteral("="));
+        return;
+    }
+    if (conditions.size() == 1) {
+        if (FFilter->FMultiFilterOn)
+            ClearFilterExpression();
+        if (!symbol.isEmpty())
+            SetSymbolFilter(symbol);
+        else if (!account.isEmpty())
+            SetAccountFilter(account);
+        return;
+    }
+    if (FFilter->FMultiFilterOn)
+        ClearFilterExpression();
+    FilterFieldValue->clear();
+    FValueFocused = false;
+    GoFilterBtnClick();
+}
+
+// ---- the All menu, the approval box and the date field ----------------------------------
+
+void TOrderBookFlyTreeView::Selectall1Click() {
+    FUpdatingBoxes = true;
+    cbAll->setChecked(true);
+    FUpdatingBoxes = false;
+    emit cbAll->clicked(true);
+}
+
+void TOrderBookFlyTreeView::Un1Click() {
+    FUpdatingBoxes = true;
+    cbAll->setChecked(false);
+    FUpdatingBoxes = false;
+    emit cbAll->clicked(false);
+}
+
+void TOrderBookFlyTreeView::SetApprovalBoxVisible(bool on) {
+    FFilter->FApprovalCategory = on;
+    StatusBox(QStringLiteral("ApprBox"))->setVisible(on);
+    StatusLabel(QStringLiteral("ApprBox"))->setVisible(on);
+    // Rpt follows Appr in the bar, so a hidden Appr leaves Rpt in its place.
+}
+
+void TOrderBookFlyTreeView::SetDateFilter(bool on) {
+    FShowDateFilter = on;
+    if (on && !FFilterFieldIds.contains(QStringLiteral("Date"))) {
+        FFilterFieldIds.append(QStringLiteral("Date"));
+        FilterFieldName->addItem(BookText("OrderBook", "Date"));
+    }
+}
+
+// ---- rows already in the grid ----------------------------------------------------------
+
+bool TOrderBookFlyTreeView::PassesFilter(TzubOrder* order, bool* byItself) {
+    bool self = false;
+    bool result = false;
+    if (!order) {
+        result = false;
+    } else if (isParentWorkOrder(order)) {
+        TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+        if (!node)
+            zubLogMsg(QStringLiteral("Order %1 : not find its node!").arg(order->zubOrderNo), zubLogInfo);
+        auto childPasses = [&] {
+            if (node)
+                for (const auto& c : node->Children)
+                    if (TzubOrder* child = c->Order(); child && FFilter->Matches(child))
+                        return true;
+            return false;
+        };
+        if (FShowChildByParent) {
+            self = FFilter->Matches(order);
+            result = self || (orderNumberFilter() && childPasses()) || IsChildShownByStatus(order);
+        } else {
+            result = FFilter->Matches(order) || childPasses();
+        }
+    } else if (isChildOrder(order)) {
+        if (!FShowChildByParent) {
+            result = self = FFilter->Matches(order);
+        } else if (TOrderBookNode* parent = FOrderNodes.value(order->basketId); !parent || !parent->Order()) {
+            zubLogMsg(QStringLiteral("Order %1 : not find its parent node and not show this order!").arg(order->basketId),
+                      zubLogInfo);
+        } else if (FFilter->Matches(parent->Order())) {
+            result = self = true;
+        } else {
+            result = self = (orderNumberFilter() && FFilter->Matches(order)) || IsChildShownByStatus(order);
+        }
+    } else {
+        result = FFilter->Matches(order);
+    }
+    if (byItself)
+        *byItself = self;
+    return result;
+}
+
+void TOrderBookFlyTreeView::RefilterChildren(TzubOrder* parent, bool recheck) {
+    if (!parent || !isParentWorkOrder(parent))
+        return;
+    for (TzubOrder* child : childWorkOrders(parent))
+        if (TOrderBookNode* node = FOrderNodes.value(child->zubOrderNo); node && (!recheck || !PassesFilter(child))) {
+            HideOrderNode(node);
+            HideEmptyGroups(node);
+        }
+}
+
+bool TOrderBookFlyTreeView::IsCrossItem(const QString&, TexchOrder* item) {
+    return item && (item->instruction & 0x20);
+}
+
+void TOrderBookFlyTreeView::UpdateGroupVisibility() {
+    for (TOrderBookNode* g : std::as_const(FGroupNodes2)) {
+        TOrderBookNode* parent = g->Parent;
+        g->Hidden = !g->HasVisibleChild();
+        if (parent && parent != m_root.get())
+            parent->Hidden = !parent->HasVisibleChild();
+    }
+    OrderGrid->NodesChanged();
+}
+
+void TOrderBookFlyTreeView::ShowGroupsMatching(const QString& text) {
+    OrderGrid->BeginUpdate();
+    for (auto it = FGroupNodes2.cbegin(); it != FGroupNodes2.cend(); ++it) {
+        const bool match = it.key().section(QLatin1Char(','), 0, 0).compare(text, Qt::CaseInsensitive) == 0;
+        it.value()->Hidden = !match;
+        if (match && it.value()->Parent)
+            it.value()->Parent->Hidden = false;
+    }
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
 }
 
 // ---- grid set-up ----------------------------------------------------------------------
@@ -821,17 +1195,91 @@ bool TOrderBookFlyTreeView::IsExchangeInView(TzubOrder* order) const {
     return FViewExchanges.isEmpty() || FViewExchanges.contains(order->exchange);
 }
 
-bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
-    if (!IsExchangeInView(order))
-        return false;
-    if (FFilter->Matches(order))
+bool TOrderBookFlyTreeView::orderNumberFilter() const {
+    return FFilter->FField == QLatin1String("ROrder_No") && !FFilter->FValue.isEmpty();
+}
+
+bool TOrderBookFlyTreeView::listedByStatus(TzubOrder* child) {
+    return !FShowChildByStatus.isEmpty() && FFilter->Matches(child) &&
+           FShowChildByStatus.contains(QString::number(child->GetDisplayStatusNumber(FCompletedWhenFilled)));
+}
+
+// In order-request mode a trader-only user sees the work orders of his own or of a group
+// that lists him, and no others.
+bool TOrderBookFlyTreeView::dealerAdmits(TzubOrder* order) {
+    if (!FOrderRequestMode)
         return true;
-    // A parent work order that fails the filter stays for a child that passes it; a child
-    // order answers for itself.
-    if (isParentWorkOrder(order))
-        for (TzubOrder* child : childWorkOrders(order))
-            if (IsExchangeInView(child) && FFilter->Matches(child))
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (!session || !session->CheckEntitlement(QStringLiteral("Trader")) ||
+        session->CheckEntitlement(QStringLiteral("Sales")))
+        return true;
+    const QString dealer = order ? GetDealer(order) : QString();
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString user = profile ? profile->UserID : QString();
+    if (dealer.size() > 2 && dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']')))
+        if (TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance(); requests && requests->IsUserInGroup(dealer))
+            return true;
+    return !user.isEmpty() && dealer == user;
+}
+
+bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
+    if (!IsExchangeInView(order) || !MatchesViewAccount(order->account))
+        return false;
+    const bool passes = FFilter->Matches(order);
+    if (isChildOrder(order)) {
+        TzubOrder* parent = parentOf(order);
+        // Bit 5 of the parent's flag word 491 keeps its children out of the book.
+        if (parent && (parent->flags3 & 0x20))
+            return false;
+        if (!dealerAdmits(parent))
+            return false;
+        if (!FShowChildByParent)
+            return passes;
+        if (!parent) {
+            zubLogMsg(QStringLiteral("Order %1 : not find its parent order and not show this order!")
+                          .arg(order->basketId),
+                      zubLogInfo);
+            return false;
+        }
+        return FFilter->Matches(parent) || (orderNumberFilter() && passes) || IsChildShownByStatus(order);
+    }
+    if (isParentWorkOrder(order)) {
+        if ((order->flags3 & 0x20) || !dealerAdmits(order))
+            return false;
+        if (passes)
+            return true;
+        // A parent that fails the filter stays for a child that passes it (with
+        // ShowChildByParent only for an order-number filter or a listed status).
+        for (TzubOrder* child : childWorkOrders(order)) {
+            if (!IsExchangeInView(child))
+                continue;
+            if (FShowChildByParent ? (orderNumberFilter() && FFilter->Matches(child)) || listedByStatus(child)
+                                   : FFilter->Matches(child))
                 return true;
+        }
+        return false;
+    }
+    return passes;
+}
+
+bool TOrderBookFlyTreeView::IsChildShownByStatus(TzubOrder* order) {
+    if (FShowChildByStatus.isEmpty() || !order)
+        return false;
+    if (isChildOrder(order))
+        return listedByStatus(order);
+    if (!isParentWorkOrder(order))
+        return false;
+    TOrderBookNode* node = FOrderNodes.value(order->zubOrderNo);
+    if (!node)
+        return false;
+    // Child order rows come first under their parent; the first other row ends them.
+    for (const auto& child : node->Children) {
+        TzubOrder* c = child->Order();
+        if (!c)
+            break;
+        if (listedByStatus(c))
+            return true;
+    }
     return false;
 }
 
@@ -1128,6 +1576,7 @@ void TOrderBookFlyTreeView::ClearRows() {
         return;
     OrderGrid->BeginUpdate();
     OrderGrid->ClearSelection();
+    FFocusNode = nullptr;
     FOrderNodes.clear();
     FExchangeNodes.clear();
     FTradeNodes.clear();
@@ -1176,9 +1625,7 @@ void TOrderBookFlyTreeView::HideOrderNode(TOrderBookNode* node) {
         zubLogMsg(QStringLiteral("Hiding ") + parent->Caption, zubLogInfo);
     }
     if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
-        for (TzubOrder* child : childWorkOrders(o))
-            if (TOrderBookNode* c = FOrderNodes.value(child->zubOrderNo))
-                c->Hidden = true;
+        RefilterChildren(o, false);
 }
 
 void TOrderBookFlyTreeView::HideEmptyGroups(TOrderBookNode* node) {
@@ -1230,6 +1677,8 @@ void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
     node->Expanded = false;
     InsertSorted(node);
     ShowNodeAndAncestors(node);
+    if (ShouldFocusNewOrder(order))
+        FFocusNode = node;
     OrderGrid->NodesChanged();
 }
 
@@ -1316,19 +1765,40 @@ void TOrderBookFlyTreeView::RefreshView() {
     if (!FLoaded)
         return;
     updateAllBox();
+    QList<TOrderBookNode*> remembered;
     if (FDrawAllNodes) {
         OrderGrid->BeginUpdate();
         for (TOrderBookNode* node : std::as_const(FOrderNodes))
-            if (TzubOrder* o = node->Order())
+            if (TzubOrder* o = node->Order()) {
                 node->Hidden = !IsOrderVisible(o);
-        for (auto* list : {&FGroupNodes1, &FGroupNodes2})
-            for (TOrderBookNode* g : *list)
-                g->Hidden = false;
+                if (!node->Hidden && OrderGrid->IsNodeSelected(node))
+                    remembered.append(node);
+            }
         HideEmptyGroups(nullptr);
-        OrderGrid->NodesChanged();
+        UpdateGroupVisibility();
         OrderGrid->EndUpdate();
     } else {
+        // A reload keeps the book's sort.
+        const bool ascending = FSortAscending;
         DisplayAll(m_list ? m_list : TZUBOrderBaseList::GetInstance());
+        if (FColumnSortedByClick || FMultiSort) {
+            FSortAscending = ascending;
+            ApplySort();
+        }
+    }
+    // The rows still shown stay selected; with none the after-action rule picks.
+    OrderGrid->ClearSelection();
+    if (remembered.isEmpty()) {
+        FocusAfterAction();
+    } else {
+        SelectNode(remembered.first());
+        for (TOrderBookNode* node : std::as_const(remembered))
+            OrderGrid->SetNodeSelected(node, true);
+        UpdateBulkCancelItem();
+        UpdatePopupMenu();
+        if (remembered.size() == 1 && OnOrderSelected)
+            if (TzubOrder* order = remembered.first()->Order())
+                OnOrderSelected(this, order);
     }
     RefreshTick();
 }
@@ -1404,12 +1874,13 @@ QString TOrderBookFlyTreeView::RefIdText(TzubOrder* order, const QString& text) 
     return order->userRef.mid(at + 2).section(QLatin1Char(','), 0, 0);
 }
 
-void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const TzubOrder*)>& rows,
-                                             bool boardLot) {
-    const int dr = IndexOfColumn(QStringLiteral("DR"));
-    const int cr = IndexOfColumn(QStringLiteral("CR"));
-    const int lot = boardLot ? IndexOfColumn(QStringLiteral("BOARD_LOT")) : -1;
-    if (dr < 0 && cr < 0 && lot < 0)
+void TOrderBookFlyTreeView::refreshRows(const std::function<bool(const TzubOrder*)>& rows,
+                                        const QStringList& properties) {
+    QVector<QPair<int, QString>> columns;
+    for (int i = 0; i < FColumnIds.size(); ++i)
+        if (const QString p = GetColumnProperty(FColumnIds[i]); properties.contains(p))
+            columns.append({i, p});
+    if (columns.isEmpty())
         return;
     bool changed = false;
     for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
@@ -1418,11 +1889,11 @@ void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const Tzub
             continue;
         const QString tag = GetStatusColorTag(order);
         node->Cells.resize(FColumnIds.size());
-        for (const auto& [column, property] :
-             {std::pair{dr, "RDebit"}, std::pair{cr, "RCredit"}, std::pair{lot, "RBoard_Lot"}}) {
-            if (column < 0)
+        for (const auto& [column, property] : std::as_const(columns)) {
+            // A child row leaves out what its parent shows, as when it was filled.
+            if (isChildOrder(order) && !FChildOrderMoreInfo && property == QLatin1String("RAccount_Name"))
                 continue;
-            const QString cell = tag + cellText(order, QLatin1String(property));
+            const QString cell = tag + cellText(order, property);
             if (node->Cells[column] != cell) {
                 node->Cells[column] = cell;
                 changed = true;
@@ -1434,14 +1905,285 @@ void TOrderBookFlyTreeView::refreshStatCells(const std::function<bool(const Tzub
 }
 
 void TOrderBookFlyTreeView::SymbolDataArrived(TsubItem*, const QString& symbol) {
-    refreshStatCells([&symbol](const TzubOrder* o) { return o->symbol == symbol; }, true);
+    refreshRows([&symbol](const TzubOrder* o) { return o->symbol == symbol; },
+                {QStringLiteral("RDebit"), QStringLiteral("RCredit"), QStringLiteral("RBoard_Lot")});
 }
 
 void TOrderBookFlyTreeView::StatDataChanged(TOrderStatData* record) {
     if (!record)
         return;
     const QString currency = record->currency;
-    refreshStatCells([&currency](const TzubOrder* o) { return o->currency == currency; }, false);
+    refreshRows([&currency](const TzubOrder* o) { return o->currency == currency; },
+                {QStringLiteral("RDebit"), QStringLiteral("RCredit")});
+}
+
+void TOrderBookFlyTreeView::StatDataChanged(TAttrObject* accountItem) {
+    const QString account = accountItem ? accountItem->getValue(10) : QString();
+    if (account.isEmpty())
+        return;
+    refreshRows([&account](const TzubOrder* o) { return o->account == account; },
+                {QStringLiteral("RDebit"), QStringLiteral("RCredit")});
+}
+
+void TOrderBookFlyTreeView::RefreshAccountNames(const QString&) {
+    refreshRows([](const TzubOrder*) { return true; }, {QStringLiteral("RAccount_Name")});
+    if (!FTreeView)
+        return;
+    bool changed = false;
+    auto recaption = [&](TOrderBookNode* group, const QString& caption) {
+        if (group && group->Caption != caption) {
+            group->Caption = caption;
+            changed = true;
+        }
+    };
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        TzubOrder* order = node->Order();
+        if (!order || isChildOrder(order))
+            continue;
+        const QString v1 = FFormatter.FormatRecordField(order, FGroupProperty1);
+        const QString v2 = FFormatter.FormatRecordField(order, FGroupProperty2);
+        recaption(FGroupNodes1.value(v1), GetGroupCaption(order, FGroupProperty1));
+        recaption(FGroupNodes2.value(v2 + QLatin1Char(',') + v1), GetGroupCaption(order, FGroupProperty2));
+    }
+    if (changed)
+        OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::AccountInfoLoaded() {
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (!FHasSeenAccounts || !model)
+        return;
+    const int nameCol = IndexOfColumn(QStringLiteral("ACCOUNT_NAME"));
+    const QStringList seen = FSeenAccounts;
+    for (const QString& id : seen) {
+        TAccount* account = id.isEmpty() ? nullptr : model->GetAccountInfo(id);
+        if (id.isEmpty())
+            FSeenAccounts.removeAll(id);
+        if (!account)
+            continue;
+        FSeenAccounts.removeAll(id);
+        for (auto it = FGroupNodes2.cbegin(); it != FGroupNodes2.cend(); ++it)
+            if (it.key().section(QLatin1Char(','), 0, 0) == id)
+                it.value()->Caption = AccountCaption(id, account);
+        if (nameCol < 0)
+            continue;
+        for (TOrderBookNode* node : std::as_const(FOrderNodes))
+            if (TzubOrder* o = node->Order(); o && o->account == id && (FChildOrderMoreInfo || !isChildOrder(o))) {
+                node->Cells.resize(FColumnIds.size());
+                node->Cells[nameCol] = GetStatusColorTag(o) + account->DisplayAcctName;
+            }
+    }
+    throttle();
+}
+
+// ---- prices in the symbol's own format --------------------------------------------------
+
+bool TOrderBookFlyTreeView::usesSymbolPriceFormat(const TzubOrder* o) const {
+    return (o->instruction & (1 << 11)) || OrderKind(o->instruction) == 4 || (o->flags1 & (1 << 20)) ||
+           (o->instruction & (1 << 20)) || ((o->flags1 & (1 << 27)) && !o->algoCommand.isEmpty());
+}
+
+void TOrderBookFlyTreeView::RefreshPriceCells(TOrderBookNode* node) {
+    if (!node)
+        return;
+    TzubOrder* order = node->Order();
+    const QString tag = order ? GetStatusColorTag(order) : QString();
+    auto text = [&](const char* property) {
+        const QString p = QString::fromLatin1(property);
+        if (node->Trade)
+            return FFormatter.FormatTradeRecordField(node->Trade, p);
+        return node->Record ? cellText(node->Record, p) : QString();
+    };
+    auto write = [&](const char* key, const QString& t) {
+        if (const int col = IndexOfColumn(QString::fromLatin1(key)); col >= 0) {
+            node->Cells.resize(FColumnIds.size());
+            node->Cells[col] = tag + t;
+        }
+    };
+    write("PRICE", text("RPrice"));
+    write("FILL_PRICE", text("RFill_Price"));
+    if (order && usesSymbolPriceFormat(order))
+        write("REMARKS(S)", UnescapeFieldText(withCustomInfo(order, cellText(order, QStringLiteral("RRemark")))));
+    OrderGrid->viewport()->update();
+    if (OnPriceCellsRefreshed && (order || node->Trade))
+        OnPriceCellsRefreshed(order ? static_cast<TexchOrder*>(order) : nullptr);
+}
+
+void TOrderBookFlyTreeView::RefreshSymbolRows(TsubItem* item, const QString& symbol) {
+    // Only a symbol with a price denominator or factor of its own prices differently.
+    if (!item || symbol.isEmpty() || (item->getValue(1500).toInt() == 0 && item->getValue(1504).toInt() == 0))
+        return;
+    for (TOrderBookNode* node : std::as_const(FOrderNodes)) {
+        TzubOrder* order = node->Order();
+        if (!order || order->symbol != symbol || isChildOrder(order))
+            continue;
+        RefreshPriceCells(node);
+        if (isParentWorkOrder(order))
+            continue;
+        for (const auto& child : node->Children) {
+            RefreshPriceCells(child.get());
+            for (const auto& grandChild : child->Children)
+                RefreshPriceCells(grandChild.get());
+        }
+    }
+}
+
+void TOrderBookFlyTreeView::RefreshQueueCells(TsubItem*, const QString& symbol) {
+    const int col = IndexOfColumn(QStringLiteral("QUEU_QTY"));
+    if (!symbol.contains(QLatin1Char('/')) || col < 0)
+        return;
+    for (TOrderBookNode* node : std::as_const(FExchangeNodes))
+        if (node->Record && node->Record->symbol == symbol) {
+            node->Cells.resize(FColumnIds.size());
+            node->Cells[col] = FFormatter.FormatRecordField(node->Record, QStringLiteral("RQueu_Qty"));
+        }
+    OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::SymbolItemArrived(TsubItem* item, const QString& symbol) {
+    RefreshSymbolRows(item, symbol);
+    RefreshQueueCells(item, symbol);
+}
+
+// ---- custom information in the exchange remarks -------------------------------------------
+
+void TOrderBookFlyTreeView::SetCustomInfoTags(const QString& text) {
+    FCustomInfoTags.clear();
+    FCustomInfoMode = 1;
+    bool decided = false;
+    for (const QString& entry : text.split(QLatin1Char(','))) {
+        const QString tag = QLatin1Char('[') + entry.trimmed() + QLatin1Char(']');
+        FCustomInfoTags.append(tag);
+        if (!decided && (tag == QLatin1String("[-1]") || tag == QLatin1String("[0]"))) {
+            FCustomInfoMode = tag == QLatin1String("[0]") ? 0 : -1;
+            decided = true;
+        }
+    }
+}
+
+bool TOrderBookFlyTreeView::StripCustomInfoTag(const QString& remark, QString& text) const {
+    if (FCustomInfoMode == 0) {
+        const int end = remark.indexOf(QLatin1Char(']'));
+        text = end < 0 ? remark : remark.mid(end + 1);
+        return true;
+    }
+    if (FCustomInfoMode == 1)
+        for (const QString& tag : FCustomInfoTags)
+            if (remark.startsWith(tag)) {
+                text = remark.mid(tag.size());
+                return true;
+            }
+    return false;
+}
+
+QString TOrderBookFlyTreeView::oneCustomInfoText(TzubOrder* order) {
+    QString text;
+    TElHashList* exchs = order->exchOrderList();
+    for (int i = 0; exchs && i < exchs->Count(); ++i) {
+        const QString remark = static_cast<TexchOrder*>(exchs->GetByIndex(i))->message.trimmed();
+        QString info;
+        if (remark.startsWith(QLatin1Char('[')) && StripCustomInfoTag(remark, info) && !info.isEmpty())
+            text += info + QLatin1Char(',');
+    }
+    return text;
+}
+
+QString TOrderBookFlyTreeView::GetCustomInfoText(TzubOrder* order) {
+    if (FCustomInfoMode == -1 || !order)
+        return QString();
+    QString text;
+    // A parent work order carries the information of its child work orders' exchange orders.
+    if (isParentWorkOrder(order)) {
+        for (TzubOrder* child : childWorkOrders(order))
+            text += oneCustomInfoText(child);
+    } else {
+        text = oneCustomInfoText(order);
+    }
+    text.chop(text.isEmpty() ? 0 : 1);
+    return text;
+}
+
+QString TOrderBookFlyTreeView::withCustomInfo(TzubOrder* order, const QString& remark) {
+    if (FCustomInfoMode == -1 || isChildOrder(order))
+        return remark;
+    const QString info = GetCustomInfoText(order);
+    return info.isEmpty() ? remark : remark.trimmed() + info + QLatin1Char(';');
+}
+
+// ---- marked orders, groups, child state ----------------------------------------------------
+
+void TOrderBookFlyTreeView::ShowAllMarkedStatus() {
+    TZUBOrderBaseList* list = m_list ? m_list : TZUBOrderBaseList::GetInstance();
+    for (const TMarkedOrder& marked : CollectMarkedOrders(list))
+        ShowMarkedStatus(marked.order, marked.qty, marked.avgPrice, marked.status);
+}
+
+void TOrderBookFlyTreeView::OrderMarked(TexchOrder* item) {
+    auto* order = dynamic_cast<TzubOrder*>(item);
+    TMarkedOrder marked;
+    if (order && MarkedTradeTotals(order, marked))
+        ShowMarkedStatus(order, marked.qty, marked.avgPrice, marked.status);
+}
+
+void TOrderBookFlyTreeView::ExpandGroups() {
+    OrderGrid->BeginUpdate();
+    for (auto* list : {&FGroupNodes1, &FGroupNodes2})
+        for (TOrderBookNode* g : *list)
+            g->Expanded = true;
+    OrderGrid->NodesChanged();
+    OrderGrid->EndUpdate();
+}
+
+void TOrderBookFlyTreeView::ParentOrderChanged(TzubOrder* subOrder) {
+    TOrderBookNode* node = subOrder ? FOrderNodes.value(subOrder->basketId) : nullptr;
+    if (!node || !node->Order())
+        return;
+    FillRow(node->Order(), node);
+    OrderGrid->viewport()->update();
+}
+
+bool TOrderBookFlyTreeView::TrackChildState(TzubOrder* child) {
+    auto track = [&](QSet<QString>& set, bool in) {
+        const bool was = set.contains(child->zubOrderNo);
+        if (in)
+            set.insert(child->zubOrderNo);
+        else
+            set.remove(child->zubOrderNo);
+        return was != in;
+    };
+    const bool inactive = track(FInactiveChildren, child->status == 5);
+    const bool unmanaged = track(FUnmanagedChildren, child->statusFlags == 4);
+    return inactive || unmanaged;
+}
+
+void TOrderBookFlyTreeView::UpdateAcknowledgeCell(TzubOrder* order, TOrderBookNode* node) {
+    const bool acknowledged = order->flags1 & (1 << 18);
+    if (const int col = IndexOfColumn(QStringLiteral("ACKNOWLEDGE")); col >= 0) {
+        node->Cells.resize(FColumnIds.size());
+        node->Cells[col] = acknowledged ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (!OnOrderAlert)
+        return;
+    const QString dealer = GetDealer(order);
+    const QString alert = dealer.isEmpty() ? QStringLiteral("FixAlertOrder") : QStringLiteral("SalesAlertOrder");
+    if (!acknowledged) {
+        // A desk that receives order requests is alerted by the requests, not here.
+        if (!dealer.isEmpty() || !FOrderRequestMode)
+            OnOrderAlert(order, alert, true);
+        return;
+    }
+    if (!FAckColumns)
+        return;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const bool mine = profile && !dealer.isEmpty() && dealer == profile->UserID;
+    bool off = mine;
+    if (dealer.isEmpty())
+        off = !FOrderRequestMode;
+    else if (FOrderRequestMode && dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']')))
+        if (TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance())
+            off = mine || requests->IsUserInGroup(dealer);
+    if (off)
+        OnOrderAlert(order, alert, false);
 }
 
 void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
@@ -1452,6 +2194,12 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
         sideOrder = FOrderNodes.value(record->zubOrderNo) ? FOrderNodes.value(record->zubOrderNo)->Order() : nullptr;
     const bool child = order && isChildOrder(order);
     node->Cells.resize(FColumnIds.size());
+    if (order)
+        UpdateAcknowledgeCell(order, node);
+    // What a child order shows on its parent's row (its free quantity, its state, its
+    // exchange orders' custom information) has the parent's row filled again.
+    bool parentStale = false;
+    const bool childRow = sideOrder && isChildOrder(sideOrder);
     for (int i = 0; i < FColumnIds.size(); ++i) {
         const QString& c = FColumnIds[i];
         const QString p = GetColumnProperty(c);
@@ -1474,7 +2222,19 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
                 t = t.mid(blank);
         } else if (p == QLatin1String("RRef_ID") && order) {
             t = RefIdText(order, t);
+        } else if (p == QLatin1String("RRemark")) {
+            if (FCustomInfoMode != -1 && childRow)
+                parentStale = true;
+            if (order)
+                t = withCustomInfo(order, t);
+        } else if (p == QLatin1String("RAvailableQty") || p == QLatin1String("RAVAILABLEQTY")) {
+            parentStale = parentStale || child;
+        } else if (p == QLatin1String("RQueu_Qty") && !order && record->symbol.contains(QLatin1Char('/'))) {
+            PriceFormatItemOrWait(record->symbol);
         }
+        if (FMultiPriceFormat && sideOrder && usesSymbolPriceFormat(sideOrder) &&
+            (p == QLatin1String("RRemark") || p == QLatin1String("RPrice") || p == QLatin1String("RFill_Price")))
+            PriceFormatItemOrWait(record->symbol);
         if (child && !FChildOrderMoreInfo &&
             (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
              p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
@@ -1489,9 +2249,8 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
                 t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
         }
         if (p == QLatin1String("RACK")) {
-            // Acknowledged: bit 18 of the order's flag word.
-            node->Cells[i] = order ? ((order->flags1 & (1 << 18)) ? QStringLiteral("1") : QStringLiteral("0"))
-                                   : QString();
+            if (!order)
+                node->Cells[i] = QString();
             continue;
         }
         if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
@@ -1515,6 +2274,10 @@ void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
     }
     if (!order && node->NodeKind == TOrderBookNode::nkExch)
         node->Cells[0] = QString();
+    if (child && TrackChildState(order))
+        parentStale = true;
+    if (parentStale)
+        ParentOrderChanged(sideOrder);
 }
 
 void TOrderBookFlyTreeView::FillRow(TzubTrade* trade, TOrderBookNode* node) {
@@ -1728,6 +2491,8 @@ void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
         TOrderBookNode* after = FOrderNodes.value(order->zubOrderNo);
         if (structure || after != before || (after && after->Hidden != hiddenBefore))
             OrderGrid->NodesChanged();
+        // The one selected order changed: its menu follows its new state.
+        refreshSelectedRow(after);
     } else {
         if (!FViewReady) {
             park(FPendingExchangeOrders, item->orderNo, item);
@@ -1737,6 +2502,7 @@ void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
             return;
         openUpdate();
         UpdateExchangeOrder(item);
+        refreshSelectedRow(FindExchangeNode(item->orderNo));
     }
     throttle();
 }
@@ -1752,7 +2518,14 @@ void TOrderBookFlyTreeView::OrderChanged(TzubTrade* trade) {
         return;
     openUpdate();
     UpdateTrade(trade);
+    refreshSelectedRow(FindTradeNode(trade->tradeNo));
     throttle();
+}
+
+void TOrderBookFlyTreeView::refreshSelectedRow(TOrderBookNode* node) {
+    if (!node || node->Hidden || !OrderGrid->IsNodeSelected(node) || OrderGrid->SelectedNodes().size() != 1)
+        return;
+    UpdatePopupMenu();
 }
 
 void TOrderBookFlyTreeView::throttle() {
@@ -1783,8 +2556,38 @@ void TOrderBookFlyTreeView::RefreshTick(int) {
             zubLogMsg(QStringLiteral("Increasing refresh interval to %1").arg(n), zubLogInfo);
         }
     }
+    if (FFocusNode)
+        SelectNode(FFocusNode);
     FLastRefresh = rt::Clock::tickCount();
+    if (FFocusNode) {
+        // The new order in the middle of the rows, or the last rows at the bottom edge.
+        const int visible = OrderGrid->VisibleRowCount();
+        const int rows = OrderGrid->RowCount();
+        const int row = OrderGrid->GetRow(FFocusNode);
+        if (row >= 0 && rows > visible + 1) {
+            int top = std::max(1, row + 1 - visible / 2);
+            if (top + visible > rows - 1)
+                top = std::max(1, rows - visible);
+            OrderGrid->SetTopRow(top - 1);  // the grid counts its rows below the title
+        }
+        FFocusNode = nullptr;
+    }
     ++m_repaints;
     OrderGrid->viewport()->update();
     emit RowsChanged();
+}
+
+bool TOrderBookFlyTreeView::ShouldFocusNewOrder(TzubOrder* order) const {
+    const QString mode = FFocusOnNewOrder.toUpper();
+    if (!order || !order->ExtraAttr(QStringLiteral("MWS")).isEmpty())
+        return false;
+    if (mode == QLatin1String("NEWORDER"))
+        return true;
+    if (mode != QLatin1String("SELFORDER"))
+        return false;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString user = profile ? profile->UserID : QString();
+    if (user.isEmpty())
+        return false;
+    return order->user == user || (TKx2ApplicationProfile::GetInstance().Mode == 1 && order->account == user);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmendmentModel.h"
+#include "ChangeNotifier.h"
 #include "OrderBookBaseView.h"
 #include "OrderCompare.h"
 #include "rtTreeGrid.h"
@@ -108,6 +109,43 @@ public:
     // The DR, CR and BOARD_LOT cells wait for their symbol's static data.
     void SymbolDataArrived(TsubItem* item, const QString& symbol) override;
     void StatDataChanged(TOrderStatData* record) override;
+    void StatDataChanged(TAttrObject* accountItem) override;
+    // Orders whose completed trades exceed their filled quantity ("** " cells).
+    void ShowAllMarkedStatus() override;
+    void OrderMarked(TexchOrder* order) override;
+    void ExpandGroups() override;
+    // A child order's change that its parent's row shows (its state, its free quantity).
+    void ParentOrderChanged(TzubOrder* subOrder) override;
+    void RefreshAccountNames(const QString& value = QString()) override;
+    // A new order the user wants to see (Preference OBSelectionMode: "NEWORDER" every one,
+    // "SELFORDER" his own) is selected and centred by the next refresh.
+    QString FFocusOnNewOrder;
+    bool ShouldFocusNewOrder(TzubOrder* order) const;
+    TOrderBookNode* FocusNode() const { return FFocusNode; }
+    // AE-Mode: the accounts whose names the rows asked for have loaded.
+    void AccountInfoLoaded();
+    // Orders priced by their symbol's own format (CLIENT APP SupportMultiPriceFormat)
+    // redraw their prices when that format arrives.
+    bool FMultiPriceFormat = true;
+    void SymbolItemArrived(TsubItem* item, const QString& symbol) override;
+    void RefreshSymbolRows(TsubItem* item, const QString& symbol);
+    void RefreshQueueCells(TsubItem* item, const QString& symbol);
+    void RefreshPriceCells(TOrderBookNode* node);
+    std::function<void(TexchOrder* record)> OnPriceCellsRefreshed;
+    // The custom information the exchange remarks carry behind a bracketed tag
+    // (CLIENT APP UpdateExchRemark: the tags, "0" any tag, "-1" none).
+    void SetCustomInfoTags(const QString& text);
+    QString GetCustomInfoText(TzubOrder* order);
+    bool StripCustomInfoTag(const QString& remark, QString& text) const;
+    int FCustomInfoMode = -1;
+    QStringList FCustomInfoTags;
+    // The ACKNOWLEDGE cell and the order's alert.
+    void UpdateAcknowledgeCell(TzubOrder* order, TOrderBookNode* node);
+    // Child rows: with ShowChildByParent a child follows its parent, unless its display
+    // status is one of ShowChildByStatus or the filter is on an order number.
+    bool FShowChildByParent = false;
+    QStringList FShowChildByStatus;
+    bool IsChildShownByStatus(TzubOrder* order);
     void FillRow(TzubTrade* trade, TOrderBookNode* node);
     QString GetStatusColorTag(TzubOrder* order) const;
     bool IsExchangeInView(TzubOrder* order) const;
@@ -359,6 +397,49 @@ public:
     void SetFilterText(const QString& text);
     void FilterAccount(const QString& account);
     void MoreBtnClick();
+    // The editors of the filter bar: the scheme's active colours while focused, SYMBOL in
+    // capitals (CLIENT APP capslock_amsprice), an A/C value's aliases resolved and a
+    // SYMBOL value converted when the editor is left, which filters when the value changed.
+    void FilterFieldNameChange();
+    void FilterFieldValueClick();
+    void FilterFieldValueExit();
+    QString ResolveAccountFilter(const QString& value) const;
+    void UpdateFilterValueCase();
+    void SetAccountFilter(const QString& account);
+    void SetSymbolFilter(const QString& symbol);
+    bool FCapsLockAmsPrice = false;
+    bool FValueFocused = false;
+    // The filter the book had before a selection elsewhere filtered it.
+    struct TOrgFilterObj {
+        bool multi = false;
+        QStringList lines;
+        QString field, value, op;
+        void Clear() { *this = TOrgFilterObj(); }
+    };
+    std::unique_ptr<TOrgFilterObj> FOriginFilter;
+    void SaveOriginFilter();
+    void ResetOriginFilter();
+    void ReapplyOriginFilter();
+    // Conditions RSymbol= and RAccount= picked in another view; mode 1 the account, 2 the
+    // symbol, 3 both, 0 whichever is not empty.
+    void ApplyOriginFilter(const QStringList& conditions, int mode);
+    // ">" beside All: "Select all" and "Un-Select all".
+    QPushButton* bAll = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    void Selectall1Click();
+    void Un1Click();
+    void SetApprovalBoxVisible(bool on);
+    void SetDateFilter(bool on);
+    bool FShowDateFilter = false;
+    // Group rows follow their orders; the second-level groups of one value alone.
+    void UpdateGroupVisibility();
+    void ShowGroupsMatching(const QString& text);
+    // For rows already in the grid: passes, and whether by itself.
+    bool PassesFilter(TzubOrder* order, bool* byItself = nullptr);
+    void RefilterChildren(TzubOrder* parent, bool recheck);
+    static bool IsCrossItem(const QString& key, TexchOrder* item);
+    static bool AcceptsItem(const QString&, TexchOrder*) { return true; }
+    static bool IsNonCrossItem(const QString& key, TexchOrder* item) { return !IsCrossItem(key, item); }
     // The order-source boxes of CLIENT APP SourceOptionsBox (at most four, each text once):
     // a tick adds the box's text to the sources the filter shows.
     void SourceBoxClick(QCheckBox* box);
@@ -408,8 +489,8 @@ protected:
 
 private:
     void buildFilterBar(QWidget* bar);
-    void refreshStatCells(const std::function<bool(const TzubOrder*)>& rows, bool boardLot);
     void buildSourceBoxes();
+    void addFilterFields();
     void loadSourceBoxes();
     void loadProfile();
     void loadColors();
@@ -423,6 +504,19 @@ private:
     void applyFilter();
     TOrderBookNode* addOrderRow(TzubOrder* order, TOrderBookNode* parent);
     void moveUnder(TOrderBookNode* node, TOrderBookNode* parent);
+    bool listedByStatus(TzubOrder* child);
+    void paintEditor(QWidget* editor, bool active);
+    void setSimpleFilter(const QString& field, const QString& value);
+    bool orderNumberFilter() const;
+    bool dealerAdmits(TzubOrder* order);
+    bool TrackChildState(TzubOrder* child);
+    bool usesSymbolPriceFormat(const TzubOrder* order) const;
+    void refreshRows(const std::function<bool(const TzubOrder*)>& rows, const QStringList& properties);
+    QString oneCustomInfoText(TzubOrder* order);
+    QString withCustomInfo(TzubOrder* order, const QString& remark);
+    QSet<QString> FInactiveChildren, FUnmanagedChildren;
+    TNotifyHandle m_accountsLoaded;
+    TOrderBookNode* FFocusNode = nullptr;
     void AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode);
     void EnsureGroupNodes(TzubOrder* order);
     TOrderBookNode* FindGroupNode(TzubOrder* order) const;
@@ -436,6 +530,7 @@ private:
     void sortChildren(TOrderBookNode* node);
     void sortTradeRows(TOrderBookNode* exchNode);
     void throttle();
+    void refreshSelectedRow(TOrderBookNode* node);
     void RefreshTimerTick();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);
@@ -451,6 +546,7 @@ private:
     void sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children, const QVector<TOrderSortKey>& keys,
                     bool ascending);
     void keepCurrentRow(const std::function<void()>& change);
+    int compareByKey(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key);
     QHash<QString, QAction*> m_menuItems;
     // The sort properties looked up once a sort run, not once a comparison.
     TOrderSortKey m_sortKey;

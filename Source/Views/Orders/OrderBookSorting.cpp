@@ -212,6 +212,14 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compar
 
 }  // namespace
 
+// DR and CR compare by the order's statistic, an amount, not by a field.
+int TOrderBookFlyTreeView::compareByKey(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key) {
+    if (key.Property == QLatin1String("RDebit") || key.Property == QLatin1String("RCredit"))
+        return TOrderCompare::CompareSortValues({QString(), GetStatValue(a, key.Property), true, false},
+                                                {QString(), GetStatValue(b, key.Property), true, false});
+    return m_compare->CompareOrders(a, b, key);
+}
+
 void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children,
                                        const QVector<TOrderSortKey>& keys, bool ascending) {
     // The keys' values are read once a row when every one is a plain field; otherwise the
@@ -250,11 +258,7 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
         if (!x.order || !y.order)
             return 0;
         for (const TOrderSortKey& key : keys) {
-            const int r = isStat(key) ? TOrderCompare::CompareSortValues(
-                                            {QString(), GetStatValue(x.order, key.Property), true, false},
-                                            {QString(), GetStatValue(y.order, key.Property), true, false})
-                                      : m_compare->CompareOrders(x.order, y.order, key);
-            if (r)
+            if (const int r = compareByKey(x.order, y.order, key))
                 return ascending ? r : -r;
         }
         return 0;
@@ -457,7 +461,7 @@ void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
             if (!o)
                 return 0;
             for (const TOrderSortKey& key : m_multiKeys)
-                if (const int r = m_compare->CompareOrders(order, o, key))
+                if (const int r = compareByKey(order, o, key))
                     return FMultiSortAscending ? r : -r;
             return 0;
         };
@@ -475,7 +479,7 @@ void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
             TzubOrder* o = other->Order();
             if (!o)
                 return 0;
-            const int r = m_compare->CompareOrders(order, o, key);
+            const int r = compareByKey(order, o, key);
             return FSortAscending ? r : -r;
         };
     }

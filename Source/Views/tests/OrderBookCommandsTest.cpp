@@ -1,3 +1,4 @@
+#include "GroupRequests.h"
 #include "AccountSummary.h"
 #include "BookOrders.h"
 #include "Commission.h"
@@ -570,19 +571,8 @@ TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {
 }
 
 // A request list that only knows one user group.
-class DeskGroupRequests : public TZUBReqOrderBaseList {
-public:
-    void SubscribeRequests() override {}
-    void NotifyNewRequest(TzubOrder*) override {}
-    int GetCount() const override { return 0; }
-    TzubOrder* GetRequestAt(int) const override { return nullptr; }
-    TzubOrder* FindRequest(const QString&) const override { return nullptr; }
-    void LoadRequests() override {}
-    void Resubscribe() override {}
-    void OnOrderEvent(TzubOrder*) override {}
-    void LoadTraders() override {}
-    QString GetGroupMembers(const QString& group) override { return group == "[DESK]" ? "T1,T2" : QString(); }
-    void OnRequestAlert(TzubOrder*) override {}
+struct DeskGroupRequests : kx2test::GroupRequests {
+    DeskGroupRequests() : GroupRequests("[DESK]", "T1,T2") {}
 };
 
 TEST_F(CommandFixture, TransferToTraderMakesTheChosenTraderTheDealer) {

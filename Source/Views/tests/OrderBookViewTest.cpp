@@ -1,4 +1,10 @@
+#include "AccountTestSupport.h"
+#include "AttrObject.h"
+#include "Kx2ApplicationProfile.h"
 #include "BookOrders.h"
+#include "Kx2OrderUtils.h"
+#include "GroupRequests.h"
+#include "UserProfile.h"
 #include "FilterControl.h"
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"
@@ -18,8 +24,13 @@
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "subItem.h"
+#include "rtStringList.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QMenu>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -326,7 +337,7 @@ TEST_F(BookFixture, MultiFilterDialogFieldsReadAndWriteTheConditions) {
 
 TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN",
-                                                "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR");
+                                                "ORDER_NO,SYMBOL,QTY,BOARD_LOT,DR,CR,PRICE");
     // The statistics' price entries stay off this feed: the process-wide price registry
     // outlives the test's manager.
     struct NoPriceSubscriptions {
@@ -351,6 +362,8 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     TsubItem* item = mgr->SymbolOfStatic("00005", true);
     ASSERT_EQ(item->state, 0);
 
+    // O5 is priced in its symbol's own format: its view waits for that symbol's data too.
+    list.getOrderByOrderNum("O5")->instruction = 1 << 11;
     // A view freed while it waits leaves nothing behind on the item.
     const int listeners = item->listenerCount();
     makeView()->DisplayAll(&list);
@@ -361,7 +374,9 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
     EXPECT_EQ(plain(cell(*view, "O1", "BOARD_LOT")), "");
     EXPECT_EQ(plain(cell(*view, "O1", "DR")), "");
     EXPECT_EQ(view->PendingSymbolCount(), 2);  // one wait a symbol (00005, 00700), not a row
-    ASSERT_TRUE(kx2test::waitUntil([&] { return view->PendingSymbolCount() == 0; }));
+    EXPECT_EQ(view->PendingPriceFormatCount(), 1);
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return view->PendingSymbolCount() == 0 && view->PendingPriceFormatCount() == 0; }));
     const struct {
         const char* order;
         const char* lot;
@@ -385,6 +400,29 @@ TEST_F(BookFixture, BoardLotDebitAndCreditWaitForTheSymbolsStaticData) {
         if (row->Order() && (row->Order()->zubOrderNo == "O1" || row->Order()->zubOrderNo == "O2"))
             order << row->Order()->zubOrderNo;
     EXPECT_EQ(order, QStringList({"O2", "O1"}));
+    // A new order goes where its debit puts it among them.
+    view->SetRealTimeSort(true);
+    view->FColumnSortedByClick = true;
+    TzubOrder* middle = this->order("O6", 0, 2);
+    middle->fillQty = 600;
+    middle->avgPrice = 10;
+    middle->currency = "HKD";
+    view->OrderChanged(middle);
+    order.clear();
+    for (const auto& row : view->RootNode()->Children)
+        if (const QString no = row->Order() ? row->Order()->zubOrderNo : QString(); no == "O1" || no == "O2" || no == "O6")
+            order << no;
+    EXPECT_EQ(order, QStringList({"O2", "O6", "O1"}));
+    // A fee reply for an account redraws that account's DR and CR, not another's.
+    bought->avgPrice = 11;
+    TAttrObject other;
+    other.setValue(10, "A2");
+    view->StatDataChanged(&other);
+    EXPECT_EQ(plain(cell(*view, "O1", "DR")), "4,000.00");
+    TAttrObject mine;
+    mine.setValue(10, "A1");
+    view->StatDataChanged(&mine);
+    EXPECT_EQ(plain(cell(*view, "O1", "DR")), "4,400.00");
 
     view.reset();
     TSpreadCollection::ResetInstance();
@@ -505,6 +543,394 @@ TEST_F(BookFixture, ChildOrdersAnswerForThemselvesAndKeepAFailingParent) {
     }
 }
 
+TEST_F(BookFixture, WithShowChildByParentChildrenFollowTheirParent) {
+    // P1 pending with C1 pending and C2 inactive; O1 partly filled.
+    const struct {
+        const char* what;
+        bool byParent;
+        const char* listed;   // ShowChildByStatus
+        bool pend, inac;
+        const char* orderNo;  // an ORDER_NO filter
+        bool parent, c1, c2;
+    } cases[] = {
+        {"a child that fails follows its passing parent", true, "", true, false, "", true, true, true},
+        {"a passing child of a failing parent stays out", true, "", false, true, "", false, false, false},
+        {"unless its status is listed", true, "5", false, true, "", true, false, true},
+        {"a listed status that fails the filter lists nothing", true, "5", true, false, "", true, true, true},
+        {"an order-number filter shows the child", true, "", true, true, "C2", true, false, true},
+        {"without the flag each child answers for itself", false, "5", false, true, "", true, false, true},
+        {"and an order number finds the child alone", false, "", true, true, "C2", true, false, true},
+    };
+    for (const auto& c : cases) {
+        auto view = makeView();
+        view->FShowChildByParent = c.byParent;
+        view->FShowChildByStatus = QString(c.listed).split(',', Qt::SkipEmptyParts);
+        view->StatusBox("PendBox")->setChecked(c.pend);
+        view->StatusBox("InacBox")->setChecked(c.inac);
+        if (*c.orderNo) {
+            view->FilterFieldName->setCurrentIndex(view->FilterFieldName->findText("ORDER_NO"));
+            view->FilterFieldValue->setText(c.orderNo);
+            view->GoFilterBtnClick();
+        }
+        view->DisplayAll(&list);
+        EXPECT_EQ(shown(*view, "P1"), c.parent) << c.what;
+        EXPECT_EQ(shown(*view, "C1"), c.c1) << c.what;
+        EXPECT_EQ(shown(*view, "C2"), c.c2) << c.what;
+    }
+}
+
+TEST_F(BookFixture, RowsLeftOutByDealerHiddenParentAndFixedAccount) {
+    // The group [DESK] lists the user.
+    kx2test::GroupRequests requests("[DESK]", "U1", true);
+    TZUBReqOrderBaseList::SetInstance(&requests);
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    TzubOrder* p1 = list.getOrderByOrderNum("P1");
+    const struct {
+        const char* what;
+        const char* rights;  // entitlements of the user
+        bool requestMode;
+        const char* dealer;  // the parent's DLR
+        int parentFlags3;
+        bool fixed;
+        const char* account;
+        bool parent, child, plain;
+    } cases[] = {
+        {"a trader-only user sees his own work", "Trader", true, "U1", 0, false, "", true, true, true},
+        {"and a group that lists him", "Trader", true, "[DESK]", 0, false, "", true, true, true},
+        {"not another dealer's", "Trader", true, "U2", 0, false, "", false, false, true},
+        {"nor a group without him", "Trader", true, "[FLOOR]", 0, false, "", false, false, true},
+        {"a sales trader sees every dealer's", "Trader,Sales", true, "U2", 0, false, "", true, true, true},
+        {"outside request mode too", "Trader", false, "U2", 0, false, "", true, true, true},
+        {"bit 5 of 491 hides a parent and its children", "", false, "", 0x20, false, "", false, false, true},
+        {"a view fixed to A1", "", false, "", 0, true, "A1", true, true, true},
+        {"a view fixed to no account shows nothing", "", false, "", 0, true, "", false, false, false},
+        {"a view fixed to A2", "", false, "", 0, true, "A2", false, false, false},
+    };
+    for (const auto& c : cases) {
+        env.session->grant(QString(c.rights).split(',', Qt::SkipEmptyParts));
+        p1->extraAttrs = *c.dealer ? QStringList{QStringLiteral("DLR=") + c.dealer} : QStringList{};
+        p1->flags3 = c.parentFlags3;
+        auto view = makeView();
+        view->FOrderRequestMode = c.requestMode;
+        view->FFixedAccountOn = c.fixed;
+        view->FFixedAccount = c.account;
+        view->DisplayAll(&list);
+        EXPECT_EQ(shown(*view, "P1"), c.parent) << c.what;
+        EXPECT_EQ(shown(*view, "C1"), c.child) << c.what;
+        EXPECT_EQ(shown(*view, "O1"), c.plain) << c.what;
+        env.session->grant({});
+    }
+    TUserProfile::setInstance(nullptr);
+    TZUBReqOrderBaseList::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, AcknowledgeAlertsFollowTheDealerAndTheRequestMode) {
+    kx2test::GroupRequests requests("[DESK]", "U1", true);
+    TZUBReqOrderBaseList::SetInstance(&requests);
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    const struct {
+        bool requestMode, acknowledged, ackColumns;
+        const char* dealer;
+        const char* alert;  // what the row asks for; empty: nothing
+    } cases[] = {
+        {false, false, true, "", "FixAlertOrder:on"},
+        {true, false, true, "", ""},  // the requests alert a desk that receives them
+        {true, false, true, "U2", "SalesAlertOrder:on"},
+        {false, true, true, "", "FixAlertOrder:off"},
+        {false, true, false, "", ""},  // only a user who may acknowledge ends the alert
+        {true, true, true, "", ""},
+        {false, true, true, "U1", "SalesAlertOrder:off"},
+        {false, true, true, "U2", ""},
+        {true, true, true, "[DESK]", "SalesAlertOrder:off"},
+        {true, true, true, "[FLOOR]", ""},
+    };
+    for (const auto& c : cases) {
+        o1->flags1 = c.acknowledged ? 1 << 18 : 0;
+        o1->extraAttrs = *c.dealer ? QStringList{QStringLiteral("DLR=") + c.dealer} : QStringList{};
+        auto view = makeView();
+        view->FOrderRequestMode = c.requestMode;
+        view->FAckColumns = c.ackColumns;
+        QStringList alerts;
+        view->OnOrderAlert = [&](TzubOrder* order, const QString& alert, bool on) {
+            if (order == o1)
+                alerts << alert + (on ? ":on" : ":off");
+        };
+        view->DisplayAll(&list);
+        EXPECT_EQ(alerts, *c.alert ? QStringList{c.alert} : QStringList{})
+            << c.requestMode << c.acknowledged << c.ackColumns << c.dealer;
+    }
+    TUserProfile::setInstance(nullptr);
+    TZUBReqOrderBaseList::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, ExchangeRemarkTagsGiveTheCustomInformation) {
+    TexchOrder* e1 = list.getExchOrder("E1");
+    // P1's child C1 has an exchange order of its own.
+    exch("E2", "C1", 1)->message = "[A]xyz";
+    const struct {
+        const char* tags;   // UpdateExchRemark
+        const char* remark;  // E1's
+        const char* o1, *p1;
+    } cases[] = {
+        {"A", "[A]abc", "abc", "xyz"},
+        {"B", "[A]abc", "", ""},
+        {"0", "[A]abc", "abc", "xyz"},
+        {"-1", "[A]abc", "", ""},
+        {"B,A", " [A]abc ", "abc", "xyz"},  // the remark is trimmed first
+        {"0", "[A", "[A", "xyz"},           // no "]": the remark as it stands
+        {"A", "abc", "", "xyz"},            // no tag at all
+    };
+    for (const auto& c : cases) {
+        e1->message = c.remark;
+        auto view = makeView();
+        view->SetCustomInfoTags(c.tags);
+        EXPECT_EQ(view->GetCustomInfoText(list.getOrderByOrderNum("O1")), c.o1) << c.tags << c.remark;
+        EXPECT_EQ(view->GetCustomInfoText(list.getOrderByOrderNum("P1")), c.p1) << c.tags << c.remark;
+    }
+    // The remark cell carries the information as one more item behind the order's own.
+    e1->message = "[A]abc";
+    list.getOrderByOrderNum("O1")->message = "desk";
+    auto view = makeView();
+    view->SetCustomInfoTags("A");
+    view->DisplayAll(&list);
+    EXPECT_EQ(plain(cell(*view, "O1", "REMARKS(S)")), "desk;abc;");
+    EXPECT_EQ(plain(cell(*view, "P1", "REMARKS(S)")), "xyz;");
+}
+
+TEST_F(BookFixture, MarkedOrdersShowTheirCompletedTrades) {
+    ASSERT_TRUE(CollectMarkedOrders(&list).isEmpty());  // 400 filled, 400 traded
+    trade("T2", "E1", 300)->fillPrice = 12;
+    trade("T3", "E1", 100)->status = 4;  // not completed: not counted
+    const QList<TMarkedOrder> marked = CollectMarkedOrders(&list);
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].order->zubOrderNo, "O1");
+    EXPECT_DOUBLE_EQ(marked[0].qty, 700);
+    EXPECT_NEAR(marked[0].avgPrice, (400 * 10 + 300 * 12) / 700.0, 1e-9);
+    EXPECT_EQ(marked[0].status, 2);
+    auto view = makeView();
+    view->DisplayAll(&list);
+    EXPECT_FALSE(cell(*view, "O1", "FILL_QTY").startsWith("** "));
+    view->ShowAllMarkedStatus();
+    EXPECT_EQ(cell(*view, "O1", "FILL_QTY"), "** 700");
+    EXPECT_TRUE(cell(*view, "O1", "STATUS").startsWith("** "));
+    EXPECT_TRUE(cell(*view, "O1", "FILL_PRICE").startsWith("** 10.857142"));
+    // Trades that fill the order make it complete; a change of one order marks that one.
+    trade("T4", "E1", 300);
+    view->DisplayAll(&list);
+    view->OrderMarked(list.getOrderByOrderNum("O1"));
+    EXPECT_EQ(cell(*view, "O1", "FILL_QTY"), "** 1000");
+    view->OrderMarked(list.getOrderByOrderNum("O2"));  // nothing traded: left alone
+    EXPECT_FALSE(cell(*view, "O2", "FILL_QTY").startsWith("** "));
+}
+
+TEST_F(BookFixture, AChildsStateRedrawsItsParentsRow) {
+    TzubOrder* c2 = list.getOrderByOrderNum("C2");
+    auto view = makeView();
+    view->DisplayAll(&list);
+    // The inactive child gives its parent the inactive colour; activated, the parent's row
+    // loses it with no change of the parent itself.
+    EXPECT_TRUE(cell(*view, "P1", "STATUS").startsWith("<Color=clGray>"));
+    c2->status = 1;
+    view->OrderChanged(c2);
+    EXPECT_FALSE(cell(*view, "P1", "STATUS").startsWith("<Color=clGray>"));
+    // So does a child that turns unmanaged.
+    view->FStatusColors.insert("UnManage", "clOlive");
+    c2->statusFlags = 4;
+    view->OrderChanged(c2);
+    EXPECT_TRUE(cell(*view, "P1", "STATUS").startsWith("<Color=clOlive>"));
+    // The parent's own report of a changed child refills it too.
+    c2->statusFlags = 0;
+    view->FStatusColors.insert("UnManage", "clTeal");
+    view->ParentOrderChanged(c2);
+    EXPECT_FALSE(cell(*view, "P1", "STATUS").startsWith("<Color=clOlive>"));
+}
+
+TEST_F(BookFixture, GroupsExpandAndAccountNamesArriveLate) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ORDERBOOKCOLUMN", "ORDER_NO,ACCOUNT_NAME,QTY");
+    accounttest::TestAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    TOrderBookFlyTreeView view(nullptr, {"RUser", "RAccount"});
+    view.resize(800, 400);
+    view.show();
+    view.DisplayAll(&list);
+    TOrderBookNode* group = view.RootNode()->Children.front()->Children.front().get();
+    EXPECT_EQ(group->Caption, "#A1- No Account Info Available");
+    EXPECT_EQ(plain(cell(view, "O1", "ACCOUNT_NAME")), "");
+    accounts.add("A1")->DisplayAcctName = "CHAN TAI MAN";
+    view.RefreshAccountNames();
+    EXPECT_EQ(group->Caption, "#A1 CHAN TAI MAN");
+    EXPECT_EQ(plain(cell(view, "O1", "ACCOUNT_NAME")), "CHAN TAI MAN");
+    EXPECT_EQ(plain(cell(view, "C1", "ACCOUNT_NAME")), "");  // a child leaves it to its parent
+    // Folded groups open again.
+    view.RootNode()->Children.front()->Expanded = false;
+    group->Expanded = false;
+    view.ExpandGroups();
+    EXPECT_TRUE(view.RootNode()->Children.front()->Expanded);
+    EXPECT_TRUE(group->Expanded);
+
+    // AE-Mode: the rows name the accounts when the account server says they have loaded.
+    TKx2ApplicationProfile::GetInstance().Mode = 2;
+    order("O7", 0, 1)->account = "A7";
+    TOrderBookFlyTreeView ae(nullptr, {"RUser", "RAccount"});
+    ae.show();
+    ae.DisplayAll(&list);
+    EXPECT_TRUE(ae.FSeenAccounts.contains("A7"));
+    TOrderBookNode* a7 = ae.FindOrderNode("O7")->Parent;
+    EXPECT_EQ(a7->Caption, "#A7- No Account Info Available");
+    TAccount* loaded = accounts.add("A7");
+    loaded->DisplayAcctName = "LEE SIU LUNG";
+    loaded->DayPhone = "21234567";
+    accounts.FireChannelizedEvent("CID_CUSTOMQUERYEND", loaded);
+    EXPECT_EQ(a7->Caption, "#A7 LEE SIU LUNG Tel=21234567     ");
+    EXPECT_EQ(plain(cell(ae, "O7", "ACCOUNT_NAME")), "LEE SIU LUNG");
+    EXPECT_FALSE(ae.FSeenAccounts.contains("A7"));
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    TAccountModel::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, PricesInTheSymbolsOwnFormatRedrawWhenItArrives) {
+    TzubOrder* o5 = list.getOrderByOrderNum("O5");
+    o5->instruction = 1 << 11;  // priced in the symbol's own format
+    auto view = makeView();
+    view->DisplayAll(&list);
+    QList<TexchOrder*> refreshed;
+    view->OnPriceCellsRefreshed = [&](TexchOrder* record) { refreshed.append(record); };
+    const QString price = cell(*view, "O5", "PRICE");
+    const int col = view->IndexOfColumn("PRICE");
+    view->FindOrderNode("O5")->Cells[col] = "stale";
+    view->FindOrderNode("O1")->Cells[col] = "stale";
+    TsubItem item;
+    // A symbol without a denominator or factor of its own changes nothing.
+    view->SymbolItemArrived(&item, "00700");
+    EXPECT_EQ(cell(*view, "O5", "PRICE"), "stale");
+    item.setValue(1504, "100");
+    view->SymbolItemArrived(&item, "00700");
+    EXPECT_EQ(cell(*view, "O5", "PRICE"), price);
+    EXPECT_EQ(cell(*view, "O1", "PRICE"), "stale");  // another symbol's row
+    EXPECT_EQ(refreshed, QList<TexchOrder*>{o5});
+}
+
+// An account model whose only alias of the user is c2, for A2.
+struct AliasAccounts : accounttest::TestAccountModel {
+    void GetAccountIdByShortcut(const QString&, const QString& shortcut, QString& account) override {
+        account = shortcut == "c2" ? "A2" : QString();
+    }
+};
+
+TEST_F(BookFixture, FilterEditorsResolveAliasesAndFilterWhenLeft) {
+    AliasAccounts accounts;
+    TAccountModel::SetInstance(&accounts);
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    list.getOrderByOrderNum("O5")->account = "A2";
+    auto view = makeView();
+    view->DisplayAll(&list);
+    const struct {
+        const char* typed;
+        const char* resolved;
+    } aliases[] = {
+        {"c1, c2", "A2"},  // entries that are no alias go when another is one
+        {"c1", "c1"},      // none is: the value stays as typed
+        {"c2,c2", "A2,A2"},
+        {"", ""},
+    };
+    for (const auto& a : aliases)
+        EXPECT_EQ(view->ResolveAccountFilter(a.typed), a.resolved) << a.typed;
+    // Leaving the A/C value filters on what it resolved to, once.
+    view->FilterFieldName->setCurrentIndex(1);
+    view->FilterFieldValue->setText("c1, c2");
+    view->FilterFieldValueExit();
+    EXPECT_EQ(view->FilterFieldValue->text(), "A2");
+    EXPECT_TRUE(shown(*view, "O5"));
+    EXPECT_FALSE(shown(*view, "O1"));
+    const int repaints = view->RepaintCount();
+    view->FilterFieldValueExit();
+    view->SetAccountFilter("A2");  // already shown: no second run
+    EXPECT_EQ(view->RepaintCount(), repaints);
+    view->SetSymbolFilter("00005");
+    EXPECT_EQ(view->FilterFieldName->currentText(), "SYMBOL");
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_FALSE(shown(*view, "O5"));
+
+    // SYMBOL in capitals while typing, with capslock_amsprice.
+    view->FCapsLockAmsPrice = true;
+    view->FilterFieldValue->clear();
+    QTest::keyClicks(view->FilterFieldValue, "hsi");
+    EXPECT_EQ(view->FilterFieldValue->text(), "HSI");
+    view->FilterFieldName->setCurrentIndex(4);  // USER keeps the case typed
+    view->FilterFieldValue->clear();
+    QTest::keyClicks(view->FilterFieldValue, "u1");
+    EXPECT_EQ(view->FilterFieldValue->text(), "u1");
+    TUserProfile::setInstance(nullptr);
+    TAccountModel::SetInstance(nullptr);
+}
+
+TEST_F(BookFixture, AnOriginFilterComesBackAfterASelectionElsewhere) {
+    list.getOrderByOrderNum("O5")->account = "A2";
+    auto view = makeView();
+    view->DisplayAll(&list);
+    // The user's own multi-filter on A1; a symbol picked elsewhere narrows it.
+    view->ApplyFilterExpression(rt::joinCommaText({"RAccount=A1"}), "=");
+    view->SaveOriginFilter();
+    view->ApplyOriginFilter({"RSymbol=00700", "RAccount=A2"}, 2);
+    EXPECT_EQ(view->Filter()->FConditions, (QStringList{"RAccount=A1", "RSymbol=00700"}));
+    view->ReapplyOriginFilter();
+    EXPECT_EQ(view->Filter()->FConditions, QStringList{"RAccount=A1"});
+    // A simple origin: one picked condition sets the quick filter, none clears it.
+    view->ClearAllFilterBtnClick();
+    view->ApplyOriginFilter({"RAccount=A2"}, 1);
+    EXPECT_FALSE(view->Filter()->FMultiFilterOn);
+    EXPECT_EQ(view->FilterFieldValue->text(), "A2");
+    EXPECT_FALSE(shown(*view, "O1"));
+    view->ApplyOriginFilter({}, 0);
+    EXPECT_EQ(view->FilterFieldValue->text(), "");
+    EXPECT_TRUE(shown(*view, "O1"));
+}
+
+TEST_F(BookFixture, TheAllMenuTheApprovalBoxAndTheEditorColours) {
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->Un1Click();
+    for (const char* box : {"CompBox", "PendBox", "InacBox"})
+        EXPECT_FALSE(view->StatusBox(box)->isChecked()) << box;
+    EXPECT_FALSE(shown(*view, "O1"));
+    view->Selectall1Click();
+    EXPECT_TRUE(view->StatusBox("PendBox")->isChecked());
+    EXPECT_TRUE(shown(*view, "O1"));
+    EXPECT_NE(view->PopupMenu2->findChild<QAction*>("Selectall1"), nullptr);
+    // Fields for the columns the book may show; Group ID only with BulkOrderEntry.
+    for (const char* field : {"DEST_BRK", "CLEAR_BRK", "BCAN"})
+        EXPECT_GE(view->FilterFieldName->findText(field), 0) << field;
+    EXPECT_LT(view->FilterFieldName->findText("Group ID"), 0);
+    // CLIENT APP ApprFilter: the Appr box and the approval category of the filter.
+    view->SetApprovalBoxVisible(false);
+    EXPECT_FALSE(view->StatusBox("ApprBox")->isVisible());
+    EXPECT_FALSE(view->Filter()->FApprovalCategory);
+    view->SetApprovalBoxVisible(true);
+    EXPECT_TRUE(view->StatusBox("ApprBox")->isVisible());
+    EXPECT_TRUE(view->Filter()->FApprovalCategory);
+    // The Date field is offered once however often it is asked for.
+    const int fields = view->FilterFieldName->count();
+    view->SetDateFilter(true);
+    view->SetDateFilter(true);
+    EXPECT_EQ(view->FilterFieldName->count(), fields + 1);
+    EXPECT_EQ(view->FilterFieldName->itemText(fields), "Date");
+
+    // The value editor takes the scheme's active colours while focused; a scheme without
+    // them leaves it as it was, never black on black.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QColor plainBase = view->FilterFieldValue->palette().color(QPalette::Base);
+    store.StoreIniValue("Preference", "Color", "BookScheme");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(view->FilterFieldValue, &in);
+    EXPECT_EQ(view->FilterFieldValue->palette().color(QPalette::Base), plainBase);
+    store.StoreIniValue("BookScheme", "coEntryActiveBground", "$0000FFFF");
+    store.StoreIniValue("BookScheme", "coEntryActiveFground", "$00000000");
+    QApplication::sendEvent(view->FilterFieldValue, &in);
+    EXPECT_EQ(view->FilterFieldValue->palette().color(QPalette::Base), QColor(255, 255, 0));
+    store.StoreIniValue("Preference", "Color", "");
+}
+
 TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
     kx2test::FrozenClock clock;
     auto view = makeView();
@@ -539,6 +965,97 @@ TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
     view->FViewReady = true;
     view->RefreshAll();
     EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("500"));
+}
+
+TEST_F(BookFixture, ANewOrderOfTheUserIsSelectedAndCentred) {
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    for (int i = 0; i < 60; ++i)
+        order(QString("L%1").arg(i, 2, 10, QChar('0')), 0, 1);
+    const struct {
+        const char* mode;
+        const char* user;
+        const char* mws;
+        bool focused;
+    } cases[] = {
+        {"NEWORDER", "U2", "", true},
+        {"NEWORDER", "U2", "1", false},  // an order of the market-watch system: never
+        {"SelfOrder", "U1", "", true},
+        {"SELFORDER", "U2", "", false},
+        {"None", "U1", "", false},
+    };
+    kx2test::FrozenClock clock;
+    int n = 0;
+    for (const auto& c : cases) {
+        auto view = makeView();
+        view->FAppendNewRows = true;  // new rows at the end of the list
+        view->FFocusOnNewOrder = c.mode;
+        view->DisplayAll(&list);
+        clock.advance(2000);
+        TzubOrder* fresh = order(QString("N%1").arg(n++), 0, 1);
+        fresh->user = c.user;
+        if (*c.mws)
+            fresh->extraAttrs = QStringList{"MWS=1"};
+        view->OrderChanged(fresh);  // the first change repaints at once
+        TOrderBookNode* node = view->FindOrderNode(fresh->zubOrderNo);
+        ASSERT_NE(node, nullptr) << c.mode;
+        EXPECT_EQ(view->OrderGrid->IsNodeSelected(node), c.focused) << c.mode << c.user;
+        EXPECT_EQ(view->FocusNode(), nullptr) << "the refresh consumes it";
+        if (c.focused) {
+            // The last row sits at the bottom edge: the grid is scrolled as far as it goes.
+            const int visible = view->OrderGrid->VisibleRowCount();
+            EXPECT_EQ(view->OrderGrid->TopRow(), view->OrderGrid->RowCount() - 1 - visible) << c.mode;
+            EXPECT_EQ(view->OrderGrid->GetRow(node), view->OrderGrid->RowCount() - 1);
+        }
+    }
+    TUserProfile::setInstance(nullptr);
+}
+
+TEST_F(BookFixture, TheSelectedOrdersMenuFollowsItsChanges) {
+    kx2test::FrozenClock clock;
+    auto view = makeView();
+    view->FCompleteOpenEndEnabled = true;
+    view->DisplayAll(&list);
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    view->SelectNode(view->FindOrderNode("O1"));
+    view->UpdatePopupMenu();
+    EXPECT_FALSE(view->MenuItem("CompOpenEnd")->isVisible());
+    // An open-ended order filled in full may be completed: the menu says so at once.
+    o1->flags1 |= 1 << 23;
+    o1->fillQty = o1->qty;
+    view->OrderChanged(o1);
+    EXPECT_TRUE(view->MenuItem("CompOpenEnd")->isVisible());
+}
+
+TEST_F(BookFixture, AFilterChangeKeepsTheSortAndTheShownSelection) {
+    const QList<QPair<const char*, double>> quantities = {{"O1", 300}, {"O2", 100}, {"O3", 200}, {"O5", 400}};
+    for (const auto& [no, qty] : quantities)
+        list.getOrderByOrderNum(no)->qty = qty;
+    auto rowOrder = [](TOrderBookFlyTreeView& v) {
+        QStringList names;
+        for (const auto& row : v.RootNode()->Children)
+            if (TzubOrder* o = row->Order(); o && !row->Hidden && QStringList({"O1", "O2", "O3", "O5"}).contains(o->zubOrderNo))
+                names << o->zubOrderNo;
+        return names;
+    };
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->OrderGridTitleClick(view->IndexOfColumn("QTY"));
+    const QStringList sorted = rowOrder(*view);
+    ASSERT_TRUE(sorted == QStringList({"O2", "O3", "O1", "O5"}) || sorted == QStringList({"O5", "O1", "O3", "O2"}))
+        << sorted.join(",").toStdString();
+    view->StatusBox("RejeBox")->setChecked(false);  // a reload that hides none of them
+    EXPECT_EQ(rowOrder(*view), sorted);
+
+    // Showing and hiding rows in place: the selected rows still shown stay selected.
+    auto all = makeView();
+    all->FDrawAllNodes = true;
+    all->DisplayAll(&list);
+    all->SelectNode(all->FindOrderNode("O1"));
+    all->OrderGrid->SetNodeSelected(all->FindOrderNode("O3"), true);
+    all->StatusBox("InacBox")->setChecked(false);
+    EXPECT_TRUE(all->FindOrderNode("O3")->Hidden);
+    EXPECT_TRUE(all->OrderGrid->IsNodeSelected(all->FindOrderNode("O1")));
+    EXPECT_FALSE(all->OrderGrid->IsNodeSelected(all->FindOrderNode("O3")));
 }
 
 TEST_F(BookFixture, LargeBooksRaiseTheRefreshInterval) {

@@ -245,24 +245,67 @@ TOrderBookFlyTreeView* TOrderBookContainer::AddGridView() { return addView(false
 
 TOrderBookFlyTreeView* TOrderBookContainer::AddTreeView() { return addView(true); }
 
-TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
+TOrderBookFlyTreeView* TOrderBookContainer::makeView(bool tree) {
     auto* page = new QWidget;
     auto* pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     PageControl1->addWidget(page);
-    // A tree view takes its first free number from the page count, a grid view from 0.
-    const QString name = tree ? NextDefaultViewName(PageControl1->count(), true)
-                              : NextDefaultViewName(0, false);
     auto* view = new TOrderBookFlyTreeView(
         page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
     view->FTreeView = tree;
     pl->addWidget(view);
+    return view;
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
+    // A tree view takes its first free number from the page count, a grid view from 0.
+    const QString name = tree ? NextDefaultViewName(PageControl1->count() + 1, true)
+                              : NextDefaultViewName(0, false);
+    TOrderBookFlyTreeView* view = makeView(tree);
     BindView(view);
     AddView(view, name);
+    // A new view starts in the book's own grid font.
+    QFont font(QStringLiteral("Courier"), 11);
+    font.setBold(true);
+    view->EnsureLoaded();
+    view->SetOBFont(font);
     if (OnViewAdded)
         OnViewAdded(view);
     SetFilterPanelVisible(view, FActionPanelVisible);
     return view;
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& info) {
+    // The name is listed already; the view takes its place there.
+    FRestoringView = true;
+    TOrderBookFlyTreeView* view = makeView(info.ViewType == TOrderBookInfo::vTree);
+    // A column the profile no longer allows goes with its width and sort entry.
+    FilterSavedColumns(info, view->GetColumnCatalog());
+    info.ApplyToView(view);
+    BindView(view);
+    AddView(view, info.ViewName);
+    if (info.ViewType == TOrderBookInfo::vGrid)
+        FHasGridView = true;
+    if (OnViewAdded)
+        OnViewAdded(view);
+    SetFilterPanelVisible(view, FActionPanelVisible);
+    FRestoringView = false;
+    return view;
+}
+
+QList<TOrderBookFlyTreeView*> TOrderBookContainer::builtViews() const {
+    QList<TOrderBookFlyTreeView*> views;
+    for (const QString& name : FViewNames)
+        if (TOrderBookFlyTreeView* view = FViews.value(name))
+            views.append(view);
+    return views;
+}
+
+TOrderBookInfo* TOrderBookContainer::savedView(const QString& name) const {
+    for (TOrderBookInfo* info : FSavedViews)
+        if (info->ViewName == name)
+            return info;
+    return nullptr;
 }
 
 void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
@@ -320,11 +363,16 @@ void TOrderBookContainer::AddView(TOrderBookFlyTreeView* view, const QString& na
         view->FViewName = name;
         return;
     }
-    FViewNames.append(name);
-    FViews.insert(name, view);
-    view->FViewName = name;
-    ViewList->addItem(name);
     QWidget* page = view->parentWidget();
+    view->FViewName = name;
+    FViews.insert(name, view);
+    if (FRestoringView && FViewNames.contains(name)) {
+        // A saved view built when first selected: its entry is listed already.
+        FPageMap.append(QStringLiteral("%1=%2").arg(FViewNames.indexOf(name)).arg(PageControl1->indexOf(page)));
+        return;
+    }
+    FViewNames.append(name);
+    ViewList->addItem(name);
     FPageMap.append(QStringLiteral("%1=%2").arg(FViewNames.size() - 1).arg(PageControl1->indexOf(page)));
     ViewList->setCurrentIndex(FViewNames.size() - 1);
     ViewListChange();
@@ -353,9 +401,25 @@ void TOrderBookContainer::CreateDefaultViews() {
 
 void TOrderBookContainer::ViewListChange() {
     FCurrentIndex = ViewList->currentIndex();
-    TOrderBookFlyTreeView* view = GetView(FCurrentIndex);
-    if (!view)
+    if (FCurrentIndex < 0 || FCurrentIndex >= FViewNames.size())
         return;
+    TOrderBookFlyTreeView* view = GetView(FCurrentIndex);
+    if (!view) {
+        // A saved view is built when it is first selected.
+        TOrderBookInfo* info = savedView(FViewNames[FCurrentIndex]);
+        if (!info)
+            return;
+        try {
+            view = CreateViewFromInfo(*info);
+        } catch (const std::exception& e) {
+            FRestoringView = false;
+            zubLogMsg(QStringLiteral("Cannot convert object from stream: ") + QString::fromLocal8Bit(e.what()),
+                      zubLogError);
+            return;
+        }
+        FSavedViews.removeOne(info);
+        delete info;
+    }
     const int page = pageOf(FCurrentIndex);
     if (page >= 0)
         PageControl1->setCurrentIndex(page);
@@ -413,6 +477,11 @@ void TOrderBookContainer::DeleteView() {
     ViewList->removeItem(index);
     ViewList->setCurrentIndex(std::max(0, index - 1));
     TOrderBookFlyTreeView* view = FViews.take(name);
+    if (TOrderBookInfo* info = savedView(name)) {
+        // An entry whose saved view was never built goes with its description.
+        FSavedViews.removeOne(info);
+        delete info;
+    }
     // Pages are never removed, so the page indexes of the other views stay valid.
     const QString key = QString::number(index) + QLatin1Char('=');
     QString removed;
@@ -438,9 +507,13 @@ void TOrderBookContainer::DeleteView() {
 QString TOrderBookContainer::GetViewsText() const {
     QObject owner;
     QList<TOrderBookInfo*> infos;
-    for (const QString& name : FViewNames)
-        if (TOrderBookFlyTreeView* view = FViews.value(name); view && view != FCurrentView)
+    for (TOrderBookFlyTreeView* view : builtViews())
+        if (view != FCurrentView)
             infos.append(new TOrderBookInfo(&owner, view));
+    // Saved views never selected go as they were read.
+    for (TOrderBookInfo* info : FSavedViews)
+        if (!FViews.contains(info->ViewName))
+            infos.append(info);
     if (FCurrentView)
         infos.append(new TOrderBookInfo(&owner, FCurrentView));
     return WriteViewInfos(infos);
@@ -453,6 +526,8 @@ void TOrderBookContainer::clearViews() {
         if (TOrderBookFlyTreeView* view = FViews.value(name))
             delete view->parentWidget();
     FViews.clear();
+    qDeleteAll(FSavedViews);
+    FSavedViews.clear();
     FViewNames.clear();
     FPageMap.clear();
     ViewList->clear();
@@ -460,25 +535,22 @@ void TOrderBookContainer::clearViews() {
 }
 
 void TOrderBookContainer::SetViewsText(const QString& text) {
-    QObject owner;
-    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, &owner);
+    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, this);
     if (infos.isEmpty())
         return;
     clearViews();
-    FCreatingDefaults = true;
     for (TOrderBookInfo* info : infos) {
-        TOrderBookFlyTreeView* view = addView(info->ViewType == 1);
-        // A column the profile no longer allows goes with its width and sort entry.
-        FilterSavedColumns(*info, view->GetColumnCatalog());
-        info->ApplyToView(view);
-        if (!info->ViewName.isEmpty() && !FViewNames.contains(info->ViewName))
-            AddView(view, info->ViewName);
-        if (info->ViewType == 0)
-            FHasGridView = true;
+        if (info->ViewName.isEmpty() || FViewNames.contains(info->ViewName)) {
+            delete info;
+            continue;
+        }
+        FSavedViews.append(info);
+        FViewNames.append(info->ViewName);
+        ViewList->addItem(info->ViewName);
     }
-    FCreatingDefaults = false;
-    // The one written last was current when saved.
-    FCurrentView = nullptr;
+    // The one written last was current when saved: it is built now, the others when first
+    // selected.
+    ViewList->setCurrentIndex(FViewNames.size() - 1);
     ViewListChange();
 }
 
@@ -630,8 +702,7 @@ void TOrderBookContainer::CommonPrefChanged() {
     auto text = [&](const char* key) { return store.GetStrValue("Preference", QString::fromLatin1(key)); };
     FSortByClick = pref("SortByClick");
     MulSortBtn->setVisible(pref("OrdBookMultiSort"));
-    for (int i = 0; i < GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = GetView(i);
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->SetRealTimeSort(pref("OBSortRealTime"));
         view->FSortEnabled = FSortByClick;
         view->FAppendNewRows = pref("AddChildMode");
@@ -645,8 +716,7 @@ void TOrderBookContainer::CommonPrefChanged() {
 
 void TOrderBookContainer::ChildOrderPrefChanged() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = GetView(i);
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->FChildOrderBackground = store.GetBooleanValue("Preference", "ChildOrderBGColor");
         view->FChildOrderMoreInfo = store.GetBooleanValue("Preference", "ChildOrderMoreInfo");
     }
@@ -656,8 +726,7 @@ void TOrderBookContainer::ChildOrderPrefChanged() {
 
 void TOrderBookContainer::PrecisionPrefChanged() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = GetView(i);
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->FQtyPrecision = store.GetIntValue("Preference", "QtyPrecision", view->FQtyPrecision);
         view->FAmountPrecision = store.GetIntValue("Preference", "AmountPrecision", view->FAmountPrecision);
         view->FHideZeroDecimals = !store.GetBooleanValue("Preference", "ShowZeroDecimal");
@@ -733,8 +802,11 @@ void TOrderBookContainer::AutoFilterPrefChanged() {
 }
 
 void TOrderBookContainer::ApplyFilterToAll(const QString& filterText) {
-    for (int i = 0; i < GetViewCount(); ++i)
-        GetView(i)->SetFilterText(filterText);
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->SetFilterText(filterText);
+    // A saved view not yet built takes the filter when it is.
+    for (TOrderBookInfo* info : FSavedViews)
+        info->Filter = filterText;
 }
 
 void TOrderBookContainer::SetFilterPanelVisible(TOrderBookFlyTreeView* view, bool on) {
@@ -746,13 +818,15 @@ void TOrderBookContainer::SetFilterPanelVisible(TOrderBookFlyTreeView* view, boo
 
 void TOrderBookContainer::SetActionPanelVisible(bool on) {
     FActionPanelVisible = on;
-    for (int i = 0; i < GetViewCount(); ++i)
-        SetFilterPanelVisible(GetView(i), on);
+    for (TOrderBookFlyTreeView* view : builtViews())
+        SetFilterPanelVisible(view, on);
 }
 
 void TOrderBookContainer::ClearAllFilters() {
-    for (int i = 0; i < GetViewCount(); ++i)
-        GetView(i)->ClearFilter();
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->ClearFilter();
+    for (TOrderBookInfo* info : FSavedViews)
+        info->Filter.clear();
 }
 
 void TOrderBookContainer::LoadColors() {

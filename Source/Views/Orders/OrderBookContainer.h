@@ -23,6 +23,7 @@ class TApprovalOrderHistory;
 class TOrderHistory;
 class TTradeHistory;
 class TOrderBookFlyTreeView;
+class TOrderBookInfo;
 class TzubOrder;
 
 // Asks for a new name of the current view. The caller decides whether a name is taken.
@@ -85,7 +86,12 @@ public:
     // reading, and shown).
     QString GetViewsText() const;
     // Replaces all views by those of the text; throws on a malformed text, views unchanged.
+    // Only the view that was current is built at once; the others when first selected.
     void SetViewsText(const QString& text);
+    // Builds a view from its saved description under the name listed for it.
+    virtual TOrderBookFlyTreeView* CreateViewFromInfo(TOrderBookInfo& info);
+    // Saved views read but not built yet.
+    int SavedViewCount() const { return FSavedViews.size(); }
     void CancelLastNewOrder(QObject* sender = nullptr);
     void RememberLastNewOrder(TzubOrder* order);
     bool SelectOrderInCurrentView(TzubOrder* order);
@@ -189,18 +195,24 @@ protected:
     QWidget* TopBar = nullptr;
 
 private:
+    TOrderBookFlyTreeView* makeView(bool tree);
     TOrderBookFlyTreeView* addView(bool tree);
+    // The views built so far, in view-list order.
+    QList<TOrderBookFlyTreeView*> builtViews() const;
+    TOrderBookInfo* savedView(const QString& name) const;
     void clearViews();
     void applyAutoFilter();
     int pageOf(int position) const;
 
     QStringList FViewNames;  // in view-list order
     QHash<QString, TOrderBookFlyTreeView*> FViews;
+    QList<TOrderBookInfo*> FSavedViews;  // owned; read from a layout, not built yet
     TOrderBookFlyTreeView* FCurrentView = nullptr;
     TzubOrder* FLastNewOrder = nullptr;
     QStringList FAutoFilterValues;
     bool FHasAutoFilterValues = false;
     bool FCreatingDefaults = false;
+    bool FRestoringView = false;
     bool FFullScreen = false;
 };
 

@@ -217,6 +217,21 @@ public:
     // The selected orders' trades as a CSV file the user names; true when written.
     bool PostTrades();
 
+    // --- grid font (OrderBookGridInteraction.cpp) ---
+    // The grid's font, as the saved views keep it.
+    QFont GetOBFont() const;
+    // The grid takes the font's name, size and style; without CLIENT APP CustomFont the row
+    // height and the column titles follow its size.
+    void SetOBFont(const QFont& font);
+    void SetFontSize(int size);
+    // "Font": the font dialog on the grid font; a cancelled dialog changes nothing.
+    void Font1Click();
+    bool FCustomFont = false;
+    // "Calculate Work Order" goes to whoever binds it; an empty handler keeps the one bound.
+    void SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler);
+    void CalWorkClick();
+    std::function<void(QObject* sender, TzubOrder* order)> OnCalculateWork;
+
     // --- grid interaction (OrderBookGridInteraction.cpp) ---
     void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);
     void OrderGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);

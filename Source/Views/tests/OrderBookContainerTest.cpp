@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -329,11 +331,31 @@ TEST_F(ContainerFixture, ViewsSurviveTheLayoutWithTheCurrentOneLast) {
     EXPECT_EQ(again->ViewNames(),
               (QStringList{"Default Tree 2", QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""),
                            "Default Grid 0"}));
-    EXPECT_EQ(again->PageControl1->count(), 3);
+    // Only the view that was current is built; the others wait until first selected, and
+    // are written back in their place meanwhile.
+    EXPECT_EQ(again->PageControl1->count(), 1);
+    EXPECT_EQ(again->SavedViewCount(), 2);
+    EXPECT_EQ(again->GetView(0), nullptr);
+    ASSERT_NE(again->CurrentView(), nullptr);
     EXPECT_EQ(again->CurrentView(), again->GetView(2));
-    EXPECT_TRUE(again->GetView(0)->FTreeView);
-    EXPECT_EQ(again->GetView(1)->GetColNames(), (QStringList{"ORDER_NO", "SYMBOL", "QTY"}));
     EXPECT_NE(again->GetView(2)->FindOrderNode("B1"), nullptr);
+    const QString rewritten = GetString(restored.GetLayoutData());
+    EXPECT_EQ(rewritten.count("object TOrderBookInfo"), 3);
+    EXPECT_GT(rewritten.lastIndexOf("'Default Grid 0'"), rewritten.lastIndexOf("'Default Tree 2'"));
+    for (int position : {0, 1}) {
+        again->ViewList->setCurrentIndex(position);
+        again->ViewListChange();
+    }
+    EXPECT_EQ(again->PageControl1->count(), 3);
+    EXPECT_EQ(again->SavedViewCount(), 0);
+    ASSERT_NE(again->GetView(0), nullptr);
+    ASSERT_NE(again->GetView(1), nullptr);
+    EXPECT_TRUE(again->GetView(0)->FTreeView);
+    EXPECT_NE(again->GetView(0)->FindOrderNode("B1"), nullptr);
+    EXPECT_EQ(again->GetView(1)->GetColNames(), (QStringList{"ORDER_NO", "SYMBOL", "QTY"}));
+    EXPECT_EQ(again->CurrentView(), again->GetView(1));
+    EXPECT_EQ(again->ViewNames(), (QStringList{"Default Tree 2", QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""),
+                                               "Default Grid 0"}));
 
     // A malformed views text is logged; the book keeps views to show.
     TKx2OrderBookFrm broken(nullptr, &list);
@@ -790,6 +812,99 @@ TEST(SavedViews, ADisallowedColumnGoesWithItsWidthAndSortName) {
         EXPECT_EQ(info.ColWidth, (QStringList{"80", "60"}));
         EXPECT_EQ(info.SortOrder, c.sortAfter);
     }
+}
+
+// The block of one view as the component text spells it: enumerations by name, the lists as
+// quoted items, the grid font as its sub-properties, empty texts left out.
+TEST_F(ContainerFixture, SavedViewsSpellTheirBlockAndKeepTheGridFont) {
+    TOrderBookInfo info;
+    info.ViewType = TOrderBookInfo::vTree;
+    info.ViewName = "Mine";
+    info.ColNames = {"ORDER_NO", "QTY"};
+    info.ColWidth = {"90", "65"};
+    info.SortOrder = {"QTY;ASC"};
+    QFont courier(QStringLiteral("Courier"), 11);
+    courier.setBold(true);
+    info.SetOBFont(courier);
+    info.isNeedSort = true;
+    const QString text = WriteViewInfos({&info});
+    EXPECT_EQ(text,
+              "object TOrderBookInfo\r\n"
+              "  ViewType = vTree\r\n"
+              "  Top = 0\r\n"
+              "  Left = 0\r\n"
+              "  Height = 0\r\n"
+              "  Width = 0\r\n"
+              "  ViewName = 'Mine'\r\n"
+              "  ColNames.Strings = (\r\n"
+              "    'ORDER_NO'\r\n"
+              "    'QTY')\r\n"
+              "  SortOrder.Strings = (\r\n"
+              "    'QTY;ASC')\r\n"
+              "  ColWidth.Strings = (\r\n"
+              "    '90'\r\n"
+              "    '65')\r\n"
+              "  OBFont.Charset = DEFAULT_CHARSET\r\n"
+              "  OBFont.Color = clWindowText\r\n"
+              "  OBFont.Height = -15\r\n"
+              "  OBFont.Name = 'Courier'\r\n"
+              "  OBFont.Style = [fsBold]\r\n"
+              "  Formtype = ftNormal\r\n"
+              "  isNeedSort = True\r\n"
+              "  FMultiSortAsc = False\r\n"
+              "end\r\n");
+
+    struct Case {
+        const char* text;
+        bool tree;
+        const char* family;  // nullptr: the grid keeps its own font
+        int size;
+    };
+    const Case cases[] = {
+        {"object TOrderBookInfo\r\n  ViewType = vGrid\r\n  ViewName = 'A'\r\n"
+         "  OBFont.Height = -12\r\n  OBFont.Name = 'Arial'\r\n  OBFont.Style = []\r\nend\r\n",
+         false, "Arial", 9},
+        // Written by earlier builds of this program: enumerations as numbers, no font.
+        {"object TOrderBookInfo\r\n  ViewType = 1\r\n  ViewName = 'B'\r\n  Formtype = 0\r\nend\r\n",
+         true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        TOrderBookContainerPro box;
+        box.SetViewsText(QString::fromLatin1(c.text));
+        TOrderBookFlyTreeView* view = box.CurrentView();
+        ASSERT_NE(view, nullptr) << c.text;
+        EXPECT_EQ(view->FTreeView, c.tree) << c.text;
+        if (c.family) {
+            EXPECT_EQ(view->GetOBFont().family(), c.family);
+            EXPECT_EQ(view->GetOBFont().pointSize(), c.size);
+            EXPECT_FALSE(view->GetOBFont().bold());
+            EXPECT_EQ(view->OrderGrid->DefaultRowHeight(), int(std::ceil(c.size * 1.8)));
+        } else {
+            TOrderBookFlyTreeView fresh;
+            fresh.EnsureLoaded();
+            view->EnsureLoaded();
+            EXPECT_EQ(view->GetOBFont().family(), fresh.GetOBFont().family());
+            EXPECT_EQ(view->GetOBFont().pointSize(), fresh.GetOBFont().pointSize());
+        }
+    }
+
+    // A new book's views start in bold Courier of 11 points, and a font the user picks
+    // comes back with the desktop.
+    TKx2OrderBookFrm book(nullptr, &list);
+    ASSERT_NE(book.View(), nullptr);
+    EXPECT_EQ(book.View()->GetOBFont().family(), "Courier");
+    EXPECT_EQ(book.View()->GetOBFont().pointSize(), 11);
+    EXPECT_TRUE(book.View()->GetOBFont().bold());
+    QFont picked(QStringLiteral("Arial"), 10);
+    picked.setItalic(true);
+    book.View()->SetOBFont(picked);
+    TKx2OrderBookFrm restored(nullptr, &list);
+    restored.SetLayoutData(book.GetLayoutData());
+    ASSERT_NE(restored.View(), nullptr);
+    EXPECT_EQ(restored.View()->GetOBFont().family(), "Arial");
+    EXPECT_EQ(restored.View()->GetOBFont().pointSize(), 10);
+    EXPECT_TRUE(restored.View()->GetOBFont().italic());
+    EXPECT_FALSE(restored.View()->GetOBFont().bold());
 }
 
 // Sort, widths and the sort flags come back with the view's columns.

@@ -44,6 +44,10 @@ bool entitled(const QString& code) {
     return session && session->CheckEntitlement(code);
 }
 
+bool autoFilterBy(const char* key) {
+    return TUserConfigMgr::GetInstance().GetBooleanValue("Preference", QString::fromLatin1(key));
+}
+
 QPushButton* smallButton(const QString& text, const QString& hint, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setToolTip(hint);
@@ -168,12 +172,15 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
         if (FCurrentView)
             FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
     };
+    // The two lists keep their form widths; the approval list takes the room left.
+    OrderHistory->setFixedWidth(292);
     bar->addWidget(OrderHistory);
     TradeHistory = new TTradeHistory(Panel1);
     TradeHistory->OnSelect = [this](const QString& tradeNo) {
         if (FCurrentView)
             FCurrentView->GotoRow(tradeNo, 3);
     };
+    TradeHistory->setFixedWidth(280);
     bar->addWidget(TradeHistory);
     ApprovalHistory = new TApprovalOrderHistory(Panel1);
     ApprovalHistory->OnSelect = [this](const QString& orderNo) {
@@ -181,25 +188,32 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
             FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
     };
     ApprovalHistory->hide();
+    // Its width follows the bar's (FrameResize); the stretch behind it takes what is left.
+    ApprovalHistory->setMaximumWidth(FApprovalWidth);
     bar->addWidget(ApprovalHistory, 1);
     bar->addStretch();
-    ViewList = new QComboBox(Panel1);
+    Panel2 = new QWidget(Panel1);
+    auto* right = new QHBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    ViewList = new QComboBox(Panel2);
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
     ViewList->setMinimumWidth(160);
     ViewList->installEventFilter(this);
-    NewViewBtn = smallButton(res("New"), res("New View"), Panel1);
-    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel1);
+    NewViewBtn = smallButton(res("New"), res("New View"), Panel2);
+    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel2);
     ResizeViewBtn =
-        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel1);
-    bar->addWidget(ViewList);
-    bar->addWidget(NewViewBtn);
-    bar->addWidget(DelViewBtn);
-    bar->addWidget(ResizeViewBtn);
-    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel1);
+        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel2);
+    right->addWidget(ViewList);
+    right->addWidget(NewViewBtn);
+    right->addWidget(DelViewBtn);
+    right->addWidget(ResizeViewBtn);
+    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel2);
     MulSortBtn->setObjectName(QStringLiteral("MulSortBtn"));
     MulSortBtn->setVisible(TUserConfigMgr::GetInstance().GetBooleanValue(
         QStringLiteral("Preference"), QStringLiteral("OrdBookMultiSort")));
-    bar->addWidget(MulSortBtn);
+    right->addWidget(MulSortBtn);
+    bar->addWidget(Panel2);
     top->addWidget(Panel1);
 
     PageControl1 = new QStackedWidget(this);
@@ -309,6 +323,14 @@ TOrderBookInfo* TOrderBookContainer::savedView(const QString& name) const {
 }
 
 void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
+    view->FCompletedWhenFilled = FCompletedWhenFilled;
+    if (view->ShowParentOrderBtn)
+        view->ShowParentOrderBtn->setVisible(FParentOrderButton);
+    if (!FApprovalBox)
+        for (QWidget* w : {static_cast<QWidget*>(view->StatusBox(QStringLiteral("ApprBox"))),
+                           static_cast<QWidget*>(view->StatusLabel(QStringLiteral("ApprBox")))})
+            if (w)
+                w->hide();
     view->OnOrderSelected = [this](TOrderBookBaseView* v, TzubOrder* order) {
         auto* fly = static_cast<TOrderBookFlyTreeView*>(v);
         if (OnOrderSelected)
@@ -428,8 +450,13 @@ void TOrderBookContainer::ViewListChange() {
     // Only the shown view applies changes at once; the others park them until shown.
     for (TOrderBookFlyTreeView* other : std::as_const(FViews))
         other->FViewReady = other == view;
-    if (switched && OnViewShown)
+    if (!switched)
+        return;
+    if (OnViewShown)
         OnViewShown(view);
+    SetFilterPanelVisible(view, FActionPanelVisible);
+    if (FHasAutoFilterValues && (autoFilterBy("AutoFilterByAcct") || autoFilterBy("AutoFilterBySymbol")))
+        ApplyAutoFilter(FAutoFilterValues, 0);
 }
 
 void TOrderBookContainer::MulSortBtnClick() {
@@ -754,22 +781,16 @@ void removeValue(QStringList& pairs, const QString& name) {
                 pairs.end());
 }
 
-bool autoFilterBy(const char* key) {
-    return TUserConfigMgr::GetInstance().GetBooleanValue("Preference", QString::fromLatin1(key));
-}
-
 }  // namespace
 
-void TOrderBookContainer::applyAutoFilter() {
-    if (!FCurrentView)
-        return;
-    // The picked account and symbol filter the view as conditions of its multiple filter.
-    if (FAutoFilterValues.isEmpty()) {
-        FCurrentView->ClearFilterExpression();
-        FCurrentView->RefreshView();
-    } else {
-        FCurrentView->ApplyFilterExpression(rt::joinCommaText(FAutoFilterValues), QStringLiteral("="));
-    }
+void TOrderBookContainer::ApplyAutoFilter(const QStringList& values, int mode) {
+    if (FCurrentView)
+        FCurrentView->ApplyOriginFilter(values, mode);
+}
+
+void TOrderBookContainer::ReapplyCurrentOriginFilter() {
+    if (FCurrentView)
+        FCurrentView->ReapplyOriginFilter();
 }
 
 void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
@@ -786,7 +807,7 @@ void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
         else
             removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
     }
-    applyAutoFilter();
+    ApplyAutoFilter(FAutoFilterValues, byAccount && bySymbol ? 3 : kind);
 }
 
 void TOrderBookContainer::AutoFilterPrefChanged() {
@@ -794,11 +815,48 @@ void TOrderBookContainer::AutoFilterPrefChanged() {
         return;
     const bool byAccount = autoFilterBy("AutoFilterByAcct");
     const bool bySymbol = autoFilterBy("AutoFilterBySymbol");
-    if (!byAccount)
-        removeValue(FAutoFilterValues, QStringLiteral("RAccount"));
+    if (!byAccount && !bySymbol) {
+        ReapplyCurrentOriginFilter();
+        return;
+    }
     if (!bySymbol)
         removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
-    applyAutoFilter();
+    if (!byAccount)
+        removeValue(FAutoFilterValues, QStringLiteral("RAccount"));
+    ApplyAutoFilter(FAutoFilterValues, 0);
+}
+
+void TOrderBookContainer::FrameResize() {
+    const int free = Panel1->width() - Panel2->width() + 80 -
+                     (OrderHistory->width() + TradeHistory->width() + FApprovalWidth);
+    if (free > 0)
+        FApprovalWidth += free;
+    else if (FApprovalWidth > 301)
+        FApprovalWidth = free > -290 ? FApprovalWidth + free : 301;
+    ApprovalHistory->setMaximumWidth(std::max(0, FApprovalWidth));
+}
+
+void TOrderBookContainer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The bar is laid out for the new width first.
+    if (layout())
+        layout()->activate();
+    if (TopBar->layout())
+        TopBar->layout()->activate();
+    if (Panel1->layout())
+        Panel1->layout()->activate();
+    FrameResize();
+}
+
+void TOrderBookContainer::SetActive(bool on) {
+    FActive = on;
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->FViewActive = on;
+}
+
+void TOrderBookContainer::OrderHistorySelected(const QString& orderNo) {
+    if (FCurrentView)
+        FCurrentView->GotoRow(orderNo, 1);
 }
 
 void TOrderBookContainer::ApplyFilterToAll(const QString& filterText) {

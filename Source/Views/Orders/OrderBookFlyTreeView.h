@@ -217,6 +217,19 @@ public:
     // The selected orders' trades as a CSV file the user names; true when written.
     bool PostTrades();
 
+    // --- filtering by what is picked elsewhere (OrderBookOriginFilter.cpp) ---
+    // Conditions RAccount=... and RSymbol=...: mode 1 takes the account, 2 the symbol, 3
+    // both, 0 whichever is not empty. The view's own filter from before the first pick is
+    // kept; a multi-filter of its own takes the picks among its conditions.
+    void ApplyOriginFilter(const QStringList& conditions, int mode);
+    // The filter from before the picks comes back; nothing before the first pick.
+    void ReapplyOriginFilter();
+    void SaveOriginFilter();
+    // The simple filter on one field; nothing when it holds that already.
+    void SetAccountFilter(const QString& account);
+    void SetSymbolFilter(const QString& symbol);
+    bool HasOriginFilter() const { return FHasOriginFilter; }
+
     // --- grid font (OrderBookGridInteraction.cpp) ---
     // The grid's font, as the saved views keep it.
     QFont GetOBFont() const;
@@ -503,4 +516,7 @@ private:
     int m_repaints = 0;
     int m_refreshSetting = 20;
     bool m_holdRebuild = false;
+    void setSimpleFilter(const QString& field, const QString& value);
+    bool FHasOriginFilter = false;
+    QString FOriginFilterText;  // the filter control's text form when saved
 };

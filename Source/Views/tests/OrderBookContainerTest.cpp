@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
+#include "rtStringList.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2Utils.h"
 #include "MultiSortForm.h"
@@ -38,6 +39,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -972,24 +975,69 @@ TEST_F(ContainerFixture, ChangedPreferencesReachTheOpenBooks) {
 }
 
 // The account and symbol picked elsewhere filter the book as far as the preferences ask:
-// with the account filter alone a symbol removes an earlier symbol condition.
+// with the account filter alone a symbol removes an earlier symbol condition; with both off
+// the view's own filter comes back.
 TEST_F(ContainerFixture, TheAutoFilterFollowsTheGlobalSelection) {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     config.StoreIniValue("Preference", "AutoFilterByAcct", "Y");
     config.StoreIniValue("Preference", "AutoFilterBySymbol", "Y");
+    list.getOrderByOrderNum("S1")->account = "A2";
     TKx2OrderBookFrm frame(nullptr, &list);
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     selection.setValue(4001, "A1");
     selection.setValue(4002, "00005");
     EXPECT_EQ(frame.Container()->AutoFilterValues(), (QStringList{"RAccount=A1", "RSymbol=00005"}));
+    EXPECT_TRUE(frame.View()->Filter()->FMultiFilterOn);
+    EXPECT_EQ(frame.View()->Filter()->FConditions, (QStringList{"RAccount=A1", "RSymbol=00005"}));
     config.StoreIniValue("Preference", "AutoFilterBySymbol", "N");
     selection.setValue(4002, "00700");
     EXPECT_EQ(frame.Container()->AutoFilterValues(), QStringList{"RAccount=A1"});
-    EXPECT_TRUE(frame.View()->Filter()->FMultiFilterOn);
+    // One condition is the simple filter on the account.
+    EXPECT_FALSE(frame.View()->Filter()->FMultiFilterOn);
+    EXPECT_EQ(frame.View()->Filter()->FField, "RAccount");
+    EXPECT_EQ(frame.View()->FilterFieldValue->text(), "A1");
+    auto shown = [&](const char* no) {
+        TOrderBookNode* node = frame.View()->FindOrderNode(no);
+        return node && !node->Hidden;
+    };
+    EXPECT_FALSE(shown("S1"));
+    EXPECT_TRUE(shown("B1"));
     config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
     TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
-    EXPECT_TRUE(frame.Container()->AutoFilterValues().isEmpty());
     EXPECT_FALSE(frame.View()->Filter()->FMultiFilterOn);
+    EXPECT_EQ(frame.View()->FilterFieldValue->text(), "");
+    EXPECT_TRUE(shown("S1"));
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "");
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "");
+}
+
+// A view with a multi-filter of its own keeps its conditions; the picks take their place
+// among them by the mode.
+TEST_F(ContainerFixture, PicksJoinTheViewsOwnMultiFilterByMode) {
+    struct Case {
+        int mode;
+        QStringList values;
+        QStringList conditions;
+    };
+    const Case cases[] = {
+        {1, {"RAccount=A1", "RSymbol=00005"}, {"RExchange=SEHK", "RAccount=A1"}},
+        {2, {"RAccount=A1", "RSymbol=00005"}, {"RExchange=SEHK", "RSymbol=00005"}},
+        {3, {"RAccount= A1 ", "RSymbol=00005"}, {"RExchange=SEHK", "RSymbol=00005", "RAccount=A1"}},
+        {0, {"RAccount=A2", "RSymbol="}, {"RExchange=SEHK", "RAccount=A2"}},
+        {0, {}, {"RExchange=SEHK"}},
+    };
+    for (const Case& c : cases) {
+        TOrderBookContainerPro box;
+        TOrderBookFlyTreeView* view = box.AddGridView();
+        view->DisplayAll(&list);
+        view->ApplyFilterExpression("RExchange=SEHK", "=");
+        box.ApplyAutoFilter(c.values, c.mode);
+        EXPECT_TRUE(view->Filter()->FMultiFilterOn) << c.mode;
+        EXPECT_EQ(view->Filter()->FConditions, c.conditions) << c.mode;
+        // The view's own filter comes back whole.
+        box.ReapplyCurrentOriginFilter();
+        EXPECT_EQ(view->Filter()->FConditions, QStringList{"RExchange=SEHK"}) << c.mode;
+    }
 }
 
 }  // namespace
@@ -1015,6 +1063,82 @@ TEST_F(ContainerFixture, TheActiveBookIsRememberedUntilItCloses) {
 }  // namespace
 
 namespace {
+
+// Activation reaches every view (fill hints only in the active book); a layout sent on
+// CID_RESETLAYOUT is taken once, by a book waiting for one; an order number picked
+// elsewhere selects its row; the approval panel takes the room the bar leaves.
+TEST_F(ContainerFixture, ActivationLayoutResetPickedOrderAndTheTopBar) {
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderBookContainerPro* box = book.Container();
+    book.ProcessActivateEvent(nullptr);
+    for (int i = 0; i < box->GetViewCount(); ++i)
+        EXPECT_TRUE(box->GetView(i)->FViewActive) << i;
+    book.ProcessDeactivateEvent(nullptr);
+    for (int i = 0; i < box->GetViewCount(); ++i)
+        EXPECT_FALSE(box->GetView(i)->FViewActive) << i;
+    EXPECT_FALSE(box->IsActive());
+
+    TKx2OrderBookFrm source(nullptr, &list);
+    source.UserCaption = "Reset";
+    source.UserCaptionSet = true;
+    rt::TStringList layout;
+    layout.SetCommaText(GetString(source.GetLayoutData()));
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    hub->FireChannelizedEvent(kx2cid::RESETLAYOUT, &layout);
+    EXPECT_EQ(book.GetTitleCaption(), "Order Book");
+    book.ResetLayoutPending = true;
+    hub->FireChannelizedEvent(kx2cid::RESETLAYOUT, &layout);
+    EXPECT_EQ(book.GetTitleCaption(), "Reset");
+    EXPECT_FALSE(book.ResetLayoutPending);
+
+    TGlobalSelection::GetInstance().setValue(4003, "S1");
+    ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
+    EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "S1");
+
+    book.resize(1600, 300);
+    book.show();
+    QApplication::processEvents();
+    const int wide = box->ApprovalHistory->maximumWidth();
+    EXPECT_EQ(wide, box->Panel1->width() - box->Panel2->width() + 80 - box->OrderHistory->width() -
+                        box->TradeHistory->width());
+    book.resize(1100, 300);
+    QApplication::processEvents();
+    EXPECT_LT(box->ApprovalHistory->maximumWidth(), wide);
+    book.resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(box->ApprovalHistory->maximumWidth(), 301);
+}
+
+// The book's CLIENT APP settings reach each view as it is made.
+TEST_F(ContainerFixture, ClientAppSettingsReachEveryView) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    struct Case {
+        const char* apprFilter;
+        const char* workMode;
+        const char* showComp;
+        bool apprBox, parentButton, completed;
+    };
+    const Case cases[] = {
+        {"", "", "", true, false, false},
+        {"N", "Y", "y", false, true, true},
+        {"Y", "N", "N", true, false, false},
+    };
+    for (const Case& c : cases) {
+        config.StoreIniValue("Preference", "ApprFilter", c.apprFilter);
+        config.StoreIniValue("Preference", "NewWorkOrderMode", c.workMode);
+        config.StoreIniValue("Preference", "OpenEndShowComp", c.showComp);
+        TKx2OrderBookFrm book(nullptr, &list);
+        book.Container()->AddTreeView();
+        for (int i = 0; i < book.Container()->GetViewCount(); ++i) {
+            TOrderBookFlyTreeView* view = book.Container()->GetView(i);
+            EXPECT_EQ(!view->StatusBox("ApprBox")->isHidden(), c.apprBox) << c.apprFilter;
+            EXPECT_EQ(!view->ShowParentOrderBtn->isHidden(), c.parentButton) << c.workMode;
+            EXPECT_EQ(view->FCompletedWhenFilled, c.completed) << c.showComp;
+        }
+    }
+    for (const char* key : {"ApprFilter", "NewWorkOrderMode", "OpenEndShowComp"})
+        config.StoreIniValue("Preference", key, "");
+}
 
 // ALLOCATE asks for the allocation its code stands for.
 TEST_F(ContainerFixture, AllocateSendsTheCodeThatShowsIt) {

@@ -749,7 +749,7 @@ void TOrderBookFlyTreeView::BuildColumns() {
         column.Alignment = right.contains(id) ? rt::taRightJustify : rt::taLeftJustify;
         QFont title(QStringLiteral("Lucida Console"));
         title.setPointSize(int(std::ceil(unit * 0.8333333333333333)));
-        column.TitleFont = title;
+        column.TitleFont = ownTitleFont(title);
         // Never narrower than the caption: a title must not be cut.
         int width = GetDefaultWidth(id) * unit;
         width = std::max(width, QFontMetrics(title).horizontalAdvance(column.Caption) + 8);

@@ -231,6 +231,8 @@ public:
     bool HasOriginFilter() const { return FHasOriginFilter; }
 
     // --- grid font (OrderBookGridInteraction.cpp) ---
+    // The title font drawn as it is, whatever the grid's font.
+    static QFont ownTitleFont(QFont title);
     // The grid's font, as the saved views keep it.
     QFont GetOBFont() const;
     // The grid takes the font's name, size and style; without CLIENT APP CustomFont the row

@@ -466,6 +466,16 @@ void TOrderBookFlyTreeView::BindGridDblClick(const QString& setting) {
 
 // ---- grid font ------------------------------------------------------------------------
 
+QFont TOrderBookFlyTreeView::ownTitleFont(QFont title) {
+    // A title font is a font of its own: what it leaves unset would otherwise come from
+    // the grid's font when drawn (a bold grid would draw bold, clipped titles).
+    title.setBold(title.bold());
+    title.setItalic(title.italic());
+    title.setUnderline(title.underline());
+    title.setStrikeOut(title.strikeOut());
+    return title;
+}
+
 QFont TOrderBookFlyTreeView::GetOBFont() const { return OrderGrid->font(); }
 
 void TOrderBookFlyTreeView::SetFontSize(int size) {
@@ -481,7 +491,7 @@ void TOrderBookFlyTreeView::SetFontSize(int size) {
         rt::TTreeGridColumn& column = OrderGrid->Column(i);
         QFont title = column.TitleFont.value_or(OrderGrid->font());
         title.setPointSize(titleSize);
-        column.TitleFont = title;
+        column.TitleFont = ownTitleFont(title);
     }
     OrderGrid->viewport()->update();
 }

@@ -274,8 +274,12 @@ TEST_F(CommandFixture, FontItemAndCalculateWorkOrder) {
     EXPECT_EQ(view.GetOBFont().pointSize(), 9);
     EXPECT_TRUE(view.GetOBFont().italic());
     EXPECT_EQ(view.OrderGrid->DefaultRowHeight(), 17);
-    for (int i = 0; i < view.OrderGrid->ColCount(); ++i)
-        EXPECT_EQ(view.OrderGrid->Column(i).TitleFont.value_or(QFont()).pointSize(), 8) << i;
+    for (int i = 0; i < view.OrderGrid->ColCount(); ++i) {
+        const QFont title = view.OrderGrid->Column(i).TitleFont.value_or(QFont());
+        EXPECT_EQ(title.pointSize(), 8) << i;
+        // Drawn as they are: an italic grid does not make italic (wider, clipped) titles.
+        EXPECT_FALSE(title.resolve(view.OrderGrid->font()).italic()) << i;
+    }
     confirm = false;
     answer = QFont(QStringLiteral("Courier"), 20);
     trigger("Font1");
@@ -303,6 +307,10 @@ TEST_F(CommandFixture, FontItemAndCalculateWorkOrder) {
     clickOrder("S1", Qt::ControlModifier);
     trigger("CalWork");  // one order only
     EXPECT_EQ(worked, QStringList{"S1"});
+
+    // Titles made again for new columns are drawn as they are too.
+    view.SetColNames({"ORDER_NO", "QTY"});
+    EXPECT_FALSE(view.OrderGrid->Column(1).TitleFont->resolve(view.OrderGrid->font()).italic());
 }
 
 TEST_F(CommandFixture, BookOffersFollowTheSelectedOrder) {

@@ -153,6 +153,7 @@ void TKx2OrderBookFrm::LoadClientAppSettings() {
     m_container->FCompletedWhenFilled = yes(clientApp("OpenEndShowComp"));
     m_container->FParentOrderButton = yes(clientApp("NewWorkOrderMode"));
     m_container->FApprovalBox = !clientApp("ApprFilter").startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    m_container->FHeaderFontChange = yes(clientApp("ChangeHeaderFont"));
     m_container->FCustomerGroupMode = clientApp("CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
     m_container->SetApprovalHistoryVisible(entitled("ORDAppr") || entitled("ORDApprBal") ||
                                            entitled("ORDApprPos"));

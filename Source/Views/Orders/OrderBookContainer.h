@@ -176,6 +176,7 @@ public:
     bool FCompletedWhenFilled = false;  // OpenEndShowComp
     bool FParentOrderButton = false;    // NewWorkOrderMode
     bool FApprovalBox = true;           // ApprFilter not N
+    bool FHeaderFontChange = false;     // ChangeHeaderFont
     bool FShowOthersOrder = false;
     bool FSortByClick = true;
     // Colours of the scheme named by Preference Color (LoadColors).

@@ -747,7 +747,7 @@ void TOrderBookFlyTreeView::BuildColumns() {
         column.Key = id;
         column.Caption = GetColumnCaption(id);
         column.Alignment = right.contains(id) ? rt::taRightJustify : rt::taLeftJustify;
-        QFont title(QStringLiteral("Lucida Console"));
+        QFont title(FHeaderFontChange ? QStringLiteral("Courier") : QStringLiteral("Lucida Console"));
         title.setPointSize(int(std::ceil(unit * 0.8333333333333333)));
         column.TitleFont = ownTitleFont(title);
         // Never narrower than the caption: a title must not be cut.

@@ -242,6 +242,7 @@ public:
     // "Font": the font dialog on the grid font; a cancelled dialog changes nothing.
     void Font1Click();
     bool FCustomFont = false;
+    bool FHeaderFontChange = false;  // CLIENT APP ChangeHeaderFont: titles in Courier
     // "Calculate Work Order" goes to whoever binds it; an empty handler keeps the one bound.
     void SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler);
     void CalWorkClick();

@@ -1117,16 +1117,18 @@ TEST_F(ContainerFixture, ClientAppSettingsReachEveryView) {
         const char* workMode;
         const char* showComp;
         bool apprBox, parentButton, completed;
+        const char* titleFamily;  // CLIENT APP ChangeHeaderFont Y: Courier
     };
     const Case cases[] = {
-        {"", "", "", true, false, false},
-        {"N", "Y", "y", false, true, true},
-        {"Y", "N", "N", true, false, false},
+        {"", "", "", true, false, false, "Lucida Console"},
+        {"N", "Y", "y", false, true, true, "Courier"},
+        {"Y", "N", "N", true, false, false, "Lucida Console"},
     };
     for (const Case& c : cases) {
         config.StoreIniValue("Preference", "ApprFilter", c.apprFilter);
         config.StoreIniValue("Preference", "NewWorkOrderMode", c.workMode);
         config.StoreIniValue("Preference", "OpenEndShowComp", c.showComp);
+        config.StoreIniValue("Preference", "ChangeHeaderFont", c.workMode);
         TKx2OrderBookFrm book(nullptr, &list);
         book.Container()->AddTreeView();
         for (int i = 0; i < book.Container()->GetViewCount(); ++i) {
@@ -1134,9 +1136,11 @@ TEST_F(ContainerFixture, ClientAppSettingsReachEveryView) {
             EXPECT_EQ(!view->StatusBox("ApprBox")->isHidden(), c.apprBox) << c.apprFilter;
             EXPECT_EQ(!view->ShowParentOrderBtn->isHidden(), c.parentButton) << c.workMode;
             EXPECT_EQ(view->FCompletedWhenFilled, c.completed) << c.showComp;
+            view->EnsureLoaded();
+            EXPECT_EQ(view->OrderGrid->Column(0).TitleFont->family(), c.titleFamily) << c.workMode;
         }
     }
-    for (const char* key : {"ApprFilter", "NewWorkOrderMode", "OpenEndShowComp"})
+    for (const char* key : {"ApprFilter", "NewWorkOrderMode", "OpenEndShowComp", "ChangeHeaderFont"})
         config.StoreIniValue("Preference", key, "");
 }
 

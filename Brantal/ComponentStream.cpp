@@ -141,6 +141,9 @@ qint64 rawOrdinal(const QVariant& v) {
 constexpr int kScreenDpi = 96;
 
 void writeFont(Writer& w, const QString& name, const QFont& font) {
+    // A font without a family holds nothing to keep.
+    if (font.family().isEmpty())
+        return;
     const QString prefix = name + QLatin1Char('.');
     w.shortString(prefix + QStringLiteral("Charset"));
     w.value(vaIdent);

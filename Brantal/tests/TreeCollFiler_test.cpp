@@ -530,6 +530,11 @@ TEST(ComponentText, AFontTravelsAsItsSubPropertiesInPlace) {
     EXPECT_EQ(other.gridFont.pointSize(), 12);
     EXPECT_EQ(other.gridFont.family(), "MS Sans Serif");
 
+    // A font without a family is not written.
+    TFontHolder none;
+    none.gridFont = QFont(QString());
+    EXPECT_FALSE(SaveComponentToText(&none).contains("GridFont"));
+
     for (const char* bad : {"  GridFont.Weight = 3\r\n", "  GridFont.Name = 5\r\n",
                             "  GridFont.Style = 1\r\n", "  Other.Name = 'x'\r\n"})
         EXPECT_THROW(LoadComponentFromText(QStringLiteral("object TFontHolder\r\n") + bad + "end", &other),

@@ -42,7 +42,7 @@ void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
         view->EnsureLoaded();
         view->SetColWidth(ColWidth);
     }
-    if (HasOBFont) {
+    if (HasOBFont()) {
         view->EnsureLoaded();
         view->SetOBFont(OBFont);
     }

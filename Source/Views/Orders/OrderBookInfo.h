@@ -44,12 +44,11 @@ public:
     QStringList SortOrder;  // the view's sort lines (one column;ASC/DES, or the multiple sort)
     QStringList ColWidth;   // pixels, in the order of ColNames
     QFont GetOBFont() const { return OBFont; }
-    void SetOBFont(const QFont& font) {
-        OBFont = font;
-        HasOBFont = true;
-    }
-    QFont OBFont;            // the grid font
-    bool HasOBFont = false;  // taken from a view or read from a text
+    void SetOBFont(const QFont& font) { OBFont = font; }
+    // The grid font; without a family (a text that named none) it is neither applied nor
+    // written.
+    QFont OBFont{QString()};
+    bool HasOBFont() const { return !OBFont.family().isEmpty(); }
     TFormType Formtype = ftNormal;
     bool isNeedSort = false;
     bool FMultiSortAsc = false;

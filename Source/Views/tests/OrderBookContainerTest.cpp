@@ -872,6 +872,11 @@ TEST_F(ContainerFixture, SavedViewsSpellTheirBlockAndKeepTheGridFont) {
          true, nullptr, 0},
     };
     for (const Case& c : cases) {
+        // Read and written again as it came, a font it had or none.
+        QObject owner;
+        const QList<TOrderBookInfo*> read = ReadViewInfos(QString::fromLatin1(c.text), &owner);
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(WriteViewInfos(read).contains("OBFont."), c.family != nullptr) << c.text;
         TOrderBookContainerPro box;
         box.SetViewsText(QString::fromLatin1(c.text));
         TOrderBookFlyTreeView* view = box.CurrentView();

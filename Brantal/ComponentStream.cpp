@@ -1,6 +1,7 @@
 #include "ComponentStream.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QMetaEnum>
 #include <QMetaProperty>
 
@@ -8,6 +9,8 @@
 #include "Persistent.h"
 #include "TreeCollFiler.h"
 #include "rtCodePage.h"
+
+#include <cmath>
 
 namespace {
 
@@ -131,11 +134,48 @@ qint64 rawOrdinal(const QVariant& v) {
     return raw;
 }
 
+// A font travels as its sub-properties, each named after the font property and a dot, in
+// the order the runtime writes them. A QFont has no colour or character set: they go out as
+// the defaults (the window-text colour, DEFAULT_CHARSET) and are accepted and left on reading.
+// Heights are pixels at 96 dots an inch, negative for a size in points.
+constexpr int kScreenDpi = 96;
+
+void writeFont(Writer& w, const QString& name, const QFont& font) {
+    // A font without a family holds nothing to keep.
+    if (font.family().isEmpty())
+        return;
+    const QString prefix = name + QLatin1Char('.');
+    w.shortString(prefix + QStringLiteral("Charset"));
+    w.value(vaIdent);
+    w.shortString(QStringLiteral("DEFAULT_CHARSET"));
+    w.shortString(prefix + QStringLiteral("Color"));
+    w.value(vaIdent);
+    w.shortString(QStringLiteral("clWindowText"));
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / kScreenDpi;
+    w.shortString(prefix + QStringLiteral("Height"));
+    w.integer(-qRound(points * kScreenDpi / 72.0));
+    w.shortString(prefix + QStringLiteral("Name"));
+    w.string(font.family());
+    w.shortString(prefix + QStringLiteral("Style"));
+    w.value(vaSet);
+    if (font.bold())
+        w.shortString(QStringLiteral("fsBold"));
+    if (font.italic())
+        w.shortString(QStringLiteral("fsItalic"));
+    if (font.underline())
+        w.shortString(QStringLiteral("fsUnderline"));
+    if (font.strikeOut())
+        w.shortString(QStringLiteral("fsStrikeOut"));
+    w.value(vaNull);
+}
+
 void writePublished(Writer& w, QObject* component, const QMetaProperty& p) {
     const QVariant v = p.read(component);
     const QString name = QString::fromLatin1(p.name());
     const int type = p.metaType().id();
-    if (p.isFlagType()) {
+    if (type == QMetaType::QFont) {
+        writeFont(w, name, v.value<QFont>());
+    } else if (p.isFlagType()) {
         w.shortString(name);
         w.value(vaSet);
         const quint32 bits = quint32(rawOrdinal(v));
@@ -192,6 +232,72 @@ void assign(const QMetaProperty& p, QObject* component, const QVariant& v) {
         throw EReadError(QStringLiteral("Invalid property value"));
 }
 
+qint64 readInteger(Reader& r, quint8 kind) {
+    switch (kind) {
+        case vaInt8:
+            return r.filer().ReadShortInt();
+        case vaInt16:
+            return r.filer().ReadSmallInt();
+        case vaInt32:
+            return r.filer().ReadLongInt();
+        default:
+            throw EReadError(QStringLiteral("Invalid property value"));
+    }
+}
+
+void readFontPart(Reader& r, QObject* component, const QMetaProperty& p, const QString& part) {
+    QFont font = p.read(component).value<QFont>();
+    const quint8 kind = r.value();
+    auto is = [&](const char* s) { return part.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+    if (is("Charset") || is("Color")) {
+        // Named constants or numbers; a QFont keeps neither.
+        if (kind == vaIdent)
+            r.string(vaIdent);
+        else
+            readInteger(r, kind);
+        return;
+    }
+    if (is("Height")) {
+        const qint64 height = readInteger(r, kind);
+        // Whole points, as the runtime rounds them.
+        if (height != 0)
+            font.setPointSize(qMax(1, qRound(std::abs(double(height)) * 72.0 / kScreenDpi)));
+    } else if (is("Size")) {
+        const qint64 size = readInteger(r, kind);
+        if (size > 0)
+            font.setPointSize(int(size));
+    } else if (is("Name")) {
+        if (!isStringKind(kind))
+            throw EReadError(QStringLiteral("Invalid property value"));
+        font.setFamily(r.string(kind));
+    } else if (is("Style")) {
+        if (kind != vaSet)
+            throw EReadError(QStringLiteral("Invalid property value"));
+        font.setBold(false);
+        font.setItalic(false);
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        for (QString key = r.shortString(); !key.isEmpty(); key = r.shortString()) {
+            if (key.compare(QLatin1String("fsBold"), Qt::CaseInsensitive) == 0)
+                font.setBold(true);
+            else if (key.compare(QLatin1String("fsItalic"), Qt::CaseInsensitive) == 0)
+                font.setItalic(true);
+            else if (key.compare(QLatin1String("fsUnderline"), Qt::CaseInsensitive) == 0)
+                font.setUnderline(true);
+            else if (key.compare(QLatin1String("fsStrikeOut"), Qt::CaseInsensitive) == 0)
+                font.setStrikeOut(true);
+        }
+    } else if (is("Pitch")) {
+        if (kind != vaIdent)
+            throw EReadError(QStringLiteral("Invalid property value"));
+        const QString pitch = r.string(vaIdent);
+        font.setFixedPitch(pitch.compare(QLatin1String("fpFixed"), Qt::CaseInsensitive) == 0);
+    } else {
+        throw EReadError(QStringLiteral("Property %1 does not exist").arg(p.name() + QLatin1Char('.') + part));
+    }
+    assign(p, component, font);
+}
+
 void readPublished(Reader& r, QObject* component, const QString& name) {
     QString propName = name;
     const bool strings = name.endsWith(QStringLiteral(".Strings"));
@@ -203,8 +309,22 @@ void readPublished(Reader& r, QObject* component, const QString& name) {
         if (propName.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0)
             p = meta->property(i);
     }
-    if (!p.isValid())
+    if (!p.isValid()) {
+        // "Font.Height": a sub-property of a font property.
+        const qsizetype dot = propName.indexOf(QLatin1Char('.'));
+        if (!strings && dot > 0) {
+            const QString owner = propName.left(dot);
+            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty candidate = meta->property(i);
+                if (candidate.metaType().id() == QMetaType::QFont &&
+                    owner.compare(QLatin1String(candidate.name()), Qt::CaseInsensitive) == 0) {
+                    readFontPart(r, component, candidate, propName.mid(dot + 1));
+                    return;
+                }
+            }
+        }
         throw EReadError(QStringLiteral("Property %1 does not exist").arg(propName));
+    }
 
     const quint8 kind = r.value();
     if (strings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <QStringList>
 
 #include "Collection.h"
@@ -96,4 +98,16 @@ class TElevenNode : public TTreeCollection {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TElevenNode(TTreeCollection* parent = nullptr) : TTreeCollection(parent) {}
+};
+
+// A component with a font among its published properties.
+class TFontHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Before MEMBER before)
+    Q_PROPERTY(QFont GridFont MEMBER gridFont)
+    Q_PROPERTY(int After MEMBER after)
+public:
+    int before = 0;
+    QFont gridFont;
+    int after = 0;
 };

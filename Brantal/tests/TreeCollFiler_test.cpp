@@ -486,6 +486,62 @@ TEST(ComponentText, PublishedPropertiesOfEveryKindRoundTrip) {
                  EReadError);
 }
 
+TEST(ComponentText, AFontTravelsAsItsSubPropertiesInPlace) {
+    TFontHolder holder;
+    holder.before = 1;
+    holder.after = 3;
+    holder.gridFont = QFont(QStringLiteral("Courier"), 11);
+    holder.gridFont.setBold(true);
+    const QString text = SaveComponentToText(&holder);
+    EXPECT_EQ(text,
+              "object TFontHolder\r\n"
+              "  Before = 1\r\n"
+              "  GridFont.Charset = DEFAULT_CHARSET\r\n"
+              "  GridFont.Color = clWindowText\r\n"
+              "  GridFont.Height = -15\r\n"
+              "  GridFont.Name = 'Courier'\r\n"
+              "  GridFont.Style = [fsBold]\r\n"
+              "  After = 3\r\n"
+              "end");
+    TFontHolder copy;
+    LoadComponentFromText(text, &copy);
+    EXPECT_EQ(copy.gridFont.family(), "Courier");
+    EXPECT_EQ(copy.gridFont.pointSize(), 11);
+    EXPECT_TRUE(copy.gridFont.bold());
+    EXPECT_FALSE(copy.gridFont.italic());
+    EXPECT_EQ(copy.after, 3);
+
+    // Text written elsewhere: other character sets and colours, numbers for them, a size
+    // in place of the height, every style, and the sub-properties in another order.
+    TFontHolder other;
+    LoadComponentFromText("object TFontHolder\r\n"
+                          "  GridFont.Style = [fsItalic, fsUnderline, fsStrikeOut]\r\n"
+                          "  GridFont.Name = 'MS Sans Serif'\r\n"
+                          "  GridFont.Charset = CHINESEBIG5_CHARSET\r\n"
+                          "  GridFont.Color = 255\r\n"
+                          "  GridFont.Height = -11\r\n"
+                          "end",
+                          &other);
+    EXPECT_EQ(other.gridFont.family(), "MS Sans Serif");
+    EXPECT_EQ(other.gridFont.pointSize(), 8);
+    EXPECT_FALSE(other.gridFont.bold());
+    EXPECT_TRUE(other.gridFont.italic() && other.gridFont.underline() && other.gridFont.strikeOut());
+    LoadComponentFromText("object TFontHolder\r\n  GridFont.Size = 12\r\nend", &other);
+    EXPECT_EQ(other.gridFont.pointSize(), 12);
+    EXPECT_EQ(other.gridFont.family(), "MS Sans Serif");
+
+    // A font without a family is not written.
+    TFontHolder none;
+    none.gridFont = QFont(QString());
+    EXPECT_FALSE(SaveComponentToText(&none).contains("GridFont"));
+
+    for (const char* bad : {"  GridFont.Weight = 3\r\n", "  GridFont.Name = 5\r\n",
+                            "  GridFont.Style = 1\r\n", "  Other.Name = 'x'\r\n"})
+        EXPECT_THROW(LoadComponentFromText(QStringLiteral("object TFontHolder\r\n") + bad + "end", &other),
+                     EReadError)
+            << bad;
+}
+
 TEST(AssignProperties, CopiesStoredValuesAndObjectsOnlyWhenDeep) {
     TSampleNode from;
     from.number = 3;

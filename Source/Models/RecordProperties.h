@@ -20,15 +20,22 @@ public:
         for (const auto& [name, getter] : entries) {
             m_names.append(QString::fromLatin1(name));
             m_byName.insert(QString::fromLatin1(name).toLower(), getter);
+            m_bySpelling.insert(QString::fromLatin1(name), getter);
         }
     }
 
-    // Null when the class publishes no such name.
-    Getter find(const QString& name) const { return m_byName.value(name.toLower(), nullptr); }
+    // Null when the class publishes no such name. The name as declared is found without
+    // folding its case: the views ask for every cell of every row.
+    Getter find(const QString& name) const {
+        if (Getter exact = m_bySpelling.value(name, nullptr))
+            return exact;
+        return m_byName.value(name.toLower(), nullptr);
+    }
     // In declaration order.
     const QStringList& names() const { return m_names; }
 
 private:
     QStringList m_names;
-    QHash<QString, Getter> m_byName;
+    QHash<QString, Getter> m_byName;      // by the lower-case name
+    QHash<QString, Getter> m_bySpelling;  // by the name as declared
 };

@@ -36,7 +36,13 @@ void readViews(const QString& text) {
     for (int i = 0; i < read.size(); ++i)
         if (read[i]->ViewName != infos[i]->ViewName || read[i]->ColNames != infos[i]->ColNames ||
             read[i]->SortOrder != infos[i]->SortOrder || read[i]->ColWidth != infos[i]->ColWidth ||
-            read[i]->Filter != infos[i]->Filter)
+            read[i]->Filter != infos[i]->Filter || read[i]->ViewType != infos[i]->ViewType ||
+            read[i]->Formtype != infos[i]->Formtype || read[i]->HasOBFont() != infos[i]->HasOBFont() ||
+            (infos[i]->HasOBFont() &&
+             (read[i]->OBFont.family() != infos[i]->OBFont.family() ||
+              read[i]->OBFont.pointSize() != infos[i]->OBFont.pointSize() ||
+              read[i]->OBFont.bold() != infos[i]->OBFont.bold() ||
+              read[i]->OBFont.italic() != infos[i]->OBFont.italic())))
             std::abort();
     for (TOrderBookInfo* info : infos)
         FilterSavedColumns(*info, {QStringLiteral("ORDER_NO"), QStringLiteral("QTY")});

@@ -152,6 +152,10 @@ void TKx2OrderBookFrm::LoadClientAppSettings() {
         return session && session->CheckEntitlement(QString::fromLatin1(code));
     };
     m_container->FActionBtnByStatus = yes(clientApp("ShowOrdActionBtnByStatus"));
+    m_container->FCompletedWhenFilled = yes(clientApp("OpenEndShowComp"));
+    m_container->FParentOrderButton = yes(clientApp("NewWorkOrderMode"));
+    m_container->FApprovalBox = !clientApp("ApprFilter").startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    m_container->FHeaderFontChange = yes(clientApp("ChangeHeaderFont"));
     m_container->FCustomerGroupMode = clientApp("CustomerType").startsWith(QLatin1Char('G'), Qt::CaseInsensitive);
     m_container->SetApprovalHistoryVisible(entitled("ORDAppr") || entitled("ORDApprBal") ||
                                            entitled("ORDApprPos"));
@@ -445,6 +449,7 @@ void TKx2OrderBookFrm::listenToHub() {
             if (c->CurrentView())
                 c->CurrentView()->StatDataChanged(item);
         }));
+    on(kx2cid::RESETLAYOUT, [this](TObjectRef event) { OnResetLayout(event); });
     // The account and symbol picked elsewhere, and an order number to show.
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     auto select = [&](int tag, std::function<void(const QString&)> run) {
@@ -459,8 +464,8 @@ void TKx2OrderBookFrm::listenToHub() {
     select(4001, [c](const QString& v) { c->SetAutoFilterValue(v, 1); });
     select(4002, [c](const QString& v) { c->SetAutoFilterValue(v, 2); });
     select(4003, [c](const QString& v) {
-        if (!v.isEmpty() && c->CurrentView())
-            c->CurrentView()->SelectNode(c->CurrentView()->FindOrderNode(v));
+        if (!v.isEmpty())
+            c->OrderHistorySelected(v);
     });
 }
 
@@ -482,8 +487,32 @@ QString TKx2OrderBookFrm::GetRequireEntitlement() const {
 
 void TKx2OrderBookFrm::ProcessActivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessActivateEvent(sender);
+    m_container->SetActive(true);
     TGlobalSelection::GetInstance().SetPointerValue(10001, this);
     m_activated = true;
+}
+
+void TKx2OrderBookFrm::ProcessDeactivateEvent(QObject* sender) {
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
+    m_container->SetActive(false);
+}
+
+void TKx2OrderBookFrm::ProcessFocusComponent(int value) {
+    TFrameKx2Base::ProcessFocusComponent(value);
+    m_container->FocusOrderBook();
+}
+
+void TKx2OrderBookFrm::OnResetLayout(TObjectRef event) {
+    if (!ResetLayoutPending)
+        return;
+    ResetLayoutPending = false;
+    QStringList lines;
+    if (const rt::TStringList* list = event.as<rt::TStringList>())
+        lines = list->toStringList();
+    else if (const QStringList* plain = event.as<QStringList>())
+        lines = *plain;
+    if (!lines.isEmpty())
+        SetLayoutData(GetBytes(rt::joinCommaText(lines)));
 }
 
 void TKx2OrderBookFrm::CustomAction(bool isDefaultLayout) {

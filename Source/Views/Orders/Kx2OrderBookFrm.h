@@ -47,8 +47,16 @@ public:
     QList<TZubButton*> GetZubButton() override;
     // With CLIENT APP SubEntitlement the book needs its own entitlement.
     QString GetRequireEntitlement() const override;
-    // The active book is the one the main window's order auto-focus starts from.
+    // The active book is the one the main window's order auto-focus starts from; only the
+    // active book's views show fill hints.
     void ProcessActivateEvent(QObject* sender) override;
+    void ProcessDeactivateEvent(QObject* sender) override;
+    // The main window hands the keyboard to the book: its current view's grid.
+    void ProcessFocusComponent(int value) override;
+    // A layout sent to the books on CID_RESETLAYOUT is taken by a book marked to wait for
+    // one, once.
+    void OnResetLayout(TObjectRef event);
+    bool ResetLayoutPending = false;
     // A book of the default desktop starts unfiltered.
     void CustomAction(bool isDefaultLayout) override;
 

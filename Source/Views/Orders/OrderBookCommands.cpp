@@ -692,6 +692,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
              if (book && book->OnPositionView && singleOrder(o) && !o->account.isEmpty())
                  book->OnPositionView(this, o->account);
          }},
+        {"Font1", "Font", true, [this] { Font1Click(); }},
         {"CancelNCopy1", "Cancel and Copy", true,
          [this] {
              TzubOrder* o;
@@ -726,6 +727,9 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         {"Editcustominfo", "Edit custom information", false, single(66)},
         {"OrderWork", "OrderWorking", false, [this] { OrderWorkClick(); }},
         {"AcctSum", "Account Summary", true, [this] { AcctSumClick(); }},
+        {"CalWork", "Calculate Work Order", false, [this] { CalWorkClick(); }},
+        // Offered by nothing in this book; kept so the menu has its full set of items.
+        {"CancelCheckbox", "Cancel for checkbox", false, nullptr},
         {"itemPrintScrn", "Print Screen", false, [this] { itemPrintScrnClick(); }},
         {"InacOrd", "Inactivate", true,
          [this] {
@@ -853,7 +857,8 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
         auto* action = PopupMenu1->addAction(cmdRes(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setVisible(item.visible);
-        connect(action, &QAction::triggered, this, item.handler);
+        if (item.handler)
+            connect(action, &QAction::triggered, this, item.handler);
         m_menuItems.insert(action->objectName(), action);
     }
 }

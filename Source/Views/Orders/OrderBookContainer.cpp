@@ -46,6 +46,10 @@ bool entitled(const QString& code) {
     return session && session->CheckEntitlement(code);
 }
 
+bool autoFilterBy(const char* key) {
+    return TUserConfigMgr::GetInstance().GetBooleanValue("Preference", QString::fromLatin1(key));
+}
+
 QPushButton* smallButton(const QString& text, const QString& hint, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setToolTip(hint);
@@ -170,12 +174,15 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
         if (FCurrentView)
             FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
     };
+    // The two lists keep their form widths; the approval list takes the room left.
+    OrderHistory->setFixedWidth(292);
     bar->addWidget(OrderHistory);
     TradeHistory = new TTradeHistory(Panel1);
     TradeHistory->OnSelect = [this](const QString& tradeNo) {
         if (FCurrentView)
             FCurrentView->GotoRow(tradeNo, 3);
     };
+    TradeHistory->setFixedWidth(280);
     bar->addWidget(TradeHistory);
     ApprovalHistory = new TApprovalOrderHistory(Panel1);
     ApprovalHistory->OnSelect = [this](const QString& orderNo) {
@@ -183,25 +190,32 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
             FCurrentView->SelectNode(FCurrentView->FindOrderNode(orderNo));
     };
     ApprovalHistory->hide();
+    // Its width follows the bar's (FrameResize); the stretch behind it takes what is left.
+    ApprovalHistory->setMaximumWidth(FApprovalWidth);
     bar->addWidget(ApprovalHistory, 1);
     bar->addStretch();
-    ViewList = new QComboBox(Panel1);
+    Panel2 = new QWidget(Panel1);
+    auto* right = new QHBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    ViewList = new QComboBox(Panel2);
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
     ViewList->setMinimumWidth(160);
     ViewList->installEventFilter(this);
-    NewViewBtn = smallButton(res("New"), res("New View"), Panel1);
-    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel1);
+    NewViewBtn = smallButton(res("New"), res("New View"), Panel2);
+    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel2);
     ResizeViewBtn =
-        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel1);
-    bar->addWidget(ViewList);
-    bar->addWidget(NewViewBtn);
-    bar->addWidget(DelViewBtn);
-    bar->addWidget(ResizeViewBtn);
-    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel1);
+        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel2);
+    right->addWidget(ViewList);
+    right->addWidget(NewViewBtn);
+    right->addWidget(DelViewBtn);
+    right->addWidget(ResizeViewBtn);
+    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel2);
     MulSortBtn->setObjectName(QStringLiteral("MulSortBtn"));
     MulSortBtn->setVisible(TUserConfigMgr::GetInstance().GetBooleanValue(
         QStringLiteral("Preference"), QStringLiteral("OrdBookMultiSort")));
-    bar->addWidget(MulSortBtn);
+    right->addWidget(MulSortBtn);
+    bar->addWidget(Panel2);
     top->addWidget(Panel1);
 
     PageControl1 = new QStackedWidget(this);
@@ -247,27 +261,80 @@ TOrderBookFlyTreeView* TOrderBookContainer::AddGridView() { return addView(false
 
 TOrderBookFlyTreeView* TOrderBookContainer::AddTreeView() { return addView(true); }
 
-TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
+TOrderBookFlyTreeView* TOrderBookContainer::makeView(bool tree) {
     auto* page = new QWidget;
     auto* pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     PageControl1->addWidget(page);
-    // A tree view takes its first free number from the page count, a grid view from 0.
-    const QString name = tree ? NextDefaultViewName(PageControl1->count(), true)
-                              : NextDefaultViewName(0, false);
     auto* view = new TOrderBookFlyTreeView(
         page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
     view->FTreeView = tree;
     pl->addWidget(view);
+    return view;
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
+    // A tree view takes its first free number from the page count, a grid view from 0.
+    const QString name = tree ? NextDefaultViewName(PageControl1->count() + 1, true)
+                              : NextDefaultViewName(0, false);
+    TOrderBookFlyTreeView* view = makeView(tree);
     BindView(view);
     AddView(view, name);
+    // A new view starts in the book's own grid font.
+    QFont font(QStringLiteral("Courier"), 11);
+    font.setBold(true);
+    view->EnsureLoaded();
+    view->SetOBFont(font);
     if (OnViewAdded)
         OnViewAdded(view);
     SetFilterPanelVisible(view, FActionPanelVisible);
     return view;
 }
 
+TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& info) {
+    // The name is listed already; the view takes its place there.
+    FRestoringView = true;
+    TOrderBookFlyTreeView* view = makeView(info.ViewType == TOrderBookInfo::vTree);
+    // A column the profile no longer allows goes with its width and sort entry.
+    FilterSavedColumns(info, view->GetColumnCatalog());
+    info.ApplyToView(view);
+    BindView(view);
+    AddView(view, info.ViewName);
+    if (info.ViewType == TOrderBookInfo::vGrid)
+        FHasGridView = true;
+    if (OnViewAdded)
+        OnViewAdded(view);
+    SetFilterPanelVisible(view, FActionPanelVisible);
+    FRestoringView = false;
+    return view;
+}
+
+QList<TOrderBookFlyTreeView*> TOrderBookContainer::builtViews() const {
+    QList<TOrderBookFlyTreeView*> views;
+    for (const QString& name : FViewNames)
+        if (TOrderBookFlyTreeView* view = FViews.value(name))
+            views.append(view);
+    return views;
+}
+
+TOrderBookInfo* TOrderBookContainer::savedView(const QString& name) const {
+    for (TOrderBookInfo* info : FSavedViews)
+        if (info->ViewName == name)
+            return info;
+    return nullptr;
+}
+
 void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
+    view->FCompletedWhenFilled = FCompletedWhenFilled;
+    // Views are bound before their grid is made, which builds the titles in this font.
+    view->FHeaderFontChange = FHeaderFontChange;
+    if (view->ShowParentOrderBtn)
+        view->ShowParentOrderBtn->setVisible(FParentOrderButton);
+    if (!FApprovalBox)
+        for (QWidget* w : {static_cast<QWidget*>(view->StatusBox(QStringLiteral("ApprBox"))),
+                           static_cast<QWidget*>(view->StatusLabel(QStringLiteral("ApprBox")))})
+            if (w)
+                w->hide();
     view->OnOrderSelected = [this](TOrderBookBaseView* v, TzubOrder* order) {
         auto* fly = static_cast<TOrderBookFlyTreeView*>(v);
         if (OnOrderSelected)
@@ -330,11 +397,16 @@ void TOrderBookContainer::AddView(TOrderBookFlyTreeView* view, const QString& na
         view->FViewName = name;
         return;
     }
-    FViewNames.append(name);
-    FViews.insert(name, view);
-    view->FViewName = name;
-    ViewList->addItem(name);
     QWidget* page = view->parentWidget();
+    view->FViewName = name;
+    FViews.insert(name, view);
+    if (FRestoringView && FViewNames.contains(name)) {
+        // A saved view built when first selected: its entry is listed already.
+        FPageMap.append(QStringLiteral("%1=%2").arg(FViewNames.indexOf(name)).arg(PageControl1->indexOf(page)));
+        return;
+    }
+    FViewNames.append(name);
+    ViewList->addItem(name);
     FPageMap.append(QStringLiteral("%1=%2").arg(FViewNames.size() - 1).arg(PageControl1->indexOf(page)));
     ViewList->setCurrentIndex(FViewNames.size() - 1);
     ViewListChange();
@@ -363,9 +435,25 @@ void TOrderBookContainer::CreateDefaultViews() {
 
 void TOrderBookContainer::ViewListChange() {
     FCurrentIndex = ViewList->currentIndex();
-    TOrderBookFlyTreeView* view = GetView(FCurrentIndex);
-    if (!view)
+    if (FCurrentIndex < 0 || FCurrentIndex >= FViewNames.size())
         return;
+    TOrderBookFlyTreeView* view = GetView(FCurrentIndex);
+    if (!view) {
+        // A saved view is built when it is first selected.
+        TOrderBookInfo* info = savedView(FViewNames[FCurrentIndex]);
+        if (!info)
+            return;
+        try {
+            view = CreateViewFromInfo(*info);
+        } catch (const std::exception& e) {
+            FRestoringView = false;
+            zubLogMsg(QStringLiteral("Cannot convert object from stream: ") + QString::fromLocal8Bit(e.what()),
+                      zubLogError);
+            return;
+        }
+        FSavedViews.removeOne(info);
+        delete info;
+    }
     const int page = pageOf(FCurrentIndex);
     if (page >= 0)
         PageControl1->setCurrentIndex(page);
@@ -374,8 +462,13 @@ void TOrderBookContainer::ViewListChange() {
     // Only the shown view applies changes at once; the others park them until shown.
     for (TOrderBookFlyTreeView* other : std::as_const(FViews))
         other->FViewReady = other == view;
-    if (switched && OnViewShown)
+    if (!switched)
+        return;
+    if (OnViewShown)
         OnViewShown(view);
+    SetFilterPanelVisible(view, FActionPanelVisible);
+    if (FHasAutoFilterValues && (autoFilterBy("AutoFilterByAcct") || autoFilterBy("AutoFilterBySymbol")))
+        ApplyAutoFilter(FAutoFilterValues, 0);
 }
 
 void TOrderBookContainer::MulSortBtnClick() {
@@ -423,6 +516,11 @@ void TOrderBookContainer::DeleteView() {
     ViewList->removeItem(index);
     ViewList->setCurrentIndex(std::max(0, index - 1));
     TOrderBookFlyTreeView* view = FViews.take(name);
+    if (TOrderBookInfo* info = savedView(name)) {
+        // An entry whose saved view was never built goes with its description.
+        FSavedViews.removeOne(info);
+        delete info;
+    }
     // Pages are never removed, so the page indexes of the other views stay valid.
     const QString key = QString::number(index) + QLatin1Char('=');
     QString removed;
@@ -448,9 +546,13 @@ void TOrderBookContainer::DeleteView() {
 QString TOrderBookContainer::GetViewsText() const {
     QObject owner;
     QList<TOrderBookInfo*> infos;
-    for (const QString& name : FViewNames)
-        if (TOrderBookFlyTreeView* view = FViews.value(name); view && view != FCurrentView)
+    for (TOrderBookFlyTreeView* view : builtViews())
+        if (view != FCurrentView)
             infos.append(new TOrderBookInfo(&owner, view));
+    // Saved views never selected go as they were read.
+    for (TOrderBookInfo* info : FSavedViews)
+        if (!FViews.contains(info->ViewName))
+            infos.append(info);
     if (FCurrentView)
         infos.append(new TOrderBookInfo(&owner, FCurrentView));
     return WriteViewInfos(infos);
@@ -463,6 +565,8 @@ void TOrderBookContainer::clearViews() {
         if (TOrderBookFlyTreeView* view = FViews.value(name))
             delete view->parentWidget();
     FViews.clear();
+    qDeleteAll(FSavedViews);
+    FSavedViews.clear();
     FViewNames.clear();
     FPageMap.clear();
     ViewList->clear();
@@ -470,25 +574,22 @@ void TOrderBookContainer::clearViews() {
 }
 
 void TOrderBookContainer::SetViewsText(const QString& text) {
-    QObject owner;
-    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, &owner);
+    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, this);
     if (infos.isEmpty())
         return;
     clearViews();
-    FCreatingDefaults = true;
     for (TOrderBookInfo* info : infos) {
-        TOrderBookFlyTreeView* view = addView(info->ViewType == 1);
-        // A column the profile no longer allows goes with its width and sort entry.
-        FilterSavedColumns(*info, view->GetColumnCatalog());
-        info->ApplyToView(view);
-        if (!info->ViewName.isEmpty() && !FViewNames.contains(info->ViewName))
-            AddView(view, info->ViewName);
-        if (info->ViewType == 0)
-            FHasGridView = true;
+        if (info->ViewName.isEmpty() || FViewNames.contains(info->ViewName)) {
+            delete info;
+            continue;
+        }
+        FSavedViews.append(info);
+        FViewNames.append(info->ViewName);
+        ViewList->addItem(info->ViewName);
     }
-    FCreatingDefaults = false;
-    // The one written last was current when saved.
-    FCurrentView = nullptr;
+    // The one written last was current when saved: it is built now, the others when first
+    // selected.
+    ViewList->setCurrentIndex(FViewNames.size() - 1);
     ViewListChange();
 }
 
@@ -640,8 +741,7 @@ void TOrderBookContainer::CommonPrefChanged() {
     auto text = [&](const char* key) { return store.GetStrValue("Preference", QString::fromLatin1(key)); };
     FSortByClick = pref("SortByClick");
     MulSortBtn->setVisible(pref("OrdBookMultiSort"));
-    for (int i = 0; i < GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = GetView(i);
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->SetRealTimeSort(pref("OBSortRealTime"));
         view->FSortEnabled = FSortByClick;
         view->FAppendNewRows = pref("AddChildMode");
@@ -655,8 +755,7 @@ void TOrderBookContainer::CommonPrefChanged() {
 
 void TOrderBookContainer::ChildOrderPrefChanged() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = GetView(i);
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->FChildOrderBackground = store.GetBooleanValue("Preference", "ChildOrderBGColor");
         view->FChildOrderMoreInfo = store.GetBooleanValue("Preference", "ChildOrderMoreInfo");
         view->FShowChildByParent = store.GetBooleanValue("Preference", "ShowChildByParent");
@@ -667,8 +766,7 @@ void TOrderBookContainer::ChildOrderPrefChanged() {
 
 void TOrderBookContainer::PrecisionPrefChanged() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        TOrderBookFlyTreeView* view = GetView(i);
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->FQtyPrecision = store.GetIntValue("Preference", "QtyPrecision", view->FQtyPrecision);
         view->FAmountPrecision = store.GetIntValue("Preference", "AmountPrecision", view->FAmountPrecision);
         view->FHideZeroDecimals = !store.GetBooleanValue("Preference", "ShowZeroDecimal");
@@ -696,22 +794,16 @@ void removeValue(QStringList& pairs, const QString& name) {
                 pairs.end());
 }
 
-bool autoFilterBy(const char* key) {
-    return TUserConfigMgr::GetInstance().GetBooleanValue("Preference", QString::fromLatin1(key));
-}
-
 }  // namespace
 
-void TOrderBookContainer::applyAutoFilter() {
-    if (!FCurrentView)
-        return;
-    // The picked account and symbol filter the view as conditions of its multiple filter.
-    if (FAutoFilterValues.isEmpty()) {
-        FCurrentView->ClearFilterExpression();
-        FCurrentView->RefreshView();
-    } else {
-        FCurrentView->ApplyFilterExpression(rt::joinCommaText(FAutoFilterValues), QStringLiteral("="));
-    }
+void TOrderBookContainer::ApplyAutoFilter(const QStringList& values, int mode) {
+    if (FCurrentView)
+        FCurrentView->ApplyOriginFilter(values, mode);
+}
+
+void TOrderBookContainer::ReapplyCurrentOriginFilter() {
+    if (FCurrentView)
+        FCurrentView->ReapplyOriginFilter();
 }
 
 void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
@@ -728,7 +820,7 @@ void TOrderBookContainer::SetAutoFilterValue(const QString& value, int kind) {
         else
             removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
     }
-    applyAutoFilter();
+    ApplyAutoFilter(FAutoFilterValues, byAccount && bySymbol ? 3 : kind);
 }
 
 void TOrderBookContainer::AutoFilterPrefChanged() {
@@ -736,16 +828,56 @@ void TOrderBookContainer::AutoFilterPrefChanged() {
         return;
     const bool byAccount = autoFilterBy("AutoFilterByAcct");
     const bool bySymbol = autoFilterBy("AutoFilterBySymbol");
-    if (!byAccount)
-        removeValue(FAutoFilterValues, QStringLiteral("RAccount"));
+    if (!byAccount && !bySymbol) {
+        ReapplyCurrentOriginFilter();
+        return;
+    }
     if (!bySymbol)
         removeValue(FAutoFilterValues, QStringLiteral("RSymbol"));
-    applyAutoFilter();
+    if (!byAccount)
+        removeValue(FAutoFilterValues, QStringLiteral("RAccount"));
+    ApplyAutoFilter(FAutoFilterValues, 0);
+}
+
+void TOrderBookContainer::FrameResize() {
+    const int free = Panel1->width() - Panel2->width() + 80 -
+                     (OrderHistory->width() + TradeHistory->width() + FApprovalWidth);
+    if (free > 0)
+        FApprovalWidth += free;
+    else if (FApprovalWidth > 301)
+        FApprovalWidth = free > -290 ? FApprovalWidth + free : 301;
+    ApprovalHistory->setMaximumWidth(std::max(0, FApprovalWidth));
+}
+
+void TOrderBookContainer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The bar is laid out for the new width first.
+    if (layout())
+        layout()->activate();
+    if (TopBar->layout())
+        TopBar->layout()->activate();
+    if (Panel1->layout())
+        Panel1->layout()->activate();
+    FrameResize();
+}
+
+void TOrderBookContainer::SetActive(bool on) {
+    FActive = on;
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->FViewActive = on;
+}
+
+void TOrderBookContainer::OrderHistorySelected(const QString& orderNo) {
+    if (FCurrentView)
+        FCurrentView->GotoRow(orderNo, 1);
 }
 
 void TOrderBookContainer::ApplyFilterToAll(const QString& filterText) {
-    for (int i = 0; i < GetViewCount(); ++i)
-        GetView(i)->SetFilterText(filterText);
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->SetFilterText(filterText);
+    // A saved view not yet built takes the filter when it is.
+    for (TOrderBookInfo* info : FSavedViews)
+        info->Filter = filterText;
 }
 
 void TOrderBookContainer::SetFilterPanelVisible(TOrderBookFlyTreeView* view, bool on) {
@@ -757,13 +889,15 @@ void TOrderBookContainer::SetFilterPanelVisible(TOrderBookFlyTreeView* view, boo
 
 void TOrderBookContainer::SetActionPanelVisible(bool on) {
     FActionPanelVisible = on;
-    for (int i = 0; i < GetViewCount(); ++i)
-        SetFilterPanelVisible(GetView(i), on);
+    for (TOrderBookFlyTreeView* view : builtViews())
+        SetFilterPanelVisible(view, on);
 }
 
 void TOrderBookContainer::ClearAllFilters() {
-    for (int i = 0; i < GetViewCount(); ++i)
-        GetView(i)->ClearFilter();
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->ClearFilter();
+    for (TOrderBookInfo* info : FSavedViews)
+        info->Filter.clear();
 }
 
 void TOrderBookContainer::LoadColors() {

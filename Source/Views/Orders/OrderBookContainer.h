@@ -23,6 +23,7 @@ class TApprovalOrderHistory;
 class TOrderHistory;
 class TTradeHistory;
 class TOrderBookFlyTreeView;
+class TOrderBookInfo;
 class TzubOrder;
 
 // Asks for a new name of the current view. The caller decides whether a name is taken.
@@ -85,7 +86,12 @@ public:
     // reading, and shown).
     QString GetViewsText() const;
     // Replaces all views by those of the text; throws on a malformed text, views unchanged.
+    // Only the view that was current is built at once; the others when first selected.
     void SetViewsText(const QString& text);
+    // Builds a view from its saved description under the name listed for it.
+    virtual TOrderBookFlyTreeView* CreateViewFromInfo(TOrderBookInfo& info);
+    // Saved views read but not built yet.
+    int SavedViewCount() const { return FSavedViews.size(); }
     void CancelLastNewOrder(QObject* sender = nullptr);
     void RememberLastNewOrder(TzubOrder* order);
     bool SelectOrderInCurrentView(TzubOrder* order);
@@ -112,6 +118,19 @@ public:
     // view, as far as the preferences AutoFilterByAcct and AutoFilterBySymbol ask.
     void SetAutoFilterValue(const QString& value, int kind);
     void AutoFilterPrefChanged();
+    // The current view filters by the picked values: mode 1 the account, 2 the symbol, 3
+    // both, 0 whichever is there.
+    void ApplyAutoFilter(const QStringList& values, int mode);
+    // Both preferences off: the view's own filter from before the picks comes back.
+    void ReapplyCurrentOriginFilter();
+    // Hints and other work that follows the pointer happen only in the active book.
+    void SetActive(bool on);
+    bool IsActive() const { return FActive; }
+    // An order picked elsewhere (global selection 4003) is selected in the current view.
+    void OrderHistorySelected(const QString& orderNo);
+    // The approval panel takes the room the top bar leaves, never shrinking below its
+    // form width by more than a step.
+    void FrameResize();
     QStringList AutoFilterValues() const { return FAutoFilterValues; }
     // Fills every view's filter with the text and applies it.
     void ApplyFilterToAll(const QString& filterText);
@@ -140,6 +159,8 @@ public:
     bool FIgnoreSIForLastOrder = false;
 
     QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;  // the view list and its buttons, at the right of Panel1
+    int FApprovalWidth = 301;
     QComboBox* ViewList = nullptr;
     QPushButton* NewViewBtn = nullptr;
     QPushButton* DelViewBtn = nullptr;
@@ -151,6 +172,11 @@ public:
     TTradeHistory* TradeHistory = nullptr;
     TApprovalOrderHistory* ApprovalHistory = nullptr;
     bool FManualBookMode = false;
+    // Settings the frame reads (CLIENT APP), given to each view as it is bound.
+    bool FCompletedWhenFilled = false;  // OpenEndShowComp
+    bool FParentOrderButton = false;    // NewWorkOrderMode
+    bool FApprovalBox = true;           // ApprFilter not N
+    bool FHeaderFontChange = false;     // ChangeHeaderFont
     bool FShowOthersOrder = false;
     bool FSortByClick = true;
     // Colours of the scheme named by Preference Color (LoadColors).
@@ -179,6 +205,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void BindView(TOrderBookFlyTreeView* view);
     // The selected order's number and the code, when there is a selection.
     void ActOnSelected(QObject* sender, int code);
@@ -189,19 +216,25 @@ protected:
     QWidget* TopBar = nullptr;
 
 private:
+    TOrderBookFlyTreeView* makeView(bool tree);
     TOrderBookFlyTreeView* addView(bool tree);
+    // The views built so far, in view-list order.
+    QList<TOrderBookFlyTreeView*> builtViews() const;
+    TOrderBookInfo* savedView(const QString& name) const;
     void clearViews();
-    void applyAutoFilter();
     int pageOf(int position) const;
 
     QStringList FViewNames;  // in view-list order
     QHash<QString, TOrderBookFlyTreeView*> FViews;
+    QList<TOrderBookInfo*> FSavedViews;  // owned; read from a layout, not built yet
     TOrderBookFlyTreeView* FCurrentView = nullptr;
     TzubOrder* FLastNewOrder = nullptr;
     QStringList FAutoFilterValues;
     bool FHasAutoFilterValues = false;
     bool FCreatingDefaults = false;
+    bool FRestoringView = false;
     bool FFullScreen = false;
+    bool FActive = false;
 };
 
 // The order book's container with its bar of order action buttons: the buttons the user is

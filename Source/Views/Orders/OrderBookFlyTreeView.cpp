@@ -851,109 +851,6 @@ void TOrderBookFlyTreeView::FilterFieldValueExit() {
         GoFilterBtnClick();
 }
 
-void TOrderBookFlyTreeView::SetAccountFilter(const QString& account) {
-    setSimpleFilter(QStringLiteral("RAccount"), account);
-}
-
-void TOrderBookFlyTreeView::SetSymbolFilter(const QString& symbol) {
-    setSimpleFilter(QStringLiteral("RSymbol"), symbol);
-}
-
-void TOrderBookFlyTreeView::setSimpleFilter(const QString& field, const QString& value) {
-    const int index = FFilterFieldIds.indexOf(field);
-    if (index < 0 || index >= FilterFieldName->count())
-        return;
-    if (FilterFieldName->currentIndex() == index && FilterFieldValue->text() == value)
-        return;
-    FilterFieldName->setCurrentIndex(index);
-    FilterFieldValue->setText(value);
-    FilterFieldState->setCurrentIndex(0);
-    FValueFocused = false;
-    GoFilterBtnClick();
-}
-
-// ---- the origin filter ----------------------------------------------------------------
-
-void TOrderBookFlyTreeView::SaveOriginFilter() {
-    if (!FOriginFilter)
-        FOriginFilter = std::make_unique<TOrgFilterObj>();
-    FOriginFilter->Clear();
-    if (FFilter->FMultiFilterOn) {
-        FOriginFilter->multi = true;
-        FOriginFilter->lines = FFilter->FConditions;
-        FOriginFilter->op = FFilter->FMultiOperator;
-    } else {
-        FOriginFilter->field = FFilterFieldIds.value(FilterFieldName->currentIndex());
-        FOriginFilter->value = FilterFieldValue->text();
-        FOriginFilter->op = FFilter->FOperator;
-    }
-}
-
-void TOrderBookFlyTreeView::ResetOriginFilter() {
-    if (!FOriginFilter)
-        FOriginFilter = std::make_unique<TOrgFilterObj>();
-    FOriginFilter->Clear();
-}
-
-void TOrderBookFlyTreeView::ReapplyOriginFilter() {
-    if (!FOriginFilter)
-        return;
-    if (FOriginFilter->multi) {
-        ApplyFilterExpression(rt::joinCommaText(FOriginFilter->lines), FOriginFilter->op);
-        return;
-    }
-    ClearFilterExpression();
-    if (const int index = FFilterFieldIds.indexOf(FOriginFilter->field); index >= 0) {
-        FilterFieldName->setCurrentIndex(index);
-        FilterFieldValue->setText(FOriginFilter->value);
-        const int op = FilterFieldState->findText(FOriginFilter->op);
-        FilterFieldState->setCurrentIndex(op >= 0 ? op : 0);
-    }
-    GoFilterBtnClick();
-}
-
-void TOrderBookFlyTreeView::ApplyOriginFilter(const QStringList& conditions, int mode) {
-    auto valueOf = [&](const char* name) {
-        for (const QString& c : conditions)
-            if (c.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
-                return c.section(QLatin1Char('='), 1).trimmed();
-        return QString();
-    };
-    const QString symbol = valueOf("RSymbol");
-    const QString account = valueOf("RAccount");
-    if (!FOriginFilter) {
-        FOriginFilter = std::make_unique<TOrgFilterObj>();
-        SaveOriginFilter();
-    }
-    if (FOriginFilter->multi) {
-        rt::TStringList lines(FOriginFilter->lines);
-        if (mode == 2 || mode == 3 || (mode == 0 && !symbol.isEmpty()))
-            lines.SetValue(QStringLiteral("RSymbol"), symbol);
-        if (mode == 1 || mode == 3 || (mode == 0 && !account.isEmpty()))
-            lines.SetValue(QStringLiteral("RAccount"), account);
-        ApplyFilterExpression(lines.CommaText(), QStringLiteral("="));
-        return;
-    }
-    if (conditions.size() >= 2) {
-        ApplyFilterExpression(rt::joinCommaText(conditions), QStringLiteral("="));
-        return;
-    }
-    if (conditions.size() == 1) {
-        if (FFilter->FMultiFilterOn)
-            ClearFilterExpression();
-        if (!symbol.isEmpty())
-            SetSymbolFilter(symbol);
-        else if (!account.isEmpty())
-            SetAccountFilter(account);
-        return;
-    }
-    if (FFilter->FMultiFilterOn)
-        ClearFilterExpression();
-    FilterFieldValue->clear();
-    FValueFocused = false;
-    GoFilterBtnClick();
-}
-
 // ---- the All menu, the approval box and the date field ----------------------------------
 
 void TOrderBookFlyTreeView::Selectall1Click() {
@@ -1121,9 +1018,9 @@ void TOrderBookFlyTreeView::BuildColumns() {
         column.Key = id;
         column.Caption = GetColumnCaption(id);
         column.Alignment = right.contains(id) ? rt::taRightJustify : rt::taLeftJustify;
-        QFont title(QStringLiteral("Lucida Console"));
+        QFont title(FHeaderFontChange ? QStringLiteral("Courier") : QStringLiteral("Lucida Console"));
         title.setPointSize(int(std::ceil(unit * 0.8333333333333333)));
-        column.TitleFont = title;
+        column.TitleFont = ownTitleFont(title);
         // Never narrower than the caption: a title must not be cut.
         int width = GetDefaultWidth(id) * unit;
         width = std::max(width, QFontMetrics(title).horizontalAdvance(column.Caption) + 8);

@@ -255,6 +255,38 @@ public:
     // The selected orders' trades as a CSV file the user names; true when written.
     bool PostTrades();
 
+    // --- filtering by what is picked elsewhere (OrderBookOriginFilter.cpp) ---
+    // Conditions RAccount=... and RSymbol=...: mode 1 takes the account, 2 the symbol, 3
+    // both, 0 whichever is not empty. The view's own filter from before the first pick is
+    // kept; a multi-filter of its own takes the picks among its conditions.
+    void ApplyOriginFilter(const QStringList& conditions, int mode);
+    // The filter from before the picks comes back; nothing before the first pick.
+    void ReapplyOriginFilter();
+    void SaveOriginFilter();
+    void ResetOriginFilter();
+    // The simple filter on one field; nothing when it holds that already.
+    void SetAccountFilter(const QString& account);
+    void SetSymbolFilter(const QString& symbol);
+    bool HasOriginFilter() const { return FHasOriginFilter; }
+
+    // --- grid font (OrderBookGridInteraction.cpp) ---
+    // The title font drawn as it is, whatever the grid's font.
+    static QFont ownTitleFont(QFont title);
+    // The grid's font, as the saved views keep it.
+    QFont GetOBFont() const;
+    // The grid takes the font's name, size and style; without CLIENT APP CustomFont the row
+    // height and the column titles follow its size.
+    void SetOBFont(const QFont& font);
+    void SetFontSize(int size);
+    // "Font": the font dialog on the grid font; a cancelled dialog changes nothing.
+    void Font1Click();
+    bool FCustomFont = false;
+    bool FHeaderFontChange = false;  // CLIENT APP ChangeHeaderFont: titles in Courier
+    // "Calculate Work Order" goes to whoever binds it; an empty handler keeps the one bound.
+    void SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler);
+    void CalWorkClick();
+    std::function<void(QObject* sender, TzubOrder* order)> OnCalculateWork;
+
     // --- grid interaction (OrderBookGridInteraction.cpp) ---
     void OrderGridGetNodeAttributes(TOrderBookNode* node, rt::TColor& back);
     void OrderGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
@@ -405,24 +437,8 @@ public:
     void FilterFieldValueExit();
     QString ResolveAccountFilter(const QString& value) const;
     void UpdateFilterValueCase();
-    void SetAccountFilter(const QString& account);
-    void SetSymbolFilter(const QString& symbol);
     bool FCapsLockAmsPrice = false;
     bool FValueFocused = false;
-    // The filter the book had before a selection elsewhere filtered it.
-    struct TOrgFilterObj {
-        bool multi = false;
-        QStringList lines;
-        QString field, value, op;
-        void Clear() { *this = TOrgFilterObj(); }
-    };
-    std::unique_ptr<TOrgFilterObj> FOriginFilter;
-    void SaveOriginFilter();
-    void ResetOriginFilter();
-    void ReapplyOriginFilter();
-    // Conditions RSymbol= and RAccount= picked in another view; mode 1 the account, 2 the
-    // symbol, 3 both, 0 whichever is not empty.
-    void ApplyOriginFilter(const QStringList& conditions, int mode);
     // ">" beside All: "Select all" and "Un-Select all".
     QPushButton* bAll = nullptr;
     QMenu* PopupMenu2 = nullptr;
@@ -584,4 +600,6 @@ private:
     int m_repaints = 0;
     int m_refreshSetting = 20;
     bool m_holdRebuild = false;
+    bool FHasOriginFilter = false;
+    QString FOriginFilterText;  // the filter control's text form when saved
 };

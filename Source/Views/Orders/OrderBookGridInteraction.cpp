@@ -18,12 +18,15 @@
 #include "zubTrade.h"
 #include "zubContainers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMap>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace obk;
 
@@ -59,6 +62,8 @@ void TOrderBookFlyTreeView::initGridInteraction() {
     FSellBackground = colour("coOrdBkSellRowBground");
     FShortSellBackground = colour("coOrdBkShortSellRowBground");
     FChildOrderBackground = store.GetBooleanValue("Preference", "ChildOrderBGColor");
+    FCustomFont = store.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomFont"))
+                      .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
     FHintColumn = store.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("TradeDetailShowBy")).trimmed();
     FTradeDetail = !store.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("tradedetail"))
                         .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
@@ -457,4 +462,70 @@ void TOrderBookFlyTreeView::BindGridDblClick(const QString& setting) {
             ToggleSelectedNode();
         }
     };
+}
+
+// ---- grid font ------------------------------------------------------------------------
+
+QFont TOrderBookFlyTreeView::ownTitleFont(QFont title) {
+    // A title font is a font of its own: what it leaves unset would otherwise come from
+    // the grid's font when drawn (a bold grid would draw bold, clipped titles).
+    title.setBold(title.bold());
+    title.setItalic(title.italic());
+    title.setUnderline(title.underline());
+    title.setStrikeOut(title.strikeOut());
+    return title;
+}
+
+QFont TOrderBookFlyTreeView::GetOBFont() const { return OrderGrid->font(); }
+
+void TOrderBookFlyTreeView::SetFontSize(int size) {
+    if (size <= 0)
+        return;
+    QFont font = OrderGrid->font();
+    font.setPointSize(size);
+    OrderGrid->setFont(font);
+    if (FCustomFont)
+        return;
+    const int titleSize = int(std::ceil(size * 0.8333333333333333));
+    for (int i = 0; i < OrderGrid->ColCount(); ++i) {
+        rt::TTreeGridColumn& column = OrderGrid->Column(i);
+        QFont title = column.TitleFont.value_or(OrderGrid->font());
+        title.setPointSize(titleSize);
+        column.TitleFont = ownTitleFont(title);
+    }
+    OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::SetOBFont(const QFont& font) {
+    QFont grid = OrderGrid->font();
+    grid.setFamily(font.family());
+    grid.setBold(font.bold());
+    grid.setItalic(font.italic());
+    grid.setUnderline(font.underline());
+    grid.setStrikeOut(font.strikeOut());
+    OrderGrid->setFont(grid);
+    const int size = font.pointSize() > 0 ? font.pointSize() : grid.pointSize();
+    if (!FCustomFont)
+        OrderGrid->SetDefaultRowHeight(int(std::ceil(size * 1.8)));
+    SetFontSize(size);
+}
+
+void TOrderBookFlyTreeView::Font1Click() {
+    QFont font = GetOBFont();
+    if (KX2FontDialog(font, this))
+        SetOBFont(font);
+}
+
+void TOrderBookFlyTreeView::SetOnCalculateWork(std::function<void(QObject*, TzubOrder*)> handler) {
+    if (!handler)
+        return;
+    OnCalculateWork = std::move(handler);
+    if (QAction* item = MenuItem(QStringLiteral("CalWork")))
+        item->setVisible(true);
+}
+
+void TOrderBookFlyTreeView::CalWorkClick() {
+    TzubOrder* order = nullptr;
+    if (OnCalculateWork && singleOrder(order))
+        OnCalculateWork(this, order);
 }

@@ -12,7 +12,7 @@
 TOrderBookInfo::TOrderBookInfo(QObject* owner, TOrderBookFlyTreeView* view) : QObject(owner) {
     if (!view)
         return;
-    ViewType = view->FTreeView ? 1 : 0;
+    ViewType = view->FTreeView ? vTree : vGrid;
     Top = view->y();
     Left = view->x();
     Height = view->height();
@@ -23,6 +23,7 @@ TOrderBookInfo::TOrderBookInfo(QObject* owner, TOrderBookFlyTreeView* view) : QO
     ColNames = view->GetColNames();
     SortOrder = view->GetSortOrder();
     ColWidth = view->GetColWidth();
+    SetOBFont(view->GetOBFont());
     isNeedSort = view->FUseSavedSort;
     FMultiSortAsc = view->FMultiSortAscending;
 }
@@ -40,6 +41,10 @@ void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
         // Widths need the grid's columns.
         view->EnsureLoaded();
         view->SetColWidth(ColWidth);
+    }
+    if (HasOBFont()) {
+        view->EnsureLoaded();
+        view->SetOBFont(OBFont);
     }
 }
 

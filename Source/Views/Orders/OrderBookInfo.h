@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,14 @@ class TOrderBookFlyTreeView;
 // desktop layout can carry an order book's views across a restart.
 class TOrderBookInfo : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int ViewType MEMBER ViewType)
+public:
+    enum TOBVViewType { vGrid = 0, vTree = 1 };
+    Q_ENUM(TOBVViewType)
+    enum TFormType { ftNormal = 0, ftQuick = 1, ftWork = 2, ftStore = 3 };
+    Q_ENUM(TFormType)
+
+private:
+    Q_PROPERTY(TOBVViewType ViewType MEMBER ViewType)
     Q_PROPERTY(int Top MEMBER Top)
     Q_PROPERTY(int Left MEMBER Left)
     Q_PROPERTY(int Height MEMBER Height)
@@ -21,20 +29,27 @@ class TOrderBookInfo : public QObject {
     Q_PROPERTY(QStringList ColNames MEMBER ColNames)
     Q_PROPERTY(QStringList SortOrder MEMBER SortOrder)
     Q_PROPERTY(QStringList ColWidth MEMBER ColWidth)
-    Q_PROPERTY(int Formtype MEMBER Formtype)
+    Q_PROPERTY(QFont OBFont READ GetOBFont WRITE SetOBFont)
+    Q_PROPERTY(TFormType Formtype MEMBER Formtype)
     Q_PROPERTY(bool isNeedSort MEMBER isNeedSort)
     Q_PROPERTY(bool FMultiSortAsc MEMBER FMultiSortAsc)
 public:
     explicit TOrderBookInfo(QObject* owner = nullptr, TOrderBookFlyTreeView* view = nullptr);
     void ApplyToView(TOrderBookFlyTreeView* view) const;
 
-    int ViewType = 0;  // 0 grid, 1 tree
+    TOBVViewType ViewType = vGrid;
     int Top = 0, Left = 0, Height = 0, Width = 0;
     QString Filter, ViewName, OBClassName;
     QStringList ColNames;
     QStringList SortOrder;  // the view's sort lines (one column;ASC/DES, or the multiple sort)
     QStringList ColWidth;   // pixels, in the order of ColNames
-    int Formtype = 0;
+    QFont GetOBFont() const { return OBFont; }
+    void SetOBFont(const QFont& font) { OBFont = font; }
+    // The grid font; without a family (a text that named none) it is neither applied nor
+    // written.
+    QFont OBFont{QString()};
+    bool HasOBFont() const { return !OBFont.family().isEmpty(); }
+    TFormType Formtype = ftNormal;
     bool isNeedSort = false;
     bool FMultiSortAsc = false;
 };

@@ -266,6 +266,63 @@ TEST_F(CommandFixture, MenuCommandsOnRowsAndSelections) {
     EXPECT_EQ(sent, QStringList{"O1>O1:73"});
 }
 
+// "Font" sets the grid font through the font dialog; the row height and the column titles
+// follow its size unless CLIENT APP CustomFont keeps them.
+TEST_F(CommandFixture, FontItemAndCalculateWorkOrder) {
+    ASSERT_NE(view.MenuItem("Font1"), nullptr);
+    EXPECT_TRUE(view.MenuItem("Font1")->isVisible());
+    QFont answer(QStringLiteral("Arial"), 9);
+    answer.setItalic(true);
+    bool confirm = true;
+    KX2SetFontDialogHook([&](QFont& font) {
+        if (confirm)
+            font = answer;
+        return confirm;
+    });
+    trigger("Font1");
+    EXPECT_EQ(view.GetOBFont().family(), "Arial");
+    EXPECT_EQ(view.GetOBFont().pointSize(), 9);
+    EXPECT_TRUE(view.GetOBFont().italic());
+    EXPECT_EQ(view.OrderGrid->DefaultRowHeight(), 17);
+    for (int i = 0; i < view.OrderGrid->ColCount(); ++i) {
+        const QFont title = view.OrderGrid->Column(i).TitleFont.value_or(QFont());
+        EXPECT_EQ(title.pointSize(), 8) << i;
+        // Drawn as they are: an italic grid does not make italic (wider, clipped) titles.
+        EXPECT_FALSE(title.resolve(view.OrderGrid->font()).italic()) << i;
+    }
+    confirm = false;
+    answer = QFont(QStringLiteral("Courier"), 20);
+    trigger("Font1");
+    EXPECT_EQ(view.GetOBFont().family(), "Arial");
+    view.FCustomFont = true;
+    view.SetOBFont(QFont(QStringLiteral("Courier"), 14));
+    EXPECT_EQ(view.GetOBFont().pointSize(), 14);
+    EXPECT_EQ(view.OrderGrid->DefaultRowHeight(), 17);
+    EXPECT_EQ(view.OrderGrid->Column(0).TitleFont.value_or(QFont()).pointSize(), 8);
+    KX2SetFontDialogHook(nullptr);
+
+    // "Calculate Work Order" is offered once someone takes it; an empty handler changes
+    // nothing. "Cancel for checkbox" is never offered here.
+    EXPECT_FALSE(view.MenuItem("CalWork")->isVisible());
+    EXPECT_FALSE(view.MenuItem("CancelCheckbox")->isVisible());
+    view.SetOnCalculateWork(nullptr);
+    EXPECT_FALSE(view.MenuItem("CalWork")->isVisible());
+    QStringList worked;
+    view.SetOnCalculateWork([&](QObject*, TzubOrder* o) { worked << o->zubOrderNo; });
+    view.SetOnCalculateWork(nullptr);
+    EXPECT_TRUE(view.MenuItem("CalWork")->isVisible());
+    clickOrder("S1");
+    trigger("CalWork");
+    clickOrder("O1");
+    clickOrder("S1", Qt::ControlModifier);
+    trigger("CalWork");  // one order only
+    EXPECT_EQ(worked, QStringList{"S1"});
+
+    // Titles made again for new columns are drawn as they are too.
+    view.SetColNames({"ORDER_NO", "QTY"});
+    EXPECT_FALSE(view.OrderGrid->Column(1).TitleFont->resolve(view.OrderGrid->font()).italic());
+}
+
 TEST_F(CommandFixture, BookOffersFollowTheSelectedOrder) {
     QStringList captions;
     view.FBookUnBookEnabled = true;

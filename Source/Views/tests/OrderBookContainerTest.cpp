@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
+#include "rtStringList.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2Utils.h"
 #include "MultiSortForm.h"
@@ -39,7 +40,11 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <memory>
 
@@ -329,11 +334,31 @@ TEST_F(ContainerFixture, ViewsSurviveTheLayoutWithTheCurrentOneLast) {
     EXPECT_EQ(again->ViewNames(),
               (QStringList{"Default Tree 2", QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""),
                            "Default Grid 0"}));
-    EXPECT_EQ(again->PageControl1->count(), 3);
+    // Only the view that was current is built; the others wait until first selected, and
+    // are written back in their place meanwhile.
+    EXPECT_EQ(again->PageControl1->count(), 1);
+    EXPECT_EQ(again->SavedViewCount(), 2);
+    EXPECT_EQ(again->GetView(0), nullptr);
+    ASSERT_NE(again->CurrentView(), nullptr);
     EXPECT_EQ(again->CurrentView(), again->GetView(2));
-    EXPECT_TRUE(again->GetView(0)->FTreeView);
-    EXPECT_EQ(again->GetView(1)->GetColNames(), (QStringList{"ORDER_NO", "SYMBOL", "QTY"}));
     EXPECT_NE(again->GetView(2)->FindOrderNode("B1"), nullptr);
+    const QString rewritten = GetString(restored.GetLayoutData());
+    EXPECT_EQ(rewritten.count("object TOrderBookInfo"), 3);
+    EXPECT_GT(rewritten.lastIndexOf("'Default Grid 0'"), rewritten.lastIndexOf("'Default Tree 2'"));
+    for (int position : {0, 1}) {
+        again->ViewList->setCurrentIndex(position);
+        again->ViewListChange();
+    }
+    EXPECT_EQ(again->PageControl1->count(), 3);
+    EXPECT_EQ(again->SavedViewCount(), 0);
+    ASSERT_NE(again->GetView(0), nullptr);
+    ASSERT_NE(again->GetView(1), nullptr);
+    EXPECT_TRUE(again->GetView(0)->FTreeView);
+    EXPECT_NE(again->GetView(0)->FindOrderNode("B1"), nullptr);
+    EXPECT_EQ(again->GetView(1)->GetColNames(), (QStringList{"ORDER_NO", "SYMBOL", "QTY"}));
+    EXPECT_EQ(again->CurrentView(), again->GetView(1));
+    EXPECT_EQ(again->ViewNames(), (QStringList{"Default Tree 2", QString::fromUtf8("\xe8\xa8\x82\xe5\x96\xae, \"A\""),
+                                               "Default Grid 0"}));
 
     // A malformed views text is logged; the book keeps views to show.
     TKx2OrderBookFrm broken(nullptr, &list);
@@ -792,6 +817,104 @@ TEST(SavedViews, ADisallowedColumnGoesWithItsWidthAndSortName) {
     }
 }
 
+// The block of one view as the component text spells it: enumerations by name, the lists as
+// quoted items, the grid font as its sub-properties, empty texts left out.
+TEST_F(ContainerFixture, SavedViewsSpellTheirBlockAndKeepTheGridFont) {
+    TOrderBookInfo info;
+    info.ViewType = TOrderBookInfo::vTree;
+    info.ViewName = "Mine";
+    info.ColNames = {"ORDER_NO", "QTY"};
+    info.ColWidth = {"90", "65"};
+    info.SortOrder = {"QTY;ASC"};
+    QFont courier(QStringLiteral("Courier"), 11);
+    courier.setBold(true);
+    info.SetOBFont(courier);
+    info.isNeedSort = true;
+    const QString text = WriteViewInfos({&info});
+    EXPECT_EQ(text,
+              "object TOrderBookInfo\r\n"
+              "  ViewType = vTree\r\n"
+              "  Top = 0\r\n"
+              "  Left = 0\r\n"
+              "  Height = 0\r\n"
+              "  Width = 0\r\n"
+              "  ViewName = 'Mine'\r\n"
+              "  ColNames.Strings = (\r\n"
+              "    'ORDER_NO'\r\n"
+              "    'QTY')\r\n"
+              "  SortOrder.Strings = (\r\n"
+              "    'QTY;ASC')\r\n"
+              "  ColWidth.Strings = (\r\n"
+              "    '90'\r\n"
+              "    '65')\r\n"
+              "  OBFont.Charset = DEFAULT_CHARSET\r\n"
+              "  OBFont.Color = clWindowText\r\n"
+              "  OBFont.Height = -15\r\n"
+              "  OBFont.Name = 'Courier'\r\n"
+              "  OBFont.Style = [fsBold]\r\n"
+              "  Formtype = ftNormal\r\n"
+              "  isNeedSort = True\r\n"
+              "  FMultiSortAsc = False\r\n"
+              "end\r\n");
+
+    struct Case {
+        const char* text;
+        bool tree;
+        const char* family;  // nullptr: the grid keeps its own font
+        int size;
+    };
+    const Case cases[] = {
+        {"object TOrderBookInfo\r\n  ViewType = vGrid\r\n  ViewName = 'A'\r\n"
+         "  OBFont.Height = -12\r\n  OBFont.Name = 'Arial'\r\n  OBFont.Style = []\r\nend\r\n",
+         false, "Arial", 9},
+        // Written by earlier builds of this program: enumerations as numbers, no font.
+        {"object TOrderBookInfo\r\n  ViewType = 1\r\n  ViewName = 'B'\r\n  Formtype = 0\r\nend\r\n",
+         true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        // Read and written again as it came, a font it had or none.
+        QObject owner;
+        const QList<TOrderBookInfo*> read = ReadViewInfos(QString::fromLatin1(c.text), &owner);
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(WriteViewInfos(read).contains("OBFont."), c.family != nullptr) << c.text;
+        TOrderBookContainerPro box;
+        box.SetViewsText(QString::fromLatin1(c.text));
+        TOrderBookFlyTreeView* view = box.CurrentView();
+        ASSERT_NE(view, nullptr) << c.text;
+        EXPECT_EQ(view->FTreeView, c.tree) << c.text;
+        if (c.family) {
+            EXPECT_EQ(view->GetOBFont().family(), c.family);
+            EXPECT_EQ(view->GetOBFont().pointSize(), c.size);
+            EXPECT_FALSE(view->GetOBFont().bold());
+            EXPECT_EQ(view->OrderGrid->DefaultRowHeight(), int(std::ceil(c.size * 1.8)));
+        } else {
+            TOrderBookFlyTreeView fresh;
+            fresh.EnsureLoaded();
+            view->EnsureLoaded();
+            EXPECT_EQ(view->GetOBFont().family(), fresh.GetOBFont().family());
+            EXPECT_EQ(view->GetOBFont().pointSize(), fresh.GetOBFont().pointSize());
+        }
+    }
+
+    // A new book's views start in bold Courier of 11 points, and a font the user picks
+    // comes back with the desktop.
+    TKx2OrderBookFrm book(nullptr, &list);
+    ASSERT_NE(book.View(), nullptr);
+    EXPECT_EQ(book.View()->GetOBFont().family(), "Courier");
+    EXPECT_EQ(book.View()->GetOBFont().pointSize(), 11);
+    EXPECT_TRUE(book.View()->GetOBFont().bold());
+    QFont picked(QStringLiteral("Arial"), 10);
+    picked.setItalic(true);
+    book.View()->SetOBFont(picked);
+    TKx2OrderBookFrm restored(nullptr, &list);
+    restored.SetLayoutData(book.GetLayoutData());
+    ASSERT_NE(restored.View(), nullptr);
+    EXPECT_EQ(restored.View()->GetOBFont().family(), "Arial");
+    EXPECT_EQ(restored.View()->GetOBFont().pointSize(), 10);
+    EXPECT_TRUE(restored.View()->GetOBFont().italic());
+    EXPECT_FALSE(restored.View()->GetOBFont().bold());
+}
+
 // Sort, widths and the sort flags come back with the view's columns.
 TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
     TOrderBookInfo info;
@@ -857,24 +980,69 @@ TEST_F(ContainerFixture, ChangedPreferencesReachTheOpenBooks) {
 }
 
 // The account and symbol picked elsewhere filter the book as far as the preferences ask:
-// with the account filter alone a symbol removes an earlier symbol condition.
+// with the account filter alone a symbol removes an earlier symbol condition; with both off
+// the view's own filter comes back.
 TEST_F(ContainerFixture, TheAutoFilterFollowsTheGlobalSelection) {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     config.StoreIniValue("Preference", "AutoFilterByAcct", "Y");
     config.StoreIniValue("Preference", "AutoFilterBySymbol", "Y");
+    list.getOrderByOrderNum("S1")->account = "A2";
     TKx2OrderBookFrm frame(nullptr, &list);
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     selection.setValue(4001, "A1");
     selection.setValue(4002, "00005");
     EXPECT_EQ(frame.Container()->AutoFilterValues(), (QStringList{"RAccount=A1", "RSymbol=00005"}));
+    EXPECT_TRUE(frame.View()->Filter()->FMultiFilterOn);
+    EXPECT_EQ(frame.View()->Filter()->FConditions, (QStringList{"RAccount=A1", "RSymbol=00005"}));
     config.StoreIniValue("Preference", "AutoFilterBySymbol", "N");
     selection.setValue(4002, "00700");
     EXPECT_EQ(frame.Container()->AutoFilterValues(), QStringList{"RAccount=A1"});
-    EXPECT_TRUE(frame.View()->Filter()->FMultiFilterOn);
+    // One condition is the simple filter on the account.
+    EXPECT_FALSE(frame.View()->Filter()->FMultiFilterOn);
+    EXPECT_EQ(frame.View()->Filter()->FField, "RAccount");
+    EXPECT_EQ(frame.View()->FilterFieldValue->text(), "A1");
+    auto shown = [&](const char* no) {
+        TOrderBookNode* node = frame.View()->FindOrderNode(no);
+        return node && !node->Hidden;
+    };
+    EXPECT_FALSE(shown("S1"));
+    EXPECT_TRUE(shown("B1"));
     config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
     TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
-    EXPECT_TRUE(frame.Container()->AutoFilterValues().isEmpty());
     EXPECT_FALSE(frame.View()->Filter()->FMultiFilterOn);
+    EXPECT_EQ(frame.View()->FilterFieldValue->text(), "");
+    EXPECT_TRUE(shown("S1"));
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "");
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "");
+}
+
+// A view with a multi-filter of its own keeps its conditions; the picks take their place
+// among them by the mode.
+TEST_F(ContainerFixture, PicksJoinTheViewsOwnMultiFilterByMode) {
+    struct Case {
+        int mode;
+        QStringList values;
+        QStringList conditions;
+    };
+    const Case cases[] = {
+        {1, {"RAccount=A1", "RSymbol=00005"}, {"RExchange=SEHK", "RAccount=A1"}},
+        {2, {"RAccount=A1", "RSymbol=00005"}, {"RExchange=SEHK", "RSymbol=00005"}},
+        {3, {"RAccount= A1 ", "RSymbol=00005"}, {"RExchange=SEHK", "RSymbol=00005", "RAccount=A1"}},
+        {0, {"RAccount=A2", "RSymbol="}, {"RExchange=SEHK", "RAccount=A2"}},
+        {0, {}, {"RExchange=SEHK"}},
+    };
+    for (const Case& c : cases) {
+        TOrderBookContainerPro box;
+        TOrderBookFlyTreeView* view = box.AddGridView();
+        view->DisplayAll(&list);
+        view->ApplyFilterExpression("RExchange=SEHK", "=");
+        box.ApplyAutoFilter(c.values, c.mode);
+        EXPECT_TRUE(view->Filter()->FMultiFilterOn) << c.mode;
+        EXPECT_EQ(view->Filter()->FConditions, c.conditions) << c.mode;
+        // The view's own filter comes back whole.
+        box.ReapplyCurrentOriginFilter();
+        EXPECT_EQ(view->Filter()->FConditions, QStringList{"RExchange=SEHK"}) << c.mode;
+    }
 }
 
 }  // namespace
@@ -900,6 +1068,86 @@ TEST_F(ContainerFixture, TheActiveBookIsRememberedUntilItCloses) {
 }  // namespace
 
 namespace {
+
+// Activation reaches every view (fill hints only in the active book); a layout sent on
+// CID_RESETLAYOUT is taken once, by a book waiting for one; an order number picked
+// elsewhere selects its row; the approval panel takes the room the bar leaves.
+TEST_F(ContainerFixture, ActivationLayoutResetPickedOrderAndTheTopBar) {
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderBookContainerPro* box = book.Container();
+    book.ProcessActivateEvent(nullptr);
+    for (int i = 0; i < box->GetViewCount(); ++i)
+        EXPECT_TRUE(box->GetView(i)->FViewActive) << i;
+    book.ProcessDeactivateEvent(nullptr);
+    for (int i = 0; i < box->GetViewCount(); ++i)
+        EXPECT_FALSE(box->GetView(i)->FViewActive) << i;
+    EXPECT_FALSE(box->IsActive());
+
+    TKx2OrderBookFrm source(nullptr, &list);
+    source.UserCaption = "Reset";
+    source.UserCaptionSet = true;
+    rt::TStringList layout;
+    layout.SetCommaText(GetString(source.GetLayoutData()));
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    hub->FireChannelizedEvent(kx2cid::RESETLAYOUT, &layout);
+    EXPECT_EQ(book.GetTitleCaption(), "Order Book");
+    book.ResetLayoutPending = true;
+    hub->FireChannelizedEvent(kx2cid::RESETLAYOUT, &layout);
+    EXPECT_EQ(book.GetTitleCaption(), "Reset");
+    EXPECT_FALSE(book.ResetLayoutPending);
+
+    TGlobalSelection::GetInstance().setValue(4003, "S1");
+    ASSERT_FALSE(book.View()->CollectSelection().isEmpty());
+    EXPECT_EQ(book.View()->CollectSelection().first()->zubOrderNo, "S1");
+
+    book.resize(1600, 300);
+    book.show();
+    QApplication::processEvents();
+    const int wide = box->ApprovalHistory->maximumWidth();
+    EXPECT_EQ(wide, box->Panel1->width() - box->Panel2->width() + 80 - box->OrderHistory->width() -
+                        box->TradeHistory->width());
+    book.resize(1100, 300);
+    QApplication::processEvents();
+    EXPECT_LT(box->ApprovalHistory->maximumWidth(), wide);
+    book.resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(box->ApprovalHistory->maximumWidth(), 301);
+}
+
+// The book's CLIENT APP settings reach each view as it is made.
+TEST_F(ContainerFixture, ClientAppSettingsReachEveryView) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    struct Case {
+        const char* apprFilter;
+        const char* workMode;
+        const char* showComp;
+        bool apprBox, parentButton, completed;
+        const char* titleFamily;  // CLIENT APP ChangeHeaderFont Y: Courier
+    };
+    const Case cases[] = {
+        {"", "", "", true, false, false, "Lucida Console"},
+        {"N", "Y", "y", false, true, true, "Courier"},
+        {"Y", "N", "N", true, false, false, "Lucida Console"},
+    };
+    for (const Case& c : cases) {
+        config.StoreIniValue("Preference", "ApprFilter", c.apprFilter);
+        config.StoreIniValue("Preference", "NewWorkOrderMode", c.workMode);
+        config.StoreIniValue("Preference", "OpenEndShowComp", c.showComp);
+        config.StoreIniValue("Preference", "ChangeHeaderFont", c.workMode);
+        TKx2OrderBookFrm book(nullptr, &list);
+        book.Container()->AddTreeView();
+        for (int i = 0; i < book.Container()->GetViewCount(); ++i) {
+            TOrderBookFlyTreeView* view = book.Container()->GetView(i);
+            EXPECT_EQ(!view->StatusBox("ApprBox")->isHidden(), c.apprBox) << c.apprFilter;
+            EXPECT_EQ(!view->ShowParentOrderBtn->isHidden(), c.parentButton) << c.workMode;
+            EXPECT_EQ(view->FCompletedWhenFilled, c.completed) << c.showComp;
+            view->EnsureLoaded();
+            EXPECT_EQ(view->OrderGrid->Column(0).TitleFont->family(), c.titleFamily) << c.workMode;
+        }
+    }
+    for (const char* key : {"ApprFilter", "NewWorkOrderMode", "OpenEndShowComp", "ChangeHeaderFont"})
+        config.StoreIniValue("Preference", key, "");
+}
 
 // ALLOCATE asks for the allocation its code stands for.
 TEST_F(ContainerFixture, AllocateSendsTheCodeThatShowsIt) {

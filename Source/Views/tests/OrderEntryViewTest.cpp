@@ -33,6 +33,8 @@
 #include "subMgr.h"
 #include "zubServiceClient.h"
 
+#include "SessionLanguage.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -1349,4 +1351,9 @@ TEST_F(ChangeOrderFixture, TheCancelButtonCancelsTheOrderAndTheRemainderIsShown)
     other.SetShowRemainQty(false);
     EXPECT_TRUE(other.FMyChangeView->edRemainQty->isHidden());
     EXPECT_FALSE(other.FMyChangeView->bCancel->isHidden());
+    // The row's caption and its button in the user's language.
+    kx2test::SessionLanguage chinese(2);
+    TFireChangeOrderForm translated;
+    EXPECT_EQ(translated.FMyChangeView->lbRemainQty->text(), QString::fromUtf8("剩餘數量"));
+    EXPECT_EQ(translated.FMyChangeView->bCancel->text(), QString::fromUtf8("取消訂單"));
 }

@@ -18,6 +18,7 @@
 #include "TempDir.h"
 #include "UserProfile.h"
 #include "zubIni.h"
+#include "WaitUntil.h"
 
 #include "rtClock.h"
 #include "rtStringGrid.h"
@@ -30,6 +31,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTabBar>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,13 @@ protected:
     QString cell(int id, int row) const {
         const int col = view->ColumnIndex(id);
         return col < 0 ? QStringLiteral("<none>") : view->FPositionGrid->Cells(col, row);
+    }
+    // Where a summary box stands in its sheet's grid: (row, column).
+    std::pair<int, int> summaryCell(QWidget* sheet, const char* box) const {
+        QGridLayout* grid = view->SummaryGrid(sheet);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(view->Values.value(QLatin1String(box))), &row, &column, &rows, &columns);
+        return {row, column};
     }
     QStringList columnIds(const TcolList& list) const {
         QStringList ids;
@@ -1118,10 +1131,86 @@ TEST_F(PositionViews, HiddenSummaryRowsLeaveNoGaps) {
     for (const auto& c : cases) {
         configure(c.clientApp);
         openView();
-        QLabel* box = view->Values.value(QLatin1String(c.box));
-        auto* grid = static_cast<QGridLayout*>(view->FAcctSumTab->layout());
-        int row = -1, column = -1, rows = 0, columns = 0;
-        grid->getItemPosition(grid->indexOf(box), &row, &column, &rows, &columns);
-        EXPECT_EQ(std::make_pair(row, column), std::make_pair(c.row, c.column)) << c.clientApp.constData();
+        EXPECT_EQ(summaryCell(view->FAcctSumTab, c.box), std::make_pair(c.row, c.column)) << c.clientApp.constData();
     }
+}
+
+TEST_F(PositionViews, SummaryWrapsScrollsAndPaintsItsOwnTabs) {
+    configure("NewPVMode=25\n");
+    openView();
+    QWidget* sheet = view->FAcctSumTab;
+    ASSERT_EQ(view->ActiveSummarySheet(), sheet);
+    const int wrapWidth = view->SummaryWrapWidth(sheet);
+    auto rowOf = [&](const char* box) { return summaryCell(sheet, box); };
+    // Wide enough: every column side by side; the fifth shown row heads the second column.
+    view->resize(wrapWidth + 100, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->SummaryWrapped(sheet));
+    EXPECT_EQ(rowOf("FRCBMo"), std::make_pair(0, 3));
+    // Too narrow (the frame less 12 pixels is no wider than the rows): the left panel stands
+    // above the rest, which starts again in the first column.
+    view->resize(wrapWidth + 11, 400);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->SummaryWrapped(sheet));
+    EXPECT_EQ(rowOf("FRCBMo"), std::make_pair(4, 1));
+    EXPECT_EQ(rowOf("FITLMo"), std::make_pair(0, 1));
+    view->resize(wrapWidth + 100, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->SummaryWrapped(sheet));
+
+    // The splitter squeezes the summary: its sheet scrolls down, not sideways; given room
+    // again the bar goes.
+    QScrollArea* box = view->SummaryBox(sheet);
+    const int total = view->FAcctSumSpter->height();
+    view->FAcctSumSpter->setSizes({60, total - 60});
+    view->FAcctSumSpterMoved();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return box->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    view->FAcctSumSpter->setSizes({view->SummaryNeededSize(sheet).height() + 60, total - 200});
+    view->FAcctSumSpterMoved();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !box->verticalScrollBar()->isVisible(); }, 2000));
+    // A sheet that does not wrap, in a frame narrower than its rows: a sideways bar.
+    view->resize(300, 400);
+    view->FAcctSumPageCtrl->setCurrentIndex(1);
+    ASSERT_EQ(view->ActiveSummarySheet(), view->tabFutures);
+    QScrollArea* futures = view->SummaryBox(view->tabFutures);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return futures->horizontalScrollBar()->isVisible(); }, 2000));
+    view->resize(view->SummaryNeededSize(view->tabFutures).width() + 100, 400);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !futures->horizontalScrollBar()->isVisible(); }, 2000));
+
+    // The tabs are painted by the view: the active one in the active-tab colour, the others in
+    // the tab colour, their captions in the title colour.
+    view->coActiveTabColor = 0x000000FF;
+    view->coTabColor = 0x0000FF00;
+    view->TitleFontColor = 0x00FF0000;
+    rt::TOwnerDrawTabBar* tabs = view->FAcctSumPageCtrl;
+    ASSERT_EQ(tabs->count(), 3);
+    QImage image(tabs->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    tabs->render(&image);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = tabs->buttonRect(i);
+        const QColor expected = i == tabs->currentIndex() ? QColor(255, 0, 0) : QColor(0, 255, 0);
+        EXPECT_EQ(image.pixelColor(r.left() + 1, r.bottom() - 1), expected) << i;
+        bool caption = false;
+        for (int x = r.left(); x <= r.right() && !caption; ++x)
+            for (int y = r.top(); y <= r.bottom() && !caption; ++y)
+                caption = image.pixelColor(x, y) == QColor(0, 0, 255);
+        EXPECT_TRUE(caption) << i;
+    }
+}
+
+TEST_F(PositionViews, TheVRSKSummaryScrollsOnlyDownAndBelow168Pixels) {
+    configure("NewPVMode=64\n");
+    openView();
+    QWidget* sheet = view->FVRSKSumTab;
+    ASSERT_EQ(view->ActiveSummarySheet(), sheet);
+    QScrollArea* box = view->SummaryBox(sheet);
+    view->resize(250, 500);
+    const int total = view->FAcctSumSpter->height();
+    view->FAcctSumSpter->setSizes({120, total - 120});
+    view->FAcctSumSpterMoved();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return box->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_GE(box->widget()->minimumHeight(), 168);
 }

@@ -1178,26 +1178,6 @@ TEST_F(PositionViews, SummaryWrapsScrollsAndPaintsItsOwnTabs) {
     view->resize(view->SummaryNeededSize(view->tabFutures).width() + 100, 400);
     EXPECT_TRUE(kx2test::waitUntil([&] { return !futures->horizontalScrollBar()->isVisible(); }, 2000));
 
-    // The tabs are painted by the view: the active one in the active-tab colour, the others in
-    // the tab colour, their captions in the title colour.
-    view->coActiveTabColor = 0x000000FF;
-    view->coTabColor = 0x0000FF00;
-    view->TitleFontColor = 0x00FF0000;
-    rt::TOwnerDrawTabBar* tabs = view->FAcctSumPageCtrl;
-    ASSERT_EQ(tabs->count(), 3);
-    QImage image(tabs->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    tabs->render(&image);
-    for (int i = 0; i < tabs->count(); ++i) {
-        const QRect r = tabs->buttonRect(i);
-        const QColor expected = i == tabs->currentIndex() ? QColor(255, 0, 0) : QColor(0, 255, 0);
-        EXPECT_EQ(image.pixelColor(r.left() + 1, r.bottom() - 1), expected) << i;
-        bool caption = false;
-        for (int x = r.left(); x <= r.right() && !caption; ++x)
-            for (int y = r.top(); y <= r.bottom() && !caption; ++y)
-                caption = image.pixelColor(x, y) == QColor(0, 0, 255);
-        EXPECT_TRUE(caption) << i;
-    }
 }
 
 TEST_F(PositionViews, TheVRSKSummaryScrollsOnlyDownAndBelow168Pixels) {
@@ -1213,4 +1193,51 @@ TEST_F(PositionViews, TheVRSKSummaryScrollsOnlyDownAndBelow168Pixels) {
     EXPECT_TRUE(kx2test::waitUntil([&] { return box->verticalScrollBar()->isVisible(); }, 2000));
     EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
     EXPECT_GE(box->widget()->minimumHeight(), 168);
+}
+
+TEST_F(PositionViews, BothViewsPaintTheirSummaryTabsAndSplitterInTheSchemesColours) {
+    configure("NewPVMode=25\n");
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("TestScheme"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coActiveTabColor"), QStringLiteral("$000000FF"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coTabColor"), QStringLiteral("$0000FF00"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("TitleFontColor"), QStringLiteral("$00FF0000"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SplitterColor"), QStringLiteral("$00FFFF00"));
+    openView();
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    struct {
+        const char* view;
+        rt::TOwnerDrawTabBar* tabs;
+        QSplitter* splitter;
+        int count;
+    } cases[] = {
+        {"extended view", view->FAcctSumPageCtrl, view->FAcctSumSpter, 3},
+        {"monitor", monitor->pgcSummary, monitor->splSummary, 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.tabs->count(), c.count) << c.view;
+        EXPECT_TRUE(c.splitter->styleSheet().contains(QStringLiteral("#00ffff"))) << c.view;
+        QImage image(c.tabs->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        c.tabs->render(&image);
+        // The active tab in the active-tab colour, the others in the tab colour, each caption
+        // in the title colour.
+        for (int i = 0; i < c.tabs->count(); ++i) {
+            const QRect r = c.tabs->buttonRect(i);
+            const QColor fill = i == c.tabs->currentIndex() ? QColor(255, 0, 0) : QColor(0, 255, 0);
+            EXPECT_EQ(image.pixelColor(r.left() + 1, r.bottom() - 1), fill) << c.view << " " << i;
+            bool caption = false;
+            for (int x = r.left(); x <= r.right() && !caption; ++x)
+                for (int y = r.top(); y <= r.bottom() && !caption; ++y)
+                    caption = image.pixelColor(x, y) == QColor(0, 0, 255);
+            EXPECT_TRUE(caption) << c.view << " " << i;
+        }
+    }
+    // The monitor's summary strip stands below its grid, never squeezed below 30 pixels.
+    EXPECT_EQ(monitor->splSummary->widget(0), static_cast<QWidget*>(monitor->FPositionGrid));
+    EXPECT_EQ(monitor->splSummary->widget(1), monitor->pnlSummary);
+    EXPECT_EQ(monitor->pnlSummary->minimumHeight(), 30);
 }

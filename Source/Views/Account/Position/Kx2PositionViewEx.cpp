@@ -704,10 +704,7 @@ void TKx2PositionViewExFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void TKx2PositionViewExFrm::FAcctSumPageCtrlDrawTab(QPainter& painter, int index, const QRect& rect, bool active) {
-    painter.fillRect(rect, rt::toQColor(active ? coActiveTabColor : coTabColor));
-    painter.setPen(rt::toQColor(TitleFontColor));
-    painter.setFont(FAcctSumPageCtrl->font());
-    painter.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop, FAcctSumPageCtrl->tabText(index));
+    DrawSummaryTab(painter, *FAcctSumPageCtrl, index, rect, active, coActiveTabColor, coTabColor, TitleFontColor);
 }
 
 void TKx2PositionViewExFrm::ShowSummaryRow(const char* box, bool on) {
@@ -825,9 +822,7 @@ void TKx2PositionViewExFrm::ApplyViewColors() {
                                                          FPositionGrid->SelectedColor()));
     FEvenRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("coAlerterBground"), FEvenRowColor);
     FOddRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("SBColor"), FOddRowColor);
-    if (!cfg.GetStrValue(scheme, QStringLiteral("SplitterColor")).isEmpty())
-        FAcctSumSpter->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: %1; }")
-                                         .arg(rt::toQColor(cfg.GetColorValue(scheme, QStringLiteral("SplitterColor"))).name()));
+    ApplySplitterColor(FAcctSumSpter, scheme);
     ApplyRowColors();
     applyBackColor(this, BackColor);
     for (QWidget* panel : std::initializer_list<QWidget*>{FAcctInfoPnl, FAcctSumPnl, FPosGridPnl, pAccrueInterest})

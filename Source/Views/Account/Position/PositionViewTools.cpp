@@ -21,7 +21,10 @@
 #include "rtStringList.h"
 #include "zubLog.h"
 
+#include <QPainter>
 #include <QSaveFile>
+#include <QSplitter>
+#include <QTabBar>
 #include <QUrl>
 
 #include <climits>
@@ -201,6 +204,22 @@ bool TClickThrottle::Accept(qint64 intervalMs) {
         return false;
     m_last = now;
     return true;
+}
+
+void DrawSummaryTab(QPainter& painter, const QTabBar& bar, int index, const QRect& rect, bool active,
+                    rt::TColor activeColor, rt::TColor tabColor, rt::TColor captionColor) {
+    painter.fillRect(rect, rt::toQColor(active ? activeColor : tabColor));
+    painter.setPen(rt::toQColor(captionColor));
+    painter.setFont(bar.font());
+    painter.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop, bar.tabText(index));
+}
+
+void ApplySplitterColor(QSplitter* splitter, const QString& scheme) {
+    const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    if (cfg.GetStrValue(scheme, QStringLiteral("SplitterColor")).isEmpty())
+        return;
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: %1; }")
+                                .arg(rt::toQColor(cfg.GetColorValue(scheme, QStringLiteral("SplitterColor"))).name()));
 }
 
 }  // namespace positionview

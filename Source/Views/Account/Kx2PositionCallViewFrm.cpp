@@ -50,6 +50,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -67,9 +69,18 @@ QString pcText(const char* id) {
         QString::fromLatin1(id), pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
 }
 
-bool pcNewCategoryStyle() {
-    static const bool on = pcConfig().GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
+// The caption style is read once, when the view is first asked for its menu entry, and
+// kept for the program's life: the menu is built with it.
+std::optional<bool>& pcCategoryStyle() {
+    static std::optional<bool> on;
     return on;
+}
+
+bool pcNewCategoryStyle() {
+    std::optional<bool>& on = pcCategoryStyle();
+    if (!on)
+        on = pcConfig().GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
+    return *on;
 }
 
 bool clientAppYes(const char* key) {
@@ -309,6 +320,10 @@ void TKx2PositionCallViewFrm::unbindModel() {
     FModel->OnGroupUpdate = nullptr;
     FModel->Reset();
     FModel = nullptr;
+}
+
+void TKx2PositionCallViewFrm::ForgetCategoryStyle() {
+    pcCategoryStyle().reset();
 }
 
 int TKx2PositionCallViewFrm::GetFrameMenuItemIndex() const {

@@ -179,6 +179,46 @@ TEST_F(PositionCall, OfferedOnceOutsideIModeAndQux) {
     EXPECT_FALSE(view->FClosePos->isHidden());
 }
 
+TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
+    struct {
+        const char* style;
+        QStringList modes;
+        int order, width, userFilterWidth;
+    } cases[] = {
+        {"Y",
+         {"Account Search by Product", "Product Search by Account", "Find Position by Account Group"},
+         4, 430, 530},
+        {"N",
+         {"Find Client by Position", "Find Position by Client", "Find Position by Account Group"},
+         9, 405, 505},
+    };
+    for (const auto& c : cases) {
+        setting("NewCategoryStyle", c.style);
+        setting("FCBP_UserFilter", "N");
+        V::ForgetCategoryStyle();
+        open();
+        QStringList modes;
+        for (int i = 0; i < view->FPosCBBox->count(); ++i)
+            modes << view->FPosCBBox->itemText(i);
+        EXPECT_EQ(modes, c.modes) << c.style;
+        EXPECT_EQ(view->GetMenuCaption(), c.modes.front()) << c.style;
+        EXPECT_EQ(view->GetTitleCaption(), c.modes.front()) << c.style;
+        EXPECT_EQ(view->GetFrameMenuItemIndex(), c.order) << c.style;
+        EXPECT_EQ(view->FFilterPanel->width(), c.width) << c.style;
+        // Each caption of the style picks its own search mode.
+        mode(1);
+        EXPECT_TRUE(view->FAcctEdit->isVisibleTo(view.get())) << c.style;
+        mode(2);
+        EXPECT_TRUE(view->FAcctGroupBox->isVisibleTo(view.get())) << c.style;
+        EXPECT_EQ(view->FFilterPanel->width(), c.width) << c.style;
+        setting("FCBP_UserFilter", "Y");
+        open();
+        mode(0);
+        EXPECT_EQ(view->FFilterPanel->width(), c.userFilterWidth) << c.style;
+    }
+    V::ForgetCategoryStyle();
+}
+
 TEST_F(PositionCall, WithoutClosePositionEditGroupTakesItsPlace) {
     open(false);
     EXPECT_TRUE(view->FClosePos->isHidden());

@@ -1764,6 +1764,8 @@ void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* shown) {
         const QString currency = selected ? FCurrencyCombo->currentText() : QString();
         const double cashFlow = portfolio->SumCurrencyCashFlow(currency);
         const double equal = EqualToRate();
+        // The record's own limits are the currency table's custom columns: GrossTradeLimit is
+        // its trading limit and CreditLimit its margin limit (the record holds no other).
         setValue(QStringLiteral("FVRSKTLMo"), amount(record ? record->GrossTradeLimit * rate : 0));
         setValue(QStringLiteral("FVRSKMLMo"), amount(record ? record->CreditLimit * rate : 0));
         setValue(QStringLiteral("FVRSKIDRMo"), amount(record ? record->DebitInterest * rate : 0));

@@ -100,4 +100,82 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskPositionViewTest,
                              return std::string(info.param.first);
                          });
 
+// The executive's demo: with the accounts split by type, the futures account F1 opens on the
+// monitor's page and A1 on the stock page, where 02888 stands beside its RMB counter 82888.
+class AEPositionViewTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(AEPositionViewTest, TheDemoSplitsFuturesOntoTheMonitorAndPairsA1sCounters) {
+    prepare("ae");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false;
+    int futuresPage = -1, stockPage = -1;
+    QStringList futures, stocks;
+    QString state;
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built())))
+            return false;
+        if (late) {
+            if (form)
+                form->close();
+            return true;
+        }
+        TKX2PositionFrm* host = nullptr;
+        for (TFormChild* h : form->HostWindows())
+            if (auto* frame = qobject_cast<TKX2PositionFrm*>(h->Frame()))
+                host = frame;
+        if (!host) {
+            if (opened)
+                return false;
+            for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+                if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Position View")) {
+                    opened = true;
+                    item->trigger();
+                    return false;
+                }
+            form->close();
+            return true;
+        }
+        state = QStringLiteral("host %1 page %2").arg(host->Account()).arg(host->ActivePage());
+        if (futuresPage < 0) {
+            if (host->Account() != QLatin1String("F1")) {
+                TGlobalSelection::GetInstance().setValue(10, QStringLiteral("F1"));
+                return false;
+            }
+            if (host->FutureView->Rows().isEmpty())
+                return false;
+            futuresPage = host->ActivePage();
+            for (const auto& row : host->FutureView->Rows())
+                futures << row.position->Symbol;
+            return false;
+        }
+        if (host->Account() != QLatin1String("A1")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return false;
+        }
+        QStringList shown;
+        for (TPositionDataClass* p : host->StockView->ShownPositions())
+            shown << p->Symbol;
+        if (!shown.contains(QStringLiteral("02888")) || !shown.contains(QStringLiteral("82888")))
+            return false;
+        stockPage = host->ActivePage();
+        stocks = shown;
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(futuresPage, 1) << state.toStdString();
+    EXPECT_TRUE(futures.contains(QStringLiteral("HSIZ4"))) << futures.join(u',').toStdString();
+    EXPECT_EQ(stockPage, 0) << state.toStdString();
+    const qsizetype counter = stocks.indexOf(QStringLiteral("02888"));
+    ASSERT_GE(counter, 0) << stocks.join(u',').toStdString();
+    EXPECT_EQ(stocks.value(counter + 1), QStringLiteral("82888")) << stocks.join(u',').toStdString();
+}
+
 }  // namespace

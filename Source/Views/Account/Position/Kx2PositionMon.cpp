@@ -335,10 +335,27 @@ void TKx2PositionMonFrm::SetColumns(const QString& codes) {
     // The catalogue the chooser and the saved layouts pick from.
     FCatalogue.clear();
     FCatalogue.Assign(FColumns);
+    WriteHeader();
+}
+
+void TKx2PositionMonFrm::WriteHeader() {
     FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
     for (int i = 0; i < FColumns.getCount(); ++i) {
         FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
         FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
+    }
+    // Each column at first as wide as its caption (saved widths, when a layout has them,
+    // are applied after).
+    for (int c = 0; c < FPositionGrid->ColCount(); ++c)
+        FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
+}
+
+void TKx2PositionMonFrm::WidenToContent() {
+    // A column never narrower than its widest text, so no figure or name is cut.
+    for (int c = 0; c < FPositionGrid->ColCount(); ++c) {
+        const int needed = FPositionGrid->ContentWidth(c);
+        if (needed > FPositionGrid->ColWidths(c))
+            FPositionGrid->setColWidths(c, needed);
     }
 }
 
@@ -580,6 +597,8 @@ void TKx2PositionMonFrm::RefreshPositions() {
     if (AutoFitColumns)
         for (int c = 0; c < FPositionGrid->ColCount(); ++c)
             FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
+    else
+        WidenToContent();
 }
 
 TPositionDataClass* TKx2PositionMonFrm::bodRow(TPositionDataClass* p) const {
@@ -1079,11 +1098,7 @@ void TKx2PositionMonFrm::ApplyCustomColumns(const QString& chosenCaptions) {
         for (int i = 0; i < FCatalogue.getCount(); ++i)
             if (FCatalogue.getColInfo(i)->showLabel == caption)
                 FColumns.insertColInfo(FColumns.getCount(), FCatalogue.keyAt(i), FCatalogue.getColInfo(i));
-    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
-    for (int i = 0; i < FColumns.getCount(); ++i) {
-        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
-        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
-    }
+    WriteHeader();
     if (!FAccount.isEmpty() && FAccountEdit->text().isEmpty())
         FAccountEdit->setText(FAccount);
     RefreshAccount(FAccount);
@@ -1135,11 +1150,7 @@ void TKx2PositionMonFrm::SetLayoutData(const QByteArray& data) {
     }
     if (FColumns.getCount() == 0)
         FColumns.Assign(catalogue);
-    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
-    for (int i = 0; i < FColumns.getCount(); ++i) {
-        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
-        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
-    }
+    WriteHeader();
     const QString widths = pairs.Values(QStringLiteral("ColWidths"));
     QString error;
     if (!widths.isEmpty() && !colWidthFromString(*FPositionGrid, widths, error))

@@ -70,6 +70,9 @@ public:
     QString GetColumnCaption(int id) const;
     const TcolList& Columns() const { return FColumns; }
     int ColumnIndex(int id) const;
+    // The captions into the header row, each column fitted to its caption.
+    void WriteHeader();
+    void WidenToContent();
     const TcolList& Catalogue() const { return FCatalogue; }
     // Customize Column: the chooser over the catalogue; the chosen captions in their order
     // become the columns, Symbol always among them.

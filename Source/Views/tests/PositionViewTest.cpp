@@ -1241,3 +1241,30 @@ TEST_F(PositionViews, BothViewsPaintTheirSummaryTabsAndSplitterInTheSchemesColou
     EXPECT_EQ(monitor->splSummary->widget(1), monitor->pnlSummary);
     EXPECT_EQ(monitor->pnlSummary->minimumHeight(), 30);
 }
+
+TEST_F(PositionViews, MonitorColumnsAreNeverNarrowerThanTheirCaptionsAndTexts) {
+    price("HSIZ4", 20000, 19900, 2, QStringLiteral("HKD"), {}, QStringLiteral("HKFE"));
+    bod("HSIZ4", 123456, 19800);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    rt::TStringGrid* grid = monitor->FPositionGrid;
+    auto cut = [&] {
+        QStringList columns;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (grid->ContentWidth(c) > grid->ColWidths(c))
+                columns << grid->Cells(c, 0);
+        return columns.join(u',').toStdString();
+    };
+    // The captions alone, before any account, then with the account's rows.
+    EXPECT_EQ(cut(), "");
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_FALSE(monitor->Rows().isEmpty());
+    EXPECT_EQ(cut(), "");
+    // A pushed font as wide as the header's keeps every column whole.
+    QFont wide(QStringLiteral("Courier New"), 14, QFont::Bold);
+    monitor->ApplyGridFont(&wide);
+    monitor->RefreshPositions();
+    EXPECT_EQ(cut(), "");
+}

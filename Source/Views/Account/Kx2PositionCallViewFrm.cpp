@@ -42,6 +42,7 @@
 #include "zubLog.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,8 +281,9 @@ void TKx2PositionCallViewFrm::createButtons() {
         auto* b = new Fennick::TeButton(FButtonsPanel);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(pcText(caption));
-        b->setFixedSize(84, 25);
         b->setFont(bold);
+        // As wide as the designed 84 pixels, or as its caption needs in the bold font.
+        b->setFixedSize(std::max(84, QFontMetrics(bold).horizontalAdvance(b->text()) + 16), 25);
         buttonRow->addWidget(b);
         return b;
     };
@@ -425,9 +427,9 @@ void TKx2PositionCallViewFrm::LoadSettings() {
 }
 
 void TKx2PositionCallViewFrm::InitSearchCombo() {
+    // The font goes through ApplyGridFont, so the columns are sized to the captions in it.
     const QFont data = pcConfig().GetFontValue(QStringLiteral("Preference"), QStringLiteral("DataFont"));
-    if (!data.family().isEmpty())
-        FPosCallGrid->setFont(data);
+    ApplyGridFont(data.family().isEmpty() ? nullptr : &data);
     FPosCBBox->clear();
     for (int mode = 0; mode < 3; ++mode)
         FPosCBBox->addItem(modeCaption(mode));
@@ -767,6 +769,8 @@ void TKx2PositionCallViewFrm::SetColList(const TcolList& list) {
         FPosCallGrid->setColAlignment(c, rt::TMyAlign(info->alignment));
         FPosCallGrid->setCells(c, 0, info->showLabel);
     }
+    // The columns hold their captions (saved widths, when a layout has them, come after).
+    AutoSizeColumns();
 }
 
 void TKx2PositionCallViewFrm::PosCallGridMove(int from, int to) {
@@ -1140,6 +1144,7 @@ void TKx2PositionCallViewFrm::OnFontUpdate() {
     InitializeFont();
     FPosCallGrid->setFont(DataFont);
     FPosCallGrid->setRowFont(0, TitleFont);
+    AutoSizeColumns();
 }
 
 void TKx2PositionCallViewFrm::OnColorUpdate() {

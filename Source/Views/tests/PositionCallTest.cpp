@@ -28,6 +28,9 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 
+#include "DrawnText.h"
+#include "rtStringGrid.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -217,6 +220,22 @@ TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
         EXPECT_EQ(view->FFilterPanel->width(), c.userFilterWidth) << c.style;
     }
     V::ForgetCategoryStyle();
+}
+
+TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
+    open();
+    view->resize(960, 400);
+    view->show();
+    view->grab();
+    // Data boxes (symbol, account, user, group) are left out: they hold what is typed.
+    const QSet<const QWidget*> data = {view->FSymbolEdit, view->FAcctEdit, view->FUserFilterCBBox, view->FAcctGroupBox};
+    EXPECT_EQ(kx2test::captionFaults(view.get(), true, {}, data).join("; ").toStdString(), "");
+    rt::TStringGrid* grid = view->FPosCallGrid;
+    QStringList cut;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->ContentWidth(c) > grid->ColWidths(c))
+            cut << grid->Cells(c, 0);
+    EXPECT_EQ(cut.join(u',').toStdString(), "");
 }
 
 TEST_F(PositionCall, WithoutClosePositionEditGroupTakesItsPlace) {

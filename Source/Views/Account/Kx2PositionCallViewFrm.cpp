@@ -1151,9 +1151,11 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
     InitializeColor();
     const TUserConfigMgr& store = pcConfig();
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    FSelectedColor = store.GetColorValue(scheme, QStringLiteral("coSelectedBground"));
-    FAlternateColor = store.GetColorValue(scheme, QStringLiteral("coAlerterBground"));
-    FSecondaryColor = store.GetColorValue(scheme, QStringLiteral("SBColor"));
+    // A row colour the scheme leaves out is the grid's own, never black: a row would otherwise
+    // hide its black text.
+    FSelectedColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), coSelectedBground);
+    FAlternateColor = positionview::SchemeRowColor(scheme, QStringLiteral("coAlerterBground"));
+    FSecondaryColor = positionview::SchemeRowColor(scheme, QStringLiteral("SBColor"));
     FTotalRowColor = store.GetColorValue(scheme, QStringLiteral("coFCBPTotalValueRow"));
     if (!FTotalRowColor)
         FTotalRowColor = rt::TColor(0x00CBCB98);

@@ -238,6 +238,19 @@ TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
     EXPECT_EQ(cut.join(u',').toStdString(), "");
 }
 
+TEST_F(PositionCall, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {
+    setting("Color", "TestScheme");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"),
+                                                QStringLiteral("$00EEEEEE"));
+    model.holdings = {{"A1", "00005", 1000, 60}, {"A2", "00005", 300, 60}, {"A3", "00005", 500, 60}};
+    open();
+    findSymbol("00005");
+    ASSERT_EQ(rows(), 5);
+    EXPECT_EQ(view->FPosCallGrid->CellColor(0, 1), rt::TColor(0x00EEEEEE));
+    // Nor does the scheme name the grid's background: the window colour.
+    EXPECT_EQ(view->FPosCallGrid->CellColor(0, 2), rt::clWindow);
+}
+
 TEST_F(PositionCall, WithoutClosePositionEditGroupTakesItsPlace) {
     open(false);
     EXPECT_TRUE(view->FClosePos->isHidden());

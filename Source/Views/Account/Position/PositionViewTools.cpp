@@ -214,6 +214,12 @@ void DrawSummaryTab(QPainter& painter, const QTabBar& bar, int index, const QRec
     painter.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop, bar.tabText(index));
 }
 
+rt::TColor SchemeRowColor(const QString& scheme, const QString& key) {
+    const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const rt::TColor grid = cfg.GetColorValueDef(scheme, QStringLiteral("GridBackColor"), rt::clWindow);
+    return cfg.GetColorValueDef(scheme, key, grid);
+}
+
 void ApplySplitterColor(QSplitter* splitter, const QString& scheme) {
     const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
     if (cfg.GetStrValue(scheme, QStringLiteral("SplitterColor")).isEmpty())

@@ -78,6 +78,9 @@ void PlaceLinkedRows(QList<Row*>& rows) {
 // scheme, its caption 4 pixels in from the corner in the title colour.
 void DrawSummaryTab(QPainter& painter, const QTabBar& bar, int index, const QRect& rect, bool active,
                     rt::TColor activeColor, rt::TColor tabColor, rt::TColor captionColor);
+// A row colour of the scheme; one the scheme leaves out is the grid's background (the
+// window colour when the scheme names none either), never black under black text.
+rt::TColor SchemeRowColor(const QString& scheme, const QString& key);
 // The splitter's handle in the scheme's SplitterColor, when the scheme names one.
 void ApplySplitterColor(QSplitter* splitter, const QString& scheme);
 // "Options Pay-Off": opens the option pay-off view on the account and symbol.

@@ -1017,6 +1017,7 @@ void TKx2PositionCallViewFrm::ShowPositionCalls(void* object) {
         }
         ColorRows(1, FPosCallGrid->RowCount() - 2);
         WriteTotalRow();
+        positionview::WidenColumnsToContent(*FPosCallGrid);
         restoreSelection();
         return;
     }

@@ -231,11 +231,19 @@ TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
     const QSet<const QWidget*> data = {view->FSymbolEdit, view->FAcctEdit, view->FUserFilterCBBox, view->FAcctGroupBox};
     EXPECT_EQ(kx2test::captionFaults(view.get(), true, {}, data).join("; ").toStdString(), "");
     rt::TStringGrid* grid = view->FPosCallGrid;
-    QStringList cut;
-    for (int c = 0; c < grid->ColCount(); ++c)
-        if (grid->ContentWidth(c) > grid->ColWidths(c))
-            cut << grid->Cells(c, 0);
-    EXPECT_EQ(cut.join(u',').toStdString(), "");
+    auto cut = [&] {
+        QStringList columns;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (grid->ContentWidth(c) > grid->ColWidths(c))
+                columns << grid->Cells(c, 0);
+        return columns.join(u',').toStdString();
+    };
+    EXPECT_EQ(cut(), "");
+    // A result's texts wider than the captions widen their columns.
+    model.holdings = {{"A-LONG-ACCOUNT-NUMBER-0001", "00005", 123456789, 60}};
+    findSymbol("00005");
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(cut(), "");
 }
 
 TEST_F(PositionCall, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {

@@ -350,15 +350,6 @@ void TKx2PositionMonFrm::WriteHeader() {
         FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
 }
 
-void TKx2PositionMonFrm::WidenToContent() {
-    // A column never narrower than its widest text, so no figure or name is cut.
-    for (int c = 0; c < FPositionGrid->ColCount(); ++c) {
-        const int needed = FPositionGrid->ContentWidth(c);
-        if (needed > FPositionGrid->ColWidths(c))
-            FPositionGrid->setColWidths(c, needed);
-    }
-}
-
 int TKx2PositionMonFrm::ColumnIndex(int id) const {
     for (int i = 0; i < FColumns.getCount(); ++i)
         if (FColumns.getColInfo(i)->attr == id)
@@ -598,7 +589,7 @@ void TKx2PositionMonFrm::RefreshPositions() {
         for (int c = 0; c < FPositionGrid->ColCount(); ++c)
             FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
     else
-        WidenToContent();
+        WidenColumnsToContent(*FPositionGrid);
 }
 
 TPositionDataClass* TKx2PositionMonFrm::bodRow(TPositionDataClass* p) const {

@@ -72,7 +72,6 @@ public:
     int ColumnIndex(int id) const;
     // The captions into the header row, each column fitted to its caption.
     void WriteHeader();
-    void WidenToContent();
     const TcolList& Catalogue() const { return FCatalogue; }
     // Customize Column: the chooser over the catalogue; the chosen captions in their order
     // become the columns, Symbol always among them.

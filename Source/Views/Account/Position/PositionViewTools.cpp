@@ -27,6 +27,8 @@
 #include <QTabBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -218,6 +220,31 @@ rt::TColor SchemeRowColor(const QString& scheme, const QString& key) {
     const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
     const rt::TColor grid = cfg.GetColorValueDef(scheme, QStringLiteral("GridBackColor"), rt::clWindow);
     return cfg.GetColorValueDef(scheme, key, grid);
+}
+
+void WidenColumnsToContent(rt::TStringGrid& grid) {
+    // Measuring every cell of a large result costs more than drawing it, so each column
+    // measures only its few longest texts: in the grids' fonts the widest text is among them.
+    constexpr int kMeasured = 4;
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        std::array<std::pair<qsizetype, int>, kMeasured> longest{};
+        longest.fill({-1, -1});
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            const qsizetype length = grid.Cells(c, r).size();
+            if (length > longest.back().first) {
+                longest.back() = {length, r};
+                std::sort(longest.begin(), longest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            }
+        }
+        int needed = 0;
+        for (const auto& [length, r] : longest)
+            if (r >= 0 && length > 0) {
+                const QFont font = grid.CellFont(c, r);
+                needed = std::max(needed, grid.TextWidth(grid.Cells(c, r), &font) + 2 * rt::TStringGrid::kTextInset);
+            }
+        if (needed > grid.ColWidths(c))
+            grid.setColWidths(c, needed);
+    }
 }
 
 void ApplySplitterColor(QSplitter* splitter, const QString& scheme) {

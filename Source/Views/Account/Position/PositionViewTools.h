@@ -81,6 +81,9 @@ void DrawSummaryTab(QPainter& painter, const QTabBar& bar, int index, const QRec
 // A row colour of the scheme; one the scheme leaves out is the grid's background (the
 // window colour when the scheme names none either), never black under black text.
 rt::TColor SchemeRowColor(const QString& scheme, const QString& key);
+// Each column at least as wide as its widest text (header included), so no figure or name is
+// cut; a column already wider keeps its width.
+void WidenColumnsToContent(rt::TStringGrid& grid);
 // The splitter's handle in the scheme's SplitterColor, when the scheme names one.
 void ApplySplitterColor(QSplitter* splitter, const QString& scheme);
 // "Options Pay-Off": opens the option pay-off view on the account and symbol.

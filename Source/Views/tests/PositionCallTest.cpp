@@ -230,14 +230,7 @@ TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
     // Data boxes (symbol, account, user, group) are left out: they hold what is typed.
     const QSet<const QWidget*> data = {view->FSymbolEdit, view->FAcctEdit, view->FUserFilterCBBox, view->FAcctGroupBox};
     EXPECT_EQ(kx2test::captionFaults(view.get(), true, {}, data).join("; ").toStdString(), "");
-    rt::TStringGrid* grid = view->FPosCallGrid;
-    auto cut = [&] {
-        QStringList columns;
-        for (int c = 0; c < grid->ColCount(); ++c)
-            if (grid->ContentWidth(c) > grid->ColWidths(c))
-                columns << grid->Cells(c, 0);
-        return columns.join(u',').toStdString();
-    };
+    auto cut = [&] { return clippedColumns(*view->FPosCallGrid); };
     EXPECT_EQ(cut(), "");
     // A result's texts wider than the captions widen their columns.
     model.holdings = {{"A-LONG-ACCOUNT-NUMBER-0001", "00005", 123456789, 60}};

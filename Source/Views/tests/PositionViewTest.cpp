@@ -1249,14 +1249,7 @@ TEST_F(PositionViews, MonitorColumnsAreNeverNarrowerThanTheirCaptionsAndTexts) {
     monitor = std::make_unique<TKx2PositionMonFrm>();
     monitor->InitMonitor(monitor.get());
     monitor->show();
-    rt::TStringGrid* grid = monitor->FPositionGrid;
-    auto cut = [&] {
-        QStringList columns;
-        for (int c = 0; c < grid->ColCount(); ++c)
-            if (grid->ContentWidth(c) > grid->ColWidths(c))
-                columns << grid->Cells(c, 0);
-        return columns.join(u',').toStdString();
-    };
+    auto cut = [&] { return clippedColumns(*monitor->FPositionGrid); };
     // The captions alone, before any account, then with the account's rows.
     EXPECT_EQ(cut(), "");
     monitor->SetAccount(QStringLiteral("F1"));

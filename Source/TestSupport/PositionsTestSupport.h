@@ -13,10 +13,22 @@
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
 
+#include "rtStringGrid.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+// The captions of a grid's columns narrower than their widest text, joined by commas; empty
+// when every text is drawn whole.
+inline std::string clippedColumns(const rt::TStringGrid& grid) {
+    QStringList columns;
+    for (int c = 0; c < grid.ColCount(); ++c)
+        if (grid.ContentWidth(c) > grid.ColWidths(c))
+            columns << grid.Cells(c, 0);
+    return columns.join(u',').toStdString();
+}
 
 // A trading day of one dealer ("DEALER") in DB-Mode: prices from an offline feed, currency
 // rates set by the test, settings through the fake record services, and the records the

@@ -23,6 +23,38 @@
 
 namespace {
 
+// One tick of the wait for the desk and its position view host: once the desk is up, the
+// host is opened from the Account menu. Gives the host when there is one; otherwise
+// `finished` says whether the wait is over (the desk took too long, or offers no
+// "Position View"), the desk then closed.
+TKX2PositionFrm* positionHost(qint64 started, bool& opened, bool& finished) {
+    finished = false;
+    TFormMain* form = kx2startup::visibleMainForm();
+    const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+    if (!late && (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built())))
+        return nullptr;
+    if (late) {
+        if (form)
+            form->close();
+        finished = true;
+        return nullptr;
+    }
+    for (TFormChild* h : form->HostWindows())
+        if (auto* frame = qobject_cast<TKX2PositionFrm*>(h->Frame()))
+            return frame;
+    if (opened)
+        return nullptr;
+    for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+        if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Position View")) {
+            opened = true;
+            item->trigger();
+            return nullptr;
+        }
+    form->close();
+    finished = true;
+    return nullptr;
+}
+
 class DeskPositionViewTest : public kx2startup::DemoStartUpTest,
                              public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
@@ -38,19 +70,8 @@ TEST_P(DeskPositionViewTest, TheAccountMenuOpensTheHostOnTheAccountsPositions) {
     bool opened = false;
     QString state;
     kx2startup::every(20, [&] {
-        TFormMain* form = kx2startup::visibleMainForm();
-        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
-        if (!late && (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built())))
-            return false;
-        if (late) {
-            if (form)
-                form->close();
-            return true;
-        }
-        TKX2PositionFrm* host = nullptr;
-        for (TFormChild* h : form->HostWindows())
-            if (auto* frame = qobject_cast<TKX2PositionFrm*>(h->Frame()))
-                host = frame;
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
         TPortfolioClass* portfolio = TPortfolioList::GetInstance() ? TPortfolioList::GetInstance()->GetPortfolio(QLatin1String(account)) : nullptr;
         state = host ? QStringLiteral("host %1 page %2 rows %3 portfolio %4 visible %5 draws %6 edit %7")
                            .arg(host->Account())
@@ -61,18 +82,8 @@ TEST_P(DeskPositionViewTest, TheAccountMenuOpensTheHostOnTheAccountsPositions) {
                            .arg(host->StockView->DrawCount())
                            .arg(host->StockView->Account())
                      : QStringLiteral("no host");
-        if (!host) {
-            if (opened)
-                return false;
-            for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
-                if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Position View")) {
-                    opened = true;
-                    item->trigger();
-                    return false;
-                }
-            form->close();
-            return true;
-        }
+        if (!host)
+            return finished;
         if (host->Account() != QLatin1String(account)) {
             TGlobalSelection::GetInstance().setValue(10, QLatin1String(account));
             return false;
@@ -83,7 +94,7 @@ TEST_P(DeskPositionViewTest, TheAccountMenuOpensTheHostOnTheAccountsPositions) {
             symbols << p->Symbol;
         caption = host->GetCaption();
         *done = true;
-        form->close();
+        kx2startup::visibleMainForm()->close();
         return true;
     });
     Kx2StartUp();
@@ -99,5 +110,66 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskPositionViewTest,
                          [](const auto& info) {
                              return std::string(info.param.first);
                          });
+
+// The executive's demo: with the accounts split by type, the futures account F1 belongs to the
+// monitor's page, which the demo user is not given, so the stock page shows none of F1's
+// positions; A1 shows on the stock page, where 02888 stands beside its RMB counter 82888.
+class AEPositionViewTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(AEPositionViewTest, TheDemoSplitsOffFuturesAccountsAndPairsA1sCounters) {
+    prepare("ae");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false;
+    int futuresPage = -1, stockPage = -1;
+    QStringList futures, stocks;
+    QString state;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
+        if (!host)
+            return finished;
+        state = QStringLiteral("host %1 page %2").arg(host->Account()).arg(host->ActivePage());
+        if (futuresPage < 0) {
+            if (host->Account() != QLatin1String("F1")) {
+                TGlobalSelection::GetInstance().setValue(10, QStringLiteral("F1"));
+                return false;
+            }
+            // Once F1's futures have arrived its page shows them or not.
+            TPortfolioClass* portfolio = TPortfolioList::GetInstance() ? TPortfolioList::GetInstance()->GetPortfolio(QStringLiteral("F1")) : nullptr;
+            if (!portfolio || portfolio->Positions.Count() == 0)
+                return false;
+            host->SetAccount(QStringLiteral("F1"));
+            futuresPage = host->ActivePage();
+            for (TPositionDataClass* p : host->StockView->ShownPositions())
+                futures << p->Symbol;
+            return false;
+        }
+        if (host->Account() != QLatin1String("A1")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return false;
+        }
+        QStringList shown;
+        for (TPositionDataClass* p : host->StockView->ShownPositions())
+            shown << p->Symbol;
+        if (!shown.contains(QStringLiteral("02888")) || !shown.contains(QStringLiteral("82888")))
+            return false;
+        stockPage = host->ActivePage();
+        stocks = shown;
+        *done = true;
+        kx2startup::visibleMainForm()->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(futuresPage, 0) << state.toStdString();
+    EXPECT_TRUE(futures.isEmpty()) << futures.join(u',').toStdString();
+    EXPECT_EQ(stockPage, 0) << state.toStdString();
+    const qsizetype counter = stocks.indexOf(QStringLiteral("02888"));
+    ASSERT_GE(counter, 0) << stocks.join(u',').toStdString();
+    EXPECT_EQ(stocks.value(counter + 1), QStringLiteral("82888")) << stocks.join(u',').toStdString();
+}
 
 }  // namespace

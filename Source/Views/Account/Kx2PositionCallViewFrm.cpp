@@ -42,6 +42,7 @@
 #include "zubLog.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <algorithm>
 #include <climits>
@@ -67,9 +70,18 @@ QString pcText(const char* id) {
         QString::fromLatin1(id), pcConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
 }
 
-bool pcNewCategoryStyle() {
-    static const bool on = pcConfig().GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
+// The caption style is read once, when the view is first asked for its menu entry, and
+// kept for the program's life: the menu is built with it.
+std::optional<bool>& pcCategoryStyle() {
+    static std::optional<bool> on;
     return on;
+}
+
+bool pcNewCategoryStyle() {
+    std::optional<bool>& on = pcCategoryStyle();
+    if (!on)
+        on = pcConfig().GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
+    return *on;
 }
 
 bool clientAppYes(const char* key) {
@@ -269,8 +281,9 @@ void TKx2PositionCallViewFrm::createButtons() {
         auto* b = new Fennick::TeButton(FButtonsPanel);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(pcText(caption));
-        b->setFixedSize(84, 25);
         b->setFont(bold);
+        // As wide as the designed 84 pixels, or as its caption needs in the bold font.
+        b->setFixedSize(std::max(84, QFontMetrics(bold).horizontalAdvance(b->text()) + 16), 25);
         buttonRow->addWidget(b);
         return b;
     };
@@ -309,6 +322,10 @@ void TKx2PositionCallViewFrm::unbindModel() {
     FModel->OnGroupUpdate = nullptr;
     FModel->Reset();
     FModel = nullptr;
+}
+
+void TKx2PositionCallViewFrm::ForgetCategoryStyle() {
+    pcCategoryStyle().reset();
 }
 
 int TKx2PositionCallViewFrm::GetFrameMenuItemIndex() const {
@@ -410,9 +427,9 @@ void TKx2PositionCallViewFrm::LoadSettings() {
 }
 
 void TKx2PositionCallViewFrm::InitSearchCombo() {
+    // The font goes through ApplyGridFont, so the columns are sized to the captions in it.
     const QFont data = pcConfig().GetFontValue(QStringLiteral("Preference"), QStringLiteral("DataFont"));
-    if (!data.family().isEmpty())
-        FPosCallGrid->setFont(data);
+    ApplyGridFont(data.family().isEmpty() ? nullptr : &data);
     FPosCBBox->clear();
     for (int mode = 0; mode < 3; ++mode)
         FPosCBBox->addItem(modeCaption(mode));
@@ -752,6 +769,8 @@ void TKx2PositionCallViewFrm::SetColList(const TcolList& list) {
         FPosCallGrid->setColAlignment(c, rt::TMyAlign(info->alignment));
         FPosCallGrid->setCells(c, 0, info->showLabel);
     }
+    // The columns hold their captions (saved widths, when a layout has them, come after).
+    AutoSizeColumns();
 }
 
 void TKx2PositionCallViewFrm::PosCallGridMove(int from, int to) {
@@ -998,6 +1017,7 @@ void TKx2PositionCallViewFrm::ShowPositionCalls(void* object) {
         }
         ColorRows(1, FPosCallGrid->RowCount() - 2);
         WriteTotalRow();
+        positionview::WidenColumnsToContent(*FPosCallGrid);
         restoreSelection();
         return;
     }
@@ -1125,15 +1145,18 @@ void TKx2PositionCallViewFrm::OnFontUpdate() {
     InitializeFont();
     FPosCallGrid->setFont(DataFont);
     FPosCallGrid->setRowFont(0, TitleFont);
+    AutoSizeColumns();
 }
 
 void TKx2PositionCallViewFrm::OnColorUpdate() {
     InitializeColor();
     const TUserConfigMgr& store = pcConfig();
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    FSelectedColor = store.GetColorValue(scheme, QStringLiteral("coSelectedBground"));
-    FAlternateColor = store.GetColorValue(scheme, QStringLiteral("coAlerterBground"));
-    FSecondaryColor = store.GetColorValue(scheme, QStringLiteral("SBColor"));
+    // A row colour the scheme leaves out is the grid's own, never black: a row would otherwise
+    // hide its black text.
+    FSelectedColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), coSelectedBground);
+    FAlternateColor = positionview::SchemeRowColor(scheme, QStringLiteral("coAlerterBground"));
+    FSecondaryColor = positionview::SchemeRowColor(scheme, QStringLiteral("SBColor"));
     FTotalRowColor = store.GetColorValue(scheme, QStringLiteral("coFCBPTotalValueRow"));
     if (!FTotalRowColor)
         FTotalRowColor = rt::TColor(0x00CBCB98);

@@ -57,6 +57,8 @@ public:
     QString GetFrameName() const override { return QStringLiteral("PositionCallView"); }
     int GetFrameCategory() const override { return 7; }
     int GetFrameGroupIndex() const override { return 0; }
+    // The NewCategoryStyle setting is read again at its next use (a new configuration).
+    static void ForgetCategoryStyle();
     int GetFrameMenuItemIndex() const override;
     QString GetMenuCaption() const override;
     QString GetTitleCaption() const override { return GetMenuCaption(); }

@@ -15,6 +15,7 @@
 #include "PositionDataClass.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "Position/PositionViewTools.h"
 #include "ViewStyleListeners.h"
 #include "subItem.h"
 
@@ -357,10 +358,12 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     InitializeColor();
     const TUserConfigMgr& store = tsConfig();
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    FSelBackColor = store.GetColorValue(scheme, QStringLiteral("coSelectedBground"));
-    FSelFontColor = store.GetColorValue(scheme, QStringLiteral("coSelectedFground"));
-    FEvenRowColor = store.GetColorValue(scheme, QStringLiteral("coAlerterBground"));
-    FOddRowColor = store.GetColorValue(scheme, QStringLiteral("SBColor"));
+    // A colour the scheme leaves out is the grid's own, never black: rows and the selection
+    // would otherwise hide their black text.
+    FSelBackColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), coSelectedBground);
+    FSelFontColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedFground"), DataColor);
+    FEvenRowColor = positionview::SchemeRowColor(scheme, QStringLiteral("coAlerterBground"));
+    FOddRowColor = positionview::SchemeRowColor(scheme, QStringLiteral("SBColor"));
     FFixedColor = TitleBackColor;
     applyBackColor(this, BackColor);
     applyFontColor(lblAcct, LabelFontColor);

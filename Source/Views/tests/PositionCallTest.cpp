@@ -28,6 +28,9 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 
+#include "DrawnText.h"
+#include "rtStringGrid.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -177,6 +180,76 @@ TEST_F(PositionCall, OfferedOnceOutsideIModeAndQux) {
     EXPECT_EQ(view->GetFrameMenuItemIndex(), 9);
     EXPECT_EQ(view->FFilterPanel->width(), 405);
     EXPECT_FALSE(view->FClosePos->isHidden());
+}
+
+TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
+    struct {
+        const char* style;
+        QStringList modes;
+        int order, width, userFilterWidth;
+    } cases[] = {
+        {"Y",
+         {"Account Search by Product", "Product Search by Account", "Find Position by Account Group"},
+         4, 430, 530},
+        {"N",
+         {"Find Client by Position", "Find Position by Client", "Find Position by Account Group"},
+         9, 405, 505},
+    };
+    for (const auto& c : cases) {
+        setting("NewCategoryStyle", c.style);
+        setting("FCBP_UserFilter", "N");
+        V::ForgetCategoryStyle();
+        open();
+        QStringList modes;
+        for (int i = 0; i < view->FPosCBBox->count(); ++i)
+            modes << view->FPosCBBox->itemText(i);
+        EXPECT_EQ(modes, c.modes) << c.style;
+        EXPECT_EQ(view->GetMenuCaption(), c.modes.front()) << c.style;
+        EXPECT_EQ(view->GetTitleCaption(), c.modes.front()) << c.style;
+        EXPECT_EQ(view->GetFrameMenuItemIndex(), c.order) << c.style;
+        EXPECT_EQ(view->FFilterPanel->width(), c.width) << c.style;
+        // Each caption of the style picks its own search mode.
+        mode(1);
+        EXPECT_TRUE(view->FAcctEdit->isVisibleTo(view.get())) << c.style;
+        mode(2);
+        EXPECT_TRUE(view->FAcctGroupBox->isVisibleTo(view.get())) << c.style;
+        EXPECT_EQ(view->FFilterPanel->width(), c.width) << c.style;
+        setting("FCBP_UserFilter", "Y");
+        open();
+        mode(0);
+        EXPECT_EQ(view->FFilterPanel->width(), c.userFilterWidth) << c.style;
+    }
+    V::ForgetCategoryStyle();
+}
+
+TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
+    open();
+    view->resize(960, 400);
+    view->show();
+    view->grab();
+    // Data boxes (symbol, account, user, group) are left out: they hold what is typed.
+    const QSet<const QWidget*> data = {view->FSymbolEdit, view->FAcctEdit, view->FUserFilterCBBox, view->FAcctGroupBox};
+    EXPECT_EQ(kx2test::captionFaults(view.get(), true, {}, data).join("; ").toStdString(), "");
+    auto cut = [&] { return clippedColumns(*view->FPosCallGrid); };
+    EXPECT_EQ(cut(), "");
+    // A result's texts wider than the captions widen their columns.
+    model.holdings = {{"A-LONG-ACCOUNT-NUMBER-0001", "00005", 123456789, 60}};
+    findSymbol("00005");
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(cut(), "");
+}
+
+TEST_F(PositionCall, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {
+    setting("Color", "TestScheme");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"),
+                                                QStringLiteral("$00EEEEEE"));
+    model.holdings = {{"A1", "00005", 1000, 60}, {"A2", "00005", 300, 60}, {"A3", "00005", 500, 60}};
+    open();
+    findSymbol("00005");
+    ASSERT_EQ(rows(), 5);
+    EXPECT_EQ(view->FPosCallGrid->CellColor(0, 1), rt::TColor(0x00EEEEEE));
+    // Nor does the scheme name the grid's background: the window colour.
+    EXPECT_EQ(view->FPosCallGrid->CellColor(0, 2), rt::clWindow);
 }
 
 TEST_F(PositionCall, WithoutClosePositionEditGroupTakesItsPlace) {

@@ -18,6 +18,7 @@
 #include "TempDir.h"
 #include "UserProfile.h"
 #include "zubIni.h"
+#include "WaitUntil.h"
 
 #include "rtClock.h"
 #include "rtStringGrid.h"
@@ -30,6 +31,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTabBar>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,13 @@ protected:
     QString cell(int id, int row) const {
         const int col = view->ColumnIndex(id);
         return col < 0 ? QStringLiteral("<none>") : view->FPositionGrid->Cells(col, row);
+    }
+    // Where a summary box stands in its sheet's grid: (row, column).
+    std::pair<int, int> summaryCell(QWidget* sheet, const char* box) const {
+        QGridLayout* grid = view->SummaryGrid(sheet);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(view->Values.value(QLatin1String(box))), &row, &column, &rows, &columns);
+        return {row, column};
     }
     QStringList columnIds(const TcolList& list) const {
         QStringList ids;
@@ -1118,10 +1131,133 @@ TEST_F(PositionViews, HiddenSummaryRowsLeaveNoGaps) {
     for (const auto& c : cases) {
         configure(c.clientApp);
         openView();
-        QLabel* box = view->Values.value(QLatin1String(c.box));
-        auto* grid = static_cast<QGridLayout*>(view->FAcctSumTab->layout());
-        int row = -1, column = -1, rows = 0, columns = 0;
-        grid->getItemPosition(grid->indexOf(box), &row, &column, &rows, &columns);
-        EXPECT_EQ(std::make_pair(row, column), std::make_pair(c.row, c.column)) << c.clientApp.constData();
+        EXPECT_EQ(summaryCell(view->FAcctSumTab, c.box), std::make_pair(c.row, c.column)) << c.clientApp.constData();
     }
+}
+
+TEST_F(PositionViews, SummaryWrapsScrollsAndPaintsItsOwnTabs) {
+    configure("NewPVMode=25\n");
+    openView();
+    QWidget* sheet = view->FAcctSumTab;
+    ASSERT_EQ(view->ActiveSummarySheet(), sheet);
+    const int wrapWidth = view->SummaryWrapWidth(sheet);
+    auto rowOf = [&](const char* box) { return summaryCell(sheet, box); };
+    // Wide enough: every column side by side; the fifth shown row heads the second column.
+    view->resize(wrapWidth + 100, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->SummaryWrapped(sheet));
+    EXPECT_EQ(rowOf("FRCBMo"), std::make_pair(0, 3));
+    // Too narrow (the frame less 12 pixels is no wider than the rows): the left panel stands
+    // above the rest, which starts again in the first column.
+    view->resize(wrapWidth + 11, 400);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->SummaryWrapped(sheet));
+    EXPECT_EQ(rowOf("FRCBMo"), std::make_pair(4, 1));
+    EXPECT_EQ(rowOf("FITLMo"), std::make_pair(0, 1));
+    view->resize(wrapWidth + 100, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->SummaryWrapped(sheet));
+
+    // The splitter squeezes the summary: its sheet scrolls down, not sideways; given room
+    // again the bar goes.
+    QScrollArea* box = view->SummaryBox(sheet);
+    const int total = view->FAcctSumSpter->height();
+    view->FAcctSumSpter->setSizes({60, total - 60});
+    view->FAcctSumSpterMoved();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return box->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    view->FAcctSumSpter->setSizes({view->SummaryNeededSize(sheet).height() + 60, total - 200});
+    view->FAcctSumSpterMoved();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !box->verticalScrollBar()->isVisible(); }, 2000));
+    // A sheet that does not wrap, in a frame narrower than its rows: a sideways bar.
+    view->resize(300, 400);
+    view->FAcctSumPageCtrl->setCurrentIndex(1);
+    ASSERT_EQ(view->ActiveSummarySheet(), view->tabFutures);
+    QScrollArea* futures = view->SummaryBox(view->tabFutures);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return futures->horizontalScrollBar()->isVisible(); }, 2000));
+    view->resize(view->SummaryNeededSize(view->tabFutures).width() + 100, 400);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !futures->horizontalScrollBar()->isVisible(); }, 2000));
+
+}
+
+TEST_F(PositionViews, TheVRSKSummaryScrollsOnlyDownAndBelow168Pixels) {
+    configure("NewPVMode=64\n");
+    openView();
+    QWidget* sheet = view->FVRSKSumTab;
+    ASSERT_EQ(view->ActiveSummarySheet(), sheet);
+    QScrollArea* box = view->SummaryBox(sheet);
+    view->resize(250, 500);
+    const int total = view->FAcctSumSpter->height();
+    view->FAcctSumSpter->setSizes({120, total - 120});
+    view->FAcctSumSpterMoved();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return box->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_GE(box->widget()->minimumHeight(), 168);
+}
+
+TEST_F(PositionViews, BothViewsPaintTheirSummaryTabsAndSplitterInTheSchemesColours) {
+    configure("NewPVMode=25\n");
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("TestScheme"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coActiveTabColor"), QStringLiteral("$000000FF"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coTabColor"), QStringLiteral("$0000FF00"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("TitleFontColor"), QStringLiteral("$00FF0000"));
+    cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SplitterColor"), QStringLiteral("$00FFFF00"));
+    openView();
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    struct {
+        const char* view;
+        rt::TOwnerDrawTabBar* tabs;
+        QSplitter* splitter;
+        int count;
+    } cases[] = {
+        {"extended view", view->FAcctSumPageCtrl, view->FAcctSumSpter, 3},
+        {"monitor", monitor->pgcSummary, monitor->splSummary, 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.tabs->count(), c.count) << c.view;
+        EXPECT_TRUE(c.splitter->styleSheet().contains(QStringLiteral("#00ffff"))) << c.view;
+        QImage image(c.tabs->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        c.tabs->render(&image);
+        // The active tab in the active-tab colour, the others in the tab colour, each caption
+        // in the title colour.
+        for (int i = 0; i < c.tabs->count(); ++i) {
+            const QRect r = c.tabs->buttonRect(i);
+            const QColor fill = i == c.tabs->currentIndex() ? QColor(255, 0, 0) : QColor(0, 255, 0);
+            EXPECT_EQ(image.pixelColor(r.left() + 1, r.bottom() - 1), fill) << c.view << " " << i;
+            bool caption = false;
+            for (int x = r.left(); x <= r.right() && !caption; ++x)
+                for (int y = r.top(); y <= r.bottom() && !caption; ++y)
+                    caption = image.pixelColor(x, y) == QColor(0, 0, 255);
+            EXPECT_TRUE(caption) << c.view << " " << i;
+        }
+    }
+    // The monitor's summary strip stands below its grid, never squeezed below 30 pixels.
+    EXPECT_EQ(monitor->splSummary->widget(0), static_cast<QWidget*>(monitor->FPositionGrid));
+    EXPECT_EQ(monitor->splSummary->widget(1), monitor->pnlSummary);
+    EXPECT_EQ(monitor->pnlSummary->minimumHeight(), 30);
+}
+
+TEST_F(PositionViews, MonitorColumnsAreNeverNarrowerThanTheirCaptionsAndTexts) {
+    price("HSIZ4", 20000, 19900, 2, QStringLiteral("HKD"), {}, QStringLiteral("HKFE"));
+    bod("HSIZ4", 123456, 19800);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    auto cut = [&] { return clippedColumns(*monitor->FPositionGrid); };
+    // The captions alone, before any account, then with the account's rows.
+    EXPECT_EQ(cut(), "");
+    monitor->SetAccount(QStringLiteral("F1"));
+    ASSERT_FALSE(monitor->Rows().isEmpty());
+    EXPECT_EQ(cut(), "");
+    // A pushed font as wide as the header's keeps every column whole.
+    QFont wide(QStringLiteral("Courier New"), 14, QFont::Bold);
+    monitor->ApplyGridFont(&wide);
+    monitor->RefreshPositions();
+    EXPECT_EQ(cut(), "");
 }

@@ -91,6 +91,23 @@ TEST_F(TradeSummary, ShowsEachTradedSideInSymbolOrderBuyFirst) {
     EXPECT_EQ(row(4).mid(0, 2), QStringList({"aaa1", "Sell"}));
 }
 
+TEST_F(TradeSummary, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {
+    // A scheme with only the odd rows' colour: the even rows are not painted black.
+    setting("Color", "TestScheme");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"),
+                                                QStringLiteral("$00EEEEEE"));
+    price("00005", 61.2, 58.5);
+    price("00011", 150, 149);
+    fill(0, 2000, 61);
+    fill(1, 500, 62);
+    fill(0, 10, 150, "00011");
+    open();
+    ASSERT_GE(view->TradeSumGrid->RowCount(), 4);
+    EXPECT_EQ(view->TradeSumGrid->CellColor(0, 1), rt::TColor(0x00EEEEEE));
+    // Nor does the scheme name the grid's background: the window colour.
+    EXPECT_EQ(view->TradeSumGrid->CellColor(0, 2), rt::clWindow);
+}
+
 TEST_F(TradeSummary, FollowsFillsAndTheSelectedAccountUnlessLockedOrIndependent) {
     price("00005", 61.2, 58.5);
     open();

@@ -37,7 +37,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -166,20 +168,47 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     QFont font(QStringLiteral("Courier New"), 8);
     font.setBold(true);
     FPositionGrid->setFont(font);
-    layout->addWidget(FPositionGrid, 1);
-    pnlSummary = new QWidget(this);
+    // The summary strip below the grid, resized with the splitter between them.
+    splSummary = new QSplitter(Qt::Vertical, this);
+    splSummary->setObjectName(QStringLiteral("splSummary"));
+    splSummary->setChildrenCollapsible(false);
+    splSummary->setHandleWidth(4);
+    FPositionGrid->setParent(splSummary);
+    splSummary->addWidget(FPositionGrid);
+    pnlSummary = new QWidget(splSummary);
     pnlSummary->setObjectName(QStringLiteral("pnlSummary"));
-    auto* sum = new QHBoxLayout(pnlSummary);
-    lblITL = new QLabel(QStringLiteral("Initial Trading Limit"), pnlSummary);
-    mmoITL = new QLabel(QStringLiteral("0"), pnlSummary);
+    pnlSummary->setMinimumHeight(30);
+    auto* strip = new QVBoxLayout(pnlSummary);
+    strip->setContentsMargins(4, 2, 4, 2);
+    strip->setSpacing(0);
+    pgcSummary = new rt::TOwnerDrawTabBar(pnlSummary);
+    pgcSummary->setObjectName(QStringLiteral("pgcSummary"));
+    pgcSummary->setButtonStyle(true);
+    pgcSummary->setExpanding(false);
+    pgcSummary->addTab(QStringLiteral("Account Summary"));
+    pgcSummary->OnDrawTab = [this](QPainter& painter, int index, const QRect& rect, bool active) {
+        DrawSummaryTab(painter, *pgcSummary, index, rect, active, coActiveTabColor, coTabColor, TitleFontColor);
+    };
+    strip->addWidget(pgcSummary, 0, Qt::AlignLeft);
+    pnlDetailAcctSumInfo = new QWidget(pnlSummary);
+    pnlDetailAcctSumInfo->setObjectName(QStringLiteral("pnlDetailAcctSumInfo"));
+    auto* sum = new QHBoxLayout(pnlDetailAcctSumInfo);
+    lblITL = new QLabel(QStringLiteral("Initial Trading Limit"), pnlDetailAcctSumInfo);
+    mmoITL = new QLabel(QStringLiteral("0"), pnlDetailAcctSumInfo);
     mmoITL->setObjectName(QStringLiteral("mmoITL"));
-    lblUTL = new QLabel(QStringLiteral("Unrealized Trading Limit"), pnlSummary);
-    mmoUTL = new QLabel(QStringLiteral("0"), pnlSummary);
+    lblUTL = new QLabel(QStringLiteral("Unrealized Trading Limit"), pnlDetailAcctSumInfo);
+    mmoUTL = new QLabel(QStringLiteral("0"), pnlDetailAcctSumInfo);
     mmoUTL->setObjectName(QStringLiteral("mmoUTL"));
     for (QLabel* l : {lblITL, mmoITL, lblUTL, mmoUTL})
         sum->addWidget(l);
     sum->addStretch(1);
-    layout->addWidget(pnlSummary);
+    strip->addWidget(pnlDetailAcctSumInfo, 1);
+    splSummary->addWidget(pnlSummary);
+    splSummary->setStretchFactor(0, 1);
+    splSummary->setStretchFactor(1, 0);
+    // In proportion to the host's 600 pixels, so the strip opens about 93 pixels high.
+    splSummary->setSizes({507, 93});
+    layout->addWidget(splSummary, 1);
 
     FPopupMenu = new QMenu(this);
     FFontMenu = FPopupMenu->addAction(QStringLiteral("Font"), this, [this] { FFontMenuClick(); });
@@ -306,11 +335,19 @@ void TKx2PositionMonFrm::SetColumns(const QString& codes) {
     // The catalogue the chooser and the saved layouts pick from.
     FCatalogue.clear();
     FCatalogue.Assign(FColumns);
+    WriteHeader();
+}
+
+void TKx2PositionMonFrm::WriteHeader() {
     FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
     for (int i = 0; i < FColumns.getCount(); ++i) {
         FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
         FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
     }
+    // Each column at first as wide as its caption (saved widths, when a layout has them,
+    // are applied after).
+    for (int c = 0; c < FPositionGrid->ColCount(); ++c)
+        FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
 }
 
 int TKx2PositionMonFrm::ColumnIndex(int id) const {
@@ -406,6 +443,8 @@ void TKx2PositionMonFrm::OnColorUpdate() {
     const QString panel = QStringLiteral("background-color: %1").arg(rt::toQColor(FPanelColor).name());
     for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, pnlSummary, FAcctInfoMo})
         w->setStyleSheet(panel);
+    ApplySplitterColor(splSummary, scheme);
+    pgcSummary->update();
     ApplyRowColors();
 }
 
@@ -549,6 +588,8 @@ void TKx2PositionMonFrm::RefreshPositions() {
     if (AutoFitColumns)
         for (int c = 0; c < FPositionGrid->ColCount(); ++c)
             FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
+    else
+        WidenColumnsToContent(*FPositionGrid);
 }
 
 TPositionDataClass* TKx2PositionMonFrm::bodRow(TPositionDataClass* p) const {
@@ -1048,11 +1089,7 @@ void TKx2PositionMonFrm::ApplyCustomColumns(const QString& chosenCaptions) {
         for (int i = 0; i < FCatalogue.getCount(); ++i)
             if (FCatalogue.getColInfo(i)->showLabel == caption)
                 FColumns.insertColInfo(FColumns.getCount(), FCatalogue.keyAt(i), FCatalogue.getColInfo(i));
-    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
-    for (int i = 0; i < FColumns.getCount(); ++i) {
-        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
-        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
-    }
+    WriteHeader();
     if (!FAccount.isEmpty() && FAccountEdit->text().isEmpty())
         FAccountEdit->setText(FAccount);
     RefreshAccount(FAccount);
@@ -1104,11 +1141,7 @@ void TKx2PositionMonFrm::SetLayoutData(const QByteArray& data) {
     }
     if (FColumns.getCount() == 0)
         FColumns.Assign(catalogue);
-    FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
-    for (int i = 0; i < FColumns.getCount(); ++i) {
-        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
-        FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
-    }
+    WriteHeader();
     const QString widths = pairs.Values(QStringLiteral("ColWidths"));
     QString error;
     if (!widths.isEmpty() && !colWidthFromString(*FPositionGrid, widths, error))

@@ -4,6 +4,7 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 #include "colList.h"
+#include "rtTabBar.h"
 
 #include <QList>
 #include <QStringList>
@@ -16,6 +17,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class TAccount;
 class TAccountEdit;
 class TPortfolioClass;
@@ -68,6 +70,8 @@ public:
     QString GetColumnCaption(int id) const;
     const TcolList& Columns() const { return FColumns; }
     int ColumnIndex(int id) const;
+    // The captions into the header row, each column fitted to its caption.
+    void WriteHeader();
     const TcolList& Catalogue() const { return FCatalogue; }
     // Customize Column: the chooser over the catalogue; the chosen captions in their order
     // become the columns, Symbol always among them.
@@ -112,7 +116,11 @@ public:
     QPlainTextEdit* FAcctInfoMo = nullptr;
     QPushButton *FExportPosBtn = nullptr, *FCloseBtn = nullptr, *FCloseAllBtn = nullptr;
     QPushButton *BtnOff = nullptr, *BtnON = nullptr;
+    // The summary strip: below the grid, 93 pixels high at first, at least 30.
+    QSplitter* splSummary = nullptr;
     QWidget* pnlSummary = nullptr;
+    rt::TOwnerDrawTabBar* pgcSummary = nullptr;
+    QWidget* pnlDetailAcctSumInfo = nullptr;
     QLabel *lblITL = nullptr, *mmoITL = nullptr, *lblUTL = nullptr, *mmoUTL = nullptr;
     rt::TStringGrid* FPositionGrid = nullptr;
     QMenu* FPopupMenu = nullptr;

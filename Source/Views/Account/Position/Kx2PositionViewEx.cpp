@@ -34,6 +34,7 @@
 #include "rtDialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
+#include "rtTabBar.h"
 #include "zubLog.h"
 
 #include <QAction>
@@ -47,7 +48,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -282,31 +287,53 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
         bar->addWidget(b);
     layout->addWidget(FAcctInfoPnl);
 
-    FAcctSumPnl = new QWidget(this);
+    FAcctSumSpter = new QSplitter(Qt::Vertical, this);
+    FAcctSumSpter->setObjectName(QStringLiteral("FAcctSumSpter"));
+    FAcctSumSpter->setChildrenCollapsible(false);
+    FAcctSumSpter->setHandleWidth(4);
+    FAcctSumPnl = new QWidget(FAcctSumSpter);
     FAcctSumPnl->setObjectName(QStringLiteral("FAcctSumPnl"));
     auto* sum = new QVBoxLayout(FAcctSumPnl);
     sum->setContentsMargins(4, 0, 4, 0);
-    FAcctSumPageCtrl = new QTabBar(FAcctSumPnl);
+    sum->setSpacing(0);
+    FAcctSumPageCtrl = new rt::TOwnerDrawTabBar(FAcctSumPnl);
     FAcctSumPageCtrl->setObjectName(QStringLiteral("FAcctSumPageCtrl"));
+    FAcctSumPageCtrl->setButtonStyle(true);
+    FAcctSumPageCtrl->setExpanding(false);
+    FAcctSumPageCtrl->OnDrawTab = [this](QPainter& painter, int index, const QRect& rect, bool active) {
+        FAcctSumPageCtrlDrawTab(painter, index, rect, active);
+    };
     FAcctSumPages = new QStackedWidget(FAcctSumPnl);
-    sum->addWidget(FAcctSumPageCtrl);
-    sum->addWidget(FAcctSumPages);
+    sum->addWidget(FAcctSumPageCtrl, 0, Qt::AlignLeft);
+    sum->addWidget(FAcctSumPages, 1);
+    // A sheet is a page holding its scroll box; the rows sit in a panel inside the box.
     auto page = [this](const char* name, const SummaryRow* rows, int count) {
         auto* w = new QWidget(FAcctSumPages);
         w->setObjectName(QString::fromLatin1(name));
-        auto* grid = new QGridLayout(w);
+        auto* pageLayout = new QVBoxLayout(w);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QScrollArea(w);
+        box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
+        box->setFrameShape(QFrame::NoFrame);
+        box->setWidgetResizable(true);
+        auto* content = new QWidget;
+        content->setObjectName(QString::fromLatin1(name) + QStringLiteral("Pnl"));
+        auto* grid = new QGridLayout(content);
         grid->setContentsMargins(2, 2, 2, 2);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        box->setWidget(content);
+        pageLayout->addWidget(box);
+        m_sheetBoxes.insert(w, box);
+        m_sheetGrids.insert(w, grid);
         for (int i = 0; i < count; ++i) {
-            auto* caption = new QLabel(QString::fromLatin1(rows[i].caption), w);
+            auto* caption = new QLabel(QString::fromLatin1(rows[i].caption), content);
             Captions.insert(QString::fromLatin1(rows[i].box), caption);
-            auto* value = new QLabel(QStringLiteral("0"), w);
+            auto* value = new QLabel(QStringLiteral("0"), content);
             value->setObjectName(QString::fromLatin1(rows[i].box));
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setMinimumWidth(110);
             Values.insert(value->objectName(), value);
             m_sheetRows[w].append(qMakePair(caption, value));
-            grid->addWidget(caption, i % 4, (i / 4) * 2);
-            grid->addWidget(value, i % 4, (i / 4) * 2 + 1);
         }
         FAcctSumPages->addWidget(w);
         return w;
@@ -319,39 +346,38 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     tabFutures = page("tabFutures", kFuturesRows, int(std::size(kFuturesRows)));
     tabLimit = page("tabLimit", kLimitRows, int(std::size(kLimitRows)));
     TabInternet = page("TabInternet", kInternetRows, int(std::size(kInternetRows)));
-    auto detail = [this](QWidget* sheet, const char* name) {
-        auto* b = new QPushButton(QStringLiteral("Detail Info"), sheet);
+    // The VRSK sheet never scrolls sideways: only a vertical bar, when it is lower than its rows.
+    m_sheetBoxes.value(FVRSKSumTab)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto sheetButton = [this](QWidget* sheet, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, SummaryBox(sheet)->widget());
         b->setObjectName(QString::fromLatin1(name));
-        static_cast<QGridLayout*>(sheet->layout())->addWidget(b, 0, 8);
-        connect(b, &QPushButton::clicked, this, [this] { btnDetailClick(); });
+        m_sheetButtons[sheet].append(b);
         return b;
     };
-    btnQaeDetail = detail(tabQae, "btnQaeDetail");
-    btnVRSKDetail = detail(FVRSKSumTab, "btnVRSKDetail");
-    btnIxuDetail = detail(FIxuAcctSumTab, "btnIxuDetail");
-    btnDetail = new QPushButton(QStringLiteral("Detail Info"), FAcctSumTab);
-    btnDetail->setObjectName(QStringLiteral("btnDetail"));
-    static_cast<QGridLayout*>(FAcctSumTab->layout())->addWidget(btnDetail, 0, 6);
-    btnReload = new QPushButton(QStringLiteral("Reload"), FOzzAcctSumTab);
-    btnReload->setObjectName(QStringLiteral("btnReload"));
-    btnBODDetail = new QPushButton(QStringLiteral("Detail Info"), FOzzAcctSumTab);
-    btnBODDetail->setObjectName(QStringLiteral("btnBODDetail"));
-    static_cast<QGridLayout*>(FOzzAcctSumTab->layout())->addWidget(btnReload, 0, 6);
-    static_cast<QGridLayout*>(FOzzAcctSumTab->layout())->addWidget(btnBODDetail, 1, 6);
+    btnDetail = sheetButton(FAcctSumTab, "btnDetail", QStringLiteral("Detail Info"));
+    btnReload = sheetButton(FOzzAcctSumTab, "btnReload", QStringLiteral("Reload"));
+    btnBODDetail = sheetButton(FOzzAcctSumTab, "btnBODDetail", QStringLiteral("Detail Info"));
+    btnQaeDetail = sheetButton(tabQae, "btnQaeDetail", QStringLiteral("Detail Info"));
+    btnVRSKDetail = sheetButton(FVRSKSumTab, "btnVRSKDetail", QStringLiteral("Detail Info"));
+    btnIxuDetail = sheetButton(FIxuAcctSumTab, "btnIxuDetail", QStringLiteral("Detail Info"));
+    for (QPushButton* b : {btnQaeDetail, btnVRSKDetail, btnIxuDetail})
+        connect(b, &QPushButton::clicked, this, [this] { btnDetailClick(); });
+    for (auto it = m_sheetRows.cbegin(); it != m_sheetRows.cend(); ++it)
+        PlaceSummaryRows(it.key());
     FExtraInfolbl = new QLabel(FAcctSumPnl);
     FExtraInfolbl->setObjectName(QStringLiteral("FExtraInfolbl"));
     FExtraInfolbl->setVisible(false);
     sum->addWidget(FExtraInfolbl);
-    layout->addWidget(FAcctSumPnl);
+    layout->addWidget(FAcctSumSpter, 1);
 
-    FPositionGrid = new rt::TStringGrid(this);
+    FPositionGrid = new rt::TStringGrid(FAcctSumSpter);
     FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
     FPositionGrid->setRowCount(2);
     FPositionGrid->setFixedRows(1);
     FPositionGrid->setFixedCols(0);
     FPositionGrid->setColSizing(true);
     FPositionGrid->setColMoving(true);
-    pAccrueInterest = new QWidget(this);
+    pAccrueInterest = new QWidget(FAcctSumSpter);
     pAccrueInterest->setObjectName(QStringLiteral("pAccrueInterest"));
     auto* interest = new QVBoxLayout(pAccrueInterest);
     interest->setContentsMargins(0, 0, 0, 0);
@@ -367,11 +393,17 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     interest->addWidget(AccrueInterestGrid);
     pAccrueInterest->setFixedWidth(220);
     pAccrueInterest->setVisible(false);
-    auto* grids = new QHBoxLayout;
+    FPosGridPnl = new QWidget(FAcctSumSpter);
+    FPosGridPnl->setObjectName(QStringLiteral("FPosGridPnl"));
+    auto* grids = new QHBoxLayout(FPosGridPnl);
     grids->setContentsMargins(0, 0, 0, 0);
     grids->addWidget(FPositionGrid, 1);
     grids->addWidget(pAccrueInterest);
-    layout->addLayout(grids, 1);
+    FAcctSumSpter->addWidget(FAcctSumPnl);
+    FAcctSumSpter->addWidget(FPosGridPnl);
+    FAcctSumSpter->setStretchFactor(0, 0);
+    FAcctSumSpter->setStretchFactor(1, 1);
+    connect(FAcctSumSpter, &QSplitter::splitterMoved, this, [this] { FAcctSumSpterMoved(); });
 
     FPopupMenu = new QMenu(this);
     FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { CustomizeColumns(); });
@@ -387,6 +419,7 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     connect(FAcctSumPageCtrl, &QTabBar::currentChanged, this, [this](int index) {
         if (auto* sheet = index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr)
             FAcctSumPages->setCurrentWidget(sheet);
+        FrameResize();
     });
     connect(cbAcct, &QCheckBox::clicked, this, [this] { cbAcctClick(); });
     connect(btnClosePos, &QPushButton::clicked, this, [this] { btnClosePosClick(); });
@@ -529,18 +562,149 @@ void TKx2PositionViewExFrm::FOptionsPayOffClick() {
 }
 
 void TKx2PositionViewExFrm::CompactSummaryPanel() {
-    // A hidden row's place goes to the rows after it, four rows to a column.
-    for (auto it = m_sheetRows.cbegin(); it != m_sheetRows.cend(); ++it) {
-        auto* grid = static_cast<QGridLayout*>(it.key()->layout());
-        int shown = 0;
-        for (const auto& [caption, value] : it.value()) {
-            if (value->isHidden())
-                continue;
-            grid->addWidget(caption, shown % 4, (shown / 4) * 2);
-            grid->addWidget(value, shown % 4, (shown / 4) * 2 + 1);
-            ++shown;
+    for (auto it = m_sheetRows.cbegin(); it != m_sheetRows.cend(); ++it)
+        PlaceSummaryRows(it.key());
+    FitSummaryTab(ActiveSummarySheet());
+}
+
+namespace {
+// Rows of a summary sheet stand four to a column; its left panel is the first column.
+constexpr int kSummaryRowsPerColumn = 4;
+constexpr int kLeftPanelRows = kSummaryRowsPerColumn;
+}  // namespace
+
+void TKx2PositionViewExFrm::PlaceSummaryRows(QWidget* sheet) {
+    // A hidden row's place goes to the rows after it. When the sheet is wrapped, the rows
+    // after its left panel start again below it instead of beside it.
+    QGridLayout* grid = SummaryGrid(sheet);
+    if (!grid)
+        return;
+    const bool wrapped = SummaryWrapped(sheet);
+    const auto& rows = m_sheetRows.value(sheet);
+    const auto& buttons = m_sheetButtons.value(sheet);
+    for (const auto& [caption, value] : rows) {
+        grid->removeWidget(caption);
+        grid->removeWidget(value);
+    }
+    for (QPushButton* b : buttons)
+        grid->removeWidget(b);
+    int shown = 0, columns = 0;
+    for (const auto& [caption, value] : rows) {
+        if (value->isHidden())
+            continue;
+        int index = shown++;
+        int rowOffset = 0;
+        if (wrapped && index >= kLeftPanelRows) {
+            index -= kLeftPanelRows;
+            rowOffset = kSummaryRowsPerColumn;
+        }
+        const int row = rowOffset + index % kSummaryRowsPerColumn;
+        const int column = (index / kSummaryRowsPerColumn) * 2;
+        grid->addWidget(caption, row, column);
+        grid->addWidget(value, row, column + 1);
+        columns = std::max(columns, column + 2);
+    }
+    // The buttons stand in a column of their own after the rows.
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], i, columns);
+    grid->invalidate();
+}
+
+QGridLayout* TKx2PositionViewExFrm::SummaryGrid(QWidget* sheet) const {
+    return m_sheetGrids.value(sheet);
+}
+
+QScrollArea* TKx2PositionViewExFrm::SummaryBox(QWidget* sheet) const {
+    return m_sheetBoxes.value(sheet);
+}
+
+QWidget* TKx2PositionViewExFrm::ActiveSummarySheet() const {
+    const int index = FAcctSumPageCtrl->currentIndex();
+    return index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr;
+}
+
+int TKx2PositionViewExFrm::SummaryWrapWidth(QWidget* sheet) const {
+    // Each column of rows is as wide as its widest caption and value; the buttons add theirs.
+    QGridLayout* grid = SummaryGrid(sheet);
+    if (!grid)
+        return 0;
+    const int spacing = std::max(0, grid->horizontalSpacing());
+    QList<int> captionWidths, valueWidths;
+    int shown = 0;
+    for (const auto& [caption, value] : m_sheetRows.value(sheet)) {
+        if (value->isHidden())
+            continue;
+        const int column = shown++ / kSummaryRowsPerColumn;
+        if (column >= captionWidths.size()) {
+            captionWidths.append(0);
+            valueWidths.append(0);
+        }
+        captionWidths[column] = std::max(captionWidths[column], caption->sizeHint().width());
+        valueWidths[column] = std::max(valueWidths[column], std::max(value->minimumWidth(), value->sizeHint().width()));
+    }
+    int width = 0, cells = 0;
+    for (int i = 0; i < captionWidths.size(); ++i) {
+        width += captionWidths[i] + valueWidths[i];
+        cells += 2;
+    }
+    int buttonWidth = 0;
+    for (QPushButton* b : m_sheetButtons.value(sheet))
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    if (buttonWidth > 0) {
+        width += buttonWidth;
+        ++cells;
+    }
+    const QMargins margins = grid->contentsMargins();
+    return width + std::max(0, cells - 1) * spacing + margins.left() + margins.right();
+}
+
+QSize TKx2PositionViewExFrm::SummaryNeededSize(QWidget* sheet) const {
+    QGridLayout* grid = SummaryGrid(sheet);
+    if (!grid)
+        return {};
+    grid->activate();
+    // A few pixels of room beyond the last box, so a box never touches the scroll bar.
+    return grid->sizeHint() + QSize(12, 12);
+}
+
+void TKx2PositionViewExFrm::FitSummaryTab(QWidget* sheet) {
+    // The panel inside the scroll box is as large as its rows need; the box shows a bar
+    // exactly where it is smaller than that, and otherwise the panel takes the box's size.
+    QScrollArea* box = SummaryBox(sheet);
+    if (!box)
+        return;
+    const QSize needed = SummaryNeededSize(sheet);
+    if (sheet == FVRSKSumTab)
+        box->widget()->setMinimumSize(0, std::max(needed.height(), 168));
+    else
+        box->widget()->setMinimumSize(needed);
+}
+
+void TKx2PositionViewExFrm::FrameResize() {
+    // The generic, Ozz and Ixu sheets put their left panel above the rest when the frame
+    // cannot hold all their columns side by side.
+    QWidget* sheet = ActiveSummarySheet();
+    if (sheet == FAcctSumTab || sheet == FOzzAcctSumTab || sheet == FIxuAcctSumTab) {
+        const bool wrap = SummaryWrapWidth(sheet) >= width() - 12;
+        if (wrap != SummaryWrapped(sheet)) {
+            m_wrapped.insert(sheet, wrap);
+            PlaceSummaryRows(sheet);
         }
     }
+    FitSummaryTab(sheet);
+}
+
+void TKx2PositionViewExFrm::FAcctSumSpterMoved() {
+    FitSummaryTab(ActiveSummarySheet());
+}
+
+void TKx2PositionViewExFrm::resizeEvent(QResizeEvent* event) {
+    TFrameKx2Base::resizeEvent(event);
+    FrameResize();
+}
+
+void TKx2PositionViewExFrm::FAcctSumPageCtrlDrawTab(QPainter& painter, int index, const QRect& rect, bool active) {
+    DrawSummaryTab(painter, *FAcctSumPageCtrl, index, rect, active, coActiveTabColor, coTabColor, TitleFontColor);
 }
 
 void TKx2PositionViewExFrm::ShowSummaryRow(const char* box, bool on) {
@@ -650,7 +814,55 @@ void TKx2PositionViewExFrm::InitView() {
 }
 
 void TKx2PositionViewExFrm::ApplyViewColors() {
+    InitializeColor();
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const QString scheme = cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    // Colours the scheme leaves out keep the ones the view has.
+    FPositionGrid->setSelectedColor(cfg.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"),
+                                                         FPositionGrid->SelectedColor()));
+    FEvenRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("coAlerterBground"), FEvenRowColor);
+    FOddRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("SBColor"), FOddRowColor);
+    ApplySplitterColor(FAcctSumSpter, scheme);
     ApplyRowColors();
+    applyBackColor(this, BackColor);
+    for (QWidget* panel : std::initializer_list<QWidget*>{FAcctInfoPnl, FAcctSumPnl, FPosGridPnl, pAccrueInterest})
+        applyBackColor(panel, BackColor);
+    for (QScrollArea* box : std::as_const(m_sheetBoxes)) {
+        applyBackColor(box->viewport(), BackColor);
+        applyBackColor(box->widget(), BackColor);
+    }
+    for (QLabel* label : findChildren<QLabel*>())
+        applyFontColor(label, LabelFontColor);
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        applyBackColor(b, ButtonBackColor);
+        applyFontColor(b, ButtonFontColor);
+        b->setAutoFillBackground(false);
+    }
+    for (QLabel* value : std::as_const(Values)) {
+        applyBackColor(value, NormalInputBackColor);
+        applyFontColor(value, DataColor);
+    }
+    for (QComboBox* combo : {FCurrencyCombo, FEqualCombo}) {
+        applyBackColor(combo, NormalInputBackColor);
+        applyFontColor(combo, DataColor);
+        combo->setAutoFillBackground(false);
+    }
+    applyBackColor(FAccountEdit, coEntryInactiveBground);
+    applyFontColor(FAccountEdit, DataColor);
+    applyFontColor(FAcctInfoMo, DataColor);
+    for (rt::TStringGrid* grid : {FPositionGrid, AccrueInterestGrid}) {
+        grid->setColor(GridBackColor);
+        grid->setFontColor(DataColor);
+        grid->setFixedColor(TitleBackColor);
+    }
+    // The account bar and the summary in the position view's own panel colour, when the
+    // scheme names one.
+    if (!cfg.GetStrValue(scheme, QStringLiteral("coPosViewBground")).isEmpty()) {
+        const rt::TColor panel = cfg.GetColorValue(scheme, QStringLiteral("coPosViewBground"));
+        for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, FAcctSumPnl, FAcctInfoMo})
+            applyBackColor(w, panel);
+    }
+    FAcctSumPageCtrl->update();
 }
 
 void TKx2PositionViewExFrm::ApplyGridFonts() {
@@ -1552,6 +1764,8 @@ void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* shown) {
         const QString currency = selected ? FCurrencyCombo->currentText() : QString();
         const double cashFlow = portfolio->SumCurrencyCashFlow(currency);
         const double equal = EqualToRate();
+        // The record's own limits are the currency table's custom columns: GrossTradeLimit is
+        // its trading limit and CreditLimit its margin limit (the record holds no other).
         setValue(QStringLiteral("FVRSKTLMo"), amount(record ? record->GrossTradeLimit * rate : 0));
         setValue(QStringLiteral("FVRSKMLMo"), amount(record ? record->CreditLimit * rate : 0));
         setValue(QStringLiteral("FVRSKIDRMo"), amount(record ? record->DebitInterest * rate : 0));

@@ -5,6 +5,7 @@
 #include "FrameKx2Base.h"
 #include "PositionViewTools.h"
 #include "colList.h"
+#include "rtTabBar.h"
 
 #include <QHash>
 #include <QList>
@@ -19,10 +20,14 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPlainTextEdit;
+class QResizeEvent;
+class QGridLayout;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 class QStackedWidget;
-class QTabBar;
 class TAccount;
 class TAccountEdit;
 class TMultiCurrencyData;
@@ -161,6 +166,23 @@ public:
     QStringList SelectedSymbols() const { return FSelectedSymbols; }
     QString MoreInfoAddress() const;
 
+    // --- summary layout ---
+    // The rows of a sheet sit in this grid, inside the sheet's scroll box.
+    QGridLayout* SummaryGrid(QWidget* sheet) const;
+    QScrollArea* SummaryBox(QWidget* sheet) const;
+    // Whether a sheet's left panel (its first column of rows) stands above the rest
+    // because the frame is too narrow for all of them side by side.
+    bool SummaryWrapped(QWidget* sheet) const { return m_wrapped.value(sheet, false); }
+    // The width the sheet's rows need side by side.
+    int SummaryWrapWidth(QWidget* sheet) const;
+    // The size the sheet's rows need as they are placed now.
+    QSize SummaryNeededSize(QWidget* sheet) const;
+    QWidget* ActiveSummarySheet() const;
+    void FrameResize();
+    void FitSummaryTab(QWidget* sheet);
+    void FAcctSumSpterMoved();
+    void FAcctSumPageCtrlDrawTab(QPainter& painter, int index, const QRect& rect, bool active);
+
     // Host events.
     std::function<void(QObject* host, const QFont& font)> FOnGridFontChanged;
     std::function<void(QObject* host, TKx2PositionViewExFrm* view, const QString& account)> FOnAccountEntered;
@@ -183,8 +205,11 @@ public:
     QComboBox *FCurrencyCombo = nullptr, *FEqualCombo = nullptr;
     QPushButton *btnMoreInfo = nullptr, *btnClosePos = nullptr, *FExportPosBtn = nullptr,
                 *btnUnavailStock = nullptr, *btnLoanContract = nullptr;
+    // Between the account bar and the summary above and the positions below: dragging it
+    // gives the summary more or less room, and the summary's sheets scroll when short of it.
+    QSplitter* FAcctSumSpter = nullptr;
     QWidget* FAcctSumPnl = nullptr;
-    QTabBar* FAcctSumPageCtrl = nullptr;
+    rt::TOwnerDrawTabBar* FAcctSumPageCtrl = nullptr;
     QStackedWidget* FAcctSumPages = nullptr;
     QWidget *FAcctSumTab = nullptr, *FOzzAcctSumTab = nullptr, *tabQae = nullptr, *FVRSKSumTab = nullptr,
             *FIxuAcctSumTab = nullptr, *tabFutures = nullptr, *tabLimit = nullptr, *TabInternet = nullptr;
@@ -193,6 +218,7 @@ public:
     QPushButton *btnReload = nullptr, *btnDetail = nullptr, *btnBODDetail = nullptr, *btnQaeDetail = nullptr,
                 *btnVRSKDetail = nullptr, *btnIxuDetail = nullptr;
     QLabel* FExtraInfolbl = nullptr;
+    QWidget* FPosGridPnl = nullptr;
     rt::TStringGrid* FPositionGrid = nullptr;
     QWidget* pAccrueInterest = nullptr;
     rt::TStringGrid* AccrueInterestGrid = nullptr;
@@ -231,6 +257,9 @@ protected:
     void UpdateConsolidatedCaptions();
     void ShowSummaryRow(const char* box, bool on);
     void CompactSummaryPanel();
+    // Places the shown rows of a sheet, four to a column, and its buttons after them.
+    void PlaceSummaryRows(QWidget* sheet);
+    void resizeEvent(QResizeEvent* event) override;
     void FitColumnWidths();
     QString CurrencyCaption() const;
     void setValue(const QString& box, const QString& text);
@@ -251,5 +280,9 @@ protected:
     bool m_aggregationRequested = false;
     // Each summary sheet's caption and value boxes, in their order.
     QHash<QWidget*, QList<QPair<QLabel*, QLabel*>>> m_sheetRows;
+    QHash<QWidget*, QList<QPushButton*>> m_sheetButtons;
+    QHash<QWidget*, QScrollArea*> m_sheetBoxes;
+    QHash<QWidget*, QGridLayout*> m_sheetGrids;
+    QHash<QWidget*, bool> m_wrapped;
     rt::TColor FOddRowColor = 0x00FFFFFF, FEvenRowColor = 0x00F5F5F5;
 };

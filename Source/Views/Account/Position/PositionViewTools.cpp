@@ -21,9 +21,14 @@
 #include "rtStringList.h"
 #include "zubLog.h"
 
+#include <QPainter>
 #include <QSaveFile>
+#include <QSplitter>
+#include <QTabBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -201,6 +206,53 @@ bool TClickThrottle::Accept(qint64 intervalMs) {
         return false;
     m_last = now;
     return true;
+}
+
+void DrawSummaryTab(QPainter& painter, const QTabBar& bar, int index, const QRect& rect, bool active,
+                    rt::TColor activeColor, rt::TColor tabColor, rt::TColor captionColor) {
+    painter.fillRect(rect, rt::toQColor(active ? activeColor : tabColor));
+    painter.setPen(rt::toQColor(captionColor));
+    painter.setFont(bar.font());
+    painter.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop, bar.tabText(index));
+}
+
+rt::TColor SchemeRowColor(const QString& scheme, const QString& key) {
+    const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const rt::TColor grid = cfg.GetColorValueDef(scheme, QStringLiteral("GridBackColor"), rt::clWindow);
+    return cfg.GetColorValueDef(scheme, key, grid);
+}
+
+void WidenColumnsToContent(rt::TStringGrid& grid) {
+    // Measuring every cell of a large result costs more than drawing it, so each column
+    // measures only its few longest texts: in the grids' fonts the widest text is among them.
+    constexpr int kMeasured = 4;
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        std::array<std::pair<qsizetype, int>, kMeasured> longest{};
+        longest.fill({-1, -1});
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            const qsizetype length = grid.Cells(c, r).size();
+            if (length > longest.back().first) {
+                longest.back() = {length, r};
+                std::sort(longest.begin(), longest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            }
+        }
+        int needed = 0;
+        for (const auto& [length, r] : longest)
+            if (r >= 0 && length > 0) {
+                const QFont font = grid.CellFont(c, r);
+                needed = std::max(needed, grid.TextWidth(grid.Cells(c, r), &font) + 2 * rt::TStringGrid::kTextInset);
+            }
+        if (needed > grid.ColWidths(c))
+            grid.setColWidths(c, needed);
+    }
+}
+
+void ApplySplitterColor(QSplitter* splitter, const QString& scheme) {
+    const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    if (cfg.GetStrValue(scheme, QStringLiteral("SplitterColor")).isEmpty())
+        return;
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: %1; }")
+                                .arg(rt::toQColor(cfg.GetColorValue(scheme, QStringLiteral("SplitterColor"))).name()));
 }
 
 }  // namespace positionview

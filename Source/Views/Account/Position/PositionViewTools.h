@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtColor.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+class QRect;
+class QSplitter;
+class QTabBar;
 class TAccount;
 class TPortfolioClass;
 class TPositionDataClass;
@@ -68,6 +74,18 @@ void PlaceLinkedRows(QList<Row*>& rows) {
             }
     }
 }
+// A summary tab as both views paint it: filled in the active-tab or tab colour of the
+// scheme, its caption 4 pixels in from the corner in the title colour.
+void DrawSummaryTab(QPainter& painter, const QTabBar& bar, int index, const QRect& rect, bool active,
+                    rt::TColor activeColor, rt::TColor tabColor, rt::TColor captionColor);
+// A row colour of the scheme; one the scheme leaves out is the grid's background (the
+// window colour when the scheme names none either), never black under black text.
+rt::TColor SchemeRowColor(const QString& scheme, const QString& key);
+// Each column at least as wide as its widest text (header included), so no figure or name is
+// cut; a column already wider keeps its width.
+void WidenColumnsToContent(rt::TStringGrid& grid);
+// The splitter's handle in the scheme's SplitterColor, when the scheme names one.
+void ApplySplitterColor(QSplitter* splitter, const QString& scheme);
 // "Options Pay-Off": opens the option pay-off view on the account and symbol.
 void OpenOptionsPayOff(QObject* sender, const QString& account, const QString& symbol);
 // The symbol's closing date when its risk record holds one, else empty.

@@ -240,6 +240,30 @@ TEST_F(AccountInfo, PositionsFollowTheFills) {
     EXPECT_EQ(view->PositionGrid->Cells(5, row), QStringLiteral("3,000"));
 }
 
+// The position columns share the view's width, but a narrow view cuts no caption: its
+// columns stay as wide as their captions and the grid scrolls sideways.
+TEST_F(AccountInfo, PositionCaptionsStayWholeInANarrowView) {
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    open();
+    view->show();
+    for (const int width : {400, 260}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 550);
+        QCoreApplication::processEvents();
+        view->FrameResize();
+        rt::TStringGrid* grid = view->PositionGrid;
+        ASSERT_GT(grid->ColCount(), 3);
+        QStringList cut;
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            const QFont font = grid->CellFont(c, 0);
+            if (grid->TextWidth(grid->Cells(c, 0), &font) + 2 * rt::TStringGrid::kTextInset > grid->ColWidths(c))
+                cut << grid->Cells(c, 0);
+        }
+        EXPECT_EQ(cut.join(u',').toStdString(), "");
+    }
+}
+
 TEST_F(AccountInfo, ClosingPositionsSendsWhatIsHeld) {
     env.session->grant({QStringLiteral("ORDClosePosition")});
     services.preference[QStringLiteral("NonNetOffMarket")] = QStringLiteral("SHFE");

@@ -343,9 +343,14 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
             return;
         }
         m_itsUsers.insert(clientId, user);
+        // The session spells the user as it was typed ("DEMO" for "demo"): its accounts are
+        // found under either spelling, as the other user lists find them.
+        QStringList accounts;
+        for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
+            if (it.key().compare(user, Qt::CaseInsensitive) == 0)
+                accounts << it.value();
         reply(m_its, clientId,
-              "session|406|" + rt::stringToAnsi(m_accounts.value(user).join(u',')) + "|13|" +
-                  rt::stringToAnsi(user) + "|");
+              "session|406|" + rt::stringToAnsi(accounts.join(u',')) + "|13|" + rt::stringToAnsi(user) + "|");
         return;
     }
     if (word == "ITS" && command == "customquery") {

@@ -217,8 +217,9 @@ TEST_P(DeskActionsDay, CancelAllCreditResetAndApprovalReachTheServer) {
             << "the credit reset never reached the risk server";
 
         // The demo's order waiting for two approvals: both of its approval ids are signed. The
-        // approval records come on the desk's order feed; the internet client's order list
-        // takes none, so it has no approval to sign.
+        // approval records come on the desk's order feed; the internet client's and the
+        // executive's order lists take orders and their approval lists, not approval records,
+        // so they have no approval id to sign.
         if (!desk())
             return;
         TzubOrder* waiting = byNumber(list, QStringLiteral("OC8"));
@@ -235,9 +236,7 @@ TEST_P(DeskActionsDay, CancelAllCreditResetAndApprovalReachTheServer) {
     });
 }
 
-// The executive's client refuses an order for an account it has not found in its account id
-// list, which its demo day does not give: AE-Mode is left out until it does.
-INSTANTIATE_TEST_SUITE_P(Modes, DeskActionsDay, ::testing::Values("", "i"),
+INSTANTIATE_TEST_SUITE_P(Modes, DeskActionsDay, ::testing::Values("", "i", "ae"),
                          [](const auto& info) {
                              const std::string m = info.param;
                              return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";

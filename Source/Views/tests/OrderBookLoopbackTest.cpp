@@ -150,6 +150,36 @@ TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
     TOrderActionControl::SetInstance(nullptr);
 }
 
+// The buttons shown by the selected order's state follow that state when the server
+// changes it, without a new click on the row.
+TEST_F(BookLoopback, TheSelectedOrdersButtonsFollowItsNewState) {
+    env.session->grant({"ORDCancel", "ORDInac", "ORDActive"});
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
+    TOrderActionControl::SetInstance(&actions);
+    TOrderBookContainerPro* book = frame->Container();
+    book->FActionBtnByStatus = true;
+    book->ShowEntitledButtons(true);
+
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
+    TzubOrder* waiting = list.getOrderByIndex(1);
+    TOrderBookFlyTreeView* view = frame->View();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(waiting->zubOrderNo) != nullptr; }));
+    view->SelectNode(view->FindOrderNode(waiting->zubOrderNo));
+    QPushButton* inactivate = book->Button("INAC");
+    ASSERT_TRUE(inactivate->isVisible());
+    ASSERT_TRUE(book->Button("CXL")->isVisible());
+
+    // Another desk inactivates the order.
+    ASSERT_TRUE(send("change|6|" + waiting->zubOrderNo + "|13|U1|40|32|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return waiting->status == 5; }));
+    EXPECT_FALSE(inactivate->isVisible());
+    EXPECT_TRUE(book->Button("CXL")->isVisible());
+    TOrderActionControl::SetInstance(nullptr);
+}
+
 TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
     env.session->grant({"ChangeUserMsg"});
     TOrderActionControl actions;

@@ -99,13 +99,14 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
                                     10000))
                 failure = QStringLiteral("the order never came back working");
             // An inactive order goes back to work by its approval (10), which sends the
-            // activate line.
+            // activate line; each new state offers the next step's code.
             struct Step {
                 int code;
                 const char* line;
                 int status;
+                int next;
             };
-            for (const Step& step : {Step{1, "change|", 5}, {10, "activate|", 1}, {7, "cancel|", 4}}) {
+            for (const Step& step : {Step{1, "change|", 5, 10}, {10, "activate|", 1, 1}, {7, "cancel|", 4, -1}}) {
                 if (!failure.isEmpty())
                     break;
                 const int code = step.code;
@@ -127,6 +128,8 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
                     failure = QStringLiteral("code %1 left status %2")
                                   .arg(code)
                                   .arg(byRef(list, ref)->status);
+                else if (step.next >= 0 && !service->GetOrderActions(nullptr, byRef(list, ref)).contains(step.next))
+                    failure = QStringLiteral("status %1 does not offer code %2").arg(status).arg(step.next);
                 else
                     states << status;
             }

@@ -172,6 +172,10 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
         if (status != 5 && status != 8)
             return true;
         order.insert(5, QStringLiteral("1"));
+        // A working order is no longer a manual one: left set, the bit would mark it
+        // inactive still and its desk would offer to activate it again.
+        if (order.contains(40))
+            order.insert(40, QString::number(qint32(quint32(order.value(40).toLongLong()) & ~0x20u)));
         matched = true;
         releaseActivated(orderNo);
     } else if (word == QLatin1String("confirm")) {

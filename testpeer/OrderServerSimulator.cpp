@@ -876,10 +876,20 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
     publishOrder(to);
 }
 
+QByteArray OrderServerSimulator::withoutPassword(const QByteArray& line) {
+    QList<QByteArray> fields = line.split('|');
+    for (qsizetype i = 0; i + 1 < fields.size(); ++i)
+        if (fields.at(i) == "510" && !fields.at(++i).isEmpty())
+            fields[i] = "***";
+    return fields.join('|');
+}
+
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
     if (line.startsWith("PING"))
         return;
     m_commands << line;
+    if (onCommand)
+        onCommand(withoutPassword(line));
     if (onDirect && line.startsWith("direct|"))
         onDirect(line);
     if (line.startsWith("direct|MANU|addtrade|")) {

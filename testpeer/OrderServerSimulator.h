@@ -183,6 +183,10 @@ public:
     QStringList waitingOrders() const { return m_conditional.keys(); }
     // The order commands received on either socket, in order.
     QList<QByteArray> commands() const { return m_commands; }
+    // Called with each order command as it comes, its password (510) masked: the demo's
+    // server prints them, so a desk's action can be followed to its line.
+    std::function<void(const QByteArray& line)> onCommand;
+    static QByteArray withoutPassword(const QByteArray& line);
     QString passwordOf(const QString& user) const { return m_passwords.value(user); }
 
 private:

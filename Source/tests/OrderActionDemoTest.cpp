@@ -48,6 +48,8 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
     kx2startup::answerLogin();
+    auto agreed = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(agreed);
     bool finished = false;
     bool running = false;
     QString failure = QStringLiteral("the program never came up");
@@ -74,40 +76,60 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
         running = true;
         failure.clear();
         TZUBOrderBaseList* list = service->OrderList;
-        // A template from the user's own listed orders gives the account of the mode.
-        TzubOrder* own = nullptr;
-        kx2test::waitUntil([&] {
-            for (int i = 0; list && i < list->getOrderCount() && !own; ++i)
-                if (!list->getOrderByIndex(i)->account.isEmpty())
-                    own = list->getOrderByIndex(i);
-            return own != nullptr;
-        }, 10000);
+        // The internet client's account is its user.
+        const QString account = GetParam()[0] == 'i' ? TKx2BaseSessionModel::GetInstance()->GetLoginID()
+                                                    : QStringLiteral("A1");
         {
-            // The internet client's account is its user.
-            const QString account = own ? own->account : TKx2BaseSessionModel::GetInstance()->GetLoginID();
+            // The accounts arrive on their own feed after the order session is up.
+            if (!kx2test::waitUntil(
+                    [&] {
+                        TAccountModel* accounts = TAccountModel::GetInstance();
+                        return accounts && accounts->CanAccessAccount(account);
+                    },
+                    10000))
+                failure = QStringLiteral("account %1 never arrived").arg(account);
             const auto o = restingBuy(account, 1000, 50);
-            if (!service->SendAddOrder(nullptr, o.get())) {
-                failure = QStringLiteral("the order was not sent:");
-                for (const QString& line : log.texts())
-                    if (line.contains(QLatin1String("not sent")) || line.contains(QLatin1String("nstance")) || line.contains(QLatin1String("ITS")))
-                        failure += u'\n' + line;
-            }
+            if (failure.isEmpty() && !service->SendAddOrder(nullptr, o.get()))
+                failure = QStringLiteral("the order for %1 was not sent: %2\n%3")
+                              .arg(account, service->LastActionRefusal,
+                                   log.texts().mid(log.texts().size() - 6).join(u'\n'));
             const QString ref = service->LastOrderRef;
             if (failure.isEmpty() &&
                 !kx2test::waitUntil([&] { return byRef(list, ref) && byRef(list, ref)->status == 1; },
                                     10000))
                 failure = QStringLiteral("the order never came back working");
-            for (const auto& [code, status] : {std::pair{1, 5}, {7, 4}}) {
+            // An inactive order goes back to work by its approval (10), which sends the
+            // activate line; each new state offers the next step's code.
+            struct Step {
+                int code;
+                const char* line;
+                int status;
+                int next;
+            };
+            for (const Step& step : {Step{1, "change|", 5, 10}, {10, "activate|", 1, 1}, {7, "cancel|", 4, -1}}) {
                 if (!failure.isEmpty())
                     break;
+                const int code = step.code;
+                const int status = step.status;
+                const qsizetype before = day.orders->commands().size();
                 service->ExecuteOrderAction(nullptr, byRef(list, ref), code);
+                const auto sent = [&] {
+                    for (qsizetype i = before; i < day.orders->commands().size(); ++i)
+                        if (day.orders->commands().at(i).startsWith(step.line))
+                            return true;
+                    return false;
+                };
                 if (!service->LastActionRefusal.isEmpty())
                     failure = service->LastActionRefusal;
+                else if (!kx2test::waitUntil(sent, 10000))
+                    failure = QStringLiteral("code %1 sent no %2 line").arg(code).arg(QLatin1String(step.line));
                 else if (!kx2test::waitUntil([&] { return byRef(list, ref)->status == status; },
                                              10000))
                     failure = QStringLiteral("code %1 left status %2")
                                   .arg(code)
                                   .arg(byRef(list, ref)->status);
+                else if (step.next >= 0 && !service->GetOrderActions(nullptr, byRef(list, ref)).contains(step.next))
+                    failure = QStringLiteral("status %1 does not offer code %2").arg(status).arg(step.next);
                 else
                     states << status;
             }
@@ -117,13 +139,12 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
         return true;
     });
     EXPECT_EQ(Kx2StartUp(), 0);
+    *agreed = true;
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_EQ(states, QList<int>({5, 4}));
+    EXPECT_EQ(states, QList<int>({5, 1, 4}));
 }
 
-// The dealing desk; the internet and AE clients' demo refuses the add on its session socket
-// here (the same actions pass against the order-server fixtures of each mode).
-INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values(""),
+INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values("", "i", "ae"),
                          [](const auto& info) {
                              const std::string m = info.param;
                              return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";

@@ -184,6 +184,10 @@ int main(int argc, char** argv) {
             }
             fprintf(stdout, "testpeer: margin server on 127.0.0.1:%d\n", margin);
         }
+        orders->onCommand = [](const QByteArray& line) {
+            fprintf(stdout, "testpeer: ORD|%s\n", line.constData());
+            fflush(stdout);
+        };
         // The desk's risk server, when the folder's zub.ini gives it a port.
         if (const int risk = portOf(ini, "ZUB_RISKMAN"); risk > 0) {
             if (!orders->listenRiskMan(quint16(risk))) {

@@ -146,3 +146,23 @@ TEST_F(OrderServerRulesTest, AFillMovesTheAccountAndItsCurrencyItem) {
     EXPECT_EQ(server.account(QStringLiteral("A1")).value(445), "150000");
     EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 438500);
 }
+
+// Every command is told as it came, with nothing but the password's value changed.
+TEST_F(OrderServerRulesTest, EachCommandIsToldWithItsPasswordMasked) {
+    QList<QByteArray> told;
+    server.onCommand = [&told](const QByteArray& line) { told << line; };
+    const QString no = add("4|1000|3|60|510|secret|");
+    send("change|6|" + no.toLatin1() + "|13|U1|40|32|");
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.at(0).startsWith("add|0|00005|10|A1|")) << told.at(0).constData();
+    EXPECT_TRUE(told.at(0).contains("|510|***|")) << told.at(0).constData();
+    EXPECT_FALSE(told.at(0).contains("secret"));
+    EXPECT_EQ(told.at(1), "change|6|" + no.toLatin1() + "|13|U1|40|32|");
+    for (const auto& [line, masked] : std::initializer_list<std::pair<QByteArray, QByteArray>>{
+             {"cancel|6|O1|510|pw|13|U1|", "cancel|6|O1|510|***|13|U1|"},
+             {"cancel|6|O1|510|", "cancel|6|O1|510|"},
+             {"cancel|6|O1|510||510|b|", "cancel|6|O1|510||510|***|"},
+             {"reset|6|O1|", "reset|6|O1|"},
+         })
+        EXPECT_EQ(OrderServerSimulator::withoutPassword(line), masked) << line.constData();
+}

@@ -342,6 +342,13 @@ TEST_F(OrderFeed, ServerAnswersActionsOnItsOrders) {
     ASSERT_TRUE(send("change|6|" + no + "|13|U1|40|-2147483648|"));
     EXPECT_TRUE(status(1));
     EXPECT_EQ(server.order(no).value(40), "0");
+    // An activation (an approval of the inactive order) clears the manual bit as well.
+    ASSERT_TRUE(send("change|6|" + no + "|13|U1|40|32|"));
+    EXPECT_TRUE(status(5));
+    ASSERT_TRUE(send("activate|6|" + no + "|13|U1|"));
+    EXPECT_TRUE(status(1));
+    EXPECT_EQ(server.order(no).value(40), "0");
+    EXPECT_TRUE(kx2test::waitUntil([&] { return (order->instruction & 0x20) == 0; }));
     // Repeated words are applied in order: the last stop price stands.
     ASSERT_TRUE(send("change|6|" + no + "|13|U1|3|60|4|100|40|2048|41|59|40|2052|41|58.5|"));
     EXPECT_TRUE(kx2test::waitUntil([&] { return order->price1 == 58.5; }));

@@ -15,6 +15,7 @@
 #include "zubTrade.h"
 
 #include "rtStringList.h"
+#include "rtTreeGrid.h"
 
 #include <QList>
 
@@ -179,6 +180,14 @@ void TOrderBookControl::OrderListChanged(TObjectRef item, TObjectRef) {
         if (FContainer->ApprovalHistory)
             FContainer->ApprovalHistory->OrderChanged(order);
         forEachView(FContainer, [&](TOrderBookFlyTreeView* view) { view->OrderChanged(order); });
+        // The action buttons were set for the selected order's state: a new state of that
+        // order sets them again (an order just inactivated no longer offers INAC).
+        if (TOrderBookFlyTreeView* view = FContainer->CurrentView())
+            if (view->OrderGrid && view->OrderGrid->SelectedCount() == 1) {
+                const QList<TzubOrder*> selected = view->CollectSelection();
+                if (selected.size() == 1 && selected.first() == order)
+                    OrderSelected(view, order);
+            }
         noteNewRow(order, hadRow);
     } else if (TexchOrder* exch = item.as<TexchOrder>()) {
         TzubOrder* parent = FOrderList->getOrderByOrderNum(exch->zubOrderNo);

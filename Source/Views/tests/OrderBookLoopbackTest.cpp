@@ -73,6 +73,18 @@ protected:
         return TMsgSenderControl::GetInstance()->HandleSendMessage(command.toLatin1(), "A1", false,
                                                                    TMsgSenderControl::ORD);
     }
+    // A resting order placed beside the fixture's own, listed and selected in the book.
+    TzubOrder* selectNewOrder() {
+        EXPECT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
+        if (!kx2test::waitUntil([&] { return list.getOrderCount() == 2; }))
+            return nullptr;
+        TzubOrder* order = list.getOrderByIndex(1);
+        TOrderBookFlyTreeView* view = frame->View();
+        EXPECT_TRUE(order && kx2test::waitUntil([&] { return view->FindOrderNode(order->zubOrderNo) != nullptr; }));
+        if (order && view->FindOrderNode(order->zubOrderNo))
+            view->SelectNode(view->FindOrderNode(order->zubOrderNo));
+        return order;
+    }
     QString cell(const QString& orderNo, const QString& column) {
         TOrderBookNode* n = frame->View()->FindOrderNode(orderNo);
         return n ? n->Cells.value(frame->View()->IndexOfColumn(column)) : QString("<no row>");
@@ -135,18 +147,42 @@ TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
     TOrderActionControl::SetInstance(&actions);
     frame->Container()->ShowEntitledButtons(true);
 
-    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
-    TzubOrder* waiting = list.getOrderByIndex(1);
+    TzubOrder* waiting = selectNewOrder();
+    ASSERT_NE(waiting, nullptr);
     TOrderBookFlyTreeView* view = frame->View();
-    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(waiting->zubOrderNo) != nullptr; }));
-    view->SelectNode(view->FindOrderNode(waiting->zubOrderNo));
     QPushButton* cancel = frame->Container()->Button("CXL");
     ASSERT_TRUE(cancel->isVisible());
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->status == 4; }));
     EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "STATUS").contains("Canc"); }))
         << cell(waiting->zubOrderNo, "STATUS").toStdString();
+    TOrderActionControl::SetInstance(nullptr);
+}
+
+// The buttons shown by the selected order's state follow that state when the server
+// changes it, without a new click on the row.
+TEST_F(BookLoopback, TheSelectedOrdersButtonsFollowItsNewState) {
+    env.session->grant({"ORDCancel", "ORDInac", "ORDActive"});
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
+    TOrderActionControl::SetInstance(&actions);
+    TOrderBookContainerPro* book = frame->Container();
+    book->FActionBtnByStatus = true;
+    book->ShowEntitledButtons(true);
+
+    TzubOrder* waiting = selectNewOrder();
+    ASSERT_NE(waiting, nullptr);
+    TOrderBookFlyTreeView* view = frame->View();
+    QPushButton* inactivate = book->Button("INAC");
+    ASSERT_TRUE(inactivate->isVisible());
+    ASSERT_TRUE(book->Button("CXL")->isVisible());
+
+    // Another desk inactivates the order.
+    ASSERT_TRUE(send("change|6|" + waiting->zubOrderNo + "|13|U1|40|32|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return waiting->status == 5; }));
+    EXPECT_FALSE(inactivate->isVisible());
+    EXPECT_TRUE(book->Button("CXL")->isVisible());
     TOrderActionControl::SetInstance(nullptr);
 }
 
@@ -159,12 +195,9 @@ TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
     frame->View()->FEditMessageEnabled = true;
     frame->View()->SetColNames({"ORDER_NO", "SYMBOL", "USER_MESSAGE", "STATUS"});
 
-    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|100|3|60|20|HKEX|"));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
-    TzubOrder* waiting = list.getOrderByIndex(1);
+    TzubOrder* waiting = selectNewOrder();
+    ASSERT_NE(waiting, nullptr);
     TOrderBookFlyTreeView* view = frame->View();
-    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(waiting->zubOrderNo) != nullptr; }));
-    view->SelectNode(view->FindOrderNode(waiting->zubOrderNo));
     KX2SetModalHook([](QDialog& d) {
         d.findChild<QLineEdit*>("Edit")->setText("call me | later");
         return int(QDialog::Accepted);

@@ -938,6 +938,11 @@ void TTreeGrid::paintNodeCell(QPainter& painter, int col, int row, const QRect& 
         paintStructure(painter, cell, level);
         textRect.setLeft(rect.left() + structureTextLeft(level));
     }
+    // A cell drawn in the selection's colours reads in its text colour, whatever colour
+    // the cell's own tag names (a grey tag on the selection's blue cannot be read).
+    if (m_html && cell.selected && m_rowSelect)
+        for (QColor ignored; treeGridTakeColorTag(cell.text, ignored);) {
+        }
     if (column.Handler) {
         cell.rect = textRect;
         painter.save();

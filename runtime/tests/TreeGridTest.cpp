@@ -150,14 +150,25 @@ TEST_F(TreeGridFixture, PaintsSelectionColumnColoursAndColourTags) {
     EXPECT_EQ(pixel(image, QPoint(198, grid.CellRect(1, 1).top() + 2)), 0xFFFF00u);
     // The tag sets a red text and is not shown itself.
     QRect tagged = grid.CellRect(1, 3);
-    bool red = false;
-    for (int x = tagged.left(); x < tagged.left() + 40; ++x)
-        for (int y = tagged.top(); y < tagged.bottom(); ++y) {
-            QColor c = image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
-                red = true;
-        }
+    auto textColours = [&](const QImage& shot, bool& red, bool& white) {
+        red = white = false;
+        for (int x = tagged.left(); x < tagged.left() + 40; ++x)
+            for (int y = tagged.top(); y < tagged.bottom(); ++y) {
+                QColor c = shot.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                    red = true;
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    white = true;
+            }
+    };
+    bool red = false, white = false;
+    textColours(image, red, white);
     EXPECT_TRUE(red);
+    // Selected, the tagged row reads in the selection's text colour on its background.
+    grid.SetRow(grid.GetRow(a2));
+    textColours(grid.renderToImage(), red, white);
+    EXPECT_FALSE(red);
+    EXPECT_TRUE(white);
 }
 
 TEST_F(TreeGridFixture, StateImagesDrawDifferently) {

@@ -162,6 +162,7 @@ void TKx2OrderBookFrm::LoadClientAppSettings() {
     m_container->SetBookUnBookMode(yes(clientApp("BookUnBookBtn")) && entitled("ORDBook"));
     m_container->FSortByClick = config.GetBooleanValue("Preference", "SortByClick");
     m_container->FShowOthersOrder = config.GetBooleanValue("Preference", "ShowOthersOrder");
+    m_container->FReverseColumns = entitled("QuickPadREV");
     m_container->ShowEntitledButtons(true);
 }
 

@@ -381,6 +381,16 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
         if (OnBookCaption)
             OnBookCaption(static_cast<TOrderBookFlyTreeView*>(v), caption);
     };
+    view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
+    view->FReverseColumns = FReverseColumns;
+}
+
+void TOrderBookContainer::ShowHistoriesOf(TzubOrder* order, TzubTrade* trade) {
+    // In place: only the controller's change notices bring an entry to the top.
+    if (order)
+        OrderHistory->OrderChanged(order, false);
+    if (trade)
+        TradeHistory->TradeChanged(trade, true);
 }
 
 void TOrderBookContainer::AddView(TOrderBookFlyTreeView* view, const QString& name) {
@@ -466,6 +476,7 @@ void TOrderBookContainer::ViewListChange() {
         return;
     if (OnViewShown)
         OnViewShown(view);
+    ApplyColors(0, view);
     SetFilterPanelVisible(view, FActionPanelVisible);
     if (FHasAutoFilterValues && (autoFilterBy("AutoFilterByAcct") || autoFilterBy("AutoFilterBySymbol")))
         ApplyAutoFilter(FAutoFilterValues, 0);
@@ -911,14 +922,17 @@ void TOrderBookContainer::LoadColors() {
     FNormalInputBackColor = store.GetColorValue(scheme, QStringLiteral("NormalInputBackColor"));
 }
 
-void TOrderBookContainer::ApplyColors() {
+void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
     LoadColors();
-    if (TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty())
-        return;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, rt::toQColor(FBackColor));
-    setAutoFillBackground(true);
-    setPalette(p);
+    if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty()) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, rt::toQColor(FBackColor));
+        setAutoFillBackground(true);
+        setPalette(p);
+    }
+    // Only the shown view takes the scheme now; a hidden one takes it when switched in.
+    if (TOrderBookFlyTreeView* shown = view ? view : FCurrentView)
+        shown->ApplyColorScheme();
 }
 
 void TOrderBookContainer::ApplyFonts() {

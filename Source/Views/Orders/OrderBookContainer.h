@@ -25,6 +25,7 @@ class TTradeHistory;
 class TOrderBookFlyTreeView;
 class TOrderBookInfo;
 class TzubOrder;
+class TzubTrade;
 
 // Asks for a new name of the current view. The caller decides whether a name is taken.
 class TChgNameFrm : public QDialog {
@@ -128,6 +129,9 @@ public:
     bool IsActive() const { return FActive; }
     // An order picked elsewhere (global selection 4003) is selected in the current view.
     void OrderHistorySelected(const QString& orderNo);
+    // A view drew the prices of an order or a trade anew: its line in the latest orders or
+    // trades shows them too, where it is listed.
+    void ShowHistoriesOf(TzubOrder* order, TzubTrade* trade);
     // The approval panel takes the room the top bar leaves, never shrinking below its
     // form width by more than a step.
     void FrameResize();
@@ -140,7 +144,8 @@ public:
     void ClearAllFilters();
     // The container's and its views' colours and fonts from the user's scheme.
     virtual void LoadColors();
-    void ApplyColors();
+    // The scheme on the container, then on the view (the current one when none is named).
+    void ApplyColors(int value = 0, TOrderBookFlyTreeView* view = nullptr);
     void ApplyFonts();
 
     int GetViewCount() const { return FViewNames.size(); }
@@ -179,6 +184,7 @@ public:
     bool FHeaderFontChange = false;     // ChangeHeaderFont
     bool FShowOthersOrder = false;
     bool FSortByClick = true;
+    bool FReverseColumns = false;       // entitlement QuickPadREV
     // Colours of the scheme named by Preference Color (LoadColors).
     rt::TColor FBackColor = 0, FButtonBackColor = 0, FButtonFontColor = 0, FLabelFontColor = 0,
                FDataColor = 0, FNormalInputBackColor = 0;

@@ -433,6 +433,21 @@ void TOrderBookFlyTreeView::loadColors() {
         OrderEntryShared::PaintCheckBoxes({box}, colours);
 }
 
+void TOrderBookFlyTreeView::ApplyColorScheme() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    // A scheme without selection colours keeps the system's: never black text on black.
+    OrderGrid->SetSelectionColors(
+        store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight),
+        store.GetColorValueDef(scheme, QStringLiteral("coOrdSelectedFground"), rt::clHighlightText));
+    const QHash<QString, QString> before = FStatusColors;
+    loadColors();
+    // The rows carry their colours in their texts; a view switched in under the same
+    // scheme has nothing to redraw.
+    if (FLoaded && FStatusColors != before)
+        RefreshView();
+}
+
 void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 2, 2, 2);
@@ -1903,7 +1918,7 @@ void TOrderBookFlyTreeView::RefreshPriceCells(TOrderBookNode* node) {
         write("REMARKS(S)", UnescapeFieldText(withCustomInfo(order, cellText(order, QStringLiteral("RRemark")))));
     OrderGrid->viewport()->update();
     if (OnPriceCellsRefreshed && (order || node->Trade))
-        OnPriceCellsRefreshed(order ? static_cast<TexchOrder*>(order) : nullptr);
+        OnPriceCellsRefreshed(order, order ? nullptr : node->Trade);
 }
 
 void TOrderBookFlyTreeView::RefreshSymbolRows(TsubItem* item, const QString& symbol) {

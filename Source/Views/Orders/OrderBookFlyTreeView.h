@@ -131,7 +131,8 @@ public:
     void RefreshSymbolRows(TsubItem* item, const QString& symbol);
     void RefreshQueueCells(TsubItem* item, const QString& symbol);
     void RefreshPriceCells(TOrderBookNode* node);
-    std::function<void(TexchOrder* record)> OnPriceCellsRefreshed;
+    // The row of an order or of a trade (the other one null) shows its prices anew.
+    std::function<void(TzubOrder* order, TzubTrade* trade)> OnPriceCellsRefreshed;
     // The custom information the exchange remarks carry behind a bracketed tag
     // (CLIENT APP UpdateExchRemark: the tags, "0" any tag, "-1" none).
     void SetCustomInfoTags(const QString& text);
@@ -496,6 +497,9 @@ public:
     bool FExchangeDetail = true;
     bool FChildOrderMoreInfo = false;
     QHash<QString, QString> FStatusColors;  // colour names by status field (Pend, Buy, PC, ...)
+    // The scheme of Preference Color: the grid's selection colours, the status colours of
+    // the rows; a loaded view redraws its rows when their colours changed.
+    void ApplyColorScheme();
 
 signals:
     void RowsChanged();

@@ -30,6 +30,7 @@
 #include "DrawnText.h"
 #include "SessionLanguage.h"
 #include "rtTreeGrid.h"
+#include "subItem.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -1221,6 +1222,86 @@ TEST_F(ContainerFixture, FixedCaptionsFollowTheLanguageAndAreDrawnWhole) {
         // Each script its own: the traditional text is not the simplified one.
         const char* inactivateAll[] = {"INAC ALL", "全部暫停", "全部暂停"};
         EXPECT_EQ(box->Button("INAC ALL")->text(), QString::fromUtf8(inactivateAll[language - 1]));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A view that draws prices anew (the symbol's own format arrived) has the latest orders and
+// trades show them on the lines where they are listed: in place, nothing unlisted added.
+TEST_F(ContainerFixture, RefreshedPricesReachTheListedHistoriesInPlace) {
+    auto exch = std::make_unique<TexchOrder>();
+    exch->orderNo = "X1";
+    exch->zubOrderNo = "B1";
+    list.AddExchOrder(std::move(exch));
+    list.AddTrade(bookTrade("T1", "X1", "9999"));
+    list.AddTrade(bookTrade("T2", "X1", "9999"));
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookContainerPro* box = frame.Container();
+    box->OrderHistory->FShowOthers = box->TradeHistory->FShowOthers = true;
+    box->OrderHistory->FMaxEntries = box->TradeHistory->FMaxEntries = 1;
+    box->OrderHistory->Load(&list);
+    box->TradeHistory->Load(&list);
+    ASSERT_EQ(box->OrderHistory->OrderNumbers().size(), 1);
+    ASSERT_EQ(box->TradeHistory->TradeNumbers().size(), 1);
+    const QString listedOrder = box->OrderHistory->OrderNumbers().first();
+    const QString listedTrade = box->TradeHistory->TradeNumbers().first();
+    for (const char* no : {"B1", "S1"})
+        list.getOrderByOrderNum(no)->price = 12.5;
+    for (const char* no : {"T1", "T2"})
+        list.getTradeByTradeNum(no)->fillPrice = 62.4;
+    TsubItem item;
+    item.setValue(1504, "100");
+    for (int i = 0; i < box->GetViewCount(); ++i)
+        if (TOrderBookFlyTreeView* view = box->GetView(i); view && view->FindOrderNode("B1"))
+            view->SymbolItemArrived(&item, "00005");
+    EXPECT_EQ(box->OrderHistory->OrderNumbers(), QStringList{listedOrder});
+    EXPECT_EQ(box->OrderHistory->OrderHistCombo->itemText(0),
+              TOrderHistory::ItemText(list.getOrderByOrderNum(listedOrder)));
+    EXPECT_TRUE(box->OrderHistory->OrderHistCombo->itemText(0).contains("12.5"));
+    EXPECT_EQ(box->TradeHistory->TradeNumbers(), QStringList{listedTrade});
+    EXPECT_TRUE(box->TradeHistory->TradeHistCombo->itemText(0).contains("62.4"));
+}
+
+// Each view takes the colour scheme when it is switched in: one hidden while the scheme
+// changed comes back with its selection and row colours in the new scheme.
+TEST_F(ContainerFixture, AViewSwitchedInTakesTheSchemeChangedWhileItWasHidden) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "Color", "Plain");
+    config.StoreIniValue("Plain", "coStatusOrdPend", "clBlue");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    TOrderBookContainerPro* box = frame.Container();
+    TOrderBookFlyTreeView* hidden = box->GetView(0);
+    ASSERT_NE(hidden, box->CurrentView());
+    hidden->EnsureLoaded();
+    hidden->DisplayAll(&list);
+    TzubOrder* b1 = list.getOrderByOrderNum("B1");
+    const QString before = hidden->GetStatusColorTag(b1);
+    config.StoreIniValue("Plain", "coStatusOrdPend", "clPurple");
+    box->ApplyColors();  // the hub's colour update reaches the shown view only
+    EXPECT_EQ(hidden->GetStatusColorTag(b1), before);
+    box->ViewList->setCurrentIndex(0);
+    box->ViewListChange();
+    ASSERT_EQ(box->CurrentView(), hidden);
+    const QString after = hidden->GetStatusColorTag(b1);
+    EXPECT_NE(after, before);
+    ASSERT_NE(hidden->FindOrderNode("B1"), nullptr);
+    EXPECT_TRUE(hidden->FindOrderNode("B1")->Cells.value(0).startsWith(after));
+    config.StoreIniValue("Plain", "coStatusOrdPend", "");
+    config.StoreIniValue("Preference", "Color", "");
+}
+
+// The entitlement QuickPadREV reaches every view of the book.
+TEST_F(ContainerFixture, TheReverseColumnsRightReachesEveryView) {
+    for (const bool granted : {false, true}) {
+        if (granted)
+            env.session->grant({"QuickPadREV"});
+        TKx2OrderBookFrm frame(nullptr, &list);
+        frame.Container()->AddGridView();
+        for (int i = 0; i < frame.Container()->GetViewCount(); ++i)
+            EXPECT_EQ(frame.Container()->GetView(i)->FReverseColumns, granted) << i;
     }
 }
 

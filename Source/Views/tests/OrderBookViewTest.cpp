@@ -39,6 +39,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -794,8 +795,8 @@ TEST_F(BookFixture, PricesInTheSymbolsOwnFormatRedrawWhenItArrives) {
     o5->instruction = 1 << 11;  // priced in the symbol's own format
     auto view = makeView();
     view->DisplayAll(&list);
-    QList<TexchOrder*> refreshed;
-    view->OnPriceCellsRefreshed = [&](TexchOrder* record) { refreshed.append(record); };
+    QList<TzubOrder*> refreshed;
+    view->OnPriceCellsRefreshed = [&](TzubOrder* record, TzubTrade*) { refreshed.append(record); };
     const QString price = cell(*view, "O5", "PRICE");
     const int col = view->IndexOfColumn("PRICE");
     view->FindOrderNode("O5")->Cells[col] = "stale";
@@ -808,7 +809,7 @@ TEST_F(BookFixture, PricesInTheSymbolsOwnFormatRedrawWhenItArrives) {
     view->SymbolItemArrived(&item, "00700");
     EXPECT_EQ(cell(*view, "O5", "PRICE"), price);
     EXPECT_EQ(cell(*view, "O1", "PRICE"), "stale");  // another symbol's row
-    EXPECT_EQ(refreshed, QList<TexchOrder*>{o5});
+    EXPECT_EQ(refreshed, QList<TzubOrder*>{o5});
 }
 
 // An account model whose only alias of the user is c2, for A2.
@@ -1145,6 +1146,39 @@ TEST(OrderBookCatalogueTest, AllowedAndDefaultListsEntitlementsAndActionColumns)
     EXPECT_FALSE(view.SetRealTimeSort(true));
     EXPECT_TRUE(view.SetRealTimeSort(false));
     EXPECT_EQ(view.FindColumnByCaption("REMARK(S)"), "REMARKS(S)");
+}
+
+}  // namespace
+
+namespace {
+
+// A selected row reads in the selection's text colour whatever its status colour: an
+// inactive order's grey is not drawn on the selection's blue.
+TEST_F(BookFixture, ASelectedRowReadsInTheSelectionsTextColour) {
+    list.getOrderByOrderNum("O3")->message.clear();  // plain inactive: grey
+    auto view = makeView();
+    view->DisplayAll(&list);
+    TOrderBookNode* o3 = view->FindOrderNode("O3");
+    ASSERT_NE(o3, nullptr);
+    ASSERT_TRUE(o3->Cells.value(0).startsWith("<Color=clGray>"));
+    auto greyPixels = [&] {
+        rt::TTreeGrid* grid = view->OrderGrid;
+        const QImage image = grid->renderToImage();
+        const int row = grid->GetRow(o3);
+        const QRect first = grid->CellRect(0, row);
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = first.top(); y < first.bottom(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - 128) < 8 && std::abs(c.green() - 128) < 8 && std::abs(c.blue() - 128) < 8)
+                    ++count;
+            }
+        return count;
+    };
+    view->SelectNode(view->FindOrderNode("O1"));
+    EXPECT_GT(greyPixels(), 0);
+    view->SelectNode(o3);
+    EXPECT_EQ(greyPixels(), 0);
 }
 
 }  // namespace

@@ -181,8 +181,10 @@ void TDockClient::DockAsTab(QDockWidget* target) {
         return;
     placeIn(window);
     window->addDockWidget(window->dockWidgetArea(target), m_dock);
-    m_dock->setFloating(false);
+    // Docking lays the main window out at once: tabbed first, so that it never holds the
+    // two side by side, which could make it grow to fit both and stay grown.
     window->tabifyDockWidget(target, m_dock);
+    m_dock->setFloating(false);
     m_dock->setProperty("rtTabbed", true);
     target->setProperty("rtTabbed", true);
     m_dock->show();

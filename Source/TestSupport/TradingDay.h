@@ -201,12 +201,17 @@ public:
                                  : host;
             // A floating window is a window of its own, which the platform may move to fit
             // the screen when it comes back: it is known by its width (a ticket's height
-            // follows the rows its symbol and account show), a docked one by place and size.
+            // follows the rows its symbol and account show), a docked one by place and size,
+            // a tab behind another by that alone: it shows nothing, and its size is the one
+            // it last had in front.
             const QPoint at = outer->mapTo(form, QPoint(0, 0));
             rows << (outer->isWindow()
                          ? QStringLiteral("%1 | %2 | floating %3 wide")
                                .arg(host->Frame()->GetFrameName(), host->windowTitle())
                                .arg(outer->width())
+                     : outer->visibleRegion().isEmpty()
+                         ? QStringLiteral("%1 | %2 | behind a tab")
+                               .arg(host->Frame()->GetFrameName(), host->windowTitle())
                          : QStringLiteral("%1 | %2 | %3,%4 %5x%6")
                                .arg(host->Frame()->GetFrameName(), host->windowTitle())
                                .arg(at.x())

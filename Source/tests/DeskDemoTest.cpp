@@ -494,7 +494,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
         }
         return true;
     });
-    ASSERT_EQ(arranged.size(), 5) << arranged.join(u'\n').toStdString();
+    ASSERT_EQ(arranged.size(), 6) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(statusWindows, 1);

@@ -3,6 +3,7 @@
 #include "AcctEdit.h"
 #include "EntrySettings.h"
 #include "FennickSet.h"
+#include "Kx2Utils.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderEntryView.h"
 #include "OpenCloseSelect.h"
@@ -55,6 +56,8 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     setWindowTitle(QStringLiteral("Change Order?"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     resize(370, 276);
+    // Where the user last left a change dialog; centred when that is off screen.
+    ResetPopupFrmPosition(this, 0);
     FMyChangeView = new TKx2OrderEntryFrm(this);
     FMyChangeView->InitView();
     auto* layout = new QVBoxLayout(this);
@@ -94,6 +97,7 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
 }
 
 TFireChangeOrderForm::~TFireChangeOrderForm() {
+    SavePopupFrmPosition(this, 0);
     FormDeactivate();
 }
 

@@ -43,6 +43,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -578,6 +579,34 @@ TEST_F(ChangeOrderFixture, TheOrdersSessionAndAggregationShowLocked) {
     EXPECT_TRUE(t->cAggregated->isChecked());
     EXPECT_FALSE(t->cAggregated->isEnabled());
     item->DeleteOnData("quote", &frame);
+}
+
+// A change dialog opens where the user left the last one (centred when that is off screen)
+// and, when it goes, leaves its own place for the next one.
+TEST_F(ChangeOrderFixture, TheDialogOpensWhereTheLastOneWasLeft) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString preference = QStringLiteral("Preference");
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int left, top;
+        bool centred;
+    };
+    for (const Case& c : {Case{120, 90, false}, Case{-1000, -1000, true}, Case{-370, 40, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.left).arg(c.top).toStdString());
+        store.StoreIniValue(preference, QStringLiteral("ChangeOrderPopupLeft"), c.left);
+        store.StoreIniValue(preference, QStringLiteral("ChangeOrderPopupTop"), c.top);
+        auto form = std::make_unique<TFireChangeOrderForm>();
+        if (c.centred)
+            EXPECT_EQ(form->frameGeometry().center(), screen.center());
+        else
+            EXPECT_EQ(form->pos(), QPoint(c.left, c.top));
+        form->move(210, 160);
+        form.reset();
+        EXPECT_EQ(store.GetIntValue(preference, QStringLiteral("ChangeOrderPopupLeft")), 210);
+        EXPECT_EQ(store.GetIntValue(preference, QStringLiteral("ChangeOrderPopupTop")), 160);
+    }
+    store.StoreIniValue(preference, QStringLiteral("ChangeOrderPopupLeft"), 0);
+    store.StoreIniValue(preference, QStringLiteral("ChangeOrderPopupTop"), 0);
 }
 
 TEST_F(ChangeOrderFixture, ABookingChangesOnlyTheAccountAndPlacesTheBoardsOrder) {

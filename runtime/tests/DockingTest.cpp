@@ -1,0 +1,50 @@
+// The docking desktop: joining a panel as a tab must not change the main window's size.
+
+#include "rtDocking.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A window that cannot be made shorter than its height.
+QWidget* tallWindow(const QString& name, int height) {
+    auto* window = new QWidget;
+    window->setObjectName(name);
+    window->setMinimumSize(200, height);
+    return window;
+}
+
+// Two windows each taller than half the main window join the right panel, the second as a
+// tab of the first. Were they ever side by side on the way, the main window would have to
+// grow to hold both, and stay grown.
+TEST(Docking, ATabJoiningAPanelLeavesTheMainWindowItsSize) {
+    QMainWindow host;
+    rt::TDockServer server(&host);
+    host.resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QSize before = host.size();
+
+    rt::TDockClient first(tallWindow("First", 400), &server);
+    rt::TDockClient second(tallWindow("Second", 400), &server);
+    // Restored windows float first, as every window opened from the menus does.
+    first.ShowFloating();
+    second.ShowFloating();
+    QApplication::processEvents();
+    first.DockIntoPanel(1, true);
+    QApplication::processEvents();
+    second.DockIntoPanel(1, true);
+    QApplication::processEvents();
+
+    EXPECT_EQ(server.DockedWindows(1).size(), 2);
+    EXPECT_EQ(host.tabifiedDockWidgets(first.DockWidget()).size(), 1);
+    EXPECT_EQ(host.size(), before);
+}
+
+}  // namespace

@@ -426,17 +426,26 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     cmbStopOrdType->addItems({QStringLiteral("Stop Limit"), QStringLiteral("Stop Market")});
     cmbStopOrdType->resize(100, 21);
     lblValdrinStop = new QLabel(QStringLiteral("Valdrin Stop"), gpOptions);
+    // The captions of the stop rows draw from their top, as the rows beside them expect.
+    auto optionLabel = [&](QLabel*& l, const char* name, const char* caption) {
+        l = new QLabel(QString::fromLatin1(caption), gpOptions);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->resize(60, 13);
+        l->hide();
+    };
+    optionLabel(lblStopPrice, "lblStopPrice", "Stop Price");
     edtStopPrice = new TPriceEntryEdit(gpOptions);
     edtStopPrice->setObjectName(QStringLiteral("edtStopPrice"));
-    edtStopPrice->resize(90, 21);
+    edtStopPrice->resize(72, 21);
+    optionLabel(lblTrgPercentB, "lblTrgPercentB", "B%");
     edtTrgPercentB = new QLineEdit(gpOptions);
     edtTrgPercentB->setObjectName(QStringLiteral("edtTrgPercentB"));
-    edtTrgPercentB->setPlaceholderText(QStringLiteral("B%"));
-    edtTrgPercentB->resize(45, 21);
+    edtTrgPercentB->resize(38, 21);
+    optionLabel(lblTrgPercentS, "lblTrgPercentS", "S%");
     edtTrgPercentS = new QLineEdit(gpOptions);
     edtTrgPercentS->setObjectName(QStringLiteral("edtTrgPercentS"));
-    edtTrgPercentS->setPlaceholderText(QStringLiteral("S%"));
-    edtTrgPercentS->resize(45, 21);
+    edtTrgPercentS->resize(38, 21);
     box(cbEnhanced, "cbEnhanced", "Enhanced");
     box(cbGTC, "cbGTC", "");
     cbGTC->resize(17, 17);
@@ -806,6 +815,10 @@ void TKx2GlobalOrderEntryFrm::ApplySelectedMarket() {
 
 void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint32 f490,
                                                 quint32 f491, quint32 f492, int shortSell) {
+    const quint32 flags[5] = {f40, f489, f490, f491, f492};
+    std::copy(std::begin(flags), std::end(flags), m_optionFlags);
+    m_optionShortSell = shortSell;
+    m_optionsStacked = true;
     bool any = false;
     auto show = [&](QCheckBox* b, bool on, int left, int& top) {
         b->setVisible(on);
@@ -827,7 +840,8 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         dtpTimeToSentDate->hide();
         dtpTimeToSendTime->hide();
     } else if (cbTimeToSent->isChecked()) {
-        cbTimeToSentClick();
+        // A new market starts the time to send anew; a new font size only moves its pickers.
+        m_restacking ? PlaceTimeToSendPickers() : cbTimeToSentClick();
         left += 46;
     }
     show(cbAON, (f490 & 0x1Fu) == 4u, 3, left);
@@ -887,18 +901,10 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
             gtPlaceRow(cmbStopOrdType, second + 17, right - 2);
         else
             gtPlaceRow(lblValdrinStop, second + 17, right);
-        right += 24;
-        const bool on = cbStop->isChecked();
-        edtStopPrice->setVisible(on);
-        edtTrgPercentB->setVisible(on);
-        edtTrgPercentS->setVisible(on);
-        if (on) {
-            gtPlaceRow(edtStopPrice, second, right);
-            gtPlaceRow(edtTrgPercentB, second, right + 24);
-            gtPlaceRow(edtTrgPercentS, second + 50, right + 24);
-        }
-        right += FGlobalMarketMode ? 24 + 24 + 11 : 24 + 5;
+        right = PlaceStopRows(right);
         any = true;
+    } else {
+        PlaceStopRows(right);
     }
     show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, second, right);
 
@@ -958,14 +964,11 @@ QString TKx2GlobalOrderEntryFrm::conditionKey() const {
 
 void TKx2GlobalOrderEntryFrm::cbStopClick() {
     const bool on = cbStop->isChecked();
-    edtStopPrice->setVisible(on);
-    edtTrgPercentB->setVisible(on);
-    edtTrgPercentS->setVisible(on);
+    // Shown, the edits take their final heights: the rows under them follow.
+    PlaceStopRows(cbStop->y());
+    RestackOptions();
     cmbStopOrdType->setEnabled(on && !cOption->isChecked());
     if (on) {
-        edtStopPrice->move(m_secondLeft, cbStop->y() + 24);
-        edtTrgPercentB->move(m_secondLeft, cbStop->y() + 48);
-        edtTrgPercentS->move(m_secondLeft + 50, cbStop->y() + 48);
         edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
     } else {
         cmbStopOrdType->setCurrentIndex(0);
@@ -975,6 +978,36 @@ void TKx2GlobalOrderEntryFrm::cbStopClick() {
     edtTrgPercentS->clear();
     UpdatePriceLock();
     UpdateSessionEnabled();
+}
+
+int TKx2GlobalOrderEntryFrm::PlaceStopRows(int top) {
+    // The stop price shows while its box is ticked; the trigger percents only for the markets
+    // of the global mode, which alone price a stop from them.
+    const bool on = !cbStop->isHidden() && cbStop->isChecked();
+    const bool percents = on && FGlobalMarketMode;
+    lblStopPrice->setVisible(on);
+    edtStopPrice->setVisible(on);
+    for (QWidget* w : {static_cast<QWidget*>(lblTrgPercentB), static_cast<QWidget*>(edtTrgPercentB),
+                       static_cast<QWidget*>(lblTrgPercentS), static_cast<QWidget*>(edtTrgPercentS)})
+        w->setVisible(percents);
+    // The caption under the box at the column's left, the edit where the font size puts it,
+    // 1 above the caption.
+    // The edits are as high as their font asks.
+    lblStopPrice->setGeometry(m_secondLeft, top + 19, m_stopLeft - m_secondLeft - 1,
+                              lblStopPrice->height());
+    edtStopPrice->setGeometry(m_stopLeft, lblStopPrice->y() - 1, m_stopWidth,
+                              edtStopPrice->sizeHint().height());
+    const int below = edtStopPrice->y() + edtStopPrice->height();
+    const int percentHeight = edtTrgPercentB->sizeHint().height();
+    lblTrgPercentB->setGeometry(m_secondLeft, below + 6, m_percentLabelWidth, m_percentLabelHeight);
+    edtTrgPercentB->setGeometry(lblTrgPercentB->x() + lblTrgPercentB->width(), below + 4,
+                                m_percentEditWidth, percentHeight);
+    lblTrgPercentS->setGeometry(edtTrgPercentB->x() + edtTrgPercentB->width() + 1, below + 6,
+                                m_percentLabelWidth, m_percentLabelHeight);
+    edtTrgPercentS->setGeometry(lblTrgPercentS->x() + lblTrgPercentS->width(), below + 4,
+                                m_percentEditWidth, percentHeight);
+    // The column goes on under the stop rows, the percent row counted in the global mode.
+    return FGlobalMarketMode ? below + edtTrgPercentB->height() + 11 : below + 5;
 }
 
 void TKx2GlobalOrderEntryFrm::cbGTCClick() {
@@ -1042,13 +1075,27 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     UpdatePriceLock();
 }
 
-void TKx2GlobalOrderEntryFrm::cbTimeToSentClick() {
+void TKx2GlobalOrderEntryFrm::PlaceTimeToSendPickers() {
     const bool on = cbTimeToSent->isChecked();
     dtpTimeToSentDate->setVisible(on && !TimeOrderNoDate);
     dtpTimeToSendTime->setVisible(on);
     const int top = cbTimeToSent->y() + 20;
     dtpTimeToSentDate->move(20, top);
     dtpTimeToSendTime->move(20, TimeOrderNoDate ? top : top + 23);
+}
+
+void TKx2GlobalOrderEntryFrm::RestackOptions() {
+    if (!m_optionsStacked)
+        return;  // the first stacking comes with the build
+    m_restacking = true;
+    ShowMarketOptions(m_optionFlags[0], m_optionFlags[1], m_optionFlags[2], m_optionFlags[3],
+                      m_optionFlags[4], m_optionShortSell);
+    m_restacking = false;
+}
+
+void TKx2GlobalOrderEntryFrm::cbTimeToSentClick() {
+    const bool on = cbTimeToSent->isChecked();
+    PlaceTimeToSendPickers();
     if (on) {
         const QDateTime now = rt::Clock::now();
         dtpTimeToSentDate->setDate(now.date());

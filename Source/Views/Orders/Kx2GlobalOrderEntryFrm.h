@@ -195,7 +195,8 @@ public:
     QCheckBox *cbAcct = nullptr, *cbSymbol = nullptr, *cbPrice = nullptr, *cbQty = nullptr,
               *cbResQty = nullptr, *cbRefID = nullptr, *cbRoute = nullptr,
               *cbCCOGInvestorID = nullptr, *FBCANUpdateCheck = nullptr;
-    QLabel *lblCCOGInvestorID = nullptr, *lblBCAN = nullptr, *lblValdrinStop = nullptr;
+    QLabel *lblCCOGInvestorID = nullptr, *lblBCAN = nullptr, *lblValdrinStop = nullptr,
+           *lblStopPrice = nullptr, *lblTrgPercentB = nullptr, *lblTrgPercentS = nullptr;
     QGroupBox* gpOptions = nullptr;
     QCheckBox *cbManual = nullptr, *cbFAK = nullptr, *cbFOK = nullptr, *cbShortSell = nullptr,
               *cbOddLot = nullptr, *cbMarketOrder = nullptr, *cbAO = nullptr, *cbALO = nullptr,
@@ -223,6 +224,9 @@ private:
     void buildControls();
     void wireControls();
     void cbStopClick();
+    int PlaceStopRows(int top);
+    void PlaceTimeToSendPickers();
+    void RestackOptions();
     void cbGTCClick();
     void cmbGTCSelectOnChange();
     void cbTimeToSentClick();
@@ -252,6 +256,14 @@ private:
     QLabel* m_bcanUpdateLabel = nullptr;
     // The label width and row height of the font size, and the Res Qty row as last shown.
     int m_labelWidth = 75, m_rowHeight = 16, m_groupWidth = 249, m_secondLeft = 113;
+    // The stop price's place and the trigger percent row of the font size.
+    int m_stopLeft = 175, m_stopWidth = 72, m_percentLabelWidth = 25, m_percentEditWidth = 38,
+        m_percentLabelHeight = 13;
+    // The flag words the options were last stacked for, so that a new font size restacks
+    // them; and whether a restack is running, which keeps the values of the rows.
+    quint32 m_optionFlags[5] = {0, 0, 0, 0, 0};
+    int m_optionShortSell = 0;
+    bool m_optionsStacked = false, m_restacking = false;
     bool m_showResQty = false, m_holdArrange = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;

@@ -335,13 +335,14 @@ void TKx2GlobalOrderEntryFrm::ApplyEntryFontSize(const QString& code) {
 void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int rowHeight) {
     struct Metrics {
         int size, optionFont, item, entry, condition, timeToSend, buttonFont, buttonWidth,
-            buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft, secondLeft;
+            buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft, secondLeft,
+            percentLabelWidth, percentEditWidth, percentLabelHeight;
     };
     static const Metrics table[] = {
-        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90},
-        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113},
-        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150},
-        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172},
+        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90, 21, 29, 10},
+        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113, 25, 38, 13},
+        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150, 32, 47, 16},
+        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172, 42, 52, 31},
     };
     const Metrics* m = nullptr;
     for (const Metrics& row : table)
@@ -365,10 +366,16 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
     for (QWidget* w : {static_cast<QWidget*>(cbAO), static_cast<QWidget*>(cbALO),
                        static_cast<QWidget*>(cbAHFT), static_cast<QWidget*>(cbStop),
                        static_cast<QWidget*>(cmbStopOrdType), static_cast<QWidget*>(lblValdrinStop),
-                       static_cast<QWidget*>(edtStopPrice), static_cast<QWidget*>(edtTrgPercentB),
-                       static_cast<QWidget*>(edtTrgPercentS), static_cast<QWidget*>(cbEnhanced)})
+                       static_cast<QWidget*>(cbEnhanced)})
         w->move(w->x() + second - m_secondLeft, w->y());
     m_secondLeft = second;
+    if (m) {
+        m_stopLeft = m->stopLeft;
+        m_stopWidth = m->stopWidth;
+        m_percentLabelWidth = m->percentLabelWidth;
+        m_percentEditWidth = m->percentEditWidth;
+        m_percentLabelHeight = m->percentLabelHeight;
+    }
     for (QLabel* l : {lblMkt, lblAcct, lblSymbol, lblPrice, lblQty, lblResQty, lblRefID, lblRoute,
                       lblMaxSellQty, lblCCOGInvestorID, lblBCAN, m_bcanUpdateLabel})
         pointSize(l, size);
@@ -389,6 +396,19 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
         if (qobject_cast<QComboBox*>(w) || qobject_cast<QDateTimeEdit*>(w))
             w->resize(w->width(), item + 8);
     }
+    lblStopPrice->resize(lblStopPrice->width(), item);
+    // A box of the options is as wide as built, or as its caption needs at the size's font.
+    for (QCheckBox* b : gpOptions->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (b->text().isEmpty())
+            continue;
+        if (!b->property("builtWidth").isValid())
+            b->setProperty("builtWidth", b->width());
+        b->resize(std::max(b->property("builtWidth").toInt(), b->sizeHint().width()), b->height());
+    }
+    // The stop rows take the places and widths of the size, and the rows under them follow
+    // the heights of the size's edits.
+    PlaceStopRows(cbStop->y());
+    RestackOptions();
     if (m) {
         for (QWidget* w : {static_cast<QWidget*>(cmbGTC), static_cast<QWidget*>(cmbStopOrdType),
                            static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),

@@ -1022,14 +1022,50 @@ TEST_F(GlobalGroupTicketFixture, GlobalArrangementPlacesTheButtonsAndTheRows) {
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->cbStop->isHidden());
+    t->cbStop->click();
+    ASSERT_TRUE(t->cbStop->isChecked());
     const struct {
         const char* code;
         int groupWidth;  // 2 past the stop price edit of the size
-    } sizes[] = {{"S", 199}, {"M", 249}, {"L", 312}, {"XL", 364}};
+        int second, stopLeft, stopWidth;
+        QSize percentLabel;
+        int percentEdit;
+    } sizes[] = {{"S", 199, 90, 136, 61, {21, 10}, 29},
+                 {"M", 249, 113, 175, 72, {25, 13}, 38},
+                 {"L", 312, 150, 230, 80, {32, 16}, 47},
+                 {"XL", 364, 172, 272, 90, {42, 31}, 52}};
     for (const auto& c : sizes) {
         SCOPED_TRACE(c.code);
         t->EntryFontSize = c.code;
         t->ApplyEntryFontSize(c.code);
+        // The stop rows: the caption under the box at the second column, the price edit where
+        // the size puts it, the trigger percents under the caption, Enhanced below them.
+        ASSERT_FALSE(t->lblStopPrice->isHidden());
+        EXPECT_EQ(t->lblStopPrice->text(), "Stop Price");
+        EXPECT_EQ(t->cbStop->x(), c.second);
+        EXPECT_EQ(t->lblStopPrice->pos(), QPoint(c.second, t->cbStop->y() + 19));
+        const QRect stop = t->edtStopPrice->geometry();
+        EXPECT_EQ(stop.topLeft(), QPoint(c.stopLeft, t->lblStopPrice->y() - 1));
+        EXPECT_EQ(stop.width(), c.stopWidth);
+        EXPECT_LE(t->lblStopPrice->geometry().right(), stop.left());
+        for (QWidget* w : {static_cast<QWidget*>(t->lblTrgPercentB), static_cast<QWidget*>(t->edtTrgPercentB),
+                           static_cast<QWidget*>(t->lblTrgPercentS), static_cast<QWidget*>(t->edtTrgPercentS)})
+            EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+        const QRect buyLabel = t->lblTrgPercentB->geometry(), buyEdit = t->edtTrgPercentB->geometry(),
+                    sellLabel = t->lblTrgPercentS->geometry(), sellEdit = t->edtTrgPercentS->geometry();
+        EXPECT_EQ(buyLabel, QRect(QPoint(c.second, stop.bottom() + 1 + 6), c.percentLabel));
+        EXPECT_EQ(buyEdit.topLeft(), QPoint(buyLabel.x() + buyLabel.width(), stop.bottom() + 1 + 4));
+        EXPECT_EQ(buyEdit.width(), c.percentEdit);
+        EXPECT_EQ(sellLabel, QRect(QPoint(buyEdit.x() + buyEdit.width() + 1, buyLabel.y()), c.percentLabel));
+        EXPECT_EQ(sellEdit.topLeft(), QPoint(sellLabel.x() + sellLabel.width(), buyEdit.y()));
+        EXPECT_EQ(sellEdit.width(), c.percentEdit);
+        if (!t->cbEnhanced->isHidden())
+            EXPECT_GE(t->cbEnhanced->y(), buyEdit.bottom() + 1 + 5);
+        EXPECT_EQ(t->lblTrgPercentB->text(), "B%");
+        EXPECT_EQ(t->lblTrgPercentS->text(), "S%");
+        // Every caption of the options fits its room at the size's font.
+        EXPECT_EQ(kx2test::captionFaults(t->gpOptions, true).join('/').toStdString(), "");
         // The panels stack without overlapping.
         EXPECT_EQ(t->width(), t->GetDefaultBounds().width());
         QApplication::sendPostedEvents();
@@ -1100,6 +1136,30 @@ TEST_F(GlobalGroupTicketFixture, GlobalArrangementPlacesTheButtonsAndTheRows) {
     } quantities[] = {{2.5e9, "2.5B"}, {3000, "3,000"}, {1.25e6, "1.25M"}, {999999, "999,999"}};
     for (const auto& q : quantities)
         EXPECT_EQ(TKx2GlobalOrderEntryFrm::MaxQtyText(q.value), q.text);
+}
+
+// Outside the global mode no stop is priced from a percentage: the stop price shows alone and
+// the rows under it close up to it.
+TEST_F(GlobalGroupTicketFixture, GlobalStopWithoutTheGlobalModeShowsNoPercentRow) {
+    setUpWith("");
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    ASSERT_FALSE(t->cbStop->isHidden());
+    t->ApplyEntryFontSize("L");
+    t->cbStop->click();
+
+    ASSERT_TRUE(t->cbStop->isChecked());
+    EXPECT_FALSE(t->lblStopPrice->isHidden());
+    EXPECT_EQ(t->edtStopPrice->geometry(), QRect(230, t->lblStopPrice->y() - 1, 80, t->edtStopPrice->height()));
+    for (QWidget* w : {static_cast<QWidget*>(t->lblTrgPercentB), static_cast<QWidget*>(t->edtTrgPercentB),
+                       static_cast<QWidget*>(t->lblTrgPercentS), static_cast<QWidget*>(t->edtTrgPercentS)})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    ASSERT_FALSE(t->cbEnhanced->isHidden());
+    EXPECT_EQ(t->cbEnhanced->y(), t->edtStopPrice->y() + t->edtStopPrice->height() + 5);
+    // Unticked, the stop rows hide.
+    t->cbStop->click();
+    EXPECT_TRUE(t->lblStopPrice->isHidden());
+    EXPECT_TRUE(t->edtStopPrice->isHidden());
 }
 
 // With the demo's settings every font size holds the ticket's rows within its own bounds.

@@ -1497,13 +1497,26 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
         columns.push_back(FColumns.getColInfo(c));
     // Symbols that convert into another show the pair's sums in their hints.
     const bool convert = TAccountRiskManModel::IsAutoConvertSymbol(FAccount);
+    const int columnCount = int(columns.size());
+    const size_t cellCount = size_t(list.size()) * size_t(columnCount);
+    const bool kept = FPositionGrid->TextGeneration() == FDrawnGeneration && FDrawnColumns == columnCount &&
+                      FDrawnTexts.size() == cellCount;
+    if (!kept) {
+        FDrawnTexts.clear();
+        FDrawnColumns = columnCount;
+    }
+    FDrawnTexts.resize(cellCount);
     QString text;
     for (int i = 0; i < list.size(); ++i) {
         TPositionDataClass* pair = convert ? LinkedPartner(list, *list[i]) : nullptr;
-        for (int c = 0; c < int(columns.size()); ++c) {
+        for (int c = 0; c < columnCount; ++c) {
             const Tcolinfo& column = *columns[size_t(c)];
             GetRowCellText(list[i], account, text, aggregated, column);
-            FPositionGrid->setCells(c, i + 1, text);
+            QString& drawn = FDrawnTexts[size_t(i) * size_t(columnCount) + size_t(c)];
+            if (!kept || drawn != text) {
+                FPositionGrid->setCells(c, i + 1, text);
+                drawn = text;
+            }
             if (column.attr == 0 && list[i]->Symbol.startsWith(u'#'))
                 FPositionGrid->setCellHint(c, i + 1, kSpecialHint);
             if (pair)
@@ -1511,6 +1524,7 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
                     FPositionGrid->setCellHint(c, i + 1, GetTotalCaption(column.attr) + QStringLiteral(": ") + sum);
         }
     }
+    FDrawnGeneration = FPositionGrid->TextGeneration();
     ApplyRowColors();
 }
 

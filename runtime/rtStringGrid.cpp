@@ -140,6 +140,7 @@ void TStringGrid::setColCount(int count) {
     if (count == m_colCount && m_colWidths.size() == count)
         return;
     m_colCount = count;
+    ++m_textGeneration;
     m_colWidths.resize(count, m_defaultColWidth);
     m_colStyles.resize(count);
     m_colReadOnly.resize(count);
@@ -230,6 +231,7 @@ void TStringGrid::setRowCount(int count) {
     for (auto it = m_selection.begin(); it != m_selection.end();)
         it = *it >= count ? m_selection.erase(it) : std::next(it);
     m_rowCount = count;
+    ++m_textGeneration;
     m_rowHeights.resize(count, m_defaultRowHeight);
     m_rowStyles.resize(count);
     if (m_row >= count)
@@ -267,6 +269,7 @@ void TStringGrid::remapCells(const std::function<int(int)>& rowMap,
             moved.insert(keyOf(c, r), std::move(it.value()));
     }
     m_cells.swap(moved);
+    ++m_textGeneration;
 }
 
 void TStringGrid::insertRow(int row) {
@@ -612,6 +615,7 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
         return;
     CellData& target = cellRef(col, row);
     target.text = text;
+    ++m_textGeneration;
     cellChanged(col, row);
 }
 

@@ -99,6 +99,10 @@ public:
 
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
+    // Grows whenever any cell's text may have changed (written, moved, or brought back by a
+    // new row or column count), so a caller that keeps the texts it wrote can tell that they
+    // still stand in the grid.
+    quint64 TextGeneration() const { return m_textGeneration; }
     // Empties the texts of a column from a row on (all rows by default).
     void clearColumn(int col, int fromRow = 0);
     void clearRow(int row);
@@ -314,6 +318,7 @@ private:
 
     int m_colCount = 5;
     int m_rowCount = 5;
+    quint64 m_textGeneration = 0;
     int m_fixedCols = 0;
     int m_fixedRows = 0;
     int m_defaultColWidth = 64;

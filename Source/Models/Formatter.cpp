@@ -77,6 +77,19 @@ QString fractionText(double x) {
     return rt::FormatFloat(QStringLiteral("#.#######"), frac);
 }
 
+// The length of fractionText(x) without writing it: views format every quantity of their
+// rows through it, so the mask engine stays for the rare fraction that rounds up to 1.
+int alignedFractionLength(double x) {
+    if (!std::isfinite(x))
+        return int(fractionText(x).size());
+    double whole = 0;
+    const double frac = std::modf(std::fabs(x), &whole);
+    if (frac == 0)
+        return 0;
+    const int decimals = GroupedFixedDecimals(frac, 7);
+    return decimals > 0 ? decimals + 1 : int(fractionText(x).size());
+}
+
 QString alignedMask(qsizetype fractionLength) {
     if (fractionLength <= 3)
         return QStringLiteral("#,##0.###");
@@ -246,11 +259,16 @@ QString TFormatter::FormatNumberText(const QString& text, int precision) {
 }
 
 QString TFormatter::FormatFloatAligned(double value) {
-    const QString d = fractionText(value);
-    QString text = rt::FormatFloat(alignedMask(d.size()), value);
-    if (d.size() <= 3)
-        text += QString(4 - d.size(), u' ');
+    const int fraction = alignedFractionLength(value);
+    QString text = FormatFloatPlain(value);
+    if (fraction <= 3)
+        text += QString(4 - fraction, u' ');
     return text;
+}
+
+QString TFormatter::FormatFloatPlain(double value) {
+    const int fraction = alignedFractionLength(value);
+    return FormatGroupedFixed(value, fraction <= 3 ? 3 : fraction <= 6 ? 6 : 7, 0);
 }
 
 QString TFormatter::FormatTruncated(int precision, double value) {

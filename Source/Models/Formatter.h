@@ -57,6 +57,8 @@ public:
     static QString FormatNumberPadded(int precision, bool trim, double value, int padWidth);
     static QString FormatNumberText(const QString& text, int precision);
     static QString FormatFloatAligned(double value);
+    // FormatFloatAligned without the spaces that align its decimal column.
+    static QString FormatFloatPlain(double value);
     static QString FormatTruncated(int precision, double value);
     static QString FormatRoundedUp(int precision, double value);
     static QString FormatAvgPrice(int mode, int precision, bool buy, double value);

@@ -1,7 +1,8 @@
 // The position views over large accounts. The extended position view: 2,000 positions of
 // one account with the default columns; a portfolio change through ShowPortfolio (grid,
-// totals and summary) against the floor of building the same cell texts through the view's
-// own cell routine into a plain vector. The monitor: a master of 20 sub-accounts with 100
+// totals and summary; once with nothing moved, once with every row's quantity moved)
+// against the floor of building the same cell texts through the view's own cell routine
+// into a plain vector. The monitor: a master of 20 sub-accounts with 100
 // positions each, shown aggregated; one refresh (the aggregated list and the redraw).
 
 #include "../BenchWidgets.h"
@@ -140,6 +141,24 @@ void BM_ViewEx_PortfolioChange(benchmark::State& state) {
     state.counters["rows"] = frame.FPositionGrid->RowCount() - 1;
 }
 BENCHMARK(BM_ViewEx_PortfolioChange)->Unit(benchmark::kMillisecond);
+
+// The worst change: every position's quantity moved since the last redraw, so every row
+// writes its quantity, market value and P&L texts again.
+void BM_ViewEx_PortfolioChange_EveryRowMoved(benchmark::State& state) {
+    TKx2PositionViewExFrm& frame = view();
+    TPortfolioClass* portfolio = desk().portfolios.GetPortfolio(QStringLiteral("A1"));
+    double step = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < portfolio->Positions.Count(); ++i)
+            portfolio->Positions.At(i)->Qty += step;
+        step = -step;
+        state.ResumeTiming();
+        frame.ShowPortfolio(portfolio);
+    }
+    state.counters["rows"] = frame.FPositionGrid->RowCount() - 1;
+}
+BENCHMARK(BM_ViewEx_PortfolioChange_EveryRowMoved)->Unit(benchmark::kMillisecond);
 
 void BM_Monitor_AggregatedRefresh(benchmark::State& state) {
     desk();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -260,4 +261,42 @@ TEST(FormatterGroupedText, MatchesTheMaskEngine) {
                 }
             }
         }
+}
+
+// The aligned writer counts the decimals itself instead of asking the mask engine twice: it
+// must still give the engine's text, padding included, and the plain form the same without
+// the padding.
+TEST(FormatterGroupedText, AlignedMatchesTheMaskEngine) {
+    auto engine = [](double v) {
+        double whole = 0;
+        const QString d = rt::FormatFloat(QStringLiteral("#.#######"), std::modf(std::fabs(v), &whole));
+        const QString mask = d.size() <= 3   ? QStringLiteral("#,##0.###")
+                             : d.size() <= 6 ? QStringLiteral("#,##0.######")
+                                             : QStringLiteral("#,##0.#######");
+        QString text = rt::FormatFloat(mask, v);
+        if (d.size() <= 3)
+            text += QString(4 - d.size(), u' ');
+        return text;
+    };
+    const double edges[] = {0.0,        -0.0,       1,          -1,         1000,        -2500,
+                            12.5,       12.125,     12.1234,    12.1234567, 12.12345678, 2.99999999,
+                            -2.99999999, 0.99999996, 0.9999999, 5e-8,       -5e-8,       1e-9,
+                            0.1 + 0.2,  1234567.5,  1e15 + 0.5, 9.99999e17, 1e18,        -3e19,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values(std::begin(edges), std::end(edges));
+    quint64 seed = 777;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = double(seed >> 11) / double(1ull << 53);
+        const int scale = int((seed >> 3) % 13) - 4;  // 1e-4 .. 1e8
+        const double v = (unit - 0.3) * std::pow(10.0, scale);
+        // Whole numbers and few decimals are what quantities and prices hold.
+        values.push_back(i % 3 == 0 ? std::round(v) : i % 3 == 1 ? std::round(v * 100) / 100 : v);
+    }
+    for (double v : values) {
+        const QString expected = engine(v);
+        ASSERT_EQ(TFormatter::FormatFloatAligned(v), expected) << v;
+        ASSERT_EQ(TFormatter::FormatFloatPlain(v), expected.trimmed()) << v;
+    }
 }

@@ -102,6 +102,15 @@ protected:
         view->show();
         return view.get();
     }
+    // A1 holding 00005 (2,000) and 00011 (100), shown in a new view.
+    void showTwoPositions() {
+        price("00005", 61.2, 58.5);
+        price("00011", 150, 149);
+        bod("00005", 2000, 58.5);
+        bod("00011", 100, 140);
+        openView();
+        view->SetAccount(QStringLiteral("A1"));
+    }
     QString cell(int id, int row) const {
         const int col = view->ColumnIndex(id);
         return col < 0 ? QStringLiteral("<none>") : view->FPositionGrid->Cells(col, row);
@@ -214,12 +223,7 @@ TEST_F(PositionViews, AnAccountTypedWithEnterIsShown) {
 }
 
 TEST_F(PositionViews, RedrawsOnlyForItsAccountAndKeepsTheSelection) {
-    price("00005", 61.2, 58.5);
-    price("00011", 150, 149);
-    bod("00005", 2000, 58.5);
-    bod("00011", 100, 140);
-    openView();
-    view->SetAccount(QStringLiteral("A1"));
+    showTwoPositions();
     ASSERT_EQ(view->ShownPositions().size(), 2);
     EXPECT_EQ(cell(0, 1), QStringLiteral("00005"));
     view->FPositionGrid->setRowSelected(2, true);
@@ -429,6 +433,51 @@ TEST_F(PositionViews, CellsShowQuantitiesAveragesAndHints) {
     EXPECT_EQ(cell(4, 2), QStringLiteral("1,000"));
     EXPECT_EQ(cell(4, 3), QStringLiteral("500.5000"));
     EXPECT_EQ(cell(998, 2), QStringLiteral("62,000"));
+}
+
+// A redraw keeps the texts it wrote and skips cells whose text stayed: whatever else
+// wrote, moved or dropped a cell in between, the grid must show the figures again, and a
+// figure that moved must show its new text.
+TEST_F(PositionViews, ARedrawShowsEveryFigureWhateverChangedTheGridMeanwhile) {
+    showTwoPositions();
+    rt::TStringGrid* grid = view->FPositionGrid;
+    ASSERT_EQ(grid->RowCount(), 3);
+    auto texts = [&] {
+        QStringList all;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->ColCount(); ++c)
+                all << grid->Cells(c, r);
+        return all.join(u'|').toStdString();
+    };
+    const std::string shown = texts();
+    const int qty = view->ColumnIndex(4);
+    ASSERT_GE(qty, 0);
+    ASSERT_EQ(grid->Cells(qty, 1), QStringLiteral("2,000"));
+    const struct {
+        const char* name;
+        std::function<void()> disturb;
+    } cases[] = {
+        {"a cell written", [&] { grid->setCells(qty, 1, QStringLiteral("7")); }},
+        {"a row cleared", [&] { grid->clearRow(2); }},
+        {"rows sorted", [&] { grid->SortRows(0, [](const QString& a, const QString& b) { return b.compare(a); }, true); }},
+        {"a row moved", [&] { grid->moveRow(1, 2); }},
+        {"a column moved", [&] { grid->moveColumn(0, 1); grid->moveColumn(1, 0); grid->moveColumn(qty, 0); }},
+        {"a row dropped and added", [&] { grid->deleteRow(2); grid->insertRow(2); }},
+        {"rows cut and grown", [&] { grid->setRowCount(2); grid->setCells(0, 2, QStringLiteral("x")); grid->setRowCount(3); }},
+    };
+    for (const auto& c : cases) {
+        c.disturb();
+        portfolios.FirePortfolioChange(portfolio.get());
+        EXPECT_EQ(texts(), shown) << c.name;
+    }
+    // A moved figure is written even where the rest of the row was kept.
+    bod("00005", 2500, 58.5);
+    portfolios.FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(grid->Cells(qty, 1), QStringLiteral("2,500"));
+    price("00011", 151, 149);
+    portfolios.FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(grid->Cells(view->ColumnIndex(998), 2), QStringLiteral("15,100"));
+    EXPECT_EQ(grid->Cells(qty, 2), QStringLiteral("100"));
 }
 
 TEST_F(PositionViews, ClosePositionSellsAvailableAndBuysBackFuturesShorts) {

@@ -1352,7 +1352,7 @@ QString TKx2PositionViewExFrm::GetPairSumText(TPositionDataClass* p, TPositionDa
     switch (id) {
     case 406: case 484: return QStringLiteral("N/A");
     case 4: case 1105: return qtyText(figure(p) + figure(pair));
-    case 470: case 482: return TFormatter::FormatFloatAligned(figure(p) + figure(pair)).trimmed();
+    case 470: case 482: return TFormatter::FormatFloatPlain(figure(p) + figure(pair));
     default: return {};
     }
 }
@@ -1360,7 +1360,7 @@ QString TKx2PositionViewExFrm::GetPairSumText(TPositionDataClass* p, TPositionDa
 QString TKx2PositionViewExFrm::qtyText(double value) const {
     if (std::fabs(value - std::trunc(value)) > 1e-9)
         return TFormatter::FormatNumber(4, false, value).trimmed();
-    return TFormatter::FormatFloatAligned(value).trimmed();
+    return TFormatter::FormatFloatPlain(value);
 }
 
 void TKx2PositionViewExFrm::GetRowCellText(TPositionDataClass* p, TAccount* account, QString& text,
@@ -1377,8 +1377,8 @@ void TKx2PositionViewExFrm::GetRowCellText(TPositionDataClass* p, TAccount* acco
     case 36: text = p->GetTradChineseName(); break;
     case 505: text = p->GetSimpChineseName(); break;
     case 115: case 406: case 484: case 603: case 997: case 5001: text = QStringLiteral("N/A"); break;
-    case 470: text = TFormatter::FormatFloatAligned(p->SumShortQty).trimmed(); break;
-    case 482: text = TFormatter::FormatFloatAligned(p->SumPendingSellQty).trimmed(); break;
+    case 470: text = TFormatter::FormatFloatPlain(p->SumShortQty); break;
+    case 482: text = TFormatter::FormatFloatPlain(p->SumPendingSellQty); break;
     case 998: {
         const int type = p->GetProductType();
         double value = type == 2 || type == 3 ? 0 : p->GetNominalPrice() * (p->SumQty - p->SumShortQty);
@@ -1388,7 +1388,7 @@ void TKx2PositionViewExFrm::GetRowCellText(TPositionDataClass* p, TAccount* acco
         break;
     }
     case 1105: text = qtyText(p->SumQty - p->SumPendingSellQty); break;
-    case 5002: text = TFormatter::FormatFloatAligned(p->SumBODQty).trimmed(); break;
+    case 5002: text = TFormatter::FormatFloatPlain(p->SumBODQty); break;
     default: text.clear();
     }
 }
@@ -1425,9 +1425,9 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
         break;
     }
     case 406: case 484: text = QStringLiteral("N/A"); break;
-    case 470: text = TFormatter::FormatFloatAligned(p->ShortQty).trimmed(); break;
-    case 482: text = TFormatter::FormatFloatAligned(p->GetPendingSellQty()).trimmed(); break;
-    case 603: text = TFormatter::FormatFloatAligned(ratio() * 100).trimmed(); break;
+    case 470: text = TFormatter::FormatFloatPlain(p->ShortQty); break;
+    case 482: text = TFormatter::FormatFloatPlain(p->GetPendingSellQty()); break;
+    case 603: text = TFormatter::FormatFloatPlain(ratio() * 100); break;
     case 997:
         text = TFormatter::FormatNumber(3, true, ratio() * GetMarketValue(p, FSummaryMode & 64) / rate).trimmed();
         break;
@@ -1442,11 +1442,11 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
         text = TFormatter::FormatNumber(2, true, pl / rate).trimmed();
         break;
     }
-    case 5002: text = TFormatter::FormatFloatAligned(p->BODQty).trimmed(); break;
+    case 5002: text = TFormatter::FormatFloatPlain(p->BODQty); break;
     case 5003: text = p->GetExchange(); break;
     case 5004: text = qtyText(p->CCOGSellQty); break;
     case 5005: text = qtyText(GetNetQuantity(p) - p->CCOGSellQty); break;
-    case 5006: text = TFormatter::FormatFloatAligned(p->OwnEntryQty).trimmed(); break;
+    case 5006: text = TFormatter::FormatFloatPlain(p->OwnEntryQty); break;
     case 1648: text = ClosingDateText(p->Symbol); break;
     default: text.clear();
     }
@@ -1497,13 +1497,26 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
         columns.push_back(FColumns.getColInfo(c));
     // Symbols that convert into another show the pair's sums in their hints.
     const bool convert = TAccountRiskManModel::IsAutoConvertSymbol(FAccount);
+    const int columnCount = int(columns.size());
+    const size_t cellCount = size_t(list.size()) * size_t(columnCount);
+    const bool kept = FPositionGrid->TextGeneration() == FDrawnGeneration && FDrawnColumns == columnCount &&
+                      FDrawnTexts.size() == cellCount;
+    if (!kept) {
+        FDrawnTexts.clear();
+        FDrawnColumns = columnCount;
+    }
+    FDrawnTexts.resize(cellCount);
     QString text;
     for (int i = 0; i < list.size(); ++i) {
         TPositionDataClass* pair = convert ? LinkedPartner(list, *list[i]) : nullptr;
-        for (int c = 0; c < int(columns.size()); ++c) {
+        for (int c = 0; c < columnCount; ++c) {
             const Tcolinfo& column = *columns[size_t(c)];
             GetRowCellText(list[i], account, text, aggregated, column);
-            FPositionGrid->setCells(c, i + 1, text);
+            QString& drawn = FDrawnTexts[size_t(i) * size_t(columnCount) + size_t(c)];
+            if (!kept || drawn != text) {
+                FPositionGrid->setCells(c, i + 1, text);
+                drawn = text;
+            }
             if (column.attr == 0 && list[i]->Symbol.startsWith(u'#'))
                 FPositionGrid->setCellHint(c, i + 1, kSpecialHint);
             if (pair)
@@ -1511,6 +1524,7 @@ void TKx2PositionViewExFrm::FillPositionGrid(const QList<TPositionDataClass*>& l
                     FPositionGrid->setCellHint(c, i + 1, GetTotalCaption(column.attr) + QStringLiteral(": ") + sum);
         }
     }
+    FDrawnGeneration = FPositionGrid->TextGeneration();
     ApplyRowColors();
 }
 
@@ -1836,7 +1850,7 @@ void TKx2PositionViewExFrm::ShowAccruedInterest(TAccount* account) {
     AccrueInterestGrid->clearRow(1);
     for (int i = 0; i < rows.size(); ++i) {
         AccrueInterestGrid->setCells(0, i + 1, rows[i].first);
-        AccrueInterestGrid->setCells(1, i + 1, TFormatter::FormatFloatAligned(rows[i].second).trimmed());
+        AccrueInterestGrid->setCells(1, i + 1, TFormatter::FormatFloatPlain(rows[i].second));
     }
 }
 

@@ -274,6 +274,12 @@ protected:
     int FSummaryMode = 1;
     QList<TPositionDataClass*> FShown;
     int FDrawCount = 0;
+    // The texts the last fill left in the grid's rows, row by row, and the grid's text
+    // generation after it: while nothing else has written a text since, a cell whose text
+    // has not changed skips the grid's lookup of it.
+    std::vector<QString> FDrawnTexts;
+    int FDrawnColumns = 0;
+    quint64 FDrawnGeneration = ~quint64(0);
     positionview::TClickThrottle FReloadThrottle;
     std::vector<TNotifyHandle> m_handles;
     TAcctInUseGuard m_inUse;

@@ -16,9 +16,18 @@ namespace {
 const QString kSoapEnvelope = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString kWsdl = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
 
-// The text of the first element of the name (any namespace) inside the reply's element
-// named parent, read to its end; found tells whether parent came at all.
-QString childText(const QByteArray& xml, const QString& parent, const QString& child, bool& found) {
+// A SOAP fault's text, empty when the reply is none.
+QString faultText(const QByteArray& xml) {
+    bool found = false;
+    const QString text = ReplyElementText(xml, QStringLiteral("Fault"), QStringLiteral("faultstring"), found);
+    if (!found)
+        return QString();
+    return text.isEmpty() ? QStringLiteral("SOAP fault") : text;
+}
+
+}  // namespace
+
+QString ReplyElementText(const QByteArray& xml, const QString& parent, const QString& child, bool& found) {
     found = false;
     QXmlStreamReader reader(xml);
     int depth = -1;
@@ -43,17 +52,6 @@ QString childText(const QByteArray& xml, const QString& parent, const QString& c
     }
     return text;
 }
-
-// A SOAP fault's text, empty when the reply is none.
-QString faultText(const QByteArray& xml) {
-    bool found = false;
-    const QString text = childText(xml, QStringLiteral("Fault"), QStringLiteral("faultstring"), found);
-    if (!found)
-        return QString();
-    return text.isEmpty() ? QStringLiteral("SOAP fault") : text;
-}
-
-}  // namespace
 
 TSoapFields SetGroupAttribute::Fields() const {
     return {{QStringLiteral("loginID"), &loginID},         {QStringLiteral("companyID"), &companyID},
@@ -105,7 +103,19 @@ void SysAdminWSSoap::resolve(const QString& operation, QString& endpoint, QStrin
     const rt::DownloadResult description = rt::httpGet(m_transport->WSDLLocation, m_transport->TimeoutMs);
     if (!description.ok)
         throw rt::Exception(description.error);
-    QXmlStreamReader reader(description.body);
+    QString error;
+    if (!ReadServiceDescription(description.body, m_transport->Service, m_transport->Port, operation, endpoint,
+                                action, error))
+        throw rt::Exception(QStringLiteral("The service description at %1 cannot be read: %2")
+                                .arg(m_transport->WSDLLocation, error));
+    if (endpoint.isEmpty())
+        throw rt::Exception(QStringLiteral("No SOAP address for service %1, port %2 in %3")
+                                .arg(m_transport->Service, m_transport->Port, m_transport->WSDLLocation));
+}
+
+bool ReadServiceDescription(const QByteArray& body, const QString& service, const QString& port,
+                            const QString& operation, QString& endpoint, QString& action, QString& error) {
+    QXmlStreamReader reader(body);
     bool inService = false, inPort = false, inOperation = false;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) {
@@ -122,9 +132,9 @@ void SysAdminWSSoap::resolve(const QString& operation, QString& endpoint, QStrin
         const QXmlStreamAttributes attributes = reader.attributes();
         const auto name = reader.name();
         if (name == QLatin1String("service") && reader.namespaceUri() == kWsdl)
-            inService = attributes.value(QLatin1String("name")) == m_transport->Service;
+            inService = attributes.value(QLatin1String("name")) == service;
         else if (name == QLatin1String("port") && reader.namespaceUri() == kWsdl)
-            inPort = inService && attributes.value(QLatin1String("name")) == m_transport->Port;
+            inPort = inService && attributes.value(QLatin1String("name")) == port;
         else if (name == QLatin1String("address") && inPort && endpoint.isEmpty())
             endpoint = attributes.value(QLatin1String("location")).toString();
         else if (name == QLatin1String("operation") && reader.namespaceUri() == kWsdl)
@@ -132,12 +142,11 @@ void SysAdminWSSoap::resolve(const QString& operation, QString& endpoint, QStrin
         else if (name == QLatin1String("operation") && inOperation && attributes.hasAttribute(QLatin1String("soapAction")))
             action = attributes.value(QLatin1String("soapAction")).toString();
     }
-    if (reader.hasError())
-        throw rt::Exception(QStringLiteral("The service description at %1 cannot be read: %2")
-                                .arg(m_transport->WSDLLocation, reader.errorString()));
-    if (endpoint.isEmpty())
-        throw rt::Exception(QStringLiteral("No SOAP address for service %1, port %2 in %3")
-                                .arg(m_transport->Service, m_transport->Port, m_transport->WSDLLocation));
+    if (reader.hasError()) {
+        error = reader.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString SysAdminWSSoap::call(const QString& operation, const TSoapFields& fields, const QString& resultName,
@@ -154,7 +163,7 @@ QString SysAdminWSSoap::call(const QString& operation, const TSoapFields& fields
         throw rt::Exception(fault);
     if (!reply.ok)
         throw rt::Exception(reply.error);
-    return childText(reply.body, operation + QStringLiteral("Response"), resultName, found);
+    return ReplyElementText(reply.body, operation + QStringLiteral("Response"), resultName, found);
 }
 
 std::unique_ptr<SetGroupAttributeResponse> SysAdminWSSoap::SetGroupAttribute(

@@ -76,6 +76,16 @@ private:
     std::unique_ptr<THTTPRIO> m_owned;
 };
 
+// The text of the first element named child (any namespace) inside the reply's element named
+// parent, read to its end; found tells whether parent came at all.
+QString ReplyElementText(const QByteArray& xml, const QString& parent, const QString& child, bool& found);
+
+// Reads a service description: the SOAP address of the service's port into endpoint (left
+// as it is when the description names none) and the operation's SOAP action into action
+// (left as it is when none). False, with the reader's error, when the XML cannot be read.
+bool ReadServiceDescription(const QByteArray& body, const QString& service, const QString& port,
+                            const QString& operation, QString& endpoint, QString& action, QString& error);
+
 // Binds the service to the transport (a new one owned by the interface when none is given).
 // With useWsdl the address is the description's location, read again before every call;
 // without, the endpoint itself. An empty address is refused.

@@ -1,0 +1,24 @@
+// The administration service's replies and service description: any bytes read as a reply or
+// a description end the read without a crash, and a text found is the element's whole text.
+#include "FuzzSupport.h"
+#include "SysAdminWS.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::setUp();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    bool found = false;
+    const QString text = sysadminws::ReplyElementText(bytes, QStringLiteral("SetGroupAttributeResponse"),
+                                                      QStringLiteral("SetGroupAttributeResult"), found);
+    if (!found && !text.isEmpty())
+        std::abort();  // a result outside the response element
+    QString endpoint, action = QStringLiteral("kept"), error;
+    const bool read = sysadminws::ReadServiceDescription(bytes, QStringLiteral("SysAdminWS"),
+                                                         QStringLiteral("SysAdminWSSoap"),
+                                                         QStringLiteral("SetGroupAttribute"), endpoint,
+                                                         action, error);
+    if (!read && error.isEmpty())
+        std::abort();  // a refused description always says why
+    return 0;
+}

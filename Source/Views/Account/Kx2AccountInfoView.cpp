@@ -1731,18 +1731,13 @@ void TKx2AccountInfoFrm::FrameResize() {
             w -= 20;
         const int count = PositionGrid->ColCount();
         const int each = qMax(25, int(std::nearbyint(double(w) / count)));
-        // The columns share the width equally, but none is cut narrower than its caption:
-        // a view too narrow for them all scrolls sideways instead.
-        const auto caption = [this](int c) {
-            const QString text = PositionGrid->Cells(c, 0);
-            const QFont font = PositionGrid->CellFont(c, 0);
-            return text.isEmpty() ? 0 : PositionGrid->TextWidth(text, &font) + 4 * rt::TStringGrid::kTextInset;
-        };
+        // The columns share the width equally, but none is cut narrower than its caption or
+        // its texts: a view too narrow for them all scrolls sideways instead.
         for (int c = 0; c < count; ++c)
-            PositionGrid->setColWidths(c, qMax(each, caption(c)));
+            PositionGrid->setColWidths(c, qMax(each, PositionGrid->ContentWidth(c)));
         w -= each * (count - 1) + 15;
         if (w > 25)
-            PositionGrid->setColWidths(0, qMax(w, caption(0)));
+            PositionGrid->setColWidths(0, qMax(w, PositionGrid->ContentWidth(0)));
     }
     const int summaryWidth = qMax(50, panelAccountInfo->width() - 4);
     FMyGridView->setColWidths(0, qMax(FMyGridView->ContentWidth(0), summaryWidth / 2));

@@ -240,8 +240,8 @@ TEST_F(AccountInfo, PositionsFollowTheFills) {
     EXPECT_EQ(view->PositionGrid->Cells(5, row), QStringLiteral("3,000"));
 }
 
-// The position columns share the view's width, but a narrow view cuts no caption: its
-// columns stay as wide as their captions and the grid scrolls sideways.
+// The position columns share the view's width, but a narrow view cuts no caption and no
+// text: its columns stay as wide as they need and the grid scrolls sideways.
 TEST_F(AccountInfo, PositionCaptionsStayWholeInANarrowView) {
     price("00005", 61.2, 58.5);
     bod("00005", 2000, 58.5);
@@ -261,6 +261,7 @@ TEST_F(AccountInfo, PositionCaptionsStayWholeInANarrowView) {
                 cut << grid->Cells(c, 0);
         }
         EXPECT_EQ(cut.join(u',').toStdString(), "");
+        EXPECT_EQ(clippedColumns(*grid), "");  // nor the texts under them
     }
 }
 

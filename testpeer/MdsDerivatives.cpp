@@ -112,10 +112,28 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
     if (base <= 0)
         base = 20000;
     addClassRecords(underlyer, exchange, t);
-    QByteArray name = valuesOf(t.images.value(underlyer)).value(21);
+    const QHash<int, QByteArray> und = valuesOf(t.images.value(underlyer));
+    QByteArray name = und.value(21);
     if (name.isEmpty())
         name = rt::stringToAnsi(underlyer);
+    // What a futures server sends of every contract beside its prices: the static key, the
+    // currency and contract size (the underlyer's, else an index future's HKD 50 a point), a
+    // lot of one and a ladder of whole points.
+    const QString ladder = QStringLiteral("SPREAD_%1_F").arg(exchange);
+    if (!t.images.contains(ladder))
+        t.images.insert(ladder, "73|999999,1|");
+    const QByteArray currency = und.value(23).isEmpty() ? QByteArray("HKD") : und.value(23);
+    const QByteArray size = und.value(504).isEmpty() ? QByteArray("50") : und.value(504);
+    auto staticPairs = [&](const QString& sym) {
+        return "14|" + rt::stringToAnsi(sym) + "|23|" + currency + "|24|1|73|" +
+               rt::stringToAnsi(ladder) + "|403|N|504|" + size + "|1500|0|1504|1|";
+    };
+    auto monthName = [](const QDate& month) {
+        return QByteArray(kMonthNames[month.month() - 1]) + ' ' +
+               QByteArray::number(month.year() % 100).rightJustified(2, '0');
+    };
     QStringList futures;
+    QList<QDate> months;
     QStringList& own = t.groups[underlyer];
     QStringList& category = t.groups[underlyer + QStringLiteral("_F_CAT")];
     for (int i = 0; i < count; ++i) {
@@ -129,10 +147,9 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
         t.images[sym] = head + "1|" + num(last - 1, 0) + "|2|" + num(last + 1, 0) + "|3|" +
                         num(last, 0) + "|16|" + QByteArray::number(5 + i) + "|19|" +
                         QByteArray::number(7 + i) + "|17|" + QByteArray::number(8000 / (i + 1)) +
-                        "|21|" + name + ' ' + kMonthNames[month.month() - 1] + ' ' +
-                        QByteArray::number(month.year() % 100) + "|29|" + expiry + "|31|" +
+                        "|21|" + name + ' ' + monthName(month) + "|29|" + expiry + "|31|" +
                         num(last - 20, 0) + "|33|09:15:00|37|" + num(last + 25, 0) + "|32|" +
-                        num(last - 30, 0) + "|133|" + num(last - 10, 0) + "|";
+                        num(last - 30, 0) + "|133|" + num(last - 10, 0) + "|" + staticPairs(sym);
         QList<QByteArray>& rounds = t.updates[sym];
         const int steps[] = {1, 3, 2, -1, -3, 0};
         for (int r = 0; r < 6; ++r) {
@@ -143,6 +160,7 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
                           "|");
         }
         futures << sym;
+        months << month;
         addMember(own, sym);
         addMember(category, sym);
     }
@@ -151,7 +169,9 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
         const QString far = futures[i + 1].mid(underlyer.size());
         const QString sym = futures[i] + u'/' + far;
         t.images[sym] = "0|" + rt::stringToAnsi(sym) + "|20|" + rt::stringToAnsi(exchange) +
-                        "|22|2|141|" + rt::stringToAnsi(underlyer) + "|1|2|2|4|3|3|16|3|19|4|";
+                        "|21|" + name + ' ' + monthName(months[i]) + '/' +
+                        monthName(months[i + 1]) + "|22|2|141|" + rt::stringToAnsi(underlyer) +
+                        "|1|2|2|4|3|3|16|3|19|4|" + staticPairs(sym);
         t.updates[sym] = {"1|3|2|5|3|4|", "1|2|2|4|3|3|"};
         addMember(own, sym);
     }

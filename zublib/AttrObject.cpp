@@ -8,6 +8,7 @@
 #include "rtSysUtils.h"
 
 #include <QByteArrayView>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -234,7 +235,10 @@ void TAttrObject::processCommand(const QByteArray& line) {
     }
     if (command == Command::Image || command == Command::Close)
         clear();
-    m_updated.clear();
+    // A joining line keeps the ids of the message it completes in front of its own.
+    const bool joining = m_joining && (command == Command::Update || command == Command::Default);
+    const qsizetype kept = joining ? qsizetype(m_updated.size()) : 0;
+    m_updated.resize(size_t(kept));
     if (command == Command::Close || command == Command::Other) {
         updateIds.clear();
         return;
@@ -294,6 +298,8 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 raw505 = valueField.toByteArray();
             }
         }
+        if (kept > 0 && std::as_const(updateIds).first(kept).contains(*idTextAt))
+            continue;
         listUpdateId(qsizetype(m_updated.size()), *idTextAt);
         m_updated.push_back(canonical ? present : nullptr);
     }
@@ -303,6 +309,12 @@ void TAttrObject::processCommand(const QByteArray& line) {
             QStringLiteral("Invalid attribute message:") + rt::ansiToString(zubMaskLine(line)),
             zubLogInfo);
     }
+}
+
+void TAttrObject::processJoiningCommand(const QByteArray& line) {
+    m_joining = true;
+    const auto reset = qScopeGuard([this] { m_joining = false; });
+    processCommand(line);
 }
 
 QString TAttrObject::getValue(int id) const {

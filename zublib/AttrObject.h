@@ -34,6 +34,10 @@ public:
 
     // Applies one message line (without its line end): "command|key|id|value|...|".
     virtual void processCommand(const QByteArray& line);
+    // Applies an update or default line that completes the message processed last (the
+    // static defaults merged into an image before anyone reads it): its ids join that
+    // message's in updateIds rather than replacing them, so a reader still sees the image.
+    void processJoiningCommand(const QByteArray& line);
 
     QString getValue(int id) const;
     // Replaces or appends; touches neither updateIds nor the raw names.
@@ -78,6 +82,8 @@ private:
     quint64 m_changes = 1;
     // Table entries whose id text is not the plain "%d" form.
     int m_nonCanonical = 0;
+    // Set while processJoiningCommand runs.
+    bool m_joining = false;
 
     attrValue* findText(const QString& idText) const;
     // An image naming the ids the table holds, in its order, with their plain texts: the

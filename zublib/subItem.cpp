@@ -147,7 +147,13 @@ void TsubItem::processBodData(const QByteArray* defaults) {
         return;
     const bool route = routeSecondary;
     routeSecondary = false;
-    processCommand(line);
+    // The stored defaults complete the image just processed, and its listeners are told of
+    // both at once: they must still read an image. Defaults handed over later (the file came
+    // after the image) are a message of their own.
+    if (defaults)
+        processCommand(line);
+    else
+        processJoiningCommand(line);
     routeSecondary = route;
 }
 

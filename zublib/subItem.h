@@ -75,7 +75,8 @@ public:
     void invalidate();
     void processCommand(const QByteArray& line) override;
     void ExtSubscribe();
-    // Applies a static-data default line: the given one, else the one stored for the symbol.
+    // Applies a static-data default line: the given one, a message of its own; else the one
+    // stored for the symbol, joined to the image just processed.
     void processBodData(const QByteArray* defaults = nullptr);
     void processError(const QByteArray& pairs);
     void CloseSubscription();

@@ -19,6 +19,9 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OptionsView.h"
 #include "Kx2MarketTopView.h"
+#include "Kx2FutureView.h"
+#include "futureFr.h"
+#include "colList.h"
 #include "DemoMarket.h"
 #include "multiPriceFr.h"
 #include "Kx2multiQuote.h"
@@ -63,6 +66,25 @@ void runDesk(TFormMain*& form, const std::function<bool()>& step) {
         return true;
     });
     Kx2StartUp();
+}
+
+// Starts the demo's living market over the day's price server, as the demo program runs it,
+// an hour into the morning and ten times as fast; with the start-of-day file, the market's
+// previous closes go into it as the demo serves them. The fault, if any.
+QString startLivingMarket(testpeer::DemoMarket& market, kx2startup::DemoDay& day, bool bodFile) {
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    if (!definition.open(QIODevice::ReadOnly))
+        return definition.errorString();
+    QByteArray text = definition.readAll();
+    text.replace("start       09:29:30", "start       10:30:00");
+    text.replace("speed       1\n", "speed       10\n");
+    QString error;
+    if (!market.loadText(text, *day.prices, &error))
+        return error.isEmpty() ? QStringLiteral("market.txt refused") : error;
+    if (bodFile)
+        market.bindHttp(day.http, day.demoFile(QStringLiteral("bod.txt")));
+    market.start();
+    return QString();
 }
 
 TKx2AMSPriceFrm* firstQuote(TFormMain* form, TFormChild** host = nullptr) {
@@ -522,17 +544,10 @@ double shownNumber(QString text) {
 // active by turnover the largest first. Each list is looked at for two seconds, 20 ms apart.
 TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
     prepare(QByteArray());
-    // The demo's living market over the day's price server, as the demo program runs it, an
-    // hour into the morning and ten times as fast, so the lists change while they are read.
-    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
-    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
-    QByteArray text = definition.readAll();
-    text.replace("start       09:29:30", "start       10:30:00");
-    text.replace("speed       1\n", "speed       10\n");
+    // The lists change while they are read.
     testpeer::DemoMarket market;
-    QString error;
-    ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
-    market.start();
+    const QString error = startLivingMarket(market, day, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     kx2startup::answerLogin();
     TFormMain* form = nullptr;
     TTopPriceFr* top = nullptr;
@@ -896,6 +911,62 @@ TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
     });
     ASSERT_NE(palette, nullptr) << "the Market menu offers no Multi Quote Palette";
     EXPECT_TRUE(dropped.startsWith("HHI")) << dropped.toStdString() << " " << seen.toStdString();
+}
+
+// Every row of an underlyer in Underlyer Price carries its code and name once the demo's
+// market moves its quotes, the back months as much as the front month: each image there is
+// followed by the start-of-day file's defaults, which the rows must not take for the whole
+// message.
+TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
+    prepare(QByteArray());
+    testpeer::DemoMarket market;
+    const QString error = startLivingMarket(market, day, true);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2futurefrm* view = nullptr;
+    QStringList faults;
+    int rows = 0;
+    runDesk(form, [&] {
+        if (!view) {
+            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("Underlyer Price"));
+            if (!function)
+                return true;
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* v = qobject_cast<TKx2futurefrm*>(host->Frame()))
+                    view = v;
+            if (view)
+                view->Frame()->setUnderlyer(QStringLiteral("HHI"));
+            return !view;
+        }
+        TmultiPriceFr* prices = view->Frame()->prices;
+        TcolList* columns = prices->getColList();
+        rt::TStringGrid* grid = prices->MultiPricing;
+        const int symbolCol = columns->indexOf(QStringLiteral("0"));
+        const int nameCol = columns->indexOf(QStringLiteral("21"));
+        const int lastCol = columns->indexOf(QStringLiteral("3"));
+        const int volumeCol = columns->indexOf(QStringLiteral("17"));
+        // Until the market has traded every month since its image.
+        rows = prices->getCount();
+        for (int r = 1; r <= rows; ++r)
+            if (!prices->getSymbol(r - 1).contains(u'/') &&
+                (grid->Cells(lastCol, r).isEmpty() || grid->Cells(volumeCol, r).isEmpty()))
+                return false;
+        faults.clear();
+        for (int r = 1; r <= rows; ++r) {
+            const QString symbol = prices->getSymbol(r - 1);
+            if (grid->Cells(symbolCol, r) != symbol || grid->Cells(nameCol, r).trimmed().isEmpty())
+                faults << symbol + ": \"" + grid->Cells(symbolCol, r) + "\" \"" +
+                              grid->Cells(nameCol, r) + "\"";
+        }
+        return rows > 0;
+    });
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(rows, 7);  // four months and three calendar spreads
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
 }
 
 }  // namespace

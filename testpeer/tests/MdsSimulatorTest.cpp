@@ -95,7 +95,11 @@ TEST(MdsSimulator, FuturesAndOptionSeriesOnTheirUnderlyings) {
     } values[] = {
         {"HHI6700L6W05", 26, "HHIZ6"}, {"HHI6700L6W05", 28, "1"}, {"HHI6800X6W05", 28, "2"},
         {"HHI6700L6W05", 27, "6700"},  {"TCH310A7", 26, "00700"}, {"TCH310M7", 28, "7"},
-        {"SER_HHI", 21, "CHINA ENT"},  {"HKFE_TCH", 26, "700"},   {"HHIZ6", 141, "HHI"}};
+        {"SER_HHI", 21, "CHINA ENT"},  {"HKFE_TCH", 26, "700"},   {"HHIZ6", 141, "HHI"},
+        // What a futures server sends of each contract and calendar spread beside its prices.
+        {"HHIF7", 14, "HHIF7"},        {"HHIF7", 23, "HKD"},      {"HHIF7", 504, "50"},
+        {"HHIF7", 73, "SPREAD_HKFE_F"}, {"SPREAD_HKFE_F", 73, "999999,1"},
+        {"HHIZ6/F7", 21, "CHINA ENT DEC 26/JAN 27"}, {"HHIZ6/F7", 73, "SPREAD_HKFE_F"}};
     for (const Value& v : values)
         EXPECT_EQ(mds.currentValue(v.symbol, v.id), v.value) << v.symbol << " " << v.id;
     // The series move every round.

@@ -7,6 +7,7 @@
 #include "WaitUntil.h"
 
 #include "rtCodePage.h"
+#include "rtSocket.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -70,6 +71,26 @@ TEST_F(BodData, ParsesLinesIntoDefaultsAndFillsLiveItems) {
     waiting->processBodData();
     EXPECT_EQ(waiting->getValue(21), "HKEX");
     EXPECT_EQ(waiting->getValue(1), "2.5");
+}
+
+// The stored defaults that follow an image are told to its listeners with the image: they
+// read every id of the image, the defaults' own once, and the next update's ids alone.
+TEST_F(BodData, AnImageAndItsDefaultsReachTheListenersAsOneImage) {
+    OfflineManager feed;
+    setupBodDataMap(recordLoaded());
+    BodDataHttp->HandleSaveBodData(QStringLiteral("x|HHIF7|31|6790|23|HKD|\n"));
+    TsubItem* item = feed.manager.symbolOf(QStringLiteral("HHIF7"), true);
+    QList<QStringList> seen;
+    item->AddOnData(QByteArrayLiteral("ids"), this, [&](void*) { seen << item->updateIds; });
+    QObject* price = feed.client.GetClientSocket();
+    feed.manager.processDDSMessage(price, "image|HHIF7|0|HHIF7|21|HSCEI JAN 27|31|6793|");
+    feed.manager.processDDSMessage(price, "update|HHIF7|3|6795|");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QStringList({"0", "21", "31", "23"}));
+    EXPECT_EQ(seen[1], QStringList({"3"}));
+    EXPECT_EQ(item->getValue(31), "6793");  // the feed's value stays
+    EXPECT_EQ(item->getValue(23), "HKD");
+    EXPECT_EQ(item->getValue(21), "HSCEI JAN 27");
 }
 
 TEST_F(BodData, EmptyFileAndSecondSetup) {

@@ -746,8 +746,30 @@ void TTreeGrid::InvalidateRow(int row) {
     viewport()->update(QRect(0, rowTop(row), viewport()->width(), GetRowHeights(row)));
 }
 
+void TTreeGrid::SetFitStructureCol(bool on) {
+    m_fitStructureCol = on;
+    changedLayout();
+}
+
+void TTreeGrid::TextsChanged() {
+    changedLayout();
+}
+
+int TTreeGrid::fittedStructureWidth() const {
+    const TTreeGridColumn& own = m_columns[m_structureCol];
+    int widest = viewport()->width() - (contentWidth() - (own.Visible ? own.Width : 0));
+    const QFontMetrics metrics(font());
+    for (const RowInfo& r : m_rows)
+        widest = qMax(widest, structureTextLeft(r.level) +
+                                  metrics.horizontalAdvance(r.node->NodeText(m_structureCol)) +
+                                  2 * kTreeGridTextMargin + 1);
+    return qMax(0, widest);
+}
+
 void TTreeGrid::UpdateScrollRange() {
     ensureRows();
+    if (m_fitStructureCol && m_structureCol >= 0 && m_structureCol < m_columns.size())
+        m_columns[m_structureCol].Width = fittedStructureWidth();
     int visible = qMax(1, VisibleRowCount());
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, qMax(0, int(m_rows.size()) - visible));

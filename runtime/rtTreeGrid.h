@@ -199,6 +199,14 @@ public:
     bool ShowLogic() const { return m_showLogic; }
     int Indent() const { return m_indent; }
     void SetIndent(int indent);
+    // The structure column as wide as its widest shown node needs, and at least the room the
+    // other columns leave, as a tree view of one column is: a long caption scrolls sideways
+    // rather than being cut.
+    void SetFitStructureCol(bool on);
+    bool FitStructureCol() const { return m_fitStructureCol; }
+    // Node texts changed in place (no node added, removed or moved): the paint and a fitted
+    // structure column follow.
+    void TextsChanged();
     int GetCheckSize() const;
     void SetImages(const QList<QPixmap>& images);
     const QList<QPixmap>& Images() const { return m_images; }
@@ -315,6 +323,7 @@ private:
         int level;
     };
     void ensureRows() const;
+    int fittedStructureWidth() const;
     void rebuildRows() const;
     int rowTop(int row) const;  // viewport y of a row, title row included
     int rowAtY(int y) const;
@@ -366,6 +375,7 @@ private:
     bool m_html = false;
     bool m_rowSelect = true;
     int m_indent = 16;
+    bool m_fitStructureCol = false;
     QList<QPixmap> m_images;
     TColor m_color = clWindow;
     TColor m_fontColor = clWindowText;

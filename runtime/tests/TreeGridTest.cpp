@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,31 @@ TEST_F(TreeGridFixture, PaintsSelectionColumnColoursAndColourTags) {
     textColours(grid.renderToImage(), red, white);
     EXPECT_FALSE(red);
     EXPECT_TRUE(white);
+}
+
+// A fitted structure column takes the widest shown caption, so the caption scrolls sideways
+// rather than being cut, and otherwise fills the room the other columns leave; a text
+// changed in place refits it.
+TEST_F(TreeGridFixture, AFittedStructureColumnTakesItsWidestCaption) {
+    QScrollBar* h = grid.horizontalScrollBar();
+    const int room = grid.viewport()->width() - grid.GetColWidths(1);
+    const QString longText = QStringLiteral("HHI(HANG SENG CHINA ENTERPRISES INDEX FUTURES)");
+    a1->texts[0] = longText;
+    grid.NodesChanged();
+    EXPECT_EQ(grid.GetColWidths(0), 120);  // not fitted: the column keeps its width
+    grid.SetFitStructureCol(true);
+    const int need = grid.fontMetrics().horizontalAdvance(longText) + 2 * grid.Indent();
+    EXPECT_GE(grid.GetColWidths(0), need);
+    EXPECT_EQ(h->maximum(), grid.GetColWidths(0) + grid.GetColWidths(1) - grid.viewport()->width());
+    EXPECT_GT(h->maximum(), 0);
+    a1->texts[0] = "A.1";
+    grid.TextsChanged();
+    EXPECT_EQ(grid.GetColWidths(0), room);
+    EXPECT_EQ(h->maximum(), 0);
+    // A caption that comes with an expansion widens it again.
+    b1->texts[0] = longText;
+    grid.Expand(b, true);
+    EXPECT_GE(grid.GetColWidths(0), need);
 }
 
 TEST_F(TreeGridFixture, StateImagesDrawDifferently) {

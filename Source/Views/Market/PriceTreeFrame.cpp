@@ -149,6 +149,7 @@ TPriceTreeFrm::TPriceTreeFrm(QWidget* owner) : QFrame(owner) {
     tvPriceTree->SetShowButtons(true);
     tvPriceTree->SetShowImages(false);
     tvPriceTree->SetGridLines(false, false);
+    tvPriceTree->SetFitStructureCol(true);
     tvPriceTree->SetSelectionColors(rt::clActiveCaption, rt::clHighlightText);
     QFont font = tvPriceTree->font();
     font.setPointSize(8);
@@ -491,7 +492,7 @@ void TPriceTreeFrm::ProcessUnderlyUpdate(void* sender) {
     if (!root || name.isEmpty())
         return;
     root->Text = QStringLiteral("%1(%2)").arg(und, name);
-    tvPriceTree->viewport()->update();
+    tvPriceTree->TextsChanged();
 }
 
 QString TPriceTreeFrm::GetNodeUnderlyer(const TPriceTreeNode* node) const {
@@ -928,7 +929,7 @@ void TPriceTreeFrm::ProcessNodeName(void* sender) {
             QStringLiteral("CATNAME_") + categoryCaption(node->Data) == item->key)
             SetCATNodeName(node, item);
     }
-    tvPriceTree->viewport()->update();
+    tvPriceTree->TextsChanged();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -170,7 +170,7 @@ int TTreeGrid::fittedHeight(TTreeGridNode* node, int level) const {
     int width = GetColWidths(col) - (structureTextLeft(level) - 0) - 2 * kTreeGridTextMargin;
     QFontMetrics metrics(font());
     QRect bound = metrics.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap,
-                                       node->NodeText(col));
+                                       CellText(node, col));
     return qMax(m_defaultRowHeight, bound.height() + 4);
 }
 
@@ -465,6 +465,11 @@ void TTreeGrid::SetDefaultColWidth(int width) {
 void TTreeGrid::MoveColumn(int from, int to) {
     if (from < 0 || to < 0 || from >= m_columns.size() || to >= m_columns.size() || from == to)
         return;
+    if (m_editor)
+        EndEdit(false);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].Field < 0)
+            m_columns[c].Field = c;
     m_columns.move(from, to);
     if (m_structureCol == from)
         m_structureCol = to;
@@ -475,6 +480,33 @@ void TTreeGrid::MoveColumn(int from, int to) {
     ColumnsChanged();
     if (OnColumnMoved)
         OnColumnMoved(from, to);
+}
+
+void TTreeGrid::ExchangeColumns(int a, int b) {
+    if (a < 0 || b < 0 || a >= m_columns.size() || b >= m_columns.size() || a == b)
+        return;
+    if (m_editor)
+        EndEdit(false);
+    // A column that showed its own position keeps showing that field at its new place.
+    for (int c : {a, b})
+        if (m_columns[c].Field < 0)
+            m_columns[c].Field = c;
+    m_columns.swapItemsAt(a, b);
+    if (m_structureCol == a)
+        m_structureCol = b;
+    else if (m_structureCol == b)
+        m_structureCol = a;
+    ColumnsChanged();
+}
+
+int TTreeGrid::FieldOf(int col) const {
+    if (col < 0 || col >= m_columns.size())
+        return col;
+    return m_columns[col].Field >= 0 ? m_columns[col].Field : col;
+}
+
+QString TTreeGrid::CellText(const TTreeGridNode* node, int col) const {
+    return node ? node->NodeText(FieldOf(col)) : QString();
 }
 
 void TTreeGrid::SetStructureCol(int col) {
@@ -780,7 +812,7 @@ TTreeGridCell TTreeGrid::cellInfo(int col, int row) const {
     cell.col = col;
     cell.row = row;
     cell.rect = CellRect(col, row);
-    cell.text = cell.node ? cell.node->NodeText(col) : QString();
+    cell.text = cell.node ? CellText(cell.node, col) : QString();
     cell.selected = row == m_row || (m_multiSelect && m_selected.contains(cell.node));
     cell.focused = row == m_row && col == m_col && hasFocus();
     cell.enabled = isEnabled();
@@ -1071,9 +1103,15 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     int hit = GetHitTestInfoAt(pos.x(), pos.y());
     QPoint cell = MouseToCell(pos);
+    m_leftPressed = event->button() == Qt::LeftButton;
+    m_pressedTitle = -1;
     if (event->button() == Qt::LeftButton) {
         if (hit & htTitle) {
-            if (cell.x() >= 0 && OnTitleClick)
+            if (m_colMoving) {
+                // Moved or clicked: the release tells.
+                m_pressedTitle = cell.x();
+                m_pressPos = pos;
+            } else if (cell.x() >= 0 && OnTitleClick)
                 OnTitleClick(cell.x());
         } else if (hit & htOnButton) {
             TTreeGridNode* node = GetNodeAtRow(cell.y());
@@ -1145,8 +1183,23 @@ void TTreeGrid::leaveEvent(QEvent* event) {
 }
 
 void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_pressedTitle >= 0) {
+        const int from = m_pressedTitle;
+        m_pressedTitle = -1;
+        const int to = colAtX(pos.x());
+        const bool dragged = (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance();
+        if (dragged && to >= 0 && to != from)
+            MoveColumn(from, to);
+        else if (to == from && OnTitleClick)
+            OnTitleClick(from);
+    }
     if (OnMouseUp)
-        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+        OnMouseUp(event->button(), event->modifiers(), pos);
+    const bool click = m_leftPressed && event->button() == Qt::LeftButton && viewport()->rect().contains(pos);
+    m_leftPressed = false;
+    if (click && OnClick)
+        OnClick();
 }
 
 void TTreeGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1269,7 +1322,7 @@ bool TTreeGrid::viewportEvent(QEvent* event) {
         if (m_toolTips && cell.x() >= 0 && cell.y() >= m_fixedRows &&
             !m_columns[cell.x()].Handler) {
             // Only a text that the cell cuts short is shown in full.
-            QString text = GetNodeAtRow(cell.y())->NodeText(cell.x());
+            QString text = CellText(GetNodeAtRow(cell.y()), cell.x());
             QColor ignored;
             if (m_html)
                 while (treeGridTakeColorTag(text, ignored)) {

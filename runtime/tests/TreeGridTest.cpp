@@ -353,3 +353,56 @@ TEST_F(TreeGridFixture, MultipleSelectionByCtrlAndShiftClickWithChangeEvent) {
     grid.ClearSelection();
     EXPECT_EQ(grid.SelectedCount(), 0);
 }
+
+namespace {
+
+// Columns moved by dragging a title or exchanged by the owner keep showing their field of
+// the nodes; a title released where it was pressed is a click; any left click is told.
+TEST_F(TreeGridFixture, MovedColumnsKeepTheirFieldsAndTitlesClickOnRelease) {
+    grid.SetColCount(3);
+    grid.SetColWidths(2, 60);
+    a->texts = {"A", "a1", "a2"};
+    grid.SetColMoving(true);
+    QList<int> clicked;
+    QList<QPair<int, int>> moved;
+    int clicks = 0;
+    grid.OnTitleClick = [&](int col) { clicked << col; };
+    grid.OnColumnMoved = [&](int from, int to) { moved << qMakePair(from, to); };
+    grid.OnClick = [&] { ++clicks; };
+    QWidget* port = grid.viewport();
+    const auto title = [&](int col) { return grid.CellRect(col, 0).center(); };
+
+    // Pressed and released on the same title: a click, no move.
+    QTest::mouseClick(port, Qt::LeftButton, {}, title(1));
+    EXPECT_EQ(clicked, QList<int>({1}));
+    EXPECT_TRUE(moved.isEmpty());
+    // Dragged from the third title onto the first: the column goes first with its texts,
+    // its width and its caption's field; the tree column moves one place right.
+    QTest::mousePress(port, Qt::LeftButton, {}, title(2));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, title(0));
+    EXPECT_EQ(moved, (QList<QPair<int, int>>{{2, 0}}));
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_EQ(grid.GetColWidths(0), 60);
+    EXPECT_EQ(grid.StructureCol(), 1);
+    EXPECT_EQ(grid.CellText(a, 0), "a2");
+    EXPECT_EQ(grid.CellText(a, 1), "A");
+    EXPECT_EQ(grid.CellText(a, 2), "a1");
+    EXPECT_EQ(clicks, 2);
+
+    // Exchanged by the owner: no move event, fields swap with the columns.
+    grid.ExchangeColumns(0, 2);
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(grid.CellText(a, 0), "a1");
+    EXPECT_EQ(grid.CellText(a, 2), "a2");
+    EXPECT_EQ(grid.FieldOf(1), 0);
+    grid.ExchangeColumns(1, 5);  // outside the columns: nothing
+    EXPECT_EQ(grid.StructureCol(), 1);
+
+    // Without column moving a title press is the click at once.
+    grid.SetColMoving(false);
+    QTest::mousePress(port, Qt::LeftButton, {}, title(2));
+    EXPECT_EQ(clicked.size(), 2);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, title(2));
+}
+
+}  // namespace

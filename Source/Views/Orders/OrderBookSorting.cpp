@@ -267,7 +267,7 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
 
 void TOrderBookFlyTreeView::sortRows(int kind) {
     m_sortKey = kCellSorted.contains(FSortColumn) ? TOrderSortKey() : m_compare->ResolveOrderProperty(FSortColumn);
-    const int col = FSortColumnIndex;
+    const int col = CellIndexOfColumn(FSortColumnIndex);
     auto run = [&](std::vector<std::unique_ptr<TOrderBookNode>>& children) {
         if (kind == 0) {
             sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
@@ -466,7 +466,7 @@ void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
             return 0;
         };
     } else if (kCellSorted.contains(FSortColumn) || kCellSorted.contains(FColumnOrder.value(FSortColumnIndex))) {
-        const int col = FSortColumnIndex;
+        const int col = CellIndexOfColumn(FSortColumnIndex);
         compare = [&, col](TOrderBookNode* other) {
             const int r = QString::compare(node->Cells.value(col), other->Cells.value(col));
             return FSortAscending ? r : -r;

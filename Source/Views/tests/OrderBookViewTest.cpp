@@ -11,6 +11,7 @@
 #include "Kx2OrderBookFrm.h"
 #include "AcctEdit.h"
 #include "MultiFilter.h"
+#include "OrderBookInfo.h"
 #include "SymbolHistoryEdit.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
@@ -1179,6 +1180,110 @@ TEST_F(BookFixture, ASelectedRowReadsInTheSelectionsTextColour) {
     EXPECT_GT(greyPixels(), 0);
     view->SelectNode(o3);
     EXPECT_EQ(greyPixels(), 0);
+}
+
+// A title dragged to another place takes its cells, its width and the sort with it; a saved
+// view brings the places back (ORDER_NO's too, which the columns' set-up puts first), and the
+// saved rows follow what is shown.
+TEST_F(BookFixture, MovedColumnsKeepTheirCellsSortWidthsAndSavedPlaces) {
+    auto view = makeView();
+    view->resize(2400, 400);
+    view->DisplayAll(&list);
+    rt::TTreeGrid* grid = view->OrderGrid;
+    QWidget* port = grid->viewport();
+    const auto title = [&](int col) { return grid->CellRect(col, 0).center(); };
+    const auto drag = [&](int from, int to) {
+        QTest::mousePress(port, Qt::LeftButton, {}, title(from));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, title(to));
+    };
+    const int qty = view->GetColNames().indexOf("QTY");
+    ASSERT_GT(qty, 1);
+    QTest::mouseClick(port, Qt::LeftButton, {}, title(qty));
+    const QString sorted = view->GetSortOrder().value(0);
+    grid->SetColWidths(qty, 123);
+
+    drag(qty, 1);
+    EXPECT_EQ(view->GetColNames().mid(0, 3), QStringList({"ORDER_NO", "QTY", "ACCOUNT"}));
+    TOrderBookNode* o1 = view->FindOrderNode("O1");
+    EXPECT_EQ(grid->CellText(o1, 1), cell(*view, "O1", "QTY"));
+    EXPECT_EQ(grid->CellText(o1, 2), cell(*view, "O1", "ACCOUNT"));
+    EXPECT_EQ(grid->GetColWidths(1), 123);
+    EXPECT_EQ(view->FSortColumnIndex, 1);
+    EXPECT_EQ(view->GetSortOrder().value(0), sorted);
+    // The moved title sorts by its own column, the other way round now.
+    QTest::mouseClick(port, Qt::LeftButton, {}, title(1));
+    EXPECT_EQ(view->GetSortOrder().value(0).section(';', 0, 0), sorted.section(';', 0, 0));
+    EXPECT_NE(view->GetSortOrder().value(0), sorted);
+
+    drag(0, 2);  // ORDER_NO third, with the tree drawn in it
+    const QStringList shown = view->GetColNames();
+    ASSERT_EQ(shown.mid(0, 3), QStringList({"QTY", "ACCOUNT", "ORDER_NO"}));
+    EXPECT_EQ(grid->StructureCol(), 2);
+    TOrderBookInfo info(nullptr, view.get());
+    auto restored = makeView();
+    restored->resize(2400, 400);
+    info.ApplyToView(restored.get());
+    restored->DisplayAll(&list);
+    EXPECT_EQ(restored->GetColNames(), shown);
+    EXPECT_EQ(restored->GetColWidth(), view->GetColWidth());
+    EXPECT_EQ(restored->OrderGrid->StructureCol(), 2);
+    EXPECT_EQ(restored->FSortColumnIndex, 0);
+    TOrderBookNode* r1 = restored->FindOrderNode("O1");
+    EXPECT_EQ(restored->OrderGrid->CellText(r1, 0), cell(*restored, "O1", "QTY"));
+    EXPECT_EQ(restored->OrderGrid->CellText(r1, 2), cell(*restored, "O1", "ORDER_NO"));
+
+    const QString csv = env.dir.filePath("moved.csv");
+    ASSERT_TRUE(restored->PrintScreens(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith("QTY,ACCOUNT,ORDER_NO,SYMBOL")) << text.left(60).toStdString();
+    EXPECT_TRUE(text.contains("\"\t" + plain(cell(*restored, "O1", "QTY")) + "\",\"\tA1\",\"\tO1\",\"\t00005\""))
+        << text.toStdString();
+}
+
+// A saved order puts the named columns in their places; names the view does not have leave
+// their places as they are.
+TEST_F(BookFixture, ArrangeColumnsSwapsTheNamedColumnsIntoPlace) {
+    const struct {
+        QStringList names;
+        QStringList first;  // the first four columns afterwards
+        int tree;           // where ORDER_NO, with the tree, ends
+    } cases[] = {
+        {{"SYMBOL", "XYZ", "ORDER_NO"}, {"SYMBOL", "ACCOUNT", "ORDER_NO", "SIDE"}, 2},
+        {{"ORDER_NO", "ACCOUNT"}, {"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE"}, 0},
+        {{"NOPE", "SIDE"}, {"ORDER_NO", "SIDE", "SYMBOL", "ACCOUNT"}, 0},
+        {{}, {"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE"}, 0},
+    };
+    for (const auto& c : cases) {
+        auto view = makeView();
+        view->DisplayAll(&list);
+        view->ArrangeColumns(c.names);
+        EXPECT_EQ(view->GetColNames().mid(0, 4), c.first) << c.names.join(",").toStdString();
+        EXPECT_EQ(view->OrderGrid->StructureCol(), c.tree);
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(view->OrderGrid->CellText(view->FindOrderNode("O1"), col), cell(*view, "O1", c.first[col]));
+    }
+}
+
+// A frame painted while a refresh waits for the timer shows the rows at once.
+TEST_F(BookFixture, APaintedFrameTakesTheWaitingRefresh) {
+    kx2test::FrozenClock clock;
+    auto view = makeView();
+    view->DisplayAll(&list);
+    clock.advance(2000);
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    view->OrderChanged(o1);
+    const int before = view->RepaintCount();
+    view->OrderGrid->grab();
+    EXPECT_EQ(view->RepaintCount(), before);  // nothing waited
+    o1->fillQty = 450;
+    view->OrderChanged(o1);
+    ASSERT_TRUE(view->RefreshPending());
+    view->OrderGrid->grab();
+    EXPECT_FALSE(view->RefreshPending());
+    EXPECT_EQ(view->RepaintCount(), before + 1);
+    EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("450"));
 }
 
 }  // namespace

@@ -80,6 +80,66 @@ void TTreeGrid::NodesChanged() {
     changedLayout();
 }
 
+void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
+    if (!m_rowsValid || !parent) {
+        NodesChanged();  // a rebuild is due anyway
+        return;
+    }
+    int first = 0, level = -1;
+    if (parent != m_root) {
+        auto it = m_rowOfNode.constFind(parent);
+        if (it == m_rowOfNode.constEnd() || !parent->NodeExpanded())
+            return;  // its children have no rows
+        first = it.value() + 1;
+        level = m_rows[it.value()].level;
+    }
+    int last = first;
+    while (last < m_rows.size() && m_rows[last].level > level)
+        ++last;
+    // Each shown child's block of rows (the child and its shown descendants) in the new
+    // order of the children.
+    QVector<RowInfo> moved;
+    moved.reserve(last - first);
+    QVector<int> heights;
+    const bool fitted = !m_rowHeights.isEmpty();
+    if (fitted)
+        heights.reserve(last - first);
+    for (int c = 0, n = parent->NodeCount(); c < n; ++c) {
+        TTreeGridNode* child = parent->NodeChild(c);
+        auto it = m_rowOfNode.constFind(child);
+        const bool hidden = !child || child->NodeHidden();
+        if (it == m_rowOfNode.constEnd() && hidden)
+            continue;
+        const int start = it == m_rowOfNode.constEnd() ? -1 : it.value();
+        if (hidden || start < first || start >= last || m_rows[start].level != level + 1) {
+            NodesChanged();  // not the permutation the caller promised
+            return;
+        }
+        int end = start + 1;
+        while (end < last && m_rows[end].level > level + 1)
+            ++end;
+        for (int r = start; r < end; ++r) {
+            moved.append(m_rows[r]);
+            if (fitted)
+                heights.append(m_rowHeights[r]);
+        }
+    }
+    if (moved.size() != last - first) {
+        NodesChanged();
+        return;
+    }
+    for (int i = 0; i < moved.size(); ++i) {
+        m_rows[first + i] = moved[i];
+        m_rowOfNode[moved[i].node] = first + i;
+        if (fitted)
+            m_rowHeights[first + i] = heights[i];
+    }
+    if (m_editor && !m_ending)
+        EndEdit(false);
+    if (m_updateCount == 0)
+        viewport()->update();  // else the last EndUpdate repaints
+}
+
 void TTreeGrid::BeginUpdate() {
     ++m_updateCount;
 }

@@ -148,6 +148,10 @@ public:
     // The node model changed its structure (added, removed, moved, expanded nodes).
     // Inside BeginUpdate/EndUpdate the rebuild and repaint wait for the last EndUpdate.
     void NodesChanged();
+    // The children of a node changed their order and nothing else (no node added, removed,
+    // hidden, shown, expanded or collapsed): their rows move in place, without a rebuild.
+    // The rows come out as a rebuild would make them; the current row keeps its number.
+    void ChildrenReordered(TTreeGridNode* parent);
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }

@@ -406,3 +406,55 @@ TEST_F(TreeGridFixture, MovedColumnsKeepTheirFieldsAndTitlesClickOnRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of a grid as (level, first text) lines, and where the grid finds each node.
+QStringList rowsOf(rt::TTreeGrid& g) {
+    QStringList rows;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+        rt::TTreeGridNode* n = g.GetNodeAtRow(r);
+        rows << QString("%1 %2 %3 %4").arg(g.NodeLevel(n)).arg(n->NodeText(0)).arg(g.GetRow(n)).arg(g.GetRowHeights(r));
+    }
+    return rows;
+}
+
+// Siblings put in another order move their rows in place; the rows are the ones a fresh
+// grid on the same nodes makes, whichever parent was reordered and whatever it hid.
+TEST_F(TreeGridFixture, ReorderedChildrenMoveTheirRowsAsARebuildWould) {
+    Node* c = root.add({"C", "c1"});
+    c->add({"C.1", "w"});
+    c->add({"C.2", "v"})->hidden = true;
+    c->add({"C.3", "u"});
+    grid.SetFitToHeight(true);
+    a1->texts[0] = "A.1 with a text long enough to wrap onto a second line of the column";
+    grid.NodesChanged();
+    const auto reverse = [](Node* n) { std::reverse(n->children.begin(), n->children.end()); };
+    const struct {
+        const char* what;
+        std::function<Node*()> change;
+    } cases[] = {
+        {"top rows", [&] { reverse(&root); return &root; }},
+        {"rows under an open row", [&] { reverse(a); return a; }},
+        {"rows with a hidden one", [&] { reverse(c); return c; }},
+        {"rows under a closed row", [&] { reverse(b); return b; }},
+        {"a node added after all", [&] { a->add({"A.3", "t"}); return a; }},
+    };
+    for (const auto& k : cases) {
+        grid.BeginUpdate();
+        grid.ChildrenReordered(k.change());
+        grid.EndUpdate();
+        rt::TTreeGrid fresh;
+        fresh.resize(grid.size());
+        fresh.SetColCount(2);
+        fresh.SetColWidths(0, 120);
+        fresh.SetDefaultRowHeight(20);
+        fresh.SetTitleRowHeight(20);
+        fresh.SetFitToHeight(true);
+        fresh.SetRootNode(&root);
+        EXPECT_EQ(rowsOf(grid).join(" / ").toStdString(), rowsOf(fresh).join(" / ").toStdString()) << k.what;
+    }
+    EXPECT_GT(grid.GetRowHeights(grid.GetRow(a1)), 20);
+}
+
+}  // namespace

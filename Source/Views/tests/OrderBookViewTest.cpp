@@ -1286,4 +1286,82 @@ TEST_F(BookFixture, APaintedFrameTakesTheWaitingRefresh) {
     EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("450"));
 }
 
+// A title click moves the rows among themselves; the grid must show what a grid made afresh
+// on the same rows shows, and the orders must stand as a stable sort of the clicked keys
+// puts them, in a flat and in a grouped view, with and without the secondary column.
+TEST_F(BookFixture, ASortedGridShowsWhatAFreshGridShows) {
+    for (int i = 0; i < 40; ++i) {
+        TzubOrder* o = order(QString("Q%1").arg(i, 2, 10, QChar('0')), i % 2, 1 + i % 3);
+        o->qty = 100 * (1 + i % 4);
+        o->symbol = QString("%1").arg(7 - i % 5, 5, 10, QChar('0'));
+        o->account = i % 3 ? "A1" : "A2";
+        if (i % 6 == 0) {
+            exch(QString("QE%1").arg(i), o->zubOrderNo, 2);
+            trade(QString("QT%1").arg(i), QString("QE%1").arg(i), 50);
+        }
+    }
+    const auto rowsOf = [](rt::TTreeGrid& g) {
+        QStringList rows;
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+            rt::TTreeGridNode* n = g.GetNodeAtRow(r);
+            QString line = QString::number(g.NodeLevel(n)) + ":" + QString::number(g.GetRow(n));
+            for (int c = 0; c < g.ColCount(); ++c)
+                line += "|" + g.CellText(n, c);
+            rows << line;
+        }
+        return rows;
+    };
+    const struct {
+        bool tree;
+        bool secondary;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.tree ? "tree" : "grid") + (c.secondary ? " by QTY, SYMBOL" : " by QTY");
+        auto view = std::make_unique<TOrderBookFlyTreeView>(
+            nullptr, c.tree ? QStringList{"RUser", "RAccount"} : QStringList{});
+        view->resize(1000, 400);
+        view->show();
+        view->FSecondarySort = c.secondary;
+        view->FSecondarySortField = "SYMBOL";
+        view->DisplayAll(&list);
+        view->ShowTradeLevel();
+        const int qty = view->GetColNames().indexOf("QTY");
+        for (int click = 0; click < 2; ++click) {
+            // The orders' places before the click, under each parent row.
+            QHash<TOrderBookNode*, QList<TzubOrder*>> before;
+            std::function<void(TOrderBookNode*)> collect = [&](TOrderBookNode* n) {
+                for (const auto& child : n->Children) {
+                    if (child->Order() && n->NodeKind != TOrderBookNode::nkOrder)
+                        before[n] << child->Order();
+                    collect(child.get());
+                }
+            };
+            collect(view->RootNode());
+            view->OrderGridTitleClick(qty);
+            const bool ascending = view->GetSortOrder().value(0).endsWith(";ASC");
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                QList<TzubOrder*> expected = it.value();
+                std::stable_sort(expected.begin(), expected.end(), [&](TzubOrder* a, TzubOrder* b) {
+                    const auto key = [&](TzubOrder* o) { return std::make_pair(o->qty, c.secondary ? o->symbol : QString()); };
+                    return ascending ? key(a) < key(b) : key(b) < key(a);
+                });
+                QList<TzubOrder*> now;
+                for (const auto& child : it.key()->Children)
+                    if (child->Order())
+                        now << child->Order();
+                EXPECT_EQ(now, expected) << what << " click " << click;
+            }
+            rt::TTreeGrid fresh;
+            fresh.SetColumns([&] {
+                QVector<rt::TTreeGridColumn> columns;
+                for (int i = 0; i < view->OrderGrid->ColCount(); ++i)
+                    columns << view->OrderGrid->Column(i);
+                return columns;
+            }());
+            fresh.SetRootNode(view->RootNode());
+            EXPECT_EQ(rowsOf(*view->OrderGrid), rowsOf(fresh)) << what << " click " << click;
+        }
+    }
+}
+
 }  // namespace

@@ -104,17 +104,20 @@ void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
     const bool fitted = !m_rowHeights.isEmpty();
     if (fitted)
         heights.reserve(last - first);
+    // Each child is looked up once: its entry takes the new row at once; the rows below it
+    // (never looked up here) follow after.
     for (int c = 0, n = parent->NodeCount(); c < n; ++c) {
         TTreeGridNode* child = parent->NodeChild(c);
-        auto it = m_rowOfNode.constFind(child);
+        auto it = m_rowOfNode.find(child);
         const bool hidden = !child || child->NodeHidden();
-        if (it == m_rowOfNode.constEnd() && hidden)
+        if (it == m_rowOfNode.end() && hidden)
             continue;
-        const int start = it == m_rowOfNode.constEnd() ? -1 : it.value();
+        const int start = it == m_rowOfNode.end() ? -1 : it.value();
         if (hidden || start < first || start >= last || m_rows[start].level != level + 1) {
             NodesChanged();  // not the permutation the caller promised
             return;
         }
+        it.value() = first + int(moved.size());
         int end = start + 1;
         while (end < last && m_rows[end].level > level + 1)
             ++end;
@@ -129,8 +132,9 @@ void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
         return;
     }
     for (int i = 0; i < moved.size(); ++i) {
+        if (moved[i].level > level + 1)
+            m_rowOfNode[moved[i].node] = first + i;
         m_rows[first + i] = moved[i];
-        m_rowOfNode[moved[i].node] = first + i;
         if (fitted)
             m_rowHeights[first + i] = heights[i];
     }

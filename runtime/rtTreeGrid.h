@@ -103,9 +103,6 @@ public:
 struct TTreeGridColumn {
     QString Caption;
     QString Key;  // what the owner identifies the column by
-    // The node text the column shows (TTreeGridNode::NodeText); -1: its own position. A
-    // column moved among the others keeps its field, so the nodes' texts stay where they are.
-    int Field = -1;
     int Width = 64;
     TAlignment Alignment = taLeftJustify;
     bool Visible = true;
@@ -115,6 +112,9 @@ struct TTreeGridColumn {
     TColor TitleFontColor = clNone;
     std::optional<QFont> TitleFont;
     std::shared_ptr<TTreeGridCellHandler> Handler;
+    // The node text the column shows (TTreeGridNode::NodeText); -1: its own position. A
+    // column moved among the others keeps its field, so the nodes' texts stay where they are.
+    int Field = -1;
 };
 
 // Where a point lies, as the hit test reports it; several flags may be set.

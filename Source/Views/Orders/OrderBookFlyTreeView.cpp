@@ -1389,15 +1389,17 @@ int TOrderBookFlyTreeView::CompareChildOrders(TOrderBookNode* a, TOrderBookNode*
     } else {
         r = m_compare->CompareOrders(oa, ob, FSortColumn);
     }
-    // Equal keys: the earlier order first, then the earlier execution.
+    // Equal keys: by order time (501), then the other way round by the order's time (33);
+    // for two buys sorted by price and side, whose whole result turns below, the same way.
+    const bool buysBySide = FChildrenByPrice && FBuyChildrenDescending && oa->side == 0 && ob->side == 0;
     if (!r)
         r = m_compare->CompareByAttribute(oa, ob, 501);
     if (!r)
-        r = m_compare->CompareByAttribute(oa, ob, 33);
+        r = buysBySide ? m_compare->CompareByAttribute(oa, ob, 33) : -m_compare->CompareByAttribute(oa, ob, 33);
     // Sorted by price and side, a buy's children run from the best (highest) bid down and
     // a sell's from the best offer up; otherwise they follow the book's direction.
     if (FChildrenByPrice && FBuyChildrenDescending)
-        return oa->side == 0 && ob->side == 0 ? -r : r;
+        return buysBySide ? -r : r;
     const bool ascending = FSortKind == 2 ? FMultiSortAscending : FSortAscending;
     return ascending ? r : -r;
 }

@@ -490,6 +490,41 @@ TEST_F(BookFixture, ChildRowsTakeTheirOwnOrders) {
     store.StoreIniValue("Preference", "SortChildOrderByBS", "");
 }
 
+// Child orders of one price and one order time: their time (attribute 33) decides, the other
+// way round from the order time, except between two buys sorted by price and side.
+TEST_F(BookFixture, TiedChildOrdersGoByTheirTimeTheOtherWayRound) {
+    for (const char* no : {"C1", "C2"}) {
+        TzubOrder* c = list.getOrderByOrderNum(no);
+        c->price = 10;
+        c->createTime = "09:30:00";
+        c->status = 1;
+    }
+    list.getOrderByOrderNum("C1")->orderTime = "09:32:00";
+    list.getOrderByOrderNum("C2")->orderTime = "09:33:00";
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const struct {
+        const char* bySide;
+        QStringList children;
+    } cases[] = {
+        // The book's direction is descending at start: the earlier time first.
+        {"N", {"C1", "C2"}},
+        // Buys by price and side: the later time first.
+        {"Y", {"C2", "C1"}},
+    };
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "ChildOrderSortByPrice", "Y");
+        store.StoreIniValue("Preference", "SortChildOrderByBS", c.bySide);
+        auto view = makeView();
+        view->DisplayAll(&list);
+        QStringList names;
+        for (const auto& child : view->FindOrderNode("P1")->Children)
+            names << child->Caption;
+        EXPECT_EQ(names, c.children) << c.bySide;
+    }
+    store.StoreIniValue("Preference", "ChildOrderSortByPrice", "");
+    store.StoreIniValue("Preference", "SortChildOrderByBS", "");
+}
+
 TEST_F(BookFixture, ReferenceCellsShowTheMarkedPartAndTheLimitPrice) {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     store.StoreIniValue("Preference", "ORDERBOOKCOLUMN", "ORDER_NO,REF_ID,USER_REF");

@@ -80,6 +80,70 @@ void TTreeGrid::NodesChanged() {
     changedLayout();
 }
 
+void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
+    if (!m_rowsValid || !parent) {
+        NodesChanged();  // a rebuild is due anyway
+        return;
+    }
+    int first = 0, level = -1;
+    if (parent != m_root) {
+        auto it = m_rowOfNode.constFind(parent);
+        if (it == m_rowOfNode.constEnd() || !parent->NodeExpanded())
+            return;  // its children have no rows
+        first = it.value() + 1;
+        level = m_rows[it.value()].level;
+    }
+    int last = first;
+    while (last < m_rows.size() && m_rows[last].level > level)
+        ++last;
+    // Each shown child's block of rows (the child and its shown descendants) in the new
+    // order of the children.
+    QVector<RowInfo> moved;
+    moved.reserve(last - first);
+    QVector<int> heights;
+    const bool fitted = !m_rowHeights.isEmpty();
+    if (fitted)
+        heights.reserve(last - first);
+    // Each child is looked up once: its entry takes the new row at once; the rows below it
+    // (never looked up here) follow after.
+    for (int c = 0, n = parent->NodeCount(); c < n; ++c) {
+        TTreeGridNode* child = parent->NodeChild(c);
+        auto it = m_rowOfNode.find(child);
+        const bool hidden = !child || child->NodeHidden();
+        if (it == m_rowOfNode.end() && hidden)
+            continue;
+        const int start = it == m_rowOfNode.end() ? -1 : it.value();
+        if (hidden || start < first || start >= last || m_rows[start].level != level + 1) {
+            NodesChanged();  // not the permutation the caller promised
+            return;
+        }
+        it.value() = first + int(moved.size());
+        int end = start + 1;
+        while (end < last && m_rows[end].level > level + 1)
+            ++end;
+        for (int r = start; r < end; ++r) {
+            moved.append(m_rows[r]);
+            if (fitted)
+                heights.append(m_rowHeights[r]);
+        }
+    }
+    if (moved.size() != last - first) {
+        NodesChanged();
+        return;
+    }
+    for (int i = 0; i < moved.size(); ++i) {
+        if (moved[i].level > level + 1)
+            m_rowOfNode[moved[i].node] = first + i;
+        m_rows[first + i] = moved[i];
+        if (fitted)
+            m_rowHeights[first + i] = heights[i];
+    }
+    if (m_editor && !m_ending)
+        EndEdit(false);
+    if (m_updateCount == 0)
+        viewport()->update();  // else the last EndUpdate repaints
+}
+
 void TTreeGrid::BeginUpdate() {
     ++m_updateCount;
 }
@@ -170,7 +234,7 @@ int TTreeGrid::fittedHeight(TTreeGridNode* node, int level) const {
     int width = GetColWidths(col) - (structureTextLeft(level) - 0) - 2 * kTreeGridTextMargin;
     QFontMetrics metrics(font());
     QRect bound = metrics.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap,
-                                       node->NodeText(col));
+                                       CellText(node, col));
     return qMax(m_defaultRowHeight, bound.height() + 4);
 }
 
@@ -465,6 +529,11 @@ void TTreeGrid::SetDefaultColWidth(int width) {
 void TTreeGrid::MoveColumn(int from, int to) {
     if (from < 0 || to < 0 || from >= m_columns.size() || to >= m_columns.size() || from == to)
         return;
+    if (m_editor)
+        EndEdit(false);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].Field < 0)
+            m_columns[c].Field = c;
     m_columns.move(from, to);
     if (m_structureCol == from)
         m_structureCol = to;
@@ -475,6 +544,33 @@ void TTreeGrid::MoveColumn(int from, int to) {
     ColumnsChanged();
     if (OnColumnMoved)
         OnColumnMoved(from, to);
+}
+
+void TTreeGrid::ExchangeColumns(int a, int b) {
+    if (a < 0 || b < 0 || a >= m_columns.size() || b >= m_columns.size() || a == b)
+        return;
+    if (m_editor)
+        EndEdit(false);
+    // A column that showed its own position keeps showing that field at its new place.
+    for (int c : {a, b})
+        if (m_columns[c].Field < 0)
+            m_columns[c].Field = c;
+    m_columns.swapItemsAt(a, b);
+    if (m_structureCol == a)
+        m_structureCol = b;
+    else if (m_structureCol == b)
+        m_structureCol = a;
+    ColumnsChanged();
+}
+
+int TTreeGrid::FieldOf(int col) const {
+    if (col < 0 || col >= m_columns.size())
+        return col;
+    return m_columns[col].Field >= 0 ? m_columns[col].Field : col;
+}
+
+QString TTreeGrid::CellText(const TTreeGridNode* node, int col) const {
+    return node ? node->NodeText(FieldOf(col)) : QString();
 }
 
 void TTreeGrid::SetStructureCol(int col) {
@@ -802,7 +898,7 @@ TTreeGridCell TTreeGrid::cellInfo(int col, int row) const {
     cell.col = col;
     cell.row = row;
     cell.rect = CellRect(col, row);
-    cell.text = cell.node ? cell.node->NodeText(col) : QString();
+    cell.text = cell.node ? CellText(cell.node, col) : QString();
     cell.selected = row == m_row || (m_multiSelect && m_selected.contains(cell.node));
     cell.focused = row == m_row && col == m_col && hasFocus();
     cell.enabled = isEnabled();
@@ -1093,9 +1189,15 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     int hit = GetHitTestInfoAt(pos.x(), pos.y());
     QPoint cell = MouseToCell(pos);
+    m_leftPressed = event->button() == Qt::LeftButton;
+    m_pressedTitle = -1;
     if (event->button() == Qt::LeftButton) {
         if (hit & htTitle) {
-            if (cell.x() >= 0 && OnTitleClick)
+            if (m_colMoving) {
+                // Moved or clicked: the release tells.
+                m_pressedTitle = cell.x();
+                m_pressPos = pos;
+            } else if (cell.x() >= 0 && OnTitleClick)
                 OnTitleClick(cell.x());
         } else if (hit & htOnButton) {
             TTreeGridNode* node = GetNodeAtRow(cell.y());
@@ -1167,8 +1269,23 @@ void TTreeGrid::leaveEvent(QEvent* event) {
 }
 
 void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_pressedTitle >= 0) {
+        const int from = m_pressedTitle;
+        m_pressedTitle = -1;
+        const int to = colAtX(pos.x());
+        const bool dragged = (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance();
+        if (dragged && to >= 0 && to != from)
+            MoveColumn(from, to);
+        else if (to == from && OnTitleClick)
+            OnTitleClick(from);
+    }
     if (OnMouseUp)
-        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+        OnMouseUp(event->button(), event->modifiers(), pos);
+    const bool click = m_leftPressed && event->button() == Qt::LeftButton && viewport()->rect().contains(pos);
+    m_leftPressed = false;
+    if (click && OnClick)
+        OnClick();
 }
 
 void TTreeGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1291,7 +1408,7 @@ bool TTreeGrid::viewportEvent(QEvent* event) {
         if (m_toolTips && cell.x() >= 0 && cell.y() >= m_fixedRows &&
             !m_columns[cell.x()].Handler) {
             // Only a text that the cell cuts short is shown in full.
-            QString text = GetNodeAtRow(cell.y())->NodeText(cell.x());
+            QString text = CellText(GetNodeAtRow(cell.y()), cell.x());
             QColor ignored;
             if (m_html)
                 while (treeGridTakeColorTag(text, ignored)) {

@@ -112,6 +112,9 @@ struct TTreeGridColumn {
     TColor TitleFontColor = clNone;
     std::optional<QFont> TitleFont;
     std::shared_ptr<TTreeGridCellHandler> Handler;
+    // The node text the column shows (TTreeGridNode::NodeText); -1: its own position. A
+    // column moved among the others keeps its field, so the nodes' texts stay where they are.
+    int Field = -1;
 };
 
 // Where a point lies, as the hit test reports it; several flags may be set.
@@ -145,6 +148,10 @@ public:
     // The node model changed its structure (added, removed, moved, expanded nodes).
     // Inside BeginUpdate/EndUpdate the rebuild and repaint wait for the last EndUpdate.
     void NodesChanged();
+    // The children of a node changed their order and nothing else (no node added, removed,
+    // hidden, shown, expanded or collapsed): their rows move in place, without a rebuild.
+    // The rows come out as a rebuild would make them; the current row keeps its number.
+    void ChildrenReordered(TTreeGridNode* parent);
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
@@ -168,6 +175,15 @@ public:
     void SetColWidths(int col, int width);
     void SetDefaultColWidth(int width);
     void MoveColumn(int from, int to);
+    // Two columns change places (no OnColumnMoved: the owner asked for it).
+    void ExchangeColumns(int a, int b);
+    // The node text a column shows, and that text of a node.
+    int FieldOf(int col) const;
+    QString CellText(const TTreeGridNode* node, int col) const;
+    // Dragging a title onto another column moves the column there (OnColumnMoved); a title
+    // then counts as clicked when the button is released on it.
+    bool ColMoving() const { return m_colMoving; }
+    void SetColMoving(bool on) { m_colMoving = on; }
     int StructureCol() const { return m_structureCol; }
     void SetStructureCol(int col);
     int FixedRows() const { return m_fixedRows; }
@@ -281,6 +297,8 @@ public:
     std::function<void(TTreeGridNode* node, int row, TColor& back, TColor& text)>
         OnGetNodeAttributes;
     std::function<void(int col)> OnTitleClick;
+    // A left click anywhere on the grid (press and release inside it).
+    std::function<void()> OnClick;
     // The set of selected nodes changed (multiple selection only).
     std::function<void()> OnSelectionChange;
     std::function<void(int from, int to)> OnColumnMoved;
@@ -393,6 +411,10 @@ private:
     int m_editCol = -1;
     TTreeGridNode* m_editNode = nullptr;
     bool m_ending = false;
+    bool m_colMoving = false;
+    int m_pressedTitle = -1;  // the title pressed while columns may be moved
+    QPoint m_pressPos;
+    bool m_leftPressed = false;
 };
 
 }  // namespace rt

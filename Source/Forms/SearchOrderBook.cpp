@@ -86,7 +86,7 @@ void TQuickSearch::BitBtn1Click() {
             if (node->NodeHidden() || text.isEmpty())
                 continue;
             for (int col = 0; col < FView->ColCount(); ++col) {
-                QString cell = node->NodeText(col);
+                QString cell = FView->CellText(node, col);
                 // A leading colour tag is drawing, not text.
                 if (cell.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive))
                     cell = cell.mid(cell.indexOf(QLatin1Char('>')) + 1);

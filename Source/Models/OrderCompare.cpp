@@ -47,8 +47,8 @@ int TOrderCompare::CompareTolerant(double a, double b) {
     return d > 0 ? 1 : -1;
 }
 
-int TOrderCompare::CompareText(const QString& a, const QString& b) {
-    int c = QString::compare(a, b, Qt::CaseSensitive);
+int TOrderCompare::CompareText(QStringView a, QStringView b) {
+    int c = a.compare(b, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

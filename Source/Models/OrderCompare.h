@@ -12,9 +12,11 @@ struct TOrderSortKey {
     int Attribute = -1;  // -1: compared through the property
 };
 
-// A record's value for a sort key, read once before a sort.
+// A record's value for a sort key, read once before a sort. A text is a view of the
+// record's own field, not a copy: the value lives only as long as a sort run over records
+// that do not change meanwhile.
 struct TSortValue {
-    QString Text;
+    QStringView Text;
     double Number = 0;
     bool IsNumber = false;
     bool Exact = false;
@@ -51,7 +53,7 @@ public:
     // The sign of the difference; and with tolerance: 0 within 1e-7 either way.
     static int CompareExact(double a, double b);
     static int CompareTolerant(double a, double b);
-    static int CompareText(const QString& a, const QString& b);
+    static int CompareText(QStringView a, QStringView b);
 
     bool CompletedForFilled = false;
 };

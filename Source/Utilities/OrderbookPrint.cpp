@@ -47,8 +47,8 @@ QString withoutColorTag(const QString& text) {
     return text;
 }
 
-QString cellText(rt::TTreeGridNode* node, int col) {
-    QString text = node->NodeText(col);
+QString cellText(const rt::TTreeGrid& grid, rt::TTreeGridNode* node, int col) {
+    QString text = grid.CellText(node, col);
     return text == kDisabled ? QString() : withoutColorTag(text);
 }
 
@@ -91,7 +91,7 @@ bool ExportFlyTreeToText(const rt::TTreeGrid& grid, QStringList& lines, const QS
         for (int i = 0; i < grid.ColCount(); ++i) {
             if (skip.contains(i))
                 continue;
-            QString text = cellText(row.node, i);
+            QString text = cellText(grid, row.node, i);
             if (i == grid.StructureCol())
                 text = QString(6 * row.level, QLatin1Char(' ')) + text;
             // A quote inside a cell is doubled, so the cell cannot end early.
@@ -147,7 +147,7 @@ bool ExportFlyTreeToHtml(const rt::TTreeGrid& grid, QStringList& lines, int cell
     for (const Row& row : exportedRows(grid, allRows)) {
         lines.append(QStringLiteral("<tr>"));
         for (int j = 0; j < cols; ++j) {
-            QString text = cellText(row.node, j);
+            QString text = cellText(grid, row.node, j);
             text = text.trimmed().isEmpty() ? QStringLiteral(" &nbsp;") : HtmlEscape(text);
             if (j == grid.StructureCol())
                 for (int l = 0; l < row.level; ++l)

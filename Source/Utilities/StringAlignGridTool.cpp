@@ -122,7 +122,7 @@ void ExportMarginGridToHTMLTable(const rt::TTreeGrid& grid, const QStringList& c
         lines << "<tr>";
         for (int col = 0; col < captions.size(); ++col) {
             if (shown(col))
-                lines << dataCell(align(col), node->NodeText(col));
+                lines << dataCell(align(col), grid.CellText(node, col));
         }
         lines << "</tr>";
     }

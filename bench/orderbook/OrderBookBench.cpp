@@ -199,6 +199,37 @@ void BM_TitleClickSort(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
 
+// A plain click on SYMBOL (no secondary column): one text key, against std::stable_sort of
+// the same symbols read out beforehand.
+void BM_Floor_SortSymbols(benchmark::State& state) {
+    Book& b = book();
+    std::vector<QString> keys;
+    for (int i = 0; i < kOrders; ++i)
+        keys.push_back(b.list.getOrderByIndex(i)->symbol);
+    bool ascending = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = keys;
+        state.ResumeTiming();
+        ascending = !ascending;
+        std::stable_sort(copy.begin(), copy.end(),
+                         [ascending](const QString& x, const QString& y) { return ascending ? x < y : y < x; });
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_Floor_SortSymbols)->Unit(benchmark::kMillisecond);
+
+void BM_TitleClickSortSymbol(benchmark::State& state) {
+    Book& b = book();
+    auto v = b.view({});
+    v->DisplayAll(&b.list);
+    const int symbol = v->FColumnOrder.indexOf(QStringLiteral("SYMBOL"));
+    for (auto _ : state)
+        v->OrderGridTitleClick(symbol);
+    state.counters["rows"] = v->OrderGrid->RowCount();
+}
+BENCHMARK(BM_TitleClickSortSymbol)->Unit(benchmark::kMillisecond);
+
 // A new order arriving in a book sorted by QTY: its row placed among the others and the
 // grid repainted, against the one-order live update above (BM_OrderChange_Repaint).
 void BM_InsertSorted(benchmark::State& state) {

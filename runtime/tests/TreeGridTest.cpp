@@ -379,3 +379,108 @@ TEST_F(TreeGridFixture, MultipleSelectionByCtrlAndShiftClickWithChangeEvent) {
     grid.ClearSelection();
     EXPECT_EQ(grid.SelectedCount(), 0);
 }
+
+namespace {
+
+// Columns moved by dragging a title or exchanged by the owner keep showing their field of
+// the nodes; a title released where it was pressed is a click; any left click is told.
+TEST_F(TreeGridFixture, MovedColumnsKeepTheirFieldsAndTitlesClickOnRelease) {
+    grid.SetColCount(3);
+    grid.SetColWidths(2, 60);
+    a->texts = {"A", "a1", "a2"};
+    grid.SetColMoving(true);
+    QList<int> clicked;
+    QList<QPair<int, int>> moved;
+    int clicks = 0;
+    grid.OnTitleClick = [&](int col) { clicked << col; };
+    grid.OnColumnMoved = [&](int from, int to) { moved << qMakePair(from, to); };
+    grid.OnClick = [&] { ++clicks; };
+    QWidget* port = grid.viewport();
+    const auto title = [&](int col) { return grid.CellRect(col, 0).center(); };
+
+    // Pressed and released on the same title: a click, no move.
+    QTest::mouseClick(port, Qt::LeftButton, {}, title(1));
+    EXPECT_EQ(clicked, QList<int>({1}));
+    EXPECT_TRUE(moved.isEmpty());
+    // Dragged from the third title onto the first: the column goes first with its texts,
+    // its width and its caption's field; the tree column moves one place right.
+    QTest::mousePress(port, Qt::LeftButton, {}, title(2));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, title(0));
+    EXPECT_EQ(moved, (QList<QPair<int, int>>{{2, 0}}));
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_EQ(grid.GetColWidths(0), 60);
+    EXPECT_EQ(grid.StructureCol(), 1);
+    EXPECT_EQ(grid.CellText(a, 0), "a2");
+    EXPECT_EQ(grid.CellText(a, 1), "A");
+    EXPECT_EQ(grid.CellText(a, 2), "a1");
+    EXPECT_EQ(clicks, 2);
+
+    // Exchanged by the owner: no move event, fields swap with the columns.
+    grid.ExchangeColumns(0, 2);
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(grid.CellText(a, 0), "a1");
+    EXPECT_EQ(grid.CellText(a, 2), "a2");
+    EXPECT_EQ(grid.FieldOf(1), 0);
+    grid.ExchangeColumns(1, 5);  // outside the columns: nothing
+    EXPECT_EQ(grid.StructureCol(), 1);
+
+    // Without column moving a title press is the click at once.
+    grid.SetColMoving(false);
+    QTest::mousePress(port, Qt::LeftButton, {}, title(2));
+    EXPECT_EQ(clicked.size(), 2);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, title(2));
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a grid as (level, first text) lines, and where the grid finds each node.
+QStringList rowsOf(rt::TTreeGrid& g) {
+    QStringList rows;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+        rt::TTreeGridNode* n = g.GetNodeAtRow(r);
+        rows << QString("%1 %2 %3 %4").arg(g.NodeLevel(n)).arg(n->NodeText(0)).arg(g.GetRow(n)).arg(g.GetRowHeights(r));
+    }
+    return rows;
+}
+
+// Siblings put in another order move their rows in place; the rows are the ones a fresh
+// grid on the same nodes makes, whichever parent was reordered and whatever it hid.
+TEST_F(TreeGridFixture, ReorderedChildrenMoveTheirRowsAsARebuildWould) {
+    Node* c = root.add({"C", "c1"});
+    c->add({"C.1", "w"});
+    c->add({"C.2", "v"})->hidden = true;
+    c->add({"C.3", "u"});
+    grid.SetFitToHeight(true);
+    a1->texts[0] = "A.1 with a text long enough to wrap onto a second line of the column";
+    grid.NodesChanged();
+    const auto reverse = [](Node* n) { std::reverse(n->children.begin(), n->children.end()); };
+    const struct {
+        const char* what;
+        std::function<Node*()> change;
+    } cases[] = {
+        {"top rows", [&] { reverse(&root); return &root; }},
+        {"rows under an open row", [&] { reverse(a); return a; }},
+        {"rows with a hidden one", [&] { reverse(c); return c; }},
+        {"rows under a closed row", [&] { reverse(b); return b; }},
+        {"a node added after all", [&] { a->add({"A.3", "t"}); return a; }},
+    };
+    for (const auto& k : cases) {
+        grid.BeginUpdate();
+        grid.ChildrenReordered(k.change());
+        grid.EndUpdate();
+        rt::TTreeGrid fresh;
+        fresh.resize(grid.size());
+        fresh.SetColCount(2);
+        fresh.SetColWidths(0, 120);
+        fresh.SetDefaultRowHeight(20);
+        fresh.SetTitleRowHeight(20);
+        fresh.SetFitToHeight(true);
+        fresh.SetRootNode(&root);
+        EXPECT_EQ(rowsOf(grid).join(" / ").toStdString(), rowsOf(fresh).join(" / ").toStdString()) << k.what;
+    }
+    EXPECT_GT(grid.GetRowHeights(grid.GetRow(a1)), 20);
+}
+
+}  // namespace

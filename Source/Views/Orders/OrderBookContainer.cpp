@@ -279,6 +279,8 @@ TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
                               : NextDefaultViewName(0, false);
     TOrderBookFlyTreeView* view = makeView(tree);
     BindView(view);
+    // Only views made here tell their clicks; a view built from a saved description does not.
+    view->OnGridClick = [this](QObject* sender) { ForwardGridClick(sender); };
     AddView(view, name);
     // A new view starts in the book's own grid font.
     QFont font(QStringLiteral("Courier"), 11);
@@ -902,6 +904,11 @@ void TOrderBookContainer::SetActionPanelVisible(bool on) {
     FActionPanelVisible = on;
     for (TOrderBookFlyTreeView* view : builtViews())
         SetFilterPanelVisible(view, on);
+}
+
+void TOrderBookContainer::ForwardGridClick(QObject* sender) {
+    if (OnGridClick)
+        OnGridClick(sender);
 }
 
 void TOrderBookContainer::ClearAllFilters() {

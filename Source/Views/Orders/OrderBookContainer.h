@@ -142,6 +142,8 @@ public:
     void SetActionPanelVisible(bool on);
     static void SetFilterPanelVisible(TOrderBookFlyTreeView* view, bool on);
     void ClearAllFilters();
+    // A plain click on a view's grid goes on to OnGridClick when someone bound it.
+    void ForwardGridClick(QObject* sender);
     // The container's and its views' colours and fonts from the user's scheme.
     virtual void LoadColors();
     // The scheme on the container, then on the view (the current one when none is named).
@@ -208,6 +210,7 @@ public:
     std::function<void(QObject* sender, const QString& account)> OnPositionView;
     std::function<void(QObject* sender, const QString& account)> OnShowNonFinalOrders;
     std::function<void(QObject* sender, const QString& orderNo)> OnApprovalHistory;
+    std::function<void(QObject* sender)> OnGridClick;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

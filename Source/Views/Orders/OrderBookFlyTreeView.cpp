@@ -233,6 +233,8 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     gridLayout->setContentsMargins(0, 0, 0, 0);
     OrderGrid = new rt::TTreeGrid(panel2);
     OrderGrid->setObjectName(QStringLiteral("OrderGrid"));
+    // The grid's own frame paints when the view is uncovered or resized (WMNCPaint).
+    OrderGrid->installEventFilter(this);
     gridLayout->addWidget(OrderGrid);
     layout->addWidget(panel2, 1);
     auto* panel1 = new QWidget(this);
@@ -578,6 +580,10 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
 }
 
 bool TOrderBookFlyTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == OrderGrid && event->type() == QEvent::Paint) {
+        WMNCPaint();
+        return false;  // the frame paints as usual
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (const auto& b : m_boxes)
             if (b.second.second == watched) {
@@ -1003,11 +1009,54 @@ void TOrderBookFlyTreeView::InitOrderGrid() {
         UpdatePopupMenu();
         PopupMenu1->popup(OrderGrid->mapToGlobal(pos));
     };
+    // Titles may be dragged to other places; the cells keep their fields.
+    OrderGrid->SetColMoving(true);
+    OrderGrid->OnColumnMoved = [this](int from, int to) { OrderGridColumnMoved(from, to); };
+    OrderGrid->OnClick = [this] { OrderGridClick(OrderGrid); };
     initGridInteraction();
     if (FColumnIds.isEmpty())
         SetColNames(GetDefaultColumns());
     BuildColumns();
     OrderGrid->SetRootNode(m_root.get());
+}
+
+int TOrderBookFlyTreeView::CellIndexOfColumn(int column) const {
+    return FColumnIds.indexOf(FColumnOrder.value(column));
+}
+
+// The sort stays on its column wherever that column went.
+void TOrderBookFlyTreeView::followSortColumn(const QStringList& before) {
+    if (FSortColumnIndex >= 0)
+        FSortColumnIndex = FColumnOrder.indexOf(before.value(FSortColumnIndex));
+}
+
+void TOrderBookFlyTreeView::OrderGridColumnMoved(int from, int to) {
+    if (from < 0 || to < 0 || from >= FColumnOrder.size() || to >= FColumnOrder.size())
+        return;
+    const QStringList before = FColumnOrder;
+    OrderGrid->BeginUpdate();
+    FColumnOrder.move(from, to);
+    followSortColumn(before);
+    OrderGrid->viewport()->update();
+    OrderGrid->EndUpdate();
+}
+
+void TOrderBookFlyTreeView::ArrangeColumns(const QStringList& names) {
+    const QStringList before = FColumnOrder;
+    for (int i = 0; i < names.size() && i < FColumnOrder.size(); ++i) {
+        const int j = FColumnOrder.indexOf(names[i]);
+        if (j < 0 || j == i)
+            continue;
+        FColumnOrder.swapItemsAt(i, j);
+        if (FGridReady)
+            OrderGrid->ExchangeColumns(i, j);
+    }
+    followSortColumn(before);
+}
+
+void TOrderBookFlyTreeView::OrderGridClick(QObject* sender) {
+    if (OnGridClick)
+        OnGridClick(sender);
 }
 
 void TOrderBookFlyTreeView::SetColNames(const QStringList& names) {
@@ -1028,9 +1077,11 @@ void TOrderBookFlyTreeView::BuildColumns() {
     QVector<rt::TTreeGridColumn> columns;
     const QFontMetrics metrics(OrderGrid->font());
     const int unit = std::max(1, OrderGrid->font().pointSize());
-    for (const QString& id : std::as_const(FColumnIds)) {
+    // In the order shown; each column shows its field of the rows' cells.
+    for (const QString& id : std::as_const(FColumnOrder)) {
         rt::TTreeGridColumn column;
         column.Key = id;
+        column.Field = int(FColumnIds.indexOf(id));
         column.Caption = GetColumnCaption(id);
         column.Alignment = right.contains(id) ? rt::taRightJustify : rt::taLeftJustify;
         QFont title(FHeaderFontChange ? QStringLiteral("Courier") : QStringLiteral("Lucida Console"));
@@ -1045,6 +1096,8 @@ void TOrderBookFlyTreeView::BuildColumns() {
         columns.append(column);
     }
     OrderGrid->SetColumns(columns);
+    // The tree is drawn in ORDER_NO's column, wherever that stands.
+    OrderGrid->SetStructureCol(std::max(0, int(FColumnOrder.indexOf(QStringLiteral("ORDER_NO")))));
 }
 
 // Widens a column whose texts do not fit; the first rows tell, so a large book costs no
@@ -1070,9 +1123,9 @@ void TOrderBookFlyTreeView::fitColumns() {
         }
     };
     measure(m_root.get(), 0);
-    for (int i = 0; i < widths.size() && i < OrderGrid->ColCount(); ++i)
-        if (widths[i] > OrderGrid->GetColWidths(i))
-            OrderGrid->SetColWidths(i, widths[i]);
+    for (int col = 0; col < OrderGrid->ColCount(); ++col)
+        if (const int w = widths.value(OrderGrid->FieldOf(col)); w > OrderGrid->GetColWidths(col))
+            OrderGrid->SetColWidths(col, w);
 }
 
 bool TOrderBookFlyTreeView::PrintScreens(const QString& fileName) {
@@ -1336,15 +1389,17 @@ int TOrderBookFlyTreeView::CompareChildOrders(TOrderBookNode* a, TOrderBookNode*
     } else {
         r = m_compare->CompareOrders(oa, ob, FSortColumn);
     }
-    // Equal keys: the earlier order first, then the earlier execution.
+    // Equal keys: by order time (501), then the other way round by the order's time (33);
+    // for two buys sorted by price and side, whose whole result turns below, the same way.
+    const bool buysBySide = FChildrenByPrice && FBuyChildrenDescending && oa->side == 0 && ob->side == 0;
     if (!r)
         r = m_compare->CompareByAttribute(oa, ob, 501);
     if (!r)
-        r = m_compare->CompareByAttribute(oa, ob, 33);
+        r = buysBySide ? m_compare->CompareByAttribute(oa, ob, 33) : -m_compare->CompareByAttribute(oa, ob, 33);
     // Sorted by price and side, a buy's children run from the best (highest) bid down and
     // a sell's from the best offer up; otherwise they follow the book's direction.
     if (FChildrenByPrice && FBuyChildrenDescending)
-        return oa->side == 0 && ob->side == 0 ? -r : r;
+        return buysBySide ? -r : r;
     const bool ascending = FSortKind == 2 ? FMultiSortAscending : FSortAscending;
     return ascending ? r : -r;
 }
@@ -2451,6 +2506,14 @@ void TOrderBookFlyTreeView::throttle() {
 }
 
 void TOrderBookFlyTreeView::RefreshTimerTick() {
+    if (!FRefreshPending)
+        return;
+    RefreshTick();
+    FRefreshPending = false;
+}
+
+// A frame painted while a refresh waits for the timer shows the rows as they are now.
+void TOrderBookFlyTreeView::WMNCPaint() {
     if (!FRefreshPending)
         return;
     RefreshTick();

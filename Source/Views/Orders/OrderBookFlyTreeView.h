@@ -157,7 +157,16 @@ public:
     // Columns.
     void SetColNames(const QStringList& names);
     QStringList GetColNames() const { return FColumnOrder; }
+    // The rows' cells stay in FColumnIds' order; FColumnOrder is the order shown, which the
+    // user changes by dragging a title and a saved view restores.
     int IndexOfColumn(const QString& key) const { return FColumnIds.indexOf(key); }
+    // The cell index of the rows that a shown column holds; -1 outside the columns.
+    int CellIndexOfColumn(int column) const;
+    virtual void ArrangeColumns(const QStringList& names);
+    void OrderGridColumnMoved(int from, int to);
+    // A plain click on the grid, told to whoever binds it (the container).
+    void OrderGridClick(QObject* sender);
+    std::function<void(QObject* sender)> OnGridClick;
 
     // Selection (the least of it: the interaction commands build on these).
     void SelectNode(TOrderBookNode* node);
@@ -551,7 +560,9 @@ private:
     void sortTradeRows(TOrderBookNode* exchNode);
     void throttle();
     void refreshSelectedRow(TOrderBookNode* node);
+    void followSortColumn(const QStringList& before);
     void RefreshTimerTick();
+    void WMNCPaint();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);
     void buildPopupMenu();

@@ -37,11 +37,6 @@ QString gridRes(const char* key) {
         QString::fromLatin1(key), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
 }
 
-bool gridEntitled(const char* code) {
-    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return session && session->CheckEntitlement(QString::fromLatin1(code));
-}
-
 // Action column -> tick column.
 const QList<QPair<QString, QString>> kTicks = {
     {"CXL", "XCXL"}, {"INAC", "XINAC"}, {"ACT", "XACT"},
@@ -445,8 +440,8 @@ void TOrderBookFlyTreeView::SetColWidth(const QStringList& widths) {
 
 void TOrderBookFlyTreeView::ResetColumnWidths() {
     const int unit = std::max(1, OrderGrid->font().pointSize());
-    for (int i = 0; i < OrderGrid->ColCount() && i < FColumnIds.size(); ++i)
-        OrderGrid->SetColWidths(i, GetDefaultWidth(FColumnIds[i]) * unit);
+    for (int i = 0; i < OrderGrid->ColCount() && i < FColumnOrder.size(); ++i)
+        OrderGrid->SetColWidths(i, GetDefaultWidth(FColumnOrder[i]) * unit);
 }
 
 void TOrderBookFlyTreeView::BindGridDblClick(const QString& setting) {

@@ -37,6 +37,9 @@ void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
     view->FUseSavedSort = isNeedSort;
     view->FMultiSortAscending = FMultiSortAsc;
     view->SetSortOrder(SortOrder);
+    // The cells were set up with ORDER_NO first: the saved places come back.
+    if (!ColNames.isEmpty())
+        view->ArrangeColumns(ColNames);
     if (!ColWidth.isEmpty()) {
         // Widths need the grid's columns.
         view->EnsureLoaded();

@@ -16,6 +16,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 
 using namespace obk;
 
@@ -210,13 +211,42 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compar
     children.swap(sorted);
 }
 
+// One or two keys (a title click, with or without the secondary column): the values travel
+// with their rows through the sort, as a plain sort of the keys would have them, so a
+// comparison reads nothing outside the two entries it compares.
+template <size_t K>
+void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const std::vector<TSortValue>& values,
+                  bool ascending) {
+    struct Entry {
+        std::array<TSortValue, K> keys;
+        size_t index;
+    };
+    std::vector<Entry> entries(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        for (size_t j = 0; j < K; ++j)
+            entries[i].keys[j] = values[i * K + j];
+        entries[i].index = i;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
+        for (size_t j = 0; j < K; ++j)
+            if (const int r = TOrderCompare::CompareSortValues(x.keys[j], y.keys[j]))
+                return ascending ? r < 0 : r > 0;
+        return false;
+    });
+    std::vector<std::unique_ptr<TOrderBookNode>> sorted;
+    sorted.reserve(children.size());
+    for (const Entry& e : entries)
+        sorted.push_back(std::move(children[e.index]));
+    children.swap(sorted);
+}
+
 }  // namespace
 
 // DR and CR compare by the order's statistic, an amount, not by a field.
 int TOrderBookFlyTreeView::compareByKey(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key) {
     if (key.Property == QLatin1String("RDebit") || key.Property == QLatin1String("RCredit"))
-        return TOrderCompare::CompareSortValues({QString(), GetStatValue(a, key.Property), true, false},
-                                                {QString(), GetStatValue(b, key.Property), true, false});
+        return TOrderCompare::CompareSortValues({{}, GetStatValue(a, key.Property), true, false},
+                                                {{}, GetStatValue(b, key.Property), true, false});
     return m_compare->CompareOrders(a, b, key);
 }
 
@@ -231,8 +261,10 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
     const size_t k = size_t(keys.size());
     std::vector<TSortValue> values(children.size() * k);
     bool preRead = true;
-    for (size_t i = 0; i < children.size() && preRead; ++i)
-        if (TzubOrder* order = children[i]->Order())
+    for (size_t i = 0; i < children.size() && preRead; ++i) {
+        TzubOrder* order = children[i]->Order();
+        preRead = order != nullptr;  // other rows compare equal to every row: not keys
+        if (order)
             for (size_t j = 0; j < k && preRead; ++j) {
                 TSortValue& v = values[i * k + j];
                 if (isStat(keys[int(j)])) {
@@ -243,6 +275,15 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
                 }
                 preRead = m_compare->ReadSortValue(order, keys[int(j)], v);
             }
+    }
+    if (preRead && k == 1) {
+        sortByValues<1>(children, values, ascending);
+        return;
+    }
+    if (preRead && k == 2) {
+        sortByValues<2>(children, values, ascending);
+        return;
+    }
     if (preRead) {
         sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
             if (!x.order || !y.order)
@@ -267,7 +308,7 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
 
 void TOrderBookFlyTreeView::sortRows(int kind) {
     m_sortKey = kCellSorted.contains(FSortColumn) ? TOrderSortKey() : m_compare->ResolveOrderProperty(FSortColumn);
-    const int col = FSortColumnIndex;
+    const int col = CellIndexOfColumn(FSortColumnIndex);
     auto run = [&](std::vector<std::unique_ptr<TOrderBookNode>>& children) {
         if (kind == 0) {
             sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
@@ -281,15 +322,18 @@ void TOrderBookFlyTreeView::sortRows(int kind) {
             sortByKeys(children, keys, kind == 1 ? FSortAscending : FMultiSortAscending);
         }
     };
+    // The sort only reorders siblings: the grid moves their rows rather than rebuilding all.
     OrderGrid->BeginUpdate();
     if (FGroupProperty1.isEmpty()) {
         run(m_root->Children);
+        OrderGrid->ChildrenReordered(m_root.get());
     } else {
         for (auto& first : m_root->Children)
-            for (auto& second : first->Children)
+            for (auto& second : first->Children) {
                 run(second->Children);
+                OrderGrid->ChildrenReordered(second.get());
+            }
     }
-    OrderGrid->NodesChanged();
     OrderGrid->EndUpdate();
 }
 
@@ -466,7 +510,7 @@ void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
             return 0;
         };
     } else if (kCellSorted.contains(FSortColumn) || kCellSorted.contains(FColumnOrder.value(FSortColumnIndex))) {
-        const int col = FSortColumnIndex;
+        const int col = CellIndexOfColumn(FSortColumnIndex);
         compare = [&, col](TOrderBookNode* other) {
             const int r = QString::compare(node->Cells.value(col), other->Cells.value(col));
             return FSortAscending ? r : -r;

@@ -936,6 +936,28 @@ TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
     EXPECT_TRUE(view->FUseSavedSort);
 }
 
+// A plain click on the grid of a view made here reaches the container's event; a view built
+// from a saved description tells nobody.
+TEST_F(ContainerFixture, AGridClickOfANewViewReachesTheContainersEvent) {
+    QList<QObject*> senders;
+    TOrderBookContainerPro box;
+    box.resize(1000, 400);
+    box.show();
+    box.OnGridClick = [&](QObject* sender) { senders << sender; };
+    TOrderBookFlyTreeView* view = box.AddGridView();
+    QTest::mouseClick(view->OrderGrid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(senders, QList<QObject*>({view->OrderGrid}));
+
+    TOrderBookInfo info;
+    info.ViewName = "Saved";
+    TOrderBookContainerPro restored;
+    restored.OnGridClick = [&](QObject* sender) { senders << sender; };
+    restored.SetViewsText(WriteViewInfos({&info}));
+    ASSERT_NE(restored.CurrentView(), nullptr);
+    QTest::mouseClick(restored.CurrentView()->OrderGrid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(senders.size(), 1);
+}
+
 }  // namespace
 
 namespace {

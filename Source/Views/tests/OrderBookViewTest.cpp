@@ -11,6 +11,7 @@
 #include "Kx2OrderBookFrm.h"
 #include "AcctEdit.h"
 #include "MultiFilter.h"
+#include "OrderBookInfo.h"
 #include "SymbolHistoryEdit.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
@@ -484,6 +485,41 @@ TEST_F(BookFixture, ChildRowsTakeTheirOwnOrders) {
         EXPECT_EQ(children(view->FindOrderNode("O1")), QStringList({"EXCH - E0", "EXCH - E1"}));
         view->SortChildRows();
         EXPECT_EQ(children(view->FindExchangeNode("E1")), QStringList({"TRADE - T0", "TRADE - T1"}));
+    }
+    store.StoreIniValue("Preference", "ChildOrderSortByPrice", "");
+    store.StoreIniValue("Preference", "SortChildOrderByBS", "");
+}
+
+// Child orders of one price and one order time: their time (attribute 33) decides, the other
+// way round from the order time, except between two buys sorted by price and side.
+TEST_F(BookFixture, TiedChildOrdersGoByTheirTimeTheOtherWayRound) {
+    for (const char* no : {"C1", "C2"}) {
+        TzubOrder* c = list.getOrderByOrderNum(no);
+        c->price = 10;
+        c->createTime = "09:30:00";
+        c->status = 1;
+    }
+    list.getOrderByOrderNum("C1")->orderTime = "09:32:00";
+    list.getOrderByOrderNum("C2")->orderTime = "09:33:00";
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const struct {
+        const char* bySide;
+        QStringList children;
+    } cases[] = {
+        // The book's direction is descending at start: the earlier time first.
+        {"N", {"C1", "C2"}},
+        // Buys by price and side: the later time first.
+        {"Y", {"C2", "C1"}},
+    };
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "ChildOrderSortByPrice", "Y");
+        store.StoreIniValue("Preference", "SortChildOrderByBS", c.bySide);
+        auto view = makeView();
+        view->DisplayAll(&list);
+        QStringList names;
+        for (const auto& child : view->FindOrderNode("P1")->Children)
+            names << child->Caption;
+        EXPECT_EQ(names, c.children) << c.bySide;
     }
     store.StoreIniValue("Preference", "ChildOrderSortByPrice", "");
     store.StoreIniValue("Preference", "SortChildOrderByBS", "");
@@ -1179,6 +1215,188 @@ TEST_F(BookFixture, ASelectedRowReadsInTheSelectionsTextColour) {
     EXPECT_GT(greyPixels(), 0);
     view->SelectNode(o3);
     EXPECT_EQ(greyPixels(), 0);
+}
+
+// A title dragged to another place takes its cells, its width and the sort with it; a saved
+// view brings the places back (ORDER_NO's too, which the columns' set-up puts first), and the
+// saved rows follow what is shown.
+TEST_F(BookFixture, MovedColumnsKeepTheirCellsSortWidthsAndSavedPlaces) {
+    auto view = makeView();
+    view->resize(2400, 400);
+    view->DisplayAll(&list);
+    rt::TTreeGrid* grid = view->OrderGrid;
+    QWidget* port = grid->viewport();
+    const auto title = [&](int col) { return grid->CellRect(col, 0).center(); };
+    const auto drag = [&](int from, int to) {
+        QTest::mousePress(port, Qt::LeftButton, {}, title(from));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, title(to));
+    };
+    const int qty = view->GetColNames().indexOf("QTY");
+    ASSERT_GT(qty, 1);
+    QTest::mouseClick(port, Qt::LeftButton, {}, title(qty));
+    const QString sorted = view->GetSortOrder().value(0);
+    grid->SetColWidths(qty, 123);
+
+    drag(qty, 1);
+    EXPECT_EQ(view->GetColNames().mid(0, 3), QStringList({"ORDER_NO", "QTY", "ACCOUNT"}));
+    TOrderBookNode* o1 = view->FindOrderNode("O1");
+    EXPECT_EQ(grid->CellText(o1, 1), cell(*view, "O1", "QTY"));
+    EXPECT_EQ(grid->CellText(o1, 2), cell(*view, "O1", "ACCOUNT"));
+    EXPECT_EQ(grid->GetColWidths(1), 123);
+    EXPECT_EQ(view->FSortColumnIndex, 1);
+    EXPECT_EQ(view->GetSortOrder().value(0), sorted);
+    // The moved title sorts by its own column, the other way round now.
+    QTest::mouseClick(port, Qt::LeftButton, {}, title(1));
+    EXPECT_EQ(view->GetSortOrder().value(0).section(';', 0, 0), sorted.section(';', 0, 0));
+    EXPECT_NE(view->GetSortOrder().value(0), sorted);
+
+    drag(0, 2);  // ORDER_NO third, with the tree drawn in it
+    const QStringList shown = view->GetColNames();
+    ASSERT_EQ(shown.mid(0, 3), QStringList({"QTY", "ACCOUNT", "ORDER_NO"}));
+    EXPECT_EQ(grid->StructureCol(), 2);
+    TOrderBookInfo info(nullptr, view.get());
+    auto restored = makeView();
+    restored->resize(2400, 400);
+    info.ApplyToView(restored.get());
+    restored->DisplayAll(&list);
+    EXPECT_EQ(restored->GetColNames(), shown);
+    EXPECT_EQ(restored->GetColWidth(), view->GetColWidth());
+    EXPECT_EQ(restored->OrderGrid->StructureCol(), 2);
+    EXPECT_EQ(restored->FSortColumnIndex, 0);
+    TOrderBookNode* r1 = restored->FindOrderNode("O1");
+    EXPECT_EQ(restored->OrderGrid->CellText(r1, 0), cell(*restored, "O1", "QTY"));
+    EXPECT_EQ(restored->OrderGrid->CellText(r1, 2), cell(*restored, "O1", "ORDER_NO"));
+
+    const QString csv = env.dir.filePath("moved.csv");
+    ASSERT_TRUE(restored->PrintScreens(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith("QTY,ACCOUNT,ORDER_NO,SYMBOL")) << text.left(60).toStdString();
+    EXPECT_TRUE(text.contains("\"\t" + plain(cell(*restored, "O1", "QTY")) + "\",\"\tA1\",\"\tO1\",\"\t00005\""))
+        << text.toStdString();
+}
+
+// A saved order puts the named columns in their places; names the view does not have leave
+// their places as they are.
+TEST_F(BookFixture, ArrangeColumnsSwapsTheNamedColumnsIntoPlace) {
+    const struct {
+        QStringList names;
+        QStringList first;  // the first four columns afterwards
+        int tree;           // where ORDER_NO, with the tree, ends
+    } cases[] = {
+        {{"SYMBOL", "XYZ", "ORDER_NO"}, {"SYMBOL", "ACCOUNT", "ORDER_NO", "SIDE"}, 2},
+        {{"ORDER_NO", "ACCOUNT"}, {"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE"}, 0},
+        {{"NOPE", "SIDE"}, {"ORDER_NO", "SIDE", "SYMBOL", "ACCOUNT"}, 0},
+        {{}, {"ORDER_NO", "ACCOUNT", "SYMBOL", "SIDE"}, 0},
+    };
+    for (const auto& c : cases) {
+        auto view = makeView();
+        view->DisplayAll(&list);
+        view->ArrangeColumns(c.names);
+        EXPECT_EQ(view->GetColNames().mid(0, 4), c.first) << c.names.join(",").toStdString();
+        EXPECT_EQ(view->OrderGrid->StructureCol(), c.tree);
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(view->OrderGrid->CellText(view->FindOrderNode("O1"), col), cell(*view, "O1", c.first[col]));
+    }
+}
+
+// A frame painted while a refresh waits for the timer shows the rows at once.
+TEST_F(BookFixture, APaintedFrameTakesTheWaitingRefresh) {
+    kx2test::FrozenClock clock;
+    auto view = makeView();
+    view->DisplayAll(&list);
+    clock.advance(2000);
+    TzubOrder* o1 = list.getOrderByOrderNum("O1");
+    view->OrderChanged(o1);
+    const int before = view->RepaintCount();
+    view->OrderGrid->grab();
+    EXPECT_EQ(view->RepaintCount(), before);  // nothing waited
+    o1->fillQty = 450;
+    view->OrderChanged(o1);
+    ASSERT_TRUE(view->RefreshPending());
+    view->OrderGrid->grab();
+    EXPECT_FALSE(view->RefreshPending());
+    EXPECT_EQ(view->RepaintCount(), before + 1);
+    EXPECT_TRUE(cell(*view, "O1", "FILL_QTY").endsWith("450"));
+}
+
+// A title click moves the rows among themselves; the grid must show what a grid made afresh
+// on the same rows shows, and the orders must stand as a stable sort of the clicked keys
+// puts them, in a flat and in a grouped view, with and without the secondary column.
+TEST_F(BookFixture, ASortedGridShowsWhatAFreshGridShows) {
+    for (int i = 0; i < 40; ++i) {
+        TzubOrder* o = order(QString("Q%1").arg(i, 2, 10, QChar('0')), i % 2, 1 + i % 3);
+        o->qty = 100 * (1 + i % 4);
+        o->symbol = QString("%1").arg(7 - i % 5, 5, 10, QChar('0'));
+        o->account = i % 3 ? "A1" : "A2";
+        if (i % 6 == 0) {
+            exch(QString("QE%1").arg(i), o->zubOrderNo, 2);
+            trade(QString("QT%1").arg(i), QString("QE%1").arg(i), 50);
+        }
+    }
+    const auto rowsOf = [](rt::TTreeGrid& g) {
+        QStringList rows;
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+            rt::TTreeGridNode* n = g.GetNodeAtRow(r);
+            QString line = QString::number(g.NodeLevel(n)) + ":" + QString::number(g.GetRow(n));
+            for (int c = 0; c < g.ColCount(); ++c)
+                line += "|" + g.CellText(n, c);
+            rows << line;
+        }
+        return rows;
+    };
+    const struct {
+        bool tree;
+        bool secondary;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.tree ? "tree" : "grid") + (c.secondary ? " by QTY, SYMBOL" : " by QTY");
+        auto view = std::make_unique<TOrderBookFlyTreeView>(
+            nullptr, c.tree ? QStringList{"RUser", "RAccount"} : QStringList{});
+        view->resize(1000, 400);
+        view->show();
+        view->FSecondarySort = c.secondary;
+        view->FSecondarySortField = "SYMBOL";
+        view->DisplayAll(&list);
+        view->ShowTradeLevel();
+        const int qty = view->GetColNames().indexOf("QTY");
+        for (int click = 0; click < 2; ++click) {
+            // The orders' places before the click, under each parent row.
+            QHash<TOrderBookNode*, QList<TzubOrder*>> before;
+            std::function<void(TOrderBookNode*)> collect = [&](TOrderBookNode* n) {
+                for (const auto& child : n->Children) {
+                    if (child->Order() && n->NodeKind != TOrderBookNode::nkOrder)
+                        before[n] << child->Order();
+                    collect(child.get());
+                }
+            };
+            collect(view->RootNode());
+            view->OrderGridTitleClick(qty);
+            const bool ascending = view->GetSortOrder().value(0).endsWith(";ASC");
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                QList<TzubOrder*> expected = it.value();
+                std::stable_sort(expected.begin(), expected.end(), [&](TzubOrder* a, TzubOrder* b) {
+                    const auto key = [&](TzubOrder* o) { return std::make_pair(o->qty, c.secondary ? o->symbol : QString()); };
+                    return ascending ? key(a) < key(b) : key(b) < key(a);
+                });
+                QList<TzubOrder*> now;
+                for (const auto& child : it.key()->Children)
+                    if (child->Order())
+                        now << child->Order();
+                EXPECT_EQ(now, expected) << what << " click " << click;
+            }
+            rt::TTreeGrid fresh;
+            fresh.SetColumns([&] {
+                QVector<rt::TTreeGridColumn> columns;
+                for (int i = 0; i < view->OrderGrid->ColCount(); ++i)
+                    columns << view->OrderGrid->Column(i);
+                return columns;
+            }());
+            fresh.SetRootNode(view->RootNode());
+            EXPECT_EQ(rowsOf(*view->OrderGrid), rowsOf(fresh)) << what << " click " << click;
+        }
+    }
 }
 
 }  // namespace

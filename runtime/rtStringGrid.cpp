@@ -1238,7 +1238,13 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
         }
     }
     if (event->button() == Qt::LeftButton && c.x() >= 0 && m_sizingCol < 0) {
+        // Selecting a cell that shows only in part scrolls it into view; the handlers below
+        // are given the point where the pressed spot now is, so they find the same cell.
+        const QRect before = CellRect(c.x(), c.y());
         SelectCell(c.x(), c.y());
+        const QRect after = CellRect(c.x(), c.y());
+        if (!before.isEmpty() && !after.isEmpty())
+            pos += after.topLeft() - before.topLeft();
         if (m_multiSelect && c.y() >= m_fixedRows) {
             const Qt::KeyboardModifiers mods = event->modifiers();
             if (mods & Qt::ControlModifier) {

@@ -98,7 +98,8 @@ protected:
         return -1;
     }
     static void click(TKx2AccountListViewFrm* f, int col, int row) {
-        QTest::mouseClick(f->gridAccountList, Qt::LeftButton, {}, f->gridAccountList->CellRect(col, row).center());
+        rt::TStringGrid* grid = f->gridAccountList;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(col, row).center());
     }
 
     accounttest::AccountEnvironment env;
@@ -128,6 +129,36 @@ TEST_F(ExplorerFixture, ViewSlotsAndTheUserChoice) {
     f->comboUserSelectChange();
     EXPECT_EQ(f->ShownCount(), 5);
     EXPECT_EQ(open()->comboUserSelect->currentText(), "<Show All>");
+}
+
+// No caption or field is cut: the columns grow to their captions and to the texts of the
+// accounts listed, and again after a font change.
+TEST_F(ExplorerFixture, CaptionsAndFieldsAreNeverCut) {
+    db->addCustomer("A4", "U1", {{"Account_Name", "Chan Tai Man Investment Holdings Limited"},
+                                 {"Day_Tel_1", "852-2123456789"}});
+    accounts("MoreClientInfo=HOTLIST,STATUS,GENDER\n");
+    TKx2AccountListViewFrm* f = open(true);
+    auto cut = [f] {
+        QStringList texts;
+        rt::TStringGrid* grid = f->gridAccountList;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            for (int r = 0; r <= f->ShownCount(); ++r) {
+                const QFont font = grid->CellFont(c, r);
+                if (r > 0 && grid->Cells(c, 0) == QLatin1String("Hot List"))
+                    continue;  // "0" or "1" behind a check box
+                if (grid->TextWidth(grid->Cells(c, r), &font) > grid->ColWidths(c) - 2 * rt::TStringGrid::kTextInset)
+                    texts << grid->Cells(c, r);
+            }
+        return texts.join(u'|').toStdString();
+    };
+    ASSERT_EQ(f->ShownCount(), 5);
+    EXPECT_EQ(cut(), "");
+    pref("FontStyle", "BigFonts");
+    TUserConfigMgr::GetInstance().StoreIniValue("BigFonts", "DataFont", "\"Courier\",0,16");
+    TUserConfigMgr::GetInstance().StoreIniValue("BigFonts", "TitleFont", "\"Courier\",1,18");
+    f->updateFont();
+    ASSERT_GE(f->gridAccountList->font().pointSize(), 16);
+    EXPECT_EQ(cut(), "") << "after a font change";
 }
 
 TEST_F(ExplorerFixture, OnlyTheLoginUserHidesTheChoiceAndShowAllStartsOnAll) {

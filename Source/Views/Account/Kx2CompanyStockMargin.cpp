@@ -105,7 +105,8 @@ void TKx2CompanyStockMarginModel::fillFromMarketData(TStockMarginData& data, Tsu
     QString cht = item->raw36.isEmpty() ? item->getValue(36) : rt::decodeCodePage(item->raw36, 950);
     if (cht.isEmpty())
         cht = eng;
-    QString chs = item->getValue(505);
+    // The price servers send the Simplified name in code page 936, the Traditional in 950.
+    QString chs = item->raw505.isEmpty() ? item->getValue(505) : rt::decodeCodePage(item->raw505, 936);
     if (chs.isEmpty())
         chs = eng;
     const QString exchange = item->getValue(20);

@@ -104,6 +104,11 @@ void TUnavailableStock::updateColor() {
     StringAlignGrid1->setRowColor(0, m_scheme->TitleBackColor);
     StringAlignGrid1->setRowFontColor(0, m_scheme->TitleFontColor);
     StringAlignGrid1->setSelectedColor(m_scheme->coSelectedBground);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    StringAlignGrid1->setSelectedCellColors(m_scheme->coSelectedBground,
+                                            store.GetColorValue(scheme, QStringLiteral("coSelectedFground")));
+    m_scheme->applyGridLines(StringAlignGrid1, scheme);
 }
 
 void TUnavailableStock::updateFont() {

@@ -177,6 +177,8 @@ TKx2AccountListViewFrm::TKx2AccountListViewFrm(QWidget* owner) : TFrameKx2Base(o
     gridAccountList->setDefaultColWidth(80);
     gridAccountList->setColSizing(true);
     gridAccountList->setColMoving(true);
+    // Thousands of accounts and columns as wide as their texts: both ways scroll.
+    gridAccountList->setScrollBars(true);
     layout->addWidget(gridAccountList, 1);
 
     panelShortcutEdit = new QWidget(this);

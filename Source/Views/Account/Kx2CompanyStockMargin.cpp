@@ -278,6 +278,7 @@ void TKx2CompanyStockMarginFrame::InitUI() {
     grid->setColCount(4);
     grid->setFixedCols(0);
     grid->setFixedRows(1);
+    grid->setScrollBars(true);
     const int widths[] = {100, 150, 100, 200};
     const char* headers[] = {"Symbol", "Symbol Name", "Exchange", "Stock Available Margin"};
     for (int c = 0; c < 4; ++c) {

@@ -207,6 +207,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     grid_pos->setFixedRows(1);
     grid_pos->setFixedCols(0);
     grid_pos->setColSizing(true);
+    // Many positions and columns as wide as their texts: both ways scroll.
+    grid_pos->setScrollBars(true);
 
     StockSummaryPanel = new QWidget(this);
     StockSummaryPanel->setObjectName(QStringLiteral("StockSummaryPanel"));
@@ -238,6 +240,7 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     CashSummaryGrid->setRowCount(2);
     CashSummaryGrid->setFixedRows(1);
     CashSummaryGrid->setFixedCols(0);
+    CashSummaryGrid->setScrollBars(true);
     const char* const cashHeaders[] = {"Opening Balance", "Trade Day Balance", " Settlement Day Balance",
                                        "Available Balance"};
     for (int c = 0; c < 4; ++c) {

@@ -44,6 +44,7 @@ TUnavailableStock::TUnavailableStock(QWidget* owner) : QDialog(owner) {
     StringAlignGrid1->setFixedRows(1);
     StringAlignGrid1->setDefaultColWidth(100);
     StringAlignGrid1->setColSizing(true);
+    StringAlignGrid1->setScrollBars(true);
     StringAlignGrid1->setCells(0, 0, QStringLiteral("Stock Code"));
     StringAlignGrid1->setCells(1, 0, QStringLiteral("Quantity"));
     StringAlignGrid1->setColAlignment(1, rt::alLeft);

@@ -3,6 +3,7 @@
 // real key and mouse events.
 #include "AccountTestSupport.h"
 #include "Kx2AccountListViewFrm.h"
+#include "dbAccountModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "TestDatabase.h"
@@ -159,6 +160,19 @@ TEST_F(ExplorerFixture, CaptionsAndFieldsAreNeverCut) {
     f->updateFont();
     ASSERT_GE(f->gridAccountList->font().pointSize(), 16);
     EXPECT_EQ(cut(), "") << "after a font change";
+}
+
+// The demo desk's database gives the demo user's A1 its own shortcut and A2 a global one.
+TEST_F(ExplorerFixture, TheDemoDeskHasAnOwnAndAGlobalShortcut) {
+    QStringList problems;
+    db->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+    ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    TDBAccountModel model(QStringLiteral("ZUBDATA"));
+    model.setCurrentUserID(QStringLiteral("DEMO"));
+    QString own, global;
+    model.GetAccountIdByShortcut(QStringLiteral("DEMO"), QStringLiteral("CTM"), own);
+    model.GetAccountIdByShortcut(QStringLiteral("DEMO"), QStringLiteral("WM"), global);
+    EXPECT_EQ(own + u' ' + global, "A1 A2");
 }
 
 TEST_F(ExplorerFixture, OnlyTheLoginUserHidesTheChoiceAndShowAllStartsOnAll) {

@@ -866,9 +866,9 @@ void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* 
     if (p->GetTradChineseName().isEmpty() && p->GetSymbolName().isEmpty())
         waitForNames(p);
     const bool restricted = TSymbolRiskManModel::GetRestrictStatus(p->Symbol);
-    const int language =
-        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
     auto pairHint = [&](const QString& key, double sum) {
+        const int language =
+            TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
         return TResourceMan::GetInstance().GetResourceString(key, language) + QStringLiteral(": ") +
                TFormatter::FormatFloatAligned(sum).trimmed();
     };
@@ -887,7 +887,11 @@ void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* 
             hint = pairHint(QStringLiteral("res_TotalSSQty"), p->ShortQty + partner->ShortQty);
         else if (partner && attr == 482)
             hint = pairHint(QStringLiteral("res_TotalQueuedQty"), p->GetPendingSellQty() + partner->GetPendingSellQty());
-        grid_pos->setCellHint(c, row, hint);
+        // Hints exist only on paired rows: until one was written there is none to clear.
+        if (!hint.isEmpty())
+            FHintsWritten = true;
+        if (FHintsWritten)
+            grid_pos->setCellHint(c, row, hint);
         if (attr == 0 && restricted) {
             grid_pos->setCellFontColor(c, row, kRed);
             if (!FRedRows.contains(QString::number(row)))

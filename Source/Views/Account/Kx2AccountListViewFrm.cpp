@@ -787,6 +787,7 @@ void TKx2AccountListViewFrm::updateColor() {
         applyBackColor(button, ButtonBackColor);
     }
     applyFontColor(statAccountList, data);
+    applyGridLines(gridAccountList, scheme);
     gridAccountList->setMultiSelect(true);
     for (int row : selected)
         gridAccountList->setRowSelected(row, true);

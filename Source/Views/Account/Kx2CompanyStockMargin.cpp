@@ -392,6 +392,7 @@ void TKx2CompanyStockMarginFrame::updateColor() {
     grid->setRowColor(0, TitleBackColor);
     grid->setRowFontColor(0, TitleFontColor);
     grid->setSelectedColor(coSelectedBground);
+    applyGridLines(grid, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
 }
 
 void TKx2CompanyStockMarginFrame::updateFont() {

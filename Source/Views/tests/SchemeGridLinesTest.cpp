@@ -1,6 +1,8 @@
 // The grid lines and selected-cell colours the colour scheme gives the market views' grids.
 
 #include "EnhanceOrderDepthFr.h"
+#include "Kx2AccountListViewFrm.h"
+#include "Kx2CompanyStockMargin.h"
 #include "Kx2EnhanceOrderDepth.h"
 #include "Kx2FutureView.h"
 #include "Kx2MarketTopView.h"
@@ -105,6 +107,27 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketGrid) 
          [] {
              auto v = open<TKx2SysmsgFrm>();
              return Opened{v, {v->SysMsgGrid}};
+         }},
+        {"account explorer",
+         [] {
+             auto v = std::shared_ptr<TKx2AccountListViewFrm>(
+                 static_cast<TKx2AccountListViewFrm*>(TKx2AccountListViewFrm().Clone()),
+                 [](TKx2AccountListViewFrm* f) {
+                     delete f;
+                     TKx2AccountListViewFrm::ResetUnitState();
+                 });
+             return Opened{v, {v->gridAccountList}};
+         }},
+        {"stock available margin",
+         [] {
+             // The process-wide model goes with the view, so no later test finds it.
+             auto v = std::shared_ptr<TKx2CompanyStockMarginFrame>(
+                 static_cast<TKx2CompanyStockMarginFrame*>(TKx2CompanyStockMarginFrame().Clone()),
+                 [](TKx2CompanyStockMarginFrame* f) {
+                     delete f;
+                     TKx2CompanyStockMarginModel::ResetInstance();
+                 });
+             return Opened{v, {v->grid}};
          }},
     };
     for (const auto& [name, make] : views) {

@@ -47,6 +47,16 @@ struct SchemeGridLines : TreeFeed {
         View prototype;
         return std::shared_ptr<View>(static_cast<View*>(prototype.Clone()));
     }
+    // A view whose unit keeps process-wide state: the state goes with the view, so no later
+    // test finds it.
+    template <class View>
+    static std::shared_ptr<View> openThenReset(void (*reset)()) {
+        View prototype;
+        return std::shared_ptr<View>(static_cast<View*>(prototype.Clone()), [reset](View* view) {
+            delete view;
+            reset();
+        });
+    }
 };
 
 // Each market view with the grids its scheme colours; the view is kept alive by the pointer.
@@ -110,23 +120,12 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketGrid) 
          }},
         {"account explorer",
          [] {
-             auto v = std::shared_ptr<TKx2AccountListViewFrm>(
-                 static_cast<TKx2AccountListViewFrm*>(TKx2AccountListViewFrm().Clone()),
-                 [](TKx2AccountListViewFrm* f) {
-                     delete f;
-                     TKx2AccountListViewFrm::ResetUnitState();
-                 });
+             auto v = openThenReset<TKx2AccountListViewFrm>(&TKx2AccountListViewFrm::ResetUnitState);
              return Opened{v, {v->gridAccountList}};
          }},
         {"stock available margin",
          [] {
-             // The process-wide model goes with the view, so no later test finds it.
-             auto v = std::shared_ptr<TKx2CompanyStockMarginFrame>(
-                 static_cast<TKx2CompanyStockMarginFrame*>(TKx2CompanyStockMarginFrame().Clone()),
-                 [](TKx2CompanyStockMarginFrame* f) {
-                     delete f;
-                     TKx2CompanyStockMarginModel::ResetInstance();
-                 });
+             auto v = openThenReset<TKx2CompanyStockMarginFrame>(&TKx2CompanyStockMarginModel::ResetInstance);
              return Opened{v, {v->grid}};
          }},
     };

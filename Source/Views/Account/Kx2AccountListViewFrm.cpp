@@ -246,7 +246,14 @@ TKx2AccountListViewFrm::TKx2AccountListViewFrm(QWidget* owner) : TFrameKx2Base(o
             PopupMenu->popup(gridAccountList->mapToGlobal(pos));
     };
     gridAccountList->OnDblClick = [this](QPoint) { HandleGridDbClick(); };
-    gridAccountList->OnSelectCell = [this](int, int row, bool&) { UpdateSelection(row, true, false); };
+    gridAccountList->OnSelectCell = [this](int, int row, bool& canSelect) {
+        // The header is no account: a click on it sorts and keeps the selected account.
+        if (row < gridAccountList->FixedRows()) {
+            canSelect = false;
+            return;
+        }
+        UpdateSelection(row, true, false);
+    };
     gridAccountList->OnColumnMoved = [this](int from, int to) {
         if (from < 0 || to < 0 || from >= int(FColumnFields.size()) || to >= int(FColumnFields.size()))
             return;

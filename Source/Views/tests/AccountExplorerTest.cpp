@@ -211,6 +211,13 @@ TEST_F(ExplorerFixture, HeaderClicksSortAndTheCnyTwinIsHidden) {
     EXPECT_EQ(column(f, "Account ID"), (QStringList{"A3", "A2", "A1"}));
     click(f, columnOf(f, "Account ID"), 0);
     EXPECT_EQ(column(f, "Account ID"), (QStringList{"A1", "A2", "A3"}));
+    // The selected account stays selected wherever a header click moves its row.
+    click(f, columnOf(f, "Account ID"), 3);
+    ASSERT_EQ(f->SelectedAccount(), "A3");
+    click(f, columnOf(f, "Day Phone"), 0);
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A2", "A3", "A1"}));
+    EXPECT_EQ(f->SelectedAccount(), "A3");
+    EXPECT_EQ(f->gridAccountList->Selection(), QList<int>{2});
 }
 
 TEST_F(ExplorerFixture, JumpSearchSelectsAndFilterModeListsOnEnter) {

@@ -368,6 +368,7 @@ void TKx2CompanyStockMarginFrame::DisplayAll() {
         grid->setCells(2, row, data->Exchange);
         grid->setCells(3, row, TFormatter::FormatFloatAligned(data->LoanCap));
     }
+    grid->WidenColsToTexts(1, grid->RowCount() - 1);
 }
 
 void TKx2CompanyStockMarginFrame::StockMarginUpdate() {
@@ -399,6 +400,7 @@ void TKx2CompanyStockMarginFrame::updateFont() {
     InitializeFont();
     grid->setFont(DataFont);
     grid->setRowFont(0, TitleFont);
+    grid->WidenColsToTexts(1, grid->RowCount() - 1);
 }
 
 bool TKx2CompanyStockMarginFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -513,7 +513,7 @@ void TKx2PositionViewFrm::setColList(const TcolList* list) {
         grid_pos->setCellHint(i, 0, c->showLabel);
         grid_pos->setColWidths(i, c->width > 0 ? c->width : 80);
     }
-    widenColumns(grid_pos, 0, 0);
+    grid_pos->WidenColsToTexts(0, 0);
 }
 
 int TKx2PositionViewFrm::ColumnIndex(int attr) const {
@@ -775,8 +775,8 @@ void TKx2PositionViewFrm::ChangePortfolio() {
     // A new account or a new row set brings new texts; a plain revaluation keeps the widths
     // (measuring every cell at each portfolio change would cost the redraw its frame).
     if (switched || grid_pos->RowCount() != rowsBefore) {
-        widenColumns(grid_pos, 0, grid_pos->RowCount() - 1);
-        widenColumns(CashSummaryGrid, 0, CashSummaryGrid->RowCount() - 1);
+        grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
+        CashSummaryGrid->WidenColsToTexts(0, CashSummaryGrid->RowCount() - 1);
     }
     if (switched) {
         if (grid_pos->RowCount() > 1)
@@ -1026,26 +1026,8 @@ void TKx2PositionViewFrm::namesArrived(void* sender) {
             grid_pos->setCells(c, r, p->GetTradChineseName().trimmed());
         if (const int c = ColumnIndex(21); c >= 0)
             grid_pos->setCells(c, r, p->GetSymbolName().trimmed());
-        widenColumns(grid_pos, r, r);
+        grid_pos->WidenColsToTexts(r, r);
         break;
-    }
-}
-
-void TKx2PositionViewFrm::widenColumns(rt::TStringGrid* grid, int fromRow, int toRow) {
-    const int last = std::min(toRow, grid->RowCount() - 1);
-    auto need = [grid](int c, int r) {
-        const QString text = grid->Cells(c, r);
-        if (text.isEmpty())
-            return 0;
-        const QFont f = grid->CellFont(c, r);
-        return grid->TextWidth(text, &f) + 2 * rt::TStringGrid::kTextInset;
-    };
-    for (int c = 0; c < grid->ColCount(); ++c) {
-        int widest = std::max(grid->ColWidths(c), need(c, 0));  // the caption always counts
-        for (int r = std::max(1, fromRow); r <= last; ++r)
-            widest = std::max(widest, need(c, r));
-        if (widest != grid->ColWidths(c))
-            grid->setColWidths(c, widest);
     }
 }
 
@@ -1081,8 +1063,9 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
     const int symbolCol = ColumnIndex(0);
     for (const QString& r : std::as_const(FRedRows))
         if (symbolCol >= 0)
-            grid_pos->setCellFontColor(symbolCol, r.toInt(), kRed);    widenColumns(grid_pos, 0, grid_pos->RowCount() - 1);
-    widenColumns(CashSummaryGrid, 0, CashSummaryGrid->RowCount() - 1);
+            grid_pos->setCellFontColor(symbolCol, r.toInt(), kRed);
+    grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
+    CashSummaryGrid->WidenColsToTexts(0, CashSummaryGrid->RowCount() - 1);
 }
 
 void TKx2PositionViewFrm::applyColors() {
@@ -1256,7 +1239,7 @@ void TKx2PositionViewFrm::ApplyChosenColumns(const QString& chosenCaptions) {
     if (edit_Account->text().trimmed().isEmpty())
         edit_Account->setText(FAccount);
     RefreshPortfolio();
-    widenColumns(grid_pos, 0, grid_pos->RowCount() - 1);
+    grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
 }
 
 void TKx2PositionViewFrm::grid_posSelectCell(int row, Qt::KeyboardModifiers mods) {

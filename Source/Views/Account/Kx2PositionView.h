@@ -138,9 +138,6 @@ private:
     void layoutButtons();
     void applyColors();
     void stripeRows();
-    // Widens each column of the grid to its caption and to the texts of rows from..to, so no
-    // caption or figure is cut; a column is never narrowed.
-    static void widenColumns(rt::TStringGrid* grid, int fromRow, int toRow);
     void dropWaits();
     static void sortBySymbol(QList<TPositionDataClass*>& list);
     void waitForNames(TPositionDataClass* p);

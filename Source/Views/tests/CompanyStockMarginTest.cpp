@@ -113,6 +113,17 @@ TEST_F(StockMarginFixture, CompanyCapAndTheSearches) {
         search(c.field, c.text);
         EXPECT_EQ(rows(), c.rows) << c.text;
     }
+    // Captions and figures are shown whole.
+    search(2, "SEHK");
+    QStringList cut;
+    for (int c = 0; c < view->grid->ColCount(); ++c)
+        for (int r = 0; r < view->grid->RowCount(); ++r) {
+            const QFont font = view->grid->CellFont(c, r);
+            if (view->grid->TextWidth(view->grid->Cells(c, r), &font) >
+                view->grid->ColWidths(c) - 2 * rt::TStringGrid::kTextInset)
+                cut << view->grid->Cells(c, r);
+        }
+    EXPECT_EQ(cut.join(u'|').toStdString(), "");
     // Names still empty were filled from market data; given ones were kept.
     EXPECT_EQ(model.Items.Get("00700")->ChtName, QStringLiteral("珍珠數碼"));
     EXPECT_EQ(model.Items.Get("00700")->ChsName, "TC-S");

@@ -998,6 +998,26 @@ int TStringGrid::ContentWidth(int col) const {
     return widest + 2 * kTextInset;
 }
 
+void TStringGrid::WidenColsToTexts(int fromRow, int toRow) {
+    const int last = qMin(toRow, m_rowCount - 1);
+    auto need = [this](int c, int r) {
+        const CellData* data = cell(c, r);
+        if (!data || data->text.isEmpty())
+            return 0;
+        const QFont f = CellFont(c, r);
+        return TextWidth(data->text, &f) + 2 * kTextInset;
+    };
+    for (int c = 0; c < m_colCount; ++c) {
+        int widest = m_colWidths[c];
+        for (int r = 0; r < qMin(m_fixedRows, m_rowCount); ++r)
+            widest = qMax(widest, need(c, r));
+        for (int r = qMax(m_fixedRows, fromRow); r <= last; ++r)
+            widest = qMax(widest, need(c, r));
+        if (widest != m_colWidths[c])
+            setColWidths(c, widest);
+    }
+}
+
 int TStringGrid::TextHeight(const QString& text, const QFont* f) const {
     QFontMetrics metrics(f ? *f : font());
     // The height of a line of the font, as the platform's text height reports it.
@@ -1238,7 +1258,13 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
         }
     }
     if (event->button() == Qt::LeftButton && c.x() >= 0 && m_sizingCol < 0) {
+        // Selecting a cell that shows only in part scrolls it into view; the handlers below
+        // are given the point where the pressed spot now is, so they find the same cell.
+        const QRect before = CellRect(c.x(), c.y());
         SelectCell(c.x(), c.y());
+        const QRect after = CellRect(c.x(), c.y());
+        if (!before.isEmpty() && !after.isEmpty())
+            pos += after.topLeft() - before.topLeft();
         if (m_multiSelect && c.y() >= m_fixedRows) {
             const Qt::KeyboardModifiers mods = event->modifiers();
             if (mods & Qt::ControlModifier) {

@@ -215,6 +215,9 @@ public:
     // The width a column needs to draw every text it holds, each in its cell's font, with
     // the text inset on both sides.
     int ContentWidth(int col) const;
+    // Widens every column to its fixed rows' captions and to the texts of rows from..to, so
+    // none is cut; a column is never narrowed. Measures only those rows.
+    void WidenColsToTexts(int fromRow, int toRow);
     // Blank pixels kept on each side of a cell's text while the cell has room for them; a
     // text that fits the cell but not the inset uses the inset rather than being cut.
     static constexpr int kTextInset = 2;

@@ -790,6 +790,8 @@ class DeskExplorerTest : public DeskDemoTest, public ::testing::WithParamInterfa
 
 TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
     const char* mode = GetParam();
+    // The demo's colour schemes, as the quick start's run folder has them.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/zubProfile.ini"), day.dir.filePath("zubProfile.ini")));
     prepare(mode);
     kx2startup::answerLogin();
     auto done = std::make_shared<bool>(false);
@@ -797,6 +799,7 @@ TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
     TFormMain* form = nullptr;
     bool listsA1 = false;
     QStringList offered;
+    rt::TColor selectedBack = 0, selectedText = 0;
     runDesk(form, [&] {
         TKx2AccountListViewFrm* explorer = nullptr;
         for (TFormChild* host : form->HostWindows())
@@ -811,6 +814,8 @@ TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
                 item->trigger();
             return !item;
         }
+        selectedBack = explorer->gridAccountList->SelectedColor();
+        selectedText = explorer->gridAccountList->FontColor();
         // The executive's accounts arrive from the order server: read them again until in.
         explorer->comboUserSelect->setCurrentIndex(0);
         explorer->RefreshData();
@@ -821,6 +826,10 @@ TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
         return *done;
     });
     EXPECT_TRUE(offered.contains("Shortcut")) << offered.join(u',').toStdString();
+    // The demo's colours keep the selected account readable: its text on a light selection.
+    const auto lightness = [](rt::TColor c) { return rt::toQColor(c).lightnessF(); };
+    EXPECT_GT(lightness(selectedBack) - lightness(selectedText), 0.5)
+        << rt::toQColor(selectedBack).name().toStdString() << " under " << rt::toQColor(selectedText).name().toStdString();
     if (*mode)
         EXPECT_TRUE(listsA1);
     else

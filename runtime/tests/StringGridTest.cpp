@@ -137,6 +137,25 @@ TEST(StringGrid, ScrolledGridDrawsAndHitsOnlyTheRowsInView) {
     EXPECT_EQ(grid->TopRow(), 300 - grid->VisibleRowCount() + 1);
 }
 
+// Pressing a cell that shows only in part scrolls it into view; the mouse-down handler still
+// finds the cell that was pressed, not the one that moved under the mouse.
+TEST(StringGrid, APressOnAPartlyShownCellReachesItsHandlerForThatCell) {
+    auto grid = labelledStringGrid(6, 5);
+    grid->setDefaultColWidth(100);
+    grid->resize(250, 100);
+    grid->show();
+    QPoint pressed(-1, -1);
+    grid->OnMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos, bool) {
+        pressed = grid->MouseToCell(pos);
+    };
+    const QPoint at(230, grid->CellRect(2, 1).center().y());
+    ASSERT_EQ(grid->MouseToCell(at), QPoint(2, 1));
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, at);
+    EXPECT_GT(grid->LeftCol(), 0);  // scrolled
+    EXPECT_EQ(pressed, QPoint(2, 1));
+    EXPECT_EQ(grid->Col(), 2);
+}
+
 TEST(StringGrid, TheCornerBetweenBothScrollBarsIsPaintedInTheirFace) {
     auto grid = labelledStringGrid(20, 500);
     grid->setScrollBars(true);

@@ -121,6 +121,7 @@ TEST(ResourceManTest, ShippedFileHoldsEveryIdTheProgramAsksForInAllThreeLanguage
         {"ResourceStrings", "Res_MktDataDisclaimer", ""},
         {"ResourceStrings", "Res_MktDataQuota", ""},
         {"ResourceStrings", "Res_SwitchVendorDDS", ""},
+        {"ResourceStrings", "Res_DualCounterSellOrder", ""},
         {"ResourceStrings", "Day", "Day"},
         {"ResourceStrings", "Night", "Night"},
         {"ResourceStrings", "Lock", "Lock"},

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace alv {
 
@@ -175,6 +177,8 @@ TKx2AccountListViewFrm::TKx2AccountListViewFrm(QWidget* owner) : TFrameKx2Base(o
     gridAccountList->setDefaultColWidth(80);
     gridAccountList->setColSizing(true);
     gridAccountList->setColMoving(true);
+    // Thousands of accounts and columns as wide as their texts: both ways scroll.
+    gridAccountList->setScrollBars(true);
     layout->addWidget(gridAccountList, 1);
 
     panelShortcutEdit = new QWidget(this);
@@ -242,7 +246,14 @@ TKx2AccountListViewFrm::TKx2AccountListViewFrm(QWidget* owner) : TFrameKx2Base(o
             PopupMenu->popup(gridAccountList->mapToGlobal(pos));
     };
     gridAccountList->OnDblClick = [this](QPoint) { HandleGridDbClick(); };
-    gridAccountList->OnSelectCell = [this](int, int row, bool&) { UpdateSelection(row, true, false); };
+    gridAccountList->OnSelectCell = [this](int, int row, bool& canSelect) {
+        // The header is no account: a click on it sorts and keeps the selected account.
+        if (row < gridAccountList->FixedRows()) {
+            canSelect = false;
+            return;
+        }
+        UpdateSelection(row, true, false);
+    };
     gridAccountList->OnColumnMoved = [this](int from, int to) {
         if (from < 0 || to < 0 || from >= int(FColumnFields.size()) || to >= int(FColumnFields.size()))
             return;
@@ -408,6 +419,7 @@ void TKx2AccountListViewFrm::FillDataList() {
 void TKx2AccountListViewFrm::BatchLoadEnd(TObjectRef) {
     ClearGridContent(true);
     FillDataList();
+    widenColumns(FAllAccounts);
     SortAccountList();
     RefreshAllRecord();
     setLoading(false);
@@ -642,6 +654,7 @@ void TKx2AccountListViewFrm::initializeFrame(bool restore) {
                 }
             }
             FillDataList();
+            widenColumns(FAllAccounts);
             SortAccountList();
             RefreshAllRecord();
         }
@@ -738,6 +751,7 @@ void TKx2AccountListViewFrm::LoadAccountData(bool force) {
             model->EnumAccountByUser(comboUserSelect->currentText(), false, true, false, false, nullptr);
     }
     FillDataList();
+    widenColumns(FAllAccounts);
     SortAccountList();
     RefreshAllRecord();
 }
@@ -780,6 +794,7 @@ void TKx2AccountListViewFrm::updateColor() {
         applyBackColor(button, ButtonBackColor);
     }
     applyFontColor(statAccountList, data);
+    applyGridLines(gridAccountList, scheme);
     gridAccountList->setMultiSelect(true);
     for (int row : selected)
         gridAccountList->setRowSelected(row, true);
@@ -790,6 +805,7 @@ void TKx2AccountListViewFrm::updateFont() {
     InitializeFont();
     gridAccountList->setFont(DataFont);
     gridAccountList->setRowFont(0, TitleFont);
+    widenColumns(FAllAccounts);
 }
 
 void TKx2AccountListViewFrm::SetIsMultiSelected(bool value) {
@@ -846,6 +862,7 @@ void TKx2AccountListViewFrm::ClearGrid() {
     gridAccountList->setColCount(int(FColumnFields.size()));
     for (size_t c = 0; c < FColumnFields.size(); ++c)
         gridAccountList->setCells(int(c), 0, alv::headerOf(FColumnFields[c], FQuxVariant));
+    widenColumns({});
     gridAccountList->clearRow(1);
     gridAccountList->update();
     const QList<int> selection = gridAccountList->Selection();
@@ -928,6 +945,24 @@ void TKx2AccountListViewFrm::FilterModeChanged() {
     }
 }
 
+void TKx2AccountListViewFrm::widenColumns(const QList<TAccount*>& accounts) {
+    const int columns = std::min(gridAccountList->ColCount(), int(FColumnFields.size()));
+    const int inset = 2 * rt::TStringGrid::kTextInset;
+    const QFont titleFont = gridAccountList->CellFont(0, 0);
+    const QFontMetricsF title(titleFont), data(gridAccountList->font());
+    for (int c = 0; c < columns; ++c) {
+        const TAccountStringField field = FColumnFields[size_t(c)];
+        qreal widest = title.horizontalAdvance(gridAccountList->Cells(c, 0));
+        if (field != afHotList)  // a check box, narrower than its caption
+            for (TAccount* account : accounts)
+                if (account)
+                    widest = std::max(widest, data.horizontalAdvance(CellValue(account, field)));
+        const int need = int(std::ceil(widest)) + inset;
+        if (need > gridAccountList->ColWidths(c))
+            gridAccountList->setColWidths(c, need);
+    }
+}
+
 void TKx2AccountListViewFrm::setLoading(bool loading) {
     if (FLoading == loading && loading)
         return;
@@ -953,6 +988,7 @@ void TKx2AccountListViewFrm::NewAccountLoaded(TObjectRef event) {
         account->UserID == comboUserSelect->currentText().trimmed()) {
         FAllAccounts.append(account);
         FShownAccounts.append(account);
+        widenColumns({account});
         RefreshRecord(FShownAccounts.size() - 1);
     }
 }
@@ -964,6 +1000,7 @@ void TKx2AccountListViewFrm::AccountQueryEnd(TObjectRef event) {
         return;
     ClearGridContent(true);
     FillDataList();
+    widenColumns(FAllAccounts);
     SortAccountList();
     RefreshAllRecord();
 }
@@ -972,6 +1009,7 @@ void TKx2AccountListViewFrm::UpdateAcctEncoding(TObjectRef event) {
     TAccount* account = event.as<TAccount>();
     if (!account)
         return;
+    widenColumns({account});
     for (int i = 0; i < FShownAccounts.size(); ++i)
         if (FShownAccounts.at(i)->AccountID == account->AccountID)
             RefreshRecord(i);
@@ -1093,6 +1131,7 @@ void TKx2AccountListViewFrm::btnShortCutUpdateClick() {
     if (model->UpdateAccountShortcut(user, account, shortcut)) {
         btnShortCutUpdate->setEnabled(false);
         edtAcctShortcut->setModified(false);
+        widenColumns({ShownAccount(row)});
         RefreshRecord(row - 1);
         setBtnShortcutRemoveEnable();
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
@@ -1124,6 +1163,7 @@ void TKx2AccountListViewFrm::btnShortCutUpdateClick() {
     }
     btnShortCutUpdate->setEnabled(false);
     edtAcctShortcut->setModified(false);
+    widenColumns({ShownAccount(row)});
     RefreshRecord(row - 1);
     for (int i = 0; i < FShownAccounts.size(); ++i)
         if (FShownAccounts.at(i)->AccountID == other) {

@@ -145,6 +145,10 @@ protected:
     void closeHost(bool accepted);
     void setLoading(bool loading);
     QString loginUser() const;
+    // Widens the columns to their captions and to the texts of these accounts, so no caption
+    // or field is cut; a column is never narrowed. Run when accounts arrive or change, not on
+    // a filter or sort, which only show some of the accounts already measured.
+    void widenColumns(const QList<TAccount*>& accounts);
 
     QList<TAccount*> FAllAccounts;
     QList<TAccount*> FShownAccounts;

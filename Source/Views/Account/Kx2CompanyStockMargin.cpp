@@ -105,7 +105,8 @@ void TKx2CompanyStockMarginModel::fillFromMarketData(TStockMarginData& data, Tsu
     QString cht = item->raw36.isEmpty() ? item->getValue(36) : rt::decodeCodePage(item->raw36, 950);
     if (cht.isEmpty())
         cht = eng;
-    QString chs = item->getValue(505);
+    // The price servers send the Simplified name in code page 936, the Traditional in 950.
+    QString chs = item->raw505.isEmpty() ? item->getValue(505) : rt::decodeCodePage(item->raw505, 936);
     if (chs.isEmpty())
         chs = eng;
     const QString exchange = item->getValue(20);
@@ -277,6 +278,7 @@ void TKx2CompanyStockMarginFrame::InitUI() {
     grid->setColCount(4);
     grid->setFixedCols(0);
     grid->setFixedRows(1);
+    grid->setScrollBars(true);
     const int widths[] = {100, 150, 100, 200};
     const char* headers[] = {"Symbol", "Symbol Name", "Exchange", "Stock Available Margin"};
     for (int c = 0; c < 4; ++c) {
@@ -366,6 +368,7 @@ void TKx2CompanyStockMarginFrame::DisplayAll() {
         grid->setCells(2, row, data->Exchange);
         grid->setCells(3, row, TFormatter::FormatFloatAligned(data->LoanCap));
     }
+    grid->WidenColsToTexts(1, grid->RowCount() - 1);
 }
 
 void TKx2CompanyStockMarginFrame::StockMarginUpdate() {
@@ -390,12 +393,14 @@ void TKx2CompanyStockMarginFrame::updateColor() {
     grid->setRowColor(0, TitleBackColor);
     grid->setRowFontColor(0, TitleFontColor);
     grid->setSelectedColor(coSelectedBground);
+    applyGridLines(grid, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
 }
 
 void TKx2CompanyStockMarginFrame::updateFont() {
     InitializeFont();
     grid->setFont(DataFont);
     grid->setRowFont(0, TitleFont);
+    grid->WidenColsToTexts(1, grid->RowCount() - 1);
 }
 
 bool TKx2CompanyStockMarginFrame::eventFilter(QObject* watched, QEvent* event) {

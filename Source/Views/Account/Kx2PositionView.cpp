@@ -207,6 +207,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     grid_pos->setFixedRows(1);
     grid_pos->setFixedCols(0);
     grid_pos->setColSizing(true);
+    // Many positions and columns as wide as their texts: both ways scroll.
+    grid_pos->setScrollBars(true);
 
     StockSummaryPanel = new QWidget(this);
     StockSummaryPanel->setObjectName(QStringLiteral("StockSummaryPanel"));
@@ -238,6 +240,7 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     CashSummaryGrid->setRowCount(2);
     CashSummaryGrid->setFixedRows(1);
     CashSummaryGrid->setFixedCols(0);
+    CashSummaryGrid->setScrollBars(true);
     const char* const cashHeaders[] = {"Opening Balance", "Trade Day Balance", " Settlement Day Balance",
                                        "Available Balance"};
     for (int c = 0; c < 4; ++c) {
@@ -510,6 +513,7 @@ void TKx2PositionViewFrm::setColList(const TcolList* list) {
         grid_pos->setCellHint(i, 0, c->showLabel);
         grid_pos->setColWidths(i, c->width > 0 ? c->width : 80);
     }
+    grid_pos->WidenColsToTexts(0, 0);
 }
 
 int TKx2PositionViewFrm::ColumnIndex(int attr) const {
@@ -765,8 +769,15 @@ void TKx2PositionViewFrm::ChangePortfolio() {
         if (switched)
             FSelectedSymbols.clear();
     }
+    const int rowsBefore = grid_pos->RowCount();
     if (TPortfolioClass* portfolio = PortfolioOf(FAccount))
         printPosition(portfolio);
+    // A new account or a new row set brings new texts; a plain revaluation keeps the widths
+    // (measuring every cell at each portfolio change would cost the redraw its frame).
+    if (switched || grid_pos->RowCount() != rowsBefore) {
+        grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
+        CashSummaryGrid->WidenColsToTexts(0, CashSummaryGrid->RowCount() - 1);
+    }
     if (switched) {
         if (grid_pos->RowCount() > 1)
             grid_pos->SelectCell(0, 1);
@@ -855,9 +866,9 @@ void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* 
     if (p->GetTradChineseName().isEmpty() && p->GetSymbolName().isEmpty())
         waitForNames(p);
     const bool restricted = TSymbolRiskManModel::GetRestrictStatus(p->Symbol);
-    const int language =
-        TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
     auto pairHint = [&](const QString& key, double sum) {
+        const int language =
+            TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"));
         return TResourceMan::GetInstance().GetResourceString(key, language) + QStringLiteral(": ") +
                TFormatter::FormatFloatAligned(sum).trimmed();
     };
@@ -876,7 +887,11 @@ void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* 
             hint = pairHint(QStringLiteral("res_TotalSSQty"), p->ShortQty + partner->ShortQty);
         else if (partner && attr == 482)
             hint = pairHint(QStringLiteral("res_TotalQueuedQty"), p->GetPendingSellQty() + partner->GetPendingSellQty());
-        grid_pos->setCellHint(c, row, hint);
+        // Hints exist only on paired rows: until one was written there is none to clear.
+        if (!hint.isEmpty())
+            FHintsWritten = true;
+        if (FHintsWritten)
+            grid_pos->setCellHint(c, row, hint);
         if (attr == 0 && restricted) {
             grid_pos->setCellFontColor(c, row, kRed);
             if (!FRedRows.contains(QString::number(row)))
@@ -930,7 +945,8 @@ QString TKx2PositionViewFrm::amountText(double value) const {
 }
 
 QString TKx2PositionViewFrm::priceText(const QString& symbol, double value) const {
-    return FFormatter->FormatSymbolPrice(symbol, 0, value, true, -1, false).trimmed();
+    // Automatic precision: a price keeps its decimals (87.9, 38.25), trailing zeros dropped.
+    return FFormatter->FormatSymbolPrice(symbol, -1, value, true, -1, false).trimmed();
 }
 
 QString TKx2PositionViewFrm::cellText(TPositionDataClass* p, TAccount* account, int attr, double* marginValue) {
@@ -1010,6 +1026,7 @@ void TKx2PositionViewFrm::namesArrived(void* sender) {
             grid_pos->setCells(c, r, p->GetTradChineseName().trimmed());
         if (const int c = ColumnIndex(21); c >= 0)
             grid_pos->setCells(c, r, p->GetSymbolName().trimmed());
+        grid_pos->WidenColsToTexts(r, r);
         break;
     }
 }
@@ -1047,6 +1064,8 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
     for (const QString& r : std::as_const(FRedRows))
         if (symbolCol >= 0)
             grid_pos->setCellFontColor(symbolCol, r.toInt(), kRed);
+    grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
+    CashSummaryGrid->WidenColsToTexts(0, CashSummaryGrid->RowCount() - 1);
 }
 
 void TKx2PositionViewFrm::applyColors() {
@@ -1220,8 +1239,7 @@ void TKx2PositionViewFrm::ApplyChosenColumns(const QString& chosenCaptions) {
     if (edit_Account->text().trimmed().isEmpty())
         edit_Account->setText(FAccount);
     RefreshPortfolio();
-    for (int c = 0; c < FColumns.getCount(); ++c)
-        grid_pos->setColWidths(c, std::max(grid_pos->ColWidths(c), grid_pos->ContentWidth(c)));
+    grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
 }
 
 void TKx2PositionViewFrm::grid_posSelectCell(int row, Qt::KeyboardModifiers mods) {

@@ -165,6 +165,7 @@ private:
     TcolList FCatalogue, FColumns;
     bool FCatalogueBuilt = false;
     bool FFilling = false, FClosePositionMode = false;
+    bool FHintsWritten = false;  // a pair hint was ever written into the grid
     bool FHideZeroQty = true, FCopyAccount = false, FShowPendingApproval = false, FUserDefineFont = false,
          FMktValueExceptCust = false, FTrimZeros = false, FAcctIndependent = false;
     int FZebraColorMode = 0, FNominalMode = 0, FQtyPrecision = 0, FAmountPrecision = 0;

@@ -44,6 +44,7 @@ TUnavailableStock::TUnavailableStock(QWidget* owner) : QDialog(owner) {
     StringAlignGrid1->setFixedRows(1);
     StringAlignGrid1->setDefaultColWidth(100);
     StringAlignGrid1->setColSizing(true);
+    StringAlignGrid1->setScrollBars(true);
     StringAlignGrid1->setCells(0, 0, QStringLiteral("Stock Code"));
     StringAlignGrid1->setCells(1, 0, QStringLiteral("Quantity"));
     StringAlignGrid1->setColAlignment(1, rt::alLeft);
@@ -104,6 +105,11 @@ void TUnavailableStock::updateColor() {
     StringAlignGrid1->setRowColor(0, m_scheme->TitleBackColor);
     StringAlignGrid1->setRowFontColor(0, m_scheme->TitleFontColor);
     StringAlignGrid1->setSelectedColor(m_scheme->coSelectedBground);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    StringAlignGrid1->setSelectedCellColors(m_scheme->coSelectedBground,
+                                            store.GetColorValue(scheme, QStringLiteral("coSelectedFground")));
+    m_scheme->applyGridLines(StringAlignGrid1, scheme);
 }
 
 void TUnavailableStock::updateFont() {

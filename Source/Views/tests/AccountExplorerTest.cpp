@@ -3,6 +3,7 @@
 // real key and mouse events.
 #include "AccountTestSupport.h"
 #include "Kx2AccountListViewFrm.h"
+#include "dbAccountModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "TestDatabase.h"
@@ -98,7 +99,8 @@ protected:
         return -1;
     }
     static void click(TKx2AccountListViewFrm* f, int col, int row) {
-        QTest::mouseClick(f->gridAccountList, Qt::LeftButton, {}, f->gridAccountList->CellRect(col, row).center());
+        rt::TStringGrid* grid = f->gridAccountList;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(col, row).center());
     }
 
     accounttest::AccountEnvironment env;
@@ -128,6 +130,49 @@ TEST_F(ExplorerFixture, ViewSlotsAndTheUserChoice) {
     f->comboUserSelectChange();
     EXPECT_EQ(f->ShownCount(), 5);
     EXPECT_EQ(open()->comboUserSelect->currentText(), "<Show All>");
+}
+
+// No caption or field is cut: the columns grow to their captions and to the texts of the
+// accounts listed, and again after a font change.
+TEST_F(ExplorerFixture, CaptionsAndFieldsAreNeverCut) {
+    db->addCustomer("A4", "U1", {{"Account_Name", "Chan Tai Man Investment Holdings Limited"},
+                                 {"Day_Tel_1", "852-2123456789"}});
+    accounts("MoreClientInfo=HOTLIST,STATUS,GENDER\n");
+    TKx2AccountListViewFrm* f = open(true);
+    auto cut = [f] {
+        QStringList texts;
+        rt::TStringGrid* grid = f->gridAccountList;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            for (int r = 0; r <= f->ShownCount(); ++r) {
+                const QFont font = grid->CellFont(c, r);
+                if (r > 0 && grid->Cells(c, 0) == QLatin1String("Hot List"))
+                    continue;  // "0" or "1" behind a check box
+                if (grid->TextWidth(grid->Cells(c, r), &font) > grid->ColWidths(c) - 2 * rt::TStringGrid::kTextInset)
+                    texts << grid->Cells(c, r);
+            }
+        return texts.join(u'|').toStdString();
+    };
+    ASSERT_EQ(f->ShownCount(), 5);
+    EXPECT_EQ(cut(), "");
+    pref("FontStyle", "BigFonts");
+    TUserConfigMgr::GetInstance().StoreIniValue("BigFonts", "DataFont", "\"Courier\",0,16");
+    TUserConfigMgr::GetInstance().StoreIniValue("BigFonts", "TitleFont", "\"Courier\",1,18");
+    f->updateFont();
+    ASSERT_GE(f->gridAccountList->font().pointSize(), 16);
+    EXPECT_EQ(cut(), "") << "after a font change";
+}
+
+// The demo desk's database gives the demo user's A1 its own shortcut and A2 a global one.
+TEST_F(ExplorerFixture, TheDemoDeskHasAnOwnAndAGlobalShortcut) {
+    QStringList problems;
+    db->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+    ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    TDBAccountModel model(QStringLiteral("ZUBDATA"));
+    model.setCurrentUserID(QStringLiteral("DEMO"));
+    QString own, global;
+    model.GetAccountIdByShortcut(QStringLiteral("DEMO"), QStringLiteral("CTM"), own);
+    model.GetAccountIdByShortcut(QStringLiteral("DEMO"), QStringLiteral("WM"), global);
+    EXPECT_EQ(own + u' ' + global, "A1 A2");
 }
 
 TEST_F(ExplorerFixture, OnlyTheLoginUserHidesTheChoiceAndShowAllStartsOnAll) {
@@ -166,6 +211,13 @@ TEST_F(ExplorerFixture, HeaderClicksSortAndTheCnyTwinIsHidden) {
     EXPECT_EQ(column(f, "Account ID"), (QStringList{"A3", "A2", "A1"}));
     click(f, columnOf(f, "Account ID"), 0);
     EXPECT_EQ(column(f, "Account ID"), (QStringList{"A1", "A2", "A3"}));
+    // The selected account stays selected wherever a header click moves its row.
+    click(f, columnOf(f, "Account ID"), 3);
+    ASSERT_EQ(f->SelectedAccount(), "A3");
+    click(f, columnOf(f, "Day Phone"), 0);
+    EXPECT_EQ(column(f, "Account ID"), (QStringList{"A2", "A3", "A1"}));
+    EXPECT_EQ(f->SelectedAccount(), "A3");
+    EXPECT_EQ(f->gridAccountList->Selection(), QList<int>{2});
 }
 
 TEST_F(ExplorerFixture, JumpSearchSelectsAndFilterModeListsOnEnter) {

@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 #include "Kx2CompanyStockMargin.h"
 #include "TestDatabase.h"
+#include "UserConfigMgr.h"
 
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
@@ -41,6 +42,9 @@ protected:
                                           {"ChsName", "TC-S"}, {"Exchange", "SEHK"}});
         db->addRow("StockMarginLoanCap", {{"Symbol", "00005"}, {"LoanCap", 1}, {"EngName", "DUPLICATE"},
                                           {"ChtName", "D"}, {"ChsName", "D"}, {"Exchange", "SEHK"}});
+        // 000001 has no names at all: all four come from its market data, its Simplified
+        // name in code page 936.
+        db->addRow("StockMarginLoanCap", {{"Symbol", "000001"}, {"LoanCap", 300}});
         mds.setUpdateInterval(0);
         ASSERT_TRUE(mds.listen());
         client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", mds.port(), false);
@@ -109,10 +113,30 @@ TEST_F(StockMarginFixture, CompanyCapAndTheSearches) {
         search(c.field, c.text);
         EXPECT_EQ(rows(), c.rows) << c.text;
     }
+    // Captions and figures are shown whole.
+    search(2, "SEHK");
+    QStringList cut;
+    for (int c = 0; c < view->grid->ColCount(); ++c)
+        for (int r = 0; r < view->grid->RowCount(); ++r) {
+            const QFont font = view->grid->CellFont(c, r);
+            if (view->grid->TextWidth(view->grid->Cells(c, r), &font) >
+                view->grid->ColWidths(c) - 2 * rt::TStringGrid::kTextInset)
+                cut << view->grid->Cells(c, r);
+        }
+    EXPECT_EQ(cut.join(u'|').toStdString(), "");
     // Names still empty were filled from market data; given ones were kept.
     EXPECT_EQ(model.Items.Get("00700")->ChtName, QStringLiteral("珍珠數碼"));
     EXPECT_EQ(model.Items.Get("00700")->ChsName, "TC-S");
-    EXPECT_EQ(model.Items.Count(), 2);
+    EXPECT_EQ(model.Items.Count(), 3);
+    const TStockMarginData* shenhe = model.Items.Get("000001");
+    ASSERT_NE(shenhe, nullptr);
+    EXPECT_EQ(QStringList({shenhe->EngName, shenhe->ChtName, shenhe->ChsName, shenhe->Exchange}).join(u'|').toStdString(),
+              "SHENHE BANK|深河銀行|深河银行|SZSE");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Language"), QStringLiteral("3"));
+    view->cmbStockMargin->setCurrentIndex(1);
+    view->edtFilterInput->setText(QStringLiteral("深河"));  // typed through an input method
+    QTest::keyClick(view->edtFilterInput, Qt::Key_Return);
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("000001|深河银行|SZSE|300")}));
 }
 
 TEST_F(StockMarginFixture, AFailedLoadIsShownAndRetried) {

@@ -235,6 +235,42 @@ TEST_F(QuxPositionView, RestrictedSymbolStaysRedAfterAFontChange) {
     EXPECT_NE(view->grid_pos->CellFontColor(col, 1), rt::TColor(0x0000FF));
 }
 
+// Every caption and figure is shown whole: the columns start at their catalogue widths and
+// grow to their texts, also after a font change; prices keep their decimals.
+TEST_F(QuxPositionView, PricesKeepTheirDecimalsAndNoCaptionOrFigureIsCut) {
+    price("00005", 61.2, 61, 1, "HKD", "21|HARBOUR BANK HOLDINGS LIMITED|36|港灣銀行|");
+    price("02888", 38.25, 38, 1, "HKD", "21|HARBOUR PROPERTY|");
+    price("09988", 87.9, 87, 1, "HKD", "21|ORCHARD HOLDINGS USD|");
+    bod("00005", 15200, 60);
+    bod("02888", 3000, 38);
+    bod("09988", 123456789, 80);
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(symbols(), QStringList({"00005", "02888", "09988"}));
+    EXPECT_EQ(QStringList({cell(3, 1), cell(3, 2), cell(3, 3)}).join(u' ').toStdString(), "61.2 38.25 87.9");
+
+    const std::map<QString, int> catalogueWidths = {{"Symbol", 76}, {"Market Value", 72}, {"Market", 54}};
+    auto cutCells = [&] {
+        QStringList cut;
+        for (rt::TStringGrid* grid : {view->grid_pos, view->CashSummaryGrid})
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                const auto known = catalogueWidths.find(grid->Cells(c, 0));
+                if (grid == view->grid_pos && known != catalogueWidths.end() && grid->ColWidths(c) < known->second)
+                    cut << QStringLiteral("narrower than its catalogue width: ") + grid->Cells(c, 0);
+                for (int r = 0; r < grid->RowCount(); ++r) {
+                    const QFont f = grid->CellFont(c, r);
+                    if (grid->TextWidth(grid->Cells(c, r), &f) > grid->ColWidths(c) - 2 * rt::TStringGrid::kTextInset)
+                        cut << grid->Cells(c, r);
+                }
+            }
+        return cut.join(u'|').toStdString();
+    };
+    EXPECT_EQ(cutCells(), "");
+    QFont large(QStringLiteral("Courier"), 14);
+    view->setTextFont(&large);
+    EXPECT_EQ(cutCells(), "") << "after a font change";
+}
+
 TEST_F(QuxPositionView, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums) {
     struct {
         const char* name;

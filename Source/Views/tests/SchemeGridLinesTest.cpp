@@ -1,6 +1,8 @@
 // The grid lines and selected-cell colours the colour scheme gives the market views' grids.
 
 #include "EnhanceOrderDepthFr.h"
+#include "Kx2AccountListViewFrm.h"
+#include "Kx2CompanyStockMargin.h"
 #include "Kx2EnhanceOrderDepth.h"
 #include "Kx2FutureView.h"
 #include "Kx2MarketTopView.h"
@@ -44,6 +46,16 @@ struct SchemeGridLines : TreeFeed {
     static std::shared_ptr<View> open() {
         View prototype;
         return std::shared_ptr<View>(static_cast<View*>(prototype.Clone()));
+    }
+    // A view whose unit keeps process-wide state: the state goes with the view, so no later
+    // test finds it.
+    template <class View>
+    static std::shared_ptr<View> openThenReset(void (*reset)()) {
+        View prototype;
+        return std::shared_ptr<View>(static_cast<View*>(prototype.Clone()), [reset](View* view) {
+            delete view;
+            reset();
+        });
     }
 };
 
@@ -105,6 +117,16 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketGrid) 
          [] {
              auto v = open<TKx2SysmsgFrm>();
              return Opened{v, {v->SysMsgGrid}};
+         }},
+        {"account explorer",
+         [] {
+             auto v = openThenReset<TKx2AccountListViewFrm>(&TKx2AccountListViewFrm::ResetUnitState);
+             return Opened{v, {v->gridAccountList}};
+         }},
+        {"stock available margin",
+         [] {
+             auto v = openThenReset<TKx2CompanyStockMarginFrame>(&TKx2CompanyStockMarginModel::ResetInstance);
+             return Opened{v, {v->grid}};
          }},
     };
     for (const auto& [name, make] : views) {

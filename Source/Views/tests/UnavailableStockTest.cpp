@@ -5,6 +5,7 @@
 #include "PositionDataClass.h"
 #include "PriceClass.h"
 #include "TestDatabase.h"
+#include "UserConfigMgr.h"
 #include "dbPortfolioList.h"
 #include "iPortfolioList.h"
 #include "OrderServerSimulator.h"
@@ -79,6 +80,25 @@ TEST(UnavailableStock, ListsTheAccountsRowsAndFollowsEveryChange) {
 }
 
 // i-Mode asks the order server: the window opens empty and fills when the answer is in.
+// The scheme's selected-cell colours and, for the two schemes that draw their own, the line
+// colours reach the grid.
+TEST(UnavailableStock, TakesTheSchemesSelectionAndLineColours) {
+    accounttest::AccountEnvironment env;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const char* scheme : {"DayStyleColor", "MyColors"}) {
+        store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QLatin1String(scheme));
+        for (const auto& [key, value] : {std::pair{"coSelectedBground", "$00FFE0C0"}, {"coSelectedFground", "$00000080"},
+                                         {"coHorzLineColor", "$00123456"}, {"coVertLineColor", "$00654321"}})
+            store.StoreIniValue(QLatin1String(scheme), QLatin1String(key), QLatin1String(value));
+        TUnavailableStock dialog;
+        rt::TStringGrid* grid = dialog.StringAlignGrid1;
+        EXPECT_EQ(grid->SelectedColor(), rt::TColor(0xFFE0C0)) << scheme;
+        EXPECT_EQ(grid->SelectedCellFontColor(), rt::TColor(0x000080)) << scheme;
+        const bool own = QLatin1String(scheme) == QLatin1String("DayStyleColor");
+        EXPECT_EQ(grid->HorzLineColor() == rt::TColor(0x123456), own) << scheme;
+    }
+}
+
 TEST(UnavailableStock, TheOrderServersAnswerRefreshesTheOpenWindow) {
     accounttest::AccountEnvironment env;
     kx2test::TempDir dir;

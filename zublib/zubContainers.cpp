@@ -166,7 +166,10 @@ void TElHashList::AddItem(const QString& key, void* item) {
 }
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
-    const QString k = normalized(key);
+    // The key itself when case counts: a copy and its release would touch the text's
+    // reference count twice more for every record filed.
+    QString upper;
+    const QString& k = m_ignoreCase ? (upper = key.toUpper()) : key;
     // An indexed table finds a present key and the slot of a new one in one probe.
     qsizetype slot = -1;
     quint32 hash = 0;

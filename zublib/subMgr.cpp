@@ -436,11 +436,12 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     });
     assignAnsiText(key, keyField);
     const bool price = fromPrice(sender);
-    // Only a prefix of our own is taken off; an empty prefix takes nothing.
-    const QString prefix = handlePrefix();
+    // Only a prefix of our own ("<keyPrefix>_", handlePrefix) is taken off; an empty prefix
+    // takes nothing. Compared in place, so no prefix text is made for every line.
     auto stripPrefix = [&] {
-        if (!prefix.isEmpty() && key.startsWith(prefix))
-            key.remove(0, prefix.size());
+        const qsizetype n = keyPrefix.size();
+        if (n > 0 && key.size() > n && key.at(n) == QLatin1Char('_') && key.startsWith(keyPrefix))
+            key.remove(0, n + 1);
     };
 
     if (two && (command == "image" || command == "update")) {

@@ -166,7 +166,8 @@ void TElHashList::AddItem(const QString& key, void* item) {
 }
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
-    const QString k = normalized(key);
+    QString upper;
+    const QString& k = normalized(key, upper);
     // An indexed table finds a present key and the slot of a new one in one probe.
     qsizetype slot = -1;
     quint32 hash = 0;
@@ -188,12 +189,14 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
 }
 
 void* TElHashList::GetItem(const QString& key) const {
-    const qsizetype e = findEntry(normalized(key));
+    QString upper;
+    const qsizetype e = findEntry(normalized(key, upper));
     return e < 0 ? nullptr : m_entries[size_t(e)].item;
 }
 
 int TElHashList::GetIndex(const QString& key) const {
-    const qsizetype e = findEntry(normalized(key));
+    QString upper;
+    const qsizetype e = findEntry(normalized(key, upper));
     return e < 0 ? -1 : int(m_order.indexOf(m_entries[size_t(e)].item));
 }
 
@@ -204,7 +207,8 @@ void* TElHashList::GetByIndex(int index) const {
 }
 
 void TElHashList::DeleteItem(const QString& key) {
-    const QString k = normalized(key);
+    QString upper;
+    const QString& k = normalized(key, upper);
     const qsizetype e = findEntry(k);
     if (e < 0)
         throw EContainerError(kKeyNotFound);
@@ -236,14 +240,16 @@ void TElHashList::htlSetIgnoreCase(bool on) {
     });
     m_slots.clear();
     for (const Entry& e : entries) {
-        const QString k = normalized(e.key);
+        QString upper;
+        const QString& k = normalized(e.key, upper);
         if (findEntry(k) < 0)
             appendEntry(k, e.key, e.item);
     }
 }
 
 void TElHashList::Delete(const QString& key) {
-    if (!removeEntry(normalized(key)))
+    QString upper;
+    if (!removeEntry(normalized(key, upper)))
         throw EContainerError(kKeyNotFound);
 }
 

@@ -53,7 +53,11 @@ public:
     void Delete(const QString& key);
 
 private:
-    QString normalized(const QString& key) const { return m_ignoreCase ? key.toUpper() : key; }
+    // The key as stored and looked up: the key itself when case counts, so a lookup makes no
+    // copy (and touches no reference count), else its upper case, made in `upper`.
+    const QString& normalized(const QString& key, QString& upper) const {
+        return m_ignoreCase ? (upper = key.toUpper()) : key;
+    }
 
     // The key as given travels with the item, so switching case-insensitivity off again
     // finds every key in its own case.

@@ -8,7 +8,15 @@
 
 #include <memory>
 
+struct RecordField::SharedValue {
+    QString text;
+    quint32 hash = 0;
+    quint32 lastMiss = 0;
+};
+
 namespace {
+
+using SharedValue = RecordField::SharedValue;
 
 void appendPair(QString& message, int tag, const QString& value) {
     message += QString::number(tag);
@@ -25,34 +33,16 @@ QString fieldText(QByteArrayView bytes) {
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
-// Tags repeat on every line, and a QString of even two digits is a heap block, so the text
-// of each plain tag is made once per thread and shared from then on. A tag with a leading
-// zero or any other form is made as it stands, so its text never changes.
-constexpr int kCachedTags = 10000;
-
-QString tagText(QByteArrayView bytes, QString* cache) {
-    const qsizetype n = bytes.size();
-    if (n == 0 || n > 4 || (bytes[0] == '0' && n > 1))
-        return fieldText(bytes);
-    int tag = 0;
-    for (char c : bytes) {
-        if (c < '0' || c > '9')
-            return fieldText(bytes);
-        tag = tag * 10 + (c - '0');
-    }
-    QString& text = cache[tag];
-    if (text.isEmpty())
-        text = QString::fromLatin1(bytes.data(), n);
-    return text;
-}
-
-// Short values repeat as much as tags do (exchange, currency, user, flags, side, status), so
-// a small per-thread table shares the last text made for each slot; a record that later
-// edits its copy detaches as any QString does. Longer or non-ASCII fields are made fresh.
+// Short values repeat (exchange, currency, user, flags, side, status), so a small per-thread
+// table shares the text made for each slot; a record that later edits its copy detaches as
+// any QString does. Longer or non-ASCII fields are made fresh. Order, trade and account
+// numbers do not repeat: a slot takes a new text only when the same value missed it twice
+// running, and the slot's hash is compared before its text, so such a value neither reads
+// nor frees the text of a record filed long ago (cold memory, a cache miss each).
 constexpr qsizetype kLongestShared = 16;
 constexpr quint32 kValueSlots = 1024;
 
-QString valueText(QByteArrayView bytes, QString* cache) {
+QString valueText(QByteArrayView bytes, SharedValue* shared) {
     const qsizetype n = bytes.size();
     if (n == 0 || n > kLongestShared)
         return fieldText(bytes);
@@ -62,21 +52,92 @@ QString valueText(QByteArrayView bytes, QString* cache) {
             return fieldText(bytes);
         hash = (hash ^ static_cast<uchar>(c)) * 16777619u;
     }
-    QString& text = cache[hash % kValueSlots];
-    if (text.size() != n || text != QLatin1StringView(bytes.data(), n))
-        text = QString::fromLatin1(bytes.data(), n);
-    return text;
+    SharedValue& slot = shared[hash % kValueSlots];
+    if (slot.hash == hash && slot.text.size() == n &&
+        slot.text == QLatin1StringView(bytes.data(), n))
+        return slot.text;
+    if (slot.lastMiss != hash) {
+        slot.lastMiss = hash;
+        return QString::fromLatin1(bytes.data(), n);
+    }
+    slot.text = QString::fromLatin1(bytes.data(), n);
+    slot.hash = hash;
+    return slot.text;
 }
 
-// The calling thread's tables, looked up once a line.
-struct SharedTexts {
-    std::unique_ptr<QString[]> tags = std::make_unique<QString[]>(kCachedTags);
-    std::unique_ptr<QString[]> values = std::make_unique<QString[]>(kValueSlots);
-};
+// The calling thread's table, looked up once a line.
+SharedValue* sharedValues() {
+    thread_local std::unique_ptr<SharedValue[]> values =
+        std::make_unique<SharedValue[]>(kValueSlots);
+    return values.get();
+}
 
-SharedTexts& sharedTexts() {
-    thread_local SharedTexts texts;
-    return texts;
+// A tag of plain digits, the form of every line the server sends; RecordTagToInt decides
+// the rest.
+bool plainTag(QByteArrayView bytes, int& out) {
+    const qsizetype n = bytes.size();
+    if (n == 0 || n > 9)
+        return false;
+    int v = 0;
+    for (char c : bytes) {
+        const unsigned digit = unsigned(uchar(c)) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    out = v;
+    return true;
+}
+
+// "-" and up to nine digits: the value the text conversion gives, without the text. Other
+// forms (signs, blanks, hex) take the conversion.
+bool plainInteger(QByteArrayView bytes, int& out) {
+    qsizetype i = !bytes.isEmpty() && bytes[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    if (i == bytes.size() || bytes.size() - i > 9)
+        return false;
+    int v = 0;
+    for (; i < bytes.size(); ++i) {
+        const unsigned digit = unsigned(uchar(bytes[i])) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// "-", digits and one ".", at most 15 digits: a whole number and a power of ten that are
+// both exact doubles, so the one division rounds as the text conversion's reading does and
+// gives the same value. Other forms take the conversion.
+bool plainNumber(QByteArrayView bytes, double& out) {
+    qsizetype i = !bytes.isEmpty() && bytes[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const unsigned digit = unsigned(uchar(c)) - '0';
+        if (digit > 9 || digits == 15)
+            return false;
+        mantissa = mantissa * 10 + digit;
+        ++digits;
+        fraction += point;
+    }
+    if (digits == 0)
+        return false;
+    const double v = double(mantissa) / kPowersOfTen[fraction];
+    out = negative ? -v : v;
+    return true;
 }
 
 }  // namespace
@@ -120,11 +181,20 @@ bool TryDDSImage(const std::function<QString()>& write, const QString& recordNo,
 void SplitStrToStrList(const QString& text, QStringList* list, const QString& separator) {
     if (!list)
         return;
-    const QString sep = separator.isEmpty() ? QStringLiteral(",") : separator;
-    const QStringList items = text.split(sep);
-    for (QString item : items) {
-        item.remove(QLatin1Char('"'));
-        list->append(rt::Trim(item));
+    const QStringView sep = separator.isEmpty() ? QStringView(u",") : QStringView(separator);
+    // Each item is cut as a view and made into its text once.
+    for (QStringView item : QStringView(text).tokenize(sep)) {
+        if (item.contains(u'"')) {
+            QString unquoted = item.toString();
+            unquoted.remove(QLatin1Char('"'));
+            list->append(rt::Trim(unquoted));
+            continue;
+        }
+        while (!item.isEmpty() && item.front().unicode() <= ' ')
+            item = item.sliced(1);
+        while (!item.isEmpty() && item.back().unicode() <= ' ')
+            item.chop(1);
+        list->append(item.toString());
     }
 }
 
@@ -140,13 +210,35 @@ QString ExtraAttrValue(const QStringList& items, const QString& name) {
     return {};
 }
 
-void ForEachRecordPair(const QByteArray& ansiLine,
-                       const std::function<void(const QString& tag, const QString& value)>& f) {
+QString RecordField::tagText() const {
+    return m_tagText ? *m_tagText : fieldText(m_tagBytes);
+}
+
+QString RecordField::text() const {
+    return m_text ? *m_text : valueText(m_bytes, m_shared);
+}
+
+int RecordField::integer(bool& ok) const {
+    int v = 0;
+    if (!m_text && plainInteger(m_bytes, v))
+        return v;
+    return RecordInt(m_text ? *m_text : fieldText(m_bytes), ok);
+}
+
+double RecordField::number(bool& ok) const {
+    double v = 0;
+    if (!m_text && plainNumber(m_bytes, v))
+        return v;
+    return RecordNumber(m_text ? *m_text : fieldText(m_bytes), ok);
+}
+
+void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* reader,
+                        RecordFieldSink sink) {
     LineParser parser(ansiLine, QByteArrayLiteral("|"), true);
     QByteArrayView field;
     if (!parser.Next(field))
         return;  // the first word: a key or a reply word
-    SharedTexts& shared = sharedTexts();
+    SharedValue* shared = sharedValues();
     QByteArrayView tag;
     QByteArrayView value;
     while (parser.Next(tag)) {
@@ -154,7 +246,12 @@ void ForEachRecordPair(const QByteArray& ansiLine,
         // an (empty) value there, while on a line without the closing "|" it is dropped.
         if (!parser.Next(value))
             break;
-        f(tagText(tag, shared.tags.get()), valueText(value, shared.values.get()));
+        int id = 0;
+        if (!plainTag(tag, id) && !RecordTagToInt(fieldText(tag), id)) {
+            LogInvalidRecordValue(fieldText(value), fieldText(tag), tradeWording);
+            continue;
+        }
+        sink(reader, RecordField(id, tag, value, shared));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 // The record line shared by orders, exchange orders and trades: a first word that the
 // reader skips, then tag|value pairs, each field closed by "|".
@@ -49,12 +50,52 @@ void SplitStrToStrList(const QString& text, QStringList* list, const QString& se
 // The value of the first name=value item of that name; empty when absent.
 QString ExtraAttrValue(const QStringList& items, const QString& name);
 
+// One tag/value pair of a record, read in the form the record keeps: a text, a whole number
+// or a number. A pair of a line holds views of the line's bytes (valid while the line is),
+// so a value the record converts to a number is never made into a text; a pair given as
+// texts (from the database, say) converts those.
+class RecordField {
+public:
+    struct SharedValue;  // the reader's table of short texts that repeat
+
+    RecordField(int tag, const QString& tagText, const QString& value)
+        : m_tag(tag), m_tagText(&tagText), m_text(&value) {}
+    RecordField(int tag, QByteArrayView tagBytes, QByteArrayView value, SharedValue* shared)
+        : m_tag(tag), m_tagBytes(tagBytes), m_bytes(value), m_shared(shared) {}
+
+    int tag() const { return m_tag; }
+    // The tag as it stood, for the log.
+    QString tagText() const;
+    QString text() const;
+    // The conversions of RecordInt and RecordNumber, with the same results.
+    int integer(bool& ok) const;
+    double number(bool& ok) const;
+
+private:
+    int m_tag;
+    const QString* m_tagText = nullptr;
+    const QString* m_text = nullptr;
+    QByteArrayView m_tagBytes;
+    QByteArrayView m_bytes;
+    SharedValue* m_shared = nullptr;
+};
+
+using RecordFieldSink = void (*)(void* reader, const RecordField& field);
+
 // Walks the tag/value pairs of a record line given in the ANSI code page. The first field
 // is skipped; a "|" that is the second byte of a double-byte character is no separator.
 // A last tag without value is handed on with an empty value only when the line ends with
-// "|".
-void ForEachRecordPair(const QByteArray& ansiLine,
-                       const std::function<void(const QString& tag, const QString& value)>& f);
+// "|". A tag that is not a whole number is logged (in the trade reader's wording when
+// asked) and skipped.
+void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* reader,
+                        RecordFieldSink sink);
+
+template <class F>
+void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, F&& f) {
+    ForEachRecordField(ansiLine, tradeWording, &f, [](void* reader, const RecordField& field) {
+        (*static_cast<std::remove_reference_t<F>*>(reader))(field);
+    });
+}
 
 // The tag as an integer by the standard conversion; false when it is not a whole number.
 bool RecordTagToInt(const QString& tag, int& out);

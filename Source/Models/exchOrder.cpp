@@ -41,8 +41,7 @@ std::unique_ptr<TexchOrder> TexchOrder::CreateFromCommand(const QString& line) {
 }
 
 void TexchOrder::ReadCommand(const QByteArray& line) {
-    ForEachRecordPair(
-        line, [this](const QString& tag, const QString& value) { updateField(tag, value); });
+    ForEachRecordField(line, false, [this](const RecordField& field) { readField(field); });
 }
 
 void TexchOrder::updateField(const QString& tag, const QString& value) {
@@ -51,155 +50,160 @@ void TexchOrder::updateField(const QString& tag, const QString& value) {
         LogInvalidRecordValue(value, tag, false);
         return;
     }
-    bool ok = true;
-    storeExchTag(id, value, ok);
-    if (!ok)
-        LogInvalidRecordValue(value, tag, false);
+    readField(RecordField(id, tag, value));
 }
 
-bool TexchOrder::storeExchTag(int tag, const QString& v, bool& ok) {
+void TexchOrder::readField(const RecordField& field) {
+    bool ok = true;
+    storeExchTag(field, ok);
+    if (!ok)
+        LogInvalidRecordValue(field.text(), field.tagText(), false);
+}
+
+bool TexchOrder::storeExchTag(const RecordField& f, bool& ok) {
+    const int tag = f.tag();
     switch (tag) {
         case 0:
-            symbol = v;
+            symbol = f.text();
             // Asking once makes sure the static image of the symbol is on its way.
             if (TRecordServices::Instance().HasSubscriptionManager()) {
                 TRecordServices::Instance().SymbolOfStatic(symbol);
             }
             break;
         case 3:
-            price = RecordNumber(v, ok);
+            price = f.number(ok);
             break;
         case 4:
-            qty = RecordNumber(v, ok);
+            qty = f.number(ok);
             break;
         case 5:
-            status = RecordInt(v, ok);
+            status = f.integer(ok);
             break;
         case 6:
-            zubOrderNo = v;
+            zubOrderNo = f.text();
             break;
         case 7:
-            orderNo = v;
+            orderNo = f.text();
             break;
         case 10:
-            account = v;
+            account = f.text();
             break;
         case 11:
-            side = RecordInt(v, ok);
+            side = f.integer(ok);
             break;
         case 12:
-            openClose = RecordInt(v, ok);
+            openClose = f.integer(ok);
             break;
         case 13:
-            user = v;
+            user = f.text();
             break;
         case 15:
-            refNo = v;
+            refNo = f.text();
             break;
         case 20:
-            exchange = v;
+            exchange = f.text();
             break;
         case 25:
-            message = v;
+            message = f.text();
             break;
         case 33:
-            orderTime = v;
+            orderTime = f.text();
             break;
         case 34:
-            fillQty = RecordNumber(v, ok);
+            fillQty = f.number(ok);
             break;
         case 35:
-            tag35 = RecordInt(v, ok);
+            tag35 = f.integer(ok);
             break;
         case 39:
-            errorCode = RecordInt(v, ok);
+            errorCode = f.integer(ok);
             break;
         case 40:
-            instruction = RecordInt(v, ok);
+            instruction = f.integer(ok);
             break;
         case 41:
-            price1 = RecordNumber(v, ok);
+            price1 = f.number(ok);
             break;
         case 42:
-            price2 = RecordNumber(v, ok);
+            price2 = f.number(ok);
             break;
         case 43:
-            tradeType = RecordInt(v, ok);
+            tradeType = f.integer(ok);
             break;
         case 44:
-            settleType = RecordInt(v, ok);
+            settleType = f.integer(ok);
             break;
         case 45:
-            counterParty = v;
+            counterParty = f.text();
             break;
         case 46:
-            origin = RecordInt(v, ok);
+            origin = f.integer(ok);
             break;
         case 47:
-            hedge = RecordInt(v, ok);
+            hedge = f.integer(ok);
             break;
         case 48:
-            tag48 = RecordInt(v, ok);
+            tag48 = f.integer(ok);
             break;
         case 74:
-            userRef = v;
+            userRef = f.text();
             break;
         case 78:
-            destination = v;
+            destination = f.text();
             break;
         case 101:
-            shortSell = RecordInt(v, ok);
+            shortSell = f.integer(ok);
             break;
         case 191:
-            shortSessionId = v;
+            shortSessionId = f.text();
             break;
         case 418:
-            runner = v;
+            runner = f.text();
             break;
         case 457:
-            systemRef = v;
+            systemRef = f.text();
             break;
         case 464:
-            rejectCode = RecordInt(v, ok);
+            rejectCode = f.integer(ok);
             break;
         case 487:
-            SplitStrToStrList(v, &extraAttrs, QStringLiteral(","));
+            SplitStrToStrList(f.text(), &extraAttrs, QStringLiteral(","));
             break;
         case 489:
-            flags1 = RecordInt(v, ok);
+            flags1 = f.integer(ok);
             break;
         case 490:
-            flags2 = RecordInt(v, ok);
+            flags2 = f.integer(ok);
             break;
         case 491:
-            flags3 = RecordInt(v, ok);
+            flags3 = f.integer(ok);
             break;
         case 492:
-            flags4 = RecordInt(v, ok);
+            flags4 = f.integer(ok);
             break;
         case 493:
-            price3 = RecordNumber(v, ok);
+            price3 = f.number(ok);
             break;
         case 494:
-            price4 = RecordNumber(v, ok);
+            price4 = f.number(ok);
             break;
         case 501:
-            createTime = v;
+            createTime = f.text();
             break;
         case 632:
-            gateway = v;
+            gateway = f.text();
             break;
         case 1105:
         case 1106:
         case 1107:
         case 1108:
-            tag1105[tag - 1105] = RecordNumber(v, ok);
+            tag1105[tag - 1105] = f.number(ok);
             break;
         case 1119:
-            lastModTime = v;
+            lastModTime = f.text();
             break;
         case 2020:
-            riskCtrlLevel = v;
+            riskCtrlLevel = f.text();
             break;
         default:
             return false;

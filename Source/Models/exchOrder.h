@@ -27,7 +27,9 @@ public:
     void ReadCommand(const QByteArray& line);
 
     // Stores one tag; a tag that is not a whole number stores nothing.
-    virtual void updateField(const QString& tag, const QString& value);
+    void updateField(const QString& tag, const QString& value);
+    // Stores one pair; a value that does not convert is logged.
+    virtual void readField(const RecordField& field);
     virtual QString DDSImageMessage() const;
     // The image, or false (logged) when a field cannot travel; what writers of images call.
     bool TryImageMessage(QString& image) const;
@@ -185,7 +187,7 @@ public:
 protected:
     // Stores a tag of the exchange-order table; false for a tag it does not know. `ok` is
     // cleared when the value did not convert.
-    bool storeExchTag(int tag, const QString& value, bool& ok);
+    bool storeExchTag(const RecordField& field, bool& ok);
     void writeExchPart(QString& message) const;
     void resetExch();
 

@@ -54,152 +54,144 @@ std::unique_ptr<TzubOrder> TzubOrder::CreateFromCommand(const QString& line) {
     return CreateFromCommand(rt::stringToAnsi(line));
 }
 
-void TzubOrder::updateField(const QString& tag, const QString& v) {
-    int id = 0;
-    if (!RecordTagToInt(tag, id)) {
-        LogInvalidRecordValue(v, tag, false);
-        return;
-    }
-    bool ok = true;
-    storeExchTag(id, v, ok);
-    if (!ok)
-        LogInvalidRecordValue(v, tag, false);
+void TzubOrder::readField(const RecordField& f) {
+    TexchOrder::readField(f);
 
     // The order's own table stores what the conversion gives, without a log line.
     bool own = true;
-    switch (id) {
+    switch (const int id = f.tag(); id) {
         case 22:
-            tag22 = RecordInt(v, own);
+            tag22 = f.integer(own);
             break;
         case 23:
-            currency = v;
+            currency = f.text();
             break;
         case 42:
-            avgPrice = RecordNumber(v, own);
+            avgPrice = f.number(own);
             break;
         case 70:
-            creditChange = RecordNumber(v, own);
+            creditChange = f.number(own);
             break;
         case 71:
-            tag71 = RecordNumber(v, own);
+            tag71 = f.number(own);
             break;
         case 95:
-            netProceeds = RecordNumber(v, own);
+            netProceeds = f.number(own);
             break;
         case 100:
-            ccassFee = v;
+            ccassFee = f.text();
             break;
         case 122:
-            serverQueueQty = RecordNumber(v, own);
+            serverQueueQty = f.number(own);
             break;
         case 187:
-            requestCommand = v;
+            requestCommand = f.text();
             break;
         case 188:
-            appReason = v;
+            appReason = f.text();
             break;
         case 191:
-            shortSessionId = v;
+            shortSessionId = f.text();
             break;
         case 400:
-            orderSource = v;
+            orderSource = f.text();
             break;
         case 401:
-            workingQty = RecordNumber(v, own);
+            workingQty = f.number(own);
             break;
         case 402:
-            commission = v;
+            commission = f.text();
             break;
         case 403:
-            stampDuty = v;
+            stampDuty = f.text();
             break;
         case 404:
-            levy = v;
+            levy = f.text();
             break;
         case 405:
-            transactionCost = v;
+            transactionCost = f.text();
             break;
         case 407:
-            tag407 = v;
+            tag407 = f.text();
             break;
         case 421:
-            tradingFee = v;
+            tradingFee = f.text();
             break;
         case 422:
-            tax = v;
+            tax = f.text();
             break;
         case 423:
-            icLevy = v;
+            icLevy = f.text();
             break;
         case 428:
-            otherCharges = v;
+            otherCharges = f.text();
             break;
         case 440:
-            algoCommand = v;
+            algoCommand = f.text();
             break;
         case 442:
-            statusFlags = RecordInt(v, own);
+            statusFlags = f.integer(own);
             break;
         case 455:
-            basketId = v;
+            basketId = f.text();
             break;
         case 456:
-            waveId = v;
+            waveId = f.text();
             break;
         case 458:
-            approvalLimit = v;
+            approvalLimit = f.text();
             break;
         case 459:
-            approvalChange = RecordNumber(v, own);
+            approvalChange = f.number(own);
             break;
         case 460:
-            approvalId = v;
+            approvalId = f.text();
             break;
         case 462:
-            rejectId = v;
+            rejectId = f.text();
             break;
         case 463:
-            lastUser = v;
+            lastUser = f.text();
             break;
         case 485:
-            sysRefName = v;
+            sysRefName = f.text();
             break;
         case 486:
-            sysRefValue = v;
+            sysRefValue = f.text();
             break;
         case 488:
-            desk = v;
+            desk = f.text();
             break;
         case 495:
-            expiryDate = v;
+            expiryDate = f.text();
             break;
         case 503:
-            held = RecordNumber(v, own);
+            held = f.number(own);
             break;
         case 530:
-            reqNum = v;
+            reqNum = f.text();
             break;
         case 1000:
-            valueDate = v;
+            valueDate = f.text();
             break;
         case 1109:
-            tag1109 = RecordInt(v, own);
+            tag1109 = f.integer(own);
             break;
         case 1113:
-            lastTrdNum = v;
+            lastTrdNum = f.text();
             break;
         case 1116:
-            reqStatus = RecordInt(v, own);
+            reqStatus = f.integer(own);
             break;
         case 1117:
-            amount = RecordNumber(v, own);
+            amount = f.number(own);
             break;
         case 1304:
-            gtcOriginal = rt::splitCommaText(v);
+            gtcOriginal = rt::splitCommaText(f.text());
             break;
         default:
             if (id >= 3410 && id <= 3418)
-                calcFigures[id - 3410] = v;
+                calcFigures[id - 3410] = f.text();
             break;
     }
 }

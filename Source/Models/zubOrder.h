@@ -44,7 +44,7 @@ public:
     // Gives the order a rule object of its own (freed with the order).
     void SetOwnMarketInfo(TmarketInfo* info);
 
-    void updateField(const QString& tag, const QString& value) override;
+    void readField(const RecordField& field) override;
     QString DDSImageMessage() const override;
     QString statusMessage() const override;
     void reset() override;

@@ -28,93 +28,96 @@ std::unique_ptr<TzubTrade> TzubTrade::CreateFromCommand(const QString& line) {
 }
 
 void TzubTrade::ReadCommand(const QByteArray& line) {
-    ForEachRecordPair(
-        line, [this](const QString& tag, const QString& value) { updateField(tag, value); });
+    ForEachRecordField(line, true, [this](const RecordField& field) { readField(field); });
 }
 
-void TzubTrade::updateField(const QString& tag, const QString& v) {
+void TzubTrade::updateField(const QString& tag, const QString& value) {
     int id = 0;
     if (!RecordTagToInt(tag, id)) {
-        LogInvalidRecordValue(v, tag, true);
+        LogInvalidRecordValue(value, tag, true);
         return;
     }
+    readField(RecordField(id, tag, value));
+}
+
+void TzubTrade::readField(const RecordField& f) {
     bool ok = true;
-    switch (id) {
+    switch (f.tag()) {
         case 0:
-            symbol = v;
+            symbol = f.text();
             if (TRecordServices::Instance().HasSubscriptionManager()) {
                 TRecordServices::Instance().SymbolOfStatic(symbol);
             }
             break;
         case 3:
-            fillPrice = RecordNumber(v, ok);
+            fillPrice = f.number(ok);
             break;
         case 4:
-            fillQty = RecordNumber(v, ok);
+            fillQty = f.number(ok);
             break;
         case 5:
-            status = RecordInt(v, ok);
+            status = f.integer(ok);
             break;
         case 6:
-            orderNo = v;
+            orderNo = f.text();
             break;
         case 7:
-            exchNo = v;
+            exchNo = f.text();
             break;
         case 8:
-            tradeNo = v;
+            tradeNo = f.text();
             break;
         case 10:
-            account = v;
+            account = f.text();
             break;
         case 11:
-            side = RecordInt(v, ok);
+            side = f.integer(ok);
             break;
         case 13:
-            user = v;
+            user = f.text();
             break;
         case 20:
-            exchange = v;
+            exchange = f.text();
             break;
         case 25:
-            remark = v;
+            remark = f.text();
             break;
         case 33:
-            exeTime = v;
+            exeTime = f.text();
             break;
         case 43:
-            tradeType = RecordInt(v, ok);
+            tradeType = f.integer(ok);
             break;
         case 44:
-            settleType = RecordInt(v, ok);
+            settleType = f.integer(ok);
             break;
         case 45:
-            brokerId = v;
+            brokerId = f.text();
             break;
         case 46:
-            principal = RecordInt(v, ok);
+            principal = f.integer(ok);
             break;
         case 47:
-            hedge = RecordInt(v, ok);
+            hedge = f.integer(ok);
             break;
         case 78:
-            destination = v;
+            destination = f.text();
             break;
         case 101:
-            shortSell = RecordInt(v, ok);
+            shortSell = f.integer(ok);
             break;
         case 418:
-            runner = v;
+            runner = f.text();
             break;
         case 457:
-            attrText = v;
-            attrList = rt::splitCommaText(v);
+            attrText = f.text();
+            attrList = rt::splitCommaText(attrText);
             break;
         default:
             break;
     }
     if (!ok)
-        LogInvalidRecordValue(v, tag, true);
+        LogInvalidRecordValue(f.text(), f.tagText(), true);
 }
 
 bool TzubTrade::TryImageMessage(QString& image) const {

@@ -19,7 +19,9 @@ public:
     static std::unique_ptr<TzubTrade> CreateFromCommand(const QString& line);
     void ReadCommand(const QByteArray& line);
 
+    // Stores one tag; a tag that is not a whole number stores nothing.
     void updateField(const QString& tag, const QString& value);
+    void readField(const RecordField& field);
     QString DDSImageMessage() const;
     // The image, or false (logged) when a field cannot travel; what writers of images call.
     bool TryImageMessage(QString& image) const;

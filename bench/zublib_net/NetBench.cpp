@@ -206,13 +206,18 @@ void BM_Loopback_zubServiceClient(benchmark::State& state) {
 
 constexpr int FanOutSymbols = 5000;
 
+// The program asks for every symbol under its window's number, and the server's lines carry
+// that prefix, which the manager takes off each key.
+const char* const FanOutPrefix = "4194307";
+
 QList<QByteArray> randomUpdates(int count) {
     std::mt19937 rng(5);
     QList<QByteArray> lines;
     for (int i = 0; i < count; ++i) {
         const QByteArray code =
             QByteArray::number(int(rng() % FanOutSymbols)).rightJustified(5, '0');
-        lines << "update|" + code + "|1|" + QByteArray::number(60 + rng() % 100) + ".350|3|" +
+        lines << "update|" + QByteArray(FanOutPrefix) + "_" + code + "|1|" +
+                     QByteArray::number(60 + rng() % 100) + ".350|3|" +
                      QByteArray::number(60 + rng() % 100) + ".400|16|" +
                      QByteArray::number(rng() % 100000) + "|33|10:31:27|";
     }
@@ -230,7 +235,8 @@ void BM_FanOutFloor_directApply(benchmark::State& state) {
     std::vector<std::unique_ptr<TAttrObject>> owned;
     for (int i = 0; i < FanOutSymbols; ++i) {
         owned.push_back(std::make_unique<TAttrObject>());
-        objects.insert(QByteArray::number(i).rightJustified(5, '0'), owned.back().get());
+        objects.insert(QByteArray(FanOutPrefix) + "_" + QByteArray::number(i).rightJustified(5, '0'),
+                       owned.back().get());
     }
     Listener a, b;
     std::function<void(void*)> first = [&](void* s) { a.onData(s); };
@@ -253,6 +259,7 @@ void BM_FanOut_TsubMgr(benchmark::State& state) {
     zubServiceClient price(nullptr, "127.0.0.1", 9, false);  // never connects
     price.autoReconnect = false;
     TsubMgr mgr(&price);
+    mgr.keyPrefix = QString::fromLatin1(FanOutPrefix);
     Listener a, b;
     for (int i = 0; i < FanOutSymbols; ++i) {
         TsubItem* item = mgr.symbolOf(QString::number(i).rightJustified(5, '0'), true);

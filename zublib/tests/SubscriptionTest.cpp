@@ -541,6 +541,7 @@ TEST(Subscription, LinesBroughtInByAListenerKeepTheirOwnKeys) {
     off.manager.processDDSMessage(nullptr, "update|P_00005|3|1.6|");
     off.manager.processDDSMessage(nullptr, "update|00700|3|9|");  // no prefix to take off
     off.manager.processDDSMessage(nullptr, "update|Q_00700|3|8|");  // not ours: no item
+    off.manager.processDDSMessage(nullptr, "update|PX00700|3|7|");  // no "_": not ours either
     EXPECT_EQ(seen, (QList<QString>{"00005=1.5", "00700=2.5", "00005=1.6", "00700=9"}));
     EXPECT_EQ(b->getValue(3), "9");
 }

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,83 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"k|11|1|5", 0, 1, nullptr},           // dropped
                       LineCase{"k|5|3|11|0", 3, 0, nullptr},         // no closing "|"
                       LineCase{"k|", 0, -1, nullptr}));
+
+// A line's numbers are read straight from its bytes; every form must give what the text
+// conversion gives for the same text (records built from database rows take that road),
+// and log the same faults.
+TEST(RecordCodec, NumbersReadFromALineMatchTheTextConversion) {
+    const char* forms[] = {"0",          "7",          "-0",          "007",
+                           "1.50",       "-385.4",     ".5",          "5.",
+                           "0.1",        "123456789",  "1234567890",  "-2147483648",
+                           "2147483647", "2147483648", "999999999999999", "9999999999999999",
+                           "0.000000000000001", "1e3",  "+3",          " 7",
+                           "7 ",         "0x10",       "$1F",         "-",
+                           ".",          "1.2.3",      "--1",         "abc",
+                           "",           "1,5",        "12345678901234567890"};
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        const QString text = QString::fromLatin1(form);
+        kx2test::LogCapture log;
+        auto fromLine = TexchOrder::CreateFromCommand(QByteArray("k|3|") + form + "|5|" + form +
+                                                      "|");
+        const int lineLogs = int(log.texts().filter(QStringLiteral("Invalid value")).size());
+        TexchOrder fromTexts;
+        fromTexts.updateField(QStringLiteral("3"), text);
+        fromTexts.updateField(QStringLiteral("5"), text);
+        const int textLogs =
+            int(log.texts().filter(QStringLiteral("Invalid value")).size()) - lineLogs;
+        bool ok = true;
+        const double number = RecordNumber(text, ok);
+        const int integer = RecordInt(text, ok);
+        // Bit for bit: a sign of zero or a last place would show in a price.
+        EXPECT_EQ(std::memcmp(&fromLine->price, &number, sizeof number), 0) << fromLine->price;
+        EXPECT_EQ(std::memcmp(&fromTexts.price, &number, sizeof number), 0);
+        EXPECT_EQ(fromLine->status, integer);
+        EXPECT_EQ(fromTexts.status, integer);
+        EXPECT_EQ(lineLogs, textLogs);
+    }
+}
+
+// Short texts are shared from a table whose slots change hands; values that repeat, values
+// that do not, and values coming back after others took their slot all read as they stand.
+TEST(RecordCodec, SharedTextsFollowEveryLine) {
+    std::vector<std::unique_ptr<TzubTrade>> trades;
+    const auto exchangeOf = [](int i) { return QByteArray(i % 3 ? "SEHK" : "HKFE") + char('A' + i % 11); };
+    for (int i = 0; i < 5000; ++i) {
+        trades.push_back(TzubTrade::CreateFromCommand(
+            QByteArray("TRADE|8|") + QByteArray::number(i * 7919 % 5000) + "|20|" + exchangeOf(i) +
+            "|13|" + (i % 2 ? "u1" : "u2") + "|"));
+    }
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(trades[i]->tradeNo, QString::number(i * 7919 % 5000));
+        ASSERT_EQ(trades[i]->exchange, QString::fromLatin1(exchangeOf(i)));
+        ASSERT_EQ(trades[i]->user, i % 2 ? "u1" : "u2");
+    }
+    trades[1]->user[0] = QLatin1Char('X');
+    EXPECT_EQ(trades[3]->user, "u1");
+    EXPECT_EQ(TzubTrade::CreateFromCommand(QByteArray("T|13|u1|"))->user, "u1");
+}
+
+TEST(RecordCodec, ListSplitsTrimsAndUnquotesEachItem) {
+    struct Case {
+        const char* text;
+        QStringList items;
+    };
+    const Case cases[] = {{"", {""}},
+                          {",", {"", ""}},
+                          {"a,,b", {"a", "", "b"}},
+                          {" a , b\t,c ", {"a", "b", "c"}},
+                          {"\"x\" , y\"\",  \"", {"x", "y", ""}},
+                          {"DLR=D7,BRK=B1", {"DLR=D7", "BRK=B1"}}};
+    for (const Case& c : cases) {
+        QStringList list{"kept"};
+        SplitStrToStrList(QString::fromLatin1(c.text), &list, QString());
+        EXPECT_EQ(list, QStringList{"kept"} + c.items) << c.text;
+    }
+    QStringList list;
+    SplitStrToStrList(QStringLiteral("a; b"), &list, QStringLiteral(";"));
+    EXPECT_EQ(list, QStringList({"a", "b"}));
+}
 
 TEST(RecordCodec, TradeReaderWordsItsLogLineByAttributeId) {
     kx2test::LogCapture log;

@@ -10,6 +10,7 @@ int BondPriceStyle = 0;
 std::unique_ptr<rt::TStringList> BondDenominatorList;
 bool IsFullMarketPriceStyle = false;
 TGetSpreadPrecisionEvent FOnGetPrecisionBySpread;
+quint64 SpreadTablesGeneration = 1;
 
 namespace {
 

@@ -371,7 +371,7 @@ QString TFormatter::FormatSymbolValue(const QString& symbol, int kind, int flags
             // The tick ladder and the number read the one static item.
             if (TsubMgr* manager = TsubMgr::last(); manager && !symbol.isEmpty())
                 item = manager->SymbolOfStatic(symbol);
-            precision = GetSpreadPrecisionOf(item, value);
+            precision = KeptSpreadPrecisionOf(item, value);
             if (precision >= 0)
                 precision = qMin(precision + 1, 8);
         }

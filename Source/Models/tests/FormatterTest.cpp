@@ -1,4 +1,5 @@
 #include "Formatter.h"
+#include "rtGroupedFixed.h"
 #include "MarketTestSupport.h"
 #include "SpreadCollection.h"
 #include "zubOrder.h"
@@ -271,11 +272,11 @@ TEST(FormatterGroupedText, MatchesTheMaskEngine) {
                                                      QString(decimals - minimum, '#');
             for (double v : values) {
                 const QString text = rt::FormatFloat(mask, v);
-                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), text)
+                ASSERT_EQ(rt::FormatGroupedFixed(v, decimals, minimum), text)
                     << mask.toStdString() << " " << v;
                 if (minimum == 0) {
                     const qsizetype point = text.indexOf(u'.');
-                    ASSERT_EQ(GroupedFixedDecimals(v, decimals),
+                    ASSERT_EQ(rt::GroupedFixedDecimals(v, decimals),
                               point < 0 ? 0 : text.size() - point - 1)
                         << mask.toStdString() << " " << v;
                 }

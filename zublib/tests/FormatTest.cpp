@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -55,7 +56,10 @@ TEST(Format, FreeFormatMatchesTheMaskEngine) {
                                   -0.9999999995, 0.123456789, 0.1234567895, 999.9999999995,
                                   1000,        1234567.891, -9876543.21, 123456789012.345,
                                   1e15,        9.99999e17,  1e18,        -1e18,       1e20,
-                                  0.1 + 0.2,   19.98,       60.55,       0.001,       1e-9};
+                                  0.1 + 0.2,   19.98,       60.55,       0.001,       1e-9,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
     quint64 seed = 977;
     for (int i = 0; i < 50000; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;

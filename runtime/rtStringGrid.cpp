@@ -260,15 +260,24 @@ void TStringGrid::setFixedRows(int count) {
 
 void TStringGrid::remapCells(const std::function<int(int)>& rowMap,
                              const std::function<int(int)>& colMap) {
-    QHash<quint64, CellData> moved;
-    moved.reserve(m_cells.size());
-    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-        const int col = int(quint32(it.key() >> 32)), row = int(quint32(it.key()));
-        const int c = colMap(col), r = rowMap(row);
-        if (c >= 0 && r >= 0)
-            moved.insert(keyOf(c, r), std::move(it.value()));
+    std::vector<std::vector<std::unique_ptr<CellData>>> moved;
+    for (int row = 0; row < int(m_cellRows.size()); ++row) {
+        auto& cols = m_cellRows[size_t(row)];
+        for (int col = 0; col < int(cols.size()); ++col) {
+            if (!cols[size_t(col)])
+                continue;
+            const int c = colMap(col), r = rowMap(row);
+            if (c < 0 || r < 0)
+                continue;
+            if (moved.size() <= size_t(r))
+                moved.resize(size_t(r) + 1);
+            auto& target = moved[size_t(r)];
+            if (target.size() <= size_t(c))
+                target.resize(size_t(c) + 1);
+            target[size_t(c)] = std::move(cols[size_t(col)]);
+        }
     }
-    m_cells.swap(moved);
+    m_cellRows.swap(moved);
     ++m_textGeneration;
 }
 
@@ -594,12 +603,26 @@ int TStringGrid::sizingEdgeAt(const QPoint& pos) const {
 }
 
 const TStringGrid::CellData* TStringGrid::cell(int col, int row) const {
-    auto it = m_cells.constFind(keyOf(col, row));
-    return it == m_cells.constEnd() ? nullptr : &it.value();
+    if (row < 0 || col < 0 || size_t(row) >= m_cellRows.size())
+        return nullptr;
+    const auto& cols = m_cellRows[size_t(row)];
+    return size_t(col) < cols.size() ? cols[size_t(col)].get() : nullptr;
 }
 
 TStringGrid::CellData& TStringGrid::cellRef(int col, int row) {
-    return m_cells[keyOf(col, row)];
+    if (row < 0 || col < 0) {
+        m_scratch = CellData();
+        return m_scratch;
+    }
+    if (m_cellRows.size() <= size_t(row))
+        m_cellRows.resize(size_t(row) + 1);
+    auto& cols = m_cellRows[size_t(row)];
+    if (cols.size() <= size_t(col))
+        cols.resize(size_t(col) + 1);
+    std::unique_ptr<CellData>& data = cols[size_t(col)];
+    if (!data)
+        data = std::make_unique<CellData>();
+    return *data;
 }
 
 QString TStringGrid::Cells(int col, int row) const {
@@ -828,10 +851,10 @@ void TStringGrid::resetCell(int col, int row) {
 }
 
 void TStringGrid::resetAllCells() {
-    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-        it->style = Style();
-        it->hint.clear();
-    }
+    forEachCell([](CellData& data) {
+        data.style = Style();
+        data.hint.clear();
+    });
     repaintLater();
 }
 
@@ -1109,8 +1132,7 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         } else if (data->painted.isNull() || data->painted.format() != m_copyFormat) {
             const qint64 bound = qMax<qint64>(qint64(width()) * height() * 4 * 4, 1 << 20);
             if (m_paintedBytes > bound) {
-                for (auto it = m_cells.begin(); it != m_cells.end(); ++it)
-                    it->painted = QImage();
+                forEachCell([](CellData& kept) { kept.painted = QImage(); });
                 m_paintedBytes = 0;
             }
             data->painted = QImage(rect.size(), m_copyFormat);

@@ -14,7 +14,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QPainter;
@@ -294,9 +296,18 @@ private:
         mutable QPointF paintedAt;
         mutable QSize paintedSize;
     };
-    static quint64 keyOf(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
     const CellData* cell(int col, int row) const;
+    // The cell, made on first use; a negative coordinate gets a scratch cell that keeps
+    // nothing, as no such cell is ever shown or read.
     CellData& cellRef(int col, int row);
+    // Every cell made so far.
+    template <class F>
+    void forEachCell(F&& f) {
+        for (auto& cols : m_cellRows)
+            for (auto& data : cols)
+                if (data)
+                    f(*data);
+    }
     void paintCell(QPainter& painter, int col, int row, const QRect& rect);
     void changed();
     void repaintLater();
@@ -336,7 +347,11 @@ private:
     TColor m_fixedColor = clBtnFace;
     TColor m_fontColor = clWindowText;
     TMyAlign m_alignment = alLeft;
-    QHash<quint64, CellData> m_cells;
+    // The cells by row, then column, made on first write and kept through changes of the
+    // row and column counts. A live list reads and writes cells on every update and every
+    // paint: two index steps, where a table keyed by both coordinates hashed and probed.
+    std::vector<std::vector<std::unique_ptr<CellData>>> m_cellRows;
+    CellData m_scratch;
     QVector<Style> m_rowStyles;
     QVector<Style> m_colStyles;
     int m_col = -1;

@@ -175,6 +175,7 @@ void TTreeGrid::rebuildRows() const {
     m_rows.clear();
     m_rowHeights.clear();
     m_rowOfNode.clear();
+    m_rowOfNodeValid = false;
     m_rowsValid = true;
     if (!m_root)
         return;
@@ -196,7 +197,6 @@ void TTreeGrid::rebuildRows() const {
         int level = top.level + 1;
         if (!child || child->NodeHidden())
             continue;
-        m_rowOfNode.insert(child, int(m_rows.size()));
         m_rows.append({child, level});
         if (child->NodeCount() > 0 && child->NodeExpanded())
             stack.append({child, 0, level});
@@ -215,8 +215,9 @@ void TTreeGrid::rebuildRows() const {
     // A node that is no longer shown may be freed by its model: it leaves the selection.
     if (!self->m_selected.isEmpty()) {
         bool dropped = false;
+        const QHash<TTreeGridNode*, int>& rows = rowOfNode();
         for (auto it = self->m_selected.begin(); it != self->m_selected.end();) {
-            if (!m_rowOfNode.contains(*it)) {
+            if (!rows.contains(*it)) {
                 it = self->m_selected.erase(it);
                 dropped = true;
             } else {
@@ -227,6 +228,17 @@ void TTreeGrid::rebuildRows() const {
             QMetaObject::invokeMethod(self, [self] { self->selectionChanged(); },
                                       Qt::QueuedConnection);
     }
+}
+
+const QHash<TTreeGridNode*, int>& TTreeGrid::rowOfNode() const {
+    if (!m_rowOfNodeValid) {
+        m_rowOfNode.clear();
+        m_rowOfNode.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rowOfNode.insert(m_rows[i].node, i);
+        m_rowOfNodeValid = true;
+    }
+    return m_rowOfNode;
 }
 
 int TTreeGrid::fittedHeight(TTreeGridNode* node, int level) const {
@@ -253,8 +265,9 @@ int TTreeGrid::GetRow(TTreeGridNode* node) const {
     ensureRows();
     if (!node)
         return -1;
-    auto it = m_rowOfNode.constFind(node);
-    return it == m_rowOfNode.constEnd() ? -1 : it.value() + m_fixedRows;
+    const QHash<TTreeGridNode*, int>& rows = rowOfNode();
+    auto it = rows.constFind(node);
+    return it == rows.constEnd() ? -1 : it.value() + m_fixedRows;
 }
 
 // ---- multiple selection ---------------------------------------------------------------
@@ -299,7 +312,7 @@ QList<TTreeGridNode*> TTreeGrid::SelectedNodes() const {
     ensureRows();
     QList<QPair<int, TTreeGridNode*>> rows;
     for (TTreeGridNode* node : m_selected)
-        rows.append({m_rowOfNode.value(node), node});
+        rows.append({rowOfNode().value(node), node});
     std::sort(rows.begin(), rows.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<TTreeGridNode*> nodes;

@@ -369,7 +369,11 @@ private:
     mutable QVector<RowInfo> m_rows;
     mutable QVector<int> m_rowHeights;  // fitted heights, empty without fitting
     mutable bool m_rowsValid = false;
-    mutable QHash<TTreeGridNode*, int> m_rowOfNode;  // index into m_rows
+    // Index into m_rows, made from m_rows on the first question after a rebuild: a sort or
+    // a refresh of a long list rebuilds the rows and mostly never asks.
+    mutable QHash<TTreeGridNode*, int> m_rowOfNode;
+    mutable bool m_rowOfNodeValid = false;
+    const QHash<TTreeGridNode*, int>& rowOfNode() const;
     int m_updateCount = 0;
     bool m_changedInUpdate = false;
     bool m_multiSelect = false;

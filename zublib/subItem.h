@@ -91,6 +91,11 @@ public:
         double factor = 1;
         bool hasDenominator = false;  // 1500 is a whole number: a bond's fractions
         int denominator = 0;
+        // KeptSpreadPrecisionOf's last answer: the ladder's decimals at one price, asked
+        // at one generation of the tick tables (0: none kept).
+        mutable double decimalsPrice = 0;
+        mutable int decimals = -1;
+        mutable quint64 decimalsAt = 0;
     };
     const TPriceFigures& priceFigures() const;
 

@@ -1,6 +1,7 @@
 #include "zubFormat.h"
 
 #include "rtCodePage.h"
+#include "rtGroupedFixed.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
@@ -10,6 +11,7 @@ int BondPriceStyle = 0;
 std::unique_ptr<rt::TStringList> BondDenominatorList;
 bool IsFullMarketPriceStyle = false;
 TGetSpreadPrecisionEvent FOnGetPrecisionBySpread;
+quint64 SpreadTablesGeneration = 1;
 
 namespace {
 
@@ -58,13 +60,10 @@ QString myFormatfloat(double value, int decimals, bool blankZero, bool asFractio
     if (blankZero && value > -kEpsilon && value < kEpsilon)
         return QString();
     if (freeFormat && decimals == -1) {
-        QString t = rt::FormatFloat(QStringLiteral("#,###.#########"), value);
-        if (std::fabs(value) < 1) {
-            const qsizetype point = t.indexOf(u'.');
-            if (point >= 0)
-                t.insert(point, u'0');
-        }
-        return t.isEmpty() ? QStringLiteral("0") : t;
+        // Up to nine decimals, grouped, a value below 1 with its "0" before the point (the
+        // mask "#,###.#########" with that zero put back), written without the mask engine:
+        // every price of a watch list passes here.
+        return rt::FormatGroupedFixed(value, 9, 0);
     }
 
     int d = decimals;

@@ -29,6 +29,10 @@ extern std::unique_ptr<rt::TStringList> BondDenominatorList;
 // Keep trailing zero decimals.
 extern bool IsFullMarketPriceStyle;
 extern TGetSpreadPrecisionEvent FOnGetPrecisionBySpread;
+// Moves each time FOnGetPrecisionBySpread may answer differently for the same ladder and
+// price: a tick table loaded, the tables' owner made or dropped. Whoever changes what the
+// handler answers moves it.
+extern quint64 SpreadTablesGeneration;
 
 // 1 to 4 digits (blanks allowed in front) become a five-digit code: 5 -> 00005.
 QString Convertsymbol(const QString& symbol);
@@ -55,6 +59,10 @@ int GetDenominator(TsubItem* item, int denominator);
 int GetSpreadPrecision(const QString& symbol, double price);
 // The same for a symbol's static item already at hand.
 int GetSpreadPrecisionOf(const TsubItem* item, double price);
+// GetSpreadPrecisionOf kept on the static item for the last price asked, while the item's
+// attributes, that price and SpreadTablesGeneration stay: a view formats the same average
+// price of the same symbol on every redraw.
+int KeptSpreadPrecisionOf(const TsubItem* item, double price);
 
 // The bytes up to the first NUL, decoded from the code page (950, 936).
 QString DeCodeChinese(const QByteArray& bytes, int codePage);

@@ -87,7 +87,11 @@ int GetSpreadPrecision(const QString& symbol, double price) {
     return GetSpreadPrecisionOf(manager->SymbolOfStatic(symbol), price);
 }
 
-int GetSpreadPrecisionOf(const TsubItem* item, double price) {
+namespace {
+
+// GetSpreadPrecisionOf; `failed` tells a handler that raised from one that answered.
+int spreadPrecisionOf(const TsubItem* item, double price, bool& failed) {
+    failed = false;
     try {
         if (!item || !FOnGetPrecisionBySpread)
             return -1;
@@ -107,5 +111,31 @@ int GetSpreadPrecisionOf(const TsubItem* item, double price) {
                       QString::fromLocal8Bit(e.what()),
                   zubLogError);
     }
+    failed = true;
     return -1;
+}
+
+}  // namespace
+
+int GetSpreadPrecisionOf(const TsubItem* item, double price) {
+    bool failed = false;
+    return spreadPrecisionOf(item, price, failed);
+}
+
+int KeptSpreadPrecisionOf(const TsubItem* item, double price) {
+    if (!item || !FOnGetPrecisionBySpread)
+        return -1;
+    const TsubItem::TPriceFigures& figures = item->priceFigures();
+    if (figures.decimalsAt == SpreadTablesGeneration && figures.decimalsPrice == price)
+        return figures.decimals;
+    bool failed = false;
+    const int decimals = spreadPrecisionOf(item, price, failed);
+    // A failure is asked (and logged) again; the generation is read after the handler,
+    // which may load the table it answers from.
+    if (!failed) {
+        figures.decimalsPrice = price;
+        figures.decimals = decimals;
+        figures.decimalsAt = SpreadTablesGeneration;
+    }
+    return decimals;
 }

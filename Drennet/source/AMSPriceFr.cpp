@@ -501,6 +501,15 @@ QString TAMSPriceFr::fmt(int attr, int p) const {
     return text;
 }
 
+bool TAMSPriceFr::mayChange(std::initializer_list<int> ids) const {
+    if (!m_fmtCarried)
+        return true;
+    for (int id : ids)
+        if (std::find(m_fmtCarried->begin(), m_fmtCarried->end(), id) != m_fmtCarried->end())
+            return true;
+    return false;
+}
+
 void TAMSPriceFr::setSymbol(const QString& code) {
     QString oldCode = m_symbol;
     QString newCode = Convertsymbol(code);
@@ -648,7 +657,9 @@ void TAMSPriceFr::processAMSMessage(void*) {
     }
     fillNameLine();
     if (m_mktDataMode != 2) {
-        shapeLeftGrid();
+        // A grid laid out anew has lost every text: all of them are written.
+        if (shapeLeftGrid())
+            m_fmtCarried = nullptr;
         fillLeftGrid();
     }
     fillTicks();
@@ -667,7 +678,10 @@ void TAMSPriceFr::processAMSMessage(void*) {
 void TAMSPriceFr::fillRightGrid() {
     TPriceSource* source = TPriceSource::last();
     fillBestAndDepth();
-    for (int r = depthRow(); r < RightPriceGrid->RowCount(); ++r) {
+    // The rows of the depth levels are written below; only the rest is cleared, so a level
+    // that keeps its text is not cleared and written back.
+    const int written = isCountsLayout() || isPriceLayout() ? (m_mode == Normal ? 5 : 10) : 0;
+    for (int r = depthRow() + written; r < RightPriceGrid->RowCount(); ++r) {
         RightPriceGrid->setCells(1, r, QString());
         RightPriceGrid->setCells(3, r, QString());
     }
@@ -949,11 +963,11 @@ void TAMSPriceFr::quotePick(rt::TStringGrid* grid, QPoint pos, bool priceGrid) {
     defaultSelection.DispatchSelect(m_item, attr, false);
 }
 
-void TAMSPriceFr::shapeLeftGrid() {
+bool TAMSPriceFr::shapeLeftGrid() {
     int L = (!m_item->getValue(116).isEmpty() || !m_item->getValue(117).isEmpty()) ? 2 : 0;
     int A = m_item->getValue(118).isEmpty() ? 0 : 1;
     if (L == m_limitRows && A == m_accruedRows && !LeftPriceGrid->Cells(0, L + 1).isEmpty())
-        return;
+        return false;
     m_limitRows = L;
     m_accruedRows = A;
     for (int r = 0; r < LeftPriceGrid->RowCount(); ++r)
@@ -981,6 +995,7 @@ void TAMSPriceFr::shapeLeftGrid() {
     label(L + A + 10, "Currency");
     rebuildSelectMap();
     setTextFont(getTextFont());
+    return true;
 }
 
 QString TAMSPriceFr::changeText() const {
@@ -1010,9 +1025,11 @@ void TAMSPriceFr::fillLeftGrid() {
     g->setCells(1, L + 1, fmt(37, -2));
     g->setCells(1, L + 2, fmt(32, -2));
     g->setCells(1, L + 3, fmt(31, -2));
-    g->setCells(1, L + 4, changeText());
-    g->setCells(1, L + 5,
-                rt::Trim(multiPriceFormat::attrMap(m_item, 130, -1, -1, false, 0, false)));
+    if (mayChange({3, 31}))
+        g->setCells(1, L + 4, changeText());
+    if (!m_fmtCarried || multiPriceFormat::textMayChange(130, *m_fmtCarried, false))
+        g->setCells(1, L + 5,
+                    rt::Trim(multiPriceFormat::attrMap(m_item, 130, -1, -1, false, 0, false)));
     g->setCells(0, L + 6,
                 m_item->getValue(5) == QLatin1String("2") ? caption("Day Close")
                                                           : caption("Nominal"));
@@ -1263,6 +1280,10 @@ void TAMSPriceFr::fillTicks() {
     rt::TStringGrid* g = panel ? m_quoteFrm->PriceGrid : RightPriceGrid;
     int row = panel ? 1 : bestRow() + 1;
     const zubTickSize* ladder = ladderOf(m_spreadKey);
+    // The steps move with the last price and the ladder alone; a ladder that loads later
+    // redraws everything.
+    if (ladder && !mayChange({3, 73}))
+        return;
     if (ladder && !m_item->getValue(3).isEmpty()) {
         double last = multiPriceFormat::num(m_item, 3);
         double up = ladder->uptick(last, 1) - last;
@@ -1340,6 +1361,21 @@ void TAMSPriceFr::fillDepthPrices() {
 
 void TAMSPriceFr::fillQueue() {
     rt::TStringGrid* g = queueGrid;
+    const bool counts = isCountsLayout();
+    QueueInputs inputs;
+    if (counts) {
+        inputs.bids = m_item->getValue(120);
+        inputs.asks = m_item->getValue(121);
+    }
+    inputs.names = m_showBrokerName;
+    inputs.counts = counts;
+    inputs.brokers = brokerMap.Count();
+    inputs.table = m_brokerTableGeneration;
+    // A redraw from the feed whose updates left the queue as it was writes none of it.
+    if (m_fmtCarried && m_queueKept && inputs == m_queueInputs)
+        return;
+    m_queueInputs = inputs;
+    m_queueKept = true;
     m_highlighted.clear();
     int R = m_mode == Enhance1 ? 15 : 10;
     int N = m_showBrokerName ? (m_mode == Enhance1 ? 30 : 20) : (m_mode == Enhance1 ? 60 : 40);
@@ -1352,7 +1388,6 @@ void TAMSPriceFr::fillQueue() {
             QPoint c = cellOf(i, side);
             g->resetCell(c.x(), c.y());
         }
-    const bool counts = isCountsLayout();
     for (int side : {0, 4}) {
         QStringList tokens;
         if (counts && !m_item->getValue(side == 0 ? 120 : 121).isEmpty())
@@ -1400,6 +1435,8 @@ void TAMSPriceFr::fillTrades() {
                 RightPriceGrid->setCells(c, r, QString());
         return;
     }
+    if (!mayChange({110, 111, 112, 113, 114}))
+        return;
     int width = 0;
     for (int r = 1; r <= 5; ++r) {
         QString time, qty, price;
@@ -1728,6 +1765,7 @@ void TAMSPriceFr::rebuildBrokerTable() {
     if (m_specialBroker.isEmpty() || m_specialBroker.size() != m_specialColors.size())
         return;
     m_brokerTable.clear();
+    ++m_brokerTableGeneration;
     for (int i = 0; i < m_specialBroker.size(); ++i) {
         TColor color = 0;
         try {

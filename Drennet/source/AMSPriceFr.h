@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "colList.h"
 #include "rtClock.h"
 #include "rtColor.h"
@@ -217,7 +219,8 @@ private:
     bool isCountsLayout() const;
     bool isPriceLayout() const;
     void rebuildSelectMap();
-    void shapeLeftGrid();
+    // True when it laid the grid out anew (its cells then start empty).
+    bool shapeLeftGrid();
     void fillLeftGrid();
     void fillRightGrid();
     void fillBestAndDepth();
@@ -254,6 +257,9 @@ private:
     void gridMouse(rt::TStringGrid* grid, QPoint pos, bool left);
     void applyMouseMode();
     QString fmt(int attr, int p) const;
+    // Whether a figure read from these ids may show differently than at the last redraw:
+    // always, but in a redraw from the feed whose updates carried none of them.
+    bool mayChange(std::initializer_list<int> ids) const;
     // Notes the ids a feed update carried, for the next redraw from the feed.
     void noteCarried(const TAttrObject* item);
     void feedRedraw();
@@ -325,4 +331,17 @@ private:
     bool m_fromFeed = false;       // the redraw under way comes from the feed
     const std::vector<int>* m_fmtCarried = nullptr;  // set while a partial redraw runs
     const TAttrObject* m_fmtItem = nullptr;          // the item the kept texts are of
+    // What the broker queue was last written from; its 80 cells are written again only when
+    // one of these moved (the names come from the broker file, which may load later).
+    struct QueueInputs {
+        QString bids, asks;
+        bool names = false;
+        bool counts = false;
+        int brokers = -1;
+        int table = -1;
+        bool operator==(const QueueInputs&) const = default;
+    };
+    QueueInputs m_queueInputs;
+    bool m_queueKept = false;
+    int m_brokerTableGeneration = 0;
 };

@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace multiPriceFormat {
@@ -77,11 +78,42 @@ QString fmt(const QString& pattern, const QVariantList& args) {
     return rt::Format(pattern, args);
 }
 
-// A derived figure as the change, premium and gearing cells write it before trimming.
+// Texts by key, bounded: when the newer half fills up it becomes the older one and a new
+// half starts, and a text found in the older half moves to the newer. Texts asked again and
+// again (the prices a busy list ticks between) stay; texts asked once (a volume that only
+// grows) age out, instead of every text going at once when the bound is reached.
+template <class Key>
+class TKeptTexts {
+public:
+    template <class Make>
+    QString get(const Key& key, Make make) {
+        if (const auto it = m_newer.constFind(key); it != m_newer.cend())
+            return *it;
+        const auto old = m_older.constFind(key);
+        const QString text = old != m_older.cend() ? *old : make();
+        if (m_newer.size() >= kHalf) {
+            m_older.swap(m_newer);
+            m_newer.clear();
+        }
+        m_newer.insert(key, text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kHalf = 4096;
+    QHash<Key, QString> m_newer, m_older;
+};
+
+// A derived figure as the change, premium and gearing cells write it before trimming. The
+// change of a ticking price takes a few values over and over: the text is kept by the
+// value's bits and the precision.
 QString writeDerived(double value, int P) {
-    if (P <= 2)
-        return fmt(QStringLiteral("%n"), {value});
-    return fmt(QStringLiteral("%.*n"), {P, value});
+    thread_local TKeptTexts<std::pair<quint64, int>> kept;
+    return kept.get({std::bit_cast<quint64>(value), P <= 2 ? 2 : P}, [&] {
+        if (P <= 2)
+            return fmt(QStringLiteral("%n"), {value});
+        return fmt(QStringLiteral("%.*n"), {P, value});
+    });
 }
 
 int itemState(const TAttrObject* item) {
@@ -450,15 +482,11 @@ QString cachedFormatfloat(const QString& text, int decimals, bool blankZero, boo
     FormatKey key{text, decimals,
                   int(blankZero) | int(asFraction) << 1 | int(freeFormat) << 2 |
                       int(IsFullMarketPriceStyle) << 3};
-    thread_local QHash<FormatKey, QString> cache;
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return it.value();
-    if (cache.size() >= 8192)
-        cache.clear();  // bounded: a day of ticking prices must not grow it without end
-    QString result = myFormatfloat(text, decimals, blankZero, asFraction, freeFormat);
-    cache.insert(key, result);
-    return result;
+    // Bounded: a day of ticking prices must not grow it without end.
+    thread_local multiPriceFormat::TKeptTexts<FormatKey> kept;
+    return kept.get(key, [&] {
+        return myFormatfloat(text, decimals, blankZero, asFraction, freeFormat);
+    });
 }
 
 QString multiPriceAttrMap(const TAttrObject* item, int attr, int P, bool flag, int N) {

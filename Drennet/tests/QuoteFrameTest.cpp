@@ -72,19 +72,32 @@ TEST(QuoteFrame, ThrottledRedrawAlwaysShowsTheLastUpdateOfABurst) {
 TEST(QuoteFrame, ABusyFrameShowsWhatAFreshlyOpenedOneShows) {
     kx2test::FrozenClock clock;
     FakePriceSource source;
+    // Every cell's text, hint and font colour, and whether it is bold: the queue marks its
+    // special brokers so.
     auto texts = [](TAMSPriceFr& f) {
         QStringList shown;
         for (rt::TStringGrid* g : {f.LeftPriceGrid, f.RightPriceGrid, f.queueGrid})
             for (int r = 0; r < g->RowCount(); ++r)
                 for (int c = 0; c < g->ColCount(); ++c)
-                    shown << g->Cells(c, r);
+                    shown << g->Cells(c, r) + u'|' + g->CellHint(c, r) + u'|' +
+                                 QString::number(g->CellFontColor(c, r)) +
+                                 (g->CellFont(c, r).bold() ? u'B' : u'-');
+        shown << f.freeLabel1->text() << f.freeLabel2->text();
         return shown;
     };
+    // A tick ladder: the steps beside the best prices move with the last price's band.
+    source.feed("SPREAD_A", "image|SPREAD_A|73|10,0.01,20,0.02,100,0.05,200,0.1,99999,0.2|");
+    const QByteArray image = kStock + "73|SPREAD_A|";
     TAMSPriceFr busy(nullptr, Normal, 0);
     busy.setSymbol("5");
-    source.feed("00005", kStock);
+    source.feed("00005", image);
+    auto opened = [](TAMSPriceFr& fresh) {
+        fresh.setSymbol("5");
+        return &fresh;
+    };
     // Each update carries a few figures; some move figures they do not carry (the last
-    // moves the change, the price factor every price).
+    // moves the change, the price factor every price), and some leave the queue, the
+    // trades or the ticks as they were.
     const QByteArray updates[] = {
         "update|00005|1|60.40|16|900|",
         "update|00005|3|60.55|",
@@ -92,24 +105,41 @@ TEST(QuoteFrame, ABusyFrameShowsWhatAFreshlyOpenedOneShows) {
         "update|00005|1504|10|",
         "update|00005|2|60.55|19|30|61|40|",
         "update|00005|120|5678,1234|17|123456|38|7654321|",
+        "update|00005|3|19.98|",
+        "update|00005|110|09:30 1000 19.98|111|09:31 2000 20|",
+        "update|00005|55|7|65|4|56|0|",
+        "update|00005|121|0,4321|1|19.96|",
+        "update|00005|2|20.05|200|Suspended at noon|",
+        "update|00005|1504||3|60.5|",
+        "update|00005|116|66|117|54|",  // limit rows: the left grid laid out anew
     };
     for (const QByteArray& line : updates) {
         SCOPED_TRACE(line.toStdString());
         source.feed("00005", line);
         TAMSPriceFr fresh(nullptr, Normal, 0);
-        fresh.setSymbol("5");
-        EXPECT_EQ(texts(busy), texts(fresh));
+        EXPECT_EQ(texts(busy), texts(*opened(fresh)));
+    }
+    // Special brokers marked after the queue was written show with the next update.
+    busy.SetDetailSpecialBroker("1234");
+    busy.SetDetailSpecialBrokerColor("clRed");
+    source.feed("00005", "update|00005|1|60.45|");
+    {
+        TAMSPriceFr fresh(nullptr, Normal, 0);
+        fresh.SetDetailSpecialBroker("1234");
+        fresh.SetDetailSpecialBrokerColor("clRed");
+        EXPECT_EQ(texts(busy), texts(*opened(fresh)));
     }
     // Updates held back by the redraw interval are all taken into the next redraw.
     busy.setUpdateInterval(500);
     rt::Clock::advance(1000);
     source.feed("00005", "update|00005|1|60.35|");
-    source.feed("00005", "update|00005|32|59.8|");
-    source.feed("00005", "update|00005|2|60.6|");
+    source.feed("00005", "update|00005|32|59.8|120|1234|");
+    source.feed("00005", "update|00005|2|60.6|112|09:40 500 60.6|");
     rt::Clock::advance(500);
     TAMSPriceFr fresh(nullptr, Normal, 0);
-    fresh.setSymbol("5");
-    EXPECT_EQ(texts(busy), texts(fresh));
+    fresh.SetDetailSpecialBroker("1234");
+    fresh.SetDetailSpecialBrokerColor("clRed");
+    EXPECT_EQ(texts(busy), texts(*opened(fresh)));
 }
 
 TEST(QuoteFrame, ConcealedExchangeAndEmptyCode) {

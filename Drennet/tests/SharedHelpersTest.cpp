@@ -5,6 +5,7 @@
 #include "PropertySetting.h"
 #include "SelectAttr.h"
 #include "multiPriceFormat.h"
+#include "zubFormat.h"
 
 #include "DialogAnswerer.h"
 #include "TempDir.h"
@@ -208,6 +209,9 @@ TEST(AttrMap, FormatsByAttributeGroup) {
     const AttrCase cases[] = {
         {"image|X|3|10.2|31|10.0|", 48, -1, false, "+0.2"},
         {"image|X|3|9.8|31|10.0|", 48, -1, false, "-0.2"},
+        // The same change at two precisions.
+        {"image|X|3|10.2345|31|10.0|", 48, -1, false, "+0.23"},
+        {"image|X|3|10.2345|31|10.0|", 48, 3, false, "+0.235"},
         {"image|X|3|10.2|31|10.0|", 130, -1, false, "+2%"},
         {"image|X|3|10.2|", 130, -1, false, ""},
         {"image|X|143|4|", 143, -1, false, "preopen"},
@@ -243,6 +247,21 @@ TEST(AttrMap, FormatsByAttributeGroup) {
     EXPECT_TRUE(implied.endsWith('*'));
     EXPECT_TRUE(implied.contains("10.5"));
     EXPECT_FALSE(multiPriceFormat::attrMap(&item, 1, -1, -1, false, 0, false).endsWith('*'));
+}
+
+// The texts kept by value stay right however many values pass: one-off values (a growing
+// volume) push the older ones out, and a value asked all along keeps its text.
+TEST(AttrMap, KeptNumberTextsOutlastManyOneOffValues) {
+    for (int i = 0; i < 20000; ++i) {
+        const QString volume = QString::number(1000000 + i);
+        ASSERT_EQ(cachedFormatfloat(volume, 0, true, false, false),
+                  myFormatfloat(volume, 0, true, false, false))
+            << i;
+        if (i % 97 == 0) {
+            ASSERT_EQ(cachedFormatfloat("19.98", 2, true, false, false), "19.98") << i;
+            ASSERT_EQ(cachedFormatfloat("19.98", 3, true, false, false), "19.98 ") << i;
+        }
+    }
 }
 
 TEST(AttrMap, TickerLinesNameTheirSourceFromTheProfile) {

@@ -24,6 +24,7 @@ std::shared_ptr<TSpreadCollection*>& aliveToken() {
 
 TSpreadCollection::TSpreadCollection() {
     aliveToken() = std::make_shared<TSpreadCollection*>(this);
+    ++SpreadTablesGeneration;
     FOnGetPrecisionBySpread = [](const QString& tableId, double price) {
         return g_collection ? g_collection->GetPrecisionBySpread(tableId, price) : -1;
     };
@@ -33,6 +34,7 @@ TSpreadCollection::~TSpreadCollection() {
     if (aliveToken() && *aliveToken() == this)
         aliveToken().reset();
     FOnGetPrecisionBySpread = nullptr;
+    ++SpreadTablesGeneration;
 }
 
 TSpreadCollection& TSpreadCollection::GetInstance() {
@@ -86,6 +88,7 @@ TSpreadTable* TSpreadCollection::GetSpreadTable(const QString& tableId) {
         auto table = std::make_unique<TSpreadTable>(
             TSpreadTable::CreateWithTable(tableId, item->getValue(73)));
         table->ItemState = 1;
+        ++SpreadTablesGeneration;
         return m_loaded.Add(tableId, std::move(table));
     }
     listenOnce(item);
@@ -130,6 +133,7 @@ void TSpreadCollection::OnSpreadItemData(void* sender) {
         TSpreadTable::CreateWithTable(name, item->getValue(73)));
     fresh->ItemState = 1;
     TSpreadTable* table = m_loaded.Add(name, std::move(fresh));
+    ++SpreadTablesGeneration;
     if (!m_requested.Contains(name))
         item->DeleteOnData(kDataProcedure, this);
     zubLogMsg(QStringLiteral("Tick table %1 loaded: %2 bands%3 (%4 tables loaded)")

@@ -1,6 +1,7 @@
 #include "SpreadTable.h"
 
 #include "Formatter.h"
+#include "rtGroupedFixed.h"
 
 #include "rtException.h"
 #include "rtSysUtils.h"
@@ -235,7 +236,7 @@ int TSpreadTable::TickDecimals(double tick) {
     const double frac = std::fabs(std::modf(tick, &whole));
     // Every price formatted with its ladder asks this: the grouped writer rounds as the mask
     // "#.#########" does and leaves no trailing zeros, without the mask engine's cost.
-    return GroupedFixedDecimals(frac, 9);
+    return rt::GroupedFixedDecimals(frac, 9);
 }
 
 int TSpreadTable::GetPrecision() const {

@@ -70,6 +70,9 @@ TEST(GridComparer, AmountsParseWithSuffixesAndSeparators) {
     const std::pair<const char*, double> cases[] = {
         {"1.5K", 1500}, {"2,300", 2300}, {"3M", 3000000}, {"1B", 1e9},
         {"abc", 0},     {"", 0},         {"1.2k", 1200},  {"-4", -4},
+        {"2m", 2000000}, {"7b", 7e9},    {"1e3", 1000},   {" +5 ", 5},
+        // Letters beyond ASCII are no suffix, though some have an ASCII capital.
+        {"\u0131", 0},   {"5\u017f", 0},  {"\uff15", 0},  {"5\u212a", 0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(TFlyGridComparer::GetDoubleValue(text), value) << text;

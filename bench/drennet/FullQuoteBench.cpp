@@ -85,6 +85,37 @@ void BM_FullQuoteSecondAt1000(benchmark::State& state) {
 }
 BENCHMARK(BM_FullQuoteSecondAt1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The same second with the 60 frames painted as the event loop paints them: the window's
+// pending paint, only what changed, instead of a repaint of the whole frame and its edits.
+// The counter paints_per_second tells how often a grid of the frame was painted, so a
+// figure with nothing drawn cannot pass for a fast one.
+void BM_FullQuoteSecondAt1000Pending(benchmark::State& state) {
+    Fixture f;
+    struct PaintCount : QObject {
+        qint64 paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    for (rt::TStringGrid* grid : f.frame->findChildren<rt::TStringGrid*>())
+        grid->installEventFilter(&counter);
+    size_t i = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < 1000; ++n) {
+            f.update(i++);
+            if (n % 50 == 49 || n % 50 == 16 || n % 50 == 33)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        }
+    }
+    state.counters["paints_per_second"] = double(counter.paints) / double(state.iterations());
+    state.counters["core_share_pct"] =
+        benchmark::Counter(double(state.iterations()) / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullQuoteSecondAt1000Pending)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // The string grid under every frame: a full repaint of 40 columns by 20 rows.
 void BM_StringGridRepaint40x20(benchmark::State& state) {
     rt::TStringGrid grid;

@@ -117,6 +117,32 @@ TEST(StringGrid, RowAndColumnMovesCarryTextsAndSettings) {
     EXPECT_EQ(grid->CellColor(1, 0), grid->Color());  // the red row went with its row
 }
 
+// Cells are kept by their place, not by the grid's counts: fewer rows or columns hide
+// them and more show them again; a place outside the grid keeps nothing.
+TEST(StringGrid, CellsOutlastCountChangesAndNegativePlacesKeepNothing) {
+    auto grid = labelledStringGrid(3, 4);
+    grid->setCells(7, 9, "far");  // beyond both counts, in a row no other cell has
+    grid->setCellFontColor(2, 3, rt::clRed);
+    grid->setRowCount(1);
+    grid->setColCount(1);
+    grid->setRowCount(10);
+    grid->setColCount(8);
+    EXPECT_EQ(grid->Cells(2, 3), "2,3");
+    EXPECT_EQ(grid->CellFontColor(2, 3), rt::clRed);
+    EXPECT_EQ(grid->Cells(7, 9), "far");
+    EXPECT_EQ(grid->Cells(7, 8), "");
+    grid->insertRow(0);
+    EXPECT_EQ(grid->Cells(7, 10), "far");
+    EXPECT_EQ(grid->Cells(2, 4), "2,3");
+    grid->setCells(-1, 0, "x");
+    grid->setCellFontColor(0, -1, rt::clRed);
+    EXPECT_EQ(grid->Cells(-1, 0), "");
+    EXPECT_EQ(grid->CellFontColor(0, -1), grid->FontColor());
+    grid->resetAllCells();
+    EXPECT_EQ(grid->CellFontColor(2, 4), grid->FontColor());
+    EXPECT_EQ(grid->Cells(2, 4), "2,3");
+}
+
 TEST(StringGrid, ScrolledGridDrawsAndHitsOnlyTheRowsInView) {
     auto grid = labelledStringGrid(2, 500);
     grid->setFixedRows(1);

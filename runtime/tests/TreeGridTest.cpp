@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -345,6 +346,12 @@ TEST_F(TreeGridFixture, RowLookupFollowsRebuildsWithoutAScan) {
     EXPECT_EQ(grid.GetRow(a1), -1);
     EXPECT_EQ(grid.GetRow(b), 1);
     EXPECT_EQ(grid.GetNodeAtRow(grid.GetRow(last)), last);
+    // A sort reorders the same nodes: the rows asked before it are not the rows after.
+    std::reverse(root.children.begin(), root.children.end());
+    grid.NodesChanged();
+    EXPECT_EQ(grid.GetRow(last), 1);
+    EXPECT_EQ(grid.GetRow(b), 2001);
+    EXPECT_EQ(grid.GetNodeAtRow(grid.GetRow(b)), b);
 }
 
 TEST_F(TreeGridFixture, MultipleSelectionByCtrlAndShiftClickWithChangeEvent) {

@@ -5,10 +5,13 @@
 
 #include "rtException.h"
 #include "rtStringList.h"
+#include "rtSysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,39 @@ TEST(Format, Convertsymbol) {
     EXPECT_TRUE(IsNum(" 12"));
     EXPECT_FALSE(IsNum(""));
     EXPECT_FALSE(IsNum("1.5"));
+}
+
+// The free format of up to nine decimals is written without the mask engine: it must give
+// the engine's text, with the zero a value below 1 gets in front of its point, for every
+// value (edges of rounding and grouping, tiny and huge values, and random ones).
+TEST(Format, FreeFormatMatchesTheMaskEngine) {
+    auto engine = [](double v) {
+        QString t = rt::FormatFloat(QStringLiteral("#,###.#########"), v);
+        if (std::fabs(v) < 1) {
+            const qsizetype point = t.indexOf(u'.');
+            if (point >= 0)
+                t.insert(point, u'0');
+        }
+        return t.isEmpty() ? QStringLiteral("0") : t;
+    };
+    std::vector<double> values = {0,           -0.0,        0.5,         -0.5,        1e-10,
+                                  -1e-10,      4e-10,       5e-10,       -5e-10,      0.9999999995,
+                                  -0.9999999995, 0.123456789, 0.1234567895, 999.9999999995,
+                                  1000,        1234567.891, -9876543.21, 123456789012.345,
+                                  1e15,        9.99999e17,  1e18,        -1e18,       1e20,
+                                  0.1 + 0.2,   19.98,       60.55,       0.001,       1e-9,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    quint64 seed = 977;
+    for (int i = 0; i < 50000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = double(seed >> 11) / double(1ull << 53);
+        const int scale = int((seed >> 3) % 17) - 8;  // 1e-8 .. 1e8
+        values.push_back((unit - 0.3) * std::pow(10.0, scale));
+    }
+    for (double v : values)
+        ASSERT_EQ(myFormatfloat(v, -1, false, false, true), engine(v)) << v;
 }
 
 TEST_F(Formatting, MyFormatfloat) {

@@ -1,4 +1,5 @@
 #include "Formatter.h"
+#include "rtGroupedFixed.h"
 #include "MarketTestSupport.h"
 #include "SpreadCollection.h"
 #include "zubOrder.h"
@@ -142,6 +143,26 @@ TEST_F(FormatterSymbolTest, PriceFactorAndBondFractions) {
     EXPECT_EQ(f.FormatSymbolPriceText("BOND", "n/a", 2, -1, true), "");
 }
 
+// The ladder's decimals of an average price are kept on the static item for the price last
+// asked: a table that loads later, another price, and the tables' owner gone must each show
+// in the next text.
+TEST_F(FormatterSymbolTest, KeptAveragePriceDecimalsFollowTheTableAndThePrice) {
+    TFormatter f;
+    feed.staticImage("LATE", "73|SPREAD_T4|");
+    const auto text = [&](double v) {
+        return f.FormatSymbolValue("LATE", TFormatter::kAvgPrice, 0, 0, v);
+    };
+    EXPECT_EQ(text(0.123456), "0.123456");  // no table yet: the plain decimals
+    EXPECT_EQ(text(0.123456), "0.123456");
+    ASSERT_EQ(TSpreadCollection::GetInstance().GetSpreadTable("SPREAD_T4"), nullptr);
+    feed.image("SPREAD_T4", "73|0.25,0.001,10,0.01,20,0.02|");
+    EXPECT_EQ(text(0.123456), "0.1235");  // tick 0.001: four decimals
+    EXPECT_EQ(text(12.3456), "12.346");   // tick 0.01 above 10: three
+    EXPECT_EQ(text(0.123456), "0.1235");
+    TSpreadCollection::ResetInstance();  // no tables: no ladder decimals
+    EXPECT_EQ(text(0.123456), "0.123456");
+}
+
 // What a static item shows is read once per change of its attributes: every way there is to
 // write one of them - the feed's image and update, a defaults line, setValue, and the close
 // and clear that empty the table - must show in the next formatted text.
@@ -251,11 +272,11 @@ TEST(FormatterGroupedText, MatchesTheMaskEngine) {
                                                      QString(decimals - minimum, '#');
             for (double v : values) {
                 const QString text = rt::FormatFloat(mask, v);
-                ASSERT_EQ(FormatGroupedFixed(v, decimals, minimum), text)
+                ASSERT_EQ(rt::FormatGroupedFixed(v, decimals, minimum), text)
                     << mask.toStdString() << " " << v;
                 if (minimum == 0) {
                     const qsizetype point = text.indexOf(u'.');
-                    ASSERT_EQ(GroupedFixedDecimals(v, decimals),
+                    ASSERT_EQ(rt::GroupedFixedDecimals(v, decimals),
                               point < 0 ? 0 : text.size() - point - 1)
                         << mask.toStdString() << " " << v;
                 }

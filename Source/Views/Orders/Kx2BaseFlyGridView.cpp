@@ -87,7 +87,11 @@ double TFlyGridComparer::GetDoubleValue(const QString& text) {
     int length = 0;
     bool k = false, m = false, b = false;
     for (const QChar qc : text) {
-        const char16_t c = qc.toUpper().unicode();
+        // Only ASCII can be part of a number: no other character's capital is a digit, a
+        // sign, a point, "," or a suffix letter, so the capital of ASCII alone is needed.
+        char16_t c = qc.unicode();
+        if (c >= 'a' && c <= 'z')
+            c = char16_t(c - ('a' - 'A'));
         if (c == ',')
             continue;
         if (c == 'K') {
@@ -396,33 +400,22 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
             // Each row's key is made once and the rows' positions are sorted by their keys
             // (rows of equal keys keep their order); the children then take the sorted
             // order in one pass instead of a sort that compares through the nodes.
-            std::vector<SortKey> keys(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i) {
-                TFlyNodes* node = parent->GetNode(i);
-                SortKey& key = keys[size_t(i)];
-                key.text = Comparer.SortText(node);
-                key.empty = key.text.isEmpty();
-                if (Comparer.SortNumeric)
-                    key.number = TFlyGridComparer::GetDoubleValue(key.text);
-                if (!m_records.isEmpty()) {
-                    const TObjectRef record = m_records.value(node);
-                    key.recordKind = record.as<TzubOrder>() ? 1 : record.as<TzubTrade>() ? 2 : 0;
-                    key.orderNo = orderNumberOf(record);
-                }
-            }
             const bool numeric = Comparer.SortNumeric, ascending = Comparer.SortAscending;
             std::vector<int> order(static_cast<size_t>(count));
             if (numeric && m_records.isEmpty()) {
-                // Amounts alone decide: sort them beside their rows' positions, close
-                // together in memory, rather than through the keys.
+                // Amounts alone decide: read each row's amount straight into a list beside
+                // its row's position, close together in memory, and sort that.
                 struct Amount {
                     bool filled;
                     double number;
                     int row;
                 };
                 std::vector<Amount> amounts(static_cast<size_t>(count));
-                for (int i = 0; i < count; ++i)
-                    amounts[size_t(i)] = {!keys[size_t(i)].empty, keys[size_t(i)].number, i};
+                for (int i = 0; i < count; ++i) {
+                    const QString text = Comparer.SortText(parent->GetNode(i));
+                    amounts[size_t(i)] = {!text.isEmpty(), TFlyGridComparer::GetDoubleValue(text),
+                                          i};
+                }
                 std::stable_sort(amounts.begin(), amounts.end(),
                                  [ascending](const Amount& a, const Amount& b) {
                                      const Amount& x = ascending ? a : b;
@@ -434,6 +427,21 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                 for (int i = 0; i < count; ++i)
                     order[size_t(i)] = amounts[size_t(i)].row;
             } else {
+                std::vector<SortKey> keys(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i) {
+                    TFlyNodes* node = parent->GetNode(i);
+                    SortKey& key = keys[size_t(i)];
+                    key.text = Comparer.SortText(node);
+                    key.empty = key.text.isEmpty();
+                    if (numeric)
+                        key.number = TFlyGridComparer::GetDoubleValue(key.text);
+                    if (!m_records.isEmpty()) {
+                        const TObjectRef record = m_records.value(node);
+                        key.recordKind =
+                            record.as<TzubOrder>() ? 1 : record.as<TzubTrade>() ? 2 : 0;
+                        key.orderNo = orderNumberOf(record);
+                    }
+                }
                 std::iota(order.begin(), order.end(), 0);
                 std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                     return compareKeys(keys[size_t(a)], keys[size_t(b)], numeric, ascending) < 0;

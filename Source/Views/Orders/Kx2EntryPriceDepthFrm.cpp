@@ -345,10 +345,51 @@ QString TKx2EntryPriceDepthFrm::formatPrice(double value, int precision) const {
     return DisplayFormat(m_symbol, value, precision, false, false, false, m_bondDenominator);
 }
 
+void TKx2EntryPriceDepthFrm::checkPriceTexts() const {
+    // A price is written from its value, the precision and denominator asked, the item's
+    // code and denominator, and the denominator, multiplier and market of the symbol's
+    // static image (which may be the item itself).
+    PriceTextsKey key;
+    key.item = m_item;
+    if (TsubMgr* manager = TsubMgr::last(); manager && m_item)
+        key.staticItem = manager->SymbolOfStatic(m_item->key);
+    if (key.staticItem) {
+        key.staticDenominator = key.staticItem->getValue(1500);
+        key.staticMultiplier = key.staticItem->getValue(1504);
+        key.staticMarket = key.staticItem->getValue(141);
+    }
+    if (m_item) {
+        key.code = m_item->getValue(0);
+        key.denominatorText = m_item->getValue(1500);
+    }
+    key.precision = m_precision;
+    key.denominator = m_bondDenominator;
+    key.bondStyle = BondPriceStyle;
+    key.fullMarket = IsFullMarketPriceStyle;
+    if (!(key == m_priceTextsKey) || m_priceTexts.size() >= 512 ||
+        m_tradePriceTexts.size() >= 512) {
+        m_priceTexts.clear();
+        m_tradePriceTexts.clear();
+        m_priceTextsKey = key;
+    }
+}
+
 QString TKx2EntryPriceDepthFrm::priceText(int attr) const {
-    if (!m_item || m_item->getValue(attr).trimmed().isEmpty())
+    if (!m_item)
         return QString();
-    return multiPriceAttrMap(m_item, attr, m_precision, false, m_bondDenominator).trimmed();
+    const QString value = m_item->getValue(attr);
+    if (value.trimmed().isEmpty())
+        return QString();
+    if (IsFullMarketPriceStyle)
+        return multiPriceAttrMap(m_item, attr, m_precision, false, m_bondDenominator).trimmed();
+    checkPriceTexts();
+    const auto kept = m_priceTexts.constFind(value);
+    if (kept != m_priceTexts.cend())
+        return *kept;
+    const QString text =
+        multiPriceAttrMap(m_item, attr, m_precision, false, m_bondDenominator).trimmed();
+    m_priceTexts.insert(value, text);
+    return text;
 }
 
 void TKx2EntryPriceDepthFrm::UpdateGrid() {
@@ -420,7 +461,16 @@ void TKx2EntryPriceDepthFrm::UpdateTickerCells() {
             }
             texts.first =
                 myFormatfloat(rt::StrToFloatDef(trade.Qty, 0), 0, false, false, false).trimmed();
-            texts.second = known ? formatPrice(price, precision).trimmed() : trade.Price;
+            if (known) {
+                checkPriceTexts();
+                const std::pair<QString, int> key(trade.Price, precision);
+                auto kept = m_tradePriceTexts.constFind(key);
+                if (kept == m_tradePriceTexts.cend())
+                    kept = m_tradePriceTexts.insert(key, formatPrice(price, precision).trimmed());
+                texts.second = *kept;
+            } else {
+                texts.second = trade.Price;
+            }
             if (texts.second.isNull())
                 texts.second = QLatin1String("");
         }

@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 #include "rtColor.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -140,6 +141,24 @@ private:
     // are set once, when it ends (or before anything else sets or clears them).
     std::vector<std::pair<QLineEdit*, QString>> m_pendingEdits;
     bool m_deferEdits = false;
+    // Price texts by the value they were made from: the depth's prices come and go among a
+    // few ticks. Kept while the settings and the figures a price is written with stay (see
+    // PriceTextsKey); the full market style works each price's decimals out and keeps none.
+    struct PriceTextsKey {
+        const TsubItem* item = nullptr;
+        const TsubItem* staticItem = nullptr;
+        QString staticDenominator, staticMultiplier, staticMarket;
+        QString code, denominatorText;
+        int precision = -2, denominator = 0, bondStyle = 0;
+        bool fullMarket = false;
+        bool operator==(const PriceTextsKey&) const = default;
+    };
+    mutable QHash<QString, QString> m_priceTexts;
+    // The trades' prices the same way, by value and precision.
+    mutable QHash<std::pair<QString, int>, QString> m_tradePriceTexts;
+    mutable PriceTextsKey m_priceTextsKey;
+    // Empties the kept price texts when what they were written with moved.
+    void checkPriceTexts() const;
     // What the shown texts were formatted with; a change formats everything again.
     int m_formattedPrecision = -2;
     double m_formattedReference = 0;

@@ -475,8 +475,21 @@ TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
     auto busy = make();
     ASSERT_TRUE(kx2test::waitUntil([&] { return busy->Item() && busy->Item()->state == 1; }));
     // Each update carries a few figures; the close moves the change of an untouched last.
-    for (const char* pairs : {"1|19820|16|7|", "31|19700|", "92|19830|62|9|", "17|16000|38|5|"})
+    // Prices come back to values shown before, once after the static image's multiplier
+    // moved every price: a price text kept by its value must follow.
+    for (const char* pairs : {"1|19820|16|7|", "31|19700|", "92|19830|62|9|", "1|19812|",
+                              "1|19820|82|19812|"})
         feed.mds.pushUpdate("MHIZ4", pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->sagPriceDepth->Cells(1, 1) == "19,820"; }));
+    TsubItem* staticImage = TsubMgr::last()->SymbolOfStatic("MHIZ4");
+    ASSERT_NE(staticImage, nullptr);
+    staticImage->setValue(1504, "10");
+    feed.mds.pushUpdate("MHIZ4", "1|19812|81|19820|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->sagPriceDepth->Cells(1, 1) == "198,120"; }));
+    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 2), "198,200");
+    // The prices the multiplier was taken away from are shown anew by the update carrying them.
+    staticImage->setValue(1504, "");
+    feed.mds.pushUpdate("MHIZ4", "1|19812|81|19820|17|16000|38|5|");
     ASSERT_TRUE(kx2test::waitUntil([&] { return busy->edtTrn->text() == "5"; }));
     auto fresh = make();
     const auto texts = [](TKx2EntryPriceDepthFrm* p) {
@@ -491,7 +504,7 @@ TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
         return shown;
     };
     EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
-    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,820");
+    EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,812");
     // Back on a symbol already live: its last update carried a few figures, the panel shows all.
     busy->SetSymbol("101901");
     busy->SetSymbol("MHIZ4");

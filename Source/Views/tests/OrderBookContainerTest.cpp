@@ -584,14 +584,16 @@ TEST_F(ContainerFixture, ReloadReplacesChangeInAManualBookingBook) {
 // whatever the case of the name; others tell the actions apart.
 TEST_F(ContainerFixture, ButtonColoursFollowTheScheme) {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-    config.StoreIniValue("Preference", "Color", "blackstylecolor");
-    config.StoreIniValue("blackstylecolor", "ButtonFontColor", "clYellow");
     config.StoreIniValue("Plain", "ButtonFontColor", "clYellow");
     TOrderBookContainerPro box;
-    box.LoadColors();
     const QColor yellow = rt::toQColor(0x00FFFF);
-    for (const char* caption : {"CXL", "ACT", "CXL ALL", "CXL BUY"})
-        EXPECT_EQ(box.Button(caption)->palette().color(QPalette::ButtonText), yellow) << caption;
+    for (const char* scheme : {"blackstylecolor", "DayStyleColor", "DAYSTYLECOLOR"}) {
+        config.StoreIniValue("Preference", "Color", scheme);
+        config.StoreIniValue(scheme, "ButtonFontColor", "clYellow");
+        box.LoadColors();
+        for (const char* caption : {"CXL", "ACT", "CXL ALL", "CXL BUY"})
+            EXPECT_EQ(box.Button(caption)->palette().color(QPalette::ButtonText), yellow) << scheme << " " << caption;
+    }
     config.StoreIniValue("Preference", "Color", "Plain");
     box.LoadColors();
     EXPECT_EQ(box.Button("CXL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));

@@ -14,6 +14,7 @@
 #include "UserProfile.h"
 #include "exchOrder.h"
 #include "rtClock.h"
+#include "rtLanguageModule.h"
 #include "rtException.h"
 #include "rtStringList.h"
 #include "StatData.h"
@@ -2153,92 +2154,203 @@ void TOrderBookFlyTreeView::UpdateAcknowledgeCell(TzubOrder* order, TOrderBookNo
         OnOrderAlert(order, alert, false);
 }
 
+const QStringList& TOrderBookFlyTreeView::CellProperties() {
+    // The key list is shared with FColumnIds while the columns stay, so the check is one
+    // pointer compare.
+    if (!(m_cellPropertiesFor == FColumnIds)) {
+        m_cellPropertiesFor = FColumnIds;
+        QStringList properties;
+        m_cellKinds.clear();
+        m_rowTakenWhole = true;
+        for (const QString& c : std::as_const(FColumnIds)) {
+            properties.append(GetColumnProperty(c));
+            m_cellKinds.append(cellKind(properties.last()));
+            if (m_cellKinds.last() & ckKept)
+                m_rowTakenWhole = false;
+        }
+        // Other views showing the same columns hold the same copies, for a quick compare
+        // of their settings.
+        TOrderBookCellTexts& texts = TOrderBookCellTexts::GetInstance();
+        m_cellColumns = texts.Interned(FColumnIds);
+        m_cellProperties = texts.Interned(properties);
+    }
+    return m_cellProperties;
+}
+
+TOrderBookCellSettings TOrderBookFlyTreeView::CellSettings() {
+    TOrderBookCellSettings s;
+    s.Properties = CellProperties();
+    s.Columns = m_cellColumns;
+    s.AvgPricePrecision = FFormatter.AvgPricePrecision;
+    s.AvgPriceMode = FFormatter.AvgPriceMode;
+    s.BondPriceDenominator = FFormatter.BondPriceDenominator;
+    s.DenominatorModeValue = FFormatter.DenominatorModeValue;
+    s.QtyPrecision = FQtyPrecision;
+    s.AmountPrecision = FAmountPrecision;
+    s.HideZeroDecimals = FHideZeroDecimals;
+    s.BuyPadLength = FBuyPadLength;
+    s.SellPadLength = FSellPadLength;
+    s.CompletedWhenFilled = FCompletedWhenFilled;
+    s.BetterPriceLabel = FBetterPriceLabel;
+    s.ExchangeDetail = FExchangeDetail;
+    s.ChildOrderMoreInfo = FChildOrderMoreInfo;
+    s.MultiPriceFormat = FMultiPriceFormat;
+    s.CustomInfoMode = FCustomInfoMode;
+    s.CustomInfoTags = FCustomInfoTags;
+    s.UserRefColumn = FUserRefColumn;
+    // The colours change in place: a table no longer shared with the one last interned is
+    // interned again.
+    if (!FStatusColors.isSharedWith(m_cellColorsFor)) {
+        m_cellColorsFor = FStatusColors;
+        m_cellColors = TOrderBookCellTexts::GetInstance().Interned(FStatusColors);
+    }
+    s.StatusColors = m_cellColors;
+    s.Language = rt::resourceModule();
+    return s;
+}
+
+quint16 TOrderBookFlyTreeView::cellKind(const QString& p) {
+    quint16 kind = 0;
+    // The tick columns and the acknowledgement hold this view's own state: the row fill
+    // leaves them as they are.
+    if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
+        p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
+        p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS"))
+        kind |= ckKept;
+    else if (p == QLatin1String("RACK"))
+        kind |= ckKept | ckAck;
+    // The debit and credit come from this view's own statistics records.
+    else if (p == QLatin1String("RDebit") || p == QLatin1String("RCredit"))
+        kind |= ckOwn;
+    else if (p == QLatin1String("RAccount_Name"))
+        kind |= ckAccountName;
+    else if (p == QLatin1String("RBoard_Lot"))
+        kind |= ckBoardLot;
+    else if (p == QLatin1String("RAvailableQty") || p == QLatin1String("RAVAILABLEQTY"))
+        kind |= ckAvailable;
+    else if (p == QLatin1String("RQueu_Qty"))
+        kind |= ckQueue;
+    if (p == QLatin1String("RRemark"))
+        kind |= ckRemark | ckPriceFormat;
+    else if (p == QLatin1String("RPrice") || p == QLatin1String("RFill_Price"))
+        kind |= ckPriceFormat;
+    return kind;
+}
+
+QString TOrderBookFlyTreeView::rowCell(TexchOrder* record, TzubOrder* order, TzubOrder* sideOrder,
+                                       const QString& tag, const QString& c, const QString& p) {
+    const bool child = order && isChildOrder(order);
+    QString t = cellText(record, p);
+    if (p == QLatin1String("RSide")) {
+        if (order) {
+            if (IsDepositWithdrawOrder(order))
+                t = GetDWFlag(order) == 2 ? padSide(1, tr("WITHDRAW")) : padSide(0, tr("DEPOSIT"));
+            else
+                t = padSide(order->side, t);
+        } else {
+            t = FExchangeDetail && sideOrder ? padSide(sideOrder->side, sideOrder->GetBuySellText()) : QString();
+        }
+    } else if (p == QLatin1String("RSymbol") || p == QLatin1String("RRunner")) {
+        if (!order && !(FExchangeDetail && p == QLatin1String("RSymbol")))
+            t.clear();
+    } else if (p == QLatin1String("RLAST_MOD_TIME") && order) {
+        int blank = t.indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            t = t.mid(blank);
+    } else if (p == QLatin1String("RRef_ID") && order) {
+        t = RefIdText(order, t);
+    } else if (p == QLatin1String("RRemark") && order) {
+        t = withCustomInfo(order, t);
+    }
+    if (child && !FChildOrderMoreInfo &&
+        (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
+         p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
+        t.clear();
+    if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
+        p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
+        t = UnescapeFieldText(t);
+    if (p == QLatin1String("RUser_Ref") && order) {
+        // A limit price the order carries among its extra attributes shows beside it.
+        const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
+        if (!limit.isEmpty())
+            t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
+    }
+    QString cell;
+    if (order && (c == QLatin1String("CXL") || c == QLatin1String("CHANGE") ||
+                  c == QLatin1String("+1S") || c == QLatin1String("-1S"))) {
+        const int kind = c == QLatin1String("CXL") ? 0 : c == QLatin1String("CHANGE") ? 1 : c == QLatin1String("+1S") ? 6 : 5;
+        GetOrderBookDisableButton(order, kind, cell);
+    } else {
+        // The view's own tag first; a server text that looks like a tag stays text,
+        // because the grid takes only the leading one.
+        cell = tag + t;
+        if (tag.isEmpty() && t.startsWith(QLatin1Char('<')))
+            cell = QStringLiteral("<Color=") + FStatusColors.value(QStringLiteral("Null"), QStringLiteral("clWindowText")) +
+                   QLatin1Char('>') + t;
+    }
+    return cell;
+}
+
 void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
     auto* order = dynamic_cast<TzubOrder*>(record);
-    const QString tag = order ? GetStatusColorTag(order) : QString();
     TzubOrder* sideOrder = order;
     if (!order)
         sideOrder = FOrderNodes.value(record->zubOrderNo) ? FOrderNodes.value(record->zubOrderNo)->Order() : nullptr;
     const bool child = order && isChildOrder(order);
+    const QStringList& properties = CellProperties();
+    // An order row another book's view with the same settings wrote in this announcement
+    // takes its texts; what the cells wait for, what they have seen and what they tell the
+    // parent's row stay this view's own.
+    TOrderBookCellTexts& texts = TOrderBookCellTexts::GetInstance();
+    const bool sharing = order && texts.Open();
+    TOrderBookCellSettings settings;
+    const TOrderBookCellTexts::Row* shared = nullptr;
+    if (sharing) {
+        settings = CellSettings();
+        shared = texts.Find(order, settings);
+    }
+    const QString tag = shared ? shared->tag : order ? GetStatusColorTag(order) : QString();
     node->Cells.resize(FColumnIds.size());
     if (order)
         UpdateAcknowledgeCell(order, node);
+    // The whole row at once where no cell keeps this view's state (its own cells are
+    // written over below); else cell by cell.
+    if (shared && m_rowTakenWhole)
+        node->Cells = shared->cells;
     // What a child order shows on its parent's row (its free quantity, its state, its
     // exchange orders' custom information) has the parent's row filled again.
     bool parentStale = false;
     const bool childRow = sideOrder && isChildOrder(sideOrder);
+    const bool symbolPriceFormat = FMultiPriceFormat && sideOrder && usesSymbolPriceFormat(sideOrder);
     for (int i = 0; i < FColumnIds.size(); ++i) {
-        const QString& c = FColumnIds[i];
-        const QString p = GetColumnProperty(c);
-        QString t = cellText(record, p);
-        if (p == QLatin1String("RSide")) {
-            if (order) {
-                if (IsDepositWithdrawOrder(order))
-                    t = GetDWFlag(order) == 2 ? padSide(1, tr("WITHDRAW")) : padSide(0, tr("DEPOSIT"));
-                else
-                    t = padSide(order->side, t);
-            } else {
-                t = FExchangeDetail && sideOrder ? padSide(sideOrder->side, sideOrder->GetBuySellText()) : QString();
-            }
-        } else if (p == QLatin1String("RSymbol") || p == QLatin1String("RRunner")) {
-            if (!order && !(FExchangeDetail && p == QLatin1String("RSymbol")))
-                t.clear();
-        } else if (p == QLatin1String("RLAST_MOD_TIME") && order) {
-            int blank = t.indexOf(QLatin1Char(' '));
-            if (blank >= 0)
-                t = t.mid(blank);
-        } else if (p == QLatin1String("RRef_ID") && order) {
-            t = RefIdText(order, t);
-        } else if (p == QLatin1String("RRemark")) {
-            if (FCustomInfoMode != -1 && childRow)
-                parentStale = true;
-            if (order)
-                t = withCustomInfo(order, t);
-        } else if (p == QLatin1String("RAvailableQty") || p == QLatin1String("RAVAILABLEQTY")) {
+        const quint16 kind = m_cellKinds[i];
+        if ((kind & ckRemark) && FCustomInfoMode != -1 && childRow)
+            parentStale = true;
+        if (kind & ckAvailable)
             parentStale = parentStale || child;
-        } else if (p == QLatin1String("RQueu_Qty") && !order && record->symbol.contains(QLatin1Char('/'))) {
+        if ((kind & ckQueue) && !order && record->symbol.contains(QLatin1Char('/')))
             PriceFormatItemOrWait(record->symbol);
-        }
-        if (FMultiPriceFormat && sideOrder && usesSymbolPriceFormat(sideOrder) &&
-            (p == QLatin1String("RRemark") || p == QLatin1String("RPrice") || p == QLatin1String("RFill_Price")))
+        if ((kind & ckPriceFormat) && symbolPriceFormat)
             PriceFormatItemOrWait(record->symbol);
-        if (child && !FChildOrderMoreInfo &&
-            (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
-             p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
-            t.clear();
-        if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
-            p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
-            t = UnescapeFieldText(t);
-        if (p == QLatin1String("RUser_Ref") && order) {
-            // A limit price the order carries among its extra attributes shows beside it.
-            const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
-            if (!limit.isEmpty())
-                t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
-        }
-        if (p == QLatin1String("RACK")) {
-            if (!order)
+        if (kind & ckKept) {
+            if ((kind & ckAck) && !order)
                 node->Cells[i] = QString();
             continue;
         }
-        if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
-            p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
-            p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS") || p == QLatin1String("RACK"))
+        if (shared && !(kind & ckOwn)) {
+            // What formatting these cells would have recorded for this view.
+            if (kind & ckAccountName)
+                rememberAccount(order->account);
+            if (kind & ckBoardLot)
+                StaticItemOrWait(order->symbol);
+            if (!m_rowTakenWhole)
+                node->Cells[i] = shared->cells.at(i);
             continue;
-        QString cell;
-        if (order && (c == QLatin1String("CXL") || c == QLatin1String("CHANGE") ||
-                      c == QLatin1String("+1S") || c == QLatin1String("-1S"))) {
-            const int kind = c == QLatin1String("CXL") ? 0 : c == QLatin1String("CHANGE") ? 1 : c == QLatin1String("+1S") ? 6 : 5;
-            GetOrderBookDisableButton(order, kind, cell);
-        } else {
-            // The view's own tag first; a server text that looks like a tag stays text,
-            // because the grid takes only the leading one.
-            cell = tag + t;
-            if (tag.isEmpty() && t.startsWith(QLatin1Char('<')))
-                cell = QStringLiteral("<Color=") + FStatusColors.value(QStringLiteral("Null"), QStringLiteral("clWindowText")) +
-                       QLatin1Char('>') + t;
         }
-        node->Cells[i] = cell;
+        node->Cells[i] = rowCell(record, order, sideOrder, tag, FColumnIds[i], properties[i]);
     }
+    if (sharing && !shared)
+        texts.Keep(order, settings, node->Cells, tag);
     if (!order && node->NodeKind == TOrderBookNode::nkExch)
         node->Cells[0] = QString();
     if (child && TrackChildState(order))

@@ -465,6 +465,14 @@ TEST(OptionMatrix, TheUnderlyerBoxDrawsALongCaptionFromItsCodeInsideTheBox) {
     EXPECT_LE(first, 6);
     EXPECT_LT(last, image.width() - 2);
 
+    // Between the edit's end and the arrow the box shows no text of its own.
+    const QImage box = f.frame->ComboSymbol->grab().toImage();
+    const int arrow = box.width() - 16 - 2;
+    const QColor face = box.pixelColor(edit->geometry().right() + 1, 2);
+    for (int x = edit->geometry().right() + 1; x < arrow; ++x)
+        for (int y = 1; y < box.height() - 1; ++y)
+            ASSERT_EQ(box.pixelColor(x, y), face) << x << "," << y;
+
     // A short caption fits and has no tool tip.
     edit->setText(QStringLiteral("HSI"));
     EXPECT_EQ(edit->shownText(), "HSI");

@@ -4,6 +4,7 @@
 // ports, from a run folder holding the demo configuration that points at them.
 
 #include "DemoDay.h"
+#include "DemoMarket.h"
 #include "EnvVar.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
@@ -59,6 +60,20 @@ protected:
             return false;
         alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
         return true;
+    }
+
+    // The demo's living market over the day's price server, as the demo program runs it, an
+    // hour into the morning and ten times as fast; false with the reason when it cannot be read.
+    bool loadDemoMarket(testpeer::DemoMarket& market, QString* error) {
+        QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+        if (!definition.open(QIODevice::ReadOnly)) {
+            *error = definition.errorString();
+            return false;
+        }
+        QByteArray text = definition.readAll();
+        text.replace("start       09:29:30", "start       10:30:00");
+        text.replace("speed       1\n", "speed       10\n");
+        return market.loadText(text, *day.prices, error);
     }
 
     DemoDay day;

@@ -522,16 +522,10 @@ double shownNumber(QString text) {
 // active by turnover the largest first. Each list is looked at for two seconds, 20 ms apart.
 TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
     prepare(QByteArray());
-    // The demo's living market over the day's price server, as the demo program runs it, an
-    // hour into the morning and ten times as fast, so the lists change while they are read.
-    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
-    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
-    QByteArray text = definition.readAll();
-    text.replace("start       09:29:30", "start       10:30:00");
-    text.replace("speed       1\n", "speed       10\n");
+    // The demo's living market, ten times as fast, so the lists change while they are read.
     testpeer::DemoMarket market;
     QString error;
-    ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
+    ASSERT_TRUE(loadDemoMarket(market, &error)) << error.toStdString();
     market.start();
     kx2startup::answerLogin();
     TFormMain* form = nullptr;

@@ -4,6 +4,7 @@
 // ports, from a run folder holding the demo configuration that points at them.
 
 #include "DemoDay.h"
+#include "DemoMarket.h"
 #include "EnvVar.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
@@ -23,6 +24,24 @@ struct RunFolder {
 struct DemoDay : RunFolder, testpeer::DemoDay {
     DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_REPO_DIR "/demo"), dir.path()) {}
 };
+
+// The demo's living market over the day's price server, as the demo program runs it, an
+// hour into the morning and ten times as fast; false with the reason when it cannot be read.
+inline bool loadDemoMarket(testpeer::DemoMarket& market, DemoDay& day, QString* error) {
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    if (!definition.open(QIODevice::ReadOnly)) {
+        *error = definition.errorString();
+        return false;
+    }
+    QByteArray text = definition.readAll();
+    text.replace("start       09:29:30", "start       10:30:00");
+    text.replace("speed       1\n", "speed       10\n");
+    if (market.loadText(text, *day.prices, error))
+        return true;
+    if (error->isEmpty())
+        *error = QStringLiteral("market.txt refused");
+    return false;
+}
 
 class DemoStartUpTest : public ::testing::Test {
 protected:
@@ -59,6 +78,10 @@ protected:
             return false;
         alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
         return true;
+    }
+
+    bool loadDemoMarket(testpeer::DemoMarket& market, QString* error) {
+        return kx2startup::loadDemoMarket(market, day, error);
     }
 
     DemoDay day;

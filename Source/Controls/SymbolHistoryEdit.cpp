@@ -129,15 +129,25 @@ void TSymbolHistoryEdit::DoExit() {
         OnExit(this);
 }
 
-void TSymbolHistoryEdit::SymbolListUpdate(TObjectRef event) {
-    if (!event.as<QStringList>() || m_simple)
-        return;
+void TSymbolHistoryEdit::SetDropDownItems(const QStringList& items) {
     const QString text = currentText();
     const bool blocked = blockSignals(true);
     clear();
-    addItems(SymbolHistoryList());
+    addItems(items);
     setEditText(text);
     blockSignals(blocked);
+}
+
+void TSymbolHistoryEdit::showPopup() {
+    if (OnDropDown)
+        OnDropDown(this);
+    Fennick::TColorCombobox::showPopup();
+}
+
+void TSymbolHistoryEdit::SymbolListUpdate(TObjectRef event) {
+    if (!event.as<QStringList>() || m_simple)
+        return;
+    SetDropDownItems(SymbolHistoryList());
 }
 
 void TSymbolHistoryEdit::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "zubFormat.h"
 #include "zubsymbolmap.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -136,6 +137,9 @@ void TSymbolHistoryEdit::SetDropDownItems(const QStringList& items) {
     addItems(items);
     setEditText(text);
     blockSignals(blocked);
+    // A list that arrives while the drop-down is open: the open list takes its new length.
+    if (view() && view()->isVisible())
+        Fennick::TColorCombobox::showPopup();
 }
 
 void TSymbolHistoryEdit::showPopup() {

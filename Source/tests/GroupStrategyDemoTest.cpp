@@ -6,14 +6,10 @@
 
 #include "AccountModel.h"
 #include "DemoStartUpTest.h"
-#include "DialogAnswerer.h"
-#include "FormChild.h"
 #include "Kx2BaseSessionModel.h"
-#include "Kx2FunctionRegistry.h"
 #include "Kx2GroupEntryFrm.h"
-#include "Kx2MainForm.h"
 #include "Kx2ModelSet.h"
-#include "LogCapture.h"
+#include "DemoTickets.h"
 #include "OrderActionControl.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
@@ -22,9 +18,7 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
-#include <QAction>
 #include <QDateTime>
-#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -36,84 +30,28 @@ namespace {
 class GroupStrategyDemoTest : public kx2startup::DemoStartUpTest,
                               public ::testing::WithParamInterface<const char*> {};
 
-// The ticket the Order menu opens, beside those the desktop already holds.
-TKx2GroupEntryFrm* openFromTheMenu(TFormMain* form, QString& failure) {
-    TKx2FunctionBase* function =
-        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("GroupEntry"));
-    TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
-    if (!prototype) {
-        failure = QStringLiteral("the group ticket is not registered");
-        return nullptr;
-    }
-    QSet<TFrameKx2Base*> before;
-    for (TFormChild* host : form->HostWindows())
-        before << host->Frame();
-    bool triggered = false;
-    for (QAction* a : form->TopMenu(QStringLiteral("MenuOrder"))->actions())
-        if (!triggered && a->text().remove(u'&') == prototype->GetMenuCaption()) {
-            a->trigger();
-            triggered = true;
-        }
-    if (!triggered) {
-        failure = QStringLiteral("the Order menu offers no \"%1\"").arg(prototype->GetMenuCaption());
-        return nullptr;
-    }
-    for (TFormChild* host : form->HostWindows())
-        if (auto* ticket = qobject_cast<TKx2GroupEntryFrm*>(host->Frame()))
-            if (!before.contains(ticket))
-                return ticket;
-    failure = QStringLiteral("the menu opened no group ticket");
-    return nullptr;
-}
-
 TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOther) {
     prepare(GetParam());
     if (*GetParam() == 0)
         ASSERT_TRUE(addDeskDatabase());  // the rows' account is checked against it
     const bool internet = QByteArray(GetParam()) == "i";
-    kx2test::LogCapture log;
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
-        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
-    });
-    kx2startup::answerLogin();
-    auto agreed = std::make_shared<bool>(false);
-    kx2startup::agreeToAnnouncements(agreed);
+    kx2startup::AnsweredLogin login;
     kx2test::TempDir files;
     const QString path = files.filePath(QStringLiteral("StrategyOrder.txt"));
     rt::setSaveDialogHook([&](const rt::SaveDialogRequest&) { return path; });
     rt::setOpenDialogHook([&](const rt::OpenDialogRequest&) { return path; });
-    bool running = false;
-    QString failure = QStringLiteral("the program never came up");
+    QString failure;
     int reloaded = 0;
     QString reloadedType;
     QList<int> states;
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    kx2startup::every(20, [&] {
-        if (running)
-            return false;
-        TFormMain* form = kx2startup::visibleMainForm();
+    // The internet client's account is its user.
+    const auto account = [internet] {
+        return internet ? TKx2BaseSessionModel::GetInstance()->GetLoginID() : QStringLiteral("A1");
+    };
+    kx2startup::onceReadyToTrade(GetParam(), account, [&](TFormMain* form) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
-        orderITS* its = orderITS::GetInstance();
-        const bool session = GetParam()[0] == 0 || (its && its->Verified && its->DataReady);
-        if (!(form && form->DesktopLoaded() && form->ModelSet() && form->ModelSet()->Built() &&
-              service && service->Connected && service->OrderList && session)) {
-            if (timedOut && form)
-                form->close();
-            return timedOut;
-        }
-        running = true;
-        failure.clear();
-        const QString account = internet ? TKx2BaseSessionModel::GetInstance()->GetLoginID()
-                                         : QStringLiteral("A1");
-        if (!kx2test::waitUntil(
-                [&] {
-                    TAccountModel* accounts = TAccountModel::GetInstance();
-                    return accounts && accounts->CanAccessAccount(account);
-                },
-                10000))
-            failure = QStringLiteral("account %1 never arrived").arg(account);
-        TKx2GroupEntryFrm* g = failure.isEmpty() ? openFromTheMenu(form, failure) : nullptr;
+        TKx2GroupEntryFrm* g = kx2startup::openFromOrderMenu<TKx2GroupEntryFrm>(
+            form, QStringLiteral("GroupEntry"), failure);
         TZUBOrderBaseList* list = service->OrderList;
         QSet<QString> before;
         for (int i = 0; i < list->getOrderCount(); ++i)
@@ -123,7 +61,7 @@ TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOt
             for (double price : {61.4, 61.6}) {
                 g->SetSymbol(QStringLiteral("00005"));
                 if (!internet)
-                    g->SetAccount(account);
+                    g->SetAccount(account());
                 g->SetPrice(price);
                 g->SetQuantity(400);
                 g->sbtnBuyClick();
@@ -132,7 +70,7 @@ TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOt
             if (g->RowCount() != 2)
                 failure = QStringLiteral("%1 rows after two Next Order: %2")
                               .arg(g->RowCount())
-                              .arg(dialogs.texts().join(QLatin1String(" / ")));
+                              .arg(login.questions());
         }
         if (g && failure.isEmpty()) {
             QTest::mouseClick(g->GroupBtn, Qt::LeftButton);
@@ -164,13 +102,10 @@ TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOt
             if (placed.size() != 2)
                 failure = QStringLiteral("%1 linked orders came back: %2")
                               .arg(placed.size())
-                              .arg(dialogs.texts().join(QLatin1String(" / ")));
+                              .arg(login.questions());
         }
-        form->close();
-        return true;
-    });
+    }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
-    *agreed = true;
     rt::setSaveDialogHook(nullptr);
     rt::setOpenDialogHook(nullptr);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();

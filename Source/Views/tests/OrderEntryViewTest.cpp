@@ -1254,6 +1254,9 @@ TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
     const QStringList members{"00005", "00700", "00939", "02800"};
     ASSERT_TRUE(kx2test::waitUntil([&] { return items() == members; })) << items().join(u' ').toStdString();
     EXPECT_EQ(box->currentText(), "HSIZ4");
+    // The members arrived after the list opened for the history's one symbol: it grows.
+    EXPECT_GE(box->view()->viewport()->height(),
+              box->view()->sizeHintForRow(0) * int(members.size()));
 
     // Picking a member accepts it as a typed symbol would be.
     QAbstractItemView* list = box->view();

@@ -138,7 +138,8 @@ void TSymbolHistoryEdit::SetDropDownItems(const QStringList& items) {
     setEditText(text);
     blockSignals(blocked);
     // A list that arrives while the drop-down is open: the open list takes its new length.
-    if (view() && view()->isVisible())
+    // (Asking for the view makes the drop-down's window: only a field that opened it asks.)
+    if (m_popupShown && view()->isVisible())
         Fennick::TColorCombobox::showPopup();
 }
 
@@ -146,6 +147,12 @@ void TSymbolHistoryEdit::showPopup() {
     if (OnDropDown)
         OnDropDown(this);
     Fennick::TColorCombobox::showPopup();
+    m_popupShown = true;
+}
+
+void TSymbolHistoryEdit::hidePopup() {
+    m_popupShown = false;
+    Fennick::TColorCombobox::hidePopup();
 }
 
 void TSymbolHistoryEdit::SymbolListUpdate(TObjectRef event) {

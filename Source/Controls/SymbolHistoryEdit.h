@@ -39,6 +39,7 @@ public:
     // stays as typed. The next change of the shared history takes the list back.
     void SetDropDownItems(const QStringList& items);
     void showPopup() override;
+    void hidePopup() override;
 
     bool GlobalMarketMode = false;
     int MaxHistory = 10;
@@ -59,5 +60,6 @@ private:
     QString m_suffix;
     bool m_historyShown = true;
     bool m_simple = false;
+    bool m_popupShown = false;
     TNotifyHandle m_historyHandle;
 };

@@ -1069,13 +1069,47 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
 }
 
 void TKx2PositionViewFrm::applyColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     HLColor = coSelectedBground;
+    for (int r = 1; r < CashSummaryGrid->RowCount(); ++r)
+        CashSummaryGrid->resetRowColor(r);
+    CashSummaryGrid->setSelectedColor(HLColor);
+    grid_pos->setSelectedColor(coSelectedBground);
     if (!(FZebraColorMode & 4)) {
-        PBColor = BackColor;
-        SBColor = GridBackColor;
+        // A row colour the scheme leaves out is the grid's background, never black rows.
+        PBColor = SchemeRowColor(scheme, QStringLiteral("coAlerterBground"));
+        SBColor = SchemeRowColor(scheme, QStringLiteral("SBColor"));
     }
     FDataColor = DataColor;
-    PosviewBground = BackColor;
+    ApplySplitterColor(Splitter1, scheme);
+    ApplySplitterColor(Splitter2, scheme);
+    FSelFontColor = store.GetColorValue(scheme, QStringLiteral("coSelectedFground"));
+    for (rt::TStringGrid* grid : {grid_pos, CashSummaryGrid})
+        grid->setSelectedCellColors(HLColor, FSelFontColor);
+    PosviewBground = store.GetColorValueDef(scheme, QStringLiteral("coPosViewBground"), BackColor);
+    for (QWidget* panel : {static_cast<QWidget*>(this), Panel1, StockSummaryPanel, Panel3,
+                           findChild<QWidget*>(QStringLiteral("lCashsummary"))})
+        applyBackColor(panel, PosviewBground);
+    for (rt::TStringGrid* grid : {grid_pos, CashSummaryGrid}) {
+        grid->setColor(GridBackColor);
+        grid->setFixedColor(TitleBackColor);
+        grid->setRowFontColor(0, TitleFontColor);
+        grid->setFontColor(FDataColor);
+        applyGridLines(grid, scheme);
+    }
+    applyFontColor(memo_accountInfo, FDataColor);
+    applyBackColor(memo_accountInfo, NormalInputBackColor);
+    for (QLabel* label : findChildren<QLabel*>())
+        applyFontColor(label, LabelFontColor);
+    for (QPushButton* button : {btnClosePosition, MoreInfo, btnPrint, but_Close}) {
+        applyFontColor(button, ButtonFontColor);
+        applyBackColor(button, ButtonBackColor);
+    }
+    applyFontColor(CurrencyCombo, FDataColor);
+    applyBackColor(CurrencyCombo, NormalInputBackColor);
+    applyFontColor(edit_Account, FDataColor);
+    applyBackColor(edit_Account, coEntryInactiveBground);
     stripeRows();
 }
 

@@ -218,6 +218,39 @@ TEST_F(QuxPositionView, ListsPositionsInSymbolOrderWithValuesAndMarginFigures) {
     }
 }
 
+// The rows are striped in the scheme's own row colours and the frame is filled in its
+// position-view background; a scheme that names no row colours leaves the grid's background.
+TEST_F(QuxPositionView, StripesAndFillsInTheSchemesColoursAndFollowsASchemeChange) {
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const std::pair<const char*, const char*> qux[] = {
+        {"coAlerterBground", "$00112233"}, {"SBColor", "$00445566"},  {"coPosViewBground", "$00778899"},
+        {"GridBackColor", "$00CCDDEE"},    {"DataColor", "$000000AA"}, {"BackColor", "$00010101"}};
+    for (const auto& [key, value] : qux)
+        cfg.StoreIniValue(QStringLiteral("Qux"), QLatin1String(key), QLatin1String(value));
+    cfg.StoreIniValue(QStringLiteral("Plain"), QStringLiteral("GridBackColor"), QStringLiteral("$00F0F0F0"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("Qux"));
+    for (const char* s : {"00005", "00700", "00941"}) {
+        price(QString::fromLatin1(s), 10, 10);
+        bod(QString::fromLatin1(s), 100, 10);
+    }
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->grid_pos->RowCount(), 4);
+    EXPECT_EQ(view->grid_pos->CellColor(0, 1), rt::TColor(0x445566));
+    EXPECT_EQ(view->grid_pos->CellColor(0, 2), rt::TColor(0x112233));
+    EXPECT_EQ(view->grid_pos->CellColor(0, 3), rt::TColor(0x445566));
+    EXPECT_EQ(view->grid_pos->Color(), rt::TColor(0xCCDDEE));
+    EXPECT_EQ(view->grid_pos->FontColor(), rt::TColor(0xAA));
+    EXPECT_EQ(view->CashSummaryGrid->FontColor(), rt::TColor(0xAA));
+    EXPECT_EQ(view->palette().color(QPalette::Window), rt::toQColor(rt::TColor(0x778899)));
+    EXPECT_EQ(view->StockSummaryPanel->palette().color(QPalette::Window), rt::toQColor(rt::TColor(0x778899)));
+
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("Plain"));
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(view->grid_pos->CellColor(0, r), rt::TColor(0xF0F0F0)) << r;
+}
+
 TEST_F(QuxPositionView, RestrictedSymbolStaysRedAfterAFontChange) {
     price("00005", 62, 60);
     price("00700", 300, 300);

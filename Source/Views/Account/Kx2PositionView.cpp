@@ -529,7 +529,8 @@ QByteArray TKx2PositionViewFrm::GetLayoutData() {
     rt::TStringList pairs;
     pairs.Add(QStringLiteral("Font=") + GetFontString(grid_pos->font()));
     pairs.Add(QStringLiteral("Splitter1=%1").arg(Panel3->height()));
-    pairs.Add(QStringLiteral("Splitter2=%1").arg(CashSummaryGrid->height()));
+    // The memo panel below the cash summary grid, not the grid, is the second height.
+    pairs.Add(QStringLiteral("Splitter2=%1").arg(Splitter2->widget(1)->height()));
     pairs.Add(QStringLiteral("ColList=") + ColumnLayoutText(FColumns, *grid_pos));
     QString widths;
     ColWidthToString(*grid_pos, widths);
@@ -563,7 +564,7 @@ void TKx2PositionViewFrm::SetLayoutData(const QByteArray& data) {
     const int s2 = pairs.Values(QStringLiteral("Splitter2")).toInt(&ok);
     const QList<int> sizes2 = Splitter2->sizes();
     if (ok && s2 > 0 && sizes2.size() == 2)
-        Splitter2->setSizes({s2, std::max(1, sizes2[0] + sizes2[1] - s2)});
+        Splitter2->setSizes({std::max(1, sizes2[0] + sizes2[1] - s2), s2});
     if (pairs.IndexOfName(QStringLiteral("ColList")) >= 0) {
         TcolList list;
         list.ReadObjectsFromString(pairs.Values(QStringLiteral("ColList")));

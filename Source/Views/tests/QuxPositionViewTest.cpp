@@ -511,6 +511,48 @@ TEST_F(QuxPositionView, CnyTotalsCountOnlyTheChosenCurrencyInItsUnits) {
     EXPECT_EQ(view->ValueText(QStringLiteral("TradeDay")), QStringLiteral("400.00"));
 }
 
+// A saved layout brings back the font, both splitter heights (the cash memo panel's, not the
+// cash grid's), the visible columns in their order and the widths; colours are not read back.
+TEST_F(QuxPositionView, ALayoutRestoresFontSplittersColumnsAndWidthsButNotColours) {
+    price("00005", 62, 60);
+    bod("00005", 100, 60);
+    open();
+    view->resize(880, 700);
+    QCoreApplication::processEvents();
+    view->SetAccount(QStringLiteral("A1"));
+    QFont font(QStringLiteral("Courier"), 11);
+    view->setTextFont(&font);
+    view->ApplyChosenColumns(QStringLiteral("Symbol,Market,\"Net Quantity\""));
+    view->grid_pos->setColWidths(1, 140);
+    view->Splitter1->setSizes({400, 260});
+    const QList<int> cash = view->Splitter2->sizes();
+    view->Splitter2->setSizes({cash[0] + cash[1] - 150, 150});
+    const int memoHeight = view->Splitter2->widget(1)->height();
+    const int panelHeight = view->Panel3->height();
+    const QByteArray saved = view->GetLayoutData();
+    EXPECT_TRUE(saved.contains("Splitter2=" + QByteArray::number(memoHeight))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("Colors=")) << saved.toStdString();
+
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Qux"), QStringLiteral("SBColor"),
+                                                QStringLiteral("$00445566"));
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                                                QStringLiteral("Qux"));
+    open();
+    view->resize(880, 700);
+    QCoreApplication::processEvents();
+    view->SetAccount(QStringLiteral("A1"));
+    view->SetLayoutData(saved);
+    EXPECT_EQ(headers(), QStringList({"Symbol", "Market", "Net Quantity"}));
+    EXPECT_EQ(view->grid_pos->ColWidths(1), 140);
+    EXPECT_EQ(view->grid_pos->font().family(), QStringLiteral("Courier"));
+    EXPECT_EQ(view->grid_pos->font().pointSize(), 11);
+    EXPECT_EQ(view->Splitter1->sizes().value(1), panelHeight);
+    EXPECT_EQ(view->Splitter2->sizes().value(1), memoHeight);
+    EXPECT_EQ(cell(5003, 1), QStringLiteral("SEHK"));
+    // The scheme's row colour stands, not the one the layout saved.
+    EXPECT_EQ(view->grid_pos->CellColor(0, 1), rt::TColor(0x445566));
+}
+
 TEST_F(QuxPositionView, FollowsTheSelectionUntilLockedByItsParameter) {
     accounts->add(QStringLiteral("B2"), QStringLiteral("DEALER"));
     open();

@@ -23,6 +23,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -641,6 +644,37 @@ TEST_F(QuxPositionView, AccountInformationAndOpeningBalances) {
     EXPECT_TRUE(view->memo_accountInfo->toPlainText().split(u'\n').last().startsWith(QStringLiteral("(P.I.)\tMargin Client")));
     EXPECT_EQ(TKx2PositionViewFrm::InterestDateText(QStringLiteral("46000")), QStringLiteral("09 Dec 2025"));
     EXPECT_EQ(TKx2PositionViewFrm::InterestDateText(QStringLiteral("x")), QStringLiteral("N/A"));
+}
+
+// At the default width the account information's phone line is longer than the memo's share
+// of the row: its end is reached by scrolling sideways, and the three lines stay in full view.
+TEST_F(QuxPositionView, ALongAccountLineScrollsSidewaysBelowThreeWholeLines) {
+    price("00005", 62, 60);
+    bod("00005", 100, 60);
+    a1->DayPhone = QStringLiteral("21234567");
+    a1->HomePhone = QStringLiteral("23456789");
+    a1->Mobile = QStringLiteral("852-91234567");
+    a1->MarginType = 1;
+    auto inves = std::make_unique<TCustomerInvesID>();
+    inves->SZSEInvestorID = QStringLiteral("0123456789");
+    inves->SHSEInvestorID = QStringLiteral("A987654321");
+    a1->CustomerInvesID = std::move(inves);
+    a1->CustomerInvesIDLoaded = true;
+    open();
+    QCoreApplication::processEvents();
+    view->SetAccount(QStringLiteral("A1"));
+    QCoreApplication::processEvents();
+    QPlainTextEdit* memo = view->memo_accountInfo;
+    const QStringList lines = memo->toPlainText().split(QRegularExpression("\r?\n"));
+    ASSERT_EQ(lines.size(), 3);
+    qreal widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, memo->fontMetrics().horizontalAdvance(line) + 2 * memo->document()->documentMargin());
+    const int room = memo->viewport()->width();
+    ASSERT_GT(widest, room) << "the case needs a line longer than the memo";
+    EXPECT_TRUE(memo->horizontalScrollBar()->isVisible());
+    EXPECT_GE(memo->horizontalScrollBar()->maximum() + room, int(widest) - 1);
+    EXPECT_GE(memo->viewport()->height(), memo->fontMetrics().lineSpacing() * 3);
 }
 
 }  // namespace

@@ -448,6 +448,70 @@ TEST(SubscriptionListeners, ChangesDuringADispatchTakeEffectAfterIt) {
     EXPECT_FALSE(calls.contains("a"));
 }
 
+// An item's listeners lie in blocks that never move: a listener that registers enough others
+// to need a new block keeps running from where it is, and removals inside and outside a
+// dispatch keep the order of the rest, across the blocks' bounds.
+TEST(SubscriptionListeners, ManyListenersKeepTheirOrderWhileTheListGrowsAndShrinks) {
+    for (const int n : {1, 4, 5, 12, 13, 40}) {
+        SCOPED_TRACE(n);
+        TsubItem item;
+        std::vector<int> owners(size_t(3 * n + 1));
+        QList<int> calls;
+        std::function<void(int)> listen = [&](int id) {
+            item.AddOnData(QByteArray("on"), &owners[size_t(id)], [&, id](void*) { calls << id; });
+        };
+        bool first = true;
+        for (int id = 0; id + 1 < n; ++id)
+            listen(id);
+        // The last one grows the list by n while it runs, removes the even ones before it,
+        // takes itself off and registers itself again at the end; then reads its own capture.
+        const int last = n - 1;
+        std::function<void()> lastListener;
+        lastListener = [&, last] {
+            calls << last;
+            if (!first)
+                return;
+            first = false;
+            for (int id = n; id < 2 * n; ++id)
+                listen(id);
+            for (int id = 0; id < last; id += 2)
+                item.DeleteOnData(QByteArray("on"), &owners[size_t(id)]);
+            item.DeleteOnData(QByteArray("last"), &owners[size_t(last)]);
+            item.AddOnData(QByteArray("last"), &owners[size_t(last)], [&](void*) { lastListener(); });
+            calls << last;
+        };
+        item.AddOnData(QByteArray("last"), &owners[size_t(last)], [&](void*) { lastListener(); });
+
+        item.DispatchData("x");
+        QList<int> expected;
+        for (int id = 0; id < n; ++id)
+            expected << id;
+        expected << last;  // only the first n were called
+        EXPECT_EQ(calls, expected);
+
+        QList<int> live;
+        for (int id = 1; id < last; id += 2)
+            live << id;
+        for (int id = n; id < 2 * n; ++id)
+            live << id;
+        live << last;
+        EXPECT_EQ(item.listenerCount(), live.size());
+        calls.clear();
+        item.DispatchData("x");
+        EXPECT_EQ(calls, live);
+
+        // Outside a dispatch: take every third of the new ones off, first to last.
+        for (int id = n; id < 2 * n; id += 3) {
+            item.DeleteOnData(QByteArray("on"), &owners[size_t(id)]);
+            live.removeOne(id);
+        }
+        calls.clear();
+        item.DispatchData("x");
+        EXPECT_EQ(calls, live);
+        EXPECT_EQ(item.listenerCount(), live.size());
+    }
+}
+
 TEST(SubscriptionListeners, DuplicatesAndFailingListeners) {
     kx2test::LogCapture log;
     TsubItem item;

@@ -3,13 +3,16 @@
 #include "MdsSimulator.h"
 #include "OfflineManager.h"
 #include "WaitUntil.h"
+#include "rtCodePage.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -582,6 +585,38 @@ TEST(Subscription, GroupsAndListDataSharingAKeyAreNeverTakenForEachOther) {
     EXPECT_EQ(dynamic_cast<TsubListData*>(clash), nullptr);
     EXPECT_TRUE(clash->closed);
     EXPECT_EQ(other.manager.listOf("#B", false), clash);
+}
+
+// Each line finds its symbol's item whatever the key: short or long, ASCII or not, keys that
+// differ only in case, while thousands of items are filed; a key nobody holds finds none.
+TEST(Subscription, EveryLineFindsItsOwnItem) {
+    OfflineManager off;
+    off.manager.keyPrefix = "P";
+    QList<QByteArray> keys = {"abc", "ABC", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRST",
+                              "A_LONG_SYMBOL_WELL_PAST_ANY_SHORT_KEY", "\xa4\xa4\xb0\xea" "1"};
+    for (int i = 0; i < 3000; ++i)
+        keys << "S" + QByteArray::number(i).rightJustified(5, '0');
+    std::vector<std::unique_ptr<DispatchCounter>> counters;
+    QList<TsubItem*> filed;
+    for (const QByteArray& k : keys) {
+        filed << off.item(rt::ansiToString(k), "3|x|");
+        counters.push_back(std::make_unique<DispatchCounter>(filed.last()));
+    }
+    for (int i = 0; i < keys.size(); ++i)
+        off.manager.processDDSMessage(nullptr, "update|P_" + keys[i] + "|3|" + QByteArray::number(i) + "|");
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        EXPECT_EQ(filed[i]->getValue(3), QString::number(i));
+        EXPECT_EQ(counters[size_t(i)]->calls, 1);
+    }
+    const int count = off.manager.itemCount();
+    for (const QByteArray& unknown : QList<QByteArray>{"S99999", "abd", "ABCDEFGHIJKLMNOPQRSU", "", "\xa4\xa4"})
+        off.manager.processDDSMessage(nullptr, "update|P_" + unknown + "|3|y|");
+    EXPECT_EQ(off.manager.itemCount(), count);
+    int calls = 0;
+    for (const auto& c : counters)
+        calls += c->calls;
+    EXPECT_EQ(calls, keys.size());
 }
 
 // The manager reads each line's key into a buffer it keeps for the next line. A listener

@@ -19,7 +19,7 @@ class TsubItem;
 using TsubEvent = std::function<void(void* Sender)>;
 
 struct TEventListItem {
-    // What a dispatch reads first, on one cache line.
+    // What a dispatch reads first, side by side.
     TsubEvent callback;
     bool deleted = false;
     const void* owner = nullptr;

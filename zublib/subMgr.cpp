@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -167,9 +168,9 @@ void TsubMgr::indexKey(TsubItem* item) {
     slot.hash = quint32(qHash(QByteArrayView(slot.bytes, slot.size)));
     // At most half full, so a probe ends soon.
     if (2 * (m_keySlotsUsed + 1) > qsizetype(m_keySlots.size())) {
-        std::vector<TKeySlot> old(std::max<size_t>(64, 2 * m_keySlots.size()));
-        old.swap(m_keySlots);
-        for (const TKeySlot& s : old)
+        const std::vector<TKeySlot> previous = std::exchange(
+            m_keySlots, std::vector<TKeySlot>(std::max<size_t>(64, 2 * m_keySlots.size())));
+        for (const TKeySlot& s : previous)
             if (s.item)
                 placeKey(s);
     }

@@ -541,18 +541,31 @@ TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
     view.DisplayAll(&list);
     const int qty = view.FColumnOrder.indexOf("QTY");
     list.getOrderByOrderNum("D1")->qty = 50;
+    list.getOrderByOrderNum("P1")->qty = 2000;
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
                           view.OrderGrid->CellRect(qty, 0).center());
     ASSERT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
-    // A new order goes between the smaller and the larger; one equal to a row comes after it.
-    order("N1", 0, 1)->qty = 100;
-    view.OrderChanged(list.getOrderByOrderNum("N1"));
-    view.RefreshAll();
-    order("N2", 0, 1)->qty = 300;
-    view.OrderChanged(list.getOrderByOrderNum("N2"));
-    view.RefreshAll();
-    EXPECT_EQ(topRows(), (QStringList{"D1", "N1", "S1", "N2", "O1", "P1"}));
+    // Each new order goes between the smaller and the larger. One equal to the row the
+    // search probes goes before it (N2 before S1, N4 before O1); one equal to the last
+    // row left in the search goes after it (N3 after P1).
+    struct Case {
+        const char* number;
+        double qty;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"N1", 100, {"D1", "N1", "S1", "O1", "P1"}},
+        {"N2", 300, {"D1", "N1", "N2", "S1", "O1", "P1"}},
+        {"N3", 2000, {"D1", "N1", "N2", "S1", "O1", "P1", "N3"}},
+        {"N4", 1000, {"D1", "N1", "N2", "S1", "N4", "O1", "P1", "N3"}},
+    };
+    for (const Case& c : cases) {
+        order(c.number, 0, 1)->qty = c.qty;
+        view.OrderChanged(list.getOrderByOrderNum(c.number));
+        view.RefreshAll();
+        EXPECT_EQ(topRows(), c.rows) << c.number;
+    }
 }
 
 TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {

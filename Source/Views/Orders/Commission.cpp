@@ -3,6 +3,7 @@
 #include "Formatter.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 #include "zubOrder.h"
 
 #include <QFormLayout>
@@ -33,6 +34,7 @@ TCommissionFrm::TCommissionFrm(QWidget* parent) : QDialog(parent) {
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(true);
         if (charge) {
+            edit->setProperty("charge", true);
             edit->setAlignment(Qt::AlignRight);
             edit->setText(QStringLiteral("N/A"));
         }
@@ -57,6 +59,25 @@ TCommissionFrm::TCommissionFrm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(btnok, 0, Qt::AlignHCenter);
     connect(btnok, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(274, 450);
+    LoadColors();
+}
+
+void TCommissionFrm::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (scheme.isEmpty())
+        return;
+    const auto c = [&](const char* key) {
+        return rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name();
+    };
+    // The identity edits have a border; the charge boxes are plain memos.
+    setStyleSheet(QStringLiteral("TCommissionFrm { background-color: %1; }"
+                                 "QLabel { color: %2; }"
+                                 "QLineEdit { color: %3; background-color: %4; border: 1px solid %5; }"
+                                 "QLineEdit[charge=\"true\"] { border: none; }"
+                                 "QPushButton { color: %6; background-color: %7; }")
+                      .arg(c("BackColor"), c("LabelFontColor"), c("DataColor"), c("coEntryInactiveBground"),
+                           c("coBorderColor"), c("ButtonFontColor"), c("ButtonBackColor")));
 }
 
 QString TCommissionFrm::ChargeText(const QString& text) {

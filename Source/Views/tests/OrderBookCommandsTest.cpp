@@ -815,6 +815,25 @@ TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
               "setColWidth in OrderBookFlyTreeView.pas: setColwidth Error, string cannot convert to integer");
 }
 
+// The dialog wears the user's scheme: the form's back colour, the boxes' inactive entry
+// colour behind their text, as drawn.
+TEST(CommissionDialog, TheBoxesAndTheFormTakeTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "BackColor", "$00402010");
+    store.StoreIniValue("Night", "coEntryInactiveBground", "$00204080");
+    store.StoreIniValue("Night", "DataColor", "$0000FFFF");
+    TCommissionFrm form;
+    form.show();
+    const QImage whole = form.grab().toImage();
+    EXPECT_EQ(whole.pixelColor(3, 3), QColor(0x10, 0x20, 0x40));
+    for (QLineEdit* box : {form.eAccount, form.mcomm, form.mtfee}) {
+        const QImage drawn = box->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(4, drawn.height() / 2), QColor(0x80, 0x40, 0x20)) << box->objectName().toStdString();
+    }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
 TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
     // Charges as sent, whole numbers with separators from 1000 up; none is "N/A".
     TzubOrder* o1 = list.getOrderByOrderNum("O1");

@@ -1,3 +1,4 @@
+#include "AmendmentHistory.h"
 #include "GroupRequests.h"
 #include "AccountSummary.h"
 #include "BookOrders.h"
@@ -830,6 +831,29 @@ TEST(CommissionDialog, TheBoxesAndTheFormTakeTheSchemesColours) {
     for (QLineEdit* box : {form.eAccount, form.mcomm, form.mtfee}) {
         const QImage drawn = box->grab().toImage();
         EXPECT_EQ(drawn.pixelColor(4, drawn.height() / 2), QColor(0x80, 0x40, 0x20)) << box->objectName().toStdString();
+    }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// Amendment History in the user's scheme: header and cells drawn in their colours; the dark
+// and day schemes draw their own grid lines, any other keeps the standard ones.
+TEST(AmendmentHistoryDialog, TheGridTakesTheSchemesColoursAndLines) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const char* scheme : {"BlackStyleColor", "Night"}) {
+        SCOPED_TRACE(scheme);
+        store.StoreIniValue("Preference", "Color", scheme);
+        store.StoreIniValue(scheme, "TitleBackColor", "$00402010");
+        store.StoreIniValue(scheme, "GridBackColor", "$00204080");
+        store.StoreIniValue(scheme, "coHorzLineColor", "$0000FF00");
+        TAmendmentHistoryFrm form;
+        form.show();
+        const QImage drawn = form.StringAlignGrid1->grab().toImage();
+        const QRect header = form.StringAlignGrid1->CellRect(4, 0);
+        const QRect data = form.StringAlignGrid1->CellRect(4, 1);
+        EXPECT_EQ(drawn.pixelColor(header.right() - 3, header.center().y()), QColor(0x10, 0x20, 0x40));
+        EXPECT_EQ(drawn.pixelColor(data.right() - 3, data.center().y()), QColor(0x80, 0x40, 0x20));
+        const bool own = std::string(scheme) == "BlackStyleColor";
+        EXPECT_EQ(form.StringAlignGrid1->HorzLineColor() == rt::TColor(0x0000FF00), own);
     }
     store.StoreIniValue("Preference", "Color", "");
 }

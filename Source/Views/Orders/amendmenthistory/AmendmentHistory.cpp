@@ -3,7 +3,9 @@
 #include "AmendmentModel.h"
 #include "Formatter.h"
 #include "ResourceMan.h"
+#include "FrameKx2Base.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 #include "rtStringGrid.h"
 
 #include <QVBoxLayout>
@@ -36,6 +38,38 @@ TAmendmentHistoryFrm::TAmendmentHistoryFrm(QWidget* owner) : QDialog(owner) {
         StringAlignGrid1->setColWidths(c, widths[c]);
         StringAlignGrid1->setCells(c, 0, amendRes(titles[c]));
     }
+    LoadColors();
+    LoadFonts();
+}
+
+void TAmendmentHistoryFrm::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (scheme.isEmpty())
+        return;
+    const auto c = [&](const char* key) { return store.GetColorValue(scheme, QLatin1String(key)); };
+    setStyleSheet(QStringLiteral("TAmendmentHistoryFrm { background-color: %1; }")
+                      .arg(rt::toQColor(c("BackColor")).name()));
+    rt::TStringGrid* grid = StringAlignGrid1;
+    grid->setSelectedCellColors(c("coSelectedBground"), c("coSelectedFground"));
+    grid->setColor(c("GridBackColor"));
+    grid->setFontColor(c("DataColor"));
+    grid->setFixedColor(c("TitleBackColor"));
+    grid->setRowColor(0, c("TitleBackColor"));
+    grid->setRowFontColor(0, c("TitleFontColor"));
+    if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme))
+        grid->setLineColors(c("coHorzLineColor"), c("coVertLineColor"));
+    else
+        grid->resetLineColors();
+}
+
+void TAmendmentHistoryFrm::LoadFonts() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle"));
+    if (section.isEmpty())
+        return;
+    StringAlignGrid1->setFont(store.GetFontValue(section, QStringLiteral("DataFont")));
+    StringAlignGrid1->setRowFont(0, store.GetFontValue(section, QStringLiteral("TitleFont")));
 }
 
 void TAmendmentHistoryFrm::ShowAmendments(const TAmendmentList& list) {

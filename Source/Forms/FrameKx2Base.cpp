@@ -72,6 +72,29 @@ bool TFrameKx2Base::SchemeDrawsOwnGridLines(const QString& scheme) {
            scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
 }
 
+void TFrameKx2Base::ApplyDialogGridColours(rt::TStringGrid* grid, const QString& scheme) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto c = [&](const char* key) { return store.GetColorValue(scheme, QLatin1String(key)); };
+    grid->setColor(c("GridBackColor"));
+    grid->setFontColor(c("DataColor"));
+    grid->setFixedColor(c("TitleBackColor"));
+    grid->setRowColor(0, c("TitleBackColor"));
+    grid->setRowFontColor(0, c("TitleFontColor"));
+    if (SchemeDrawsOwnGridLines(scheme))
+        grid->setLineColors(c("coHorzLineColor"), c("coVertLineColor"));
+    else
+        grid->resetLineColors();
+}
+
+void TFrameKx2Base::ApplyDialogGridFonts(rt::TStringGrid* grid) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = preferenceSection("FontStyle");
+    if (section.isEmpty())
+        return;
+    grid->setFont(store.GetFontValue(section, "DataFont"));
+    grid->setRowFont(0, store.GetFontValue(section, "TitleFont"));
+}
+
 void TFrameKx2Base::applyGridLines(rt::TStringGrid* grid, const QString& scheme) const {
     if (!grid)
         return;

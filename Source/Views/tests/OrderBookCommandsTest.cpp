@@ -1,3 +1,4 @@
+#include "CurrencyProcessor.h"
 #include "AmendmentHistory.h"
 #include "GroupRequests.h"
 #include "AccountSummary.h"
@@ -855,6 +856,40 @@ TEST(AmendmentHistoryDialog, TheGridTakesTheSchemesColoursAndLines) {
         const bool own = std::string(scheme) == "BlackStyleColor";
         EXPECT_EQ(form.StringAlignGrid1->HorzLineColor() == rt::TColor(0x0000FF00), own);
     }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// The totals count an order in a currency at that currency's rate and follow the rate when
+// it moves; an order without a currency counts as it is. The window wears the scheme.
+TEST(FilledShareWindow, AmountsInACurrencyFollowItsRate) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "GridBackColor", "$00204080");
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    TzubOrder buy, sell;
+    buy.side = 0;
+    buy.fillQty = 1000;
+    buy.avgPrice = 10;
+    sell.side = 1;
+    sell.fillQty = 100;
+    sell.avgPrice = 10;
+    sell.currency = "USD";
+    auto totals = std::make_unique<TTFilledShare>();
+    totals->FAmountPrecision = 0;
+    totals->OnCollectOrders = [&](bool) { return QList<TzubOrder*>{&buy, &sell}; };
+    const auto amounts = [&] {
+        QStringList cells;
+        for (int c = 4; c < 8; ++c)
+            cells << totals->FilledShareGrid->Cells(c, 1);
+        return cells;
+    };
+    totals->RefreshTotals();
+    EXPECT_EQ(amounts(), (QStringList{"-10,000", "7,800", "-2,200", "17,800"}));
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.7);
+    EXPECT_EQ(amounts(), (QStringList{"-10,000", "7,700", "-2,300", "17,700"}));
+    EXPECT_EQ(totals->FilledShareGrid->Color(), rt::TColor(0x00204080));
+    totals.reset();
+    TCurrencyProcessor::GetInstance().SetRate("USD", 1);
     store.StoreIniValue("Preference", "Color", "");
 }
 

@@ -50,26 +50,12 @@ void TAmendmentHistoryFrm::LoadColors() {
     const auto c = [&](const char* key) { return store.GetColorValue(scheme, QLatin1String(key)); };
     setStyleSheet(QStringLiteral("TAmendmentHistoryFrm { background-color: %1; }")
                       .arg(rt::toQColor(c("BackColor")).name()));
-    rt::TStringGrid* grid = StringAlignGrid1;
-    grid->setSelectedCellColors(c("coSelectedBground"), c("coSelectedFground"));
-    grid->setColor(c("GridBackColor"));
-    grid->setFontColor(c("DataColor"));
-    grid->setFixedColor(c("TitleBackColor"));
-    grid->setRowColor(0, c("TitleBackColor"));
-    grid->setRowFontColor(0, c("TitleFontColor"));
-    if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme))
-        grid->setLineColors(c("coHorzLineColor"), c("coVertLineColor"));
-    else
-        grid->resetLineColors();
+    StringAlignGrid1->setSelectedCellColors(c("coSelectedBground"), c("coSelectedFground"));
+    TFrameKx2Base::ApplyDialogGridColours(StringAlignGrid1, scheme);
 }
 
 void TAmendmentHistoryFrm::LoadFonts() {
-    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString section = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle"));
-    if (section.isEmpty())
-        return;
-    StringAlignGrid1->setFont(store.GetFontValue(section, QStringLiteral("DataFont")));
-    StringAlignGrid1->setRowFont(0, store.GetFontValue(section, QStringLiteral("TitleFont")));
+    TFrameKx2Base::ApplyDialogGridFonts(StringAlignGrid1);
 }
 
 void TAmendmentHistoryFrm::ShowAmendments(const TAmendmentList& list) {

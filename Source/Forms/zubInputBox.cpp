@@ -4,6 +4,7 @@
 #include "Kx2OrderUtils.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -105,6 +106,7 @@ bool TZUBInputBox::Execute() {
     QObject::connect(OKBtn, &QPushButton::clicked, Form, [this] { OKClick(); });
     QObject::connect(CancelBtn, &QPushButton::clicked, Form, &QDialog::reject);
     Edit->setFocus();
+    LoadColors();
 
     if (KX2ShowModal(*Form) == QDialog::Accepted) {
         Value = Edit->text();
@@ -114,6 +116,25 @@ bool TZUBInputBox::Execute() {
     delete Form;
     Form = nullptr;
     return Ok;
+}
+
+void TZUBInputBox::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (!Form || scheme.isEmpty())
+        return;
+    const auto c = [&](const char* key) {
+        return rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name();
+    };
+    Form->setStyleSheet(QStringLiteral("QDialog { background-color: %1; }"
+                                       "QLabel { color: %2; }"
+                                       "QPushButton { background-color: %3; color: %4; }"
+                                       "QLineEdit { color: %5; background-color: %6; }"
+                                       "QComboBox { color: %5; background-color: %7; border: 1px solid %8; }"
+                                       "QComboBox::down-arrow { color: %9; }")
+                            .arg(c("BackColor"), c("LabelFontColor"), c("ButtonBackColor"), c("ButtonFontColor"),
+                                 c("DataColor"), c("coEntryInactiveBground"), c("NormalInputBackColor"),
+                                 c("coBorderColor"), c("coArrowColor")));
 }
 
 void TZUBInputBox::ChoiceChanged() {

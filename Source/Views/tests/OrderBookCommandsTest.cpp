@@ -1,3 +1,4 @@
+#include "zubInputBox.h"
 #include "CurrencyProcessor.h"
 #include "AmendmentHistory.h"
 #include "GroupRequests.h"
@@ -890,6 +891,32 @@ TEST(FilledShareWindow, AmountsInACurrencyFollowItsRate) {
     EXPECT_EQ(totals->FilledShareGrid->Color(), rt::TColor(0x00204080));
     totals.reset();
     TCurrencyProcessor::GetInstance().SetRate("USD", 1);
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// The message box wears the user's scheme: its back colour and the edit's inactive entry
+// colour, as drawn.
+TEST(InputBoxDialog, TheBoxTakesTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "BackColor", "$00402010");
+    store.StoreIniValue("Night", "coEntryInactiveBground", "$00204080");
+    QColor form, edit;
+    KX2SetModalHook([&](QDialog& d) {
+        d.show();
+        form = d.grab().toImage().pixelColor(2, d.height() - 3);
+        auto* e = d.findChild<QLineEdit*>("Edit");
+        const QImage drawn = e->grab().toImage();
+        edit = drawn.pixelColor(drawn.width() - 4, drawn.height() / 2);
+        return int(QDialog::Rejected);
+    });
+    QString value;
+    int choice = 0;
+    EXPECT_FALSE(TZUBInputBox::Create("User Message", "", "hello|", {"Edit Message", "Investor ID"}, value, choice));
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(form, QColor(0x10, 0x20, 0x40));
+    EXPECT_EQ(edit, QColor(0x80, 0x40, 0x20));
+    EXPECT_EQ(value, "hello");
     store.StoreIniValue("Preference", "Color", "");
 }
 

@@ -1,6 +1,7 @@
 #include "FrameKx2Base.h"
 
 #include "rtStringGrid.h"
+#include "rtColor.h"
 
 #include "UserConfigMgr.h"
 #include "rtAction.h"
@@ -70,6 +71,18 @@ void TFrameKx2Base::InitializeColor() {
 bool TFrameKx2Base::SchemeDrawsOwnGridLines(const QString& scheme) {
     return scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
            scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+}
+
+QString TFrameKx2Base::SchemeStyleSheet(const QString& sheet, std::initializer_list<const char*> keys) {
+    const QString scheme = preferenceSection("Color");
+    if (scheme.isEmpty())
+        return {};
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    QString filled = sheet;
+    // One key at a time: each fills the lowest place left; colour names hold no "%".
+    for (const char* key : keys)
+        filled = filled.arg(rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name());
+    return filled;
 }
 
 void TFrameKx2Base::ApplyDialogGridColours(rt::TStringGrid* grid, const QString& scheme) {

@@ -1,5 +1,6 @@
 #include "zubInputBox.h"
 
+#include "FrameKx2Base.h"
 #include "KX2Dialogs.h"
 #include "Kx2OrderUtils.h"
 #include "ResourceMan.h"
@@ -119,22 +120,16 @@ bool TZUBInputBox::Execute() {
 }
 
 void TZUBInputBox::LoadColors() {
-    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    if (!Form || scheme.isEmpty())
+    if (!Form)
         return;
-    const auto c = [&](const char* key) {
-        return rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name();
-    };
-    Form->setStyleSheet(QStringLiteral("QDialog { background-color: %1; }"
+    Form->setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("QDialog { background-color: %1; }"
                                        "QLabel { color: %2; }"
                                        "QPushButton { background-color: %3; color: %4; }"
                                        "QLineEdit { color: %5; background-color: %6; }"
                                        "QComboBox { color: %5; background-color: %7; border: 1px solid %8; }"
-                                       "QComboBox::down-arrow { color: %9; }")
-                            .arg(c("BackColor"), c("LabelFontColor"), c("ButtonBackColor"), c("ButtonFontColor"),
-                                 c("DataColor"), c("coEntryInactiveBground"), c("NormalInputBackColor"),
-                                 c("coBorderColor"), c("coArrowColor")));
+                                       "QComboBox::down-arrow { color: %9; }"),
+        {"BackColor", "LabelFontColor", "ButtonBackColor", "ButtonFontColor", "DataColor", "coEntryInactiveBground", "NormalInputBackColor", "coBorderColor", "coArrowColor"}));
 }
 
 void TZUBInputBox::ChoiceChanged() {

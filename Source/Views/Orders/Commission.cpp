@@ -1,5 +1,6 @@
 #include "Commission.h"
 
+#include "FrameKx2Base.h"
 #include "Formatter.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -63,21 +64,14 @@ TCommissionFrm::TCommissionFrm(QWidget* parent) : QDialog(parent) {
 }
 
 void TCommissionFrm::LoadColors() {
-    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    if (scheme.isEmpty())
-        return;
-    const auto c = [&](const char* key) {
-        return rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name();
-    };
     // The identity edits have a border; the charge boxes are plain memos.
-    setStyleSheet(QStringLiteral("TCommissionFrm { background-color: %1; }"
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TCommissionFrm { background-color: %1; }"
                                  "QLabel { color: %2; }"
                                  "QLineEdit { color: %3; background-color: %4; border: 1px solid %5; }"
                                  "QLineEdit[charge=\"true\"] { border: none; }"
-                                 "QPushButton { color: %6; background-color: %7; }")
-                      .arg(c("BackColor"), c("LabelFontColor"), c("DataColor"), c("coEntryInactiveBground"),
-                           c("coBorderColor"), c("ButtonFontColor"), c("ButtonBackColor")));
+                                 "QPushButton { color: %6; background-color: %7; }"),
+        {"BackColor", "LabelFontColor", "DataColor", "coEntryInactiveBground", "coBorderColor", "ButtonFontColor", "ButtonBackColor"}));
 }
 
 QString TCommissionFrm::ChargeText(const QString& text) {

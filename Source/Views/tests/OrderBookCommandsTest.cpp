@@ -1,3 +1,4 @@
+#include "SearchOrderBook.h"
 #include "zubInputBox.h"
 #include "CurrencyProcessor.h"
 #include "AmendmentHistory.h"
@@ -571,6 +572,32 @@ TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
     }
 }
 
+// Trade Movement in the user's scheme: labels in the label colour, but the side label keeps
+// its own side colour, the list of targets on the grid's back colour.
+TEST_F(CommandFixture, TradeMovementTakesTheSchemesColoursAndKeepsTheSideColour) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "LabelFontColor", "$0000FF00");
+    store.StoreIniValue("Night", "GridBackColor", "$00204080");
+    TTradeMoveForm form;
+    form.SetSourceOrder(list.getOrderByOrderNum("O1"));
+    form.show();
+    // Whether the drawn text has a pixel of the pure colour (antialiasing leaves the core).
+    const auto drawnIn = [](QLabel* label, QColor colour) {
+        const QImage drawn = label->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnIn(form.findChild<QLabel*>("lbAcct"), QColor(0, 0xFF, 0)));
+    EXPECT_FALSE(drawnIn(form.findChild<QLabel*>("lbSide"), QColor(0, 0xFF, 0)));
+    const QImage box = form.OrdNumListBox->grab().toImage();
+    EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x80, 0x40, 0x20));
+    store.StoreIniValue("Preference", "Color", "");
+}
+
 TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {
     TMarketStatusControl markets;
     TMarketStatusControl::SetInstance(&markets);
@@ -894,8 +921,8 @@ TEST(FilledShareWindow, AmountsInACurrencyFollowItsRate) {
     store.StoreIniValue("Preference", "Color", "");
 }
 
-// The message box wears the user's scheme: its back colour and the edit's inactive entry
-// colour, as drawn.
+// The message box and the quick search wear the user's scheme: the back colour and the
+// edit's inactive entry colour, as drawn.
 TEST(InputBoxDialog, TheBoxTakesTheSchemesColours) {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     store.StoreIniValue("Preference", "Color", "Night");
@@ -917,6 +944,11 @@ TEST(InputBoxDialog, TheBoxTakesTheSchemesColours) {
     EXPECT_EQ(form, QColor(0x10, 0x20, 0x40));
     EXPECT_EQ(edit, QColor(0x80, 0x40, 0x20));
     EXPECT_EQ(value, "hello");
+    TQuickSearch search;
+    search.show();
+    EXPECT_EQ(search.grab().toImage().pixelColor(2, 2), QColor(0x10, 0x20, 0x40));
+    const QImage drawn = search.Edit1->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 4, drawn.height() / 2), QColor(0x80, 0x40, 0x20));
     store.StoreIniValue("Preference", "Color", "");
 }
 
@@ -1013,6 +1045,32 @@ TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
         selected.append(o->zubOrderNo);
     // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
     EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
+// The chooser opens in the user's scheme: the lists on the grid's back colour, a selected
+// name on the selection colour; as drawn.
+TEST(CustomColumnFormTest, TheListsTakeTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "GridBackColor", "$00204080");
+    store.StoreIniValue("Night", "coSelectedBground", "$00008000");
+    TCustomColForm form("Order Book");
+    QColor empty, selected;
+    KX2SetModalHook([&](QDialog& d) {
+        d.show();
+        auto* box = d.findChild<QListWidget*>("CustomColumnListBox");
+        box->item(0)->setSelected(true);
+        const QImage drawn = box->grab().toImage();
+        const QRect first = box->visualItemRect(box->item(0));
+        selected = drawn.pixelColor(first.right() - 2, first.center().y());
+        empty = drawn.pixelColor(box->width() / 2, box->height() - 6);
+        return int(QDialog::Rejected);
+    });
+    form.Execute("SYMBOL", "ORDER_NO");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(empty, QColor(0x80, 0x40, 0x20));
+    EXPECT_EQ(selected, QColor(0, 0x80, 0));
+    store.StoreIniValue("Preference", "Color", "");
 }
 
 TEST(CustomColumnFormTest, ReservedNamesStayChosenAndComeBackQuoted) {

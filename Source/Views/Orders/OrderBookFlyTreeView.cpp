@@ -1292,9 +1292,29 @@ TOrderBookNode* TOrderBookFlyTreeView::FindGroupNode(TzubOrder* order) const {
 TOrderBookNode* TOrderBookFlyTreeView::addOrderRow(TzubOrder* order, TOrderBookNode* parent) {
     auto node = std::make_unique<TOrderBookNode>(TOrderBookNode::nkOrder, order->zubOrderNo, nullptr);
     node->Record = order;
-    TOrderBookNode* added = (parent ? parent : m_root.get())->AddChild(std::move(node), FAppendNewRows);
+    TOrderBookNode* into = parent ? parent : m_root.get();
+    TOrderBookNode* added = into->AddChild(std::move(node), FAppendNewRows || m_collectingRows);
+    if (m_collectingRows && !FAppendNewRows) {
+        m_frontRows.insert(added);
+        m_frontParents.insert(into);
+    }
     FOrderNodes.insert(order->zubOrderNo, added);
     return added;
+}
+
+void TOrderBookFlyTreeView::placeCollectedRows() {
+    // The rows meant for the front, in the order they came, go first the other way round:
+    // the rows each parent would have had had every one been put in front as it came.
+    for (TOrderBookNode* parent : std::as_const(m_frontParents)) {
+        auto& rows = parent->Children;
+        auto front = std::stable_partition(rows.begin(), rows.end(), [this](const std::unique_ptr<TOrderBookNode>& n) {
+            return m_frontRows.contains(n.get());
+        });
+        std::reverse(rows.begin(), front);
+    }
+    m_frontRows.clear();
+    m_frontParents.clear();
+    m_collectingRows = false;
 }
 
 void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode) {
@@ -1461,6 +1481,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
                     AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
             sortChildren(node);
         };
+        m_collectingRows = true;
         for (TzubOrder* order : viewOrders)
             if (IsExchangeInView(order))
                 load(order);
@@ -1473,6 +1494,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
         for (const QString& no : orphans)
             if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId))
                 load(o);
+        placeCollectedRows();
         // Children that came before or after their parents take their parent's order.
         for (TOrderBookNode* node : std::as_const(FOrderNodes))
             if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
@@ -1494,6 +1516,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
     }
     // Whatever happened above, the grid leaves update mode and the view counts as loaded:
     // a half-built view would otherwise stay frozen.
+    placeCollectedRows();
     FLoaded = true;
     fitColumns();
     OrderGrid->NodesChanged();
@@ -1514,6 +1537,7 @@ void TOrderBookFlyTreeView::DisplayInactive(TZUBOrderBaseList* orderList) {
         InitOrderGrid();
     OrderGrid->BeginUpdate();
     const int count = orderList ? orderList->getOrderCount() : 0;
+    m_collectingRows = true;
     for (int i = 0; i < count; ++i) {
         TzubOrder* o = orderList->getOrderByIndex(i);
         if (!o || !(o->status == 5 || (o->instruction & 64)) || !IsExchangeInView(o))
@@ -1531,6 +1555,7 @@ void TOrderBookFlyTreeView::DisplayInactive(TZUBOrderBaseList* orderList) {
             for (int j = 0; j < exchs->Count(); ++j)
                 AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(j)), node);
     }
+    placeCollectedRows();
     HideEmptyGroups(nullptr);
     ShowParentOrderLevel();
     FLoaded = true;

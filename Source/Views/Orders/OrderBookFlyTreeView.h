@@ -624,6 +624,12 @@ private:
     QHash<QString, TzubOrder*> FOrphanChildren;
     QStringList FOrphanOrder;
     TZUBOrderBaseList* m_list = nullptr;
+    // A full load appends every row and puts the ones meant to go first in front once,
+    // at the end: inserting each at the front of its parent's rows is quadratic.
+    bool m_collectingRows = false;
+    QSet<const TOrderBookNode*> m_frontRows;
+    QSet<TOrderBookNode*> m_frontParents;
+    void placeCollectedRows();
     bool FGridReady = false;
     bool m_updateOpen = false;
     bool FRefreshPending = false;

@@ -1400,3 +1400,53 @@ TEST_F(BookFixture, ASortedGridShowsWhatAFreshGridShows) {
 }
 
 }  // namespace
+
+// With new rows going first (AddChildMode off), a full load shows the list the other way
+// round under every parent: the latest order at the top of its group, the later of two
+// tied child orders first. Grouped and flat, children arriving before and after their parent.
+TEST_F(BookFixture, AFullLoadPutsEachNewRowFirstUnderItsParent) {
+    for (const char* no : {"C1", "C2"}) {
+        TzubOrder* c = list.getOrderByOrderNum(no);
+        c->price = 10;
+        c->createTime = "09:30:00";
+        c->orderTime = "09:32:00";
+        c->status = 1;
+    }
+    order("B1", 0, 1)->account = "A2";
+    order("B2", 1, 1)->account = "A2";
+    exch("E2", "B1", 1);
+    const auto tree = [](TOrderBookNode* root) {
+        QStringList lines;
+        std::function<void(TOrderBookNode*, int)> walk = [&](TOrderBookNode* n, int depth) {
+            for (const auto& c : n->Children) {
+                lines << QString(depth, '.') + c->Caption;
+                walk(c.get(), depth + 1);
+            }
+        };
+        walk(root, 0);
+        return lines;
+    };
+    const struct {
+        bool grouped;
+        QStringList rows;
+    } cases[] = {
+        {false, {"B2", "B1", ".EXCH - E2", "O5", "O3", "O2", "O1", ".EXCH - E1", "..TRADE - T1", "P1", ".C1", ".C2"}},
+        {true,
+         {QString(), ".#A1- No Account Info Available", "..O5", "..O3", "..O2", "..O1", "...EXCH - E1",
+          "....TRADE - T1", "..P1", "...C1", "...C2", ".#A2- No Account Info Available", "..B2", "..B1",
+          "...EXCH - E2"}},
+    };
+    for (const auto& c : cases) {
+        TOrderBookFlyTreeView view(nullptr, c.grouped ? QStringList{"RUser", "RAccount"} : QStringList{});
+        view.resize(1000, 400);
+        view.show();
+        view.FAppendNewRows = false;
+        for (int load = 0; load < 2; ++load) {  // the first load and a reload of a loaded view
+            view.DisplayAll(&list);
+            QStringList rows = tree(view.RootNode());
+            if (c.grouped && !rows.isEmpty())
+                rows[0] = QString();  // the user's group: its caption is not the point here
+            EXPECT_EQ(rows.join(" ").toStdString(), c.rows.join(" ").toStdString()) << c.grouped << " load " << load;
+        }
+    }
+}

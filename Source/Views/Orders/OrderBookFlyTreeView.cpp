@@ -30,6 +30,9 @@
 #include "iAccountModel.h"
 #include "ReqOrderBaseList.h"
 
+#include "ResourceMan.h"
+#include <QApplication>
+#include <QPainter>
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
@@ -53,6 +56,51 @@ namespace {
 
 const QString kExch = QStringLiteral("EXCH - ");
 const QString kTrade = QStringLiteral("TRADE - ");
+// The text of an action cell whose button the order does not allow.
+const QString kButtonDisabled = QStringLiteral("_FLYBTNDISABLE");
+
+// The action columns of an order row draw a button with the action's caption, greyed where
+// the order does not allow it; the cell's text only says which. Clicks stay with the view.
+class TOrderBookActionCell : public rt::TTreeGridCellHandler {
+public:
+    explicit TOrderBookActionCell(QString caption) : m_caption(std::move(caption)) {}
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        const auto* node = static_cast<const TOrderBookNode*>(cell.node);
+        if (!node || node->NodeKind != TOrderBookNode::nkOrder)
+            return true;  // no button on group, exchange-order and trade rows
+        const bool enabled = cell.enabled && cell.text != kButtonDisabled;
+        const QRect face = cell.rect.adjusted(1, 1, -2, -2);
+        const QPalette palette = QApplication::palette();
+        painter.save();
+        painter.fillRect(face, palette.color(QPalette::Button));
+        painter.setPen(palette.color(QPalette::Mid));
+        painter.drawRect(face);
+        painter.setPen(enabled ? cell.foreground
+                               : palette.color(QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(face, Qt::AlignCenter, m_caption);
+        painter.restore();
+        return true;
+    }
+
+private:
+    QString m_caption;
+};
+
+// The button caption of an action column, or empty for any other column.
+QString actionCaption(const QString& id) {
+    static const QHash<QString, const char*> captions = {
+        {"CXL", "CXL"}, {"INAC", "Now"}, {"ACT", "Now"}, {"REVS", "Now"},
+        {"+1S", "+1"},  {"-1S", "-1"},   {"CHANGE", "CHG"}};
+    const auto it = captions.constFind(id);
+    if (it == captions.constEnd())
+        return {};
+    const QString key = QString::fromLatin1(it.value());
+    // The signs are not words; the others are the user's language.
+    if (key.startsWith(u'+') || key.startsWith(u'-'))
+        return key;
+    return TResourceMan::GetInstance().GetResourceString(
+        key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
 
 // Status boxes: name, label caption, mask bit, in the order of the bar.
 struct BoxRow {
@@ -1094,6 +1142,10 @@ void TOrderBookFlyTreeView::BuildColumns() {
         if (id == QLatin1String("ORDER_NO"))
             width = std::max(width, metrics.horizontalAdvance(kTrade + QStringLiteral("000000000")) + 30);
         column.Width = width;
+        if (const QString caption = actionCaption(id); !caption.isEmpty()) {
+            column.Handler = std::make_shared<TOrderBookActionCell>(caption);
+            column.Width = std::max(column.Width, metrics.horizontalAdvance(caption) + 12);
+        }
         columns.append(column);
     }
     OrderGrid->SetColumns(columns);
@@ -1113,6 +1165,8 @@ void TOrderBookFlyTreeView::fitColumns() {
                 return;
             for (int i = 0; i < widths.size(); ++i) {
                 QString text = child->NodeText(i);
+                if (text == kButtonDisabled)
+                    continue;  // drawn as a greyed button, not as text
                 if (text.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive))
                     text = text.mid(text.indexOf(QLatin1Char('>')) + 1);
                 int w = metrics.horizontalAdvance(text) + 8;

@@ -1450,3 +1450,50 @@ TEST_F(BookFixture, AFullLoadPutsEachNewRowFirstUnderItsParent) {
         }
     }
 }
+
+// The action columns draw a button on order rows, greyed where the order does not allow the
+// action, and never the cell's marker text; other columns and rows draw as before.
+TEST_F(BookFixture, ActionColumnsDrawButtonsAndGreyTheOnesAnOrderDoesNotAllow) {
+    auto view = makeView();
+    view->SetColNames({"ORDER_NO", "SYMBOL", "CXL", "+1S", "CHANGE"});
+    view->DisplayAll(&list);
+    view->OrderGrid->Expand(view->FindOrderNode("O1"), true);
+    rt::TTreeGrid& grid = *view->OrderGrid;
+    const int cxl = view->IndexOfColumn("CXL");
+    ASSERT_GE(cxl, 0);
+    for (const char* id : {"CXL", "+1S", "CHANGE"})
+        EXPECT_NE(grid.Column(view->IndexOfColumn(id)).Handler, nullptr) << id;
+    EXPECT_EQ(grid.Column(view->IndexOfColumn("SYMBOL")).Handler, nullptr);
+    // The cancelled order's cancel is not allowed, the pending one's is.
+    ASSERT_EQ(cell(*view, "O2", "CXL"), "_FLYBTNDISABLE");
+    ASSERT_EQ(cell(*view, "O5", "CXL"), "");
+    const auto drawn = [&](const QString& text, TOrderBookNode* node) {
+        QImage image(60, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        rt::TTreeGridCell c;
+        c.node = node;
+        c.rect = image.rect();
+        c.text = text;
+        c.foreground = Qt::black;
+        c.background = Qt::white;
+        EXPECT_TRUE(grid.Column(cxl).Handler->PaintCell(painter, c));
+        return image;
+    };
+    QImage blank(60, 20, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const QImage allowed = drawn("", view->FindOrderNode("O5"));
+    const QImage greyed = drawn("_FLYBTNDISABLE", view->FindOrderNode("O2"));
+    EXPECT_NE(allowed, blank);
+    EXPECT_NE(greyed, blank);
+    EXPECT_NE(allowed, greyed);
+    // The marker text drawn as text would not look like the greyed caption.
+    QImage asText = blank;
+    {
+        QPainter painter(&asText);
+        painter.drawText(asText.rect(), Qt::AlignCenter, "_FLYBTNDISABLE");
+    }
+    EXPECT_NE(greyed, asText);
+    // An exchange order's row has no button.
+    EXPECT_EQ(drawn("", view->FindExchangeNode("E1")), blank);
+}

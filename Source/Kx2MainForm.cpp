@@ -399,6 +399,11 @@ void TFormMain::FormCreate() {
     HandleMainFormCaptionChanged();
 
     TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
+    // The hub lives as long as the process and may have been made before the program's record
+    // services and this user's settings: it listens to their selection, and the copy-price
+    // style and the priced-market lists are the user's from here on.
+    hub.BindSelection();
+    hub.InitializeSetting();
     m_colorHandle = hub.ListenChannel(
         kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) { updateColor(); }, this);
     m_fontHandle = hub.ListenChannel(

@@ -47,11 +47,16 @@ double attrSum(const TAttrObject* item, int from, int to) {
 }  // namespace
 
 TKx2EventMgr::TKx2EventMgr() {
-    TRecordServices::Instance().AddOnSelect(this,
-                                            [this](const TAttrObject* item, int id, bool dblClick) {
-                                                HandleLibCopyPrice(item, id, dblClick);
-                                            });
+    BindSelection();
     InitializeSetting();
+}
+
+void TKx2EventMgr::BindSelection() {
+    TRecordServices& services = TRecordServices::Instance();
+    services.DeleteOnSelect(this);
+    services.AddOnSelect(this, [this](const TAttrObject* item, int id, bool dblClick) {
+        HandleLibCopyPrice(item, id, dblClick);
+    });
 }
 
 TKx2EventMgr::~TKx2EventMgr() {

@@ -113,6 +113,9 @@ public:
 
     void HandleCopyPriceStyleUpdate();
     void InitializeSetting();
+    // Listens to the attribute selection of the record services installed now (made again
+    // when the program installs its own after the hub was made).
+    void BindSelection();
     int CopyPriceStyle() const { return m_copyPriceStyle; }
     const QStringList& SpreadPricedExchanges() const { return m_spreadPriced; }
     const QStringList& FieldPricedExchanges() const { return m_fieldPriced; }

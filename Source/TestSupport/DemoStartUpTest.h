@@ -6,7 +6,6 @@
 #include "DemoDay.h"
 #include "DemoMarket.h"
 #include "EnvVar.h"
-#include "Kx2EventMgr.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
 
@@ -56,9 +55,6 @@ protected:
         m_oldCurrent = QDir::currentPath();
         QDir::setCurrent(day.dir.path());
         zubIniReset();
-        // The event hub reads the copy-price style and the priced-market lists when it is made:
-        // one an earlier test made from its own settings would steer this program's picks.
-        TKx2EventMgr::ResetInstance();
         TAppContext::ResetTerminated();
     }
     void TearDown() override {

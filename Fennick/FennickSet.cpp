@@ -169,7 +169,9 @@ void TColorCombobox::paintEvent(QPaintEvent*) {
 
     const int index = currentIndex();
     const QString shown = index >= 0 ? itemText(index) : currentText();
-    if (index >= 0 || !currentText().isEmpty()) {
+    // An editable box's line edit draws its text; drawn here as well, a text longer than the
+    // edit would show again between the edit's end and the arrow.
+    if (!lineEdit() && (index >= 0 || !currentText().isEmpty())) {
         const QFontMetrics fm(font());
         TRect t = r;
         t.Left = 3;

@@ -85,6 +85,7 @@ void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
         NodesChanged();  // a rebuild is due anyway
         return;
     }
+    rowOfNode();  // the table by node is made on first use after a rebuild
     int first = 0, level = -1;
     if (parent != m_root) {
         auto it = m_rowOfNode.constFind(parent);

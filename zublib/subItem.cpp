@@ -8,24 +8,57 @@
 
 std::function<QByteArray(const QString& symbol)> TsubItem::bodDefaults;
 
+TEventListItem* TEventList::slot(int index) {
+    // Block b starts at FirstBlock * (2^b - 1).
+    int start = 0;
+    int size = FirstBlock;
+    size_t b = 0;
+    while (index >= start + size) {
+        start += size;
+        size *= 2;
+        ++b;
+    }
+    return &m_blocks[b][size_t(index - start)];
+}
+
 void TEventList::add(TEventListItem item) {
-    // Doubling, as the registrations of a busy item come in bursts.
-    if (m_items.size() == m_items.capacity())
-        m_items.reserve(m_items.capacity() * 2);
-    m_items.push_back(std::make_unique<TEventListItem>(std::move(item)));
+    if (m_count == m_capacity) {
+        const int size = m_blocks.empty() ? FirstBlock : FirstBlock << m_blocks.size();
+        m_blocks.push_back(std::make_unique<TEventListItem[]>(size_t(size)));
+        m_capacity += size;
+    }
+    at(m_count) = std::move(item);
+    ++m_count;
 }
 
 int TEventList::find(const QByteArray& procedure, const void* owner) const {
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const TEventListItem& r = *m_items[i];
+    for (int i = 0; i < m_count; ++i) {
+        const TEventListItem& r = at(i);
         if (!r.deleted && r.owner == owner && r.procedure == procedure)
-            return int(i);
+            return i;
     }
     return -1;
 }
 
+// Only outside a dispatch: the entries after it move down a place.
+void TEventList::removeAt(int index) {
+    for (int i = index; i + 1 < m_count; ++i)
+        at(i) = std::move(at(i + 1));
+    at(--m_count) = TEventListItem();
+}
+
 void TEventList::compact() {
-    std::erase_if(m_items, [](const std::unique_ptr<TEventListItem>& r) { return r->deleted; });
+    int kept = 0;
+    for (int i = 0; i < m_count; ++i) {
+        if (at(i).deleted)
+            continue;
+        if (kept != i)
+            at(kept) = std::move(at(i));
+        ++kept;
+    }
+    for (int i = kept; i < m_count; ++i)
+        at(i) = TEventListItem();
+    m_count = kept;
 }
 
 namespace {

@@ -19,29 +19,40 @@ class TsubItem;
 using TsubEvent = std::function<void(void* Sender)>;
 
 struct TEventListItem {
+    // What a dispatch reads first, side by side.
     TsubEvent callback;
-    QByteArray procedure;
-    const void* owner = nullptr;
     bool deleted = false;
+    const void* owner = nullptr;
+    QByteArray procedure;
     QString ownerClassName;
 };
 
-// Listener registrations; grows by doubling from 10, removal during a dispatch is a mark.
-// Each registration keeps its place in memory while the array grows, so a dispatch calls a
-// listener in place even when that listener registers others.
+// Listener registrations, removal during a dispatch is a mark. They are kept in blocks
+// that never move (the first of FirstBlock entries, each further one twice the last), so a
+// dispatch calls a listener in place even when that listener registers others, and the few
+// listeners of an item lie together in one block.
 class TEventList {
 public:
-    TEventList() { m_items.reserve(10); }
+    TEventList() = default;
+    TEventList(const TEventList&) = delete;
+    TEventList& operator=(const TEventList&) = delete;
     void add(TEventListItem item);
     // The first live registration of that procedure and owner; -1 when none.
     int find(const QByteArray& procedure, const void* owner) const;
-    void removeAt(int index) { m_items.erase(m_items.begin() + index); }
+    void removeAt(int index);
     void compact();
-    int count() const { return int(m_items.size()); }
-    TEventListItem& at(int index) { return *m_items[size_t(index)]; }
+    int count() const { return m_count; }
+    TEventListItem& at(int index) {
+        return index < FirstBlock ? m_blocks[0][index] : *slot(index);
+    }
+    const TEventListItem& at(int index) const { return const_cast<TEventList*>(this)->at(index); }
 
 private:
-    std::vector<std::unique_ptr<TEventListItem>> m_items;
+    static constexpr int FirstBlock = 4;
+    TEventListItem* slot(int index);
+    std::vector<std::unique_ptr<TEventListItem[]>> m_blocks;
+    int m_count = 0;
+    int m_capacity = 0;
 };
 
 // The identity of a listening method, so the listener can remove itself with the same pair.
@@ -99,25 +110,31 @@ public:
     };
     const TPriceFigures& priceFigures() const;
 
+    // What every update reads or writes, together with the listeners below, so an update
+    // touches few cache lines of the item.
     int state = 0;
+    int errorCode = 0;
     bool dispatching = false;
     bool compactPending = false;
-    TsubMgr* manager = nullptr;
     bool closed = false;
     bool openPending = false;
     bool staticImage = false;
     bool routeSecondary = false;
     bool refreshedByHttp = false;
-    QString errorText;
-    int errorCode = 0;
+    TsubMgr* manager = nullptr;
     qint64 receiveCounter = 0;
     QString lastUpdateTime;
+
+private:
+    TEventList m_listeners;
+
+public:
+    QString errorText;
 
     // Where the static-data defaults of a symbol come from (the static-data loader sets it).
     static std::function<QByteArray(const QString& symbol)> bodDefaults;
 
 private:
-    TEventList m_listeners;
     mutable TPriceFigures m_figures;
     mutable quint64 m_figuresAt = 0;  // the change count they were read at
 };

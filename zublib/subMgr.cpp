@@ -15,6 +15,10 @@
 #include <QScopeGuard>
 #include <QTime>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace {
 
 TsubMgr*& lastManager() {
@@ -138,6 +142,68 @@ TsubItem* TsubMgr::findItem(const QString& symbol) const {
     return static_cast<TsubItem*>(items.GetItem(symbol));
 }
 
+namespace {
+
+bool plainAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void TsubMgr::indexKey(TsubItem* item) {
+    if (item->key.size() > ShortKey)
+        return;
+    TKeySlot slot;
+    for (qsizetype i = 0; i < item->key.size(); ++i) {
+        const char16_t c = item->key.at(i).unicode();
+        if (c >= 0x80)
+            return;
+        slot.bytes[i] = char(c);
+    }
+    slot.item = item;
+    slot.size = quint8(item->key.size());
+    slot.hash = quint32(qHash(QByteArrayView(slot.bytes, slot.size)));
+    // At most half full, so a probe ends soon.
+    if (2 * (m_keySlotsUsed + 1) > qsizetype(m_keySlots.size())) {
+        const std::vector<TKeySlot> previous = std::exchange(
+            m_keySlots, std::vector<TKeySlot>(std::max<size_t>(64, 2 * m_keySlots.size())));
+        for (const TKeySlot& s : previous)
+            if (s.item)
+                placeKey(s);
+    }
+    placeKey(slot);
+    ++m_keySlotsUsed;
+}
+
+void TsubMgr::placeKey(const TKeySlot& slot) {
+    const size_t mask = m_keySlots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (m_keySlots[i].item)
+        i = (i + 1) & mask;
+    m_keySlots[i] = slot;
+}
+
+TsubItem* TsubMgr::itemOfKey(QByteArrayView field, const QString& key) const {
+    // A key of plain ASCII is its field's last bytes; any other is decoded by the code page.
+    if (key.size() > ShortKey || field.size() < key.size() || !plainAscii(field))
+        return findItem(key);
+    if (m_keySlots.empty())
+        return nullptr;
+    const QByteArrayView bytes = field.last(key.size());
+    const quint32 hash = quint32(qHash(bytes));
+    const size_t mask = m_keySlots.size() - 1;
+    for (size_t i = hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
+        const TKeySlot& s = m_keySlots[i];
+        if (s.hash == hash && s.size == bytes.size() &&
+            std::memcmp(s.bytes, bytes.data(), size_t(bytes.size())) == 0)
+            return s.item;
+    }
+    return nullptr;
+}
+
 TsubItem* TsubMgr::itemAt(int index) const {
     return static_cast<TsubItem*>(items.GetByIndex(index));
 }
@@ -201,6 +267,7 @@ TsubItem* TsubMgr::symbolOf(const QString& symbol, bool quiet) {
         item->manager = this;
         item->routeSecondary = secondaryPresent;
         items.AddItem(symbol, item);
+        indexKey(item);
         if (!symbol.isEmpty()) {
             item->openPending = true;
             sendOpen(item, quiet);
@@ -225,6 +292,7 @@ TsubItem* TsubMgr::SymbolOfStatic(const QString& symbol, bool quiet) {
     item->routeSecondary = secondaryPresent;
     item->staticImage = true;
     items.AddItem(symbol, item);
+    indexKey(item);
     if (!symbol.isEmpty())
         sendOpen(item, quiet);
     return item;
@@ -481,7 +549,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                 ClearMktDataVendorData(item);
                 item->DispatchData(line);
             }
-        } else if (TsubItem* item = findItem(key)) {
+        } else if (TsubItem* item = itemOfKey(keyField, key)) {
             if (!IsNewerUpdate(item, pairs))
                 return;
             item->openPending = false;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class TsubItem;
 class TsubList;
@@ -128,6 +129,26 @@ private:
     // What a request for a name held by the other kind gets: closed, never requested.
     std::unique_ptr<TsubList> m_refusedGroup;
     std::unique_ptr<TsubListData> m_refusedListData;
+    // The items once more, under their keys' bytes, for the lookup of every line: a key of
+    // plain ASCII up to ShortKey bytes lies in its slot beside its item, so a lookup reads
+    // one slot and no text (`items` would read its slot, its entry and the key's text: three
+    // cache lines of a table of thousands). Other keys are found in `items` only.
+    static constexpr int ShortKey = 19;
+    struct TKeySlot {
+        TsubItem* item = nullptr;  // nullptr: empty
+        quint32 hash = 0;
+        quint8 size = 0;
+        char bytes[ShortKey] = {};
+    };
+    std::vector<TKeySlot> m_keySlots;
+    int m_keySlotsUsed = 0;
+    // Called for every item filed in `items`.
+    void indexKey(TsubItem* item);
+    void placeKey(const TKeySlot& slot);
+    // The item of a line's key: `field` the key as it came, `key` its text after the prefix
+    // was taken off.
+    TsubItem* itemOfKey(QByteArrayView field, const QString& key) const;
+
     // The key of the line being processed, its buffer kept for the next line.
     QString m_keyText;
     bool m_keyInUse = false;

@@ -1,6 +1,7 @@
 #include "MultiPriceOptionsFrame.h"
 
 #include "ColorScheme.h"
+#include "ElidedLineEdit.h"
 #include "FennickSet.h"
 #include "MapManager.h"
 #include "OptionsPriceFr.h"
@@ -111,7 +112,9 @@ TMultiPriceOptionsFrame::TMultiPriceOptionsFrame(QWidget* owner) : QWidget(owner
     cb_exchangelist->hide();
     ComboSymbol = new TColorCombobox(Panel1);
     ComboSymbol->setObjectName(QStringLiteral("ComboSymbol"));
-    ComboSymbol->setEditable(true);
+    // An underlyer's caption ("HHI(HANG SENG CHINA ENT INDEX)") is wider than the box: it
+    // is drawn from its code and cut with an ellipsis, the whole caption in its tool tip.
+    ComboSymbol->setLineEdit(new TElidedLineEdit(ComboSymbol));
     ComboSymbol->setInsertPolicy(QComboBox::NoInsert);
     ComboSymbol->setCompleter(nullptr);
     ComboSymbol->setFixedWidth(145);

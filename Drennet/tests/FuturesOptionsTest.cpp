@@ -3,6 +3,7 @@
 
 #include "DBusOrderSender.h"
 #include "DialogAnswerer.h"
+#include "ElidedLineEdit.h"
 #include "FakePriceSource.h"
 #include "FennickSet.h"
 #include "HttpServer.h"
@@ -422,6 +423,60 @@ TEST(OptionMatrix, NamesFromCodes) {
     } months[] = {{1, "F"}, {6, "M"}, {12, "Z"}, {13, ""}, {0, ""}};
     for (const Month& m : months)
         EXPECT_EQ(TMultiPriceOptionsFrame::GetMonthCode(m.month), m.code) << m.month;
+}
+
+// A caption wider than the underlyer box is drawn from its code, cut with an ellipsis inside
+// the box, whole in its tool tip; the box keeps its width, and the user edits the whole text.
+TEST(OptionMatrix, TheUnderlyerBoxDrawsALongCaptionFromItsCodeInsideTheBox) {
+    MatrixFixture f;
+    f.frame->show();
+    f.frame->setExch("HKFE");
+    const QString caption = QStringLiteral("HHI(HANG SENG CHINA ENT)");
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        return f.frame->ComboSymbol->count() == 2 && f.frame->ComboSymbol->itemText(0) == caption;
+    }));
+    // Choosing it selects the whole text, which used to scroll the box to the caption's end.
+    f.frame->setSymbol("HHI");
+    auto* edit = dynamic_cast<TElidedLineEdit*>(f.frame->ComboSymbol->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->text(), caption);
+    EXPECT_EQ(f.frame->ComboSymbol->width(), 145);
+    const QFontMetrics fm = edit->fontMetrics();
+    ASSERT_GT(fm.horizontalAdvance(caption), edit->width()) << "the caption must not fit";
+    const QString shown = edit->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("HHI(HANG"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(fm.horizontalAdvance(shown), edit->contentsRect().width());
+    EXPECT_EQ(edit->toolTip(), caption);
+
+    // Drawn: ink starts near the left edge and stops before the box's right edge.
+    const QImage image = edit->grab().toImage();
+    const QColor back = image.pixelColor(image.width() - 1, image.height() / 2);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != back) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first, 6);
+    EXPECT_LT(last, image.width() - 2);
+
+    // Between the edit's end and the arrow the box shows no text of its own.
+    const QImage box = f.frame->ComboSymbol->grab().toImage();
+    const int arrow = box.width() - 16 - 2;
+    const QColor face = box.pixelColor(edit->geometry().right() + 1, 2);
+    for (int x = edit->geometry().right() + 1; x < arrow; ++x)
+        for (int y = 1; y < box.height() - 1; ++y)
+            ASSERT_EQ(box.pixelColor(x, y), face) << x << "," << y;
+
+    // A short caption fits and has no tool tip.
+    edit->setText(QStringLiteral("HSI"));
+    EXPECT_EQ(edit->shownText(), "HSI");
+    EXPECT_TRUE(edit->toolTip().isEmpty());
 }
 
 TEST(OptionMatrix, LaddersTheMonthUnderItsFuturesAndFollowsTheMonth) {

@@ -4,6 +4,7 @@
 #include "zubFormat.h"
 #include "zubsymbolmap.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -129,15 +130,35 @@ void TSymbolHistoryEdit::DoExit() {
         OnExit(this);
 }
 
-void TSymbolHistoryEdit::SymbolListUpdate(TObjectRef event) {
-    if (!event.as<QStringList>() || m_simple)
-        return;
+void TSymbolHistoryEdit::SetDropDownItems(const QStringList& items) {
     const QString text = currentText();
     const bool blocked = blockSignals(true);
     clear();
-    addItems(SymbolHistoryList());
+    addItems(items);
     setEditText(text);
     blockSignals(blocked);
+    // A list that arrives while the drop-down is open: the open list takes its new length.
+    // (Asking for the view makes the drop-down's window: only a field that opened it asks.)
+    if (m_popupShown && view()->isVisible())
+        Fennick::TColorCombobox::showPopup();
+}
+
+void TSymbolHistoryEdit::showPopup() {
+    if (OnDropDown)
+        OnDropDown(this);
+    Fennick::TColorCombobox::showPopup();
+    m_popupShown = true;
+}
+
+void TSymbolHistoryEdit::hidePopup() {
+    m_popupShown = false;
+    Fennick::TColorCombobox::hidePopup();
+}
+
+void TSymbolHistoryEdit::SymbolListUpdate(TObjectRef event) {
+    if (!event.as<QStringList>() || m_simple)
+        return;
+    SetDropDownItems(SymbolHistoryList());
 }
 
 void TSymbolHistoryEdit::showEvent(QShowEvent* event) {

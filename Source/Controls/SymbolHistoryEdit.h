@@ -35,11 +35,18 @@ public:
     void ClearView();
     // Runs what leaving the field runs (also the focus-out handler).
     void DoExit();
+    // Puts other symbols than the history into the drop-down (a group's members); the text
+    // stays as typed. The next change of the shared history takes the list back.
+    void SetDropDownItems(const QStringList& items);
+    void showPopup() override;
+    void hidePopup() override;
 
     bool GlobalMarketMode = false;
     int MaxHistory = 10;
     std::function<void(QObject* sender, const QString& symbol)> OnSymbolExit;
     std::function<void(QObject* sender)> OnExit;
+    // Runs as the drop-down opens, before it shows its items: the owner may replace them.
+    std::function<void(QObject* sender)> OnDropDown;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -53,5 +60,6 @@ private:
     QString m_suffix;
     bool m_historyShown = true;
     bool m_simple = false;
+    bool m_popupShown = false;
     TNotifyHandle m_historyHandle;
 };

@@ -106,9 +106,21 @@ void TChangeNotifier::removeKey(RecordList& list, TObjectRef key, bool onlyMark)
     std::erase_if(list, [&key](const Record& record) { return record.key == key; });
 }
 
+namespace {
+quint64 eventsBegun = 0;
+quint64 currentEvent = 0;
+}  // namespace
+
+quint64 TChangeNotifier::CurrentEvent() { return currentEvent; }
+
 void TChangeNotifier::FireEvent(TObjectRef event) {
     if (!m_enabled)
         return;
+    struct Current {
+        quint64 outer = currentEvent;
+        Current() { currentEvent = ++eventsBegun; }
+        ~Current() { currentEvent = outer; }
+    } current;
     runPass(m_general, m_generalPass, event, "FireEvent");
 }
 

@@ -127,6 +127,10 @@ public:
     virtual void RemoveChannelizedCallback(const QString& channel, TObjectRef key);
 
     void FireEvent(TObjectRef event);
+    // The general announcement running now (the innermost, of any notifier of the program),
+    // numbered from 1 in the order they began; 0 outside one. What tells one announcement
+    // from the next to listeners that share work among themselves.
+    static quint64 CurrentEvent();
     void ClearAllCallback();
     void ClearAllChanelCallback();
 

@@ -1,6 +1,7 @@
 #include "FrameKx2Base.h"
 
 #include "rtStringGrid.h"
+#include "rtColor.h"
 
 #include "UserConfigMgr.h"
 #include "rtAction.h"
@@ -70,6 +71,41 @@ void TFrameKx2Base::InitializeColor() {
 bool TFrameKx2Base::SchemeDrawsOwnGridLines(const QString& scheme) {
     return scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
            scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+}
+
+QString TFrameKx2Base::SchemeStyleSheet(const QString& sheet, std::initializer_list<const char*> keys) {
+    const QString scheme = preferenceSection("Color");
+    if (scheme.isEmpty())
+        return {};
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    QString filled = sheet;
+    // One key at a time: each fills the lowest place left; colour names hold no "%".
+    for (const char* key : keys)
+        filled = filled.arg(rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name());
+    return filled;
+}
+
+void TFrameKx2Base::ApplyDialogGridColours(rt::TStringGrid* grid, const QString& scheme) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto c = [&](const char* key) { return store.GetColorValue(scheme, QLatin1String(key)); };
+    grid->setColor(c("GridBackColor"));
+    grid->setFontColor(c("DataColor"));
+    grid->setFixedColor(c("TitleBackColor"));
+    grid->setRowColor(0, c("TitleBackColor"));
+    grid->setRowFontColor(0, c("TitleFontColor"));
+    if (SchemeDrawsOwnGridLines(scheme))
+        grid->setLineColors(c("coHorzLineColor"), c("coVertLineColor"));
+    else
+        grid->resetLineColors();
+}
+
+void TFrameKx2Base::ApplyDialogGridFonts(rt::TStringGrid* grid) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = preferenceSection("FontStyle");
+    if (section.isEmpty())
+        return;
+    grid->setFont(store.GetFontValue(section, "DataFont"));
+    grid->setRowFont(0, store.GetFontValue(section, "TitleFont"));
 }
 
 void TFrameKx2Base::applyGridLines(rt::TStringGrid* grid, const QString& scheme) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "rtColor.h"
 
 #include <QByteArray>
@@ -140,5 +142,13 @@ public:
     // lines of a grid in their own colours, coHorzLineColor between rows and coVertLineColor
     // between columns; every other scheme keeps the grid's standard lines.
     static bool SchemeDrawsOwnGridLines(const QString& scheme);
+    // The order book's small grid dialogs: cells in GridBackColor and DataColor, the header
+    // row in TitleBackColor and TitleFontColor, the scheme's grid-line rule; the header in
+    // TitleFont and the cells in DataFont of the font section named by Preference FontStyle.
+    // A style sheet whose %1, %2, ... are the colours of the given keys in the scheme named by
+    // Preference Color; empty without a scheme.
+    static QString SchemeStyleSheet(const QString& sheet, std::initializer_list<const char*> keys);
+    static void ApplyDialogGridColours(rt::TStringGrid* grid, const QString& scheme);
+    static void ApplyDialogGridFonts(rt::TStringGrid* grid);
     void applyGridLines(rt::TStringGrid* grid, const QString& scheme) const;
 };

@@ -1,8 +1,10 @@
 #include "SearchOrderBook.h"
 
+#include "FrameKx2Base.h"
 #include "KX2Dialogs.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 #include "rtTreeGrid.h"
 
 #include <QHBoxLayout>
@@ -39,6 +41,16 @@ TQuickSearch::TQuickSearch(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, &TQuickSearch::BitBtn1Click);
     setFixedSize(318, 54);
     move(250, 250);
+    LoadColors();
+}
+
+void TQuickSearch::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TQuickSearch { background-color: %1; }"
+                                 "QLabel { color: %2; }"
+                                 "QLineEdit { color: %3; background-color: %4; border: 1px solid %5; }"
+                                 "QPushButton { background-color: %6; color: %7; }"),
+        {"BackColor", "TitleFontColor", "DataColor", "coEntryInactiveBground", "coBorderColor", "ButtonBackColor", "ButtonFontColor"}));
 }
 
 void TQuickSearch::SetCaptionText(const QString& text) { setWindowTitle(text); }

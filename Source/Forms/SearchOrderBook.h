@@ -18,6 +18,8 @@ class TQuickSearch : public QDialog {
 public:
     explicit TQuickSearch(QWidget* parent = nullptr);
     void SetCaptionText(const QString& text);
+    // The colours of the scheme named by Preference Color.
+    void LoadColors();
     void BitBtn1Click();
     void Edit1Exit();
 

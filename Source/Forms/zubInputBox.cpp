@@ -1,9 +1,11 @@
 #include "zubInputBox.h"
 
+#include "FrameKx2Base.h"
 #include "KX2Dialogs.h"
 #include "Kx2OrderUtils.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -105,6 +107,7 @@ bool TZUBInputBox::Execute() {
     QObject::connect(OKBtn, &QPushButton::clicked, Form, [this] { OKClick(); });
     QObject::connect(CancelBtn, &QPushButton::clicked, Form, &QDialog::reject);
     Edit->setFocus();
+    LoadColors();
 
     if (KX2ShowModal(*Form) == QDialog::Accepted) {
         Value = Edit->text();
@@ -114,6 +117,19 @@ bool TZUBInputBox::Execute() {
     delete Form;
     Form = nullptr;
     return Ok;
+}
+
+void TZUBInputBox::LoadColors() {
+    if (!Form)
+        return;
+    Form->setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("QDialog { background-color: %1; }"
+                                       "QLabel { color: %2; }"
+                                       "QPushButton { background-color: %3; color: %4; }"
+                                       "QLineEdit { color: %5; background-color: %6; }"
+                                       "QComboBox { color: %5; background-color: %7; border: 1px solid %8; }"
+                                       "QComboBox::down-arrow { color: %9; }"),
+        {"BackColor", "LabelFontColor", "ButtonBackColor", "ButtonFontColor", "DataColor", "coEntryInactiveBground", "NormalInputBackColor", "coBorderColor", "coArrowColor"}));
 }
 
 void TZUBInputBox::ChoiceChanged() {

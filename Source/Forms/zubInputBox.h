@@ -27,6 +27,8 @@ public:
     // A character typed into the edit, or a null character when it is dropped.
     QChar EditKeyPress(QChar key) const;
     bool Validate();
+    // The colours of the scheme named by Preference Color, on the shown box.
+    void LoadColors();
 
     QString Value;
     int Choice = 0;

@@ -583,6 +583,12 @@ void TOrderServerAccountModel::LoadCCOGCustomerInvestorID(const QString& account
         its->QueryCCOGInvestorID(accountId);
 }
 
+void TOrderServerAccountModel::LoadCCOGInvestorID(const QString& accountId, QString& text) {
+    TAccount* account = Accounts.Get(accountId);
+    text = account ? account->CCOGInvestorID : QString();
+    LoadCCOGCustomerInvestorID(accountId);
+}
+
 void TOrderServerAccountModel::OnGroupMembersRow(const TAttrObject* row, bool) {
     if (!row)
         return;

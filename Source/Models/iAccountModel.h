@@ -42,6 +42,8 @@ public:
     void LoadZUBGroupMembers(const QString& accountId);
     int LoadZUBAccountMarginRatio(const QString& accountId);
     void LoadCCOGCustomerInvestorID(const QString& accountId);
+    // The ids known so far; the server's answer comes later, with CID_CUSTOMQUERYEND.
+    void LoadCCOGInvestorID(const QString& accountId, QString& text) override;
     void SubscribeCurrencyInfo(const QString& accountId);
     void UnsubscribeCurrencyInfo(const QString& accountId);
     // The combined items of a master ("ACCT_M*_" + master and its currencies).

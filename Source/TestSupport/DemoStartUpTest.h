@@ -4,7 +4,9 @@
 // ports, from a run folder holding the demo configuration that points at them.
 
 #include "DemoDay.h"
+#include "DemoMarket.h"
 #include "EnvVar.h"
+#include "Kx2EventMgr.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
 
@@ -24,6 +26,24 @@ struct DemoDay : RunFolder, testpeer::DemoDay {
     DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_REPO_DIR "/demo"), dir.path()) {}
 };
 
+// The demo's living market over the day's price server, as the demo program runs it, an
+// hour into the morning and ten times as fast; false with the reason when it cannot be read.
+inline bool loadDemoMarket(testpeer::DemoMarket& market, DemoDay& day, QString* error) {
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    if (!definition.open(QIODevice::ReadOnly)) {
+        *error = definition.errorString();
+        return false;
+    }
+    QByteArray text = definition.readAll();
+    text.replace("start       09:29:30", "start       10:30:00");
+    text.replace("speed       1\n", "speed       10\n");
+    if (market.loadText(text, *day.prices, error))
+        return true;
+    if (error->isEmpty())
+        *error = QStringLiteral("market.txt refused");
+    return false;
+}
+
 class DemoStartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +56,9 @@ protected:
         m_oldCurrent = QDir::currentPath();
         QDir::setCurrent(day.dir.path());
         zubIniReset();
+        // The event hub reads the copy-price style and the priced-market lists when it is made:
+        // one an earlier test made from its own settings would steer this program's picks.
+        TKx2EventMgr::ResetInstance();
         TAppContext::ResetTerminated();
     }
     void TearDown() override {
@@ -59,6 +82,10 @@ protected:
             return false;
         alias.write("[ZUBDATA]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
         return true;
+    }
+
+    bool loadDemoMarket(testpeer::DemoMarket& market, QString* error) {
+        return kx2startup::loadDemoMarket(market, day, error);
     }
 
     DemoDay day;

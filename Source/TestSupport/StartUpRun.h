@@ -59,14 +59,14 @@ inline void every(int ms, std::function<bool()> step) {
     poll->start();
 }
 
-// The demo user typed into the login dialog once it shows; clicked is told just before the
-// OK button is pressed.
-inline void answerLogin(std::function<void()> clicked = {}) {
-    every(5, [clicked] {
+// The demo user (or another login of the demo, with the same password) typed into the login
+// dialog once it shows; clicked is told just before the OK button is pressed.
+inline void answerLogin(std::function<void()> clicked = {}, const QString& user = QStringLiteral("demo")) {
+    every(5, [clicked, user] {
         auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return false;
-        QTest::keyClicks(dialog->loginEdit, "demo");
+        QTest::keyClicks(dialog->loginEdit, user);
         QTest::keyClicks(dialog->passwordEdit, "demo1234");
         if (clicked)
             clicked();

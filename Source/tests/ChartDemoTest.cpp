@@ -1,5 +1,6 @@
 // The professional chart in the running program on a demo day: opened from the Market menu
-// as a click opens it, it shows the first member of the index list with its history drawn.
+// as a click opens it, it shows the first member of the index's group list (its first
+// futures contract) with its history drawn.
 #include "Kx2StartUp.h"
 #include "DemoStartUpTest.h"
 #include "FormChild.h"
@@ -62,7 +63,7 @@ int candlePixels(TVintrel* chart) {
     return n;
 }
 
-TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexMembersCandles) {
+TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
     prepare(QByteArray());
     kx2startup::answerLogin();
     bool opened = false;
@@ -88,7 +89,7 @@ TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexMembersCandles) {
     });
     Kx2StartUp();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(symbol, "00005");
+    EXPECT_EQ(symbol, "HSIZ4");
     EXPECT_GT(records, 100);  // weekly bars over five years
     EXPECT_GT(pixels, 50);
 }

@@ -72,15 +72,9 @@ void runDesk(TFormMain*& form, const std::function<bool()>& step) {
 // an hour into the morning and ten times as fast; with the start-of-day file, the market's
 // previous closes go into it as the demo serves them. The fault, if any.
 QString startLivingMarket(testpeer::DemoMarket& market, kx2startup::DemoDay& day, bool bodFile) {
-    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
-    if (!definition.open(QIODevice::ReadOnly))
-        return definition.errorString();
-    QByteArray text = definition.readAll();
-    text.replace("start       09:29:30", "start       10:30:00");
-    text.replace("speed       1\n", "speed       10\n");
     QString error;
-    if (!market.loadText(text, *day.prices, &error))
-        return error.isEmpty() ? QStringLiteral("market.txt refused") : error;
+    if (!kx2startup::loadDemoMarket(market, day, &error))
+        return error;
     if (bodFile)
         market.bindHttp(day.http, day.demoFile(QStringLiteral("bod.txt")));
     market.start();

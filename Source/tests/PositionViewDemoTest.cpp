@@ -4,6 +4,7 @@
 #include "Kx2StartUp.h"
 
 #include "DemoStartUpTest.h"
+#include "DialogAnswerer.h"
 #include "FormChild.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
@@ -13,11 +14,15 @@
 #include "Position/Kx2PositionViewEx.h"
 #include "PortfolioList.h"
 #include "WaitUntil.h"
+#include "Orders/Kx2FutureEntryView.h"
 
 #include "rtStringGrid.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
 
 #include <memory>
 
@@ -170,6 +175,202 @@ TEST_F(AEPositionViewTest, TheDemoSplitsOffFuturesAccountsAndPairsA1sCounters) {
     const qsizetype counter = stocks.indexOf(QStringLiteral("02888"));
     ASSERT_GE(counter, 0) << stocks.join(u',').toStdString();
     EXPECT_EQ(stocks.value(counter + 1), QStringLiteral("82888")) << stocks.join(u',').toStdString();
+}
+
+// A position closed from the monitor's page of the desk and the executive's program: the
+// login holding the monitor right opens F1, the row's close button opens the closing ticket,
+// its order fills in the demo's living market, and the row's quantity comes down by the
+// quantity closed.
+struct CloseCase {
+    const char* name;
+    const char* mode;
+    const char* login;
+    const char* account;
+    const char* symbol;
+    int page;  // 0 the stock page, 1 the monitor
+    int kind;  // the monitor's row closed: long, short or net
+};
+
+class PositionCloseDemoTest : public kx2startup::DemoStartUpTest,
+                              public ::testing::WithParamInterface<CloseCase> {};
+
+// The row of the symbol on the host's page and the quantity it shows; -1 for none.
+std::pair<int, double> shownQty(TKX2PositionFrm* host, const CloseCase& c) {
+    auto number = [](rt::TStringGrid* grid, int col, int row) {
+        return col < 0 ? -1.0 : grid->Cells(col, row).remove(u',').trimmed().toDouble();
+    };
+    if (c.page == 1) {
+        TKx2PositionMonFrm* monitor = host->FutureView;
+        for (int r = 0; r < monitor->Rows().size(); ++r) {
+            const TKx2PositionMonFrm::Row& row = monitor->Rows()[r];
+            if (row.position->Symbol == QLatin1String(c.symbol) && row.kind == c.kind)
+                return {r + 1, number(monitor->FPositionGrid, monitor->ColumnIndex(1608), r + 1)};
+        }
+        return {-1, -1};
+    }
+    TKx2PositionViewExFrm* view = host->StockView;
+    const int symbolCol = view->ColumnIndex(0);
+    for (int r = 1; symbolCol >= 0 && r < view->FPositionGrid->RowCount(); ++r)
+        if (view->FPositionGrid->Cells(symbolCol, r).trimmed() == QLatin1String(c.symbol))
+            return {r, number(view->FPositionGrid, view->ColumnIndex(4), r)};
+    return {-1, -1};
+}
+
+TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
+    const CloseCase c = GetParam();
+    prepare(c.mode);
+    if (!*c.mode)
+        ASSERT_TRUE(addDeskDatabase());
+    testpeer::DemoMarket market;
+    QString error;
+    ASSERT_TRUE(loadDemoMarket(market, &error)) << error.toStdString();
+    day.orders->bindPrices(*day.prices);
+    market.bindOrders(*day.orders);
+    market.start();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    kx2startup::answerLogin({}, QString::fromLatin1(c.login));
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false, clicked = false, submitted = false;
+    double before = -1, after = -1;
+    QString state, orderNo;
+    QSet<QString> earlier;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
+        if (!host)
+            return finished;
+        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
+            kx2startup::visibleMainForm()->close();
+            return true;
+        }
+        if (host->Account() != QLatin1String(c.account)) {
+            TGlobalSelection::GetInstance().setValue(10, QLatin1String(c.account));
+            return false;
+        }
+        auto [row, qty] = shownQty(host, c);
+        // What the monitor lists and what the model holds, for a failure to tell.
+        QStringList rows;
+        for (const TKx2PositionMonFrm::Row& r : host->FutureView->Rows())
+            rows << r.position->Symbol + u':' + QString::number(r.kind);
+        TPortfolioClass* portfolio = TPortfolioList::GetInstance()->GetPortfolio(QLatin1String(c.account));
+        TPositionDataClass* held = portfolio ? portfolio->GetPosition(QLatin1String(c.symbol)) : nullptr;
+        rows << QStringLiteral("held %1").arg(held ? held->Qty : -1);
+        state = QStringLiteral("page %1 row %2 qty %3 order %4 status %5 monitor %6")
+                    .arg(host->ActivePage())
+                    .arg(row)
+                    .arg(qty)
+                    .arg(orderNo, orderNo.isEmpty() ? QString() : day.orders->order(orderNo).value(5))
+                    .arg(rows.join(u','));
+        if (host->ActivePage() != c.page)
+            return false;
+        if (!clicked) {
+            if (row < 0 || qty <= 0)
+                return false;
+            before = qty;
+            for (const auto& o : day.orders->orders())
+                earlier << o.value(6);
+            rt::TStringGrid* grid = c.page == 1 ? host->FutureView->FPositionGrid : host->StockView->FPositionGrid;
+            grid->clearSelection();
+            grid->SelectCell(0, row);
+            QTest::mouseClick(c.page == 1 ? host->FutureView->FCloseBtn : host->StockView->btnClosePos, Qt::LeftButton);
+            clicked = true;
+            return false;
+        }
+        if (!submitted) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("ClosePositionForm") && w->isVisible())
+                    if (auto* ticket = w->findChild<TKx2FutureEntryFrm*>()) {
+                        QTest::mouseClick(ticket->btnSell->isHidden() ? ticket->btnBuy : ticket->btnSell, Qt::LeftButton);
+                        submitted = true;
+                    }
+            return false;
+        }
+        if (orderNo.isEmpty()) {
+            for (const auto& o : day.orders->orders())
+                if (!earlier.contains(o.value(6)) && o.value(0) == QLatin1String(c.symbol))
+                    orderNo = o.value(6);
+            return false;
+        }
+        // A row closed whole may leave the grid.
+        if (row < 0)
+            qty = 0;
+        // The fills may come in parts: the row has followed once it shows them all.
+        const auto order = day.orders->order(orderNo);
+        after = qty;
+        if (order.value(5) != QLatin1String("3") || qty > before - order.value(4).toDouble())
+            return false;
+        *done = true;
+        kx2startup::visibleMainForm()->close();
+        return true;
+    });
+    Kx2StartUp();
+    market.stop();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(clicked) << state.toStdString();
+    EXPECT_TRUE(submitted) << state.toStdString() << " / " << dialogs.texts().join(" / ").toStdString();
+    ASSERT_FALSE(orderNo.isEmpty()) << state.toStdString() << " / " << dialogs.texts().join(" / ").toStdString();
+    const auto order = day.orders->order(orderNo);
+    EXPECT_EQ(order.value(10), QLatin1String(c.account));
+    EXPECT_EQ(order.value(11), "1");
+    EXPECT_EQ(order.value(5), "3") << state.toStdString();
+    QStringList fills;
+    for (const auto& t : day.orders->trades())
+        if (t.value(6) == orderNo)
+            fills << t.value(8) + u':' + t.value(4) + u'@' + t.value(3);
+    EXPECT_EQ(after, before - order.value(4).toDouble())
+        << state.toStdString() << ", closed " << order.value(4).toStdString() << " from " << before
+        << " in " << fills.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PositionCloseDemoTest,
+    ::testing::Values(CloseCase{"desk_monitor", "", "futures", "F1", "CU2501", 1, TKx2PositionMonFrm::rkLong},
+                      CloseCase{"ae_monitor", "ae", "futures", "F1", "HSIZ4", 1, TKx2PositionMonFrm::rkNet}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The internet client's master login holds the monitor right: its own account, of the futures
+// class, opens on the monitor's page with its positions.
+class IModeMonitorDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(IModeMonitorDemoTest, TheMasterLoginsOwnAccountOpensOnTheMonitor) {
+    prepare("i");
+    kx2startup::answerLogin({}, QStringLiteral("master"));
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false;
+    QString state;
+    QStringList symbols;
+    int page = -1;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
+        if (!host)
+            return finished;
+        state = QStringLiteral("host %1 page %2 rows %3").arg(host->Account()).arg(host->ActivePage()).arg(host->FutureView->Rows().size());
+        if (QDateTime::currentMSecsSinceEpoch() - started > 30000) {
+            kx2startup::visibleMainForm()->close();
+            return true;
+        }
+        if (host->Account().isEmpty() || host->FutureView->Rows().isEmpty())
+            return false;
+        page = host->ActivePage();
+        for (const TKx2PositionMonFrm::Row& r : host->FutureView->Rows())
+            symbols << r.position->Symbol;
+        *done = true;
+        kx2startup::visibleMainForm()->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(page, 1) << state.toStdString();
+    EXPECT_TRUE(symbols.contains(QStringLiteral("00005"))) << state.toStdString() << symbols.join(u',').toStdString();
 }
 
 }  // namespace

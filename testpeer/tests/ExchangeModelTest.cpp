@@ -7,6 +7,7 @@
 #include "WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -596,4 +597,57 @@ TEST(DemoMarket, ADepthReloadIsAnsweredByTheContractsOrderDepth) {
     ASSERT_TRUE(kx2test::waitUntil([&] { return (got += books.socket.readAll()).contains("update|D1|"); }));
     EXPECT_TRUE(got.contains("|416|")) << got.constData();
     EXPECT_EQ(got.count("update|D1|"), 1);
+}
+
+// The demo's living market trades the futures its accounts hold: a close of each at the last
+// price joins the contract's book and fills as the flow reaches it. A contract left out of
+// the market would rest for the whole day against the fixed quote of the price server.
+TEST(DemoMarket, TheDemosFuturesPositionsCloseAtTheLastPrice) {
+    testpeer::MdsSimulator prices(QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt"));
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    QByteArray text = definition.readAll();
+    text.replace("start       09:29:30", "start       10:30:00");
+    DemoMarket market;
+    QString error;
+    ASSERT_TRUE(market.loadText(text, prices, &error)) << error.toStdString();
+    struct Close {
+        const char* symbol;
+        const char* exchange;
+        int side;  // 0 buy, 1 sell
+        int qty;
+    };
+    // F1's copper (long 3, closed today) and its index future (short 1).
+    const Close closes[] = {{"CU2501", "SHFE", 1, 3}, {"HSIZ4", "HKFE", 0, 1}};
+    // The day's first trades set the last prices the closes are priced at.
+    for (int round = 0; round < 240; ++round)
+        market.model().runRound(0.25);
+    QByteArray fixture;
+    int n = 0;
+    for (const Close& c : closes) {
+        ASSERT_TRUE(market.model().hasBook(QLatin1String(c.symbol))) << c.symbol;
+        const double last = market.model().last(QLatin1String(c.symbol));
+        ASSERT_GT(last, 0) << c.symbol;
+        fixture += "order 6|OC" + QByteArray::number(++n) + "|0|" + c.symbol + "|10|F1|11|" +
+                   QByteArray::number(c.side) + "|5|1|4|" + QByteArray::number(c.qty) + "|3|" +
+                   QByteArray::number(last, 'f', 0) + "|12|" + (c.side ? "4" : "2") +
+                   "|13|FUTURES|20|" + c.exchange + "|34|0|\n";
+    }
+    testpeer::OrderServerSimulator orders;
+    orders.setMatchInterval(0);
+    ASSERT_TRUE(orders.loadFixtureText(fixture, &error)) << error.toStdString();
+    orders.bindPrices(prices);
+    market.bindOrders(orders);
+    // Ten minutes of market time at most.
+    for (int round = 0; round < 2400; ++round) {
+        if (orders.order("OC1").value(5) == "3" && orders.order("OC2").value(5) == "3")
+            break;
+        market.model().runRound(0.25);
+    }
+    for (int k = 1; k <= n; ++k) {
+        const auto order = orders.order(QStringLiteral("OC%1").arg(k));
+        EXPECT_EQ(order.value(5), "3") << order.value(0).toStdString() << " stays at "
+                                        << order.value(5).toStdString() << ", filled "
+                                        << order.value(34).toStdString();
+    }
 }

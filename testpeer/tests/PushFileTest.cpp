@@ -94,4 +94,23 @@ TEST(DemoFolder, FilesLoadInTheSimulators) {
         EXPECT_FALSE(PushLine::parse(QString::fromUtf8(push.readLine()), kNow, line));
 }
 
+// The product tree lists under each futures underlyer the contracts of its group: a stock in
+// such a group would show as one of the index's futures.
+TEST(DemoFolder, TheFuturesUnderlyersGroupsHoldOnlyTheirContracts) {
+    testpeer::MdsSimulator mds;
+    ASSERT_TRUE(mds.loadInstruments(QStringLiteral(KX2_TEST_DATA_DIR "/../../demo/instruments.txt")));
+    const QStringList underlyers = mds.groupMembers(QStringLiteral("HKFE"));
+    ASSERT_TRUE(underlyers.contains(QStringLiteral("HSI")));
+    for (const QString& und : underlyers) {
+        // A stock option class (TCH) has no futures and so no contracts here.
+        for (const QString& m : mds.groupMembers(und)) {
+            EXPECT_EQ(mds.currentValue(m, 22), "2") << und.toStdString() << " " << m.toStdString();
+            EXPECT_EQ(mds.currentValue(m, 20), "HKFE") << m.toStdString();
+        }
+    }
+    // The index has contracts of the demo's own months, whose names and prices the views show.
+    EXPECT_TRUE(mds.groupMembers(QStringLiteral("HSI")).contains(QStringLiteral("HSIZ6")));
+    EXPECT_FALSE(mds.currentValue(QStringLiteral("HSIZ6"), 21).isEmpty());
+}
+
 }  // namespace

@@ -3,13 +3,16 @@
 #include "MdsSimulator.h"
 #include "OfflineManager.h"
 #include "WaitUntil.h"
+#include "rtCodePage.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -448,6 +451,70 @@ TEST(SubscriptionListeners, ChangesDuringADispatchTakeEffectAfterIt) {
     EXPECT_FALSE(calls.contains("a"));
 }
 
+// An item's listeners lie in blocks that never move: a listener that registers enough others
+// to need a new block keeps running from where it is, and removals inside and outside a
+// dispatch keep the order of the rest, across the blocks' bounds.
+TEST(SubscriptionListeners, ManyListenersKeepTheirOrderWhileTheListGrowsAndShrinks) {
+    for (const int n : {1, 4, 5, 12, 13, 40}) {
+        SCOPED_TRACE(n);
+        TsubItem item;
+        std::vector<int> owners(size_t(3 * n + 1));
+        QList<int> calls;
+        std::function<void(int)> listen = [&](int id) {
+            item.AddOnData(QByteArray("on"), &owners[size_t(id)], [&, id](void*) { calls << id; });
+        };
+        bool first = true;
+        for (int id = 0; id + 1 < n; ++id)
+            listen(id);
+        // The last one grows the list by n while it runs, removes the even ones before it,
+        // takes itself off and registers itself again at the end; then reads its own capture.
+        const int last = n - 1;
+        std::function<void()> lastListener;
+        lastListener = [&, last] {
+            calls << last;
+            if (!first)
+                return;
+            first = false;
+            for (int id = n; id < 2 * n; ++id)
+                listen(id);
+            for (int id = 0; id < last; id += 2)
+                item.DeleteOnData(QByteArray("on"), &owners[size_t(id)]);
+            item.DeleteOnData(QByteArray("last"), &owners[size_t(last)]);
+            item.AddOnData(QByteArray("last"), &owners[size_t(last)], [&](void*) { lastListener(); });
+            calls << last;
+        };
+        item.AddOnData(QByteArray("last"), &owners[size_t(last)], [&](void*) { lastListener(); });
+
+        item.DispatchData("x");
+        QList<int> expected;
+        for (int id = 0; id < n; ++id)
+            expected << id;
+        expected << last;  // only the first n were called
+        EXPECT_EQ(calls, expected);
+
+        QList<int> live;
+        for (int id = 1; id < last; id += 2)
+            live << id;
+        for (int id = n; id < 2 * n; ++id)
+            live << id;
+        live << last;
+        EXPECT_EQ(item.listenerCount(), live.size());
+        calls.clear();
+        item.DispatchData("x");
+        EXPECT_EQ(calls, live);
+
+        // Outside a dispatch: take every third of the new ones off, first to last.
+        for (int id = n; id < 2 * n; id += 3) {
+            item.DeleteOnData(QByteArray("on"), &owners[size_t(id)]);
+            live.removeOne(id);
+        }
+        calls.clear();
+        item.DispatchData("x");
+        EXPECT_EQ(calls, live);
+        EXPECT_EQ(item.listenerCount(), live.size());
+    }
+}
+
 TEST(SubscriptionListeners, DuplicatesAndFailingListeners) {
     kx2test::LogCapture log;
     TsubItem item;
@@ -518,6 +585,38 @@ TEST(Subscription, GroupsAndListDataSharingAKeyAreNeverTakenForEachOther) {
     EXPECT_EQ(dynamic_cast<TsubListData*>(clash), nullptr);
     EXPECT_TRUE(clash->closed);
     EXPECT_EQ(other.manager.listOf("#B", false), clash);
+}
+
+// Each line finds its symbol's item whatever the key: short or long, ASCII or not, keys that
+// differ only in case, while thousands of items are filed; a key nobody holds finds none.
+TEST(Subscription, EveryLineFindsItsOwnItem) {
+    OfflineManager off;
+    off.manager.keyPrefix = "P";
+    QList<QByteArray> keys = {"abc", "ABC", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRST",
+                              "A_LONG_SYMBOL_WELL_PAST_ANY_SHORT_KEY", "\xa4\xa4\xb0\xea" "1"};
+    for (int i = 0; i < 3000; ++i)
+        keys << "S" + QByteArray::number(i).rightJustified(5, '0');
+    std::vector<std::unique_ptr<DispatchCounter>> counters;
+    QList<TsubItem*> filed;
+    for (const QByteArray& k : keys) {
+        filed << off.item(rt::ansiToString(k), "3|x|");
+        counters.push_back(std::make_unique<DispatchCounter>(filed.last()));
+    }
+    for (int i = 0; i < keys.size(); ++i)
+        off.manager.processDDSMessage(nullptr, "update|P_" + keys[i] + "|3|" + QByteArray::number(i) + "|");
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        EXPECT_EQ(filed[i]->getValue(3), QString::number(i));
+        EXPECT_EQ(counters[size_t(i)]->calls, 1);
+    }
+    const int count = off.manager.itemCount();
+    for (const QByteArray& unknown : QList<QByteArray>{"S99999", "abd", "ABCDEFGHIJKLMNOPQRSU", "", "\xa4\xa4"})
+        off.manager.processDDSMessage(nullptr, "update|P_" + unknown + "|3|y|");
+    EXPECT_EQ(off.manager.itemCount(), count);
+    int calls = 0;
+    for (const auto& c : counters)
+        calls += c->calls;
+    EXPECT_EQ(calls, keys.size());
 }
 
 // The manager reads each line's key into a buffer it keeps for the next line. A listener

@@ -1150,6 +1150,8 @@ void TKx2AccountInfoFrm::updateColor(TObjectRef, TObjectRef) {
     FMyGridView->setFixedColor(TitleBackColor);
     PositionGrid->setFixedColor(TitleBackColor);
     applyFontColor(Label1, LabelFontColor);
+    for (rt::TStringGrid* grid : {FMyGridView, PositionGrid})
+        applyGridLines(grid, preference(QStringLiteral("Color")));
     UpdatePositionGridColor(false);
     UpdateInsuffMC(FCashBalance, FInitialMargin, FMaintenanceMargin);
 }

@@ -828,6 +828,7 @@ void TKx2AccountListViewFrm::UpdateSelection(int row, bool clearSearchModified, 
         FSelectedAccountName.clear();
         SelectedAccountID->clear();
         SelectedAccountName->clear();
+        SelectedAccountName->setToolTip(QString());
         statAccountList->showMessage(selectedText + QStringLiteral("None"));
         return;
     }
@@ -835,7 +836,11 @@ void TKx2AccountListViewFrm::UpdateSelection(int row, bool clearSearchModified, 
     FSelectedAccountID = account->AccountID;
     FSelectedAccountName = account->DisplayAcctName;
     SelectedAccountID->setText(FSelectedAccountID);
-    SelectedAccountName->setText(FSelectedAccountName);
+    // The name has a box of its own width: a longer one ends in an ellipsis, never cut off
+    // mid-letter, and its tool tip gives it whole.
+    SelectedAccountName->setText(SelectedAccountName->fontMetrics().elidedText(
+        FSelectedAccountName, Qt::ElideRight, SelectedAccountName->width()));
+    SelectedAccountName->setToolTip(FSelectedAccountName);
     statAccountList->showMessage(selectedText + FSelectedAccountID);
     if (clearSearchModified) {
         FUpdatingSelection = true;

@@ -532,6 +532,7 @@ void TKx2AcctStatusFrm::updateColor() {
         grid->setColor(GridBackColor);
         grid->setFontColor(DataColor);
         grid->setFixedColor(TitleBackColor);
+        applyGridLines(grid, scheme);
     }
     applyFontColor(lbCopyPos, LabelFontColor);
 }

@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "AccountModel.h"
+#include "FrameKx2Base.h"
 #include "UserConfigMgr.h"
 
 #include "rtColor.h"
@@ -106,4 +107,11 @@ void TBankAccountForm::updateColor() {
     StringAlignGrid1->setColor(bankSchemeColor(QStringLiteral("GridBackColor")));
     StringAlignGrid1->setFontColor(bankSchemeColor(QStringLiteral("DataColor")));
     StringAlignGrid1->setFixedColor(bankSchemeColor(QStringLiteral("TitleBackColor")));
+    const TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString scheme = config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme))
+        StringAlignGrid1->setLineColors(config.GetColorValue(scheme, QStringLiteral("coHorzLineColor")),
+                                        config.GetColorValue(scheme, QStringLiteral("coVertLineColor")));
+    else
+        StringAlignGrid1->resetLineColors();
 }

@@ -690,6 +690,7 @@ void TKx2PLCostFrm::updateColor(TObjectRef, TObjectRef) {
     PLCostGrid->setColor(GridBackColor);
     PLCostGrid->setFontColor(DataColor);
     PLCostGrid->setFixedColor(TitleBackColor);
+    applyGridLines(PLCostGrid, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")));
     applyFontColor(lblAcct, LabelFontColor);
 }
 

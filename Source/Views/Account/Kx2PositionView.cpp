@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -177,10 +178,13 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     memo_accountInfo->setReadOnly(true);
     memo_accountInfo->setFrameStyle(QFrame::NoFrame);
     memo_accountInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Three lines of account information.
-    memo_accountInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Three lines of account information. A line longer than the memo's share of the row
+    // (phone numbers, investor ids) scrolls sideways rather than losing its end, so the
+    // height keeps room for the bar below the three lines.
+    memo_accountInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo_accountInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo_accountInfo->setFixedHeight(memo_accountInfo->fontMetrics().lineSpacing() * 3 + 12);
+    memo_accountInfo->setFixedHeight(memo_accountInfo->fontMetrics().lineSpacing() * 3 + 12 +
+                                     memo_accountInfo->horizontalScrollBar()->sizeHint().height());
     Currencylbl = new QLabel(QStringLiteral("Currency"), Panel1);
     Currencylbl->setObjectName(QStringLiteral("Currencylbl"));
     CurrencyCombo = new QComboBox(Panel1);
@@ -529,7 +533,8 @@ QByteArray TKx2PositionViewFrm::GetLayoutData() {
     rt::TStringList pairs;
     pairs.Add(QStringLiteral("Font=") + GetFontString(grid_pos->font()));
     pairs.Add(QStringLiteral("Splitter1=%1").arg(Panel3->height()));
-    pairs.Add(QStringLiteral("Splitter2=%1").arg(CashSummaryGrid->height()));
+    // The memo panel below the cash summary grid, not the grid, is the second height.
+    pairs.Add(QStringLiteral("Splitter2=%1").arg(Splitter2->widget(1)->height()));
     pairs.Add(QStringLiteral("ColList=") + ColumnLayoutText(FColumns, *grid_pos));
     QString widths;
     ColWidthToString(*grid_pos, widths);
@@ -563,7 +568,7 @@ void TKx2PositionViewFrm::SetLayoutData(const QByteArray& data) {
     const int s2 = pairs.Values(QStringLiteral("Splitter2")).toInt(&ok);
     const QList<int> sizes2 = Splitter2->sizes();
     if (ok && s2 > 0 && sizes2.size() == 2)
-        Splitter2->setSizes({s2, std::max(1, sizes2[0] + sizes2[1] - s2)});
+        Splitter2->setSizes({std::max(1, sizes2[0] + sizes2[1] - s2), s2});
     if (pairs.IndexOfName(QStringLiteral("ColList")) >= 0) {
         TcolList list;
         list.ReadObjectsFromString(pairs.Values(QStringLiteral("ColList")));
@@ -1069,13 +1074,47 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
 }
 
 void TKx2PositionViewFrm::applyColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     HLColor = coSelectedBground;
+    for (int r = 1; r < CashSummaryGrid->RowCount(); ++r)
+        CashSummaryGrid->resetRowColor(r);
+    CashSummaryGrid->setSelectedColor(HLColor);
+    grid_pos->setSelectedColor(coSelectedBground);
     if (!(FZebraColorMode & 4)) {
-        PBColor = BackColor;
-        SBColor = GridBackColor;
+        // A row colour the scheme leaves out is the grid's background, never black rows.
+        PBColor = SchemeRowColor(scheme, QStringLiteral("coAlerterBground"));
+        SBColor = SchemeRowColor(scheme, QStringLiteral("SBColor"));
     }
     FDataColor = DataColor;
-    PosviewBground = BackColor;
+    ApplySplitterColor(Splitter1, scheme);
+    ApplySplitterColor(Splitter2, scheme);
+    FSelFontColor = store.GetColorValue(scheme, QStringLiteral("coSelectedFground"));
+    for (rt::TStringGrid* grid : {grid_pos, CashSummaryGrid})
+        grid->setSelectedCellColors(HLColor, FSelFontColor);
+    PosviewBground = store.GetColorValueDef(scheme, QStringLiteral("coPosViewBground"), BackColor);
+    for (QWidget* panel : {static_cast<QWidget*>(this), Panel1, StockSummaryPanel, Panel3,
+                           findChild<QWidget*>(QStringLiteral("lCashsummary"))})
+        applyBackColor(panel, PosviewBground);
+    for (rt::TStringGrid* grid : {grid_pos, CashSummaryGrid}) {
+        grid->setColor(GridBackColor);
+        grid->setFixedColor(TitleBackColor);
+        grid->setRowFontColor(0, TitleFontColor);
+        grid->setFontColor(FDataColor);
+        applyGridLines(grid, scheme);
+    }
+    applyFontColor(memo_accountInfo, FDataColor);
+    applyBackColor(memo_accountInfo, NormalInputBackColor);
+    for (QLabel* label : findChildren<QLabel*>())
+        applyFontColor(label, LabelFontColor);
+    for (QPushButton* button : {btnClosePosition, MoreInfo, btnPrint, but_Close}) {
+        applyFontColor(button, ButtonFontColor);
+        applyBackColor(button, ButtonBackColor);
+    }
+    applyFontColor(CurrencyCombo, FDataColor);
+    applyBackColor(CurrencyCombo, NormalInputBackColor);
+    applyFontColor(edit_Account, FDataColor);
+    applyBackColor(edit_Account, coEntryInactiveBground);
     stripeRows();
 }
 

@@ -360,40 +360,19 @@ void TKx2multiQuoteFrm::UpdateQtyGrpBtnValue() {
 void TKx2multiQuoteFrm::updateColor() {
     if (!m_list)
         return;
-    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-    const QString scheme =
-        config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                                      QStringLiteral("Color"));
     InitializeColor();
-    m_list->setColorScheme(scheme);
-    applyGridLines(m_list->MultiPricing, scheme);
-    MarketSchemeColours::colourSelectedCell(m_list->MultiPricing, scheme, true);
-    if (scheme.isEmpty())
-        return;
-    const auto colour = [&](const char* key) {
-        return config.GetColorValue(scheme, QLatin1String(key));
-    };
-    m_list->setBidColumnColor(colour("coBuyColorFground"));
-    m_list->setAskColumnColor(colour("coSellColorFground"));
-    m_list->BuyColor = colour("coBuyColorBground");
-    m_list->SellColor = colour("coSellColorBground");
-    m_list->setAlternateColor(colour("coAlerterBground"));
-    m_list->setSecondaryColor(colour("SBColor"));
-    m_list->UpColor = colour("coUpColor");
-    m_list->DownColor = colour("coDownColor");
-    m_list->EqualColor = colour("coEqualColor");
-    const auto sizeColour = [&](const char* key, rt::TColor fallback) {
-        return config.GetStrValue(scheme, QLatin1String(key)).isEmpty() ? fallback : colour(key);
-    };
-    m_list->SetBidSizeColumnColor(sizeColour("coBidSizeFontColor", colour("coBuyColorFground")));
-    m_list->SetAskSizeColumnColor(sizeColour("coAskSizeFontColor", colour("coSellColorFground")));
+    // A key the scheme leaves out keeps the list's colour; read as 0 it painted every second
+    // row black.
+    MarketSchemeColours::colourQuoteList(m_list, scheme, *this, true);
     for (QWidget* panel : {static_cast<QWidget*>(this), pMultiPrice, pQtyButton,
                            static_cast<QWidget*>(m_qtyButtons)}) {
         QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, rt::toQColor(colour("BackColor")));
+        palette.setColor(QPalette::Window, rt::toQColor(BackColor));
         panel->setPalette(palette);
     }
-    m_qtyButtons->UpdateCustomColor(colour("ButtonFontColor"), colour("ButtonBackColor"));
-    m_list->ForceRefreshAll();
+    m_qtyButtons->UpdateCustomColor(ButtonFontColor, ButtonBackColor);
 }
 
 void TKx2multiQuoteFrm::updateFont() {

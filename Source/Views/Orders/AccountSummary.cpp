@@ -1,4 +1,6 @@
 #include "AccountSummary.h"
+#include "FrameKx2Base.h"
+#include "rtColor.h"
 
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -47,6 +49,22 @@ TAccountSum::TAccountSum(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(AcctGrid);
     resize(442, 91);
+    LoadColors();
+    LoadFonts();
+}
+
+void TAccountSum::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (scheme.isEmpty())
+        return;
+    setStyleSheet(QStringLiteral("TAccountSum { background-color: %1; }")
+                      .arg(rt::toQColor(store.GetColorValue(scheme, QStringLiteral("BackColor"))).name()));
+    TFrameKx2Base::ApplyDialogGridColours(AcctGrid, scheme);
+}
+
+void TAccountSum::LoadFonts() {
+    TFrameKx2Base::ApplyDialogGridFonts(AcctGrid);
 }
 
 QString TAccountSum::GetOperatorFlag(TzubOrder* order) const {

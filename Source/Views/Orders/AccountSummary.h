@@ -31,6 +31,9 @@ public:
     TSummaryData SummarizeTrades(const QList<TzubTrade*>& trades) const;
     void ShowSummaryRow(const TSummaryData& summary, int row);
     QString GetOperatorFlag(TzubOrder* order) const;
+    // The colours of the scheme named by Preference Color, the fonts of Preference FontStyle.
+    void LoadColors();
+    void LoadFonts();
 
     QString FAccount, FSymbol;
     int FPriceDecimals = 3;

@@ -1,8 +1,10 @@
 #include "Commission.h"
 
+#include "FrameKx2Base.h"
 #include "Formatter.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 #include "zubOrder.h"
 
 #include <QFormLayout>
@@ -33,6 +35,7 @@ TCommissionFrm::TCommissionFrm(QWidget* parent) : QDialog(parent) {
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(true);
         if (charge) {
+            edit->setProperty("charge", true);
             edit->setAlignment(Qt::AlignRight);
             edit->setText(QStringLiteral("N/A"));
         }
@@ -57,6 +60,18 @@ TCommissionFrm::TCommissionFrm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(btnok, 0, Qt::AlignHCenter);
     connect(btnok, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(274, 450);
+    LoadColors();
+}
+
+void TCommissionFrm::LoadColors() {
+    // The identity edits have a border; the charge boxes are plain memos.
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TCommissionFrm { background-color: %1; }"
+                                 "QLabel { color: %2; }"
+                                 "QLineEdit { color: %3; background-color: %4; border: 1px solid %5; }"
+                                 "QLineEdit[charge=\"true\"] { border: none; }"
+                                 "QPushButton { color: %6; background-color: %7; }"),
+        {"BackColor", "LabelFontColor", "DataColor", "coEntryInactiveBground", "coBorderColor", "ButtonFontColor", "ButtonBackColor"}));
 }
 
 QString TCommissionFrm::ChargeText(const QString& text) {

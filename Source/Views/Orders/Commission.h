@@ -15,6 +15,8 @@ public:
     void ShowOrder(const TzubOrder* order);
     // A charge text as the box shows it: "N/A" when empty.
     static QString ChargeText(const QString& text);
+    // The colours of the scheme named by Preference Color.
+    void LoadColors();
 
     QLineEdit *eAccount, *eOrderNo, *eSymbol, *eside, *eqty;
     QLineEdit *mcomm, *mstamp, *mlevy, *minvlevy, *mccass, *mtax, *mtotal, *mtfee;

@@ -1,5 +1,9 @@
 #include "FilledShareForm.h"
 
+#include "CurrencyProcessor.h"
+#include "FrameKx2Base.h"
+#include "rtColor.h"
+
 #include "Kx2EventMgr.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -27,6 +31,7 @@ TTFilledShare::TTFilledShare(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     // A window of its own: it goes, with its listeners, when the user closes it.
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FilledShareGrid = new rt::TStringGrid(this);
@@ -62,12 +67,28 @@ TTFilledShare::TTFilledShare(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
         m_precision = hub->ListenChannel(
             QStringLiteral("CID_DATAPRECISION"), [this](TObjectRef, TObjectRef) { PrecisionChanged(); }, this);
     }
+    // Amounts in other currencies follow their rates.
+    m_ratios = TCurrencyProcessor::GetInstance().RegisterRatioCallback(this, [this](TCurrencyData*) { RefreshTotals(); });
+    LoadColors();
     resize(904, 44);
 }
 
 TTFilledShare::~TTFilledShare() = default;
 
-void TTFilledShare::LoadColors() { update(); }
+void TTFilledShare::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (scheme.isEmpty())
+        return;
+    const auto css = [&](const char* key) {
+        return rt::toQColor(store.GetColorValue(scheme, QLatin1String(key))).name();
+    };
+    setStyleSheet(QStringLiteral("TTFilledShare { background-color: %1; }"
+                                 "QPushButton { background-color: %2; color: %3; }")
+                      .arg(css("BackColor"), css("ButtonBackColor"), css("ButtonFontColor")));
+    TFrameKx2Base::ApplyDialogGridColours(FilledShareGrid, scheme);
+    update();
+}
 
 void TTFilledShare::PrecisionChanged() {
     const int amount = TUserConfigMgr::GetInstance().GetIntValue("Preference", "AmountPrecision");
@@ -83,7 +104,11 @@ void TTFilledShare::RefreshTotals() {
     double longQty = 0, shortQty = 0, longAmount = 0, shortAmount = 0;
     for (TzubOrder* o : OnCollectOrders(true)) {
         const double q = o->fillQty;
-        const double amount = q * o->getAveragePrice();
+        // An order in a currency counts at that currency's rate; one without counts as it is.
+        const double rate = o->currency.trimmed().isEmpty()
+                                ? 0
+                                : TCurrencyProcessor::GetInstance().GetCurrencyData(o->currency).Rate;
+        const double amount = rate > 0 ? q * o->getAveragePrice() * rate : q * o->getAveragePrice();
         if (o->side == 0) {
             longQty += q;
             longAmount += amount;

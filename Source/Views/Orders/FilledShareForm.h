@@ -34,5 +34,5 @@ public:
     QPushButton* btnClose = nullptr;
 
 private:
-    TNotifyHandle m_colours, m_precision;
+    TNotifyHandle m_colours, m_precision, m_ratios;
 };

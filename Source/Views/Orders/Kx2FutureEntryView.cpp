@@ -1613,7 +1613,7 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
     if (!eOpenCloseSelect->isHidden())
         order->openClose = eOpenCloseSelect->Value();
     if (ClosePositionMode && ForceClose)
-        order->openClose = 2;
+        order->openClose = CloseOpenClose;
     if (!ePrincipalSelectCFFE->isHidden())
         order->origin = ePrincipalSelectCFFE->Value();
     else if (!ePrincipalSelect->isHidden())
@@ -2020,8 +2020,11 @@ void TKx2FutureEntryFrm::SetupClosePosition(const TzubOrder& order) {
     // Without the symbol's data yet the list goes by the entitlement alone.
     if (!m_item || m_item->state == 0)
         UpdateOpenCloseVisibility(0, order.account, QString());
-    if (!eOpenCloseSelect->isHidden())
+    CloseOpenClose = order.openClose == 4 ? 4 : 2;
+    if (!eOpenCloseSelect->isHidden()) {
         eOpenCloseSelect->SetValue(2);
+        eOpenCloseSelect->SetValue(CloseOpenClose);  // close today only where it is listed
+    }
     Side = order.side;
 }
 

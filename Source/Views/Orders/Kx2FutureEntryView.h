@@ -162,6 +162,9 @@ public:
     bool InChangeDialog = false;
     bool ClosePositionMode = false;
     bool ForceClose = false;
+    // The position effect a close-position order is forced to: close, or close today when
+    // the position handed over is one of today's (the monitor works that out per market).
+    int CloseOpenClose = 2;
     bool ShowErrors = true;
     bool ClearAfterSubmit = false;
     bool ClearOnSuccessOnly = false;

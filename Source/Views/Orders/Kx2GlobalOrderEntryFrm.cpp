@@ -210,6 +210,30 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
         view->m_handles.push_back(accounts->ListenChannel(
             QStringLiteral(CID_ACCOUNT_BCAN_UPDATE),
             [view](TObjectRef, TObjectRef) { view->RefreshAccountExtras(); }, view));
+        // An account's details (its name, its CCOG investor ids) may arrive after it was
+        // typed: the internet and AE servers answer the ids' query later.
+        auto shown = [view](TObjectRef e) {
+            const TAccount* account = e.as<TAccount>();
+            return account && account->AccountID == view->edtAcct->text().trimmed();
+        };
+        view->m_handles.push_back(accounts->ListenChannel(
+            QStringLiteral("CID_CUSTOMQUERYEND"),
+            [view, shown](TObjectRef e, TObjectRef) {
+                if (!shown(e))
+                    return;
+                view->SetAccountNameText(
+                    OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
+                view->RefreshAccountExtras();
+            },
+            view));
+        if (view->EnableCCOGInvestorID)
+            view->m_handles.push_back(accounts->ListenChannel(
+                QStringLiteral(CID_ACCOUNT_InvestorID_UPDATE),
+                [view, shown](TObjectRef e, TObjectRef) {
+                    if (shown(e))
+                        view->RefreshAccountExtras();
+                },
+                view));
     }
     view->LoadMarketOptions();
     return view;

@@ -9,6 +9,7 @@
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
 #include "Kx2OrderEntryControl.h"
+#include "Kx2OrderUtils.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -77,6 +78,9 @@ TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
         eSymbol->OnExit = nullptr;
     }
     releaseSymbol();
+    // The lists belong to the manager; without it there is nothing left to leave.
+    if (TsubMgr::last())
+        releaseGroupList();
     // A later ticket may be made at this address: it must not inherit the copies. Only a
     // ticket that was active names itself there (the prototype, freed at exit, never does).
     if (m_namedActive) {
@@ -91,6 +95,12 @@ void TKx2OrderEntryFrm::releaseSymbol() {
         m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
     m_item = nullptr;
     m_spreadHandle.reset();
+}
+
+void TKx2OrderEntryFrm::releaseGroupList() {
+    if (m_groupList && m_groupListening)
+        m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
+    m_groupListening = false;
 }
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
@@ -218,6 +228,8 @@ void TKx2OrderEntryFrm::buildControls() {
     eSymbol = new TSymbolHistoryEdit(this);
     eSymbol->setObjectName(QStringLiteral("eSymbol"));
     eSymbol->OnSymbolExit = [this](QObject*, const QString&) { symbolAccepted(); };
+    // A symbol picked from the drop-down is accepted as one typed and entered.
+    QObject::connect(eSymbol, &QComboBox::textActivated, this, [this] { symbolAccepted(); });
     lSymbolName = label(QString(), "lSymbolName");
     ePrice = new TPriceEntryEdit(this);
     ePrice->setObjectName(QStringLiteral("ePrice"));
@@ -392,6 +404,9 @@ void TKx2OrderEntryFrm::InitView() {
     AutoRoundDownMaxQty = OrderEntryShared::PreferenceFlag("AutoRoundDownMaxQty", true);
     BondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
     SyncSymbol = EntrySettings::preferenceOn(QStringLiteral("SyncSymbol"));
+    eSymbol->OnDropDown = [this](QObject*) { SymbolDropDown(); };
+    if (TsubMgr* manager = TsubMgr::last())
+        m_groupList = manager->listOf(QStringLiteral("HSI"), true);
     for (QObject* field :
          std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
@@ -844,6 +859,46 @@ void TKx2OrderEntryFrm::symbolAccepted() {
     }
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
         TGlobalSelection::GetInstance().setValue(4002, typed);
+}
+
+void TKx2OrderEntryFrm::SymbolDropDown() {
+    const QString text = eSymbol->currentText().trimmed();
+    TsubMgr* manager = TsubMgr::last();
+    if (text.isEmpty() || !manager)
+        return;
+    QString key;
+    GetSeries(text, nullptr, key);
+    if (key != m_groupKey) {
+        releaseGroupList();
+        m_groupList = manager->listOf(key, true);
+        m_groupKey = key;
+    }
+    if (!m_groupList)
+        return;
+    if (m_groupList->state == 1) {
+        OnSymbolGroupLoaded(m_groupList);
+    } else if (!m_groupListening) {
+        m_groupListening = true;
+        m_groupList->AddOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this,
+                                   [this](void* sender) { OnSymbolGroupLoaded(sender); });
+    }
+}
+
+void TKx2OrderEntryFrm::OnSymbolGroupLoaded(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (!list)
+        return;
+    // A key that names no group (a stock is its own underlying) leaves the history shown.
+    if (list->listName == m_groupKey && list->state == 1 && list->Count() > 0) {
+        QStringList members;
+        for (int i = 0; i < list->Count(); ++i)
+            members << list->Strings(i);
+        eSymbol->SetDropDownItems(members);
+    }
+    if (list == m_groupList)
+        releaseGroupList();
+    else
+        list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
 }
 
 void TKx2OrderEntryFrm::symbolData(void* sender) {

@@ -25,6 +25,7 @@ class TPriceEntryEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubItem;
+class TsubList;
 class TzubOrder;
 namespace Fennick {
 class TColorCheckBox;
@@ -287,6 +288,16 @@ private:
     QString exchangeOf(const QString& symbol) const;
     void symbolData(void* item);
     void releaseSymbol();
+
+    // The symbol's drop-down lists the group named by the symbol's underlying (an index
+    // future offers the index's members). The "HSI" group is asked for at set-up so that it
+    // is at hand the first time.
+    void SymbolDropDown();
+    void OnSymbolGroupLoaded(void* sender);
+    void releaseGroupList();
+    TsubList* m_groupList = nullptr;
+    QString m_groupKey;
+    bool m_groupListening = false;
 
     // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;

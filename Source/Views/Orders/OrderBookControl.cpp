@@ -3,6 +3,7 @@
 #include "ApprovalOrder.h"
 #include "Kx2ApplicationProfile.h"
 #include "OrderActionControl.h"
+#include "OrderBookCellTexts.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderHistory.h"
@@ -171,6 +172,9 @@ void TOrderBookControl::OrderListChanged(TObjectRef item, TObjectRef) {
     }
     if (!FLoaded)
         return;
+    // Every open book passes the same announcement on: the first view to fill a row formats
+    // it, the other books' views with the same settings take its texts.
+    TOrderBookCellTexts::Announcement shared(TChangeNotifier::CurrentEvent());
     if (TzubOrder* order = item.as<TzubOrder>()) {
         bool hadRow = false;
         forEachView(FContainer, [&](TOrderBookFlyTreeView* view) {

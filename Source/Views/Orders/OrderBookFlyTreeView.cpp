@@ -14,6 +14,7 @@
 #include "UserProfile.h"
 #include "exchOrder.h"
 #include "rtClock.h"
+#include "rtLanguageModule.h"
 #include "rtException.h"
 #include "rtStringList.h"
 #include "StatData.h"
@@ -29,6 +30,9 @@
 #include "iAccountModel.h"
 #include "ReqOrderBaseList.h"
 
+#include "ResourceMan.h"
+#include <QApplication>
+#include <QPainter>
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
@@ -52,6 +56,51 @@ namespace {
 
 const QString kExch = QStringLiteral("EXCH - ");
 const QString kTrade = QStringLiteral("TRADE - ");
+// The text of an action cell whose button the order does not allow.
+const QString kButtonDisabled = QStringLiteral("_FLYBTNDISABLE");
+
+// The action columns of an order row draw a button with the action's caption, greyed where
+// the order does not allow it; the cell's text only says which. Clicks stay with the view.
+class TOrderBookActionCell : public rt::TTreeGridCellHandler {
+public:
+    explicit TOrderBookActionCell(QString caption) : m_caption(std::move(caption)) {}
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        const auto* node = static_cast<const TOrderBookNode*>(cell.node);
+        if (!node || node->NodeKind != TOrderBookNode::nkOrder)
+            return true;  // no button on group, exchange-order and trade rows
+        const bool enabled = cell.enabled && cell.text != kButtonDisabled;
+        const QRect face = cell.rect.adjusted(1, 1, -2, -2);
+        const QPalette palette = QApplication::palette();
+        painter.save();
+        painter.fillRect(face, palette.color(QPalette::Button));
+        painter.setPen(palette.color(QPalette::Mid));
+        painter.drawRect(face);
+        painter.setPen(enabled ? cell.foreground
+                               : palette.color(QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(face, Qt::AlignCenter, m_caption);
+        painter.restore();
+        return true;
+    }
+
+private:
+    QString m_caption;
+};
+
+// The button caption of an action column, or empty for any other column.
+QString actionCaption(const QString& id) {
+    static const QHash<QString, const char*> captions = {
+        {"CXL", "CXL"}, {"INAC", "Now"}, {"ACT", "Now"}, {"REVS", "Now"},
+        {"+1S", "+1"},  {"-1S", "-1"},   {"CHANGE", "CHG"}};
+    const auto it = captions.constFind(id);
+    if (it == captions.constEnd())
+        return {};
+    const QString key = QString::fromLatin1(it.value());
+    // The signs are not words; the others are the user's language.
+    if (key.startsWith(u'+') || key.startsWith(u'-'))
+        return key;
+    return TResourceMan::GetInstance().GetResourceString(
+        key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
 
 // Status boxes: name, label caption, mask bit, in the order of the bar.
 struct BoxRow {
@@ -1093,6 +1142,10 @@ void TOrderBookFlyTreeView::BuildColumns() {
         if (id == QLatin1String("ORDER_NO"))
             width = std::max(width, metrics.horizontalAdvance(kTrade + QStringLiteral("000000000")) + 30);
         column.Width = width;
+        if (const QString caption = actionCaption(id); !caption.isEmpty()) {
+            column.Handler = std::make_shared<TOrderBookActionCell>(caption);
+            column.Width = std::max(column.Width, metrics.horizontalAdvance(caption) + 12);
+        }
         columns.append(column);
     }
     OrderGrid->SetColumns(columns);
@@ -1112,6 +1165,8 @@ void TOrderBookFlyTreeView::fitColumns() {
                 return;
             for (int i = 0; i < widths.size(); ++i) {
                 QString text = child->NodeText(i);
+                if (text == kButtonDisabled)
+                    continue;  // drawn as a greyed button, not as text
                 if (text.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive))
                     text = text.mid(text.indexOf(QLatin1Char('>')) + 1);
                 int w = metrics.horizontalAdvance(text) + 8;
@@ -1291,9 +1346,29 @@ TOrderBookNode* TOrderBookFlyTreeView::FindGroupNode(TzubOrder* order) const {
 TOrderBookNode* TOrderBookFlyTreeView::addOrderRow(TzubOrder* order, TOrderBookNode* parent) {
     auto node = std::make_unique<TOrderBookNode>(TOrderBookNode::nkOrder, order->zubOrderNo, nullptr);
     node->Record = order;
-    TOrderBookNode* added = (parent ? parent : m_root.get())->AddChild(std::move(node), FAppendNewRows);
+    TOrderBookNode* into = parent ? parent : m_root.get();
+    TOrderBookNode* added = into->AddChild(std::move(node), FAppendNewRows || m_collectingRows);
+    if (m_collectingRows && !FAppendNewRows) {
+        m_frontRows.insert(added);
+        m_frontParents.insert(into);
+    }
     FOrderNodes.insert(order->zubOrderNo, added);
     return added;
+}
+
+void TOrderBookFlyTreeView::placeCollectedRows() {
+    // The rows meant for the front, in the order they came, go first the other way round:
+    // the rows each parent would have had had every one been put in front as it came.
+    for (TOrderBookNode* parent : std::as_const(m_frontParents)) {
+        auto& rows = parent->Children;
+        auto front = std::stable_partition(rows.begin(), rows.end(), [this](const std::unique_ptr<TOrderBookNode>& n) {
+            return m_frontRows.contains(n.get());
+        });
+        std::reverse(rows.begin(), front);
+    }
+    m_frontRows.clear();
+    m_frontParents.clear();
+    m_collectingRows = false;
 }
 
 void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNode* orderNode) {
@@ -1460,6 +1535,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
                     AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(i)), node);
             sortChildren(node);
         };
+        m_collectingRows = true;
         for (TzubOrder* order : viewOrders)
             if (IsExchangeInView(order))
                 load(order);
@@ -1472,6 +1548,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
         for (const QString& no : orphans)
             if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId))
                 load(o);
+        placeCollectedRows();
         // Children that came before or after their parents take their parent's order.
         for (TOrderBookNode* node : std::as_const(FOrderNodes))
             if (TzubOrder* o = node->Order(); o && isParentWorkOrder(o))
@@ -1493,6 +1570,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
     }
     // Whatever happened above, the grid leaves update mode and the view counts as loaded:
     // a half-built view would otherwise stay frozen.
+    placeCollectedRows();
     FLoaded = true;
     fitColumns();
     OrderGrid->NodesChanged();
@@ -1513,6 +1591,7 @@ void TOrderBookFlyTreeView::DisplayInactive(TZUBOrderBaseList* orderList) {
         InitOrderGrid();
     OrderGrid->BeginUpdate();
     const int count = orderList ? orderList->getOrderCount() : 0;
+    m_collectingRows = true;
     for (int i = 0; i < count; ++i) {
         TzubOrder* o = orderList->getOrderByIndex(i);
         if (!o || !(o->status == 5 || (o->instruction & 64)) || !IsExchangeInView(o))
@@ -1530,6 +1609,7 @@ void TOrderBookFlyTreeView::DisplayInactive(TZUBOrderBaseList* orderList) {
             for (int j = 0; j < exchs->Count(); ++j)
                 AddExchangeOrderRows(static_cast<TexchOrder*>(exchs->GetByIndex(j)), node);
     }
+    placeCollectedRows();
     HideEmptyGroups(nullptr);
     ShowParentOrderLevel();
     FLoaded = true;
@@ -2153,92 +2233,203 @@ void TOrderBookFlyTreeView::UpdateAcknowledgeCell(TzubOrder* order, TOrderBookNo
         OnOrderAlert(order, alert, false);
 }
 
+const QStringList& TOrderBookFlyTreeView::CellProperties() {
+    // The key list is shared with FColumnIds while the columns stay, so the check is one
+    // pointer compare.
+    if (!(m_cellPropertiesFor == FColumnIds)) {
+        m_cellPropertiesFor = FColumnIds;
+        QStringList properties;
+        m_cellKinds.clear();
+        m_rowTakenWhole = true;
+        for (const QString& c : std::as_const(FColumnIds)) {
+            properties.append(GetColumnProperty(c));
+            m_cellKinds.append(cellKind(properties.last()));
+            if (m_cellKinds.last() & ckKept)
+                m_rowTakenWhole = false;
+        }
+        // Other views showing the same columns hold the same copies, for a quick compare
+        // of their settings.
+        TOrderBookCellTexts& texts = TOrderBookCellTexts::GetInstance();
+        m_cellColumns = texts.Interned(FColumnIds);
+        m_cellProperties = texts.Interned(properties);
+    }
+    return m_cellProperties;
+}
+
+TOrderBookCellSettings TOrderBookFlyTreeView::CellSettings() {
+    TOrderBookCellSettings s;
+    s.Properties = CellProperties();
+    s.Columns = m_cellColumns;
+    s.AvgPricePrecision = FFormatter.AvgPricePrecision;
+    s.AvgPriceMode = FFormatter.AvgPriceMode;
+    s.BondPriceDenominator = FFormatter.BondPriceDenominator;
+    s.DenominatorModeValue = FFormatter.DenominatorModeValue;
+    s.QtyPrecision = FQtyPrecision;
+    s.AmountPrecision = FAmountPrecision;
+    s.HideZeroDecimals = FHideZeroDecimals;
+    s.BuyPadLength = FBuyPadLength;
+    s.SellPadLength = FSellPadLength;
+    s.CompletedWhenFilled = FCompletedWhenFilled;
+    s.BetterPriceLabel = FBetterPriceLabel;
+    s.ExchangeDetail = FExchangeDetail;
+    s.ChildOrderMoreInfo = FChildOrderMoreInfo;
+    s.MultiPriceFormat = FMultiPriceFormat;
+    s.CustomInfoMode = FCustomInfoMode;
+    s.CustomInfoTags = FCustomInfoTags;
+    s.UserRefColumn = FUserRefColumn;
+    // The colours change in place: a table no longer shared with the one last interned is
+    // interned again.
+    if (!FStatusColors.isSharedWith(m_cellColorsFor)) {
+        m_cellColorsFor = FStatusColors;
+        m_cellColors = TOrderBookCellTexts::GetInstance().Interned(FStatusColors);
+    }
+    s.StatusColors = m_cellColors;
+    s.Language = rt::resourceModule();
+    return s;
+}
+
+quint16 TOrderBookFlyTreeView::cellKind(const QString& p) {
+    quint16 kind = 0;
+    // The tick columns and the acknowledgement hold this view's own state: the row fill
+    // leaves them as they are.
+    if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
+        p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
+        p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS"))
+        kind |= ckKept;
+    else if (p == QLatin1String("RACK"))
+        kind |= ckKept | ckAck;
+    // The debit and credit come from this view's own statistics records.
+    else if (p == QLatin1String("RDebit") || p == QLatin1String("RCredit"))
+        kind |= ckOwn;
+    else if (p == QLatin1String("RAccount_Name"))
+        kind |= ckAccountName;
+    else if (p == QLatin1String("RBoard_Lot"))
+        kind |= ckBoardLot;
+    else if (p == QLatin1String("RAvailableQty") || p == QLatin1String("RAVAILABLEQTY"))
+        kind |= ckAvailable;
+    else if (p == QLatin1String("RQueu_Qty"))
+        kind |= ckQueue;
+    if (p == QLatin1String("RRemark"))
+        kind |= ckRemark | ckPriceFormat;
+    else if (p == QLatin1String("RPrice") || p == QLatin1String("RFill_Price"))
+        kind |= ckPriceFormat;
+    return kind;
+}
+
+QString TOrderBookFlyTreeView::rowCell(TexchOrder* record, TzubOrder* order, TzubOrder* sideOrder,
+                                       const QString& tag, const QString& c, const QString& p) {
+    const bool child = order && isChildOrder(order);
+    QString t = cellText(record, p);
+    if (p == QLatin1String("RSide")) {
+        if (order) {
+            if (IsDepositWithdrawOrder(order))
+                t = GetDWFlag(order) == 2 ? padSide(1, tr("WITHDRAW")) : padSide(0, tr("DEPOSIT"));
+            else
+                t = padSide(order->side, t);
+        } else {
+            t = FExchangeDetail && sideOrder ? padSide(sideOrder->side, sideOrder->GetBuySellText()) : QString();
+        }
+    } else if (p == QLatin1String("RSymbol") || p == QLatin1String("RRunner")) {
+        if (!order && !(FExchangeDetail && p == QLatin1String("RSymbol")))
+            t.clear();
+    } else if (p == QLatin1String("RLAST_MOD_TIME") && order) {
+        int blank = t.indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            t = t.mid(blank);
+    } else if (p == QLatin1String("RRef_ID") && order) {
+        t = RefIdText(order, t);
+    } else if (p == QLatin1String("RRemark") && order) {
+        t = withCustomInfo(order, t);
+    }
+    if (child && !FChildOrderMoreInfo &&
+        (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
+         p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
+        t.clear();
+    if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
+        p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
+        t = UnescapeFieldText(t);
+    if (p == QLatin1String("RUser_Ref") && order) {
+        // A limit price the order carries among its extra attributes shows beside it.
+        const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
+        if (!limit.isEmpty())
+            t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
+    }
+    QString cell;
+    if (order && (c == QLatin1String("CXL") || c == QLatin1String("CHANGE") ||
+                  c == QLatin1String("+1S") || c == QLatin1String("-1S"))) {
+        const int kind = c == QLatin1String("CXL") ? 0 : c == QLatin1String("CHANGE") ? 1 : c == QLatin1String("+1S") ? 6 : 5;
+        GetOrderBookDisableButton(order, kind, cell);
+    } else {
+        // The view's own tag first; a server text that looks like a tag stays text,
+        // because the grid takes only the leading one.
+        cell = tag + t;
+        if (tag.isEmpty() && t.startsWith(QLatin1Char('<')))
+            cell = QStringLiteral("<Color=") + FStatusColors.value(QStringLiteral("Null"), QStringLiteral("clWindowText")) +
+                   QLatin1Char('>') + t;
+    }
+    return cell;
+}
+
 void TOrderBookFlyTreeView::FillRow(TexchOrder* record, TOrderBookNode* node) {
     auto* order = dynamic_cast<TzubOrder*>(record);
-    const QString tag = order ? GetStatusColorTag(order) : QString();
     TzubOrder* sideOrder = order;
     if (!order)
         sideOrder = FOrderNodes.value(record->zubOrderNo) ? FOrderNodes.value(record->zubOrderNo)->Order() : nullptr;
     const bool child = order && isChildOrder(order);
+    const QStringList& properties = CellProperties();
+    // An order row another book's view with the same settings wrote in this announcement
+    // takes its texts; what the cells wait for, what they have seen and what they tell the
+    // parent's row stay this view's own.
+    TOrderBookCellTexts& texts = TOrderBookCellTexts::GetInstance();
+    const bool sharing = order && texts.Open();
+    TOrderBookCellSettings settings;
+    const TOrderBookCellTexts::Row* shared = nullptr;
+    if (sharing) {
+        settings = CellSettings();
+        shared = texts.Find(order, settings);
+    }
+    const QString tag = shared ? shared->tag : order ? GetStatusColorTag(order) : QString();
     node->Cells.resize(FColumnIds.size());
     if (order)
         UpdateAcknowledgeCell(order, node);
+    // The whole row at once where no cell keeps this view's state (its own cells are
+    // written over below); else cell by cell.
+    if (shared && m_rowTakenWhole)
+        node->Cells = shared->cells;
     // What a child order shows on its parent's row (its free quantity, its state, its
     // exchange orders' custom information) has the parent's row filled again.
     bool parentStale = false;
     const bool childRow = sideOrder && isChildOrder(sideOrder);
+    const bool symbolPriceFormat = FMultiPriceFormat && sideOrder && usesSymbolPriceFormat(sideOrder);
     for (int i = 0; i < FColumnIds.size(); ++i) {
-        const QString& c = FColumnIds[i];
-        const QString p = GetColumnProperty(c);
-        QString t = cellText(record, p);
-        if (p == QLatin1String("RSide")) {
-            if (order) {
-                if (IsDepositWithdrawOrder(order))
-                    t = GetDWFlag(order) == 2 ? padSide(1, tr("WITHDRAW")) : padSide(0, tr("DEPOSIT"));
-                else
-                    t = padSide(order->side, t);
-            } else {
-                t = FExchangeDetail && sideOrder ? padSide(sideOrder->side, sideOrder->GetBuySellText()) : QString();
-            }
-        } else if (p == QLatin1String("RSymbol") || p == QLatin1String("RRunner")) {
-            if (!order && !(FExchangeDetail && p == QLatin1String("RSymbol")))
-                t.clear();
-        } else if (p == QLatin1String("RLAST_MOD_TIME") && order) {
-            int blank = t.indexOf(QLatin1Char(' '));
-            if (blank >= 0)
-                t = t.mid(blank);
-        } else if (p == QLatin1String("RRef_ID") && order) {
-            t = RefIdText(order, t);
-        } else if (p == QLatin1String("RRemark")) {
-            if (FCustomInfoMode != -1 && childRow)
-                parentStale = true;
-            if (order)
-                t = withCustomInfo(order, t);
-        } else if (p == QLatin1String("RAvailableQty") || p == QLatin1String("RAVAILABLEQTY")) {
+        const quint16 kind = m_cellKinds[i];
+        if ((kind & ckRemark) && FCustomInfoMode != -1 && childRow)
+            parentStale = true;
+        if (kind & ckAvailable)
             parentStale = parentStale || child;
-        } else if (p == QLatin1String("RQueu_Qty") && !order && record->symbol.contains(QLatin1Char('/'))) {
+        if ((kind & ckQueue) && !order && record->symbol.contains(QLatin1Char('/')))
             PriceFormatItemOrWait(record->symbol);
-        }
-        if (FMultiPriceFormat && sideOrder && usesSymbolPriceFormat(sideOrder) &&
-            (p == QLatin1String("RRemark") || p == QLatin1String("RPrice") || p == QLatin1String("RFill_Price")))
+        if ((kind & ckPriceFormat) && symbolPriceFormat)
             PriceFormatItemOrWait(record->symbol);
-        if (child && !FChildOrderMoreInfo &&
-            (p == QLatin1String("RSymbol") || p == QLatin1String("RAccount") ||
-             p == QLatin1String("RAccount_Name") || p == QLatin1String("RSide")))
-            t.clear();
-        if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
-            p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
-            t = UnescapeFieldText(t);
-        if (p == QLatin1String("RUser_Ref") && order) {
-            // A limit price the order carries among its extra attributes shows beside it.
-            const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
-            if (!limit.isEmpty())
-                t += (t.isEmpty() ? QStringLiteral("Limit-Price=") : QStringLiteral(",Limit-Price=")) + limit;
-        }
-        if (p == QLatin1String("RACK")) {
-            if (!order)
+        if (kind & ckKept) {
+            if ((kind & ckAck) && !order)
                 node->Cells[i] = QString();
             continue;
         }
-        if (p == QLatin1String("RCCANCEL") || p == QLatin1String("RCINVACTIVATE") ||
-            p == QLatin1String("RCACTIVATE") || p == QLatin1String("RCC/R+1S") ||
-            p == QLatin1String("RCC/R-1S") || p == QLatin1String("RCREVS") || p == QLatin1String("RACK"))
+        if (shared && !(kind & ckOwn)) {
+            // What formatting these cells would have recorded for this view.
+            if (kind & ckAccountName)
+                rememberAccount(order->account);
+            if (kind & ckBoardLot)
+                StaticItemOrWait(order->symbol);
+            if (!m_rowTakenWhole)
+                node->Cells[i] = shared->cells.at(i);
             continue;
-        QString cell;
-        if (order && (c == QLatin1String("CXL") || c == QLatin1String("CHANGE") ||
-                      c == QLatin1String("+1S") || c == QLatin1String("-1S"))) {
-            const int kind = c == QLatin1String("CXL") ? 0 : c == QLatin1String("CHANGE") ? 1 : c == QLatin1String("+1S") ? 6 : 5;
-            GetOrderBookDisableButton(order, kind, cell);
-        } else {
-            // The view's own tag first; a server text that looks like a tag stays text,
-            // because the grid takes only the leading one.
-            cell = tag + t;
-            if (tag.isEmpty() && t.startsWith(QLatin1Char('<')))
-                cell = QStringLiteral("<Color=") + FStatusColors.value(QStringLiteral("Null"), QStringLiteral("clWindowText")) +
-                       QLatin1Char('>') + t;
         }
-        node->Cells[i] = cell;
+        node->Cells[i] = rowCell(record, order, sideOrder, tag, FColumnIds[i], properties[i]);
     }
+    if (sharing && !shared)
+        texts.Keep(order, settings, node->Cells, tag);
     if (!order && node->NodeKind == TOrderBookNode::nkExch)
         node->Cells[0] = QString();
     if (child && TrackChildState(order))

@@ -3,6 +3,7 @@
 #include "AmendmentModel.h"
 #include "ChangeNotifier.h"
 #include "OrderBookBaseView.h"
+#include "OrderBookCellTexts.h"
 #include "OrderCompare.h"
 #include "rtTreeGrid.h"
 
@@ -102,6 +103,10 @@ public:
     void ClearRows();
 
     void FillRow(TexchOrder* record, TOrderBookNode* node);
+    // The record property behind each column, in the columns' order.
+    const QStringList& CellProperties();
+    // What this view's order rows' texts depend on besides the order.
+    TOrderBookCellSettings CellSettings();
     // The REF_ID cell: with a reference marker (CLIENT APP Show_USER_REF) a basket order
     // shows what follows the marker in its reference.
     QString RefIdText(TzubOrder* order, const QString& text) const;
@@ -565,6 +570,26 @@ private:
     void WMNCPaint();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);
+    // One cell of an order or exchange-order row as the row fill writes it.
+    QString rowCell(TexchOrder* record, TzubOrder* order, TzubOrder* sideOrder, const QString& tag,
+                    const QString& column, const QString& property);
+    // What each column's cell is to the row fill, by its property.
+    enum : quint16 {
+        ckKept = 0x01,         // this view's own state, left as it is
+        ckAck = 0x02,          // the acknowledgement, empty on other rows than orders
+        ckOwn = 0x04,          // formatted by each view from its own records
+        ckAccountName = 0x08,  // formatting it notes the account as seen
+        ckBoardLot = 0x10,     // formatting it waits for the symbol's static data
+        ckAvailable = 0x20,    // a child's free quantity, shown on its parent's row
+        ckQueue = 0x40,        // a spread's queue waits for its price format
+        ckRemark = 0x80,       // custom information shown on the parent's row
+        ckPriceFormat = 0x100, // waits for the symbol's own price format where it has one
+    };
+    static quint16 cellKind(const QString& property);
+    QStringList m_cellPropertiesFor, m_cellColumns, m_cellProperties;
+    QHash<QString, QString> m_cellColorsFor, m_cellColors;
+    QVector<quint16> m_cellKinds;
+    bool m_rowTakenWhole = true;  // no column keeps this view's state
     void buildPopupMenu();
     void buildLevelButtons(QWidget* bar);
     void loadCommandSettings();
@@ -599,6 +624,12 @@ private:
     QHash<QString, TzubOrder*> FOrphanChildren;
     QStringList FOrphanOrder;
     TZUBOrderBaseList* m_list = nullptr;
+    // A full load appends every row and puts the ones meant to go first in front once,
+    // at the end: inserting each at the front of its parent's rows is quadratic.
+    bool m_collectingRows = false;
+    QSet<const TOrderBookNode*> m_frontRows;
+    QSet<TOrderBookNode*> m_frontParents;
+    void placeCollectedRows();
     bool FGridReady = false;
     bool m_updateOpen = false;
     bool FRefreshPending = false;

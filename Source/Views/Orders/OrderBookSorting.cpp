@@ -529,13 +529,39 @@ void TOrderBookFlyTreeView::InsertSorted(TOrderBookNode* node) {
     }
     std::unique_ptr<TOrderBookNode> taken = parent->Take(node);
     auto& siblings = parent->Children;
-    // The siblings are in sort order: the first one that sorts after the new row.
-    auto at = std::upper_bound(siblings.begin(), siblings.end(), 0,
-                               [&](int, const std::unique_ptr<TOrderBookNode>& other) {
-                                   return compare(other.get()) < 0;
-                               });
+    // The siblings are in sort order. The halving search below is the book's own rule for
+    // ties, which users see: a new order equal to a probed row goes before it, except at
+    // the last position left in the range, where it goes after it (an order equal to the
+    // only row of a one-row book comes second). `before` is positive when the new order
+    // belongs in front of the probed row.
+    std::size_t at = siblings.size();
+    if (!siblings.empty()) {
+        std::size_t low = 0;
+        std::size_t high = siblings.size() - 1;
+        for (;;) {
+            const std::size_t m = (low + high) / 2;
+            const int before = -compare(siblings[m].get());
+            if (m == high) {
+                at = before > 0 ? m : m + 1;
+                break;
+            }
+            if (m == low && before != 0) {
+                if (before > 0)
+                    --high;
+                else
+                    ++low;
+            } else if (before < 0) {
+                low = m;
+            } else if (before > 0) {
+                high = m;
+            } else {
+                at = m;
+                break;
+            }
+        }
+    }
     taken->Parent = parent;
-    siblings.insert(at, std::move(taken));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(taken));
 }
 
 void TOrderBookFlyTreeView::ApplySort() {

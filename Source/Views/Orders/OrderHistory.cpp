@@ -1,5 +1,7 @@
 #include "OrderHistory.h"
 
+#include "ChangeNotifier.h"
+
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "zubOrder.h"
@@ -40,13 +42,44 @@ TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
 }
 
 QString TOrderHistory::ItemText(const TzubOrder* order) {
-    const QString side = order->side == 0 ? QStringLiteral("B") : order->side == 1 ? QStringLiteral("S") : QStringLiteral(" ");
-    return QStringLiteral("%1 %2 %3 %4 %5")
-        .arg(side)
-        .arg(order->symbol.left(10), -10)
-        .arg(QString::number(order->qty, 'f', 0).left(5), -5)
-        .arg(QString::number(order->price, 'g', 8).left(8), -8)
-        .arg(order->RStatus(), -8);
+    // Side, symbol, quantity, price and status in columns of 1, 10, 5, 8 and 8: the line of
+    // every change of an order in every open book, so written in one go.
+    QString line;
+    line.reserve(48);
+    auto column = [&line](const QString& text, int width) {
+        line += text;
+        if (text.size() < width)
+            line += QString(width - text.size(), QLatin1Char(' '));
+    };
+    line += order->side == 0 ? QLatin1Char('B') : order->side == 1 ? QLatin1Char('S') : QLatin1Char(' ');
+    line += QLatin1Char(' ');
+    column(order->symbol.left(10), 10);
+    line += QLatin1Char(' ');
+    column(QString::number(order->qty, 'f', 0).left(5), 5);
+    line += QLatin1Char(' ');
+    column(QString::number(order->price, 'g', 8).left(8), 8);
+    line += QLatin1Char(' ');
+    column(order->RStatus(), 8);
+    return line;
+}
+
+QString TOrderHistory::announcedLine(const TzubOrder* order) {
+    // Every open book lists the changed order of one announcement of the order list: its
+    // line is written once for all of them. Outside an announcement each writes its own.
+    static struct {
+        quint64 event = 0;
+        const TzubOrder* order = nullptr;
+        QString line;
+    } last;
+    const quint64 event = TChangeNotifier::CurrentEvent();
+    if (event == 0)
+        return ItemText(order);
+    if (last.event != event || last.order != order) {
+        last.event = event;
+        last.order = order;
+        last.line = ItemText(order);
+    }
+    return last.line;
 }
 
 bool TOrderHistory::listed(const TzubOrder* order) const {
@@ -78,7 +111,10 @@ void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
     const int at = FOrderNumbers.indexOf(order->zubOrderNo);
     // The order changing again and again (its fills) is at the top already: its line only.
     if (at >= 0 && (!moveTop || at == 0) && !HistoryHidesOrder(order)) {
-        OrderHistCombo->setItemText(at, ItemText(order));
+        // A fill seldom changes the line: the list is told only of a line that did.
+        const QString line = announcedLine(order);
+        if (OrderHistCombo->itemText(at) != line)
+            OrderHistCombo->setItemText(at, line);
         return;
     }
     if (at >= 0) {

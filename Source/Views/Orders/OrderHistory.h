@@ -35,6 +35,7 @@ public:
     std::function<void(const QString& orderNo)> OnSelect;
 
 private:
+    static QString announcedLine(const TzubOrder* order);
     bool listed(const TzubOrder* order) const;
 
     QStringList FOrderNumbers;

@@ -1,5 +1,6 @@
 #include "TradeMove.h"
 
+#include "FrameKx2Base.h"
 #include "Kx2ApplicationProfile.h"
 #include "MarketStatusControl.h"
 #include "ResourceMan.h"
@@ -64,6 +65,16 @@ TTradeMoveForm::TTradeMoveForm(QWidget* owner) : QDialog(owner) {
     connect(OrdNumListBox, &QListWidget::itemSelectionChanged, this, [this] { SelectTarget(); });
     connect(TradeMoveBtn, &QPushButton::clicked, this, [this] { TradeMoveBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    LoadColors();
+}
+
+void TTradeMoveForm::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TTradeMoveForm { background-color: %1; }"
+                                 "QListWidget { background-color: %2; color: %3; }"
+                                 "QLabel { color: %4; }"
+                                 "QPushButton { background-color: %5; color: %6; }"),
+        {"BackColor", "GridBackColor", "DataColor", "LabelFontColor", "ButtonBackColor", "ButtonFontColor"}));
 }
 
 void TTradeMoveForm::SetMoveInSources(const QStringList& sources) {
@@ -95,9 +106,8 @@ void TTradeMoveForm::showOrder(TzubOrder* order, const QList<QLabel*>& labels) {
                                                                                QStringLiteral("color"));
         const int colour = store.GetIntValue(section, order->side == 0 ? QStringLiteral("coBuyColorFground")
                                                                        : QStringLiteral("coSellColorFground"));
-        QPalette p = labels[3]->palette();
-        p.setColor(QPalette::WindowText, rt::toQColor(rt::TColor(colour)));
-        labels[3]->setPalette(p);
+        // The label's own sheet, so that the form's label colour does not cover it.
+        labels[3]->setStyleSheet(QStringLiteral("color: %1;").arg(rt::toQColor(rt::TColor(colour)).name()));
     }
 }
 

@@ -24,6 +24,8 @@ public:
     // The operator flags of the orders that may receive fills; without them none may.
     void SetMoveInSources(const QStringList& sources);
     void SetSourceOrder(TzubOrder* order);
+    // The colours of the scheme named by Preference Color.
+    void LoadColors();
     void BuildTargetList();
     void SelectTarget();
     void TradeMoveBtnClick();

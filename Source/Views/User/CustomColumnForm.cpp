@@ -1,7 +1,9 @@
 #include "CustomColumnForm.h"
 
+#include "FrameKx2Base.h"
 #include "KX2Dialogs.h"
 #include "ListBoxMoves.h"
+#include "rtColor.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
@@ -114,7 +116,18 @@ QString TCustomColForm::CustomColumnList() const {
 void TCustomColForm::Execute(const QString& available, const QString& chosen) {
     SetDefaultColumnList(available);
     SetCustomColumnList(chosen);
+    LoadColors();
     KX2ShowModal(*this);
+}
+
+void TCustomColForm::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TCustomColForm { background-color: %1; }"
+                                 "QLabel { color: %2; }"
+                                 "QListWidget { background-color: %3; color: %4; }"
+                                 "QListWidget::item:selected { background-color: %5; color: %6; }"
+                                 "QPushButton { background-color: %7; color: %8; }"),
+        {"BackColor", "LabelFontColor", "GridBackColor", "DataColor", "coSelectedBground", "coSelectedFground", "ButtonBackColor", "ButtonFontColor"}));
 }
 
 void TCustomColForm::LeftToRightBtnClick() {

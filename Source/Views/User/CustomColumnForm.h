@@ -36,6 +36,8 @@ public:
 
     // Loads both lists and shows the dialog modally.
     void Execute(const QString& available, const QString& chosen);
+    // The colours of the scheme named by Preference Color.
+    void LoadColors();
     void LeftToRightBtnClick();
     void RightToLeftBtnClick();
     void UpBtnClick();

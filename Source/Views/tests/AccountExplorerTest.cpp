@@ -154,6 +154,18 @@ TEST_F(ExplorerFixture, CaptionsAndFieldsAreNeverCut) {
     };
     ASSERT_EQ(f->ShownCount(), 5);
     EXPECT_EQ(cut(), "");
+    // The selected account's long name fits its box with an ellipsis; the tool tip has it whole.
+    const int a4 = column(f, "Account ID").indexOf("A4") + 1;
+    ASSERT_GT(a4, 0);
+    click(f, 0, a4);
+    ASSERT_EQ(f->SelectedAccount(), "A4");
+    QLabel* name = f->SelectedAccountName;
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width()) << name->text().toStdString();
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->toolTip(), "Chan Tai Man Investment Holdings Limited");
+    click(f, 0, column(f, "Account ID").indexOf("A3") + 1);
+    EXPECT_EQ(name->text(), "Wong");
+    EXPECT_EQ(name->toolTip(), "Wong");
     pref("FontStyle", "BigFonts");
     TUserConfigMgr::GetInstance().StoreIniValue("BigFonts", "DataFont", "\"Courier\",0,16");
     TUserConfigMgr::GetInstance().StoreIniValue("BigFonts", "TitleFont", "\"Courier\",1,18");

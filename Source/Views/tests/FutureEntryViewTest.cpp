@@ -127,9 +127,11 @@ protected:
         return {};
     }
     static quint32 word(const QString& line, int tag) { return field(line, tag).toUInt(); }
-    // The close dialog of A1's short HSIZ4 position of qty contracts at 19800.
-    static QWidget* closeShortPosition(int qty) {
+    // The close dialog of A1's short HSIZ4 position of qty contracts at 19800, with the
+    // position effect the caller worked out (0: none given).
+    static QWidget* closeShortPosition(int qty, int openClose = 0) {
         TzubOrder position;
+        position.openClose = openClose;
         position.symbol = "HSIZ4";
         position.account = "A1";
         position.side = 1;
@@ -668,6 +670,24 @@ TEST_F(FutureEntryFixture, ClosePositionPlacesTheClosingOrderAndCloses) {
     EXPECT_EQ(field(sent.first(), 12), "2");
     EXPECT_EQ(field(sent.first(), 4), "2");
     ASSERT_TRUE(kx2test::waitUntil([&] { return dialog.isNull(); }));
+}
+
+// A position of today's on a close-today market is handed over with close today (4): the forced
+// close keeps it rather than sending a plain close, which would close the older position.
+TEST_F(FutureEntryFixture, ClosePositionKeepsTheCloseTodayItWasGiven) {
+    accounts.env.session->grant(kAllEntitlements + QStringList{"OEOpenC"});
+    for (const auto& [given, wanted] : {std::pair{4, "4"}, std::pair{2, "2"}, std::pair{0, "2"}}) {
+        sent.clear();
+        QPointer<QWidget> dialog(closeShortPosition(1, given));
+        ASSERT_TRUE(dialog);
+        auto* t = dialog->findChild<TKx2FutureEntryFrm*>();
+        ASSERT_TRUE(t);
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+        QTest::mouseClick(t->btnSell, Qt::LeftButton);
+        ASSERT_EQ(sent.size(), 1) << given;
+        EXPECT_EQ(field(sent.first(), 12), wanted) << given;
+        ASSERT_TRUE(kx2test::waitUntil([&] { return dialog.isNull(); }));
+    }
 }
 
 TEST_F(FutureEntryFixture, ShortcutsToggleFAKAndBuyTheMostLots) {

@@ -337,6 +337,44 @@ TEST_F(GlobalGroupTicketFixture, GlobalOrdersCarryTheirOptions) {
     EXPECT_EQ(field(fraction[0], 4).toDouble(), 33.33333);
 }
 
+// The internet and AE servers answer an account's CCOG ids after it was typed: the ticket
+// lists them when they arrive, by either of the account model's notices, for its own
+// account only.
+TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TAccount* b2 = accounts.model->add(QStringLiteral("B2"));
+    b2->LoadFlags |= 0x02;  // asked, not yet answered
+    TAccount* a1 = accounts.model->GetAccountInfo(QStringLiteral("A1"));
+    a1->CCOGInvestorID.clear();
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "000001", "11.5", "100");
+    ASSERT_EQ(t->cmbCCOGInvestorID->count(), 1);
+    EXPECT_TRUE(t->cmbCCOGInvestorID->isHidden());
+    struct Notice {
+        const char* channel;
+        TAccount* account;
+        int items;
+    } notices[] = {
+        {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 1},  // another account's ids: nothing
+        {"CID_CUSTOMQUERYEND", nullptr, 3},
+        {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 2},
+    };
+    notices[0].account = b2;
+    notices[1].account = a1;
+    notices[2].account = a1;
+    const char* ids[] = {"", "0012345678,0087654321", "0012345678"};
+    for (int i = 0; i < 3; ++i) {
+        b2->CCOGInvestorID = QStringLiteral("0099999999");
+        a1->CCOGInvestorID = QString::fromLatin1(ids[i]);
+        accounts.model->FireChannelizedEvent(QString::fromLatin1(notices[i].channel),
+                                             notices[i].account);
+        EXPECT_EQ(t->cmbCCOGInvestorID->count(), notices[i].items) << notices[i].channel;
+        EXPECT_EQ(t->cmbCCOGInvestorID->isHidden(), notices[i].items == 1) << i;
+    }
+}
+
 TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     setUpWith(kGlobalSettings);
     markets(kMarkets);

@@ -206,6 +206,26 @@ TEST_F(MultiQuote, CalculatorTakesThePriceOfTheColumnAndChartsTheirPeriods) {
     EXPECT_EQ(opened[2], std::make_pair(QString("Price Alert Settings"), QString("Symbol=HHIZ6")));
 }
 
+// A scheme that names only some colours leaves the list's other colours as they were: the
+// row backgrounds it leaves out are not painted black.
+TEST_F(MultiQuote, ASchemeWithoutRowColoursKeepsTheRowsLight) {
+    store("Preference", "Color", "PartScheme");
+    store("PartScheme", "coBuyColorFground", "clNavy");
+    open();
+    TmultiPriceFr* list = view->multiPrice();
+    EXPECT_EQ(list->BidColumnColor(), rt::clNavy);
+    for (rt::TColor colour : {list->AlternateColor(), list->SecondaryColor()})
+        EXPECT_NE(colour, rt::clBlack);
+    list->setSymbol(0, QStringLiteral("HHIZ6"));
+    list->setSymbol(1, QStringLiteral("HHIF7"));
+    const QImage image = list->MultiPricing->grab().toImage();
+    for (int row : {1, 2}) {
+        const QRect cell = list->MultiPricing->CellRect(1, row);
+        const QColor back = image.pixelColor(cell.left() + 2, cell.top() + 2);
+        EXPECT_GT(back.lightness(), 128) << row;
+    }
+}
+
 TEST_F(MultiQuote, LayoutBringsBackSymbolsColumnsAndTheButtonPanel) {
     open();
     view->multiPrice()->setCommaSymbols("00005,00700");

@@ -1,3 +1,7 @@
+#include "SearchOrderBook.h"
+#include "zubInputBox.h"
+#include "CurrencyProcessor.h"
+#include "AmendmentHistory.h"
 #include "GroupRequests.h"
 #include "AccountSummary.h"
 #include "BookOrders.h"
@@ -541,18 +545,57 @@ TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
     view.DisplayAll(&list);
     const int qty = view.FColumnOrder.indexOf("QTY");
     list.getOrderByOrderNum("D1")->qty = 50;
+    list.getOrderByOrderNum("P1")->qty = 2000;
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
                           view.OrderGrid->CellRect(qty, 0).center());
     ASSERT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
-    // A new order goes between the smaller and the larger; one equal to a row comes after it.
-    order("N1", 0, 1)->qty = 100;
-    view.OrderChanged(list.getOrderByOrderNum("N1"));
-    view.RefreshAll();
-    order("N2", 0, 1)->qty = 300;
-    view.OrderChanged(list.getOrderByOrderNum("N2"));
-    view.RefreshAll();
-    EXPECT_EQ(topRows(), (QStringList{"D1", "N1", "S1", "N2", "O1", "P1"}));
+    // Each new order goes between the smaller and the larger. One equal to the row the
+    // search probes goes before it (N2 before S1, N4 before O1); one equal to the last
+    // row left in the search goes after it (N3 after P1).
+    struct Case {
+        const char* number;
+        double qty;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"N1", 100, {"D1", "N1", "S1", "O1", "P1"}},
+        {"N2", 300, {"D1", "N1", "N2", "S1", "O1", "P1"}},
+        {"N3", 2000, {"D1", "N1", "N2", "S1", "O1", "P1", "N3"}},
+        {"N4", 1000, {"D1", "N1", "N2", "S1", "N4", "O1", "P1", "N3"}},
+    };
+    for (const Case& c : cases) {
+        order(c.number, 0, 1)->qty = c.qty;
+        view.OrderChanged(list.getOrderByOrderNum(c.number));
+        view.RefreshAll();
+        EXPECT_EQ(topRows(), c.rows) << c.number;
+    }
+}
+
+// Trade Movement in the user's scheme: labels in the label colour, but the side label keeps
+// its own side colour, the list of targets on the grid's back colour.
+TEST_F(CommandFixture, TradeMovementTakesTheSchemesColoursAndKeepsTheSideColour) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "LabelFontColor", "$0000FF00");
+    store.StoreIniValue("Night", "GridBackColor", "$00204080");
+    TTradeMoveForm form;
+    form.SetSourceOrder(list.getOrderByOrderNum("O1"));
+    form.show();
+    // Whether the drawn text has a pixel of the pure colour (antialiasing leaves the core).
+    const auto drawnIn = [](QLabel* label, QColor colour) {
+        const QImage drawn = label->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnIn(form.findChild<QLabel*>("lbAcct"), QColor(0, 0xFF, 0)));
+    EXPECT_FALSE(drawnIn(form.findChild<QLabel*>("lbSide"), QColor(0, 0xFF, 0)));
+    const QImage box = form.OrdNumListBox->grab().toImage();
+    EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x80, 0x40, 0x20));
+    store.StoreIniValue("Preference", "Color", "");
 }
 
 TEST_F(CommandFixture, TradeMovementOffersTheOrdersWithRoom) {
@@ -802,6 +845,113 @@ TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
               "setColWidth in OrderBookFlyTreeView.pas: setColwidth Error, string cannot convert to integer");
 }
 
+// The dialog wears the user's scheme: the form's back colour, the boxes' inactive entry
+// colour behind their text, as drawn.
+TEST(CommissionDialog, TheBoxesAndTheFormTakeTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "BackColor", "$00402010");
+    store.StoreIniValue("Night", "coEntryInactiveBground", "$00204080");
+    store.StoreIniValue("Night", "DataColor", "$0000FFFF");
+    TCommissionFrm form;
+    form.show();
+    const QImage whole = form.grab().toImage();
+    EXPECT_EQ(whole.pixelColor(3, 3), QColor(0x10, 0x20, 0x40));
+    for (QLineEdit* box : {form.eAccount, form.mcomm, form.mtfee}) {
+        const QImage drawn = box->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(4, drawn.height() / 2), QColor(0x80, 0x40, 0x20)) << box->objectName().toStdString();
+    }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// Amendment History in the user's scheme: header and cells drawn in their colours; the dark
+// and day schemes draw their own grid lines, any other keeps the standard ones.
+TEST(AmendmentHistoryDialog, TheGridTakesTheSchemesColoursAndLines) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const char* scheme : {"BlackStyleColor", "Night"}) {
+        SCOPED_TRACE(scheme);
+        store.StoreIniValue("Preference", "Color", scheme);
+        store.StoreIniValue(scheme, "TitleBackColor", "$00402010");
+        store.StoreIniValue(scheme, "GridBackColor", "$00204080");
+        store.StoreIniValue(scheme, "coHorzLineColor", "$0000FF00");
+        TAmendmentHistoryFrm form;
+        form.show();
+        const QImage drawn = form.StringAlignGrid1->grab().toImage();
+        const QRect header = form.StringAlignGrid1->CellRect(4, 0);
+        const QRect data = form.StringAlignGrid1->CellRect(4, 1);
+        EXPECT_EQ(drawn.pixelColor(header.right() - 3, header.center().y()), QColor(0x10, 0x20, 0x40));
+        EXPECT_EQ(drawn.pixelColor(data.right() - 3, data.center().y()), QColor(0x80, 0x40, 0x20));
+        const bool own = std::string(scheme) == "BlackStyleColor";
+        EXPECT_EQ(form.StringAlignGrid1->HorzLineColor() == rt::TColor(0x0000FF00), own);
+    }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// The totals count an order in a currency at that currency's rate and follow the rate when
+// it moves; an order without a currency counts as it is. The window wears the scheme.
+TEST(FilledShareWindow, AmountsInACurrencyFollowItsRate) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "GridBackColor", "$00204080");
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    TzubOrder buy, sell;
+    buy.side = 0;
+    buy.fillQty = 1000;
+    buy.avgPrice = 10;
+    sell.side = 1;
+    sell.fillQty = 100;
+    sell.avgPrice = 10;
+    sell.currency = "USD";
+    auto totals = std::make_unique<TTFilledShare>();
+    totals->FAmountPrecision = 0;
+    totals->OnCollectOrders = [&](bool) { return QList<TzubOrder*>{&buy, &sell}; };
+    const auto amounts = [&] {
+        QStringList cells;
+        for (int c = 4; c < 8; ++c)
+            cells << totals->FilledShareGrid->Cells(c, 1);
+        return cells;
+    };
+    totals->RefreshTotals();
+    EXPECT_EQ(amounts(), (QStringList{"-10,000", "7,800", "-2,200", "17,800"}));
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.7);
+    EXPECT_EQ(amounts(), (QStringList{"-10,000", "7,700", "-2,300", "17,700"}));
+    EXPECT_EQ(totals->FilledShareGrid->Color(), rt::TColor(0x00204080));
+    totals.reset();
+    TCurrencyProcessor::GetInstance().SetRate("USD", 1);
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// The message box and the quick search wear the user's scheme: the back colour and the
+// edit's inactive entry colour, as drawn.
+TEST(InputBoxDialog, TheBoxTakesTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "BackColor", "$00402010");
+    store.StoreIniValue("Night", "coEntryInactiveBground", "$00204080");
+    QColor form, edit;
+    KX2SetModalHook([&](QDialog& d) {
+        d.show();
+        form = d.grab().toImage().pixelColor(2, d.height() - 3);
+        auto* e = d.findChild<QLineEdit*>("Edit");
+        const QImage drawn = e->grab().toImage();
+        edit = drawn.pixelColor(drawn.width() - 4, drawn.height() / 2);
+        return int(QDialog::Rejected);
+    });
+    QString value;
+    int choice = 0;
+    EXPECT_FALSE(TZUBInputBox::Create("User Message", "", "hello|", {"Edit Message", "Investor ID"}, value, choice));
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(form, QColor(0x10, 0x20, 0x40));
+    EXPECT_EQ(edit, QColor(0x80, 0x40, 0x20));
+    EXPECT_EQ(value, "hello");
+    TQuickSearch search;
+    search.show();
+    EXPECT_EQ(search.grab().toImage().pixelColor(2, 2), QColor(0x10, 0x20, 0x40));
+    const QImage drawn = search.Edit1->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 4, drawn.height() / 2), QColor(0x80, 0x40, 0x20));
+    store.StoreIniValue("Preference", "Color", "");
+}
+
 TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
     // Charges as sent, whole numbers with separators from 1000 up; none is "N/A".
     TzubOrder* o1 = list.getOrderByOrderNum("O1");
@@ -895,6 +1045,32 @@ TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
         selected.append(o->zubOrderNo);
     // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
     EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
+// The chooser opens in the user's scheme: the lists on the grid's back colour, a selected
+// name on the selection colour; as drawn.
+TEST(CustomColumnFormTest, TheListsTakeTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "GridBackColor", "$00204080");
+    store.StoreIniValue("Night", "coSelectedBground", "$00008000");
+    TCustomColForm form("Order Book");
+    QColor empty, selected;
+    KX2SetModalHook([&](QDialog& d) {
+        d.show();
+        auto* box = d.findChild<QListWidget*>("CustomColumnListBox");
+        box->item(0)->setSelected(true);
+        const QImage drawn = box->grab().toImage();
+        const QRect first = box->visualItemRect(box->item(0));
+        selected = drawn.pixelColor(first.right() - 2, first.center().y());
+        empty = drawn.pixelColor(box->width() / 2, box->height() - 6);
+        return int(QDialog::Rejected);
+    });
+    form.Execute("SYMBOL", "ORDER_NO");
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(empty, QColor(0x80, 0x40, 0x20));
+    EXPECT_EQ(selected, QColor(0, 0x80, 0));
+    store.StoreIniValue("Preference", "Color", "");
 }
 
 TEST(CustomColumnFormTest, ReservedNamesStayChosenAndComeBackQuoted) {

@@ -11,6 +11,7 @@
 #include "Kx2Utils.h"
 #include "MultiSortForm.h"
 #include "OrderActionControl.h"
+#include "OrderBookCellTexts.h"
 #include "OrderBookContainer.h"
 #include "OrderBookControl.h"
 #include "OrderBookInfo.h"
@@ -583,14 +584,16 @@ TEST_F(ContainerFixture, ReloadReplacesChangeInAManualBookingBook) {
 // whatever the case of the name; others tell the actions apart.
 TEST_F(ContainerFixture, ButtonColoursFollowTheScheme) {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-    config.StoreIniValue("Preference", "Color", "blackstylecolor");
-    config.StoreIniValue("blackstylecolor", "ButtonFontColor", "clYellow");
     config.StoreIniValue("Plain", "ButtonFontColor", "clYellow");
     TOrderBookContainerPro box;
-    box.LoadColors();
     const QColor yellow = rt::toQColor(0x00FFFF);
-    for (const char* caption : {"CXL", "ACT", "CXL ALL", "CXL BUY"})
-        EXPECT_EQ(box.Button(caption)->palette().color(QPalette::ButtonText), yellow) << caption;
+    for (const char* scheme : {"blackstylecolor", "DayStyleColor", "DAYSTYLECOLOR"}) {
+        config.StoreIniValue("Preference", "Color", scheme);
+        config.StoreIniValue(scheme, "ButtonFontColor", "clYellow");
+        box.LoadColors();
+        for (const char* caption : {"CXL", "ACT", "CXL ALL", "CXL BUY"})
+            EXPECT_EQ(box.Button(caption)->palette().color(QPalette::ButtonText), yellow) << scheme << " " << caption;
+    }
     config.StoreIniValue("Preference", "Color", "Plain");
     box.LoadColors();
     EXPECT_EQ(box.Button("CXL")->palette().color(QPalette::ButtonText), rt::toQColor(0x0000FF));
@@ -1324,6 +1327,103 @@ TEST_F(ContainerFixture, TheReverseColumnsRightReachesEveryView) {
         frame.Container()->AddGridView();
         for (int i = 0; i < frame.Container()->GetViewCount(); ++i)
             EXPECT_EQ(frame.Container()->GetView(i)->FReverseColumns, granted) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With several books open, one announcement of a changed order fills every book's row, and
+// the views with equal settings share the texts the first of them formatted. Each row must
+// still read exactly as its own view writes it alone: beside a view that differs in one
+// setting, after a setting of one view changed between two announcements, and after the
+// order changed again.
+TEST_F(ContainerFixture, BooksSharingAChangedOrdersTextsShowEachViewsOwnTexts) {
+    TzubOrder* b1 = list.getOrderByOrderNum("B1");
+    auto alone = [&](TOrderBookFlyTreeView* view) {
+        TOrderBookNode node(TOrderBookNode::nkOrder, QString(), nullptr);
+        view->FillRow(b1, &node);
+        return node.Cells;
+    };
+    auto row = [](TOrderBookFlyTreeView* view) {
+        TOrderBookNode* node = view->FindOrderNode("B1");
+        return node ? node->Cells : QStringList{QStringLiteral("no row")};
+    };
+    auto text = [](const QStringList& cells) { return cells.join('|').toStdString(); };
+    struct Case {
+        const char* name;
+        std::function<void(TOrderBookFlyTreeView*)> differ;
+    };
+    const Case cases[] = {
+        {"buy side padded", [](TOrderBookFlyTreeView* v) { v->FBuyPadLength = 4; }},
+        {"buy colour", [](TOrderBookFlyTreeView* v) { v->FStatusColors["Buy"] = "clFuchsia"; }},
+        {"amount decimals", [](TOrderBookFlyTreeView* v) { v->FAmountPrecision = 0; }},
+        {"price label", [](TOrderBookFlyTreeView* v) { v->FBetterPriceLabel = !v->FBetterPriceLabel; }},
+        {"columns", [](TOrderBookFlyTreeView* v) {
+             QStringList columns = v->GetColNames();
+             columns.removeAt(1);
+             v->SetColNames(columns);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b1->fillQty = 0;
+        b1->price = 10;
+        std::vector<std::unique_ptr<TKx2OrderBookFrm>> books;
+        for (int i = 0; i < 3; ++i)
+            books.push_back(std::make_unique<TKx2OrderBookFrm>(nullptr, &list));
+        auto view = [&](int i) { return books[size_t(i)]->Container()->CurrentView(); };
+        auto expectOwnTexts = [&] {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(text(row(view(i))), text(alone(view(i)))) << "book " << i;
+        };
+        // Filled below its limit: the fill's price and quantity and the better price show.
+        b1->fillQty = 200;
+        b1->price = 10.25;
+        c.differ(view(2));
+        list.FireEvent(b1);
+        expectOwnTexts();
+        EXPECT_EQ(text(row(view(0))), text(row(view(1))));
+        EXPECT_NE(text(row(view(2))), text(row(view(0)))) << "the setting shows in the row";
+        EXPECT_EQ(TOrderBookCellTexts::GetInstance().Count(), 2) << "two views formatted, one took";
+
+        // The second book's view takes the setting too: now it shares with the third.
+        c.differ(view(1));
+        b1->fillQty = 600;
+        list.FireEvent(b1);
+        expectOwnTexts();
+        EXPECT_EQ(text(row(view(1))), text(row(view(2))));
+        EXPECT_NE(text(row(view(0))), text(row(view(1))));
+        EXPECT_TRUE(row(view(0)).join('|').contains(">600|")) << text(row(view(0)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The latest-orders line: side, symbol, quantity, price and status in columns of 1, 10, 5,
+// 8 and 8, longer texts cut to their column.
+TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
+    struct Case {
+        int side;
+        const char* symbol;
+        double qty;
+        double price;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, "00005", 1000, 10, "B 00005      1000  10       Pend    "},
+        {1, "HSIZ6-LONGCODE", 123456, 10.125, "S HSIZ6-LONG 12345 10.125   Pend    "},
+        {2, "%1", 5, 0.00012345678, "  %1         5     0.000123 Pend    "},
+    };
+    for (const Case& c : cases) {
+        auto order = kx2test::bookOrder("H1", c.side);
+        order->symbol = c.symbol;
+        order->qty = c.qty;
+        order->price = c.price;
+        EXPECT_EQ(TOrderHistory::ItemText(order.get()), c.line) << c.symbol;
     }
 }
 

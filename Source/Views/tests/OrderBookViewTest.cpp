@@ -1400,3 +1400,100 @@ TEST_F(BookFixture, ASortedGridShowsWhatAFreshGridShows) {
 }
 
 }  // namespace
+
+// With new rows going first (AddChildMode off), a full load shows the list the other way
+// round under every parent: the latest order at the top of its group, the later of two
+// tied child orders first. Grouped and flat, children arriving before and after their parent.
+TEST_F(BookFixture, AFullLoadPutsEachNewRowFirstUnderItsParent) {
+    for (const char* no : {"C1", "C2"}) {
+        TzubOrder* c = list.getOrderByOrderNum(no);
+        c->price = 10;
+        c->createTime = "09:30:00";
+        c->orderTime = "09:32:00";
+        c->status = 1;
+    }
+    order("B1", 0, 1)->account = "A2";
+    order("B2", 1, 1)->account = "A2";
+    exch("E2", "B1", 1);
+    const auto tree = [](TOrderBookNode* root) {
+        QStringList lines;
+        std::function<void(TOrderBookNode*, int)> walk = [&](TOrderBookNode* n, int depth) {
+            for (const auto& c : n->Children) {
+                lines << QString(depth, '.') + c->Caption;
+                walk(c.get(), depth + 1);
+            }
+        };
+        walk(root, 0);
+        return lines;
+    };
+    const struct {
+        bool grouped;
+        QStringList rows;
+    } cases[] = {
+        {false, {"B2", "B1", ".EXCH - E2", "O5", "O3", "O2", "O1", ".EXCH - E1", "..TRADE - T1", "P1", ".C1", ".C2"}},
+        {true,
+         {QString(), ".#A1- No Account Info Available", "..O5", "..O3", "..O2", "..O1", "...EXCH - E1",
+          "....TRADE - T1", "..P1", "...C1", "...C2", ".#A2- No Account Info Available", "..B2", "..B1",
+          "...EXCH - E2"}},
+    };
+    for (const auto& c : cases) {
+        TOrderBookFlyTreeView view(nullptr, c.grouped ? QStringList{"RUser", "RAccount"} : QStringList{});
+        view.resize(1000, 400);
+        view.show();
+        view.FAppendNewRows = false;
+        for (int load = 0; load < 2; ++load) {  // the first load and a reload of a loaded view
+            view.DisplayAll(&list);
+            QStringList rows = tree(view.RootNode());
+            if (c.grouped && !rows.isEmpty())
+                rows[0] = QString();  // the user's group: its caption is not the point here
+            EXPECT_EQ(rows.join(" ").toStdString(), c.rows.join(" ").toStdString()) << c.grouped << " load " << load;
+        }
+    }
+}
+
+// The action columns draw a button on order rows, greyed where the order does not allow the
+// action, and never the cell's marker text; other columns and rows draw as before.
+TEST_F(BookFixture, ActionColumnsDrawButtonsAndGreyTheOnesAnOrderDoesNotAllow) {
+    auto view = makeView();
+    view->SetColNames({"ORDER_NO", "SYMBOL", "CXL", "+1S", "CHANGE"});
+    view->DisplayAll(&list);
+    view->OrderGrid->Expand(view->FindOrderNode("O1"), true);
+    rt::TTreeGrid& grid = *view->OrderGrid;
+    const int cxl = view->IndexOfColumn("CXL");
+    ASSERT_GE(cxl, 0);
+    for (const char* id : {"CXL", "+1S", "CHANGE"})
+        EXPECT_NE(grid.Column(view->IndexOfColumn(id)).Handler, nullptr) << id;
+    EXPECT_EQ(grid.Column(view->IndexOfColumn("SYMBOL")).Handler, nullptr);
+    // The cancelled order's cancel is not allowed, the pending one's is.
+    ASSERT_EQ(cell(*view, "O2", "CXL"), "_FLYBTNDISABLE");
+    ASSERT_EQ(cell(*view, "O5", "CXL"), "");
+    const auto drawn = [&](const QString& text, TOrderBookNode* node) {
+        QImage image(60, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        rt::TTreeGridCell c;
+        c.node = node;
+        c.rect = image.rect();
+        c.text = text;
+        c.foreground = Qt::black;
+        c.background = Qt::white;
+        EXPECT_TRUE(grid.Column(cxl).Handler->PaintCell(painter, c));
+        return image;
+    };
+    QImage blank(60, 20, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const QImage allowed = drawn("", view->FindOrderNode("O5"));
+    const QImage greyed = drawn("_FLYBTNDISABLE", view->FindOrderNode("O2"));
+    EXPECT_NE(allowed, blank);
+    EXPECT_NE(greyed, blank);
+    EXPECT_NE(allowed, greyed);
+    // The marker text drawn as text would not look like the greyed caption.
+    QImage asText = blank;
+    {
+        QPainter painter(&asText);
+        painter.drawText(asText.rect(), Qt::AlignCenter, "_FLYBTNDISABLE");
+    }
+    EXPECT_NE(greyed, asText);
+    // An exchange order's row has no button.
+    EXPECT_EQ(drawn("", view->FindExchangeNode("E1")), blank);
+}

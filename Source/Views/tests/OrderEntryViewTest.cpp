@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -59,6 +60,8 @@ protected:
             return true;
         };
         TOrderActionControl::SetInstance(&service);
+        // The entry symbol of an earlier test would make the same symbol no news.
+        TGlobalSelection::GetInstance().setValue(4006, QString());
     }
     void TearDown() override {
         TOrderActionControl::SetInstance(nullptr);
@@ -1224,6 +1227,73 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
     ticket->SetSymbol(QString());
     EXPECT_TRUE(ticket->ePrice->Rules().Symbol.isEmpty());
     EXPECT_TRUE(ticket->lSymbolName->text().isEmpty());
+}
+
+// The symbol's drop-down offers the group of its underlying: an index future lists the
+// index's members, asked at set-up; a pick from it is accepted; a stock, which names no
+// group, keeps the history; a ticket closed while a group is on its way stops waiting.
+TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
+    connectFeed();
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    TSymbolHistoryEdit* box = ticket->eSymbol;
+    auto items = [box] {
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        return shown;
+    };
+    ASSERT_NE(mgr->listOf(QStringLiteral("HSI"), false), nullptr)
+        << "the group is asked for before any drop-down";
+
+    box->setFocus();
+    QTest::keyClicks(box, "HSIZ4");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->view()->isVisible());
+    const QStringList members{"00005", "00700", "00939", "02800"};
+    ASSERT_TRUE(kx2test::waitUntil([&] { return items() == members; })) << items().join(u' ').toStdString();
+    EXPECT_EQ(box->currentText(), "HSIZ4");
+    // The members arrived after the list opened for the history's one symbol: it grows.
+    EXPECT_GE(box->view()->viewport()->height(),
+              box->view()->sizeHintForRow(0) * int(members.size()));
+
+    // Picking a member accepts it as a typed symbol would be.
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !list->isVisible(); }));
+    EXPECT_EQ(box->currentText(), "00700");
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(4006), "00700");
+    EXPECT_EQ(ticket->ePrice->Rules().Symbol, "00700");
+
+    // A stock's own code names no group: its answer leaves the entered symbols listed.
+    box->setEditText(QString());
+    QTest::keyClicks(box, "5");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Escape);
+    const QStringList history = items();
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_EQ(history.first(), "00005");
+    EXPECT_TRUE(history.contains("HSIZ4"));
+    QTest::keyClick(box, Qt::Key_F4);
+    TsubList* own = mgr->listOf(QStringLiteral("000"), false);
+    ASSERT_NE(own, nullptr);
+    kx2test::waitUntil([&] { return own->state == 1; }, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items(), history);
+    box->hidePopup();
+
+    // A group that never comes: the closed ticket leaves its list.
+    box->setEditText(QStringLiteral("XYZ12"));
+    QTest::keyClick(box, Qt::Key_F4);
+    box->hidePopup();
+    TsubList* unknown = mgr->listOf(QStringLiteral("XYZ"), false);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->completeCount(), 1);
+    ticket.reset();
+    EXPECT_EQ(unknown->completeCount(), 0);
 }
 
 // The ticket takes the account other views choose unless AcctIndependent; an accepted or a

@@ -1,6 +1,7 @@
 #include "AccountTestSupport.h"
 #include "PositionsTestSupport.h"
 
+#include "AttrObject.h"
 #include "DialogAnswerer.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
@@ -599,6 +600,42 @@ TEST_F(PositionViews, MonitorRowsQuantitiesAndCloseFlags) {
     auto later = monitor->BuildCloseOrder(1);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->openClose, 2);
+}
+
+// An account the edit already holds when the view is told to show it is shown all the same:
+// a selection or a typed id may have written the edit first. Before, the views took an
+// account only when the edit's text changed, so such an account stayed blank for good.
+TEST_F(PositionViews, AnAccountTheEditAlreadyHoldsIsShown) {
+    price("CU2501", 70000, 69000, 2, QStringLiteral("CNY"), {}, QStringLiteral("SHFE"));
+    fill(0, 5, 70000, QStringLiteral("CU2501"), 1);
+    bod("00005", 2000, 58.5);
+    price("00005", 61.2, 58.5);
+    portfolios.held[QStringLiteral("F1")] = portfolio.get();
+    f1->ClientClass = QStringLiteral("F");
+    struct Case {
+        const char* name;
+        bool bySelection;  // the selection event rather than the host's call shows it
+    };
+    for (const Case& c : {Case{"told by the host", false}, Case{"told by a selection", true}}) {
+        SCOPED_TRACE(c.name);
+        monitor = std::make_unique<TKx2PositionMonFrm>();
+        monitor->InitMonitor(monitor.get());
+        monitor->show();
+        monitor->FAccountEdit->setText(QStringLiteral("F1"));
+        if (c.bySelection) {
+            TAttrObject selected;
+            selected.setValue(10, QStringLiteral("F1"));
+            accounts->FireEvent(&selected);
+        }
+        monitor->SetAccount(QStringLiteral("F1"));
+        EXPECT_EQ(monitor->Account(), QStringLiteral("F1"));
+        EXPECT_FALSE(monitor->Rows().isEmpty());
+    }
+    openView();
+    view->FAccountEdit->setText(QStringLiteral("A1"));
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->Account(), QStringLiteral("A1"));
+    EXPECT_FALSE(view->ShownPositions().isEmpty());
 }
 
 TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {

@@ -23,6 +23,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,6 +219,39 @@ TEST_F(QuxPositionView, ListsPositionsInSymbolOrderWithValuesAndMarginFigures) {
                 }
             }
     }
+}
+
+// The rows are striped in the scheme's own row colours and the frame is filled in its
+// position-view background; a scheme that names no row colours leaves the grid's background.
+TEST_F(QuxPositionView, StripesAndFillsInTheSchemesColoursAndFollowsASchemeChange) {
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const std::pair<const char*, const char*> qux[] = {
+        {"coAlerterBground", "$00112233"}, {"SBColor", "$00445566"},  {"coPosViewBground", "$00778899"},
+        {"GridBackColor", "$00CCDDEE"},    {"DataColor", "$000000AA"}, {"BackColor", "$00010101"}};
+    for (const auto& [key, value] : qux)
+        cfg.StoreIniValue(QStringLiteral("Qux"), QLatin1String(key), QLatin1String(value));
+    cfg.StoreIniValue(QStringLiteral("Plain"), QStringLiteral("GridBackColor"), QStringLiteral("$00F0F0F0"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("Qux"));
+    for (const char* s : {"00005", "00700", "00941"}) {
+        price(QString::fromLatin1(s), 10, 10);
+        bod(QString::fromLatin1(s), 100, 10);
+    }
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(view->grid_pos->RowCount(), 4);
+    EXPECT_EQ(view->grid_pos->CellColor(0, 1), rt::TColor(0x445566));
+    EXPECT_EQ(view->grid_pos->CellColor(0, 2), rt::TColor(0x112233));
+    EXPECT_EQ(view->grid_pos->CellColor(0, 3), rt::TColor(0x445566));
+    EXPECT_EQ(view->grid_pos->Color(), rt::TColor(0xCCDDEE));
+    EXPECT_EQ(view->grid_pos->FontColor(), rt::TColor(0xAA));
+    EXPECT_EQ(view->CashSummaryGrid->FontColor(), rt::TColor(0xAA));
+    EXPECT_EQ(view->palette().color(QPalette::Window), rt::toQColor(rt::TColor(0x778899)));
+    EXPECT_EQ(view->StockSummaryPanel->palette().color(QPalette::Window), rt::toQColor(rt::TColor(0x778899)));
+
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("Plain"));
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(view->grid_pos->CellColor(0, r), rt::TColor(0xF0F0F0)) << r;
 }
 
 TEST_F(QuxPositionView, RestrictedSymbolStaysRedAfterAFontChange) {
@@ -478,6 +514,48 @@ TEST_F(QuxPositionView, CnyTotalsCountOnlyTheChosenCurrencyInItsUnits) {
     EXPECT_EQ(view->ValueText(QStringLiteral("TradeDay")), QStringLiteral("400.00"));
 }
 
+// A saved layout brings back the font, both splitter heights (the cash memo panel's, not the
+// cash grid's), the visible columns in their order and the widths; colours are not read back.
+TEST_F(QuxPositionView, ALayoutRestoresFontSplittersColumnsAndWidthsButNotColours) {
+    price("00005", 62, 60);
+    bod("00005", 100, 60);
+    open();
+    view->resize(880, 700);
+    QCoreApplication::processEvents();
+    view->SetAccount(QStringLiteral("A1"));
+    QFont font(QStringLiteral("Courier"), 11);
+    view->setTextFont(&font);
+    view->ApplyChosenColumns(QStringLiteral("Symbol,Market,\"Net Quantity\""));
+    view->grid_pos->setColWidths(1, 140);
+    view->Splitter1->setSizes({400, 260});
+    const QList<int> cash = view->Splitter2->sizes();
+    view->Splitter2->setSizes({cash[0] + cash[1] - 150, 150});
+    const int memoHeight = view->Splitter2->widget(1)->height();
+    const int panelHeight = view->Panel3->height();
+    const QByteArray saved = view->GetLayoutData();
+    EXPECT_TRUE(saved.contains("Splitter2=" + QByteArray::number(memoHeight))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("Colors=")) << saved.toStdString();
+
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Qux"), QStringLiteral("SBColor"),
+                                                QStringLiteral("$00445566"));
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                                                QStringLiteral("Qux"));
+    open();
+    view->resize(880, 700);
+    QCoreApplication::processEvents();
+    view->SetAccount(QStringLiteral("A1"));
+    view->SetLayoutData(saved);
+    EXPECT_EQ(headers(), QStringList({"Symbol", "Market", "Net Quantity"}));
+    EXPECT_EQ(view->grid_pos->ColWidths(1), 140);
+    EXPECT_EQ(view->grid_pos->font().family(), QStringLiteral("Courier"));
+    EXPECT_EQ(view->grid_pos->font().pointSize(), 11);
+    EXPECT_EQ(view->Splitter1->sizes().value(1), panelHeight);
+    EXPECT_EQ(view->Splitter2->sizes().value(1), memoHeight);
+    EXPECT_EQ(cell(5003, 1), QStringLiteral("SEHK"));
+    // The scheme's row colour stands, not the one the layout saved.
+    EXPECT_EQ(view->grid_pos->CellColor(0, 1), rt::TColor(0x445566));
+}
+
 TEST_F(QuxPositionView, FollowsTheSelectionUntilLockedByItsParameter) {
     accounts->add(QStringLiteral("B2"), QStringLiteral("DEALER"));
     open();
@@ -566,6 +644,37 @@ TEST_F(QuxPositionView, AccountInformationAndOpeningBalances) {
     EXPECT_TRUE(view->memo_accountInfo->toPlainText().split(u'\n').last().startsWith(QStringLiteral("(P.I.)\tMargin Client")));
     EXPECT_EQ(TKx2PositionViewFrm::InterestDateText(QStringLiteral("46000")), QStringLiteral("09 Dec 2025"));
     EXPECT_EQ(TKx2PositionViewFrm::InterestDateText(QStringLiteral("x")), QStringLiteral("N/A"));
+}
+
+// At the default width the account information's phone line is longer than the memo's share
+// of the row: its end is reached by scrolling sideways, and the three lines stay in full view.
+TEST_F(QuxPositionView, ALongAccountLineScrollsSidewaysBelowThreeWholeLines) {
+    price("00005", 62, 60);
+    bod("00005", 100, 60);
+    a1->DayPhone = QStringLiteral("21234567");
+    a1->HomePhone = QStringLiteral("23456789");
+    a1->Mobile = QStringLiteral("852-91234567");
+    a1->MarginType = 1;
+    auto inves = std::make_unique<TCustomerInvesID>();
+    inves->SZSEInvestorID = QStringLiteral("0123456789");
+    inves->SHSEInvestorID = QStringLiteral("A987654321");
+    a1->CustomerInvesID = std::move(inves);
+    a1->CustomerInvesIDLoaded = true;
+    open();
+    QCoreApplication::processEvents();
+    view->SetAccount(QStringLiteral("A1"));
+    QCoreApplication::processEvents();
+    QPlainTextEdit* memo = view->memo_accountInfo;
+    const QStringList lines = memo->toPlainText().split(QRegularExpression("\r?\n"));
+    ASSERT_EQ(lines.size(), 3);
+    qreal widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, memo->fontMetrics().horizontalAdvance(line) + 2 * memo->document()->documentMargin());
+    const int room = memo->viewport()->width();
+    ASSERT_GT(widest, room) << "the case needs a line longer than the memo";
+    EXPECT_TRUE(memo->horizontalScrollBar()->isVisible());
+    EXPECT_GE(memo->horizontalScrollBar()->maximum() + room, int(widest) - 1);
+    EXPECT_GE(memo->viewport()->height(), memo->fontMetrics().lineSpacing() * 3);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// The grid lines and selected-cell colours the colour scheme gives the market views' grids.
+// The grid lines and selected-cell colours the colour scheme gives the market and account
+// views' grids.
 
 #include "EnhanceOrderDepthFr.h"
+#include "Kx2AccountInfoView.h"
 #include "Kx2AccountListViewFrm.h"
+#include "Kx2AcctStatusFrame.h"
+#include "Kx2BankAccount.h"
 #include "Kx2CompanyStockMargin.h"
 #include "Kx2EnhanceOrderDepth.h"
 #include "Kx2FutureView.h"
@@ -9,6 +13,8 @@
 #include "Kx2MultiPriceFrame.h"
 #include "Kx2OptionsView.h"
 #include "Kx2OrderDepth.h"
+#include "Kx2PLCostView.h"
+#include "Kx2PositionView.h"
 #include "Kx2PriceDepth.h"
 #include "Kx2SysMsgView.h"
 #include "Kx2multiQuote.h"
@@ -65,7 +71,7 @@ struct Opened {
     QList<rt::TStringGrid*> grids;
 };
 
-TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketGrid) {
+TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAccountGrid) {
     set("Preference", "Color", "Desk");
     const std::pair<const char*, std::function<Opened()>> views[] = {
         {"market top",
@@ -128,6 +134,26 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketGrid) 
              auto v = openThenReset<TKx2CompanyStockMarginFrame>(&TKx2CompanyStockMarginModel::ResetInstance);
              return Opened{v, {v->grid}};
          }},
+        {"account information",
+         [] {
+             auto v = open<TKx2AccountInfoFrm>();
+             return Opened{v, {v->FMyGridView, v->PositionGrid}};
+         }},
+        {"account status",
+         [] {
+             auto v = open<TKx2AcctStatusFrm>();
+             return Opened{v, {v->sgAcctInfo, v->sgMultiCurrency, v->sgTradeStat, v->sgPosition}};
+         }},
+        {"P&L cost",
+         [] {
+             auto v = open<TKx2PLCostFrm>();
+             return Opened{v, {v->PLCostGrid}};
+         }},
+        {"position view",
+         [] {
+             auto v = open<TKx2PositionViewFrm>();
+             return Opened{v, {v->grid_pos, v->CashSummaryGrid}};
+         }},
     };
     for (const auto& [name, make] : views) {
         set("Preference", "Color", "Desk");
@@ -150,6 +176,18 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketGrid) 
                     << name << " " << scheme;
             }
         }
+    }
+}
+
+// The bank account dialog takes its colours when it opens.
+TEST_F(SchemeGridLines, TheBankAccountDialogDrawsTheDarkAndDaySchemesLines) {
+    const std::pair<const char*, bool> schemes[] = {{"Desk", false}, {"DayStyleColor", true}, {"blackstylecolor", true}};
+    for (const auto& [scheme, own] : schemes) {
+        set("Preference", "Color", QLatin1String(scheme));
+        TBankAccountForm form;
+        EXPECT_EQ(form.StringAlignGrid1->CustomLines(), own) << scheme;
+        EXPECT_EQ(form.StringAlignGrid1->VertLineColor(), own ? rt::TColor(0x80) : rt::clBtnShadow) << scheme;
+        EXPECT_EQ(form.StringAlignGrid1->HorzLineColor(), own ? rt::TColor(0x8000) : rt::clBtnShadow) << scheme;
     }
 }
 

@@ -475,11 +475,8 @@ void TKx2PositionMonFrm::OnModelChange(TObjectRef object) {
             ShowAccountSummary(FindAccount(FAccount));
     } else if (auto* values = object.as<TAttrObject>()) {
         const QString id = values->getValue(10);
-        if (!id.isEmpty() && id != FAccount) {
-            FAccountEdit->setText(id);
-            UpdateAggregationMenu(FAccount);
-            RefreshAccount(FAccountEdit->text());
-        }
+        if (!id.isEmpty() && id != FAccount)
+            SetAccount(id);
     }
 }
 
@@ -491,12 +488,14 @@ bool TKx2PositionMonFrm::IsAggregatedMaster() const {
 void TKx2PositionMonFrm::SetAccount(const QString& account) {
     if (account.isEmpty())
         return;
-    if (FAccountEdit->text() != account) {
+    // The shown account is FAccount, whatever the edit holds: a selection may have written
+    // the edit before the account was taken.
+    if (FAccountEdit->text() != account)
         FAccountEdit->setText(account);
+    if (FAccountEdit->text() != FAccount) {
         FPrevAccount = FAccount;
         FAccount = FAccountEdit->text();
-        if (FPrevAccount != FAccount)
-            FSelectedKeys.clear();
+        FSelectedKeys.clear();
     }
     if (FAggregated) {
         const TAccount* prev = FindAccount(FPrevAccount);

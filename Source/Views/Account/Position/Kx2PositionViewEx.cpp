@@ -1005,12 +1005,14 @@ bool TKx2PositionViewExFrm::IsAggregated(const QString& account) const {
 void TKx2PositionViewExFrm::SetAccount(const QString& account) {
     if (account.isEmpty())
         return;
-    if (account != FAccountEdit->text()) {
+    // The shown account is FAccount, whatever the edit holds: the edit may have been written
+    // before the account was taken.
+    if (account != FAccountEdit->text())
         FAccountEdit->setText(account);
+    if (FAccountEdit->text() != FAccount) {
         FPrevAccount = FAccount;
         FAccount = FAccountEdit->text();
-        if (FPrevAccount != FAccount)
-            FSelectedSymbols.clear();
+        FSelectedSymbols.clear();
     }
     if (FAggregated) {
         m_inUse.Release(4004, FPrevAccount);

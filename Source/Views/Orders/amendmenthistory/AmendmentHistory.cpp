@@ -3,7 +3,9 @@
 #include "AmendmentModel.h"
 #include "Formatter.h"
 #include "ResourceMan.h"
+#include "FrameKx2Base.h"
 #include "UserConfigMgr.h"
+#include "rtColor.h"
 #include "rtStringGrid.h"
 
 #include <QVBoxLayout>
@@ -36,6 +38,24 @@ TAmendmentHistoryFrm::TAmendmentHistoryFrm(QWidget* owner) : QDialog(owner) {
         StringAlignGrid1->setColWidths(c, widths[c]);
         StringAlignGrid1->setCells(c, 0, amendRes(titles[c]));
     }
+    LoadColors();
+    LoadFonts();
+}
+
+void TAmendmentHistoryFrm::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (scheme.isEmpty())
+        return;
+    const auto c = [&](const char* key) { return store.GetColorValue(scheme, QLatin1String(key)); };
+    setStyleSheet(QStringLiteral("TAmendmentHistoryFrm { background-color: %1; }")
+                      .arg(rt::toQColor(c("BackColor")).name()));
+    StringAlignGrid1->setSelectedCellColors(c("coSelectedBground"), c("coSelectedFground"));
+    TFrameKx2Base::ApplyDialogGridColours(StringAlignGrid1, scheme);
+}
+
+void TAmendmentHistoryFrm::LoadFonts() {
+    TFrameKx2Base::ApplyDialogGridFonts(StringAlignGrid1);
 }
 
 void TAmendmentHistoryFrm::ShowAmendments(const TAmendmentList& list) {

@@ -15,6 +15,9 @@ public:
     explicit TAmendmentHistoryFrm(QWidget* owner = nullptr);
     // Reads the list; it stays its owner's.
     void ShowAmendments(const TAmendmentList& list);
+    // The colours of the scheme named by Preference Color, the fonts of Preference FontStyle.
+    void LoadColors();
+    void LoadFonts();
 
     rt::TStringGrid* StringAlignGrid1 = nullptr;
 };

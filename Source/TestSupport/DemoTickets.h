@@ -1,0 +1,121 @@
+#pragma once
+
+// Tickets in the running program of a demo day: when the program is ready to trade, and a
+// ticket opened from its Order menu.
+
+#include "DialogAnswerer.h"
+#include "FormChild.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2MainForm.h"
+#include "Kx2ModelSet.h"
+#include "AccountModel.h"
+#include "OrderActionControl.h"
+#include "WaitUntil.h"
+#include "StartUpRun.h"
+#include "orderITS.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSet>
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kx2startup {
+
+// The demo user logs in, agrees to what the program asks before the desk, and answers every
+// later question with Yes or OK; the questions stay on record.
+struct AnsweredLogin {
+    kx2test::DialogAnswerer dialogs{[](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    }};
+    std::shared_ptr<bool> agreed = std::make_shared<bool>(false);
+    AnsweredLogin() {
+        answerLogin();
+        agreeToAnnouncements(agreed);
+    }
+    ~AnsweredLogin() { *agreed = true; }
+    QString questions() const { return dialogs.texts().join(QLatin1String(" / ")); }
+};
+
+// The main window with its desktop and models, the order service connected with its order
+// list and, for the internet and AE clients ("i", "ae"), the order-server session verified.
+inline bool readyToTrade(TFormMain* form, const char* mode) {
+    TOrderActionControl* service = TOrderActionControl::GetInstance();
+    const orderITS* its = orderITS::GetInstance();
+    const bool session = *mode == 0 || (its && its->Verified && its->DataReady);
+    return form && form->DesktopLoaded() && form->ModelSet() && form->ModelSet()->Built() &&
+           service && service->Connected && service->OrderList && session;
+}
+
+// Runs the step once the program is ready to trade and the account (asked for then) may
+// be traded, then closes the main window; a program not ready within a minute is closed
+// too. `failure` says what went wrong, and is empty after a step that found nothing wrong.
+inline void onceReadyToTrade(std::string mode, std::function<QString()> account,
+                             std::function<void(TFormMain*)> step, QString& failure) {
+    failure = QStringLiteral("the program never came up");
+    auto running = std::make_shared<bool>(false);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    every(20, [=, &failure] {
+        if (*running)
+            return false;
+        TFormMain* form = visibleMainForm();
+        const bool timedOut = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!readyToTrade(form, mode.c_str())) {
+            if (timedOut && form)
+                form->close();
+            return timedOut;
+        }
+        *running = true;
+        failure.clear();
+        const QString id = account();
+        // The accounts arrive on their own feed after the order session is up.
+        if (kx2test::waitUntil(
+                [&] {
+                    TAccountModel* accounts = TAccountModel::GetInstance();
+                    return accounts && accounts->CanAccessAccount(id);
+                },
+                10000))
+            step(form);
+        else
+            failure = QStringLiteral("account %1 never arrived").arg(id);
+        form->close();
+        return true;
+    });
+}
+
+// Opens a ticket from the Order menu by the caption its registered view gives, and returns
+// the new one beside those the desktop already holds.
+
+template <typename Frame>
+Frame* openFromOrderMenu(TFormMain* form, const QString& frameName, QString& failure) {
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(frameName);
+    TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
+    if (!prototype) {
+        failure = QStringLiteral("no view \"%1\" is registered").arg(frameName);
+        return nullptr;
+    }
+    QSet<TFrameKx2Base*> before;
+    for (TFormChild* host : form->HostWindows())
+        before << host->Frame();
+    QAction* item = nullptr;
+    for (QAction* a : form->TopMenu(QStringLiteral("MenuOrder"))->actions())
+        if (!item && a->text().remove(u'&') == prototype->GetMenuCaption())
+            item = a;
+    if (!item) {
+        failure = QStringLiteral("the Order menu offers no \"%1\"").arg(prototype->GetMenuCaption());
+        return nullptr;
+    }
+    item->trigger();
+    for (TFormChild* host : form->HostWindows())
+        if (auto* ticket = qobject_cast<Frame*>(host->Frame()))
+            if (!before.contains(ticket))
+                return ticket;
+    failure = QStringLiteral("\"%1\" opened no new %2").arg(prototype->GetMenuCaption(), frameName);
+    return nullptr;
+}
+
+}  // namespace kx2startup

@@ -1,0 +1,168 @@
+// The global ticket of the account executive's demo day: opened from the Order menu, it
+// sends a Shenzhen A-share order with the account's CCOG investor id and a bull-and-bear
+// group of three linked orders, and the orders come back from the order server.
+
+#include "Kx2StartUp.h"
+
+#include "AccountModel.h"
+#include "DemoStartUpTest.h"
+#include "Kx2GlobalOrderEntryFrm.h"
+#include "Kx2ModelSet.h"
+#include "DemoTickets.h"
+#include "OrderActionControl.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "WaitUntil.h"
+#include "orderITS.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class GlobalOrderDemoTest : public kx2startup::DemoStartUpTest {};
+
+QString tagOf(const QByteArray& line, int tag) {
+    const QList<QByteArray> f = line.split('|');
+    for (int i = 1; i + 1 < f.size(); ++i)
+        if (f.at(i) == QByteArray::number(tag))
+            return QString::fromLatin1(f.at(i + 1));
+    return {};
+}
+
+TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheServer) {
+    prepare("ae");
+    // As in the demo program: orders fill against the market-data server's prices.
+    day.orders->bindPrices(*day.prices);
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    QStringList ashareLines, groupLines;
+    int ashareStatus = 0, parentStatus = 0, legs = 0;
+    QString ashareReason, groupStates;
+    kx2startup::onceReadyToTrade("ae", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        TKx2GlobalOrderEntryFrm* t = kx2startup::openFromOrderMenu<TKx2GlobalOrderEntryFrm>(
+            form, QStringLiteral("Global Order Entry"), failure);
+        TZUBOrderBaseList* list = service->OrderList;
+        auto newOrders = [&](const QSet<QString>& before, const QString& symbol) {
+            QList<TzubOrder*> out;
+            for (int i = 0; i < list->getOrderCount(); ++i) {
+                TzubOrder* o = list->getOrderByIndex(i);
+                if (!before.contains(o->zubOrderNo) && o->symbol == symbol)
+                    out << o;
+            }
+            return out;
+        };
+        auto known = [&] {
+            QSet<QString> numbers;
+            for (int i = 0; i < list->getOrderCount(); ++i)
+                numbers << list->getOrderByIndex(i)->zubOrderNo;
+            return numbers;
+        };
+        auto addsSince = [&](qsizetype from) {
+            QStringList out;
+            const QList<QByteArray> commands = day.orders->commands();
+            for (qsizetype i = from; i < commands.size(); ++i)
+                if (commands.at(i).startsWith("add|"))
+                    out << QString::fromLatin1(commands.at(i));
+            return out;
+        };
+        // Buy and Submit; the orders known before, and the add lines the server received
+        // until the orders came back as the step expects.
+        auto buy = [&](QSet<QString>& before, const std::function<bool()>& back) {
+            before = known();
+            const qsizetype from = day.orders->commands().size();
+            QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+            QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
+            kx2test::waitUntil(back, 10000);
+            return addsSince(from);
+        };
+        auto enter = [&](const QString& market, const QString& symbol, const QString& price,
+                         const QString& qty) {
+            t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(market));
+            t->SetAccount(QStringLiteral("A1"));
+            t->SetSymbol(symbol);
+            TsubItem* item = TsubMgr::last() ? TsubMgr::last()->symbolOf(symbol) : nullptr;
+            kx2test::waitUntil([&] { return item && item->state == 1; }, 5000);
+            t->SetSymbol(symbol);
+            t->edtPrice->setText(price);
+            t->edtQty->setText(qty);
+        };
+        if (t) {
+            t->ClearAfterSubmit = false;
+            // The A-share with the first of A1's CCOG ids.
+            enter(QStringLiteral("Shenzhen A Shares"), QStringLiteral("000001"),
+                  QStringLiteral("11.53"), QStringLiteral("100"));
+            if (!kx2test::waitUntil([&] { return t->cmbCCOGInvestorID->findText("CN0001") >= 0; },
+                                    5000))
+                failure = QStringLiteral("A1's CCOG ids never listed (%1 items, shown: %2)")
+                              .arg(t->cmbCCOGInvestorID->count())
+                              .arg(t->cmbCCOGInvestorID->isVisible());
+            t->cmbCCOGInvestorID->setCurrentIndex(t->cmbCCOGInvestorID->findText("CN0001"));
+            QSet<QString> before;
+            ashareLines = buy(before, [&] {
+                const QList<TzubOrder*> placed = newOrders(before, "000001");
+                return !placed.isEmpty() && placed.first()->status != 1;
+            });
+            const QList<TzubOrder*> placed = newOrders(before, "000001");
+            ashareStatus = placed.isEmpty() ? 0 : placed.first()->status;
+            if (!placed.isEmpty())
+                ashareReason = day.orders->order(placed.first()->zubOrderNo).value(25);
+        }
+        if (t && failure.isEmpty()) {
+            // A bull-and-bear buy of 00005 with its profit and loss legs.
+            t->btnClearClick();
+            enter(QStringLiteral("Hong Kong Stocks"), QStringLiteral("00005"),
+                  QStringLiteral("61.5"), QStringLiteral("400"));
+            if (!t->cbGTC->isChecked())
+                QTest::mouseClick(t->cbGTC, Qt::LeftButton);
+            t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
+            t->edtProfit->setText(QStringLiteral("1"));
+            t->edtLoss->setText(QStringLiteral("2"));
+            QSet<QString> before;
+            groupLines = buy(before, [&] {
+                const QList<TzubOrder*> placed = newOrders(before, "00005");
+                return placed.size() == 3 &&
+                       std::any_of(placed.cbegin(), placed.cend(),
+                                   [](const TzubOrder* o) { return o->status == 3; });
+            });
+            for (const TzubOrder* o : newOrders(before, "00005")) {
+                groupStates += QStringLiteral("%1 %2 %3 [%4]; ")
+                                   .arg(o->side)
+                                   .arg(o->price)
+                                   .arg(o->status)
+                                   .arg(o->algoCommand);
+                // The buy triggers the group; its profit and loss sells cancel each other.
+                if (o->algoCommand.contains(QLatin1String("TRIGGER=1")))
+                    parentStatus = o->status;
+                else if (o->side == 1 && o->algoCommand.contains(QLatin1String("OCO:")) &&
+                         o->status == 1)
+                    ++legs;
+            }
+        }
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_EQ(ashareLines.size(), 1) << login.questions().toStdString();
+    const QByteArray ashare = ashareLines.first().toLatin1();
+    EXPECT_EQ(tagOf(ashare, 20), "SZSE") << ashare.toStdString();
+    EXPECT_EQ(tagOf(ashare, 0), "000001");
+    EXPECT_TRUE(tagOf(ashare, 487).contains("CCOGInvestorID=CN0001")) << ashare.toStdString();
+    EXPECT_EQ(ashareStatus, 3) << "the A-share buy at the ask fills: " << ashareReason.toStdString();
+    ASSERT_EQ(groupLines.size(), 3) << login.questions().toStdString();
+    EXPECT_EQ(parentStatus, 3) << "the bull-and-bear buy at the ask fills: " << groupStates.toStdString();
+    EXPECT_EQ(legs, 2);
+}
+
+}  // namespace

@@ -2832,11 +2832,16 @@ void TFormMain::buildStatusBar() {
     PanelBar = new QWidget(this);
     PanelBar->setObjectName(QStringLiteral("PanelBar"));
     PanelBar->setFixedHeight(20);
-    // Opaque, so scrolling the text moves pixels instead of painting the bar again.
+    // Opaque, so the column the moving text leaves behind is filled by the bar alone and
+    // nothing beneath it is painted.
     PanelBar->setAutoFillBackground(true);
     PanelBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lbBarMsg = new QLabel(PanelBar);
     lbBarMsg->setObjectName(QStringLiteral("lbBarMsg"));
+    // Opaque too: a one-pixel move then blits the text's own strip and paints only the
+    // column it leaves behind, so neither the empty rest of the bar nor the text is drawn
+    // again and only the strip goes to the window system.
+    lbBarMsg->setAutoFillBackground(true);
     lbBarMsg->move(0, 3);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("MessageBar"));
@@ -3006,9 +3011,19 @@ void TFormMain::TimerBarTimer() {
         lbBarMsg->move(PanelBar->width(), 3);
         return;
     }
-    // Scrolling moves the drawn pixels and the label with them, so only the one column the
-    // text uncovers is painted again, not the whole line.
-    PanelBar->scroll(-1, 0);
+    lbBarMsg->move(lbBarMsg->x() - 1, 3);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    TKx2BaseMain::changeEvent(event);
+    // A minimised window shows no bar: its timer sleeps until the window is back, so the
+    // program at rest does not wake 28 times a second for nothing.
+    if (event->type() == QEvent::WindowStateChange && m_barTimer) {
+        if (isMinimized())
+            m_barTimer->stop();
+        else if (!m_barTimer->isActive())
+            m_barTimer->start();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -3567,8 +3582,11 @@ void TFormMain::FormDestroy() {
         QApplication::processEvents();
         delete guard.data();
     }
-    if (m_barTimer)
+    if (m_barTimer) {
         m_barTimer->stop();
+        // Gone for the rest of the window's life: a restore after this must not start it.
+        m_barTimer = nullptr;
+    }
     for (TsubItem* item : m_controlItems)
         for (const QByteArray& procedure :
              {QByteArrayLiteral("HandleIntraDayRefresh"), QByteArrayLiteral("HandleRefreshBOD"),

@@ -26,6 +26,7 @@
 #include "subItem.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
@@ -112,6 +113,56 @@ TEST_F(MainFormTest, MessageBarTextStepsOnlyWhileSeen) {
     const int hidden = form->lbBarMsg->x();
     form->TimerBarTimer();
     EXPECT_EQ(form->lbBarMsg->x(), hidden);
+}
+
+// The bar is only ever moved, never drawn whole again: what the window holds after many
+// steps, a restart at the right edge and the text coming back in from beyond it must be
+// the bar as drawn fresh at that offset, and the label's own background must not show.
+TEST_F(MainFormTest, MessageBarAfterStepsLooksAsDrawnFresh) {
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    if (auto* bar = form->findChild<QWidget*>(QStringLiteral("MessageBar")))
+        bar->show();
+    form->PanelBar->show();
+    form->updateMessage(QStringLiteral("Markets open 09:30. Orders rest in the books."));
+    QApplication::processEvents();
+    const auto freshBar = [&] { return form->PanelBar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto heldBar = [&] {
+        QApplication::processEvents();
+        auto* held = dynamic_cast<QImage*>(form->backingStore()->paintDevice());
+        if (!held)
+            return QImage();
+        const QRect at(form->PanelBar->mapTo(form.get(), QPoint()), form->PanelBar->size());
+        return held->copy(at).convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_FALSE(heldBar().isNull());
+    const auto step = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            form->TimerBarTimer();
+            QApplication::processEvents();
+        }
+    };
+    // (steps before the check, where the text stands before those steps)
+    const struct { int steps; int from; } cases[] = {
+        {1, -1}, {40, -1}, {3, 2}, {1, -1}, {25, -1}, {200, -1}};
+    for (const auto& c : cases) {
+        if (c.from >= 0)
+            form->lbBarMsg->move(c.from, 3);
+        step(c.steps);
+        const int at = form->lbBarMsg->x();
+        EXPECT_EQ(heldBar(), freshBar()) << "text at " << at;
+    }
+    // The text that came back in from beyond the right edge is partly still outside.
+    form->lbBarMsg->move(form->PanelBar->width() - 10, 3);
+    QApplication::processEvents();
+    step(5);
+    EXPECT_EQ(heldBar(), freshBar()) << "text entering at the right edge";
+
+    // The label fills its background to be moved cheaply; drawn, it must be the bar's own.
+    const QImage opaque = freshBar();
+    form->lbBarMsg->setAutoFillBackground(false);
+    EXPECT_EQ(freshBar(), opaque);
 }
 
 // The main window gives the order dialog controller the tickets' own change dialogs.

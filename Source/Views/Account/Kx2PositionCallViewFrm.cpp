@@ -1167,6 +1167,7 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
     for (QLabel* l : {FSymbolLabel, FAcctLabel, FAcctGroupLabel, FUserLabel})
         applyFontColor(l, LabelFontColor);
     FPosCallGrid->setColor(GridBackColor);
+    applyGridLines(FPosCallGrid, scheme);
     FPosCallGrid->setFontColor(DataColor);
     FPosCallGrid->setFixedColor(TitleBackColor);
     FPosCallGrid->setRowFontColor(0, TitleFontColor);

@@ -368,6 +368,7 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     applyBackColor(this, BackColor);
     applyFontColor(lblAcct, LabelFontColor);
     TradeSumGrid->setColor(GridBackColor);
+    applyGridLines(TradeSumGrid, scheme);
     TradeSumGrid->setFontColor(DataColor);
     TradeSumGrid->setFixedColor(FFixedColor);
     TradeSumGrid->setRowColor(0, TitleBackColor);

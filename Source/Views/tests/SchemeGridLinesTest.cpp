@@ -14,6 +14,8 @@
 #include "Kx2OptionsView.h"
 #include "Kx2OrderDepth.h"
 #include "Kx2PLCostView.h"
+#include "Kx2PositionCallViewFrm.h"
+#include "Kx2TradeSummaryFrm.h"
 #include "Kx2PositionView.h"
 #include "Kx2PriceDepth.h"
 #include "Kx2SysMsgView.h"
@@ -153,6 +155,16 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
          [] {
              auto v = open<TKx2PositionViewFrm>();
              return Opened{v, {v->grid_pos, v->CashSummaryGrid}};
+         }},
+        {"position call view",
+         [] {
+             auto v = open<TKx2PositionCallViewFrm>();
+             return Opened{v, {v->FPosCallGrid}};
+         }},
+        {"trade summary",
+         [] {
+             auto v = open<TKx2TradeSummaryFrm>();
+             return Opened{v, {v->TradeSumGrid}};
          }},
     };
     for (const auto& [name, make] : views) {

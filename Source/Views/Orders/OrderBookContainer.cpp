@@ -20,7 +20,9 @@
 
 #include "rtStringList.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -297,8 +300,13 @@ TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& i
     // The name is listed already; the view takes its place there.
     FRestoringView = true;
     TOrderBookFlyTreeView* view = makeView(info.ViewType == TOrderBookInfo::vTree);
-    // A column the profile no longer allows goes with its width and sort entry.
-    FilterSavedColumns(info, view->GetColumnCatalog());
+    if (FLoadingCustomColumns) {
+        // The columns were just chosen: the saved widths belong to the columns before.
+        info.ColWidth.clear();
+    } else {
+        // A column the profile no longer allows goes with its width and sort entry.
+        FilterSavedColumns(info, view->GetColumnCatalog());
+    }
     info.ApplyToView(view);
     BindView(view);
     AddView(view, info.ViewName);
@@ -384,6 +392,7 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
             OnBookCaption(static_cast<TOrderBookFlyTreeView*>(v), caption);
     };
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
+    view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
 }
 
@@ -556,7 +565,7 @@ void TOrderBookContainer::DeleteView() {
     ViewListChange();
 }
 
-QString TOrderBookContainer::GetViewsText() const {
+void TOrderBookContainer::WriteViews(QIODevice& stream) const {
     QObject owner;
     QList<TOrderBookInfo*> infos;
     for (TOrderBookFlyTreeView* view : builtViews())
@@ -568,7 +577,57 @@ QString TOrderBookContainer::GetViewsText() const {
             infos.append(info);
     if (FCurrentView)
         infos.append(new TOrderBookInfo(&owner, FCurrentView));
-    return WriteViewInfos(infos);
+    stream.write(WriteViewInfos(infos).toUtf8());
+}
+
+QString TOrderBookContainer::GetViewsText() const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteViews(buffer);
+    return QString::fromUtf8(buffer.data());
+}
+
+void TOrderBookContainer::SetViewsText(const QString& text) {
+    QBuffer buffer;
+    buffer.setData(text.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    ReadViews(buffer);
+}
+
+bool TOrderBookContainer::WriteViewsFile(const QString& path) const {
+    // Written whole or not at all: a half-written file would lose every view on reading.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    WriteViews(file);
+    return file.commit();
+}
+
+void TOrderBookContainer::ReadViewsFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    ReadViews(file);
+}
+
+void TOrderBookContainer::CustomColumnsChanged(TOrderBookFlyTreeView*) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                QBuffer buffer;
+                buffer.open(QIODevice::ReadWrite);
+                WriteViews(buffer);
+                buffer.seek(0);
+                FLoadingCustomColumns = true;
+                ReadViews(buffer);
+            } catch (const std::exception& e) {
+                zubLogMsg(QStringLiteral("Custom Order Book column failed: ") + QString::fromLocal8Bit(e.what()),
+                          zubLogError);
+            }
+            FLoadingCustomColumns = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void TOrderBookContainer::clearViews() {
@@ -586,8 +645,8 @@ void TOrderBookContainer::clearViews() {
     FCurrentIndex = -1;
 }
 
-void TOrderBookContainer::SetViewsText(const QString& text) {
-    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, this);
+void TOrderBookContainer::ReadViews(QIODevice& stream) {
+    const QList<TOrderBookInfo*> infos = ReadViewInfos(QString::fromUtf8(stream.readAll()), this);
     if (infos.isEmpty())
         return;
     clearViews();

@@ -1,5 +1,6 @@
 #include "ApprovalOrder.h"
 #include "BookOrders.h"
+#include "CustomColumnForm.h"
 #include "FilterControl.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
@@ -33,7 +34,10 @@
 #include "rtTreeGrid.h"
 #include "subItem.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -937,6 +941,95 @@ TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
     EXPECT_EQ(view->GetSortOrder(), info.SortOrder);
     EXPECT_EQ(view->GetColWidth(), info.ColWidth);
     EXPECT_TRUE(view->FUseSavedSort);
+}
+
+// The views travel through a stream from its position and through a file replaced whole;
+// a file that cannot be opened changes nothing, a folder that is not there is refused.
+TEST_F(ContainerFixture, SavedViewsTravelThroughAStreamAndAFile) {
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    box.AddGridView();
+    const QStringList names = box.ViewNames();
+    ASSERT_EQ(names.size(), 3);
+    box.ViewList->setCurrentIndex(0);  // written last, so built first and shown on reading
+    box.ViewListChange();
+
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    stream.write("ahead\r\n");
+    box.WriteViews(stream);
+    stream.seek(7);
+    TOrderBookContainerPro fromStream;
+    fromStream.ReadViews(stream);
+    EXPECT_EQ(fromStream.ViewNames(), (QStringList{names[1], names[2], names[0]}));
+    ASSERT_NE(fromStream.CurrentView(), nullptr);
+    EXPECT_EQ(fromStream.CurrentView()->FViewName, names[0]);
+    EXPECT_EQ(fromStream.SavedViewCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("views.mlt");
+    ASSERT_TRUE(box.WriteViewsFile(path));
+    TOrderBookContainerPro one;
+    one.AddTreeView();
+    ASSERT_TRUE(one.WriteViewsFile(path));  // replaced, not appended to
+    TOrderBookContainerPro fromFile;
+    fromFile.ReadViewsFile(path);
+    EXPECT_EQ(fromFile.ViewNames(), one.ViewNames());
+    fromFile.ReadViewsFile(dir.filePath("missing.mlt"));
+    EXPECT_EQ(fromFile.ViewNames(), one.ViewNames());
+    EXPECT_FALSE(box.WriteViewsFile(dir.filePath("no/such/folder/views.mlt")));
+}
+
+// A block this build cannot read (a property it does not know) is logged and costs only
+// its own view; a text that is no block at all leaves the views as they were.
+TEST_F(ContainerFixture, AnUnreadableSavedViewCostsOnlyItself) {
+    const QString text = QStringLiteral(
+        "object TOrderBookInfo\r\n  ViewName = 'A'\r\nend\r\n"
+        "object TOrderBookInfo\r\n  ViewName = 'B'\r\n  ComesLater = 1\r\nend\r\n"
+        "object TOrderBookInfo\r\n  ViewType = vTree\r\n  ViewName = 'C'\r\nend\r\n");
+    TOrderBookContainerPro box;
+    kx2test::LogCapture log;
+    box.SetViewsText(text);
+    EXPECT_EQ(box.ViewNames(), (QStringList{"A", "C"}));
+    ASSERT_NE(box.CurrentView(), nullptr);
+    EXPECT_TRUE(box.CurrentView()->FTreeView);
+    EXPECT_TRUE(log.contains("Cannot convert object from stream: ", zubLogError));
+
+    EXPECT_ANY_THROW(box.SetViewsText(QStringLiteral("object TOrderBookInfo\r\n  ViewName = 'D\r\nend\r\n")));
+    EXPECT_EQ(box.ViewNames(), (QStringList{"A", "C"}));
+}
+
+// Columns chosen anew rebuild the views from their descriptions once the chooser is back:
+// the view that asked is replaced by one with the chosen columns at their own widths (not
+// those the user gave the old ones), under its name and in its place, with its rows.
+TEST_F(ContainerFixture, ChosenColumnsRebuildTheViewsWithoutTheOldWidths) {
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderBookContainer& box = *book.Container();
+    const QStringList names = box.ViewNames();
+    QPointer<TOrderBookFlyTreeView> view = box.CurrentView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->FindOrderNode("B1"), nullptr);
+    view->EnsureLoaded();
+    const QStringList catalogue = view->GetColumnCatalog();
+    const QStringList chosen{"ORDER_NO", catalogue.last(), catalogue[catalogue.size() / 2]};
+    QStringList wide = view->GetColWidth();
+    for (QString& w : wide)
+        w = QStringLiteral("333");
+    view->SetColWidth(wide);
+    QStringList captions;
+    for (const QString& id : chosen)
+        captions << view->GetColumnCaption(id);
+    TCustomColumnFormInfo result;
+    result.ChosenColumns = rt::joinCommaText(captions);
+    view->CustomColumnsChosen(result);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
+    TOrderBookFlyTreeView* rebuilt = box.CurrentView();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(box.ViewNames(), names);
+    EXPECT_EQ(rebuilt->FViewName, names.last());
+    EXPECT_EQ(rebuilt->GetColNames(), chosen);
+    EXPECT_FALSE(rebuilt->GetColWidth().contains("333")) << rebuilt->GetColWidth().join(',').toStdString();
+    EXPECT_NE(rebuilt->FindOrderNode("B1"), nullptr);
 }
 
 // A plain click on the grid of a view made here reaches the container's event; a view built

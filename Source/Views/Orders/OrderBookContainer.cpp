@@ -1,6 +1,7 @@
 #include "OrderBookContainer.h"
 
 #include "Kx2EventMgr.h"
+#include "FrameKx2Base.h"
 
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -86,6 +87,7 @@ TChgNameFrm::TChgNameFrm(QWidget* parent) : QDialog(parent) {
     grid->addLayout(row2);
     grid->addLayout(row3);
     OKbut->setDefault(true);
+    resize(305, 122);
     connect(OKbut, &QPushButton::clicked, this, &TChgNameFrm::OKClick);
     connect(NewNameEDT, &QLineEdit::returnPressed, this, &TChgNameFrm::OKClick);
     connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
@@ -107,8 +109,19 @@ void TChgNameFrm::OKClick() {
 
 void TChgNameFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    LoadColors();
     NewNameEDT->clear();
     NewNameEDT->setFocus();
+}
+
+void TChgNameFrm::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TChgNameFrm { background-color: %1; }"
+                       "QLabel { color: %2; }"
+                       "QLineEdit { color: %3; background-color: %4; border: 1px solid %5; }"
+                       "QPushButton { color: %6; background-color: %7; }"),
+        {"BackColor", "LabelFontColor", "DataColor", "coEntryInactiveBground", "coBorderColor", "ButtonFontColor",
+         "ButtonBackColor"}));
 }
 
 TNewViewSelFrm::TNewViewSelFrm(QWidget* parent) : QDialog(parent) {
@@ -132,13 +145,26 @@ TNewViewSelFrm::TNewViewSelFrm(QWidget* parent) : QDialog(parent) {
     connect(OK_But, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ViewTypeLB, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    resize(207, 110);
 }
 
 int TNewViewSelFrm::GetViewType() const { return ViewTypeLB->currentRow(); }
 
 void TNewViewSelFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    LoadColors();
     ViewTypeLB->setCurrentRow(0);
+}
+
+void TNewViewSelFrm::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TNewViewSelFrm { background-color: %1; }"
+                       "QGroupBox { color: %2; border: 1px solid %3; margin-top: 1.2em; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"
+                       "QListWidget { color: %4; background-color: %5; }"
+                       "QPushButton { color: %6; background-color: %7; }"),
+        {"BackColor", "LabelFontColor", "coBorderColor", "DataColor", "GridBackColor", "ButtonFontColor",
+         "ButtonBackColor"}));
 }
 
 bool TNewViewSelFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -39,6 +39,8 @@ public:
     // Refuses an empty name and one over 40 characters with a message; closes with OK
     // otherwise.
     void OKClick();
+    // The scheme's colours, taken each time the dialog is shown.
+    void LoadColors();
 
     QLabel* OldNameLbl = nullptr;
     QLineEdit* NewNameEDT = nullptr;
@@ -55,6 +57,8 @@ class TNewViewSelFrm : public QDialog {
 public:
     explicit TNewViewSelFrm(QWidget* parent = nullptr);
     int GetViewType() const;
+    // The scheme's colours, taken each time the dialog is shown.
+    void LoadColors();
 
     QListWidget* ViewTypeLB = nullptr;
     QPushButton* OK_But = nullptr;

@@ -204,6 +204,51 @@ TEST_F(ContainerFixture, RenameRefusesTakenEmptyAndLongNames) {
     EXPECT_EQ(messages[1], "The name should be within 40 characters.");
 }
 
+// Both naming dialogs take the scheme's colours when they are shown, each part its own key.
+TEST_F(ContainerFixture, TheNamingDialogsTakeTheSchemesColours) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const char* scheme = "NamingDialogs";
+    const struct {
+        const char* key;
+        QRgb rgb;
+    } colours[] = {
+        {"BackColor", 0x102030},       {"LabelFontColor", 0x405060}, {"DataColor", 0x708090},
+        {"coEntryInactiveBground", 0xA0B0C0}, {"coBorderColor", 0x112233}, {"ButtonFontColor", 0x445566},
+        {"ButtonBackColor", 0x778899}, {"GridBackColor", 0xAABBCC},
+    };
+    config.StoreIniValue("Preference", "Color", scheme);
+    auto colour = [&](const char* key) {
+        for (const auto& c : colours)
+            if (qstrcmp(c.key, key) == 0)
+                return QColor(c.rgb);
+        return QColor();
+    };
+    for (const auto& c : colours)
+        config.StoreIniValue(scheme, c.key, QString::number(rt::fromQColor(QColor(c.rgb))));
+    // Pixels of each part as drawn, away from borders and texts.
+    auto pixel = [](QWidget* w, QPoint at) { return QColor(w->grab().toImage().pixel(at)); };
+
+    TChgNameFrm rename;
+    rename.show();
+    EXPECT_EQ(pixel(&rename, {2, 2}), colour("BackColor"));
+    EXPECT_EQ(rename.OldNameLbl->palette().color(QPalette::WindowText), colour("LabelFontColor"));
+    EXPECT_EQ(rename.NewNameEDT->palette().color(QPalette::Text), colour("DataColor"));
+    EXPECT_EQ(pixel(rename.NewNameEDT, {rename.NewNameEDT->width() - 4, rename.NewNameEDT->height() / 2}),
+              colour("coEntryInactiveBground"));
+    EXPECT_EQ(pixel(rename.NewNameEDT, {0, rename.NewNameEDT->height() / 2}), colour("coBorderColor"));
+    EXPECT_EQ(rename.OKbut->palette().color(QPalette::ButtonText), colour("ButtonFontColor"));
+    EXPECT_EQ(rename.CancelBut->palette().color(QPalette::Button), colour("ButtonBackColor"));
+
+    TNewViewSelFrm type;
+    type.show();
+    EXPECT_EQ(pixel(&type, {2, 2}), colour("BackColor"));
+    EXPECT_EQ(type.ViewTypeLB->palette().color(QPalette::Text), colour("DataColor"));
+    EXPECT_EQ(pixel(type.ViewTypeLB, {type.ViewTypeLB->width() - 4, type.ViewTypeLB->height() - 4}),
+              colour("GridBackColor"));
+    EXPECT_EQ(type.OK_But->palette().color(QPalette::ButtonText), colour("ButtonFontColor"));
+    config.StoreIniValue("Preference", "Color", "");
+}
+
 TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {
     struct Case {
         QStringList granted;

@@ -1022,12 +1022,18 @@ void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
         setAutoFillBackground(true);
         setPalette(p);
     }
+    OrderHistory->LoadColors();
+    TradeHistory->LoadColors();
+    ApprovalHistory->LoadColors();
     // Only the shown view takes the scheme now; a hidden one takes it when switched in.
     if (TOrderBookFlyTreeView* shown = view ? view : FCurrentView)
         shown->ApplyColorScheme();
 }
 
 void TOrderBookContainer::ApplyFonts() {
+    OrderHistory->LoadFonts();
+    TradeHistory->LoadFonts();
+    ApprovalHistory->LoadFonts();
     const QString section = TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle");
     if (section.isEmpty())
         return;

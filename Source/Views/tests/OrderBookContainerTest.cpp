@@ -1,6 +1,7 @@
 #include "ApprovalOrder.h"
 #include "BookOrders.h"
 #include "CustomColumnForm.h"
+#include "FennickSet.h"
 #include "FilterControl.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
@@ -246,6 +247,65 @@ TEST_F(ContainerFixture, TheNamingDialogsTakeTheSchemesColours) {
     EXPECT_EQ(pixel(type.ViewTypeLB, {type.ViewTypeLB->width() - 4, type.ViewTypeLB->height() - 4}),
               colour("GridBackColor"));
     EXPECT_EQ(type.OK_But->palette().color(QPalette::ButtonText), colour("ButtonFontColor"));
+    config.StoreIniValue("Preference", "Color", "");
+}
+
+// The three history lists take the scheme when the book applies its colours, and the label
+// font of the user's font style; the approval list writes waiting orders in the inactive
+// status colour where the scheme gives it as a number, not in the black and day schemes,
+// and follows colour changes by itself.
+TEST_F(ContainerFixture, TheHistoryListsTakeTheSchemeAndTheLabelFont) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    auto box = [](QComboBox* combo) { return qobject_cast<Fennick::TColorCombobox*>(combo); };
+    struct Case {
+        const char* scheme;
+        const char* inactive;  // coStatusOrdInac as the scheme spells it
+        rt::TColor approvalFont;
+    };
+    const Case cases[] = {
+        {"HistoryPlain", "255", 255},          // a number: the waiting orders' colour
+        {"HistoryNamed", "clRed", 0x123456},   // not a number: DataColor
+        {"dayStyleColor", "255", 0x123456},    // the day scheme keeps DataColor
+        {"BLACKSTYLECOLOR", "255", 0x123456},  // and so does the black one
+    };
+    for (const Case& c : cases) {
+        config.StoreIniValue(c.scheme, "DataColor", QString::number(0x123456));
+        config.StoreIniValue(c.scheme, "NormalInputBackColor", QString::number(0x0A0B0C));
+        config.StoreIniValue(c.scheme, "coBorderColor", QString::number(0x203040));
+        config.StoreIniValue(c.scheme, "coArrowColor", QString::number(0x506070));
+        config.StoreIniValue(c.scheme, "coStatusOrdInac", c.inactive);
+        config.StoreIniValue("Preference", "Color", c.scheme);
+        TOrderBookContainerPro book;
+        book.ApplyColors();
+        for (QComboBox* combo : {book.OrderHistory->OrderHistCombo, book.TradeHistory->TradeHistCombo}) {
+            ASSERT_NE(box(combo), nullptr);
+            EXPECT_EQ(box(combo)->FontColor(), rt::TColor(0x123456)) << c.scheme;
+            EXPECT_EQ(box(combo)->Color(), rt::TColor(0x0A0B0C)) << c.scheme;
+            EXPECT_EQ(box(combo)->BorderColor(), rt::TColor(0x203040)) << c.scheme;
+            EXPECT_EQ(box(combo)->ArrowColor(), rt::TColor(0x506070)) << c.scheme;
+        }
+        Fennick::TColorCombobox* approval = box(book.ApprovalHistory->ApprovalOrderCombo);
+        ASSERT_NE(approval, nullptr);
+        EXPECT_EQ(approval->FontColor(), c.approvalFont) << c.scheme;
+        EXPECT_EQ(approval->Color(), rt::TColor(0x0A0B0C)) << c.scheme;
+    }
+    TOrderBookContainerPro book;
+    config.StoreIniValue("HistoryPlain", "DataColor", QString::number(0x654321));
+    config.StoreIniValue("HistoryPlain", "coStatusOrdInac", "");
+    config.StoreIniValue("Preference", "Color", "HistoryPlain");
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+    EXPECT_EQ(box(book.ApprovalHistory->ApprovalOrderCombo)->FontColor(), rt::TColor(0x654321));
+
+    config.StoreIniValue("HistoryFonts", "LabelFont", "Arial,1,9");
+    config.StoreIniValue("Preference", "FontStyle", "HistoryFonts");
+    book.ApplyFonts();
+    for (QComboBox* combo : {book.OrderHistory->OrderHistCombo, book.TradeHistory->TradeHistCombo,
+                             book.ApprovalHistory->ApprovalOrderCombo}) {
+        EXPECT_EQ(combo->font().family(), "Arial");
+        EXPECT_EQ(combo->font().pointSize(), 9);
+        EXPECT_TRUE(combo->font().bold());
+    }
+    config.StoreIniValue("Preference", "FontStyle", "");
     config.StoreIniValue("Preference", "Color", "");
 }
 

@@ -1,6 +1,8 @@
 #include "ApprovalOrder.h"
 
 #include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
 #include "OrderHistory.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
@@ -24,7 +26,28 @@ TApprovalOrderHistory::TApprovalOrderHistory(QWidget* owner) : QWidget(owner) {
         if (OnSelect && index >= 0 && index < FOrderNumbers.size())
             OnSelect(FOrderNumbers[index]);
     });
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_colours = hub->ListenChannel(
+            QStringLiteral("CID_COLORUPDATE"), [this](TObjectRef, TObjectRef) { LoadColors(); }, this);
+        m_fonts = hub->ListenChannel(
+            QStringLiteral("CID_FONTUPDATE"), [this](TObjectRef, TObjectRef) { LoadFonts(); }, this);
+    }
+    LoadColors();
+    LoadFonts();
 }
+
+void TApprovalOrderHistory::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    bool isNumber = false;
+    store.GetStrValue(scheme, QStringLiteral("coStatusOrdInac")).trimmed().toInt(&isNumber);
+    const bool ownStyle = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
+                          scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+    ApplyHistoryComboColors(ApprovalOrderCombo, isNumber && !ownStyle ? QStringLiteral("coStatusOrdInac")
+                                                                      : QStringLiteral("DataColor"));
+}
+
+void TApprovalOrderHistory::LoadFonts() { ApplyHistoryComboFont(ApprovalOrderCombo); }
 
 QString TApprovalOrderHistory::ItemText(const TzubOrder* order) {
     return order->user + QLatin1Char(',') + order->zubOrderNo + QStringLiteral(", ") + order->message;

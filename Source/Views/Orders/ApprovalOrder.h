@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangeNotifier.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -22,6 +24,11 @@ public:
     QStringList OrderNumbers() const { return FOrderNumbers; }
     // Loads and changes are ignored while the list is not shown.
     void SetEnabled(bool on) { FEnabled = on; }
+    // Waiting orders are written in the scheme's inactive-status colour when it names one,
+    // except in the two black-and-day schemes; the list follows colour and font changes
+    // itself.
+    void LoadColors();
+    void LoadFonts();
 
     QComboBox* ApprovalOrderCombo = nullptr;
     bool FEnabled = false;
@@ -32,4 +39,5 @@ private:
     bool listed(const TzubOrder* order) const;
 
     QStringList FOrderNumbers;
+    TNotifyHandle m_colours, m_fonts;
 };

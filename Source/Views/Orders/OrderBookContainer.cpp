@@ -1,6 +1,7 @@
 #include "OrderBookContainer.h"
 
 #include "Kx2EventMgr.h"
+#include "FrameKx2Base.h"
 
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -20,7 +21,9 @@
 
 #include "rtStringList.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -83,6 +87,7 @@ TChgNameFrm::TChgNameFrm(QWidget* parent) : QDialog(parent) {
     grid->addLayout(row2);
     grid->addLayout(row3);
     OKbut->setDefault(true);
+    resize(305, 122);
     connect(OKbut, &QPushButton::clicked, this, &TChgNameFrm::OKClick);
     connect(NewNameEDT, &QLineEdit::returnPressed, this, &TChgNameFrm::OKClick);
     connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
@@ -104,8 +109,19 @@ void TChgNameFrm::OKClick() {
 
 void TChgNameFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    LoadColors();
     NewNameEDT->clear();
     NewNameEDT->setFocus();
+}
+
+void TChgNameFrm::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TChgNameFrm { background-color: %1; }"
+                       "QLabel { color: %2; }"
+                       "QLineEdit { color: %3; background-color: %4; border: 1px solid %5; }"
+                       "QPushButton { color: %6; background-color: %7; }"),
+        {"BackColor", "LabelFontColor", "DataColor", "coEntryInactiveBground", "coBorderColor", "ButtonFontColor",
+         "ButtonBackColor"}));
 }
 
 TNewViewSelFrm::TNewViewSelFrm(QWidget* parent) : QDialog(parent) {
@@ -129,13 +145,26 @@ TNewViewSelFrm::TNewViewSelFrm(QWidget* parent) : QDialog(parent) {
     connect(OK_But, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ViewTypeLB, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    resize(207, 110);
 }
 
 int TNewViewSelFrm::GetViewType() const { return ViewTypeLB->currentRow(); }
 
 void TNewViewSelFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    LoadColors();
     ViewTypeLB->setCurrentRow(0);
+}
+
+void TNewViewSelFrm::LoadColors() {
+    setStyleSheet(TFrameKx2Base::SchemeStyleSheet(
+        QStringLiteral("TNewViewSelFrm { background-color: %1; }"
+                       "QGroupBox { color: %2; border: 1px solid %3; margin-top: 1.2em; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"
+                       "QListWidget { color: %4; background-color: %5; }"
+                       "QPushButton { color: %6; background-color: %7; }"),
+        {"BackColor", "LabelFontColor", "coBorderColor", "DataColor", "GridBackColor", "ButtonFontColor",
+         "ButtonBackColor"}));
 }
 
 bool TNewViewSelFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -297,8 +326,13 @@ TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& i
     // The name is listed already; the view takes its place there.
     FRestoringView = true;
     TOrderBookFlyTreeView* view = makeView(info.ViewType == TOrderBookInfo::vTree);
-    // A column the profile no longer allows goes with its width and sort entry.
-    FilterSavedColumns(info, view->GetColumnCatalog());
+    if (FLoadingCustomColumns) {
+        // The columns were just chosen: the saved widths belong to the columns before.
+        info.ColWidth.clear();
+    } else {
+        // A column the profile no longer allows goes with its width and sort entry.
+        FilterSavedColumns(info, view->GetColumnCatalog());
+    }
     info.ApplyToView(view);
     BindView(view);
     AddView(view, info.ViewName);
@@ -384,6 +418,7 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
             OnBookCaption(static_cast<TOrderBookFlyTreeView*>(v), caption);
     };
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
+    view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
 }
 
@@ -556,7 +591,7 @@ void TOrderBookContainer::DeleteView() {
     ViewListChange();
 }
 
-QString TOrderBookContainer::GetViewsText() const {
+void TOrderBookContainer::WriteViews(QIODevice& stream) const {
     QObject owner;
     QList<TOrderBookInfo*> infos;
     for (TOrderBookFlyTreeView* view : builtViews())
@@ -568,7 +603,57 @@ QString TOrderBookContainer::GetViewsText() const {
             infos.append(info);
     if (FCurrentView)
         infos.append(new TOrderBookInfo(&owner, FCurrentView));
-    return WriteViewInfos(infos);
+    stream.write(WriteViewInfos(infos).toUtf8());
+}
+
+QString TOrderBookContainer::GetViewsText() const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteViews(buffer);
+    return QString::fromUtf8(buffer.data());
+}
+
+void TOrderBookContainer::SetViewsText(const QString& text) {
+    QBuffer buffer;
+    buffer.setData(text.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    ReadViews(buffer);
+}
+
+bool TOrderBookContainer::WriteViewsFile(const QString& path) const {
+    // Written whole or not at all: a half-written file would lose every view on reading.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    WriteViews(file);
+    return file.commit();
+}
+
+void TOrderBookContainer::ReadViewsFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    ReadViews(file);
+}
+
+void TOrderBookContainer::CustomColumnsChanged(TOrderBookFlyTreeView*) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                QBuffer buffer;
+                buffer.open(QIODevice::ReadWrite);
+                WriteViews(buffer);
+                buffer.seek(0);
+                FLoadingCustomColumns = true;
+                ReadViews(buffer);
+            } catch (const std::exception& e) {
+                zubLogMsg(QStringLiteral("Custom Order Book column failed: ") + QString::fromLocal8Bit(e.what()),
+                          zubLogError);
+            }
+            FLoadingCustomColumns = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void TOrderBookContainer::clearViews() {
@@ -586,8 +671,8 @@ void TOrderBookContainer::clearViews() {
     FCurrentIndex = -1;
 }
 
-void TOrderBookContainer::SetViewsText(const QString& text) {
-    const QList<TOrderBookInfo*> infos = ReadViewInfos(text, this);
+void TOrderBookContainer::ReadViews(QIODevice& stream) {
+    const QList<TOrderBookInfo*> infos = ReadViewInfos(QString::fromUtf8(stream.readAll()), this);
     if (infos.isEmpty())
         return;
     clearViews();
@@ -937,12 +1022,18 @@ void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
         setAutoFillBackground(true);
         setPalette(p);
     }
+    OrderHistory->LoadColors();
+    TradeHistory->LoadColors();
+    ApprovalHistory->LoadColors();
     // Only the shown view takes the scheme now; a hidden one takes it when switched in.
     if (TOrderBookFlyTreeView* shown = view ? view : FCurrentView)
         shown->ApplyColorScheme();
 }
 
 void TOrderBookContainer::ApplyFonts() {
+    OrderHistory->LoadFonts();
+    TradeHistory->LoadFonts();
+    ApprovalHistory->LoadFonts();
     const QString section = TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle");
     if (section.isEmpty())
         return;

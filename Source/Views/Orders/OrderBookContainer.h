@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +39,8 @@ public:
     // Refuses an empty name and one over 40 characters with a message; closes with OK
     // otherwise.
     void OKClick();
+    // The scheme's colours, taken each time the dialog is shown.
+    void LoadColors();
 
     QLabel* OldNameLbl = nullptr;
     QLineEdit* NewNameEDT = nullptr;
@@ -53,6 +57,8 @@ class TNewViewSelFrm : public QDialog {
 public:
     explicit TNewViewSelFrm(QWidget* parent = nullptr);
     int GetViewType() const;
+    // The scheme's colours, taken each time the dialog is shown.
+    void LoadColors();
 
     QListWidget* ViewTypeLB = nullptr;
     QPushButton* OK_But = nullptr;
@@ -83,12 +89,24 @@ public:
     void MulSortBtnClick();
     // Adds the view under the name, or renames it when it is already listed.
     void AddView(TOrderBookFlyTreeView* view, const QString& name);
-    // Every view as its saved description, the current one last (it is built first on
-    // reading, and shown).
+    // Writes every view as its saved description, the current one last (it is built first
+    // on reading, and shown).
+    void WriteViews(QIODevice& stream) const;
+    // Replaces all views by those read from the stream's position to its end; throws on a
+    // text that is no view description, views unchanged. Only the view that was current is
+    // built at once; the others when first selected.
+    void ReadViews(QIODevice& stream);
+    // The same through a text.
     QString GetViewsText() const;
-    // Replaces all views by those of the text; throws on a malformed text, views unchanged.
-    // Only the view that was current is built at once; the others when first selected.
     void SetViewsText(const QString& text);
+    // The same through a file, created or replaced whole; false when it cannot be written.
+    bool WriteViewsFile(const QString& path) const;
+    // Nothing happens when the file cannot be opened.
+    void ReadViewsFile(const QString& path);
+    // A view's columns were chosen anew: every view is written and read back (in memory),
+    // the saved columns taken as they are and the widths left to the new columns. Done
+    // once the chooser has returned, as the view that asked is replaced.
+    void CustomColumnsChanged(TOrderBookFlyTreeView* view);
     // Builds a view from its saved description under the name listed for it.
     virtual TOrderBookFlyTreeView* CreateViewFromInfo(TOrderBookInfo& info);
     // Saved views read but not built yet.
@@ -242,6 +260,7 @@ private:
     bool FHasAutoFilterValues = false;
     bool FCreatingDefaults = false;
     bool FRestoringView = false;
+    bool FLoadingCustomColumns = false;
     bool FFullScreen = false;
     bool FActive = false;
 };

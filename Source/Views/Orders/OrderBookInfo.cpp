@@ -3,6 +3,7 @@
 #include "ComponentStream.h"
 #include "FilterControl.h"
 #include "OrderBookFlyTreeView.h"
+#include "zubLog.h"
 
 #include "rtStringList.h"
 
@@ -98,18 +99,27 @@ QList<TOrderBookInfo*> ReadViewInfos(const QString& text, QObject* owner) {
         if (block.isEmpty())
             return;
         QBuffer buffer;
-        buffer.setData(ObjectTextToBinary(block.join(QStringLiteral("\r\n"))));
+        try {
+            buffer.setData(ObjectTextToBinary(block.join(QStringLiteral("\r\n"))));
+        } catch (...) {
+            // A text that is no block at all ends the reading: the rest cannot be trusted.
+            qDeleteAll(infos);
+            throw;
+        }
+        block.clear();
         buffer.open(QIODevice::ReadOnly);
         auto* info = new TOrderBookInfo(owner);
         try {
             ReadComponent(&buffer, info);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // A well-formed block this build cannot read (a property it does not know) costs
+            // only its own view.
             delete info;
-            qDeleteAll(infos);
-            throw;
+            zubLogMsg(QStringLiteral("Cannot convert object from stream: ") + QString::fromLocal8Bit(e.what()),
+                      zubLogError);
+            return;
         }
         infos.append(info);
-        block.clear();
     };
     for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r?\n")))) {
         if (line.startsWith(QLatin1String("object ")))

@@ -60,5 +60,6 @@ void FilterSavedColumns(TOrderBookInfo& info, const QStringList& allowed);
 
 // The component text of each description, one block after another.
 QString WriteViewInfos(const QList<TOrderBookInfo*>& infos);
-// The descriptions of a views text; throws the stream's read error on a malformed block.
+// The descriptions of a views text; throws the stream's read error on text that is no
+// block, and logs and leaves out a block whose properties cannot be read.
 QList<TOrderBookInfo*> ReadViewInfos(const QString& text, QObject* owner);

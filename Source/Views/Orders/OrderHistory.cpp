@@ -1,6 +1,7 @@
 #include "OrderHistory.h"
 
 #include "ChangeNotifier.h"
+#include "FennickSet.h"
 
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -23,13 +24,32 @@ bool HistoryShowsUser(bool showOthers, const QString& user) {
 QComboBox* MakeHistoryCombo(QWidget* owner, int width) {
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* combo = new QComboBox(owner);
+    auto* combo = new Fennick::TColorCombobox(owner);
     combo->setMinimumWidth(width);
     QFont mono(QStringLiteral("Courier"));
     mono.setStyleHint(QFont::TypeWriter);
     combo->setFont(mono);
     layout->addWidget(combo);
     return combo;
+}
+
+void ApplyHistoryComboColors(QComboBox* combo, const QString& fontKey) {
+    auto* box = qobject_cast<Fennick::TColorCombobox*>(combo);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (!box || scheme.isEmpty())
+        return;
+    box->SetFontColor(store.GetColorValue(scheme, fontKey));
+    box->SetColor(store.GetColorValue(scheme, QStringLiteral("NormalInputBackColor")));
+    box->SetBorderColor(store.GetColorValue(scheme, QStringLiteral("coBorderColor")));
+    box->SetArrowColor(store.GetColorValue(scheme, QStringLiteral("coArrowColor")));
+}
+
+void ApplyHistoryComboFont(QComboBox* combo) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle"));
+    if (!section.isEmpty())
+        combo->setFont(store.GetFontValue(section, QStringLiteral("LabelFont")));
 }
 
 TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
@@ -85,6 +105,10 @@ QString TOrderHistory::announcedLine(const TzubOrder* order) {
 bool TOrderHistory::listed(const TzubOrder* order) const {
     return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user);
 }
+
+void TOrderHistory::LoadColors() { ApplyHistoryComboColors(OrderHistCombo); }
+
+void TOrderHistory::LoadFonts() { ApplyHistoryComboFont(OrderHistCombo); }
 
 void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
     OrderHistCombo->clear();

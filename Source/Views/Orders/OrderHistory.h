@@ -15,6 +15,12 @@ bool HistoryHidesOrder(const TzubOrder* order);
 bool HistoryShowsUser(bool showOthers, const QString& user);
 // The fixed-width drop-down of a history list, so the fields line up under each other.
 QComboBox* MakeHistoryCombo(QWidget* owner, int width);
+// The scheme's colours on a history drop-down: the font colour of the key (DataColor
+// unless a list says otherwise), NormalInputBackColor, coBorderColor and coArrowColor.
+// Nothing without a scheme.
+void ApplyHistoryComboColors(QComboBox* combo, const QString& fontKey = QStringLiteral("DataColor"));
+// LabelFont of the user's font style; the combo keeps its fixed-width font without a style.
+void ApplyHistoryComboFont(QComboBox* combo);
 
 // The latest orders of an order book as one drop-down list, newest first and at most 200;
 // picking one names its order number to the book.
@@ -28,6 +34,8 @@ public:
     void OrderChanged(TzubOrder* order, bool moveTop);
     static QString ItemText(const TzubOrder* order);
     QStringList OrderNumbers() const { return FOrderNumbers; }
+    void LoadColors();
+    void LoadFonts();
 
     QComboBox* OrderHistCombo = nullptr;
     bool FShowOthers = false;

@@ -41,6 +41,10 @@ bool TTradeHistory::listed(const TzubTrade* trade) const {
     return true;
 }
 
+void TTradeHistory::LoadColors() { ApplyHistoryComboColors(TradeHistCombo); }
+
+void TTradeHistory::LoadFonts() { ApplyHistoryComboFont(TradeHistCombo); }
+
 void TTradeHistory::Load(TZUBOrderBaseList* orderList) {
     TradeHistCombo->clear();
     FTradeNumbers.clear();

@@ -22,6 +22,8 @@ public:
     void TradeChanged(TzubTrade* trade, bool inPlace);
     static QString ItemText(const TzubTrade* trade);
     QStringList TradeNumbers() const { return FTradeNumbers; }
+    void LoadColors();
+    void LoadFonts();
 
     QComboBox* TradeHistCombo = nullptr;
     bool FShowOthers = false;

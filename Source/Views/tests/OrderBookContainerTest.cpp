@@ -1,5 +1,7 @@
 #include "ApprovalOrder.h"
 #include "BookOrders.h"
+#include "CustomColumnForm.h"
+#include "FennickSet.h"
 #include "FilterControl.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
@@ -33,7 +35,10 @@
 #include "rtTreeGrid.h"
 #include "subItem.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -198,6 +203,110 @@ TEST_F(ContainerFixture, RenameRefusesTakenEmptyAndLongNames) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith("View with the same name has already existed."));
     EXPECT_EQ(messages[1], "The name should be within 40 characters.");
+}
+
+// Both naming dialogs take the scheme's colours when they are shown, each part its own key.
+TEST_F(ContainerFixture, TheNamingDialogsTakeTheSchemesColours) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const char* scheme = "NamingDialogs";
+    const struct {
+        const char* key;
+        QRgb rgb;
+    } colours[] = {
+        {"BackColor", 0x102030},       {"LabelFontColor", 0x405060}, {"DataColor", 0x708090},
+        {"coEntryInactiveBground", 0xA0B0C0}, {"coBorderColor", 0x112233}, {"ButtonFontColor", 0x445566},
+        {"ButtonBackColor", 0x778899}, {"GridBackColor", 0xAABBCC},
+    };
+    config.StoreIniValue("Preference", "Color", scheme);
+    auto colour = [&](const char* key) {
+        for (const auto& c : colours)
+            if (qstrcmp(c.key, key) == 0)
+                return QColor(c.rgb);
+        return QColor();
+    };
+    for (const auto& c : colours)
+        config.StoreIniValue(scheme, c.key, QString::number(rt::fromQColor(QColor(c.rgb))));
+    // Pixels of each part as drawn, away from borders and texts.
+    auto pixel = [](QWidget* w, QPoint at) { return QColor(w->grab().toImage().pixel(at)); };
+
+    TChgNameFrm rename;
+    rename.show();
+    EXPECT_EQ(pixel(&rename, {2, 2}), colour("BackColor"));
+    EXPECT_EQ(rename.OldNameLbl->palette().color(QPalette::WindowText), colour("LabelFontColor"));
+    EXPECT_EQ(rename.NewNameEDT->palette().color(QPalette::Text), colour("DataColor"));
+    EXPECT_EQ(pixel(rename.NewNameEDT, {rename.NewNameEDT->width() - 4, rename.NewNameEDT->height() / 2}),
+              colour("coEntryInactiveBground"));
+    EXPECT_EQ(pixel(rename.NewNameEDT, {0, rename.NewNameEDT->height() / 2}), colour("coBorderColor"));
+    EXPECT_EQ(rename.OKbut->palette().color(QPalette::ButtonText), colour("ButtonFontColor"));
+    EXPECT_EQ(rename.CancelBut->palette().color(QPalette::Button), colour("ButtonBackColor"));
+
+    TNewViewSelFrm type;
+    type.show();
+    EXPECT_EQ(pixel(&type, {2, 2}), colour("BackColor"));
+    EXPECT_EQ(type.ViewTypeLB->palette().color(QPalette::Text), colour("DataColor"));
+    EXPECT_EQ(pixel(type.ViewTypeLB, {type.ViewTypeLB->width() - 4, type.ViewTypeLB->height() - 4}),
+              colour("GridBackColor"));
+    EXPECT_EQ(type.OK_But->palette().color(QPalette::ButtonText), colour("ButtonFontColor"));
+    config.StoreIniValue("Preference", "Color", "");
+}
+
+// The three history lists take the scheme when the book applies its colours, and the label
+// font of the user's font style; the approval list writes waiting orders in the inactive
+// status colour where the scheme gives it as a number, not in the black and day schemes,
+// and follows colour changes by itself.
+TEST_F(ContainerFixture, TheHistoryListsTakeTheSchemeAndTheLabelFont) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    auto box = [](QComboBox* combo) { return qobject_cast<Fennick::TColorCombobox*>(combo); };
+    struct Case {
+        const char* scheme;
+        const char* inactive;  // coStatusOrdInac as the scheme spells it
+        rt::TColor approvalFont;
+    };
+    const Case cases[] = {
+        {"HistoryPlain", "255", 255},          // a number: the waiting orders' colour
+        {"HistoryNamed", "clRed", 0x123456},   // not a number: DataColor
+        {"dayStyleColor", "255", 0x123456},    // the day scheme keeps DataColor
+        {"BLACKSTYLECOLOR", "255", 0x123456},  // and so does the black one
+    };
+    for (const Case& c : cases) {
+        config.StoreIniValue(c.scheme, "DataColor", QString::number(0x123456));
+        config.StoreIniValue(c.scheme, "NormalInputBackColor", QString::number(0x0A0B0C));
+        config.StoreIniValue(c.scheme, "coBorderColor", QString::number(0x203040));
+        config.StoreIniValue(c.scheme, "coArrowColor", QString::number(0x506070));
+        config.StoreIniValue(c.scheme, "coStatusOrdInac", c.inactive);
+        config.StoreIniValue("Preference", "Color", c.scheme);
+        TOrderBookContainerPro book;
+        book.ApplyColors();
+        for (QComboBox* combo : {book.OrderHistory->OrderHistCombo, book.TradeHistory->TradeHistCombo}) {
+            ASSERT_NE(box(combo), nullptr);
+            EXPECT_EQ(box(combo)->FontColor(), rt::TColor(0x123456)) << c.scheme;
+            EXPECT_EQ(box(combo)->Color(), rt::TColor(0x0A0B0C)) << c.scheme;
+            EXPECT_EQ(box(combo)->BorderColor(), rt::TColor(0x203040)) << c.scheme;
+            EXPECT_EQ(box(combo)->ArrowColor(), rt::TColor(0x506070)) << c.scheme;
+        }
+        Fennick::TColorCombobox* approval = box(book.ApprovalHistory->ApprovalOrderCombo);
+        ASSERT_NE(approval, nullptr);
+        EXPECT_EQ(approval->FontColor(), c.approvalFont) << c.scheme;
+        EXPECT_EQ(approval->Color(), rt::TColor(0x0A0B0C)) << c.scheme;
+    }
+    TOrderBookContainerPro book;
+    config.StoreIniValue("HistoryPlain", "DataColor", QString::number(0x654321));
+    config.StoreIniValue("HistoryPlain", "coStatusOrdInac", "");
+    config.StoreIniValue("Preference", "Color", "HistoryPlain");
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+    EXPECT_EQ(box(book.ApprovalHistory->ApprovalOrderCombo)->FontColor(), rt::TColor(0x654321));
+
+    config.StoreIniValue("HistoryFonts", "LabelFont", "Arial,1,9");
+    config.StoreIniValue("Preference", "FontStyle", "HistoryFonts");
+    book.ApplyFonts();
+    for (QComboBox* combo : {book.OrderHistory->OrderHistCombo, book.TradeHistory->TradeHistCombo,
+                             book.ApprovalHistory->ApprovalOrderCombo}) {
+        EXPECT_EQ(combo->font().family(), "Arial");
+        EXPECT_EQ(combo->font().pointSize(), 9);
+        EXPECT_TRUE(combo->font().bold());
+    }
+    config.StoreIniValue("Preference", "FontStyle", "");
+    config.StoreIniValue("Preference", "Color", "");
 }
 
 TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {
@@ -937,6 +1046,95 @@ TEST_F(ContainerFixture, SavedViewsKeepTheirSortAndWidths) {
     EXPECT_EQ(view->GetSortOrder(), info.SortOrder);
     EXPECT_EQ(view->GetColWidth(), info.ColWidth);
     EXPECT_TRUE(view->FUseSavedSort);
+}
+
+// The views travel through a stream from its position and through a file replaced whole;
+// a file that cannot be opened changes nothing, a folder that is not there is refused.
+TEST_F(ContainerFixture, SavedViewsTravelThroughAStreamAndAFile) {
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    box.AddGridView();
+    const QStringList names = box.ViewNames();
+    ASSERT_EQ(names.size(), 3);
+    box.ViewList->setCurrentIndex(0);  // written last, so built first and shown on reading
+    box.ViewListChange();
+
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    stream.write("ahead\r\n");
+    box.WriteViews(stream);
+    stream.seek(7);
+    TOrderBookContainerPro fromStream;
+    fromStream.ReadViews(stream);
+    EXPECT_EQ(fromStream.ViewNames(), (QStringList{names[1], names[2], names[0]}));
+    ASSERT_NE(fromStream.CurrentView(), nullptr);
+    EXPECT_EQ(fromStream.CurrentView()->FViewName, names[0]);
+    EXPECT_EQ(fromStream.SavedViewCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("views.mlt");
+    ASSERT_TRUE(box.WriteViewsFile(path));
+    TOrderBookContainerPro one;
+    one.AddTreeView();
+    ASSERT_TRUE(one.WriteViewsFile(path));  // replaced, not appended to
+    TOrderBookContainerPro fromFile;
+    fromFile.ReadViewsFile(path);
+    EXPECT_EQ(fromFile.ViewNames(), one.ViewNames());
+    fromFile.ReadViewsFile(dir.filePath("missing.mlt"));
+    EXPECT_EQ(fromFile.ViewNames(), one.ViewNames());
+    EXPECT_FALSE(box.WriteViewsFile(dir.filePath("no/such/folder/views.mlt")));
+}
+
+// A block this build cannot read (a property it does not know) is logged and costs only
+// its own view; a text that is no block at all leaves the views as they were.
+TEST_F(ContainerFixture, AnUnreadableSavedViewCostsOnlyItself) {
+    const QString text = QStringLiteral(
+        "object TOrderBookInfo\r\n  ViewName = 'A'\r\nend\r\n"
+        "object TOrderBookInfo\r\n  ViewName = 'B'\r\n  ComesLater = 1\r\nend\r\n"
+        "object TOrderBookInfo\r\n  ViewType = vTree\r\n  ViewName = 'C'\r\nend\r\n");
+    TOrderBookContainerPro box;
+    kx2test::LogCapture log;
+    box.SetViewsText(text);
+    EXPECT_EQ(box.ViewNames(), (QStringList{"A", "C"}));
+    ASSERT_NE(box.CurrentView(), nullptr);
+    EXPECT_TRUE(box.CurrentView()->FTreeView);
+    EXPECT_TRUE(log.contains("Cannot convert object from stream: ", zubLogError));
+
+    EXPECT_ANY_THROW(box.SetViewsText(QStringLiteral("object TOrderBookInfo\r\n  ViewName = 'D\r\nend\r\n")));
+    EXPECT_EQ(box.ViewNames(), (QStringList{"A", "C"}));
+}
+
+// Columns chosen anew rebuild the views from their descriptions once the chooser is back:
+// the view that asked is replaced by one with the chosen columns at their own widths (not
+// those the user gave the old ones), under its name and in its place, with its rows.
+TEST_F(ContainerFixture, ChosenColumnsRebuildTheViewsWithoutTheOldWidths) {
+    TKx2OrderBookFrm book(nullptr, &list);
+    TOrderBookContainer& box = *book.Container();
+    const QStringList names = box.ViewNames();
+    QPointer<TOrderBookFlyTreeView> view = box.CurrentView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->FindOrderNode("B1"), nullptr);
+    view->EnsureLoaded();
+    const QStringList catalogue = view->GetColumnCatalog();
+    const QStringList chosen{"ORDER_NO", catalogue.last(), catalogue[catalogue.size() / 2]};
+    QStringList wide = view->GetColWidth();
+    for (QString& w : wide)
+        w = QStringLiteral("333");
+    view->SetColWidth(wide);
+    QStringList captions;
+    for (const QString& id : chosen)
+        captions << view->GetColumnCaption(id);
+    TCustomColumnFormInfo result;
+    result.ChosenColumns = rt::joinCommaText(captions);
+    view->CustomColumnsChosen(result);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
+    TOrderBookFlyTreeView* rebuilt = box.CurrentView();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(box.ViewNames(), names);
+    EXPECT_EQ(rebuilt->FViewName, names.last());
+    EXPECT_EQ(rebuilt->GetColNames(), chosen);
+    EXPECT_FALSE(rebuilt->GetColWidth().contains("333")) << rebuilt->GetColWidth().join(',').toStdString();
+    EXPECT_NE(rebuilt->FindOrderNode("B1"), nullptr);
 }
 
 // A plain click on the grid of a view made here reaches the container's event; a view built

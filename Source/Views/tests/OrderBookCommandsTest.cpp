@@ -572,16 +572,15 @@ TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
     }
 }
 
-// Trade Movement in the user's scheme: labels in the label colour, but the side label keeps
-// its own side colour, the list of targets on the grid's back colour.
+// Trade Movement in the user's scheme: labels in the label colour, the list of targets on
+// the grid's back colour, and the side label in the scheme's colour of its side, in either
+// form a scheme writes colours in. A scheme without a colour for the side, or one that does
+// not read as a colour, leaves the side in the label colour rather than black.
 TEST_F(CommandFixture, TradeMovementTakesTheSchemesColoursAndKeepsTheSideColour) {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     store.StoreIniValue("Preference", "Color", "Night");
     store.StoreIniValue("Night", "LabelFontColor", "$0000FF00");
     store.StoreIniValue("Night", "GridBackColor", "$00204080");
-    TTradeMoveForm form;
-    form.SetSourceOrder(list.getOrderByOrderNum("O1"));
-    form.show();
     // Whether the drawn text has a pixel of the pure colour (antialiasing leaves the core).
     const auto drawnIn = [](QLabel* label, QColor colour) {
         const QImage drawn = label->grab().toImage();
@@ -591,10 +590,41 @@ TEST_F(CommandFixture, TradeMovementTakesTheSchemesColoursAndKeepsTheSideColour)
                     return true;
         return false;
     };
-    EXPECT_TRUE(drawnIn(form.findChild<QLabel*>("lbAcct"), QColor(0, 0xFF, 0)));
-    EXPECT_FALSE(drawnIn(form.findChild<QLabel*>("lbSide"), QColor(0, 0xFF, 0)));
-    const QImage box = form.OrdNumListBox->grab().toImage();
-    EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x80, 0x40, 0x20));
+    const QColor green(0, 0xFF, 0), red(0xFF, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
+    struct Case {
+        int side;
+        const char* buyColour;
+        const char* sellColour;
+        QColor side_;
+    };
+    const Case cases[] = {
+        {0, "$000000FF", "$00FF0000", red},  // buy
+        {1, "$000000FF", "$00FF0000", blue},  // sell
+        {0, "clRed", "clBlue", red},           // colours by name
+        {1, "", "", green},                    // the scheme names none
+        {0, "reddish", "", green},             // not a colour
+        {2, "$000000FF", "$00FF0000", green},  // neither side
+    };
+    for (const Case& c : cases) {
+        store.StoreIniValue("Night", "coBuyColorFground", c.buyColour);
+        store.StoreIniValue("Night", "coSellColorFground", c.sellColour);
+        TzubOrder* o1 = list.getOrderByOrderNum("O1");
+        o1->side = c.side;
+        TTradeMoveForm form;
+        form.SetSourceOrder(o1);
+        form.show();
+        const std::string name = std::to_string(c.side) + " " + c.buyColour + "/" + c.sellColour;
+        EXPECT_TRUE(drawnIn(form.findChild<QLabel*>("lbAcct"), green)) << name;
+        auto* side = form.findChild<QLabel*>("lbSide");
+        EXPECT_TRUE(drawnIn(side, c.side_)) << name;
+        for (const QColor& other : {green, red, blue, black})
+            if (other != c.side_)
+                EXPECT_FALSE(drawnIn(side, other)) << name << " " << other.name().toStdString();
+        const QImage box = form.OrdNumListBox->grab().toImage();
+        EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x80, 0x40, 0x20)) << name;
+    }
+    store.StoreIniValue("Night", "coBuyColorFground", "");
+    store.StoreIniValue("Night", "coSellColorFground", "");
     store.StoreIniValue("Preference", "Color", "");
 }
 

@@ -1,5 +1,6 @@
 #include "TradeMove.h"
 
+#include "DialogPlacement.h"
 #include "FrameKx2Base.h"
 #include "Kx2ApplicationProfile.h"
 #include "MarketStatusControl.h"
@@ -30,6 +31,7 @@ TTradeMoveForm::TTradeMoveForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(moveRes("Trade Movement"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint);
     resize(434, 311);
+    dialogplacement::CentreOnMainWindow(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(moveRes("ORDER_NO:"), this), 0, 0);
     OrdNumListBox = new QListWidget(this);

@@ -2,6 +2,7 @@
 #include "AccountSummary.h"
 #include "AmendmentHistory.h"
 #include "Commission.h"
+#include "DrawnText.h"
 #include "MultiFilter.h"
 #include "TradeMove.h"
 #include "TransfertotraderForm.h"
@@ -91,14 +92,7 @@ TEST(BookDialogs, TransferToTraderTakesTheSchemesColours) {
     TTransfertoForm form;
     form.SetTraders("T1,T2");
     form.show();
-    const auto has = [](QWidget* w, QColor colour) {
-        const QImage drawn = w->grab().toImage();
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (drawn.pixelColor(x, y) == colour)
-                    return true;
-        return false;
-    };
+    const auto has = kx2test::drawsColour;
     const QImage whole = form.grab().toImage();
     EXPECT_EQ(whole.pixelColor(2, 2), QColor(0x10, 0x20, 0x40));
     const QImage buttons = form.pnlBtns->grab().toImage();

@@ -1,3 +1,4 @@
+#include "DrawnText.h"
 #include "SearchOrderBook.h"
 #include "zubInputBox.h"
 #include "CurrencyProcessor.h"
@@ -581,15 +582,7 @@ TEST_F(CommandFixture, TradeMovementTakesTheSchemesColoursAndKeepsTheSideColour)
     store.StoreIniValue("Preference", "Color", "Night");
     store.StoreIniValue("Night", "LabelFontColor", "$0000FF00");
     store.StoreIniValue("Night", "GridBackColor", "$00204080");
-    // Whether the drawn text has a pixel of the pure colour (antialiasing leaves the core).
-    const auto drawnIn = [](QLabel* label, QColor colour) {
-        const QImage drawn = label->grab().toImage();
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (drawn.pixelColor(x, y) == colour)
-                    return true;
-        return false;
-    };
+    const auto drawnIn = kx2test::drawsColour;
     const QColor green(0, 0xFF, 0), red(0xFF, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
     struct Case {
         int side;

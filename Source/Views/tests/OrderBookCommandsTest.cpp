@@ -1,5 +1,6 @@
 #include "DrawnText.h"
 #include "SearchOrderBook.h"
+#include "zubsymbolmap.h"
 #include "zubInputBox.h"
 #include "CurrencyProcessor.h"
 #include "AmendmentHistory.h"
@@ -1068,6 +1069,41 @@ TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
         selected.append(o->zubOrderNo);
     // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
     EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
+// In symbol mode the typed text becomes a symbol before the search: short numbers padded to
+// five digits, then the desk's conversion where one is installed.
+TEST(QuickSearchSymbols, TheTypedTextIsPaddedThenConverted) {
+    struct Case {
+        const char* typed;
+        bool converter;
+        const char* searched;
+    };
+    const Case cases[] = {
+        {"5", false, "00005"},     {" 0700 ", false, "00700"}, {"12345", false, "12345"},
+        {"hsi", false, "HSI"},     {"hsi", true, "HSIF4"},     {"5", true, "00005"},
+        {"5a", true, "5A"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TConvertSymbolMgr> map;
+        if (c.converter) {
+            map = std::make_unique<TConvertSymbolMgr>(QStringLiteral("zubsymboltest.dll"));
+            ASSERT_TRUE(map->HasConversion());
+        }
+        TQuickSearch search;
+        search.FSymbolMode = true;
+        search.FCallbackMode = true;
+        QString searched;
+        search.OnSearch = [&](const QString& text) {
+            searched = text;
+            return true;
+        };
+        search.show();
+        QTest::keyClicks(search.Edit1, QString::fromLatin1(c.typed));
+        QTest::keyClick(search.Edit1, Qt::Key_Return);
+        EXPECT_EQ(searched, c.searched) << c.typed << " " << c.converter;
+        EXPECT_EQ(search.Edit1->text(), c.searched) << c.typed;
+    }
 }
 
 // The chooser opens in the user's scheme: the lists on the grid's back colour, a selected

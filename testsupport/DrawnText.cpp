@@ -1,5 +1,6 @@
 #include "DrawnText.h"
 
+#include <QImage>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
@@ -92,6 +93,15 @@ QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>
             faults << QStringLiteral("clipped: ") + where;
     }
     return faults;
+}
+
+bool drawsColour(QWidget* w, const QColor& colour) {
+    const QImage drawn = w->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixelColor(x, y) == colour)
+                return true;
+    return false;
 }
 
 }  // namespace kx2test

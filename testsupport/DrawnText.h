@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+class QColor;
 class QFont;
 class QString;
 class QWidget;
@@ -24,5 +25,9 @@ QString shownText(const QWidget* w);
 // skip (names, prices and other data) are left out, and so are hidden ones.
 QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes = {},
                           const QSet<const QWidget*>& skip = {});
+
+// True when the widget, drawn as it stands, has at least one pixel of exactly the colour
+// (antialiasing blends a text's edges, never the core of its strokes).
+bool drawsColour(QWidget* w, const QColor& colour);
 
 }  // namespace kx2test

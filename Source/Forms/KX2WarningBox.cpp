@@ -1,5 +1,6 @@
 #include "KX2WarningBox.h"
 
+#include "DialogPlacement.h"
 #include "UserConfigMgr.h"
 #include "rtDialogs.h"
 
@@ -50,11 +51,7 @@ TKX2WarningBox::TKX2WarningBox(QWidget* parent) : QDialog(parent) {
     connect(btnYES, &QPushButton::clicked, this, [this] { btnYESClick(); });
     connect(btnNo, &QPushButton::clicked, this, [this] { btnNoClick(); });
     connect(cbNoPopup, &QCheckBox::clicked, this, [this] { cbNoPopupClick(); });
-    // On a maximised main window the box opens on that window's monitor.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("TFormMain") && widget->isMaximized() && widget->screen())
-            move(widget->screen()->geometry().center() - rect().center());
-    }
+    dialogplacement::PlaceDialog(this);
     cbNoPopup->setChecked(false);
 }
 

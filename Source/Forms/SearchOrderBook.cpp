@@ -6,6 +6,7 @@
 #include "UserConfigMgr.h"
 #include "rtColor.h"
 #include "rtTreeGrid.h"
+#include "zubsymbolmap.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -81,6 +82,9 @@ void TQuickSearch::Edit1Exit() {
     const int value = text.toInt(&number);
     if (number && text.size() >= 1 && text.size() <= 4)
         text = QString::asprintf("%5.5d", value);
+    // Where the desk types its own short forms, the book holds the feed's symbols.
+    if (const TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
+        text = converter->GetSymbol(text);
     Edit1->setText(text);
 }
 

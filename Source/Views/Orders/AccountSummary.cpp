@@ -1,4 +1,6 @@
 #include "AccountSummary.h"
+
+#include "DialogPlacement.h"
 #include "FrameKx2Base.h"
 #include "rtColor.h"
 
@@ -49,6 +51,7 @@ TAccountSum::TAccountSum(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(AcctGrid);
     resize(442, 91);
+    dialogplacement::PlaceDialog(this);
     LoadColors();
     LoadFonts();
 }

@@ -1,5 +1,6 @@
 #include "Commission.h"
 
+#include "DialogPlacement.h"
 #include "FrameKx2Base.h"
 #include "Formatter.h"
 #include "ResourceMan.h"
@@ -60,6 +61,7 @@ TCommissionFrm::TCommissionFrm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(btnok, 0, Qt::AlignHCenter);
     connect(btnok, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(274, 450);
+    dialogplacement::PlaceDialog(this);
     LoadColors();
 }
 

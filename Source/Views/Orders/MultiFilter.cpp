@@ -1,5 +1,6 @@
 #include "MultiFilter.h"
 
+#include "DialogPlacement.h"
 #include "AcctEdit.h"
 #include "AccountModel.h"
 #include "EntrySettings.h"
@@ -148,14 +149,7 @@ TMultiFilterFrm::TMultiFilterFrm(QWidget* owner) : QDialog(owner) {
     cmbResult->setCurrentIndex(0);
     applyColours();
 
-    // On a maximised main window the dialog opens centred on the main window's screen.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isMaximized() && top->inherits("TKx2MainForm") && top->screen()) {
-            const QRect area = top->screen()->availableGeometry();
-            move(area.center() - rect().center());
-            break;
-        }
-    }
+    dialogplacement::PlaceDialog(this);
 }
 
 TMultiFilterFrm::~TMultiFilterFrm() = default;

@@ -13,6 +13,7 @@
 #include "OrderBookContainer.h"
 #include "SearchOrderBook.h"
 #include "TradeMove.h"
+#include "DialogPlacement.h"
 #include "TransfertotraderForm.h"
 
 #include "KX2Dialogs.h"
@@ -492,6 +493,7 @@ void TOrderBookFlyTreeView::TransferToTraderClick() {
         return;
     TTransfertoForm form(this);
     form.SetTraders(members);
+    dialogplacement::CentreOnMainWindow(&form);
     if (KX2ShowModal(form) != QDialog::Accepted)
         return;
     const QString chosen = form.GetTrader();

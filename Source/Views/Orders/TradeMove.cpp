@@ -1,5 +1,6 @@
 #include "TradeMove.h"
 
+#include "DialogPlacement.h"
 #include "FrameKx2Base.h"
 #include "Kx2ApplicationProfile.h"
 #include "MarketStatusControl.h"
@@ -7,6 +8,7 @@
 #include "UserConfigMgr.h"
 #include "zubOrder.h"
 #include "rtColor.h"
+#include "rtException.h"
 #include "zubOrderBaseModel.h"
 
 #include <QGridLayout>
@@ -29,6 +31,7 @@ TTradeMoveForm::TTradeMoveForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(moveRes("Trade Movement"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint);
     resize(434, 311);
+    dialogplacement::CentreOnMainWindow(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(moveRes("ORDER_NO:"), this), 0, 0);
     OrdNumListBox = new QListWidget(this);
@@ -100,14 +103,22 @@ void TTradeMoveForm::showOrder(TzubOrder* order, const QList<QLabel*>& labels) {
     const char* fields[] = {"RSide", "RQty", "RPrice", "RFill_Qty"};
     for (int i = 0; i < 4; ++i)
         labels[i + 3]->setText(m_formatter.FormatRecordField(order, QString::fromLatin1(fields[i])));
-    if (order->side == 0 || order->side == 1) {
-        TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-        const QString section = TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"),
-                                                                               QStringLiteral("color"));
-        const int colour = store.GetIntValue(section, order->side == 0 ? QStringLiteral("coBuyColorFground")
-                                                                       : QStringLiteral("coSellColorFground"));
-        // The label's own sheet, so that the form's label colour does not cover it.
-        labels[3]->setStyleSheet(QStringLiteral("color: %1;").arg(rt::toQColor(rt::TColor(colour)).name()));
+    // The side label's own sheet, so that the form's label colour does not cover it. A
+    // scheme that names no side colour, or names it in a form that reads as no colour, leaves
+    // the label colour: read as a bare number it would turn the side black on any scheme.
+    labels[3]->setStyleSheet(QString());
+    if (order->side != 0 && order->side != 1)
+        return;
+    const QString section =
+        TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"), QStringLiteral("color"));
+    const QString value = TUserConfigMgr::GetInstance().GetStrValue(
+        section, order->side == 0 ? QStringLiteral("coBuyColorFground") : QStringLiteral("coSellColorFground"));
+    if (value.trimmed().isEmpty())
+        return;
+    try {
+        labels[3]->setStyleSheet(
+            QStringLiteral("color: %1;").arg(rt::toQColor(rt::StringToColor(value.trimmed())).name()));
+    } catch (const rt::Exception&) {
     }
 }
 

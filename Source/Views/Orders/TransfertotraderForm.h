@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QPushButton;
+class QLabel;
+namespace Fennick {
+class TColorCombobox;
+class TeButton;
+}  // namespace Fennick
 
 // Picks the trader an order is handed to, from a fixed list.
 class TTransfertoForm : public QDialog {
@@ -15,8 +18,16 @@ public:
     void SetTraders(const QString& commaText);
     QString GetTrader() const;
     void btnOKClick();
+    // The colours of the scheme named by Preference Color.
+    void LoadColors();
 
-    QComboBox* cmbTrader = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+    using TColorCombobox = Fennick::TColorCombobox;
+    using TeButton = Fennick::TeButton;
+
+    QWidget* pnlTrader = nullptr;
+    QWidget* pnlBtns = nullptr;
+    QLabel* lblTrader = nullptr;
+    TColorCombobox* cmbTrader = nullptr;
+    TeButton* btnOK = nullptr;
+    TeButton* btnCancel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ZUBGridBox.h"
 
+#include "DialogPlacement.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "rtColor.h"
@@ -57,6 +58,7 @@ TZUBGridDlgBox::TZUBGridDlgBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(pnlbutton);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     resize(302, 318);
+    dialogplacement::PlaceDialog(this);
     LoadColors();
     fitColumns();
 }

@@ -7,6 +7,7 @@
 #include "DialogAnswerer.h"
 #include "GlobalSelection.h"
 #include "KX2ComboBox.h"
+#include "Kx2EntryPriceDepthFrm.h"
 #include "Kx2Utils.h"
 #include "MarketStatusControl.h"
 #include "Kx2ApplicationProfile.h"

@@ -1,4 +1,6 @@
+#include "DrawnText.h"
 #include "SearchOrderBook.h"
+#include "zubsymbolmap.h"
 #include "zubInputBox.h"
 #include "CurrencyProcessor.h"
 #include "AmendmentHistory.h"
@@ -572,29 +574,51 @@ TEST_F(CommandFixture, NewOrdersTakeTheirPlaceInTheSortedBook) {
     }
 }
 
-// Trade Movement in the user's scheme: labels in the label colour, but the side label keeps
-// its own side colour, the list of targets on the grid's back colour.
+// Trade Movement in the user's scheme: labels in the label colour, the list of targets on
+// the grid's back colour, and the side label in the scheme's colour of its side, in either
+// form a scheme writes colours in. A scheme without a colour for the side, or one that does
+// not read as a colour, leaves the side in the label colour rather than black.
 TEST_F(CommandFixture, TradeMovementTakesTheSchemesColoursAndKeepsTheSideColour) {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     store.StoreIniValue("Preference", "Color", "Night");
     store.StoreIniValue("Night", "LabelFontColor", "$0000FF00");
     store.StoreIniValue("Night", "GridBackColor", "$00204080");
-    TTradeMoveForm form;
-    form.SetSourceOrder(list.getOrderByOrderNum("O1"));
-    form.show();
-    // Whether the drawn text has a pixel of the pure colour (antialiasing leaves the core).
-    const auto drawnIn = [](QLabel* label, QColor colour) {
-        const QImage drawn = label->grab().toImage();
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (drawn.pixelColor(x, y) == colour)
-                    return true;
-        return false;
+    const auto drawnIn = kx2test::drawsColour;
+    const QColor green(0, 0xFF, 0), red(0xFF, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
+    struct Case {
+        int side;
+        const char* buyColour;
+        const char* sellColour;
+        QColor side_;
     };
-    EXPECT_TRUE(drawnIn(form.findChild<QLabel*>("lbAcct"), QColor(0, 0xFF, 0)));
-    EXPECT_FALSE(drawnIn(form.findChild<QLabel*>("lbSide"), QColor(0, 0xFF, 0)));
-    const QImage box = form.OrdNumListBox->grab().toImage();
-    EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x80, 0x40, 0x20));
+    const Case cases[] = {
+        {0, "$000000FF", "$00FF0000", red},  // buy
+        {1, "$000000FF", "$00FF0000", blue},  // sell
+        {0, "clRed", "clBlue", red},           // colours by name
+        {1, "", "", green},                    // the scheme names none
+        {0, "reddish", "", green},             // not a colour
+        {2, "$000000FF", "$00FF0000", green},  // neither side
+    };
+    for (const Case& c : cases) {
+        store.StoreIniValue("Night", "coBuyColorFground", c.buyColour);
+        store.StoreIniValue("Night", "coSellColorFground", c.sellColour);
+        TzubOrder* o1 = list.getOrderByOrderNum("O1");
+        o1->side = c.side;
+        TTradeMoveForm form;
+        form.SetSourceOrder(o1);
+        form.show();
+        const std::string name = std::to_string(c.side) + " " + c.buyColour + "/" + c.sellColour;
+        EXPECT_TRUE(drawnIn(form.findChild<QLabel*>("lbAcct"), green)) << name;
+        auto* side = form.findChild<QLabel*>("lbSide");
+        EXPECT_TRUE(drawnIn(side, c.side_)) << name;
+        for (const QColor& other : {green, red, blue, black})
+            if (other != c.side_)
+                EXPECT_FALSE(drawnIn(side, other)) << name << " " << other.name().toStdString();
+        const QImage box = form.OrdNumListBox->grab().toImage();
+        EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x80, 0x40, 0x20)) << name;
+    }
+    store.StoreIniValue("Night", "coBuyColorFground", "");
+    store.StoreIniValue("Night", "coSellColorFground", "");
     store.StoreIniValue("Preference", "Color", "");
 }
 
@@ -1045,6 +1069,41 @@ TEST_F(CommandFixture, QuickSearchSelectsEveryShownRowHoldingTheText) {
         selected.append(o->zubOrderNo);
     // Every row showing 00005; S1 is of 00700, and child rows leave the symbol to their parent.
     EXPECT_EQ(selected, (QStringList{"D1", "O1", "P1"}));
+}
+
+// In symbol mode the typed text becomes a symbol before the search: short numbers padded to
+// five digits, then the desk's conversion where one is installed.
+TEST(QuickSearchSymbols, TheTypedTextIsPaddedThenConverted) {
+    struct Case {
+        const char* typed;
+        bool converter;
+        const char* searched;
+    };
+    const Case cases[] = {
+        {"5", false, "00005"},     {" 0700 ", false, "00700"}, {"12345", false, "12345"},
+        {"hsi", false, "HSI"},     {"hsi", true, "HSIF4"},     {"5", true, "00005"},
+        {"5a", true, "5A"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TConvertSymbolMgr> map;
+        if (c.converter) {
+            map = std::make_unique<TConvertSymbolMgr>(QStringLiteral("zubsymboltest.dll"));
+            ASSERT_TRUE(map->HasConversion());
+        }
+        TQuickSearch search;
+        search.FSymbolMode = true;
+        search.FCallbackMode = true;
+        QString searched;
+        search.OnSearch = [&](const QString& text) {
+            searched = text;
+            return true;
+        };
+        search.show();
+        QTest::keyClicks(search.Edit1, QString::fromLatin1(c.typed));
+        QTest::keyClick(search.Edit1, Qt::Key_Return);
+        EXPECT_EQ(searched, c.searched) << c.typed << " " << c.converter;
+        EXPECT_EQ(search.Edit1->text(), c.searched) << c.typed;
+    }
 }
 
 // The chooser opens in the user's scheme: the lists on the grid's back colour, a selected

@@ -1,5 +1,6 @@
 #include "AmendmentHistory.h"
 
+#include "DialogPlacement.h"
 #include "AmendmentModel.h"
 #include "Formatter.h"
 #include "ResourceMan.h"
@@ -24,6 +25,7 @@ TAmendmentHistoryFrm::TAmendmentHistoryFrm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(amendRes("Amendment History"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint);
     resize(595, 253);
+    dialogplacement::PlaceDialog(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     StringAlignGrid1 = new rt::TStringGrid(this);

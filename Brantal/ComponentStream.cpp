@@ -228,6 +228,14 @@ void writePublished(Writer& w, QObject* component, const QMetaProperty& p) {
 }
 
 void assign(const QMetaProperty& p, QObject* component, const QVariant& v) {
+    // A number for an enumerated property must name one of its values: anything else would
+    // put a value the type does not have into the component.
+    if (p.isEnumType() && !p.isFlagType() && v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const int number = v.toInt(&ok);
+        if (!ok || !p.enumerator().valueToKey(number))
+            throw EReadError(QStringLiteral("Invalid property value"));
+    }
     if (!p.write(component, v))
         throw EReadError(QStringLiteral("Invalid property value"));
 }

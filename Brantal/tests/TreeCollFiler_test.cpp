@@ -486,6 +486,28 @@ TEST(ComponentText, PublishedPropertiesOfEveryKindRoundTrip) {
                  EReadError);
 }
 
+// An enumerated property read as a number takes only a number the type names (an older
+// file's form); any other is refused like an unknown name, and the component keeps its value.
+TEST(ComponentText, AnEnumeratedNumberMustNameOneOfItsValues) {
+    TSampleNode node;
+    node.tint = TSampleNode::Green;
+    const QString named = SaveComponentToText(&node);
+    ASSERT_TRUE(named.contains("  Tint = Green\r\n"));
+    for (const int number : {int(TSampleNode::Green), 5, -1}) {
+        QString text = named;
+        text.replace("  Tint = Green\r\n", QString("  Tint = %1\r\n").arg(number));
+        TSampleNode copy;
+        copy.tint = TSampleNode::Blue;
+        if (number == int(TSampleNode::Green)) {
+            LoadComponentFromText(text, &copy);
+            EXPECT_EQ(copy.tint, TSampleNode::Green);
+        } else {
+            EXPECT_THROW(LoadComponentFromText(text, &copy), EReadError) << number;
+            EXPECT_EQ(copy.tint, TSampleNode::Blue) << number;
+        }
+    }
+}
+
 TEST(ComponentText, AFontTravelsAsItsSubPropertiesInPlace) {
     TFontHolder holder;
     holder.before = 1;

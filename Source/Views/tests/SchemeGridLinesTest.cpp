@@ -14,6 +14,7 @@
 #include "Kx2OptionsView.h"
 #include "Kx2OrderDepth.h"
 #include "Kx2PLCostView.h"
+#include "Kx2AcctGroupList.h"
 #include "Kx2PositionCallViewFrm.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2PositionView.h"
@@ -158,7 +159,8 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
          }},
         {"position call view",
          [] {
-             auto v = open<TKx2PositionCallViewFrm>();
+             // The call view makes the account group window, which lives with the process.
+             auto v = openThenReset<TKx2PositionCallViewFrm>(&TKx2AcctGroupList::ResetInstance);
              return Opened{v, {v->FPosCallGrid}};
          }},
         {"trade summary",

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+class QComboBox;
 class QFont;
 class QString;
 class QWidget;
@@ -24,5 +25,9 @@ QString shownText(const QWidget* w);
 // skip (names, prices and other data) are left out, and so are hidden ones.
 QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes = {},
                           const QSet<const QWidget*>& skip = {});
+
+// The items of a combo box that its field would cut when chosen: each one whose drawn text is
+// wider than the room the style leaves beside the drop-down arrow.
+QStringList comboFaults(const QComboBox* box);
 
 }  // namespace kx2test

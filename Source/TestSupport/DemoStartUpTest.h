@@ -7,6 +7,8 @@
 #include "DemoMarket.h"
 #include "EnvVar.h"
 #include "Kx2EventMgr.h"
+#include "ProgramRecordServices.h"
+#include "RecordServices.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
 
@@ -58,7 +60,12 @@ protected:
         zubIniReset();
         // The event hub reads the copy-price style and the priced-market lists when it is made:
         // one an earlier test made from its own settings would steer this program's picks.
+        // It listens to the program's selection through the program's record services, which
+        // an earlier run left: it stops listening there as it goes, or the next run's first
+        // copied price would reach the hub that is gone.
+        TProgramRecordServices::Install();
         TKx2EventMgr::ResetInstance();
+        TRecordServices::SetInstance(nullptr);
         TAppContext::ResetTerminated();
     }
     void TearDown() override {

@@ -533,6 +533,43 @@ void TTreeGrid::SetColWidths(int col, int width) {
     ColumnsChanged();
 }
 
+int TTreeGrid::ContentWidth(int col) const {
+    if (col < 0 || col >= m_columns.size())
+        return 0;
+    const TTreeGridColumn& column = m_columns[col];
+    const int frame = 2 * kTreeGridTextMargin + (m_vertLines ? 1 : 0);
+    auto need = [&](QString text, const QFontMetrics& metrics, int indent) {
+        if (m_html)
+            for (QColor ignored; treeGridTakeColorTag(text, ignored);) {
+            }
+        return text.isEmpty() ? 0 : indent + metrics.horizontalAdvance(text) + frame;
+    };
+    int widest = 0;
+    if (m_fixedRows)
+        widest = need(column.Caption, QFontMetrics(column.TitleFont ? *column.TitleFont : font()), 0);
+    ensureRows();
+    const QFontMetrics metrics(font());
+    for (const RowInfo& r : m_rows)
+        widest = qMax(widest, need(r.node->NodeText(FieldOf(col)), metrics,
+                                   col == m_structureCol ? structureTextLeft(r.level) : 0));
+    return widest;
+}
+
+void TTreeGrid::WidenColsToTexts() {
+    bool changed = false;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_columns[c].Visible)
+            continue;
+        const int need = ContentWidth(c);
+        if (need > m_columns[c].Width) {
+            m_columns[c].Width = need;
+            changed = true;
+        }
+    }
+    if (changed)
+        ColumnsChanged();
+}
+
 void TTreeGrid::SetDefaultColWidth(int width) {
     m_defaultColWidth = qMax(0, width);
     for (TTreeGridColumn& c : m_columns)

@@ -174,6 +174,13 @@ public:
     int GetColWidths(int col) const;
     void SetColWidths(int col, int width);
     void SetDefaultColWidth(int width);
+    // The width a column needs to draw its caption (in its title font) and the text of every
+    // shown row whole: the text margins, the line between columns and, in the structure
+    // column, the row's indent included.
+    int ContentWidth(int col) const;
+    // Widens every shown column to ContentWidth, so no caption or text is cut; a column is
+    // never narrowed.
+    void WidenColsToTexts();
     void MoveColumn(int from, int to);
     // Two columns change places (no OnColumnMoved: the owner asked for it).
     void ExchangeColumns(int a, int b);

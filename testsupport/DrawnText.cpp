@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -102,6 +103,21 @@ bool drawsColour(QWidget* w, const QColor& colour) {
             if (drawn.pixelColor(x, y) == colour)
                 return true;
     return false;
+QStringList comboFaults(const QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const int room =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+            .width();
+    const QFontMetrics metrics(box->font());
+    QStringList faults;
+    for (int i = 0; i < box->count(); ++i)
+        if (metrics.horizontalAdvance(box->itemText(i)) > room)
+            faults << QStringLiteral("clipped: ") + box->objectName() + QStringLiteral(" \"") +
+                          box->itemText(i) + u'"';
+    return faults;
 }
 
 }  // namespace kx2test

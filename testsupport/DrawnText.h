@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QColor;
+class QComboBox;
 class QFont;
 class QString;
 class QWidget;
@@ -29,5 +30,8 @@ QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>
 // True when the widget, drawn as it stands, has at least one pixel of exactly the colour
 // (antialiasing blends a text's edges, never the core of its strokes).
 bool drawsColour(QWidget* w, const QColor& colour);
+// The items of a combo box that its field would cut when chosen: each one whose drawn text is
+// wider than the room the style leaves beside the drop-down arrow.
+QStringList comboFaults(const QComboBox* box);
 
 }  // namespace kx2test

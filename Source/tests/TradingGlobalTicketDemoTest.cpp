@@ -1,10 +1,13 @@
 // The global ticket of the account executive's demo day: opened from the Order menu, it
 // sends a Shenzhen A-share order with the account's CCOG investor id and a bull-and-bear
-// group of three linked orders, and the orders come back from the order server.
+// group of three linked orders, and the orders come back from the order server; a US stock
+// bought in a fraction of a share by value, then changed from the book in its own dialog.
 
 #include "Kx2StartUp.h"
 
 #include "AccountModel.h"
+#include "ChangeGlobalOrderForm.h"
+#include "Kx2OrderEntryControl.h"
 #include "DemoStartUpTest.h"
 #include "Kx2GlobalOrderEntryFrm.h"
 #include "Kx2ModelSet.h"
@@ -163,6 +166,99 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
     ASSERT_EQ(groupLines.size(), 3) << login.questions().toStdString();
     EXPECT_EQ(parentStatus, 3) << "the bull-and-bear buy at the ask fills: " << groupStates.toStdString();
     EXPECT_EQ(legs, 2);
+}
+
+// A fraction of ORCH bought by value, resting under the ask, and the order changed twice
+// through the book's change action: each time the global change dialog opens on it, and its
+// submit reaches the server and comes back at the new price.
+TEST_F(GlobalOrderDemoTest, AUsFractionalOrderIsPlacedAndChangedFromTheBook) {
+    prepare("ae");
+    day.orders->bindPrices(*day.prices);
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    QStringList placedLines, changeLines, dialogKinds;
+    QString orderNo;
+    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
+    kx2startup::onceReadyToTrade("ae", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        TKx2GlobalOrderEntryFrm* t = kx2startup::openFromOrderMenu<TKx2GlobalOrderEntryFrm>(
+            form, QStringLiteral("Global Order Entry"), failure);
+        if (!t)
+            return;
+        TZUBOrderBaseList* list = service->OrderList;
+        auto linesSince = [&](qsizetype from, const char* verb) {
+            QStringList out;
+            const QList<QByteArray> commands = day.orders->commands();
+            for (qsizetype i = from; i < commands.size(); ++i)
+                if (commands.at(i).startsWith(verb))
+                    out << QString::fromLatin1(commands.at(i));
+            return out;
+        };
+        t->ClearAfterSubmit = false;
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(QStringLiteral("US Stocks")));
+        t->SetAccount(QStringLiteral("A1"));
+        t->SetSymbol(QStringLiteral("ORCH"));
+        TsubItem* item = TsubMgr::last() ? TsubMgr::last()->symbolOf(QStringLiteral("ORCH")) : nullptr;
+        kx2test::waitUntil([&] { return item && item->state == 1; }, 5000);
+        t->SetSymbol(QStringLiteral("ORCH"));
+        t->edtPrice->setText(QStringLiteral("140"));
+        t->edtQty->setText(QStringLiteral("0"));
+        if (t->FFractionalCheck->isHidden()) {
+            failure = QStringLiteral("no fractional row for ORCH");
+            return;
+        }
+        QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+        t->FFractionalModeCombo->setCurrentIndex(0);
+        t->FFractionalAmountEdit->setText(QStringLiteral("70"));
+        qsizetype from = day.orders->commands().size();
+        QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+        QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
+        TzubOrder* order = nullptr;
+        kx2test::waitUntil([&] {
+            for (int i = 0; i < list->getOrderCount(); ++i)
+                if (list->getOrderByIndex(i)->symbol == QLatin1String("ORCH"))
+                    order = list->getOrderByIndex(i);
+            return order != nullptr;
+        }, 10000);
+        placedLines = linesSince(from, "add|");
+        if (!order) {
+            failure = QStringLiteral("the fractional order never came back");
+            return;
+        }
+        orderNo = order->zubOrderNo;
+        control.ModalChange = false;
+        for (const char* price : {"141", "142"}) {
+            from = day.orders->commands().size();
+            // The book's Change at price, with the rights the book checks.
+            service->ExecuteOrderAction(nullptr, order, 6);
+            QDialog* d = control.OpenChangeDialogs.value(orderNo).data();
+            auto* change = qobject_cast<TChangeGlobalOrderForm*>(d);
+            dialogKinds << (d ? QString::fromLatin1(d->metaObject()->className()) : QStringLiteral("none"));
+            if (!change)
+                return;
+            change->FGlobalOrderEntry->edtPrice->setText(QString::fromLatin1(price));
+            QTest::mouseClick(change->FGlobalOrderEntry->btnSubmit, Qt::LeftButton);
+            kx2test::waitUntil([&] { return !linesSince(from, "change|").isEmpty() &&
+                                            order->price == QString::fromLatin1(price).toDouble(); },
+                               10000);
+            changeLines << linesSince(from, "change|");
+            order = list->getOrderByOrderNum(orderNo);
+            if (!order)
+                return;
+        }
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    control.ModalChange = true;
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_EQ(placedLines.size(), 1) << login.questions().toStdString();
+    const QByteArray add = placedLines.first().toLatin1();
+    EXPECT_EQ(tagOf(add, 20), "US") << add.toStdString();
+    EXPECT_EQ(tagOf(add, 4).toDouble(), 0.5) << add.toStdString();
+    EXPECT_TRUE(tagOf(add, 487).contains("NOTIONALAMT=70")) << add.toStdString();
+    EXPECT_EQ(dialogKinds, QStringList({"TChangeGlobalOrderForm", "TChangeGlobalOrderForm"}));
+    ASSERT_EQ(changeLines.size(), 2) << changeLines.join('\n').toStdString();
+    EXPECT_TRUE(changeLines.at(0).contains("|" + orderNo + "|")) << changeLines.at(0).toStdString();
+    EXPECT_EQ(tagOf(changeLines.at(1).toLatin1(), 3).toDouble(), 142) << changeLines.at(1).toStdString();
 }
 
 }  // namespace

@@ -330,6 +330,7 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     lblMkt->setObjectName(QStringLiteral("lblMkt"));
     cmbMkt = new QComboBox(pnlGlobalMkt);
     cmbMkt->setObjectName(QStringLiteral("cmbMkt"));
+    cmbMkt->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbMkt = new QCheckBox(pnlGlobalMkt);
     cbMkt->setObjectName(QStringLiteral("cbMkt"));
     pnlGlobalMkt->setVisible(FGlobalMarketMode);
@@ -788,6 +789,7 @@ void TKx2GlobalOrderEntryFrm::AddMarketOption(TMktOption* option) {
     m_applyingMarket = true;
     cmbMkt->addItem(option->MarketName);
     m_applyingMarket = false;
+    FitMarketBox();
     if (option->IsDefault() && !cbMkt->isChecked()) {
         m_defaultMarketIndex = cmbMkt->count() - 1;
         m_applyingMarket = true;
@@ -802,6 +804,14 @@ void TKx2GlobalOrderEntryFrm::AddMarketOption(TMktOption* option) {
     } else if (cmbMkt->count() == 1) {
         cmbMktChange();
     }
+}
+
+void TKx2GlobalOrderEntryFrm::FitMarketBox() {
+    const int width = std::max(m_entryWidth, cmbMkt->sizeHint().width());
+    if (width == cmbMkt->width())
+        return;
+    cmbMkt->setFixedWidth(width);
+    ArrangeControls(m_showResQty);
 }
 
 TMktOption* TKx2GlobalOrderEntryFrm::SelectedMarket() const {

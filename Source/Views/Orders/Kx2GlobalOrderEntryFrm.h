@@ -78,6 +78,9 @@ public:
     void ShowMarketOptions(quint32 f40, quint32 f489, quint32 f490, quint32 f491, quint32 f492,
                            int shortSell);
     void CheckMarketSymbolMismatch();
+    // The market box as wide as the font size's entry fields, wider where a market's name
+    // needs it, its lock box beside it.
+    void FitMarketBox();
     void ClearOptions();
     void UpdateSessionEnabled();
     void UpdateFractionalVisibility();
@@ -256,6 +259,7 @@ private:
     QLabel* m_bcanUpdateLabel = nullptr;
     // The label width and row height of the font size, and the Res Qty row as last shown.
     int m_labelWidth = 75, m_rowHeight = 16, m_groupWidth = 249, m_secondLeft = 113;
+    int m_entryWidth = 135;  // the font size's width of an entry field
     // The stop price's place and the trigger percent row of the font size.
     int m_stopLeft = 175, m_stopWidth = 72, m_percentLabelWidth = 25, m_percentEditWidth = 38,
         m_percentLabelHeight = 13;

@@ -388,8 +388,11 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
         w->setFixedHeight(rowHeight);
     edtAcct->setFixedHeight(rowHeight - 1);
     const int optionFont = m ? m->optionFont : 8, item = m ? m->item : 13, entry = m ? m->entry : 135;
+    m_entryWidth = entry;
     for (QWidget* w : entries)
-        w->setFixedWidth(w == FBCANEdit ? entry - 30 : entry);
+        if (w != cmbMkt)
+            w->setFixedWidth(w == FBCANEdit ? entry - 30 : entry);
+    FitMarketBox();
     edtRefID->setFixedWidth(entry);
     for (QWidget* w : gpOptions->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         pointSize(w, optionFont);

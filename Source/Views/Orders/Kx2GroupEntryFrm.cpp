@@ -504,6 +504,8 @@ void TKx2GroupEntryFrm::buildStrategyPage() {
     GroupFlyGrid->SetShowRoot(false);
     GroupFlyGrid->SetRowSelect(true);
     GroupFlyGrid->SetRootNode(m_root.get());
+    // The widths above are the least: a column grows to its caption and its rows' texts.
+    GroupFlyGrid->WidenColsToTexts();
     layout->addWidget(GroupFlyGrid, 1);
     auto* buttons = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const char* caption) {
@@ -983,6 +985,7 @@ TGroupOrderInfo* TKx2GroupEntryFrm::selectedRow() const {
 
 void TKx2GroupEntryFrm::ShowRows() {
     GroupFlyGrid->NodesChanged();
+    GroupFlyGrid->WidenColsToTexts();
 }
 
 QString TKx2GroupEntryFrm::StrategyType() const {

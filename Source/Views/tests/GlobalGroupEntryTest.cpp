@@ -569,6 +569,53 @@ TEST_F(GlobalGroupTicketFixture, GroupTitleFollowsTheLanguage) {
     }
 }
 
+// Every column title and the "New Order >>>" line are drawn whole in their cells, the
+// columns' built widths kept as their least, also after a row joins.
+TEST_F(GlobalGroupTicketFixture, GroupGridDrawsItsTitlesAndRowsWhole) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    rt::TTreeGrid* grid = g->GroupFlyGrid;
+    const QMap<QString, int> least = {{"Number", 36}, {"Symbol", 72}, {"Option", 135}};
+    auto cutCells = [&] {
+        const QFontMetrics metrics(grid->font());
+        QStringList cut;
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            const rt::TTreeGridColumn& column = grid->Column(c);
+            if (!column.Visible)
+                continue;
+            // The text is drawn 2 pixels in from each side of the cell, whose last pixel is
+            // the line between columns.
+            const int room = grid->GetColWidths(c) - 4 - (grid->VertLines() ? 1 : 0);
+            QStringList texts = {column.Caption};
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                texts << grid->CellText(grid->GetNodeAtRow(r), c);
+            for (const QString& text : texts)
+                if (metrics.horizontalAdvance(text) > room)
+                    cut << column.Key + ":" + text;
+            if (least.contains(column.Key) && grid->GetColWidths(c) < least.value(column.Key))
+                cut << column.Key + " narrower than built";
+        }
+        return cut.join('/').toStdString();
+    };
+    EXPECT_EQ(cutCells(), "");
+    bool shown = false;
+    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColCount(); ++c)
+            shown |= grid->CellText(grid->GetNodeAtRow(r), c) == "New Order >>>";
+    EXPECT_TRUE(shown);
+    g->SetSymbol("00005");
+    live("00005");
+    g->SetSymbol("00005");
+    g->SetAccount("A1");
+    g->SetPrice(61.5);
+    g->SetQuantity(4000);
+    g->sbtnSellClick();
+    QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
+    ASSERT_EQ(g->RowCount(), 1);
+    EXPECT_EQ(cutCells(), "");
+}
+
 TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThroughFiles) {
     setUpWith("");
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
@@ -1214,6 +1261,34 @@ TEST_F(GlobalGroupTicketFixture, GlobalEveryFontSizeFitsItsBounds) {
         EXPECT_EQ(t->size(), t->GetDefaultBounds().size());
         EXPECT_LE(t->minimumSizeHint().height(), t->GetDefaultBounds().height());
     }
+}
+
+// A market's name is drawn whole in the market box at every font size: the box keeps the
+// size's entry width as its least and grows only where a name needs it, its lock box still
+// beside it inside the ticket.
+TEST_F(GlobalGroupTicketFixture, GlobalMarketBoxShowsEveryMarketNameWhole) {
+    setUpWith(kGlobalSettings);
+    QList<QByteArray> rows = kMarkets;
+    rows << "20|SZSE_GL|800|Shenzhen A Shares|40|512|";
+    markets(rows);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    ASSERT_GE(t->cmbMkt->findText("Shenzhen A Shares"), 0);
+    for (const char* code : {"S", "M", "L", "XL"}) {
+        SCOPED_TRACE(code);
+        t->EntryFontSize = code;
+        t->ApplyEntryFontSize(code);
+        EXPECT_EQ(kx2test::comboFaults(t->cmbMkt).join('/').toStdString(), "");
+        EXPECT_GE(t->cmbMkt->width(), t->edtSymbol->width());
+        EXPECT_EQ(t->cbMkt->x(), t->cmbMkt->geometry().right() + 3);
+        EXPECT_LE(t->pnlGlobalMkt->mapTo(t.get(), t->cbMkt->geometry().bottomRight()).x(),
+                  t->width());
+    }
+    // Names that fit keep the size's width.
+    t->cmbMkt->clear();
+    t->cmbMkt->addItem("HK Stocks");
+    t->ApplyEntryFontSize("M");
+    EXPECT_EQ(t->cmbMkt->width(), t->edtSymbol->width());
 }
 
 // Reverse and replace loads the whole order, unlocking a locked price and quantity.

@@ -4,6 +4,7 @@
 // the dialog as it shows, polls of whatever modal loop is going on, and the release of what
 // the start-up installed for the rest of the process, so the next run starts clean.
 
+#include "Kx2EventMgr.h"
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
@@ -148,6 +149,9 @@ inline void releaseStartUp() {
     TAccountModel::SetInstance(nullptr);
     TOrderActionControl::SetInstance(nullptr);
     TRiskManModel::SetInstance(nullptr);
+    // The hub's selection listener went to the program's services: it leaves them while they
+    // are still installed, or it stays behind and a later click calls a freed hub.
+    TKx2EventMgr::ResetInstance();
     TRecordServices::SetInstance(nullptr);
     TUserProfile::setInstance(nullptr);
     TZubDM::ResetInstance();

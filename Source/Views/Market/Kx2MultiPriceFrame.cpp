@@ -471,15 +471,24 @@ void TKx2MultiPriceFrm::updateMultiPriceFrColor(TmultiPriceFr* list, const QStri
     applyBackColor(this, BackColor);
 }
 
+void TKx2MultiPriceFrm::applyFonts(TmultiPriceFr* list) const {
+    list->setFixedFont(TitleFont);
+    list->setTextFont(DataFont);
+}
+
+void TKx2MultiPriceFrm::applyFonts(TMultiPriceOptionsFrame* matrix) const {
+    // The data font for the matrix, the title font for its header.
+    matrix->setTextFont(DataFont);
+    matrix->OptionsPriceFr->setFixedFont(TitleFont);
+}
+
 void TKx2MultiPriceFrm::updateFont() {
     InitializeFont();
-    for (TmultiPriceFr* list : quoteLists()) {
-        list->setFixedFont(TitleFont);
-        list->setTextFont(DataFont);
-    }
-    // The matrices: the data font for the matrix, the title font for its header.
-    MultiPriceOptionsFrame1->setTextFont(DataFont);
-    MultiPriceOptionsFrame1->OptionsPriceFr->setFixedFont(TitleFont);
+    for (TmultiPriceFr* list : quoteLists())
+        applyFonts(list);
+    applyFonts(MultiPriceOptionsFrame1);
+    for (const auto& tab : std::as_const(m_userOptions))
+        applyFonts(tab.second);
     // The chain: the data font for its list and the title font for its header row, both in
     // the colour the list's text has.
     TmultiPriceFr* chain = futureFr1->prices;
@@ -591,6 +600,9 @@ TmultiPriceFr* TKx2MultiPriceFrm::CreateNewFutureTab(const QString& caption) {
     page->setObjectName(caption);
     PageControl1->addTab(page, caption);
     TmultiPriceFr* list = makeList(page, true, true);
+    // A tab opened after start-up takes the fonts, and with them the row heights, the
+    // design tabs took then; a font its layout saved replaces them afterwards.
+    applyFonts(list);
     if (OptionsExtraColumn) {
         addGreekColumns(list->getColList());
         list->loadColList(list->getColList());
@@ -618,6 +630,7 @@ TMultiPriceOptionsFrame* TKx2MultiPriceFrm::CreateNewOptionTab(const QString& ca
                                                         : QStringList{futureFr1->exch()});
     matrix->setIniPrecision(m_precision);
     matrix->SetShowExtraColumn(OptionsExtraColumn);
+    applyFonts(matrix);
     MarketSchemeColours::colourOptionsFrame(
         matrix, TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
                                                           QStringLiteral("Color")),

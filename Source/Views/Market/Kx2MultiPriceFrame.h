@@ -102,6 +102,9 @@ public:
     void updatefutureFr1Color(const QString& scheme);
     void updateMultiPriceFrColor(TmultiPriceFr* list, const QString& scheme);
     void updateFont();
+    // The view's title and data fonts on one list or matrix.
+    void applyFonts(TmultiPriceFr* list) const;
+    void applyFonts(TMultiPriceOptionsFrame* matrix) const;
     void updateCopyPriceDoubleClick();
     void updateDataPrecision();
     // CLIENT APP OptionsExtraColumn: the Greeks in the quote lists, the chain and the matrices.

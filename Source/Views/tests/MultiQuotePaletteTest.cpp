@@ -5,6 +5,7 @@
 #include "Kx2MultiPriceFrame.h"
 #include "Kx2Utils.h"
 #include "MultiPriceOptionsFrame.h"
+#include "OptionsPriceFr.h"
 #include "colList.h"
 #include "futureFr.h"
 #include "PriceTreeFeed.h"
@@ -13,6 +14,7 @@
 #include "multiPriceFr.h"
 #include "rtColor.h"
 #include "rtDialogs.h"
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
 
@@ -304,6 +306,36 @@ TEST_F(Palette, TabsKeepFontsAndColumnsAndTheGreeksJoinTheQuoteLists) {
     EXPECT_EQ(view->MultiPriceOptionsFrame1->getTextFont().family(), "Serif");
     EXPECT_EQ(view->multiQuote[3]->getTextFont().family(), "Serif");
     ASSERT_EQ(view->UserOptionTabs().size(), 1);
+}
+
+// A tab opened from the menu after start-up draws its rows as tall as the design tabs',
+// futures list and options matrix alike, and follows a font change with them.
+TEST_F(Palette, UserTabsDrawTheirRowsInTheDesignTabsFonts) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "FontStyle", "PaletteFonts");
+    config.StoreIniValue("PaletteFonts", "TitleFont", "Sans,1,14");
+    config.StoreIniValue("PaletteFonts", "DataFont", "Serif,0,13");
+    open();
+    TmultiPriceFr* design = view->multiQuote[1];
+    TmultiPriceFr* user = view->AddToNewFuturesClick();
+    TMultiPriceOptionsFrame* matrix = view->AddToNewOptionsClick();
+    ASSERT_TRUE(user && matrix);
+    const auto expectSameRows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(user->MultiPricing->DefaultRowHeight(), design->MultiPricing->DefaultRowHeight());
+        EXPECT_EQ(user->MultiPricing->RowHeights(0), design->MultiPricing->RowHeights(0));
+        EXPECT_EQ(user->getTextFont().family(), design->getTextFont().family());
+        rt::TStringGrid* own = view->MultiPriceOptionsFrame1->OptionsPriceFr->MultiPricing;
+        rt::TStringGrid* added = matrix->OptionsPriceFr->MultiPricing;
+        EXPECT_EQ(added->DefaultRowHeight(), own->DefaultRowHeight());
+        EXPECT_EQ(added->RowHeights(0), own->RowHeights(0));
+    };
+    expectSameRows("opened");
+    config.StoreIniValue("PaletteFonts", "TitleFont", "Sans,1,20");
+    config.StoreIniValue("PaletteFonts", "DataFont", "Serif,0,18");
+    TKx2EventMgr::GetInstance()->DispatchFontUpdate(nullptr);
+    expectSameRows("after a font change");
+    EXPECT_EQ(matrix->getTextFont().pointSize(), 18);
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ bool drawsColour(QWidget* w, const QColor& colour) {
             if (drawn.pixelColor(x, y) == colour)
                 return true;
     return false;
+}
+
 QStringList comboFaults(const QComboBox* box) {
     QStyleOptionComboBox option;
     option.initFrom(box);

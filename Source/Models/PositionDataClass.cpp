@@ -84,7 +84,9 @@ TsubItem* TPositionDataClass::readable() {
     if (!price || !price->Item)
         return nullptr;
     TsubItem* item = price->Item;
-    return item->errorCode >= 0 && item->state == 1 ? item : nullptr;
+    // An item holding its static image (state 3) has the figures too: until the live image
+    // follows, the position reads its price from there.
+    return item->errorCode >= 0 && (item->state == 1 || item->state == 3) ? item : nullptr;
 }
 
 // The price item keeps the figures of its item as numbers (0 for a text that is none), so

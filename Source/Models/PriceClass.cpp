@@ -155,7 +155,8 @@ void TPriceClass::Subscribe(bool staticImage) {
     if (Item)
         Item->DeleteOnData(kDataProcedure, this);
     Item = manager->symbolOf(Symbol);
-    if (Item->state == 1)
+    // A static image already held gives the figures until the live image comes.
+    if (Item->state == 1 || Item->state == 3)
         OnPriceData(Item);
     Item->AddOnData(
         kDataProcedure, this, [this](void* sender) { OnPriceData(sender); },

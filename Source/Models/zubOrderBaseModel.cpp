@@ -92,6 +92,10 @@ TZUBOrderBaseList::TZUBOrderBaseList()
       m_trades(std::make_unique<TElHashList>()),
       m_cmpTrades(std::make_unique<TElHashList>()),
       m_users(std::make_unique<TElHashList>()) {
+    // A user id is one user however it is spelt: the session gives the login in capitals
+    // ("DEMO"), a member list as the user was entered ("demo"), and the records carry
+    // either.
+    m_users->htlSetIgnoreCase(true);
     const TRecordServices& services = TRecordServices::Instance();
     SubscribeCMPTrade = IsSwitchOn(services.ClientApp("SubscribeCMPTrade"));
     SafeOrderMode = IsSwitchOn(services.ClientApp("SafeOrderMode"));

@@ -374,3 +374,53 @@ TEST_F(IModeMonitorDemoTest, TheMasterLoginsOwnAccountOpensOnTheMonitor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The executive's futures login looks after the demo user's accounts, whose records carry the
+// user as the demo's session spells it ("DEMO") while the member list names it "demo": the
+// trades of F1's copper still reach its portfolio, 5 bought and 2 sold leaving 3.
+class AEFuturesLoginTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(AEFuturesLoginTest, TheMemberUsersTradesReachTheirPortfolios) {
+    prepare("ae");
+    kx2startup::answerLogin({}, QStringLiteral("futures"));
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false;
+    double buy = -1, sell = -1, qty = -1;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
+        if (!host)
+            return finished;
+        if (QDateTime::currentMSecsSinceEpoch() - started > 30000) {
+            kx2startup::visibleMainForm()->close();
+            return true;
+        }
+        if (host->Account() != QLatin1String("F1")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("F1"));
+            return false;
+        }
+        TPortfolioClass* portfolio = TPortfolioList::GetInstance()->GetPortfolio(QStringLiteral("F1"));
+        TPositionDataClass* copper = portfolio ? portfolio->GetPosition(QStringLiteral("CU2501")) : nullptr;
+        if (!copper)
+            return false;
+        buy = copper->BuyQty;
+        sell = copper->SellQty;
+        qty = copper->Qty;
+        if (buy < 5 || sell < 2)
+            return false;
+        *done = true;
+        kx2startup::visibleMainForm()->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(buy, 5);
+    EXPECT_EQ(sell, 2);
+    EXPECT_EQ(qty, 3);
+}
+
+}  // namespace

@@ -166,3 +166,23 @@ TEST_F(OrderServerRulesTest, EachCommandIsToldWithItsPasswordMasked) {
          })
         EXPECT_EQ(OrderServerSimulator::withoutPassword(line), masked) << line.constData();
 }
+
+// The demo's futures account holds its trading limit on its account item: closing 3 of its
+// copper frees the sale's value less the charges on top of the 2,000,000 it starts from,
+// where an account without its item would count from nothing.
+TEST(DemoAccounts, AFuturesCloseMovesF1sLimitFromItsStartingFigure) {
+    OrderServerSimulator server;
+    server.setMatchInterval(0);
+    QString error;
+    ASSERT_TRUE(server.loadFixture(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"), &error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("F1")).value(155).toDouble(), 2000000);
+    ASSERT_TRUE(server.loadFixtureText("quote CU2501 74280 74300 10 10\n"
+                                       "order 6|OCU|0|CU2501|10|F1|11|1|5|1|4|3|3|74280|12|4|13|FUTURES|20|SHFE|34|0|\n",
+                                       &error))
+        << error.toStdString();
+    server.matchRound();
+    ASSERT_EQ(server.order(QStringLiteral("OCU")).value(5), "3");
+    const double limit = server.account(QStringLiteral("F1")).value(155).toDouble();
+    EXPECT_GT(limit, 2000000);
+    EXPECT_LE(limit, 2000000 + 3 * 74280.0);
+}

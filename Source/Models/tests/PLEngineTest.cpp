@@ -1,5 +1,8 @@
 #include "PLFilterRule.h"
 #include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "PriceClass.h"
+#include "subItem.h"
 
 #include "PositionsTestSupport.h"
 
@@ -476,6 +479,24 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
         expectAsFresh("a row added to an account without trades");
     }
     handles.clear();
+}
+
+// A symbol whose static image came before its live subscription (an order or the fee
+// calculator asked first) keeps a price while the live image is still on its way: closing
+// the position then has a price to send.
+TEST_F(PLEngine, APositionReadsTheStaticImageUntilTheLiveImageComes) {
+    feed.staticImage(QStringLiteral("00005"), "0|00005|3|61.45|31|61.2|22|1|23|HKD|20|SEHK|");
+    TPositionDataClass position;
+    position.SetSymbol(QStringLiteral("00005"));
+    ASSERT_TRUE(position.PriceItem && position.PriceItem->Item);
+    EXPECT_EQ(position.PriceItem->Item->state, 3);
+    EXPECT_DOUBLE_EQ(position.GetNominalPrice(), 61.45);
+    EXPECT_EQ(position.GetExchange(), QStringLiteral("SEHK"));
+    EXPECT_EQ(position.GetProductType(), 1);
+
+    feed.image(QStringLiteral("00005"), "0|00005|3|61.5|31|61.2|22|1|23|HKD|20|SEHK|");
+    EXPECT_EQ(position.PriceItem->Item->state, 1);
+    EXPECT_DOUBLE_EQ(position.GetNominalPrice(), 61.5);
 }
 
 }  // namespace

@@ -100,7 +100,10 @@ void TKx2OrderEntryFrm::releaseSymbol() {
 void TKx2OrderEntryFrm::releaseGroupList() {
     if (m_groupList && m_groupListening)
         m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
+    if (m_groupList && m_groupHeld)
+        m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded), this);
     m_groupListening = false;
+    m_groupHeld = false;
 }
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
@@ -405,8 +408,15 @@ void TKx2OrderEntryFrm::InitView() {
     BondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
     SyncSymbol = EntrySettings::preferenceOn(QStringLiteral("SyncSymbol"));
     eSymbol->OnDropDown = [this](QObject*) { SymbolDropDown(); };
-    if (TsubMgr* manager = TsubMgr::last())
-        m_groupList = manager->listOf(QStringLiteral("HSI"), true);
+    if (TsubMgr* manager = TsubMgr::last()) {
+        m_groupKey = QStringLiteral("HSI");
+        m_groupList = manager->listOf(m_groupKey, true);
+        if (m_groupList && m_groupList->state != 1) {
+            m_groupHeld = true;
+            m_groupList->AddOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded),
+                                       this, [this](void* sender) { OnSetUpGroupLoaded(sender); });
+        }
+    }
     for (QObject* field :
          std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
@@ -899,6 +909,15 @@ void TKx2OrderEntryFrm::OnSymbolGroupLoaded(void* sender) {
         releaseGroupList();
     else
         list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
+}
+
+void TKx2OrderEntryFrm::OnSetUpGroupLoaded(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (!list)
+        return;
+    list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded), this);
+    if (list == m_groupList)
+        m_groupHeld = false;
 }
 
 void TKx2OrderEntryFrm::symbolData(void* sender) {

@@ -291,13 +291,17 @@ private:
 
     // The symbol's drop-down lists the group named by the symbol's underlying (an index
     // future offers the index's members). The "HSI" group is asked for at set-up so that it
-    // is at hand the first time.
+    // is at hand the first time: the manager closes a group whose answer finds no listener,
+    // so the ticket holds one on it until it is complete (it fills nothing: the drop-down
+    // keeps the history until it is opened).
     void SymbolDropDown();
     void OnSymbolGroupLoaded(void* sender);
+    void OnSetUpGroupLoaded(void* sender);
     void releaseGroupList();
     TsubList* m_groupList = nullptr;
     QString m_groupKey;
     bool m_groupListening = false;
+    bool m_groupHeld = false;
 
     // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;

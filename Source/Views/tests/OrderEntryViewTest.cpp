@@ -1230,10 +1230,13 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
 }
 
 // The symbol's drop-down offers the group of its underlying: an index future lists the
-// index's members, asked at set-up; a pick from it is accepted; a stock, which names no
-// group, keeps the history; a ticket closed while a group is on its way stops waiting.
+// index's members, asked at set-up and ready at the first drop-down; a pick from it is
+// accepted; a stock, which names no group, keeps the history; a ticket closed while a group
+// is on its way stops waiting.
 TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
     connectFeed();
+    // The set-up's group comes in pages: the ticket must hold it past the first.
+    mds.groupPageSize = 3;
     auto ticket = open();
     ASSERT_TRUE(ticket);
     TSymbolHistoryEdit* box = ticket->eSymbol;
@@ -1243,20 +1246,41 @@ TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
             shown << box->itemText(i);
         return shown;
     };
-    ASSERT_NE(mgr->listOf(QStringLiteral("HSI"), false), nullptr)
-        << "the group is asked for before any drop-down";
+    TsubList* asked = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_NE(asked, nullptr) << "the group is asked for before any drop-down";
+    const QStringList members{"00005", "00700", "00939", "02800"};
+    // Its answer stays with the ticket: the manager does not close it for want of a
+    // listener, and the drop-down keeps the history until it is opened.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return asked->state == 1; }));
+    EXPECT_EQ(asked->Count(), int(members.size()));
+    EXPECT_EQ(asked->completeCount(), 0) << "the ticket holds the group only until it is complete";
+    EXPECT_NE(items(), members);
 
+    // The first drop-down of an index future lists the members at once, from the kept group.
     box->setFocus();
     QTest::keyClicks(box, "HSIZ4");
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClick(box, Qt::Key_F4);
     ASSERT_TRUE(box->view()->isVisible());
-    const QStringList members{"00005", "00700", "00939", "02800"};
-    ASSERT_TRUE(kx2test::waitUntil([&] { return items() == members; })) << items().join(u' ').toStdString();
+    EXPECT_EQ(items(), members);
+    EXPECT_EQ(mgr->listOf(QStringLiteral("HSI"), false), asked);
     EXPECT_EQ(box->currentText(), "HSIZ4");
-    // The members arrived after the list opened for the history's one symbol: it grows.
+    box->hidePopup();
+
+    // A group that arrives after the drop-down opened for the history's one symbol: the
+    // open list grows to hold its members.
+    const QStringList china{"00939", "01398", "03988"};
+    mds.setGroup(QStringLiteral("HHI"), china);
+    box->setEditText(QStringLiteral("HHIZ4"));
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->view()->isVisible());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return items() == china; })) << items().join(u' ').toStdString();
     EXPECT_GE(box->view()->viewport()->height(),
-              box->view()->sizeHintForRow(0) * int(members.size()));
+              box->view()->sizeHintForRow(0) * int(china.size()));
+    box->hidePopup();
+    box->setEditText(QStringLiteral("HSIZ4"));
+    QTest::keyClick(box, Qt::Key_F4);
+    EXPECT_EQ(items(), members);
 
     // Picking a member accepts it as a typed symbol would be.
     QAbstractItemView* list = box->view();

@@ -1443,6 +1443,54 @@ TEST_F(ChangeOrderFixture, TheSubmitActionIsHeldWhileTheDialogIsActive) {
     EXPECT_FALSE(selection.GetPointerValue(11000).as<rt::TAction>());
 }
 
+// The dialog offers only the order's own side: no quote, depth or clear button even for a
+// user entitled to them; an account-change caption left empty keeps the dialog's. A modal
+// dialog, which keeps the main window's keys away, answers the submit key of the key table
+// itself, and shows with the field asked for focused and its text selected.
+TEST_F(ChangeOrderFixture, AModalDialogAnswersTheSubmitKeyAndOffersOnlyItsSide) {
+    accounts.env.session->grant({"SEHKTrade", "OrderEntry", "QRequest", "MAKDepReq"});
+    const auto keys = TQuantityRules::ShortCutOfTag;
+    TQuantityRules::ShortCutOfTag = [](const QString& tag) {
+        // F9 as the key table stores it: its virtual key.
+        return tag == QLatin1String("1400") ? rt::TShortCut(0x78) : rt::TShortCut(0);
+    };
+    struct Restore {
+        decltype(keys)& saved;
+        ~Restore() { TQuantityRules::ShortCutOfTag = saved; }
+    } restore{keys};
+
+    for (const int focus : {0, 1}) {
+        SCOPED_TRACE(focus);
+        TFireChangeOrderForm form;
+        QList<double> sentQty;
+        form.OnChangeOrder = [&](QObject*, TzubOrder* o) {
+            sentQty << o->qty;
+            return true;
+        };
+        form.SetShowRemainQty(true);
+        form.LoadOrder(*order(3000), focus);
+        TKx2OrderEntryFrm* t = form.FMyChangeView;
+        for (QWidget* w : std::initializer_list<QWidget*>{t->bQutoe, t->bDepth, t->bClear,
+                                                          t->bSell, t->pnl3Btns})
+            EXPECT_FALSE(w->isVisibleTo(&form)) << w->objectName().toStdString();
+        EXPECT_TRUE(t->bBuy->isVisibleTo(&form));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QLineEdit* field = focus == 1 ? static_cast<QLineEdit*>(t->eQty) : t->ePrice;
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->selectedText(), field->text());
+        EXPECT_FALSE(field->text().isEmpty());
+        type(t->eQty, "2000");
+        QTest::keyClick(t->eQty, Qt::Key_F9);
+        EXPECT_EQ(sentQty, QList<double>({2000}));
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_FALSE(form.isVisible());
+        form.SetAccountChangeMode(QString());
+        EXPECT_EQ(form.windowTitle(), "Change Order?");
+    }
+}
+
 // The change dialog shows what is left of the order (with showRemainingQty) and cancels it
 // from its "Cancel Order" button, closing once the cancel went out.
 TEST_F(ChangeOrderFixture, TheCancelButtonCancelsTheOrderAndTheRemainderIsShown) {

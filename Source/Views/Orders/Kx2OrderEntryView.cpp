@@ -78,9 +78,7 @@ TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
         eSymbol->OnExit = nullptr;
     }
     releaseSymbol();
-    // The lists belong to the manager; without it there is nothing left to leave.
-    if (TsubMgr::last())
-        releaseGroupList();
+    releaseGroupList();
     // A later ticket may be made at this address: it must not inherit the copies. Only a
     // ticket that was active names itself there (the prototype, freed at exit, never does).
     if (m_namedActive) {
@@ -98,6 +96,9 @@ void TKx2OrderEntryFrm::releaseSymbol() {
 }
 
 void TKx2OrderEntryFrm::releaseGroupList() {
+    // The lists belong to their manager; without it there is nothing left to leave.
+    if (!TsubMgr::alive(m_groupOwner))
+        m_groupList = nullptr;
     if (m_groupList && m_groupListening)
         m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
     if (m_groupList && m_groupHeld)
@@ -411,6 +412,7 @@ void TKx2OrderEntryFrm::InitView() {
     if (TsubMgr* manager = TsubMgr::last()) {
         m_groupKey = QStringLiteral("HSI");
         m_groupList = manager->listOf(m_groupKey, true);
+        m_groupOwner = manager->lifetime();
         if (m_groupList && m_groupList->state != 1) {
             m_groupHeld = true;
             m_groupList->AddOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded),
@@ -878,9 +880,11 @@ void TKx2OrderEntryFrm::SymbolDropDown() {
         return;
     QString key;
     GetSeries(text, nullptr, key);
-    if (key != m_groupKey) {
+    // A list of a manager gone since is asked again of the present one.
+    if (key != m_groupKey || !TsubMgr::alive(m_groupOwner)) {
         releaseGroupList();
         m_groupList = manager->listOf(key, true);
+        m_groupOwner = manager->lifetime();
         m_groupKey = key;
     }
     if (!m_groupList)

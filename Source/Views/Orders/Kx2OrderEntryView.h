@@ -26,6 +26,7 @@ class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TsubList;
+class TsubMgr;
 class TzubOrder;
 namespace Fennick {
 class TColorCheckBox;
@@ -299,6 +300,8 @@ private:
     void OnSetUpGroupLoaded(void* sender);
     void releaseGroupList();
     TsubList* m_groupList = nullptr;
+    // The group list's manager: the list goes with it.
+    std::weak_ptr<TsubMgr*> m_groupOwner;
     QString m_groupKey;
     bool m_groupListening = false;
     bool m_groupHeld = false;

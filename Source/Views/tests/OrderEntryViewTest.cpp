@@ -1320,6 +1320,39 @@ TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
     EXPECT_EQ(unknown->completeCount(), 0);
 }
 
+// A ticket outlives the price manager it was set up under (a new connection makes a new
+// one): its drop-down asks the present manager for the group, and closing the ticket
+// reaches nothing of the old manager's.
+TEST_F(OrderEntryViewFixture, TheSymbolDropDownAsksTheManagerOfTheDay) {
+    connectFeed();
+    mds.groupPageSize = 3;
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    TsubList* before = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return before->state == 1; }));
+    mgr.reset();
+    mgr = std::make_unique<TsubMgr>(client.get());
+
+    TSymbolHistoryEdit* box = ticket->eSymbol;
+    box->setFocus();
+    QTest::keyClicks(box, "HSIZ4");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_F4);
+    const QStringList members{"00005", "00700", "00939", "02800"};
+    QStringList shown;
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        shown.clear();
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        return shown == members;
+    })) << shown.join(u' ').toStdString();
+    TsubList* now = mgr->listOf(QStringLiteral("HSI"), false);
+    EXPECT_EQ(now->state, 1);
+    box->hidePopup();
+    ticket.reset();
+    EXPECT_EQ(now->completeCount(), 0);
+}
+
 // The ticket takes the account other views choose unless AcctIndependent; an accepted or a
 // left account becomes theirs; with SyncSymbol it follows the entry symbol of another ticket.
 TEST_F(OrderEntryViewFixture, AccountsAndSymbolsTravelBetweenTicketsAndViews) {

@@ -37,6 +37,13 @@ public:
 
     // The program-wide manager: the most recently created one.
     static TsubMgr* last();
+    // Tells a holder of the manager's items and lists whether they still exist: they go
+    // with the manager, and a later manager may be the program-wide one by then.
+    std::weak_ptr<TsubMgr*> lifetime() const { return m_alive; }
+    static bool alive(const std::weak_ptr<TsubMgr*>& lifetime) {
+        const std::shared_ptr<TsubMgr*> manager = lifetime.lock();
+        return manager && *manager;
+    }
 
     TsubItem* symbolOf(const QString& symbol, bool quiet = false);
     TsubItem* SymbolOfStatic(const QString& symbol, bool quiet = false);

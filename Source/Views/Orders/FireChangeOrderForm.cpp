@@ -72,9 +72,9 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
              t->cOption, t->cAHFT, t->cbFL, t->cFixedRefID})
         w->setEnabled(false);
     t->cFixedPrice->hide();
-    t->bBuy->hide();
-    t->bSell->hide();
-    t->bClear->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{t->bBuy, t->bSell, t->bQutoe, t->bDepth,
+                                                      t->bClear, t->pnl3Btns})
+        w->hide();
     t->eAccount->parentWidget()->hide();
     t->ChangeMode = true;
     t->OnPlaceOrder = [this](QObject*, TzubOrder* order) { return TicketPlaceOrder(order); };
@@ -93,7 +93,26 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
     keySubmitChangeAction->setToolTip(QStringLiteral("Submit When Change Order"));
     keySubmitChangeAction->OnExecute = [this](rt::TAction*) { HandleSubmitChangeOrder(); };
+    // A modal dialog keeps the main window's keys away: it answers the submit key itself.
+    addAction(keySubmitChangeAction);
     setFocusProxy(t);
+}
+
+void TFireChangeOrderForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (ModalMode && TQuantityRules::ShortCutOfTag)
+        keySubmitChangeAction->SetShortCut(
+            TQuantityRules::ShortCutOfTag(QString::number(keySubmitChangeAction->Tag)));
+    FocusField();
+}
+
+void TFireChangeOrderForm::FocusField() {
+    TKx2OrderEntryFrm* t = FMyChangeView;
+    QLineEdit* field = m_focus == 1 ? static_cast<QLineEdit*>(t->eQty) : t->ePrice;
+    if (field->isHidden() || !field->isEnabled())
+        return;
+    field->setFocus();
+    field->selectAll();
 }
 
 TFireChangeOrderForm::~TFireChangeOrderForm() {
@@ -223,9 +242,8 @@ void TFireChangeOrderForm::LoadOrder(const TzubOrder& order, int focus) {
     t->bBuy->setVisible(order.side == 0);
     t->bSell->setVisible(order.side == 1);
     ApplySideColour(order.side);
-    QWidget* field = focus == 1 ? static_cast<QWidget*>(t->eQty) : t->ePrice;
-    if (field->isEnabled())
-        field->setFocus();
+    m_focus = focus;
+    FocusField();
 }
 
 void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
@@ -438,7 +456,8 @@ TFireChangeOrderForm* TFireChangeOrderForm::MakeForBooking(const TzubOrder& orde
 }
 
 void TFireChangeOrderForm::SetAccountChangeMode(const QString& caption) {
-    setWindowTitle(caption);
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
     TKx2OrderEntryFrm* t = FMyChangeView;
     t->eAccount->parentWidget()->show();
     t->eAccount->show();

@@ -77,8 +77,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A modal dialog takes the submit key of the key table; the field asked for takes the
+    // focus with its text selected.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void FocusField();
     bool TicketPlaceOrder(TzubOrder* order);
     void loadValidity(const TzubOrder& order);
     void limitWorkChild(const TzubOrder& order);
@@ -93,4 +97,5 @@ private:
     double m_gtcTotalQty = 0;
     double m_gtcDoneQty = 0;
     double m_gtcOrderQty = 0;
+    int m_focus = 0;
 };

@@ -78,9 +78,7 @@ TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
         eSymbol->OnExit = nullptr;
     }
     releaseSymbol();
-    // The lists belong to the manager; without it there is nothing left to leave.
-    if (TsubMgr::last())
-        releaseGroupList();
+    releaseGroupList();
     // A later ticket may be made at this address: it must not inherit the copies. Only a
     // ticket that was active names itself there (the prototype, freed at exit, never does).
     if (m_namedActive) {
@@ -98,9 +96,15 @@ void TKx2OrderEntryFrm::releaseSymbol() {
 }
 
 void TKx2OrderEntryFrm::releaseGroupList() {
+    // The lists belong to their manager; without it there is nothing left to leave.
+    if (!TsubMgr::alive(m_groupOwner))
+        m_groupList = nullptr;
     if (m_groupList && m_groupListening)
         m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
+    if (m_groupList && m_groupHeld)
+        m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded), this);
     m_groupListening = false;
+    m_groupHeld = false;
 }
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
@@ -405,8 +409,16 @@ void TKx2OrderEntryFrm::InitView() {
     BondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
     SyncSymbol = EntrySettings::preferenceOn(QStringLiteral("SyncSymbol"));
     eSymbol->OnDropDown = [this](QObject*) { SymbolDropDown(); };
-    if (TsubMgr* manager = TsubMgr::last())
-        m_groupList = manager->listOf(QStringLiteral("HSI"), true);
+    if (TsubMgr* manager = TsubMgr::last()) {
+        m_groupKey = QStringLiteral("HSI");
+        m_groupList = manager->listOf(m_groupKey, true);
+        m_groupOwner = manager->lifetime();
+        if (m_groupList && m_groupList->state != 1) {
+            m_groupHeld = true;
+            m_groupList->AddOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded),
+                                       this, [this](void* sender) { OnSetUpGroupLoaded(sender); });
+        }
+    }
     for (QObject* field :
          std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
@@ -868,9 +880,11 @@ void TKx2OrderEntryFrm::SymbolDropDown() {
         return;
     QString key;
     GetSeries(text, nullptr, key);
-    if (key != m_groupKey) {
+    // A list of a manager gone since is asked again of the present one.
+    if (key != m_groupKey || !TsubMgr::alive(m_groupOwner)) {
         releaseGroupList();
         m_groupList = manager->listOf(key, true);
+        m_groupOwner = manager->lifetime();
         m_groupKey = key;
     }
     if (!m_groupList)
@@ -899,6 +913,15 @@ void TKx2OrderEntryFrm::OnSymbolGroupLoaded(void* sender) {
         releaseGroupList();
     else
         list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
+}
+
+void TKx2OrderEntryFrm::OnSetUpGroupLoaded(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (!list)
+        return;
+    list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded), this);
+    if (list == m_groupList)
+        m_groupHeld = false;
 }
 
 void TKx2OrderEntryFrm::symbolData(void* sender) {

@@ -26,6 +26,7 @@ class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TsubList;
+class TsubMgr;
 class TzubOrder;
 namespace Fennick {
 class TColorCheckBox;
@@ -291,13 +292,19 @@ private:
 
     // The symbol's drop-down lists the group named by the symbol's underlying (an index
     // future offers the index's members). The "HSI" group is asked for at set-up so that it
-    // is at hand the first time.
+    // is at hand the first time: the manager closes a group whose answer finds no listener,
+    // so the ticket holds one on it until it is complete (it fills nothing: the drop-down
+    // keeps the history until it is opened).
     void SymbolDropDown();
     void OnSymbolGroupLoaded(void* sender);
+    void OnSetUpGroupLoaded(void* sender);
     void releaseGroupList();
     TsubList* m_groupList = nullptr;
+    // The group list's manager: the list goes with it.
+    std::weak_ptr<TsubMgr*> m_groupOwner;
     QString m_groupKey;
     bool m_groupListening = false;
+    bool m_groupHeld = false;
 
     // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;

@@ -1230,10 +1230,13 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
 }
 
 // The symbol's drop-down offers the group of its underlying: an index future lists the
-// index's members, asked at set-up; a pick from it is accepted; a stock, which names no
-// group, keeps the history; a ticket closed while a group is on its way stops waiting.
+// index's members, asked at set-up and ready at the first drop-down; a pick from it is
+// accepted; a stock, which names no group, keeps the history; a ticket closed while a group
+// is on its way stops waiting.
 TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
     connectFeed();
+    // The set-up's group comes in pages: the ticket must hold it past the first.
+    mds.groupPageSize = 3;
     auto ticket = open();
     ASSERT_TRUE(ticket);
     TSymbolHistoryEdit* box = ticket->eSymbol;
@@ -1243,20 +1246,41 @@ TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
             shown << box->itemText(i);
         return shown;
     };
-    ASSERT_NE(mgr->listOf(QStringLiteral("HSI"), false), nullptr)
-        << "the group is asked for before any drop-down";
+    TsubList* asked = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_NE(asked, nullptr) << "the group is asked for before any drop-down";
+    const QStringList members{"00005", "00700", "00939", "02800"};
+    // Its answer stays with the ticket: the manager does not close it for want of a
+    // listener, and the drop-down keeps the history until it is opened.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return asked->state == 1; }));
+    EXPECT_EQ(asked->Count(), int(members.size()));
+    EXPECT_EQ(asked->completeCount(), 0) << "the ticket holds the group only until it is complete";
+    EXPECT_NE(items(), members);
 
+    // The first drop-down of an index future lists the members at once, from the kept group.
     box->setFocus();
     QTest::keyClicks(box, "HSIZ4");
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClick(box, Qt::Key_F4);
     ASSERT_TRUE(box->view()->isVisible());
-    const QStringList members{"00005", "00700", "00939", "02800"};
-    ASSERT_TRUE(kx2test::waitUntil([&] { return items() == members; })) << items().join(u' ').toStdString();
+    EXPECT_EQ(items(), members);
+    EXPECT_EQ(mgr->listOf(QStringLiteral("HSI"), false), asked);
     EXPECT_EQ(box->currentText(), "HSIZ4");
-    // The members arrived after the list opened for the history's one symbol: it grows.
+    box->hidePopup();
+
+    // A group that arrives after the drop-down opened for the history's one symbol: the
+    // open list grows to hold its members.
+    const QStringList china{"00939", "01398", "03988"};
+    mds.setGroup(QStringLiteral("HHI"), china);
+    box->setEditText(QStringLiteral("HHIZ4"));
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->view()->isVisible());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return items() == china; })) << items().join(u' ').toStdString();
     EXPECT_GE(box->view()->viewport()->height(),
-              box->view()->sizeHintForRow(0) * int(members.size()));
+              box->view()->sizeHintForRow(0) * int(china.size()));
+    box->hidePopup();
+    box->setEditText(QStringLiteral("HSIZ4"));
+    QTest::keyClick(box, Qt::Key_F4);
+    EXPECT_EQ(items(), members);
 
     // Picking a member accepts it as a typed symbol would be.
     QAbstractItemView* list = box->view();
@@ -1294,6 +1318,39 @@ TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
     EXPECT_EQ(unknown->completeCount(), 1);
     ticket.reset();
     EXPECT_EQ(unknown->completeCount(), 0);
+}
+
+// A ticket outlives the price manager it was set up under (a new connection makes a new
+// one): its drop-down asks the present manager for the group, and closing the ticket
+// reaches nothing of the old manager's.
+TEST_F(OrderEntryViewFixture, TheSymbolDropDownAsksTheManagerOfTheDay) {
+    connectFeed();
+    mds.groupPageSize = 3;
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    TsubList* before = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return before->state == 1; }));
+    mgr.reset();
+    mgr = std::make_unique<TsubMgr>(client.get());
+
+    TSymbolHistoryEdit* box = ticket->eSymbol;
+    box->setFocus();
+    QTest::keyClicks(box, "HSIZ4");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_F4);
+    const QStringList members{"00005", "00700", "00939", "02800"};
+    QStringList shown;
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        shown.clear();
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        return shown == members;
+    })) << shown.join(u' ').toStdString();
+    TsubList* now = mgr->listOf(QStringLiteral("HSI"), false);
+    EXPECT_EQ(now->state, 1);
+    box->hidePopup();
+    ticket.reset();
+    EXPECT_EQ(now->completeCount(), 0);
 }
 
 // The ticket takes the account other views choose unless AcctIndependent; an accepted or a
@@ -1417,6 +1474,54 @@ TEST_F(ChangeOrderFixture, TheSubmitActionIsHeldWhileTheDialogIsActive) {
     EXPECT_EQ(changedQty, QList<double>({5000}));
     dialog.reset();
     EXPECT_FALSE(selection.GetPointerValue(11000).as<rt::TAction>());
+}
+
+// The dialog offers only the order's own side: no quote, depth or clear button even for a
+// user entitled to them; an account-change caption left empty keeps the dialog's. A modal
+// dialog, which keeps the main window's keys away, answers the submit key of the key table
+// itself, and shows with the field asked for focused and its text selected.
+TEST_F(ChangeOrderFixture, AModalDialogAnswersTheSubmitKeyAndOffersOnlyItsSide) {
+    accounts.env.session->grant({"SEHKTrade", "OrderEntry", "QRequest", "MAKDepReq"});
+    const auto keys = TQuantityRules::ShortCutOfTag;
+    TQuantityRules::ShortCutOfTag = [](const QString& tag) {
+        // F9 as the key table stores it: its virtual key.
+        return tag == QLatin1String("1400") ? rt::TShortCut(0x78) : rt::TShortCut(0);
+    };
+    struct Restore {
+        decltype(keys)& saved;
+        ~Restore() { TQuantityRules::ShortCutOfTag = saved; }
+    } restore{keys};
+
+    for (const int focus : {0, 1}) {
+        SCOPED_TRACE(focus);
+        TFireChangeOrderForm form;
+        QList<double> sentQty;
+        form.OnChangeOrder = [&](QObject*, TzubOrder* o) {
+            sentQty << o->qty;
+            return true;
+        };
+        form.SetShowRemainQty(true);
+        form.LoadOrder(*order(3000), focus);
+        TKx2OrderEntryFrm* t = form.FMyChangeView;
+        for (QWidget* w : std::initializer_list<QWidget*>{t->bQutoe, t->bDepth, t->bClear,
+                                                          t->bSell, t->pnl3Btns})
+            EXPECT_FALSE(w->isVisibleTo(&form)) << w->objectName().toStdString();
+        EXPECT_TRUE(t->bBuy->isVisibleTo(&form));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QLineEdit* field = focus == 1 ? static_cast<QLineEdit*>(t->eQty) : t->ePrice;
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->selectedText(), field->text());
+        EXPECT_FALSE(field->text().isEmpty());
+        type(t->eQty, "2000");
+        QTest::keyClick(t->eQty, Qt::Key_F9);
+        EXPECT_EQ(sentQty, QList<double>({2000}));
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_FALSE(form.isVisible());
+        form.SetAccountChangeMode(QString());
+        EXPECT_EQ(form.windowTitle(), "Change Order?");
+    }
 }
 
 // The change dialog shows what is left of the order (with showRemainingQty) and cancels it

@@ -440,6 +440,7 @@ void TKx2PositionMonFrm::OnColorUpdate() {
     FSecondaryRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("SBColor"), FSecondaryRowColor);
     FPanelColor = cfg.GetColorValueDef(scheme, QStringLiteral("coPosViewBground"), FPanelColor);
     FPositionGrid->setSelectedColor(FHighlightColor);
+    applyGridLines(FPositionGrid, scheme);
     const QString panel = QStringLiteral("background-color: %1").arg(rt::toQColor(FPanelColor).name());
     for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, pnlSummary, FAcctInfoMo})
         w->setStyleSheet(panel);

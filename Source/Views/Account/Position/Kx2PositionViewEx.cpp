@@ -823,6 +823,8 @@ void TKx2PositionViewExFrm::ApplyViewColors() {
     FEvenRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("coAlerterBground"), FEvenRowColor);
     FOddRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("SBColor"), FOddRowColor);
     ApplySplitterColor(FAcctSumSpter, scheme);
+    applyGridLines(FPositionGrid, scheme);
+    applyGridLines(AccrueInterestGrid, scheme);
     ApplyRowColors();
     applyBackColor(this, BackColor);
     for (QWidget* panel : std::initializer_list<QWidget*>{FAcctInfoPnl, FAcctSumPnl, FPosGridPnl, pAccrueInterest})

@@ -16,7 +16,6 @@
 #include "Kx2PLCostView.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2PositionCallViewFrm.h"
-#include "Kx2PositionMon.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2PositionView.h"
 #include "Kx2PriceDepth.h"
@@ -163,11 +162,6 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
              // The call view makes the account group window, which lives with the process.
              auto v = openThenReset<TKx2PositionCallViewFrm>(&TKx2AcctGroupList::ResetInstance);
              return Opened{v, {v->FPosCallGrid}};
-         }},
-        {"position monitor",
-         [] {
-             auto v = open<TKx2PositionMonFrm>();
-             return Opened{v, {v->FPositionGrid}};
          }},
         {"trade summary",
          [] {

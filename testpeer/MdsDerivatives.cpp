@@ -14,6 +14,12 @@ const char kFutureLetters[] = "FGHJKMNQUVXZ";
 const char* const kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// A contract month as the servers name it: "DEC 26".
+QByteArray monthName(const QDate& month) {
+    return QByteArray(kMonthNames[month.month() - 1]) + ' ' +
+           QByteArray::number(month.year() % 100).rightJustified(2, '0');
+}
+
 QHash<int, QByteArray> valuesOf(const QByteArray& pairs) {
     QHash<int, QByteArray> values;
     const QList<QByteArray> fields = pairs.split('|');
@@ -128,10 +134,6 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
         return "14|" + rt::stringToAnsi(sym) + "|23|" + currency + "|24|1|73|" +
                rt::stringToAnsi(ladder) + "|403|N|504|" + size + "|1500|0|1504|1|";
     };
-    auto monthName = [](const QDate& month) {
-        return QByteArray(kMonthNames[month.month() - 1]) + ' ' +
-               QByteArray::number(month.year() % 100).rightJustified(2, '0');
-    };
     QStringList futures;
     QList<QDate> months;
     QStringList& own = t.groups[underlyer];
@@ -218,6 +220,15 @@ bool addOptionSeries(const QString& underlyer, const QString& data, MdsTables t)
         QByteArray::number(expiry.year()) + '-' +
         QByteArray::number(expiry.month()).rightJustified(2, '0') +
         (weekly.isEmpty() ? QByteArray("-28") : '-' + weekly.mid(1).toLatin1());
+    // A series' contracts are named as a server names them: the underlying's name, the
+    // strike, call or put and the month; the currency is the underlying's.
+    const QHash<int, QByteArray> und = valuesOf(t.images.value(underlying));
+    QByteArray undName = valuesOf(t.images.value(underlyer)).value(21);
+    if (undName.isEmpty())
+        undName = und.value(21);
+    if (undName.isEmpty())
+        undName = rt::stringToAnsi(underlyer);
+    const QByteArray currency = und.value(23).isEmpty() ? QByteArray("HKD") : und.value(23);
     QStringList& star = t.groups[underlyer + u'*'];
     QStringList& category = t.groups[underlyer + QStringLiteral("_O_CAT")];
     auto rounded = [&](double v) { return qMax(tick, std::round(v / tick) * tick); };
@@ -245,6 +256,8 @@ bool addOptionSeries(const QString& underlyer, const QString& data, MdsTables t)
             t.images[sym] = "0|" + rt::stringToAnsi(sym) + "|16|" + QByteArray::number(10 + i) +
                             "|18|" + QByteArray::number(300 + 7 * i) + "|19|" +
                             QByteArray::number(12 + i) + "|20|" + rt::stringToAnsi(exchange) +
+                            "|21|" + undName + ' ' + rt::stringToAnsi(strikeText) +
+                            (call ? " C " : " P ") + monthName(expiry) + "|23|" + currency +
                             "|22|3|26|" + rt::stringToAnsi(underlying) + "|27|" +
                             rt::stringToAnsi(strikeText) + "|28|" + QByteArray::number(typeCode) +
                             "|29|" + expiryText + "|141|" + rt::stringToAnsi(underlyer) + "|" +

@@ -99,7 +99,9 @@ TEST(MdsSimulator, FuturesAndOptionSeriesOnTheirUnderlyings) {
         // What a futures server sends of each contract and calendar spread beside its prices.
         {"HHIF7", 14, "HHIF7"},        {"HHIF7", 23, "HKD"},      {"HHIF7", 504, "50"},
         {"HHIF7", 73, "SPREAD_HKFE_F"}, {"SPREAD_HKFE_F", 73, "999999,1"},
-        {"HHIZ6/F7", 21, "CHINA ENT DEC 26/JAN 27"}, {"HHIZ6/F7", 73, "SPREAD_HKFE_F"}};
+        {"HHIZ6/F7", 21, "CHINA ENT DEC 26/JAN 27"}, {"HHIZ6/F7", 73, "SPREAD_HKFE_F"},
+        {"HHI6700L6W05", 21, "CHINA ENT 6700 C DEC 26"}, {"HHI6800X6W05", 21, "CHINA ENT 6800 P DEC 26"},
+        {"HHI6700L6W05", 23, "HKD"},   {"TCH310A7", 21, "TCH 310 C JAN 27"}};
     for (const Value& v : values)
         EXPECT_EQ(mds.currentValue(v.symbol, v.id), v.value) << v.symbol << " " << v.id;
     // The series move every round.

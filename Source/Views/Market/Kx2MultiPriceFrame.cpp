@@ -1,10 +1,14 @@
 #include "Kx2MultiPriceFrame.h"
 
 #include "AlertForm.h"
+#include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketDepthSupport.h"
+#include "OrderActionControl.h"
+#include "rtIniFile.h"
+#include "zubIni.h"
 #include "MarketLinks.h"
 #include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
@@ -40,6 +44,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct RegisterMultiPrice {
@@ -48,6 +55,9 @@ struct RegisterMultiPrice {
             4, [] { return static_cast<TFrameKx2Base*>(new TKx2MultiPriceFrm); });
     }
 } registerMultiPrice;
+
+const char* const kChartPeriods[] = {"IntraD_Week", "IntraD_Day", "IntraD_5",
+                                     "IntraD_3",    "IntraD_1",   "TickByTick"};
 
 const char* const kMenuItems[] = {
     "Add to Multi Quote", "Add to New Futures Tab", "Add to New Options Tab",
@@ -93,25 +103,48 @@ QString treeUnderlyer(const TPriceTreeNode* node) {
     return cut >= 0 ? text.left(cut) : text;
 }
 
-// The depth lists' columns: the symbol, then size and price of each level of both sides.
+// The depth list's columns: the symbol, the bid levels from the worst in to the best, a
+// narrow spacer, then the ask levels from the best out; each level a price and its quantity.
 std::unique_ptr<TcolList> depthColumns(int levels) {
     static const int bidPrice[] = {1, 81, 82, 83, 84, 3180, 3181, 3182, 3183, 3184};
     static const int askPrice[] = {2, 91, 92, 93, 94, 3190, 3191, 3192, 3193, 3194};
     static const int bidSize[] = {16, 51, 52, 53, 54, 3155, 3156, 3157, 3158, 3159};
     static const int askSize[] = {19, 61, 62, 63, 64, 3165, 3166, 3167, 3168, 3169};
     auto set = std::make_unique<TcolList>();
-    const auto res = [](const char* name) { return zubResourceString(QLatin1String(name)); };
-    set->AddColumn(-1, res("zubLabelSymbol"), rt::alLeft, 0, -1, csNormal);
-    for (int i = 0; i < levels; ++i) {
-        set->AddColumn(bidSize[i], res("zubLabelBidSize"), rt::alRight, 0, -1, csNormal);
-        set->AddColumn(bidPrice[i], res("zubLabelBid"), rt::alRight, 0, -1, csNormal);
-        set->AddColumn(askPrice[i], res("zubLabelAsk"), rt::alRight, 0, -1, csNormal);
-        set->AddColumn(askSize[i], res("zubLabelAskSize"), rt::alRight, 0, -1, csNormal);
-    }
+    set->AddColumn(-1, zubResourceString(QStringLiteral("zubLabelSymbol")), rt::alLeft, 0, -1,
+                   csNormal);
+    const auto level = [&](int price, int size, const QString& side, int n, int sizeWidth) {
+        set->AddColumn(price, side + QString::number(n), rt::alRight, 0, -1, csNormal);
+        set->AddColumn(size, QStringLiteral("Q") + QString::number(n), rt::alRight, sizeWidth, -1,
+                       csNormal);
+    };
+    for (int i = levels - 1; i >= 0; --i)
+        level(bidPrice[i], bidSize[i], QStringLiteral("B"), i + 1, 3);
+    set->AddColumn(140, QStringLiteral("  "), rt::alCenter, 1, -1, csNormal);
+    for (int i = 0; i < levels; ++i)
+        level(askPrice[i], askSize[i], QStringLiteral("A"), i + 1, i == 0 ? 1 : 3);
     return set;
 }
 
 }  // namespace
+
+std::unique_ptr<TcolList> TKx2MultiPriceFrm::quoteColumns(bool tickColumn) {
+    auto set = std::make_unique<TcolList>();
+    const auto add = [&](int attr, const QString& label, int alignment = rt::alRight,
+                         int width = 0) {
+        set->AddColumn(attr, label, alignment, width, -1, csNormal);
+    };
+    const auto res = [](const char* name) { return zubResourceString(QLatin1String(name)); };
+    add(-1, res("zubLabelSymbol"), rt::alLeft);
+    MarketViewSupport::addQuoteColumns(*set, tickColumn);
+    add(17, res("zubLabelVolume"));
+    add(48, res("zubLabelNetChange"));
+    add(133, res("zubLabelOpen"));
+    add(37, res("zubLabelHigh"));
+    add(32, res("zubLabelLow"));
+    add(18, res("zubLabelOpenInt"));
+    return set;
+}
 
 TKx2MultiPriceFrm::TKx2MultiPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2MultiPriceFrm"));
@@ -175,7 +208,7 @@ void TKx2MultiPriceFrm::loadDepthLevels(int levels) {
         m_btn10->Visible = levels == 5;
 }
 
-TmultiPriceFr* TKx2MultiPriceFrm::makeList(QWidget* page, bool depthLinks, bool userTab) {
+TmultiPriceFr* TKx2MultiPriceFrm::makeList(QWidget* page, ListRole role) {
     auto* list = new TmultiPriceFr(page);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -185,16 +218,38 @@ TmultiPriceFr* TKx2MultiPriceFrm::makeList(QWidget* page, bool depthLinks, bool 
     list->SetAddPriceMenu(true);
     list->SetRemovePriceMenu(true);
     list->SetClearPriceMenu(true);
-    list->SetTickMenu(true);
-    list->SetVintrelMenu(true);
     list->SetPriceAlertMenu(true);
-    list->SetOrderDepthMenu(depthLinks);
-    list->SetPriceDepthMenu(depthLinks && list != multiPriceDepth);
+    // The depth list is already the place price depths go; the user's lists offer no order
+    // depth of their own.
+    list->SetPriceDepthMenu(role != ListRole::Depth);
+    list->SetOrderDepthMenu(role != ListRole::User);
     list->IsNewPriceAlertModel = MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y');
     list->PricePrecision = TUserConfigMgr::GetInstance().GetIntValue(
         QStringLiteral("Preference"), QStringLiteral("QuotedPricePrecision"), -1);
     list->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
                                                                    QStringLiteral("Color")));
+    bindLinks(list);
+    list->OnMenuShowPriceDepth = [this](QObject* s, const QString& symbol) {
+        MenuPriceDepthClick(s, symbol);
+    };
+    if (role != ListRole::User)
+        list->OnMenuShowOrderDepth = [this](QObject* s, const QString& symbol) {
+            MenuOrderDepthClick(s, symbol);
+        };
+    // The user's lists leave out the tick mark.
+    if (role != ListRole::Depth)
+        list->setColList(ownColumns(quoteColumns(role == ListRole::Quote)));
+    // Contracts dragged from the tree land on the grid.
+    list->MultiPricing->setAcceptDrops(true);
+    list->MultiPricing->installEventFilter(this);
+    list->MultiPricing->setProperty("kx2PaletteList", QVariant::fromValue<QObject*>(list));
+    list->setSymbol(0, QString());
+    return list;
+}
+
+void TKx2MultiPriceFrm::bindLinks(TmultiPriceFr* list) {
+    list->SetTickMenu(true);
+    list->SetVintrelMenu(m_showVintrel);
     list->OnMenuShowTick = [this](QObject* s, const QString& symbol) { MenuTickClick(s, symbol); };
     list->OnMenuShowVintrel = [this](QObject* s, const QString& symbol) {
         MenuVintrelClick(s, symbol);
@@ -202,21 +257,6 @@ TmultiPriceFr* TKx2MultiPriceFrm::makeList(QWidget* page, bool depthLinks, bool 
     list->OnMenuShowPriceAlert = [this](QObject* s, const QString& symbol) {
         HandlePopupPriceAlert(s, symbol);
     };
-    list->OnMenuShowOrderDepth = [this](QObject* s, const QString& symbol) {
-        MenuOrderDepthClick(s, symbol);
-    };
-    list->OnMenuShowPriceDepth = [this](QObject* s, const QString& symbol) {
-        MenuPriceDepthClick(s, symbol);
-    };
-    (void)userTab;
-    if (!depthLinks || list != multiPriceDepth)
-        list->setColList(ownColumns(TmultiPriceFr::defaultColumnSet()->deepCopy()));
-    // Contracts dragged from the tree land on the grid.
-    list->MultiPricing->setAcceptDrops(true);
-    list->MultiPricing->installEventFilter(this);
-    list->MultiPricing->setProperty("kx2PaletteList", QVariant::fromValue<QObject*>(list));
-    list->setSymbol(0, QString());
-    return list;
 }
 
 TcolList* TKx2MultiPriceFrm::ownColumns(std::unique_ptr<TcolList> set) {
@@ -229,6 +269,12 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
         Alert_Form = new TAlert_Form();
     auto* view = new TKx2MultiPriceFrm();
     // The prototype stays a bare registration; only opened views hold frames.
+    // The chart entries need the chart itself and at least one of its periods.
+    view->m_showVintrel = MarketViewSupport::entitled(QStringLiteral("Vintrel")) &&
+                          std::any_of(std::begin(kChartPeriods), std::end(kChartPeriods),
+                                      [](const char* code) {
+                                          return MarketViewSupport::entitled(QLatin1String(code));
+                                      });
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Horizontal, view);
@@ -277,9 +323,9 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
     view->futureFr1 = new TfutureFr(tabUnderlyer);
     view->futureFr1->setObjectName(QStringLiteral("futureFr1"));
     chainLayout->addWidget(view->futureFr1, 1);
-    view->multiQuote[0] = view->makeList(page("tabMultiQuote", "Multi Quote"), true, false);
+    view->multiQuote[0] = view->makeList(page("tabMultiQuote", "Multi Quote"), ListRole::Quote);
     view->multiPriceDepth =
-        view->makeList(page("tabMultiPriceDepth", "Multi Price Depth"), true, false);
+        view->makeList(page("tabMultiPriceDepth", "Multi Price Depth"), ListRole::Depth);
     QWidget* tabOptions = page("tabOptions", "Options");
     auto* optionLayout = new QVBoxLayout(tabOptions);
     optionLayout->setContentsMargins(0, 0, 0, 0);
@@ -289,7 +335,7 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
         const QString name = QStringLiteral("tabMultiQuote%1").arg(i + 1);
         const QByteArray caption = QStringLiteral("Multi Quote %1").arg(i + 1).toLatin1();
         view->multiQuote[i] =
-            view->makeList(page(name.toLatin1().constData(), caption.constData()), true, false);
+            view->makeList(page(name.toLatin1().constData(), caption.constData()), ListRole::Quote);
     }
     view->multiQuote[0]->setObjectName(QStringLiteral("multiQuote"));
     for (int i = 1; i < 5; ++i)
@@ -337,6 +383,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
             [this](TObjectRef event, TObjectRef) {
                 const QStringList* list = event.as<QStringList>();
                 if (list && !list->isEmpty()) {
+                    m_exchanges = *list;
                     TreeView->SetExchangeList(rt::joinCommaText(*list));
                     TreeView->SelectFirstExchange(MarketViewSupport::futuresExchange());
                     futureFr1->SetExchangeList(*list);
@@ -345,6 +392,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
             },
             TObjectRef(this)));
     }
+    m_exchanges = exchanges;
     TreeView->SetExchangeList(rt::joinCommaText(exchanges));
     TreeView->SelectFirstExchange(MarketViewSupport::futuresExchange());
     futureFr1->SetExchangeList(exchanges);
@@ -355,7 +403,12 @@ void TKx2MultiPriceFrm::InitializeFrame() {
     SetTreeviewVisible(MarketLinks::clientAppStartsWith("ShowMultiPriceTreeView", u'Y'));
     SetOptionsExtraColumn(MarketLinks::clientAppStartsWith("OptionsExtraColumn", u'Y'));
     futureFr1->setTogglePanelVisible(true);
+    MultiPriceOptionsFrame1->SetQuoteVisible(MarketViewSupport::entitled(QStringLiteral("QRequest")));
     futureFr1->ShowOptionSpread(true);
+    MultiPriceOptionsFrame1->SetComboboxRefresh(
+        MarketLinks::clientAppStartsWith("RefresOptionsCombox", u'Y'));
+    if (std::unique_ptr<rt::TCustomIniFile> ini = zubIniFile())
+        futureFr1->SetOptionMapString(ini->ReadSectionValues(QStringLiteral("OPTIONUNDMAP")));
     const bool ticker = !MarketLinks::clientAppStartsWith("ShowTickerInPriceDepth", u'N');
     futureFr1->SetPrcDepthTickerVisible(ticker);
     MultiPriceOptionsFrame1->SetPrcDepthTickerVisible(ticker);
@@ -370,6 +423,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
     futureFr1->setColorScheme(scheme);
     MultiPriceOptionsFrame1->setColorScheme(scheme);
     m_precision = precision;
+    bindChainLinks();
     const auto on = [this](const QString& channel, std::function<void()> handler) {
         m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
             channel, [handler = std::move(handler)](TObjectRef, TObjectRef) { handler(); },
@@ -382,6 +436,55 @@ void TKx2MultiPriceFrm::InitializeFrame() {
     updateCopyPriceDoubleClick();
     updateFont();
     updateColor();
+}
+
+void TKx2MultiPriceFrm::bindChainLinks() {
+    const auto depthParams = [](const QString& symbol, const QString& und, const QString& exch) {
+        return MarketLinks::params({{"IsNormalShow", QStringLiteral("0")},
+                                    {"Symbol", symbol},
+                                    {"Underlyer", und},
+                                    {"Exch", exch}});
+    };
+    // The chain: ticker, chart and alert from its list; its depth actions open the views.
+    bindLinks(futureFr1->prices);
+    disconnect(futureFr1->priceDepthAction, &QAction::triggered, futureFr1, nullptr);
+    disconnect(futureFr1->orderDepthAction, &QAction::triggered, futureFr1, nullptr);
+    const auto chainSymbol = [this] {
+        return futureFr1->prices->getSymbol(futureFr1->prices->MultiPricing->Row() - 1);
+    };
+    connect(futureFr1->priceDepthAction, &QAction::triggered, this, [=, this] {
+        MarketLinks::open(this, "PriceDepth",
+                          depthParams(chainSymbol(), futureFr1->underlyer(), futureFr1->exch()));
+    });
+    connect(futureFr1->orderDepthAction, &QAction::triggered, this, [=, this] {
+        MarketLinks::open(this, "Order Depth",
+                          depthParams(chainSymbol(), futureFr1->underlyer(), futureFr1->exch()));
+    });
+    // The matrix: its chart entry and alert; no order depth; its price depth opens the view.
+    TMultiPriceOptionsFrame* matrix = MultiPriceOptionsFrame1;
+    bindLinks(matrix->OptionsPriceFr);
+    matrix->OptionsPriceFr->SetTickMenu(false);
+    matrix->OptionsPriceFr->SetOrderDepthMenu(false);
+    matrix->OnMenuShowPriceAlert = [this](QObject* s, const QString& symbol) {
+        HandlePopupPriceAlert(s, symbol);
+    };
+    disconnect(matrix->priceDepthAction, &QAction::triggered, matrix, nullptr);
+    connect(matrix->priceDepthAction, &QAction::triggered, this, [=, this] {
+        // Without a chosen option the view opens on the matrix's market alone.
+        TAttrObject* item = matrix->selectedItem();
+        MarketLinks::open(this, "PriceDepth",
+                          item ? depthParams(item->key, matrix->Symbol(), matrix->exch())
+                               : MarketLinks::params({{"IsNormalShow", QStringLiteral("0")},
+                                                      {"Underlyer", matrix->Symbol()},
+                                                      {"Exch", matrix->exch()}}));
+    });
+    // The matrix's own chart entries give way to the list's chart entry.
+    matrix->intradayChartAction->setVisible(false);
+    matrix->tickerChartAction->setVisible(false);
+    matrix->OnQuote = [](QObject* sender, const QString& symbol) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->RequestQuoteForSymbol(sender, symbol);
+    };
 }
 
 void TKx2MultiPriceFrm::addGreekColumns(TcolList* set) {
@@ -599,7 +702,7 @@ TmultiPriceFr* TKx2MultiPriceFrm::CreateNewFutureTab(const QString& caption) {
     auto* page = new QWidget(PageControl1);
     page->setObjectName(caption);
     PageControl1->addTab(page, caption);
-    TmultiPriceFr* list = makeList(page, true, true);
+    TmultiPriceFr* list = makeList(page, ListRole::User);
     // A tab opened after start-up takes the fonts, and with them the row heights, the
     // design tabs took then; a font its layout saved replaces them afterwards.
     applyFonts(list);
@@ -626,8 +729,14 @@ TMultiPriceOptionsFrame* TKx2MultiPriceFrm::CreateNewOptionTab(const QString& ca
     matrix->OnGetPrecisionBySpread = MarketDepthSupport::ladderDecimals;
     matrix->setColorScheme(TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
                                                                      QStringLiteral("Color")));
-    matrix->SetExchangeList(futureFr1->exch().isEmpty() ? QStringList{}
-                                                        : QStringList{futureFr1->exch()});
+    if (!m_exchanges.isEmpty())
+        matrix->SetExchangeList(m_exchanges);
+    matrix->OnMenuShowPriceAlert = [this](QObject* s, const QString& symbol) {
+        HandlePopupPriceAlert(s, symbol);
+    };
+    matrix->OnQuote = MultiPriceOptionsFrame1->OnQuote;
+    matrix->SetQuoteVisible(MarketViewSupport::entitled(QStringLiteral("QRequest")));
+    matrix->SetIsNewPriceAlertModel(MarketLinks::clientAppStartsWith("NewPriceAlertModel", u'Y'));
     matrix->setIniPrecision(m_precision);
     matrix->SetShowExtraColumn(OptionsExtraColumn);
     applyFonts(matrix);

@@ -94,6 +94,14 @@ public:
         return m_userOptions;
     }
     int DesignTabCount() const { return m_designTabCount; }
+    // The quote lists' columns; the tick mark only where asked and switched on for the run.
+    static std::unique_ptr<TcolList> quoteColumns(bool tickColumn);
+    // The depth list's column set for 5 or 10 levels.
+    const TcolList* DepthColumns(int levels) const {
+        return levels == 10 ? m_depth10.get() : m_depth5.get();
+    }
+    // Whether the lists' menus offer the chart (the chart and one of its periods held).
+    bool IsShowVintrel() const { return m_showVintrel; }
 
     // Colours, fonts, copy on double click and precision follow the preferences.
     void updateColor();
@@ -118,7 +126,13 @@ protected:
 
 private:
     void InitializeFrame();
-    TmultiPriceFr* makeList(QWidget* page, bool depthLinks, bool userTab);
+    // A design quote list, the depth list, or the list of a user's futures tab.
+    enum class ListRole { Quote, Depth, User };
+    TmultiPriceFr* makeList(QWidget* page, ListRole role);
+    // The ticker, chart and price alert entries of a list's menu, bound to this view.
+    void bindLinks(TmultiPriceFr* list);
+    // The chain's and the option matrix's own depth actions open the program's depth views.
+    void bindChainLinks();
     TmultiPriceFr* CreateNewFutureTab(const QString& caption);
     TMultiPriceOptionsFrame* CreateNewOptionTab(const QString& caption);
     QString nextUserCaption(const char* prefix, bool futures) const;
@@ -148,6 +162,9 @@ private:
     // A column set read from a layout's text, owned here.
     TcolList* readColumns(const QString& text);
     int m_depthLevels = 5;
+    bool m_showVintrel = false;
+    // The exchanges the view was last given; every new options tab takes them.
+    QStringList m_exchanges;
     int m_designTabCount = 0;
     int m_precision = -1;  // Preference QuotedPricePrecision as last applied
     TZubButton* m_btn5 = nullptr;

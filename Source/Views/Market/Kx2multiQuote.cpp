@@ -162,19 +162,7 @@ void TKx2multiQuoteFrm::InitializeFrame() {
         config.GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language"), 1);
     add(-1, res("zubLabelSymbol"), rt::alLeft);
     add(language == 3 ? 505 : language == 2 ? 36 : 21, res("zubLabelName"), rt::alLeft);
-    add(16, res("zubLabelBidSize"));
-    add(1, res("zubLabelBid"));
-    add(2, res("zubLabelAsk"));
-    add(19, res("zubLabelAskSize"));
-    add(3, res("zubLabelLast"));
-    if (DefaultShowUpDownTick)
-        add(50, QString(), rt::alRight, 2);
-    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    if (session && session->GetMktDataSourceMode() == 2) {
-        // Per-click quotes: the refresh cell asks for one, the time says how old it is.
-        add(9, MarketViewSupport::caption("Refresh Data"), rt::alCenter);
-        add(33, MarketViewSupport::caption("Time"), rt::alLeft);
-    }
+    MarketViewSupport::addQuoteColumns(*m_columns, true);
     add(17, res("zubLabelVolume"));
     add(38, res("zubLabelTurnover"));
     add(31, res("zubLabelPClose"));

@@ -4,6 +4,9 @@
 #include "MarketStatusControl.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "colList.h"
+#include "multiPriceFormat.h"
+#include "multiPriceFr.h"
 #include "rtStringList.h"
 
 #include <QFont>
@@ -58,6 +61,25 @@ QString defaultUnderlyer(const QString& exchange) {
 
 TsubItem* marketStatusItem() {
     return TMarketStatusControl::GetInstance().StatusItem();
+}
+
+void addQuoteColumns(TcolList& set, bool tickColumn) {
+    const auto add = [&](int attr, const QString& label, int alignment = rt::alRight,
+                         int width = 0) { set.AddColumn(attr, label, alignment, width, -1, csNormal); };
+    const auto res = [](const char* name) { return zubResourceString(QLatin1String(name)); };
+    add(16, res("zubLabelBidSize"));
+    add(1, res("zubLabelBid"));
+    add(2, res("zubLabelAsk"));
+    add(19, res("zubLabelAskSize"));
+    add(3, res("zubLabelLast"));
+    if (tickColumn && DefaultShowUpDownTick)
+        add(50, QString(), rt::alRight, 2);
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (session && session->GetMktDataSourceMode() == 2) {
+        // Per-click quotes: the refresh cell asks for one, the time says how old it is.
+        add(9, caption("Refresh Data"), rt::alCenter);
+        add(33, caption("Time"), rt::alLeft);
+    }
 }
 
 }  // namespace MarketViewSupport

@@ -7,6 +7,8 @@ class QFont;
 class TsubItem;
 
 // What the market views share in their registry answers.
+class TcolList;
+
 namespace MarketViewSupport {
 // CLIENT APP NewCategoryStyle, read when first asked: units register before the preferences
 // are loaded.
@@ -28,4 +30,8 @@ QString defaultUnderlyer(const QString& exchange);
 // The market status item the status control follows (nullptr while there is no feed): each
 // update names an exchange (20), its market (75), its status (5) and its time (33).
 TsubItem* marketStatusItem();
+// The quote columns every watch list shows after its symbol (and name): bid and ask with
+// their sizes and the last price, the tick mark when asked for and switched on for the run,
+// and with per-click quotes the refresh cell and the quote's time.
+void addQuoteColumns(TcolList& set, bool tickColumn);
 }  // namespace MarketViewSupport

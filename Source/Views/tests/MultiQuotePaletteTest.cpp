@@ -1,6 +1,7 @@
 // The multi quote palette over the price server on loopback: contracts from the product
 // tree into its lists, the tree's menu, user tabs, depth levels and the saved layout.
 
+#include "FakeSessionModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MultiPriceFrame.h"
 #include "Kx2Utils.h"
@@ -254,7 +255,7 @@ TEST_F(Palette, UserTabsTakeTheLowestFreeNumberAndComeBackWithTheLayout) {
     EXPECT_EQ(view->UserFutureTabs()[0].first, "MyFuture1");
     EXPECT_EQ(view->UserFutureTabs()[1].first, "MyFuture0");
     EXPECT_EQ(view->DepthLevels(), 10);
-    EXPECT_EQ(view->multiPriceDepth->getColList()->getCount(), 41);
+    EXPECT_EQ(view->multiPriceDepth->getColList()->getCount(), 42);
 
     // A key left without its caption gives the tab the key's number.
     open();
@@ -339,3 +340,105 @@ TEST_F(Palette, UserTabsDrawTheirRowsInTheDesignTabsFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+QList<int> attrs(const TcolList* set) {
+    QList<int> out;
+    for (int i = 0; set && i < set->getCount(); ++i)
+        out << set->getColInfo(i)->attr;
+    return out;
+}
+
+}  // namespace
+
+// The quote lists, the user's lists and both depth sets show their own columns; each list's
+// menu offers the links its place allows, the chart only to a user holding a chart period.
+TEST_F(Palette, EachListShowsItsColumnsAndTheLinksItsPlaceAllows) {
+    FakeSessionModel session;
+    session.grant({QStringLiteral("Vintrel"), QStringLiteral("IntraD_Day")});
+    TKx2BaseSessionModel::SetInstance(&session);
+    open();
+    QList<int> quote{-1, 16, 1, 2, 19, 3, 50, 17, 48, 133, 37, 32, 18};
+    if (!DefaultShowUpDownTick)
+        quote.removeAll(50);
+    QList<int> user = quote;
+    user.removeAll(50);
+    for (TmultiPriceFr* list : view->multiQuote)
+        EXPECT_EQ(attrs(list->getColList()), quote);
+    TmultiPriceFr* mine = view->AddToNewFuturesClick();
+    EXPECT_EQ(attrs(mine->getColList()), user);
+
+    const QList<int> five{-1, 84, 54, 83, 53, 82, 52, 81, 51, 1, 16,
+                          140, 2, 19, 91, 61, 92, 62, 93, 63, 94, 64};
+    EXPECT_EQ(attrs(view->DepthColumns(5)), five);
+    EXPECT_EQ(attrs(view->multiPriceDepth->getColList()), five);
+    const TcolList* ten = view->DepthColumns(10);
+    ASSERT_EQ(ten->getCount(), 42);
+    const struct {
+        int index;
+        int attr;
+        const char* label;
+        int width;
+    } cells[] = {{1, 3184, "B10", 0}, {2, 3159, "Q10", 3}, {19, 1, "B1", 0}, {20, 16, "Q1", 3},
+                 {21, 140, "  ", 1},  {22, 2, "A1", 0},    {23, 19, "Q1", 1}, {25, 61, "Q2", 3},
+                 {41, 3169, "Q10", 3}};
+    for (const auto& c : cells) {
+        const auto info = ten->getColInfo(c.index);
+        EXPECT_EQ(info->attr, c.attr) << c.index;
+        EXPECT_EQ(info->showLabel, QLatin1String(c.label)) << c.index;
+        EXPECT_EQ(info->width, c.width) << c.index;
+    }
+
+    const auto shown = [](TmultiPriceFr* list, const char* action) {
+        return list->action(QLatin1String(action))->isVisible();
+    };
+    const struct {
+        const char* name;
+        TmultiPriceFr* list;
+        bool priceDepth, orderDepth, ticker;
+    } lists[] = {{"quote", view->multiQuote[2], true, true, true},
+                 {"depth", view->multiPriceDepth, false, true, true},
+                 {"user", mine, true, false, true},
+                 {"chain", view->futureFr1->prices, false, false, true},
+                 {"matrix", view->MultiPriceOptionsFrame1->OptionsPriceFr, false, false, false}};
+    for (const auto& l : lists) {
+        EXPECT_EQ(shown(l.list, "ShowPriceDepthAction"), l.priceDepth) << l.name;
+        EXPECT_EQ(shown(l.list, "ShowOrderDepthAction"), l.orderDepth) << l.name;
+        EXPECT_EQ(shown(l.list, "ShowTickAction"), l.ticker) << l.name;
+        EXPECT_TRUE(shown(l.list, "ShowVintrelAction")) << l.name;
+    }
+    EXPECT_FALSE(view->MultiPriceOptionsFrame1->intradayChartAction->isVisible());
+
+    // The chart alone, without a period, offers no chart entry.
+    FakeSessionModel chartOnly;
+    chartOnly.grant({QStringLiteral("Vintrel")});
+    TKx2BaseSessionModel::SetInstance(&chartOnly);
+    open();
+    EXPECT_FALSE(shown(view->multiQuote[0], "ShowVintrelAction"));
+    EXPECT_FALSE(shown(view->AddToNewFuturesClick(), "ShowVintrelAction"));
+    TKx2BaseSessionModel::SetInstance(static_cast<TKx2BaseSessionModel*>(nullptr));
+}
+
+// The chain's and the matrix's depth actions open the program's depth views for what they
+// show, not depth windows of their own.
+TEST_F(Palette, TheChainAndTheMatrixOpenThePriceDepthView) {
+    QList<QStringList> opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << QStringList{id, params.value(0)};
+    };
+    open();
+    view->futureFr1->priceDepthAction->trigger();
+    view->futureFr1->orderDepthAction->trigger();
+    view->MultiPriceOptionsFrame1->priceDepthAction->trigger();
+    registry.OnExecuteFunction = nullptr;
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0][0], "PriceDepth");
+    EXPECT_TRUE(opened[0][1].startsWith("IsNormalShow=0,Symbol=")) << opened[0][1].toStdString();
+    EXPECT_TRUE(opened[0][1].contains("Exch=HKFE")) << opened[0][1].toStdString();
+    EXPECT_EQ(opened[1][0], "Order Depth");
+    EXPECT_EQ(opened[2][0], "PriceDepth");
+    // No option chosen: the symbol is left out.
+    EXPECT_FALSE(opened[2][1].contains("Symbol=")) << opened[2][1].toStdString();
+}

@@ -432,6 +432,19 @@ void TMultiPriceOptionsFrame::cb_exchangelistChange() {
     setExch(exchange);
 }
 
+void TMultiPriceOptionsFrame::reloadExchange(const QStringList& oldRules) {
+    // The list the exchange was followed under is the one its old rule named.
+    const QString exchange = m_exch;
+    const QStringList rules = MarketRuleList;
+    MarketRuleList = oldRules;
+    unfollowList(exchangeListName(exchange), roleExchangeList);
+    MarketRuleList = rules;
+    m_exch.clear();
+    clear();
+    ClearUnderlyerInfo();
+    setExch(exchange);
+}
+
 void TMultiPriceOptionsFrame::setExch(const QString& exchange) {
     TPriceSource* source = TPriceSource::last();
     if (!source || exchange == m_exch)

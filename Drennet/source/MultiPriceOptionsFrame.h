@@ -58,6 +58,8 @@ public:
     void SetExchangeList(const QStringList& list);
     void cb_exchangelistChange();
     void setExch(const QString& exchange);
+    // Loads the current exchange again after MarketRuleList changed from oldRules.
+    void reloadExchange(const QStringList& oldRules);
     QString exch() const { return m_exch; }
     void setSymbol(const QString& underlyer);
     QString Symbol() const { return m_symbol; }

@@ -65,6 +65,8 @@ public:
     QString GetSelectedSymbol() const;
     QString GetSelectedSeries() const;
     TAttrObject* itemAt(int index) const;
+    // The attribute a grid column shows; 0 for none.
+    int columnAttr(int col) const { return attrOfColumn(col); }
     int getTopRow() const;
     void setTopRow(int row);
     int getLeftCol() const;

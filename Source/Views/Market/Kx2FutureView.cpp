@@ -86,7 +86,8 @@ TFrameKx2Base* TKx2futurefrm::Clone() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
-    const QStringList exchanges = MarketViewSupport::exchangeList();
+    bool fromServer = false;
+    const QStringList exchanges = MarketViewSupport::knownExchanges(fromServer);
     if (!exchanges.isEmpty())
         frame->SetExchangeList(exchanges);
     else
@@ -130,7 +131,7 @@ TFrameKx2Base* TKx2futurefrm::Clone() {
     }
     frame->prices->PriceDenominator =
         config.GetIntValue("Preference", "BondPriceDenominator", frame->prices->PriceDenominator);
-    view->listen(exchanges.isEmpty());
+    view->listen(fromServer);
     view->UpdateMktDataColorStyle();
     view->updateFont();
     view->updateColor();

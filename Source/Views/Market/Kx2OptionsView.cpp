@@ -6,6 +6,8 @@
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
+#include "Kx2OrderUtils.h"
+#include "OrderActionControl.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 #include "PortfolioClass.h"
@@ -89,6 +91,19 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     if (config.GetBooleanValue("CLIENT APP", "OptionsExtraColumn"))
         frame->SetShowExtraColumn(true);
     frame->SetPrcDepthTickerVisible(true);
+    frame->SetComboboxRefresh(
+        config.GetStrValue("CLIENT APP", "RefresOptionsCombox").startsWith(u'Y', Qt::CaseInsensitive));
+    bool ok = false;
+    const int flash = config.GetStrValue("CLIENT APP", "MktFlashCellInterval").trimmed().toInt(&ok);
+    frame->OptionsPriceFr->SetFlashCellInterval(ok ? flash : 1000);
+    frame->SetQuoteVisible(MarketViewSupport::entitled(QStringLiteral("QRequest")));
+    frame->OnQuote = [](QObject* sender, const QString& symbol) {
+        if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+            service->RequestQuoteForSymbol(sender, symbol);
+    };
+    frame->OptionsPriceFr->SetNeedFlashCell(config.GetBooleanValue("Preference", "NeedFlashCell"));
+    frame->OptionsPriceFr->PriceDenominator = config.GetIntValue(
+        "Preference", "BondPriceDenominator", frame->OptionsPriceFr->PriceDenominator);
     // Prices with their volatilities are wider than the designed columns.
     frame->OptionsPriceFr->SetAutoFitColumnWidth(true);
     frame->setIniPrecision(config.GetIntValue("Preference", "QuotedPricePrecision", -1));
@@ -104,14 +119,15 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     layout->addWidget(frame);
     // The underlyers' start-of-day records place the ladder at the price.
     MarketDepthSupport::startBodDataLoad();
-    const QStringList exchanges = MarketViewSupport::exchangeList();
+    bool fromServer = false;
+    const QStringList exchanges = MarketViewSupport::knownExchanges(fromServer);
     if (!exchanges.isEmpty())
         frame->SetExchangeList(exchanges);
     else
         frame->setExch(MarketViewSupport::futuresExchange());
     frame->setSymbol(MarketViewSupport::defaultUnderlyer(frame->exch()));
     view->PositionColumnsEnabled = frame->EnablePosCol;
-    view->listen();
+    view->listen(fromServer);
     view->updateFont();
     view->updateColor();
     view->UpdateAccount(TGlobalSelection::GetInstance().getValue(10));
@@ -119,8 +135,16 @@ TFrameKx2Base* TKx2OptionsFrm::Clone() {
     return view;
 }
 
-void TKx2OptionsFrm::listen() {
+void TKx2OptionsFrm::listen(bool exchangesFromServer) {
     TMultiPriceOptionsFrame* frame = m_frame;
+    // The matrix's menu offers depth and charts only to a user who may open them.
+    const bool sub = TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "SubEntitlement");
+    const auto entitled = [](const char* code) {
+        return MarketViewSupport::entitled(QLatin1String(code));
+    };
+    frame->priceDepthAction->setVisible(entitled(sub ? "PriceDepth" : "HKFEPrice"));
+    frame->intradayChartAction->setVisible(entitled("Vintrel") && entitled("IntraD_1"));
+    frame->tickerChartAction->setVisible(entitled("Vintrel") && entitled("TickByTick"));
     // The matrix's own depth window gives way to the program's price depth view.
     disconnect(frame->priceDepthAction, &QAction::triggered, frame, nullptr);
     connect(frame->priceDepthAction, &QAction::triggered, this,
@@ -183,6 +207,35 @@ void TKx2OptionsFrm::listen() {
         m_frame->OptionsPriceFr->SetColorStyle(TUserConfigMgr::GetInstance().GetIntValue(
             QStringLiteral("Preference"), QStringLiteral("MktDataColorStyle"), 0));
     });
+    // Without a configured list the exchanges come from the price server, maybe after the
+    // view has opened.
+    if (exchangesFromServer)
+        m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+            kx2cid::EXCHANGELISTUPDATE,
+            [this](TObjectRef event, TObjectRef) {
+                if (const QStringList* list = event.as<QStringList>())
+                    UpdateExchList(*list);
+            },
+            TObjectRef(this)));
+    m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::EXCHANGERULEUPDATE,
+        [this](TObjectRef event, TObjectRef) {
+            if (const rt::TStringList* rules = event.as<rt::TStringList>())
+                UpdateExchRule(rules->toStringList());
+            else if (const QStringList* plain = event.as<QStringList>())
+                UpdateExchRule(*plain);
+        },
+        TObjectRef(this)));
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        m_handles.push_back(accounts->ListenChannel(
+            QStringLiteral("CID_CUSTOMQUERYEND"),
+            [this](TObjectRef event, TObjectRef) {
+                // The selected account's details have come: its caption is renewed.
+                if (const TAccount* account = event.as<TAccount>();
+                    account && account->AccountID == m_account)
+                    ResetCaption();
+            },
+            TObjectRef(this)));
     m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::SHOWORDER, [this](TObjectRef event, TObjectRef) { ShowOrderEntry(event); },
         TObjectRef(this)));
@@ -248,6 +301,76 @@ void TKx2OptionsFrm::SetupParam(const QStringList& params) {
     readShownInput(pairs);
     if (pairs.IndexOfName(QStringLiteral("ShowHideEnterOrderBtn")) >= 0)
         PopUpOrderState = pairs.Values(QStringLiteral("ShowHideEnterOrderBtn")).toInt();
+    const QString symbol = pairs.Values(QStringLiteral("Symbol")).trimmed();
+    TsubMgr* mgr = TsubMgr::last();
+    if (symbol.isEmpty() || !mgr)
+        return;
+    TsubItem* item = mgr->SymbolOfStatic(symbol, true);
+    if (!item)
+        return;
+    static const QByteArray id("TKx2OptionsFrm::processSubscribeSymbol");
+    item->DeleteOnData(id, this);
+    if ((item->state == 1 || item->state == 3) && processSubscribeSymbol(item))
+        return;
+    // The matrix moves to the instrument once its static image has come.
+    item->AddOnData(id, this, [this, item](void*) {
+        if ((item->state == 1 || item->state == 3) && processSubscribeSymbol(item))
+            item->DeleteOnData(id, this);
+    });
+}
+
+bool TKx2OptionsFrm::processSubscribeSymbol(TAttrObject* item) {
+    const int type = item->getValue(22).trimmed().toInt();
+    if (!m_frame || (type != 2 && type != 3))
+        return false;
+    if (const QString exchange = item->getValue(20).trimmed(); !exchange.isEmpty())
+        m_frame->setExch(exchange);
+    const QString symbol = item->key.endsWith(QLatin1String("_STATICIMAGE"))
+                               ? item->key.chopped(12)
+                               : item->key;
+    QString series;
+    GetSeries(symbol, item, series);
+    if (!series.isEmpty())
+        m_frame->setSymbol(series);
+    quint16 year = 0, month = 0;
+    QString suffix;
+    if (type == 3) {
+        bool call = false;
+        double strike = 0;
+        ProcessGetOptionSymbol(series, symbol, call, year, month, strike, suffix);
+    } else {
+        ProcessGetFutureSymbol(series, symbol, year, month);
+    }
+    QString filter = QStringLiteral("%1%2%3")
+                         .arg(year, 4, 10, QLatin1Char('0'))
+                         .arg(m_frame->YMSplit)
+                         .arg(month, 2, 10, QLatin1Char('0'));
+    if (!suffix.isEmpty())
+        filter += u'-' + suffix;
+    m_frame->setMonthFilter(filter);
+    return true;
+}
+
+void TKx2OptionsFrm::UpdateExchList(const QStringList& list) {
+    if (!m_frame || list.isEmpty())
+        return;
+    const QString current = m_frame->cb_exchangelist->currentText().trimmed();
+    m_frame->SetExchangeList(list);
+    const int index = m_frame->cb_exchangelist->findText(current);
+    if (!current.isEmpty() && index >= 0 && index != m_frame->cb_exchangelist->currentIndex()) {
+        m_frame->cb_exchangelist->setCurrentIndex(index);
+        m_frame->cb_exchangelistChange();
+    }
+}
+
+void TKx2OptionsFrm::UpdateExchRule(const QStringList& rules) {
+    if (!m_frame)
+        return;
+    const QStringList old = m_frame->MarketRuleList;
+    m_frame->MarketRuleList = rules;
+    // The exchange is loaded again under its new rule (a category list, perhaps).
+    if (!rules.isEmpty() && !m_frame->exch().isEmpty())
+        m_frame->reloadExchange(old);
 }
 
 void TKx2OptionsFrm::UpdateAccount(const QString& account) {
@@ -377,9 +500,17 @@ void TKx2OptionsFrm::HandlePopupChart(const QString& chartType) {
 }
 
 void TKx2OptionsFrm::MenuShowCabrosyulatorClick(QObject*, const QString& symbol) {
+    // The put of the row right of the strike column, the call elsewhere; the bid or ask of
+    // the current column, else the last price.
+    TOptionsPriceFr* prices = m_frame->OptionsPriceFr;
+    const int col = prices->MultiPricing->Col();
+    const int strike = prices->getStrikeColIndex();
+    const bool put = strike >= 0 && col > strike;
     QString value;
-    if (TAttrObject* item = m_frame->selectedItem())
-        value = item->getValue(3);
+    if (TAttrObject* item = prices->sideItem(prices->MultiPricing->Row() - 2, !put)) {
+        const int attr = prices->columnAttr(col);
+        value = item->getValue(attr == 1 || attr == 2 ? attr : 3);
+    }
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(
         this, QStringLiteral("Option Calculator"),
         MarketLinks::params({{"Symbol", symbol}, {"Value", value}}));
@@ -442,10 +573,14 @@ QByteArray TKx2OptionsFrm::GetLayoutData() {
     pairs.Add(QStringLiteral("FormData=") + m_frame->getFormData());
     const auto number = [](rt::TColor c) { return QString::number(qint32(c)); };
     pairs.Add(QStringLiteral("Colors=") +
-              rt::joinCommaText({m_frame->getColorScheme(), number(DataColor),
-                                 number(prices->BidColumnColor()), number(prices->AskColumnColor()),
-                                 number(prices->BuyColor), number(prices->SecondaryColor()),
-                                 number(prices->AlternateColor())}));
+              rt::joinCommaText(
+                  {QStringLiteral("ColorScheme=") + m_frame->getColorScheme(),
+                   QStringLiteral("DataColor=") + number(prices->MultiPricing->FontColor()),
+                   QStringLiteral("BidFontColor=") + number(prices->BidColumnColor()),
+                   QStringLiteral("AskFontColor=") + number(prices->AskColumnColor()),
+                   QStringLiteral("PBColor=") + number(prices->AlternateColor()),
+                   QStringLiteral("SBColor=") + number(prices->SecondaryColor()),
+                   QStringLiteral("HLColor=") + number(prices->MultiPricing->SelectedCellColor())}));
     pairs.Add(QStringLiteral("ShowHideEnterOrderBtn=") + QString::number(PopUpOrderState));
     return GetBytes(pairs.CommaText());
 }

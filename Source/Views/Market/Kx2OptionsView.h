@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class TAttrObject;
 class TMultiPriceOptionsFrame;
 class TOptionData;
 class TZubButton;
@@ -58,6 +59,11 @@ public:
     void MenuShowCabrosyulatorClick(QObject* sender, const QString& symbol);
     void updateColor();
     void updateFont();
+    // An opening symbol of a future or an option shows its underlying and month; false for
+    // any other product (the item is then watched on).
+    bool processSubscribeSymbol(TAttrObject* item);
+    void UpdateExchList(const QStringList& list);
+    void UpdateExchRule(const QStringList& rules);
 
     bool PositionColumnsEnabled = false;
     bool NoGreeks = true;
@@ -65,7 +71,7 @@ public:
     int PopUpOrderState = 0;  // "Pop Up Order Enter": 1 down
 
 private:
-    void listen();
+    void listen(bool exchangesFromServer);
     void readShownInput(const rt::TStringList& pairs);
     QString underlyer() const;
 

@@ -419,10 +419,12 @@ QByteArray TKx2multiQuoteFrm::GetLayoutData() {
         pairs.Add(QStringLiteral("ColList=") + set->WriteObjectsToString());
     pairs.Add(QStringLiteral("FormData=") + m_list->getFormData());
     pairs.Add(QStringLiteral("Colors=") + GetColors());
-    return GetBytes(pairs.CommaText());
+    LayoutData = GetBytes(pairs.CommaText());
+    return LayoutData;
 }
 
 void TKx2multiQuoteFrm::SetLayoutData(const QByteArray& data) {
+    LayoutData = data;
     if (!m_list)
         return;
     rt::TStringList pairs;

@@ -45,6 +45,15 @@ QStringList exchangeList() {
         TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", "exchangeList"));
 }
 
+QStringList knownExchanges(bool& fromServer) {
+    QStringList exchanges = exchangeList();
+    fromServer = exchanges.isEmpty();
+    if (fromServer)
+        if (const rt::TStringList* store = TUserConfigMgr::GetInstance().ExchangeList)
+            exchanges = store->toStringList();
+    return exchanges;
+}
+
 QString futuresExchange() {
     const QString exchange =
         TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", "HKFESeries").trimmed();

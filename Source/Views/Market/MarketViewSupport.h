@@ -25,6 +25,9 @@ bool entitled(const QString& code);
 // exchange without a list, CLIENT APP "HKFESeries" ("HKFE" when empty); the first
 // underlyer, CLIENT APP "DefaultUnderlyer" ("HSI" on "HKFE" when empty).
 QStringList exchangeList();
+// CLIENT APP exchangeList, else the exchanges the program has learnt from the price server;
+// fromServer says the view should follow the server's later lists.
+QStringList knownExchanges(bool& fromServer);
 QString futuresExchange();
 QString defaultUnderlyer(const QString& exchange);
 // The market status item the status control follows (nullptr while there is no feed): each

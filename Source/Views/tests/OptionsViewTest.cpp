@@ -1,6 +1,7 @@
 // The options view: its caption with the selected account, the Greeks note, and the pop-up
 // ticket for a price double-clicked in its own matrix.
 
+#include "FakeSessionModel.h"
 #include "FennickSet.h"
 #include "Kx2Utils.h"
 #include "GlobalSelection.h"
@@ -13,10 +14,13 @@
 #include "colList.h"
 #include "UserConfigMgr.h"
 #include "ZubButton.h"
+#include "rtStringGrid.h"
+#include "subPriceSource.h"
 #include "rtStringList.h"
 #include "zubOrder.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -244,3 +248,111 @@ TEST_F(OptionsView, LayoutKeepsFontsColumnsAndStates) {
     view->SetLayoutData(GetBytes(rt::joinCommaText({"HHI,HKFE", "FrmData="})));
     EXPECT_EQ(view->Frame()->Symbol(), "HHI");
 }
+
+namespace {
+
+// An opening symbol of a future or an option moves the matrix to its underlying and month,
+// at once when its static image is there, else when it comes; other products change nothing.
+TEST_F(OptionsView, AnOpeningSymbolShowsItsUnderlyingsMonth) {
+    const struct {
+        const char* symbol;
+        const char* image;
+        bool early;
+        const char* filter;  // a regular expression, empty for "unchanged"
+    } cases[] = {
+        {"HHIZ6", "22|2|20|HKFE|141|HHI|", true, "^\\d{3}6-12$"},
+        {"HHI6820L6", "22|3|20|HKFE|141|HHI|", false, "^\\d{3}6-12$"},
+        {"HHI6820X6", "22|3|20|HKFE|", true, "^\\d{3}6-12$"},
+        {"00700", "22|1|20|SEHK|", true, ""},
+    };
+    for (const auto& c : cases) {
+        open({});
+        view->Frame()->setMonthFilter(QStringLiteral("none"));
+        const QString symbol = QLatin1String(c.symbol);
+        if (c.early)
+            feed->staticImage(symbol, c.image);
+        view->SetupParam({QStringLiteral("Symbol=") + symbol});
+        if (!c.early)
+            feed->staticImage(symbol, c.image);
+        if (*c.filter)
+            EXPECT_TRUE(QRegularExpression(QLatin1String(c.filter))
+                            .match(view->Frame()->monthFilter())
+                            .hasMatch())
+                << c.symbol << " " << view->Frame()->monthFilter().toStdString();
+        else
+            EXPECT_EQ(view->Frame()->monthFilter(), "none") << c.symbol;
+    }
+}
+
+// The option calculator starts from the bid or ask of the side and column the user is on,
+// else from the last price; the colour summary names its colours.
+TEST_F(OptionsView, TheCalculatorTakesThePriceOfTheSideAndColumn) {
+    // The matrix's rows follow the subscriptions of the offline feed.
+    TsubPriceSource source(nullptr);
+    TPriceSource::setLast(&source);
+    open({});
+    TOptionsPriceFr* prices = view->Frame()->OptionsPriceFr;
+    prices->setOptionsSymbol(0, true, "HSI20000L6");
+    prices->setOptionsSymbol(0, false, "HSI20000X6");
+    feed->staticImage("HSI20000L6", "1|100|2|101|3|100.5|");
+    feed->staticImage("HSI20000X6", "1|200|2|201|3|200.5|");
+    feed->image("HSI20000L6", "1|100|2|101|3|100.5|");
+    feed->image("HSI20000X6", "1|200|2|201|3|200.5|");
+    rt::TStringGrid* grid = prices->MultiPricing;
+    const int strike = prices->getStrikeColIndex();
+    ASSERT_GT(strike, 0);
+    QList<std::pair<int, QString>> wanted;
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        const int attr = prices->columnAttr(col);
+        const bool put = col > strike;
+        if (attr == 1 || attr == 2 || attr == 3)
+            wanted.append({col, QString::number((put ? 200 : 100) + (attr == 2 ? 1 : 0) +
+                                                (attr == 3 ? 0.5 : 0))});
+    }
+    ASSERT_FALSE(wanted.isEmpty());
+    for (const auto& [col, value] : wanted) {
+        grid->SelectCell(col, 2);
+        opened.clear();
+        view->MenuShowCabrosyulatorClick(nullptr, "X");
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].second.endsWith("Value=" + value))
+            << col << " " << opened[0].second.toStdString();
+    }
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(view->GetLayoutData()));
+    rt::TStringList colours;
+    colours.SetCommaText(pairs.Values("Colors"));
+    for (const char* key : {"ColorScheme", "DataColor", "BidFontColor", "AskFontColor", "PBColor",
+                            "SBColor", "HLColor"})
+        EXPECT_GE(colours.IndexOfName(QLatin1String(key)), 0) << key;
+    view.reset();
+    TPriceSource::setLast(nullptr);
+}
+
+// The matrix's menu offers price depth, the intraday chart and the ticker chart each only to
+// a user who may open it.
+TEST_F(OptionsView, TheMatrixMenuFollowsTheEntitlements) {
+    const struct {
+        QStringList granted;
+        bool depth, intraday, ticker;
+    } cases[] = {
+        {{}, false, false, false},
+        {{"HKFEPrice", "IntraD_1", "TickByTick"}, true, false, false},
+        {{"Vintrel", "IntraD_1"}, false, true, false},
+        {{"Vintrel", "TickByTick", "PriceDepth"}, false, false, true},
+    };
+    for (const auto& c : cases) {
+        FakeSessionModel session;
+        session.grant(c.granted);
+        TKx2BaseSessionModel::SetInstance(&session);
+        open({});
+        const QString what = c.granted.join(u',');
+        EXPECT_EQ(view->Frame()->priceDepthAction->isVisible(), c.depth) << what.toStdString();
+        EXPECT_EQ(view->Frame()->intradayChartAction->isVisible(), c.intraday) << what.toStdString();
+        EXPECT_EQ(view->Frame()->tickerChartAction->isVisible(), c.ticker) << what.toStdString();
+        view.reset();
+        TKx2BaseSessionModel::SetInstance(static_cast<TKx2BaseSessionModel*>(nullptr));
+    }
+}
+
+}  // namespace

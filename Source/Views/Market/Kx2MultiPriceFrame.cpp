@@ -788,13 +788,49 @@ void TKx2MultiPriceFrm::CloseUserTab(int index) {
 // ---------------------------------------------------------------------------------------
 // The tree's actions
 
+int TKx2MultiPriceFrm::chainType(const TPriceTreeNode* node) const {
+    const TPriceTreeNode* group = groupOf(node);
+    const QString und = treeUnderlyer(node);
+    if (!group || und.isEmpty())
+        return -1;
+    // In the chain's order: futures, options, futures spreads, option spreads.
+    const char* const kinds[] = {"_Future", "_Option", "_Spread", "_OptionSpread"};
+    for (int type = 0; type < 4; ++type)
+        if (TreeView->NodeOfKey(und + QLatin1String(kinds[type])) == group)
+            return type;
+    return -1;
+}
+
 void TKx2MultiPriceFrm::showInChain(TPriceTreeNode* node) {
     const QString und = treeUnderlyer(node);
     if (und.isEmpty())
         return;
     if (!TreeView->Exchange().isEmpty() && futureFr1->exch() != TreeView->Exchange())
         futureFr1->setExch(TreeView->Exchange());
-    futureFr1->setUnderlyer(und);
+    // The chain shows the kind of contract the node belongs to.
+    if (const int type = chainType(node); type >= 0 && futureFr1->GetTypeIndex() != type)
+        futureFr1->SetTypeIndex(type);
+    if (const int at = futureFr1->symbolBox->findText(und); at >= 0)
+        futureFr1->symbolBox->setCurrentIndex(at);
+    else
+        futureFr1->setUnderlyer(und);
+    futureFr1->undChange();
+    // An expiry series (or its call or put side) is chosen in the chain once it lists it.
+    const TPriceTreeNode* series = node;
+    while (series && series->Level() > 2)
+        series = series->Parent();
+    if (isSeries(series)) {
+        if (node->Level() == 3) {
+            const QString callKey =
+                und + QStringLiteral("_Option_") + series->Text.trimmed() + QStringLiteral("_C");
+            futureFr1->SideComboBox->setCurrentIndex(TreeView->NodeOfKey(callKey) == node ? 0 : 1);
+        }
+        if (const int at = futureFr1->MonthCombox->findText(series->Text.trimmed()); at >= 0) {
+            futureFr1->MonthCombox->setCurrentIndex(at);
+            futureFr1->MonthComboxChange();
+        }
+    }
+    futureFr1->setOptionSelection(false);
 }
 
 void TKx2MultiPriceFrm::showSeries(TPriceTreeNode* series, TMultiPriceOptionsFrame* matrix) {
@@ -809,8 +845,7 @@ void TKx2MultiPriceFrm::TreeViewDblClick(TPriceTreeNode* node) {
     if (!node || node->Level() == 0)
         return;
     if (byUnderlyerActive()) {
-        if (!underOptions(node))
-            showInChain(node);
+        showInChain(node);
         return;
     }
     if (isSeries(node) &&

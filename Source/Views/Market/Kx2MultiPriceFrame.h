@@ -141,6 +141,8 @@ private:
     void appendSymbol(TmultiPriceFr* list, const QString& symbol);
     void appendLacking(TPriceTreeNode* group, TmultiPriceFr* list);
     void showInChain(TPriceTreeNode* node);
+    // The chain's type index of the group a node lies in; -1 outside the groups.
+    int chainType(const TPriceTreeNode* node) const;
     void showSeries(TPriceTreeNode* series, TMultiPriceOptionsFrame* matrix);
     void loadDepthLevels(int levels);
     void treeContextMenu(const QPoint& pos);

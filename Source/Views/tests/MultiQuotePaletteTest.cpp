@@ -18,6 +18,7 @@
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
+#include "subPriceSource.h"
 
 #include <QMimeData>
 #include <QTabBar>
@@ -441,4 +442,34 @@ TEST_F(Palette, TheChainAndTheMatrixOpenThePriceDepthView) {
     EXPECT_EQ(opened[2][0], "PriceDepth");
     // No option chosen: the symbol is left out.
     EXPECT_FALSE(opened[2][1].contains("Symbol=")) << opened[2][1].toStdString();
+}
+
+// With "By Underlyer" shown, a double click on a node shows its underlying in the chain as
+// the kind of contract the node belongs to.
+TEST_F(Palette, ADoubleClickShowsTheNodesKindInTheChain) {
+    // The chain subscribes through the price frames' source.
+    TsubPriceSource source(nullptr);
+    TPriceSource::setLast(&source);
+    open();
+    expandedFutures("HSI");
+    TPriceTreeFrm* tree = view->TreeView;
+    ASSERT_TRUE(waitUntil([&] { return tree->NodeOfKey("HSI_Option") != nullptr; }));
+    view->PageControl1->setCurrentIndex(0);
+    const struct {
+        const char* key;
+        int type;
+    } cases[] = {{"HSI_Spread", 2}, {"HSI_Option", 1}, {"HSI_Future", 0}};
+    for (const auto& c : cases) {
+        TPriceTreeNode* node = tree->NodeOfKey(QLatin1String(c.key));
+        ASSERT_NE(node, nullptr) << c.key;
+        doubleClick(node);
+        EXPECT_EQ(view->futureFr1->GetTypeIndex(), c.type) << c.key;
+        EXPECT_TRUE(waitUntil([&] { return view->futureFr1->underlyer().startsWith("HSI"); }))
+            << c.key << " " << view->futureFr1->underlyer().toStdString();
+    }
+    // A contract shows the chain of its own group too.
+    doubleClick(tree->NodeOfKey("HSI_Spread")->Child(0));
+    EXPECT_EQ(view->futureFr1->GetTypeIndex(), 2);
+    view.reset();
+    TPriceSource::setLast(nullptr);
 }

@@ -284,6 +284,7 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
     view->TreeView = new TPriceTreeFrm(splitter);
     view->TreeView->setObjectName(QStringLiteral("TreeView"));
     view->TreeView->setMinimumWidth(177);
+    view->TreeView->hide();
     view->TreeView->NoSortExchList = rt::splitCommaText(MarketLinks::clientApp("NoSortExchList"));
     view->TreeView->SortByStrExchList =
         rt::splitCommaText(MarketLinks::clientApp("SortByStrExchList"));
@@ -317,8 +318,10 @@ TFrameKx2Base* TKx2MultiPriceFrm::Clone() {
     view->btnToggle = new QPushButton(QStringLiteral("Show TreeView"), tabUnderlyer);
     view->btnToggle->setObjectName(QStringLiteral("btnToggle"));
     view->btnToggle->setFixedSize(96, 21);
-    connect(view->btnToggle, &QPushButton::clicked, view,
-            [view] { view->SetTreeviewVisible(view->TreeView->isHidden()); });
+    connect(view->btnToggle, &QPushButton::clicked, view, [view] {
+        view->TreeView->setVisible(view->TreeView->isHidden());
+        view->displayTreeView();
+    });
     chainLayout->addWidget(view->btnToggle);
     view->futureFr1 = new TfutureFr(tabUnderlyer);
     view->futureFr1->setObjectName(QStringLiteral("futureFr1"));
@@ -403,6 +406,7 @@ void TKx2MultiPriceFrm::InitializeFrame() {
     SetTreeviewVisible(MarketLinks::clientAppStartsWith("ShowMultiPriceTreeView", u'Y'));
     SetOptionsExtraColumn(MarketLinks::clientAppStartsWith("OptionsExtraColumn", u'Y'));
     futureFr1->setTogglePanelVisible(true);
+    futureFr1->OnShowTreeView = [this](const QStringList&) { OnDisplayTreeView(); };
     MultiPriceOptionsFrame1->SetQuoteVisible(MarketViewSupport::entitled(QStringLiteral("QRequest")));
     futureFr1->ShowOptionSpread(true);
     MultiPriceOptionsFrame1->SetComboboxRefresh(
@@ -640,8 +644,30 @@ void TKx2MultiPriceFrm::PageControl1DrawTab(QPainter& painter, int index, const 
 }
 
 void TKx2MultiPriceFrm::SetTreeviewVisible(bool on) {
-    TreeView->setVisible(on);
-    btnToggle->setText(on ? QStringLiteral("Hide TreeView") : QStringLiteral("Show TreeView"));
+    // The chain's own menu then offers to show and hide the tree; the button stays hidden.
+    IsShowTreeView = on;
+    btnToggle->hide();
+    futureFr1->setPopUpTreeView(on);
+}
+
+void TKx2MultiPriceFrm::OnDisplayTreeView() {
+    TreeView->setVisible(TreeView->isHidden());
+    futureFr1->TreeViewAction->setText(MarketViewSupport::caption("Show TreeView"));
+    displayTreeView();
+}
+
+void TKx2MultiPriceFrm::displayTreeView() {
+    // With the tree shown the tree chooses what the chain lists, so the chain's own
+    // selectors give way to it.
+    const bool shown = !TreeView->isHidden();
+    futureFr1->TreeViewAction->setText(
+        MarketViewSupport::caption(shown ? "Hide TreeView" : "Show TreeView"));
+    futureFr1->PanelInput->setVisible(!shown);
+    futureFr1->setTogglePanelVisible(!shown);
+    if (shown)
+        futureFr1->setOptionSelection(false);
+    else if (futureFr1->GetTypeIndex() == 1 && !futureFr1->symbolBox->currentText().isEmpty())
+        futureFr1->setOptionSelection(true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1143,7 +1169,7 @@ QByteArray TKx2MultiPriceFrm::GetLayoutData() {
         pairs.Add(QStringLiteral("MYOPTION%1=").arg(i) + matrixLayout(m_userOptions[i].second) +
                   QStringLiteral(",Caption=") + m_userOptions[i].first);
     pairs.Add(QStringLiteral("CountTabNewOption=") + QString::number(m_userOptions.size()));
-    if (TreeView->isVisible() || !TreeView->isHidden())
+    if (!TreeView->isHidden())
         pairs.Add(QStringLiteral("IsTreeViewVisible=1"));
     pairs.Add(QStringLiteral("Colors=") + GetColors());
     LayoutData = GetBytes(pairs.CommaText());
@@ -1221,6 +1247,6 @@ void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
             caption = MarketViewSupport::caption("MyOption") + key.mid(8);
         readMatrixLayout(CreateNewOptionTab(caption), matrix);
     }
-    if (value(QStringLiteral("IsTreeViewVisible")) == QLatin1String("1"))
-        SetTreeviewVisible(true);
+    if (value(QStringLiteral("IsTreeViewVisible")) == QLatin1String("1") && TreeView->isHidden())
+        OnDisplayTreeView();
 }

@@ -73,7 +73,12 @@ public:
     // A drop of the tree's selected node onto a list.
     void MultiQuoteDragDrop(TmultiPriceFr* list);
     void CloseUserTab(int index);
+    // CLIENT APP ShowMultiPriceTreeView: the chain's menu offers to show the tree.
     void SetTreeviewVisible(bool on);
+    bool IsShowTreeView = false;
+    // The chain's show/hide-tree action: the tree's visibility flips.
+    void OnDisplayTreeView();
+    void displayTreeView();
     // The tabs in the scheme's tab colours, the current one in coActiveTabColor.
     void PageControl1DrawTab(QPainter& painter, int index, const QRect& rect, bool active);
     void handleZubBtnClick(TZubButton* button);

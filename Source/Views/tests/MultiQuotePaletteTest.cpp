@@ -51,6 +51,7 @@ struct Palette : TreeFeed {
         view.reset(static_cast<TKx2MultiPriceFrm*>(prototype.Clone()));
         view->resize(950, 330);
         view->SetTreeviewVisible(true);
+        view->futureFr1->TreeViewAction->trigger();
         view->show();
     }
     TPriceTreeNode* expandedFutures(const char* und) {
@@ -472,4 +473,35 @@ TEST_F(Palette, ADoubleClickShowsTheNodesKindInTheChain) {
     EXPECT_EQ(view->futureFr1->GetTypeIndex(), 2);
     view.reset();
     TPriceSource::setLast(nullptr);
+}
+
+// The tree starts hidden; the chain's menu shows and hides it (when the desk offers it), the
+// chain's own selectors giving way to the tree, and a shown tree comes back with the layout.
+TEST_F(Palette, TheChainsMenuShowsTheTreeAndTheLayoutKeepsIt) {
+    TKx2MultiPriceFrm prototype;
+    for (const bool offered : {false, true}) {
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ShowMultiPriceTreeView",
+                                                    offered ? "Y" : "N");
+        view.reset(static_cast<TKx2MultiPriceFrm*>(prototype.Clone()));
+        view->show();
+        EXPECT_TRUE(view->TreeView->isHidden());
+        EXPECT_TRUE(view->btnToggle->isHidden());
+        EXPECT_EQ(view->futureFr1->TreeViewAction->isVisible(), offered);
+    }
+    QAction* toggle = view->futureFr1->TreeViewAction;
+    toggle->trigger();
+    EXPECT_FALSE(view->TreeView->isHidden());
+    EXPECT_EQ(toggle->text(), "Hide TreeView");
+    EXPECT_TRUE(view->futureFr1->PanelInput->isHidden());
+    const QByteArray saved = view->GetLayoutData();
+    toggle->trigger();
+    EXPECT_TRUE(view->TreeView->isHidden());
+    EXPECT_EQ(toggle->text(), "Show TreeView");
+    EXPECT_FALSE(view->futureFr1->PanelInput->isHidden());
+
+    view.reset(static_cast<TKx2MultiPriceFrm*>(prototype.Clone()));
+    view->show();
+    view->SetLayoutData(saved);
+    EXPECT_FALSE(view->TreeView->isHidden());
+    EXPECT_EQ(view->futureFr1->TreeViewAction->text(), "Hide TreeView");
 }

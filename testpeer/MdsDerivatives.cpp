@@ -149,7 +149,7 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
         t.images[sym] = head + "1|" + num(last - 1, 0) + "|2|" + num(last + 1, 0) + "|3|" +
                         num(last, 0) + "|16|" + QByteArray::number(5 + i) + "|19|" +
                         QByteArray::number(7 + i) + "|17|" + QByteArray::number(8000 / (i + 1)) +
-                        "|21|" + name + ' ' + monthName(month) + "|29|" + expiry + "|31|" +
+                        "|18|" + QByteArray::number(120000 / (i + 1)) + "|21|" + name + ' ' + monthName(month) + "|29|" + expiry + "|31|" +
                         num(last - 20, 0) + "|33|09:15:00|37|" + num(last + 25, 0) + "|32|" +
                         num(last - 30, 0) + "|133|" + num(last - 10, 0) + "|" + staticPairs(sym);
         QList<QByteArray>& rounds = t.updates[sym];

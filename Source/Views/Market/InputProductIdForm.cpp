@@ -1,11 +1,13 @@
 #include "InputProductIdForm.h"
 
 #include "FennickSet.h"
+#include "MarketViewSupport.h"
 #include "PriceTreeForm.h"
 #include "UserConfigMgr.h"
 #include "rtDialogs.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 
 #include <memory>
@@ -14,7 +16,11 @@ TInputProductId::TInputProductId(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("InputProductId"));
     setWindowTitle(QStringLiteral("Input Product Id"));
     resize(187, 69);
-    auto* layout = new QGridLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* idRow = new QHBoxLayout;
+    auto* buttonRow = new QHBoxLayout;
+    layout->addLayout(idRow);
+    layout->addLayout(buttonRow);
     lbID = new QLabel(QStringLiteral("Id"), this);
     lbID->setObjectName(QStringLiteral("lbID"));
     eId = new Fennick::TColorEdit(this);
@@ -29,11 +35,15 @@ TInputProductId::TInputProductId(QWidget* owner) : QDialog(owner) {
     btnCancel = new Fennick::TColorButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setText(QStringLiteral("Cancel"));
-    layout->addWidget(lbID, 0, 0);
-    layout->addWidget(eId, 0, 1);
-    layout->addWidget(btnId, 0, 2);
-    layout->addWidget(btnOK, 1, 1);
-    layout->addWidget(btnCancel, 1, 2);
+    // The id takes the row; the picker button beside it, the dialog's buttons at the right.
+    idRow->addWidget(lbID);
+    idRow->addWidget(eId, 1);
+    idRow->addWidget(btnId);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(btnOK);
+    buttonRow->addWidget(btnCancel);
+    for (Fennick::TColorButton* button : {btnOK, btnCancel, btnId})
+        MarketViewSupport::fitButtonToCaption(button);
     connect(btnId, &QAbstractButton::clicked, this, &TInputProductId::btnIdClick);
     connect(btnOK, &QAbstractButton::clicked, this, &TInputProductId::btnOKClick);
     connect(btnCancel, &QAbstractButton::clicked, this, &TInputProductId::btnCancelClick);

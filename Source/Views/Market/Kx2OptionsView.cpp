@@ -230,10 +230,14 @@ void TKx2OptionsFrm::listen(bool exchangesFromServer) {
         m_handles.push_back(accounts->ListenChannel(
             QStringLiteral("CID_CUSTOMQUERYEND"),
             [this](TObjectRef event, TObjectRef) {
-                // The selected account's details have come: its caption is renewed.
+                // The selected account's details have come: its caption is renewed, with the
+                // name they may have brought.
                 if (const TAccount* account = event.as<TAccount>();
-                    account && account->AccountID == m_account)
+                    account && account->AccountID == m_account) {
+                    if (!account->DisplayAcctName.isEmpty())
+                        m_accountName = account->DisplayAcctName;
                     ResetCaption();
+                }
             },
             TObjectRef(this)));
     m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(

@@ -9,8 +9,10 @@
 #include "multiPriceFr.h"
 #include "rtStringList.h"
 
+#include <QAbstractButton>
 #include <QFont>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MarketViewSupport {
@@ -89,6 +91,11 @@ void addQuoteColumns(TcolList& set, bool tickColumn) {
         add(9, caption("Refresh Data"), rt::alCenter);
         add(33, caption("Time"), rt::alLeft);
     }
+}
+
+void fitButtonToCaption(QAbstractButton* button) {
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    button->setMinimumWidth(std::max(text + 16, button->text().size() > 3 ? 75 : 0));
 }
 
 }  // namespace MarketViewSupport

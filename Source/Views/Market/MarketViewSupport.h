@@ -7,6 +7,7 @@ class QFont;
 class TsubItem;
 
 // What the market views share in their registry answers.
+class QAbstractButton;
 class TcolList;
 
 namespace MarketViewSupport {
@@ -37,4 +38,7 @@ TsubItem* marketStatusItem();
 // their sizes and the last price, the tick mark when asked for and switched on for the run,
 // and with per-click quotes the refresh cell and the quote's time.
 void addQuoteColumns(TcolList& set, bool tickColumn);
+// A push button of the colour-aware set knows no width of its own: it is given the width
+// its caption needs in its font, and at least a dialog button's.
+void fitButtonToCaption(QAbstractButton* button);
 }  // namespace MarketViewSupport

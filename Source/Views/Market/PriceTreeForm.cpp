@@ -2,6 +2,7 @@
 
 #include "FennickSet.h"
 #include "Kx2EventMgr.h"
+#include "MarketViewSupport.h"
 #include "PriceTreeFrame.h"
 #include "UserConfigMgr.h"
 #include "rtDialogs.h"
@@ -50,6 +51,8 @@ TPriceTree::TPriceTree(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addWidget(buttonPanel);
+    for (Fennick::TColorButton* button : {btnOK, btnCancel})
+        MarketViewSupport::fitButtonToCaption(button);
     connect(btnOK, &QAbstractButton::clicked, this, &TPriceTree::btnOKClick);
     connect(btnCancel, &QAbstractButton::clicked, this, &TPriceTree::btnCancelClick);
 

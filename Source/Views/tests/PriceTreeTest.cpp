@@ -1,6 +1,7 @@
 // The product tree over the price server on loopback, its picker window and the product
 // id dialog.
 
+#include "DrawnText.h"
 #include "FennickSet.h"
 #include "PriceTreeFeed.h"
 #include "FrozenClock.h"
@@ -201,6 +202,18 @@ TEST_F(TreeFeed, ProductIdDialogFillsFromThePickerAndCancelKeepsTheId) {
         });
         QTest::mouseClick(dialog.btnId, Qt::LeftButton);
         EXPECT_EQ(dialog.eId->text(), c.expected);
+    }
+
+    // Both forms draw their buttons' captions whole.
+    {
+        TInputProductId dialog;
+        dialog.show();
+        TPriceTree picker;
+        picker.show();
+        QApplication::processEvents();
+        EXPECT_EQ(kx2test::captionFaults(&dialog, true).join("; ").toStdString(), "");
+        EXPECT_EQ(kx2test::captionFaults(&picker, true).join("; ").toStdString(), "");
+        picker.done(rt::mrCancel);
     }
 
     // OK hands over the field as it stands, even empty; Cancel hands over nothing.

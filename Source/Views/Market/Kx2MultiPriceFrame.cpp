@@ -865,6 +865,8 @@ void TKx2MultiPriceFrm::showSeries(TPriceTreeNode* series, TMultiPriceOptionsFra
     if (!TreeView->Exchange().isEmpty())
         matrix->setExch(TreeView->Exchange());
     matrix->setSymbol(treeUnderlyer(series));
+    // The series' key names the matrix's month as well.
+    matrix->setMonthFilter(series->Text.trimmed());
 }
 
 void TKx2MultiPriceFrm::TreeViewDblClick(TPriceTreeNode* node) {

@@ -505,3 +505,22 @@ TEST_F(Palette, TheChainsMenuShowsTheTreeAndTheLayoutKeepsIt) {
     EXPECT_FALSE(view->TreeView->isHidden());
     EXPECT_EQ(view->futureFr1->TreeViewAction->text(), "Hide TreeView");
 }
+
+// An expiry series from the tree opens the option matrix on its underlying and month, in a
+// new options tab or in the Options tab.
+TEST_F(Palette, ASeriesOpensTheMatrixOnItsMonth) {
+    open();
+    expandedFutures("HSI");
+    TPriceTreeFrm* tree = view->TreeView;
+    ASSERT_TRUE(waitUntil([&] {
+        return tree->NodeOfKey("HSI_Option") && tree->NodeOfKey("HSI_Option")->Count() > 0;
+    }));
+    TPriceTreeNode* series = tree->NodeOfKey("HSI_Option")->Child(0);
+    tree->tvPriceTree->MakeVisible(series);
+    tree->tvPriceTree->SetSelection(series);
+    TMultiPriceOptionsFrame* mine = view->AddToNewOptionsClick();
+    EXPECT_EQ(mine->monthFilter(), series->Text);
+    view->ShowOptions1Click();
+    EXPECT_EQ(view->MultiPriceOptionsFrame1->monthFilter(), series->Text);
+    EXPECT_EQ(view->PageControl1->currentWidget(), view->MultiPriceOptionsFrame1->parentWidget());
+}

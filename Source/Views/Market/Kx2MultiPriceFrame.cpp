@@ -910,8 +910,9 @@ QList<bool> TKx2MultiPriceFrm::MenuItemsFor(TPriceTreeNode* node) const {
 void TKx2MultiPriceFrm::treeContextMenu(const QPoint& pos) {
     rt::TTreeGrid* grid = TreeView->tvPriceTree;
     auto* node = static_cast<TPriceTreeNode*>(grid->GetNodeAt(pos.x(), pos.y()));
-    if (!node || node->Level() == 0)
-        return;  // exchanges and underlyings' roots offer nothing
+    if (!node)
+        return;
+    // An underlying shows the menu with nothing to choose, as its groups decide what it holds.
     grid->SetSelection(node);
     const QList<bool> on = MenuItemsFor(node);
     int index = 0;

@@ -524,3 +524,26 @@ TEST_F(Palette, ASeriesOpensTheMatrixOnItsMonth) {
     EXPECT_EQ(view->MultiPriceOptionsFrame1->monthFilter(), series->Text);
     EXPECT_EQ(view->PageControl1->currentWidget(), view->MultiPriceOptionsFrame1->parentWidget());
 }
+
+// A right click on an underlying shows the tree's menu with every entry disabled; on a
+// contract the entries it allows are enabled.
+TEST_F(Palette, TheMenuOfAnUnderlyingShowsNothingToChoose) {
+    open();
+    TPriceTreeNode* futures = expandedFutures("HSI");
+    rt::TTreeGrid* grid = view->TreeView->tvPriceTree;
+    const struct {
+        TPriceTreeNode* node;
+        int enabled;
+    } cases[] = {{view->TreeView->NodeOfKey("HSI"), 0}, {futures->Child(0), 5}};
+    for (const auto& c : cases) {
+        grid->MakeVisible(c.node);
+        const QPoint at = grid->CellRect(0, grid->GetRow(c.node)).center();
+        emit grid->customContextMenuRequested(at);
+        EXPECT_TRUE(view->PM_TreeView->isVisible()) << c.node->Text.toStdString();
+        int enabled = 0;
+        for (QAction* action : view->PM_TreeView->actions())
+            enabled += !action->isSeparator() && action->isEnabled();
+        EXPECT_EQ(enabled, c.enabled) << c.node->Text.toStdString();
+        view->PM_TreeView->hide();
+    }
+}

@@ -13,6 +13,8 @@
 #include "Position/Kx2PositionMon.h"
 #include "Position/Kx2PositionViewEx.h"
 #include "PortfolioList.h"
+#include "RecordServices.h"
+#include "AttrObject.h"
 #include "WaitUntil.h"
 #include "Orders/Kx2FutureEntryView.h"
 
@@ -216,6 +218,29 @@ std::pair<int, double> shownQty(TKX2PositionFrm* host, const CloseCase& c) {
     return {-1, -1};
 }
 
+// With the living market stopped: true once the program's live image of the symbol shows the
+// book's best price on the side the close meets, and that level can take `qty`; a level too
+// thin is moved on by one round of the flow. `price` is that best price.
+bool closeMeetsTheBook(testpeer::DemoMarket& market, const CloseCase& c, double qty, double* price) {
+    const QString symbol = QLatin1String(c.symbol);
+    const testpeer::OrderBook* book = market.model().book(symbol);
+    const testpeer::TickLadder* ladder = market.model().ladder(symbol);
+    if (!book || !ladder)
+        return true;
+    // A long or net holding closes by selling into the bids, a short one by buying the asks.
+    const bool sell = c.kind != TKx2PositionMonFrm::rkShort;
+    const testpeer::OrderBook::Level best = book->level(sell, 0);
+    if (best.step < 0 || double(best.qty) < qty) {
+        market.round();
+        return false;
+    }
+    const TRecordServices::SymbolItem live = TRecordServices::Instance().symbolOf(symbol);
+    if (!live.item || live.state != 1)
+        return false;
+    *price = ladder->priceAt(best.step);
+    return qFuzzyCompare(live.item->getValue(sell ? 1 : 2).toDouble(), *price);
+}
+
 TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
     const CloseCase c = GetParam();
     prepare(c.mode);
@@ -232,8 +257,8 @@ TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    bool opened = false, clicked = false, submitted = false;
-    double before = -1, after = -1;
+    bool opened = false, clicked = false, submitted = false, frozen = false;
+    double before = -1, after = -1, closeAt = -1;
     QString state, orderNo;
     QSet<QString> earlier;
     kx2startup::every(20, [&] {
@@ -267,6 +292,18 @@ TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
             return false;
         if (!clicked) {
             if (row < 0 || qty <= 0)
+                return false;
+            // The close goes at the best price of the other side as the program shows it. A
+            // market moving on while the click and the order travel (ten times as fast, and
+            // slower still on a busy machine) can leave that price behind, and the close
+            // rests. So the flow stops here, and the click waits until the program shows the
+            // standing book's best price and that level holds the whole row.
+            if (!frozen) {
+                market.stop();
+                frozen = true;
+                return false;
+            }
+            if (!closeMeetsTheBook(market, c, qty, &closeAt))
                 return false;
             before = qty;
             for (const auto& o : day.orders->orders())
@@ -314,6 +351,8 @@ TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
     const auto order = day.orders->order(orderNo);
     EXPECT_EQ(order.value(10), QLatin1String(c.account));
     EXPECT_EQ(order.value(11), "1");
+    // The demo closes at the other side's best price, so the order meets the book at once.
+    EXPECT_EQ(order.value(3).toDouble(), closeAt) << state.toStdString();
     EXPECT_EQ(order.value(5), "3") << state.toStdString();
     QStringList fills;
     for (const auto& t : day.orders->trades())

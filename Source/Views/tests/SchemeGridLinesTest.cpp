@@ -16,6 +16,9 @@
 #include "Kx2PLCostView.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2PositionCallViewFrm.h"
+#include "Kx2PositionFrm.h"
+#include "Kx2PositionMon.h"
+#include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2PositionView.h"
 #include "Kx2PriceDepth.h"
@@ -162,6 +165,13 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
              // The call view makes the account group window, which lives with the process.
              auto v = openThenReset<TKx2PositionCallViewFrm>(&TKx2AcctGroupList::ResetInstance);
              return Opened{v, {v->FPosCallGrid}};
+         }},
+        {"position view host",
+         [] {
+             // The menu's "Position View": the extended view and the monitor on its pages.
+             auto v = open<TKX2PositionFrm>();
+             return Opened{v, {v->StockView->FPositionGrid, v->StockView->AccrueInterestGrid,
+                               v->FutureView->FPositionGrid}};
          }},
         {"trade summary",
          [] {

@@ -842,8 +842,8 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
         const char* limit;  // FUTLMo, the limit rule
         QString caption;    // and its caption
     } cases[] = {
-        // "ALL" selects no currency: the TOTAL row.
-        {"ALL", "HKD", "100,000", "0", plain},
+        // "All" selects no currency: the TOTAL row.
+        {"All", "HKD", "100,000", "0", plain},
         // A convertible currency: its row converted; its limits consolidated from GROUP in
         // the base currency, only divided by the Equal To rate.
         {"USD", "HKD", "7,800", "40,000", consolidated},
@@ -859,6 +859,23 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
         EXPECT_EQ(boxText(view.get(), "FUTLMo"), QLatin1String(c.limit)) << c.currency << "/" << c.equalTo;
         EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), c.caption) << c.currency;
     }
+
+    // The user's display currency is Equal To's first choice, and follows a preference change;
+    // one the lists lack leaves the choice alone.
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("USD"));
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("USD"));
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("12,820.51"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("HKD"));
+    TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
+    EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("HKD"));
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("100,000"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("EUR"));
+    TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
+    EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("HKD"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QString());
 
     // ExcludeUnConvertCur: the first item is "Consolidated" and shows the GROUP row.
     configure("ExcludeUnConvertCur=Y\n");

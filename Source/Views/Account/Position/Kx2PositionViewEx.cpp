@@ -745,7 +745,7 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
     const QString chosen = FCurrencyCombo->currentText(), equal = FEqualCombo->currentText();
     FCurrencyCombo->clear();
     FEqualCombo->clear();
-    FCurrencyCombo->addItem(FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("ALL"));
+    FCurrencyCombo->addItem(FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("All"));
     const QString base = TCurrencyProcessor::BaseCurrency();
     FEqualCombo->addItem(base);
     for (const QString& c : TUserConfigMgr::GetInstance().GetTradableCurrencies()) {
@@ -754,8 +754,27 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
             FEqualCombo->addItem(c);
     }
     FCurrencyCombo->setCurrentIndex(std::max(0, FCurrencyCombo->findText(chosen)));
-    FEqualCombo->setCurrentIndex(std::max(0, FEqualCombo->findText(equal)));
+    if (!equal.isEmpty() && FEqualCombo->findText(equal) >= 0)
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(equal));
+    else
+        SelectDefaultEqualTo();
     UpdateConsolidatedCaptions();
+}
+
+void TKx2PositionViewExFrm::SelectDefaultEqualTo() {
+    FEqualCombo->setCurrentIndex(0);
+    FEqualToCurrency = TCurrencyProcessor::BaseCurrency();
+    const QString shown = Preference(QStringLiteral("AccountDispCur")).trimmed();
+    if (FMultiCurrency && !shown.isEmpty() && shown != FEqualToCurrency && FEqualCombo->findText(shown) >= 0) {
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(shown));
+        FEqualToCurrency = shown;
+    }
+}
+
+void TKx2PositionViewExFrm::SetEqualToCurrency(const QString& currency) {
+    FEqualToCurrency = currency;
+    if (FEqualCombo->currentText() != currency && FEqualCombo->findText(currency) >= 0)
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(currency));
 }
 
 bool TKx2PositionViewExFrm::IsColumnEnabled(const QString& key) const {
@@ -905,6 +924,10 @@ void TKx2PositionViewExFrm::RegisterListeners(QObject* owner) {
             self->FHideZeroQty = !PreferenceOn(QStringLiteral("DisplayZeroQty"));
             self->FZebraColorMode =
                 TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("ZebraColorMode"));
+            if (self->FMultiCurrency) {
+                self->SetEqualToCurrency(Preference(QStringLiteral("AccountDispCur")).trimmed());
+                self->UpdateValueCaptions();
+            }
             self->ReloadAccount(self->FAccount);
         }, owner));
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
@@ -2228,11 +2251,11 @@ void TKx2PositionViewExFrm::SetLayoutData(const QByteArray& data) {
     }
     const QString widths = pairs.Values(QStringLiteral("ColWidths"));
     QString error;
-    if (!widths.isEmpty())
-        colWidthFromString(*FPositionGrid, widths, error);
+    if (!widths.isEmpty() && !colWidthFromString(*FPositionGrid, widths, error) && !error.isEmpty())
+        zubLogMsg(QStringLiteral("Position ViewEx:") + error, zubLogInfo);
     const QString equal = pairs.Values(QStringLiteral("EqualToCur"));
-    if (!equal.isEmpty() && FEqualCombo->findText(equal) >= 0)
-        FEqualCombo->setCurrentIndex(FEqualCombo->findText(equal));
+    if (!equal.isEmpty() && FMultiCurrency)
+        SetEqualToCurrency(equal);
     UpdateValueCaptions();
     ReloadAccount(FAccount);
 }

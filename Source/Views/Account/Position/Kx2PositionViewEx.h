@@ -62,6 +62,9 @@ public:
     QString Account() const { return FAccount; }
     QString PrevAccount() const { return FPrevAccount; }
     void LoadCurrencyLists();
+    // Chooses the currency in Equal To when it is listed and not chosen yet.
+    void SetEqualToCurrency(const QString& currency);
+    QString FEqualToCurrency;
     QFont GetGridFont() const;
     void SetGridFont(const QFont& font);
     void ClearPositionGrid();
@@ -158,6 +161,8 @@ public:
     void FAggregatedSubAcctMenuClick();
     void FCurrencyComboChange();
     void FEqualComboChange();
+    // The base currency, or the user's display currency (AccountDispCur) when it is listed.
+    void SelectDefaultEqualTo();
     void AccountEditExit();
     void cbAcctClick();
     void SetAccountLocked(bool locked);

@@ -23,6 +23,7 @@
 
 #include "rtClock.h"
 #include "rtStringGrid.h"
+#include "rtUrlOpener.h"
 
 #include "AcctEdit.h"
 
@@ -556,10 +557,21 @@ TEST_F(PositionViews, ActionsGuardTheirInputs) {
     view->SetAccount(QStringLiteral("A1"));
     view->FPositionGrid->setCells(0, 1, QStringLiteral("=1+2<b>"));
     kx2test::TempDir dir;
+    // The web page names the account and opens in the browser.
+    QStringList opened;
+    rt::SetUrlOpener([&](const QString& address) {
+        opened << address;
+        return true;
+    });
     ASSERT_TRUE(view->ExportTo(dir.filePath("positions.HTML")));
+    rt::SetUrlOpener(nullptr);
     QFile html(dir.filePath("positions.HTML"));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(html.readAll().contains("=1+2&lt;b&gt;"));
+    const QByteArray page = html.readAll();
+    EXPECT_TRUE(page.contains("=1+2&lt;b&gt;"));
+    EXPECT_TRUE(page.contains("A1")) << page.left(300).toStdString();
+    EXPECT_LT(page.indexOf("A1"), page.indexOf("=1+2&lt;b&gt;")) << page.left(300).toStdString();
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(dir.filePath("positions.HTML")).toString()});
     ASSERT_TRUE(view->ExportTo(dir.filePath("positions.csv")));
     QFile csv(dir.filePath("positions.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -1161,6 +1173,19 @@ TEST_F(PositionViews, MonitorColumnChooserLayoutAndSchemeColours) {
     cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"), QString::number(0x00778899));
     TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
     EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 1), rt::TColor(0x00778899));
+    // A font change of the preferences reaches the grid.
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("DataFont"), GetFontString(QFont(QStringLiteral("Arial"), 13), 0));
+    TKx2EventMgr::GetInstance()->DispatchFontUpdate();
+    EXPECT_EQ(monitor->FPositionGrid->font().pointSize(), 13);
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("DataFont"), QString());
+    // Another account's figures leave the monitor on its own account.
+    {
+        TAttrObject other;
+        other.setValue(10, QStringLiteral("A1"));
+        accounts->FireEvent(&other);
+        EXPECT_EQ(monitor->Account(), QStringLiteral("F1"));
+        EXPECT_EQ(monitor->Rows().size(), 2);
+    }
 
     // Choosing columns without Symbol brings it back first, with a warning.
     {

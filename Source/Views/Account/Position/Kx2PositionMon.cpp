@@ -359,9 +359,7 @@ int TKx2PositionMonFrm::ColumnIndex(int id) const {
 
 void TKx2PositionMonFrm::InitMonitor(QObject* listenerKey) {
     LoadSettings();
-    const QString font = Preference(QStringLiteral("DataFont"));
-    if (!font.isEmpty())
-        FPositionGrid->setFont(GetFontFromString(font));
+    OnFontUpdate();
     OnCopyOrder = [](QObject* sender, TzubOrder* order) {
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchCopyOrder(sender, order);
@@ -409,6 +407,10 @@ void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
             if (self)
                 self->OnColorUpdate();
         }, key));
+        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->OnFontUpdate();
+        }, key));
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
             if (!self)
                 return;
@@ -429,6 +431,14 @@ void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
 
 void TKx2PositionMonFrm::OnRiskAttribute(const TRiskManRecord* record) {
     WriteClosingDate(*FPositionGrid, ColumnIndex(0), ColumnIndex(1648), record);
+}
+
+void TKx2PositionMonFrm::OnFontUpdate() {
+    const QString font = Preference(QStringLiteral("DataFont"));
+    if (font.isEmpty())
+        return;
+    const QFont data = GetFontFromString(font);
+    ApplyGridFont(&data);
 }
 
 void TKx2PositionMonFrm::OnColorUpdate() {
@@ -475,9 +485,14 @@ void TKx2PositionMonFrm::OnModelChange(TObjectRef object) {
         if (AcceptsAccount(account->AccountID))
             ShowAccountSummary(FindAccount(FAccount));
     } else if (auto* values = object.as<TAttrObject>()) {
+        // Another account's figures: the monitor keeps its account, and redraws only for a
+        // sub-account of the aggregated master it shows.
         const QString id = values->getValue(10);
-        if (!id.isEmpty() && id != FAccount)
-            SetAccount(id);
+        if (!id.isEmpty() && id != FAccount) {
+            FAccountEdit->setText(id);
+            UpdateAggregationMenu(FAccount);
+            RefreshAccount(FAccountEdit->text());
+        }
     }
 }
 

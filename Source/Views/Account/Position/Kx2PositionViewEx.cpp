@@ -26,6 +26,7 @@
 #include "ResourceMan.h"
 #include "RiskManModel.h"
 #include "SearchOrderBook.h"
+#include "StringAlignGridTool.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "UserConfigMgr.h"
@@ -35,6 +36,7 @@
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
+#include "rtUrlOpener.h"
 #include "zubLog.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -55,6 +58,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -2122,10 +2126,16 @@ void TKx2PositionViewExFrm::FExportPosBtnClick() {
 bool TKx2PositionViewExFrm::ExportTo(const QString& path) {
     const bool html = path.toUpper().contains(QLatin1String(".HTM"));
     QString error;
-    if (!ExportGrid(*FPositionGrid, path, html, &error)) {
+    QStringList header;
+    if (html)
+        AddTableCaption(header, FAccount, LoginUser());
+    if (!ExportGrid(*FPositionGrid, path, html, &error, header)) {
         KX2MessageDlg(QStringLiteral("Export failed: %1").arg(error), rt::mtError, rt::mbOK, 0);
         return false;
     }
+    // The web page opens in the browser once written.
+    if (html)
+        rt::OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
     return true;
 }
 

@@ -168,12 +168,15 @@ QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid) {
     return copy.WriteObjectsToString();
 }
 
-bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error) {
+bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error,
+                const QStringList& header) {
     QStringList lines;
-    if (html)
+    if (html) {
+        lines = header;
         ExportGridToHTMLTable(grid, lines);
-    else
+    } else {
         ExportGridToCSV(grid, lines);
+    }
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (ok) {

@@ -114,8 +114,10 @@ bool SendCloseOrders(std::vector<std::unique_ptr<TzubOrder>>& orders, void* send
 QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid);
 
 // Writes the grid as an HTML table or CSV text through a temporary file that replaces the
-// target only when complete. A failure is logged and returned with its reason.
-bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error);
+// target only when complete. A failure is logged and returned with its reason. `header`
+// lines (the report's account and user) go before an HTML table.
+bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error,
+                const QStringList& header = {});
 
 // The "More Info" address: the configured base with the account id percent-encoded and
 // appended. Empty when the base is neither https nor a page on 127.0.0.1.

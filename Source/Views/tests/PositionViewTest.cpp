@@ -612,6 +612,21 @@ TEST_F(PositionViews, MonitorRowsQuantitiesAndCloseFlags) {
     auto later = monitor->BuildCloseOrder(1);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->openClose, 2);
+    // The account's hedge type goes with the order as its code; none sends none.
+    const std::pair<const char*, int> hedges[] = {{"A", 2}, {"S", 1}, {"g", 3}, {"", 0}};
+    for (const auto& [type, code] : hedges) {
+        f1->CustomerType = QLatin1String(type);
+        EXPECT_EQ(monitor->BuildCloseOrder(1)->origin, code) << type;
+    }
+    // Without the L/S column a long row closes the net quantity, on the side of its sign.
+    fill(0, 2, 70000, QStringLiteral("CU2501"), 1);
+    monitor->RefreshPositions();
+    EXPECT_EQ(monitor->BuildCloseOrder(1)->qty, 2);
+    monitor->ApplyCustomColumns(QStringLiteral("Symbol,Qty,\"Available Qty\""));
+    auto net = monitor->BuildCloseOrder(1);
+    ASSERT_TRUE(net);
+    EXPECT_EQ(net->side, 1);
+    EXPECT_EQ(net->qty, 2);
 }
 
 // An account the edit already holds when the view is told to show it is shown all the same:

@@ -958,12 +958,21 @@ std::unique_ptr<TzubOrder> TKx2PositionMonFrm::BuildCloseOrder(int row) {
         if (r.kind == rkShort && p->SellOpenQty - p->BuyCloseTodayQty > 0)
             openClose = 4;
     }
-    QString text = r.kind == rkNet ? GetCellText(p, rkNet, 1608) : GetCellText(p, r.kind, 1602);
+    // The side and quantity follow the row's L/S text: without that column a row closes the
+    // net quantity, on the side its sign gives.
+    const QString kind = ColumnIndex(1600) >= 0 ? GetCellText(p, r.kind, 1600) : QString();
+    const bool gross = kind == QLatin1String("Long") || kind == QLatin1String("Short");
+    QString text = gross ? GetCellText(p, r.kind, 1602) : GetCellText(p, rkNet, 1608);
     bool ok = false;
     const double value = text.remove(u',').trimmed().toDouble(&ok);
-    const double q = ok ? value : 0;
-    int side = r.kind == rkLong ? 1 : r.kind == rkShort ? 0 : (q > 0 ? 1 : 0);
-    auto order = MakeCloseOrder(FAccount, p, side, r.kind == rkNet || q > 0 ? q : 0, openClose, price);
+    const double q = ok ? std::trunc(value) : 0;
+    const int side = gross ? (kind == QLatin1String("Long") ? 1 : 0) : (q > 0 ? 1 : 0);
+    auto order = MakeCloseOrder(FAccount, p, side, gross ? std::max(0.0, q) : std::fabs(q), openClose, price);
+    // The account's hedge type travels with the order; none leaves the tag out.
+    if (const TAccount* account = FindAccount(FAccount)) {
+        const QString hedge = account->CustomerType.trimmed().toUpper();
+        order->origin = hedge == QLatin1String("A") ? 2 : hedge == QLatin1String("S") ? 1 : hedge == QLatin1String("G") ? 3 : 0;
+    }
     return order;
 }
 
@@ -981,11 +990,13 @@ void TKx2PositionMonFrm::CloseRows(const QList<int>& rows) {
         if (!CloseOnlyMode && type != 2 && type != 3)
             continue;
         auto order = BuildCloseOrder(row);
-        if (order && order->qty > 0) {
-            log << QStringLiteral("%1:%2").arg(row).arg(p->Symbol);
+        if (!order)
+            continue;
+        if (order->qty > 0) {
+            log << QStringLiteral("%1:%2:%3").arg(row).arg(p->Symbol).arg(order->side);
             orders.push_back(std::move(order));
         } else {
-            log << QStringLiteral("%1:NegQty").arg(row);
+            log << QStringLiteral("%1:NegQty:%2").arg(row).arg(order->side);
         }
     }
     if (orders.empty())

@@ -899,6 +899,16 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
     TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
     EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("HKD"));
     EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("100,000"));
+    // The layout keeps Equal To and records the colours, which a restore leaves alone.
+    {
+        rt::TStringList pairs;
+        pairs.SetCommaText(GetString(view->GetLayoutData()));
+        EXPECT_EQ(pairs.Values(QStringLiteral("EqualToCur")), QStringLiteral("HKD"));
+        rt::TStringList colors;
+        colors.SetCommaText(pairs.Values(QStringLiteral("Colors")));
+        EXPECT_EQ(colors.Names(0), QStringLiteral("DataColor"));
+        EXPECT_FALSE(colors.Values(QStringLiteral("PosviewBground")).isEmpty());
+    }
     cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("EUR"));
     TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
     EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("HKD"));

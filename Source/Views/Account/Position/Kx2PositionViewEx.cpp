@@ -884,6 +884,7 @@ void TKx2PositionViewExFrm::ApplyViewColors() {
     // scheme names one.
     if (!cfg.GetStrValue(scheme, QStringLiteral("coPosViewBground")).isEmpty()) {
         const rt::TColor panel = cfg.GetColorValue(scheme, QStringLiteral("coPosViewBground"));
+        FPanelColor = panel;
         for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, FAcctSumPnl, FAcctInfoMo})
             applyBackColor(w, panel);
     }
@@ -2238,6 +2239,16 @@ QByteArray TKx2PositionViewExFrm::GetLayoutData() {
     QString widths;
     colWidthToString(*FPositionGrid, widths);
     pairs.SetValue(QStringLiteral("ColWidths"), widths);
+    // Written for the record; a layout's colours are never read back.
+    rt::TStringList colors;
+    colors.SetValue(QStringLiteral("DataColor"), QString::number(DataColor));
+    colors.SetValue(QStringLiteral("PBColor"), QString::number(FEvenRowColor));
+    colors.SetValue(QStringLiteral("SBColor"), QString::number(FOddRowColor));
+    colors.SetValue(QStringLiteral("HLColor"), QString::number(FPositionGrid->SelectedColor()));
+    colors.SetValue(QStringLiteral("PosviewBground"), QString::number(FPanelColor));
+    pairs.SetValue(QStringLiteral("Colors"), colors.CommaText());
+    if (FCNYMapping && FCurrencyCombo->isVisibleTo(this))
+        pairs.SetValue(QStringLiteral("Currency"), FCurrencyCombo->currentText());
     if (FMultiCurrency && FEqualCombo->isVisibleTo(this))
         pairs.SetValue(QStringLiteral("EqualToCur"), FEqualCombo->currentText());
     LayoutData = GetBytes(pairs.CommaText());
@@ -2263,6 +2274,11 @@ void TKx2PositionViewExFrm::SetLayoutData(const QByteArray& data) {
     QString error;
     if (!widths.isEmpty() && !colWidthFromString(*FPositionGrid, widths, error) && !error.isEmpty())
         zubLogMsg(QStringLiteral("Position ViewEx:") + error, zubLogInfo);
+    const QString currency = pairs.Values(QStringLiteral("Currency"));
+    if (FCNYMapping && FCurrencyCombo->isVisibleTo(this) && FCurrencyCombo->findText(currency) >= 0) {
+        FCurrencyCombo->setCurrentIndex(FCurrencyCombo->findText(currency));
+        FCurrencyComboChange();
+    }
     const QString equal = pairs.Values(QStringLiteral("EqualToCur"));
     if (!equal.isEmpty() && FMultiCurrency)
         SetEqualToCurrency(equal);

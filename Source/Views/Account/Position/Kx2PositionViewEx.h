@@ -296,4 +296,6 @@ protected:
     QHash<QWidget*, QGridLayout*> m_sheetGrids;
     QHash<QWidget*, bool> m_wrapped;
     rt::TColor FOddRowColor = 0x00FFFFFF, FEvenRowColor = 0x00F5F5F5;
+    // The account bar's and summary's own colour (PosviewBground), kept for the layout.
+    rt::TColor FPanelColor = 0x00FDE3C1;
 };

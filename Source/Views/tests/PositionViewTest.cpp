@@ -674,8 +674,16 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
     portfolios.held[QStringLiteral("M1")] = &masterPortfolio;
     std::vector<std::unique_ptr<TPortfolioClass>> subs;
     price("00005", 60, 60);
+    master->BodTradeLimit = 1000;
+    master->TradeLimit = 500;
+    // The cross-out group's own limits.
+    TAccount* group = accounts->add(QStringLiteral("Master_M1"), QStringLiteral("DEALER"));
+    group->BodTradeLimit = 9000;
+    group->TradeLimit = 8000;
     for (double qty : {300.0, -100.0}) {
         TAccount* sub = accounts->add(QStringLiteral("M1-%1").arg(subs.size() + 1), QStringLiteral("DEALER"));
+        sub->BodTradeLimit = 100 * (subs.size() + 1);
+        sub->TradeLimit = 10 * (subs.size() + 1);
         sub->RoleType = 1;
         sub->MasterAccount = QStringLiteral("M1");
         accounts->AddSubAcctToMasterHash(sub);
@@ -692,9 +700,11 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
         int role;
         const char* qty;
         const char* initial;
+        const char* initialLimit;  // the summary's limits: the group's
+        const char* unrealizedLimit;
     } cases[] = {
-        {9, "300/-100", "300/-100"},
-        {10, "200", "200"},
+        {9, "300/-100", "300/-100", "1,300", "530"},
+        {10, "200", "200", "9,000", "8,000"},
     };
     for (const auto& c : cases) {
         master->RoleType = c.role;
@@ -707,6 +717,8 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
         ASSERT_EQ(monitor->Rows().size(), 1) << c.role;
         EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QString::fromLatin1(c.qty)) << c.role;
         EXPECT_EQ(monitor->FPositionGrid->Cells(2, 1), QString::fromLatin1(c.initial)) << c.role;
+        EXPECT_EQ(monitor->mmoITL->text(), QString::fromLatin1(c.initialLimit)) << c.role;
+        EXPECT_EQ(monitor->mmoUTL->text(), QString::fromLatin1(c.unrealizedLimit)) << c.role;
     }
     monitor.reset();
     EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);

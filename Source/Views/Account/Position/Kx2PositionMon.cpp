@@ -878,16 +878,43 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
 }
 
 void TKx2PositionMonFrm::ShowAccountSummary(TAccount* account) {
-    if (!account)
+    if (!account || pnlSummary->isHidden())
         return;
-    mmoITL->setText(TFormatter::FormatNumber(2, false, account->BodTradeLimit));
-    mmoUTL->setText(TFormatter::FormatNumber(2, false, account->TradeLimit));
-    QString info = account->DisplayAcctName.trimmed().isEmpty()
-                       ? QString()
-                       : QStringLiteral("Name : %1").arg(account->DisplayAcctName.trimmed());
-    if (!account->DayPhone.isEmpty())
-        info += QStringLiteral("\r\nTel : %1").arg(account->DayPhone);
-    FAcctInfoMo->setPlainText(info);
+    // An aggregated master shows the limits of the whole group: a cross-out master (role 10)
+    // those of its "Master_" account when there is one, a non-cross-out master (role 9) its
+    // own added to its sub-accounts'.
+    double initial = account->BodTradeLimit, unrealized = account->TradeLimit;
+    if (IsAggregatedMaster()) {
+        account = FindAccount(FAccount);
+        if (!account)
+            return;
+        initial = account->BodTradeLimit;
+        unrealized = account->TradeLimit;
+        TAccountModel* model = TAccountModel::GetInstance();
+        if (account->RoleType == 10) {
+            if (const TAccount* group = FindAccount(QStringLiteral("Master_") + account->AccountID)) {
+                initial = group->BodTradeLimit;
+                unrealized = group->TradeLimit;
+            }
+        } else if (account->RoleType == 9 && model && model->MasterSubAccounts) {
+            if (const TRefList<TAccount>* subs = model->MasterSubAccounts->Get(account->AccountID))
+                for (int i = 0; i < subs->Count(); ++i)
+                    if (const TAccount* sub = subs->At(i)) {
+                        initial += sub->BodTradeLimit;
+                        unrealized += sub->TradeLimit;
+                    }
+        }
+    }
+    mmoITL->setText(TFormatter::FormatNumber(0, false, initial));
+    mmoUTL->setText(TFormatter::FormatNumber(0, false, unrealized));
+    QStringList lines = AccountNameAndPhoneLines(account);
+    QString ids;
+    if (!account->NationalID.trimmed().isEmpty())
+        ids = QStringLiteral("National ID : ") + account->NationalID.trimmed();
+    if (!account->Gender.trimmed().isEmpty())
+        ids += (ids.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Gender : ") + account->Gender.trimmed();
+    lines << ids;
+    FAcctInfoMo->setPlainText(lines.join(QStringLiteral("\r\n")));
 }
 
 void TKx2PositionMonFrm::RefreshAggregatedSubAccounts(QObject* sender) {

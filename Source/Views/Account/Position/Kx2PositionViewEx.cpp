@@ -1889,23 +1889,7 @@ void TKx2PositionViewExFrm::ShowAccruedInterest(TAccount* account) {
 QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
     if (!a)
         return {};
-    QStringList lines;
-    const QString name = a->DisplayAcctName.trimmed();
-    const QString title = a->ClientTitle.trimmed();
-    if (name.isEmpty())
-        lines << QString();
-    else if (!title.isEmpty() && title.toLower() != QLatin1String("na") && title.toLower() != QLatin1String("n/a"))
-        lines << QStringLiteral("Name : %1 %2").arg(title, name);
-    else
-        lines << QStringLiteral("Name : %1").arg(name);
-    QString tel;
-    if (!a->DayPhone.isEmpty())
-        tel = QStringLiteral("Tel : %1").arg(a->DayPhone);
-    if (!a->HomePhone.trimmed().isEmpty())
-        tel += QStringLiteral("   Home Tel : ") + a->HomePhone.trimmed();
-    if (!a->Mobile.trimmed().isEmpty())
-        tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
-    lines << tel;
+    QStringList lines = AccountNameAndPhoneLines(a);
     QString line;
     static const char* const kTypes[] = {"Cash Client", "Margin Client", "Custodian Client", "", "", "DVP Client"};
     if (a->MarginType >= 0 && a->MarginType < 6)

@@ -1,5 +1,7 @@
 #include "PositionViewTools.h"
 
+#include "Account.h"
+
 #include "AccountModel.h"
 #include "Kx2BaseSessionModel.h"
 #include "KX2Dialogs.h"
@@ -191,6 +193,27 @@ bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QSt
             *error = reason;
     }
     return ok;
+}
+
+QStringList AccountNameAndPhoneLines(const TAccount* a) {
+    QStringList lines;
+    const QString name = a->DisplayAcctName.trimmed();
+    const QString title = a->ClientTitle.trimmed();
+    if (name.isEmpty())
+        lines << QString();
+    else if (!title.isEmpty() && title.toLower() != QLatin1String("na") && title.toLower() != QLatin1String("n/a"))
+        lines << QStringLiteral("Name : %1 %2").arg(title, name);
+    else
+        lines << QStringLiteral("Name : %1").arg(name);
+    QString tel;
+    if (!a->DayPhone.isEmpty())
+        tel = QStringLiteral("Tel : %1").arg(a->DayPhone);
+    if (!a->HomePhone.trimmed().isEmpty())
+        tel += QStringLiteral("   Home Tel : ") + a->HomePhone.trimmed();
+    if (!a->Mobile.trimmed().isEmpty())
+        tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
+    lines << tel;
+    return lines;
 }
 
 QString MoreInfoUrl(const QString& base, const QString& account) {

@@ -119,6 +119,10 @@ QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid);
 bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error,
                 const QStringList& header = {});
 
+// The first two lines of an account memo: "Name : <title> <name>" (the title left out when it
+// is empty, "na" or "n/a") and the telephones, "Tel : ...   Home Tel : ...   Mobile : ...".
+QStringList AccountNameAndPhoneLines(const TAccount* account);
+
 // The "More Info" address: the configured base with the account id percent-encoded and
 // appended. Empty when the base is neither https nor a page on 127.0.0.1.
 QString MoreInfoUrl(const QString& base, const QString& account);

@@ -17,6 +17,12 @@
 #include "AttrObject.h"
 #include "WaitUntil.h"
 #include "Orders/Kx2FutureEntryView.h"
+#include "Kx2OrderEntryView.h"
+#include "Kx2MainForm.h"
+#include "AcctEdit.h"
+#include "QuantityEdit.h"
+#include "PriceEntryEdit.h"
+#include "SymbolHistoryEdit.h"
 
 #include "rtStringGrid.h"
 
@@ -460,6 +466,77 @@ TEST_F(AEFuturesLoginTest, TheMemberUsersTradesReachTheirPortfolios) {
     EXPECT_EQ(buy, 5);
     EXPECT_EQ(sell, 2);
     EXPECT_EQ(qty, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A double-click on a position of the extended view copies it into the desk's stock ticket:
+// the account, the symbol, the price and, for a holding, what is available to sell.
+class PositionCopyDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(PositionCopyDemoTest, ADoubleClickedPositionFillsTheStockTicket) {
+    prepare("");
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::answerLogin({}, QStringLiteral("futures"));
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false, clicked = false;
+    QString account, symbol, state;
+    double qty = -1, available = -1, price = -1;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
+        if (!host)
+            return finished;
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
+            form->close();
+            return true;
+        }
+        if (host->Account() != QLatin1String("A1")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return false;
+        }
+        TKx2OrderEntryFrm* ticket = nullptr;
+        for (TFormChild* h : form->HostWindows())
+            if (auto* frame = qobject_cast<TKx2OrderEntryFrm*>(h->Frame()))
+                ticket = frame;
+        TKx2PositionViewExFrm* view = host->StockView;
+        const int symbolCol = view->ColumnIndex(0), availableCol = view->ColumnIndex(1105);
+        int row = -1;
+        for (int r = 1; symbolCol >= 0 && r < view->FPositionGrid->RowCount(); ++r)
+            if (view->FPositionGrid->Cells(symbolCol, r).trimmed() == QLatin1String("02888"))
+                row = r;
+        state = QStringLiteral("ticket %1 row %2").arg(ticket != nullptr).arg(row);
+        if (!ticket || row < 0 || availableCol < 0)
+            return false;
+        if (!clicked) {
+            available = view->FPositionGrid->Cells(availableCol, row).remove(u',').trimmed().toDouble();
+            const QRect cell = view->FPositionGrid->CellRect(symbolCol, row);
+            QTest::mouseClick(view->FPositionGrid, Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(view->FPositionGrid, Qt::LeftButton, Qt::NoModifier, cell.center());
+            clicked = true;
+            return false;
+        }
+        account = ticket->eAccount->text().trimmed();
+        symbol = ticket->eSymbol->lineEdit()->text().trimmed();
+        qty = ticket->eQty->text().remove(u',').trimmed().toDouble();
+        price = ticket->ePrice->text().remove(u',').trimmed().toDouble();
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    ASSERT_TRUE(clicked) << state.toStdString();
+    EXPECT_EQ(account, QStringLiteral("A1"));
+    EXPECT_EQ(symbol, QStringLiteral("02888"));
+    EXPECT_GT(available, 0);
+    EXPECT_EQ(qty, available);
+    EXPECT_GT(price, 0);
 }
 
 }  // namespace

@@ -512,6 +512,7 @@ TEST_F(PositionViews, ClosePositionSellsAvailableAndBuysBackFuturesShorts) {
     view->btnClosePosClick();
     ASSERT_GE(answers.count(), 2);
     EXPECT_EQ(answers.texts().first(), QStringLiteral("Do you want to Close all?"));
+    EXPECT_EQ(answers.requests().first().caption, QStringLiteral("Close All Warning !"));
     // 00011 has no price: not sent, and the user is told.
     EXPECT_TRUE(answers.lastText().contains(QStringLiteral("00011")));
     ASSERT_EQ(sent.size(), 2);

@@ -1044,7 +1044,7 @@ void TKx2PositionMonFrm::FCloseBtnClick() {
     if (rows.isEmpty() || FRows.isEmpty())
         return;
     if (rows.size() > 1 && rows.size() >= FPositionGrid->RowCount() - 1 &&
-        rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        !ConfirmCloseAll(this))
         return;
     CloseRows(rows);
 }
@@ -1056,7 +1056,7 @@ void TKx2PositionMonFrm::FCloseAllBtnClick() {
     }
     if (FRows.isEmpty())
         return;
-    if (rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+    if (!ConfirmCloseAll(this))
         return;
     const bool saved = CloseOnlyMode;
     CloseOnlyMode = false;

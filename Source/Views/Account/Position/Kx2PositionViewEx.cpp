@@ -1956,7 +1956,7 @@ void TKx2PositionViewExFrm::btnClosePosClick() {
     if (dataRows == 1 && FPositionGrid->Cells(symbolCol, 1).trimmed().isEmpty())
         return;
     if (rows.size() > 1 && rows.size() >= dataRows &&
-        rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        !ConfirmCloseAll(this))
         return;
     TPortfolioClass* portfolio = GetPortfolio(FAccount);
     if (!portfolio)

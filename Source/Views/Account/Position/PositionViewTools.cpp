@@ -1,6 +1,7 @@
 #include "PositionViewTools.h"
 
 #include "Account.h"
+#include "rtDialogs.h"
 
 #include "AccountModel.h"
 #include "Kx2BaseSessionModel.h"
@@ -193,6 +194,16 @@ bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QSt
             *error = reason;
     }
     return ok;
+}
+
+bool ConfirmCloseAll(QWidget* parent) {
+    rt::DialogRequest ask;
+    ask.caption = QStringLiteral("Close All Warning !");
+    ask.text = QStringLiteral("Do you want to Close all?");
+    ask.type = rt::mtConfirmation;
+    ask.buttons = rt::mbOKCancel;
+    ask.parent = parent;
+    return rt::ShowDialog(ask) == rt::mrOk;
 }
 
 QStringList AccountNameAndPhoneLines(const TAccount* a) {

@@ -14,6 +14,7 @@ class QPainter;
 class QRect;
 class QSplitter;
 class QTabBar;
+class QWidget;
 class TAccount;
 class TPortfolioClass;
 class TPositionDataClass;
@@ -118,6 +119,9 @@ QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid);
 // lines (the report's account and user) go before an HTML table.
 bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error,
                 const QStringList& header = {});
+
+// "Do you want to Close all?" under the caption "Close All Warning !"; true on OK.
+bool ConfirmCloseAll(QWidget* parent);
 
 // The first two lines of an account memo: "Name : <title> <name>" (the title left out when it
 // is empty, "na" or "n/a") and the telephones, "Tel : ...   Home Tel : ...   Mobile : ...".

@@ -200,7 +200,7 @@ bool ConfirmCloseAll(QWidget* parent) {
     rt::DialogRequest ask;
     ask.caption = QStringLiteral("Close All Warning !");
     ask.text = QStringLiteral("Do you want to Close all?");
-    ask.type = rt::mtConfirmation;
+    ask.type = rt::mtWarning;
     ask.buttons = rt::mbOKCancel;
     ask.parent = parent;
     return rt::ShowDialog(ask) == rt::mrOk;

@@ -968,6 +968,16 @@ TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
     view->FCurrencyComboChange();
     // The twin's figures, kept in the base currency, are shown in CNY: 1,000 / 1.1.
     EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("909.09"));
+    // Every holding is listed, but the total market value is that of the chosen currency's.
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.8);
+    price("00005", 60, 60);
+    price("09988", 88, 88, 1, QStringLiteral("USD"));
+    bod("00005", 100, 60);
+    bod("09988", 100, 88);
+    view->FCurrencyCombo->setCurrentIndex(0);
+    view->FCurrencyComboChange();
+    EXPECT_EQ(view->ShownPositions().size(), 2);
+    EXPECT_EQ(boxText(view.get(), "FTMVMo"), QStringLiteral("6,000.00"));
 
     // The status word follows the account's risk status, also when the model reports it.
     struct {

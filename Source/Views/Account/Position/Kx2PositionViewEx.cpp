@@ -1288,8 +1288,13 @@ double TKx2PositionViewExFrm::EqualToRate() const {
 
 void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccount* account, double& accept,
                                               double& market, QList<TPositionDataClass*>& list) {
-    const double rate = FMultiCurrency ? EqualToRate() : 1.0;
-    const bool filter = FCurrencyCombo->isVisibleTo(this) && FMultiCurrency;
+    // With the CNY mapping the totals are those of the chosen currency's holdings, in it.
+    const bool cnyChosen = FCNYMapping && FCurrencyCombo->currentIndex() > 0;
+    double rate = cnyChosen ? pvRateOf(FCurrencyCombo->currentText()) : FMultiCurrency ? EqualToRate() : 1.0;
+    if (std::fabs(rate) < 1e-10)
+        rate = 1.0;
+    // The CNY mapping lists every holding whatever the currency chosen.
+    const bool filter = FCurrencyCombo->isVisibleTo(this) && FMultiCurrency && !FCNYMapping;
     const QString chosen = FCurrencyCombo->currentText();
     const bool margin = account->Margin == 1 || (FSummaryMode & 2);
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
@@ -1304,6 +1309,8 @@ void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccoun
             account->UnconvertCurrencies.contains(p->GetCurrency()))
             continue;
         list << p;
+        if (FCNYMapping && FCurrencyCombo->count() > 0 && p->GetCurrency() != chosen)
+            continue;
         const double value = GetMarketValue(p, FSummaryMode & 64);
         market += value;
         TProductRecord* record = TProductMaster::GetInstance().GetGroupProductRecord(p->Symbol, FAccount);

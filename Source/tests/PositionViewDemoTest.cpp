@@ -13,8 +13,16 @@
 #include "Position/Kx2PositionMon.h"
 #include "Position/Kx2PositionViewEx.h"
 #include "PortfolioList.h"
+#include "RecordServices.h"
+#include "AttrObject.h"
 #include "WaitUntil.h"
 #include "Orders/Kx2FutureEntryView.h"
+#include "Kx2OrderEntryView.h"
+#include "Kx2MainForm.h"
+#include "AcctEdit.h"
+#include "QuantityEdit.h"
+#include "PriceEntryEdit.h"
+#include "SymbolHistoryEdit.h"
 
 #include "rtStringGrid.h"
 
@@ -216,6 +224,29 @@ std::pair<int, double> shownQty(TKX2PositionFrm* host, const CloseCase& c) {
     return {-1, -1};
 }
 
+// With the living market stopped: true once the program's live image of the symbol shows the
+// book's best price on the side the close meets, and that level can take `qty`; a level too
+// thin is moved on by one round of the flow. `price` is that best price.
+bool closeMeetsTheBook(testpeer::DemoMarket& market, const CloseCase& c, double qty, double* price) {
+    const QString symbol = QLatin1String(c.symbol);
+    const testpeer::OrderBook* book = market.model().book(symbol);
+    const testpeer::TickLadder* ladder = market.model().ladder(symbol);
+    if (!book || !ladder)
+        return true;
+    // A long or net holding closes by selling into the bids, a short one by buying the asks.
+    const bool sell = c.kind != TKx2PositionMonFrm::rkShort;
+    const testpeer::OrderBook::Level best = book->level(sell, 0);
+    if (best.step < 0 || double(best.qty) < qty) {
+        market.round();
+        return false;
+    }
+    const TRecordServices::SymbolItem live = TRecordServices::Instance().symbolOf(symbol);
+    if (!live.item || live.state != 1)
+        return false;
+    *price = ladder->priceAt(best.step);
+    return qFuzzyCompare(live.item->getValue(sell ? 1 : 2).toDouble(), *price);
+}
+
 TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
     const CloseCase c = GetParam();
     prepare(c.mode);
@@ -232,8 +263,8 @@ TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    bool opened = false, clicked = false, submitted = false;
-    double before = -1, after = -1;
+    bool opened = false, clicked = false, submitted = false, frozen = false;
+    double before = -1, after = -1, closeAt = -1;
     QString state, orderNo;
     QSet<QString> earlier;
     kx2startup::every(20, [&] {
@@ -267,6 +298,18 @@ TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
             return false;
         if (!clicked) {
             if (row < 0 || qty <= 0)
+                return false;
+            // The close goes at the best price of the other side as the program shows it. A
+            // market moving on while the click and the order travel (ten times as fast, and
+            // slower still on a busy machine) can leave that price behind, and the close
+            // rests. So the flow stops here, and the click waits until the program shows the
+            // standing book's best price and that level holds the whole row.
+            if (!frozen) {
+                market.stop();
+                frozen = true;
+                return false;
+            }
+            if (!closeMeetsTheBook(market, c, qty, &closeAt))
                 return false;
             before = qty;
             for (const auto& o : day.orders->orders())
@@ -314,6 +357,8 @@ TEST_P(PositionCloseDemoTest, ARowsCloseFillsAndTheRowFollows) {
     const auto order = day.orders->order(orderNo);
     EXPECT_EQ(order.value(10), QLatin1String(c.account));
     EXPECT_EQ(order.value(11), "1");
+    // The demo closes at the other side's best price, so the order meets the book at once.
+    EXPECT_EQ(order.value(3).toDouble(), closeAt) << state.toStdString();
     EXPECT_EQ(order.value(5), "3") << state.toStdString();
     QStringList fills;
     for (const auto& t : day.orders->trades())
@@ -421,6 +466,77 @@ TEST_F(AEFuturesLoginTest, TheMemberUsersTradesReachTheirPortfolios) {
     EXPECT_EQ(buy, 5);
     EXPECT_EQ(sell, 2);
     EXPECT_EQ(qty, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A double-click on a position of the extended view copies it into the desk's stock ticket:
+// the account, the symbol, the price and, for a holding, what is available to sell.
+class PositionCopyDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(PositionCopyDemoTest, ADoubleClickedPositionFillsTheStockTicket) {
+    prepare("");
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::answerLogin({}, QStringLiteral("futures"));
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false, clicked = false;
+    QString account, symbol, state;
+    double qty = -1, available = -1, price = -1;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        TKX2PositionFrm* host = positionHost(started, opened, finished);
+        if (!host)
+            return finished;
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
+            form->close();
+            return true;
+        }
+        if (host->Account() != QLatin1String("A1")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return false;
+        }
+        TKx2OrderEntryFrm* ticket = nullptr;
+        for (TFormChild* h : form->HostWindows())
+            if (auto* frame = qobject_cast<TKx2OrderEntryFrm*>(h->Frame()))
+                ticket = frame;
+        TKx2PositionViewExFrm* view = host->StockView;
+        const int symbolCol = view->ColumnIndex(0), availableCol = view->ColumnIndex(1105);
+        int row = -1;
+        for (int r = 1; symbolCol >= 0 && r < view->FPositionGrid->RowCount(); ++r)
+            if (view->FPositionGrid->Cells(symbolCol, r).trimmed() == QLatin1String("02888"))
+                row = r;
+        state = QStringLiteral("ticket %1 row %2").arg(ticket != nullptr).arg(row);
+        if (!ticket || row < 0 || availableCol < 0)
+            return false;
+        if (!clicked) {
+            available = view->FPositionGrid->Cells(availableCol, row).remove(u',').trimmed().toDouble();
+            const QRect cell = view->FPositionGrid->CellRect(symbolCol, row);
+            QTest::mouseClick(view->FPositionGrid, Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(view->FPositionGrid, Qt::LeftButton, Qt::NoModifier, cell.center());
+            clicked = true;
+            return false;
+        }
+        account = ticket->eAccount->text().trimmed();
+        symbol = ticket->eSymbol->lineEdit()->text().trimmed();
+        qty = ticket->eQty->text().remove(u',').trimmed().toDouble();
+        price = ticket->ePrice->text().remove(u',').trimmed().toDouble();
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    ASSERT_TRUE(clicked) << state.toStdString();
+    EXPECT_EQ(account, QStringLiteral("A1"));
+    EXPECT_EQ(symbol, QStringLiteral("02888"));
+    EXPECT_GT(available, 0);
+    EXPECT_EQ(qty, available);
+    EXPECT_GT(price, 0);
 }
 
 }  // namespace

@@ -167,6 +167,21 @@ TEST_F(OrderServerRulesTest, EachCommandIsToldWithItsPasswordMasked) {
         EXPECT_EQ(OrderServerSimulator::withoutPassword(line), masked) << line.constData();
 }
 
+// Every account of the demo's users starts from its own cash, trading limit and market value:
+// an account without its item would show zeros in the position views and count a fill's
+// money from nothing.
+TEST(DemoAccounts, EveryUsersAccountHoldsItsStartingFigures) {
+    OrderServerSimulator server;
+    QString error;
+    ASSERT_TRUE(server.loadFixture(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"), &error)) << error.toStdString();
+    for (const char* account : {"A1", "A2", "F1", "M1", "M1-1", "M1-2"}) {
+        const auto item = server.account(QLatin1String(account));
+        EXPECT_GT(item.value(156).toDouble(), 0) << account;
+        EXPECT_GT(item.value(155).toDouble(), 0) << account;
+        EXPECT_FALSE(item.value(998).isEmpty()) << account;
+    }
+}
+
 // The demo's futures account holds its trading limit on its account item: closing 3 of its
 // copper frees the sale's value less the charges on top of the 2,000,000 it starts from,
 // where an account without its item would count from nothing.

@@ -1181,16 +1181,8 @@ void TKx2PositionViewFrm::btnClosePositionClick() {
     const int dataRows = grid_pos->RowCount() - 1;
     if (dataRows == 1 && grid_pos->Cells(symbolCol, 1).trimmed().isEmpty())
         return;
-    if (rows.size() > 1 && rows.size() >= dataRows) {
-        rt::DialogRequest ask;
-        ask.caption = QStringLiteral("Close All Warning !");
-        ask.text = QStringLiteral("Do you want to Close all?");
-        ask.type = rt::mtWarning;
-        ask.buttons = rt::mbOKCancel;
-        ask.parent = this;
-        if (rt::ShowDialog(ask) != rt::mrOk)
-            return;
-    }
+    if (rows.size() > 1 && rows.size() >= dataRows && !ConfirmCloseAll(this))
+        return;
     TPortfolioClass* portfolio = PortfolioOf(FAccount);
     if (!portfolio)
         return;

@@ -23,6 +23,7 @@
 
 #include "rtClock.h"
 #include "rtStringGrid.h"
+#include "rtUrlOpener.h"
 
 #include "AcctEdit.h"
 
@@ -511,6 +512,7 @@ TEST_F(PositionViews, ClosePositionSellsAvailableAndBuysBackFuturesShorts) {
     view->btnClosePosClick();
     ASSERT_GE(answers.count(), 2);
     EXPECT_EQ(answers.texts().first(), QStringLiteral("Do you want to Close all?"));
+    EXPECT_EQ(answers.requests().first().caption, QStringLiteral("Close All Warning !"));
     // 00011 has no price: not sent, and the user is told.
     EXPECT_TRUE(answers.lastText().contains(QStringLiteral("00011")));
     ASSERT_EQ(sent.size(), 2);
@@ -556,10 +558,21 @@ TEST_F(PositionViews, ActionsGuardTheirInputs) {
     view->SetAccount(QStringLiteral("A1"));
     view->FPositionGrid->setCells(0, 1, QStringLiteral("=1+2<b>"));
     kx2test::TempDir dir;
+    // The web page names the account and opens in the browser.
+    QStringList opened;
+    rt::SetUrlOpener([&](const QString& address) {
+        opened << address;
+        return true;
+    });
     ASSERT_TRUE(view->ExportTo(dir.filePath("positions.HTML")));
+    rt::SetUrlOpener(nullptr);
     QFile html(dir.filePath("positions.HTML"));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(html.readAll().contains("=1+2&lt;b&gt;"));
+    const QByteArray page = html.readAll();
+    EXPECT_TRUE(page.contains("=1+2&lt;b&gt;"));
+    EXPECT_TRUE(page.contains("A1")) << page.left(300).toStdString();
+    EXPECT_LT(page.indexOf("A1"), page.indexOf("=1+2&lt;b&gt;")) << page.left(300).toStdString();
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(dir.filePath("positions.HTML")).toString()});
     ASSERT_TRUE(view->ExportTo(dir.filePath("positions.csv")));
     QFile csv(dir.filePath("positions.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -600,6 +613,21 @@ TEST_F(PositionViews, MonitorRowsQuantitiesAndCloseFlags) {
     auto later = monitor->BuildCloseOrder(1);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->openClose, 2);
+    // The account's hedge type goes with the order as its code; none sends none.
+    const std::pair<const char*, int> hedges[] = {{"A", 2}, {"S", 1}, {"g", 3}, {"", 0}};
+    for (const auto& [type, code] : hedges) {
+        f1->CustomerType = QLatin1String(type);
+        EXPECT_EQ(monitor->BuildCloseOrder(1)->origin, code) << type;
+    }
+    // Without the L/S column a long row closes the net quantity, on the side of its sign.
+    fill(0, 2, 70000, QStringLiteral("CU2501"), 1);
+    monitor->RefreshPositions();
+    EXPECT_EQ(monitor->BuildCloseOrder(1)->qty, 2);
+    monitor->ApplyCustomColumns(QStringLiteral("Symbol,Qty,\"Available Qty\""));
+    auto net = monitor->BuildCloseOrder(1);
+    ASSERT_TRUE(net);
+    EXPECT_EQ(net->side, 1);
+    EXPECT_EQ(net->qty, 2);
 }
 
 // An account the edit already holds when the view is told to show it is shown all the same:
@@ -647,8 +675,16 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
     portfolios.held[QStringLiteral("M1")] = &masterPortfolio;
     std::vector<std::unique_ptr<TPortfolioClass>> subs;
     price("00005", 60, 60);
+    master->BodTradeLimit = 1000;
+    master->TradeLimit = 500;
+    // The cross-out group's own limits.
+    TAccount* group = accounts->add(QStringLiteral("Master_M1"), QStringLiteral("DEALER"));
+    group->BodTradeLimit = 9000;
+    group->TradeLimit = 8000;
     for (double qty : {300.0, -100.0}) {
         TAccount* sub = accounts->add(QStringLiteral("M1-%1").arg(subs.size() + 1), QStringLiteral("DEALER"));
+        sub->BodTradeLimit = 100 * (subs.size() + 1);
+        sub->TradeLimit = 10 * (subs.size() + 1);
         sub->RoleType = 1;
         sub->MasterAccount = QStringLiteral("M1");
         accounts->AddSubAcctToMasterHash(sub);
@@ -665,9 +701,11 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
         int role;
         const char* qty;
         const char* initial;
+        const char* initialLimit;  // the summary's limits: the group's
+        const char* unrealizedLimit;
     } cases[] = {
-        {9, "300/-100", "300/-100"},
-        {10, "200", "200"},
+        {9, "300/-100", "300/-100", "1,300", "530"},
+        {10, "200", "200", "9,000", "8,000"},
     };
     for (const auto& c : cases) {
         master->RoleType = c.role;
@@ -680,6 +718,8 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
         ASSERT_EQ(monitor->Rows().size(), 1) << c.role;
         EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QString::fromLatin1(c.qty)) << c.role;
         EXPECT_EQ(monitor->FPositionGrid->Cells(2, 1), QString::fromLatin1(c.initial)) << c.role;
+        EXPECT_EQ(monitor->mmoITL->text(), QString::fromLatin1(c.initialLimit)) << c.role;
+        EXPECT_EQ(monitor->mmoUTL->text(), QString::fromLatin1(c.unrealizedLimit)) << c.role;
     }
     monitor.reset();
     EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
@@ -842,8 +882,8 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
         const char* limit;  // FUTLMo, the limit rule
         QString caption;    // and its caption
     } cases[] = {
-        // "ALL" selects no currency: the TOTAL row.
-        {"ALL", "HKD", "100,000", "0", plain},
+        // "All" selects no currency: the TOTAL row.
+        {"All", "HKD", "100,000", "0", plain},
         // A convertible currency: its row converted; its limits consolidated from GROUP in
         // the base currency, only divided by the Equal To rate.
         {"USD", "HKD", "7,800", "40,000", consolidated},
@@ -859,6 +899,33 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
         EXPECT_EQ(boxText(view.get(), "FUTLMo"), QLatin1String(c.limit)) << c.currency << "/" << c.equalTo;
         EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), c.caption) << c.currency;
     }
+
+    // The user's display currency is Equal To's first choice, and follows a preference change;
+    // one the lists lack leaves the choice alone.
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("USD"));
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("USD"));
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("12,820.51"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("HKD"));
+    TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
+    EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("HKD"));
+    EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("100,000"));
+    // The layout keeps Equal To and records the colours, which a restore leaves alone.
+    {
+        rt::TStringList pairs;
+        pairs.SetCommaText(GetString(view->GetLayoutData()));
+        EXPECT_EQ(pairs.Values(QStringLiteral("EqualToCur")), QStringLiteral("HKD"));
+        rt::TStringList colors;
+        colors.SetCommaText(pairs.Values(QStringLiteral("Colors")));
+        EXPECT_EQ(colors.Names(0), QStringLiteral("DataColor"));
+        EXPECT_FALSE(colors.Values(QStringLiteral("PosviewBground")).isEmpty());
+    }
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QStringLiteral("EUR"));
+    TKx2EventMgr::GetInstance()->DispatchAcctPreferenceUpdate();
+    EXPECT_EQ(view->FEqualCombo->currentText(), QStringLiteral("HKD"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AccountDispCur"), QString());
 
     // ExcludeUnConvertCur: the first item is "Consolidated" and shows the GROUP row.
     configure("ExcludeUnConvertCur=Y\n");
@@ -901,6 +968,16 @@ TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
     view->FCurrencyComboChange();
     // The twin's figures, kept in the base currency, are shown in CNY: 1,000 / 1.1.
     EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("909.09"));
+    // Every holding is listed, but the total market value is that of the chosen currency's.
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.8);
+    price("00005", 60, 60);
+    price("09988", 88, 88, 1, QStringLiteral("USD"));
+    bod("00005", 100, 60);
+    bod("09988", 100, 88);
+    view->FCurrencyCombo->setCurrentIndex(0);
+    view->FCurrencyComboChange();
+    EXPECT_EQ(view->ShownPositions().size(), 2);
+    EXPECT_EQ(boxText(view.get(), "FTMVMo"), QStringLiteral("6,000.00"));
 
     // The status word follows the account's risk status, also when the model reports it.
     struct {
@@ -1144,6 +1221,19 @@ TEST_F(PositionViews, MonitorColumnChooserLayoutAndSchemeColours) {
     cfg.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("SBColor"), QString::number(0x00778899));
     TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
     EXPECT_EQ(monitor->FPositionGrid->CellColor(0, 1), rt::TColor(0x00778899));
+    // A font change of the preferences reaches the grid.
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("DataFont"), GetFontString(QFont(QStringLiteral("Arial"), 13), 0));
+    TKx2EventMgr::GetInstance()->DispatchFontUpdate();
+    EXPECT_EQ(monitor->FPositionGrid->font().pointSize(), 13);
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("DataFont"), QString());
+    // Another account's figures leave the monitor on its own account.
+    {
+        TAttrObject other;
+        other.setValue(10, QStringLiteral("A1"));
+        accounts->FireEvent(&other);
+        EXPECT_EQ(monitor->Account(), QStringLiteral("F1"));
+        EXPECT_EQ(monitor->Rows().size(), 2);
+    }
 
     // Choosing columns without Symbol brings it back first, with a warning.
     {

@@ -16,6 +16,10 @@
 #include "Kx2PLCostView.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2PositionCallViewFrm.h"
+#include "Kx2PositionFrm.h"
+#include "Kx2PositionMon.h"
+#include "Kx2PositionViewEx.h"
+#include "LoanContractForm.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2PositionView.h"
 #include "Kx2PriceDepth.h"
@@ -163,6 +167,13 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
              auto v = openThenReset<TKx2PositionCallViewFrm>(&TKx2AcctGroupList::ResetInstance);
              return Opened{v, {v->FPosCallGrid}};
          }},
+        {"position view host",
+         [] {
+             // The menu's "Position View": the extended view and the monitor on its pages.
+             auto v = open<TKX2PositionFrm>();
+             return Opened{v, {v->StockView->FPositionGrid, v->StockView->AccrueInterestGrid,
+                               v->FutureView->FPositionGrid}};
+         }},
         {"trade summary",
          [] {
              auto v = open<TKx2TradeSummaryFrm>();
@@ -193,15 +204,20 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
     }
 }
 
-// The bank account dialog takes its colours when it opens.
-TEST_F(SchemeGridLines, TheBankAccountDialogDrawsTheDarkAndDaySchemesLines) {
+// The bank account and loan contract dialogs take their colours when they open.
+TEST_F(SchemeGridLines, TheBankAccountAndLoanContractDialogsDrawTheDarkAndDaySchemesLines) {
     const std::pair<const char*, bool> schemes[] = {{"Desk", false}, {"DayStyleColor", true}, {"blackstylecolor", true}};
     for (const auto& [scheme, own] : schemes) {
         set("Preference", "Color", QLatin1String(scheme));
-        TBankAccountForm form;
-        EXPECT_EQ(form.StringAlignGrid1->CustomLines(), own) << scheme;
-        EXPECT_EQ(form.StringAlignGrid1->VertLineColor(), own ? rt::TColor(0x80) : rt::clBtnShadow) << scheme;
-        EXPECT_EQ(form.StringAlignGrid1->HorzLineColor(), own ? rt::TColor(0x8000) : rt::clBtnShadow) << scheme;
+        TBankAccountForm bank;
+        TLoanContractForm loan;
+        for (rt::TStringGrid* grid : {bank.StringAlignGrid1, loan.StringAlignGrid1}) {
+            EXPECT_EQ(grid->CustomLines(), own) << scheme;
+            EXPECT_EQ(grid->VertLineColor(), own ? rt::TColor(0x80) : rt::clBtnShadow) << scheme;
+            EXPECT_EQ(grid->HorzLineColor(), own ? rt::TColor(0x8000) : rt::clBtnShadow) << scheme;
+        }
+        // The loan contracts' current cell in the scheme's selection colours.
+        EXPECT_EQ(loan.StringAlignGrid1->SelectedCellColor(), rt::TColor(0xFF0000)) << scheme;
     }
 }
 

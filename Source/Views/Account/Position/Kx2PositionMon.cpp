@@ -359,9 +359,7 @@ int TKx2PositionMonFrm::ColumnIndex(int id) const {
 
 void TKx2PositionMonFrm::InitMonitor(QObject* listenerKey) {
     LoadSettings();
-    const QString font = Preference(QStringLiteral("DataFont"));
-    if (!font.isEmpty())
-        FPositionGrid->setFont(GetFontFromString(font));
+    OnFontUpdate();
     OnCopyOrder = [](QObject* sender, TzubOrder* order) {
         if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
             hub->DispatchCopyOrder(sender, order);
@@ -409,6 +407,10 @@ void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
             if (self)
                 self->OnColorUpdate();
         }, key));
+        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->OnFontUpdate();
+        }, key));
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
             if (!self)
                 return;
@@ -429,6 +431,14 @@ void TKx2PositionMonFrm::RegisterListeners(QObject* key) {
 
 void TKx2PositionMonFrm::OnRiskAttribute(const TRiskManRecord* record) {
     WriteClosingDate(*FPositionGrid, ColumnIndex(0), ColumnIndex(1648), record);
+}
+
+void TKx2PositionMonFrm::OnFontUpdate() {
+    const QString font = Preference(QStringLiteral("DataFont"));
+    if (font.isEmpty())
+        return;
+    const QFont data = GetFontFromString(font);
+    ApplyGridFont(&data);
 }
 
 void TKx2PositionMonFrm::OnColorUpdate() {
@@ -475,9 +485,14 @@ void TKx2PositionMonFrm::OnModelChange(TObjectRef object) {
         if (AcceptsAccount(account->AccountID))
             ShowAccountSummary(FindAccount(FAccount));
     } else if (auto* values = object.as<TAttrObject>()) {
+        // Another account's figures: the monitor keeps its account, and redraws only for a
+        // sub-account of the aggregated master it shows.
         const QString id = values->getValue(10);
-        if (!id.isEmpty() && id != FAccount)
-            SetAccount(id);
+        if (!id.isEmpty() && id != FAccount) {
+            FAccountEdit->setText(id);
+            UpdateAggregationMenu(FAccount);
+            RefreshAccount(FAccountEdit->text());
+        }
     }
 }
 
@@ -863,16 +878,43 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
 }
 
 void TKx2PositionMonFrm::ShowAccountSummary(TAccount* account) {
-    if (!account)
+    if (!account || pnlSummary->isHidden())
         return;
-    mmoITL->setText(TFormatter::FormatNumber(2, false, account->BodTradeLimit));
-    mmoUTL->setText(TFormatter::FormatNumber(2, false, account->TradeLimit));
-    QString info = account->DisplayAcctName.trimmed().isEmpty()
-                       ? QString()
-                       : QStringLiteral("Name : %1").arg(account->DisplayAcctName.trimmed());
-    if (!account->DayPhone.isEmpty())
-        info += QStringLiteral("\r\nTel : %1").arg(account->DayPhone);
-    FAcctInfoMo->setPlainText(info);
+    // An aggregated master shows the limits of the whole group: a cross-out master (role 10)
+    // those of its "Master_" account when there is one, a non-cross-out master (role 9) its
+    // own added to its sub-accounts'.
+    double initial = account->BodTradeLimit, unrealized = account->TradeLimit;
+    if (IsAggregatedMaster()) {
+        account = FindAccount(FAccount);
+        if (!account)
+            return;
+        initial = account->BodTradeLimit;
+        unrealized = account->TradeLimit;
+        TAccountModel* model = TAccountModel::GetInstance();
+        if (account->RoleType == 10) {
+            if (const TAccount* group = FindAccount(QStringLiteral("Master_") + account->AccountID)) {
+                initial = group->BodTradeLimit;
+                unrealized = group->TradeLimit;
+            }
+        } else if (account->RoleType == 9 && model && model->MasterSubAccounts) {
+            if (const TRefList<TAccount>* subs = model->MasterSubAccounts->Get(account->AccountID))
+                for (int i = 0; i < subs->Count(); ++i)
+                    if (const TAccount* sub = subs->At(i)) {
+                        initial += sub->BodTradeLimit;
+                        unrealized += sub->TradeLimit;
+                    }
+        }
+    }
+    mmoITL->setText(TFormatter::FormatNumber(0, false, initial));
+    mmoUTL->setText(TFormatter::FormatNumber(0, false, unrealized));
+    QStringList lines = AccountNameAndPhoneLines(account);
+    QString ids;
+    if (!account->NationalID.trimmed().isEmpty())
+        ids = QStringLiteral("National ID : ") + account->NationalID.trimmed();
+    if (!account->Gender.trimmed().isEmpty())
+        ids += (ids.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Gender : ") + account->Gender.trimmed();
+    lines << ids;
+    FAcctInfoMo->setPlainText(lines.join(QStringLiteral("\r\n")));
 }
 
 void TKx2PositionMonFrm::RefreshAggregatedSubAccounts(QObject* sender) {
@@ -943,12 +985,21 @@ std::unique_ptr<TzubOrder> TKx2PositionMonFrm::BuildCloseOrder(int row) {
         if (r.kind == rkShort && p->SellOpenQty - p->BuyCloseTodayQty > 0)
             openClose = 4;
     }
-    QString text = r.kind == rkNet ? GetCellText(p, rkNet, 1608) : GetCellText(p, r.kind, 1602);
+    // The side and quantity follow the row's L/S text: without that column a row closes the
+    // net quantity, on the side its sign gives.
+    const QString kind = ColumnIndex(1600) >= 0 ? GetCellText(p, r.kind, 1600) : QString();
+    const bool gross = kind == QLatin1String("Long") || kind == QLatin1String("Short");
+    QString text = gross ? GetCellText(p, r.kind, 1602) : GetCellText(p, rkNet, 1608);
     bool ok = false;
     const double value = text.remove(u',').trimmed().toDouble(&ok);
-    const double q = ok ? value : 0;
-    int side = r.kind == rkLong ? 1 : r.kind == rkShort ? 0 : (q > 0 ? 1 : 0);
-    auto order = MakeCloseOrder(FAccount, p, side, r.kind == rkNet || q > 0 ? q : 0, openClose, price);
+    const double q = ok ? std::trunc(value) : 0;
+    const int side = gross ? (kind == QLatin1String("Long") ? 1 : 0) : (q > 0 ? 1 : 0);
+    auto order = MakeCloseOrder(FAccount, p, side, gross ? std::max(0.0, q) : std::fabs(q), openClose, price);
+    // The account's hedge type travels with the order; none leaves the tag out.
+    if (const TAccount* account = FindAccount(FAccount)) {
+        const QString hedge = account->CustomerType.trimmed().toUpper();
+        order->origin = hedge == QLatin1String("A") ? 2 : hedge == QLatin1String("S") ? 1 : hedge == QLatin1String("G") ? 3 : 0;
+    }
     return order;
 }
 
@@ -966,11 +1017,13 @@ void TKx2PositionMonFrm::CloseRows(const QList<int>& rows) {
         if (!CloseOnlyMode && type != 2 && type != 3)
             continue;
         auto order = BuildCloseOrder(row);
-        if (order && order->qty > 0) {
-            log << QStringLiteral("%1:%2").arg(row).arg(p->Symbol);
+        if (!order)
+            continue;
+        if (order->qty > 0) {
+            log << QStringLiteral("%1:%2:%3").arg(row).arg(p->Symbol).arg(order->side);
             orders.push_back(std::move(order));
         } else {
-            log << QStringLiteral("%1:NegQty").arg(row);
+            log << QStringLiteral("%1:NegQty:%2").arg(row).arg(order->side);
         }
     }
     if (orders.empty())
@@ -991,7 +1044,7 @@ void TKx2PositionMonFrm::FCloseBtnClick() {
     if (rows.isEmpty() || FRows.isEmpty())
         return;
     if (rows.size() > 1 && rows.size() >= FPositionGrid->RowCount() - 1 &&
-        rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        !ConfirmCloseAll(this))
         return;
     CloseRows(rows);
 }
@@ -1003,7 +1056,7 @@ void TKx2PositionMonFrm::FCloseAllBtnClick() {
     }
     if (FRows.isEmpty())
         return;
-    if (rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+    if (!ConfirmCloseAll(this))
         return;
     const bool saved = CloseOnlyMode;
     CloseOnlyMode = false;

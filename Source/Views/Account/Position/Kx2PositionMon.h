@@ -63,6 +63,8 @@ public:
     void SetCloseEnabled(bool on);
     QFont GetGridFont() const;
     void ApplyGridFont(const QFont* font);
+    // The preferences' data font, at start and on every font change.
+    void OnFontUpdate();
     void ShowAccountSummary(TAccount* account);
 
     // Columns: the catalogue from FPVColumn (or the defaults) and the captions.

@@ -26,6 +26,7 @@
 #include "ResourceMan.h"
 #include "RiskManModel.h"
 #include "SearchOrderBook.h"
+#include "StringAlignGridTool.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "UserConfigMgr.h"
@@ -35,6 +36,7 @@
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
+#include "rtUrlOpener.h"
 #include "zubLog.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -55,6 +58,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -745,7 +749,7 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
     const QString chosen = FCurrencyCombo->currentText(), equal = FEqualCombo->currentText();
     FCurrencyCombo->clear();
     FEqualCombo->clear();
-    FCurrencyCombo->addItem(FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("ALL"));
+    FCurrencyCombo->addItem(FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("All"));
     const QString base = TCurrencyProcessor::BaseCurrency();
     FEqualCombo->addItem(base);
     for (const QString& c : TUserConfigMgr::GetInstance().GetTradableCurrencies()) {
@@ -754,8 +758,27 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
             FEqualCombo->addItem(c);
     }
     FCurrencyCombo->setCurrentIndex(std::max(0, FCurrencyCombo->findText(chosen)));
-    FEqualCombo->setCurrentIndex(std::max(0, FEqualCombo->findText(equal)));
+    if (!equal.isEmpty() && FEqualCombo->findText(equal) >= 0)
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(equal));
+    else
+        SelectDefaultEqualTo();
     UpdateConsolidatedCaptions();
+}
+
+void TKx2PositionViewExFrm::SelectDefaultEqualTo() {
+    FEqualCombo->setCurrentIndex(0);
+    FEqualToCurrency = TCurrencyProcessor::BaseCurrency();
+    const QString shown = Preference(QStringLiteral("AccountDispCur")).trimmed();
+    if (FMultiCurrency && !shown.isEmpty() && shown != FEqualToCurrency && FEqualCombo->findText(shown) >= 0) {
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(shown));
+        FEqualToCurrency = shown;
+    }
+}
+
+void TKx2PositionViewExFrm::SetEqualToCurrency(const QString& currency) {
+    FEqualToCurrency = currency;
+    if (FEqualCombo->currentText() != currency && FEqualCombo->findText(currency) >= 0)
+        FEqualCombo->setCurrentIndex(FEqualCombo->findText(currency));
 }
 
 bool TKx2PositionViewExFrm::IsColumnEnabled(const QString& key) const {
@@ -861,6 +884,7 @@ void TKx2PositionViewExFrm::ApplyViewColors() {
     // scheme names one.
     if (!cfg.GetStrValue(scheme, QStringLiteral("coPosViewBground")).isEmpty()) {
         const rt::TColor panel = cfg.GetColorValue(scheme, QStringLiteral("coPosViewBground"));
+        FPanelColor = panel;
         for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, FAcctSumPnl, FAcctInfoMo})
             applyBackColor(w, panel);
     }
@@ -905,6 +929,10 @@ void TKx2PositionViewExFrm::RegisterListeners(QObject* owner) {
             self->FHideZeroQty = !PreferenceOn(QStringLiteral("DisplayZeroQty"));
             self->FZebraColorMode =
                 TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"), QStringLiteral("ZebraColorMode"));
+            if (self->FMultiCurrency) {
+                self->SetEqualToCurrency(Preference(QStringLiteral("AccountDispCur")).trimmed());
+                self->UpdateValueCaptions();
+            }
             self->ReloadAccount(self->FAccount);
         }, owner));
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
@@ -1260,8 +1288,13 @@ double TKx2PositionViewExFrm::EqualToRate() const {
 
 void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccount* account, double& accept,
                                               double& market, QList<TPositionDataClass*>& list) {
-    const double rate = FMultiCurrency ? EqualToRate() : 1.0;
-    const bool filter = FCurrencyCombo->isVisibleTo(this) && FMultiCurrency;
+    // With the CNY mapping the totals are those of the chosen currency's holdings, in it.
+    const bool cnyChosen = FCNYMapping && FCurrencyCombo->currentIndex() > 0;
+    double rate = cnyChosen ? pvRateOf(FCurrencyCombo->currentText()) : FMultiCurrency ? EqualToRate() : 1.0;
+    if (std::fabs(rate) < 1e-10)
+        rate = 1.0;
+    // The CNY mapping lists every holding whatever the currency chosen.
+    const bool filter = FCurrencyCombo->isVisibleTo(this) && FMultiCurrency && !FCNYMapping;
     const QString chosen = FCurrencyCombo->currentText();
     const bool margin = account->Margin == 1 || (FSummaryMode & 2);
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
@@ -1276,6 +1309,8 @@ void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccoun
             account->UnconvertCurrencies.contains(p->GetCurrency()))
             continue;
         list << p;
+        if (FCNYMapping && FCurrencyCombo->count() > 0 && p->GetCurrency() != chosen)
+            continue;
         const double value = GetMarketValue(p, FSummaryMode & 64);
         market += value;
         TProductRecord* record = TProductMaster::GetInstance().GetGroupProductRecord(p->Symbol, FAccount);
@@ -1861,23 +1896,7 @@ void TKx2PositionViewExFrm::ShowAccruedInterest(TAccount* account) {
 QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
     if (!a)
         return {};
-    QStringList lines;
-    const QString name = a->DisplayAcctName.trimmed();
-    const QString title = a->ClientTitle.trimmed();
-    if (name.isEmpty())
-        lines << QString();
-    else if (!title.isEmpty() && title.toLower() != QLatin1String("na") && title.toLower() != QLatin1String("n/a"))
-        lines << QStringLiteral("Name : %1 %2").arg(title, name);
-    else
-        lines << QStringLiteral("Name : %1").arg(name);
-    QString tel;
-    if (!a->DayPhone.isEmpty())
-        tel = QStringLiteral("Tel : %1").arg(a->DayPhone);
-    if (!a->HomePhone.trimmed().isEmpty())
-        tel += QStringLiteral("   Home Tel : ") + a->HomePhone.trimmed();
-    if (!a->Mobile.trimmed().isEmpty())
-        tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
-    lines << tel;
+    QStringList lines = AccountNameAndPhoneLines(a);
     QString line;
     static const char* const kTypes[] = {"Cash Client", "Margin Client", "Custodian Client", "", "", "DVP Client"};
     if (a->MarginType >= 0 && a->MarginType < 6)
@@ -1944,7 +1963,7 @@ void TKx2PositionViewExFrm::btnClosePosClick() {
     if (dataRows == 1 && FPositionGrid->Cells(symbolCol, 1).trimmed().isEmpty())
         return;
     if (rows.size() > 1 && rows.size() >= dataRows &&
-        rt::MessageDlg(QStringLiteral("Do you want to Close all?"), rt::mtConfirmation, rt::mbOKCancel) != rt::mrOk)
+        !ConfirmCloseAll(this))
         return;
     TPortfolioClass* portfolio = GetPortfolio(FAccount);
     if (!portfolio)
@@ -2099,10 +2118,16 @@ void TKx2PositionViewExFrm::FExportPosBtnClick() {
 bool TKx2PositionViewExFrm::ExportTo(const QString& path) {
     const bool html = path.toUpper().contains(QLatin1String(".HTM"));
     QString error;
-    if (!ExportGrid(*FPositionGrid, path, html, &error)) {
+    QStringList header;
+    if (html)
+        AddTableCaption(header, FAccount, LoginUser());
+    if (!ExportGrid(*FPositionGrid, path, html, &error, header)) {
         KX2MessageDlg(QStringLiteral("Export failed: %1").arg(error), rt::mtError, rt::mbOK, 0);
         return false;
     }
+    // The web page opens in the browser once written.
+    if (html)
+        rt::OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
     return true;
 }
 
@@ -2205,6 +2230,16 @@ QByteArray TKx2PositionViewExFrm::GetLayoutData() {
     QString widths;
     colWidthToString(*FPositionGrid, widths);
     pairs.SetValue(QStringLiteral("ColWidths"), widths);
+    // Written for the record; a layout's colours are never read back.
+    rt::TStringList colors;
+    colors.SetValue(QStringLiteral("DataColor"), QString::number(DataColor));
+    colors.SetValue(QStringLiteral("PBColor"), QString::number(FEvenRowColor));
+    colors.SetValue(QStringLiteral("SBColor"), QString::number(FOddRowColor));
+    colors.SetValue(QStringLiteral("HLColor"), QString::number(FPositionGrid->SelectedColor()));
+    colors.SetValue(QStringLiteral("PosviewBground"), QString::number(FPanelColor));
+    pairs.SetValue(QStringLiteral("Colors"), colors.CommaText());
+    if (FCNYMapping && FCurrencyCombo->isVisibleTo(this))
+        pairs.SetValue(QStringLiteral("Currency"), FCurrencyCombo->currentText());
     if (FMultiCurrency && FEqualCombo->isVisibleTo(this))
         pairs.SetValue(QStringLiteral("EqualToCur"), FEqualCombo->currentText());
     LayoutData = GetBytes(pairs.CommaText());
@@ -2228,11 +2263,16 @@ void TKx2PositionViewExFrm::SetLayoutData(const QByteArray& data) {
     }
     const QString widths = pairs.Values(QStringLiteral("ColWidths"));
     QString error;
-    if (!widths.isEmpty())
-        colWidthFromString(*FPositionGrid, widths, error);
+    if (!widths.isEmpty() && !colWidthFromString(*FPositionGrid, widths, error) && !error.isEmpty())
+        zubLogMsg(QStringLiteral("Position ViewEx:") + error, zubLogInfo);
+    const QString currency = pairs.Values(QStringLiteral("Currency"));
+    if (FCNYMapping && FCurrencyCombo->isVisibleTo(this) && FCurrencyCombo->findText(currency) >= 0) {
+        FCurrencyCombo->setCurrentIndex(FCurrencyCombo->findText(currency));
+        FCurrencyComboChange();
+    }
     const QString equal = pairs.Values(QStringLiteral("EqualToCur"));
-    if (!equal.isEmpty() && FEqualCombo->findText(equal) >= 0)
-        FEqualCombo->setCurrentIndex(FEqualCombo->findText(equal));
+    if (!equal.isEmpty() && FMultiCurrency)
+        SetEqualToCurrency(equal);
     UpdateValueCaptions();
     ReloadAccount(FAccount);
 }

@@ -62,6 +62,9 @@ public:
     QString Account() const { return FAccount; }
     QString PrevAccount() const { return FPrevAccount; }
     void LoadCurrencyLists();
+    // Chooses the currency in Equal To when it is listed and not chosen yet.
+    void SetEqualToCurrency(const QString& currency);
+    QString FEqualToCurrency;
     QFont GetGridFont() const;
     void SetGridFont(const QFont& font);
     void ClearPositionGrid();
@@ -158,6 +161,8 @@ public:
     void FAggregatedSubAcctMenuClick();
     void FCurrencyComboChange();
     void FEqualComboChange();
+    // The base currency, or the user's display currency (AccountDispCur) when it is listed.
+    void SelectDefaultEqualTo();
     void AccountEditExit();
     void cbAcctClick();
     void SetAccountLocked(bool locked);
@@ -291,4 +296,6 @@ protected:
     QHash<QWidget*, QGridLayout*> m_sheetGrids;
     QHash<QWidget*, bool> m_wrapped;
     rt::TColor FOddRowColor = 0x00FFFFFF, FEvenRowColor = 0x00F5F5F5;
+    // The account bar's and summary's own colour (PosviewBground), kept for the layout.
+    rt::TColor FPanelColor = 0x00FDE3C1;
 };

@@ -1,9 +1,12 @@
 #include "LoanContractForm.h"
 
 #include "Formatter.h"
+#include "FrameKx2Base.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
+#include "UserConfigMgr.h"
 
+#include "rtColor.h"
 #include "rtStringGrid.h"
 
 #include <QLocale>
@@ -72,6 +75,45 @@ TLoanContractForm::TLoanContractForm(QWidget* owner) : QDialog(owner) {
     layout->addWidget(StringAlignGrid1);
     if (TPortfolioList* list = TPortfolioList::GetInstance())
         m_handle = list->RegisterLoanContractCallback([this](TObjectRef, TObjectRef) { OnLoanContractChange(); }, this);
+    ApplyColors();
+    ApplyFonts();
+}
+
+void TLoanContractForm::ApplyColors() {
+    const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const QString scheme = cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    // A colour the scheme does not name leaves the one the window has.
+    auto named = [&](const char* key) { return !cfg.GetStrValue(scheme, QLatin1String(key)).isEmpty(); };
+    auto colour = [&](const char* key) { return cfg.GetColorValue(scheme, QLatin1String(key)); };
+    if (named("BackColor")) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, rt::toQColor(colour("BackColor")));
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+    if (named("GridBackColor"))
+        StringAlignGrid1->setColor(colour("GridBackColor"));
+    if (named("DataColor"))
+        StringAlignGrid1->setFontColor(colour("DataColor"));
+    if (named("TitleBackColor"))
+        StringAlignGrid1->setFixedColor(colour("TitleBackColor"));
+    if (named("coSelectedBground") && named("coSelectedFground"))
+        StringAlignGrid1->setSelectedCellColors(colour("coSelectedBground"), colour("coSelectedFground"));
+    if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme))
+        StringAlignGrid1->setLineColors(colour("coHorzLineColor"), colour("coVertLineColor"));
+    else
+        StringAlignGrid1->resetLineColors();
+}
+
+void TLoanContractForm::ApplyFonts() {
+    const TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const QString section = cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle"));
+    if (section.isEmpty())
+        return;
+    if (!cfg.GetStrValue(section, QStringLiteral("DataFont")).isEmpty())
+        StringAlignGrid1->setFont(cfg.GetFontValue(section, QStringLiteral("DataFont")));
+    if (!cfg.GetStrValue(section, QStringLiteral("TitleFont")).isEmpty())
+        StringAlignGrid1->setFixedFont(cfg.GetFontValue(section, QStringLiteral("TitleFont")));
 }
 
 TLoanContractForm::~TLoanContractForm() = default;

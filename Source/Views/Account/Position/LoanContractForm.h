@@ -23,6 +23,9 @@ public:
     void LoadContracts(TKeyedList<TLoanContractData>* list);
     void ShowContracts(TKeyedList<TLoanContractData>* list) { LoadContracts(list); }
     void OnLoanContractChange();
+    // The colour scheme's and the font style's colours and fonts, as the other grids take them.
+    void ApplyColors();
+    void ApplyFonts();
 
     rt::TStringGrid* StringAlignGrid1 = nullptr;
 

@@ -1,5 +1,8 @@
 #include "PositionViewTools.h"
 
+#include "Account.h"
+#include "rtDialogs.h"
+
 #include "AccountModel.h"
 #include "Kx2BaseSessionModel.h"
 #include "KX2Dialogs.h"
@@ -168,12 +171,15 @@ QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid) {
     return copy.WriteObjectsToString();
 }
 
-bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error) {
+bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error,
+                const QStringList& header) {
     QStringList lines;
-    if (html)
+    if (html) {
+        lines = header;
         ExportGridToHTMLTable(grid, lines);
-    else
+    } else {
         ExportGridToCSV(grid, lines);
+    }
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (ok) {
@@ -188,6 +194,37 @@ bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QSt
             *error = reason;
     }
     return ok;
+}
+
+bool ConfirmCloseAll(QWidget* parent) {
+    rt::DialogRequest ask;
+    ask.caption = QStringLiteral("Close All Warning !");
+    ask.text = QStringLiteral("Do you want to Close all?");
+    ask.type = rt::mtWarning;
+    ask.buttons = rt::mbOKCancel;
+    ask.parent = parent;
+    return rt::ShowDialog(ask) == rt::mrOk;
+}
+
+QStringList AccountNameAndPhoneLines(const TAccount* a) {
+    QStringList lines;
+    const QString name = a->DisplayAcctName.trimmed();
+    const QString title = a->ClientTitle.trimmed();
+    if (name.isEmpty())
+        lines << QString();
+    else if (!title.isEmpty() && title.toLower() != QLatin1String("na") && title.toLower() != QLatin1String("n/a"))
+        lines << QStringLiteral("Name : %1 %2").arg(title, name);
+    else
+        lines << QStringLiteral("Name : %1").arg(name);
+    QString tel;
+    if (!a->DayPhone.isEmpty())
+        tel = QStringLiteral("Tel : %1").arg(a->DayPhone);
+    if (!a->HomePhone.trimmed().isEmpty())
+        tel += QStringLiteral("   Home Tel : ") + a->HomePhone.trimmed();
+    if (!a->Mobile.trimmed().isEmpty())
+        tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
+    lines << tel;
+    return lines;
 }
 
 QString MoreInfoUrl(const QString& base, const QString& account) {

@@ -14,6 +14,7 @@ class QPainter;
 class QRect;
 class QSplitter;
 class QTabBar;
+class QWidget;
 class TAccount;
 class TPortfolioClass;
 class TPositionDataClass;
@@ -114,8 +115,17 @@ bool SendCloseOrders(std::vector<std::unique_ptr<TzubOrder>>& orders, void* send
 QString ColumnLayoutText(const TcolList& columns, const rt::TStringGrid& grid);
 
 // Writes the grid as an HTML table or CSV text through a temporary file that replaces the
-// target only when complete. A failure is logged and returned with its reason.
-bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error);
+// target only when complete. A failure is logged and returned with its reason. `header`
+// lines (the report's account and user) go before an HTML table.
+bool ExportGrid(const rt::TStringGrid& grid, const QString& path, bool html, QString* error,
+                const QStringList& header = {});
+
+// "Do you want to Close all?" under the caption "Close All Warning !"; true on OK.
+bool ConfirmCloseAll(QWidget* parent);
+
+// The first two lines of an account memo: "Name : <title> <name>" (the title left out when it
+// is empty, "na" or "n/a") and the telephones, "Tel : ...   Home Tel : ...   Mobile : ...".
+QStringList AccountNameAndPhoneLines(const TAccount* account);
 
 // The "More Info" address: the configured base with the account id percent-encoded and
 // appended. Empty when the base is neither https nor a page on 127.0.0.1.

@@ -25,6 +25,7 @@
 #include "Kx2PositionViewEx.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
+#include "PositionDataClass.h"
 #include "Kx2multiQuote.h"
 #include "Kx2AMSPriceView.h"
 #include "AMSPriceFr.h"
@@ -47,6 +48,7 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
+#include <functional>
 #include <cmath>
 
 #include <QApplication>
@@ -120,7 +122,10 @@ Holding holdingRow(rt::TStringGrid* grid) {
 // reads its 00005 row once it shows the account with its start-of-day holding: an account
 // first picked in the view has its start of day asked for then, and until the reply is in
 // the row holds the day's fills alone.
-Holding holding(TFormMain* form, const QString& account) {
+// `settled`, where given, must also hold of the account's 00005 position in the same instant
+// as the drawn row is read.
+Holding holding(TFormMain* form, const QString& account,
+                const std::function<bool(const TPositionDataClass&)>& settled = {}) {
     auto* view = kx2day::TradingDayTest::open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
     if (!view)
         return {};
@@ -135,7 +140,7 @@ Holding holding(TFormMain* form, const QString& account) {
             const TPositionDataClass* row = portfolio ? portfolio->GetPosition(QStringLiteral("00005")) : nullptr;
             const bool startOfDay = portfolio && portfolio->GetBODPosition(QStringLiteral("00005"));
             return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl) && startOfDay && row &&
-                   h.qty == row->Qty - row->ShortQty;
+                   h.qty == row->Qty - row->ShortQty && (!settled || settled(*row));
         },
         10000);
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
@@ -401,13 +406,25 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             ticket->bBuy->setFocus();
             QTest::keyClick(ticket->bBuy, Qt::Key_Space);
         };
-        // The holding of the account the order is for, before the buy.
-        const Holding start = holding(form, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
+        // The holding of the account the order is for, before the buy, read when the program
+        // has every 00005 fill of the account the server has made so far (the demo's working
+        // orders go on filling; one still on its way would count neither in the start nor in
+        // the fills after it). The server's trade count is taken in the same instant.
+        const QString startAccount = internet ? QStringLiteral("DEMO") : QStringLiteral("A1");
+        qsizetype tradesBefore = 0;
+        const Holding start = holding(form, startAccount, [&](const TPositionDataClass& row) {
+            const QList<testpeer::OrderServerSimulator::Record> trades = day.orders->trades();
+            double bought = 0, sold = 0;
+            for (const auto& t : trades)
+                if (t.value(0) == QLatin1String("00005") && t.value(10) == startAccount)
+                    (t.value(11) == QLatin1String("0") ? bought : sold) += t.value(4).toDouble();
+            tradesBefore = trades.size();
+            return row.BuyQty == bought && row.SellQty == sold;
+        });
         // The internet client's own cash, which its order server reports after each fill.
         const double cashBefore = internet ? drawnCash(form, QStringLiteral("DEMO")) : 0;
         if (internet)
             ASSERT_FALSE(qIsNaN(cashBefore)) << "Account Info drew no cash balance of DEMO";
-        const qsizetype tradesBefore = day.orders->trades().size();
         QSet<QString> before = orderNumbers(list);
         // The buy at the ask: the account typed, then the full quote's ask clicked, which
         // fills the ticket's symbol and price; the quantity typed and the buy sent by keys.

@@ -11,6 +11,7 @@
 #include "DataProcessor.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
+#include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"

@@ -472,8 +472,9 @@ void TKx2OrderBookFrm::listenToHub() {
 
 void TKx2OrderBookFrm::OnColorUpdate() {
     InitializeColor();
+    if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty())
+        applyBackColor(this, BackColor);
     m_container->ApplyColors();
-    m_container->LoadColors();
 }
 
 void TKx2OrderBookFrm::OnFontUpdate() {

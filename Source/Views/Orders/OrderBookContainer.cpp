@@ -10,6 +10,7 @@
 #include "OrderBookFlyTreeView.h"
 #include "OrderBookInfo.h"
 #include "ApprovalOrder.h"
+#include "FennickSet.h"
 #include "OrderHistory.h"
 #include "TradeHistory.h"
 #include "ResourceMan.h"
@@ -227,23 +228,29 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     auto* right = new QHBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    ViewList = new QComboBox(Panel2);
+    ResizeViewBtn =
+        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel2);
+    right->addWidget(ResizeViewBtn);
+    Panel3 = new QWidget(Panel2);
+    auto* views = new QHBoxLayout(Panel3);
+    views->setContentsMargins(0, 0, 0, 0);
+    views->setSpacing(0);
+    PrintViewBtn = smallButton(res("Print"), res("Print"), Panel3);
+    NewViewBtn = smallButton(res("New"), res("New View"), Panel3);
+    ViewList = new Fennick::TColorCombobox(Panel3);
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
     ViewList->setMinimumWidth(160);
     ViewList->installEventFilter(this);
-    NewViewBtn = smallButton(res("New"), res("New View"), Panel2);
-    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel2);
-    ResizeViewBtn =
-        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel2);
-    right->addWidget(ViewList);
-    right->addWidget(NewViewBtn);
-    right->addWidget(DelViewBtn);
-    right->addWidget(ResizeViewBtn);
-    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel2);
+    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel3);
+    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel3);
     MulSortBtn->setObjectName(QStringLiteral("MulSortBtn"));
     MulSortBtn->setVisible(TUserConfigMgr::GetInstance().GetBooleanValue(
         QStringLiteral("Preference"), QStringLiteral("OrdBookMultiSort")));
-    right->addWidget(MulSortBtn);
+    for (QWidget* w : {static_cast<QWidget*>(PrintViewBtn), static_cast<QWidget*>(NewViewBtn),
+                       static_cast<QWidget*>(ViewList), static_cast<QWidget*>(DelViewBtn),
+                       static_cast<QWidget*>(MulSortBtn)})
+        views->addWidget(w);
+    right->addWidget(Panel3);
     bar->addWidget(Panel2);
     top->addWidget(Panel1);
 
@@ -255,6 +262,9 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     connect(DelViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::DeleteView);
     connect(ResizeViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::ResizeViewBtnClick);
     connect(MulSortBtn, &QPushButton::clicked, this, &TOrderBookContainer::MulSortBtnClick);
+    connect(PrintViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::PrintScreens);
+    ApplyFonts();
+    ApplyColors();
 }
 
 TOrderBookContainer::~TOrderBookContainer() {
@@ -1006,21 +1016,48 @@ void TOrderBookContainer::ClearAllFilters() {
 void TOrderBookContainer::LoadColors() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString scheme = store.GetStrValue("Preference", "Color");
-    FBackColor = store.GetColorValue(scheme, QStringLiteral("BackColor"));
-    FButtonBackColor = store.GetColorValue(scheme, QStringLiteral("ButtonBackColor"));
-    FButtonFontColor = store.GetColorValue(scheme, QStringLiteral("ButtonFontColor"));
-    FLabelFontColor = store.GetColorValue(scheme, QStringLiteral("LabelFontColor"));
-    FDataColor = store.GetColorValue(scheme, QStringLiteral("DataColor"));
-    FNormalInputBackColor = store.GetColorValue(scheme, QStringLiteral("NormalInputBackColor"));
+    const std::pair<rt::TColor*, const char*> keys[] = {
+        {&FBackColor, "BackColor"},
+        {&FTitleFontColor, "TitleFontColor"},
+        {&FTitleBackColor, "TitleBackColor"},
+        {&FDataColor, "DataColor"},
+        {&FIDataColor, "IDataColor"},
+        {&FButtonBackColor, "ButtonBackColor"},
+        {&FButtonFontColor, "ButtonFontColor"},
+        {&FLabelFontColor, "LabelFontColor"},
+        {&FNormalInputBackColor, "NormalInputBackColor"},
+        {&FBorderColor, "coBorderColor"},
+        {&FArrowColor, "coArrowColor"},
+    };
+    for (const auto& [target, key] : keys)
+        *target = store.GetColorValue(scheme, QString::fromLatin1(key));
+}
+
+void TOrderBookContainer::LoadFonts() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue("Preference", "FontStyle");
+    FTitleFont = store.GetFontValue(section, QStringLiteral("TitleFont"));
+    FDataFont = store.GetFontValue(section, QStringLiteral("DataFont"));
+    FLabelFont = store.GetFontValue(section, QStringLiteral("LabelFont"));
+    FButtonFont = store.GetFontValue(section, QStringLiteral("ButtonFont"));
 }
 
 void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
     LoadColors();
+    // Without a scheme every part keeps the look it was built with.
     if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty()) {
+        // The pages take only the back colour behind their views; each view paints itself.
         QPalette p = palette();
         p.setColor(QPalette::Window, rt::toQColor(FBackColor));
         setAutoFillBackground(true);
         setPalette(p);
+        // The bar's panels, and the buttons on them, in the back colour and the data font's
+        // colour.
+        for (QWidget* w : {TopBar, Panel1, Panel2, Panel3}) {
+            TFrameKx2Base::applyBackColor(w, FBackColor);
+            TFrameKx2Base::applyFontColor(w, FDataColor);
+        }
+        ApplyHistoryComboColors(ViewList);
     }
     OrderHistory->LoadColors();
     TradeHistory->LoadColors();
@@ -1030,19 +1067,27 @@ void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
         shown->ApplyColorScheme();
 }
 
-void TOrderBookContainer::ApplyFonts() {
+void TOrderBookContainer::ApplyDataColor(int) {
+    FDataColor = TUserConfigMgr::GetInstance().GetColorValue(
+        TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"), QStringLiteral("DataColor"));
+    ApplyHistoryComboColors(ViewList);
+    OrderHistory->LoadColors();
+    TradeHistory->LoadColors();
+    ApprovalHistory->LoadColors();
+    if (FCurrentView)
+        FCurrentView->ApplyColorScheme();
+}
+
+void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView*) {
+    LoadFonts();
+    // Without a font style the bar keeps the program's font. The pages keep theirs: each
+    // view sets its own fonts.
+    if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle").isEmpty())
+        for (QWidget* w : {static_cast<QWidget*>(Panel1), Panel2, Panel3, static_cast<QWidget*>(ViewList)})
+            w->setFont(FDataFont);
     OrderHistory->LoadFonts();
     TradeHistory->LoadFonts();
     ApprovalHistory->LoadFonts();
-    const QString section = TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle");
-    if (section.isEmpty())
-        return;
-    const QString data = TUserConfigMgr::GetInstance().GetStrValue(section, QStringLiteral("DataFont"));
-    if (!data.isEmpty()) {
-        QFont f = font();
-        f.setFamily(data.section(QLatin1Char(','), 0, 0));
-        ViewList->setFont(f);
-    }
 }
 
 // --- container with action buttons ---
@@ -1089,7 +1134,8 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
     auto* gl = new QHBoxLayout(gbCancelAll);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(0);
-    gl->addWidget(new QLabel(res("Cancel:"), gbCancelAll));
+    lblCancel = new QLabel(res("Cancel:"), gbCancelAll);
+    gl->addWidget(lblCancel);
     gl->addWidget(make(res("CXL ALL"), &TOrderBookContainerPro::actCancelAllExecute,
                        gbCancelAll, QStringLiteral("CXL ALL")));
     gl->addWidget(make(res("CXL BUY"), &TOrderBookContainerPro::actCancelBuyExecute,
@@ -1115,6 +1161,9 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
             SetBookCaption(caption);
     };
     static_cast<QVBoxLayout*>(TopBar->layout())->insertWidget(0, buttonPanel);
+    // The base took its colours and fonts before the buttons were there.
+    ApplyFonts();
+    ApplyColors();
 }
 
 QPushButton* TOrderBookContainerPro::Button(const QString& caption) const {
@@ -1277,6 +1326,9 @@ void TOrderBookContainerPro::LoadColors() {
     const QString scheme = store.GetStrValue("Preference", "Color");
     if (scheme.isEmpty())
         return;
+    for (QWidget* w : {buttonPanel, gbCancelAll})
+        TFrameKx2Base::applyBackColor(w, FBackColor);
+    TFrameKx2Base::applyFontColor(lblCancel, FLabelFontColor);
     auto paint = [this](const QString& key, rt::TColor font) {
         QPushButton* b = m_buttons.value(key);
         QPalette p = b->palette();
@@ -1309,6 +1361,14 @@ void TOrderBookContainerPro::LoadColors() {
     };
     for (const auto& [key, colour] : fixed)
         paint(QString::fromLatin1(key), colour);
+}
+
+void TOrderBookContainerPro::LoadFonts() {
+    TOrderBookContainer::LoadFonts();
+    if (!TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", "ChangeUIA").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive))
+        return;
+    for (QPushButton* b : std::as_const(m_buttons))
+        b->setFont(FButtonFont);
 }
 
 void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) {

@@ -36,6 +36,7 @@
 #include "subItem.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QComboBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -307,6 +308,88 @@ TEST_F(ContainerFixture, TheHistoryListsTakeTheSchemeAndTheLabelFont) {
     }
     config.StoreIniValue("Preference", "FontStyle", "");
     config.StoreIniValue("Preference", "Color", "");
+}
+
+// The bar above the views follows the scheme and the font style the book is told of: its
+// panels in the back colour, the view list in the input colours with the scheme's border
+// and arrow, the cancel group's label in the label colour, the buttons' faces; the data font
+// on the bar and the list, the button font on the buttons only with ChangeUIA.
+TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString scheme = QStringLiteral("BarScheme");
+    const std::pair<const char*, rt::TColor> colours[] = {
+        {"BackColor", 0x202020},        {"DataColor", 0x00E0E0},   {"NormalInputBackColor", 0x303030},
+        {"coBorderColor", 0x0080FF},    {"coArrowColor", 0xFF8000}, {"LabelFontColor", 0x40FF40},
+        {"ButtonBackColor", 0x505050},  {"ButtonFontColor", 0xF0F0F0},
+    };
+    for (const auto& [key, value] : colours)
+        config.StoreIniValue(scheme, key, QString::number(value));
+    config.StoreIniValue("BarFonts", "DataFont", "Arial,0,12");
+    config.StoreIniValue("BarFonts", "ButtonFont", "\"Courier New\",1,8");
+    config.StoreIniValue("Preference", "ChangeUIA", "y");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.resize(1170, 450);
+    TOrderBookContainerPro& book = *frame.Container();
+    // Told through the hub, as the preferences dialog tells every view.
+    config.StoreIniValue("Preference", "Color", scheme);
+    config.StoreIniValue("Preference", "FontStyle", "BarFonts");
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+    TKx2EventMgr::GetInstance()->DispatchFontUpdate();
+
+    auto window = [](QWidget* w) { return rt::fromQColor(w->palette().color(QPalette::Window)); };
+    auto list = qobject_cast<Fennick::TColorCombobox*>(book.ViewList);
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* what;
+        rt::TColor seen;
+        const char* key;
+    } checks[] = {
+        {"book", window(&book), "BackColor"},
+        {"Panel1", window(book.Panel1), "BackColor"},
+        {"Panel2", window(book.Panel2), "BackColor"},
+        {"Panel3", window(book.Panel3), "BackColor"},
+        {"buttonPanel", window(book.buttonPanel), "BackColor"},
+        {"frame", window(&frame), "BackColor"},
+        {"view list font", list->FontColor(), "DataColor"},
+        {"view list", list->Color(), "NormalInputBackColor"},
+        {"view list border", list->BorderColor(), "coBorderColor"},
+        {"view list arrow", list->ArrowColor(), "coArrowColor"},
+        {"Panel3 text", rt::fromQColor(book.Panel3->palette().color(QPalette::ButtonText)), "DataColor"},
+        {"Cancel:", rt::fromQColor(book.lblCancel->palette().color(QPalette::WindowText)), "LabelFontColor"},
+        {"CXL face", rt::fromQColor(book.Button("CXL")->palette().color(QPalette::Button)), "ButtonBackColor"},
+        {"ALL face", rt::fromQColor(book.Button("CXL ALL")->palette().color(QPalette::Button)), "ButtonBackColor"},
+    };
+    for (const auto& c : checks) {
+        const auto it = std::find_if(std::begin(colours), std::end(colours),
+                                     [&](const auto& p) { return QLatin1String(p.first) == QLatin1String(c.key); });
+        EXPECT_EQ(c.seen, it->second) << c.what << " should be " << c.key;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(book.ViewList), book.Panel1, book.Panel3}) {
+        EXPECT_EQ(w->font().family(), "Arial");
+        EXPECT_EQ(w->font().pointSize(), 12);
+    }
+    for (const char* b : {"CXL", "ACT ALL", "CXL SELL"}) {
+        EXPECT_EQ(book.Button(b)->font().family(), "Courier New") << b;
+        EXPECT_TRUE(book.Button(b)->font().bold()) << b;
+    }
+    // The views' own grids keep the font they were given.
+    EXPECT_NE(book.CurrentView()->GetOBFont().family(), "Arial");
+
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
+        // The buttons a dealer holds the rights to, for the eye.
+        for (const char* b : {"CXL", "INAC", "ACT", "CHANGE", "CXL ALL", "CXL BUY", "CXL SELL", "INAC ALL", "ACT ALL"})
+            book.Button(b)->show();
+        book.gbCancelAll->show();
+        frame.show();
+        QApplication::processEvents();
+        frame.grab().save(QDir(dirName).filePath(QStringLiteral("orderbook-scheme.png")));
+    }
+    // Without ChangeUIA the buttons keep their own font.
+    config.StoreIniValue("Preference", "ChangeUIA", "");
+    TOrderBookContainerPro plain;
+    EXPECT_NE(plain.Button("CXL")->font().family(), "Courier New");
+    config.StoreIniValue("Preference", "Color", "");
+    config.StoreIniValue("Preference", "FontStyle", "");
 }
 
 TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {

@@ -42,6 +42,12 @@ bool newCategoryStyle() {
     return on;
 }
 
+// A supervisor whose orders load on demand works with another book of the desk.
+bool supervisorOnDemand() {
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    return profile.SupervisorMode && profile.LoadOnDemand;
+}
+
 struct RegisterOrderBook {
     RegisterOrderBook() {
         TKx2FunctionRegistry::GetInstance().RegisterFrame(
@@ -274,6 +280,8 @@ void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
 }
 
 QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
+    if (supervisorOnDemand())
+        return {};
     if (!m_keyActions.isEmpty())
         return m_keyActions;
     struct Key {
@@ -378,16 +386,17 @@ void TKx2OrderBookFrm::SetupParam(const QStringList& params) {
     if (!params.isEmpty() && !params.first().isEmpty()) {
         m_container->ApplyFilterToAll(params.first());
         pairs.SetCommaText(params.first());
+        // The field filter stays; a combined filter from before does not.
+        for (int i = 0; i < m_container->GetViewCount(); ++i)
+            if (TOrderBookFlyTreeView* view = m_container->GetView(i))
+                view->ClearFilter();
         if (pairs.Values(QStringLiteral("HideRunTimeBtn")) == QLatin1String("1")) {
             m_hideTemplate = true;
             if (m_saveTemplate)
                 m_saveTemplate->Visible = false;
         }
-    }
-    if (pairs.IndexOfName(QStringLiteral("FormDate")) >= 0 || pairs.IndexOfName(QStringLiteral("Caption")) >= 0 ||
-        pairs.IndexOfName(QStringLiteral("EnableCloseBtn")) >= 0 ||
-        pairs.IndexOfName(QStringLiteral("ShowHideBtn")) >= 0)
         SetLayoutData(GetBytes(pairs.CommaText()));
+    }
 }
 
 void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
@@ -518,13 +527,12 @@ void TKx2OrderBookFrm::OnResetLayout(TObjectRef event) {
 }
 
 void TKx2OrderBookFrm::CustomAction(bool isDefaultLayout) {
-    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
-    const bool onDemand = profile.SupervisorMode &&
-                          !TUserConfigMgr::GetInstance()
-                               .GetStrValue("CLIENT APP", "LoadOnDemand")
-                               .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
-    if (isDefaultLayout && !onDemand)
+    if (isDefaultLayout && !supervisorOnDemand())
         m_container->ClearAllFilters();
+}
+
+bool TKx2OrderBookFrm::GetIsVisible() const {
+    return !(TKx2ApplicationProfile::GetInstance().Mode == 0 && supervisorOnDemand());
 }
 
 QList<TZubButton*> TKx2OrderBookFrm::GetZubButton() {

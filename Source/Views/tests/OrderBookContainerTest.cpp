@@ -3,6 +3,7 @@
 #include "CustomColumnForm.h"
 #include "FennickSet.h"
 #include "FilterControl.h"
+#include "GroupRequests.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "LogCapture.h"
@@ -661,10 +662,15 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
         const char* newOwner;
         QStringList sent;
     };
+    // A group of users that lists this user, and one that does not.
+    kx2test::GroupRequests requests("[DESK]", "U1,U3", true);
+    TZUBReqOrderBaseList::SetInstance(&requests);
     const Case cases[] = {
         {false, "U1", {}},
         {true, "U2", {}},
+        {true, "[OTHER]", {}},
         {true, "U1", {"schange:B1"}},
+        {true, "[DESK]", {"schange:B1"}},
     };
     for (const Case& c : cases) {
         TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = c.requestMode;
@@ -681,6 +687,7 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
     EXPECT_EQ(service.sent.size(), 1);
     second.reset();
     EXPECT_EQ(list.ChannelCallbackCount("TAKEOWNER"), 0);
+    TZUBReqOrderBaseList::SetInstance(nullptr);
     TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = false;
     TUserProfile::setInstance(nullptr);
 }
@@ -833,6 +840,24 @@ TEST_F(ContainerFixture, CaptionButtonsAndTheirLayoutKeys) {
     messages.clear();
     frame.SaveTemplateClick();
     EXPECT_EQ(messages, QStringList{"Save template successfully"});
+}
+
+// A book opened with a filter text shows every view filtered by its field, drops a combined
+// filter a view held before, and takes the layout keys the text carries.
+TEST_F(ContainerFixture, AnOpeningFilterFiltersEveryViewAndDropsACombinedFilter) {
+    TKx2OrderBookFrm opened(nullptr, &list);
+    TOrderBookContainerPro& book = *opened.Container();
+    ASSERT_EQ(book.GetViewCount(), 2);
+    book.GetView(0)->ApplyFilterExpression(QStringLiteral("SYMBOL = '00005'"), QStringLiteral("AND"));
+    ASSERT_TRUE(book.GetView(0)->Filter()->FMultiFilterOn);
+    opened.SetupParam({TKx2OrderBookFrm::AccountOrderBookParam("A1") + ",isClientInput=1,\"Caption=A1 book\""});
+    for (int i = 0; i < book.GetViewCount(); ++i) {
+        TFilterControl* filter = book.GetView(i)->Filter();
+        EXPECT_FALSE(filter->FMultiFilterOn) << i;
+        EXPECT_EQ(filter->FField, "RAccount") << i;
+        EXPECT_EQ(filter->FValue, "A1") << i;
+    }
+    EXPECT_EQ(opened.GetTitleCaption(), "A1 book");
 }
 
 // The account book's filter names the account as one value whatever it holds, with the

@@ -249,8 +249,7 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
             setWindowTitle(caption);
             // The window around the book titles itself from the book: a restored desktop
             // shows the caption the user typed, not the menu's.
-            if (OnCaptionChange)
-                OnCaptionChange(this, caption);
+            NotifyCaptionChanged();
         }
     }
     const QString views = values.Values(QStringLiteral("FormDate"));
@@ -446,7 +445,9 @@ void TKx2OrderBookFrm::listenToHub() {
     on(kx2cid::FONTUPDATE, [this](TObjectRef) { OnFontUpdate(); });
     on(kx2cid::OBCOMMPREF, [c](TObjectRef) { c->CommonPrefChanged(); });
     on(kx2cid::OBCHILDORDPREF, [c](TObjectRef) { c->ChildOrderPrefChanged(); });
-    on(kx2cid::OBAUTOFILTERPREF, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
+    m_autoFilter.clear();
+    m_autoFilter.push_back(hub->ListenChannel(
+        kx2cid::OBAUTOFILTERPREF, [c](TObjectRef, TObjectRef) { c->AutoFilterPrefChanged(); }, this));
     on(kx2cid::AUTOFILTERVALUEUPDATE, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
     on(kx2cid::DATAPRECISION, [c](TObjectRef) { c->PrecisionPrefChanged(); });
     // Late account names and changed fees redraw the current view's name and DR/CR cells.
@@ -463,20 +464,33 @@ void TKx2OrderBookFrm::listenToHub() {
     // The account and symbol picked elsewhere, and an order number to show.
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     auto select = [&](int tag, std::function<void(const QString&)> run) {
-        m_hub.push_back(selection.ListenChannel(
+        return selection.ListenChannel(
             QString::number(tag),
             [tag, run](TObjectRef event, TObjectRef) {
                 if (const TAttrObject* values = event.as<TAttrObject>())
                     run(values->getValue(tag));
             },
-            this));
+            this);
     };
-    select(4001, [c](const QString& v) { c->SetAutoFilterValue(v, 1); });
-    select(4002, [c](const QString& v) { c->SetAutoFilterValue(v, 2); });
-    select(4003, [c](const QString& v) {
+    m_autoFilter.push_back(select(4001, [c](const QString& v) { c->SetAutoFilterValue(v, 1); }));
+    m_autoFilter.push_back(select(4002, [c](const QString& v) { c->SetAutoFilterValue(v, 2); }));
+    m_orderNo = select(4003, [c](const QString& v) {
         if (!v.isEmpty())
             c->OrderHistorySelected(v);
     });
+}
+
+void TKx2OrderBookFrm::StopAutoFilterListening() { m_autoFilter.clear(); }
+
+void TKx2OrderBookFrm::StopOrderNoListening() { m_orderNo.reset(); }
+
+void TKx2OrderBookFrm::SetAccountFilterOn(bool on) { m_container->FFixedAccountOn = on; }
+
+void TKx2OrderBookFrm::SetAccountFilter(const QString& account) { m_container->SetFixedAccount(account); }
+
+void TKx2OrderBookFrm::NotifyCaptionChanged() {
+    if (OnCaptionChange)
+        OnCaptionChange(this, GetTitleCaption());
 }
 
 void TKx2OrderBookFrm::OnColorUpdate() {

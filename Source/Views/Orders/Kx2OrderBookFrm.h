@@ -86,6 +86,14 @@ public:
     void BindOrderList(TZUBOrderBaseList* orderList);
     // Focuses and selects the order's row in the current view; false without such a row.
     bool SelectOrderInView(TzubOrder* order);
+    // For a book embedded in an account's workspace: the views show one account alone, and
+    // the book may stop following the account, symbol and order picked elsewhere.
+    void SetAccountFilterOn(bool on);
+    void SetAccountFilter(const QString& account);
+    void StopAutoFilterListening();
+    void StopOrderNoListening();
+    // Tells the host window the caption now shown.
+    void NotifyCaptionChanged();
     // Asks for the caption of a new book (unless a desktop layout is being restored).
     void AskCaption();
 
@@ -107,4 +115,8 @@ private:
     bool m_hideTemplate = false;
     bool m_activated = false;
     std::vector<TNotifyHandle> m_hub;
+    // The picks followed from elsewhere: account and symbol (with the preference that turns
+    // that on), and the order number.
+    std::vector<TNotifyHandle> m_autoFilter;
+    TNotifyHandle m_orderNo;
 };

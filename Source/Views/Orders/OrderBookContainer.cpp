@@ -430,6 +430,10 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
     view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
+    view->FSortEnabled = FSortByClick;
+    view->FInactiveOnly = FInactiveOnly;
+    if (OnCalculateWork)
+        view->SetOnCalculateWork(OnCalculateWork);
 }
 
 void TOrderBookContainer::ShowHistoriesOf(TzubOrder* order, TzubTrade* trade) {
@@ -527,6 +531,35 @@ void TOrderBookContainer::ViewListChange() {
     SetFilterPanelVisible(view, FActionPanelVisible);
     if (FHasAutoFilterValues && (autoFilterBy("AutoFilterByAcct") || autoFilterBy("AutoFilterBySymbol")))
         ApplyAutoFilter(FAutoFilterValues, 0);
+    if (FFixedAccountOn && (!view->FFixedAccountOn || view->FFixedAccount != FFixedAccount))
+        SetFixedAccount(FFixedAccount);
+}
+
+void TOrderBookContainer::SetFixedAccount(const QString& account) {
+    FFixedAccount = account;
+    if (!FCurrentView)
+        return;
+    FCurrentView->FFixedAccountOn = FFixedAccountOn;
+    FCurrentView->FFixedAccount = account;
+    FCurrentView->Refilter();
+}
+
+void TOrderBookContainer::SetInactiveOnly(bool on) {
+    FInactiveOnly = on;
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->FInactiveOnly = on;
+}
+
+void TOrderBookContainer::SetSortByClick(bool on) {
+    FSortByClick = on;
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->FSortEnabled = on;
+}
+
+void TOrderBookContainer::SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler) {
+    OnCalculateWork = std::move(handler);
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->SetOnCalculateWork(OnCalculateWork);
 }
 
 void TOrderBookContainer::MulSortBtnClick() {

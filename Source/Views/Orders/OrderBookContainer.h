@@ -143,6 +143,16 @@ public:
     void ApplyAutoFilter(const QStringList& values, int mode);
     // Both preferences off: the view's own filter from before the picks comes back.
     void ReapplyCurrentOriginFilter();
+    // A book embedded in an account's workspace shows that account alone: the current view
+    // at once, every other view when it is switched in.
+    void SetFixedAccount(const QString& account);
+    QString FFixedAccount;
+    bool FFixedAccountOn = false;
+    // Every view, and every view made later, takes these.
+    void SetInactiveOnly(bool on);
+    void SetSortByClick(bool on);
+    void SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler);
+    bool FInactiveOnly = false;
     // Hints and other work that follows the pointer happen only in the active book.
     void SetActive(bool on);
     bool IsActive() const { return FActive; }
@@ -243,6 +253,7 @@ public:
     std::function<void(QObject* sender, const QString& account)> OnShowNonFinalOrders;
     std::function<void(QObject* sender, const QString& orderNo)> OnApprovalHistory;
     std::function<void(QObject* sender)> OnGridClick;
+    std::function<void(QObject* sender, TzubOrder* order)> OnCalculateWork;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

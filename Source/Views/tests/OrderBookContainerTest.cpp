@@ -860,6 +860,41 @@ TEST_F(ContainerFixture, AnOpeningFilterFiltersEveryViewAndDropsACombinedFilter)
     EXPECT_EQ(opened.GetTitleCaption(), "A1 book");
 }
 
+// A book embedded in an account's workspace shows that account alone in every view it
+// switches to, and once told to stop no longer follows the account, symbol and order picked
+// elsewhere.
+TEST_F(ContainerFixture, AnEmbeddedBookShowsItsAccountAloneAndStopsFollowingPicks) {
+    auto other = kx2test::bookOrder("C1", 0);
+    other->account = "A2";
+    list.AddOrder(std::move(other));
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.Control()->DisplayAllReload();
+    TOrderBookContainerPro& book = *frame.Container();
+    auto shown = [](TOrderBookFlyTreeView* view, const char* no) {
+        TOrderBookNode* node = view->FindOrderNode(QString::fromLatin1(no));
+        return node && !node->Hidden;
+    };
+    ASSERT_TRUE(shown(book.CurrentView(), "C1"));
+    frame.SetAccountFilterOn(true);
+    frame.SetAccountFilter("A2");
+    EXPECT_TRUE(shown(book.CurrentView(), "C1"));
+    EXPECT_FALSE(shown(book.CurrentView(), "B1"));
+    book.ViewList->setCurrentIndex(0);
+    book.ViewListChange();
+    EXPECT_TRUE(shown(book.CurrentView(), "C1"));
+    EXPECT_FALSE(shown(book.CurrentView(), "S1"));
+
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto count = [&](const char* channel) { return selection.ChannelCallbackCount(QString::fromLatin1(channel)); };
+    const int account = count("4001"), symbol = count("4002"), orderNo = count("4003");
+    frame.StopAutoFilterListening();
+    EXPECT_EQ(count("4001"), account - 1);
+    EXPECT_EQ(count("4002"), symbol - 1);
+    EXPECT_EQ(count("4003"), orderNo);
+    frame.StopOrderNoListening();
+    EXPECT_EQ(count("4003"), orderNo - 1);
+}
+
 // The account book's filter names the account as one value whatever it holds, with the
 // statuses of orders still working.
 TEST_F(ContainerFixture, TheAccountBooksFilterKeepsTheAccountWhole) {

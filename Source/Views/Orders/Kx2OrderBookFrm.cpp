@@ -319,6 +319,9 @@ QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
         {"KeyMinus1S", 527, "Order Book Change Order Price -1Spread", {}},
         {"KeyCancelAllBuy", 528, "Cancel All Buy Orders", {"ORDCancelAll"}},
         {"KeyCancelAllSell", 529, "Cancel All Sell Orders", {"ORDCancelAll"}},
+        // Run by the main window, which steps to the next or previous open book.
+        {"KeyNext", 812, "", {}},
+        {"KeyPrev", 813, "", {}},
     };
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     for (const Key& k : keys) {
@@ -334,6 +337,8 @@ QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
             shown = shown || (session && session->CheckEntitlement(right));
         // With BOOK/UNBOOK the confirm key goes with the confirm button.
         if (k.tag == 508 && m_container->FBookUnBookMode)
+            shown = false;
+        if (k.tag == 812 || k.tag == 813)
             shown = false;
         action->Visible = shown;
         action->OnExecute = [this](rt::TAction* sender) { ProcessExecuteShortcut(sender->Tag); };

@@ -32,6 +32,8 @@ public:
     QString GetMenuCaption() const override;
     QString GetTitleCaption() const override;
     bool GetIsSingleInstance() const override { return false; }
+    // The main window's Next and Prev step through the open books.
+    bool GetIsLoop() const override { return true; }
     // Not offered in DB-Mode to a supervisor whose orders load on demand.
     bool GetIsVisible() const override;
     QRect GetDefaultSize() const override { return QRect(0, 0, 1170, 450); }

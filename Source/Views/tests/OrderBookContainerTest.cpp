@@ -720,6 +720,28 @@ TEST_F(ContainerFixture, EveryBookKeyIsOffered) {
         tags.insert(a->Tag);
     for (int tag = 501; tag <= 529; ++tag)
         EXPECT_TRUE(tags.contains(tag)) << tag;
+    // Next and Prev are the main window's: hidden here, with the book in the cycle.
+    for (rt::TAction* a : frame.GetActionList())
+        if (a->Tag == 812 || a->Tag == 813)
+            EXPECT_FALSE(a->Visible) << a->Tag;
+    EXPECT_TRUE(tags.contains(812) && tags.contains(813));
+    EXPECT_TRUE(frame.GetIsLoop());
+    // A supervisor whose orders load on demand has a book of his own on the desk: this one
+    // is not offered, and brings no keys.
+    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    const int mode = profile.Mode;
+    const bool supervisor = profile.SupervisorMode, onDemand = profile.LoadOnDemand;
+    profile.SupervisorMode = true;
+    profile.LoadOnDemand = true;
+    for (int m : {0, 1}) {
+        profile.Mode = m;
+        EXPECT_EQ(frame.GetIsVisible(), m != 0) << m;
+    }
+    TKx2OrderBookFrm supervised(nullptr, &list);
+    EXPECT_TRUE(supervised.GetActionList().isEmpty());
+    profile.Mode = mode;
+    profile.SupervisorMode = supervisor;
+    profile.LoadOnDemand = onDemand;
     // Filter all, then full screen.
     QStringList requests;
     TNotifyHandle full = TKx2EventMgr::GetInstance()->ListenChannel(

@@ -207,6 +207,15 @@ void TFrameKx2Base::applyBackColor(QWidget* widget, rt::TColor color) {
     widget->setAutoFillBackground(true);
 }
 
+void TFrameKx2Base::applyWindowColor(QWidget* widget, rt::TColor color) {
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, rt::toQColor(color));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 void TFrameKx2Base::applyFontColor(QWidget* widget, rt::TColor color) {
     if (!widget)
         return;

@@ -501,7 +501,7 @@ void TKx2OrderBookFrm::NotifyCaptionChanged() {
 void TKx2OrderBookFrm::OnColorUpdate() {
     InitializeColor();
     if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty())
-        applyBackColor(this, BackColor);
+        applyWindowColor(this, BackColor);
     m_container->ApplyColors();
 }
 

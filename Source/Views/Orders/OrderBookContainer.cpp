@@ -1080,10 +1080,7 @@ void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
     // Without a scheme every part keeps the look it was built with.
     if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty()) {
         // The pages take only the back colour behind their views; each view paints itself.
-        QPalette p = palette();
-        p.setColor(QPalette::Window, rt::toQColor(FBackColor));
-        setAutoFillBackground(true);
-        setPalette(p);
+        TFrameKx2Base::applyWindowColor(this, FBackColor);
         // The bar's panels, and the buttons on them, in the back colour and the data font's
         // colour.
         for (QWidget* w : {TopBar, Panel1, Panel2, Panel3}) {

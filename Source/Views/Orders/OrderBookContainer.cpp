@@ -459,6 +459,25 @@ void TOrderBookContainer::AddView(TOrderBookFlyTreeView* view, const QString& na
         return;
     }
     QWidget* page = view->parentWidget();
+    if (TOrderBookFlyTreeView* old = FViews.value(name)) {
+        // Another view of that name: the new one takes its place in the list, on its own
+        // page, and the old one goes.
+        const int pos = FViewNames.indexOf(name);
+        const QString key = QString::number(pos) + QLatin1Char('=');
+        for (QString& line : FPageMap)
+            if (line.startsWith(key))
+                line = key + QString::number(PageControl1->indexOf(page));
+        view->FViewName = name;
+        FViews.insert(name, view);
+        if (FCurrentView == old)
+            FCurrentView = nullptr;
+        if (QWidget* oldPage = old->parentWidget())
+            oldPage->hide();
+        old->deleteLater();
+        ViewList->setCurrentIndex(pos);
+        ViewListChange();
+        return;
+    }
     view->FViewName = name;
     FViews.insert(name, view);
     if (FRestoringView && FViewNames.contains(name)) {

@@ -178,6 +178,26 @@ TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
     EXPECT_EQ(messages.value(0), "You must have at least one view.");
 }
 
+// A view added under a name another view holds takes that view's place in the list and
+// shows on its own page; the old view goes and the list keeps one entry of the name.
+TEST_F(ContainerFixture, AViewAddedUnderATakenNameReplacesTheOldOne) {
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    QPointer<TOrderBookFlyTreeView> old = box.GetView(0);
+    auto* page = new QWidget;
+    box.PageControl1->addWidget(page);
+    auto* view = new TOrderBookFlyTreeView(page, {});
+    box.AddView(view, "Default Grid 0");
+    EXPECT_EQ(box.ViewNames(), (QStringList{"Default Grid 0", "Default Tree 2"}));
+    EXPECT_EQ(box.ViewList->count(), 2);
+    EXPECT_EQ(box.GetView(0), view);
+    EXPECT_EQ(box.CurrentView(), view);
+    EXPECT_EQ(box.PageControl1->currentWidget(), page);
+    EXPECT_EQ(box.FPageMap, (QStringList{"0=2", "1=1"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+}
+
 TEST_F(ContainerFixture, RenameRefusesTakenEmptyAndLongNames) {
     TOrderBookContainerPro box;
     box.CreateDefaultViews();

@@ -218,11 +218,19 @@ bool TKx2OrderBookFrm::SelectOrderInView(TzubOrder* order) {
     return m_container->SelectOrderInCurrentView(order);
 }
 
+bool TKx2OrderBookFrm::IsEmbedded() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<TFrameKx2Base*>(w))
+            return true;
+    return false;
+}
+
 QByteArray TKx2OrderBookFrm::GetLayoutData() {
     QStringList pairs;
-    pairs << QStringLiteral("Caption=") + GetTitleCaption()
-          << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"))
-;
+    // A book inside another view takes its caption from that view.
+    if (!IsEmbedded())
+        pairs << QStringLiteral("Caption=") + GetTitleCaption();
+    pairs << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"));
     if (m_showHide)
         pairs << QStringLiteral("ShowHideBtn=") + QString::number(m_showHide->Status);
     pairs << QStringLiteral("FormDate=") + m_container->GetViewsText()
@@ -244,7 +252,7 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
         if (at >= 0)
             UserCaptionSet = values.Values(QStringLiteral("isClientInput")) == QLatin1String("1");
         const QString caption = values.Values(QStringLiteral("Caption"));
-        if (UserCaptionSet && !caption.isEmpty()) {
+        if (UserCaptionSet && !caption.isEmpty() && !IsEmbedded()) {
             UserCaption = caption;
             setWindowTitle(caption);
             // The window around the book titles itself from the book: a restored desktop

@@ -96,6 +96,8 @@ public:
     void StopOrderNoListening();
     // Tells the host window the caption now shown.
     void NotifyCaptionChanged();
+    // Inside another view (an account's workspace) rather than in a window of its own.
+    bool IsEmbedded() const;
     // Asks for the caption of a new book (unless a desktop layout is being restored).
     void AskCaption();
 

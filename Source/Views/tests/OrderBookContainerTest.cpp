@@ -935,6 +935,14 @@ TEST_F(ContainerFixture, AnEmbeddedBookShowsItsAccountAloneAndStopsFollowingPick
     EXPECT_EQ(count("4003"), orderNo);
     frame.StopOrderNoListening();
     EXPECT_EQ(count("4003"), orderNo - 1);
+
+    // Inside another view the book keeps no caption of its own in its layout.
+    EXPECT_TRUE(GetString(frame.GetLayoutData()).contains("Caption="));
+    TFrameKx2Base workspace;
+    auto* inner = new TKx2OrderBookFrm(&workspace, &list);
+    const QString layout = GetString(inner->GetLayoutData());
+    EXPECT_FALSE(layout.contains("Caption=")) << layout.left(80).toStdString();
+    EXPECT_TRUE(layout.startsWith("isClientInput=0"));
 }
 
 // The account book's filter names the account as one value whatever it holds, with the

@@ -372,6 +372,7 @@ TOrderBookInfo* TOrderBookContainer::savedView(const QString& name) const {
 
 void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->FCompletedWhenFilled = FCompletedWhenFilled;
+    OrderHistory->FShowOpenEndComplete = FCompletedWhenFilled;
     // Views are bound before their grid is made, which builds the titles in this font.
     view->FHeaderFontChange = FHeaderFontChange;
     if (view->ShowParentOrderBtn)

@@ -1,5 +1,7 @@
 #include "TradeHistory.h"
 
+#include "Formatter.h"
+
 #include "OrderHistory.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
@@ -25,8 +27,11 @@ QString TTradeHistory::ItemText(const TzubTrade* trade) {
     QString line = QStringLiteral("%1 %2 %3 %4 ")
                        .arg(side)
                        .arg(trade->symbol.left(10), -10)
-                       .arg(QString::number(trade->fillQty, 'f', 0).left(5), -5)
-                       .arg(QString::number(trade->fillPrice, 'g', 8).left(8), -8);
+                       .arg(HistoryQuantity(trade->fillQty).left(5), -5)
+                       .arg(TFormatter::GetInstance()
+                                .FormatTradeRecordField(const_cast<TzubTrade*>(trade), QStringLiteral("RFill_Price"))
+                                .left(8),
+                            -8);
     return line + trade->brokerId;
 }
 

@@ -1795,7 +1795,8 @@ TEST_F(ContainerFixture, BooksSharingAChangedOrdersTextsShowEachViewsOwnTexts) {
 namespace {
 
 // The latest-orders line: side, symbol, quantity, price and status in columns of 1, 10, 5,
-// 8 and 8, longer texts cut to their column.
+// 8 and 8, longer texts cut to their column; the quantity abbreviated, the price in the
+// book's format.
 TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
     struct Case {
         int side;
@@ -1805,8 +1806,11 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
         const char* line;
     };
     const Case cases[] = {
-        {0, "00005", 1000, 10, "B 00005      1000  10       Pend    "},
-        {1, "HSIZ6-LONGCODE", 123456, 10.125, "S HSIZ6-LONG 12345 10.125   Pend    "},
+        {0, "00005", 1000, 10, "B 00005      1K    10       Pend    "},
+        // A thousand and up abbreviated, the unit kept inside the column.
+        {1, "HSIZ6-LONGCODE", 123456, 10.125, "S HSIZ6-LONG 123K  10.125   Pend    "},
+        {0, "00700", 1500, 10, "B 00700      1.5K  10       Pend    "},
+        {0, "00700", 2500000, 10, "B 00700      2.5M  10       Pend    "},
         {2, "%1", 5, 0.00012345678, "  %1         5     0.000123 Pend    "},
     };
     for (const Case& c : cases) {
@@ -1816,6 +1820,12 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
         order->price = c.price;
         EXPECT_EQ(TOrderHistory::ItemText(order.get()), c.line) << c.symbol;
     }
+    // A filled open-end order reads Comp where the book shows it completed.
+    auto openEnd = kx2test::bookOrder("H2", 0, 2);
+    openEnd->flags1 |= 0x800000;
+    openEnd->fillQty = openEnd->qty;
+    EXPECT_TRUE(TOrderHistory::ItemText(openEnd.get(), true).endsWith("Comp    "));
+    EXPECT_FALSE(TOrderHistory::ItemText(openEnd.get(), false).endsWith("Comp    "));
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 
 bool HistoryHidesOrder(const TzubOrder* order) { return order && (order->flags3 & 0x400000); }
 
-bool HistoryShowsUser(bool showOthers, const QString& user) {
+bool HistoryShowsUser(bool showOthers, const QString& user, const QString& account) {
     if (showOthers)
         return true;
+    // The profile knows what "mine" is: the user on the desk and in AE-Mode, the account of
+    // an internet client.
     const TUserProfile* profile = TUserProfile::GetInstance();
-    return !profile || profile->UserID.isEmpty() || user == profile->UserID ||
+    return !profile || profile->UserID.isEmpty() || profile->isMine(user, account) ||
            profile->isAccessableUser(user);
 }
 
@@ -124,7 +126,7 @@ QString TOrderHistory::announcedLine(const TzubOrder* order, bool completeOpenEn
 }
 
 bool TOrderHistory::listed(const TzubOrder* order) const {
-    return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user);
+    return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user, order->account);
 }
 
 void TOrderHistory::LoadColors() { ApplyHistoryComboColors(OrderHistCombo); }
@@ -151,7 +153,7 @@ void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
 }
 
 void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
-    if (!order || !HistoryShowsUser(FShowOthers, order->user))
+    if (!order || !HistoryShowsUser(FShowOthers, order->user, order->account))
         return;
     const int at = FOrderNumbers.indexOf(order->zubOrderNo);
     // The order changing again and again (its fills) is at the top already: its line only.

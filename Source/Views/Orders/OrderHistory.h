@@ -12,7 +12,7 @@ class TzubOrder;
 // What the three history lists of a book share: a hidden order is never listed, and
 // unless the list shows other users' entries only the user's own are.
 bool HistoryHidesOrder(const TzubOrder* order);
-bool HistoryShowsUser(bool showOthers, const QString& user);
+bool HistoryShowsUser(bool showOthers, const QString& user, const QString& account);
 // The fixed-width drop-down of a history list, so the fields line up under each other.
 QComboBox* MakeHistoryCombo(QWidget* owner, int width);
 // The scheme's colours on a history drop-down: the font colour of the key (DataColor

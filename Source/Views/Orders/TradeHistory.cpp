@@ -36,7 +36,7 @@ QString TTradeHistory::ItemText(const TzubTrade* trade) {
 }
 
 bool TTradeHistory::listed(const TzubTrade* trade) const {
-    if (!HistoryShowsUser(FShowOthers, trade->user))
+    if (!HistoryShowsUser(FShowOthers, trade->user, trade->account))
         return false;
     // A trade of a hidden order is as hidden as its order.
     if (FOrderList)
@@ -71,7 +71,7 @@ void TTradeHistory::Load(TZUBOrderBaseList* orderList) {
 }
 
 void TTradeHistory::TradeChanged(TzubTrade* trade, bool inPlace) {
-    if (!trade || !HistoryShowsUser(FShowOthers, trade->user))
+    if (!trade || !HistoryShowsUser(FShowOthers, trade->user, trade->account))
         return;
     const int at = FTradeNumbers.indexOf(trade->tradeNo);
     if (at >= 0 && (inPlace || at == 0) && listed(trade)) {

@@ -1794,6 +1794,36 @@ TEST_F(ContainerFixture, BooksSharingAChangedOrdersTextsShowEachViewsOwnTexts) {
 
 namespace {
 
+// Unless the lists show other users' entries, an entry is the user's own by the profile's
+// rule: the user on the desk and in AE-Mode, the account of an internet client.
+TEST(HistoryOwnEntries, MineIsTheUserOnTheDeskAndTheAccountOfAnInternetClient) {
+    TKx2ApplicationProfile& app = TKx2ApplicationProfile::GetInstance();
+    const int mode = app.Mode;
+    struct Case {
+        bool internet;
+        int mode;
+        const char* user;
+        const char* account;
+        bool listed;
+    };
+    const Case cases[] = {
+        {false, 0, "U1", "X9", true},   {false, 0, "U2", "U1", false},
+        {true, 1, "WEB", "U1", true},   {true, 1, "U2", "X9", false},
+        {true, 2, "U1", "X9", true},    {true, 2, "U2", "U1", false},
+    };
+    for (const Case& c : cases) {
+        app.Mode = c.mode;
+        if (c.internet)
+            TUserProfile::setInstance(std::make_unique<TiUserProfile>("U1", "pw"));
+        else
+            TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+        EXPECT_EQ(HistoryShowsUser(false, c.user, c.account), c.listed) << c.mode << c.user << c.account;
+        EXPECT_TRUE(HistoryShowsUser(true, c.user, c.account));
+    }
+    TUserProfile::setInstance(nullptr);
+    app.Mode = mode;
+}
+
 // The latest-orders line: side, symbol, quantity, price and status in columns of 1, 10, 5,
 // 8 and 8, longer texts cut to their column; the quantity abbreviated, the price in the
 // book's format.

@@ -12,12 +12,14 @@
 #include "Kx2OrderEventHistory.h"
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
+#include "OrderHistory.h"
 #include "WaitUntil.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -44,6 +46,7 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     TKx2OrderBookFrm* book = nullptr;
     QString caption;
     QStringList views;
+    int latestOrders = 0;
     int rows = 0;
     bool cancelShown = false;
     QString eventOrder, eventUrl;
@@ -75,6 +78,11 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                 [&] { return book->View() && !book->View()->RootNode()->Children.empty(); }, 5000);
             caption = book->GetTitleCaption();
             views = book->Container()->ViewNames();
+            latestOrders = book->Container()->OrderHistory->OrderHistCombo->count();
+            if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+                if (TFormChild* host = TFormChild::HostOf(book))
+                    host->grab().save(QDir(dirName).filePath(
+                        QStringLiteral("orderbook-demo-%1.png").arg(*GetParam() ? GetParam() : "desk")));
             rows = int(book->View()->RootNode()->Children.size());
             cancelShown = !book->Container()->Button("CXL")->isHidden();
             // The menu's Order Event History opens the history view on the order's page.
@@ -152,6 +160,8 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     EXPECT_EQ(caption, "Desk Book");
     EXPECT_EQ(views, (QStringList{"Default Grid 0", "Default Tree 2"}));
     EXPECT_GT(rows, 0);
+    // The latest orders list the session's orders.
+    EXPECT_GT(latestOrders, 0);
     EXPECT_TRUE(cancelShown);
     ASSERT_FALSE(eventOrder.isEmpty());
     EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))

@@ -11,6 +11,7 @@
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEventHistory.h"
 #include "OrderBookContainer.h"
+#include "FilterControl.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderHistory.h"
 #include "WaitUntil.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -177,6 +179,127 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
         EXPECT_TRUE(tradeMoveOffered);
         EXPECT_EQ(movedFill, 1000);
     }
+}
+
+// A book the user arranged comes back from the saved desktop as it was: its typed caption,
+// its views under their names with the one shown last shown again, that view's filter and
+// sort.
+TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    KX2SetInputQueryHook([](QDialog&, QLineEdit& edit) {
+        edit.setText(QStringLiteral("Arranged"));
+        return int(QDialog::Accepted);
+    });
+    const auto books = [](TFormMain* form) {
+        QList<TKx2OrderBookFrm*> found;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+                found << frame;
+        return found;
+    };
+    QPointer<TKx2OrderBookFrm> book;
+    QString filterText;
+    QStringList sortBefore, viewsBefore;
+    QString captionAfter, currentAfter, filterAfter, titleAfter;
+    QStringList viewsAfter, sortAfter;
+    int stage = 0;
+    qint64 settledAt = 0;
+    const auto settled = [&settledAt] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!settledAt)
+            settledAt = now;
+        if (now - settledAt < 500)
+            return false;
+        settledAt = 0;
+        return true;
+    };
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built())))
+            return false;
+        if (late)
+            stage = 3;
+        switch (stage) {
+        case 0:
+            for (QAction* a : form->TopMenu(QStringLiteral("MenuOrder"))->actions())
+                if (a->text().remove(u'&') == QLatin1String("Order Book"))
+                    a->trigger();
+            if (!books(form).isEmpty())
+                book = books(form).first();
+            stage = book ? 1 : 0;
+            return false;
+        case 1: {
+            if (!book->View() || book->View()->RootNode()->Children.empty())
+                return false;
+            TOrderBookContainerPro* box = book->Container();
+            // A grid view from the New View dialog, renamed in the view list.
+            KX2SetModalHook([](QDialog& d) {
+                if (auto* type = qobject_cast<TNewViewSelFrm*>(&d))
+                    type->ViewTypeLB->setCurrentRow(1);
+                if (auto* name = qobject_cast<TChgNameFrm*>(&d))
+                    name->NewNameEDT->setText(QStringLiteral("Mine"));
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(box->NewViewBtn, Qt::LeftButton);
+            box->ChangeViewName();
+            KX2SetModalHook(nullptr);
+            TOrderBookFlyTreeView* view = box->CurrentView();
+            TFilterControl filter;
+            filter.FField = QStringLiteral("RSymbol");
+            filter.FValue = QStringLiteral("00005");
+            filterText = filter.GetFilterText();
+            view->SetFilterText(filterText);
+            view->SetSortOrder({QStringLiteral("QTY;DES")});
+            view->ApplySort();
+            sortBefore = view->GetSortOrder();
+            viewsBefore = box->ViewNames();
+            form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+            for (QAction* a : form->TopMenu(QStringLiteral("MenuDesktop"))->actions())
+                if (a->text().remove(u'&') == QLatin1String("Load Default Layout"))
+                    a->trigger();
+            stage = 2;
+            return false;
+        }
+        case 2: {
+            if (!settled())
+                return false;
+            const QList<TKx2OrderBookFrm*> restored = books(form);
+            if (restored.isEmpty() || restored.first() == book.data())
+                return false;
+            TKx2OrderBookFrm* again = restored.first();
+            captionAfter = again->GetTitleCaption();
+            if (TFormChild* host = TFormChild::HostOf(again))
+                titleAfter = host->windowTitle();
+            viewsAfter = again->Container()->ViewNames();
+            if (TOrderBookFlyTreeView* view = again->View()) {
+                currentAfter = view->FViewName;
+                filterAfter = view->Filter()->GetFilterText();
+                sortAfter = view->GetSortOrder();
+            }
+            stage = 3;
+            return false;
+        }
+        default:
+            *done = true;
+            if (form)
+                form->close();
+            return true;
+        }
+    });
+    Kx2StartUp();
+    KX2SetInputQueryHook(nullptr);
+    ASSERT_EQ(viewsBefore, (QStringList{"Default Grid 0", "Default Tree 2", "Mine"}));
+    EXPECT_EQ(captionAfter, "Arranged");
+    EXPECT_TRUE(titleAfter.contains("Arranged")) << titleAfter.toStdString();
+    EXPECT_EQ(viewsAfter, viewsBefore);
+    EXPECT_EQ(currentAfter, "Mine");
+    EXPECT_EQ(filterAfter, filterText);
+    EXPECT_EQ(sortAfter, sortBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),

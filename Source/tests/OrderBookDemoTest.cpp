@@ -206,16 +206,7 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     QString captionAfter, currentAfter, filterAfter, titleAfter;
     QStringList viewsAfter, sortAfter;
     int stage = 0;
-    qint64 settledAt = 0;
-    const auto settled = [&settledAt] {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!settledAt)
-            settledAt = now;
-        if (now - settledAt < 500)
-            return false;
-        settledAt = 0;
-        return true;
-    };
+    kx2startup::Settled settled;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();

@@ -195,7 +195,7 @@ void TFrameKx2Base::SetEnableCloseBtn(bool visible) {
         OnCloseButtonVisible(this, visible);
 }
 
-void TFrameKx2Base::applyBackColor(QWidget* widget, rt::TColor color) const {
+void TFrameKx2Base::applyBackColor(QWidget* widget, rt::TColor color) {
     if (!widget)
         return;
     QPalette palette = widget->palette();
@@ -207,7 +207,16 @@ void TFrameKx2Base::applyBackColor(QWidget* widget, rt::TColor color) const {
     widget->setAutoFillBackground(true);
 }
 
-void TFrameKx2Base::applyFontColor(QWidget* widget, rt::TColor color) const {
+void TFrameKx2Base::applyWindowColor(QWidget* widget, rt::TColor color) {
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, rt::toQColor(color));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void TFrameKx2Base::applyFontColor(QWidget* widget, rt::TColor color) {
     if (!widget)
         return;
     QPalette palette = widget->palette();

@@ -136,8 +136,11 @@ public:
 
     // A QFont carries no colour: a control is drawn in the colour field that goes with its
     // font (LabelFont in LabelFontColor, ...), put on its palette by these two.
-    void applyBackColor(QWidget* widget, rt::TColor color) const;
-    void applyFontColor(QWidget* widget, rt::TColor color) const;
+    static void applyBackColor(QWidget* widget, rt::TColor color);
+    static void applyFontColor(QWidget* widget, rt::TColor color);
+    // The colour behind a widget alone: its children keep their own fields, inputs, grids
+    // and buttons.
+    static void applyWindowColor(QWidget* widget, rt::TColor color);
     // The dark and day schemes ("BlackStyleColor", "DayStyleColor", in any case) draw the
     // lines of a grid in their own colours, coHorzLineColor between rows and coVertLineColor
     // between columns; every other scheme keeps the grid's standard lines.

@@ -59,6 +59,24 @@ inline void every(int ms, std::function<bool()> step) {
     poll->start();
 }
 
+// Lets a desktop lay itself out before it is looked at: true once half a second has passed
+// since the first call after the last true.
+class Settled {
+public:
+    bool operator()() {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!m_since)
+            m_since = now;
+        if (now - m_since < 500)
+            return false;
+        m_since = 0;
+        return true;
+    }
+
+private:
+    qint64 m_since = 0;
+};
+
 // The demo user (or another login of the demo, with the same password) typed into the login
 // dialog once it shows; clicked is told just before the OK button is pressed.
 inline void answerLogin(std::function<void()> clicked = {}, const QString& user = QStringLiteral("demo")) {

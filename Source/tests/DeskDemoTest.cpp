@@ -441,17 +441,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
     QStringList arranged, unlocked, reloaded;
     int statusWindows = -1;
     int stage = 0;
-    qint64 settledAt = 0;
-    // Lets the desktop lay itself out before it is looked at.
-    auto settled = [&settledAt] {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!settledAt)
-            settledAt = now;
-        if (now - settledAt < 500)
-            return false;
-        settledAt = 0;
-        return true;
-    };
+    kx2startup::Settled settled;
     runDesk(form, [&] {
         switch (stage) {
         case 0: {

@@ -4,6 +4,18 @@
 #include "Kx2StartUp.h"
 
 #include "DemoStartUpTest.h"
+#include "eButton.h"
+#include "SymbolHistoryEdit.h"
+#include "QuantityEdit.h"
+#include "PriceEntryEdit.h"
+#include "AcctEdit.h"
+#include "zubOrderBaseModel.h"
+#include "TradeHistory.h"
+#include "OrderActionControl.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
+#include "Kx2OrderEntryView.h"
+#include "DemoTickets.h"
 #include "FormChild.h"
 #include "KX2Dialogs.h"
 #include "Kx2MainForm.h"
@@ -11,16 +23,23 @@
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEventHistory.h"
 #include "OrderBookContainer.h"
+#include "FilterControl.h"
 #include "OrderBookFlyTreeView.h"
+#include "OrderHistory.h"
 #include "WaitUntil.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QApplication>
+#include <QDir>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -28,6 +47,17 @@
 #include <memory>
 
 namespace {
+
+// The New View dialog answered "Grid View", the rename dialog with the name.
+void answerViewDialogs(const QString& name) {
+    KX2SetModalHook([name](QDialog& d) {
+        if (auto* type = qobject_cast<TNewViewSelFrm*>(&d))
+            type->ViewTypeLB->setCurrentRow(1);
+        if (auto* rename = qobject_cast<TChgNameFrm*>(&d))
+            rename->NewNameEDT->setText(name);
+        return int(QDialog::Accepted);
+    });
+}
 
 class OrderBookDemoTest : public kx2startup::DemoStartUpTest,
                           public ::testing::WithParamInterface<const char*> {};
@@ -44,6 +74,7 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     TKx2OrderBookFrm* book = nullptr;
     QString caption;
     QStringList views;
+    int latestOrders = 0;
     int rows = 0;
     bool cancelShown = false;
     QString eventOrder, eventUrl;
@@ -75,6 +106,11 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                 [&] { return book->View() && !book->View()->RootNode()->Children.empty(); }, 5000);
             caption = book->GetTitleCaption();
             views = book->Container()->ViewNames();
+            latestOrders = book->Container()->OrderHistory->OrderHistCombo->count();
+            if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+                if (TFormChild* host = TFormChild::HostOf(book))
+                    host->grab().save(QDir(dirName).filePath(
+                        QStringLiteral("orderbook-demo-%1.png").arg(*GetParam() ? GetParam() : "desk")));
             rows = int(book->View()->RootNode()->Children.size());
             cancelShown = !book->Container()->Button("CXL")->isHidden();
             // The menu's Order Event History opens the history view on the order's page.
@@ -152,6 +188,8 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     EXPECT_EQ(caption, "Desk Book");
     EXPECT_EQ(views, (QStringList{"Default Grid 0", "Default Tree 2"}));
     EXPECT_GT(rows, 0);
+    // The latest orders list the session's orders.
+    EXPECT_GT(latestOrders, 0);
     EXPECT_TRUE(cancelShown);
     ASSERT_FALSE(eventOrder.isEmpty());
     EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))
@@ -167,6 +205,238 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
         EXPECT_TRUE(tradeMoveOffered);
         EXPECT_EQ(movedFill, 1000);
     }
+}
+
+// A book the user arranged comes back from the saved desktop as it was: its typed caption,
+// its views under their names with the one shown last shown again, that view's filter and
+// sort.
+TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    KX2SetInputQueryHook([](QDialog&, QLineEdit& edit) {
+        edit.setText(QStringLiteral("Arranged"));
+        return int(QDialog::Accepted);
+    });
+    const auto books = [](TFormMain* form) {
+        QList<TKx2OrderBookFrm*> found;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+                found << frame;
+        return found;
+    };
+    QPointer<TKx2OrderBookFrm> book;
+    QString filterText;
+    QStringList sortBefore, viewsBefore;
+    QString captionAfter, currentAfter, filterAfter, titleAfter;
+    QStringList viewsAfter, sortAfter;
+    int stage = 0;
+    kx2startup::Settled settled;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built())))
+            return false;
+        if (late)
+            stage = 3;
+        switch (stage) {
+        case 0:
+            for (QAction* a : form->TopMenu(QStringLiteral("MenuOrder"))->actions())
+                if (a->text().remove(u'&') == QLatin1String("Order Book"))
+                    a->trigger();
+            if (!books(form).isEmpty())
+                book = books(form).first();
+            stage = book ? 1 : 0;
+            return false;
+        case 1: {
+            if (!book->View() || book->View()->RootNode()->Children.empty())
+                return false;
+            TOrderBookContainerPro* box = book->Container();
+            // A grid view from the New View dialog, renamed in the view list.
+            answerViewDialogs(QStringLiteral("Mine"));
+            QTest::mouseClick(box->NewViewBtn, Qt::LeftButton);
+            box->ChangeViewName();
+            KX2SetModalHook(nullptr);
+            TOrderBookFlyTreeView* view = box->CurrentView();
+            TFilterControl filter;
+            filter.FField = QStringLiteral("RSymbol");
+            filter.FValue = QStringLiteral("00005");
+            filterText = filter.GetFilterText();
+            view->SetFilterText(filterText);
+            view->SetSortOrder({QStringLiteral("QTY;DES")});
+            view->ApplySort();
+            sortBefore = view->GetSortOrder();
+            viewsBefore = box->ViewNames();
+            form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+            for (QAction* a : form->TopMenu(QStringLiteral("MenuDesktop"))->actions())
+                if (a->text().remove(u'&') == QLatin1String("Load Default Layout"))
+                    a->trigger();
+            stage = 2;
+            return false;
+        }
+        case 2: {
+            if (!settled())
+                return false;
+            const QList<TKx2OrderBookFrm*> restored = books(form);
+            if (restored.isEmpty() || restored.first() == book.data())
+                return false;
+            TKx2OrderBookFrm* again = restored.first();
+            captionAfter = again->GetTitleCaption();
+            if (TFormChild* host = TFormChild::HostOf(again))
+                titleAfter = host->windowTitle();
+            viewsAfter = again->Container()->ViewNames();
+            if (TOrderBookFlyTreeView* view = again->View()) {
+                currentAfter = view->FViewName;
+                filterAfter = view->Filter()->GetFilterText();
+                sortAfter = view->GetSortOrder();
+            }
+            stage = 3;
+            return false;
+        }
+        default:
+            *done = true;
+            if (form)
+                form->close();
+            return true;
+        }
+    });
+    Kx2StartUp();
+    KX2SetInputQueryHook(nullptr);
+    ASSERT_EQ(viewsBefore, (QStringList{"Default Grid 0", "Default Tree 2", "Mine"}));
+    EXPECT_EQ(captionAfter, "Arranged");
+    EXPECT_TRUE(titleAfter.contains("Arranged")) << titleAfter.toStdString();
+    EXPECT_EQ(viewsAfter, viewsBefore);
+    EXPECT_EQ(currentAfter, "Mine");
+    EXPECT_EQ(filterAfter, filterText);
+    EXPECT_EQ(sortAfter, sortBefore);
+}
+
+// Two books open at once each follow an order placed in the stock ticket: the order comes to
+// the top of both latest-orders lists and gets its row in both, its fill comes to the top of
+// both lists of trades. The view list's buttons work on the first book while the order fills.
+TEST_P(OrderBookDemoTest, TwoBooksFollowAnOrderPlacedInTheTicket) {
+    prepare(GetParam());
+    if (!*GetParam())
+        ASSERT_TRUE(addDeskDatabase());  // the ticket checks the account against it
+    kx2startup::AnsweredLogin login;
+    const bool internet = QByteArray(GetParam()) == "i";
+    QStringList captions{"Book A", "Book B"};
+    KX2SetInputQueryHook([&captions](QDialog&, QLineEdit& edit) {
+        edit.setText(captions.isEmpty() ? QString() : captions.takeFirst());
+        return int(QDialog::Accepted);
+    });
+    const auto account = [internet] {
+        return internet ? TKx2BaseSessionModel::GetInstance()->GetLoginID() : QStringLiteral("A1");
+    };
+    QString failure, placedNo;
+    QStringList bookCaptions, topOrders, topTrades, viewsAfterEdits;
+    int rowsOfPlaced = 0;
+    bool fullScreenAsked = false;
+    kx2startup::onceReadyToTrade(GetParam(), account, [&](TFormMain* form) {
+        QList<TKx2OrderBookFrm*> books;
+        for (int i = 0; i < 2; ++i)
+            if (auto* b = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(form, QStringLiteral("Order Book"), failure))
+                books << b;
+        auto* ticket = kx2startup::openFromOrderMenu<TKx2OrderEntryFrm>(form, QStringLiteral("Order Entry"), failure);
+        if (books.size() != 2 || !ticket)
+            return;
+        for (TKx2OrderBookFrm* b : books)
+            bookCaptions << b->GetTitleCaption();
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        QSet<QString> before;
+        for (int i = 0; i < list->getOrderCount(); ++i)
+            before << list->getOrderByIndex(i)->zubOrderNo;
+        // The ticket's fields take what is typed once they leave the focus: its window is
+        // the active one, as the user's would be.
+        if (TFormChild* host = TFormChild::HostOf(ticket))
+            host->ActivateForm();
+        ticket->window()->activateWindow();
+        QApplication::processEvents();
+        if (!internet) {
+            ticket->eAccount->setFocus();
+            ticket->eAccount->clear();
+            QTest::keyClicks(ticket->eAccount, QStringLiteral("A1"));
+        }
+        ticket->eSymbol->lineEdit()->setFocus();
+        ticket->eSymbol->lineEdit()->clear();
+        QTest::keyClicks(ticket->eSymbol->lineEdit(), QStringLiteral("00005"));
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(ticket->ePrice), static_cast<QLineEdit*>(ticket->eQty)}) {
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, edit == ticket->ePrice ? QStringLiteral("61.5") : QStringLiteral("2000"));
+        }
+        QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+        TOrderBookContainerPro* first = books.first()->Container();
+        // While the order goes out: a new grid view, renamed, the one before it deleted, and
+        // the full-screen button.
+        answerViewDialogs(QStringLiteral("Fills"));
+        QTest::mouseClick(first->NewViewBtn, Qt::LeftButton);
+        first->ViewList->setFocus();
+        QTest::keyClick(first->ViewList, Qt::Key_Return);
+        KX2SetModalHook(nullptr);
+        first->ViewList->setCurrentIndex(1);
+        first->ViewListChange();
+        QTest::mouseClick(first->DelViewBtn, Qt::LeftButton);
+        viewsAfterEdits = first->ViewNames();
+        TNotifyHandle full = TKx2EventMgr::GetInstance()->ListenChannel(
+            kx2cid::FULLSCREENREQUEST, [&](TObjectRef, TObjectRef) { fullScreenAsked = true; }, &login);
+        QTest::mouseClick(first->ResizeViewBtn, Qt::LeftButton);
+        QTest::mouseClick(first->ResizeViewBtn, Qt::LeftButton);
+        first->ViewList->setCurrentIndex(first->ViewNames().indexOf(QStringLiteral("Fills")));
+        first->ViewListChange();
+        TzubOrder* placed = nullptr;
+        kx2test::waitUntil(
+            [&] {
+                for (int i = 0; i < list->getOrderCount() && !placed; ++i) {
+                    TzubOrder* o = list->getOrderByIndex(i);
+                    if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("00005") && o->qty == 2000 &&
+                        o->status == 3)
+                        placed = o;
+                }
+                return placed != nullptr;
+            },
+            15000);
+        if (!placed) {
+            failure = QStringLiteral("the order never filled: ") + login.questions();
+            return;
+        }
+        placedNo = placed->zubOrderNo;
+        QApplication::processEvents();
+        // The living market changes other orders meanwhile: the placed one is among the
+        // latest few.
+        for (TKx2OrderBookFrm* b : books) {
+            TOrderHistory* orders = b->Container()->OrderHistory;
+            const int at = int(orders->OrderNumbers().indexOf(placedNo));
+            topOrders << (at >= 0 && at < 5 ? orders->OrderHistCombo->itemText(at) : QString());
+            TTradeHistory* trades = b->Container()->TradeHistory;
+            QString fill;
+            for (int i = 0; i < std::min(5, trades->TradeHistCombo->count()) && fill.isEmpty(); ++i)
+                if (trades->TradeHistCombo->itemText(i).startsWith(QLatin1String("B 00005      1K    61.5")))
+                    fill = trades->TradeHistCombo->itemText(i);
+            topTrades << fill;
+            rowsOfPlaced += b->View()->FindOrderNode(placedNo) ? 1 : 0;
+        }
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            for (int i = 0; i < books.size(); ++i)
+                if (TFormChild* host = TFormChild::HostOf(books[i]))
+                    host->grab().save(QDir(dirName).filePath(QStringLiteral("orderbook-two-%1-%2.png")
+                                                                 .arg(*GetParam() ? GetParam() : "desk")
+                                                                 .arg(i)));
+    }, failure);
+    Kx2StartUp();
+    KX2SetInputQueryHook(nullptr);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(bookCaptions, (QStringList{"Book A", "Book B"}));
+    EXPECT_EQ(viewsAfterEdits, (QStringList{"Default Grid 0", "Fills"}));
+    EXPECT_TRUE(fullScreenAsked);
+    EXPECT_EQ(rowsOfPlaced, 2);
+    for (const QString& line : topOrders)
+        EXPECT_TRUE(line.startsWith("B 00005      2K    61.5")) << line.toStdString();
+    // Filled in two lots of a thousand.
+    for (const QString& line : topTrades)
+        EXPECT_FALSE(line.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),

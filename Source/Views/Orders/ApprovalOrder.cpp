@@ -55,7 +55,7 @@ QString TApprovalOrderHistory::ItemText(const TzubOrder* order) {
 
 bool TApprovalOrderHistory::listed(const TzubOrder* order) const {
     return waitsForApproval(order) && !HistoryHidesOrder(order) &&
-           HistoryShowsUser(FIsApprover, order->user);
+           HistoryShowsUser(FIsApprover, order->user, order->account);
 }
 
 void TApprovalOrderHistory::Load(TZUBOrderBaseList* orderList) {

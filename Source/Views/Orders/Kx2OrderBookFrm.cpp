@@ -42,6 +42,12 @@ bool newCategoryStyle() {
     return on;
 }
 
+// A supervisor whose orders load on demand works with another book of the desk.
+bool supervisorOnDemand() {
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    return profile.SupervisorMode && profile.LoadOnDemand;
+}
+
 struct RegisterOrderBook {
     RegisterOrderBook() {
         TKx2FunctionRegistry::GetInstance().RegisterFrame(
@@ -212,11 +218,19 @@ bool TKx2OrderBookFrm::SelectOrderInView(TzubOrder* order) {
     return m_container->SelectOrderInCurrentView(order);
 }
 
+bool TKx2OrderBookFrm::IsEmbedded() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<TFrameKx2Base*>(w))
+            return true;
+    return false;
+}
+
 QByteArray TKx2OrderBookFrm::GetLayoutData() {
     QStringList pairs;
-    pairs << QStringLiteral("Caption=") + GetTitleCaption()
-          << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"))
-;
+    // A book inside another view takes its caption from that view.
+    if (!IsEmbedded())
+        pairs << QStringLiteral("Caption=") + GetTitleCaption();
+    pairs << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"));
     if (m_showHide)
         pairs << QStringLiteral("ShowHideBtn=") + QString::number(m_showHide->Status);
     pairs << QStringLiteral("FormDate=") + m_container->GetViewsText()
@@ -238,13 +252,12 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
         if (at >= 0)
             UserCaptionSet = values.Values(QStringLiteral("isClientInput")) == QLatin1String("1");
         const QString caption = values.Values(QStringLiteral("Caption"));
-        if (UserCaptionSet && !caption.isEmpty()) {
+        if (UserCaptionSet && !caption.isEmpty() && !IsEmbedded()) {
             UserCaption = caption;
             setWindowTitle(caption);
             // The window around the book titles itself from the book: a restored desktop
             // shows the caption the user typed, not the menu's.
-            if (OnCaptionChange)
-                OnCaptionChange(this, caption);
+            NotifyCaptionChanged();
         }
     }
     const QString views = values.Values(QStringLiteral("FormDate"));
@@ -274,6 +287,8 @@ void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
 }
 
 QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
+    if (supervisorOnDemand())
+        return {};
     if (!m_keyActions.isEmpty())
         return m_keyActions;
     struct Key {
@@ -312,6 +327,9 @@ QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
         {"KeyMinus1S", 527, "Order Book Change Order Price -1Spread", {}},
         {"KeyCancelAllBuy", 528, "Cancel All Buy Orders", {"ORDCancelAll"}},
         {"KeyCancelAllSell", 529, "Cancel All Sell Orders", {"ORDCancelAll"}},
+        // Run by the main window, which steps to the next or previous open book.
+        {"KeyNext", 812, "", {}},
+        {"KeyPrev", 813, "", {}},
     };
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     for (const Key& k : keys) {
@@ -327,6 +345,8 @@ QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
             shown = shown || (session && session->CheckEntitlement(right));
         // With BOOK/UNBOOK the confirm key goes with the confirm button.
         if (k.tag == 508 && m_container->FBookUnBookMode)
+            shown = false;
+        if (k.tag == 812 || k.tag == 813)
             shown = false;
         action->Visible = shown;
         action->OnExecute = [this](rt::TAction* sender) { ProcessExecuteShortcut(sender->Tag); };
@@ -378,16 +398,17 @@ void TKx2OrderBookFrm::SetupParam(const QStringList& params) {
     if (!params.isEmpty() && !params.first().isEmpty()) {
         m_container->ApplyFilterToAll(params.first());
         pairs.SetCommaText(params.first());
+        // The field filter stays; a combined filter from before does not.
+        for (int i = 0; i < m_container->GetViewCount(); ++i)
+            if (TOrderBookFlyTreeView* view = m_container->GetView(i))
+                view->ClearFilter();
         if (pairs.Values(QStringLiteral("HideRunTimeBtn")) == QLatin1String("1")) {
             m_hideTemplate = true;
             if (m_saveTemplate)
                 m_saveTemplate->Visible = false;
         }
-    }
-    if (pairs.IndexOfName(QStringLiteral("FormDate")) >= 0 || pairs.IndexOfName(QStringLiteral("Caption")) >= 0 ||
-        pairs.IndexOfName(QStringLiteral("EnableCloseBtn")) >= 0 ||
-        pairs.IndexOfName(QStringLiteral("ShowHideBtn")) >= 0)
         SetLayoutData(GetBytes(pairs.CommaText()));
+    }
 }
 
 void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
@@ -437,7 +458,9 @@ void TKx2OrderBookFrm::listenToHub() {
     on(kx2cid::FONTUPDATE, [this](TObjectRef) { OnFontUpdate(); });
     on(kx2cid::OBCOMMPREF, [c](TObjectRef) { c->CommonPrefChanged(); });
     on(kx2cid::OBCHILDORDPREF, [c](TObjectRef) { c->ChildOrderPrefChanged(); });
-    on(kx2cid::OBAUTOFILTERPREF, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
+    m_autoFilter.clear();
+    m_autoFilter.push_back(hub->ListenChannel(
+        kx2cid::OBAUTOFILTERPREF, [c](TObjectRef, TObjectRef) { c->AutoFilterPrefChanged(); }, this));
     on(kx2cid::AUTOFILTERVALUEUPDATE, [c](TObjectRef) { c->AutoFilterPrefChanged(); });
     on(kx2cid::DATAPRECISION, [c](TObjectRef) { c->PrecisionPrefChanged(); });
     // Late account names and changed fees redraw the current view's name and DR/CR cells.
@@ -454,26 +477,40 @@ void TKx2OrderBookFrm::listenToHub() {
     // The account and symbol picked elsewhere, and an order number to show.
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     auto select = [&](int tag, std::function<void(const QString&)> run) {
-        m_hub.push_back(selection.ListenChannel(
+        return selection.ListenChannel(
             QString::number(tag),
             [tag, run](TObjectRef event, TObjectRef) {
                 if (const TAttrObject* values = event.as<TAttrObject>())
                     run(values->getValue(tag));
             },
-            this));
+            this);
     };
-    select(4001, [c](const QString& v) { c->SetAutoFilterValue(v, 1); });
-    select(4002, [c](const QString& v) { c->SetAutoFilterValue(v, 2); });
-    select(4003, [c](const QString& v) {
+    m_autoFilter.push_back(select(4001, [c](const QString& v) { c->SetAutoFilterValue(v, 1); }));
+    m_autoFilter.push_back(select(4002, [c](const QString& v) { c->SetAutoFilterValue(v, 2); }));
+    m_orderNo = select(4003, [c](const QString& v) {
         if (!v.isEmpty())
             c->OrderHistorySelected(v);
     });
 }
 
+void TKx2OrderBookFrm::StopAutoFilterListening() { m_autoFilter.clear(); }
+
+void TKx2OrderBookFrm::StopOrderNoListening() { m_orderNo.reset(); }
+
+void TKx2OrderBookFrm::SetAccountFilterOn(bool on) { m_container->FFixedAccountOn = on; }
+
+void TKx2OrderBookFrm::SetAccountFilter(const QString& account) { m_container->SetFixedAccount(account); }
+
+void TKx2OrderBookFrm::NotifyCaptionChanged() {
+    if (OnCaptionChange)
+        OnCaptionChange(this, GetTitleCaption());
+}
+
 void TKx2OrderBookFrm::OnColorUpdate() {
     InitializeColor();
+    if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty())
+        applyWindowColor(this, BackColor);
     m_container->ApplyColors();
-    m_container->LoadColors();
 }
 
 void TKx2OrderBookFrm::OnFontUpdate() {
@@ -517,13 +554,12 @@ void TKx2OrderBookFrm::OnResetLayout(TObjectRef event) {
 }
 
 void TKx2OrderBookFrm::CustomAction(bool isDefaultLayout) {
-    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
-    const bool onDemand = profile.SupervisorMode &&
-                          !TUserConfigMgr::GetInstance()
-                               .GetStrValue("CLIENT APP", "LoadOnDemand")
-                               .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
-    if (isDefaultLayout && !onDemand)
+    if (isDefaultLayout && !supervisorOnDemand())
         m_container->ClearAllFilters();
+}
+
+bool TKx2OrderBookFrm::GetIsVisible() const {
+    return !(TKx2ApplicationProfile::GetInstance().Mode == 0 && supervisorOnDemand());
 }
 
 QList<TZubButton*> TKx2OrderBookFrm::GetZubButton() {

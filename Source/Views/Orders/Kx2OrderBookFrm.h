@@ -32,6 +32,10 @@ public:
     QString GetMenuCaption() const override;
     QString GetTitleCaption() const override;
     bool GetIsSingleInstance() const override { return false; }
+    // The main window's Next and Prev step through the open books.
+    bool GetIsLoop() const override { return true; }
+    // Not offered in DB-Mode to a supervisor whose orders load on demand.
+    bool GetIsVisible() const override;
     QRect GetDefaultSize() const override { return QRect(0, 0, 1170, 450); }
     TFrameKx2Base* Clone() override;
     void SetupParam(const QStringList& params) override;
@@ -84,6 +88,16 @@ public:
     void BindOrderList(TZUBOrderBaseList* orderList);
     // Focuses and selects the order's row in the current view; false without such a row.
     bool SelectOrderInView(TzubOrder* order);
+    // For a book embedded in an account's workspace: the views show one account alone, and
+    // the book may stop following the account, symbol and order picked elsewhere.
+    void SetAccountFilterOn(bool on);
+    void SetAccountFilter(const QString& account);
+    void StopAutoFilterListening();
+    void StopOrderNoListening();
+    // Tells the host window the caption now shown.
+    void NotifyCaptionChanged();
+    // Inside another view (an account's workspace) rather than in a window of its own.
+    bool IsEmbedded() const;
     // Asks for the caption of a new book (unless a desktop layout is being restored).
     void AskCaption();
 
@@ -105,4 +119,8 @@ private:
     bool m_hideTemplate = false;
     bool m_activated = false;
     std::vector<TNotifyHandle> m_hub;
+    // The picks followed from elsewhere: account and symbol (with the preference that turns
+    // that on), and the order number.
+    std::vector<TNotifyHandle> m_autoFilter;
+    TNotifyHandle m_orderNo;
 };

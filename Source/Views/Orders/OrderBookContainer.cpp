@@ -10,6 +10,7 @@
 #include "OrderBookFlyTreeView.h"
 #include "OrderBookInfo.h"
 #include "ApprovalOrder.h"
+#include "FennickSet.h"
 #include "OrderHistory.h"
 #include "TradeHistory.h"
 #include "ResourceMan.h"
@@ -227,23 +228,29 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     auto* right = new QHBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    ViewList = new QComboBox(Panel2);
+    ResizeViewBtn =
+        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel2);
+    right->addWidget(ResizeViewBtn);
+    Panel3 = new QWidget(Panel2);
+    auto* views = new QHBoxLayout(Panel3);
+    views->setContentsMargins(0, 0, 0, 0);
+    views->setSpacing(0);
+    PrintViewBtn = smallButton(res("Print"), res("Print"), Panel3);
+    NewViewBtn = smallButton(res("New"), res("New View"), Panel3);
+    ViewList = new Fennick::TColorCombobox(Panel3);
     ViewList->setToolTip(QStringLiteral("Press Enter to edit"));
     ViewList->setMinimumWidth(160);
     ViewList->installEventFilter(this);
-    NewViewBtn = smallButton(res("New"), res("New View"), Panel2);
-    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel2);
-    ResizeViewBtn =
-        smallButton(res("Full Screen"), res("Full Screen/Restore"), Panel2);
-    right->addWidget(ViewList);
-    right->addWidget(NewViewBtn);
-    right->addWidget(DelViewBtn);
-    right->addWidget(ResizeViewBtn);
-    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel2);
+    DelViewBtn = smallButton(res("Delete"), res("Delete current view"), Panel3);
+    MulSortBtn = smallButton(res("Sort"), res("Multiple Sort"), Panel3);
     MulSortBtn->setObjectName(QStringLiteral("MulSortBtn"));
     MulSortBtn->setVisible(TUserConfigMgr::GetInstance().GetBooleanValue(
         QStringLiteral("Preference"), QStringLiteral("OrdBookMultiSort")));
-    right->addWidget(MulSortBtn);
+    for (QWidget* w : {static_cast<QWidget*>(PrintViewBtn), static_cast<QWidget*>(NewViewBtn),
+                       static_cast<QWidget*>(ViewList), static_cast<QWidget*>(DelViewBtn),
+                       static_cast<QWidget*>(MulSortBtn)})
+        views->addWidget(w);
+    right->addWidget(Panel3);
     bar->addWidget(Panel2);
     top->addWidget(Panel1);
 
@@ -255,6 +262,9 @@ TOrderBookContainer::TOrderBookContainer(QWidget* owner) : QWidget(owner) {
     connect(DelViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::DeleteView);
     connect(ResizeViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::ResizeViewBtnClick);
     connect(MulSortBtn, &QPushButton::clicked, this, &TOrderBookContainer::MulSortBtnClick);
+    connect(PrintViewBtn, &QPushButton::clicked, this, &TOrderBookContainer::PrintScreens);
+    ApplyFonts();
+    ApplyColors();
 }
 
 TOrderBookContainer::~TOrderBookContainer() {
@@ -362,6 +372,7 @@ TOrderBookInfo* TOrderBookContainer::savedView(const QString& name) const {
 
 void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->FCompletedWhenFilled = FCompletedWhenFilled;
+    OrderHistory->FShowOpenEndComplete = FCompletedWhenFilled;
     // Views are bound before their grid is made, which builds the titles in this font.
     view->FHeaderFontChange = FHeaderFontChange;
     if (view->ShowParentOrderBtn)
@@ -420,6 +431,10 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
     view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
+    view->FSortEnabled = FSortByClick;
+    view->FInactiveOnly = FInactiveOnly;
+    if (OnCalculateWork)
+        view->SetOnCalculateWork(OnCalculateWork);
 }
 
 void TOrderBookContainer::ShowHistoriesOf(TzubOrder* order, TzubTrade* trade) {
@@ -445,6 +460,25 @@ void TOrderBookContainer::AddView(TOrderBookFlyTreeView* view, const QString& na
         return;
     }
     QWidget* page = view->parentWidget();
+    if (TOrderBookFlyTreeView* old = FViews.value(name)) {
+        // Another view of that name: the new one takes its place in the list, on its own
+        // page, and the old one goes.
+        const int pos = FViewNames.indexOf(name);
+        const QString key = QString::number(pos) + QLatin1Char('=');
+        for (QString& line : FPageMap)
+            if (line.startsWith(key))
+                line = key + QString::number(PageControl1->indexOf(page));
+        view->FViewName = name;
+        FViews.insert(name, view);
+        if (FCurrentView == old)
+            FCurrentView = nullptr;
+        if (QWidget* oldPage = old->parentWidget())
+            oldPage->hide();
+        old->deleteLater();
+        ViewList->setCurrentIndex(pos);
+        ViewListChange();
+        return;
+    }
     view->FViewName = name;
     FViews.insert(name, view);
     if (FRestoringView && FViewNames.contains(name)) {
@@ -517,6 +551,35 @@ void TOrderBookContainer::ViewListChange() {
     SetFilterPanelVisible(view, FActionPanelVisible);
     if (FHasAutoFilterValues && (autoFilterBy("AutoFilterByAcct") || autoFilterBy("AutoFilterBySymbol")))
         ApplyAutoFilter(FAutoFilterValues, 0);
+    if (FFixedAccountOn && (!view->FFixedAccountOn || view->FFixedAccount != FFixedAccount))
+        SetFixedAccount(FFixedAccount);
+}
+
+void TOrderBookContainer::SetFixedAccount(const QString& account) {
+    FFixedAccount = account;
+    if (!FCurrentView)
+        return;
+    FCurrentView->FFixedAccountOn = FFixedAccountOn;
+    FCurrentView->FFixedAccount = account;
+    FCurrentView->Refilter();
+}
+
+void TOrderBookContainer::SetInactiveOnly(bool on) {
+    FInactiveOnly = on;
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->FInactiveOnly = on;
+}
+
+void TOrderBookContainer::SetSortByClick(bool on) {
+    FSortByClick = on;
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->FSortEnabled = on;
+}
+
+void TOrderBookContainer::SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler) {
+    OnCalculateWork = std::move(handler);
+    for (TOrderBookFlyTreeView* view : builtViews())
+        view->SetOnCalculateWork(OnCalculateWork);
 }
 
 void TOrderBookContainer::MulSortBtnClick() {
@@ -1006,21 +1069,45 @@ void TOrderBookContainer::ClearAllFilters() {
 void TOrderBookContainer::LoadColors() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString scheme = store.GetStrValue("Preference", "Color");
-    FBackColor = store.GetColorValue(scheme, QStringLiteral("BackColor"));
-    FButtonBackColor = store.GetColorValue(scheme, QStringLiteral("ButtonBackColor"));
-    FButtonFontColor = store.GetColorValue(scheme, QStringLiteral("ButtonFontColor"));
-    FLabelFontColor = store.GetColorValue(scheme, QStringLiteral("LabelFontColor"));
-    FDataColor = store.GetColorValue(scheme, QStringLiteral("DataColor"));
-    FNormalInputBackColor = store.GetColorValue(scheme, QStringLiteral("NormalInputBackColor"));
+    const std::pair<rt::TColor*, const char*> keys[] = {
+        {&FBackColor, "BackColor"},
+        {&FTitleFontColor, "TitleFontColor"},
+        {&FTitleBackColor, "TitleBackColor"},
+        {&FDataColor, "DataColor"},
+        {&FIDataColor, "IDataColor"},
+        {&FButtonBackColor, "ButtonBackColor"},
+        {&FButtonFontColor, "ButtonFontColor"},
+        {&FLabelFontColor, "LabelFontColor"},
+        {&FNormalInputBackColor, "NormalInputBackColor"},
+        {&FBorderColor, "coBorderColor"},
+        {&FArrowColor, "coArrowColor"},
+    };
+    for (const auto& [target, key] : keys)
+        *target = store.GetColorValue(scheme, QString::fromLatin1(key));
+}
+
+void TOrderBookContainer::LoadFonts() {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue("Preference", "FontStyle");
+    FTitleFont = store.GetFontValue(section, QStringLiteral("TitleFont"));
+    FDataFont = store.GetFontValue(section, QStringLiteral("DataFont"));
+    FLabelFont = store.GetFontValue(section, QStringLiteral("LabelFont"));
+    FButtonFont = store.GetFontValue(section, QStringLiteral("ButtonFont"));
 }
 
 void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
     LoadColors();
+    // Without a scheme every part keeps the look it was built with.
     if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color").isEmpty()) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, rt::toQColor(FBackColor));
-        setAutoFillBackground(true);
-        setPalette(p);
+        // The pages take only the back colour behind their views; each view paints itself.
+        TFrameKx2Base::applyWindowColor(this, FBackColor);
+        // The bar's panels, and the buttons on them, in the back colour and the data font's
+        // colour.
+        for (QWidget* w : {TopBar, Panel1, Panel2, Panel3}) {
+            TFrameKx2Base::applyBackColor(w, FBackColor);
+            TFrameKx2Base::applyFontColor(w, FDataColor);
+        }
+        ApplyHistoryComboColors(ViewList);
     }
     OrderHistory->LoadColors();
     TradeHistory->LoadColors();
@@ -1030,19 +1117,27 @@ void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
         shown->ApplyColorScheme();
 }
 
-void TOrderBookContainer::ApplyFonts() {
+void TOrderBookContainer::ApplyDataColor(int) {
+    FDataColor = TUserConfigMgr::GetInstance().GetColorValue(
+        TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"), QStringLiteral("DataColor"));
+    ApplyHistoryComboColors(ViewList);
+    OrderHistory->LoadColors();
+    TradeHistory->LoadColors();
+    ApprovalHistory->LoadColors();
+    if (FCurrentView)
+        FCurrentView->ApplyColorScheme();
+}
+
+void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView*) {
+    LoadFonts();
+    // Without a font style the bar keeps the program's font. The pages keep theirs: each
+    // view sets its own fonts.
+    if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle").isEmpty())
+        for (QWidget* w : {static_cast<QWidget*>(Panel1), Panel2, Panel3, static_cast<QWidget*>(ViewList)})
+            w->setFont(FDataFont);
     OrderHistory->LoadFonts();
     TradeHistory->LoadFonts();
     ApprovalHistory->LoadFonts();
-    const QString section = TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle");
-    if (section.isEmpty())
-        return;
-    const QString data = TUserConfigMgr::GetInstance().GetStrValue(section, QStringLiteral("DataFont"));
-    if (!data.isEmpty()) {
-        QFont f = font();
-        f.setFamily(data.section(QLatin1Char(','), 0, 0));
-        ViewList->setFont(f);
-    }
 }
 
 // --- container with action buttons ---
@@ -1089,7 +1184,8 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
     auto* gl = new QHBoxLayout(gbCancelAll);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(0);
-    gl->addWidget(new QLabel(res("Cancel:"), gbCancelAll));
+    lblCancel = new QLabel(res("Cancel:"), gbCancelAll);
+    gl->addWidget(lblCancel);
     gl->addWidget(make(res("CXL ALL"), &TOrderBookContainerPro::actCancelAllExecute,
                        gbCancelAll, QStringLiteral("CXL ALL")));
     gl->addWidget(make(res("CXL BUY"), &TOrderBookContainerPro::actCancelBuyExecute,
@@ -1115,6 +1211,9 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
             SetBookCaption(caption);
     };
     static_cast<QVBoxLayout*>(TopBar->layout())->insertWidget(0, buttonPanel);
+    // The base took its colours and fonts before the buttons were there.
+    ApplyFonts();
+    ApplyColors();
 }
 
 QPushButton* TOrderBookContainerPro::Button(const QString& caption) const {
@@ -1277,6 +1376,9 @@ void TOrderBookContainerPro::LoadColors() {
     const QString scheme = store.GetStrValue("Preference", "Color");
     if (scheme.isEmpty())
         return;
+    for (QWidget* w : {buttonPanel, gbCancelAll})
+        TFrameKx2Base::applyBackColor(w, FBackColor);
+    TFrameKx2Base::applyFontColor(lblCancel, FLabelFontColor);
     auto paint = [this](const QString& key, rt::TColor font) {
         QPushButton* b = m_buttons.value(key);
         QPalette p = b->palette();
@@ -1309,6 +1411,14 @@ void TOrderBookContainerPro::LoadColors() {
     };
     for (const auto& [key, colour] : fixed)
         paint(QString::fromLatin1(key), colour);
+}
+
+void TOrderBookContainerPro::LoadFonts() {
+    TOrderBookContainer::LoadFonts();
+    if (!TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", "ChangeUIA").startsWith(QLatin1Char('Y'), Qt::CaseInsensitive))
+        return;
+    for (QPushButton* b : std::as_const(m_buttons))
+        b->setFont(FButtonFont);
 }
 
 void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) {

@@ -4,6 +4,7 @@
 #include "rtColor.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -142,6 +143,16 @@ public:
     void ApplyAutoFilter(const QStringList& values, int mode);
     // Both preferences off: the view's own filter from before the picks comes back.
     void ReapplyCurrentOriginFilter();
+    // A book embedded in an account's workspace shows that account alone: the current view
+    // at once, every other view when it is switched in.
+    void SetFixedAccount(const QString& account);
+    QString FFixedAccount;
+    bool FFixedAccountOn = false;
+    // Every view, and every view made later, takes these.
+    void SetInactiveOnly(bool on);
+    void SetSortByClick(bool on);
+    void SetOnCalculateWork(std::function<void(QObject* sender, TzubOrder* order)> handler);
+    bool FInactiveOnly = false;
     // Hints and other work that follows the pointer happen only in the active book.
     void SetActive(bool on);
     bool IsActive() const { return FActive; }
@@ -162,11 +173,18 @@ public:
     void ClearAllFilters();
     // A plain click on a view's grid goes on to OnGridClick when someone bound it.
     void ForwardGridClick(QObject* sender);
-    // The container's and its views' colours and fonts from the user's scheme.
+    // The eleven colours of the scheme named by Preference Color.
     virtual void LoadColors();
-    // The scheme on the container, then on the view (the current one when none is named).
+    // The four fonts of the font style named by Preference FontStyle, each in the colour
+    // that goes with it.
+    virtual void LoadFonts();
+    // The scheme on the bar, its panels, the view list and the history lists, then on the
+    // view (the current one when none is named).
     void ApplyColors(int value = 0, TOrderBookFlyTreeView* view = nullptr);
-    void ApplyFonts();
+    // DataColor alone changed: the lists and the view's rows take it.
+    void ApplyDataColor(int value = 0);
+    // The data font on the bar, its panels and the view list; the history lists take theirs.
+    void ApplyFonts(int value = 0, TOrderBookFlyTreeView* view = nullptr);
 
     int GetViewCount() const { return FViewNames.size(); }
     TOrderBookFlyTreeView* GetView(int index) const;
@@ -185,11 +203,13 @@ public:
 
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;  // the view list and its buttons, at the right of Panel1
+    QWidget* Panel3 = nullptr;  // inside Panel2: print, new view, the list, delete, sort
     int FApprovalWidth = 301;
     QComboBox* ViewList = nullptr;
     QPushButton* NewViewBtn = nullptr;
     QPushButton* DelViewBtn = nullptr;
     QPushButton* ResizeViewBtn = nullptr;
+    QPushButton* PrintViewBtn = nullptr;
     // The current view's Sort dialog, offered with Preference OrdBookMultiSort.
     QPushButton* MulSortBtn = nullptr;
     QStackedWidget* PageControl1 = nullptr;
@@ -206,8 +226,12 @@ public:
     bool FSortByClick = true;
     bool FReverseColumns = false;       // entitlement QuickPadREV
     // Colours of the scheme named by Preference Color (LoadColors).
-    rt::TColor FBackColor = 0, FButtonBackColor = 0, FButtonFontColor = 0, FLabelFontColor = 0,
-               FDataColor = 0, FNormalInputBackColor = 0;
+    rt::TColor FBackColor = 0, FTitleFontColor = 0, FTitleBackColor = 0, FDataColor = 0, FIDataColor = 0,
+               FButtonBackColor = 0, FButtonFontColor = 0, FLabelFontColor = 0, FNormalInputBackColor = 0,
+               FBorderColor = 0, FArrowColor = 0;
+    // Fonts of the style named by Preference FontStyle (LoadFonts); a QFont carries no
+    // colour, so each is drawn in the colour field of the same name.
+    QFont FTitleFont, FDataFont, FLabelFont, FButtonFont;
 
     std::function<void(TOrderBookFlyTreeView* view)> OnViewAdded;
     std::function<void(TOrderBookFlyTreeView* view)> OnViewShown;
@@ -229,6 +253,7 @@ public:
     std::function<void(QObject* sender, const QString& account)> OnShowNonFinalOrders;
     std::function<void(QObject* sender, const QString& orderNo)> OnApprovalHistory;
     std::function<void(QObject* sender)> OnGridClick;
+    std::function<void(QObject* sender, TzubOrder* order)> OnCalculateWork;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -280,6 +305,8 @@ public:
     // In DB-Mode with DBReload a manual-booking book offers RELOAD in place of CHANGE.
     void SetManualBookMode(bool on) override;
     void LoadColors() override;
+    // With CLIENT APP ChangeUIA every button takes the button font.
+    void LoadFonts() override;
 
     // The single-order buttons and keys go through the current view's commands, which
     // check the selection and pick the code for the kind of row.
@@ -315,6 +342,7 @@ public:
     bool FCustomerGroupMode = false;
     QWidget* buttonPanel = nullptr;
     QWidget* gbCancelAll = nullptr;
+    QLabel* lblCancel = nullptr;
 
 protected:
     void SelectionChanged(TOrderBookFlyTreeView* view) override;

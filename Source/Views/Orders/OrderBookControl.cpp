@@ -7,6 +7,7 @@
 #include "OrderBookContainer.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderHistory.h"
+#include "ReqOrderBaseList.h"
 #include "TradeHistory.h"
 #include "UserProfile.h"
 #include "exchOrder.h"
@@ -235,11 +236,15 @@ bool TOrderBookControl::TakeOwner(TObjectRef item, TObjectRef) {
     TzubOrder* order = item.as<TzubOrder>();
     if (!order)
         return false;
-    // The claim names the user as the new owner: only in order-request mode and only for
-    // an order the list found transferred to this user.
+    // The claim names the new owner: only in order-request mode and only for an order the
+    // list found transferred to this user or to a user group that lists him.
     const TUserProfile* profile = TUserProfile::GetInstance();
-    if (!TKx2ApplicationProfile::GetInstance().ReceiveOrdReq || !profile ||
-        order->lastUser.isEmpty() || order->lastUser.compare(profile->UserID, Qt::CaseInsensitive) != 0) {
+    const QString& owner = order->lastUser;
+    const TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+    const bool ours = profile && !owner.isEmpty() &&
+                      (owner.compare(profile->UserID, Qt::CaseInsensitive) == 0 ||
+                       (requests && requests->IsUserInGroup(owner)));
+    if (!TKx2ApplicationProfile::GetInstance().ReceiveOrdReq || !ours) {
         zubLogMsg(QStringLiteral("Ownership of order ") + order->zubOrderNo + QStringLiteral(" not claimed"),
                   zubLogWarning);
         return false;

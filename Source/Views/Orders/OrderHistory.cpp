@@ -2,6 +2,7 @@
 
 #include "ChangeNotifier.h"
 #include "FennickSet.h"
+#include "Formatter.h"
 
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -11,13 +12,17 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
+#include <cmath>
+
 bool HistoryHidesOrder(const TzubOrder* order) { return order && (order->flags3 & 0x400000); }
 
-bool HistoryShowsUser(bool showOthers, const QString& user) {
+bool HistoryShowsUser(bool showOthers, const QString& user, const QString& account) {
     if (showOthers)
         return true;
+    // The profile knows what "mine" is: the user on the desk and in AE-Mode, the account of
+    // an internet client.
     const TUserProfile* profile = TUserProfile::GetInstance();
-    return !profile || profile->UserID.isEmpty() || user == profile->UserID ||
+    return !profile || profile->UserID.isEmpty() || profile->isMine(user, account) ||
            profile->isAccessableUser(user);
 }
 
@@ -61,7 +66,19 @@ TOrderHistory::TOrderHistory(QWidget* owner) : QWidget(owner) {
     });
 }
 
-QString TOrderHistory::ItemText(const TzubOrder* order) {
+QString HistoryQuantity(double quantity) {
+    const qint64 value = qint64(std::llround(quantity));
+    const QString text = TFormatter::FormatAbbreviated(value);
+    if (text.size() <= 5)
+        return text;
+    // The column holds five characters: a decimal that would push the unit out goes, so
+    // 123,456 reads 123K and never 123.5.
+    const QChar unit = text.back();
+    const double scale = unit == u'K' ? 1e3 : unit == u'M' ? 1e6 : 1e9;
+    return QString::number(std::llround(double(value) / scale)) + unit;
+}
+
+QString TOrderHistory::ItemText(const TzubOrder* order, bool completeOpenEnd) {
     // Side, symbol, quantity, price and status in columns of 1, 10, 5, 8 and 8: the line of
     // every change of an order in every open book, so written in one go.
     QString line;
@@ -75,35 +92,41 @@ QString TOrderHistory::ItemText(const TzubOrder* order) {
     line += QLatin1Char(' ');
     column(order->symbol.left(10), 10);
     line += QLatin1Char(' ');
-    column(QString::number(order->qty, 'f', 0).left(5), 5);
+    column(HistoryQuantity(order->qty).left(5), 5);
     line += QLatin1Char(' ');
-    column(QString::number(order->price, 'g', 8).left(8), 8);
+    // The price as the book writes it, in the symbol's own format.
+    column(TFormatter::GetInstance()
+               .FormatRecordField(const_cast<TzubOrder*>(order), QStringLiteral("RPrice"))
+               .left(8),
+           8);
     line += QLatin1Char(' ');
-    column(order->RStatus(), 8);
+    column(order->GetDisplayStatusMessage(completeOpenEnd), 8);
     return line;
 }
 
-QString TOrderHistory::announcedLine(const TzubOrder* order) {
+QString TOrderHistory::announcedLine(const TzubOrder* order, bool completeOpenEnd) {
     // Every open book lists the changed order of one announcement of the order list: its
     // line is written once for all of them. Outside an announcement each writes its own.
     static struct {
         quint64 event = 0;
         const TzubOrder* order = nullptr;
+        bool completeOpenEnd = false;
         QString line;
     } last;
     const quint64 event = TChangeNotifier::CurrentEvent();
     if (event == 0)
-        return ItemText(order);
-    if (last.event != event || last.order != order) {
+        return ItemText(order, completeOpenEnd);
+    if (last.event != event || last.order != order || last.completeOpenEnd != completeOpenEnd) {
         last.event = event;
         last.order = order;
-        last.line = ItemText(order);
+        last.completeOpenEnd = completeOpenEnd;
+        last.line = ItemText(order, completeOpenEnd);
     }
     return last.line;
 }
 
 bool TOrderHistory::listed(const TzubOrder* order) const {
-    return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user);
+    return !HistoryHidesOrder(order) && HistoryShowsUser(FShowOthers, order->user, order->account);
 }
 
 void TOrderHistory::LoadColors() { ApplyHistoryComboColors(OrderHistCombo); }
@@ -122,7 +145,7 @@ void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
         if (!order || !listed(order) || FOrderNumbers.contains(order->zubOrderNo))
             continue;
         FOrderNumbers.append(order->zubOrderNo);
-        lines.append(ItemText(order));
+        lines.append(ItemText(order, FShowOpenEndComplete));
     }
     OrderHistCombo->addItems(lines);
     if (!lines.isEmpty())
@@ -130,13 +153,13 @@ void TOrderHistory::Load(TZUBOrderBaseList* orderList) {
 }
 
 void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
-    if (!order || !HistoryShowsUser(FShowOthers, order->user))
+    if (!order || !HistoryShowsUser(FShowOthers, order->user, order->account))
         return;
     const int at = FOrderNumbers.indexOf(order->zubOrderNo);
     // The order changing again and again (its fills) is at the top already: its line only.
     if (at >= 0 && (!moveTop || at == 0) && !HistoryHidesOrder(order)) {
         // A fill seldom changes the line: the list is told only of a line that did.
-        const QString line = announcedLine(order);
+        const QString line = announcedLine(order, FShowOpenEndComplete);
         if (OrderHistCombo->itemText(at) != line)
             OrderHistCombo->setItemText(at, line);
         return;
@@ -149,7 +172,7 @@ void TOrderHistory::OrderChanged(TzubOrder* order, bool moveTop) {
     if (HistoryHidesOrder(order) || !moveTop)
         return;
     FOrderNumbers.prepend(order->zubOrderNo);
-    OrderHistCombo->insertItem(0, ItemText(order));
+    OrderHistCombo->insertItem(0, announcedLine(order, FShowOpenEndComplete));
     while (FOrderNumbers.size() > FMaxEntries) {
         FOrderNumbers.removeLast();
         OrderHistCombo->removeItem(OrderHistCombo->count() - 1);

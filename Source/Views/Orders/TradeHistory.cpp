@@ -1,5 +1,7 @@
 #include "TradeHistory.h"
 
+#include "Formatter.h"
+
 #include "OrderHistory.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
@@ -25,13 +27,16 @@ QString TTradeHistory::ItemText(const TzubTrade* trade) {
     QString line = QStringLiteral("%1 %2 %3 %4 ")
                        .arg(side)
                        .arg(trade->symbol.left(10), -10)
-                       .arg(QString::number(trade->fillQty, 'f', 0).left(5), -5)
-                       .arg(QString::number(trade->fillPrice, 'g', 8).left(8), -8);
+                       .arg(HistoryQuantity(trade->fillQty).left(5), -5)
+                       .arg(TFormatter::GetInstance()
+                                .FormatTradeRecordField(const_cast<TzubTrade*>(trade), QStringLiteral("RFill_Price"))
+                                .left(8),
+                            -8);
     return line + trade->brokerId;
 }
 
 bool TTradeHistory::listed(const TzubTrade* trade) const {
-    if (!HistoryShowsUser(FShowOthers, trade->user))
+    if (!HistoryShowsUser(FShowOthers, trade->user, trade->account))
         return false;
     // A trade of a hidden order is as hidden as its order.
     if (FOrderList)
@@ -66,7 +71,7 @@ void TTradeHistory::Load(TZUBOrderBaseList* orderList) {
 }
 
 void TTradeHistory::TradeChanged(TzubTrade* trade, bool inPlace) {
-    if (!trade || !HistoryShowsUser(FShowOthers, trade->user))
+    if (!trade || !HistoryShowsUser(FShowOthers, trade->user, trade->account))
         return;
     const int at = FTradeNumbers.indexOf(trade->tradeNo);
     if (at >= 0 && (inPlace || at == 0) && listed(trade)) {

@@ -3,6 +3,7 @@
 #include "CustomColumnForm.h"
 #include "FennickSet.h"
 #include "FilterControl.h"
+#include "GroupRequests.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "LogCapture.h"
@@ -36,6 +37,7 @@
 #include "subItem.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QComboBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -176,6 +178,26 @@ TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
     EXPECT_EQ(messages.value(0), "You must have at least one view.");
 }
 
+// A view added under a name another view holds takes that view's place in the list and
+// shows on its own page; the old view goes and the list keeps one entry of the name.
+TEST_F(ContainerFixture, AViewAddedUnderATakenNameReplacesTheOldOne) {
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    QPointer<TOrderBookFlyTreeView> old = box.GetView(0);
+    auto* page = new QWidget;
+    box.PageControl1->addWidget(page);
+    auto* view = new TOrderBookFlyTreeView(page, {});
+    box.AddView(view, "Default Grid 0");
+    EXPECT_EQ(box.ViewNames(), (QStringList{"Default Grid 0", "Default Tree 2"}));
+    EXPECT_EQ(box.ViewList->count(), 2);
+    EXPECT_EQ(box.GetView(0), view);
+    EXPECT_EQ(box.CurrentView(), view);
+    EXPECT_EQ(box.PageControl1->currentWidget(), page);
+    EXPECT_EQ(box.FPageMap, (QStringList{"0=2", "1=1"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+}
+
 TEST_F(ContainerFixture, RenameRefusesTakenEmptyAndLongNames) {
     TOrderBookContainerPro box;
     box.CreateDefaultViews();
@@ -307,6 +329,88 @@ TEST_F(ContainerFixture, TheHistoryListsTakeTheSchemeAndTheLabelFont) {
     }
     config.StoreIniValue("Preference", "FontStyle", "");
     config.StoreIniValue("Preference", "Color", "");
+}
+
+// The bar above the views follows the scheme and the font style the book is told of: its
+// panels in the back colour, the view list in the input colours with the scheme's border
+// and arrow, the cancel group's label in the label colour, the buttons' faces; the data font
+// on the bar and the list, the button font on the buttons only with ChangeUIA.
+TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString scheme = QStringLiteral("BarScheme");
+    const std::pair<const char*, rt::TColor> colours[] = {
+        {"BackColor", 0x202020},        {"DataColor", 0x00E0E0},   {"NormalInputBackColor", 0x303030},
+        {"coBorderColor", 0x0080FF},    {"coArrowColor", 0xFF8000}, {"LabelFontColor", 0x40FF40},
+        {"ButtonBackColor", 0x505050},  {"ButtonFontColor", 0xF0F0F0},
+    };
+    for (const auto& [key, value] : colours)
+        config.StoreIniValue(scheme, key, QString::number(value));
+    config.StoreIniValue("BarFonts", "DataFont", "Arial,0,12");
+    config.StoreIniValue("BarFonts", "ButtonFont", "\"Courier New\",1,8");
+    config.StoreIniValue("Preference", "ChangeUIA", "y");
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.resize(1170, 450);
+    TOrderBookContainerPro& book = *frame.Container();
+    // Told through the hub, as the preferences dialog tells every view.
+    config.StoreIniValue("Preference", "Color", scheme);
+    config.StoreIniValue("Preference", "FontStyle", "BarFonts");
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+    TKx2EventMgr::GetInstance()->DispatchFontUpdate();
+
+    auto window = [](QWidget* w) { return rt::fromQColor(w->palette().color(QPalette::Window)); };
+    auto list = qobject_cast<Fennick::TColorCombobox*>(book.ViewList);
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* what;
+        rt::TColor seen;
+        const char* key;
+    } checks[] = {
+        {"book", window(&book), "BackColor"},
+        {"Panel1", window(book.Panel1), "BackColor"},
+        {"Panel2", window(book.Panel2), "BackColor"},
+        {"Panel3", window(book.Panel3), "BackColor"},
+        {"buttonPanel", window(book.buttonPanel), "BackColor"},
+        {"frame", window(&frame), "BackColor"},
+        {"view list font", list->FontColor(), "DataColor"},
+        {"view list", list->Color(), "NormalInputBackColor"},
+        {"view list border", list->BorderColor(), "coBorderColor"},
+        {"view list arrow", list->ArrowColor(), "coArrowColor"},
+        {"Panel3 text", rt::fromQColor(book.Panel3->palette().color(QPalette::ButtonText)), "DataColor"},
+        {"Cancel:", rt::fromQColor(book.lblCancel->palette().color(QPalette::WindowText)), "LabelFontColor"},
+        {"CXL face", rt::fromQColor(book.Button("CXL")->palette().color(QPalette::Button)), "ButtonBackColor"},
+        {"ALL face", rt::fromQColor(book.Button("CXL ALL")->palette().color(QPalette::Button)), "ButtonBackColor"},
+    };
+    for (const auto& c : checks) {
+        const auto it = std::find_if(std::begin(colours), std::end(colours),
+                                     [&](const auto& p) { return QLatin1String(p.first) == QLatin1String(c.key); });
+        EXPECT_EQ(c.seen, it->second) << c.what << " should be " << c.key;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(book.ViewList), book.Panel1, book.Panel3}) {
+        EXPECT_EQ(w->font().family(), "Arial");
+        EXPECT_EQ(w->font().pointSize(), 12);
+    }
+    for (const char* b : {"CXL", "ACT ALL", "CXL SELL"}) {
+        EXPECT_EQ(book.Button(b)->font().family(), "Courier New") << b;
+        EXPECT_TRUE(book.Button(b)->font().bold()) << b;
+    }
+    // The views' own grids keep the font they were given.
+    EXPECT_NE(book.CurrentView()->GetOBFont().family(), "Arial");
+
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
+        // The buttons a dealer holds the rights to, for the eye.
+        for (const char* b : {"CXL", "INAC", "ACT", "CHANGE", "CXL ALL", "CXL BUY", "CXL SELL", "INAC ALL", "ACT ALL"})
+            book.Button(b)->show();
+        book.gbCancelAll->show();
+        frame.show();
+        QApplication::processEvents();
+        frame.grab().save(QDir(dirName).filePath(QStringLiteral("orderbook-scheme.png")));
+    }
+    // Without ChangeUIA the buttons keep their own font.
+    config.StoreIniValue("Preference", "ChangeUIA", "");
+    TOrderBookContainerPro plain;
+    EXPECT_NE(plain.Button("CXL")->font().family(), "Courier New");
+    config.StoreIniValue("Preference", "Color", "");
+    config.StoreIniValue("Preference", "FontStyle", "");
 }
 
 TEST_F(ContainerFixture, ButtonsFollowEntitlementsAndActOnTheSelectedOrder) {
@@ -578,10 +682,15 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
         const char* newOwner;
         QStringList sent;
     };
+    // A group of users that lists this user, and one that does not.
+    kx2test::GroupRequests requests("[DESK]", "U1,U3", true);
+    TZUBReqOrderBaseList::SetInstance(&requests);
     const Case cases[] = {
         {false, "U1", {}},
         {true, "U2", {}},
+        {true, "[OTHER]", {}},
         {true, "U1", {"schange:B1"}},
+        {true, "[DESK]", {"schange:B1"}},
     };
     for (const Case& c : cases) {
         TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = c.requestMode;
@@ -598,6 +707,7 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
     EXPECT_EQ(service.sent.size(), 1);
     second.reset();
     EXPECT_EQ(list.ChannelCallbackCount("TAKEOWNER"), 0);
+    TZUBReqOrderBaseList::SetInstance(nullptr);
     TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = false;
     TUserProfile::setInstance(nullptr);
 }
@@ -630,6 +740,28 @@ TEST_F(ContainerFixture, EveryBookKeyIsOffered) {
         tags.insert(a->Tag);
     for (int tag = 501; tag <= 529; ++tag)
         EXPECT_TRUE(tags.contains(tag)) << tag;
+    // Next and Prev are the main window's: hidden here, with the book in the cycle.
+    for (rt::TAction* a : frame.GetActionList())
+        if (a->Tag == 812 || a->Tag == 813)
+            EXPECT_FALSE(a->Visible) << a->Tag;
+    EXPECT_TRUE(tags.contains(812) && tags.contains(813));
+    EXPECT_TRUE(frame.GetIsLoop());
+    // A supervisor whose orders load on demand has a book of his own on the desk: this one
+    // is not offered, and brings no keys.
+    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    const int mode = profile.Mode;
+    const bool supervisor = profile.SupervisorMode, onDemand = profile.LoadOnDemand;
+    profile.SupervisorMode = true;
+    profile.LoadOnDemand = true;
+    for (int m : {0, 1}) {
+        profile.Mode = m;
+        EXPECT_EQ(frame.GetIsVisible(), m != 0) << m;
+    }
+    TKx2OrderBookFrm supervised(nullptr, &list);
+    EXPECT_TRUE(supervised.GetActionList().isEmpty());
+    profile.Mode = mode;
+    profile.SupervisorMode = supervisor;
+    profile.LoadOnDemand = onDemand;
     // Filter all, then full screen.
     QStringList requests;
     TNotifyHandle full = TKx2EventMgr::GetInstance()->ListenChannel(
@@ -750,6 +882,67 @@ TEST_F(ContainerFixture, CaptionButtonsAndTheirLayoutKeys) {
     messages.clear();
     frame.SaveTemplateClick();
     EXPECT_EQ(messages, QStringList{"Save template successfully"});
+}
+
+// A book opened with a filter text shows every view filtered by its field, drops a combined
+// filter a view held before, and takes the layout keys the text carries.
+TEST_F(ContainerFixture, AnOpeningFilterFiltersEveryViewAndDropsACombinedFilter) {
+    TKx2OrderBookFrm opened(nullptr, &list);
+    TOrderBookContainerPro& book = *opened.Container();
+    ASSERT_EQ(book.GetViewCount(), 2);
+    book.GetView(0)->ApplyFilterExpression(QStringLiteral("SYMBOL = '00005'"), QStringLiteral("AND"));
+    ASSERT_TRUE(book.GetView(0)->Filter()->FMultiFilterOn);
+    opened.SetupParam({TKx2OrderBookFrm::AccountOrderBookParam("A1") + ",isClientInput=1,\"Caption=A1 book\""});
+    for (int i = 0; i < book.GetViewCount(); ++i) {
+        TFilterControl* filter = book.GetView(i)->Filter();
+        EXPECT_FALSE(filter->FMultiFilterOn) << i;
+        EXPECT_EQ(filter->FField, "RAccount") << i;
+        EXPECT_EQ(filter->FValue, "A1") << i;
+    }
+    EXPECT_EQ(opened.GetTitleCaption(), "A1 book");
+}
+
+// A book embedded in an account's workspace shows that account alone in every view it
+// switches to, and once told to stop no longer follows the account, symbol and order picked
+// elsewhere.
+TEST_F(ContainerFixture, AnEmbeddedBookShowsItsAccountAloneAndStopsFollowingPicks) {
+    auto other = kx2test::bookOrder("C1", 0);
+    other->account = "A2";
+    list.AddOrder(std::move(other));
+    TKx2OrderBookFrm frame(nullptr, &list);
+    frame.Control()->DisplayAllReload();
+    TOrderBookContainerPro& book = *frame.Container();
+    auto shown = [](TOrderBookFlyTreeView* view, const char* no) {
+        TOrderBookNode* node = view->FindOrderNode(QString::fromLatin1(no));
+        return node && !node->Hidden;
+    };
+    ASSERT_TRUE(shown(book.CurrentView(), "C1"));
+    frame.SetAccountFilterOn(true);
+    frame.SetAccountFilter("A2");
+    EXPECT_TRUE(shown(book.CurrentView(), "C1"));
+    EXPECT_FALSE(shown(book.CurrentView(), "B1"));
+    book.ViewList->setCurrentIndex(0);
+    book.ViewListChange();
+    EXPECT_TRUE(shown(book.CurrentView(), "C1"));
+    EXPECT_FALSE(shown(book.CurrentView(), "S1"));
+
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    auto count = [&](const char* channel) { return selection.ChannelCallbackCount(QString::fromLatin1(channel)); };
+    const int account = count("4001"), symbol = count("4002"), orderNo = count("4003");
+    frame.StopAutoFilterListening();
+    EXPECT_EQ(count("4001"), account - 1);
+    EXPECT_EQ(count("4002"), symbol - 1);
+    EXPECT_EQ(count("4003"), orderNo);
+    frame.StopOrderNoListening();
+    EXPECT_EQ(count("4003"), orderNo - 1);
+
+    // Inside another view the book keeps no caption of its own in its layout.
+    EXPECT_TRUE(GetString(frame.GetLayoutData()).contains("Caption="));
+    TFrameKx2Base workspace;
+    auto* inner = new TKx2OrderBookFrm(&workspace, &list);
+    const QString layout = GetString(inner->GetLayoutData());
+    EXPECT_FALSE(layout.contains("Caption=")) << layout.left(80).toStdString();
+    EXPECT_TRUE(layout.startsWith("isClientInput=0"));
 }
 
 // The account book's filter names the account as one value whatever it holds, with the
@@ -1601,8 +1794,39 @@ TEST_F(ContainerFixture, BooksSharingAChangedOrdersTextsShowEachViewsOwnTexts) {
 
 namespace {
 
+// Unless the lists show other users' entries, an entry is the user's own by the profile's
+// rule: the user on the desk and in AE-Mode, the account of an internet client.
+TEST(HistoryOwnEntries, MineIsTheUserOnTheDeskAndTheAccountOfAnInternetClient) {
+    TKx2ApplicationProfile& app = TKx2ApplicationProfile::GetInstance();
+    const int mode = app.Mode;
+    struct Case {
+        bool internet;
+        int mode;
+        const char* user;
+        const char* account;
+        bool listed;
+    };
+    const Case cases[] = {
+        {false, 0, "U1", "X9", true},   {false, 0, "U2", "U1", false},
+        {true, 1, "WEB", "U1", true},   {true, 1, "U2", "X9", false},
+        {true, 2, "U1", "X9", true},    {true, 2, "U2", "U1", false},
+    };
+    for (const Case& c : cases) {
+        app.Mode = c.mode;
+        if (c.internet)
+            TUserProfile::setInstance(std::make_unique<TiUserProfile>("U1", "pw"));
+        else
+            TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+        EXPECT_EQ(HistoryShowsUser(false, c.user, c.account), c.listed) << c.mode << c.user << c.account;
+        EXPECT_TRUE(HistoryShowsUser(true, c.user, c.account));
+    }
+    TUserProfile::setInstance(nullptr);
+    app.Mode = mode;
+}
+
 // The latest-orders line: side, symbol, quantity, price and status in columns of 1, 10, 5,
-// 8 and 8, longer texts cut to their column.
+// 8 and 8, longer texts cut to their column; the quantity abbreviated, the price in the
+// book's format.
 TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
     struct Case {
         int side;
@@ -1612,8 +1836,11 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
         const char* line;
     };
     const Case cases[] = {
-        {0, "00005", 1000, 10, "B 00005      1000  10       Pend    "},
-        {1, "HSIZ6-LONGCODE", 123456, 10.125, "S HSIZ6-LONG 12345 10.125   Pend    "},
+        {0, "00005", 1000, 10, "B 00005      1K    10       Pend    "},
+        // A thousand and up abbreviated, the unit kept inside the column.
+        {1, "HSIZ6-LONGCODE", 123456, 10.125, "S HSIZ6-LONG 123K  10.125   Pend    "},
+        {0, "00700", 1500, 10, "B 00700      1.5K  10       Pend    "},
+        {0, "00700", 2500000, 10, "B 00700      2.5M  10       Pend    "},
         {2, "%1", 5, 0.00012345678, "  %1         5     0.000123 Pend    "},
     };
     for (const Case& c : cases) {
@@ -1623,6 +1850,12 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
         order->price = c.price;
         EXPECT_EQ(TOrderHistory::ItemText(order.get()), c.line) << c.symbol;
     }
+    // A filled open-end order reads Comp where the book shows it completed.
+    auto openEnd = kx2test::bookOrder("H2", 0, 2);
+    openEnd->flags1 |= 0x800000;
+    openEnd->fillQty = openEnd->qty;
+    EXPECT_TRUE(TOrderHistory::ItemText(openEnd.get(), true).endsWith("Comp    "));
+    EXPECT_FALSE(TOrderHistory::ItemText(openEnd.get(), false).endsWith("Comp    "));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "QuantityEdit.h"
 #include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -43,6 +44,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
@@ -140,6 +143,9 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
     releaseSymbol();
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (selection.GetPointerValue(10000) == TObjectRef(this))
+        selection.RemovePointerValue(10000);
     if (m_inited && FGlobalMarketMode)
         if (TMktOptionList* list = TMktOptionList::GetInstance())
             list->RemoveOptionListener(this);
@@ -167,6 +173,8 @@ QDate TKx2GlobalOrderEntryFrm::today() const {
 TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
     auto* view = new TKx2GlobalOrderEntryFrm();
     view->LoadSettings();
+    view->LoadColors();
+    view->paintTicket(view->FEntryColor);
     view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->m_handles.push_back(selection.ListenChannel(
@@ -185,6 +193,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->CopyOrder(*order);
     });
+    on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
@@ -250,6 +259,7 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     ManualMarket = gtYes(gtClientApp("ManualMarket"));
     TimeOrderNoDate = gtYes(gtClientApp("TimeOrderNoDate"));
     EnableCCOGInvestorID = gtYes(gtClientApp("EnableCCOGInvestorID"));
+    FDisableEntryInacColor = gtYes(gtClientApp("DisableEntryInacColor"));
     FShowMaxBSQty = gtYes(gtClientApp("ShowMaxBSQtyInEntry"));
     FShowMaxSellQty = !FShowMaxBSQty;
     FShowLotSize = gtYes(gtClientApp("ShowLotSizeInEntry"));
@@ -497,13 +507,23 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
         e->setObjectName(QString::fromLatin1(name));
         e->resize(70, 21);
     };
+    // Each edit of the trailing and the bull-and-bear rows has its caption over it.
+    auto caption = [&](QLabel*& l, const char* name, const char* text) {
+        l = new QLabel(QString::fromLatin1(text), gpOptions);
+        l->setObjectName(QString::fromLatin1(name));
+    };
     price(FTrailAmountEdit, "FTrailAmountEdit");
     price(FTrailOffsetEdit, "FTrailOffsetEdit");
+    caption(FTrailAmountLabel, "FTrailAmountLabel", "Amount");
+    caption(FTrailOffsetLabel, "FTrailOffsetLabel", "Offset");
     box(cbMarkToler, "cbMarkToler", "Mark Toler");
     price(edtMarkToler, "edtMarkToler");
     price(edtProfit, "edtProfit");
     price(edtLoss, "edtLoss");
     price(edtLossToler, "edtLossToler");
+    caption(lblProfit, "lblProfit", "Profit");
+    caption(lblLoss, "lblLoss", "Loss");
+    caption(lblLossToler, "lblLossToler", "Delta");
     dtpTimeToSentDate = new QDateEdit(gpOptions);
     dtpTimeToSentDate->setObjectName(QStringLiteral("dtpTimeToSentDate"));
     dtpTimeToSentDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -1058,7 +1078,11 @@ void TKx2GlobalOrderEntryFrm::cbGTCClick() {
                            static_cast<QWidget*>(FTrailAmountEdit),
                            static_cast<QWidget*>(FTrailOffsetEdit), static_cast<QWidget*>(cbMarkToler),
                            static_cast<QWidget*>(edtMarkToler), static_cast<QWidget*>(edtProfit),
-                           static_cast<QWidget*>(edtLoss), static_cast<QWidget*>(edtLossToler)})
+                           static_cast<QWidget*>(edtLoss), static_cast<QWidget*>(edtLossToler),
+                           static_cast<QWidget*>(lblProfit), static_cast<QWidget*>(lblLoss),
+                           static_cast<QWidget*>(lblLossToler),
+                           static_cast<QWidget*>(FTrailAmountLabel),
+                           static_cast<QWidget*>(FTrailOffsetLabel)})
             w->hide();
     }
     cbAHFT->setEnabled(!on);
@@ -1089,22 +1113,40 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     cmbIOWSLevel->move(140, cmbGTC->y());
     FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
     FMOLevelCombo->move(130, cmbGTC->y());
+    // The trailing amount on the Mark Toler row, the offset on the Profit row, each with its
+    // caption before it.
     const bool trailing = key == QLatin1String("Trailing stop limit");
-    FTrailAmountEdit->setVisible(trailing);
-    FTrailOffsetEdit->setVisible(trailing);
-    FTrailAmountEdit->move(20, top);
-    FTrailOffsetEdit->move(100, top);
+    for (QWidget* w : {static_cast<QWidget*>(FTrailAmountEdit), static_cast<QWidget*>(FTrailOffsetEdit),
+                       static_cast<QWidget*>(FTrailAmountLabel),
+                       static_cast<QWidget*>(FTrailOffsetLabel)})
+        w->setVisible(trailing);
+    const int captionDrop = std::max(0, (FTrailAmountEdit->height() - FTrailAmountLabel->height()) / 2);
+    FTrailAmountLabel->move(20, top + captionDrop);
+    FTrailAmountEdit->move(100, top);
+    FTrailOffsetLabel->move(20, top + 24 + captionDrop);
+    FTrailOffsetEdit->move(100, top + 24);
+    // Bull and bear: the Mark Toler row, then Profit, Loss and Delta with their captions over
+    // them.
     const bool bull = key == QLatin1String("Bull & Bear");
     for (QWidget* w : {static_cast<QWidget*>(cbMarkToler), static_cast<QWidget*>(edtMarkToler),
                        static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
-                       static_cast<QWidget*>(edtLossToler)})
+                       static_cast<QWidget*>(edtLossToler), static_cast<QWidget*>(lblProfit),
+                       static_cast<QWidget*>(lblLoss), static_cast<QWidget*>(lblLossToler)})
         w->setVisible(bull);
     if (bull) {
         cbMarkToler->move(3, top);
         edtMarkToler->move(100, top);
-        edtProfit->move(20, top + 24);
-        edtLoss->move(100, top + 24);
-        edtLossToler->move(180, top + 24);
+        const int captionTop = top + edtMarkToler->height() + 3;
+        const int editTop = captionTop + lblProfit->sizeHint().height() + 1;
+        const QList<std::pair<QLabel*, TPriceEntryEdit*>> columns = {
+            {lblProfit, edtProfit}, {lblLoss, edtLoss}, {lblLossToler, edtLossToler}};
+        int left = 20;
+        for (const auto& [label, edit] : columns) {
+            label->move(left, captionTop);
+            label->resize(edit->width(), label->sizeHint().height());
+            edit->move(left, editTop);
+            left += edit->width() + 10;
+        }
     }
     UpdatePriceLock();
 }
@@ -1431,6 +1473,7 @@ void TKx2GlobalOrderEntryFrm::btnBuyClick() {
     btnBuy->setChecked(true);
     btnSell->setChecked(false);
     FSide = 1;
+    paintTicket(FBuyColor);
     if (!ApplyTriggerPercent(1))
         return;
     submitOnSide();
@@ -1440,6 +1483,7 @@ void TKx2GlobalOrderEntryFrm::btnSellClick() {
     btnSell->setChecked(true);
     btnBuy->setChecked(false);
     FSide = 2;
+    paintTicket(FSellColor);
     if (!ApplyTriggerPercent(2))
         return;
     submitOnSide();
@@ -1449,8 +1493,11 @@ void TKx2GlobalOrderEntryFrm::btnSellClick() {
 // BSShortcutNoSubmitClick, and a copy into the ticket never does.
 void TKx2GlobalOrderEntryFrm::submitOnSide() {
     if (FNoSubmitClick && !FCopying && (m_sideFromButton || FBSShortcutNoSubmitClick) &&
-        !FChangeMode)
+        !FChangeMode) {
         btnSubmitClick();
+        if (!FDisableEntryInacColor)
+            paintTicket(FEntryColor);
+    }
 }
 
 // In the global market a stop order's limit can be set as a percentage beyond its trigger:
@@ -1859,6 +1906,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
     btnBuy->setChecked(false);
     btnSell->setChecked(false);
     FSide = 0;
+    paintTicket(FEntryColor);
     FCustomInfoRef.clear();
     FCustomInfoValue = QStringLiteral(";;;C;0");
     UpdateFractionalVisibility();
@@ -2034,17 +2082,134 @@ QRect TKx2GlobalOrderEntryFrm::GetDefaultBounds() const {
 }
 
 QString TKx2GlobalOrderEntryFrm::GetColorsText() const {
-    auto colour = [](const QWidget* w, QPalette::ColorRole role) {
-        const QColor c = w->palette().color(role);
-        return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
+    const auto font = [](const QWidget* w) {
+        const QColor c = w->palette().color(QPalette::ButtonText);
+        return qint64(c.red() | (c.green() << 8) | (c.blue() << 16));
     };
-    return QStringList{QStringLiteral("BidColor=") + colour(btnBuy, QPalette::Button),
-                       QStringLiteral("AskColor=") + colour(btnSell, QPalette::Button),
-                       QStringLiteral("BidFontColor=") + colour(btnBuy, QPalette::ButtonText),
-                       QStringLiteral("AskFontColor=") + colour(btnSell, QPalette::ButtonText),
-                       QStringLiteral("OEColor=") + colour(this, QPalette::Window),
-                       QStringLiteral("InactiveColor=") + colour(this, QPalette::Window)}
-        .join(u',');
+    const std::pair<const char*, qint64> colours[] = {
+        {"BidColor", FBuyColor},        {"AskColor", FSellColor},
+        {"BidFontColor", font(btnBuy)}, {"AskFontColor", font(btnSell)},
+        {"OEColor", FEntryColor},       {"InactiveColor", FInactiveColor}};
+    QStringList list;
+    for (const auto& [key, value] : colours)
+        list << QString::fromLatin1(key) + u'=' + QString::number(value);
+    return list.join(u',');
+}
+
+void TKx2GlobalOrderEntryFrm::LoadColors() {
+    InitializeColor();
+    const QString scheme = OrderEntryShared::SchemeName();
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    // A key the scheme leaves out keeps the colour the ticket has.
+    const auto colour = [&](const char* key, rt::TColor fallback) {
+        const rt::TColor v = store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone);
+        return v == rt::clNone ? fallback : v;
+    };
+    FBuyColor = colour("coBuyColorBground", FBuyColor);
+    FSellColor = colour("coSellColorBground", FSellColor);
+    SetEntryColor(colour("GLBEColor", FEntryColor));
+    FInactiveColor = colour("coFormInactive", FInactiveColor);
+    m_activeEntryBack = colour("coEntryActiveBground", rt::clWindow);
+    // A scheme that names no entry background or data colour would leave black digits on
+    // black fields: those keep the system's window colours.
+    const bool named = !store.GetStrValue(scheme, QStringLiteral("coEntryInactiveBground")).isEmpty();
+    if (!named)
+        coEntryInactiveBground = rt::clWindow;
+    if (store.GetStrValue(scheme, QStringLiteral("DataColor")).isEmpty())
+        DataColor = rt::clWindowText;
+    if (store.GetStrValue(scheme, QStringLiteral("NormalInputBackColor")).isEmpty())
+        NormalInputBackColor = rt::clWindow;
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    OrderEntryShared::PaintLabels(
+        {lblMkt, lblAcct, lblAcctName, lblSymbol, lblSymbolName, lblPrice, lblQty, lblResQty,
+         lblRefID, lblRoute, lblMaxSellQty, lblCCOGInvestorID, lblBCAN, lblLotSize, lblOrderAmt,
+         lblMaxBuy, lblMaxSell, lblValdrinStop, lblStopPrice, lblTrgPercentB, lblTrgPercentS,
+         lblProfit, lblLoss, lblLossToler, FTrailAmountLabel, FTrailOffsetLabel,
+         FBCANLabel, m_bcanUpdateLabel, FAggregatedLabel, FFractionalAmountLabel, gpOptions},
+        c);
+    QList<QCheckBox*> boxes = findChildren<QCheckBox*>();
+    for (QCheckBox* box : boxes) {
+        OrderEntryShared::PaintLabels({box}, c);
+        OrderEntryShared::PaintCheckBoxes({box}, c);
+    }
+    OrderEntryShared::PaintEntries(
+        {cmbMkt, edtAcct, edtSymbol, edtPrice, edtQty, edtResQty, edtRefID, cmbRoute,
+         edtMaxSellQty, cmbCCOGInvestorID, cmbBCAN, FBCANEdit, cmbStopOrdType, edtStopPrice,
+         edtTrgPercentB, edtTrgPercentS, cmbGTC, edtMarkToler, edtProfit, edtLoss, edtLossToler,
+         FTrailAmountEdit, FTrailOffsetEdit, FMOLevelCombo, FTradingSessionCombo,
+         FFractionalModeCombo, FFractionalAmountEdit},
+        c, coEntryInactiveBground);
+    OrderEntryShared::PaintEntries({cmbIOWSLevel, DateTimePicker, dtpTimeToSentDate,
+                                    dtpTimeToSendTime},
+                                   c, NormalInputBackColor);
+    OrderEntryShared::PaintButtons({btnSubmit, btnClear, btnRecall, btnCustomInfo},
+                                   ButtonFontColor, ButtonBackColor);
+    OrderEntryShared::PaintSideButtons(btnBuy, btnSell, scheme,
+                                       colour("coBuyColorFground", ButtonFontColor),
+                                       colour("coSellColorFground", ButtonFontColor), c, nullptr);
+    // The black scheme greys all three date pickers.
+    if (scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0)
+        OrderEntryShared::PaintEntries({DateTimePicker, dtpTimeToSentDate, dtpTimeToSendTime}, c,
+                                       rt::TColor(0x00808080));
+    SetActiveLook(FActive);
+}
+
+void TKx2GlobalOrderEntryFrm::SetEntryColor(rt::TColor colour) {
+    if (colour == FEntryColor)
+        return;
+    const bool shown = m_background == FEntryColor;
+    FEntryColor = colour;
+    if (shown)
+        paintTicket(colour);
+}
+
+void TKx2GlobalOrderEntryFrm::SetActiveLook(bool active) {
+    FActive = active;
+    if (!active && !FDisableEntryInacColor && FInactiveColor != rt::clNone) {
+        paintTicket(FInactiveColor);
+        return;
+    }
+    paintTicket(btnBuy->isChecked() ? FBuyColor : btnSell->isChecked() ? FSellColor : FEntryColor);
+    // The symbol's name and rows may have moved on while the ticket was in the back.
+    if (active && !Symbol().isEmpty())
+        SetSymbol(Symbol());
+}
+
+void TKx2GlobalOrderEntryFrm::paintTicket(rt::TColor colour) {
+    if (colour == rt::clNone || colour == m_background)
+        return;
+    // The ticket fills its own face (paintEvent); its panels and labels are transparent.
+    m_background = colour;
+    update();
+}
+
+void TKx2GlobalOrderEntryFrm::paintEvent(QPaintEvent* event) {
+    if (m_background != rt::clNone) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), rt::toQColor(m_background));
+    }
+    TFrameKx2Base::paintEvent(event);
+}
+
+void TKx2GlobalOrderEntryFrm::colourOnFocus(QWidget* w, bool focused) {
+    OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    OrderEntryShared::PaintEntries({w}, c, focused ? m_activeEntryBack : coEntryInactiveBground);
+}
+
+void TKx2GlobalOrderEntryFrm::ProcessActivateEvent(QObject* sender) {
+    SetActiveLook(true);
+    // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
+    TGlobalSelection::GetInstance().SetPointerValue(10000, this);
+    TFrameKx2Base::ProcessActivateEvent(sender);
+}
+
+void TKx2GlobalOrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
+    SetActiveLook(false);
+    // Leaving the ticket hands its account on to the views that follow the current one.
+    const QString account = edtAcct->text().trimmed();
+    if (!account.isEmpty() && !cbAcct->isChecked() && edtAcct->ValidateAccountId())
+        TGlobalSelection::GetInstance().setValue(10, account);
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
 }
 
 // Name=value lines of the locks and what they keep. A locked price is written in its

@@ -150,7 +150,10 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
                        static_cast<QWidget*>(edtRefID), static_cast<QWidget*>(cmbRoute),
                        static_cast<QWidget*>(cmbCCOGInvestorID), static_cast<QWidget*>(cmbBCAN),
                        static_cast<QWidget*>(FBCANEdit),
-                       static_cast<QWidget*>(FFractionalAmountEdit)})
+                       static_cast<QWidget*>(FFractionalAmountEdit),
+                       static_cast<QWidget*>(edtMaxSellQty), static_cast<QWidget*>(cmbMkt),
+                       static_cast<QWidget*>(edtTrgPercentB),
+                       static_cast<QWidget*>(edtTrgPercentS)})
         w->installEventFilter(this);
     connect(FBCANEdit, &QLineEdit::editingFinished, this, [this] { CheckBCANLength(); });
 }
@@ -227,6 +230,12 @@ bool TKx2GlobalOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         }
         return TFrameKx2Base::eventFilter(watched, event);
     }
+    // These fields show the focused entry background while they hold the focus.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == edtRefID || watched == edtMaxSellQty || watched == cmbMkt ||
+         watched == cmbRoute || watched == cmbBCAN || watched == cmbCCOGInvestorID ||
+         watched == edtTrgPercentB || watched == edtTrgPercentS))
+        colourOnFocus(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() != QEvent::KeyPress)
         return TFrameKx2Base::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -24,6 +24,7 @@
 #include "subItem.h"
 #include "zubOrder.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QDate>
@@ -545,6 +546,10 @@ void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColo
             box->SetBoxBackColor(c.checkBack);
             box->SetBorderColor(c.border);
             box->SetTickColor(c.checkTick);
+        } else if (qobject_cast<QCheckBox*>(w)) {
+            // A plain box draws its box in the base colour and its tick in the text colour.
+            setPaletteColour(w, {QPalette::Base}, c.checkBack);
+            setPaletteColour(w, {QPalette::Text}, c.checkTick);
         }
 }
 
@@ -556,6 +561,9 @@ void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::
         } else if (auto* toggle = qobject_cast<Fennick::TColorButton*>(w)) {
             toggle->SetFontColor(font);
             toggle->SetBGColor(back);
+        } else if (qobject_cast<QAbstractButton*>(w)) {
+            setPaletteColour(w, {QPalette::ButtonText}, font);
+            setPaletteColour(w, {QPalette::Button}, back);
         }
     }
 }

@@ -385,6 +385,23 @@ TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     t->cbGTC->setChecked(true);
     t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
     ASSERT_EQ(t->cmbGTC->currentText(), "Bull & Bear");
+    // Profit, Loss and Delta each carry their caption over them, whole and inside the box.
+    QCoreApplication::processEvents();
+    const std::pair<QLabel*, TPriceEntryEdit*> rows[] = {
+        {t->lblProfit, t->edtProfit}, {t->lblLoss, t->edtLoss}, {t->lblLossToler, t->edtLossToler}};
+    for (const auto& [label, edit] : rows) {
+        SCOPED_TRACE(label->text().toStdString());
+        ASSERT_TRUE(label->isVisible() && edit->isVisible());
+        EXPECT_EQ(label->x(), edit->x());
+        EXPECT_LE(label->geometry().bottom(), edit->y());
+        EXPECT_GE(label->y(), t->edtMarkToler->geometry().bottom());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_TRUE(t->gpOptions->rect().contains(edit->geometry()));
+    }
+    EXPECT_EQ(QStringList({t->lblProfit->text(), t->lblLoss->text(), t->lblLossToler->text()}),
+              QStringList({"Profit", "Loss", "Delta"}));
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        t->grab().save(QDir(dirName).filePath("global-ticket-bull-bear.png"));
     t->EntryFontSize = "L";
     const QRect bounds = t->GetDefaultBounds();
     EXPECT_EQ(bounds.width(), 330);
@@ -1221,6 +1238,90 @@ TEST_F(GlobalGroupTicketFixture, GlobalArrangementPlacesTheButtonsAndTheRows) {
     } quantities[] = {{2.5e9, "2.5B"}, {3000, "3,000"}, {1.25e6, "1.25M"}, {999999, "999,999"}};
     for (const auto& q : quantities)
         EXPECT_EQ(TKx2GlobalOrderEntryFrm::MaxQtyText(q.value), q.text);
+}
+
+// The scheme the user chose colours the ticket: the entry fields draw its data colour on its
+// entry background, readable on a dark scheme and a light one, and the ticket's face takes the
+// entry, side and inactive colours as the user presses a side, leaves and comes back.
+TEST_F(GlobalGroupTicketFixture, GlobalSchemeColoursTheEditsAndTheTicketFace) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    struct Case {
+        const char* scheme;
+        QRgb entryBack, data;
+    };
+    const Case cases[] = {{"GlobalNight", 0x202020, 0xFFFFFF}, {"GlobalDay", 0xFFFFE0, 0x000080}};
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    // The scheme files write colours as BGR numbers.
+    const auto bgr = [](QRgb rgb) {
+        return QString::number(qBlue(rgb) << 16 | qGreen(rgb) << 8 | qRed(rgb));
+    };
+    const QRgb face = 0xC0E0C0, buy = 0xC0C0FF, sell = 0xFFC0C0, inactive = 0xA0A0A0;
+    const auto luminance = [](QColor c) {
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        const QString scheme = QString::fromLatin1(c.scheme);
+        config.StoreIniValue(scheme, "coEntryInactiveBground", bgr(c.entryBack));
+        config.StoreIniValue(scheme, "DataColor", bgr(c.data));
+        config.StoreIniValue(scheme, "GLBEColor", bgr(face));
+        config.StoreIniValue(scheme, "coBuyColorBground", bgr(buy));
+        config.StoreIniValue(scheme, "coSellColorBground", bgr(sell));
+        config.StoreIniValue(scheme, "coFormInactive", bgr(inactive));
+        config.StoreIniValue("Preference", "Color", scheme);
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        t->SetAccount("A1");
+        t->edtPrice->setText("61.5");
+        t->edtQty->setText("8,888");
+        t->btnClear->setFocus();
+        QCoreApplication::processEvents();
+        for (QWidget* edit : {static_cast<QWidget*>(t->edtAcct), static_cast<QWidget*>(t->edtPrice),
+                              static_cast<QWidget*>(t->edtQty)}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            const QImage image = edit->grab().toImage();
+            // The field's inside is the colour most of its pixels have.
+            QHash<QRgb, int> counts;
+            for (int y = 2; y < image.height() - 2; ++y)
+                for (int x = 2; x < image.width() - 2; ++x)
+                    ++counts[image.pixel(x, y) & 0xFFFFFF];
+            QRgb back = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(back))
+                    back = it.key();
+            EXPECT_EQ(back, c.entryBack);
+            // Its text: ink of the data colour, far enough from the background to read.
+            double contrast = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    const QColor want(c.data);
+                    if (std::abs(p.red() - want.red()) + std::abs(p.green() - want.green()) +
+                            std::abs(p.blue() - want.blue()) < 90)
+                        contrast = std::max(contrast, std::abs(luminance(p) - luminance(QColor(back))));
+                }
+            EXPECT_GT(contrast, 0.5) << "no readable text in the data colour";
+        }
+        // The face: the entry colour, a pressed side's, the inactive one while in the back.
+        const auto shownFace = [&] {
+            const QImage image = t->grab().toImage();
+            return image.pixel(image.width() - 4, t->pnlBtn->geometry().center().y()) & 0xFFFFFF;
+        };
+        EXPECT_EQ(shownFace(), face);
+        t->btnBuy->click();
+        EXPECT_EQ(shownFace(), buy);
+        t->ProcessDeactivateEvent(t.get());
+        EXPECT_EQ(shownFace(), inactive);
+        t->ProcessActivateEvent(t.get());
+        EXPECT_EQ(shownFace(), buy);
+        t->btnSell->click();
+        EXPECT_EQ(shownFace(), sell);
+        t->btnClearClick();
+        EXPECT_EQ(shownFace(), face);
+        EXPECT_TRUE(t->GetColorsText().contains("AskColor=" + bgr(sell)));
+        config.StoreIniValue("Preference", "Color", "");
+    }
 }
 
 // Outside the global mode no stop is priced from a percentage: the stop price shows alone and

@@ -2212,68 +2212,224 @@ void TKx2GlobalOrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessDeactivateEvent(sender);
 }
 
-// Name=value lines of the locks and what they keep. A locked price is written in its
-// shortest exact text so that it reads back to the same number.
+// The locks and the options chosen, as the comma text of name=value pairs stored as UTF-16
+// bytes. A locked price is written in its shortest exact text so that it reads back to the
+// same number.
 QByteArray TKx2GlobalOrderEntryFrm::GetLayoutData() {
-    QStringList lines;
-    auto add = [&lines](const char* name, const QString& value) {
-        lines << QString::fromLatin1(name) + u'=' + value;
+    QStringList list;
+    const auto put = [&list](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            list << QString::fromLatin1(key) + u'=' + value;
     };
-    add("AcctLock", cbAcct->isChecked() ? "1" : "0");
-    if (cbAcct->isChecked())
-        add("Acct", edtAcct->text().trimmed());
-    add("SymbolLock", cbSymbol->isChecked() ? "1" : "0");
-    if (cbSymbol->isChecked())
-        add("Symbol", Symbol());
-    add("PriceLock", cbPrice->isChecked() && cbPrice->isEnabled() ? "1" : "0");
-    if (cbPrice->isChecked() && cbPrice->isEnabled())
-        add("Price", OrderCondition::NumberText(edtPrice->GetValueWithoutWarn()));
-    add("QtyLock", cbQty->isChecked() ? "1" : "0");
-    if (cbQty->isChecked())
-        add("Qty", QString::number(edtQty->Value()));
-    add("MktLock", cbMkt->isChecked() ? "1" : "0");
-    add("Mkt", cmbMkt->currentText());
-    add("Colors", GetColorsText());
-    LayoutData = lines.join(QStringLiteral("\r\n")).toUtf8();
+    const QString one = QStringLiteral("1");
+    const auto on = [](const QCheckBox* box) { return box && box->isChecked(); };
+    if (FGlobalMarketMode && on(cbMkt)) {
+        put("Mkt", cmbMkt->currentText().trimmed());
+        put("CbMkt", one);
+    }
+    if (on(cbAcct)) {
+        put("Acct", edtAcct->text().trimmed());
+        put("CbAcct", one);
+    }
+    if (on(cbSymbol)) {
+        put("Symbol", Symbol());
+        put("CbSymbol", one);
+    }
+    if (on(cbPrice)) {
+        put("Price", OrderCondition::NumberText(edtPrice->GetValueWithoutWarn()));
+        put("CbPrice", one);
+    }
+    if (on(cbQty)) {
+        put("Qty", edtQty->Rules().SupportFraction
+                       ? OrderCondition::NumberText(edtQty->Rules().GetDoubleValue())
+                       : QString::number(edtQty->Value()));
+        put("CbQty", one);
+    }
+    if (on(cbRefID)) {
+        put("RefID", EscapeFieldText(edtRefID->text().trimmed()));
+        put("CbRefID", one);
+    }
+    if (OrderEntryShared::Shown(cmbRoute) && on(cbRoute)) {
+        put("CmbRoute", cmbRoute->currentText().trimmed());
+        put("CbRoute", one);
+    }
+    if (OrderEntryShared::Shown(cmbCCOGInvestorID) && on(cbCCOGInvestorID)) {
+        put("CmbCCOG", cmbCCOGInvestorID->currentText().trimmed());
+        put("CbCCOG", one);
+    }
+    if (OrderEntryShared::Shown(cbAHFT) && on(cbAHFT))
+        put("cbT1", one);
+    const std::pair<const char*, QCheckBox*> flags[] = {
+        {"COptions", cOption},   {"CbManual", cbManual}, {"CbFAK", cbFAK},
+        {"CbFOK", cbFOK},        {"ShortSell", cbShortSell}, {"OddLot", cbOddLot},
+        {"CbMarketOrder", cbMarketOrder}, {"AO", cbAO}, {"ALO", cbALO}};
+    for (const auto& [key, box] : flags)
+        if (on(box))
+            put(key, one);
+    if (on(cbStop)) {
+        put("CbStopPrice", one);
+        put("STOPMKT", IsStopMarket() ? QStringLiteral("STOPMKT") : QStringLiteral("STOPLIMIT"));
+        put("StopPrice", edtStopPrice->text().trimmed());
+        put("StopBPercent", edtTrgPercentB->text().trimmed());
+        put("StopSPercent", edtTrgPercentS->text().trimmed());
+    }
+    if (on(cbEnhanced))
+        put("CbEnhanced", one);
+    const int type = cmbGTC->currentIndex();
+    if (on(cbGTC) && type >= 0 && type < FOrderTypeKeys.size()) {
+        put("CbGTC", one);
+        put("GTCType", FOrderTypeKeys.at(type));
+    }
+    if (on(cbTimeToSent))
+        put("CbTimeToSend", one);
+    if (on(cbAON))
+        put("CbAON", one);
+    const int session = FTradingSessionCombo->currentIndex();
+    if (on(FTradingSessionCheck) && OrderEntryShared::Shown(FTradingSessionCheck) && session >= 0 &&
+        session < FSessionKeys.size()) {
+        put("CbTradingSession", one);
+        put("TradingSessionID", FSessionKeys.at(session));
+    }
+    if (on(FFractionalCheck) && OrderEntryShared::Shown(FFractionalCheck)) {
+        put("CbFractionalTrade", one);
+        put("FractionalTrade", QString::number(FFractionalModeCombo->currentIndex()));
+        put("FractionalTradeValue",
+            QString::number(std::round(FFractionalAmountEdit->Rules().GetDoubleValue() * 100) / 100,
+                            'f', -1));
+    }
+    put("Colors", GetColorsText());
+    LayoutData = GetBytes(rt::joinCommaText(list));
     return LayoutData;
 }
 
 void TKx2GlobalOrderEntryFrm::SetLayoutData(const QByteArray& data) {
-    LayoutData = data;
+    TFrameKx2Base::SetLayoutData(data);
     QMap<QString, QString> values;
-    for (const QString& line : QString::fromUtf8(data).split(QStringLiteral("\r\n"))) {
-        const int eq = line.indexOf(u'=');
-        if (eq > 0)
-            values.insert(line.left(eq), line.mid(eq + 1));
+    for (const QString& item : rt::splitCommaText(GetString(data))) {
+        const int eq = item.indexOf(u'=');
+        if (eq > 0 && !values.contains(item.left(eq)))
+            values.insert(item.left(eq), item.mid(eq + 1));
     }
-    if (values.value(QStringLiteral("AcctLock")) == QLatin1String("1") &&
-        OrderEntryShared::AccountVisible(values.value(QStringLiteral("Acct")))) {
-        edtAcct->setText(values.value(QStringLiteral("Acct")));
+    const auto value = [&values](const char* key) { return values.value(QString::fromLatin1(key)); };
+    const auto has = [&values](const char* key) { return values.contains(QString::fromLatin1(key)); };
+    const auto isOne = [&](const char* key) { return value(key).trimmed() == QLatin1String("1"); };
+    const auto number = [&](const char* key) {
+        double v = 0;
+        return rt::TryStrToFloat(value(key), v) ? v : 0.0;
+    };
+    const auto usable = [](const QCheckBox* box) { return box->isEnabled() && !box->isHidden(); };
+    // An account the user may not use restores neither the account nor its lock.
+    bool accountValid = true;
+    if (has("Acct") && edtAcct->isEnabled()) {
+        const QString account = value("Acct").trimmed();
+        accountValid = OrderEntryShared::AccountVisible(account);
+        if (accountValid)
+            SetAccount(account);
+    }
+    if (isOne("CbAcct") && usable(cbAcct) && accountValid)
         cbAcct->setChecked(true);
-    }
-    if (values.value(QStringLiteral("SymbolLock")) == QLatin1String("1")) {
-        SetSymbol(values.value(QStringLiteral("Symbol")));
+    const bool symbolLocked = isOne("CbSymbol");
+    if (!value("Symbol").isEmpty())
+        SetSymbol(value("Symbol").trimmed());
+    if (symbolLocked)
         cbSymbol->setChecked(true);
-    }
-    double price = 0;
-    if (values.value(QStringLiteral("PriceLock")) == QLatin1String("1") &&
-        rt::TryStrToFloat(values.value(QStringLiteral("Price")), price)) {
-        edtPrice->SetValue(price);
+    if (has("Price"))
+        edtPrice->SetValue(number("Price"));
+    if (isOne("CbPrice"))
         cbPrice->setChecked(true);
+    if (has("Qty")) {
+        if (value("Qty").contains(u'.'))
+            edtQty->Rules().SetDoubleValue(number("Qty"));
+        else
+            edtQty->SetValue(rt::StrToIntDef(value("Qty").trimmed(), 0));
     }
-    if (values.value(QStringLiteral("QtyLock")) == QLatin1String("1")) {
-        edtQty->SetValue(rt::StrToIntDef(values.value(QStringLiteral("Qty")), 0));
+    if (isOne("CbQty"))
         cbQty->setChecked(true);
+    edtRefID->setText(UnescapeFieldText(value("RefID")));
+    if (has("CbRefID")) {
+        cbRefID->setChecked(isOne("CbRefID"));
+        edtRefID->setEnabled(!cbRefID->isChecked());
     }
-    m_layoutMarket = values.value(QStringLiteral("Mkt"));
-    if (values.value(QStringLiteral("MktLock")) == QLatin1String("1")) {
+    if (has("CmbRoute") && OrderEntryShared::Shown(cmbRoute)) {
+        const int at = cmbRoute->findText(value("CmbRoute"));
+        if (at >= 0)
+            cmbRoute->setCurrentIndex(at);
+        else if (cmbRoute->isEditable())
+            cmbRoute->setEditText(value("CmbRoute"));
+    }
+    if (isOne("CbRoute") && OrderEntryShared::Shown(cbRoute))
+        cbRoute->setChecked(true);
+    if (symbolLocked) {
+        const int at = cmbCCOGInvestorID->findText(value("CmbCCOG"));
+        if (has("CmbCCOG") && at >= 0)
+            cmbCCOGInvestorID->setCurrentIndex(at);
+        if (isOne("CbCCOG"))
+            cbCCOGInvestorID->setChecked(true);
+    }
+    if (isOne("cbT1"))
+        cbAHFT->setChecked(true);
+    const std::pair<const char*, QCheckBox*> flags[] = {
+        {"CbManual", cbManual}, {"AO", cbAO},   {"ALO", cbALO},          {"CbFAK", cbFAK},
+        {"CbFOK", cbFOK},       {"ShortSell", cbShortSell}, {"OddLot", cbOddLot},
+        {"CbMarketOrder", cbMarketOrder}};
+    for (const auto& [key, box] : flags)
+        if (isOne(key) && box->isEnabled() && !box->isChecked())
+            box->click();
+    if (has("CbStopPrice") && cbStop->isEnabled()) {
+        if (!cbStop->isChecked())
+            cbStop->click();
+        const int at = FStopTypeKeys.indexOf(value("STOPMKT"));
+        if (at >= 0 && OrderEntryShared::Shown(cmbStopOrdType))
+            cmbStopOrdType->setCurrentIndex(at);
+        edtStopPrice->SetValue(number("StopPrice"));
+        double percent = 0;
+        if (rt::TryStrToFloat(value("StopBPercent"), percent))
+            edtTrgPercentB->setText(OrderCondition::NumberText(percent));
+        if (rt::TryStrToFloat(value("StopSPercent"), percent))
+            edtTrgPercentS->setText(OrderCondition::NumberText(percent));
+    }
+    if (isOne("CbEnhanced") && cbEnhanced->isEnabled() && !cbEnhanced->isChecked())
+        cbEnhanced->click();
+    if (has("CbGTC") && cbGTC->isEnabled()) {
+        if (value("CbGTC").trimmed() == QLatin1String("1") && !cbGTC->isChecked())
+            cbGTC->click();
+        // The first type is the default anyway.
+        const int at = FOrderTypeKeys.indexOf(value("GTCType"));
+        if (at > 0 && cbGTC->isChecked())
+            cmbGTC->setCurrentIndex(at);
+    }
+    if (isOne("COptions") && !cOption->isHidden() && !cOption->isChecked())
+        cOption->click();
+    if (isOne("CbTimeToSend") && !cbTimeToSent->isHidden() && !cbTimeToSent->isChecked())
+        cbTimeToSent->click();
+    if (FGlobalMarketMode) {
+        m_layoutMarket = value("Mkt").trimmed();
         const int index = cmbMkt->findText(m_layoutMarket);
-        if (index >= 0) {
+        if (!m_layoutMarket.isEmpty() && cmbMkt->isEnabled() && index >= 0) {
             m_applyingMarket = true;
             cmbMkt->setCurrentIndex(index);
             m_applyingMarket = false;
             cmbMktChange();
         }
-        cbMkt->setChecked(true);
+        if (isOne("CbMkt") && usable(cbMkt))
+            cbMkt->setChecked(true);
+    }
+    if (isOne("CbAON") && !cbAON->isChecked())
+        cbAON->click();
+    const bool sessionsApply = cbSymbol->isChecked() || (FGlobalMarketMode && cmbMkt->count() > 0);
+    if (has("CbTradingSession") && sessionsApply) {
+        if (isOne("CbTradingSession") && !FTradingSessionCheck->isChecked())
+            FTradingSessionCheck->click();
+        const int at = FSessionKeys.indexOf(value("TradingSessionID"));
+        if (at >= 0)
+            FTradingSessionCombo->setCurrentIndex(at);
+    }
+    if (has("CbFractionalTrade") && sessionsApply) {
+        if (isOne("CbFractionalTrade") && !FFractionalCheck->isChecked())
+            FFractionalCheck->click();
+        FFractionalModeCombo->setCurrentIndex(
+            std::clamp(rt::StrToIntDef(value("FractionalTrade").trimmed(), 0), 0,
+                       FFractionalModeCombo->count() - 1));
+        FFractionalAmountEdit->Rules().SetDoubleValue(number("FractionalTradeValue"));
     }
 }

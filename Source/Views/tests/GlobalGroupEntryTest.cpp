@@ -16,6 +16,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2GlobalOrderEntryFrm.h"
 #include "Kx2GroupEntryFrm.h"
+#include "Kx2Utils.h"
 #include "MdsSimulator.h"
 #include "SimulatedFeed.h"
 #include "MktOptionList.h"
@@ -37,6 +38,7 @@
 #include "zubTrade.h"
 #include "rtAction.h"
 #include "rtShortCut.h"
+#include "rtStringList.h"
 #include "zubServiceClient.h"
 
 #include "rtAction.h"
@@ -445,7 +447,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalClearKeepsWhatIsLocked) {
     EXPECT_TRUE(t->FCustomInfoRef.isEmpty());
     EXPECT_EQ(t->FCustomInfoValue, ";;;C;0");
     // The locked price in the layout reads back as the same number.
-    EXPECT_TRUE(QString::fromUtf8(t->GetLayoutData()).contains("Price=61.5\r\n"));
+    EXPECT_TRUE(GetString(t->GetLayoutData()).contains(",Price=61.5,CbPrice=1,"));
     // The keyboard's lock and option actions act on the boxes the user sees.
     ASSERT_NE(t->Action("KeyLockAccount"), nullptr);
     t->Action("KeyLockAccount")->Execute();
@@ -1321,6 +1323,72 @@ TEST_F(GlobalGroupTicketFixture, GlobalSchemeColoursTheEditsAndTheTicketFace) {
         EXPECT_EQ(shownFace(), face);
         EXPECT_TRUE(t->GetColorsText().contains("AskColor=" + bgr(sell)));
         config.StoreIniValue("Preference", "Color", "");
+    }
+}
+
+// The layout keeps what is locked and the options chosen, as name=value comma text; what a
+// later ticket reads back follows the rules of each key.
+TEST_F(GlobalGroupTicketFixture, GlobalLayoutKeepsTheLocksAndOptions) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    t->cbSymbol->setChecked(true);
+    // Only the symbol locked: the symbol, its lock and the colours.
+    EXPECT_EQ(rt::splitCommaText(GetString(t->GetLayoutData())),
+              QStringList({"Symbol=00005", "CbSymbol=1", "Colors=" + t->GetColorsText()}));
+
+    t->edtRefID->setText("A|B");
+    t->cbRefID->setChecked(true);
+    t->cbPrice->setChecked(true);
+    t->cbQty->setChecked(true);
+    t->cbMkt->setChecked(true);
+    t->cbFAK->click();
+    t->cbStop->click();
+    t->edtStopPrice->SetValue(60);
+    t->edtTrgPercentB->setText("5");
+    t->cbGTC->click();
+    t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("GTD")));
+    const QStringList written = rt::splitCommaText(GetString(t->GetLayoutData()));
+    for (const char* item : {"Mkt=HK Stocks", "CbMkt=1", "Price=61.5", "Qty=400", "RefID=A&#124;B",
+                             "CbRefID=1", "CbFAK=1", "CbStopPrice=1", "STOPMKT=STOPLIMIT",
+                             "StopPrice=60", "StopBPercent=5", "CbGTC=1", "GTCType=GTD"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(item)))
+            << item << " in " << written.join(u'|').toStdString();
+
+    auto back = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    back->SetLayoutData(t->GetLayoutData());
+    EXPECT_EQ(back->Symbol(), "00005");
+    EXPECT_TRUE(back->cbSymbol->isChecked());
+    EXPECT_EQ(back->edtPrice->GetValueWithoutWarn(), 61.5);
+    EXPECT_EQ(back->edtQty->Value(), 400);
+    EXPECT_EQ(back->edtRefID->text(), "A|B");
+    EXPECT_FALSE(back->edtRefID->isEnabled());
+    EXPECT_TRUE(back->cbFAK->isChecked());
+    EXPECT_TRUE(back->cbStop->isChecked());
+    EXPECT_EQ(back->edtStopPrice->GetValueWithoutWarn(), 60);
+    EXPECT_EQ(back->edtTrgPercentB->text(), "5");
+    EXPECT_EQ(back->cmbGTC->currentText(), t->cmbGTC->currentText());
+    EXPECT_TRUE(back->cbMkt->isChecked());
+
+    // Keys read by their own rules: a stop box present with 0 is still ticked; an account the
+    // user may not use brings neither itself nor its lock.
+    const struct {
+        const char* layout;
+        bool stop, accountLock;
+        const char* account;
+    } reads[] = {{"CbStopPrice=0", true, false, ""},
+                 {"Acct=ZZ9,CbAcct=1", false, false, ""},
+                 {"Acct=A1,CbAcct=1", false, true, "A1"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.layout);
+        auto fresh = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        fresh->edtAcct->clear();
+        fresh->SetLayoutData(GetBytes(QString::fromLatin1(r.layout)));
+        EXPECT_EQ(fresh->cbStop->isChecked(), r.stop);
+        EXPECT_EQ(fresh->cbAcct->isChecked(), r.accountLock);
+        EXPECT_EQ(fresh->edtAcct->text(), r.account);
     }
 }
 

@@ -2099,26 +2099,16 @@ QString TKx2GlobalOrderEntryFrm::GetColorsText() const {
 void TKx2GlobalOrderEntryFrm::LoadColors() {
     InitializeColor();
     const QString scheme = OrderEntryShared::SchemeName();
-    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     // A key the scheme leaves out keeps the colour the ticket has.
     const auto colour = [&](const char* key, rt::TColor fallback) {
-        const rt::TColor v = store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone);
-        return v == rt::clNone ? fallback : v;
+        return OrderEntryShared::SchemeColour(scheme, key, fallback);
     };
     FBuyColor = colour("coBuyColorBground", FBuyColor);
     FSellColor = colour("coSellColorBground", FSellColor);
     SetEntryColor(colour("GLBEColor", FEntryColor));
     FInactiveColor = colour("coFormInactive", FInactiveColor);
     m_activeEntryBack = colour("coEntryActiveBground", rt::clWindow);
-    // A scheme that names no entry background or data colour would leave black digits on
-    // black fields: those keep the system's window colours.
-    const bool named = !store.GetStrValue(scheme, QStringLiteral("coEntryInactiveBground")).isEmpty();
-    if (!named)
-        coEntryInactiveBground = rt::clWindow;
-    if (store.GetStrValue(scheme, QStringLiteral("DataColor")).isEmpty())
-        DataColor = rt::clWindowText;
-    if (store.GetStrValue(scheme, QStringLiteral("NormalInputBackColor")).isEmpty())
-        NormalInputBackColor = rt::clWindow;
+    OrderEntryShared::KeepEntriesReadable(*this, scheme);
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     OrderEntryShared::PaintLabels(
         {lblMkt, lblAcct, lblAcctName, lblSymbol, lblSymbolName, lblPrice, lblQty, lblResQty,
@@ -2205,10 +2195,7 @@ void TKx2GlobalOrderEntryFrm::ProcessActivateEvent(QObject* sender) {
 
 void TKx2GlobalOrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
     SetActiveLook(false);
-    // Leaving the ticket hands its account on to the views that follow the current one.
-    const QString account = edtAcct->text().trimmed();
-    if (!account.isEmpty() && !cbAcct->isChecked() && edtAcct->ValidateAccountId())
-        TGlobalSelection::GetInstance().setValue(10, account);
+    OrderEntryShared::HandOnAccount(edtAcct, cbAcct->isChecked());
     TFrameKx2Base::ProcessDeactivateEvent(sender);
 }
 
@@ -2304,12 +2291,7 @@ QByteArray TKx2GlobalOrderEntryFrm::GetLayoutData() {
 
 void TKx2GlobalOrderEntryFrm::SetLayoutData(const QByteArray& data) {
     TFrameKx2Base::SetLayoutData(data);
-    QMap<QString, QString> values;
-    for (const QString& item : rt::splitCommaText(GetString(data))) {
-        const int eq = item.indexOf(u'=');
-        if (eq > 0 && !values.contains(item.left(eq)))
-            values.insert(item.left(eq), item.mid(eq + 1));
-    }
+    const QMap<QString, QString> values = OrderEntryShared::LayoutValues(data);
     const auto value = [&values](const char* key) { return values.value(QString::fromLatin1(key)); };
     const auto has = [&values](const char* key) { return values.contains(QString::fromLatin1(key)); };
     const auto isOne = [&](const char* key) { return value(key).trimmed() == QLatin1String("1"); };

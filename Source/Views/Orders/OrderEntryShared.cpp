@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "AccountModel.h"
+#include "AcctEdit.h"
 #include "EntrySettings.h"
 #include "FrameKx2Base.h"
 #include "FennickSet.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QDate>
 #include <QLineEdit>
@@ -499,6 +501,41 @@ TControlColours ControlColoursOf(const TFrameKx2Base& view) {
     return c;
 }
 
+rt::TColor SchemeColour(const QString& scheme, const char* key, rt::TColor fallback) {
+    const rt::TColor v = TUserConfigMgr::GetInstance().GetColorValueDef(
+        scheme, QString::fromLatin1(key), rt::clNone);
+    return v == rt::clNone ? fallback : v;
+}
+
+void KeepEntriesReadable(TFrameKx2Base& view, const QString& scheme) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto named = [&](const char* key) {
+        return !store.GetStrValue(scheme, QString::fromLatin1(key)).isEmpty();
+    };
+    if (!named("coEntryInactiveBground"))
+        view.coEntryInactiveBground = rt::clWindow;
+    if (!named("DataColor"))
+        view.DataColor = rt::clWindowText;
+    if (!named("NormalInputBackColor"))
+        view.NormalInputBackColor = rt::clWindow;
+}
+
+QMap<QString, QString> LayoutValues(const QByteArray& data) {
+    QMap<QString, QString> values;
+    for (const QString& item : rt::splitCommaText(GetString(data))) {
+        const int eq = item.indexOf(u'=');
+        if (eq > 0 && !values.contains(item.left(eq)))
+            values.insert(item.left(eq), item.mid(eq + 1));
+    }
+    return values;
+}
+
+void HandOnAccount(TAccountEdit* edit, bool locked) {
+    const QString account = edit->text().trimmed();
+    if (!account.isEmpty() && !locked && edit->ValidateAccountId())
+        TGlobalSelection::GetInstance().setValue(10, account);
+}
+
 void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
     for (QWidget* w : widgets) {
         if (!w)
@@ -537,6 +574,9 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
         setPaletteColour(w, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
                          c.dataFont);
         setPaletteColour(w, {QPalette::Base}, back);
+        // A plain drop-down list draws its face in the button colour.
+        if (qobject_cast<QComboBox*>(w))
+            setPaletteColour(w, {QPalette::Button}, back);
     }
 }
 

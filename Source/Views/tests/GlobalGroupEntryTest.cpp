@@ -1242,17 +1242,19 @@ TEST_F(GlobalGroupTicketFixture, GlobalArrangementPlacesTheButtonsAndTheRows) {
         EXPECT_EQ(TKx2GlobalOrderEntryFrm::MaxQtyText(q.value), q.text);
 }
 
-// The scheme the user chose colours the ticket: the entry fields draw its data colour on its
-// entry background, readable on a dark scheme and a light one, and the ticket's face takes the
-// entry, side and inactive colours as the user presses a side, leaves and comes back.
-TEST_F(GlobalGroupTicketFixture, GlobalSchemeColoursTheEditsAndTheTicketFace) {
+// The scheme the user chose colours the global and the group ticket: the entry fields draw its
+// data colour on its entry background, readable on a dark scheme and a light one, and the
+// ticket's face takes the entry, side and inactive colours as the user presses a side, leaves
+// and comes back.
+TEST_F(GlobalGroupTicketFixture, SchemeColoursTheEditsAndTheFaceOfBothTickets) {
     setUpWith(kGlobalSettings);
     markets(kMarkets);
     struct Case {
         const char* scheme;
-        QRgb entryBack, data;
+        QRgb entryBack, data, buttonBack, buttonFont;
     };
-    const Case cases[] = {{"GlobalNight", 0x202020, 0xFFFFFF}, {"GlobalDay", 0xFFFFE0, 0x000080}};
+    const Case cases[] = {{"GlobalNight", 0x202020, 0xFFFFFF, 0x404040, 0xE0E0E0},
+                          {"GlobalDay", 0xFFFFE0, 0x000080, 0xE0E0E0, 0x000000}};
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     // The scheme files write colours as BGR numbers.
     const auto bgr = [](QRgb rgb) {
@@ -1262,11 +1264,40 @@ TEST_F(GlobalGroupTicketFixture, GlobalSchemeColoursTheEditsAndTheTicketFace) {
     const auto luminance = [](QColor c) {
         return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
     };
+    // A field's inside is the colour most of its pixels have; its text needs ink of the data
+    // colour far enough from that to read.
+    const auto expectReadable = [&](QWidget* edit, const Case& c) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QImage image = edit->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                ++counts[image.pixel(x, y) & 0xFFFFFF];
+        QRgb back = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(back))
+                back = it.key();
+        EXPECT_EQ(back, c.entryBack);
+        double contrast = 0;
+        const QColor want(c.data);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - want.red()) + std::abs(p.green() - want.green()) +
+                        std::abs(p.blue() - want.blue()) < 90)
+                    contrast = std::max(contrast, std::abs(luminance(p) - luminance(QColor(back))));
+            }
+        EXPECT_GT(contrast, 0.5) << "no readable text in the data colour";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scheme);
         const QString scheme = QString::fromLatin1(c.scheme);
         config.StoreIniValue(scheme, "coEntryInactiveBground", bgr(c.entryBack));
         config.StoreIniValue(scheme, "DataColor", bgr(c.data));
+        for (const char* key : {"ButtonBackColor", "coCheckBackColor"})
+            config.StoreIniValue(scheme, key, bgr(c.buttonBack));
+        for (const char* key : {"ButtonFontColor", "coCheckTickColor", "LabelFontColor"})
+            config.StoreIniValue(scheme, key, bgr(c.buttonFont));
         config.StoreIniValue(scheme, "GLBEColor", bgr(face));
         config.StoreIniValue(scheme, "coBuyColorBground", bgr(buy));
         config.StoreIniValue(scheme, "coSellColorBground", bgr(sell));
@@ -1280,31 +1311,8 @@ TEST_F(GlobalGroupTicketFixture, GlobalSchemeColoursTheEditsAndTheTicketFace) {
         t->btnClear->setFocus();
         QCoreApplication::processEvents();
         for (QWidget* edit : {static_cast<QWidget*>(t->edtAcct), static_cast<QWidget*>(t->edtPrice),
-                              static_cast<QWidget*>(t->edtQty)}) {
-            SCOPED_TRACE(edit->objectName().toStdString());
-            const QImage image = edit->grab().toImage();
-            // The field's inside is the colour most of its pixels have.
-            QHash<QRgb, int> counts;
-            for (int y = 2; y < image.height() - 2; ++y)
-                for (int x = 2; x < image.width() - 2; ++x)
-                    ++counts[image.pixel(x, y) & 0xFFFFFF];
-            QRgb back = 0;
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-                if (it.value() > counts.value(back))
-                    back = it.key();
-            EXPECT_EQ(back, c.entryBack);
-            // Its text: ink of the data colour, far enough from the background to read.
-            double contrast = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor p = image.pixelColor(x, y);
-                    const QColor want(c.data);
-                    if (std::abs(p.red() - want.red()) + std::abs(p.green() - want.green()) +
-                            std::abs(p.blue() - want.blue()) < 90)
-                        contrast = std::max(contrast, std::abs(luminance(p) - luminance(QColor(back))));
-                }
-            EXPECT_GT(contrast, 0.5) << "no readable text in the data colour";
-        }
+                              static_cast<QWidget*>(t->edtQty)})
+            expectReadable(edit, c);
         // The face: the entry colour, a pressed side's, the inactive one while in the back.
         const auto shownFace = [&] {
             const QImage image = t->grab().toImage();
@@ -1322,6 +1330,38 @@ TEST_F(GlobalGroupTicketFixture, GlobalSchemeColoursTheEditsAndTheTicketFace) {
         t->btnClearClick();
         EXPECT_EQ(shownFace(), face);
         EXPECT_TRUE(t->GetColorsText().contains("AskColor=" + bgr(sell)));
+
+        // The group ticket: the same fields, its neutral colour, a side's, the inactive one.
+        config.StoreIniValue(scheme, "GEColor", bgr(face));
+        auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+        ASSERT_TRUE(g);
+        g->SetAccount("A1");
+        g->PriceEntryEditM->setText("61.5");
+        g->QuantityEditM->setText("8,888");
+        g->SubmitBtn->setFocus();
+        QCoreApplication::processEvents();
+        for (QWidget* edit : {static_cast<QWidget*>(g->AccountEdit),
+                              static_cast<QWidget*>(g->PriceEntryEditM),
+                              static_cast<QWidget*>(g->QuantityEditM)})
+            expectReadable(edit, c);
+        const auto groupFace = [&] {
+            const QImage image = g->grab().toImage();
+            return image.pixel(image.width() - 2, image.height() - 2) & 0xFFFFFF;
+        };
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            g->grab().save(QDir(dirName).filePath(scheme + "-group.png"));
+        // Opened, it waits in the inactive colour until the host activates it.
+        EXPECT_EQ(groupFace(), inactive);
+        g->ProcessActivateEvent(g.get());
+        EXPECT_EQ(groupFace(), face);
+        g->sbtnSell->click();
+        EXPECT_EQ(groupFace(), sell);
+        g->ProcessDeactivateEvent(g.get());
+        EXPECT_EQ(groupFace(), inactive);
+        g->ProcessActivateEvent(g.get());
+        EXPECT_EQ(groupFace(), sell);
+        g->ClearBtnClick();
+        EXPECT_EQ(groupFace(), face);
         config.StoreIniValue("Preference", "Color", "");
     }
 }

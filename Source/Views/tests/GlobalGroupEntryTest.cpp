@@ -685,6 +685,39 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThrough
     restored->SetLayoutData(layout);
     EXPECT_EQ(restored->RowCount(), 2);
     EXPECT_EQ(restored->StrategyType(), "OCO");
+    EXPECT_EQ(restored->MainPageCtrl->currentIndex(), 1);
+    EXPECT_EQ(restored->Caption, "Enter Group");
+    // The locks keep their values, a price of three decimals exactly; an account the user may
+    // not use comes back with neither its text nor its lock.
+    const struct {
+        const char* account;
+        bool restored;
+    } accountsLocked[] = {{"A1", true}, {"ZZ9", false}};
+    for (const auto& a : accountsLocked) {
+        SCOPED_TRACE(a.account);
+        auto locked = open<TKx2GroupEntryFrm>("GroupEntry");
+        locked->SetSymbol("00005");
+        locked->SetPrice(12.345);
+        locked->SetQuantity(800);
+        locked->AccountEdit->setText(a.account);
+        for (QCheckBox* box : {locked->SymCheckBox, locked->PriceCheckBox, locked->QtyCheckBox,
+                               locked->AcctCheckBox})
+            box->setChecked(true);
+        const QStringList items = rt::splitCommaText(GetString(locked->GetLayoutData()));
+        EXPECT_TRUE(items.contains("Price=12.345")) << items.join(u'|').toStdString();
+        EXPECT_TRUE(items.contains("ActivePage=Entry"));
+        auto back = open<TKx2GroupEntryFrm>("GroupEntry");
+        back->AccountEdit->clear();
+        back->SetLayoutData(locked->GetLayoutData());
+        EXPECT_EQ(back->Symbol(), "00005");
+        EXPECT_TRUE(back->SymCheckBox->isChecked());
+        EXPECT_EQ(back->PriceEntryEditM->GetValueWithoutWarn(), 12.345);
+        EXPECT_TRUE(back->PriceCheckBox->isChecked());
+        EXPECT_EQ(back->QuantityEditM->Value(), 800);
+        EXPECT_EQ(back->AccountEdit->text(), a.restored ? a.account : "");
+        EXPECT_EQ(back->AcctCheckBox->isChecked(), a.restored);
+        EXPECT_EQ(back->MainPageCtrl->currentIndex(), 0);
+    }
 
     // OCO of two rows: one list, one group id, sequence numbers, the stop after the link.
     g->ClearAfterSubmit = false;

@@ -2037,13 +2037,26 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
     btnBuy->setChecked(FSide == 1);
     btnSell->setChecked(FSide == 2);
     LoadOrderOptions(order);
-    // What a change cannot alter is shown but not editable.
+    // The account with the order number it belongs to.
+    SetAccountNameText(QStringLiteral("%1 [%2]").arg(order.account, order.zubOrderNo));
+    // What a change cannot alter is shown but not editable: the market, account, symbol and
+    // side, the locks and every option box with the stop and condition lists. The prices and
+    // dates of the options stay open; Submit and Clear (which leaves the dialog) too.
     for (QWidget* w : {static_cast<QWidget*>(edtAcct), static_cast<QWidget*>(edtSymbol),
                        static_cast<QWidget*>(cbAcct), static_cast<QWidget*>(cbSymbol),
-                       static_cast<QWidget*>(btnBuy), static_cast<QWidget*>(btnSell),
-                       static_cast<QWidget*>(cmbMkt), static_cast<QWidget*>(gpOptions),
-                       static_cast<QWidget*>(btnClear), static_cast<QWidget*>(btnRecall)})
+                       static_cast<QWidget*>(cbMkt), static_cast<QWidget*>(cbPrice),
+                       static_cast<QWidget*>(cbQty), static_cast<QWidget*>(cbRefID),
+                       static_cast<QWidget*>(cbRoute), static_cast<QWidget*>(btnBuy),
+                       static_cast<QWidget*>(btnSell), static_cast<QWidget*>(cmbMkt),
+                       static_cast<QWidget*>(btnRecall), static_cast<QWidget*>(cmbStopOrdType),
+                       static_cast<QWidget*>(cmbGTC), static_cast<QWidget*>(cmbCCOGInvestorID)})
         w->setEnabled(false);
+    OrderEntryShared::Untick(cbCCOGInvestorID);
+    cbCCOGInvestorID->setEnabled(false);
+    for (QCheckBox* box : gpOptions->findChildren<QCheckBox*>())
+        box->setEnabled(false);
+    btnSubmit->setEnabled(true);
+    btnClear->setEnabled(true);
     if (focus == 1)
         edtQty->setFocus();
     else

@@ -498,6 +498,21 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndSta
     form->show();
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_EQ(form->result(), QDialog::Rejected);
+    // What stays open in a change: the price, the quantity, Submit and Clear, which leaves the
+    // dialog without sending; the option boxes and the reference row (without
+    // ChangeOrdShowRefID) do not.
+    TKx2GlobalOrderEntryFrm* t = form->FGlobalOrderEntry;
+    EXPECT_TRUE(t->edtPrice->isEnabled() && t->edtQty->isEnabled() && t->btnSubmit->isEnabled());
+    EXPECT_FALSE(t->cbGTC->isEnabled() || t->cbStop->isEnabled() || t->cbPrice->isEnabled());
+    EXPECT_TRUE(t->edtRefID->isHidden());
+    EXPECT_TRUE(t->lblAcctName->text().startsWith("A1 [GL1]"));
+    form->show();
+    changed.zubOrderNo.clear();
+    ASSERT_TRUE(t->btnClear->isEnabled());
+    QTest::mouseClick(t->btnClear, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(changed.zubOrderNo.isEmpty());
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {

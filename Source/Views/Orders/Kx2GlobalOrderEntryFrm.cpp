@@ -184,11 +184,32 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
                 view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
         },
         view));
+    // A symbol picked elsewhere (a quote, a list) or sent to the entries comes here, unless
+    // the copies go only to the last ticket in use and that is another one.
+    const auto takeSymbol = [view](const QString& symbol) {
+        if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+            !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(view)))
+            return;
+        if (symbol.trimmed().isEmpty() || symbol.trimmed() == view->Symbol() ||
+            view->cbSymbol->isChecked() || (!view->edtSymbol->isEnabled() && !view->FChangeMode))
+            return;
+        view->SetSymbol(symbol.trimmed());
+    };
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("0"),
+        [takeSymbol](TObjectRef, TObjectRef) {
+            takeSymbol(TGlobalSelection::GetInstance().getValue(0));
+        },
+        view));
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
     auto on = [&](const QString& channel, std::function<void(TObjectRef)> handler) {
         view->m_handles.push_back(hub->ListenChannel(
             channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
     };
+    on(kx2cid::UPDATESYMBOL, [takeSymbol](TObjectRef e) {
+        if (const TDispatchItem* item = e.as<TDispatchItem>())
+            takeSymbol(item->text);
+    });
     on(kx2cid::COPYORDER, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->CopyOrder(*order);
@@ -923,6 +944,11 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         any = true;
     }
     FTradingSessionCombo->setEnabled(FTradingSessionCheck->isChecked() && !cOption->isChecked());
+    // The account's aggregated-order box, where the account offers it.
+    if (!FAggregatedCheck->isHidden()) {
+        gtPlaceRow(FAggregatedCheck, 3, left);
+        left += 20;
+    }
 
     int right = 20;
     // The second column starts where the font size puts it.
@@ -972,6 +998,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         gtPlaceRow(cmbGTC, 20, top + 3);
         next = top + 3 + cmbGTC->height() + 3;
         any = true;
+        PlaceConditionRows();
     }
     FFractionalCheck->move(3, next + 2);
     FFractionalModeCombo->move(20, next);
@@ -1094,9 +1121,7 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     if (m_applyingMarket)
         return;
     const QString key = conditionKey();
-    const int top = cmbGTC->y() + 24;
     DateTimePicker->setVisible(key == QLatin1String("GTW") || key == QLatin1String("GTD"));
-    DateTimePicker->move(20, top);
     if (key == QLatin1String("GTW")) {
         DateTimePicker->setEnabled(false);
         DateTimePicker->setDate(OrderEntryShared::ComingFriday(today()));
@@ -1110,16 +1135,30 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     const bool gtdFilter = key == QLatin1String("GTD") && gtYes(gtClientApp("GTDOrderFilterOption"));
     RebuildStopTypes(gtdFilter, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
     cmbIOWSLevel->setVisible(key == QLatin1String("IOWS"));
-    cmbIOWSLevel->move(140, cmbGTC->y());
     FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
-    FMOLevelCombo->move(130, cmbGTC->y());
-    // The trailing amount on the Mark Toler row, the offset on the Profit row, each with its
-    // caption before it.
     const bool trailing = key == QLatin1String("Trailing stop limit");
     for (QWidget* w : {static_cast<QWidget*>(FTrailAmountEdit), static_cast<QWidget*>(FTrailOffsetEdit),
                        static_cast<QWidget*>(FTrailAmountLabel),
                        static_cast<QWidget*>(FTrailOffsetLabel)})
         w->setVisible(trailing);
+    const bool bull = key == QLatin1String("Bull & Bear");
+    for (QWidget* w : {static_cast<QWidget*>(cbMarkToler), static_cast<QWidget*>(edtMarkToler),
+                       static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
+                       static_cast<QWidget*>(edtLossToler), static_cast<QWidget*>(lblProfit),
+                       static_cast<QWidget*>(lblLoss), static_cast<QWidget*>(lblLossToler)})
+        w->setVisible(bull);
+    PlaceConditionRows();
+    UpdatePriceLock();
+}
+
+// The rows of the chosen condition type, under the condition list wherever it stands.
+void TKx2GlobalOrderEntryFrm::PlaceConditionRows() {
+    const int top = cmbGTC->y() + 24;
+    DateTimePicker->move(20, top);
+    cmbIOWSLevel->move(140, cmbGTC->y());
+    FMOLevelCombo->move(130, cmbGTC->y());
+    // The trailing amount on the Mark Toler row, the offset on the Profit row, each with its
+    // caption before it.
     const int captionDrop = std::max(0, (FTrailAmountEdit->height() - FTrailAmountLabel->height()) / 2);
     FTrailAmountLabel->move(20, top + captionDrop);
     FTrailAmountEdit->move(100, top);
@@ -1127,28 +1166,19 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     FTrailOffsetEdit->move(100, top + 24);
     // Bull and bear: the Mark Toler row, then Profit, Loss and Delta with their captions over
     // them.
-    const bool bull = key == QLatin1String("Bull & Bear");
-    for (QWidget* w : {static_cast<QWidget*>(cbMarkToler), static_cast<QWidget*>(edtMarkToler),
-                       static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
-                       static_cast<QWidget*>(edtLossToler), static_cast<QWidget*>(lblProfit),
-                       static_cast<QWidget*>(lblLoss), static_cast<QWidget*>(lblLossToler)})
-        w->setVisible(bull);
-    if (bull) {
-        cbMarkToler->move(3, top);
-        edtMarkToler->move(100, top);
-        const int captionTop = top + edtMarkToler->height() + 3;
-        const int editTop = captionTop + lblProfit->sizeHint().height() + 1;
-        const QList<std::pair<QLabel*, TPriceEntryEdit*>> columns = {
-            {lblProfit, edtProfit}, {lblLoss, edtLoss}, {lblLossToler, edtLossToler}};
-        int left = 20;
-        for (const auto& [label, edit] : columns) {
-            label->move(left, captionTop);
-            label->resize(edit->width(), label->sizeHint().height());
-            edit->move(left, editTop);
-            left += edit->width() + 10;
-        }
+    cbMarkToler->move(3, top);
+    edtMarkToler->move(100, top);
+    const int captionTop = top + edtMarkToler->height() + 3;
+    const int editTop = captionTop + lblProfit->sizeHint().height() + 1;
+    const QList<std::pair<QLabel*, TPriceEntryEdit*>> columns = {
+        {lblProfit, edtProfit}, {lblLoss, edtLoss}, {lblLossToler, edtLossToler}};
+    int left = 20;
+    for (const auto& [label, edit] : columns) {
+        label->move(left, captionTop);
+        label->resize(edit->width(), label->sizeHint().height());
+        edit->move(left, editTop);
+        left += edit->width() + 8;
     }
-    UpdatePriceLock();
 }
 
 void TKx2GlobalOrderEntryFrm::PlaceTimeToSendPickers() {

@@ -255,6 +255,7 @@ private:
     void RestackOptions();
     void cbGTCClick();
     void cmbGTCSelectOnChange();
+    void PlaceConditionRows();
     void cbTimeToSentClick();
     void cbFractionalClick();
     void FractionalModeChange();
@@ -274,6 +275,7 @@ private:
     TsubItem* m_item = nullptr;
     QString m_itemSymbol;
     bool m_inited = false;
+    bool m_aggregatedHidden = true;  // as the options were last stacked
     rt::TColor m_background = rt::clNone, m_activeEntryBack = rt::clWindow;
     bool m_applyingMarket = false;
     bool m_marketAutoChanged = false;

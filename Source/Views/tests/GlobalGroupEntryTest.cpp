@@ -1480,6 +1480,70 @@ TEST_F(GlobalGroupTicketFixture, GlobalLayoutKeepsTheLocksAndOptions) {
     }
 }
 
+// A symbol picked elsewhere reaches the ticket, from the selection or from a quote, unless
+// its symbol is locked or the copies go only to the last ticket in use and that is another.
+TEST_F(GlobalGroupTicketFixture, GlobalTakesASymbolPickedElsewhere) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    TDispatchItem quote;
+    const struct {
+        bool locked, lastEntryOnly, active;
+        const char* symbol;
+        bool fromQuote;
+        const char* expected;
+    } cases[] = {{false, false, false, "00005", false, "00005"},
+                 {false, false, false, "00011", true, "00011"},
+                 {true, false, false, "00005", false, "00011"},
+                 {false, true, false, "00005", false, "00011"},
+                 {false, true, true, "00005", true, "00005"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + (c.fromQuote ? " from a quote" : " selected"));
+        t->cbSymbol->setChecked(c.locked);
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "CopyToLastEntry",
+                                                    c.lastEntryOnly ? "Y" : "N");
+        if (c.active)
+            t->ProcessActivateEvent(t.get());
+        else
+            selection.RemovePointerValue(10000);
+        if (c.fromQuote) {
+            quote.text = c.symbol;
+            TKx2EventMgr::GetInstance()->DispatchUpdateSymbol(&quote);
+        } else {
+            selection.setValue(0, c.symbol);
+        }
+        EXPECT_EQ(t->Symbol(), c.expected);
+    }
+    t->cbSymbol->setChecked(false);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "CopyToLastEntry", "N");
+}
+
+// The account's aggregated box joins the left column of the options: the condition row and
+// the bull-and-bear rows under it move down, and a ticket taller than its window asks its host
+// for the room.
+TEST_F(GlobalGroupTicketFixture, GlobalAggregatedRowPushesTheRowsUnderIt) {
+    setUpWith(kGlobalSettings, {"OEAggr"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    QList<QRect> asked;
+    t->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
+    t->resize(t->GetDefaultBounds().size());
+    t->cbGTC->setChecked(true);
+    t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
+    entry(*t, "00005", "61.5", "400");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t->FAggregatedCheck->isVisible());
+    EXPECT_LE(t->FAggregatedCheck->geometry().bottom(), t->cmbGTC->y());
+    EXPECT_FALSE(t->FAggregatedCheck->geometry().intersects(t->cbGTC->geometry()));
+    EXPECT_LT(t->cmbGTC->geometry().bottom(), t->cbMarkToler->y());
+    EXPECT_LE(t->edtLossToler->geometry().right(), t->gpOptions->width() - 2);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_GE(asked.last().height(), t->minimumSizeHint().height());
+}
+
 // Outside the global mode no stop is priced from a percentage: the stop price shows alone and
 // the rows under it close up to it.
 TEST_F(GlobalGroupTicketFixture, GlobalStopWithoutTheGlobalModeShowsNoPercentRow) {

@@ -143,9 +143,13 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
     releaseSymbol();
-    TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    if (selection.GetPointerValue(10000) == TObjectRef(this))
-        selection.RemovePointerValue(10000);
+    // Only a ticket that was active names itself there; the prototypes, freed at exit after
+    // the selection, never do.
+    if (m_namedActive) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.RemovePointerValue(10000);
+    }
     if (m_inited && FGlobalMarketMode)
         if (TMktOptionList* list = TMktOptionList::GetInstance())
             list->RemoveOptionListener(this);
@@ -2233,6 +2237,7 @@ void TKx2GlobalOrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     SetActiveLook(true);
     // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
     TGlobalSelection::GetInstance().SetPointerValue(10000, this);
+    m_namedActive = true;
     TFrameKx2Base::ProcessActivateEvent(sender);
 }
 

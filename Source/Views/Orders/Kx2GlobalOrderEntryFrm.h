@@ -275,6 +275,7 @@ private:
     TsubItem* m_item = nullptr;
     QString m_itemSymbol;
     bool m_inited = false;
+    bool m_namedActive = false;  // this ticket was the active entry once
     bool m_aggregatedHidden = true;  // as the options were last stacked
     rt::TColor m_background = rt::clNone, m_activeEntryBack = rt::clWindow;
     bool m_applyingMarket = false;

@@ -106,9 +106,13 @@ TKx2GroupEntryFrm::TKx2GroupEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2GroupEntryFrm::~TKx2GroupEntryFrm() {
     releaseSymbol();
-    TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    if (selection.GetPointerValue(10000) == TObjectRef(this))
-        selection.RemovePointerValue(10000);
+    // Only a ticket that was active names itself there; the prototypes, freed at exit after
+    // the selection, never do.
+    if (m_namedActive) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.RemovePointerValue(10000);
+    }
     if (GroupFlyGrid)
         GroupFlyGrid->SetRootNode(nullptr);
 }
@@ -1519,7 +1523,27 @@ void TKx2GroupEntryFrm::ProcessActivateEvent(QObject* sender) {
         selection.setValue(4001, AccountEdit->text().trimmed());
     // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
     selection.SetPointerValue(10000, this);
+    m_namedActive = true;
     TFrameKx2Base::ProcessActivateEvent(sender);
+}
+
+void TKx2GroupEntryFrm::ProcessExecuteShortcut(int actionId) {
+    TFrameKx2Base::ProcessExecuteShortcut(actionId);
+    const auto focus = [](QWidget* w) {
+        if (w->isVisible() && w->isEnabled())
+            w->setFocus();
+    };
+    if (actionId == 814) {
+        const int fak = int(OrderTypeKeys.indexOf(QStringLiteral("FAK")));
+        if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("FAK"))
+            GenerRadioGroup->setCurrentIndex(0);
+        else if (fak >= 0)
+            GenerRadioGroup->setCurrentIndex(fak);
+    } else if (actionId == 816) {
+        focus(PriceEntryEditM);
+    } else if (actionId == 817) {
+        focus(QuantityEditM);
+    }
 }
 
 void TKx2GroupEntryFrm::ProcessDeactivateEvent(QObject* sender) {

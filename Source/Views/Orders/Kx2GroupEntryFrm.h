@@ -69,6 +69,8 @@ public:
     rt::TColor ShownColor() const { return m_shownColor; }
     void ProcessActivateEvent(QObject* sender) override;
     void ProcessDeactivateEvent(QObject* sender) override;
+    // 814 toggles FAK as the order type, 816 and 817 focus the price and the quantity.
+    void ProcessExecuteShortcut(int actionId) override;
     void SetSymbol(const QString& symbol);
     void SetAccount(const QString& account);
     void SetPrice(double price);
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<TRootNode> m_root;
     TsubItem* m_item = nullptr;
     bool m_inited = false;
+    bool m_namedActive = false;  // this ticket was the active entry once
     rt::TColor m_shownColor = rt::clNone;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -586,6 +586,24 @@ TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
 }
 
 // The group ticket's window title is in the user's language, the row counters as they are.
+// The group ticket's keys: 814 pressed twice brings the order type back to Normal; 816 and
+// 817 put the focus in the price and the quantity.
+TEST_F(GlobalGroupTicketFixture, GroupShortcutsToggleFakAndFocusTheEntries) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    g->ProcessExecuteShortcut(814);
+    EXPECT_EQ(g->GenerRadioGroup->currentText(), "FAK");
+    g->ProcessExecuteShortcut(814);
+    EXPECT_EQ(g->GenerRadioGroup->currentIndex(), 0);
+    g->ProcessExecuteShortcut(816);
+    EXPECT_EQ(QApplication::focusWidget(), g->PriceEntryEditM);
+    g->ProcessExecuteShortcut(817);
+    EXPECT_EQ(QApplication::focusWidget(), g->QuantityEditM);
+}
+
 TEST_F(GlobalGroupTicketFixture, GroupTitleFollowsTheLanguage) {
     setUpWith("");
     const char* titles[][2] = {{"Enter Group", "Enter Group - New Order(1/0)"},

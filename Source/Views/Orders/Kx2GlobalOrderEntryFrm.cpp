@@ -2157,18 +2157,16 @@ void TKx2GlobalOrderEntryFrm::LoadColors() {
     m_activeEntryBack = colour("coEntryActiveBground", rt::clWindow);
     OrderEntryShared::KeepEntriesReadable(*this, scheme);
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
-    OrderEntryShared::PaintLabels(
-        {lblMkt, lblAcct, lblAcctName, lblSymbol, lblSymbolName, lblPrice, lblQty, lblResQty,
-         lblRefID, lblRoute, lblMaxSellQty, lblCCOGInvestorID, lblBCAN, lblLotSize, lblOrderAmt,
-         lblMaxBuy, lblMaxSell, lblValdrinStop, lblStopPrice, lblTrgPercentB, lblTrgPercentS,
-         lblProfit, lblLoss, lblLossToler, FTrailAmountLabel, FTrailOffsetLabel,
-         FBCANLabel, m_bcanUpdateLabel, FAggregatedLabel, FFractionalAmountLabel, gpOptions},
-        c);
-    QList<QCheckBox*> boxes = findChildren<QCheckBox*>();
-    for (QCheckBox* box : boxes) {
-        OrderEntryShared::PaintLabels({box}, c);
-        OrderEntryShared::PaintCheckBoxes({box}, c);
+    // Labels and captions, the option group's title among them, take the label colour from the
+    // ticket itself: one palette change reaches them all.
+    {
+        QPalette own = palette();
+        own.setColor(QPalette::WindowText, rt::toQColor(LabelFontColor));
+        if (own != palette() || own.resolveMask() != palette().resolveMask())
+            setPalette(own);
     }
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        OrderEntryShared::PaintCheckBoxes({box}, c);
     OrderEntryShared::PaintEntries(
         {cmbMkt, edtAcct, edtSymbol, edtPrice, edtQty, edtResQty, edtRefID, cmbRoute,
          edtMaxSellQty, cmbCCOGInvestorID, cmbBCAN, FBCANEdit, cmbStopOrdType, edtStopPrice,

@@ -1442,11 +1442,10 @@ void TKx2GroupEntryFrm::LoadColors() {
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     for (QLabel* label : findChildren<QLabel*>())
         OrderEntryShared::PaintLabels({label}, c);
-    for (QAbstractButton* box : findChildren<QAbstractButton*>())
-        if (qobject_cast<QCheckBox*>(box) || qobject_cast<QRadioButton*>(box)) {
-            OrderEntryShared::PaintLabels({box}, c);
-            OrderEntryShared::PaintCheckBoxes({box}, c);
-        }
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        OrderEntryShared::PaintCheckBoxes({box}, c);
+    for (QRadioButton* radio : findChildren<QRadioButton*>())
+        OrderEntryShared::PaintLabels({radio}, c);
     // Edits and lists; the inner edit of a list or a spin box goes with its owner.
     const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
     for (QWidget* w : findChildren<QWidget*>()) {

@@ -470,11 +470,22 @@ namespace OrderEntryShared {
 
 namespace {
 
-void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
+// The roles' colours in one palette change, and none when the widget has them already: each
+// change travels through the widget's children and restyles them.
+struct TRoleColour {
+    std::initializer_list<QPalette::ColorRole> roles;
+    rt::TColor colour;
+};
+void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours) {
     QPalette palette = w->palette();
-    for (QPalette::ColorRole role : roles)
-        palette.setColor(role, rt::toQColor(colour));
-    w->setPalette(palette);
+    for (const TRoleColour& rc : colours)
+        for (QPalette::ColorRole role : rc.roles)
+            palette.setColor(role, rt::toQColor(rc.colour));
+    if (palette != w->palette() || palette.resolveMask() != w->palette().resolveMask())
+        w->setPalette(palette);
+}
+void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
+    setPaletteColours(w, {{roles, colour}});
 }
 
 }  // namespace
@@ -571,12 +582,15 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
             price->SetBorderColor(c.border);
         else if (auto* qty = qobject_cast<TQuantityEdit*>(w))
             qty->SetBorderColor(c.border);
-        setPaletteColour(w, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
-                         c.dataFont);
-        setPaletteColour(w, {QPalette::Base}, back);
         // A plain drop-down list draws its face in the button colour.
         if (qobject_cast<QComboBox*>(w))
-            setPaletteColour(w, {QPalette::Button}, back);
+            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                   c.dataFont},
+                                  {{QPalette::Base, QPalette::Button}, back}});
+        else
+            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                   c.dataFont},
+                                  {{QPalette::Base}, back}});
     }
 }
 
@@ -587,9 +601,11 @@ void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColo
             box->SetBorderColor(c.border);
             box->SetTickColor(c.checkTick);
         } else if (qobject_cast<QCheckBox*>(w)) {
-            // A plain box draws its box in the base colour and its tick in the text colour.
-            setPaletteColour(w, {QPalette::Base}, c.checkBack);
-            setPaletteColour(w, {QPalette::Text}, c.checkTick);
+            // A plain box draws its box in the base colour, its tick in the text colour and
+            // its caption, a label, in the label colour.
+            setPaletteColours(w, {{{QPalette::Base}, c.checkBack},
+                                  {{QPalette::Text}, c.checkTick},
+                                  {{QPalette::WindowText}, c.labelFont}});
         }
 }
 
@@ -602,8 +618,7 @@ void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::
             toggle->SetFontColor(font);
             toggle->SetBGColor(back);
         } else if (qobject_cast<QAbstractButton*>(w)) {
-            setPaletteColour(w, {QPalette::ButtonText}, font);
-            setPaletteColour(w, {QPalette::Button}, back);
+            setPaletteColours(w, {{{QPalette::ButtonText}, font}, {{QPalette::Button}, back}});
         }
     }
 }

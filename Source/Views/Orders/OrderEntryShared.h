@@ -220,7 +220,7 @@ void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours&
 // Edits and lists: data font, the given background, the frame and, for lists, the arrow.
 void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours& c,
                   rt::TColor back);
-// Check boxes: box background, frame and tick.
+// Check boxes: box background, frame and tick (a plain box's caption in the label colour).
 void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c);
 // Buttons: font and face.
 void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back);

@@ -1530,6 +1530,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalTakesASymbolPickedElsewhere) {
             quote.text = c.symbol;
             TKx2EventMgr::GetInstance()->DispatchUpdateSymbol(&quote);
         } else {
+            selection.setValue(0, QString());  // a value the selection holds already is no news
             selection.setValue(0, c.symbol);
         }
         EXPECT_EQ(t->Symbol(), c.expected);

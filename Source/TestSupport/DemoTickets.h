@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <QDateTime>
+#include <QDir>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,13 @@ struct AnsweredLogin {
     ~AnsweredLogin() { *agreed = true; }
     QString questions() const { return dialogs.texts().join(QLatin1String(" / ")); }
 };
+
+// With KX2_RENDER_DIR set, the widget as drawn goes to <name>.png there, to be looked at.
+inline void renderIfAsked(QWidget* widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("KX2_RENDER_DIR");
+    if (widget && !dir.isEmpty())
+        widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 // The main window with its desktop and models, the order service connected with its order
 // list and, for the internet and AE clients ("i", "ae"), the order-server session verified.

@@ -153,6 +153,7 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
                          o->status == 1)
                     ++legs;
             }
+            kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-bull-and-bear"));
         }
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);

@@ -99,6 +99,7 @@ TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOt
                       [](const TzubOrder* a, const TzubOrder* b) { return a->price < b->price; });
             for (const TzubOrder* o : placed)
                 states << o->status;
+            kx2startup::renderIfAsked(g->window(), QStringLiteral("oco-") + QString::fromLatin1(GetParam()));
             if (placed.size() != 2)
                 failure = QStringLiteral("%1 linked orders came back: %2")
                               .arg(placed.size())

@@ -43,11 +43,21 @@ TChangeGlobalOrderForm::TChangeGlobalOrderForm(QWidget* owner) : QDialog(owner) 
     layout->setContentsMargins(0, 0, 0, 0);
     FGlobalOrderEntry = new TKx2GlobalOrderEntryFrm(this);
     FGlobalOrderEntry->LoadSettings();
+    // The ticket wears the scheme as an open ticket does, in its active look.
+    FGlobalOrderEntry->LoadColors();
+    FGlobalOrderEntry->SetActiveLook(true);
     layout->addWidget(FGlobalOrderEntry);
     FGlobalOrderEntry->LoadMarketOptions();
     FOrderCopy = std::make_unique<TzubOrder>();
     FUseOutQty = chYes("ChangeOrdUseOutQty");
+    FShowRefID = chYes("ChangeOrdShowRefID");
     FReserveQty = chYes("ChangeOrderReserveQty");
+    // The reference shows only where the desk wants it changed.
+    if (!FShowRefID)
+        for (QWidget* w : {static_cast<QWidget*>(FGlobalOrderEntry->lblRefID),
+                           static_cast<QWidget*>(FGlobalOrderEntry->edtRefID),
+                           static_cast<QWidget*>(FGlobalOrderEntry->cbRefID)})
+            w->hide();
     FGlobalOrderEntry->ClearAfterSubmit = false;
     FGlobalOrderEntry->OnPlaceOrder = [this](QObject*, TzubOrder* order) {
         return SubmitChange(order);

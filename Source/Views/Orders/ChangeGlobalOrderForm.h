@@ -34,7 +34,7 @@ public:
 
     TOrderEvent OnChangeOrder;
     TKx2GlobalOrderEntryFrm* FGlobalOrderEntry = nullptr;
-    bool FModal = false, FUseOutQty = false, FReserveQty = false;
+    bool FModal = false, FUseOutQty = false, FShowRefID = false, FReserveQty = false;
     int FFocusField = 0;
     double FOrigQty = 0;
     std::unique_ptr<TzubOrder> FOrderCopy;

@@ -24,6 +24,7 @@
 #include "QuantityEdit.h"
 #include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -43,6 +44,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
@@ -140,6 +143,13 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
     releaseSymbol();
+    // Only a ticket that was active names itself there; the prototypes, freed at exit after
+    // the selection, never do.
+    if (m_namedActive) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.RemovePointerValue(10000);
+    }
     if (m_inited && FGlobalMarketMode)
         if (TMktOptionList* list = TMktOptionList::GetInstance())
             list->RemoveOptionListener(this);
@@ -167,6 +177,8 @@ QDate TKx2GlobalOrderEntryFrm::today() const {
 TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
     auto* view = new TKx2GlobalOrderEntryFrm();
     view->LoadSettings();
+    view->LoadColors();
+    view->paintTicket(view->FEntryColor);
     view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->m_handles.push_back(selection.ListenChannel(
@@ -176,15 +188,37 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
                 view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
         },
         view));
+    // A symbol picked elsewhere (a quote, a list) or sent to the entries comes here, unless
+    // the copies go only to the last ticket in use and that is another one.
+    const auto takeSymbol = [view](const QString& symbol) {
+        if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+            !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(view)))
+            return;
+        if (symbol.trimmed().isEmpty() || symbol.trimmed() == view->Symbol() ||
+            view->cbSymbol->isChecked() || (!view->edtSymbol->isEnabled() && !view->FChangeMode))
+            return;
+        view->SetSymbol(symbol.trimmed());
+    };
+    view->m_handles.push_back(selection.ListenChannel(
+        QStringLiteral("0"),
+        [takeSymbol](TObjectRef, TObjectRef) {
+            takeSymbol(TGlobalSelection::GetInstance().getValue(0));
+        },
+        view));
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
     auto on = [&](const QString& channel, std::function<void(TObjectRef)> handler) {
         view->m_handles.push_back(hub->ListenChannel(
             channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
     };
+    on(kx2cid::UPDATESYMBOL, [takeSymbol](TObjectRef e) {
+        if (const TDispatchItem* item = e.as<TDispatchItem>())
+            takeSymbol(item->text);
+    });
     on(kx2cid::COPYORDER, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->CopyOrder(*order);
     });
+    on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
@@ -250,6 +284,7 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     ManualMarket = gtYes(gtClientApp("ManualMarket"));
     TimeOrderNoDate = gtYes(gtClientApp("TimeOrderNoDate"));
     EnableCCOGInvestorID = gtYes(gtClientApp("EnableCCOGInvestorID"));
+    FDisableEntryInacColor = gtYes(gtClientApp("DisableEntryInacColor"));
     FShowMaxBSQty = gtYes(gtClientApp("ShowMaxBSQtyInEntry"));
     FShowMaxSellQty = !FShowMaxBSQty;
     FShowLotSize = gtYes(gtClientApp("ShowLotSizeInEntry"));
@@ -497,13 +532,23 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
         e->setObjectName(QString::fromLatin1(name));
         e->resize(70, 21);
     };
+    // Each edit of the trailing and the bull-and-bear rows has its caption over it.
+    auto caption = [&](QLabel*& l, const char* name, const char* text) {
+        l = new QLabel(QString::fromLatin1(text), gpOptions);
+        l->setObjectName(QString::fromLatin1(name));
+    };
     price(FTrailAmountEdit, "FTrailAmountEdit");
     price(FTrailOffsetEdit, "FTrailOffsetEdit");
+    caption(FTrailAmountLabel, "FTrailAmountLabel", "Amount");
+    caption(FTrailOffsetLabel, "FTrailOffsetLabel", "Offset");
     box(cbMarkToler, "cbMarkToler", "Mark Toler");
     price(edtMarkToler, "edtMarkToler");
     price(edtProfit, "edtProfit");
     price(edtLoss, "edtLoss");
     price(edtLossToler, "edtLossToler");
+    caption(lblProfit, "lblProfit", "Profit");
+    caption(lblLoss, "lblLoss", "Loss");
+    caption(lblLossToler, "lblLossToler", "Delta");
     dtpTimeToSentDate = new QDateEdit(gpOptions);
     dtpTimeToSentDate->setObjectName(QStringLiteral("dtpTimeToSentDate"));
     dtpTimeToSentDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -903,6 +948,11 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         any = true;
     }
     FTradingSessionCombo->setEnabled(FTradingSessionCheck->isChecked() && !cOption->isChecked());
+    // The account's aggregated-order box, where the account offers it.
+    if (!FAggregatedCheck->isHidden()) {
+        gtPlaceRow(FAggregatedCheck, 3, left);
+        left += 20;
+    }
 
     int right = 20;
     // The second column starts where the font size puts it.
@@ -952,6 +1002,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         gtPlaceRow(cmbGTC, 20, top + 3);
         next = top + 3 + cmbGTC->height() + 3;
         any = true;
+        PlaceConditionRows();
     }
     FFractionalCheck->move(3, next + 2);
     FFractionalModeCombo->move(20, next);
@@ -1058,7 +1109,11 @@ void TKx2GlobalOrderEntryFrm::cbGTCClick() {
                            static_cast<QWidget*>(FTrailAmountEdit),
                            static_cast<QWidget*>(FTrailOffsetEdit), static_cast<QWidget*>(cbMarkToler),
                            static_cast<QWidget*>(edtMarkToler), static_cast<QWidget*>(edtProfit),
-                           static_cast<QWidget*>(edtLoss), static_cast<QWidget*>(edtLossToler)})
+                           static_cast<QWidget*>(edtLoss), static_cast<QWidget*>(edtLossToler),
+                           static_cast<QWidget*>(lblProfit), static_cast<QWidget*>(lblLoss),
+                           static_cast<QWidget*>(lblLossToler),
+                           static_cast<QWidget*>(FTrailAmountLabel),
+                           static_cast<QWidget*>(FTrailOffsetLabel)})
             w->hide();
     }
     cbAHFT->setEnabled(!on);
@@ -1070,9 +1125,7 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     if (m_applyingMarket)
         return;
     const QString key = conditionKey();
-    const int top = cmbGTC->y() + 24;
     DateTimePicker->setVisible(key == QLatin1String("GTW") || key == QLatin1String("GTD"));
-    DateTimePicker->move(20, top);
     if (key == QLatin1String("GTW")) {
         DateTimePicker->setEnabled(false);
         DateTimePicker->setDate(OrderEntryShared::ComingFriday(today()));
@@ -1086,27 +1139,50 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     const bool gtdFilter = key == QLatin1String("GTD") && gtYes(gtClientApp("GTDOrderFilterOption"));
     RebuildStopTypes(gtdFilter, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
     cmbIOWSLevel->setVisible(key == QLatin1String("IOWS"));
-    cmbIOWSLevel->move(140, cmbGTC->y());
     FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
-    FMOLevelCombo->move(130, cmbGTC->y());
     const bool trailing = key == QLatin1String("Trailing stop limit");
-    FTrailAmountEdit->setVisible(trailing);
-    FTrailOffsetEdit->setVisible(trailing);
-    FTrailAmountEdit->move(20, top);
-    FTrailOffsetEdit->move(100, top);
+    for (QWidget* w : {static_cast<QWidget*>(FTrailAmountEdit), static_cast<QWidget*>(FTrailOffsetEdit),
+                       static_cast<QWidget*>(FTrailAmountLabel),
+                       static_cast<QWidget*>(FTrailOffsetLabel)})
+        w->setVisible(trailing);
     const bool bull = key == QLatin1String("Bull & Bear");
     for (QWidget* w : {static_cast<QWidget*>(cbMarkToler), static_cast<QWidget*>(edtMarkToler),
                        static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
-                       static_cast<QWidget*>(edtLossToler)})
+                       static_cast<QWidget*>(edtLossToler), static_cast<QWidget*>(lblProfit),
+                       static_cast<QWidget*>(lblLoss), static_cast<QWidget*>(lblLossToler)})
         w->setVisible(bull);
-    if (bull) {
-        cbMarkToler->move(3, top);
-        edtMarkToler->move(100, top);
-        edtProfit->move(20, top + 24);
-        edtLoss->move(100, top + 24);
-        edtLossToler->move(180, top + 24);
-    }
+    PlaceConditionRows();
     UpdatePriceLock();
+}
+
+// The rows of the chosen condition type, under the condition list wherever it stands.
+void TKx2GlobalOrderEntryFrm::PlaceConditionRows() {
+    const int top = cmbGTC->y() + 24;
+    DateTimePicker->move(20, top);
+    cmbIOWSLevel->move(140, cmbGTC->y());
+    FMOLevelCombo->move(130, cmbGTC->y());
+    // The trailing amount on the Mark Toler row, the offset on the Profit row, each with its
+    // caption before it.
+    const int captionDrop = std::max(0, (FTrailAmountEdit->height() - FTrailAmountLabel->height()) / 2);
+    FTrailAmountLabel->move(20, top + captionDrop);
+    FTrailAmountEdit->move(100, top);
+    FTrailOffsetLabel->move(20, top + 24 + captionDrop);
+    FTrailOffsetEdit->move(100, top + 24);
+    // Bull and bear: the Mark Toler row, then Profit, Loss and Delta with their captions over
+    // them.
+    cbMarkToler->move(3, top);
+    edtMarkToler->move(100, top);
+    const int captionTop = top + edtMarkToler->height() + 3;
+    const int editTop = captionTop + lblProfit->sizeHint().height() + 1;
+    const QList<std::pair<QLabel*, TPriceEntryEdit*>> columns = {
+        {lblProfit, edtProfit}, {lblLoss, edtLoss}, {lblLossToler, edtLossToler}};
+    int left = 20;
+    for (const auto& [label, edit] : columns) {
+        label->move(left, captionTop);
+        label->resize(edit->width(), label->sizeHint().height());
+        edit->move(left, editTop);
+        left += edit->width() + 8;
+    }
 }
 
 void TKx2GlobalOrderEntryFrm::PlaceTimeToSendPickers() {
@@ -1431,6 +1507,7 @@ void TKx2GlobalOrderEntryFrm::btnBuyClick() {
     btnBuy->setChecked(true);
     btnSell->setChecked(false);
     FSide = 1;
+    paintTicket(FBuyColor);
     if (!ApplyTriggerPercent(1))
         return;
     submitOnSide();
@@ -1440,6 +1517,7 @@ void TKx2GlobalOrderEntryFrm::btnSellClick() {
     btnSell->setChecked(true);
     btnBuy->setChecked(false);
     FSide = 2;
+    paintTicket(FSellColor);
     if (!ApplyTriggerPercent(2))
         return;
     submitOnSide();
@@ -1449,8 +1527,11 @@ void TKx2GlobalOrderEntryFrm::btnSellClick() {
 // BSShortcutNoSubmitClick, and a copy into the ticket never does.
 void TKx2GlobalOrderEntryFrm::submitOnSide() {
     if (FNoSubmitClick && !FCopying && (m_sideFromButton || FBSShortcutNoSubmitClick) &&
-        !FChangeMode)
+        !FChangeMode) {
         btnSubmitClick();
+        if (!FDisableEntryInacColor)
+            paintTicket(FEntryColor);
+    }
 }
 
 // In the global market a stop order's limit can be set as a percentage beyond its trigger:
@@ -1859,6 +1940,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
     btnBuy->setChecked(false);
     btnSell->setChecked(false);
     FSide = 0;
+    paintTicket(FEntryColor);
     FCustomInfoRef.clear();
     FCustomInfoValue = QStringLiteral(";;;C;0");
     UpdateFractionalVisibility();
@@ -1989,13 +2071,26 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
     btnBuy->setChecked(FSide == 1);
     btnSell->setChecked(FSide == 2);
     LoadOrderOptions(order);
-    // What a change cannot alter is shown but not editable.
+    // The account with the order number it belongs to.
+    SetAccountNameText(QStringLiteral("%1 [%2]").arg(order.account, order.zubOrderNo));
+    // What a change cannot alter is shown but not editable: the market, account, symbol and
+    // side, the locks and every option box with the stop and condition lists. The prices and
+    // dates of the options stay open; Submit and Clear (which leaves the dialog) too.
     for (QWidget* w : {static_cast<QWidget*>(edtAcct), static_cast<QWidget*>(edtSymbol),
                        static_cast<QWidget*>(cbAcct), static_cast<QWidget*>(cbSymbol),
-                       static_cast<QWidget*>(btnBuy), static_cast<QWidget*>(btnSell),
-                       static_cast<QWidget*>(cmbMkt), static_cast<QWidget*>(gpOptions),
-                       static_cast<QWidget*>(btnClear), static_cast<QWidget*>(btnRecall)})
+                       static_cast<QWidget*>(cbMkt), static_cast<QWidget*>(cbPrice),
+                       static_cast<QWidget*>(cbQty), static_cast<QWidget*>(cbRefID),
+                       static_cast<QWidget*>(cbRoute), static_cast<QWidget*>(btnBuy),
+                       static_cast<QWidget*>(btnSell), static_cast<QWidget*>(cmbMkt),
+                       static_cast<QWidget*>(btnRecall), static_cast<QWidget*>(cmbStopOrdType),
+                       static_cast<QWidget*>(cmbGTC), static_cast<QWidget*>(cmbCCOGInvestorID)})
         w->setEnabled(false);
+    OrderEntryShared::Untick(cbCCOGInvestorID);
+    cbCCOGInvestorID->setEnabled(false);
+    for (QCheckBox* box : gpOptions->findChildren<QCheckBox*>())
+        box->setEnabled(false);
+    btnSubmit->setEnabled(true);
+    btnClear->setEnabled(true);
     if (focus == 1)
         edtQty->setFocus();
     else
@@ -2034,81 +2129,335 @@ QRect TKx2GlobalOrderEntryFrm::GetDefaultBounds() const {
 }
 
 QString TKx2GlobalOrderEntryFrm::GetColorsText() const {
-    auto colour = [](const QWidget* w, QPalette::ColorRole role) {
-        const QColor c = w->palette().color(role);
-        return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
+    const auto font = [](const QWidget* w) {
+        const QColor c = w->palette().color(QPalette::ButtonText);
+        return qint64(c.red() | (c.green() << 8) | (c.blue() << 16));
     };
-    return QStringList{QStringLiteral("BidColor=") + colour(btnBuy, QPalette::Button),
-                       QStringLiteral("AskColor=") + colour(btnSell, QPalette::Button),
-                       QStringLiteral("BidFontColor=") + colour(btnBuy, QPalette::ButtonText),
-                       QStringLiteral("AskFontColor=") + colour(btnSell, QPalette::ButtonText),
-                       QStringLiteral("OEColor=") + colour(this, QPalette::Window),
-                       QStringLiteral("InactiveColor=") + colour(this, QPalette::Window)}
-        .join(u',');
+    const std::pair<const char*, qint64> colours[] = {
+        {"BidColor", FBuyColor},        {"AskColor", FSellColor},
+        {"BidFontColor", font(btnBuy)}, {"AskFontColor", font(btnSell)},
+        {"OEColor", FEntryColor},       {"InactiveColor", FInactiveColor}};
+    QStringList list;
+    for (const auto& [key, value] : colours)
+        list << QString::fromLatin1(key) + u'=' + QString::number(value);
+    return list.join(u',');
 }
 
-// Name=value lines of the locks and what they keep. A locked price is written in its
-// shortest exact text so that it reads back to the same number.
-QByteArray TKx2GlobalOrderEntryFrm::GetLayoutData() {
-    QStringList lines;
-    auto add = [&lines](const char* name, const QString& value) {
-        lines << QString::fromLatin1(name) + u'=' + value;
+void TKx2GlobalOrderEntryFrm::LoadColors() {
+    InitializeColor();
+    const QString scheme = OrderEntryShared::SchemeName();
+    // A key the scheme leaves out keeps the colour the ticket has.
+    const auto colour = [&](const char* key, rt::TColor fallback) {
+        return OrderEntryShared::SchemeColour(scheme, key, fallback);
     };
-    add("AcctLock", cbAcct->isChecked() ? "1" : "0");
-    if (cbAcct->isChecked())
-        add("Acct", edtAcct->text().trimmed());
-    add("SymbolLock", cbSymbol->isChecked() ? "1" : "0");
-    if (cbSymbol->isChecked())
-        add("Symbol", Symbol());
-    add("PriceLock", cbPrice->isChecked() && cbPrice->isEnabled() ? "1" : "0");
-    if (cbPrice->isChecked() && cbPrice->isEnabled())
-        add("Price", OrderCondition::NumberText(edtPrice->GetValueWithoutWarn()));
-    add("QtyLock", cbQty->isChecked() ? "1" : "0");
-    if (cbQty->isChecked())
-        add("Qty", QString::number(edtQty->Value()));
-    add("MktLock", cbMkt->isChecked() ? "1" : "0");
-    add("Mkt", cmbMkt->currentText());
-    add("Colors", GetColorsText());
-    LayoutData = lines.join(QStringLiteral("\r\n")).toUtf8();
+    FBuyColor = colour("coBuyColorBground", FBuyColor);
+    FSellColor = colour("coSellColorBground", FSellColor);
+    SetEntryColor(colour("GLBEColor", FEntryColor));
+    FInactiveColor = colour("coFormInactive", FInactiveColor);
+    m_activeEntryBack = colour("coEntryActiveBground", rt::clWindow);
+    OrderEntryShared::KeepEntriesReadable(*this, scheme);
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    // Labels and captions, the option group's title among them, take the label colour from the
+    // ticket itself: one palette change reaches them all.
+    {
+        QPalette own = palette();
+        own.setColor(QPalette::WindowText, rt::toQColor(LabelFontColor));
+        if (own != palette() || own.resolveMask() != palette().resolveMask())
+            setPalette(own);
+    }
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        OrderEntryShared::PaintCheckBoxes({box}, c);
+    OrderEntryShared::PaintEntries(
+        {cmbMkt, edtAcct, edtSymbol, edtPrice, edtQty, edtResQty, edtRefID, cmbRoute,
+         edtMaxSellQty, cmbCCOGInvestorID, cmbBCAN, FBCANEdit, cmbStopOrdType, edtStopPrice,
+         edtTrgPercentB, edtTrgPercentS, cmbGTC, edtMarkToler, edtProfit, edtLoss, edtLossToler,
+         FTrailAmountEdit, FTrailOffsetEdit, FMOLevelCombo, FTradingSessionCombo,
+         FFractionalModeCombo, FFractionalAmountEdit},
+        c, coEntryInactiveBground);
+    OrderEntryShared::PaintEntries({cmbIOWSLevel, DateTimePicker, dtpTimeToSentDate,
+                                    dtpTimeToSendTime},
+                                   c, NormalInputBackColor);
+    OrderEntryShared::PaintButtons({btnSubmit, btnClear, btnRecall, btnCustomInfo},
+                                   ButtonFontColor, ButtonBackColor);
+    OrderEntryShared::PaintSideButtons(btnBuy, btnSell, scheme,
+                                       colour("coBuyColorFground", ButtonFontColor),
+                                       colour("coSellColorFground", ButtonFontColor), c, nullptr);
+    // The black scheme greys all three date pickers.
+    if (scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0)
+        OrderEntryShared::PaintEntries({DateTimePicker, dtpTimeToSentDate, dtpTimeToSendTime}, c,
+                                       rt::TColor(0x00808080));
+    SetActiveLook(FActive);
+}
+
+void TKx2GlobalOrderEntryFrm::SetEntryColor(rt::TColor colour) {
+    if (colour == FEntryColor)
+        return;
+    const bool shown = m_background == FEntryColor;
+    FEntryColor = colour;
+    if (shown)
+        paintTicket(colour);
+}
+
+void TKx2GlobalOrderEntryFrm::SetActiveLook(bool active) {
+    FActive = active;
+    if (!active && !FDisableEntryInacColor && FInactiveColor != rt::clNone) {
+        paintTicket(FInactiveColor);
+        return;
+    }
+    paintTicket(btnBuy->isChecked() ? FBuyColor : btnSell->isChecked() ? FSellColor : FEntryColor);
+    // The symbol's name and rows may have moved on while the ticket was in the back.
+    if (active && !Symbol().isEmpty())
+        SetSymbol(Symbol());
+}
+
+void TKx2GlobalOrderEntryFrm::paintTicket(rt::TColor colour) {
+    if (colour == rt::clNone || colour == m_background)
+        return;
+    // The ticket fills its own face (paintEvent); its panels and labels are transparent.
+    m_background = colour;
+    update();
+}
+
+void TKx2GlobalOrderEntryFrm::paintEvent(QPaintEvent* event) {
+    if (m_background != rt::clNone) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), rt::toQColor(m_background));
+    }
+    TFrameKx2Base::paintEvent(event);
+}
+
+void TKx2GlobalOrderEntryFrm::colourOnFocus(QWidget* w, bool focused) {
+    OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    OrderEntryShared::PaintEntries({w}, c, focused ? m_activeEntryBack : coEntryInactiveBground);
+}
+
+void TKx2GlobalOrderEntryFrm::ProcessActivateEvent(QObject* sender) {
+    SetActiveLook(true);
+    // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
+    TGlobalSelection::GetInstance().SetPointerValue(10000, this);
+    m_namedActive = true;
+    TFrameKx2Base::ProcessActivateEvent(sender);
+}
+
+void TKx2GlobalOrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
+    SetActiveLook(false);
+    OrderEntryShared::HandOnAccount(edtAcct, cbAcct->isChecked());
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
+}
+
+// The locks and the options chosen, as the comma text of name=value pairs stored as UTF-16
+// bytes. A locked price is written in its shortest exact text so that it reads back to the
+// same number.
+QByteArray TKx2GlobalOrderEntryFrm::GetLayoutData() {
+    QStringList list;
+    const auto put = [&list](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            list << QString::fromLatin1(key) + u'=' + value;
+    };
+    const QString one = QStringLiteral("1");
+    const auto on = [](const QCheckBox* box) { return box && box->isChecked(); };
+    if (FGlobalMarketMode && on(cbMkt)) {
+        put("Mkt", cmbMkt->currentText().trimmed());
+        put("CbMkt", one);
+    }
+    if (on(cbAcct)) {
+        put("Acct", edtAcct->text().trimmed());
+        put("CbAcct", one);
+    }
+    if (on(cbSymbol)) {
+        put("Symbol", Symbol());
+        put("CbSymbol", one);
+    }
+    if (on(cbPrice)) {
+        put("Price", OrderCondition::NumberText(edtPrice->GetValueWithoutWarn()));
+        put("CbPrice", one);
+    }
+    if (on(cbQty)) {
+        put("Qty", edtQty->Rules().SupportFraction
+                       ? OrderCondition::NumberText(edtQty->Rules().GetDoubleValue())
+                       : QString::number(edtQty->Value()));
+        put("CbQty", one);
+    }
+    if (on(cbRefID)) {
+        put("RefID", EscapeFieldText(edtRefID->text().trimmed()));
+        put("CbRefID", one);
+    }
+    if (OrderEntryShared::Shown(cmbRoute) && on(cbRoute)) {
+        put("CmbRoute", cmbRoute->currentText().trimmed());
+        put("CbRoute", one);
+    }
+    if (OrderEntryShared::Shown(cmbCCOGInvestorID) && on(cbCCOGInvestorID)) {
+        put("CmbCCOG", cmbCCOGInvestorID->currentText().trimmed());
+        put("CbCCOG", one);
+    }
+    if (OrderEntryShared::Shown(cbAHFT) && on(cbAHFT))
+        put("cbT1", one);
+    const std::pair<const char*, QCheckBox*> flags[] = {
+        {"COptions", cOption},   {"CbManual", cbManual}, {"CbFAK", cbFAK},
+        {"CbFOK", cbFOK},        {"ShortSell", cbShortSell}, {"OddLot", cbOddLot},
+        {"CbMarketOrder", cbMarketOrder}, {"AO", cbAO}, {"ALO", cbALO}};
+    for (const auto& [key, box] : flags)
+        if (on(box))
+            put(key, one);
+    if (on(cbStop)) {
+        put("CbStopPrice", one);
+        put("STOPMKT", IsStopMarket() ? QStringLiteral("STOPMKT") : QStringLiteral("STOPLIMIT"));
+        put("StopPrice", edtStopPrice->text().trimmed());
+        put("StopBPercent", edtTrgPercentB->text().trimmed());
+        put("StopSPercent", edtTrgPercentS->text().trimmed());
+    }
+    if (on(cbEnhanced))
+        put("CbEnhanced", one);
+    const int type = cmbGTC->currentIndex();
+    if (on(cbGTC) && type >= 0 && type < FOrderTypeKeys.size()) {
+        put("CbGTC", one);
+        put("GTCType", FOrderTypeKeys.at(type));
+    }
+    if (on(cbTimeToSent))
+        put("CbTimeToSend", one);
+    if (on(cbAON))
+        put("CbAON", one);
+    const int session = FTradingSessionCombo->currentIndex();
+    if (on(FTradingSessionCheck) && OrderEntryShared::Shown(FTradingSessionCheck) && session >= 0 &&
+        session < FSessionKeys.size()) {
+        put("CbTradingSession", one);
+        put("TradingSessionID", FSessionKeys.at(session));
+    }
+    if (on(FFractionalCheck) && OrderEntryShared::Shown(FFractionalCheck)) {
+        put("CbFractionalTrade", one);
+        put("FractionalTrade", QString::number(FFractionalModeCombo->currentIndex()));
+        put("FractionalTradeValue",
+            QString::number(std::round(FFractionalAmountEdit->Rules().GetDoubleValue() * 100) / 100,
+                            'f', -1));
+    }
+    put("Colors", GetColorsText());
+    LayoutData = GetBytes(rt::joinCommaText(list));
     return LayoutData;
 }
 
 void TKx2GlobalOrderEntryFrm::SetLayoutData(const QByteArray& data) {
-    LayoutData = data;
-    QMap<QString, QString> values;
-    for (const QString& line : QString::fromUtf8(data).split(QStringLiteral("\r\n"))) {
-        const int eq = line.indexOf(u'=');
-        if (eq > 0)
-            values.insert(line.left(eq), line.mid(eq + 1));
+    TFrameKx2Base::SetLayoutData(data);
+    const QMap<QString, QString> values = OrderEntryShared::LayoutValues(data);
+    const auto value = [&values](const char* key) { return values.value(QString::fromLatin1(key)); };
+    const auto has = [&values](const char* key) { return values.contains(QString::fromLatin1(key)); };
+    const auto isOne = [&](const char* key) { return value(key).trimmed() == QLatin1String("1"); };
+    const auto number = [&](const char* key) {
+        double v = 0;
+        return rt::TryStrToFloat(value(key), v) ? v : 0.0;
+    };
+    const auto usable = [](const QCheckBox* box) { return box->isEnabled() && !box->isHidden(); };
+    // An account the user may not use restores neither the account nor its lock.
+    bool accountValid = true;
+    if (has("Acct") && edtAcct->isEnabled()) {
+        const QString account = value("Acct").trimmed();
+        accountValid = OrderEntryShared::AccountVisible(account);
+        if (accountValid)
+            SetAccount(account);
     }
-    if (values.value(QStringLiteral("AcctLock")) == QLatin1String("1") &&
-        OrderEntryShared::AccountVisible(values.value(QStringLiteral("Acct")))) {
-        edtAcct->setText(values.value(QStringLiteral("Acct")));
+    if (isOne("CbAcct") && usable(cbAcct) && accountValid)
         cbAcct->setChecked(true);
-    }
-    if (values.value(QStringLiteral("SymbolLock")) == QLatin1String("1")) {
-        SetSymbol(values.value(QStringLiteral("Symbol")));
+    const bool symbolLocked = isOne("CbSymbol");
+    if (!value("Symbol").isEmpty())
+        SetSymbol(value("Symbol").trimmed());
+    if (symbolLocked)
         cbSymbol->setChecked(true);
-    }
-    double price = 0;
-    if (values.value(QStringLiteral("PriceLock")) == QLatin1String("1") &&
-        rt::TryStrToFloat(values.value(QStringLiteral("Price")), price)) {
-        edtPrice->SetValue(price);
+    if (has("Price"))
+        edtPrice->SetValue(number("Price"));
+    if (isOne("CbPrice"))
         cbPrice->setChecked(true);
+    if (has("Qty")) {
+        if (value("Qty").contains(u'.'))
+            edtQty->Rules().SetDoubleValue(number("Qty"));
+        else
+            edtQty->SetValue(rt::StrToIntDef(value("Qty").trimmed(), 0));
     }
-    if (values.value(QStringLiteral("QtyLock")) == QLatin1String("1")) {
-        edtQty->SetValue(rt::StrToIntDef(values.value(QStringLiteral("Qty")), 0));
+    if (isOne("CbQty"))
         cbQty->setChecked(true);
+    edtRefID->setText(UnescapeFieldText(value("RefID")));
+    if (has("CbRefID")) {
+        cbRefID->setChecked(isOne("CbRefID"));
+        edtRefID->setEnabled(!cbRefID->isChecked());
     }
-    m_layoutMarket = values.value(QStringLiteral("Mkt"));
-    if (values.value(QStringLiteral("MktLock")) == QLatin1String("1")) {
+    if (has("CmbRoute") && OrderEntryShared::Shown(cmbRoute)) {
+        const int at = cmbRoute->findText(value("CmbRoute"));
+        if (at >= 0)
+            cmbRoute->setCurrentIndex(at);
+        else if (cmbRoute->isEditable())
+            cmbRoute->setEditText(value("CmbRoute"));
+    }
+    if (isOne("CbRoute") && OrderEntryShared::Shown(cbRoute))
+        cbRoute->setChecked(true);
+    if (symbolLocked) {
+        const int at = cmbCCOGInvestorID->findText(value("CmbCCOG"));
+        if (has("CmbCCOG") && at >= 0)
+            cmbCCOGInvestorID->setCurrentIndex(at);
+        if (isOne("CbCCOG"))
+            cbCCOGInvestorID->setChecked(true);
+    }
+    if (isOne("cbT1"))
+        cbAHFT->setChecked(true);
+    const std::pair<const char*, QCheckBox*> flags[] = {
+        {"CbManual", cbManual}, {"AO", cbAO},   {"ALO", cbALO},          {"CbFAK", cbFAK},
+        {"CbFOK", cbFOK},       {"ShortSell", cbShortSell}, {"OddLot", cbOddLot},
+        {"CbMarketOrder", cbMarketOrder}};
+    for (const auto& [key, box] : flags)
+        if (isOne(key) && box->isEnabled() && !box->isChecked())
+            box->click();
+    if (has("CbStopPrice") && cbStop->isEnabled()) {
+        if (!cbStop->isChecked())
+            cbStop->click();
+        const int at = FStopTypeKeys.indexOf(value("STOPMKT"));
+        if (at >= 0 && OrderEntryShared::Shown(cmbStopOrdType))
+            cmbStopOrdType->setCurrentIndex(at);
+        edtStopPrice->SetValue(number("StopPrice"));
+        double percent = 0;
+        if (rt::TryStrToFloat(value("StopBPercent"), percent))
+            edtTrgPercentB->setText(OrderCondition::NumberText(percent));
+        if (rt::TryStrToFloat(value("StopSPercent"), percent))
+            edtTrgPercentS->setText(OrderCondition::NumberText(percent));
+    }
+    if (isOne("CbEnhanced") && cbEnhanced->isEnabled() && !cbEnhanced->isChecked())
+        cbEnhanced->click();
+    if (has("CbGTC") && cbGTC->isEnabled()) {
+        if (value("CbGTC").trimmed() == QLatin1String("1") && !cbGTC->isChecked())
+            cbGTC->click();
+        // The first type is the default anyway.
+        const int at = FOrderTypeKeys.indexOf(value("GTCType"));
+        if (at > 0 && cbGTC->isChecked())
+            cmbGTC->setCurrentIndex(at);
+    }
+    if (isOne("COptions") && !cOption->isHidden() && !cOption->isChecked())
+        cOption->click();
+    if (isOne("CbTimeToSend") && !cbTimeToSent->isHidden() && !cbTimeToSent->isChecked())
+        cbTimeToSent->click();
+    if (FGlobalMarketMode) {
+        m_layoutMarket = value("Mkt").trimmed();
         const int index = cmbMkt->findText(m_layoutMarket);
-        if (index >= 0) {
+        if (!m_layoutMarket.isEmpty() && cmbMkt->isEnabled() && index >= 0) {
             m_applyingMarket = true;
             cmbMkt->setCurrentIndex(index);
             m_applyingMarket = false;
             cmbMktChange();
         }
-        cbMkt->setChecked(true);
+        if (isOne("CbMkt") && usable(cbMkt))
+            cbMkt->setChecked(true);
+    }
+    if (isOne("CbAON") && !cbAON->isChecked())
+        cbAON->click();
+    const bool sessionsApply = cbSymbol->isChecked() || (FGlobalMarketMode && cmbMkt->count() > 0);
+    if (has("CbTradingSession") && sessionsApply) {
+        if (isOne("CbTradingSession") && !FTradingSessionCheck->isChecked())
+            FTradingSessionCheck->click();
+        const int at = FSessionKeys.indexOf(value("TradingSessionID"));
+        if (at >= 0)
+            FTradingSessionCombo->setCurrentIndex(at);
+    }
+    if (has("CbFractionalTrade") && sessionsApply) {
+        if (isOne("CbFractionalTrade") && !FFractionalCheck->isChecked())
+            FFractionalCheck->click();
+        FFractionalModeCombo->setCurrentIndex(
+            std::clamp(rt::StrToIntDef(value("FractionalTrade").trimmed(), 0), 0,
+                       FFractionalModeCombo->count() - 1));
+        FFractionalAmountEdit->Rules().SetDoubleValue(number("FractionalTradeValue"));
     }
 }

@@ -69,6 +69,16 @@ public:
     void LoadSettings();
     QRect GetDefaultBounds() const;
     QString GetColorsText() const;
+    // The colour scheme on every control, the side and ticket colours; again on a scheme
+    // change.
+    void LoadColors();
+    // The ticket's face: the inactive colour while in the back (unless DisableEntryInacColor),
+    // else the pressed side's colour or the entry colour.
+    void SetActiveLook(bool active);
+    void SetEntryColor(rt::TColor colour);
+    rt::TColor ShownColor() const { return m_background; }
+    void ProcessActivateEvent(QObject* sender) override;
+    void ProcessDeactivateEvent(QObject* sender) override;
 
     // Markets.
     void AddMarketOption(TMktOption* option);
@@ -150,6 +160,12 @@ public:
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     OrderEntryShared::TPlaceOrderListEvent OnPlaceOrderList;
 
+    // The ticket's colours: entry, inactive and the two sides (the built-in ones until a
+    // scheme names its own).
+    rt::TColor FEntryColor = 0x00C0FFFF, FInactiveColor = rt::clNone, FBuyColor = 0x00F7EBE1,
+               FSellColor = 0x00E1E6F7;
+    bool FActive = false, FDisableEntryInacColor = false;
+
     // Settings read at start.
     bool FGlobalMarketMode = false, FChangeMode = false, FCopying = false,
          FMarketChanging = false;
@@ -199,7 +215,9 @@ public:
               *cbResQty = nullptr, *cbRefID = nullptr, *cbRoute = nullptr,
               *cbCCOGInvestorID = nullptr, *FBCANUpdateCheck = nullptr;
     QLabel *lblCCOGInvestorID = nullptr, *lblBCAN = nullptr, *lblValdrinStop = nullptr,
-           *lblStopPrice = nullptr, *lblTrgPercentB = nullptr, *lblTrgPercentS = nullptr;
+           *lblStopPrice = nullptr, *lblTrgPercentB = nullptr, *lblTrgPercentS = nullptr,
+           *lblProfit = nullptr, *lblLoss = nullptr, *lblLossToler = nullptr,
+           *FTrailAmountLabel = nullptr, *FTrailOffsetLabel = nullptr;
     QGroupBox* gpOptions = nullptr;
     QCheckBox *cbManual = nullptr, *cbFAK = nullptr, *cbFOK = nullptr, *cbShortSell = nullptr,
               *cbOddLot = nullptr, *cbMarketOrder = nullptr, *cbAO = nullptr, *cbALO = nullptr,
@@ -223,7 +241,12 @@ public:
     QStringList FBCANList, FStopTypeKeys, FT1Markets;
     QTimeEdit* dtpTimeToSendTime = nullptr;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void paintTicket(rt::TColor colour);
+    void colourOnFocus(QWidget* w, bool focused);
     void buildControls();
     void wireControls();
     void cbStopClick();
@@ -232,6 +255,7 @@ private:
     void RestackOptions();
     void cbGTCClick();
     void cmbGTCSelectOnChange();
+    void PlaceConditionRows();
     void cbTimeToSentClick();
     void cbFractionalClick();
     void FractionalModeChange();
@@ -251,6 +275,9 @@ private:
     TsubItem* m_item = nullptr;
     QString m_itemSymbol;
     bool m_inited = false;
+    bool m_namedActive = false;  // this ticket was the active entry once
+    bool m_aggregatedHidden = true;  // as the options were last stacked
+    rt::TColor m_background = rt::clNone, m_activeEntryBack = rt::clWindow;
     bool m_applyingMarket = false;
     bool m_marketAutoChanged = false;
     bool m_symbolTyped = false;

@@ -150,7 +150,10 @@ void TKx2GlobalOrderEntryFrm::buildExtras() {
                        static_cast<QWidget*>(edtRefID), static_cast<QWidget*>(cmbRoute),
                        static_cast<QWidget*>(cmbCCOGInvestorID), static_cast<QWidget*>(cmbBCAN),
                        static_cast<QWidget*>(FBCANEdit),
-                       static_cast<QWidget*>(FFractionalAmountEdit)})
+                       static_cast<QWidget*>(FFractionalAmountEdit),
+                       static_cast<QWidget*>(edtMaxSellQty), static_cast<QWidget*>(cmbMkt),
+                       static_cast<QWidget*>(edtTrgPercentB),
+                       static_cast<QWidget*>(edtTrgPercentS)})
         w->installEventFilter(this);
     connect(FBCANEdit, &QLineEdit::editingFinished, this, [this] { CheckBCANLength(); });
 }
@@ -227,6 +230,12 @@ bool TKx2GlobalOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         }
         return TFrameKx2Base::eventFilter(watched, event);
     }
+    // These fields show the focused entry background while they hold the focus.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == edtRefID || watched == edtMaxSellQty || watched == cmbMkt ||
+         watched == cmbRoute || watched == cmbBCAN || watched == cmbCCOGInvestorID ||
+         watched == edtTrgPercentB || watched == edtTrgPercentS))
+        colourOnFocus(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() != QEvent::KeyPress)
         return TFrameKx2Base::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -579,6 +588,11 @@ void TKx2GlobalOrderEntryFrm::ArrangeControls(bool showResQty) {
         if (!w->isHidden() && w != FHintWindow)
             options = std::max(options, w->y() + w->height());
     gpOptions->setMinimumHeight(options + 4);
+    // Rows the default size does not count (an account's BCANs, its aggregated box) make the
+    // ticket taller than its window: the window grows to show them all.
+    const int needed = minimumSizeHint().height();
+    if (isVisible() && needed > height() && OnResizeRequest)
+        OnResizeRequest(this, QRect(0, 0, std::max(width(), GetDefaultBounds().width()), needed));
 }
 
 void TKx2GlobalOrderEntryFrm::SetAccountNameText(const QString& text) {
@@ -1066,18 +1080,12 @@ void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
                     m_bcanUpdateLabel->show();
             }
         }
-        if (MarketViewSupport::entitled(QStringLiteral("OEAggr"))) {
-            // At the foot of the left column, below the last box shown there.
-            int top = 20;
-            for (QWidget* w : {static_cast<QWidget*>(cbManual), static_cast<QWidget*>(cbFAK),
-                               static_cast<QWidget*>(cbFOK), static_cast<QWidget*>(cbShortSell),
-                               static_cast<QWidget*>(cbOddLot), static_cast<QWidget*>(cbMarketOrder),
-                               static_cast<QWidget*>(cbTimeToSent), static_cast<QWidget*>(dtpTimeToSendTime),
-                               static_cast<QWidget*>(cbAON), static_cast<QWidget*>(FTradingSessionCheck)})
-                if (!w->isHidden())
-                    top = std::max(top, w->y() + w->height() + 3);
-            FAggregatedCheck->move(3, top);
+        // Its row joins the foot of the left column: the rows under it move down.
+        if (MarketViewSupport::entitled(QStringLiteral("OEAggr")))
             FAggregatedCheck->show();
-        }
+    }
+    if (FAggregatedCheck->isHidden() != m_aggregatedHidden) {
+        m_aggregatedHidden = FAggregatedCheck->isHidden();
+        RestackOptions();
     }
 }

@@ -17,6 +17,7 @@
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -37,6 +38,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -104,6 +106,13 @@ TKx2GroupEntryFrm::TKx2GroupEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2GroupEntryFrm::~TKx2GroupEntryFrm() {
     releaseSymbol();
+    // Only a ticket that was active names itself there; the prototypes, freed at exit after
+    // the selection, never do.
+    if (m_namedActive) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.RemovePointerValue(10000);
+    }
     if (GroupFlyGrid)
         GroupFlyGrid->SetRootNode(nullptr);
 }
@@ -128,6 +137,7 @@ QDate TKx2GroupEntryFrm::today() const {
 TFrameKx2Base* TKx2GroupEntryFrm::Clone() {
     auto* view = new TKx2GroupEntryFrm();
     view->LoadSettings();
+    view->LoadColors();
     view->OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(false);
     view->OnPlaceOrderList = [](const QList<TzubOrder*>& orders) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
@@ -160,6 +170,8 @@ TFrameKx2Base* TKx2GroupEntryFrm::Clone() {
             view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
         },
         view));
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->LoadColors(); }, view));
     return view;
 }
 
@@ -168,6 +180,7 @@ void TKx2GroupEntryFrm::LoadSettings() {
         return;
     m_inited = true;
     TimeOrderNoDate = grYes(grClientApp("TimeOrderNoDate"));
+    DisableEntryInacColor = grYes(grClientApp("DisableEntryInacColor"));
     SingleOrderEntry = grYes(grClientApp("SingleOrderEntry"));
     ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
@@ -251,6 +264,9 @@ void TKx2GroupEntryFrm::buildControls() {
         connect(box, &QCheckBox::toggled, edit, [edit = edit](bool on) { edit->setEnabled(!on); });
     connect(sbtnBuy, &QPushButton::clicked, this, &TKx2GroupEntryFrm::sbtnBuyClick);
     connect(sbtnSell, &QPushButton::clicked, this, &TKx2GroupEntryFrm::sbtnSellClick);
+    // The ticket takes the colour of the side that is down, the neutral one when none is.
+    connect(sbtnBuy, &QPushButton::toggled, this, [this] { paintTicket(); });
+    connect(sbtnSell, &QPushButton::toggled, this, [this] { paintTicket(); });
     connect(SubmitBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::SubmitBtnClick);
     connect(ClearBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::ClearBtnClick);
     connect(Btn_NextOrder, &QPushButton::clicked, this, &TKx2GroupEntryFrm::Btn_NextOrderClick);
@@ -1399,30 +1415,213 @@ void TKx2GroupEntryFrm::LoadOrderListText(const QString& text) {
     ShowRows();
 }
 
+// --- colours and activation ---
+
+void TKx2GroupEntryFrm::LoadColors() {
+    InitializeColor();
+    const QString scheme = OrderEntryShared::SchemeName();
+    // A key the scheme leaves out keeps the colour the ticket has.
+    const auto colour = [&](const char* key, rt::TColor fallback) {
+        return OrderEntryShared::SchemeColour(scheme, key, fallback);
+    };
+    OrderEntryShared::KeepEntriesReadable(*this, scheme);
+    GridFontColor = DataColor;
+    BuyColor = colour("coBuyColorBground", BuyColor);
+    SellColor = colour("coSellColorBground", SellColor);
+    PBColor = colour("coAlerterBground", PBColor);
+    SBColor = colour("SBColor", SBColor);
+    GridSelectedBack = colour("coOrdSelectedBground", colour("coSelectedBground", GridSelectedBack));
+    GridSelectedFont = colour("coSelectedFground", GridSelectedFont);
+    NeutralColor = colour("GEColor", NeutralColor);
+    InactiveColor = colour("coFormInactive", InactiveColor);
+    GridFixedColor = colour("coOrdFixedColor", GridFixedColor);
+    GridBack = colour("coOrdBkBground", GridBack);
+    GridFontColor = colour("coOrdBkFground", GridFontColor);
+    GridLineColor = colour("coOrdLineColor", GridLineColor);
+
+    const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
+    for (QLabel* label : findChildren<QLabel*>())
+        OrderEntryShared::PaintLabels({label}, c);
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        OrderEntryShared::PaintCheckBoxes({box}, c);
+    for (QRadioButton* radio : findChildren<QRadioButton*>())
+        OrderEntryShared::PaintLabels({radio}, c);
+    // Edits and lists; the inner edit of a list or a spin box goes with its owner.
+    const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<QDateTimeEdit*>(w))
+            OrderEntryShared::PaintEntries({w}, c,
+                                           black ? rt::TColor(0x00808080) : NormalInputBackColor);
+        else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                 (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                  !qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+            OrderEntryShared::PaintEntries({w}, c, coEntryInactiveBground);
+    }
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button != sbtnBuy && button != sbtnSell)
+            OrderEntryShared::PaintButtons({button}, ButtonFontColor, ButtonBackColor);
+    OrderEntryShared::PaintSideButtons(sbtnBuy, sbtnSell, scheme,
+                                       colour("coBuyColorFground", ButtonFontColor),
+                                       colour("coSellColorFground", ButtonFontColor), c, nullptr);
+    // The grid: its own flat lines in the dark and day schemes, the grid's normal ones else.
+    GroupFlyGrid->SetColor(GridBack);
+    GroupFlyGrid->SetFontColor(GridFontColor);
+    GroupFlyGrid->SetFixedColor(GridFixedColor);
+    GroupFlyGrid->SetSelectionColors(GridSelectedBack, GridSelectedFont);
+    if (SchemeDrawsOwnGridLines(scheme))
+        GroupFlyGrid->SetLineColors(coHorzLineColor, coVertLineColor);
+    else
+        GroupFlyGrid->SetLineColors(GridLineColor, GridLineColor);
+    SetActiveState(FActive);
+}
+
+QString TKx2GroupEntryFrm::GetColorsText() const {
+    const auto font = [](const QWidget* w) {
+        const QColor c = w->palette().color(QPalette::ButtonText);
+        return qint64(c.red() | (c.green() << 8) | (c.blue() << 16));
+    };
+    const std::pair<const char*, qint64> colours[] = {
+        {"DataColor", GridFontColor},     {"BidColor", BuyColor},
+        {"AskColor", SellColor},          {"BidFontColor", font(sbtnBuy)},
+        {"AskFontColor", font(sbtnSell)}, {"PBColor", PBColor},
+        {"SBColor", SBColor},             {"HLColor", GridSelectedBack},
+        {"GEColor", NeutralColor},        {"InactiveColor", InactiveColor},
+        {"OrdSelectedBgroundColor", GridSelectedBack},
+        {"OrdSelectedFGroundColor", GridSelectedFont},
+        {"OrdLineColor", GridLineColor},  {"OrdFixedColor", GridFixedColor},
+        {"OrdBkBground", GridBack}};
+    QStringList list;
+    for (const auto& [key, value] : colours)
+        list << QString::fromLatin1(key) + u'=' + QString::number(value);
+    return rt::joinCommaText(list);
+}
+
+void TKx2GroupEntryFrm::SetActiveState(bool active) {
+    FActive = active;
+    paintTicket();
+    if (active && !Symbol().isEmpty())
+        SetSymbol(Symbol());
+}
+
+void TKx2GroupEntryFrm::paintTicket() {
+    rt::TColor colour = sbtnBuy->isChecked()    ? BuyColor
+                        : sbtnSell->isChecked() ? SellColor
+                                                : NeutralColor;
+    if (!FActive && !DisableEntryInacColor && InactiveColor != rt::clNone)
+        colour = InactiveColor;
+    if (colour == m_shownColor || colour == rt::clNone)
+        return;
+    m_shownColor = colour;
+    applyBackColor(this, colour);
+}
+
+void TKx2GroupEntryFrm::ProcessActivateEvent(QObject* sender) {
+    SetActiveState(true);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, AccountEdit->text().trimmed());
+    // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
+    selection.SetPointerValue(10000, this);
+    m_namedActive = true;
+    TFrameKx2Base::ProcessActivateEvent(sender);
+}
+
+void TKx2GroupEntryFrm::ProcessExecuteShortcut(int actionId) {
+    TFrameKx2Base::ProcessExecuteShortcut(actionId);
+    const auto focus = [](QWidget* w) {
+        if (w->isVisible() && w->isEnabled())
+            w->setFocus();
+    };
+    if (actionId == 814) {
+        const int fak = int(OrderTypeKeys.indexOf(QStringLiteral("FAK")));
+        if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("FAK"))
+            GenerRadioGroup->setCurrentIndex(0);
+        else if (fak >= 0)
+            GenerRadioGroup->setCurrentIndex(fak);
+    } else if (actionId == 816) {
+        focus(PriceEntryEditM);
+    } else if (actionId == 817) {
+        focus(QuantityEditM);
+    }
+}
+
+void TKx2GroupEntryFrm::ProcessDeactivateEvent(QObject* sender) {
+    SetActiveState(false);
+    OrderEntryShared::HandOnAccount(AccountEdit, AcctCheckBox->isChecked());
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
+}
+
+// The locks with what they keep, the strategy and its rows, as the comma text of name=value
+// pairs stored as UTF-16 bytes. A locked price is written in its shortest exact text.
 QByteArray TKx2GroupEntryFrm::GetLayoutData() {
-    QStringList lines;
-    lines << QStringLiteral("StrategyType=") + StrategyType();
-    lines << QStringLiteral("Page=") + QString::number(MainPageCtrl->currentIndex());
-    lines << QStringLiteral("OrderList=") + GetOrderListText();
-    LayoutData = lines.join(QStringLiteral("\r\n")).toUtf8();
+    QStringList list;
+    const auto put = [&list](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            list << QString::fromLatin1(key) + u'=' + value;
+    };
+    const QString one = QStringLiteral("1");
+    if (SymCheckBox->isChecked()) {
+        put("SymCheckBox", one);
+        put("Symbol", Symbol());
+    }
+    if (PriceCheckBox->isChecked()) {
+        put("PriceCheckBox", one);
+        put("Price", OrderCondition::NumberText(PriceEntryEditM->GetValueWithoutWarn()));
+    }
+    if (QtyCheckBox->isChecked()) {
+        put("QtyCheckBox", one);
+        put("Qty", QString::number(QuantityEditM->Value()));
+    }
+    if (AcctCheckBox->isChecked()) {
+        put("AcctCheck", one);
+        put("Account", AccountEdit->text().trimmed());
+    }
+    put("GroupTypeComboItem", StrategyType());
+    put("ActivePage", MainPageCtrl->currentIndex() == 1 ? QStringLiteral("Group")
+                                                        : QStringLiteral("Entry"));
+    put("OrderList", GetOrderListText());
+    put("CurrOrderKey", CurrentRowKey);
+    put("Colors", GetColorsText());
+    LayoutData = GetBytes(rt::joinCommaText(list));
     return LayoutData;
 }
 
 void TKx2GroupEntryFrm::SetLayoutData(const QByteArray& data) {
-    LayoutData = data;
-    QString type, list;
-    int page = 0;
-    for (const QString& line : QString::fromUtf8(data).split(QStringLiteral("\r\n"))) {
-        if (line.startsWith(QLatin1String("StrategyType=")))
-            type = line.mid(13);
-        else if (line.startsWith(QLatin1String("OrderList=")))
-            list = line.mid(10);
-        else if (line.startsWith(QLatin1String("Page=")))
-            page = rt::StrToIntDef(line.mid(5), 0);
+    TFrameKx2Base::SetLayoutData(data);
+    const QMap<QString, QString> values = OrderEntryShared::LayoutValues(data);
+    const auto value = [&values](const char* key) { return values.value(QString::fromLatin1(key)); };
+    const auto isOne = [&](const char* key) { return value(key).trimmed() == QLatin1String("1"); };
+    if (!value("Symbol").isEmpty())
+        SetSymbol(value("Symbol"));
+    SymCheckBox->setChecked(isOne("SymCheckBox"));
+    double price = 0;
+    if (rt::TryStrToFloat(value("Price"), price))
+        SetPrice(price);
+    PriceCheckBox->setChecked(isOne("PriceCheckBox"));
+    bool whole = false;
+    const int qty = value("Qty").trimmed().toInt(&whole);
+    if (whole)
+        SetQuantity(qty);
+    QtyCheckBox->setChecked(isOne("QtyCheckBox"));
+    // An account the user may not use restores neither the account nor its lock.
+    bool usable = true;
+    const QString account = value("Account").trimmed();
+    if (!account.isEmpty() && AccountEdit->isEnabled()) {
+        usable = OrderEntryShared::AccountVisible(account);
+        if (usable)
+            SetAccount(account);
     }
-    LoadOrderListText(list);
-    SelectStrategyType(type);
-    SwitchPage(page == 1);
+    if (AcctCheckBox->isEnabled() && !AcctCheckBox->isHidden() && usable)
+        AcctCheckBox->setChecked(isOne("AcctCheck"));
+    LoadOrderListText(value("OrderList"));
+    if (StrategyTypeKeys.contains(value("GroupTypeComboItem")))
+        SelectStrategyType(value("GroupTypeComboItem"));
+    CurrentRowKey = value("CurrOrderKey").isEmpty() ? QStringLiteral("new") : value("CurrOrderKey");
+    const bool strategyPage = value("ActivePage") == QLatin1String("Group");
+    if (!strategyPage)
+        if (TGroupOrderInfo* row = Row(CurrentRowKey))
+            LoadRowIntoEntry(*row);
+    SwitchPage(strategyPage);
 }
 
 // --- copy and change ---

@@ -59,6 +59,18 @@ public:
     TFrameKx2Base* Clone() override;
 
     void LoadSettings();
+    // The colour scheme on the controls and the grid, the side, neutral and inactive colours;
+    // again on a scheme change.
+    void LoadColors();
+    QString GetColorsText() const;
+    // Inactive (unless DisableEntryInacColor): the inactive colour; else the pressed side's
+    // colour or the neutral one.
+    void SetActiveState(bool active);
+    rt::TColor ShownColor() const { return m_shownColor; }
+    void ProcessActivateEvent(QObject* sender) override;
+    void ProcessDeactivateEvent(QObject* sender) override;
+    // 814 toggles FAK as the order type, 816 and 817 focus the price and the quantity.
+    void ProcessExecuteShortcut(int actionId) override;
     void SetSymbol(const QString& symbol);
     void SetAccount(const QString& account);
     void SetPrice(double price);
@@ -127,6 +139,13 @@ public:
          TimeOrderNoDate = false, SingleOrderEntry = false;
     int GTDDateAmountLimit = 30;
     QString Caption;
+    // The ticket's colours and the grid's, as the scheme gives them.
+    rt::TColor BuyColor = 0x00F7EBE1, SellColor = 0x00E1E6F7, NeutralColor = 0x00C0FFFF,
+               InactiveColor = rt::clNone, GridFontColor = rt::clWindowText,
+               PBColor = rt::clWindow, SBColor = rt::clWindow, GridSelectedBack = rt::clHighlight,
+               GridSelectedFont = rt::clHighlightText, GridLineColor = rt::clBtnShadow,
+               GridFixedColor = rt::clBtnFace, GridBack = rt::clWindow;
+    bool FActive = false, DisableEntryInacColor = false;
 
     QStringList OrderTypeKeys, StopTypeKeys, GoodTillKeys, StrategyTypeKeys;
 
@@ -158,6 +177,7 @@ public:
     rt::TTreeGrid* GroupFlyGrid = nullptr;
 
 private:
+    void paintTicket();
     void buildControls();
     void buildOptionTabs();
     void buildStrategyPage();
@@ -179,5 +199,7 @@ private:
     std::unique_ptr<TRootNode> m_root;
     TsubItem* m_item = nullptr;
     bool m_inited = false;
+    bool m_namedActive = false;  // this ticket was the active entry once
+    rt::TColor m_shownColor = rt::clNone;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -2336,12 +2336,7 @@ QByteArray TKx2OrderTicketFrm::GetLayoutData() {
 void TKx2OrderTicketFrm::SetLayoutData(const QByteArray& data) {
     TFrameKx2Base::SetLayoutData(data);
     Restoring = true;
-    QMap<QString, QString> values;
-    for (const QString& item : rt::splitCommaText(GetString(data))) {
-        const int eq = item.indexOf(u'=');
-        if (eq > 0 && !values.contains(item.left(eq)))
-            values.insert(item.left(eq), item.mid(eq + 1));
-    }
+    const QMap<QString, QString> values = OrderEntryShared::LayoutValues(data);
     auto flag = [&](const char* key, QCheckBox* box) {
         const QString v = values.value(QString::fromLatin1(key));
         if (v.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "AccountModel.h"
+#include "AcctEdit.h"
 #include "EntrySettings.h"
 #include "FrameKx2Base.h"
 #include "FennickSet.h"
@@ -24,7 +25,9 @@
 #include "subItem.h"
 #include "zubOrder.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QDate>
 #include <QLineEdit>
@@ -467,11 +470,22 @@ namespace OrderEntryShared {
 
 namespace {
 
-void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
+// The roles' colours in one palette change, and none when the widget has them already: each
+// change travels through the widget's children and restyles them.
+struct TRoleColour {
+    std::initializer_list<QPalette::ColorRole> roles;
+    rt::TColor colour;
+};
+void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours) {
     QPalette palette = w->palette();
-    for (QPalette::ColorRole role : roles)
-        palette.setColor(role, rt::toQColor(colour));
-    w->setPalette(palette);
+    for (const TRoleColour& rc : colours)
+        for (QPalette::ColorRole role : rc.roles)
+            palette.setColor(role, rt::toQColor(rc.colour));
+    if (palette != w->palette() || palette.resolveMask() != w->palette().resolveMask())
+        w->setPalette(palette);
+}
+void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
+    setPaletteColours(w, {{roles, colour}});
 }
 
 }  // namespace
@@ -496,6 +510,41 @@ TControlColours ControlColoursOf(const TFrameKx2Base& view) {
     c.buttonFont = view.ButtonFontColor;
     c.buttonBack = view.ButtonBackColor;
     return c;
+}
+
+rt::TColor SchemeColour(const QString& scheme, const char* key, rt::TColor fallback) {
+    const rt::TColor v = TUserConfigMgr::GetInstance().GetColorValueDef(
+        scheme, QString::fromLatin1(key), rt::clNone);
+    return v == rt::clNone ? fallback : v;
+}
+
+void KeepEntriesReadable(TFrameKx2Base& view, const QString& scheme) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto named = [&](const char* key) {
+        return !store.GetStrValue(scheme, QString::fromLatin1(key)).isEmpty();
+    };
+    if (!named("coEntryInactiveBground"))
+        view.coEntryInactiveBground = rt::clWindow;
+    if (!named("DataColor"))
+        view.DataColor = rt::clWindowText;
+    if (!named("NormalInputBackColor"))
+        view.NormalInputBackColor = rt::clWindow;
+}
+
+QMap<QString, QString> LayoutValues(const QByteArray& data) {
+    QMap<QString, QString> values;
+    for (const QString& item : rt::splitCommaText(GetString(data))) {
+        const int eq = item.indexOf(u'=');
+        if (eq > 0 && !values.contains(item.left(eq)))
+            values.insert(item.left(eq), item.mid(eq + 1));
+    }
+    return values;
+}
+
+void HandOnAccount(TAccountEdit* edit, bool locked) {
+    const QString account = edit->text().trimmed();
+    if (!account.isEmpty() && !locked && edit->ValidateAccountId())
+        TGlobalSelection::GetInstance().setValue(10, account);
 }
 
 void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c) {
@@ -533,9 +582,15 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
             price->SetBorderColor(c.border);
         else if (auto* qty = qobject_cast<TQuantityEdit*>(w))
             qty->SetBorderColor(c.border);
-        setPaletteColour(w, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
-                         c.dataFont);
-        setPaletteColour(w, {QPalette::Base}, back);
+        // A plain drop-down list draws its face in the button colour.
+        if (qobject_cast<QComboBox*>(w))
+            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                   c.dataFont},
+                                  {{QPalette::Base, QPalette::Button}, back}});
+        else
+            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                   c.dataFont},
+                                  {{QPalette::Base}, back}});
     }
 }
 
@@ -545,6 +600,12 @@ void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColo
             box->SetBoxBackColor(c.checkBack);
             box->SetBorderColor(c.border);
             box->SetTickColor(c.checkTick);
+        } else if (qobject_cast<QCheckBox*>(w)) {
+            // A plain box draws its box in the base colour, its tick in the text colour and
+            // its caption, a label, in the label colour.
+            setPaletteColours(w, {{{QPalette::Base}, c.checkBack},
+                                  {{QPalette::Text}, c.checkTick},
+                                  {{QPalette::WindowText}, c.labelFont}});
         }
 }
 
@@ -556,6 +617,8 @@ void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::
         } else if (auto* toggle = qobject_cast<Fennick::TColorButton*>(w)) {
             toggle->SetFontColor(font);
             toggle->SetBGColor(back);
+        } else if (qobject_cast<QAbstractButton*>(w)) {
+            setPaletteColours(w, {{{QPalette::ButtonText}, font}, {{QPalette::Button}, back}});
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,7 @@ class QWidget;
 class QLineEdit;
 class QObject;
 class TAccount;
+class TAccountEdit;
 class TFrameKx2Base;
 namespace rt {
 class TAction;
@@ -202,12 +204,23 @@ struct TControlColours {
 };
 // The roles' colours as a view read them from the scheme (TFrameKx2Base::InitializeColor).
 TControlColours ControlColoursOf(const TFrameKx2Base& view);
+// A key of the scheme, or the fallback where the scheme leaves it out.
+rt::TColor SchemeColour(const QString& scheme, const char* key, rt::TColor fallback);
+// A scheme that names no entry background, data colour or input background would leave black
+// text on black fields: those of the view keep the system's window colours.
+void KeepEntriesReadable(TFrameKx2Base& view, const QString& scheme);
+// The name=value pairs of a ticket's layout (comma text in UTF-16 bytes); the first of a
+// repeated name counts.
+QMap<QString, QString> LayoutValues(const QByteArray& data);
+// Leaving a ticket hands a usable account that is not locked on to the views that follow the
+// current account (global selection 10).
+void HandOnAccount(TAccountEdit* edit, bool locked);
 // Labels and group captions take the label font colour (groups also the frame colour).
 void PaintLabels(std::initializer_list<QWidget*> widgets, const TControlColours& c);
 // Edits and lists: data font, the given background, the frame and, for lists, the arrow.
 void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours& c,
                   rt::TColor back);
-// Check boxes: box background, frame and tick.
+// Check boxes: box background, frame and tick (a plain box's caption in the label colour).
 void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c);
 // Buttons: font and face.
 void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back);

@@ -17,6 +17,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2GlobalOrderEntryFrm.h"
 #include "Kx2GroupEntryFrm.h"
+#include "Kx2Utils.h"
 #include "MdsSimulator.h"
 #include "SimulatedFeed.h"
 #include "MktOptionList.h"
@@ -38,6 +39,7 @@
 #include "zubTrade.h"
 #include "rtAction.h"
 #include "rtShortCut.h"
+#include "rtStringList.h"
 #include "zubServiceClient.h"
 
 #include "rtAction.h"
@@ -386,6 +388,23 @@ TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     t->cbGTC->setChecked(true);
     t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
     ASSERT_EQ(t->cmbGTC->currentText(), "Bull & Bear");
+    // Profit, Loss and Delta each carry their caption over them, whole and inside the box.
+    QCoreApplication::processEvents();
+    const std::pair<QLabel*, TPriceEntryEdit*> rows[] = {
+        {t->lblProfit, t->edtProfit}, {t->lblLoss, t->edtLoss}, {t->lblLossToler, t->edtLossToler}};
+    for (const auto& [label, edit] : rows) {
+        SCOPED_TRACE(label->text().toStdString());
+        ASSERT_TRUE(label->isVisible() && edit->isVisible());
+        EXPECT_EQ(label->x(), edit->x());
+        EXPECT_LE(label->geometry().bottom(), edit->y());
+        EXPECT_GE(label->y(), t->edtMarkToler->geometry().bottom());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_TRUE(t->gpOptions->rect().contains(edit->geometry()));
+    }
+    EXPECT_EQ(QStringList({t->lblProfit->text(), t->lblLoss->text(), t->lblLossToler->text()}),
+              QStringList({"Profit", "Loss", "Delta"}));
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        t->grab().save(QDir(dirName).filePath("global-ticket-bull-bear.png"));
     t->EntryFontSize = "L";
     const QRect bounds = t->GetDefaultBounds();
     EXPECT_EQ(bounds.width(), 330);
@@ -429,7 +448,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalClearKeepsWhatIsLocked) {
     EXPECT_TRUE(t->FCustomInfoRef.isEmpty());
     EXPECT_EQ(t->FCustomInfoValue, ";;;C;0");
     // The locked price in the layout reads back as the same number.
-    EXPECT_TRUE(QString::fromUtf8(t->GetLayoutData()).contains("Price=61.5\r\n"));
+    EXPECT_TRUE(GetString(t->GetLayoutData()).contains(",Price=61.5,CbPrice=1,"));
     // The keyboard's lock and option actions act on the boxes the user sees.
     ASSERT_NE(t->Action("KeyLockAccount"), nullptr);
     t->Action("KeyLockAccount")->Execute();
@@ -480,6 +499,21 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndSta
     form->show();
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_EQ(form->result(), QDialog::Rejected);
+    // What stays open in a change: the price, the quantity, Submit and Clear, which leaves the
+    // dialog without sending; the option boxes and the reference row (without
+    // ChangeOrdShowRefID) do not.
+    TKx2GlobalOrderEntryFrm* t = form->FGlobalOrderEntry;
+    EXPECT_TRUE(t->edtPrice->isEnabled() && t->edtQty->isEnabled() && t->btnSubmit->isEnabled());
+    EXPECT_FALSE(t->cbGTC->isEnabled() || t->cbStop->isEnabled() || t->cbPrice->isEnabled());
+    EXPECT_TRUE(t->edtRefID->isHidden());
+    EXPECT_TRUE(t->lblAcctName->text().startsWith("A1 [GL1]"));
+    form->show();
+    changed.zubOrderNo.clear();
+    ASSERT_TRUE(t->btnClear->isEnabled());
+    QTest::mouseClick(t->btnClear, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(changed.zubOrderNo.isEmpty());
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
@@ -553,6 +587,24 @@ TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
 }
 
 // The group ticket's window title is in the user's language, the row counters as they are.
+// The group ticket's keys: 814 pressed twice brings the order type back to Normal; 816 and
+// 817 put the focus in the price and the quantity.
+TEST_F(GlobalGroupTicketFixture, GroupShortcutsToggleFakAndFocusTheEntries) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    g->ProcessExecuteShortcut(814);
+    EXPECT_EQ(g->GenerRadioGroup->currentText(), "FAK");
+    g->ProcessExecuteShortcut(814);
+    EXPECT_EQ(g->GenerRadioGroup->currentIndex(), 0);
+    g->ProcessExecuteShortcut(816);
+    EXPECT_EQ(QApplication::focusWidget(), g->PriceEntryEditM);
+    g->ProcessExecuteShortcut(817);
+    EXPECT_EQ(QApplication::focusWidget(), g->QuantityEditM);
+}
+
 TEST_F(GlobalGroupTicketFixture, GroupTitleFollowsTheLanguage) {
     setUpWith("");
     const char* titles[][2] = {{"Enter Group", "Enter Group - New Order(1/0)"},
@@ -667,6 +719,39 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThrough
     restored->SetLayoutData(layout);
     EXPECT_EQ(restored->RowCount(), 2);
     EXPECT_EQ(restored->StrategyType(), "OCO");
+    EXPECT_EQ(restored->MainPageCtrl->currentIndex(), 1);
+    EXPECT_EQ(restored->Caption, "Enter Group");
+    // The locks keep their values, a price of three decimals exactly; an account the user may
+    // not use comes back with neither its text nor its lock.
+    const struct {
+        const char* account;
+        bool restored;
+    } accountsLocked[] = {{"A1", true}, {"ZZ9", false}};
+    for (const auto& a : accountsLocked) {
+        SCOPED_TRACE(a.account);
+        auto locked = open<TKx2GroupEntryFrm>("GroupEntry");
+        locked->SetSymbol("00005");
+        locked->SetPrice(12.345);
+        locked->SetQuantity(800);
+        locked->AccountEdit->setText(a.account);
+        for (QCheckBox* box : {locked->SymCheckBox, locked->PriceCheckBox, locked->QtyCheckBox,
+                               locked->AcctCheckBox})
+            box->setChecked(true);
+        const QStringList items = rt::splitCommaText(GetString(locked->GetLayoutData()));
+        EXPECT_TRUE(items.contains("Price=12.345")) << items.join(u'|').toStdString();
+        EXPECT_TRUE(items.contains("ActivePage=Entry"));
+        auto back = open<TKx2GroupEntryFrm>("GroupEntry");
+        back->AccountEdit->clear();
+        back->SetLayoutData(locked->GetLayoutData());
+        EXPECT_EQ(back->Symbol(), "00005");
+        EXPECT_TRUE(back->SymCheckBox->isChecked());
+        EXPECT_EQ(back->PriceEntryEditM->GetValueWithoutWarn(), 12.345);
+        EXPECT_TRUE(back->PriceCheckBox->isChecked());
+        EXPECT_EQ(back->QuantityEditM->Value(), 800);
+        EXPECT_EQ(back->AccountEdit->text(), a.restored ? a.account : "");
+        EXPECT_EQ(back->AcctCheckBox->isChecked(), a.restored);
+        EXPECT_EQ(back->MainPageCtrl->currentIndex(), 0);
+    }
 
     // OCO of two rows: one list, one group id, sequence numbers, the stop after the link.
     g->ClearAfterSubmit = false;
@@ -1222,6 +1307,261 @@ TEST_F(GlobalGroupTicketFixture, GlobalArrangementPlacesTheButtonsAndTheRows) {
     } quantities[] = {{2.5e9, "2.5B"}, {3000, "3,000"}, {1.25e6, "1.25M"}, {999999, "999,999"}};
     for (const auto& q : quantities)
         EXPECT_EQ(TKx2GlobalOrderEntryFrm::MaxQtyText(q.value), q.text);
+}
+
+// The scheme the user chose colours the global and the group ticket: the entry fields draw its
+// data colour on its entry background, readable on a dark scheme and a light one, and the
+// ticket's face takes the entry, side and inactive colours as the user presses a side, leaves
+// and comes back.
+TEST_F(GlobalGroupTicketFixture, SchemeColoursTheEditsAndTheFaceOfBothTickets) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    struct Case {
+        const char* scheme;
+        QRgb entryBack, data, buttonBack, buttonFont;
+    };
+    const Case cases[] = {{"GlobalNight", 0x202020, 0xFFFFFF, 0x404040, 0xE0E0E0},
+                          {"GlobalDay", 0xFFFFE0, 0x000080, 0xE0E0E0, 0x000000}};
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    // The scheme files write colours as BGR numbers.
+    const auto bgr = [](QRgb rgb) {
+        return QString::number(qBlue(rgb) << 16 | qGreen(rgb) << 8 | qRed(rgb));
+    };
+    const QRgb face = 0xC0E0C0, buy = 0xC0C0FF, sell = 0xFFC0C0, inactive = 0xA0A0A0;
+    const auto luminance = [](QColor c) {
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    // A field's inside is the colour most of its pixels have; its text needs ink of the data
+    // colour far enough from that to read.
+    const auto expectReadable = [&](QWidget* edit, const Case& c) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QImage image = edit->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                ++counts[image.pixel(x, y) & 0xFFFFFF];
+        QRgb back = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(back))
+                back = it.key();
+        EXPECT_EQ(back, c.entryBack);
+        double contrast = 0;
+        const QColor want(c.data);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - want.red()) + std::abs(p.green() - want.green()) +
+                        std::abs(p.blue() - want.blue()) < 90)
+                    contrast = std::max(contrast, std::abs(luminance(p) - luminance(QColor(back))));
+            }
+        EXPECT_GT(contrast, 0.5) << "no readable text in the data colour";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        const QString scheme = QString::fromLatin1(c.scheme);
+        config.StoreIniValue(scheme, "coEntryInactiveBground", bgr(c.entryBack));
+        config.StoreIniValue(scheme, "DataColor", bgr(c.data));
+        for (const char* key : {"ButtonBackColor", "coCheckBackColor"})
+            config.StoreIniValue(scheme, key, bgr(c.buttonBack));
+        for (const char* key : {"ButtonFontColor", "coCheckTickColor", "LabelFontColor"})
+            config.StoreIniValue(scheme, key, bgr(c.buttonFont));
+        config.StoreIniValue(scheme, "GLBEColor", bgr(face));
+        config.StoreIniValue(scheme, "coBuyColorBground", bgr(buy));
+        config.StoreIniValue(scheme, "coSellColorBground", bgr(sell));
+        config.StoreIniValue(scheme, "coFormInactive", bgr(inactive));
+        config.StoreIniValue("Preference", "Color", scheme);
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        t->SetAccount("A1");
+        t->edtPrice->setText("61.5");
+        t->edtQty->setText("8,888");
+        t->btnClear->setFocus();
+        QCoreApplication::processEvents();
+        for (QWidget* edit : {static_cast<QWidget*>(t->edtAcct), static_cast<QWidget*>(t->edtPrice),
+                              static_cast<QWidget*>(t->edtQty)})
+            expectReadable(edit, c);
+        // The face: the entry colour, a pressed side's, the inactive one while in the back.
+        const auto shownFace = [&] {
+            const QImage image = t->grab().toImage();
+            return image.pixel(image.width() - 4, t->pnlBtn->geometry().center().y()) & 0xFFFFFF;
+        };
+        EXPECT_EQ(shownFace(), face);
+        t->btnBuy->click();
+        EXPECT_EQ(shownFace(), buy);
+        t->ProcessDeactivateEvent(t.get());
+        EXPECT_EQ(shownFace(), inactive);
+        t->ProcessActivateEvent(t.get());
+        EXPECT_EQ(shownFace(), buy);
+        t->btnSell->click();
+        EXPECT_EQ(shownFace(), sell);
+        t->btnClearClick();
+        EXPECT_EQ(shownFace(), face);
+        EXPECT_TRUE(t->GetColorsText().contains("AskColor=" + bgr(sell)));
+
+        // The group ticket: the same fields, its neutral colour, a side's, the inactive one.
+        config.StoreIniValue(scheme, "GEColor", bgr(face));
+        auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+        ASSERT_TRUE(g);
+        g->SetAccount("A1");
+        g->PriceEntryEditM->setText("61.5");
+        g->QuantityEditM->setText("8,888");
+        g->SubmitBtn->setFocus();
+        QCoreApplication::processEvents();
+        for (QWidget* edit : {static_cast<QWidget*>(g->AccountEdit),
+                              static_cast<QWidget*>(g->PriceEntryEditM),
+                              static_cast<QWidget*>(g->QuantityEditM)})
+            expectReadable(edit, c);
+        const auto groupFace = [&] {
+            const QImage image = g->grab().toImage();
+            return image.pixel(image.width() - 2, image.height() - 2) & 0xFFFFFF;
+        };
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            g->grab().save(QDir(dirName).filePath(scheme + "-group.png"));
+        // Opened, it waits in the inactive colour until the host activates it.
+        EXPECT_EQ(groupFace(), inactive);
+        g->ProcessActivateEvent(g.get());
+        EXPECT_EQ(groupFace(), face);
+        g->sbtnSell->click();
+        EXPECT_EQ(groupFace(), sell);
+        g->ProcessDeactivateEvent(g.get());
+        EXPECT_EQ(groupFace(), inactive);
+        g->ProcessActivateEvent(g.get());
+        EXPECT_EQ(groupFace(), sell);
+        g->ClearBtnClick();
+        EXPECT_EQ(groupFace(), face);
+        config.StoreIniValue("Preference", "Color", "");
+    }
+}
+
+// The layout keeps what is locked and the options chosen, as name=value comma text; what a
+// later ticket reads back follows the rules of each key.
+TEST_F(GlobalGroupTicketFixture, GlobalLayoutKeepsTheLocksAndOptions) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    t->cbSymbol->setChecked(true);
+    // Only the symbol locked: the symbol, its lock and the colours.
+    EXPECT_EQ(rt::splitCommaText(GetString(t->GetLayoutData())),
+              QStringList({"Symbol=00005", "CbSymbol=1", "Colors=" + t->GetColorsText()}));
+
+    t->edtRefID->setText("A|B");
+    t->cbRefID->setChecked(true);
+    t->cbPrice->setChecked(true);
+    t->cbQty->setChecked(true);
+    t->cbMkt->setChecked(true);
+    t->cbFAK->click();
+    t->cbStop->click();
+    t->edtStopPrice->SetValue(60);
+    t->edtTrgPercentB->setText("5");
+    t->cbGTC->click();
+    t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("GTD")));
+    const QStringList written = rt::splitCommaText(GetString(t->GetLayoutData()));
+    for (const char* item : {"Mkt=HK Stocks", "CbMkt=1", "Price=61.5", "Qty=400", "RefID=A&#124;B",
+                             "CbRefID=1", "CbFAK=1", "CbStopPrice=1", "STOPMKT=STOPLIMIT",
+                             "StopPrice=60", "StopBPercent=5", "CbGTC=1", "GTCType=GTD"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(item)))
+            << item << " in " << written.join(u'|').toStdString();
+
+    auto back = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    back->SetLayoutData(t->GetLayoutData());
+    EXPECT_EQ(back->Symbol(), "00005");
+    EXPECT_TRUE(back->cbSymbol->isChecked());
+    EXPECT_EQ(back->edtPrice->GetValueWithoutWarn(), 61.5);
+    EXPECT_EQ(back->edtQty->Value(), 400);
+    EXPECT_EQ(back->edtRefID->text(), "A|B");
+    EXPECT_FALSE(back->edtRefID->isEnabled());
+    EXPECT_TRUE(back->cbFAK->isChecked());
+    EXPECT_TRUE(back->cbStop->isChecked());
+    EXPECT_EQ(back->edtStopPrice->GetValueWithoutWarn(), 60);
+    EXPECT_EQ(back->edtTrgPercentB->text(), "5");
+    EXPECT_EQ(back->cmbGTC->currentText(), t->cmbGTC->currentText());
+    EXPECT_TRUE(back->cbMkt->isChecked());
+
+    // Keys read by their own rules: a stop box present with 0 is still ticked; an account the
+    // user may not use brings neither itself nor its lock.
+    const struct {
+        const char* layout;
+        bool stop, accountLock;
+        const char* account;
+    } reads[] = {{"CbStopPrice=0", true, false, ""},
+                 {"Acct=ZZ9,CbAcct=1", false, false, ""},
+                 {"Acct=A1,CbAcct=1", false, true, "A1"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.layout);
+        auto fresh = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        fresh->edtAcct->clear();
+        fresh->SetLayoutData(GetBytes(QString::fromLatin1(r.layout)));
+        EXPECT_EQ(fresh->cbStop->isChecked(), r.stop);
+        EXPECT_EQ(fresh->cbAcct->isChecked(), r.accountLock);
+        EXPECT_EQ(fresh->edtAcct->text(), r.account);
+    }
+}
+
+// A symbol picked elsewhere reaches the ticket, from the selection or from a quote, unless
+// its symbol is locked or the copies go only to the last ticket in use and that is another.
+TEST_F(GlobalGroupTicketFixture, GlobalTakesASymbolPickedElsewhere) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    TDispatchItem quote;
+    const struct {
+        bool locked, lastEntryOnly, active;
+        const char* symbol;
+        bool fromQuote;
+        const char* expected;
+    } cases[] = {{false, false, false, "00005", false, "00005"},
+                 {false, false, false, "00011", true, "00011"},
+                 {true, false, false, "00005", false, "00011"},
+                 {false, true, false, "00005", false, "00011"},
+                 {false, true, true, "00005", true, "00005"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + (c.fromQuote ? " from a quote" : " selected"));
+        t->cbSymbol->setChecked(c.locked);
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "CopyToLastEntry",
+                                                    c.lastEntryOnly ? "Y" : "N");
+        if (c.active)
+            t->ProcessActivateEvent(t.get());
+        else
+            selection.RemovePointerValue(10000);
+        if (c.fromQuote) {
+            quote.text = c.symbol;
+            TKx2EventMgr::GetInstance()->DispatchUpdateSymbol(&quote);
+        } else {
+            selection.setValue(0, QString());  // a value the selection holds already is no news
+            selection.setValue(0, c.symbol);
+        }
+        EXPECT_EQ(t->Symbol(), c.expected);
+    }
+    t->cbSymbol->setChecked(false);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "CopyToLastEntry", "N");
+}
+
+// The account's aggregated box joins the left column of the options: the condition row and
+// the bull-and-bear rows under it move down, and a ticket taller than its window asks its host
+// for the room.
+TEST_F(GlobalGroupTicketFixture, GlobalAggregatedRowPushesTheRowsUnderIt) {
+    setUpWith(kGlobalSettings, {"OEAggr"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    QList<QRect> asked;
+    t->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
+    t->resize(t->GetDefaultBounds().size());
+    t->cbGTC->setChecked(true);
+    t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
+    entry(*t, "00005", "61.5", "400");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t->FAggregatedCheck->isVisible());
+    EXPECT_LE(t->FAggregatedCheck->geometry().bottom(), t->cmbGTC->y());
+    EXPECT_FALSE(t->FAggregatedCheck->geometry().intersects(t->cbGTC->geometry()));
+    EXPECT_LT(t->cmbGTC->geometry().bottom(), t->cbMarkToler->y());
+    EXPECT_LE(t->edtLossToler->geometry().right(), t->gpOptions->width() - 2);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_GE(asked.last().height(), t->minimumSizeHint().height());
 }
 
 // Outside the global mode no stop is priced from a percentage: the stop price shows alone and

@@ -1164,8 +1164,26 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
     const rt::TColor multi = store.GetColorValue(scheme, QStringLiteral("coMultiSelBground"));
     FPosCallGrid->setSelectedColor(multi ? multi : coSelectedBground);
     applyBackColor(this, BackColor);
+    for (const char* name : {"FActionPanel", "FFilterPanel", "FButtonsPanel"})
+        applyBackColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);
     for (QLabel* l : {FSymbolLabel, FAcctLabel, FAcctGroupLabel, FUserLabel})
         applyFontColor(l, LabelFontColor);
+    for (Fennick::TeButton* b : {FFindBtn, FSellBtn, FPrintBtn, FClosePos, FEditAcctGroup}) {
+        if (!b)
+            continue;
+        applyBackColor(b, ButtonBackColor);
+        applyFontColor(b, ButtonFontColor);
+        b->setAutoFillBackground(false);
+    }
+    for (QWidget* edit : std::initializer_list<QWidget*>{FAcctEdit, FSymbolEdit}) {
+        applyBackColor(edit, coEntryInactiveBground);
+        applyFontColor(edit, DataColor);
+    }
+    for (QComboBox* combo : {FPosCBBox, FAcctGroupBox, FUserFilterCBBox}) {
+        applyBackColor(combo, NormalInputBackColor);
+        applyFontColor(combo, DataColor);
+        combo->setAutoFillBackground(false);
+    }
     FPosCallGrid->setColor(GridBackColor);
     applyGridLines(FPosCallGrid, scheme);
     FPosCallGrid->setFontColor(DataColor);

@@ -366,7 +366,12 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     FOddRowColor = positionview::SchemeRowColor(scheme, QStringLiteral("SBColor"));
     FFixedColor = TitleBackColor;
     applyBackColor(this, BackColor);
+    for (const char* name : {"pnlTradeSummary", "pnlInfo", "pnlGrid"})
+        applyBackColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);
     applyFontColor(lblAcct, LabelFontColor);
+    applyBackColor(editAccount, coEntryInactiveBground);
+    applyFontColor(editAccount, DataColor);
+    applyFontColor(cbAcct, LabelFontColor);
     TradeSumGrid->setColor(GridBackColor);
     applyGridLines(TradeSumGrid, scheme);
     TradeSumGrid->setFontColor(DataColor);

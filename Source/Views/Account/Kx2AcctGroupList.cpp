@@ -434,6 +434,7 @@ void TCustomAcctGrpView::Init() {
     connect(FAccountList->edtAccountEntry, &QLineEdit::textChanged, FAccountList,
             [list = FAccountList] { list->RefreshData(); });
     FAccountList->SetIsMultiSelected(true);
+    FAccountList->statAccountList->hide();
     FAccountList->updateColor();
     FAccountList->updateFont();
     OnSaved = [](QObject*) {

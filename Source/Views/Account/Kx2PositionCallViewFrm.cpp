@@ -48,6 +48,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -392,6 +394,15 @@ TFrameKx2Base* TKx2PositionCallViewFrm::Clone() {
 }
 
 void TKx2PositionCallViewFrm::LoadSettings() {
+    // The mode box is as wide as designed, or as its longest mode needs beside the arrow, so
+    // that no mode's name is cut; the filter panel grows by as much.
+    int widest = 0;
+    for (int mode = 0; mode < 3; ++mode)
+        widest = std::max(widest, FPosCBBox->fontMetrics().horizontalAdvance(modeCaption(mode)));
+    QStyleOptionComboBox option;
+    option.initFrom(FPosCBBox);
+    FPosCBBox->setFixedWidth(std::max(
+        204, FPosCBBox->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, 0), FPosCBBox).width()));
     RefreshAfterSort = clientAppYes("RepaintMouseUp");
     EnablePosSymbolCompare = clientAppYes("PositionSymbolCompare");
     FUserFilterOn = clientAppYes("FCBP_UserFilter");
@@ -550,7 +561,8 @@ void TKx2PositionCallViewFrm::SetSearchMode(bool bySym, bool byAcct, bool byGrp)
     FUserFilterCBBox->setVisible(bySym && FUserFilterOn);
     FAcctGroupBox->setVisible(byGrp);
     FAcctGroupLabel->setVisible(byGrp);
-    const int wide = pcNewCategoryStyle() ? 25 : 0;
+    const int wide = (pcNewCategoryStyle() ? 25 : 0) + FPosCBBox->width() - 204;
+
     if (bySym) {
         if (FSymbolEdit->isVisible())
             FSymbolEdit->setFocus();

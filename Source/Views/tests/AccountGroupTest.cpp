@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTabBar>
 #include "rtTabBar.h"
 

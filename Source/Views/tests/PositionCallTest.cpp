@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "DrawnText.h"
 #include "rtStringGrid.h"
@@ -178,7 +180,7 @@ TEST_F(PositionCall, OfferedOnceOutsideIModeAndQux) {
     EXPECT_EQ(view->Clone(), view.get()) << "one view";
     EXPECT_EQ(view->GetMenuCaption(), QStringLiteral("Find Client by Position"));
     EXPECT_EQ(view->GetFrameMenuItemIndex(), 9);
-    EXPECT_EQ(view->FFilterPanel->width(), 405);
+    EXPECT_EQ(view->FFilterPanel->width(), 405 + view->FPosCBBox->width() - 204);
     EXPECT_FALSE(view->FClosePos->isHidden());
 }
 
@@ -195,7 +197,7 @@ TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
          {"Find Client by Position", "Find Position by Client", "Find Position by Account Group"},
          9, 405, 505},
     };
-    for (const auto& c : cases) {
+    for (auto c : cases) {
         setting("NewCategoryStyle", c.style);
         setting("FCBP_UserFilter", "N");
         V::ForgetCategoryStyle();
@@ -207,6 +209,12 @@ TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
         EXPECT_EQ(view->GetMenuCaption(), c.modes.front()) << c.style;
         EXPECT_EQ(view->GetTitleCaption(), c.modes.front()) << c.style;
         EXPECT_EQ(view->GetFrameMenuItemIndex(), c.order) << c.style;
+        // The mode box grows past its 204 pixels only as far as its longest mode needs, and
+        // the filter panel with it.
+        const int grown = view->FPosCBBox->width() - 204;
+        EXPECT_GE(grown, 0) << c.style;
+        c.width += grown;
+        c.userFilterWidth += grown;
         EXPECT_EQ(view->FFilterPanel->width(), c.width) << c.style;
         // Each caption of the style picks its own search mode.
         mode(1);
@@ -230,6 +238,15 @@ TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
     // Data boxes (symbol, account, user, group) are left out: they hold what is typed.
     const QSet<const QWidget*> data = {view->FSymbolEdit, view->FAcctEdit, view->FUserFilterCBBox, view->FAcctGroupBox};
     EXPECT_EQ(kx2test::captionFaults(view.get(), true, {}, data).join("; ").toStdString(), "");
+    // Every search mode's name is whole in the closed mode box, in its bold font.
+    for (int i = 0; i < view->FPosCBBox->count(); ++i) {
+        const QString caption = view->FPosCBBox->itemText(i);
+        QStyleOptionComboBox option;
+        option.initFrom(view->FPosCBBox);
+        const QRect text = view->FPosCBBox->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                      QStyle::SC_ComboBoxEditField, view->FPosCBBox);
+        EXPECT_GE(text.width(), view->FPosCBBox->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+    }
     auto cut = [&] { return clippedColumns(*view->FPosCallGrid); };
     EXPECT_EQ(cut(), "");
     // A result's texts wider than the captions widen their columns.
@@ -288,7 +305,7 @@ TEST_F(PositionCall, TheUserFilterNarrowsRowsAndTotals) {
     model.holdings = {{"A1", "00005", 1000, 60}, {"A2", "00005", 300, 60, "OTHER"}};
     open();
     findSymbol("00005");
-    EXPECT_EQ(view->FFilterPanel->width(), 505);
+    EXPECT_EQ(view->FFilterPanel->width(), 505 + view->FPosCBBox->width() - 204);
     view->FUserFilterCBBox->setEditText(QStringLiteral("OTHER"));
     EXPECT_EQ(column(V::colAccount), QStringList({"A2", ""}));
     EXPECT_EQ(total(V::colQty), QStringLiteral("300"));

@@ -17,6 +17,7 @@
 #include "UserConfigMgr.h"
 #include "Position/PositionViewTools.h"
 #include "ViewStyleListeners.h"
+#include "FennickSet.h"
 #include "subItem.h"
 
 #include "rtStringGrid.h"
@@ -95,7 +96,7 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     // Enter leaves the edit the way losing the focus does.
     editAccount->ExitOnEnter = true;
     editAccount->OnExit = [this](QObject*) { editAccountExit(); };
-    cbAcct = new QCheckBox(pnlInfo);
+    cbAcct = new Fennick::TColorCheckBox(pnlInfo);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     row->addWidget(lblAcct);
     row->addWidget(editAccount);
@@ -110,6 +111,15 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     TradeSumGrid->setObjectName(QStringLiteral("TradeSumGrid"));
     TradeSumGrid->setFixedCols(0);
     TradeSumGrid->setColSizing(true);
+    // The whole row of the current cell is the selection.
+    TradeSumGrid->OnSelectCell = [this](int, int row, bool& canSelect) {
+        if (row < TradeSumGrid->FixedRows()) {
+            canSelect = false;
+            return;
+        }
+        TradeSumGrid->clearSelection();
+        TradeSumGrid->setRowSelected(row, true);
+    };
     gridBox->addWidget(TradeSumGrid);
     body->addWidget(pnlGrid, 1);
     layout->addWidget(pnlTradeSummary);
@@ -371,7 +381,11 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     applyFontColor(lblAcct, LabelFontColor);
     applyBackColor(editAccount, coEntryInactiveBground);
     applyFontColor(editAccount, DataColor);
-    applyFontColor(cbAcct, LabelFontColor);
+    cbAcct->SetColor(BackColor);
+    cbAcct->SetFontColor(LabelFontColor);
+    cbAcct->SetBorderColor(coBorderColor);
+    cbAcct->SetBoxBackColor(coCheckBackColor);
+    cbAcct->SetTickColor(coCheckTickColor);
     TradeSumGrid->setColor(GridBackColor);
     applyGridLines(TradeSumGrid, scheme);
     TradeSumGrid->setFontColor(DataColor);
@@ -379,6 +393,7 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     TradeSumGrid->setRowColor(0, TitleBackColor);
     TradeSumGrid->setRowFontColor(0, TitleFontColor);
     TradeSumGrid->setSelectedColor(FSelBackColor);
+    TradeSumGrid->setSelectedCellColors(FSelBackColor, FSelFontColor);
     colorRows();
 }
 

@@ -111,7 +111,9 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     TradeSumGrid->setObjectName(QStringLiteral("TradeSumGrid"));
     TradeSumGrid->setFixedCols(0);
     TradeSumGrid->setColSizing(true);
-    // The whole row of the current cell is the selection.
+    // The whole row of the current cell is the selection, painted as the grid paints
+    // selected rows.
+    TradeSumGrid->setMultiSelect(true);
     TradeSumGrid->OnSelectCell = [this](int, int row, bool& canSelect) {
         if (row < TradeSumGrid->FixedRows()) {
             canSelect = false;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include "orderITS.h"
 #include "rtStringGrid.h"
+#include "SymbolHistoryEdit.h"
 
 #include "AcctEdit.h"
 
@@ -69,7 +70,7 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
             kx2test::waitUntil([] { return TAccountModel::GetInstance()->Accounts.Get(QStringLiteral("A2")) != nullptr; }, 10000);
             std::unique_ptr<TKx2PositionCallViewFrm> view(static_cast<TKx2PositionCallViewFrm*>(prototype->Clone()));
             groupsLoaded = TKx2AcctGroupList::HasInstance() && TAccountModel::GetInstance()->GetAccountGroupCount() == 2;
-            view->FSymbolEdit->setText(QStringLiteral("00005"));
+            view->FSymbolEdit->setEditText(QStringLiteral("00005"));
             view->FFindBtnClick();
             kx2test::waitUntil([&] { return view->FPosCallGrid->RowCount() > 2; }, 10000);
             for (int r = 1; r < view->FPosCallGrid->RowCount() - 1; ++r)

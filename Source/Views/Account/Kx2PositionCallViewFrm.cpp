@@ -29,6 +29,7 @@
 #include "UserProfile.h"
 #include "eButton.h"
 #include "subItem.h"
+#include "SymbolHistoryEdit.h"
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
@@ -196,18 +197,6 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FAcctEdit->ExitOnEnter = true;
     FAcctEdit->hide();
     FAcctEdit->OnExit = [this](QObject*) { FAcctEditExit(); };
-    FSymbolEdit = new QLineEdit(FFilterPanel);
-    FSymbolEdit->setObjectName(QStringLiteral("FSymbolEdit"));
-    FSymbolEdit->setFixedWidth(100);
-    FSymbolEdit->setMaxLength(50);
-    FSymbolEdit->setFont(bold);
-    FSymbolEdit->hide();
-    connect(FSymbolEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int at = FSymbolEdit->cursorPosition();
-        FSymbolEdit->setText(text.toUpper());
-        FSymbolEdit->setCursorPosition(at);
-    });
-    connect(FSymbolEdit, &QLineEdit::returnPressed, this, [this] { FSymbolEditEnter(); });
     FAcctGroupBox = new QComboBox(FFilterPanel);
     FAcctGroupBox->setObjectName(QStringLiteral("FAcctGroupBox"));
     FAcctGroupBox->setFixedWidth(100);
@@ -218,8 +207,9 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FUserFilterCBBox->setObjectName(QStringLiteral("FUserFilterCBBox"));
     FUserFilterCBBox->setFixedWidth(80);
     FUserFilterCBBox->hide();
+    // The symbol field joins after the account field when the view is made to be shown.
     for (QWidget* w : std::initializer_list<QWidget*>{FPosCBBox, FSymbolLabel, FAcctLabel, FAcctGroupLabel, FAcctEdit,
-                                                      FSymbolEdit, FAcctGroupBox, FUserLabel, FUserFilterCBBox})
+                                                      FAcctGroupBox, FUserLabel, FUserFilterCBBox})
         filterRow->addWidget(w);
     filterRow->addStretch(1);
     actionRow->addWidget(FFilterPanel);
@@ -289,6 +279,17 @@ void TKx2PositionCallViewFrm::createButtons() {
         buttonRow->addWidget(b);
         return b;
     };
+    // The symbol field shares the symbol history of every symbol field while it lives: only
+    // a view made to be shown has one.
+    FSymbolEdit = new TSymbolHistoryEdit(FFilterPanel);
+    FSymbolEdit->setObjectName(QStringLiteral("FSymbolEdit"));
+    FSymbolEdit->setFixedWidth(100);
+    FSymbolEdit->lineEdit()->setMaxLength(50);
+    FSymbolEdit->setFont(bold);
+    FSymbolEdit->hide();
+    connect(FSymbolEdit->lineEdit(), &QLineEdit::returnPressed, this, [this] { FSymbolEditEnter(); });
+    auto* filterRow = static_cast<QHBoxLayout*>(FFilterPanel->layout());
+    filterRow->insertWidget(filterRow->indexOf(FAcctEdit) + 1, FSymbolEdit);
     FFindBtn = button("FFindBtn", "Find");
     FSellBtn = button("FSellBtn", "Sell All");
     FPrintBtn = button("FPrintBtn", "Export HTML");
@@ -628,9 +629,9 @@ void TKx2PositionCallViewFrm::emptyGrid() {
 
 void TKx2PositionCallViewFrm::LoadBySymbol() {
     emptyGrid();
-    if (FSymbolEdit->text().isEmpty())
+    if (FSymbolEdit->currentText().isEmpty())
         return;
-    FSymbol = FSymbolEdit->text().trimmed();
+    FSymbol = FSymbolEdit->currentText().trimmed();
     watchPending(FSymbol);
     if (FModel)
         FModel->LoadBySymbol(FSymbol);
@@ -681,7 +682,7 @@ void TKx2PositionCallViewFrm::FAcctEditExit() {
 }
 
 void TKx2PositionCallViewFrm::FSymbolEditEnter() {
-    if (FSymbolEdit->text().isEmpty() || !FFindBtn->isEnabled())
+    if (FSymbolEdit->currentText().isEmpty() || !FFindBtn->isEnabled())
         return;
     FFindBtn->setFocus();
     LoadBySymbol();
@@ -995,7 +996,7 @@ void TKx2PositionCallViewFrm::ShowPositionCalls(void* object) {
         FLastList = list;
         if (list->Count() == 0 && FSearchBySymbol) {
             if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
-                KX2MessageDlg(QStringLiteral("No %1 position record found").arg(FSymbolEdit->text().trimmed()),
+                KX2MessageDlg(QStringLiteral("No %1 position record found").arg(FSymbolEdit->currentText().trimmed()),
                               rt::mtWarning, rt::mbOK, 0);
             if (FSymbolEdit->isVisible())
                 FSymbolEdit->setFocus();
@@ -1377,7 +1378,7 @@ QByteArray TKx2PositionCallViewFrm::GetLayoutData() {
     const QString mode = FPosCBBox->currentText();
     QString content = FAcctEdit->text();
     if (mode == modeCaption(0))
-        content = FSymbolEdit->text();
+        content = FSymbolEdit->currentText();
     else if (mode == modeCaption(2))
         content = FAcctGroupBox->currentText();
     pairs.SetValue(QStringLiteral("EditContent"), content);
@@ -1409,7 +1410,7 @@ void TKx2PositionCallViewFrm::SetLayoutData(const QByteArray& data) {
     const QString content = pairs.Values(QStringLiteral("EditContent"));
     const QString mode = FPosCBBox->currentText();
     if (mode == modeCaption(0)) {
-        FSymbolEdit->setText(content);
+        FSymbolEdit->setEditText(content);
     } else if (mode == modeCaption(2)) {
         const int at = FAcctGroupBox->findText(content);
         if (at >= 0) {

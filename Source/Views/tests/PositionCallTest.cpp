@@ -22,11 +22,13 @@
 
 #include "DialogAnswerer.h"
 #include "rtStringGrid.h"
+#include "SymbolHistoryEdit.h"
 #include "rtStringList.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -132,7 +134,7 @@ protected:
     }
     void findSymbol(const char* symbol) {
         mode(0);
-        view->FSymbolEdit->setText(QString::fromLatin1(symbol));
+        view->FSymbolEdit->setEditText(QString::fromLatin1(symbol));
         view->FFindBtnClick();
     }
     void findAccount(const char* account) {
@@ -368,7 +370,7 @@ TEST_F(PositionCall, SellAllAndClosePositionPlaceWhatIsLeftToClose) {
     model.holdings = {{"A1", "00005", 10000, 60}, {"A2", "00700", 3e9, 400}, {"A3", "HSIZ6", -5, 20000}};
     open();
     findSymbol("00005");
-    view->FSymbolEdit->setText(QStringLiteral("00005"));
+    view->FSymbolEdit->setEditText(QStringLiteral("00005"));
     kx2test::DialogAnswerer answers([](const rt::DialogRequest&) { return int(rt::mrOk); });
     // All rows at once through the group search.
     accounts->AddCustomAccountGroup(QStringLiteral("G"));
@@ -444,6 +446,28 @@ TEST_F(PositionCall, AnInvalidAccountIsToldExceptWhileALayoutLoads) {
         EXPECT_TRUE(model.asked.isEmpty());
     }
     TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
+}
+
+TEST_F(PositionCall, ASymbolTypedWithEnterLoadsAndJoinsTheSymbolHistory) {
+    model.holdings = {{"A1", "00005", 1000}, {"A1", "hsiz4", 3}};
+    open();
+    view->show();
+    mode(0);
+    model.asked.clear();
+    QLineEdit* typed = view->FSymbolEdit->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("00005"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(model.asked, QStringList({"symbol:00005"}));
+    EXPECT_EQ(rows(), 3);
+    // The field is upper case and holds at most 50 characters.
+    typed->clear();
+    QTest::keyClicks(typed, QStringLiteral("hsiz4"));
+    EXPECT_EQ(view->FSymbolEdit->currentText(), QStringLiteral("HSIZ4"));
+    EXPECT_EQ(typed->maxLength(), 50);
+    // Leaving the field puts the symbol into the history every symbol field offers.
+    view->FSymbolEdit->DoExit();
+    EXPECT_EQ(SymbolHistoryList().value(0), QStringLiteral("HSIZ4"));
 }
 
 TEST_F(PositionCall, ATypedAccountLoadsAndComesBackThroughTheSelection) {

@@ -132,6 +132,15 @@ QRect TStringGrid::visibleCellRect(int col, int row) const {
 void TStringGrid::changed() {
     updateGeometry();
     repaintLater();
+    // Columns or rows that grew after the last resize may no longer fit: the scroll bars are
+    // measured again once the changes of this turn are made, not on every one of them.
+    if (m_scrollBars && !m_scrollBarsPending) {
+        m_scrollBarsPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_scrollBarsPending = false;
+            updateScrollBars();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void TStringGrid::setColCount(int count) {

@@ -384,6 +384,7 @@ private:
     int m_sizingStartWidth = 0;
     int m_movingCol = -1;
     bool m_repaintPending = false;
+    bool m_scrollBarsPending = false;
     // The rectangle already asked to repaint in each row since the last paint: a redraw that
     // changes many cells asks once per row band, not once per cell.
     QHash<int, QRect> m_dirtyRows;

@@ -27,6 +27,18 @@ double numberOf(const QMap<int, QString>& row, int tag) {
 
 }  // namespace
 
+QString OrderServerSimulator::ownerOf(const QString& account, const QStringList& preferred) const {
+    QStringList owners;
+    for (auto it = m_accounts.constBegin(); it != m_accounts.constEnd(); ++it)
+        if (it.value().contains(account, Qt::CaseInsensitive))
+            owners << it.key();
+    for (const QString& user : preferred)
+        if (owners.contains(user, Qt::CaseInsensitive))
+            return user;
+    owners.sort();
+    return owners.value(0);
+}
+
 // "query LoadPosCall" rows of the fixture hold each account's start of day (10 account,
 // 0 symbol, 13 user, 200/201 current long/short, 202/203 day-start long/short); every trade
 // of the day moves the current long, so closing orders that fill move the rows.
@@ -54,7 +66,9 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::posCallRows(const Reco
         const QString key = trade.value(10) + u'|' + trade.value(0);
         int at = int(keys.indexOf(key));
         if (at < 0) {
-            Record fresh{{10, trade.value(10)}, {0, trade.value(0)}, {13, trade.value(13)}};
+            // A position belongs to the user who looks after its account, not to whoever
+            // entered the trade; an account no user looks after is found by account only.
+            Record fresh{{10, trade.value(10)}, {0, trade.value(0)}, {13, ownerOf(trade.value(10), users)}};
             if (!wanted(fresh))
                 continue;
             rows << fresh;

@@ -266,6 +266,9 @@ private:
     bool onUserList(const Record& order) const;
     // The rows of a position call: the fixture's holdings moved by the day's trades.
     QList<Record> posCallRows(const Record& request) const;
+    // A user whose account list holds the account (any letter case), one of the preferred
+    // users when one is; empty when no user looks after it.
+    QString ownerOf(const QString& account, const QStringList& preferred) const;
     // A trade of the day moves its account's current position in the attached database.
     void movePosition(const Record& trade) const;
     void storeRow(const char* table, const Record& record) const;

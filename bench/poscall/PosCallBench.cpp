@@ -19,6 +19,7 @@
 #include "UserConfigMgr.h"
 
 #include "rtStringGrid.h"
+#include "SymbolHistoryEdit.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -115,7 +116,7 @@ struct CallView {
         view.reset(static_cast<TKx2PositionCallViewFrm*>(TKx2PositionCallViewFrm().Clone()));
         view->resize(810, 400);
         view->show();
-        view->FSymbolEdit->setText(QStringLiteral("00005"));
+        view->FSymbolEdit->setEditText(QStringLiteral("00005"));
         view->FFindBtnClick();
     }
     std::unique_ptr<TKx2PositionCallViewFrm> view;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTest>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -192,6 +194,30 @@ TEST(StringGrid, TheCornerBetweenBothScrollBarsIsPaintedInTheirFace) {
     grid->render(&image);
     const QColor corner = image.pixelColor(grid->width() - 2, grid->height() - 2);
     EXPECT_EQ(corner, grid->palette().color(QPalette::Button)) << corner.name().toStdString();
+}
+
+// Columns that grow wider than the grid after it was laid out (texts arriving later) bring
+// the scroll bar that reaches them, without a resize.
+TEST(StringGrid, ColumnsGrowingPastTheGridBringTheirScrollBar) {
+    auto grid = labelledStringGrid(4, 3);
+    grid->setDefaultColWidth(40);
+    grid->setScrollBars(true);
+    grid->resize(300, 120);
+    grid->show();
+    QCoreApplication::processEvents();
+    auto horizontal = [&] {
+        for (const QScrollBar* bar : grid->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Horizontal)
+                return bar->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(horizontal());
+    grid->setColWidths(3, 400);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(horizontal());
+    grid->setColWidths(3, 40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(horizontal());
 }
 
 // A grid scrolled to a later first column shows its earlier columns again once it is wide

@@ -438,6 +438,8 @@ void TKx2AccountListViewFrm::HandleGridMouseDown(Qt::MouseButton, Qt::KeyboardMo
             FSortField = field;
         else
             FSortDescending = !FSortDescending;
+        // The newly sorted caption makes room for its mark.
+        widenColumns({});
         SortAccountList();
         RefreshAllRecord();
         gridAccountList->update();
@@ -955,9 +957,12 @@ void TKx2AccountListViewFrm::widenColumns(const QList<TAccount*>& accounts) {
     const int inset = 2 * rt::TStringGrid::kTextInset;
     const QFont titleFont = gridAccountList->CellFont(0, 0);
     const QFontMetricsF title(titleFont), data(gridAccountList->font());
+    // The sort column's caption carries the sort mark, drawn 10 pixels in from its right edge
+    // and as wide as the row is high less 10: the caption keeps clear of it.
+    const int sortMark = std::max(0, gridAccountList->DefaultRowHeight() - 10) + 12;
     for (int c = 0; c < columns; ++c) {
         const TAccountStringField field = FColumnFields[size_t(c)];
-        qreal widest = title.horizontalAdvance(gridAccountList->Cells(c, 0));
+        qreal widest = title.horizontalAdvance(gridAccountList->Cells(c, 0)) + (field == FSortField ? sortMark : 0);
         if (field != afHotList)  // a check box, narrower than its caption
             for (TAccount* account : accounts)
                 if (account)

@@ -8,6 +8,8 @@
 #include "Kx2EventMgr.h"
 #include "ResourceMan.h"
 #include "rtStringGrid.h"
+#include "rtTabBar.h"
+#include "Position/PositionViewTools.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "ViewStyleListeners.h"
@@ -24,16 +26,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -50,11 +52,6 @@ void warn(const QString& text) {
     KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
 }
 
-// The account id of an explorer row ("ID  name").
-QString idOfRow(const QListWidgetItem* item) {
-    return item ? item->text().section(u' ', 0, 0).trimmed() : QString();
-}
-
 std::unique_ptr<TKx2AcctGroupList>& groupListSlot() {
     static std::unique_ptr<TKx2AcctGroupList> instance;
     return instance;
@@ -67,47 +64,81 @@ std::unique_ptr<TKx2AcctGroupList>& groupListSlot() {
 
 TKx2CustomAcctGroupFrm::TKx2CustomAcctGroupFrm(QWidget* owner) : TKx2AccountListViewFrm(owner) {
     setObjectName(QStringLiteral("Kx2CustomAcctGroupFrm"));
-    // Only the group's own accounts: no user choice and no search.
-    comboUserSelect->hide();
-    edtAccountEntry->hide();
-    for (QLabel* label : findChildren<QLabel*>())
-        label->hide();
-    gridAccountList->hide();
-    lstAccounts = new QListWidget(this);
-    lstAccounts->setObjectName(QStringLiteral("lstAccounts"));
-    lstAccounts->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (layout())
-        layout()->addWidget(lstAccounts);
+    // The explorer's columns and sort, then only the group's own accounts: no user choice,
+    // no search, no shortcuts, no status bar.
+    InitialUI();
+    for (QWidget* panel : std::initializer_list<QWidget*>{panelUserSelect, panelShortcutEdit, statAccountList}) {
+        panel->hide();
+        panel->setEnabled(false);
+    }
+    ClearGridContent(true);
+    // It follows name decoding and colours, and nothing else of the explorer's channels.
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        QPointer<TKx2CustomAcctGroupFrm> self(this);
+        FHandles.push_back(hub->ListenChannel(kx2cid::ACCTENCODINGUPDATE, [self](TObjectRef event, TObjectRef) {
+            if (self)
+                self->UpdateAcctEncoding(event);
+        }, this));
+        FHandles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->updateColor();
+        }, this));
+    }
 }
 
 bool TKx2CustomAcctGroupFrm::AddAccount(const QString& accountId) {
-    if (m_accounts.contains(accountId, Qt::CaseInsensitive))
+    for (const TAccount* shown : std::as_const(FShownAccounts))
+        if (shown->AccountID.compare(accountId, Qt::CaseInsensitive) == 0)
+            return false;
+    TAccountModel* model = TAccountModel::GetInstance();
+    TAccount* account = model ? model->GetAccountInfo(accountId) : nullptr;
+    if (!account)
         return false;
-    m_accounts << accountId;
-    const TAccountModel* model = TAccountModel::GetInstance();
-    const TAccount* account = model ? model->Accounts.Get(accountId) : nullptr;
-    lstAccounts->addItem(accountId + QStringLiteral("  ") + (account ? account->DisplayAcctName : QString()));
+    FShownAccounts.append(account);
+    FAllAccounts.append(account);
+    widenColumns({account});
+    RefreshRecord(int(FShownAccounts.size()) - 1);
     return true;
 }
 
 void TKx2CustomAcctGroupFrm::RemoveAccount(const QString& accountId) {
-    const int at = m_accounts.indexOf(accountId);
-    if (at < 0)
-        return;
-    m_accounts.removeAt(at);
-    delete lstAccounts->takeItem(at);
+    for (int i = 0; i < FShownAccounts.size(); ++i)
+        if (FShownAccounts.at(i)->AccountID == accountId) {
+            FAllAccounts.removeOne(FShownAccounts.at(i));
+            FShownAccounts.removeAt(i);
+            redraw();
+            return;
+        }
 }
 
 void TKx2CustomAcctGroupFrm::ClearAccounts() {
-    m_accounts.clear();
-    lstAccounts->clear();
+    ClearGridContent(true);
+}
+
+void TKx2CustomAcctGroupFrm::redraw() {
+    const int current = gridAccountList->Row();
+    ClearGrid();
+    for (int i = 0; i < FShownAccounts.size(); ++i)
+        RefreshRecord(i);
+    // The selection goes back to the row the cursor is on.
+    gridAccountList->clearSelection();
+    const int row = std::clamp(current, 1, std::max(1, int(FShownAccounts.size())));
+    if (ShownAccount(row))
+        gridAccountList->setRowSelected(row, true);
+}
+
+QStringList TKx2CustomAcctGroupFrm::Accounts() const {
+    QStringList ids;
+    for (const TAccount* account : std::as_const(FShownAccounts))
+        ids << account->AccountID;
+    return ids;
 }
 
 QStringList TKx2CustomAcctGroupFrm::SelectedIds() const {
     QStringList ids;
-    for (int row = 0; row < lstAccounts->count(); ++row)
-        if (lstAccounts->item(row)->isSelected() && row < m_accounts.size())
-            ids << m_accounts[row];
+    for (int row : gridAccountList->Selection())
+        if (const TAccount* account = ShownAccount(row))
+            ids << account->AccountID;
     return ids;
 }
 
@@ -118,8 +149,10 @@ TCustomPageCtrlFrm::TCustomPageCtrlFrm(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("CustomPageCtrlFrm"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    TabBar = new QTabBar(this);
+    TabBar = new rt::TOwnerDrawTabBar(this);
     TabBar->setObjectName(QStringLiteral("PageControl"));
+    TabBar->setButtonStyle(true);
+    TabBar->setExpanding(false);
     TabBar->setContextMenuPolicy(Qt::CustomContextMenu);
     m_stack = new QStackedWidget(this);
     layout->addWidget(TabBar);
@@ -295,16 +328,22 @@ TCustomAcctGrpView::TCustomAcctGrpView(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("CustomAcctGrpView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* pnlTotalAcctInfo = new QFrame(splitter);
+    splAcctGrpInfo = new QSplitter(Qt::Vertical, this);
+    splAcctGrpInfo->setObjectName(QStringLiteral("splAcctGrpInfo"));
+    splAcctGrpInfo->setHandleWidth(3);
+    splAcctGrpInfo->setChildrenCollapsible(false);
+    auto* pnlTotalAcctInfo = new QFrame(splAcctGrpInfo);
     pnlTotalAcctInfo->setObjectName(QStringLiteral("pnlTotalAcctInfo"));
+    pnlTotalAcctInfo->setMinimumHeight(30);
     auto* top = new QVBoxLayout(pnlTotalAcctInfo);
     top->setContentsMargins(0, 0, 0, 0);
     FAccountList = new TKx2AccountListViewFrm(pnlTotalAcctInfo);
     top->addWidget(FAccountList);
-    auto* pnlEditButtons = new QFrame(pnlTotalAcctInfo);
-    pnlEditButtons->setObjectName(QStringLiteral("pnlEditButtons"));
-    auto* editRow = new QHBoxLayout(pnlEditButtons);
+    auto* pnlCustomAcctGroup = new QFrame(splAcctGrpInfo);
+    pnlCustomAcctGroup->setObjectName(QStringLiteral("pnlCustomAcctGroup"));
+    auto* lower = new QVBoxLayout(pnlCustomAcctGroup);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(0);
     auto button = [](QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
         auto* b = new Fennick::TeButton(parent);
         b->setObjectName(QString::fromLatin1(name));
@@ -312,28 +351,50 @@ TCustomAcctGrpView::TCustomAcctGrpView(QWidget* owner) : TFrameKx2Base(owner) {
         row->addWidget(b);
         return b;
     };
-    btnAdd = button(pnlEditButtons, editRow, "btnAdd", "Add");
-    btnRemove = button(pnlEditButtons, editRow, "btnRemove", "Remove");
-    btnClearAcctGroup = button(pnlEditButtons, editRow, "btnClearAcctGroup", "Clear all");
-    btnLoadFromFile = button(pnlEditButtons, editRow, "btnLoadFromFile", "Load from file...");
+    // Adding and loading at the left, removing and clearing at the right.
+    auto* pnlEditAcctGrpButtons = new QFrame(pnlCustomAcctGroup);
+    pnlEditAcctGrpButtons->setObjectName(QStringLiteral("pnlEditAcctGrpButtons"));
+    pnlEditAcctGrpButtons->setFixedHeight(35);
+    auto* editRow = new QHBoxLayout(pnlEditAcctGrpButtons);
+    editRow->setContentsMargins(6, 4, 6, 4);
+    btnAdd = button(pnlEditAcctGrpButtons, editRow, "btnAdd", "Add to group");
+    btnLoadFromFile = button(pnlEditAcctGrpButtons, editRow, "btnLoadFromFile", "Load from file");
     editRow->addStretch(1);
-    top->addWidget(pnlEditButtons);
-    auto* pnlAcctGroupInfo = new QFrame(splitter);
+    btnRemove = button(pnlEditAcctGrpButtons, editRow, "btnRemove", "Remove from group");
+    btnClearAcctGroup = button(pnlEditAcctGrpButtons, editRow, "btnClearAcctGroup", "Clear all");
+    lower->addWidget(pnlEditAcctGrpButtons);
+    auto* pnlEditBtnSplitter = new QFrame(pnlCustomAcctGroup);
+    pnlEditBtnSplitter->setObjectName(QStringLiteral("pnlEditBtnSplitter"));
+    pnlEditBtnSplitter->setFixedHeight(6);
+    auto* lineBox = new QVBoxLayout(pnlEditBtnSplitter);
+    lineBox->setContentsMargins(0, 2, 0, 3);
+    pnlEditBtnSplitterLine = new QFrame(pnlEditBtnSplitter);
+    pnlEditBtnSplitterLine->setObjectName(QStringLiteral("pnlEditBtnSplitterLine"));
+    pnlEditBtnSplitterLine->setFixedHeight(1);
+    lineBox->addWidget(pnlEditBtnSplitterLine);
+    lower->addWidget(pnlEditBtnSplitter);
+    auto* pnlAcctGroupInfo = new QFrame(pnlCustomAcctGroup);
     pnlAcctGroupInfo->setObjectName(QStringLiteral("pnlAcctGroupInfo"));
     auto* bottom = new QVBoxLayout(pnlAcctGroupInfo);
     bottom->setContentsMargins(0, 0, 0, 0);
     FPageFrame = new TCustomPageCtrlFrm(pnlAcctGroupInfo);
     bottom->addWidget(FPageFrame);
-    layout->addWidget(splitter, 1);
-    auto* pnlApplyButtons = new QFrame(this);
+    lower->addWidget(pnlAcctGroupInfo, 1);
+    auto* pnlApplyButtons = new QFrame(pnlCustomAcctGroup);
     pnlApplyButtons->setObjectName(QStringLiteral("pnlApplyButtons"));
     pnlApplyButtons->setFixedHeight(34);
     auto* applyRow = new QHBoxLayout(pnlApplyButtons);
+    applyRow->setContentsMargins(6, 4, 6, 4);
     applyRow->addStretch(1);
     btnSave = button(pnlApplyButtons, applyRow, "btnSave", "Save");
     btnSaveAs = button(pnlApplyButtons, applyRow, "btnSaveAs", "Save as...");
     btnCancel = button(pnlApplyButtons, applyRow, "btnCancel", "Close");
-    layout->addWidget(pnlApplyButtons);
+    lower->addWidget(pnlApplyButtons);
+    splAcctGrpInfo->setStretchFactor(0, 0);
+    splAcctGrpInfo->setStretchFactor(1, 1);
+    // The accounts above open 300 pixels high.
+    splAcctGrpInfo->setSizes({300, 300});
+    layout->addWidget(splAcctGrpInfo, 1);
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
     connect(btnClearAcctGroup, &QPushButton::clicked, this, [this] { btnClearAcctGroupClick(); });
@@ -358,6 +419,11 @@ void TCustomAcctGrpView::Init() {
         if (TAccountModel* model = TAccountModel::GetInstance())
             model->ChangeGroupName(old, name);
     };
+    // Tabs in the scheme's tab colours, the active one in its own, captions in the title colour.
+    FPageFrame->TabBar->OnDrawTab = [this](QPainter& painter, int index, const QRect& rect, bool active) {
+        positionview::DrawSummaryTab(painter, *FPageFrame->TabBar, index, rect, active, coActiveTabColor, coTabColor,
+                                     TitleFontColor);
+    };
     FPageFrame->AddPage(0, QString());
     FAccountList->InitialUI();
     FAccountList->initializeFrame(true);
@@ -368,6 +434,7 @@ void TCustomAcctGrpView::Init() {
     connect(FAccountList->edtAccountEntry, &QLineEdit::textChanged, FAccountList,
             [list = FAccountList] { list->RefreshData(); });
     FAccountList->SetIsMultiSelected(true);
+    FAccountList->statAccountList->hide();
     FAccountList->updateColor();
     FAccountList->updateFont();
     OnSaved = [](QObject*) {
@@ -383,7 +450,23 @@ void TCustomAcctGrpView::Init() {
 void TCustomAcctGrpView::OnColorUpdate() {
     InitializeColor();
     applyBackColor(this, BackColor);
+    for (QFrame* panel : findChildren<QFrame*>())
+        if (panel->objectName().startsWith(QLatin1String("pnl")) && panel != pnlEditBtnSplitterLine)
+            applyBackColor(panel, BackColor);
+    applyBackColor(FPageFrame, BackColor);
+    for (Fennick::TeButton* b : {btnAdd, btnRemove, btnClearAcctGroup, btnLoadFromFile, btnSave, btnSaveAs, btnCancel}) {
+        b->SetColor(ButtonBackColor);
+        b->SetFontColor(ButtonFontColor);
+    }
+    const QString scheme = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    positionview::ApplySplitterColor(splAcctGrpInfo, scheme);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    applyBackColor(pnlEditBtnSplitterLine, store.GetColorValueDef(scheme, QStringLiteral("SplitterColor"), rt::clBtnShadow));
     FAccountList->updateColor();
+    for (int i = 0; i < FPageFrame->PageCount(); ++i)
+        if (TKx2CustomAcctGroupFrm* frame = GetGroupFrame(i))
+            frame->updateColor();
+    FPageFrame->TabBar->update();
 }
 
 void TCustomAcctGrpView::OnFontUpdate() {
@@ -608,10 +691,7 @@ void TCustomAcctGrpView::btnLoadFromFileClick() {
     FSaved = false;
 }
 
-bool TCustomAcctGrpView::saveTo(const QString& file) {
-    QString text;
-    if (!BuildGroupsText(text))
-        return false;
+bool TCustomAcctGrpView::saveTo(const QString& text, const QString& file) {
     if (!WriteGroupsFile(text, file)) {
         warn(QStringLiteral("Save account group file failed: %1!").arg(file));
         return false;
@@ -623,15 +703,16 @@ bool TCustomAcctGrpView::saveTo(const QString& file) {
 
 void TCustomAcctGrpView::btnSaveClick() {
     QString text;
+    if (!BuildGroupsText(text))
+        return;
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        // Checked before anything is built, so the user hears of the folder first.
         const QString message = QStringLiteral("Access do not allow: %1!").arg(folder);
         warn(message);
         zubLogMsg(message, zubLogError);
         return;
     }
-    if (saveTo(GroupFileName()) && OnSaved)
+    if (saveTo(text, GroupFileName()) && OnSaved)
         OnSaved(this);
 }
 
@@ -642,8 +723,9 @@ void TCustomAcctGrpView::btnSaveAsClick() {
     request.defaultExt = QStringLiteral("csv");
     request.filter = QStringLiteral("CSV(Comma delimited)(*.csv)|*.csv|Web Page(*.htm)|*.htm");
     const QString file = rt::PromptSaveFile(request);
-    if (!file.isEmpty())
-        saveTo(file);
+    QString text;
+    if (!file.isEmpty() && BuildGroupsText(text))
+        saveTo(text, file);
 }
 
 void TCustomAcctGrpView::btnCancelClick() {

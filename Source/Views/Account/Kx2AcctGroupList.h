@@ -10,15 +10,18 @@
 #include <functional>
 #include <vector>
 
-class QListWidget;
+class QFrame;
+class QSplitter;
 class QStackedWidget;
-class QTabBar;
+namespace rt {
+class TOwnerDrawTabBar;
+}
 namespace Fennick {
 class TeButton;
 }
 
-// The accounts of one custom group: the explorer's list without its user and search panel,
-// showing only the accounts put into the group, in their order.
+// The accounts of one custom group: the explorer's grid without its user choice, search,
+// shortcut editor and status bar, showing only the accounts put into the group, in their order.
 class TKx2CustomAcctGroupFrm : public TKx2AccountListViewFrm {
     Q_OBJECT
 public:
@@ -27,14 +30,15 @@ public:
     bool AddAccount(const QString& accountId);
     void RemoveAccount(const QString& accountId);
     void ClearAccounts();
-    QStringList Accounts() const { return m_accounts; }
+    // The shown account ids, in the grid's order.
+    QStringList Accounts() const;
     QStringList SelectedIds() const;
-
-    // The group's own accounts, in place of the explorer's grid of all accounts.
-    QListWidget* lstAccounts = nullptr;
+    // A double click picks nothing here: the editor is no account picker.
+    void HandleGridDbClick() override {}
+    void HotListOnChanged(TObjectRef) override {}
 
 private:
-    QStringList m_accounts;
+    void redraw();
 };
 
 // Tabs of named pages with a last "+ New" tab that adds one; the tab menu renames and
@@ -68,7 +72,7 @@ public:
     std::function<void(int index, QWidget* page)> OnPageAdded;
     std::function<void(int index, QWidget* page)> OnPageRemoved;
     std::function<void(const QString& oldName, const QString& newName)> OnPageRenamed;
-    QTabBar* TabBar = nullptr;
+    rt::TOwnerDrawTabBar* TabBar = nullptr;
 
 private:
     void tabChanged(int index);
@@ -121,11 +125,14 @@ public:
     Fennick::TeButton *btnAdd = nullptr, *btnRemove = nullptr, *btnClearAcctGroup = nullptr,
                       *btnLoadFromFile = nullptr, *btnSave = nullptr, *btnSaveAs = nullptr, *btnCancel = nullptr;
     std::function<void(QObject* sender)> OnSaved;
+    QSplitter* splAcctGrpInfo = nullptr;
+    QFrame* pnlEditBtnSplitterLine = nullptr;
 
 private:
     void CreateGroupFrame(int index, QWidget* page);
     void DropGroupPage(int index, QWidget* page);
-    bool saveTo(const QString& file);
+    // Writes the groups text to the file and tells the user how it went.
+    bool saveTo(const QString& text, const QString& file);
     QStringList selectedAllAccounts() const;
     bool FSaved = true;
     std::vector<TNotifyHandle> m_handles;

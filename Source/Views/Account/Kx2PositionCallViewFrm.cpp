@@ -29,6 +29,7 @@
 #include "UserProfile.h"
 #include "eButton.h"
 #include "subItem.h"
+#include "SymbolHistoryEdit.h"
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
@@ -48,6 +49,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -194,18 +197,6 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FAcctEdit->ExitOnEnter = true;
     FAcctEdit->hide();
     FAcctEdit->OnExit = [this](QObject*) { FAcctEditExit(); };
-    FSymbolEdit = new QLineEdit(FFilterPanel);
-    FSymbolEdit->setObjectName(QStringLiteral("FSymbolEdit"));
-    FSymbolEdit->setFixedWidth(100);
-    FSymbolEdit->setMaxLength(50);
-    FSymbolEdit->setFont(bold);
-    FSymbolEdit->hide();
-    connect(FSymbolEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int at = FSymbolEdit->cursorPosition();
-        FSymbolEdit->setText(text.toUpper());
-        FSymbolEdit->setCursorPosition(at);
-    });
-    connect(FSymbolEdit, &QLineEdit::returnPressed, this, [this] { FSymbolEditEnter(); });
     FAcctGroupBox = new QComboBox(FFilterPanel);
     FAcctGroupBox->setObjectName(QStringLiteral("FAcctGroupBox"));
     FAcctGroupBox->setFixedWidth(100);
@@ -216,8 +207,9 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FUserFilterCBBox->setObjectName(QStringLiteral("FUserFilterCBBox"));
     FUserFilterCBBox->setFixedWidth(80);
     FUserFilterCBBox->hide();
+    // The symbol field joins after the account field when the view is made to be shown.
     for (QWidget* w : std::initializer_list<QWidget*>{FPosCBBox, FSymbolLabel, FAcctLabel, FAcctGroupLabel, FAcctEdit,
-                                                      FSymbolEdit, FAcctGroupBox, FUserLabel, FUserFilterCBBox})
+                                                      FAcctGroupBox, FUserLabel, FUserFilterCBBox})
         filterRow->addWidget(w);
     filterRow->addStretch(1);
     actionRow->addWidget(FFilterPanel);
@@ -287,6 +279,17 @@ void TKx2PositionCallViewFrm::createButtons() {
         buttonRow->addWidget(b);
         return b;
     };
+    // The symbol field shares the symbol history of every symbol field while it lives: only
+    // a view made to be shown has one.
+    FSymbolEdit = new TSymbolHistoryEdit(FFilterPanel);
+    FSymbolEdit->setObjectName(QStringLiteral("FSymbolEdit"));
+    FSymbolEdit->setFixedWidth(100);
+    FSymbolEdit->lineEdit()->setMaxLength(50);
+    FSymbolEdit->setFont(bold);
+    FSymbolEdit->hide();
+    connect(FSymbolEdit->lineEdit(), &QLineEdit::returnPressed, this, [this] { FSymbolEditEnter(); });
+    auto* filterRow = static_cast<QHBoxLayout*>(FFilterPanel->layout());
+    filterRow->insertWidget(filterRow->indexOf(FAcctEdit) + 1, FSymbolEdit);
     FFindBtn = button("FFindBtn", "Find");
     FSellBtn = button("FSellBtn", "Sell All");
     FPrintBtn = button("FPrintBtn", "Export HTML");
@@ -392,6 +395,15 @@ TFrameKx2Base* TKx2PositionCallViewFrm::Clone() {
 }
 
 void TKx2PositionCallViewFrm::LoadSettings() {
+    // The mode box is as wide as designed, or as its longest mode needs beside the arrow, so
+    // that no mode's name is cut; the filter panel grows by as much.
+    int widest = 0;
+    for (int mode = 0; mode < 3; ++mode)
+        widest = std::max(widest, FPosCBBox->fontMetrics().horizontalAdvance(modeCaption(mode)));
+    QStyleOptionComboBox option;
+    option.initFrom(FPosCBBox);
+    FPosCBBox->setFixedWidth(std::max(
+        204, FPosCBBox->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, 0), FPosCBBox).width()));
     RefreshAfterSort = clientAppYes("RepaintMouseUp");
     EnablePosSymbolCompare = clientAppYes("PositionSymbolCompare");
     FUserFilterOn = clientAppYes("FCBP_UserFilter");
@@ -550,7 +562,8 @@ void TKx2PositionCallViewFrm::SetSearchMode(bool bySym, bool byAcct, bool byGrp)
     FUserFilterCBBox->setVisible(bySym && FUserFilterOn);
     FAcctGroupBox->setVisible(byGrp);
     FAcctGroupLabel->setVisible(byGrp);
-    const int wide = pcNewCategoryStyle() ? 25 : 0;
+    const int wide = (pcNewCategoryStyle() ? 25 : 0) + FPosCBBox->width() - 204;
+
     if (bySym) {
         if (FSymbolEdit->isVisible())
             FSymbolEdit->setFocus();
@@ -616,9 +629,9 @@ void TKx2PositionCallViewFrm::emptyGrid() {
 
 void TKx2PositionCallViewFrm::LoadBySymbol() {
     emptyGrid();
-    if (FSymbolEdit->text().isEmpty())
+    if (FSymbolEdit->currentText().isEmpty())
         return;
-    FSymbol = FSymbolEdit->text().trimmed();
+    FSymbol = FSymbolEdit->currentText().trimmed();
     watchPending(FSymbol);
     if (FModel)
         FModel->LoadBySymbol(FSymbol);
@@ -669,7 +682,7 @@ void TKx2PositionCallViewFrm::FAcctEditExit() {
 }
 
 void TKx2PositionCallViewFrm::FSymbolEditEnter() {
-    if (FSymbolEdit->text().isEmpty() || !FFindBtn->isEnabled())
+    if (FSymbolEdit->currentText().isEmpty() || !FFindBtn->isEnabled())
         return;
     FFindBtn->setFocus();
     LoadBySymbol();
@@ -983,7 +996,7 @@ void TKx2PositionCallViewFrm::ShowPositionCalls(void* object) {
         FLastList = list;
         if (list->Count() == 0 && FSearchBySymbol) {
             if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
-                KX2MessageDlg(QStringLiteral("No %1 position record found").arg(FSymbolEdit->text().trimmed()),
+                KX2MessageDlg(QStringLiteral("No %1 position record found").arg(FSymbolEdit->currentText().trimmed()),
                               rt::mtWarning, rt::mbOK, 0);
             if (FSymbolEdit->isVisible())
                 FSymbolEdit->setFocus();
@@ -1164,8 +1177,26 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
     const rt::TColor multi = store.GetColorValue(scheme, QStringLiteral("coMultiSelBground"));
     FPosCallGrid->setSelectedColor(multi ? multi : coSelectedBground);
     applyBackColor(this, BackColor);
+    for (const char* name : {"FActionPanel", "FFilterPanel", "FButtonsPanel"})
+        applyBackColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);
     for (QLabel* l : {FSymbolLabel, FAcctLabel, FAcctGroupLabel, FUserLabel})
         applyFontColor(l, LabelFontColor);
+    for (Fennick::TeButton* b : {FFindBtn, FSellBtn, FPrintBtn, FClosePos, FEditAcctGroup}) {
+        if (!b)
+            continue;
+        applyBackColor(b, ButtonBackColor);
+        applyFontColor(b, ButtonFontColor);
+        b->setAutoFillBackground(false);
+    }
+    for (QWidget* edit : std::initializer_list<QWidget*>{FAcctEdit, FSymbolEdit}) {
+        applyBackColor(edit, coEntryInactiveBground);
+        applyFontColor(edit, DataColor);
+    }
+    for (QComboBox* combo : {FPosCBBox, FAcctGroupBox, FUserFilterCBBox}) {
+        applyBackColor(combo, NormalInputBackColor);
+        applyFontColor(combo, DataColor);
+        combo->setAutoFillBackground(false);
+    }
     FPosCallGrid->setColor(GridBackColor);
     applyGridLines(FPosCallGrid, scheme);
     FPosCallGrid->setFontColor(DataColor);
@@ -1347,7 +1378,7 @@ QByteArray TKx2PositionCallViewFrm::GetLayoutData() {
     const QString mode = FPosCBBox->currentText();
     QString content = FAcctEdit->text();
     if (mode == modeCaption(0))
-        content = FSymbolEdit->text();
+        content = FSymbolEdit->currentText();
     else if (mode == modeCaption(2))
         content = FAcctGroupBox->currentText();
     pairs.SetValue(QStringLiteral("EditContent"), content);
@@ -1379,7 +1410,7 @@ void TKx2PositionCallViewFrm::SetLayoutData(const QByteArray& data) {
     const QString content = pairs.Values(QStringLiteral("EditContent"));
     const QString mode = FPosCBBox->currentText();
     if (mode == modeCaption(0)) {
-        FSymbolEdit->setText(content);
+        FSymbolEdit->setEditText(content);
     } else if (mode == modeCaption(2)) {
         const int at = FAcctGroupBox->findText(content);
         if (at >= 0) {

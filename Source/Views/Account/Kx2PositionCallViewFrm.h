@@ -25,6 +25,7 @@ class TPositionCallData;
 class TPositionCallList;
 class TzubOrder;
 class TsubItem;
+class TSymbolHistoryEdit;
 namespace Fennick {
 class TeButton;
 }
@@ -128,7 +129,7 @@ public:
     QComboBox* FPosCBBox = nullptr;
     QLabel *FSymbolLabel = nullptr, *FAcctLabel = nullptr, *FAcctGroupLabel = nullptr, *FUserLabel = nullptr;
     TAccountEdit* FAcctEdit = nullptr;
-    QLineEdit* FSymbolEdit = nullptr;
+    TSymbolHistoryEdit* FSymbolEdit = nullptr;
     QComboBox* FAcctGroupBox = nullptr;
     QComboBox* FUserFilterCBBox = nullptr;
     QWidget* FFilterPanel = nullptr;

@@ -17,6 +17,7 @@
 #include "UserConfigMgr.h"
 #include "Position/PositionViewTools.h"
 #include "ViewStyleListeners.h"
+#include "FennickSet.h"
 #include "subItem.h"
 
 #include "rtStringGrid.h"
@@ -95,7 +96,7 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     // Enter leaves the edit the way losing the focus does.
     editAccount->ExitOnEnter = true;
     editAccount->OnExit = [this](QObject*) { editAccountExit(); };
-    cbAcct = new QCheckBox(pnlInfo);
+    cbAcct = new Fennick::TColorCheckBox(pnlInfo);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));
     row->addWidget(lblAcct);
     row->addWidget(editAccount);
@@ -110,6 +111,17 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     TradeSumGrid->setObjectName(QStringLiteral("TradeSumGrid"));
     TradeSumGrid->setFixedCols(0);
     TradeSumGrid->setColSizing(true);
+    // The whole row of the current cell is the selection, painted as the grid paints
+    // selected rows.
+    TradeSumGrid->setMultiSelect(true);
+    TradeSumGrid->OnSelectCell = [this](int, int row, bool& canSelect) {
+        if (row < TradeSumGrid->FixedRows()) {
+            canSelect = false;
+            return;
+        }
+        TradeSumGrid->clearSelection();
+        TradeSumGrid->setRowSelected(row, true);
+    };
     gridBox->addWidget(TradeSumGrid);
     body->addWidget(pnlGrid, 1);
     layout->addWidget(pnlTradeSummary);
@@ -366,7 +378,16 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     FOddRowColor = positionview::SchemeRowColor(scheme, QStringLiteral("SBColor"));
     FFixedColor = TitleBackColor;
     applyBackColor(this, BackColor);
+    for (const char* name : {"pnlTradeSummary", "pnlInfo", "pnlGrid"})
+        applyBackColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);
     applyFontColor(lblAcct, LabelFontColor);
+    applyBackColor(editAccount, coEntryInactiveBground);
+    applyFontColor(editAccount, DataColor);
+    cbAcct->SetColor(BackColor);
+    cbAcct->SetFontColor(LabelFontColor);
+    cbAcct->SetBorderColor(coBorderColor);
+    cbAcct->SetBoxBackColor(coCheckBackColor);
+    cbAcct->SetTickColor(coCheckTickColor);
     TradeSumGrid->setColor(GridBackColor);
     applyGridLines(TradeSumGrid, scheme);
     TradeSumGrid->setFontColor(DataColor);
@@ -374,6 +395,7 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     TradeSumGrid->setRowColor(0, TitleBackColor);
     TradeSumGrid->setRowFontColor(0, TitleFontColor);
     TradeSumGrid->setSelectedColor(FSelBackColor);
+    TradeSumGrid->setSelectedCellColors(FSelBackColor, FSelFontColor);
     colorRows();
 }
 

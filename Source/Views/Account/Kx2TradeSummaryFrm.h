@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
+namespace Fennick {
+class TColorCheckBox;
+}
 class QLabel;
 class TAccountEdit;
 class TFormatter;
@@ -58,7 +60,7 @@ public:
 
     QLabel* lblAcct = nullptr;
     TAccountEdit* editAccount = nullptr;
-    QCheckBox* cbAcct = nullptr;
+    Fennick::TColorCheckBox* cbAcct = nullptr;
     rt::TStringGrid* TradeSumGrid = nullptr;
 
 private:

@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTabBar>
+#include "rtTabBar.h"
 
 #include <gtest/gtest.h>
 
@@ -192,9 +192,16 @@ TEST_F(AccountGroups, TheAddAndRemoveButtonsChangeTheModelAtOnce) {
     EXPECT_FALSE(view->Saved());
     view->btnAddClick();
     EXPECT_EQ(answers.lastText(), QStringLiteral("Account A3 is in the group!"));
-    view->GetGroupFrame(0)->lstAccounts->item(0)->setSelected(true);
+    // The group's tab shows its accounts in the explorer's grid, one row each.
+    TKx2CustomAcctGroupFrm* group = view->GetGroupFrame(0);
+    ASSERT_EQ(group->gridAccountList->RowCount(), 3);
+    EXPECT_EQ(group->gridAccountList->Cells(0, 2), QStringLiteral("A3"));
+    group->gridAccountList->clearSelection();
+    group->gridAccountList->setRowSelected(1, true);
     view->btnRemoveClick();
     EXPECT_EQ(members(QStringLiteral("New Group")), QStringList({"A3"}));
+    EXPECT_EQ(group->Accounts(), QStringList({"A3"}));
+    EXPECT_EQ(group->gridAccountList->Cells(0, 1), QStringLiteral("A3"));
     view->btnClearAcctGroupClick();
     EXPECT_TRUE(members(QStringLiteral("New Group")).isEmpty());
 }

@@ -22,11 +22,15 @@
 
 #include "DialogAnswerer.h"
 #include "rtStringGrid.h"
+#include "SymbolHistoryEdit.h"
 #include "rtStringList.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTest>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "DrawnText.h"
 #include "rtStringGrid.h"
@@ -130,7 +134,7 @@ protected:
     }
     void findSymbol(const char* symbol) {
         mode(0);
-        view->FSymbolEdit->setText(QString::fromLatin1(symbol));
+        view->FSymbolEdit->setEditText(QString::fromLatin1(symbol));
         view->FFindBtnClick();
     }
     void findAccount(const char* account) {
@@ -178,7 +182,7 @@ TEST_F(PositionCall, OfferedOnceOutsideIModeAndQux) {
     EXPECT_EQ(view->Clone(), view.get()) << "one view";
     EXPECT_EQ(view->GetMenuCaption(), QStringLiteral("Find Client by Position"));
     EXPECT_EQ(view->GetFrameMenuItemIndex(), 9);
-    EXPECT_EQ(view->FFilterPanel->width(), 405);
+    EXPECT_EQ(view->FFilterPanel->width(), 405 + view->FPosCBBox->width() - 204);
     EXPECT_FALSE(view->FClosePos->isHidden());
 }
 
@@ -195,7 +199,7 @@ TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
          {"Find Client by Position", "Find Position by Client", "Find Position by Account Group"},
          9, 405, 505},
     };
-    for (const auto& c : cases) {
+    for (auto c : cases) {
         setting("NewCategoryStyle", c.style);
         setting("FCBP_UserFilter", "N");
         V::ForgetCategoryStyle();
@@ -207,6 +211,12 @@ TEST_F(PositionCall, CaptionsMenuOrderAndFilterWidthsFollowTheCategoryStyle) {
         EXPECT_EQ(view->GetMenuCaption(), c.modes.front()) << c.style;
         EXPECT_EQ(view->GetTitleCaption(), c.modes.front()) << c.style;
         EXPECT_EQ(view->GetFrameMenuItemIndex(), c.order) << c.style;
+        // The mode box grows past its 204 pixels only as far as its longest mode needs, and
+        // the filter panel with it.
+        const int grown = view->FPosCBBox->width() - 204;
+        EXPECT_GE(grown, 0) << c.style;
+        c.width += grown;
+        c.userFilterWidth += grown;
         EXPECT_EQ(view->FFilterPanel->width(), c.width) << c.style;
         // Each caption of the style picks its own search mode.
         mode(1);
@@ -230,6 +240,15 @@ TEST_F(PositionCall, ButtonsAndColumnsHoldTheirCaptionsWhole) {
     // Data boxes (symbol, account, user, group) are left out: they hold what is typed.
     const QSet<const QWidget*> data = {view->FSymbolEdit, view->FAcctEdit, view->FUserFilterCBBox, view->FAcctGroupBox};
     EXPECT_EQ(kx2test::captionFaults(view.get(), true, {}, data).join("; ").toStdString(), "");
+    // Every search mode's name is whole in the closed mode box, in its bold font.
+    for (int i = 0; i < view->FPosCBBox->count(); ++i) {
+        const QString caption = view->FPosCBBox->itemText(i);
+        QStyleOptionComboBox option;
+        option.initFrom(view->FPosCBBox);
+        const QRect text = view->FPosCBBox->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                      QStyle::SC_ComboBoxEditField, view->FPosCBBox);
+        EXPECT_GE(text.width(), view->FPosCBBox->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+    }
     auto cut = [&] { return clippedColumns(*view->FPosCallGrid); };
     EXPECT_EQ(cut(), "");
     // A result's texts wider than the captions widen their columns.
@@ -288,7 +307,7 @@ TEST_F(PositionCall, TheUserFilterNarrowsRowsAndTotals) {
     model.holdings = {{"A1", "00005", 1000, 60}, {"A2", "00005", 300, 60, "OTHER"}};
     open();
     findSymbol("00005");
-    EXPECT_EQ(view->FFilterPanel->width(), 505);
+    EXPECT_EQ(view->FFilterPanel->width(), 505 + view->FPosCBBox->width() - 204);
     view->FUserFilterCBBox->setEditText(QStringLiteral("OTHER"));
     EXPECT_EQ(column(V::colAccount), QStringList({"A2", ""}));
     EXPECT_EQ(total(V::colQty), QStringLiteral("300"));
@@ -351,7 +370,7 @@ TEST_F(PositionCall, SellAllAndClosePositionPlaceWhatIsLeftToClose) {
     model.holdings = {{"A1", "00005", 10000, 60}, {"A2", "00700", 3e9, 400}, {"A3", "HSIZ6", -5, 20000}};
     open();
     findSymbol("00005");
-    view->FSymbolEdit->setText(QStringLiteral("00005"));
+    view->FSymbolEdit->setEditText(QStringLiteral("00005"));
     kx2test::DialogAnswerer answers([](const rt::DialogRequest&) { return int(rt::mrOk); });
     // All rows at once through the group search.
     accounts->AddCustomAccountGroup(QStringLiteral("G"));
@@ -427,6 +446,28 @@ TEST_F(PositionCall, AnInvalidAccountIsToldExceptWhileALayoutLoads) {
         EXPECT_TRUE(model.asked.isEmpty());
     }
     TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
+}
+
+TEST_F(PositionCall, ASymbolTypedWithEnterLoadsAndJoinsTheSymbolHistory) {
+    model.holdings = {{"A1", "00005", 1000}, {"A1", "hsiz4", 3}};
+    open();
+    view->show();
+    mode(0);
+    model.asked.clear();
+    QLineEdit* typed = view->FSymbolEdit->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("00005"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(model.asked, QStringList({"symbol:00005"}));
+    EXPECT_EQ(rows(), 3);
+    // The field is upper case and holds at most 50 characters.
+    typed->clear();
+    QTest::keyClicks(typed, QStringLiteral("hsiz4"));
+    EXPECT_EQ(view->FSymbolEdit->currentText(), QStringLiteral("HSIZ4"));
+    EXPECT_EQ(typed->maxLength(), 50);
+    // Leaving the field puts the symbol into the history every symbol field offers.
+    view->FSymbolEdit->DoExit();
+    EXPECT_EQ(SymbolHistoryList().value(0), QStringLiteral("HSIZ4"));
 }
 
 TEST_F(PositionCall, ATypedAccountLoadsAndComesBackThroughTheSelection) {

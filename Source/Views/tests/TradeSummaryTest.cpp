@@ -14,6 +14,7 @@
 #include "rtStringList.h"
 
 #include <QCheckBox>
+#include "FennickSet.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,16 @@ TEST_F(TradeSummary, ShowsEachTradedSideInSymbolOrderBuyFirst) {
     EXPECT_EQ(row(2), QStringList({"00005", "Sell", "500", "62", "31,000"}));
     EXPECT_EQ(row(3).mid(0, 3), QStringList({"00011", "Buy", "1.5000"}));
     EXPECT_EQ(row(4).mid(0, 2), QStringList({"aaa1", "Sell"}));
+    // The first row of a newly shown account is selected, whole, and drawn so; a click moves
+    // the row.
+    EXPECT_EQ(view->TradeSumGrid->Selection(), QList<int>({1}));
+    view->resize(600, 300);
+    view->show();
+    const QImage drawn = view->TradeSumGrid->grab().toImage();
+    const QPoint blank = view->TradeSumGrid->CellRect(4, 1).topLeft() + QPoint(3, 3);  // right-aligned text
+    EXPECT_EQ(drawn.pixelColor(blank), rt::toQColor(view->TradeSumGrid->SelectedColor()));
+    view->TradeSumGrid->SelectCell(3, 3);
+    EXPECT_EQ(view->TradeSumGrid->Selection(), QList<int>({3}));
 }
 
 TEST_F(TradeSummary, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {

@@ -906,6 +906,11 @@ void TKx2PositionViewExFrm::SetGridFont(const QFont& font) {
     FPositionGrid->setFont(font);
     if (!ClientAppOn(QStringLiteral("CustomFont")))
         FPositionGrid->setFixedFont(font);
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    FPositionGrid->setDefaultRowHeight(int(std::ceil(std::fabs(size) * 1.8)));
+    // Fitting also sizes the header row to its captions in the header font.
+    AdjustRowHeights(*FPositionGrid, ColumnIndex(0), FRowHeightPending);
+    FitColumnWidths();
     FPositionGrid->update();
 }
 
@@ -1218,6 +1223,8 @@ void TKx2PositionViewExFrm::ShowPortfolio(TPortfolioClass* portfolio) {
         setValue(QStringLiteral("FIxuTAVMo"), av);
     }
     ShowAccountSummary(account);
+    if (FRowHeightPending)
+        AdjustRowHeights(*FPositionGrid, ColumnIndex(0), FRowHeightPending);
 }
 
 void TKx2PositionViewExFrm::setValue(const QString& box, const QString& text) {
@@ -1897,10 +1904,13 @@ QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
     if (!a)
         return {};
     QStringList lines = AccountNameAndPhoneLines(a);
-    QString line;
+    // A gross-margined account (ClientFeature 2) says so ahead of its client type.
+    QString line = a->ClientFeature == 2 ? a->GetClientFeatureStr() + u'/' : QString();
     static const char* const kTypes[] = {"Cash Client", "Margin Client", "Custodian Client", "", "", "DVP Client"};
     if (a->MarginType >= 0 && a->MarginType < 6)
         line += QString::fromLatin1(kTypes[a->MarginType]);
+    if (const TAccountGroup* group = TProductMaster::GetInstance().GetAccountGroup(a->AccountID); group && !group->GroupID.isEmpty())
+        line += u'(' + group->GroupID + u')';
     if (!a->NationalID.trimmed().isEmpty())
         line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("National ID : ") + a->NationalID.trimmed();
     if (!a->Gender.trimmed().isEmpty())
@@ -1913,6 +1923,11 @@ QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
         else
             line = QStringLiteral("(P.I.)") + line;
     }
+    QString ica;
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        model->GetICA(a->AccountID, ica);
+    if (!ica.isEmpty())
+        line += QStringLiteral("    ICA: ") + ica;
     lines << line;
     return lines.join(QStringLiteral("\r\n"));
 }

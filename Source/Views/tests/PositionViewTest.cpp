@@ -1008,6 +1008,10 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
     view->SetAccount(QStringLiteral("A1"));
     EXPECT_EQ(view->FCurrencyCombo->itemText(0), QStringLiteral("Consolidated"));
     EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("90,000"));
+    // The narrower selector, with "Equal To" a step of 7 pixels after it.
+    view->FAcctInfoPnl->layout()->activate();
+    EXPECT_EQ(view->FCurrencyCombo->width(), 85);
+    EXPECT_EQ(view->FEqualLb->x() - view->FCurrencyCombo->geometry().right() - 1, 7);
     // Without ShowConsolidatedValue the captions stay plain.
     EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), plain);
     configure("ShowConsolidatedValue=Y\nExcludeUnConvertCur=Y\nNewPVMode=9\n");

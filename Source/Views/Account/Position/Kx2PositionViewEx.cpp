@@ -284,11 +284,16 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     bar->addWidget(FAcctStatusLb);
     bar->addWidget(FAcctInfoMo, 1);
     bar->addWidget(FCurrencyLb);
-    bar->addWidget(FCurrencyCombo);
-    bar->addWidget(FEqualLb);
-    bar->addWidget(FEqualCombo);
+    // From the Currency selector on the controls stand a fixed step apart; a hidden one
+    // gives its place to the next.
+    FCurrencyRow = new QHBoxLayout;
+    FCurrencyRow->setSpacing(7);
+    bar->addLayout(FCurrencyRow);
+    FCurrencyRow->addWidget(FCurrencyCombo);
+    FCurrencyRow->addWidget(FEqualLb);
+    FCurrencyRow->addWidget(FEqualCombo);
     for (QPushButton* b : {btnMoreInfo, btnClosePos, FExportPosBtn, btnUnavailStock})
-        bar->addWidget(b);
+        FCurrencyRow->addWidget(b);
     layout->addWidget(FAcctInfoPnl);
 
     FAcctSumSpter = new QSplitter(Qt::Vertical, this);
@@ -514,6 +519,12 @@ void TKx2PositionViewExFrm::ApplySettings() {
     FCurrencyCombo->setVisible(FMultiCurrency || FCNYMapping);
     FEqualLb->setVisible(FMultiCurrency);
     FEqualCombo->setVisible(FMultiCurrency);
+    FCurrencyRow->setSpacing(FMultiCurrency ? 7 : 6);
+    if (FExcludeUnConvertCur)
+        FCurrencyCombo->setFixedWidth(85);
+    // A supervisor loading accounts on demand in database mode always types the account.
+    cbAcct->setVisible(!(profile.Mode == 0 && Entitled(QStringLiteral("SupervisorMode")) &&
+                         !ClientApp(QStringLiteral("LoadOnDemand")).trimmed().startsWith(u'N', Qt::CaseInsensitive)));
     LoadCurrencyLists();
     // The rows each desk asks for; a hidden row leaves no gap in its sheet's grid.
     const auto showRow = [this](const char* box, bool on) { ShowSummaryRow(box, on); };
@@ -812,7 +823,7 @@ void TKx2PositionViewExFrm::InitView() {
     QFont f = btnLoanContract->font();
     f.setBold(true);
     btnLoanContract->setFont(f);
-    static_cast<QHBoxLayout*>(FAcctInfoPnl->layout())->addWidget(btnLoanContract);
+    FCurrencyRow->addWidget(btnLoanContract);
     connect(btnLoanContract, &QPushButton::clicked, this, [this] { LoanContractClick(); });
     LoadSettings();
     ApplySettings();

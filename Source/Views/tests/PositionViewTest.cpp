@@ -13,6 +13,7 @@
 #include "PortfolioList.h"
 #include "RiskManModel.h"
 #include "PLFilterRule.h"
+#include "ProductMaster.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
 #include "ZubButton.h"
@@ -28,6 +29,7 @@
 #include "AcctEdit.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QStackedWidget>
 #include <QTest>
 #include <QGridLayout>
@@ -389,6 +391,71 @@ TEST_F(PositionViews, AssetIsGreenOnNegativeCashAndRedWhenNegative) {
     // A line that would pass 50 characters gets the short mark.
     a1->NationalID = QStringLiteral("A123456(7)");
     EXPECT_TRUE(view->ShowAccountInfo(a1).section(QStringLiteral("\r\n"), 2).startsWith(QStringLiteral("(P.I.)")));
+    // A gross-margined account names its basis ahead of the client type, then its account
+    // group and its ICA.
+    a1->ProfessionalInvestor = false;
+    a1->NationalID.clear();
+    a1->ClientFeature = 2;
+    auto group = std::make_unique<TAccountGroup>();
+    group->GroupID = QStringLiteral("VIP");
+    TProductMaster::GetInstance().AccountGroups.Add(QStringLiteral("A1"), std::move(group));
+    accounts->ICAs[QStringLiteral("A1")] = QStringLiteral("ICA-7");
+    EXPECT_EQ(view->ShowAccountInfo(a1).section(QStringLiteral("\r\n"), 2),
+              QStringLiteral("Gross/Margin Client(VIP)    ICA: ICA-7"));
+    TProductMaster::GetInstance().AccountGroups.Clear();
+}
+
+// Both views size their rows to a new font only once a row holds a symbol to measure: until
+// then the font's own guess stands, and the first redraw with rows fits them.
+TEST_F(PositionViews, RowHeightsFitTheFontOnceRowsAreShown) {
+    const QFont big(QStringLiteral("DejaVu Sans"), 20);
+    const int guess = 36;  // 20 points x 1.8
+    price("00005", 61.2, 58.5);
+    openView();
+    view->SetAccount(QStringLiteral("A1"));
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    monitor->show();
+    monitor->SetAccount(QStringLiteral("A1"));
+    view->SetGridFont(big);
+    monitor->ApplyGridFont(&big);
+    const int fitted = QFontMetrics(view->FPositionGrid->font()).height() + 4;
+    ASSERT_NE(fitted, guess);
+    EXPECT_EQ(view->FPositionGrid->DefaultRowHeight(), guess);
+    const int monitorEmpty = monitor->FPositionGrid->RowHeights(1);
+    bod("00005", 2000, 58.5);
+    portfolios.FirePortfolioChange(portfolio.get());
+    for (rt::TStringGrid* grid : {view->FPositionGrid, monitor->FPositionGrid}) {
+        ASSERT_EQ(grid->RowCount(), 2);
+        EXPECT_EQ(grid->DefaultRowHeight(), fitted);
+        EXPECT_EQ(grid->RowHeights(1), fitted);
+    }
+    EXPECT_NE(monitorEmpty, fitted);
+    // The header row fits its captions in the header font.
+    EXPECT_EQ(view->FPositionGrid->RowHeights(0), QFontMetrics(view->FPositionGrid->FixedFont()).height() + 4);
+}
+
+TEST_F(PositionViews, MonitorMemoNamesGrossClientsAndTheirIds) {
+    struct {
+        int feature;
+        const char* id;
+        const char* gender;
+        const char* line;
+    } cases[] = {
+        {2, "A123456(7)", "M", "Gross Client   National ID : A123456(7)   Gender : M"},
+        {2, "", "", "Gross Client"},
+        {1, "", "F", "Gender : F"},
+        {0, "", "", ""},
+    };
+    monitor = std::make_unique<TKx2PositionMonFrm>();
+    monitor->InitMonitor(monitor.get());
+    for (const auto& c : cases) {
+        f1->ClientFeature = c.feature;
+        f1->NationalID = QString::fromLatin1(c.id);
+        f1->Gender = QString::fromLatin1(c.gender);
+        monitor->ShowAccountSummary(f1);
+        EXPECT_EQ(monitor->FAcctInfoMo->toPlainText().section(u'\n', 2), QString::fromLatin1(c.line)) << c.line;
+    }
 }
 
 TEST_F(PositionViews, ColumnsComeFromPVColumn) {
@@ -715,14 +782,19 @@ TEST_F(PositionViews, MonitorAggregatesSubAccountsByMasterRole) {
         monitor->SetAccount(QStringLiteral("M1"));
         monitor->RefreshAggregatedSubAccounts(nullptr);
         ASSERT_TRUE(monitor->IsAggregatedMaster()) << c.role;
+        EXPECT_EQ(accounts->AggregatedCount, 1) << c.role;
         ASSERT_EQ(monitor->Rows().size(), 1) << c.role;
         EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), QString::fromLatin1(c.qty)) << c.role;
         EXPECT_EQ(monitor->FPositionGrid->Cells(2, 1), QString::fromLatin1(c.initial)) << c.role;
         EXPECT_EQ(monitor->mmoITL->text(), QString::fromLatin1(c.initialLimit)) << c.role;
         EXPECT_EQ(monitor->mmoUTL->text(), QString::fromLatin1(c.unrealizedLimit)) << c.role;
     }
+    monitor->RefreshAggregatedSubAccounts(nullptr);
+    EXPECT_EQ(accounts->AggregatedCount, 0);
+    monitor->RefreshAggregatedSubAccounts(nullptr);
     monitor.reset();
     EXPECT_EQ(portfolios.SubAccountCalcRequests, 0);
+    EXPECT_EQ(accounts->AggregatedCount, 0);
     // A plain account's custodian sale shows negated.
     portfolio->SetAccount(QStringLiteral("F1"));
     portfolios.held[QStringLiteral("F1")] = portfolio.get();
@@ -936,6 +1008,10 @@ TEST_F(PositionViews, CurrencyRowsChooseTheSummaryFigures) {
     view->SetAccount(QStringLiteral("A1"));
     EXPECT_EQ(view->FCurrencyCombo->itemText(0), QStringLiteral("Consolidated"));
     EXPECT_EQ(boxText(view.get(), "FRCBMo"), QStringLiteral("90,000"));
+    // The narrower selector, with "Equal To" a step of 7 pixels after it.
+    view->FAcctInfoPnl->layout()->activate();
+    EXPECT_EQ(view->FCurrencyCombo->width(), 85);
+    EXPECT_EQ(view->FEqualLb->x() - view->FCurrencyCombo->geometry().right() - 1, 7);
     // Without ShowConsolidatedValue the captions stay plain.
     EXPECT_EQ(view->Captions.value(QStringLiteral("FUTLMo"))->text(), plain);
     configure("ShowConsolidatedValue=Y\nExcludeUnConvertCur=Y\nNewPVMode=9\n");

@@ -269,9 +269,12 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 TKx2PositionMonFrm::~TKx2PositionMonFrm() {
-    if (FAggregated)
+    if (FAggregated) {
         if (TPortfolioList* list = TPortfolioList::GetInstance())
             list->RequestSubAccountCalc(false);
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            model->SetNeedAggregated(false);
+    }
     m_handles.clear();
 }
 
@@ -600,6 +603,8 @@ void TKx2PositionMonFrm::RefreshPositions() {
         }
     }
     ShowAccountSummary(account);
+    if (FRowHeightPending)
+        AdjustRowHeights(*FPositionGrid, ColumnIndex(0), FRowHeightPending);
     if (AutoFitColumns)
         for (int c = 0; c < FPositionGrid->ColCount(); ++c)
             FPositionGrid->setColWidths(c, FPositionGrid->ContentWidth(c));
@@ -909,8 +914,12 @@ void TKx2PositionMonFrm::ShowAccountSummary(TAccount* account) {
     mmoUTL->setText(TFormatter::FormatNumber(0, false, unrealized));
     QStringList lines = AccountNameAndPhoneLines(account);
     QString ids;
+    // ClientFeature is the account's margining basis (1 net, 2 gross).
+    if (account->ClientFeature == 2)
+        ids = QStringLiteral("Gross Client");
     if (!account->NationalID.trimmed().isEmpty())
-        ids = QStringLiteral("National ID : ") + account->NationalID.trimmed();
+        ids += (ids.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("National ID : ") +
+               account->NationalID.trimmed();
     if (!account->Gender.trimmed().isEmpty())
         ids += (ids.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Gender : ") + account->Gender.trimmed();
     lines << ids;
@@ -927,6 +936,8 @@ void TKx2PositionMonFrm::FAggregatedSubAcctMenuClick(QObject* sender) {
     FAggregated = !FAggregated;
     if (TPortfolioList* list = TPortfolioList::GetInstance())
         list->RequestSubAccountCalc(FAggregated);
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        model->SetNeedAggregated(FAggregated);
     const TAccount* a = FindAccount(FAccount);
     if (FAggregated && a && a->GetIsMasterAcct())
         m_inUse.Hold(4004, FAccount);
@@ -958,6 +969,9 @@ void TKx2PositionMonFrm::ApplyGridFont(const QFont* font) {
     // The header follows the data font's style and size unless fonts are set apart.
     if (!ClientAppOn(QStringLiteral("CustomFont")))
         FPositionGrid->setFixedFont(chosen);
+    // Fitting also sizes the header row to its captions in the header font.
+    AdjustRowHeights(*FPositionGrid, ColumnIndex(0), FRowHeightPending);
+    WidenColumnsToContent(*FPositionGrid);
 }
 
 void TKx2PositionMonFrm::FFontMenuClick() {

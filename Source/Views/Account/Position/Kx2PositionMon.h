@@ -152,6 +152,7 @@ protected:
     QList<Row> FRows;
     bool FHideZeroRows = true, FFilling = false, FCloseEnabled = false, FAggregated = false;
     bool FAllowAggregation = false, FAltCaptions = false, FSymbolSort = false;
+    bool FRowHeightPending = false;
     int FPrecision = 0, FNominalMode = 0, FAvgPriceMode = 0, FZebraColorMode = 0;
     QStringList FCloseTodayMarkets;
     std::vector<TNotifyHandle> m_handles;

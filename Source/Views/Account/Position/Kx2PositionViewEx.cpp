@@ -284,11 +284,16 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     bar->addWidget(FAcctStatusLb);
     bar->addWidget(FAcctInfoMo, 1);
     bar->addWidget(FCurrencyLb);
-    bar->addWidget(FCurrencyCombo);
-    bar->addWidget(FEqualLb);
-    bar->addWidget(FEqualCombo);
+    // From the Currency selector on the controls stand a fixed step apart; a hidden one
+    // gives its place to the next.
+    FCurrencyRow = new QHBoxLayout;
+    FCurrencyRow->setSpacing(7);
+    bar->addLayout(FCurrencyRow);
+    FCurrencyRow->addWidget(FCurrencyCombo);
+    FCurrencyRow->addWidget(FEqualLb);
+    FCurrencyRow->addWidget(FEqualCombo);
     for (QPushButton* b : {btnMoreInfo, btnClosePos, FExportPosBtn, btnUnavailStock})
-        bar->addWidget(b);
+        FCurrencyRow->addWidget(b);
     layout->addWidget(FAcctInfoPnl);
 
     FAcctSumSpter = new QSplitter(Qt::Vertical, this);
@@ -514,6 +519,12 @@ void TKx2PositionViewExFrm::ApplySettings() {
     FCurrencyCombo->setVisible(FMultiCurrency || FCNYMapping);
     FEqualLb->setVisible(FMultiCurrency);
     FEqualCombo->setVisible(FMultiCurrency);
+    FCurrencyRow->setSpacing(FMultiCurrency ? 7 : 6);
+    if (FExcludeUnConvertCur)
+        FCurrencyCombo->setFixedWidth(85);
+    // A supervisor loading accounts on demand in database mode always types the account.
+    cbAcct->setVisible(!(profile.Mode == 0 && Entitled(QStringLiteral("SupervisorMode")) &&
+                         !ClientApp(QStringLiteral("LoadOnDemand")).trimmed().startsWith(u'N', Qt::CaseInsensitive)));
     LoadCurrencyLists();
     // The rows each desk asks for; a hidden row leaves no gap in its sheet's grid.
     const auto showRow = [this](const char* box, bool on) { ShowSummaryRow(box, on); };
@@ -812,7 +823,7 @@ void TKx2PositionViewExFrm::InitView() {
     QFont f = btnLoanContract->font();
     f.setBold(true);
     btnLoanContract->setFont(f);
-    static_cast<QHBoxLayout*>(FAcctInfoPnl->layout())->addWidget(btnLoanContract);
+    FCurrencyRow->addWidget(btnLoanContract);
     connect(btnLoanContract, &QPushButton::clicked, this, [this] { LoanContractClick(); });
     LoadSettings();
     ApplySettings();
@@ -906,6 +917,11 @@ void TKx2PositionViewExFrm::SetGridFont(const QFont& font) {
     FPositionGrid->setFont(font);
     if (!ClientAppOn(QStringLiteral("CustomFont")))
         FPositionGrid->setFixedFont(font);
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    FPositionGrid->setDefaultRowHeight(int(std::ceil(std::fabs(size) * 1.8)));
+    // Fitting also sizes the header row to its captions in the header font.
+    AdjustRowHeights(*FPositionGrid, ColumnIndex(0), FRowHeightPending);
+    FitColumnWidths();
     FPositionGrid->update();
 }
 
@@ -1218,6 +1234,8 @@ void TKx2PositionViewExFrm::ShowPortfolio(TPortfolioClass* portfolio) {
         setValue(QStringLiteral("FIxuTAVMo"), av);
     }
     ShowAccountSummary(account);
+    if (FRowHeightPending)
+        AdjustRowHeights(*FPositionGrid, ColumnIndex(0), FRowHeightPending);
 }
 
 void TKx2PositionViewExFrm::setValue(const QString& box, const QString& text) {
@@ -1897,10 +1915,13 @@ QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
     if (!a)
         return {};
     QStringList lines = AccountNameAndPhoneLines(a);
-    QString line;
+    // A gross-margined account (ClientFeature 2) says so ahead of its client type.
+    QString line = a->ClientFeature == 2 ? a->GetClientFeatureStr() + u'/' : QString();
     static const char* const kTypes[] = {"Cash Client", "Margin Client", "Custodian Client", "", "", "DVP Client"};
     if (a->MarginType >= 0 && a->MarginType < 6)
         line += QString::fromLatin1(kTypes[a->MarginType]);
+    if (const TAccountGroup* group = TProductMaster::GetInstance().GetAccountGroup(a->AccountID); group && !group->GroupID.isEmpty())
+        line += u'(' + group->GroupID + u')';
     if (!a->NationalID.trimmed().isEmpty())
         line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("National ID : ") + a->NationalID.trimmed();
     if (!a->Gender.trimmed().isEmpty())
@@ -1913,6 +1934,11 @@ QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
         else
             line = QStringLiteral("(P.I.)") + line;
     }
+    QString ica;
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        model->GetICA(a->AccountID, ica);
+    if (!ica.isEmpty())
+        line += QStringLiteral("    ICA: ") + ica;
     lines << line;
     return lines.join(QStringLiteral("\r\n"));
 }

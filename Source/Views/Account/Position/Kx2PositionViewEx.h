@@ -17,6 +17,7 @@
 #include <vector>
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -204,6 +205,7 @@ public:
     QLabel* FAcctLb = nullptr;
     TAccountEdit* FAccountEdit = nullptr;
     QCheckBox* cbAcct = nullptr;
+    QHBoxLayout* FCurrencyRow = nullptr;
     QLabel* FAcctStatusLb = nullptr;
     QPlainTextEdit* FAcctInfoMo = nullptr;
     QLabel *FCurrencyLb = nullptr, *FEqualLb = nullptr;

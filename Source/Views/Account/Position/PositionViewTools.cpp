@@ -24,6 +24,7 @@
 #include "rtStringList.h"
 #include "zubLog.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSplitter>
@@ -225,6 +226,28 @@ QStringList AccountNameAndPhoneLines(const TAccount* a) {
         tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
     lines << tel;
     return lines;
+}
+
+void AdjustRowHeights(rt::TStringGrid& grid, int symbolCol, bool& pending) {
+    if (grid.RowCount() == 2 && (symbolCol < 0 || grid.Cells(symbolCol, 1).trimmed().isEmpty())) {
+        pending = true;
+        return;
+    }
+    // A row is as high as the tallest text it shows, in the font that cell draws with.
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        int height = 0;
+        for (int col = 0; col < grid.ColCount(); ++col)
+            if (grid.ColWidths(col) > 0 && !grid.Cells(col, row).isEmpty())
+                height = qMax(height, QFontMetrics(grid.CellFont(col, row)).height() + 4);
+        if (height > 0)
+            grid.setRowHeights(row, height);
+    }
+    if (grid.RowCount() > 1) {
+        const int header = grid.RowHeights(0);
+        grid.setDefaultRowHeight(grid.RowHeights(1));
+        grid.setRowHeights(0, header);
+    }
+    pending = false;
 }
 
 QString MoreInfoUrl(const QString& base, const QString& account) {

@@ -127,6 +127,11 @@ bool ConfirmCloseAll(QWidget* parent);
 // is empty, "na" or "n/a") and the telephones, "Tel : ...   Home Tel : ...   Mobile : ...".
 QStringList AccountNameAndPhoneLines(const TAccount* account);
 
+// Fits the rows to the texts they show and takes row 1's height as the grid's default. A grid
+// showing only its empty row (no symbol column, or no symbol in row 1) has nothing to measure:
+// then only `pending` is set, and the next redraw with rows fits them.
+void AdjustRowHeights(rt::TStringGrid& grid, int symbolCol, bool& pending);
+
 // The "More Info" address: the configured base with the account id percent-encoded and
 // appended. Empty when the base is neither https nor a page on 127.0.0.1.
 QString MoreInfoUrl(const QString& base, const QString& account);

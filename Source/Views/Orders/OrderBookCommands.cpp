@@ -6,6 +6,8 @@
 #include "OrderBookFlyTreeView.h"
 
 #include "AccountSummary.h"
+#include "Account.h"
+#include "AccountModel.h"
 #include "AmendmentHistory.h"
 #include "Commission.h"
 #include "CustomColumnForm.h"
@@ -608,7 +610,12 @@ void TOrderBookFlyTreeView::EdtMsgClick() {
     TzubOrder* o;
     if (!singleOrder(o) || isChildOrder(o))
         return;
-    const QString investor = o->getInvestorID();
+    // The order's own investor id, else the one its account keeps for the order's market.
+    QString investor = o->getInvestorID();
+    if (investor.isEmpty())
+        if (TAccountModel* accounts = TAccountModel::GetInstance())
+            if (TAccount* account = accounts->GetAccountInfo(o->account))
+                investor = account->GetInvestorID(QStringLiteral("INVESTOR"), o->exchange);
     QString value;
     int choice = 0;
     // The message is kept as it travels, "|" escaped; the box unescapes each default.
@@ -763,6 +770,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
              book->OnCopyOrder(this, &copy);
          }},
         {"ShowCommission", "Show Commission", false, [this] { ShowCommissionClick(); }},
+        {"AmendmentHistory", "Amendment History", false, [this] { AmendmentHistoryClick(); }},
         {"BulkEditCustomInfo", "Bulk Edit Custom Info", true,
          [this] {
              QStringList numbers;
@@ -770,11 +778,9 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
                  numbers.append(o->zubOrderNo);
              sendList(numbers, 42);
          }},
+        {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
         {"CompOpenEnd", "Complete", false, single(75)},
         {"WorkOddLot", "Work Odd Lot", true, single(70)},
-        {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
-        {"TransferToTrader", "Transfer to Trader", true, [this] { TransferToTraderClick(); }},
-        {"AmendmentHistory", "Amendment History", false, [this] { AmendmentHistoryClick(); }},
         {"ToPTA", "To PTA", true,
          [this] {
              QStringList numbers;
@@ -840,6 +846,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
          }},
         {"CombineFMSOrderMenu", "Combine FMS Order", false, [this] { CombineFMSOrderMenuClick(); }},
         {"AllocateFMSOrderMenu", "Allocate FMS Order", false, single(87)},
+        {"TransferToTrader", "Transfer to Trader", true, [this] { TransferToTraderClick(); }},
         {"mNonFinalStatusOB", "Non-final status order", true,
          [this] {
              TzubOrder* o;
@@ -936,8 +943,17 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
             OnBookCaption(this, caption);
     }
 
+    // The related views exist only inside a book.
+    TOrderBookContainer* book = bookOf(this);
     if (selected.size() < 2) {
         show("CancelNCopy1", one && OnCheckOrderAction && may(one, 7));
+        show("PositionView1", book && book->OnPositionView &&
+                                  TUserConfigMgr::GetInstance()
+                                      .GetStrValue(QStringLiteral("Preference"), QStringLiteral("ShowPositionView"))
+                                      .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive));
+        show("mNonFinalStatusOB", book && book->OnShowNonFinalOrders);
+        show("AmendmentHistory", FAmendmentHistoryEnabled);
+        show("CalWork", bool(OnCalculateWork));
         show("Editcustominfo", cmdEntitled("OECustomInfo"));
         show("CopyAcct", TKx2ApplicationProfile::GetInstance().Mode != 1);
         show("CopyRemainingQty", true);
@@ -957,8 +973,9 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
         show("ActiveOrd", allActivate);
         show("InacOrd", allInactivate && !allActivate);
         for (const char* name :
-             {"CancelNCopy1", "Editcustominfo", "CopyAcct", "CopyRemainingQty", "CopyOrder", "EdtMsg",
-              "AcctSum", "ShowCommission"})
+             {"CancelNCopy1", "PositionView1", "Editcustominfo", "mNonFinalStatusOB", "CopyAcct",
+              "CopyRemainingQty", "CopyOrder", "AmendmentHistory", "ShowCommission", "EdtMsg", "CalWork",
+              "AcctSum"})
             show(name, false);
     }
     show("CustomCol", true);
@@ -967,7 +984,6 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("WorkOddLot", oddLot);
     show("TradeMove", one && CanTradeMove(one));
     show("TransferToTrader", one && CanTransferToTrader(one));
-    show("AmendmentHistory", one && FAmendmentHistoryEnabled);
     show("OrderEventHist", eventHistory);
     show("DoneForDay", doneForDay);
     show("FillORVOOrder", fillOrvo);
@@ -976,19 +992,17 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("AllocateFMSOrderMenu", allocate);
     show("ConfirmChange", changeKind == 1);
     show("RejectChange", changeKind == 2);
-    TOrderBookContainer* book = bookOf(this);
-    show("PositionView1", book && book->OnPositionView &&
-                              TUserConfigMgr::GetInstance()
-                                  .GetStrValue(QStringLiteral("Preference"), QStringLiteral("ShowPositionView"))
-                                  .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive));
-    show("mNonFinalStatusOB", book && book->OnShowNonFinalOrders);
 }
 
 void TOrderBookFlyTreeView::OrderGridSelectionChanged() {
     QList<TzubOrder*> orders = CollectSelection();
     UpdateBulkCancelItem();
     UpdatePopupMenu();
-    if (orders.size() == 1 && OnOrderSelected)
+    // Nothing selected allows nothing; one order sets the items and the book's buttons for
+    // what it allows.
+    if (!FirstSelectedNode())
+        ApplyActionMask(QString(), {});
+    else if (orders.size() == 1 && OnOrderSelected)
         OnOrderSelected(this, orders.first());
 }
 
@@ -996,11 +1010,15 @@ void TOrderBookFlyTreeView::FocusAfterAction() {
     const QString mode = FFocusAfterAction.toUpper();
     if (mode == QLatin1String("FIRST") || mode == QLatin1String("NONE")) {
         OrderGrid->ClearSelection();
+        // Back to the top of the book; a first order far down a short grid comes to the top.
+        if (OrderGrid->RowCount() > OrderGrid->FixedRows() + 1)
+            OrderGrid->SetTopRow(0);
         if (mode == QLatin1String("FIRST"))
             for (int row = OrderGrid->FixedRows(); row < OrderGrid->RowCount(); ++row) {
                 auto* node = static_cast<TOrderBookNode*>(OrderGrid->GetNodeAtRow(row));
                 if (node && node->Order()) {
                     SelectNode(node);
+                    OrderGrid->SetTopRow(OrderGrid->VisibleRowCount() < 4 ? row - OrderGrid->FixedRows() : 0);
                     break;
                 }
                 if (!FTreeView)

@@ -310,6 +310,9 @@ public:
     // comes only when its parent is not listed.
     QList<TzubOrder*> CollectTickedOrders(const QString& actionColumn, bool childrenAfterParents);
     void ClearTicks(const QString& actionColumn);
+    // The titles of the action columns in the scheme's button colours, of the tick and
+    // ACKNOWLEDGE columns in its check colours, the ticks in its tick colour.
+    void ColourActionColumns();
     void ToggleAcknowledge(TOrderBookNode* node, const QString& column);
     void SyncTickCell(QStringList& list, TOrderBookNode* node, const QString& column);
     bool IsAcknowledgeSource(const QString& source) const;

@@ -6,6 +6,7 @@
 #include "AmendmentHistory.h"
 #include "GroupRequests.h"
 #include "AccountSummary.h"
+#include "AccountTestSupport.h"
 #include "BookOrders.h"
 #include "Commission.h"
 #include "CustomColumnForm.h"
@@ -261,6 +262,26 @@ TEST_F(CommandFixture, MenuCommandsOnRowsAndSelections) {
     EXPECT_FALSE(view.MenuItem("InacOrd")->isVisible());
     sent.clear();
 
+    // Two rows offer none of the one-order items; no row offers those that need no order.
+    view.EnableAmendmentHistory(true);
+    view.SetOnCalculateWork([](QObject*, TzubOrder*) {});
+    view.FShowCommission = true;
+    view.UpdatePopupMenu();
+    for (const char* item : {"AmendmentHistory", "CalWork", "ShowCommission", "AcctSum", "CopyOrder"})
+        EXPECT_FALSE(view.MenuItem(item)->isVisible()) << item;
+    view.OrderGrid->ClearSelection();
+    view.UpdatePopupMenu();
+    for (const char* item : {"AmendmentHistory", "CalWork", "ShowCommission", "AcctSum", "CopyOrder"})
+        EXPECT_TRUE(view.MenuItem(item)->isVisible()) << item;
+    // The menu keeps its items in the order the user knows.
+    QStringList order;
+    for (QAction* a : view.PopupMenu1->actions())
+        order.append(a->objectName());
+    const QStringList tail = order.mid(order.indexOf("ShowCommission"));
+    EXPECT_EQ(tail.mid(0, 4), (QStringList{"ShowCommission", "AmendmentHistory", "BulkEditCustomInfo", "TradeMove"}));
+    EXPECT_EQ(tail.mid(tail.size() - 3),
+              (QStringList{"TransferToTrader", "mNonFinalStatusOB", "ApproveHistory"}));
+
     // To PTA names the first unfilled order and sends nothing.
     clickOrder("O1");
     clickOrder("S1", Qt::ControlModifier);
@@ -382,6 +403,24 @@ TEST_F(CommandFixture, EditMessageEscapesTheTextAndInvestorIdsAreChecked) {
     view.EdtMsgClick();
     EXPECT_EQ(lines, (QStringList{"schange|6|S1|188|a&#124;b|",
                                   "schange|6|S1|485|InvestorID|486|AB12345678|"}));
+    // An order without an investor id of its own offers the one its account keeps for the
+    // order's market; with an id of its own, that one.
+    accounttest::TestAccountModel accounts;
+    TAccount* a1 = accounts.add("A1");
+    a1->SettingsLoaded = true;
+    a1->InvestorIDs["INVESTOR"] = QStringList{"SZSE=CN0001", "HKEX=HK0002"};
+    TAccountModel::SetInstance(&accounts);
+    QStringList offered;
+    KX2SetModalHook([&](QDialog& d) {
+        d.findChild<QComboBox*>("ChoiceBox")->setCurrentIndex(1);
+        offered.append(d.findChild<QLineEdit*>("Edit")->text());
+        return 0;
+    });
+    view.EdtMsgClick();
+    list.getOrderByOrderNum("S1")->extraAttrs << "InvestorID=OWN0000003";
+    view.EdtMsgClick();
+    TAccountModel::SetInstance(nullptr);
+    EXPECT_EQ(offered, (QStringList{"HK0002", "OWN0000003"}));
     // A line break would end the command early: nothing goes out.
     EXPECT_FALSE(view.SendUserMessage(list.getOrderByOrderNum("S1"), "x\r\nadd|"));
     EXPECT_EQ(lines.size(), 2);
@@ -835,6 +874,58 @@ TEST_F(CommandFixture, TickAcknowledgeAndActionCells) {
     press("D1", "CHANGE");
     EXPECT_EQ(sent, QStringList{"D1:6"});
     EXPECT_EQ(messages.count("You can not change fractional trade"), 1);
+
+    // The titles of action columns take the scheme's button colours, those of tick and
+    // ACKNOWLEDGE columns its check colour; a ticked box is drawn in the tick colour.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "ButtonBackColor", "$00404040");
+    store.StoreIniValue("Night", "DataColor", "$0000FFFF");
+    store.StoreIniValue("Night", "coCheckBackColor", "$00800000");
+    store.StoreIniValue("Night", "coCheckTickColor", "$000000FF");
+    view.ApplyColorScheme();
+    const rt::TTreeGridColumn& tick = view.OrderGrid->Column(view.FColumnOrder.indexOf("XCXL"));
+    const rt::TTreeGridColumn& ack = view.OrderGrid->Column(view.FColumnOrder.indexOf("ACKNOWLEDGE"));
+    const rt::TTreeGridColumn& change = view.OrderGrid->Column(view.FColumnOrder.indexOf("CHANGE"));
+    EXPECT_EQ(tick.TitleColor, rt::TColor(0x800000));
+    EXPECT_EQ(ack.TitleColor, rt::TColor(0x800000));
+    EXPECT_EQ(change.TitleColor, rt::TColor(0x404040));
+    EXPECT_EQ(change.TitleFontColor, rt::TColor(0x00FFFF));
+    EXPECT_EQ(view.OrderGrid->Column(view.FColumnOrder.indexOf("QTY")).TitleColor, rt::clNone);
+    press("S1", "XCXL");
+    view.OrderGrid->SetSelection(nullptr);
+    view.OrderGrid->ClearSelection();
+    const QImage shown = view.OrderGrid->viewport()->grab().toImage();
+    auto cellHas = [&](const QString& no, const char* column, const QColor& colour) {
+        const QRect r = view.OrderGrid->CellRect(view.FColumnOrder.indexOf(column),
+                                                 view.OrderGrid->GetRow(view.FindOrderNode(no)));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shown.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const QColor red(0xFF, 0, 0);
+    EXPECT_TRUE(cellHas("S1", "XCXL", red));
+    EXPECT_FALSE(cellHas("O1", "XCXL", red));
+    EXPECT_TRUE(cellHas("O1", "ACKNOWLEDGE", red));  // acknowledged
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// A press while changes wait for the refresh meets the rows the refresh would show.
+TEST_F(CommandFixture, APressDuringAWaitingUpdateMeetsTheRowsAsTheyAre) {
+    TzubOrder* x1 = order("X1", 1, 1);
+    view.OrderChanged(x1);
+    ASSERT_GT(view.OrderGrid->UpdateCount(), 0);
+    // New rows come first: the first row is X1 once the update is closed.
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(1, view.OrderGrid->FixedRows()).center());
+    EXPECT_EQ(view.OrderGrid->UpdateCount(), 0);
+    ASSERT_EQ(view.CollectSelection().size(), 1);
+    EXPECT_EQ(view.CollectSelection().first()->zubOrderNo, "X1");
+    // The refresh that follows has nothing left to close.
+    view.RefreshTick();
+    EXPECT_EQ(view.OrderGrid->UpdateCount(), 0);
 }
 
 TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
@@ -1237,6 +1328,14 @@ TEST_F(CommandFixture, ApprovalItemsFollowTheSelectedOrdersAllowedCodes) {
         EXPECT_EQ(view.MenuItem("Editcustominfo")->isVisible(), c.customInfo) << c.order;
         EXPECT_FALSE(view.MenuItem("OrderWork")->isVisible());
     }
+    // A selection taken away leaves nothing to approve.
+    env.session->grant({"OECustomInfo"});
+    clickOrder("O1");
+    view.ApplyActionMask("O1", {57, 58});
+    ASSERT_TRUE(view.MenuItem("ApproveOrd")->isVisible());
+    view.OrderGrid->ClearSelection();
+    for (const char* item : {"ApproveOrd", "RejectOrd", "Editcustominfo"})
+        EXPECT_FALSE(view.MenuItem(item)->isVisible()) << item;
 }
 
 }  // namespace

@@ -526,10 +526,12 @@ bool TOrderBookFlyTreeView::CanAcknowledge(TzubOrder* order) const {
     if (!order || !cmdEntitled("Trader"))
         return false;
     const QString dealer = GetDealer(order);
-    const QString user = cmdUser();
-    if (dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']')))
-        return dealer.mid(1, dealer.size() - 2).split(QLatin1Char(',')).contains(user);
-    return !dealer.isEmpty() && dealer == user;
+    // A bracketed dealer names a user group, whose members the request list knows.
+    if (dealer.size() > 2 && dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']'))) {
+        TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+        return requests && requests->IsUserInGroup(dealer);
+    }
+    return !dealer.isEmpty() && dealer == cmdUser();
 }
 
 double TOrderBookFlyTreeView::GetOddLotQty(TzubOrder* order) const {
@@ -1046,14 +1048,14 @@ void TOrderBookFlyTreeView::AcctSumClick() {
     TzubOrder* o;
     if (!singleOrder(o) || (o->flags2 & (1 << 18)))
         return;
-    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    // The figures as this view writes them.
     TAccountSum dialog;
     dialog.FAccount = o->account;
     dialog.FSymbol = o->symbol;
     dialog.FPriceDecimals = FDecimals;
-    dialog.FAvgPriceMode = store.GetIntValue("Preference", "AvgPriceMode");
-    dialog.FQtyPrecision = store.GetIntValue("Preference", "QtyPrecision");
-    dialog.FTrimZeros = !store.GetBooleanValue("Preference", "ShowZeroDecimal");
+    dialog.FAvgPriceMode = TUserConfigMgr::GetInstance().GetIntValue("Preference", "AvgPriceMode");
+    dialog.FQtyPrecision = FQtyPrecision;
+    dialog.FTrimZeros = FHideZeroDecimals;
     dialog.FormShow();
     KX2ShowModal(dialog);
 }

@@ -26,6 +26,7 @@
 #include "rtFileDialog.h"
 #include "TempDir.h"
 #include "TradeMove.h"
+#include "UserProfile.h"
 #include "TransfertotraderForm.h"
 #include "ZUBGridBox.h"
 #include "rtStringGrid.h"
@@ -783,6 +784,39 @@ TEST_F(CommandFixture, TransferToTraderMakesTheChosenTraderTheDealer) {
     view.UpdatePopupMenu();
     EXPECT_FALSE(view.MenuItem("TransferToTrader")->isVisible());
     TZUBReqOrderBaseList::SetInstance(nullptr);
+}
+
+// Who may acknowledge an order in order-request mode: a trader who is its dealer, or a
+// member of the group its dealer names, as the request list knows the group.
+TEST_F(CommandFixture, AcknowledgeRightsFollowTheDealerAndItsGroup) {
+    struct Case {
+        bool requestMode, trader, listsUser;
+        const char* dealer;
+        bool may;
+    };
+    // Rights are only ever added: the cases without the Trader right come first.
+    const Case cases[] = {
+        {false, false, false, "T9", true},    // outside order-request mode anybody
+        {true, false, true, "[DESK]", false},  // not a trader
+        {true, true, true, "[DESK]", true},   // the group lists the user
+        {true, true, false, "[DESK]", false},
+        {true, true, true, "[U1,T2]", false},  // a group name, not a list of users
+        {true, true, false, "U1", true},      // the user is the dealer
+        {true, true, false, "T9", false},
+    };
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    TzubOrder* s1 = list.getOrderByOrderNum("S1");
+    for (const Case& c : cases) {
+        kx2test::GroupRequests requests("[DESK]", "U1,T2", c.listsUser);
+        TZUBReqOrderBaseList::SetInstance(&requests);
+        if (c.trader)
+            env.session->grant({"Trader"});
+        view.FOrderRequestMode = c.requestMode;
+        s1->extraAttrs = QStringList{QStringLiteral("DLR=") + c.dealer};
+        EXPECT_EQ(view.CanAcknowledge(s1), c.may) << c.dealer << " " << c.listsUser;
+        TZUBReqOrderBaseList::SetInstance(nullptr);
+    }
+    TUserProfile::setInstance(nullptr);
 }
 
 TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {

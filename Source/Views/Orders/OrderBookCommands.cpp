@@ -996,8 +996,25 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("RejectChange", changeKind == 2);
 }
 
+void TOrderBookFlyTreeView::UpdateSelectedRowItems() {
+    QList<TOrderBookNode*> selected;
+    for (rt::TTreeGridNode* n : OrderGrid->SelectedNodes())
+        if (!static_cast<TOrderBookNode*>(n)->Hidden)
+            selected.append(static_cast<TOrderBookNode*>(n));
+    // Rows added to a selection keep what the first row offered.
+    if (selected.size() != 1)
+        return;
+    TzubOrder* order = selected.first()->Order();
+    TZUBOrderBaseList* list = m_list ? m_list : TZUBOrderBaseList::GetInstance();
+    const TElHashList* approvals = order && list ? list->GetMultipleApproveOrderList(order->zubOrderNo) : nullptr;
+    MenuItem(QStringLiteral("ApproveHistory"))->setVisible(approvals && approvals->Count() > 0);
+    MenuItem(QStringLiteral("ManualTradeRouting1"))
+        ->setVisible(order && (order->instruction & 0xA0020) == 0xA0020 && cmdEntitled("ORDMTRoute"));
+}
+
 void TOrderBookFlyTreeView::OrderGridSelectionChanged() {
     QList<TzubOrder*> orders = CollectSelection();
+    UpdateSelectedRowItems();
     UpdateBulkCancelItem();
     UpdatePopupMenu();
     // Nothing selected allows nothing; one order sets the items and the book's buttons for

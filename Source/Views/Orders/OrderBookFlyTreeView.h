@@ -352,6 +352,9 @@ public:
     void UpdatePopupMenu();
     void UpdateBulkCancelItem();
     void OrderGridSelectionChanged();
+    // One selected row offers its approval history where it has one and the manual trade
+    // routing where the order asks for it and the user may.
+    void UpdateSelectedRowItems();
     void FocusAfterAction();
     int FBookUnBookMode = 0;  // 1 the book button offers BOOK, 2 UNBOOK
     bool FTradeMoveEnabled = false;

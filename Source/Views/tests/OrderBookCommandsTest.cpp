@@ -1370,6 +1370,31 @@ TEST_F(CommandFixture, ApprovalItemsFollowTheSelectedOrdersAllowedCodes) {
     view.OrderGrid->ClearSelection();
     for (const char* item : {"ApproveOrd", "RejectOrd", "Editcustominfo"})
         EXPECT_FALSE(view.MenuItem(item)->isVisible()) << item;
+
+    // The approval history is offered for an order that has one, the manual trade routing
+    // for an order that asks for it when the user may route.
+    auto offered = [&](const char* item) { return view.MenuItem(item)->isVisible(); };
+    clickOrder("O1");
+    EXPECT_FALSE(offered("ApproveHistory"));
+    EXPECT_FALSE(offered("ManualTradeRouting1"));
+    auto record = std::make_unique<TzubOrder>();
+    record->zubOrderNo = "O1";
+    record->orderNo = "AP1";
+    list.ApprovalTable("O1", true)->AddItem("AP1", record.release());
+    list.getOrderByOrderNum("O1")->instruction = 0xA0020;
+    clickOrder("S1");
+    clickOrder("O1");
+    EXPECT_TRUE(offered("ApproveHistory"));
+    EXPECT_FALSE(offered("ManualTradeRouting1"));  // without the right
+    env.session->grant({"ORDMTRoute"});
+    clickOrder("S1");
+    EXPECT_FALSE(offered("ApproveHistory"));
+    clickOrder("O1");
+    EXPECT_TRUE(offered("ManualTradeRouting1"));
+    QTest::mouseClick(view.ShowExchBtn, Qt::LeftButton);
+    click(view.FindExchangeNode("12345"));
+    EXPECT_FALSE(offered("ApproveHistory"));
+    EXPECT_FALSE(offered("ManualTradeRouting1"));
 }
 
 }  // namespace

@@ -848,6 +848,22 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
     }
     if (moved.isEmpty())
         return;
+    // A target that never went to the market takes the fills on an exchange order of its
+    // own, so that every moved trade names an exchange order of the order it now belongs to.
+    if (targetExch.isEmpty()) {
+        Record exch;
+        for (int tag : {0, 3, 10, 11, 13, 20})
+            exch.insert(tag, target.value(tag));
+        exch.insert(4, num(qty));
+        exch.insert(6, to);
+        targetExch = QStringLiteral("E%1").arg(m_next++);
+        exch.insert(7, targetExch);
+        m_exchOrders.insert(targetExch, exch);
+        storeRow("Exch_File", exch);
+        touchedExchs.insert(targetExch);
+        for (int i : std::as_const(moved))
+            m_trades[i].insert(7, targetExch);
+    }
     // The status follows the fills: filled, partly filled, or working again.
     auto refill = [](Record& order, double filled) {
         order.insert(34, num(filled));

@@ -524,10 +524,19 @@ void TOrderBookFlyTreeView::loadColors() {
 void TOrderBookFlyTreeView::ApplyColorScheme() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    // A scheme without selection colours keeps the system's: never black text on black.
-    OrderGrid->SetSelectionColors(
-        store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight),
-        store.GetColorValueDef(scheme, QStringLiteral("coOrdSelectedFground"), rt::clHighlightText));
+    // A scheme without selection colours keeps the system's: never black text on black. A
+    // scheme that names only the background has the text that reads on it, dark on a light
+    // colour and white on a dark one.
+    rt::TColor back = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clNone);
+    rt::TColor text = store.GetColorValueDef(scheme, QStringLiteral("coOrdSelectedFground"), rt::clNone);
+    if (back == rt::clNone) {
+        back = rt::clHighlight;
+        if (text == rt::clNone)
+            text = rt::clHighlightText;
+    } else if (text == rt::clNone) {
+        text = rt::toQColor(back).lightness() >= 128 ? rt::clBlack : rt::clWhite;
+    }
+    OrderGrid->SetSelectionColors(back, text);
     const QHash<QString, QString> before = FStatusColors;
     loadColors();
     ColourActionColumns();

@@ -90,9 +90,10 @@ TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
     EXPECT_EQ(filled(atClose), 0);
 }
 
-// Moved fills land on an exchange order of the target: its own when it has one, else one
-// made for them (a parent work order that never went to the market), so that no trade names
-// an exchange order of another order.
+// Moved fills land on an exchange order of the target made for them (also for a parent work
+// order that never went to the market), so that no trade names an exchange order of another
+// order; the target's own exchange orders keep what they queue and the source's queue nothing
+// of what they traded.
 TEST_F(OrderServerRulesTest, MovedFillsLandOnAnExchangeOrderOfTheTarget) {
     ASSERT_TRUE(server.loadFixtureText(
         "order     6|F1|0|00005|10|A1|11|0|5|3|4|500|3|61.0|13|U1|20|SEHK|34|500|\n"
@@ -117,6 +118,13 @@ TEST_F(OrderServerRulesTest, MovedFillsLandOnAnExchangeOrderOfTheTarget) {
         }
         EXPECT_EQ(moved, 1);
     }
+    // F1's exchange order traded all it had: nothing of it is left in the market; the working
+    // order's own exchange order still queues its 2,000.
+    EXPECT_EQ(server.exchOrder("EF1").value(4).toDouble(), 0);
+    EXPECT_EQ(server.exchOrder("EF1").value(5), "4");
+    for (const auto& r : server.orders())
+        if (r.value(6) == working)
+            EXPECT_EQ(r.value(5).toInt(), 1);  // its fills went on to P1
 }
 
 // An order worth more than its user's approval limit (the user's APPROVALLIMIT risk attribute

@@ -36,6 +36,7 @@
 #include "WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -1146,9 +1147,21 @@ TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
                 cells.append(grid->Cells(c, r).trimmed());
             rows.append(cells.join(','));
         }
+        // Captions and figures whole, in a big font too; the form holds the columns.
+        int width = 0;
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_GE(grid->ColWidths(c), grid->ContentWidth(c)) << c;
+            width += grid->ColWidths(c);
+        }
+        EXPECT_GE(d.width(), width);
         return int(QDialog::Accepted);
     });
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPointSize(16);
+    QApplication::setFont(big);
     trigger("AcctSum");
+    QApplication::setFont(before);
     EXPECT_EQ(rows, (QStringList{"A1,00005,Buy,400,10.15", ",,,,"}));
     // Fills that cancel out show no average.
     TAccountSum sum;

@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -1179,6 +1180,9 @@ TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
     for (int c = 0; c < 4; ++c)
         cells.append(totals->FilledShareGrid->Cells(c, 1));
     EXPECT_EQ(cells, (QStringList{"+1,000", "-600", "400", "1,600"}));
+    // It opens in the middle of the screen (its layout may add a few pixels when shown).
+    const QPoint middle = totals->screen()->availableGeometry().center();
+    EXPECT_LE((totals->geometry().center() - middle).manhattanLength(), 20);
     QTest::mouseClick(totals->btnClose, Qt::LeftButton);
     EXPECT_TRUE(kx2test::waitUntil([&] { return totals.isNull(); }));
 }

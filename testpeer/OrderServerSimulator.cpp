@@ -1,5 +1,6 @@
 #include "OrderServerSimulator.h"
 
+#include "HttpServer.h"
 #include "MdsSimulator.h"
 
 #include "TestDatabase.h"
@@ -7,6 +8,8 @@
 #include "rtStringList.h"
 
 #include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -887,6 +890,23 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
         publishRecord(QStringLiteral("TRADE_") + m_trades.at(i).value(20), m_trades.at(i), false);
     publishOrder(from);
     publishOrder(to);
+}
+
+void OrderServerSimulator::bindOrderEventPage(HttpServer& http) {
+    http.setRoute("/orderevent", [this](const Request& request) {
+        const QString number = QUrlQuery(request.query).queryItemValue(
+            QStringLiteral("OrderNum"), QUrl::FullyDecoded);
+        const Record order = this->order(number);
+        QByteArray body = "<html><body><h3>Order Event History " + number.toHtmlEscaped().toUtf8() + "</h3>";
+        if (order.isEmpty())
+            body += "<p>No such order</p>";
+        else
+            body += "<table border=1><tr><td>Status</td><td>" + order.value(5).toHtmlEscaped().toUtf8() +
+                    "</td></tr><tr><td>Filled</td><td>" + order.value(34).toHtmlEscaped().toUtf8() +
+                    "</td></tr><tr><td>Message</td><td>" + order.value(188).toHtmlEscaped().toUtf8() +
+                    "</td></tr></table>";
+        return Response::text(body + "</body></html>", 200, "text/html; charset=utf-8");
+    });
 }
 
 QByteArray OrderServerSimulator::withoutPassword(const QByteArray& line) {

@@ -1036,6 +1036,20 @@ TEST(AmendmentHistoryDialog, TheGridTakesTheSchemesColoursAndLines) {
         EXPECT_EQ(form.StringAlignGrid1->HorzLineColor() == rt::TColor(0x0000FF00), own);
     }
     store.StoreIniValue("Preference", "Color", "");
+    // Captions and figures whole, a long price with its stop price too.
+    TAmendmentList list;
+    auto row = std::make_unique<TAmendmentData>();
+    row->UserNo = "DEMO";
+    row->Action = "CHANGE";
+    row->LimitPrice = 1234567.5;
+    row->Price1 = 1234567.25;
+    row->Quantity = 1234567;
+    row->TimeStamp = "2024-01-02 10:46:00";
+    list.Add(std::move(row));
+    TAmendmentHistoryFrm form;
+    form.ShowAmendments(list);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_GE(form.StringAlignGrid1->ColWidths(c), form.StringAlignGrid1->ContentWidth(c)) << c;
 }
 
 // The totals count an order in a currency at that currency's rate and follow the rate when

@@ -456,6 +456,16 @@ TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
                       view.OrderGrid->CellRect(qty, 0).center());
     EXPECT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
     EXPECT_TRUE(log.contains("Sort Order Book(Grid View) by RQty Ascend")) << log.texts().join("\n").toStdString();
+    // The current row goes with its order: after a sort no other row is drawn selected.
+    clickOrder("S1");
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"O1", "P1", "S1", "D1"}));
+    EXPECT_EQ(view.OrderGrid->Selected(), view.FindOrderNode("S1"));
+    ASSERT_EQ(view.CollectSelection().size(), 1);
+    EXPECT_EQ(view.CollectSelection().first()->zubOrderNo, "S1");
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
     EXPECT_EQ(view.GetSortOrder(), QStringList{"RQty;ASC"});
 
     // A saved direction other than "ASC" is descending; a saved multi-sort without

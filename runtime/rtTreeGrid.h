@@ -248,6 +248,8 @@ public:
     void SetFontColor(TColor color);
     void SetFixedColor(TColor color);
     void SetSelectionColors(TColor back, TColor text);
+    TColor SelectionColor() const { return m_selColor; }
+    TColor SelectionTextColor() const { return m_selTextColor; }
     void SetGridLines(bool horizontal, bool vertical);
     bool HorzLines() const { return m_horzLines; }
     bool VertLines() const { return m_vertLines; }

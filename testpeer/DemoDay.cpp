@@ -65,22 +65,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     bindVendorPortals(http);
     sysAdmin.bind(http);
     sysAdmin.moveAccountsOf(*orders);
-    // The order book's Order Event History page: the order's current state as the order
-    // server holds it.
-    http.setRoute("/orderevent", [this](const Request& request) {
-        const QString number = QUrlQuery(request.query).queryItemValue(
-            QStringLiteral("OrderNum"), QUrl::FullyDecoded);
-        const OrderServerSimulator::Record order = orders->order(number);
-        QByteArray body = "<html><body><h3>Order Event History " + number.toHtmlEscaped().toUtf8() + "</h3>";
-        if (order.isEmpty())
-            body += "<p>No such order</p>";
-        else
-            body += "<table border=1><tr><td>Status</td><td>" + order.value(5).toHtmlEscaped().toUtf8() +
-                    "</td></tr><tr><td>Filled</td><td>" + order.value(34).toHtmlEscaped().toUtf8() +
-                    "</td></tr><tr><td>Message</td><td>" + order.value(188).toHtmlEscaped().toUtf8() +
-                    "</td></tr></table>";
-        return Response::text(body + "</body></html>", 200, "text/html; charset=utf-8");
-    });
+    orders->bindOrderEventPage(http);
     QFile::copy(demoFile("DockLayout_Default.dmlt"),
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");

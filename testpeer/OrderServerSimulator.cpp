@@ -1,5 +1,6 @@
 #include "OrderServerSimulator.h"
 
+#include "HttpServer.h"
 #include "MdsSimulator.h"
 
 #include "TestDatabase.h"
@@ -7,6 +8,8 @@
 #include "rtStringList.h"
 
 #include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -828,22 +831,21 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
     for (int tag : {0, 10, 11})  // symbol, account, side
         if (source.value(tag) != target.value(tag))
             return;
-    QString targetExch;
-    for (auto it = m_exchOrders.cbegin(); it != m_exchOrders.cend() && targetExch.isEmpty(); ++it)
-        if (it.value().value(6) == to)
-            targetExch = it.key();
-    QSet<QString> touchedExchs{targetExch};
+    // The moved fills leave their exchange orders with what they traded (nothing of it goes
+    // back to the market) and land on an exchange order of the target made for them, so the
+    // target's own exchange orders keep what they queue.
+    const QString targetExch = QStringLiteral("E%1").arg(m_next++);
+    QHash<QString, double> leaving;  // source exchange order -> quantity moved off it
     QList<int> moved;
     double qty = 0;
     for (int i = 0; i < m_trades.size(); ++i) {
         Record& t = m_trades[i];
         if (t.value(6) != from || t.value(5).toInt() == 4 || t.value(5).toInt() == -1)
             continue;
-        touchedExchs.insert(t.value(7));
+        leaving[t.value(7)] += number(t, 4);
         qty += number(t, 4);
         t.insert(6, to);
-        if (!targetExch.isEmpty())
-            t.insert(7, targetExch);
+        t.insert(7, targetExch);
         moved << i;
     }
     if (moved.isEmpty())
@@ -858,22 +860,53 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
     };
     refill(source, qMax(0.0, number(source, 34) - qty));
     refill(target, number(target, 34) + qty);
-    for (const QString& exchNo : std::as_const(touchedExchs)) {
-        if (!m_exchOrders.contains(exchNo))
+    Record exch;
+    for (int tag : {0, 3, 10, 11, 13, 20})
+        exch.insert(tag, target.value(tag));
+    exch.insert(4, num(qty));
+    exch.insert(34, num(qty));
+    exch.insert(5, QStringLiteral("3"));
+    exch.insert(6, to);
+    exch.insert(7, targetExch);
+    m_exchOrders.insert(targetExch, exch);
+    storeRow("Exch_File", exch);
+    publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+    for (auto it = leaving.cbegin(); it != leaving.cend(); ++it) {
+        if (!m_exchOrders.contains(it.key()))
             continue;
-        Record& e = m_exchOrders[exchNo];
-        double filled = 0;
-        for (const Record& t : std::as_const(m_trades))
-            if (t.value(7) == exchNo && t.value(5).toInt() != 4 && t.value(5).toInt() != -1)
-                filled += number(t, 4);
+        Record& e = m_exchOrders[it.key()];
+        const double left = qMax(0.0, number(e, 4) - it.value());
+        const double filled = qMax(0.0, number(e, 34) - it.value());
+        e.insert(4, num(left));
         e.insert(34, num(filled));
-        e.insert(5, m_orders.value(e.value(6)).value(5));
+        const int status = e.value(5).toInt();
+        if (left <= 0)
+            e.insert(5, QStringLiteral("4"));  // nothing of it is left in the market
+        else if (status == 2 || status == 3)
+            e.insert(5, filled >= left ? QStringLiteral("3") : filled > 0 ? QStringLiteral("2") : QStringLiteral("1"));
         publishRecord(QStringLiteral("SUBORDER_") + e.value(20), e, false);
     }
     for (int i : std::as_const(moved))
         publishRecord(QStringLiteral("TRADE_") + m_trades.at(i).value(20), m_trades.at(i), false);
     publishOrder(from);
     publishOrder(to);
+}
+
+void OrderServerSimulator::bindOrderEventPage(HttpServer& http) {
+    http.setRoute("/orderevent", [this](const Request& request) {
+        const QString number = QUrlQuery(request.query).queryItemValue(
+            QStringLiteral("OrderNum"), QUrl::FullyDecoded);
+        const Record order = this->order(number);
+        QByteArray body = "<html><body><h3>Order Event History " + number.toHtmlEscaped().toUtf8() + "</h3>";
+        if (order.isEmpty())
+            body += "<p>No such order</p>";
+        else
+            body += "<table border=1><tr><td>Status</td><td>" + order.value(5).toHtmlEscaped().toUtf8() +
+                    "</td></tr><tr><td>Filled</td><td>" + order.value(34).toHtmlEscaped().toUtf8() +
+                    "</td></tr><tr><td>Message</td><td>" + order.value(188).toHtmlEscaped().toUtf8() +
+                    "</td></tr></table>";
+        return Response::text(body + "</body></html>", 200, "text/html; charset=utf-8");
+    });
 }
 
 QByteArray OrderServerSimulator::withoutPassword(const QByteArray& line) {

@@ -22,6 +22,7 @@
 
 namespace testpeer {
 
+class HttpServer;
 class MdsSimulator;
 class TestDatabase;
 
@@ -178,6 +179,9 @@ public:
     QList<Record> orders() const { return m_orders.values(); }
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
     Record exchOrder(const QString& exchNo) const { return m_exchOrders.value(exchNo); }
+    // The order book's Order Event History page (/orderevent?OrderNum=...): the order's
+    // current state as this server holds it.
+    void bindOrderEventPage(HttpServer& http);
     QList<Record> trades() const { return m_trades; }
     // Orders waiting for their trigger, time or parent.
     QStringList waitingOrders() const { return m_conditional.keys(); }

@@ -276,8 +276,10 @@ int main(int argc, char** argv) {
         testpeer::bindVendorPortals(http);
         // The back office's administration service: the credit view sets cut-loss amounts.
         sysAdmin.bind(http);
-        if (orders)
+        if (orders) {
             sysAdmin.moveAccountsOf(*orders);
+            orders->bindOrderEventPage(http);
+        }
         // The web chart service's page, checked with the keys the program signs with.
         testpeer::bindWebChart(
             http, {ini.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include "OrderServerSimulator.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -184,3 +186,18 @@ TEST_F(HttpServerTest, RouteFileServesCurrentContentOr404) {
 }
 
 }  // namespace
+
+// The order server's Order Event History page: the order's state for an encoded number, an
+// escaped "No such order" for another.
+TEST_F(HttpServerTest, TheOrderServersEventPageShowsTheOrdersState) {
+    testpeer::OrderServerSimulator orders;
+    ASSERT_TRUE(orders.loadFixtureText("order     6|O 1&|0|00005|10|A1|11|0|5|2|4|1000|3|61|13|U1|34|400|\n"));
+    orders.bindOrderEventPage(server);
+    const Reply known = fetch("GET", "/orderevent?OrderNum=O%201%26&LangID=0");
+    EXPECT_EQ(known.status, 200);
+    EXPECT_TRUE(known.body.contains("O 1&amp;")) << known.body.toStdString();
+    EXPECT_TRUE(known.body.contains("<td>Filled</td><td>400</td>")) << known.body.toStdString();
+    const Reply unknown = fetch("GET", "/orderevent?OrderNum=%3Cb%3E");
+    EXPECT_TRUE(unknown.body.contains("&lt;b&gt;")) << unknown.body.toStdString();
+    EXPECT_TRUE(unknown.body.contains("No such order"));
+}

@@ -90,6 +90,43 @@ TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
     EXPECT_EQ(filled(atClose), 0);
 }
 
+// Moved fills land on an exchange order of the target made for them (also for a parent work
+// order that never went to the market), so that no trade names an exchange order of another
+// order; the target's own exchange orders keep what they queue and the source's queue nothing
+// of what they traded.
+TEST_F(OrderServerRulesTest, MovedFillsLandOnAnExchangeOrderOfTheTarget) {
+    ASSERT_TRUE(server.loadFixtureText(
+        "order     6|F1|0|00005|10|A1|11|0|5|3|4|500|3|61.0|13|U1|20|SEHK|34|500|\n"
+        "suborder  7|EF1|6|F1|0|00005|10|A1|11|0|5|3|4|500|3|61.0|13|U1|20|SEHK|34|500|\n"
+        "trade     8|TF1|7|EF1|6|F1|0|00005|10|A1|11|0|5|3|4|500|3|61.0|13|U1|20|SEHK|\n"
+        "order     6|P1|0|00005|10|A1|11|0|5|1|4|2000|3|61.0|489|268435457|13|U1|20|SEHK|34|0|\n"));
+    const QString working = add("4|2000|3|61|");
+    for (const auto& [source, target] : {std::pair<QString, QString>{"F1", working}, {working, "P1"}}) {
+        SCOPED_TRACE((source + ">" + target).toStdString());
+        send("trdMove|15|" + source.toLatin1() + "|6|" + target.toLatin1() + "|13|U1|");
+        EXPECT_EQ(filled(source), 0);
+        EXPECT_EQ(filled(target), 500);
+        int moved = 0;
+        for (const auto& t : server.trades()) {
+            EXPECT_NE(t.value(6), source);
+            if (t.value(6) != target)
+                continue;
+            ++moved;
+            const auto exch = server.exchOrder(t.value(7));
+            EXPECT_EQ(exch.value(6), target) << t.value(7).toStdString();
+            EXPECT_EQ(exch.value(34).toDouble(), 500);
+        }
+        EXPECT_EQ(moved, 1);
+    }
+    // F1's exchange order traded all it had: nothing of it is left in the market; the working
+    // order's own exchange order still queues its 2,000.
+    EXPECT_EQ(server.exchOrder("EF1").value(4).toDouble(), 0);
+    EXPECT_EQ(server.exchOrder("EF1").value(5), "4");
+    for (const auto& r : server.orders())
+        if (r.value(6) == working)
+            EXPECT_EQ(r.value(5).toInt(), 1);  // its fills went on to P1
+}
+
 // An order worth more than its user's approval limit (the user's APPROVALLIMIT risk attribute
 // of the fixture, its user spelled either way) waits for approval; one within it works.
 TEST(OrderServerApprovalLimit, OrdersAboveTheUsersLimitWaitForApproval) {

@@ -108,6 +108,14 @@ void TAccountSum::FormShow() {
         ShowSummaryRow(SummarizeTrades(buys), row++);
     if (!sells.isEmpty())
         ShowSummaryRow(SummarizeTrades(sells), row);
+    // No caption or figure is cut: the columns take their texts in the grid's fonts and the
+    // form grows to hold them.
+    AcctGrid->WidenColsToTexts(1, AcctGrid->RowCount() - 1);
+    int width = 4;
+    for (int c = 0; c < AcctGrid->ColCount(); ++c)
+        width += AcctGrid->ColWidths(c) + AcctGrid->GridLineWidth();
+    if (width > this->width())
+        resize(width, height());
 }
 
 TSummaryData TAccountSum::SummarizeTrades(const QList<TzubTrade*>& trades) const {

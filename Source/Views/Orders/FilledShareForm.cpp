@@ -1,5 +1,7 @@
 #include "FilledShareForm.h"
 
+#include "DialogPlacement.h"
+
 #include "CurrencyProcessor.h"
 #include "FrameKx2Base.h"
 #include "rtColor.h"
@@ -12,6 +14,8 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -71,6 +75,10 @@ TTFilledShare::TTFilledShare(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     m_ratios = TCurrencyProcessor::GetInstance().RegisterRatioCallback(this, [this](TCurrencyData*) { RefreshTotals(); });
     LoadColors();
     resize(904, 44);
+    // In the middle of the screen the program works on, not over its menu bar.
+    QWidget* main = dialogplacement::MainWindow();
+    if (QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 TTFilledShare::~TTFilledShare() = default;

@@ -6,6 +6,8 @@
 #include "OrderBookFlyTreeView.h"
 
 #include "AccountSummary.h"
+#include "Account.h"
+#include "AccountModel.h"
 #include "AmendmentHistory.h"
 #include "Commission.h"
 #include "CustomColumnForm.h"
@@ -524,10 +526,12 @@ bool TOrderBookFlyTreeView::CanAcknowledge(TzubOrder* order) const {
     if (!order || !cmdEntitled("Trader"))
         return false;
     const QString dealer = GetDealer(order);
-    const QString user = cmdUser();
-    if (dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']')))
-        return dealer.mid(1, dealer.size() - 2).split(QLatin1Char(',')).contains(user);
-    return !dealer.isEmpty() && dealer == user;
+    // A bracketed dealer names a user group, whose members the request list knows.
+    if (dealer.size() > 2 && dealer.startsWith(QLatin1Char('[')) && dealer.endsWith(QLatin1Char(']'))) {
+        TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
+        return requests && requests->IsUserInGroup(dealer);
+    }
+    return !dealer.isEmpty() && dealer == cmdUser();
 }
 
 double TOrderBookFlyTreeView::GetOddLotQty(TzubOrder* order) const {
@@ -608,7 +612,12 @@ void TOrderBookFlyTreeView::EdtMsgClick() {
     TzubOrder* o;
     if (!singleOrder(o) || isChildOrder(o))
         return;
-    const QString investor = o->getInvestorID();
+    // The order's own investor id, else the one its account keeps for the order's market.
+    QString investor = o->getInvestorID();
+    if (investor.isEmpty())
+        if (TAccountModel* accounts = TAccountModel::GetInstance())
+            if (TAccount* account = accounts->GetAccountInfo(o->account))
+                investor = account->GetInvestorID(QStringLiteral("INVESTOR"), o->exchange);
     QString value;
     int choice = 0;
     // The message is kept as it travels, "|" escaped; the box unescapes each default.
@@ -763,6 +772,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
              book->OnCopyOrder(this, &copy);
          }},
         {"ShowCommission", "Show Commission", false, [this] { ShowCommissionClick(); }},
+        {"AmendmentHistory", "Amendment History", false, [this] { AmendmentHistoryClick(); }},
         {"BulkEditCustomInfo", "Bulk Edit Custom Info", true,
          [this] {
              QStringList numbers;
@@ -770,11 +780,9 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
                  numbers.append(o->zubOrderNo);
              sendList(numbers, 42);
          }},
+        {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
         {"CompOpenEnd", "Complete", false, single(75)},
         {"WorkOddLot", "Work Odd Lot", true, single(70)},
-        {"TradeMove", "Trade Movement", false, [this] { TradeMoveBtnClick(); }},
-        {"TransferToTrader", "Transfer to Trader", true, [this] { TransferToTraderClick(); }},
-        {"AmendmentHistory", "Amendment History", false, [this] { AmendmentHistoryClick(); }},
         {"ToPTA", "To PTA", true,
          [this] {
              QStringList numbers;
@@ -840,6 +848,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
          }},
         {"CombineFMSOrderMenu", "Combine FMS Order", false, [this] { CombineFMSOrderMenuClick(); }},
         {"AllocateFMSOrderMenu", "Allocate FMS Order", false, single(87)},
+        {"TransferToTrader", "Transfer to Trader", true, [this] { TransferToTraderClick(); }},
         {"mNonFinalStatusOB", "Non-final status order", true,
          [this] {
              TzubOrder* o;
@@ -936,8 +945,17 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
             OnBookCaption(this, caption);
     }
 
+    // The related views exist only inside a book.
+    TOrderBookContainer* book = bookOf(this);
     if (selected.size() < 2) {
         show("CancelNCopy1", one && OnCheckOrderAction && may(one, 7));
+        show("PositionView1", book && book->OnPositionView &&
+                                  TUserConfigMgr::GetInstance()
+                                      .GetStrValue(QStringLiteral("Preference"), QStringLiteral("ShowPositionView"))
+                                      .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive));
+        show("mNonFinalStatusOB", book && book->OnShowNonFinalOrders);
+        show("AmendmentHistory", FAmendmentHistoryEnabled);
+        show("CalWork", bool(OnCalculateWork));
         show("Editcustominfo", cmdEntitled("OECustomInfo"));
         show("CopyAcct", TKx2ApplicationProfile::GetInstance().Mode != 1);
         show("CopyRemainingQty", true);
@@ -957,8 +975,9 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
         show("ActiveOrd", allActivate);
         show("InacOrd", allInactivate && !allActivate);
         for (const char* name :
-             {"CancelNCopy1", "Editcustominfo", "CopyAcct", "CopyRemainingQty", "CopyOrder", "EdtMsg",
-              "AcctSum", "ShowCommission"})
+             {"CancelNCopy1", "PositionView1", "Editcustominfo", "mNonFinalStatusOB", "CopyAcct",
+              "CopyRemainingQty", "CopyOrder", "AmendmentHistory", "ShowCommission", "EdtMsg", "CalWork",
+              "AcctSum"})
             show(name, false);
     }
     show("CustomCol", true);
@@ -967,7 +986,6 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("WorkOddLot", oddLot);
     show("TradeMove", one && CanTradeMove(one));
     show("TransferToTrader", one && CanTransferToTrader(one));
-    show("AmendmentHistory", one && FAmendmentHistoryEnabled);
     show("OrderEventHist", eventHistory);
     show("DoneForDay", doneForDay);
     show("FillORVOOrder", fillOrvo);
@@ -976,19 +994,34 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
     show("AllocateFMSOrderMenu", allocate);
     show("ConfirmChange", changeKind == 1);
     show("RejectChange", changeKind == 2);
-    TOrderBookContainer* book = bookOf(this);
-    show("PositionView1", book && book->OnPositionView &&
-                              TUserConfigMgr::GetInstance()
-                                  .GetStrValue(QStringLiteral("Preference"), QStringLiteral("ShowPositionView"))
-                                  .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive));
-    show("mNonFinalStatusOB", book && book->OnShowNonFinalOrders);
+}
+
+void TOrderBookFlyTreeView::UpdateSelectedRowItems() {
+    QList<TOrderBookNode*> selected;
+    for (rt::TTreeGridNode* n : OrderGrid->SelectedNodes())
+        if (!static_cast<TOrderBookNode*>(n)->Hidden)
+            selected.append(static_cast<TOrderBookNode*>(n));
+    // Rows added to a selection keep what the first row offered.
+    if (selected.size() != 1)
+        return;
+    TzubOrder* order = selected.first()->Order();
+    TZUBOrderBaseList* list = m_list ? m_list : TZUBOrderBaseList::GetInstance();
+    const TElHashList* approvals = order && list ? list->GetMultipleApproveOrderList(order->zubOrderNo) : nullptr;
+    MenuItem(QStringLiteral("ApproveHistory"))->setVisible(approvals && approvals->Count() > 0);
+    MenuItem(QStringLiteral("ManualTradeRouting1"))
+        ->setVisible(order && (order->instruction & 0xA0020) == 0xA0020 && cmdEntitled("ORDMTRoute"));
 }
 
 void TOrderBookFlyTreeView::OrderGridSelectionChanged() {
     QList<TzubOrder*> orders = CollectSelection();
+    UpdateSelectedRowItems();
     UpdateBulkCancelItem();
     UpdatePopupMenu();
-    if (orders.size() == 1 && OnOrderSelected)
+    // Nothing selected allows nothing; one order sets the items and the book's buttons for
+    // what it allows.
+    if (!FirstSelectedNode())
+        ApplyActionMask(QString(), {});
+    else if (orders.size() == 1 && OnOrderSelected)
         OnOrderSelected(this, orders.first());
 }
 
@@ -996,11 +1029,15 @@ void TOrderBookFlyTreeView::FocusAfterAction() {
     const QString mode = FFocusAfterAction.toUpper();
     if (mode == QLatin1String("FIRST") || mode == QLatin1String("NONE")) {
         OrderGrid->ClearSelection();
+        // Back to the top of the book; a first order far down a short grid comes to the top.
+        if (OrderGrid->RowCount() > OrderGrid->FixedRows() + 1)
+            OrderGrid->SetTopRow(0);
         if (mode == QLatin1String("FIRST"))
             for (int row = OrderGrid->FixedRows(); row < OrderGrid->RowCount(); ++row) {
                 auto* node = static_cast<TOrderBookNode*>(OrderGrid->GetNodeAtRow(row));
                 if (node && node->Order()) {
                     SelectNode(node);
+                    OrderGrid->SetTopRow(OrderGrid->VisibleRowCount() < 4 ? row - OrderGrid->FixedRows() : 0);
                     break;
                 }
                 if (!FTreeView)
@@ -1028,14 +1065,14 @@ void TOrderBookFlyTreeView::AcctSumClick() {
     TzubOrder* o;
     if (!singleOrder(o) || (o->flags2 & (1 << 18)))
         return;
-    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    // The figures as this view writes them.
     TAccountSum dialog;
     dialog.FAccount = o->account;
     dialog.FSymbol = o->symbol;
     dialog.FPriceDecimals = FDecimals;
-    dialog.FAvgPriceMode = store.GetIntValue("Preference", "AvgPriceMode");
-    dialog.FQtyPrecision = store.GetIntValue("Preference", "QtyPrecision");
-    dialog.FTrimZeros = !store.GetBooleanValue("Preference", "ShowZeroDecimal");
+    dialog.FAvgPriceMode = TUserConfigMgr::GetInstance().GetIntValue("Preference", "AvgPriceMode");
+    dialog.FQtyPrecision = FQtyPrecision;
+    dialog.FTrimZeros = FHideZeroDecimals;
     dialog.FormShow();
     KX2ShowModal(dialog);
 }

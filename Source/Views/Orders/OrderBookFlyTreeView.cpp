@@ -86,6 +86,42 @@ private:
     QString m_caption;
 };
 
+// A tick or ACKNOWLEDGE cell of an order row: a box, ticked when the cell reads "1", in the
+// scheme's tick colour. Other rows show nothing there.
+class TOrderBookTickCell : public rt::TTreeGridCellHandler {
+public:
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        const auto* node = static_cast<const TOrderBookNode*>(cell.node);
+        if (!node || node->NodeKind != TOrderBookNode::nkOrder)
+            return true;
+        const int side = std::max(7, std::min(cell.rect.height() - 4, 13));
+        const QRect box(cell.rect.center().x() - side / 2, cell.rect.center().y() - side / 2, side, side);
+        const QPalette palette = QApplication::palette();
+        painter.save();
+        painter.fillRect(box, palette.color(QPalette::Base));
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        if (cell.text == QLatin1String("1")) {
+            QPen pen(TickColour == rt::clNone ? palette.color(QPalette::Text) : rt::toQColor(TickColour));
+            pen.setWidthF(std::max(1.5, side / 6.0));
+            painter.setPen(pen);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF in = QRectF(box).adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
+            painter.drawPolyline(QPolygonF{QPointF(in.left(), in.center().y()),
+                                           QPointF(in.left() + in.width() * 0.4, in.bottom()),
+                                           QPointF(in.right(), in.top())});
+        }
+        painter.restore();
+        return true;
+    }
+    rt::TColor TickColour = rt::clNone;
+};
+
+bool isTickColumn(const QString& id) {
+    static const QSet<QString> ticks = {"XCXL", "XINAC", "XACT", "XREVS", "X+1S", "X-1S", "ACKNOWLEDGE"};
+    return ticks.contains(id);
+}
+
 // The button caption of an action column, or empty for any other column.
 QString actionCaption(const QString& id) {
     static const QHash<QString, const char*> captions = {
@@ -284,6 +320,7 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     OrderGrid->setObjectName(QStringLiteral("OrderGrid"));
     // The grid's own frame paints when the view is uncovered or resized (WMNCPaint).
     OrderGrid->installEventFilter(this);
+    OrderGrid->viewport()->installEventFilter(this);
     gridLayout->addWidget(OrderGrid);
     layout->addWidget(panel2, 1);
     auto* panel1 = new QWidget(this);
@@ -487,16 +524,52 @@ void TOrderBookFlyTreeView::loadColors() {
 void TOrderBookFlyTreeView::ApplyColorScheme() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    // A scheme without selection colours keeps the system's: never black text on black.
-    OrderGrid->SetSelectionColors(
-        store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight),
-        store.GetColorValueDef(scheme, QStringLiteral("coOrdSelectedFground"), rt::clHighlightText));
+    // A scheme without selection colours keeps the system's: never black text on black. A
+    // scheme that names only the background has the text that reads on it, dark on a light
+    // colour and white on a dark one.
+    rt::TColor back = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clNone);
+    rt::TColor text = store.GetColorValueDef(scheme, QStringLiteral("coOrdSelectedFground"), rt::clNone);
+    if (back == rt::clNone) {
+        back = rt::clHighlight;
+        if (text == rt::clNone)
+            text = rt::clHighlightText;
+    } else if (text == rt::clNone) {
+        text = rt::toQColor(back).lightness() >= 128 ? rt::clBlack : rt::clWhite;
+    }
+    OrderGrid->SetSelectionColors(back, text);
     const QHash<QString, QString> before = FStatusColors;
     loadColors();
+    ColourActionColumns();
     // The rows carry their colours in their texts; a view switched in under the same
     // scheme has nothing to redraw.
     if (FLoaded && FStatusColors != before)
         RefreshView();
+}
+
+void TOrderBookFlyTreeView::ColourActionColumns() {
+    if (OrderGrid->ColCount() != FColumnOrder.size())
+        return;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    auto colour = [&](const char* key) {
+        return scheme.isEmpty() ? rt::clNone : store.GetColorValueDef(scheme, QString::fromLatin1(key), rt::clNone);
+    };
+    const rt::TColor buttonBack = colour("ButtonBackColor"), data = colour("DataColor"),
+                     checkBack = colour("coCheckBackColor"), checkTick = colour("coCheckTickColor");
+    for (int i = 0; i < OrderGrid->ColCount(); ++i) {
+        rt::TTreeGridColumn& column = OrderGrid->Column(i);
+        if (column.Key != FColumnOrder[i])
+            return;  // the grid holds other columns than the view's: leave them
+        if (!actionCaption(column.Key).isEmpty()) {
+            column.TitleColor = buttonBack;
+            column.TitleFontColor = data;
+        } else if (isTickColumn(column.Key)) {
+            column.TitleColor = checkBack;
+            if (auto* tick = dynamic_cast<TOrderBookTickCell*>(column.Handler.get()))
+                tick->TickColour = checkTick;
+        }
+    }
+    OrderGrid->ColumnsChanged();
 }
 
 void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
@@ -629,6 +702,14 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
 }
 
 bool TOrderBookFlyTreeView::eventFilter(QObject* watched, QEvent* event) {
+    // The mouse meets the rows as they are: an update waiting for the refresh is closed
+    // before the grid reads a press or a move against its rows.
+    if (watched == OrderGrid->viewport() && m_updateOpen &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        m_updateOpen = false;
+        OrderGrid->EndUpdate();
+    }
     if (watched == OrderGrid && event->type() == QEvent::Paint) {
         WMNCPaint();
         return false;  // the frame paints as usual
@@ -1145,10 +1226,13 @@ void TOrderBookFlyTreeView::BuildColumns() {
         if (const QString caption = actionCaption(id); !caption.isEmpty()) {
             column.Handler = std::make_shared<TOrderBookActionCell>(caption);
             column.Width = std::max(column.Width, metrics.horizontalAdvance(caption) + 12);
+        } else if (isTickColumn(id)) {
+            column.Handler = std::make_shared<TOrderBookTickCell>();
         }
         columns.append(column);
     }
     OrderGrid->SetColumns(columns);
+    ColourActionColumns();
     // The tree is drawn in ORDER_NO's column, wherever that stands.
     OrderGrid->SetStructureCol(std::max(0, int(FColumnOrder.indexOf(QStringLiteral("ORDER_NO")))));
 }

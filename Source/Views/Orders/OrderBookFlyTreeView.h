@@ -310,6 +310,9 @@ public:
     // comes only when its parent is not listed.
     QList<TzubOrder*> CollectTickedOrders(const QString& actionColumn, bool childrenAfterParents);
     void ClearTicks(const QString& actionColumn);
+    // The titles of the action columns in the scheme's button colours, of the tick and
+    // ACKNOWLEDGE columns in its check colours, the ticks in its tick colour.
+    void ColourActionColumns();
     void ToggleAcknowledge(TOrderBookNode* node, const QString& column);
     void SyncTickCell(QStringList& list, TOrderBookNode* node, const QString& column);
     bool IsAcknowledgeSource(const QString& source) const;
@@ -349,6 +352,9 @@ public:
     void UpdatePopupMenu();
     void UpdateBulkCancelItem();
     void OrderGridSelectionChanged();
+    // One selected row offers its approval history where it has one and the manual trade
+    // routing where the order asks for it and the user may.
+    void UpdateSelectedRowItems();
     void FocusAfterAction();
     int FBookUnBookMode = 0;  // 1 the book button offers BOOK, 2 UNBOOK
     bool FTradeMoveEnabled = false;

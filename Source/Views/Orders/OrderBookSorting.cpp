@@ -323,6 +323,8 @@ void TOrderBookFlyTreeView::sortRows(int kind) {
         }
     };
     // The sort only reorders siblings: the grid moves their rows rather than rebuilding all.
+    // The current row stays on its order wherever the order goes.
+    rt::TTreeGridNode* current = OrderGrid->Selected();
     OrderGrid->BeginUpdate();
     if (FGroupProperty1.isEmpty()) {
         run(m_root->Children);
@@ -335,6 +337,8 @@ void TOrderBookFlyTreeView::sortRows(int kind) {
             }
     }
     OrderGrid->EndUpdate();
+    if (current && OrderGrid->GetRow(current) >= 0)
+        OrderGrid->SetRow(OrderGrid->GetRow(current));
 }
 
 void TOrderBookFlyTreeView::SetMultiSortColumns(const QStringList& ids) {
@@ -368,6 +372,7 @@ void TOrderBookFlyTreeView::SortByColumn(int column) {
     } else {
         sortRows(1);
     }
+    FocusAfterAction();
 }
 
 void TOrderBookFlyTreeView::OrderGridTitleClick(int column) {

@@ -65,6 +65,12 @@ TTradeMoveForm::TTradeMoveForm(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(TradeMoveBtn);
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 9, 0, 1, 4);
+    // FROM and TO keep room for an order number or a price from the start: a picked target
+    // does not push the list aside.
+    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("000000000"));
+    grid->setColumnMinimumWidth(2, valueWidth);
+    grid->setColumnMinimumWidth(3, valueWidth);
+    grid->setColumnStretch(0, 1);
     connect(OrdNumListBox, &QListWidget::itemSelectionChanged, this, [this] { SelectTarget(); });
     connect(TradeMoveBtn, &QPushButton::clicked, this, [this] { TradeMoveBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

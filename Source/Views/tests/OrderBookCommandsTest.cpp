@@ -6,6 +6,7 @@
 #include "AmendmentHistory.h"
 #include "GroupRequests.h"
 #include "AccountSummary.h"
+#include "AccountTestSupport.h"
 #include "BookOrders.h"
 #include "Commission.h"
 #include "CustomColumnForm.h"
@@ -25,6 +26,7 @@
 #include "rtFileDialog.h"
 #include "TempDir.h"
 #include "TradeMove.h"
+#include "UserProfile.h"
 #include "TransfertotraderForm.h"
 #include "ZUBGridBox.h"
 #include "rtStringGrid.h"
@@ -34,6 +36,7 @@
 #include "WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -42,6 +45,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -261,6 +265,26 @@ TEST_F(CommandFixture, MenuCommandsOnRowsAndSelections) {
     EXPECT_FALSE(view.MenuItem("InacOrd")->isVisible());
     sent.clear();
 
+    // Two rows offer none of the one-order items; no row offers those that need no order.
+    view.EnableAmendmentHistory(true);
+    view.SetOnCalculateWork([](QObject*, TzubOrder*) {});
+    view.FShowCommission = true;
+    view.UpdatePopupMenu();
+    for (const char* item : {"AmendmentHistory", "CalWork", "ShowCommission", "AcctSum", "CopyOrder"})
+        EXPECT_FALSE(view.MenuItem(item)->isVisible()) << item;
+    view.OrderGrid->ClearSelection();
+    view.UpdatePopupMenu();
+    for (const char* item : {"AmendmentHistory", "CalWork", "ShowCommission", "AcctSum", "CopyOrder"})
+        EXPECT_TRUE(view.MenuItem(item)->isVisible()) << item;
+    // The menu keeps its items in the order the user knows.
+    QStringList order;
+    for (QAction* a : view.PopupMenu1->actions())
+        order.append(a->objectName());
+    const QStringList tail = order.mid(order.indexOf("ShowCommission"));
+    EXPECT_EQ(tail.mid(0, 4), (QStringList{"ShowCommission", "AmendmentHistory", "BulkEditCustomInfo", "TradeMove"}));
+    EXPECT_EQ(tail.mid(tail.size() - 3),
+              (QStringList{"TransferToTrader", "mNonFinalStatusOB", "ApproveHistory"}));
+
     // To PTA names the first unfilled order and sends nothing.
     clickOrder("O1");
     clickOrder("S1", Qt::ControlModifier);
@@ -382,6 +406,24 @@ TEST_F(CommandFixture, EditMessageEscapesTheTextAndInvestorIdsAreChecked) {
     view.EdtMsgClick();
     EXPECT_EQ(lines, (QStringList{"schange|6|S1|188|a&#124;b|",
                                   "schange|6|S1|485|InvestorID|486|AB12345678|"}));
+    // An order without an investor id of its own offers the one its account keeps for the
+    // order's market; with an id of its own, that one.
+    accounttest::TestAccountModel accounts;
+    TAccount* a1 = accounts.add("A1");
+    a1->SettingsLoaded = true;
+    a1->InvestorIDs["INVESTOR"] = QStringList{"SZSE=CN0001", "HKEX=HK0002"};
+    TAccountModel::SetInstance(&accounts);
+    QStringList offered;
+    KX2SetModalHook([&](QDialog& d) {
+        d.findChild<QComboBox*>("ChoiceBox")->setCurrentIndex(1);
+        offered.append(d.findChild<QLineEdit*>("Edit")->text());
+        return 0;
+    });
+    view.EdtMsgClick();
+    list.getOrderByOrderNum("S1")->extraAttrs << "InvestorID=OWN0000003";
+    view.EdtMsgClick();
+    TAccountModel::SetInstance(nullptr);
+    EXPECT_EQ(offered, (QStringList{"HK0002", "OWN0000003"}));
     // A line break would end the command early: nothing goes out.
     EXPECT_FALSE(view.SendUserMessage(list.getOrderByOrderNum("S1"), "x\r\nadd|"));
     EXPECT_EQ(lines.size(), 2);
@@ -414,6 +456,16 @@ TEST_F(CommandFixture, TitleClicksSortAndTheLayoutRestores) {
                       view.OrderGrid->CellRect(qty, 0).center());
     EXPECT_EQ(topRows(), (QStringList{"D1", "S1", "O1", "P1"}));
     EXPECT_TRUE(log.contains("Sort Order Book(Grid View) by RQty Ascend")) << log.texts().join("\n").toStdString();
+    // The current row goes with its order: after a sort no other row is drawn selected.
+    clickOrder("S1");
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
+    EXPECT_EQ(topRows(), (QStringList{"O1", "P1", "S1", "D1"}));
+    EXPECT_EQ(view.OrderGrid->Selected(), view.FindOrderNode("S1"));
+    ASSERT_EQ(view.CollectSelection().size(), 1);
+    EXPECT_EQ(view.CollectSelection().first()->zubOrderNo, "S1");
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(qty, 0).center());
     EXPECT_EQ(view.GetSortOrder(), QStringList{"RQty;ASC"});
 
     // A saved direction other than "ASC" is descending; a saved multi-sort without
@@ -746,6 +798,39 @@ TEST_F(CommandFixture, TransferToTraderMakesTheChosenTraderTheDealer) {
     TZUBReqOrderBaseList::SetInstance(nullptr);
 }
 
+// Who may acknowledge an order in order-request mode: a trader who is its dealer, or a
+// member of the group its dealer names, as the request list knows the group.
+TEST_F(CommandFixture, AcknowledgeRightsFollowTheDealerAndItsGroup) {
+    struct Case {
+        bool requestMode, trader, listsUser;
+        const char* dealer;
+        bool may;
+    };
+    // Rights are only ever added: the cases without the Trader right come first.
+    const Case cases[] = {
+        {false, false, false, "T9", true},    // outside order-request mode anybody
+        {true, false, true, "[DESK]", false},  // not a trader
+        {true, true, true, "[DESK]", true},   // the group lists the user
+        {true, true, false, "[DESK]", false},
+        {true, true, true, "[U1,T2]", false},  // a group name, not a list of users
+        {true, true, false, "U1", true},      // the user is the dealer
+        {true, true, false, "T9", false},
+    };
+    TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
+    TzubOrder* s1 = list.getOrderByOrderNum("S1");
+    for (const Case& c : cases) {
+        kx2test::GroupRequests requests("[DESK]", "U1,T2", c.listsUser);
+        TZUBReqOrderBaseList::SetInstance(&requests);
+        if (c.trader)
+            env.session->grant({"Trader"});
+        view.FOrderRequestMode = c.requestMode;
+        s1->extraAttrs = QStringList{QStringLiteral("DLR=") + c.dealer};
+        EXPECT_EQ(view.CanAcknowledge(s1), c.may) << c.dealer << " " << c.listsUser;
+        TZUBReqOrderBaseList::SetInstance(nullptr);
+    }
+    TUserProfile::setInstance(nullptr);
+}
+
 TEST_F(CommandFixture, RowBackgroundsBySideAndStatus) {
     view.FCancelRejectBackground = rt::TColor(0x0000FF);
     view.FBuyBackground = rt::TColor(0x00FF00);
@@ -835,6 +920,58 @@ TEST_F(CommandFixture, TickAcknowledgeAndActionCells) {
     press("D1", "CHANGE");
     EXPECT_EQ(sent, QStringList{"D1:6"});
     EXPECT_EQ(messages.count("You can not change fractional trade"), 1);
+
+    // The titles of action columns take the scheme's button colours, those of tick and
+    // ACKNOWLEDGE columns its check colour; a ticked box is drawn in the tick colour.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Night");
+    store.StoreIniValue("Night", "ButtonBackColor", "$00404040");
+    store.StoreIniValue("Night", "DataColor", "$0000FFFF");
+    store.StoreIniValue("Night", "coCheckBackColor", "$00800000");
+    store.StoreIniValue("Night", "coCheckTickColor", "$000000FF");
+    view.ApplyColorScheme();
+    const rt::TTreeGridColumn& tick = view.OrderGrid->Column(view.FColumnOrder.indexOf("XCXL"));
+    const rt::TTreeGridColumn& ack = view.OrderGrid->Column(view.FColumnOrder.indexOf("ACKNOWLEDGE"));
+    const rt::TTreeGridColumn& change = view.OrderGrid->Column(view.FColumnOrder.indexOf("CHANGE"));
+    EXPECT_EQ(tick.TitleColor, rt::TColor(0x800000));
+    EXPECT_EQ(ack.TitleColor, rt::TColor(0x800000));
+    EXPECT_EQ(change.TitleColor, rt::TColor(0x404040));
+    EXPECT_EQ(change.TitleFontColor, rt::TColor(0x00FFFF));
+    EXPECT_EQ(view.OrderGrid->Column(view.FColumnOrder.indexOf("QTY")).TitleColor, rt::clNone);
+    press("S1", "XCXL");
+    view.OrderGrid->SetSelection(nullptr);
+    view.OrderGrid->ClearSelection();
+    const QImage shown = view.OrderGrid->viewport()->grab().toImage();
+    auto cellHas = [&](const QString& no, const char* column, const QColor& colour) {
+        const QRect r = view.OrderGrid->CellRect(view.FColumnOrder.indexOf(column),
+                                                 view.OrderGrid->GetRow(view.FindOrderNode(no)));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shown.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const QColor red(0xFF, 0, 0);
+    EXPECT_TRUE(cellHas("S1", "XCXL", red));
+    EXPECT_FALSE(cellHas("O1", "XCXL", red));
+    EXPECT_TRUE(cellHas("O1", "ACKNOWLEDGE", red));  // acknowledged
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// A press while changes wait for the refresh meets the rows the refresh would show.
+TEST_F(CommandFixture, APressDuringAWaitingUpdateMeetsTheRowsAsTheyAre) {
+    TzubOrder* x1 = order("X1", 1, 1);
+    view.OrderChanged(x1);
+    ASSERT_GT(view.OrderGrid->UpdateCount(), 0);
+    // New rows come first: the first row is X1 once the update is closed.
+    QTest::mouseClick(view.OrderGrid->viewport(), Qt::LeftButton, {},
+                      view.OrderGrid->CellRect(1, view.OrderGrid->FixedRows()).center());
+    EXPECT_EQ(view.OrderGrid->UpdateCount(), 0);
+    ASSERT_EQ(view.CollectSelection().size(), 1);
+    EXPECT_EQ(view.CollectSelection().first()->zubOrderNo, "X1");
+    // The refresh that follows has nothing left to close.
+    view.RefreshTick();
+    EXPECT_EQ(view.OrderGrid->UpdateCount(), 0);
 }
 
 TEST_F(CommandFixture, FillHintFollowsTheMouseAndWidthsRestore) {
@@ -909,6 +1046,20 @@ TEST(AmendmentHistoryDialog, TheGridTakesTheSchemesColoursAndLines) {
         EXPECT_EQ(form.StringAlignGrid1->HorzLineColor() == rt::TColor(0x0000FF00), own);
     }
     store.StoreIniValue("Preference", "Color", "");
+    // Captions and figures whole, a long price with its stop price too.
+    TAmendmentList list;
+    auto row = std::make_unique<TAmendmentData>();
+    row->UserNo = "DEMO";
+    row->Action = "CHANGE";
+    row->LimitPrice = 1234567.5;
+    row->Price1 = 1234567.25;
+    row->Quantity = 1234567;
+    row->TimeStamp = "2024-01-02 10:46:00";
+    list.Add(std::move(row));
+    TAmendmentHistoryFrm form;
+    form.ShowAmendments(list);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_GE(form.StringAlignGrid1->ColWidths(c), form.StringAlignGrid1->ContentWidth(c)) << c;
 }
 
 // The totals count an order in a currency at that currency's rate and follow the rate when
@@ -1021,9 +1172,21 @@ TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
                 cells.append(grid->Cells(c, r).trimmed());
             rows.append(cells.join(','));
         }
+        // Captions and figures whole, in a big font too; the form holds the columns.
+        int width = 0;
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_GE(grid->ColWidths(c), grid->ContentWidth(c)) << c;
+            width += grid->ColWidths(c);
+        }
+        EXPECT_GE(d.width(), width);
         return int(QDialog::Accepted);
     });
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPointSize(16);
+    QApplication::setFont(big);
     trigger("AcctSum");
+    QApplication::setFont(before);
     EXPECT_EQ(rows, (QStringList{"A1,00005,Buy,400,10.15", ",,,,"}));
     // Fills that cancel out show no average.
     TAccountSum sum;
@@ -1041,6 +1204,9 @@ TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
     for (int c = 0; c < 4; ++c)
         cells.append(totals->FilledShareGrid->Cells(c, 1));
     EXPECT_EQ(cells, (QStringList{"+1,000", "-600", "400", "1,600"}));
+    // It opens in the middle of the screen (its layout may add a few pixels when shown).
+    const QPoint middle = totals->screen()->availableGeometry().center();
+    EXPECT_LE((totals->geometry().center() - middle).manhattanLength(), 20);
     QTest::mouseClick(totals->btnClose, Qt::LeftButton);
     EXPECT_TRUE(kx2test::waitUntil([&] { return totals.isNull(); }));
 }
@@ -1237,6 +1403,39 @@ TEST_F(CommandFixture, ApprovalItemsFollowTheSelectedOrdersAllowedCodes) {
         EXPECT_EQ(view.MenuItem("Editcustominfo")->isVisible(), c.customInfo) << c.order;
         EXPECT_FALSE(view.MenuItem("OrderWork")->isVisible());
     }
+    // A selection taken away leaves nothing to approve.
+    env.session->grant({"OECustomInfo"});
+    clickOrder("O1");
+    view.ApplyActionMask("O1", {57, 58});
+    ASSERT_TRUE(view.MenuItem("ApproveOrd")->isVisible());
+    view.OrderGrid->ClearSelection();
+    for (const char* item : {"ApproveOrd", "RejectOrd", "Editcustominfo"})
+        EXPECT_FALSE(view.MenuItem(item)->isVisible()) << item;
+
+    // The approval history is offered for an order that has one, the manual trade routing
+    // for an order that asks for it when the user may route.
+    auto offered = [&](const char* item) { return view.MenuItem(item)->isVisible(); };
+    clickOrder("O1");
+    EXPECT_FALSE(offered("ApproveHistory"));
+    EXPECT_FALSE(offered("ManualTradeRouting1"));
+    auto record = std::make_unique<TzubOrder>();
+    record->zubOrderNo = "O1";
+    record->orderNo = "AP1";
+    list.ApprovalTable("O1", true)->AddItem("AP1", record.release());
+    list.getOrderByOrderNum("O1")->instruction = 0xA0020;
+    clickOrder("S1");
+    clickOrder("O1");
+    EXPECT_TRUE(offered("ApproveHistory"));
+    EXPECT_FALSE(offered("ManualTradeRouting1"));  // without the right
+    env.session->grant({"ORDMTRoute"});
+    clickOrder("S1");
+    EXPECT_FALSE(offered("ApproveHistory"));
+    clickOrder("O1");
+    EXPECT_TRUE(offered("ManualTradeRouting1"));
+    QTest::mouseClick(view.ShowExchBtn, Qt::LeftButton);
+    click(view.FindExchangeNode("12345"));
+    EXPECT_FALSE(offered("ApproveHistory"));
+    EXPECT_FALSE(offered("ManualTradeRouting1"));
 }
 
 }  // namespace

@@ -243,6 +243,16 @@ TEST_F(BookLoopback, TradeMovedFillsMoveAndBothRowsUpdate) {
     EXPECT_FALSE(cell(filled->zubOrderNo, "FILL_QTY").endsWith("1,000"));
     for (const auto& t : server.trades())
         EXPECT_EQ(t.value(6) == filled->zubOrderNo, false);
+    // The trade rows follow their fills to the target's exchange order.
+    QTest::mouseClick(view->ShowTradeBtn, Qt::LeftButton);
+    const QList<TzubTrade*> moved = view->GetCompletedTrades(target);
+    ASSERT_FALSE(moved.isEmpty());
+    for (TzubTrade* t : moved) {
+        TOrderBookNode* row = view->FindTradeNode(t->tradeNo);
+        ASSERT_NE(row, nullptr) << t->tradeNo.toStdString();
+        ASSERT_NE(row->Parent, nullptr);
+        EXPECT_EQ(row->Parent->Parent, view->FindOrderNode(target->zubOrderNo)) << t->tradeNo.toStdString();
+    }
 }
 
 TEST_F(BookLoopback, AmendmentHistoryListsTheAmendedOrdersRows) {

@@ -1217,6 +1217,33 @@ TEST_F(BookFixture, ASelectedRowReadsInTheSelectionsTextColour) {
     EXPECT_EQ(greyPixels(), 0);
 }
 
+// The selected row's text reads on its background whatever part of the selection colours
+// the scheme names.
+TEST_F(BookFixture, TheSelectionsTextReadsOnWhatTheSchemeNames) {
+    struct Case {
+        const char* back;
+        const char* text;
+        rt::TColor wantBack, wantText;
+    };
+    const Case cases[] = {
+        {"", "", rt::clHighlight, rt::clHighlightText},           // the system's pair
+        {"$00FFE0C0", "", rt::TColor(0xFFE0C0), rt::clBlack},       // light: dark text
+        {"$00400000", "", rt::TColor(0x400000), rt::clWhite},       // dark: white text
+        {"$00FFE0C0", "clRed", rt::TColor(0xFFE0C0), rt::TColor(0x0000FF)},  // both named
+    };
+    auto view = makeView();
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "Pale");
+    for (const Case& c : cases) {
+        store.StoreIniValue("Pale", "coSelectedBground", c.back);
+        store.StoreIniValue("Pale", "coOrdSelectedFground", c.text);
+        view->ApplyColorScheme();
+        EXPECT_EQ(view->OrderGrid->SelectionColor(), c.wantBack) << c.back << "/" << c.text;
+        EXPECT_EQ(view->OrderGrid->SelectionTextColor(), c.wantText) << c.back << "/" << c.text;
+    }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
 // A title dragged to another place takes its cells, its width and the sort with it; a saved
 // view brings the places back (ORDER_NO's too, which the columns' set-up puts first), and the
 // saved rows follow what is shown.

@@ -79,4 +79,6 @@ void TAmendmentHistoryFrm::ShowAmendments(const TAmendmentList& list) {
         grid->setCellAlignment(2, i + 1, rt::alRight);
         grid->setCellAlignment(3, i + 1, rt::alRight);
     }
+    // No caption or figure is cut in the fonts the grid was given.
+    grid->WidenColsToTexts(1, grid->RowCount() - 1);
 }

@@ -45,6 +45,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -1560,4 +1562,42 @@ TEST_F(ChangeOrderFixture, TheCancelButtonCancelsTheOrderAndTheRemainderIsShown)
     TFireChangeOrderForm translated;
     EXPECT_EQ(translated.FMyChangeView->lbRemainQty->text(), QString::fromUtf8("剩餘數量"));
     EXPECT_EQ(translated.FMyChangeView->bCancel->text(), QString::fromUtf8("取消訂單"));
+}
+
+// The mouse's way into the drop-down: a press on the arrow of the shown ticket lists the
+// kept group the first time, as F4 does (the list taking the focus is no leaving of the box,
+// which would put the history back).
+TEST_F(OrderEntryViewFixture, AClickOnTheSymbolsArrowListsTheGroupTheFirstTime) {
+    connectFeed();
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    ticket->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ticket.get()));
+    TSymbolHistoryEdit* box = ticket->eSymbol;
+    TsubList* asked = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_NE(asked, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return asked->state == 1; }));
+    box->setFocus();
+    QTest::keyClicks(box, "HSIZ4");
+    QTest::keyClick(box, Qt::Key_Return);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    ASSERT_TRUE(arrow.isValid());
+    QTest::mousePress(box, Qt::LeftButton, {}, arrow.center());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return box->view()->isVisible(); }));
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    EXPECT_EQ(shown, QStringList({"00005", "00700", "00939", "02800"}));
+    QStringList rows;
+    for (int i = 0; i < box->view()->model()->rowCount(); ++i)
+        rows << box->view()->model()->index(i, 0).data().toString();
+    EXPECT_EQ(rows, shown);
+    EXPECT_GE(box->view()->viewport()->height(), box->view()->sizeHintForRow(0) * 4);
+    EXPECT_EQ(box->currentText(), "HSIZ4");
+    box->hidePopup();
 }

@@ -111,7 +111,13 @@ public:
     QString SelectedValidity() const;
     void eGoodTillCacelSelectOnChange();
     void ApplyGTDOptionFilter();
+    // The user's expiry date is held between today and GTDDateAmountLimit days on, as he
+    // changes it and when he leaves it.
+    void DatePickerChange();
     void DatePickerExit();
+    // A date the program puts in (a validity's own, a copied or changed order's): no
+    // user's change, so not held to the limit.
+    void SetExpiryDate(const QDate& date);
     bool IsBestPriceValid(const TzubOrder* order) const;
     int GetAutoTriggerFlag(const TzubOrder& order);
     void cAOClick();

@@ -14,6 +14,7 @@
 #include "Kx2OrderEntryView.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
@@ -398,6 +399,27 @@ TEST_F(OrderEntryOptionsFixture, ExpiryDatesFollowTheValidity) {
     ticket->DatePicker->setDate(QDate(2026, 12, 15));
     ticket->DatePickerExit();
     EXPECT_EQ(ticket->DatePicker->date(), QDate(2026, 12, 16));
+
+    // A date the user steps past the limit is held to it at once, though the order may be
+    // built before the picker is left; a copied order's later date stays as it came.
+    ticket->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ticket.get()));
+    ticket->DatePicker->setFocus();
+    ticket->DatePicker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(ticket->DatePicker, Qt::Key_Up);
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2027, 1, 15));
+    const std::unique_ptr<TzubOrder> built = ticket->BuildOrder();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->expiryDate, OrderEntryShared::GoodTillDateText(QDate(2027, 1, 15)));
+    TzubOrder copied;
+    copied.symbol = "00005";
+    copied.qty = 1000;
+    copied.price = 61.5;
+    copied.instruction = 0x100000;
+    copied.expiryDate = "2030/01/31";
+    ticket->eQty->setFocus();
+    ticket->CopyOrder(copied);
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2030, 1, 31));
     chooseValidity("DayOrder");
     EXPECT_TRUE(ticket->DatePicker->isHidden());
 }

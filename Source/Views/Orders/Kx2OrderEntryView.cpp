@@ -252,6 +252,7 @@ void TKx2OrderEntryFrm::buildControls() {
     QObject::connect(cFixedPrice, &QCheckBox::toggled, ePrice, &QWidget::setDisabled);
     QObject::connect(cFixedQty, &QCheckBox::toggled, eQty, &QWidget::setDisabled);
     QObject::connect(cFixedRefID, &QCheckBox::toggled, eRefID, &QWidget::setDisabled);
+    QObject::connect(cFixedAcct, &QCheckBox::toggled, this, [this] { cFixedAcctClick(); });
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);
@@ -397,9 +398,7 @@ void TKx2OrderEntryFrm::InitView() {
     Calculate = EntrySettings::clientAppOn(QStringLiteral("CALCULATE"));
     // An internet client trades its own account only; a master login may choose.
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
-    AccountLocked = profile.Mode == 1 && !profile.GetIsMasterLogin();
-    eAccount->setEnabled(!AccountLocked);
-    cFixedAcct->setEnabled(!AccountLocked);
+    SetAccountLocked(profile.Mode == 1 && !profile.GetIsMasterLogin());
     ApplyOptionEntitlements();
     ApplyIdentityEntitlements();
     InitializeColor();
@@ -1126,6 +1125,16 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
         m_lastAccount = account;
         RefreshBCANControls();
     }
+}
+
+void TKx2OrderEntryFrm::cFixedAcctClick() {
+    eAccount->setEnabled(!cFixedAcct->isChecked() && !AccountLocked);
+}
+
+void TKx2OrderEntryFrm::SetAccountLocked(bool on) {
+    AccountLocked = on;
+    cFixedAcct->setEnabled(!on);
+    cFixedAcctClick();
 }
 
 void TKx2OrderEntryFrm::eAccountExit() {

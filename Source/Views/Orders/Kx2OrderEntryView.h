@@ -96,6 +96,11 @@ public:
     void SetAccount(const QString& account);
     // Leaving the account: its name, BCAN rows, and the current account of the other views.
     void eAccountExit();
+    // The account edit is enabled exactly while the fixed box is clear (and the account is
+    // not locked).
+    void cFixedAcctClick();
+    // A locked account: the edit and the fixed box are disabled and Clear leaves the account.
+    void SetAccountLocked(bool on);
     // Another view chose an account (unless AcctIndependent) or, with SyncSymbol, a symbol.
     void OnGlobalAccountSelected();
     void OnGlobalEntrySymbol();

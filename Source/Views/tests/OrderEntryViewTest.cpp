@@ -465,6 +465,12 @@ TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
                            static_cast<QCheckBox*>(ticket->cFixedPrice),
                            static_cast<QCheckBox*>(ticket->cFixedQty)})
         box->setChecked(true);
+    // A fixed field's edit takes no typing.
+    for (QWidget* edit : {static_cast<QWidget*>(ticket->eAccount),
+                          static_cast<QWidget*>(ticket->eSymbol),
+                          static_cast<QWidget*>(ticket->ePrice),
+                          static_cast<QWidget*>(ticket->eQty)})
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
     click(ticket->cFixedStopPrice);
     ticket->cbStopOption->setCurrentIndex(2);
     click(ticket->cFOK);
@@ -474,6 +480,7 @@ TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
     restored->SetLayoutData(layout);
     EXPECT_EQ(restored->eAccount->text(), "A1");
     EXPECT_TRUE(restored->cFixedAcct->isChecked());
+    EXPECT_FALSE(restored->eAccount->isEnabled());
     EXPECT_EQ(restored->eSymbol->currentText(), "00005");
     EXPECT_DOUBLE_EQ(restored->ePrice->GetValueWithoutWarn(), 12.3456);
     EXPECT_EQ(restored->eQty->text(), "2,000");

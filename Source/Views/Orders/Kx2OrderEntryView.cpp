@@ -399,6 +399,9 @@ void TKx2OrderEntryFrm::InitView() {
     // An internet client trades its own account only; a master login may choose.
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
     SetAccountLocked(profile.Mode == 1 && !profile.GetIsMasterLogin());
+    // A desk supervisor loading accounts on demand works across accounts: none is fixed.
+    if (profile.Mode == 0 && profile.SupervisorMode && profile.LoadOnDemand)
+        cFixedAcct->hide();
     ApplyOptionEntitlements();
     ApplyIdentityEntitlements();
     InitializeColor();

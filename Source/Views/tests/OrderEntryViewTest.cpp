@@ -201,6 +201,28 @@ TEST_F(OrderEntryViewFixture, AnInternetClientsTicketKeepsItsOwnAccount) {
     TGlobalSelection::GetInstance().setValue(10, QString());
 }
 
+// A desk supervisor who loads accounts on demand has no fixed account to keep.
+TEST_F(OrderEntryViewFixture, TheFixedAccountBoxHidesForADeskSupervisorLoadingOnDemand) {
+    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    const struct {
+        int mode;
+        bool supervisor, onDemand, hidden;
+    } cases[] = {{0, true, true, true},   {0, true, false, false},
+                 {0, false, true, false}, {2, true, true, false}};
+    for (const auto& c : cases) {
+        profile.Mode = c.mode;
+        profile.SupervisorMode = c.supervisor;
+        profile.LoadOnDemand = c.onDemand;
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        EXPECT_EQ(ticket->cFixedAcct->isHidden(), c.hidden)
+            << c.mode << c.supervisor << c.onDemand;
+    }
+    profile.Mode = 0;
+    profile.SupervisorMode = false;
+    profile.LoadOnDemand = true;
+}
+
 TEST_F(OrderEntryViewFixture, OnlyTheTicketWhoseCalculatedOrderWasPlacedClears) {
     accounts.configure("CALCULATE=Y\n");
     for (const char* key : {"ClearOrd", "ConfirmationPlaceOrd"})

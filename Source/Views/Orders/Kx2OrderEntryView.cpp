@@ -560,7 +560,7 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     OrderEntryShared::PaintLabels({named("lSymbol"), named("lPrice"), named("lQty"), lbAccount,
                                    lSymbolName, named("leRefID"), lAggregated, lbBCAN,
-                                   lbBCANUpdate, gpOptions, named("gpAccount")},
+                                   lbBCANUpdate, lbRemainQty, gpOptions, named("gpAccount")},
                                   c);
     // The option boxes carry their own captions: those take the label colour too.
     for (Fennick::TColorCheckBox* b : optionBoxes())
@@ -570,15 +570,15 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
                                     ePrincipalSelect, eOpenCloseSelect, eRefID, cmbTradingSession,
                                     eBCAN},
                                    c, coEntryInactiveBground);
-    OrderEntryShared::PaintEntries({eGoodTillCacelSelect, DatePicker, cmbIOWSLevel}, c,
-                                   NormalInputBackColor);
+    OrderEntryShared::PaintEntries({eGoodTillCacelSelect, DatePicker, cmbIOWSLevel, edRemainQty},
+                                   c, NormalInputBackColor);
     OrderEntryShared::PaintCheckBoxes(
         {cFixedSymbol, cFixedPrice, cFixedQty, cInActive, cAO, cFixedStopPrice, cBestPrice,
          cFixedAcct, cFAK, cFOK, cODDLOT, cStoreOrder, cShortSell, cFixedPrincipalSelect, cOption,
          cAHFT, cbFL, cFixedRefID, cbTradingSession, cAggregated, cFixedBCAN},
         c);
-    OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, btnDisplayOrdBok, sbtnAcctStatus,
-                                    btnWebStatement},
+    OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, bCancel, btnDisplayOrdBok,
+                                    sbtnAcctStatus, btnWebStatement},
                                    ButtonFontColor, ButtonBackColor);
     // A scheme without side fonts leaves the buttons' own.
     const auto side = [this](quint32 colour) { return colour == rt::clNone ? ButtonFontColor : colour; };

@@ -1176,6 +1176,10 @@ TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons
         EXPECT_EQ(ticket->eRefID->Color(), rt::clWindow);
         EXPECT_EQ(ticket->cFixedSymbol->TickColor(), rt::TColor(0x800000));
         EXPECT_EQ(ticket->bClear->FontColor(), rt::TColor(0x404040));
+        // The change dialog's remaining-quantity row and cancel button too.
+        EXPECT_EQ(ticket->bCancel->FontColor(), rt::TColor(0x404040));
+        EXPECT_EQ(ticket->lbRemainQty->palette().color(QPalette::WindowText), rt::toQColor(0x000080));
+        EXPECT_EQ(ticket->edRemainQty->palette().color(QPalette::Text), rt::toQColor(0x008000));
         // Named schemes put the side colour on the button's face, the others in its font.
         EXPECT_EQ(ticket->bBuy->Color(), s.sideOnFace ? rt::TColor(0x0000FF) : rt::TColor(0xC0C0C0));
         EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));

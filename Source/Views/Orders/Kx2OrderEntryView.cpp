@@ -744,8 +744,11 @@ void TKx2OrderEntryFrm::bClearClick() {
     clearOptions();
     clearIdentity();
     lSymbolName->clear();
+    // A kept symbol is accepted again: its name and rows come back.
     if (eSymbol->currentText().trimmed().isEmpty())
         cAHFT->hide();
+    else
+        symbolAccepted();
     FocusAfterSubmit(-1);
 }
 

@@ -1271,6 +1271,12 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
     EXPECT_EQ(ticket->eStopPrice->Spread(), ticket->ePrice->Spread());
     EXPECT_EQ(ticket->eQty->LotSize(), 100);
     EXPECT_EQ(ticket->lSymbolName->text(), QString::fromUtf8("港灣交易所"));
+    // A fixed symbol survives Clear with its name.
+    ticket->cFixedSymbol->setChecked(true);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00388");
+    EXPECT_EQ(ticket->lSymbolName->text(), QString::fromUtf8("港灣交易所"));
+    ticket->cFixedSymbol->setChecked(false);
 
     ticket->SetSymbol(QStringLiteral("101901"));
     TsubItem* bond = mgr->findItem("101901");

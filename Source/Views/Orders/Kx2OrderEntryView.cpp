@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
+#include "Alerter.h"
 #include "EntrySettings.h"
 #include "ErrorStr.h"
 #include "FennickSet.h"
@@ -714,6 +715,9 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
     if (rt::TryStrToInt(eQty->text().remove(u','), qty))
         order->qty = qty;
     order->side = Side;
+    // The session's own source code: the alerts (the completion pop-up among them) know
+    // the orders of this session by it.
+    order->orderSource = TAlerter::SessionOrderSource();
     applyOptions(*order);
     applyIdentity(*order);
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)

@@ -136,6 +136,8 @@ TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     EXPECT_EQ(field(line, 11), "0");
     EXPECT_EQ(field(line, 4), "2000");
     EXPECT_EQ(field(line, 3).toDouble(), 61.5);
+    // The session's source code, by which the alerts know this session's orders.
+    EXPECT_EQ(field(line, 400), "D");
 }
 
 TEST_F(OrderEntryViewFixture, EntryErrorsStopTheSubmission) {

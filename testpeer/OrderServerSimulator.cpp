@@ -811,6 +811,7 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     trade.insert(10, order.value(10));
     trade.insert(13, order.value(13));
     trade.insert(20, order.value(20));
+    order.insert(1113, trade.value(8));
     m_trades << trade;
     movePosition(trade);
     Record& exch = m_exchOrders[exchNo];
@@ -1288,6 +1289,9 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     trade.insert(4, num(qty));
     trade.insert(5, QStringLiteral("3"));
     trade.insert(33, clockText());
+    // The order names its last trade, as a server's image does (the desk's completion
+    // pop-up waits for it).
+    order.insert(1113, trade.value(8));
     m_trades << trade;
     movePosition(trade);
     if (m_exchOrders.contains(exchNo)) {

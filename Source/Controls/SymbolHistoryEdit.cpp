@@ -5,6 +5,7 @@
 #include "zubsymbolmap.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -179,9 +180,14 @@ void TSymbolHistoryEdit::focusInEvent(QFocusEvent* event) {
 
 void TSymbolHistoryEdit::focusOutEvent(QFocusEvent* event) {
     Fennick::TColorCombobox::focusOutEvent(event);
-    // Opening the own list moves the focus into it; that is no leaving.
+    // Opening the own list moves the focus into it; that is no leaving. The list first takes
+    // the keyboard as a pop-up and then, opened by the mouse, the focus itself: its window is
+    // a child of this box.
     if (event->reason() == Qt::PopupFocusReason)
         return;
+    for (const QWidget* now = QApplication::focusWidget(); now; now = now->parentWidget())
+        if (now == this)
+            return;
     DoExit();
 }
 

@@ -65,6 +65,13 @@ TEST_F(OrderServerRulesTest, FakAndFokTradeWhatTheQuoteOffers) {
         const QString order = add(c.pairs);
         EXPECT_EQ(status(order), c.status);
         EXPECT_EQ(filled(order), c.filled);
+        // A filled order names its last trade, as the completion pop-up needs.
+        QString last;
+        for (const auto& t : server.trades())
+            if (t.value(6) == order)
+                last = t.value(8);
+        EXPECT_EQ(server.order(order).value(1113), last);
+        EXPECT_EQ(last.isEmpty(), c.filled == 0);
     }
 }
 

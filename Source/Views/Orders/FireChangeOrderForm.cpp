@@ -277,7 +277,7 @@ void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
         t->eGoodTillCacelSelect->setCurrentIndex(at);
         if (dated) {
             t->DatePicker->show();
-            t->DatePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
+            t->SetExpiryDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
         }
         t->eGoodTillCacelSelect->setEnabled(false);
         return;

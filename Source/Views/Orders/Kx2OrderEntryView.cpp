@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
+#include "Alerter.h"
 #include "EntrySettings.h"
 #include "ErrorStr.h"
 #include "FennickSet.h"
@@ -252,6 +253,7 @@ void TKx2OrderEntryFrm::buildControls() {
     QObject::connect(cFixedPrice, &QCheckBox::toggled, ePrice, &QWidget::setDisabled);
     QObject::connect(cFixedQty, &QCheckBox::toggled, eQty, &QWidget::setDisabled);
     QObject::connect(cFixedRefID, &QCheckBox::toggled, eRefID, &QWidget::setDisabled);
+    QObject::connect(cFixedAcct, &QCheckBox::toggled, this, [this] { cFixedAcctClick(); });
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);
@@ -397,9 +399,10 @@ void TKx2OrderEntryFrm::InitView() {
     Calculate = EntrySettings::clientAppOn(QStringLiteral("CALCULATE"));
     // An internet client trades its own account only; a master login may choose.
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
-    AccountLocked = profile.Mode == 1 && !profile.GetIsMasterLogin();
-    eAccount->setEnabled(!AccountLocked);
-    cFixedAcct->setEnabled(!AccountLocked);
+    SetAccountLocked(profile.Mode == 1 && !profile.GetIsMasterLogin());
+    // A desk supervisor loading accounts on demand works across accounts: none is fixed.
+    if (profile.Mode == 0 && profile.SupervisorMode && profile.LoadOnDemand)
+        cFixedAcct->hide();
     ApplyOptionEntitlements();
     ApplyIdentityEntitlements();
     InitializeColor();
@@ -558,7 +561,7 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
     auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     OrderEntryShared::PaintLabels({named("lSymbol"), named("lPrice"), named("lQty"), lbAccount,
                                    lSymbolName, named("leRefID"), lAggregated, lbBCAN,
-                                   lbBCANUpdate, gpOptions, named("gpAccount")},
+                                   lbBCANUpdate, lbRemainQty, gpOptions, named("gpAccount")},
                                   c);
     // The option boxes carry their own captions: those take the label colour too.
     for (Fennick::TColorCheckBox* b : optionBoxes())
@@ -568,15 +571,15 @@ void TKx2OrderEntryFrm::ApplyTicketColors() {
                                     ePrincipalSelect, eOpenCloseSelect, eRefID, cmbTradingSession,
                                     eBCAN},
                                    c, coEntryInactiveBground);
-    OrderEntryShared::PaintEntries({eGoodTillCacelSelect, DatePicker, cmbIOWSLevel}, c,
-                                   NormalInputBackColor);
+    OrderEntryShared::PaintEntries({eGoodTillCacelSelect, DatePicker, cmbIOWSLevel, edRemainQty},
+                                   c, NormalInputBackColor);
     OrderEntryShared::PaintCheckBoxes(
         {cFixedSymbol, cFixedPrice, cFixedQty, cInActive, cAO, cFixedStopPrice, cBestPrice,
          cFixedAcct, cFAK, cFOK, cODDLOT, cStoreOrder, cShortSell, cFixedPrincipalSelect, cOption,
          cAHFT, cbFL, cFixedRefID, cbTradingSession, cAggregated, cFixedBCAN},
         c);
-    OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, btnDisplayOrdBok, sbtnAcctStatus,
-                                    btnWebStatement},
+    OrderEntryShared::PaintButtons({bQutoe, bDepth, bClear, bCancel, btnDisplayOrdBok,
+                                    sbtnAcctStatus, btnWebStatement},
                                    ButtonFontColor, ButtonBackColor);
     // A scheme without side fonts leaves the buttons' own.
     const auto side = [this](quint32 colour) { return colour == rt::clNone ? ButtonFontColor : colour; };
@@ -712,6 +715,9 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
     if (rt::TryStrToInt(eQty->text().remove(u','), qty))
         order->qty = qty;
     order->side = Side;
+    // The session's own source code: the alerts (the completion pop-up among them) know
+    // the orders of this session by it.
+    order->orderSource = TAlerter::SessionOrderSource();
     applyOptions(*order);
     applyIdentity(*order);
     if (Calculate && ConfirmationPlaceOrd && EnhanceClear)
@@ -742,8 +748,11 @@ void TKx2OrderEntryFrm::bClearClick() {
     clearOptions();
     clearIdentity();
     lSymbolName->clear();
+    // A kept symbol is accepted again: its name and rows come back.
     if (eSymbol->currentText().trimmed().isEmpty())
         cAHFT->hide();
+    else
+        symbolAccepted();
     FocusAfterSubmit(-1);
 }
 
@@ -1126,6 +1135,16 @@ void TKx2OrderEntryFrm::SetAccount(const QString& account) {
         m_lastAccount = account;
         RefreshBCANControls();
     }
+}
+
+void TKx2OrderEntryFrm::cFixedAcctClick() {
+    eAccount->setEnabled(!cFixedAcct->isChecked() && !AccountLocked);
+}
+
+void TKx2OrderEntryFrm::SetAccountLocked(bool on) {
+    AccountLocked = on;
+    cFixedAcct->setEnabled(!on);
+    cFixedAcctClick();
 }
 
 void TKx2OrderEntryFrm::eAccountExit() {

@@ -96,6 +96,11 @@ public:
     void SetAccount(const QString& account);
     // Leaving the account: its name, BCAN rows, and the current account of the other views.
     void eAccountExit();
+    // The account edit is enabled exactly while the fixed box is clear (and the account is
+    // not locked).
+    void cFixedAcctClick();
+    // A locked account: the edit and the fixed box are disabled and Clear leaves the account.
+    void SetAccountLocked(bool on);
     // Another view chose an account (unless AcctIndependent) or, with SyncSymbol, a symbol.
     void OnGlobalAccountSelected();
     void OnGlobalEntrySymbol();
@@ -111,7 +116,13 @@ public:
     QString SelectedValidity() const;
     void eGoodTillCacelSelectOnChange();
     void ApplyGTDOptionFilter();
+    // The user's expiry date is held between today and GTDDateAmountLimit days on, as he
+    // changes it and when he leaves it.
+    void DatePickerChange();
     void DatePickerExit();
+    // A date the program puts in (a validity's own, a copied or changed order's): no
+    // user's change, so not held to the limit.
+    void SetExpiryDate(const QDate& date);
     bool IsBestPriceValid(const TzubOrder* order) const;
     int GetAutoTriggerFlag(const TzubOrder& order);
     void cAOClick();

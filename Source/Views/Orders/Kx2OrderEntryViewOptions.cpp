@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include <cmath>
 #include <functional>
@@ -126,6 +127,9 @@ void TKx2OrderEntryFrm::buildOptions() {
     DatePicker->setCalendarPopup(true);
     DatePicker->setDate(today());
     DatePicker->hide();
+    // Typed digits count when the date is complete, not one by one.
+    DatePicker->setKeyboardTracking(false);
+    QObject::connect(DatePicker, &QDateEdit::dateChanged, this, [this] { DatePickerChange(); });
     QObject::connect(DatePicker, &QDateEdit::editingFinished, this, [this] { DatePickerExit(); });
     cmbIOWSLevel = new QComboBox(group);
     cmbIOWSLevel->setObjectName(QStringLiteral("cmbIOWSLevel"));
@@ -241,11 +245,11 @@ void TKx2OrderEntryFrm::eGoodTillCacelSelectOnChange() {
     UpdateTradingSessionAvailability();
     const QString key = SelectedValidity();
     if (key == QLatin1String("GTWeek")) {
-        DatePicker->setDate(OrderEntryShared::ComingFriday(today()));
+        SetExpiryDate(OrderEntryShared::ComingFriday(today()));
         DatePicker->setEnabled(false);
         DatePicker->show();
     } else if (key == QLatin1String("GTDate")) {
-        DatePicker->setDate(today());
+        SetExpiryDate(today());
         DatePicker->setEnabled(true);
         DatePicker->show();
     } else {
@@ -270,14 +274,23 @@ void TKx2OrderEntryFrm::eGoodTillCacelSelectOnChange() {
     ApplyGTDOptionFilter();
 }
 
+void TKx2OrderEntryFrm::SetExpiryDate(const QDate& date) {
+    const QSignalBlocker quiet(DatePicker);
+    DatePicker->setDate(date);
+}
+
 void TKx2OrderEntryFrm::DatePickerExit() {
+    DatePickerChange();
+}
+
+void TKx2OrderEntryFrm::DatePickerChange() {
     int limit = 30;
     const QString text = EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")).trimmed();
     if (!text.isEmpty() && !rt::TryStrToInt(text, limit))
         limit = 30;
     const QDate clamped = OrderEntryShared::ClampGoodTillDate(DatePicker->date(), today(), limit);
     if (clamped != DatePicker->date())
-        DatePicker->setDate(clamped);
+        SetExpiryDate(clamped);
 }
 
 void TKx2OrderEntryFrm::ApplyGTDOptionFilter() {
@@ -642,7 +655,7 @@ void TKx2OrderEntryFrm::copyValidity(const TzubOrder& order) {
             if (entitled(QStringLiteral("OEGoodtillDate")) && select("GTDate")) {
                 eGoodTillCacelSelectOnChange();
                 if (expiry.isValid())
-                    DatePicker->setDate(expiry);
+                    SetExpiryDate(expiry);
             }
         } else if (entitled(QStringLiteral("OEGoodtillCancel")) && select("GTCancel")) {
             eGoodTillCacelSelectOnChange();

@@ -14,6 +14,7 @@
 #include "Kx2OrderEntryView.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
@@ -45,6 +46,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -133,6 +136,8 @@ TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     EXPECT_EQ(field(line, 11), "0");
     EXPECT_EQ(field(line, 4), "2000");
     EXPECT_EQ(field(line, 3).toDouble(), 61.5);
+    // The session's source code, by which the alerts know this session's orders.
+    EXPECT_EQ(field(line, 400), "D");
 }
 
 TEST_F(OrderEntryViewFixture, EntryErrorsStopTheSubmission) {
@@ -196,6 +201,28 @@ TEST_F(OrderEntryViewFixture, AnInternetClientsTicketKeepsItsOwnAccount) {
     EXPECT_EQ(ticket->eAccount->text(), "DEMO");
     EXPECT_EQ(ticket->eSymbol->currentText(), "");
     TGlobalSelection::GetInstance().setValue(10, QString());
+}
+
+// A desk supervisor who loads accounts on demand has no fixed account to keep.
+TEST_F(OrderEntryViewFixture, TheFixedAccountBoxHidesForADeskSupervisorLoadingOnDemand) {
+    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    const struct {
+        int mode;
+        bool supervisor, onDemand, hidden;
+    } cases[] = {{0, true, true, true},   {0, true, false, false},
+                 {0, false, true, false}, {2, true, true, false}};
+    for (const auto& c : cases) {
+        profile.Mode = c.mode;
+        profile.SupervisorMode = c.supervisor;
+        profile.LoadOnDemand = c.onDemand;
+        auto ticket = open();
+        ASSERT_TRUE(ticket);
+        EXPECT_EQ(ticket->cFixedAcct->isHidden(), c.hidden)
+            << c.mode << c.supervisor << c.onDemand;
+    }
+    profile.Mode = 0;
+    profile.SupervisorMode = false;
+    profile.LoadOnDemand = true;
 }
 
 TEST_F(OrderEntryViewFixture, OnlyTheTicketWhoseCalculatedOrderWasPlacedClears) {
@@ -396,6 +423,27 @@ TEST_F(OrderEntryOptionsFixture, ExpiryDatesFollowTheValidity) {
     ticket->DatePicker->setDate(QDate(2026, 12, 15));
     ticket->DatePickerExit();
     EXPECT_EQ(ticket->DatePicker->date(), QDate(2026, 12, 16));
+
+    // A date the user steps past the limit is held to it at once, though the order may be
+    // built before the picker is left; a copied order's later date stays as it came.
+    ticket->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ticket.get()));
+    ticket->DatePicker->setFocus();
+    ticket->DatePicker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(ticket->DatePicker, Qt::Key_Up);
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2027, 1, 15));
+    const std::unique_ptr<TzubOrder> built = ticket->BuildOrder();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->expiryDate, OrderEntryShared::GoodTillDateText(QDate(2027, 1, 15)));
+    TzubOrder copied;
+    copied.symbol = "00005";
+    copied.qty = 1000;
+    copied.price = 61.5;
+    copied.instruction = 0x100000;
+    copied.expiryDate = "2030/01/31";
+    ticket->eQty->setFocus();
+    ticket->CopyOrder(copied);
+    EXPECT_EQ(ticket->DatePicker->date(), QDate(2030, 1, 31));
     chooseValidity("DayOrder");
     EXPECT_TRUE(ticket->DatePicker->isHidden());
 }
@@ -441,6 +489,12 @@ TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
                            static_cast<QCheckBox*>(ticket->cFixedPrice),
                            static_cast<QCheckBox*>(ticket->cFixedQty)})
         box->setChecked(true);
+    // A fixed field's edit takes no typing.
+    for (QWidget* edit : {static_cast<QWidget*>(ticket->eAccount),
+                          static_cast<QWidget*>(ticket->eSymbol),
+                          static_cast<QWidget*>(ticket->ePrice),
+                          static_cast<QWidget*>(ticket->eQty)})
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
     click(ticket->cFixedStopPrice);
     ticket->cbStopOption->setCurrentIndex(2);
     click(ticket->cFOK);
@@ -450,6 +504,7 @@ TEST_F(OrderEntryOptionsFixture, ALayoutKeepsFixedFieldsAndOptions) {
     restored->SetLayoutData(layout);
     EXPECT_EQ(restored->eAccount->text(), "A1");
     EXPECT_TRUE(restored->cFixedAcct->isChecked());
+    EXPECT_FALSE(restored->eAccount->isEnabled());
     EXPECT_EQ(restored->eSymbol->currentText(), "00005");
     EXPECT_DOUBLE_EQ(restored->ePrice->GetValueWithoutWarn(), 12.3456);
     EXPECT_EQ(restored->eQty->text(), "2,000");
@@ -1123,6 +1178,10 @@ TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons
         EXPECT_EQ(ticket->eRefID->Color(), rt::clWindow);
         EXPECT_EQ(ticket->cFixedSymbol->TickColor(), rt::TColor(0x800000));
         EXPECT_EQ(ticket->bClear->FontColor(), rt::TColor(0x404040));
+        // The change dialog's remaining-quantity row and cancel button too.
+        EXPECT_EQ(ticket->bCancel->FontColor(), rt::TColor(0x404040));
+        EXPECT_EQ(ticket->lbRemainQty->palette().color(QPalette::WindowText), rt::toQColor(0x000080));
+        EXPECT_EQ(ticket->edRemainQty->palette().color(QPalette::Text), rt::toQColor(0x008000));
         // Named schemes put the side colour on the button's face, the others in its font.
         EXPECT_EQ(ticket->bBuy->Color(), s.sideOnFace ? rt::TColor(0x0000FF) : rt::TColor(0xC0C0C0));
         EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
@@ -1214,6 +1273,12 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
     EXPECT_EQ(ticket->eStopPrice->Spread(), ticket->ePrice->Spread());
     EXPECT_EQ(ticket->eQty->LotSize(), 100);
     EXPECT_EQ(ticket->lSymbolName->text(), QString::fromUtf8("港灣交易所"));
+    // A fixed symbol survives Clear with its name.
+    ticket->cFixedSymbol->setChecked(true);
+    QTest::mouseClick(ticket->bClear, Qt::LeftButton);
+    EXPECT_EQ(ticket->eSymbol->currentText(), "00388");
+    EXPECT_EQ(ticket->lSymbolName->text(), QString::fromUtf8("港灣交易所"));
+    ticket->cFixedSymbol->setChecked(false);
 
     ticket->SetSymbol(QStringLiteral("101901"));
     TsubItem* bond = mgr->findItem("101901");
@@ -1560,4 +1625,42 @@ TEST_F(ChangeOrderFixture, TheCancelButtonCancelsTheOrderAndTheRemainderIsShown)
     TFireChangeOrderForm translated;
     EXPECT_EQ(translated.FMyChangeView->lbRemainQty->text(), QString::fromUtf8("剩餘數量"));
     EXPECT_EQ(translated.FMyChangeView->bCancel->text(), QString::fromUtf8("取消訂單"));
+}
+
+// The mouse's way into the drop-down: a press on the arrow of the shown ticket lists the
+// kept group the first time, as F4 does (the list taking the focus is no leaving of the box,
+// which would put the history back).
+TEST_F(OrderEntryViewFixture, AClickOnTheSymbolsArrowListsTheGroupTheFirstTime) {
+    connectFeed();
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    ticket->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ticket.get()));
+    TSymbolHistoryEdit* box = ticket->eSymbol;
+    TsubList* asked = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_NE(asked, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return asked->state == 1; }));
+    box->setFocus();
+    QTest::keyClicks(box, "HSIZ4");
+    QTest::keyClick(box, Qt::Key_Return);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    ASSERT_TRUE(arrow.isValid());
+    QTest::mousePress(box, Qt::LeftButton, {}, arrow.center());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return box->view()->isVisible(); }));
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    EXPECT_EQ(shown, QStringList({"00005", "00700", "00939", "02800"}));
+    QStringList rows;
+    for (int i = 0; i < box->view()->model()->rowCount(); ++i)
+        rows << box->view()->model()->index(i, 0).data().toString();
+    EXPECT_EQ(rows, shown);
+    EXPECT_GE(box->view()->viewport()->height(), box->view()->sizeHintForRow(0) * 4);
+    EXPECT_EQ(box->currentText(), "HSIZ4");
+    box->hidePopup();
 }

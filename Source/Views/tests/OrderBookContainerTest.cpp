@@ -393,8 +393,11 @@ TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
         EXPECT_EQ(book.Button(b)->font().family(), "Courier New") << b;
         EXPECT_TRUE(book.Button(b)->font().bold()) << b;
     }
-    // The views' own grids keep the font they were given.
-    EXPECT_NE(book.CurrentView()->GetOBFont().family(), "Arial");
+    // The font change reaches the shown view: its grid and filter editors take the data font,
+    // the filter bar's buttons the button font.
+    EXPECT_EQ(book.CurrentView()->GetOBFont().family(), "Arial");
+    EXPECT_EQ(book.CurrentView()->FilterFieldValue->font().family(), "Arial");
+    EXPECT_EQ(book.CurrentView()->GoFilterBtn->font().family(), "Courier New");
 
     if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
         // The buttons a dealer holds the rights to, for the eye.

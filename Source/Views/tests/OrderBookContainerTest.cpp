@@ -341,7 +341,8 @@ TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
     const std::pair<const char*, rt::TColor> colours[] = {
         {"BackColor", 0x202020},        {"DataColor", 0x00E0E0},   {"NormalInputBackColor", 0x303030},
         {"coBorderColor", 0x0080FF},    {"coArrowColor", 0xFF8000}, {"LabelFontColor", 0x40FF40},
-        {"ButtonBackColor", 0x505050},  {"ButtonFontColor", 0xF0F0F0},
+        {"ButtonBackColor", 0x505050},  {"ButtonFontColor", 0xF0F0F0}, {"TitleBackColor", 0x383838},
+        {"TitleFontColor", 0xF0F0F0},   {"GridBackColor", 0x101010},
     };
     for (const auto& [key, value] : colours)
         config.StoreIniValue(scheme, key, QString::number(value));

@@ -515,6 +515,9 @@ void TKx2OrderBookFrm::OnColorUpdate() {
 
 void TKx2OrderBookFrm::OnFontUpdate() {
     InitializeFont();
+    // The views set the fonts of their own controls; what they leave takes the data font.
+    if (!TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle").isEmpty())
+        setFont(DataFont);
     m_container->ApplyFonts();
 }
 

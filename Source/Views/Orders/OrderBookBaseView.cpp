@@ -419,3 +419,36 @@ QString TOrderBookBaseView::GetStatCellText(TzubOrder* order, const QString& pro
         return QString();
     return TFormatter::FormatNumber(FAmountPrecision, FHideZeroDecimals, value);
 }
+
+void TOrderBookBaseView::LoadColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const std::pair<rt::TColor*, const char*> keys[] = {
+        {&BackColor, "BackColor"},           {&TitleFontColor, "TitleFontColor"},
+        {&TitleBackColor, "TitleBackColor"}, {&DataColor, "DataColor"},
+        {&IDataColor, "IDataColor"},         {&ButtonBackColor, "ButtonBackColor"},
+        {&ButtonFontColor, "ButtonFontColor"}, {&LabelFontColor, "LabelFontColor"},
+        {&GridBackColor, "GridBackColor"},   {&coBorderColor, "coBorderColor"},
+        {&coArrowColor, "coArrowColor"},     {&coVertLineColor, "coVertLineColor"},
+        {&coHorzLineColor, "coHorzLineColor"}, {&coCheckTickColor, "coCheckTickColor"},
+        {&coCheckBackColor, "coCheckBackColor"},
+    };
+    for (const auto& [target, key] : keys)
+        *target = store.GetColorValue(scheme, QString::fromLatin1(key));
+    // A system colour for the titles gives way to the book's own fixed colour; a scheme that
+    // names none keeps the system colour rather than black titles.
+    if (TitleBackColor < 0) {
+        const rt::TColor fixed = store.GetColorValueDef(scheme, QStringLiteral("coOrdFixedColor"), rt::clNone);
+        if (fixed != rt::clNone)
+            TitleBackColor = fixed;
+    }
+}
+
+void TOrderBookBaseView::LoadFonts() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle"));
+    TitleFont = store.GetFontValue(section, QStringLiteral("TitleFont"));
+    DataFont = store.GetFontValue(section, QStringLiteral("DataFont"));
+    LabelFont = store.GetFontValue(section, QStringLiteral("LabelFont"));
+    ButtonFont = store.GetFontValue(section, QStringLiteral("ButtonFont"));
+}

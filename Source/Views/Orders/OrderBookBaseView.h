@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Formatter.h"
+#include "rtColor.h"
+
+#include <QFont>
 
 #include <QHash>
 #include <QString>
@@ -106,6 +109,18 @@ public:
     virtual void RefreshAccountNames(const QString& value = QString()) { Q_UNUSED(value); }
     int PendingSymbolCount() const { return int(FPendingSymbolItems.size()); }
     QStringList GetViewData() const { return FViewData; }
+
+    // The colour scheme named by Preference Color and the font style named by Preference
+    // FontStyle, read into the fields below; each view then puts them on its own controls.
+    // A QFont carries no colour: a control in one of these fonts is drawn in the colour field
+    // that goes with it (LabelFont in LabelFontColor, ...).
+    virtual void LoadColors();
+    virtual void LoadFonts();
+    QFont TitleFont, DataFont, LabelFont, ButtonFont;
+    rt::TColor BackColor = 0, TitleFontColor = 0, TitleBackColor = 0, DataColor = 0, IDataColor = 0,
+               ButtonBackColor = 0, ButtonFontColor = 0, LabelFontColor = 0, GridBackColor = 0,
+               coBorderColor = 0, coArrowColor = 0, coVertLineColor = 0, coHorzLineColor = 0,
+               coCheckTickColor = 0, coCheckBackColor = 0;
 
     TFilterControl* Filter() const { return FFilter.get(); }
     TFormatter& Formatter() { return FFormatter; }

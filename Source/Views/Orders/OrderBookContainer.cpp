@@ -1128,7 +1128,7 @@ void TOrderBookContainer::ApplyDataColor(int) {
         FCurrentView->ApplyColorScheme();
 }
 
-void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView*) {
+void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView* view) {
     LoadFonts();
     // Without a font style the bar keeps the program's font. The pages keep theirs: each
     // view sets its own fonts.
@@ -1138,6 +1138,8 @@ void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView*) {
     OrderHistory->LoadFonts();
     TradeHistory->LoadFonts();
     ApprovalHistory->LoadFonts();
+    if (TOrderBookFlyTreeView* shown = view ? view : FCurrentView)
+        shown->ApplyControlFonts();
 }
 
 // --- container with action buttons ---

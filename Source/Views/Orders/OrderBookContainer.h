@@ -183,7 +183,8 @@ public:
     void ApplyColors(int value = 0, TOrderBookFlyTreeView* view = nullptr);
     // DataColor alone changed: the lists and the view's rows take it.
     void ApplyDataColor(int value = 0);
-    // The data font on the bar, its panels and the view list; the history lists take theirs.
+    // The data font on the bar, its panels and the view list; the history lists take theirs,
+    // then the view (the current one when none is named).
     void ApplyFonts(int value = 0, TOrderBookFlyTreeView* view = nullptr);
 
     int GetViewCount() const { return FViewNames.size(); }

@@ -1,6 +1,7 @@
 #include "OrderBookFlyTreeView.h"
 
 #include "FennickSet.h"
+#include "FrameKx2Base.h"
 #include "FilterControl.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -35,6 +36,7 @@
 #include <QPainter>
 #include <QCheckBox>
 #include <QCursor>
+#include <QFontInfo>
 #include <QFile>
 #include <QGridLayout>
 #include <QComboBox>
@@ -333,7 +335,14 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     buildSourceBoxes();
     loadCommandSettings();
     buildPopupMenu();
-    loadColors();
+    LoadFonts();
+    LoadColors();
+    if (const QString scheme = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                                          QStringLiteral("Color"));
+        scheme.isEmpty())
+        loadStatusColors(scheme);
+    else
+        LoadColorScheme(scheme);
 
     FRefreshTimer = new rt::ClockTimer(this);
     FRefreshTimer->setInterval(m_refreshSetting);
@@ -490,11 +499,10 @@ void TOrderBookFlyTreeView::loadSourceBoxes() {
     FUpdatingBoxes = false;
 }
 
-void TOrderBookFlyTreeView::loadColors() {
-    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    const bool plain = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0 ||
-                       scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0;
+void TOrderBookFlyTreeView::loadStatusColors(const QString& scheme) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    // The dark and day styles do not colour rows by status: every row in the data colour.
+    const bool plain = TFrameKx2Base::SchemeDrawsOwnGridLines(scheme);
     const QString data = store.GetStrValue(scheme, QStringLiteral("DataColor"));
     FStatusColors.clear();
     for (const auto& entry : kColorKeys) {
@@ -505,41 +513,117 @@ void TOrderBookFlyTreeView::loadColors() {
     }
     if (FStatusColors.value(QStringLiteral("InacOver50")).isEmpty())
         FStatusColors.insert(QStringLiteral("InacOver50"), FStatusColors.value(QStringLiteral("Inac")));
-    // The boxes' ticks, boxes and frames in the scheme's check colours; without a scheme
-    // they keep the look they were built with.
-    if (scheme.isEmpty())
-        return;
-    OrderEntryShared::TControlColours colours;
-    colours.checkBack = store.GetColorValue(scheme, QStringLiteral("coCheckBackColor"));
-    colours.checkTick = store.GetColorValue(scheme, QStringLiteral("coCheckTickColor"));
-    colours.border = store.GetColorValue(scheme, QStringLiteral("coBorderColor"));
-    QList<QCheckBox*> boxes = FSourceBoxes;
-    boxes.append(cbAll);
-    for (const auto& b : std::as_const(m_boxes))
-        boxes.append(b.second.first);
-    for (QCheckBox* box : std::as_const(boxes))
-        OrderEntryShared::PaintCheckBoxes({box}, colours);
 }
 
-void TOrderBookFlyTreeView::ApplyColorScheme() {
-    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    // A scheme without selection colours keeps the system's: never black text on black. A
-    // scheme that names only the background has the text that reads on it, dark on a light
-    // colour and white on a dark one.
-    rt::TColor back = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clNone);
-    rt::TColor text = store.GetColorValueDef(scheme, QStringLiteral("coOrdSelectedFground"), rt::clNone);
-    if (back == rt::clNone) {
-        back = rt::clHighlight;
-        if (text == rt::clNone)
-            text = rt::clHighlightText;
-    } else if (text == rt::clNone) {
-        text = rt::toQColor(back).lightness() >= 128 ? rt::clBlack : rt::clWhite;
+void TOrderBookFlyTreeView::LoadColors() {
+    TOrderBookBaseView::LoadColors();
+    // Without a scheme every control keeps the look it was built with.
+    if (TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")).isEmpty())
+        return;
+    m_schemeApplied = true;
+    TFrameKx2Base::applyWindowColor(this, BackColor);
+    for (const char* name : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5"})
+        if (auto* panel = findChild<QWidget*>(QString::fromLatin1(name)))
+            TFrameKx2Base::applyWindowColor(panel, BackColor);
+    OrderGrid->SetColor(GridBackColor);
+    OrderGrid->SetFontColor(DataColor);
+    OrderGrid->SetFixedColor(TitleBackColor);
+    paintColumnTitles();
+    TFrameKx2Base::applyFontColor(FilterFieldValue, DataColor);
+    OrderEntryShared::PaintButtons({GoFilterBtn, ClearAllFilterBtn, MoreBtn, btnSTAT}, ButtonFontColor,
+                                   ButtonBackColor);
+    OrderEntryShared::TControlColours labels;
+    labels.labelFont = LabelFontColor;
+    for (const auto& b : std::as_const(m_boxes))
+        OrderEntryShared::PaintLabels({b.second.second}, labels);
+    OrderEntryShared::PaintLabels({lbFilterText}, labels);
+}
+
+void TOrderBookFlyTreeView::paintColumnTitles() {
+    for (int i = 0; i < OrderGrid->ColCount(); ++i) {
+        OrderGrid->Column(i).TitleFontColor = TitleFontColor;
+        OrderGrid->Column(i).TitleColor = rt::clNone;  // the grid's fixed colour
     }
-    OrderGrid->SetSelectionColors(back, text);
-    const QHash<QString, QString> before = FStatusColors;
-    loadColors();
     ColourActionColumns();
+    OrderGrid->viewport()->update();
+}
+
+void TOrderBookFlyTreeView::LoadColorScheme(const QString& scheme) {
+    if (scheme.isEmpty())
+        return;
+    LoadColors();
+    FColorScheme = scheme;
+    const QHash<QString, QString> before = FStatusColors;
+    loadStatusColors(scheme);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    auto background = [&](const char* key) {
+        const QString text = store.GetStrValue(scheme, QString::fromLatin1(key)).trimmed();
+        return text.isEmpty() ? rt::TColor(0) : store.GetColorValue(scheme, QString::fromLatin1(key));
+    };
+    FSellBackground = background("coOrdBkSellRowBground");
+    FBuyBackground = background("coOrdBkBuyRowBground");
+    FCancelRejectBackground = background("coOrdBkCancOrRejeRowBground");
+    FShortSellBackground = background("coOrdBkShortSellRowBground");
+    // The book's own keys below override what LoadColors gave; a scheme that leaves one out
+    // keeps that colour, so that a control never turns black on black.
+    auto own = [&](const char* key, rt::TColor fallback) {
+        return store.GetColorValueDef(scheme, QString::fromLatin1(key), fallback);
+    };
+    for (const char* name : {"Panel5", "Panel3"})
+        if (auto* panel = findChild<QWidget*>(QString::fromLatin1(name)))
+            TFrameKx2Base::applyWindowColor(panel, own("coBPanelFground", BackColor));
+    if (m_panel4) {
+        TFrameKx2Base::applyWindowColor(m_panel4, own("coFiltervwBground", BackColor));
+        TFrameKx2Base::applyFontColor(m_panel4, own("coFiltervwFground", LabelFontColor));
+    }
+    OrderGrid->SetFixedColor(TitleBackColor);
+    OrderGrid->SetColor(own("coOrdBkBground", GridBackColor));
+    OrderGrid->SetFontColor(own("coOrdBkFground", DataColor));
+    // The scheme's general selected-text colour where the book names none of its own; a
+    // scheme that names only the background has the text that reads on it, dark on a light
+    // colour and white on a dark one. Never black text on black.
+    rt::TColor selectedText = own("coOrdSelectedFground", own("coSelectedFground", rt::clNone));
+    if (selectedText == rt::clNone)
+        selectedText = m_selectedBack == rt::clHighlight ? rt::clHighlightText
+                       : rt::toQColor(m_selectedBack).lightness() >= 128 ? rt::clBlack
+                                                                          : rt::clWhite;
+    OrderGrid->SetSelectionColors(m_selectedBack, selectedText);
+    const rt::TColor line = own("coOrdLineColor", rt::clNone);
+    OrderEntryShared::TControlColours entries;
+    entries.dataFont = own("coEntryInactiveFground", DataColor);
+    entries.border = coBorderColor;
+    entries.arrow = coArrowColor;
+    OrderEntryShared::PaintEntries({FilterFieldName, FilterFieldValue, FilterFieldState}, entries,
+                                   own("coEntryInactiveBground", rt::clWindow));
+    if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme)) {
+        OrderGrid->SetGridLines(true, true);
+        OrderGrid->SetLineColors(coHorzLineColor, coVertLineColor);
+        OrderGrid->SetFontColor(DataColor);
+    } else {
+        OrderGrid->SetGridLines(true, true);
+        if (line != rt::clNone)
+            OrderGrid->SetLineColors(line, line);
+    }
+    paintColumnTitles();
+    OrderEntryShared::TControlColours boxes;
+    boxes.checkBack = coCheckBackColor;
+    boxes.checkTick = coCheckTickColor;
+    boxes.border = coBorderColor;
+    boxes.labelFont = LabelFontColor;
+    QList<QCheckBox*> all = FSourceBoxes;
+    all.append(cbAll);
+    for (const auto& b : std::as_const(m_boxes))
+        all.append(b.second.first);
+    const rt::TColor panel1 = BackColor;
+    for (QCheckBox* box : std::as_const(all)) {
+        OrderEntryShared::PaintCheckBoxes({box}, boxes);
+        if (auto* colour = qobject_cast<Fennick::TColorCheckBox*>(box))
+            colour->SetColor(panel1);
+    }
+    if (auto* colour = qobject_cast<Fennick::TColorCheckBox*>(cbAll))
+        colour->SetFontColor(LabelFontColor);
+    OrderEntryShared::PaintButtons({bAll}, ButtonFontColor, ButtonBackColor);
+    OrderGrid->viewport()->update();
     // The rows carry their colours in their texts; a view switched in under the same
     // scheme has nothing to redraw.
     if (FLoaded && FStatusColors != before)
@@ -565,11 +649,43 @@ void TOrderBookFlyTreeView::ColourActionColumns() {
             column.TitleFontColor = data;
         } else if (isTickColumn(column.Key)) {
             column.TitleColor = checkBack;
+            // The column's text colour is the tick's too, for whatever draws the cell as text.
+            column.FontColor = checkTick;
             if (auto* tick = dynamic_cast<TOrderBookTickCell*>(column.Handler.get()))
                 tick->TickColour = checkTick;
         }
     }
     OrderGrid->ColumnsChanged();
+}
+
+void TOrderBookFlyTreeView::ApplyColorScheme() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    // A scheme without a selection colour keeps the system's.
+    m_selectedBack = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight);
+    if (scheme.isEmpty())
+        OrderGrid->SetSelectionColors(m_selectedBack, rt::clHighlightText);
+    LoadColorScheme(scheme);
+}
+
+void TOrderBookFlyTreeView::ApplyControlFonts() {
+    LoadFonts();
+    // Without a font style the view keeps the fonts it was built with.
+    if (TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle")).isEmpty())
+        return;
+    for (QPushButton* b : {GoFilterBtn, ClearAllFilterBtn, MoreBtn, btnSTAT})
+        b->setFont(ButtonFont);
+    OrderGrid->setFont(DataFont);
+    // A row never lower than its text.
+    OrderGrid->SetDefaultRowHeight(
+        std::max(OrderGrid->DefaultRowHeight(), QFontMetrics(DataFont).height() + 4));
+    for (int i = 0; i < OrderGrid->ColCount(); ++i)
+        OrderGrid->Column(i).TitleFont = ownTitleFont(TitleFont);
+    const int titleSize = TitleFont.pointSize() > 0 ? TitleFont.pointSize() : QFontInfo(TitleFont).pointSize();
+    OrderGrid->SetTitleRowHeight(std::max(int(std::ceil(titleSize * 1.8)), QFontMetrics(TitleFont).height() + 2));
+    for (QWidget* w : std::initializer_list<QWidget*>{FilterFieldName, FilterFieldValue, FilterFieldState})
+        w->setFont(DataFont);
+    OrderGrid->viewport()->update();
 }
 
 void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
@@ -1235,6 +1351,9 @@ void TOrderBookFlyTreeView::BuildColumns() {
     ColourActionColumns();
     // The tree is drawn in ORDER_NO's column, wherever that stands.
     OrderGrid->SetStructureCol(std::max(0, int(FColumnOrder.indexOf(QStringLiteral("ORDER_NO")))));
+    // New columns take the scheme's title colours.
+    if (m_schemeApplied)
+        paintColumnTitles();
 }
 
 // Widens a column whose texts do not fit; the first rows tell, so a large book costs no

@@ -517,9 +517,17 @@ public:
     bool FExchangeDetail = true;
     bool FChildOrderMoreInfo = false;
     QHash<QString, QString> FStatusColors;  // colour names by status field (Pend, Buy, PC, ...)
-    // The scheme of Preference Color: the grid's selection colours, the status colours of
-    // the rows; a loaded view redraws its rows when their colours changed.
+    // The scheme of Preference Color: the grid's selection colours, then LoadColorScheme.
     void ApplyColorScheme();
+    // The scheme's colours on the frame, its panels, the grid and the filter bar.
+    void LoadColors() override;
+    // The named scheme's status colours, row backgrounds, panel, grid and editor colours and
+    // the dark and day styles' own lines; a loaded view redraws its rows when their colours
+    // changed. Nothing for an empty name.
+    void LoadColorScheme(const QString& scheme);
+    QString FColorScheme;
+    // The font style's fonts on the filter bar's buttons and editors, the grid and its titles.
+    void ApplyControlFonts();
 
 signals:
     void RowsChanged();
@@ -533,7 +541,11 @@ private:
     void addFilterFields();
     void loadSourceBoxes();
     void loadProfile();
-    void loadColors();
+    void loadStatusColors(const QString& scheme);
+    // Every column title in the title colour; the action and tick columns in theirs.
+    void paintColumnTitles();
+    bool m_schemeApplied = false;  // a scheme has coloured the controls
+    rt::TColor m_selectedBack = rt::clHighlight;
     void InitOrderGrid();
     void BuildColumns();
     void fitColumns();

@@ -341,7 +341,8 @@ TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
     const std::pair<const char*, rt::TColor> colours[] = {
         {"BackColor", 0x202020},        {"DataColor", 0x00E0E0},   {"NormalInputBackColor", 0x303030},
         {"coBorderColor", 0x0080FF},    {"coArrowColor", 0xFF8000}, {"LabelFontColor", 0x40FF40},
-        {"ButtonBackColor", 0x505050},  {"ButtonFontColor", 0xF0F0F0},
+        {"ButtonBackColor", 0x505050},  {"ButtonFontColor", 0xF0F0F0}, {"TitleBackColor", 0x383838},
+        {"TitleFontColor", 0xF0F0F0},   {"GridBackColor", 0x101010},
     };
     for (const auto& [key, value] : colours)
         config.StoreIniValue(scheme, key, QString::number(value));
@@ -393,8 +394,11 @@ TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
         EXPECT_EQ(book.Button(b)->font().family(), "Courier New") << b;
         EXPECT_TRUE(book.Button(b)->font().bold()) << b;
     }
-    // The views' own grids keep the font they were given.
-    EXPECT_NE(book.CurrentView()->GetOBFont().family(), "Arial");
+    // The font change reaches the shown view: its grid and filter editors take the data font,
+    // the filter bar's buttons the button font.
+    EXPECT_EQ(book.CurrentView()->GetOBFont().family(), "Arial");
+    EXPECT_EQ(book.CurrentView()->FilterFieldValue->font().family(), "Arial");
+    EXPECT_EQ(book.CurrentView()->GoFilterBtn->font().family(), "Courier New");
 
     if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
         // The buttons a dealer holds the rights to, for the eye.

@@ -5,6 +5,7 @@
 #include "Kx2OrderUtils.h"
 #include "GroupRequests.h"
 #include "UserProfile.h"
+#include "FennickSet.h"
 #include "FilterControl.h"
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QFile>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1523,4 +1525,201 @@ TEST_F(BookFixture, ActionColumnsDrawButtonsAndGreyTheOnesAnOrderDoesNotAllow) {
     EXPECT_NE(greyed, asText);
     // An exchange order's row has no button.
     EXPECT_EQ(drawn("", view->FindExchangeNode("E1")), blank);
+}
+
+namespace {
+
+// Two schemes a user may pick: a dark one and the light one of the demo desk.
+const std::pair<const char*, const char*> kDarkScheme[] = {
+    {"BackColor", "$00202020"},        {"TitleBackColor", "$00383838"},   {"TitleFontColor", "$00F0F0F0"},
+    {"DataColor", "$00E0E0E0"},        {"GridBackColor", "$00181818"},    {"LabelFontColor", "$00C0FFC0"},
+    {"ButtonBackColor", "$00505050"},  {"ButtonFontColor", "$00FFFFFF"},  {"coBorderColor", "$000080FF"},
+    {"coArrowColor", "$00FF8000"},     {"coCheckBackColor", "$00303030"}, {"coCheckTickColor", "$0000FF00"},
+    {"coBPanelFground", "$00282828"},  {"coFiltervwBground", "$00302818"}, {"coFiltervwFground", "$00D0D0D0"},
+    {"coOrdBkBground", "$00000000"},   {"coOrdBkFground", "$00D8D8D8"},   {"coOrdLineColor", "$00404040"},
+    {"coOrdSelectedFground", "$00000000"}, {"coSelectedBground", "$00FFE0C0"},
+    {"coEntryInactiveBground", "$00101010"}, {"coEntryInactiveFground", "$00FFFFC0"},
+    {"coOrdBkBuyRowBground", "$00401010"}, {"coStatusOrdPend", "clAqua"}, {"coStatusOrdComp", "clLime"},
+    {"coStatusOrdInac", "clSilver"}, {"coStatusOrdPC", "clFuchsia"}, {"coStatusOrdCanc", "clYellow"},
+};
+
+rt::TColor schemeValue(const char* key) {
+    for (const auto& [k, v] : kDarkScheme)
+        if (QLatin1String(k) == QLatin1String(key))
+            return rt::StringToColor(QString::fromLatin1(v));
+    return rt::clNone;
+}
+
+int lightness(const QColor& c) {
+    return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000;
+}
+
+}  // namespace
+
+// Each key of the scheme reaches the control the book paints with it; the keys the book adds
+// to the plain ones win over them.
+TEST_F(BookFixture, EachKeyOfTheSchemeColoursItsControl) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const auto& [key, value] : kDarkScheme)
+        store.StoreIniValue("BookNight", key, value);
+    store.StoreIniValue("Preference", "Color", "BookNight");
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->SetColNames({"ORDER_NO", "ACCOUNT", "CXL", "XCXL", "SYMBOL", "QTY", "STATUS"});
+    const QString before = view->FindOrderNode("O3")->Cells.value(0);
+    view->ApplyColorScheme();
+
+    const auto role = [](QWidget* w, QPalette::ColorRole r) { return rt::fromQColor(w->palette().color(r)); };
+    auto* all = qobject_cast<Fennick::TColorCheckBox*>(view->cbAll);
+    auto* comp = qobject_cast<Fennick::TColorCheckBox*>(view->StatusBox("CompBox"));
+    ASSERT_TRUE(all && comp);
+    rt::TTreeGrid* grid = view->OrderGrid;
+    const int cxl = view->GetColNames().indexOf("CXL"), xcxl = view->GetColNames().indexOf("XCXL");
+    const struct {
+        const char* what;
+        rt::TColor seen;
+        const char* key;
+    } checks[] = {
+        {"frame", role(view.get(), QPalette::Window), "BackColor"},
+        {"Panel1", role(view->findChild<QWidget*>("Panel1"), QPalette::Window), "BackColor"},
+        {"Panel4", role(view->findChild<QWidget*>("Panel4"), QPalette::Window), "coFiltervwBground"},
+        {"Panel4 text", role(view->findChild<QWidget*>("Panel4"), QPalette::WindowText), "coFiltervwFground"},
+        {"grid", grid->Color(), "coOrdBkBground"},
+        {"grid text", grid->FontColor(), "coOrdBkFground"},
+        {"title text", grid->Column(1).TitleFontColor, "TitleFontColor"},
+        {"CXL title", grid->Column(cxl).TitleColor, "ButtonBackColor"},
+        {"CXL title text", grid->Column(cxl).TitleFontColor, "DataColor"},
+        {"XCXL title", grid->Column(xcxl).TitleColor, "coCheckBackColor"},
+        {"XCXL ticks", grid->Column(xcxl).FontColor, "coCheckTickColor"},
+        {"lbComp", role(view->StatusLabel("CompBox"), QPalette::WindowText), "LabelFontColor"},
+        {"lbFilterText", role(view->lbFilterText, QPalette::WindowText), "LabelFontColor"},
+        {"All caption", all->FontColor(), "LabelFontColor"},
+        {"CompBox box", comp->BoxBackColor(), "coCheckBackColor"},
+        {"CompBox tick", comp->TickColor(), "coCheckTickColor"},
+        {"CompBox frame", comp->BorderColor(), "coBorderColor"},
+        {"CompBox face", comp->Color(), "BackColor"},
+        {"Go text", role(view->GoFilterBtn, QPalette::ButtonText), "ButtonFontColor"},
+        {"STAT face", role(view->btnSTAT, QPalette::Button), "ButtonBackColor"},
+        {"> text", role(view->bAll, QPalette::ButtonText), "ButtonFontColor"},
+        {"value editor", role(view->FilterFieldValue, QPalette::Base), "coEntryInactiveBground"},
+        {"value text", role(view->FilterFieldValue, QPalette::Text), "coEntryInactiveFground"},
+        {"field list", role(view->FilterFieldName, QPalette::Button), "coEntryInactiveBground"},
+        {"buy rows", view->FBuyBackground, "coOrdBkBuyRowBground"},
+    };
+    for (const auto& c : checks)
+        EXPECT_EQ(c.seen, schemeValue(c.key)) << c.what << " should be " << c.key;
+    EXPECT_EQ(view->FColorScheme, "BookNight");
+    // The rows were drawn again in the scheme's status colours.
+    // O3, inactive and far from the market, takes the inactive colour where the scheme names
+    // no colour of its own for that.
+    EXPECT_TRUE(before.startsWith("<Color=clMaroon>")) << before.toStdString();
+    EXPECT_TRUE(view->FindOrderNode("O3")->Cells.value(0).startsWith("<Color=clSilver>"));
+
+    // A scheme that leaves out the book's own keys keeps the plain ones: never black on black.
+    store.StoreIniValue("Preference", "Color", "BookPlain");
+    for (const char* key : {"BackColor", "GridBackColor", "DataColor", "LabelFontColor"})
+        store.StoreIniValue("BookPlain", key, store.GetStrValue("BookNight", key));
+    view->ApplyColorScheme();
+    EXPECT_EQ(grid->Color(), schemeValue("GridBackColor"));
+    EXPECT_EQ(grid->FontColor(), schemeValue("DataColor"));
+    EXPECT_EQ(role(view->findChild<QWidget*>("Panel4"), QPalette::Window), schemeValue("BackColor"));
+    EXPECT_EQ(role(view->findChild<QWidget*>("Panel4"), QPalette::WindowText), schemeValue("LabelFontColor"));
+    EXPECT_EQ(view->FBuyBackground, 0);
+
+    // A system colour for the titles gives way to coOrdFixedColor.
+    store.StoreIniValue("BookPlain", "TitleBackColor", "clBtnFace");
+    store.StoreIniValue("BookPlain", "coOrdFixedColor", "$00123456");
+    view->LoadColors();
+    EXPECT_EQ(view->TitleBackColor, rt::TColor(0x00123456));
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// The dark and day styles draw every row in the data colour and the grid in their own line
+// colours, in any letter case; another scheme colours rows by status.
+TEST_F(BookFixture, TheDarkAndDayStylesDrawEveryRowInTheDataColour) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const char* scheme : {"DayStyleColor", "BLACKSTYLECOLOR", "BookNight"}) {
+        SCOPED_TRACE(scheme);
+        store.StoreIniValue(scheme, "DataColor", "clWhite");
+        store.StoreIniValue(scheme, "coStatusOrdPend", "clAqua");
+        store.StoreIniValue(scheme, "coStatusOrdComp", "clLime");
+        store.StoreIniValue(scheme, "coHorzLineColor", "$00112233");
+        store.StoreIniValue(scheme, "coOrdLineColor", "$00445566");
+        store.StoreIniValue("Preference", "Color", scheme);
+        auto view = makeView();
+        view->DisplayAll(&list);
+        view->ApplyColorScheme();
+        const bool own = QString(scheme) != "BookNight";
+        for (const char* no : {"O1", "O5", "P1"})
+            EXPECT_EQ(view->FindOrderNode(no)->Cells.value(0).startsWith("<Color=clWhite>"), own) << no;
+        // The lines between the rows, in the style's own colour or in the book's line colour.
+        const QImage image = view->OrderGrid->renderToImage();
+        const QRect cell = view->OrderGrid->CellRect(1, view->OrderGrid->GetRow(view->FindOrderNode("O1")));
+        const QColor line = own ? QColor(0x33, 0x22, 0x11) : QColor(0x66, 0x55, 0x44);
+        bool found = false;
+        for (int y = cell.top(); y <= cell.bottom() + 2 && y < image.height(); ++y)
+            found = found || image.pixelColor(cell.center().x(), y) == line;
+        EXPECT_TRUE(found);
+    }
+    store.StoreIniValue("Preference", "Color", "");
+}
+
+// The font style's fonts: the button font on the filter bar's buttons, the data font on the
+// grid and the filter editors, the title font on every title with a title row that holds it.
+TEST_F(BookFixture, TheFontStyleReachesButtonsGridTitlesAndEditors) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("BookFonts", "TitleFont", "Arial,1,10");
+    store.StoreIniValue("BookFonts", "DataFont", "\"Courier New\",0,12");
+    store.StoreIniValue("BookFonts", "ButtonFont", "\"DejaVu Sans\",0,8");
+    store.StoreIniValue("Preference", "FontStyle", "BookFonts");
+    auto view = makeView();
+    view->DisplayAll(&list);
+    view->ApplyControlFonts();
+    for (QPushButton* b : {view->GoFilterBtn, view->ClearAllFilterBtn, view->MoreBtn, view->btnSTAT})
+        EXPECT_EQ(b->font().family(), "DejaVu Sans") << b->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{view->OrderGrid, view->FilterFieldName,
+                                                      view->FilterFieldValue, view->FilterFieldState}) {
+        EXPECT_EQ(w->font().family(), "Courier New") << w->objectName().toStdString();
+        EXPECT_EQ(w->font().pointSize(), 12) << w->objectName().toStdString();
+    }
+    rt::TTreeGrid* grid = view->OrderGrid;
+    for (int i = 0; i < grid->ColCount(); ++i) {
+        ASSERT_TRUE(grid->Column(i).TitleFont.has_value());
+        EXPECT_EQ(grid->Column(i).TitleFont->family(), "Arial");
+        EXPECT_TRUE(grid->Column(i).TitleFont->bold());
+    }
+    EXPECT_GE(grid->TitleRowHeight(), 18);
+    EXPECT_GE(grid->TitleRowHeight(), QFontMetrics(*grid->Column(0).TitleFont).height());
+    EXPECT_GE(grid->DefaultRowHeight(), QFontMetrics(grid->font()).height());
+    store.StoreIniValue("Preference", "FontStyle", "");
+}
+
+// The book with rows in the dark scheme and in the desk's light one: every text stands out
+// from what it is drawn on (rendered for the eye with KX2_RENDER_DIR).
+TEST_F(BookFixture, ADarkAndALightBookReadWell) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    for (const auto& [key, value] : kDarkScheme)
+        store.StoreIniValue("BookNight", key, value);
+    for (const char* scheme : {"BookNight", "DefaultColor"}) {
+        SCOPED_TRACE(scheme);
+        store.StoreIniValue("Preference", "Color", scheme);
+        auto view = makeView();
+        view->DisplayAll(&list);
+        view->ApplyColorScheme();
+        QApplication::processEvents();
+        const auto contrast = [](QWidget* w, QPalette::ColorRole text, QPalette::ColorRole back) {
+            return std::abs(lightness(w->palette().color(text)) - lightness(w->palette().color(back)));
+        };
+        for (const auto& name : {"CompBox", "PendBox", "CancBox"})
+            EXPECT_GT(contrast(view->StatusLabel(name), QPalette::WindowText, QPalette::Window), 90) << name;
+        for (QPushButton* b : {view->GoFilterBtn, view->btnSTAT, view->bAll})
+            EXPECT_GT(contrast(b, QPalette::ButtonText, QPalette::Button), 90) << b->objectName().toStdString();
+        EXPECT_GT(contrast(view->FilterFieldValue, QPalette::Text, QPalette::Base), 90);
+        const QColor gridBack = rt::toQColor(view->OrderGrid->Color());
+        const QColor gridText = rt::toQColor(view->OrderGrid->FontColor());
+        EXPECT_GT(std::abs(lightness(gridBack) - lightness(gridText)), 90);
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            view->grab().save(QDir(dirName).filePath(QStringLiteral("orderbook-view-%1.png").arg(scheme)));
+    }
+    store.StoreIniValue("Preference", "Color", "");
 }

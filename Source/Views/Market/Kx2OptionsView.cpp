@@ -226,20 +226,23 @@ void TKx2OptionsFrm::listen(bool exchangesFromServer) {
                 UpdateExchRule(*plain);
         },
         TObjectRef(this)));
-    if (TAccountModel* accounts = TAccountModel::GetInstance())
-        m_handles.push_back(accounts->ListenChannel(
-            QStringLiteral("CID_CUSTOMQUERYEND"),
-            [this](TObjectRef event, TObjectRef) {
-                // The selected account's details have come: its caption is renewed, with the
-                // name they may have brought.
-                if (const TAccount* account = event.as<TAccount>();
-                    account && account->AccountID == m_account) {
-                    if (!account->DisplayAcctName.isEmpty())
-                        m_accountName = account->DisplayAcctName;
-                    ResetCaption();
-                }
-            },
-            TObjectRef(this)));
+    if (TAccountModel* accounts = TAccountModel::GetInstance()) {
+        // The selected account's details have come: its caption is renewed, with the name
+        // they may have brought. The internet client's model tells of its details as a plain
+        // account update, the others at the end of their query.
+        const auto detailsCame = [this](TObjectRef event, TObjectRef) {
+            const TAccount* account = event.as<TAccount>();
+            if (!account || account->AccountID != m_account)
+                return;
+            if (!account->DisplayAcctName.isEmpty() && account->DisplayAcctName != m_accountName) {
+                m_accountName = account->DisplayAcctName;
+                ResetCaption();
+            }
+        };
+        m_handles.push_back(accounts->ListenChannel(QStringLiteral("CID_CUSTOMQUERYEND"),
+                                                    detailsCame, TObjectRef(this)));
+        m_handles.push_back(accounts->Listen(detailsCame, TObjectRef(this)));
+    }
     m_handles.push_back(TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::SHOWORDER, [this](TObjectRef event, TObjectRef) { ShowOrderEntry(event); },
         TObjectRef(this)));

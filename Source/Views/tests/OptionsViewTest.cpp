@@ -1,6 +1,7 @@
 // The options view: its caption with the selected account, the Greeks note, and the pop-up
 // ticket for a price double-clicked in its own matrix.
 
+#include "AccountTestSupport.h"
 #include "FakeSessionModel.h"
 #include "FennickSet.h"
 #include "Kx2Utils.h"
@@ -82,6 +83,26 @@ TEST_F(OptionsView, CaptionNamesTheUnderlyingAndTheAccountAndDropsTheGreeksNote)
     // Without position columns the account stays out of the caption.
     open({{"EnablePosCol", "N"}, {"OptionsExtraColumn", "N"}});
     EXPECT_EQ(view->Caption(), "Options");
+}
+
+TEST_F(OptionsView, TheAccountsNameComesIntoTheCaptionWhenItsDetailsArrive) {
+    // A view opened at login (from the desktop) knows the account before its details; the
+    // internet client's model tells of them as a plain account update.
+    accounttest::AccountEnvironment accounts;
+    TAccount* a1 = accounts.model->add("A1");
+    TAccount* other = accounts.model->add("A2");
+    TGlobalSelection::GetInstance().setValue(10, "A1");
+    open({{"EnablePosCol", "Y"}, {"OptionsExtraColumn", "N"}});
+    view->SetupParam({"IsShownInput=1"});
+    EXPECT_EQ(view->Caption(), "   A1() - Options");
+
+    other->DisplayAcctName = "SOMEONE ELSE";
+    accounts.model->AccountStatusUpdate(other);
+    EXPECT_EQ(view->Caption(), "   A1() - Options");
+    a1->DisplayAcctName = "DEMO ACCOUNT ONE";
+    accounts.model->AccountStatusUpdate(a1);
+    EXPECT_EQ(view->Caption(), "   A1(DEMO ACCOUNT ONE) - Options");
+    view.reset();
 }
 
 TEST_F(OptionsView, OnlyAPriceOfItsOwnMatrixPopsUpTheTicketAndOnlyOnce) {

@@ -700,15 +700,7 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
     connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { SetSymbol(Symbol()); });
-    connect(edtAcct, &QLineEdit::editingFinished, this, [this] {
-        const QString account = edtAcct->text().trimmed();
-        SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
-        // Leaving the field without a change keeps the investor id the user chose.
-        if (account != m_lastAccount) {
-            m_lastAccount = account;
-            RefreshAccountExtras();
-        }
-    });
+    connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
@@ -1455,6 +1447,22 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
     RefreshAccountExtras();
 }
 
+void TKx2GlobalOrderEntryFrm::edtAcctExit() {
+    const QString account = edtAcct->text().trimmed();
+    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (!cbAcct->isChecked() && !account.isEmpty() && edtAcct->ValidateAccountId())
+        selection.setValue(10, account);
+    UpdateQtyLabels();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, account);
+    // Leaving the field without a change keeps the investor id the user chose.
+    if (account != m_lastAccount) {
+        m_lastAccount = account;
+        RefreshAccountExtras();
+    }
+}
+
 void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
     if (!EnableCCOGInvestorID || cbCCOGInvestorID->isChecked())
         return;
@@ -1949,22 +1957,114 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
 
 // --- copy and change ---
 
+void TKx2GlobalOrderEntryFrm::SetPriceIfFree(double price) {
+    if (edtPrice->isEnabled() && !cbPrice->isChecked())
+        edtPrice->SetValue(price);
+}
+
+void TKx2GlobalOrderEntryFrm::SetQtyIfFree(double quantity) {
+    if (edtQty->isEnabled() && !cbQty->isChecked())
+        showQuantity(quantity);
+}
+
+// The quantity edit holds at most 2,100,000,000, whole unless it takes decimals.
+void TKx2GlobalOrderEntryFrm::showQuantity(double quantity) {
+    const double shown = OrderEntryShared::ClampEditQuantity(quantity);
+    edtQty->SetValue(edtQty->SupportsFraction() ? shown : std::trunc(shown));
+}
+
 void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
-    FCopying = true;
-    if (!cbAcct->isChecked())
-        edtAcct->setText(order.account);
-    if (!cbSymbol->isChecked())
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    // Every ticket the copy reaches counts itself; the account-lock warning shows once.
+    selection.setValue(10002, selection.getValue(10002) + u'0');
+    if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+        !(selection.GetPointerValue(10000) == TObjectRef(this)))
+        return;
+    if (cbSymbol->isChecked() && !order.symbol.isEmpty() && order.symbol != Symbol())
+        return;
+    const bool fromDepth = order.copyFlags & 1;
+    if (!fromDepth && !cOption->isChecked()) {
+        FSessionID.clear();
+        OrderEntryShared::Untick(FTradingSessionCheck);
+        OrderEntryShared::Untick(FFractionalCheck);
+    }
+    // Side buttons pressed by the copy never submit, on every way out.
+    struct Copying {
+        TKx2GlobalOrderEntryFrm* ticket;
+        Copying(TKx2GlobalOrderEntryFrm* t) : ticket(t) { ticket->FCopying = true; }
+        ~Copying() { ticket->FCopying = false; }
+    } copying{this};
+    m_symbolTyped = true;
+    if (!order.symbol.isEmpty()) {
         SetSymbol(order.symbol);
-    if (!cbPrice->isChecked() && cbPrice->isEnabled())
-        edtPrice->SetValue(order.price);
-    if (!cbQty->isChecked())
-        edtQty->SetValue(OrderEntryShared::ClampEditQuantity(order.qty - order.fillQty));
-    if (order.side == 0)
-        btnBuyClick();
-    else if (order.side == 1)
+        if (OrderEntryShared::HoldsFreeTextSeparator(order.symbol) || Symbol() != order.symbol)
+            return;  // refused
+    }
+    int side = (order.copyFlags & 2) ? 0 : (order.copyFlags & 4) ? 1 : -1;
+    const auto copyQty = [&] {
+        if (order.qty == 0)
+            return;
+        if (btnBuy->isChecked())
+            side = 0;
+        else if (btnSell->isChecked())
+            side = 1;
+        SetQtyIfFree(fromDepth ? GetSumUpQuantity(edtAcct->text().trimmed(), Symbol(), 8, side,
+                                                  order.qty)
+                               : order.qty);
+    };
+    copyQty();
+    if (!order.account.isEmpty()) {
+        const auto& note = TKx2FunctionRegistry::NoteCopyTarget;
+        if (cbAcct->isChecked() && order.account != edtAcct->text().trimmed()) {
+            if (note && note(this, true, GetFrameName()) &&
+                selection.getValue(10003) == QLatin1String("1"))
+                KX2MessageDlg(QStringLiteral("Order entry's Account is locked!"),
+                              rt::mtInformation, rt::mbOK, 0);
+        } else {
+            edtAcct->setText(order.account);
+            if (note)
+                note(this, false, GetFrameName());
+            edtAcctExit();
+        }
+    }
+    if (!cOption->isChecked())
+        LoadOrderOptions(order);
+    if (order.price != 0)
+        SetPriceIfFree(order.price);
+    if (order.algoCommand.contains(QLatin1String("BBOGroup")) &&
+        (gtEntitled("OEBullAndBearOrder") || FChangeMode)) {
+        double origin = 0;
+        if (rt::TryStrToFloat(order.ExtraAttr(QStringLiteral("BBOOrigPx")), origin))
+            SetPriceIfFree(origin);
+    }
+    if (!cOption->isChecked() && !cbAHFT->isHidden())
+        cbAHFT->setChecked(order.flags2 & int(OrderFlags::TPlusOne));
+    if (!cbRefID->isChecked())
+        edtRefID->setText(order.userRef);
+    copyQty();
+    FocusAfterCopyPrice();
+    if (!cbCCOGInvestorID->isChecked()) {
+        RefreshCCOGInvestorIDs();
+        const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
+        if (!order.GetCCOGInvestorID().isEmpty() && at >= 0)
+            cmbCCOGInvestorID->setCurrentIndex(at);
+        UpdateQtyLabels();
+        const QString bcan = order.GetBCAN();
+        m_selectedBCAN = bcan;
+        const int listed = cmbBCAN->findText(bcan);
+        if (!cmbBCAN->isHidden() && !bcan.isEmpty() && listed >= 0)
+            cmbBCAN->setCurrentIndex(listed);
+        if (!bcan.isEmpty() && !FBCANEdit->isHidden() && !FBCANUpdateCheck->isChecked())
+            FBCANEdit->setText(bcan);
+    }
+    // Undocked, the window of the ticket that took the order comes to the front.
+    if (!OrderEntryShared::PreferenceFlag("DockMode", true) && window() != this)
+        window()->raise();
+    if (side == 1)
         btnSellClick();
-    LoadOrderOptions(order);
-    FCopying = false;
+    else if (side == 0)
+        btnBuyClick();
+    m_symbolTyped = false;
 }
 
 void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
@@ -2051,8 +2151,26 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
 }
 
 void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
+    // The order's own flag words and short-sell value outlast the market's option rules
+    // that the symbol and the side handlers apply on the way.
+    const int saved[] = {order.instruction, order.flags1, order.flags2, order.flags3,
+                         order.flags4, order.shortSell};
     FChangeMode = true;
+    FBSShortcutNoSubmitClick = false;
     FOrder->assign(order);
+    const quint32 f40 = quint32(order.instruction);
+    if (FPositionView == QLatin1String("QUX") && (f40 & 0x1Fu) == 3u && !(f40 & 0x20000u))
+        FOrder->exchange = QStringLiteral("SEHK");
+    cbQty->setEnabled(false);
+    cmbMkt->setEnabled(false);
+    edtAcct->setEnabled(false);
+    edtAcct->setText(order.account);
+    m_lastAccount = order.account.trimmed();
+    SetAccountNameText(QString());
+    // A change keeps how the order was sized: both modes read the same.
+    for (int i = 0; i < FFractionalModeCombo->count(); ++i)
+        FFractionalModeCombo->setItemText(i, QStringLiteral("Fractional Trade"));
+    // The market of the order's exchange first, so that its options are there to be loaded.
     if (FGlobalMarketMode) {
         TMktOptionList* list = TMktOptionList::GetInstance();
         if (TMktOption* option = list ? list->FindByExchange(order.exchange) : nullptr) {
@@ -2062,17 +2180,65 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
             ApplySelectedMarket();
         }
     }
-    edtAcct->setText(order.account);
     edtSymbol->setSymbol(order.symbol);
     SetSymbol(order.symbol);
     edtPrice->SetValue(order.price);
-    edtQty->SetValue(OrderEntryShared::ClampEditQuantity(order.qty));
-    FSide = order.side == 0 ? 1 : order.side == 1 ? 2 : 0;
-    btnBuy->setChecked(FSide == 1);
-    btnSell->setChecked(FSide == 2);
-    LoadOrderOptions(order);
-    // The account with the order number it belongs to.
+    showQuantity(order.qty);
+    edtRefID->setText(UnescapeFieldText(order.userRef));
+    OrderEntryShared::Untick(cbRefID);
+    if (!FCustomInfoKey.isEmpty())
+        FCustomInfoValue = order.ExtraAttr(FCustomInfoKey);
+    FCustomInfoRef = order.userRef;
+    cbStopClick();
+    btnBuy->setChecked(order.side == 0);
+    btnSell->setChecked(order.side == 1);
+    FOrder->instruction = saved[0];
+    FOrder->flags1 = saved[1];
+    FOrder->flags2 = saved[2];
+    FOrder->flags3 = saved[3];
+    FOrder->flags4 = saved[4];
+    FOrder->shortSell = saved[5];
+    // In change mode the side handler colours the ticket and never submits.
+    if (order.side == 0)
+        btnBuyClick();
+    else if (order.side == 1)
+        btnSellClick();
+    btnBuy->setEnabled(false);
+    btnSell->setEnabled(false);
+    btnSubmit->setEnabled(true);
+    btnClear->setEnabled(true);
+    lblBCAN->hide();
+    cmbBCAN->hide();
+    cmbBCAN->clear();
+    if (!order.extraAttrs.isEmpty()) {
+        const bool ccog = !order.GetCCOGInvestorID().isEmpty();
+        if (ccog) {
+            RefreshCCOGInvestorIDs();
+            const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
+            if (at > 0)
+                cmbCCOGInvestorID->setCurrentIndex(at);
+        }
+        for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
+                           static_cast<QWidget*>(cmbCCOGInvestorID),
+                           static_cast<QWidget*>(cbCCOGInvestorID)})
+            w->setVisible(ccog);
+        UpdateQtyLabels();
+    }
     SetAccountNameText(QStringLiteral("%1 [%2]").arg(order.account, order.zubOrderNo));
+    for (QWidget* w : {static_cast<QWidget*>(FBCANLabel), static_cast<QWidget*>(m_bcanUpdateLabel),
+                       static_cast<QWidget*>(FBCANEdit), static_cast<QWidget*>(FBCANUpdateCheck),
+                       static_cast<QWidget*>(FAggregatedCheck),
+                       static_cast<QWidget*>(FAggregatedLabel)})
+        if (w)
+            w->hide();
+    if (quint32(order.flags3) & kGtAggregated)
+        for (QWidget* w : {static_cast<QWidget*>(FAggregatedCheck),
+                           static_cast<QWidget*>(FAggregatedLabel)})
+            if (w)
+                w->show();
+    LoadOrderOptions(order);
+    if (edtQty->SupportsFraction())
+        showQuantity(order.qty);
     // What a change cannot alter is shown but not editable: the market, account, symbol and
     // side, the locks and every option box with the stop and condition lists. The prices and
     // dates of the options stay open; Submit and Clear (which leaves the dialog) too.
@@ -2091,10 +2257,14 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
         box->setEnabled(false);
     btnSubmit->setEnabled(true);
     btnClear->setEnabled(true);
-    if (focus == 1)
-        edtQty->setFocus();
-    else
+    ArrangeControls(m_showResQty);
+    if (focus == 0) {
         edtPrice->setFocus();
+        edtPrice->selectAll();
+    } else if (focus == 1) {
+        edtQty->setFocus();
+        edtQty->selectAll();
+    }
 }
 
 // --- sizes, colours, layout data ---

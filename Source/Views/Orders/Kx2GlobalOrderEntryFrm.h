@@ -117,6 +117,9 @@ public:
 
     // Copy and change.
     void CopyOrder(const TzubOrder& order);
+    void SetPriceIfFree(double price);
+    void SetQtyIfFree(double quantity);
+    void edtAcctExit();
     void LoadOrderForChange(const TzubOrder& order, int focus);
     void LoadOrderOptions(const TzubOrder& order);
 
@@ -269,6 +272,7 @@ private:
     double itemNumber(int attr) const;
     QDate today() const;
     void releaseSymbol();
+    void showQuantity(double quantity);
     void symbolData(void* item);
     void lockEdit(QCheckBox* box, QWidget* edit);
 

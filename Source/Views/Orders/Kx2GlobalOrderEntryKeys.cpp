@@ -1010,6 +1010,10 @@ void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
         TKx2GlobalOrderEntryFrm* ticket;
         ~Rearrange() { ticket->ArrangeControls(ticket->m_showResQty); }
     } rearrange{this};
+    // A change shows the extras its order carries, set when it was loaded; data arriving
+    // for its symbol later does not bring back what the order has not.
+    if (FChangeMode)
+        return;
     const QString account = edtAcct->text().trimmed();
     const bool keepUpdate = keysYes(keysClientApp("ClearIgnoreBCAN")) &&
                             FBCANUpdateCheck->isChecked() && cbAcct->isChecked() &&

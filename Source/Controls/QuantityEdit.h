@@ -99,7 +99,6 @@ public:
     void SetMinValue(int v) { m_rules.MinValue = v; }
     void SetMaxValue(int v) { m_rules.MaxValue = v; }
     void SetSupportFraction(bool on) { m_rules.SupportFraction = on; }
-    bool SupportsFraction() const { return m_rules.SupportFraction; }
     void SetFractionDecimal(int decimals) { m_rules.FractionDecimal = decimals; }
     void SetFractionIncrement(double step) { m_rules.FractionIncrement = step; }
     void SetButtonVisible(bool show);

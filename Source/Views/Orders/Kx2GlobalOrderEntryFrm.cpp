@@ -1967,10 +1967,9 @@ void TKx2GlobalOrderEntryFrm::SetQtyIfFree(double quantity) {
         showQuantity(quantity);
 }
 
-// The quantity edit holds at most 2,100,000,000, whole unless it takes decimals.
+// The quantity edit holds at most 2,100,000,000; it shows the decimals of a fractional order.
 void TKx2GlobalOrderEntryFrm::showQuantity(double quantity) {
-    const double shown = OrderEntryShared::ClampEditQuantity(quantity);
-    edtQty->SetValue(edtQty->SupportsFraction() ? shown : std::trunc(shown));
+    edtQty->SetValue(OrderEntryShared::ClampEditQuantity(quantity));
 }
 
 void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
@@ -2237,8 +2236,8 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
             if (w)
                 w->show();
     LoadOrderOptions(order);
-    if (edtQty->SupportsFraction())
-        showQuantity(order.qty);
+    // The fractional row the options bring back must not leave its own quantity behind.
+    showQuantity(order.qty);
     // What a change cannot alter is shown but not editable: the market, account, symbol and
     // side, the locks and every option box with the stop and condition lists. The prices and
     // dates of the options stay open; Submit and Clear (which leaves the dialog) too.

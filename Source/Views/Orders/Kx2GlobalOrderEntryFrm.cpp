@@ -295,7 +295,6 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     if (MOSRange.isEmpty())
         MOSRange = {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10")};
     EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
-    BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
     GTDDateAmountLimit =
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
@@ -569,6 +568,13 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     FFractionalAmountEdit = new TQuantityEdit(gpOptions);
     FFractionalAmountEdit->setObjectName(QStringLiteral("FFractionalAmountEdit"));
     FFractionalAmountEdit->SetLotSize(1);
+    double step = 0;
+    FFractionalAmountEdit->SetFractionIncrement(
+        rt::TryStrToFloat(gtClientApp("FractionalTradeAmountInc").trimmed(), step) && step > 0
+            ? step
+            : 0.01);
+    FFractionalTradeMinValue =
+        rt::StrToFloatDef(gtClientApp("FractionalTradeMinValue").trimmed(), 0);
     FFractionalAmountEdit->resize(100, 21);
     box(cOption, "cOption", "");
     cOption->resize(17, 17);
@@ -1391,8 +1397,7 @@ void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
 void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     if (!m_item)
         return;
-    const QString name = m_item->getValue(10);
-    lblSymbolName->setText(name.isEmpty() ? m_item->getValue(21) : name);
+    lblSymbolName->setText(GetSymbolName(m_item));
     const QString exchange = m_item->getValue(20).trimmed();
     const bool t1 = gtEntitled("OEAHFT") &&
                     rt::splitCommaText(gtClientApp("T1ExchList").toUpper()).contains(exchange.toUpper());
@@ -1486,6 +1491,10 @@ void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
         cmbCCOGInvestorID->setCurrentIndex(at);
     else if (cmbCCOGInvestorID->count() > 1)
         cmbCCOGInvestorID->setCurrentIndex(1);
+}
+
+QString TKx2GlobalOrderEntryFrm::GetSymbolName(TsubItem* item) const {
+    return OrderEntryShared::SymbolName(item, FSymbolNameLanguage);
 }
 
 double TKx2GlobalOrderEntryFrm::itemNumber(int attr) const {
@@ -1582,7 +1591,6 @@ bool TKx2GlobalOrderEntryFrm::ApplyTriggerPercent(int side) {
 }
 
 void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
-    edtAcct->SaveAccountId();
     if (!edtAcct->ValidateAccountId())
         return showError(11);
     if (FSide == 0)
@@ -1605,6 +1613,16 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
                           rt::mbOK, 0);
             return;
         }
+        // An order held for later may still be meant for a market that is closed now.
+        if (!FChangeMode && m_item) {
+            const QString exchange = m_item->getValue(20), sub = m_item->getValue(75);
+            const TMarketStatusControl& status = TMarketStatusControl::GetInstance();
+            const int state = sub.isEmpty() ? status.GetMarketStatus(exchange)
+                                            : status.GetSubMarketStatus(exchange, sub);
+            if (state == 2 && KX2MessageDlg(QStringLiteral("Market is closed, continue?"),
+                                            rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
+                return;
+        }
     }
     if (!ApplyTriggerPercent(FSide))
         return;
@@ -1616,6 +1634,16 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
         return;
     if (fractionalByValue && !FChangeMode && !(FOrder->price > 0))
         return showMessage(QStringLiteral("Fractional trade price must input"));
+    if (!FFractionalCheck->isHidden() && FFractionalCheck->isChecked() &&
+        FFractionalTradeMinValue > 0 &&
+        FFractionalTradeMinValue - FOrder->price * FOrder->qty > 1e-7) {
+        const QString mask = QStringLiteral("#,##0.#####");
+        return showMessage(
+            QStringLiteral("The minimum order value of fractional trade is %1, your order actual "
+                           "value is %2")
+                .arg(rt::FormatFloat(mask, FFractionalTradeMinValue),
+                     rt::FormatFloat(mask, FOrder->price * FOrder->qty)));
+    }
     const QString key = conditionKey();
     if ((key == QLatin1String("MOO") || key == QLatin1String("MOC")) &&
         qint64(std::trunc(FOrder->qty)) % std::max(1, edtQty->LotSize()) != 0)
@@ -1642,11 +1670,18 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
             return;
         accepted = OnPlaceOrderList && OnPlaceOrderList(list);
     } else if (OnPlaceOrder) {
-        accepted = OnPlaceOrder(this, FOrder.get());
+        // Calculated first, the order is accepted only when its result comes back.
+        accepted = OnPlaceOrder(this, FOrder.get()) &&
+                   !(gtYes(gtClientApp("CALCULATE")) &&
+                     EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
     }
     edtAcct->SaveAccountId();
-    if ((!FChangeMode && ClearAfterSubmit && !ClearOnSuccessOnly) ||
-        (ClearAfterSubmit && ClearOnSuccessOnly && accepted))
+    // The Qux desks clear only a quantity of whole lots: an odd lot stays to be sold.
+    const bool wholeLots = FPositionView != QLatin1String("QUX") ||
+                           qint64(std::trunc(edtQty->doubleValue())) %
+                                   std::max(1, edtQty->LotSize()) == 0;
+    if (wholeLots && ((!FChangeMode && ClearAfterSubmit && !ClearOnSuccessOnly) ||
+                      (ClearAfterSubmit && ClearOnSuccessOnly && accepted)))
         btnClearClick();
     if (!FChangeMode) {
         const QString exchange = FOrder->exchange;
@@ -1832,8 +1867,6 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
     }
     if (on(FAggregatedCheck))
         f491 |= kGtAggregated;
-    if (gtEntitled("AddOrderSmartQtyChg"))
-        o.flags4 |= int(OrderFlags::SmartQtyChange);
     o.instruction = int(f40);
     o.flags1 = int(f489);
     o.flags2 = int(f490);
@@ -1855,6 +1888,8 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2GlobalOrderEntryFrm::BuildBullBearOr
     main->assign(built);
     const QString group = GetNextGUID();
     main->flags1 |= int(OrderFlags::ConditionText);
+    if (gtEntitled("AddOrderSmartQtyChg"))
+        main->flags4 |= int(OrderFlags::SmartQtyChange);
     if (cbMarkToler->isChecked()) {
         const double toler = edtMarkToler->GetValueWithoutWarn();
         main->price = main->side == 0 ? itemNumber(2) + toler : itemNumber(1) - toler;

@@ -102,6 +102,7 @@ public:
     void SetAccount(const QString& account);
     QString Symbol() const;
     void RefreshAccountExtras();
+    QString GetSymbolName(TsubItem* item) const;
 
     // Placing.
     void btnBuyClick();
@@ -235,7 +236,8 @@ public:
     QString FHintText;
     int FHintLines = 0;
     // Settings of the keyboard and the shortcuts.
-    QString FPositionView, FCopyPriceFocus;
+    QString FPositionView, FCopyPriceFocus, FSymbolNameLanguage;
+    double FFractionalTradeMinValue = 0;
     bool FQtyThousandPeriod = false, FSuspendCopyBlank = false, FBSShortcutNoSubmitClick = false,
          FNoSubmitClick = false, FSplitSubmit = false, FAccountLocked = false,
          FOddLotToOrvo = false, FGCustomer = false, FIncludeStockSI = false;

@@ -85,6 +85,9 @@ void TKx2GlobalOrderEntryFrm::loadKeySettings() {
         EntrySettings::preferenceOn(QStringLiteral("BSShortcutNoSubmitClick"));
     FNoSubmitClick = EntrySettings::preferenceOn(QStringLiteral("NOSUBMITCLICK"));
     FCopyPriceFocus = EntrySettings::preference(QStringLiteral("CopyPriceFocus")).trimmed();
+    FSymbolNameLanguage =
+        EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed().toUpper();
+    BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
     FOrderEntryFocus =
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("OrderEntryFocus")).trimmed(), 0);
     // "n.m": characters allowed before and after the point; a bare "n" limits the part

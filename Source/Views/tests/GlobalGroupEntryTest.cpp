@@ -12,6 +12,7 @@
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
 #include "GlobalSelection.h"
+#include "MarketStatusControl.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
@@ -1007,6 +1008,64 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeEntryShowsTheOrderAsItStands) {
         EXPECT_TRUE(t->lblAcctName->text().startsWith("A1 [GL7]"));
         EXPECT_EQ(t->Order()->zubOrderNo, "GL7");
     }
+}
+
+// What Submit refuses or asks before it places: a fractional order worth less than the desk's
+// minimum, and a time-to-send order for a market that is closed; only the bull-and-bear parent
+// carries the smart quantity change.
+TEST_F(GlobalGroupTicketFixture, GlobalSubmitChecksTheFractionalMinimumAndAClosedMarket) {
+    setUpWith(kGlobalSettings + "FractionalTradeMinValue=50\n", {"AddOrderSmartQtyChg"});
+    markets(kMarkets);
+    TMarketStatusControl status;
+    auto closed = std::make_unique<TMarketStatusObj>();
+    closed->Market = "SEHK";
+    closed->Status = 2;
+    status.Markets.Add("SEHK", std::move(closed));
+    TMarketStatusControl::SetInstance(&status);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    t->ClearAfterSubmit = false;
+    // The answer to the closed market's question; every other box is agreed to.
+    auto submit = [&](int answer) {
+        sent.clear();
+        kx2test::DialogAnswerer dialogs([answer](const rt::DialogRequest& r) {
+            return r.text.contains("Market is closed") ? answer : int(rt::mrYes);
+        });
+        QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+        QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
+        return std::pair{adds(), dialogs.texts().join(" / ")};
+    };
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+    entry(*t, "AAPL", "10", "4.5");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    t->FFractionalModeCombo->setCurrentIndex(1);
+    t->edtQty->setText("4.5");
+    auto [small, smallText] = submit(int(rt::mrOk));
+    EXPECT_TRUE(small.isEmpty());
+    EXPECT_TRUE(smallText.contains("The minimum order value of fractional trade is 50, your "
+                                   "order actual value is 45"))
+        << smallText.toStdString();
+    t->edtQty->setText("5");
+    auto [enough, enoughText] = submit(int(rt::mrOk));
+    ASSERT_EQ(enough.size(), 1) << enoughText.toStdString();
+    EXPECT_EQ(word(enough[0], 492) & OrderFlags::SmartQtyChange, 0u);
+
+    // A closed market asks only for an order that waits for its time to send.
+    t->btnClearClick();
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("HK Stocks"));
+    entry(*t, "00005", "61.5", "400");
+    auto [plain, plainText] = submit(int(rt::mrNo));
+    EXPECT_EQ(plain.size(), 1) << plainText.toStdString();
+    QTest::mouseClick(t->cbTimeToSent, Qt::LeftButton);
+    ASSERT_TRUE(t->cbTimeToSent->isChecked());
+    t->dtpTimeToSendTime->setTime(QTime(15, 0));
+    auto [declined, declinedText] = submit(int(rt::mrNo));
+    EXPECT_TRUE(declined.isEmpty());
+    EXPECT_TRUE(declinedText.contains("Market is closed, continue?")) << declinedText.toStdString();
+    auto [goOn, goOnText] = submit(int(rt::mrYes));
+    EXPECT_EQ(goOn.size(), 1) << goOnText.toStdString();
+    TMarketStatusControl::SetInstance(nullptr);
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {

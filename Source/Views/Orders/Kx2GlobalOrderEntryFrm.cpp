@@ -11,6 +11,7 @@
 #include "Kx2OrderEntryControl.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
+#include "zubOrderBaseModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
@@ -143,6 +144,8 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
     releaseSymbol();
+    if (m_clearOrderList && TZUBOrderBaseList::GetInstance() == m_clearOrderList)
+        m_clearOrderList->RemoveClearOrderCallback(this);
     // Only a ticket that was active names itself there; the prototypes, freed at exit after
     // the selection, never do.
     if (m_namedActive) {
@@ -269,6 +272,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
                 },
                 view));
     }
+    view->ListenQtyData();
     view->LoadMarketOptions();
     return view;
 }
@@ -704,8 +708,12 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
     connect(edtPrice, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
     connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
-    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { SetSymbol(Symbol()); });
+    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        SetSymbol(Symbol());
+        // The order books that filter by the entry's symbol follow it.
+        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+            TGlobalSelection::GetInstance().setValue(4002, Symbol().trimmed());
+    });
     connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})

@@ -30,6 +30,8 @@ class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
+class TRiskManRecord;
+class TZUBOrderBaseList;
 struct TMktOption;
 namespace rt {
 class TAction;
@@ -103,6 +105,11 @@ public:
     QString Symbol() const;
     void RefreshAccountExtras();
     QString GetSymbolName(TsubItem* item) const;
+    void ListenQtyData();
+    void QtySizeUpdated();
+    void PortfolioItemUpdated(TObjectRef object);
+    void OrderListCleared();
+    void RiskRecordUpdated(const TRiskManRecord* record);
 
     // Placing.
     void btnBuyClick();
@@ -310,6 +317,7 @@ private:
     int m_defaultMarketIndex = -1;
     quint32 m_saved[5] = {0, 0, 0, 0, 0};
     std::vector<TNotifyHandle> m_handles;
+    TZUBOrderBaseList* m_clearOrderList = nullptr;
     QList<rt::TAction*> m_actions;
     void buildActions();
     void copyPrice(int attr, bool clearFirst, bool onlyWhenZero, int pending, bool sell);

@@ -54,10 +54,15 @@ TKx2MainControl::TKx2MainControl() {
     TQuantityRules::ShortCutOfTag = [](const QString& tag) {
         return TKx2MainControl::GetInstance().GetShortCut(tag);
     };
+    TKx2FunctionRegistry::NoteCopyTarget = [](TFrameKx2Base* frame, bool locked,
+                                              const QString& frameId) {
+        return TKx2MainControl::GetInstance().GetAcctLockedByShowFrame(frame, locked, frameId);
+    };
 }
 
 TKx2MainControl::~TKx2MainControl() {
     TQuantityRules::ShortCutOfTag = nullptr;
+    TKx2FunctionRegistry::NoteCopyTarget = nullptr;
 }
 
 QString TKx2MainControl::MapFrameName(const QString& frameId) {

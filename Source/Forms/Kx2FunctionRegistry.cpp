@@ -6,6 +6,7 @@
 #include <QApplication>
 
 std::function<bool(TFrameKx2Base*, TzubOrder*)> TKx2FunctionRegistry::OrderBookHandleAutoFocus;
+std::function<bool(TFrameKx2Base*, bool, const QString&)> TKx2FunctionRegistry::NoteCopyTarget;
 
 namespace {
 

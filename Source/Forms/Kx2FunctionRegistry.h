@@ -83,6 +83,10 @@ public:
     // The order book's answer whether its page lists an order (and then shows it); bound by
     // the order book views.
     static std::function<bool(TFrameKx2Base* orderBook, TzubOrder* order)> OrderBookHandleAutoFocus;
+    // Counts a ticket reached by a copied order and answers whether it is a shown copy
+    // target (its locked account warns once per copy); bound by the main control.
+    static std::function<bool(TFrameKx2Base* ticket, bool locked, const QString& frameId)>
+        NoteCopyTarget;
 
 private:
     void makePendingPrototypes();

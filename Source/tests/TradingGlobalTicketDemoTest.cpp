@@ -237,6 +237,7 @@ TEST_F(GlobalOrderDemoTest, AUsFractionalOrderIsPlacedAndChangedFromTheBook) {
             dialogKinds << (d ? QString::fromLatin1(d->metaObject()->className()) : QStringLiteral("none"));
             if (!change)
                 return;
+            kx2startup::renderIfAsked(change, QStringLiteral("ae-change-fractional-%1").arg(price));
             change->FGlobalOrderEntry->edtPrice->setText(QString::fromLatin1(price));
             QTest::mouseClick(change->FGlobalOrderEntry->btnSubmit, Qt::LeftButton);
             kx2test::waitUntil([&] { return !linesSince(from, "change|").isEmpty() &&

@@ -11,6 +11,7 @@
 #include "Kx2OrderEntryControl.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
+#include "zubOrderBaseModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
@@ -143,6 +144,8 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
     releaseSymbol();
+    if (m_clearOrderList && TZUBOrderBaseList::GetInstance() == m_clearOrderList)
+        m_clearOrderList->RemoveClearOrderCallback(this);
     // Only a ticket that was active names itself there; the prototypes, freed at exit after
     // the selection, never do.
     if (m_namedActive) {
@@ -269,6 +272,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
                 },
                 view));
     }
+    view->ListenQtyData();
     view->LoadMarketOptions();
     return view;
 }
@@ -295,7 +299,6 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     if (MOSRange.isEmpty())
         MOSRange = {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10")};
     EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
-    BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
     GTDDateAmountLimit =
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
@@ -569,6 +572,13 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     FFractionalAmountEdit = new TQuantityEdit(gpOptions);
     FFractionalAmountEdit->setObjectName(QStringLiteral("FFractionalAmountEdit"));
     FFractionalAmountEdit->SetLotSize(1);
+    double step = 0;
+    FFractionalAmountEdit->SetFractionIncrement(
+        rt::TryStrToFloat(gtClientApp("FractionalTradeAmountInc").trimmed(), step) && step > 0
+            ? step
+            : 0.01);
+    FFractionalTradeMinValue =
+        rt::StrToFloatDef(gtClientApp("FractionalTradeMinValue").trimmed(), 0);
     FFractionalAmountEdit->resize(100, 21);
     box(cOption, "cOption", "");
     cOption->resize(17, 17);
@@ -698,17 +708,13 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
     connect(edtPrice, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
     connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
-    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { SetSymbol(Symbol()); });
-    connect(edtAcct, &QLineEdit::editingFinished, this, [this] {
-        const QString account = edtAcct->text().trimmed();
-        SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
-        // Leaving the field without a change keeps the investor id the user chose.
-        if (account != m_lastAccount) {
-            m_lastAccount = account;
-            RefreshAccountExtras();
-        }
+    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        SetSymbol(Symbol());
+        // The order books that filter by the entry's symbol follow it.
+        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+            TGlobalSelection::GetInstance().setValue(4002, Symbol().trimmed());
     });
+    connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
@@ -1399,8 +1405,7 @@ void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
 void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     if (!m_item)
         return;
-    const QString name = m_item->getValue(10);
-    lblSymbolName->setText(name.isEmpty() ? m_item->getValue(21) : name);
+    lblSymbolName->setText(GetSymbolName(m_item));
     const QString exchange = m_item->getValue(20).trimmed();
     const bool t1 = gtEntitled("OEAHFT") &&
                     rt::splitCommaText(gtClientApp("T1ExchList").toUpper()).contains(exchange.toUpper());
@@ -1455,6 +1460,22 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
     RefreshAccountExtras();
 }
 
+void TKx2GlobalOrderEntryFrm::edtAcctExit() {
+    const QString account = edtAcct->text().trimmed();
+    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (!cbAcct->isChecked() && !account.isEmpty() && edtAcct->ValidateAccountId())
+        selection.setValue(10, account);
+    UpdateQtyLabels();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, account);
+    // Leaving the field without a change keeps the investor id the user chose.
+    if (account != m_lastAccount) {
+        m_lastAccount = account;
+        RefreshAccountExtras();
+    }
+}
+
 void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
     if (!EnableCCOGInvestorID || cbCCOGInvestorID->isChecked())
         return;
@@ -1478,6 +1499,10 @@ void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
         cmbCCOGInvestorID->setCurrentIndex(at);
     else if (cmbCCOGInvestorID->count() > 1)
         cmbCCOGInvestorID->setCurrentIndex(1);
+}
+
+QString TKx2GlobalOrderEntryFrm::GetSymbolName(TsubItem* item) const {
+    return OrderEntryShared::SymbolName(item, FSymbolNameLanguage);
 }
 
 double TKx2GlobalOrderEntryFrm::itemNumber(int attr) const {
@@ -1574,7 +1599,6 @@ bool TKx2GlobalOrderEntryFrm::ApplyTriggerPercent(int side) {
 }
 
 void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
-    edtAcct->SaveAccountId();
     if (!edtAcct->ValidateAccountId())
         return showError(11);
     if (FSide == 0)
@@ -1597,6 +1621,16 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
                           rt::mbOK, 0);
             return;
         }
+        // An order held for later may still be meant for a market that is closed now.
+        if (!FChangeMode && m_item) {
+            const QString exchange = m_item->getValue(20), sub = m_item->getValue(75);
+            const TMarketStatusControl& status = TMarketStatusControl::GetInstance();
+            const int state = sub.isEmpty() ? status.GetMarketStatus(exchange)
+                                            : status.GetSubMarketStatus(exchange, sub);
+            if (state == 2 && KX2MessageDlg(QStringLiteral("Market is closed, continue?"),
+                                            rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
+                return;
+        }
     }
     if (!ApplyTriggerPercent(FSide))
         return;
@@ -1608,6 +1642,16 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
         return;
     if (fractionalByValue && !FChangeMode && !(FOrder->price > 0))
         return showMessage(QStringLiteral("Fractional trade price must input"));
+    if (!FFractionalCheck->isHidden() && FFractionalCheck->isChecked() &&
+        FFractionalTradeMinValue > 0 &&
+        FFractionalTradeMinValue - FOrder->price * FOrder->qty > 1e-7) {
+        const QString mask = QStringLiteral("#,##0.#####");
+        return showMessage(
+            QStringLiteral("The minimum order value of fractional trade is %1, your order actual "
+                           "value is %2")
+                .arg(rt::FormatFloat(mask, FFractionalTradeMinValue),
+                     rt::FormatFloat(mask, FOrder->price * FOrder->qty)));
+    }
     const QString key = conditionKey();
     if ((key == QLatin1String("MOO") || key == QLatin1String("MOC")) &&
         qint64(std::trunc(FOrder->qty)) % std::max(1, edtQty->LotSize()) != 0)
@@ -1634,11 +1678,18 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
             return;
         accepted = OnPlaceOrderList && OnPlaceOrderList(list);
     } else if (OnPlaceOrder) {
-        accepted = OnPlaceOrder(this, FOrder.get());
+        // Calculated first, the order is accepted only when its result comes back.
+        accepted = OnPlaceOrder(this, FOrder.get()) &&
+                   !(gtYes(gtClientApp("CALCULATE")) &&
+                     EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
     }
     edtAcct->SaveAccountId();
-    if ((!FChangeMode && ClearAfterSubmit && !ClearOnSuccessOnly) ||
-        (ClearAfterSubmit && ClearOnSuccessOnly && accepted))
+    // The Qux desks clear only a quantity of whole lots: an odd lot stays to be sold.
+    const bool wholeLots = FPositionView != QLatin1String("QUX") ||
+                           qint64(std::trunc(edtQty->doubleValue())) %
+                                   std::max(1, edtQty->LotSize()) == 0;
+    if (wholeLots && ((!FChangeMode && ClearAfterSubmit && !ClearOnSuccessOnly) ||
+                      (ClearAfterSubmit && ClearOnSuccessOnly && accepted)))
         btnClearClick();
     if (!FChangeMode) {
         const QString exchange = FOrder->exchange;
@@ -1824,8 +1875,6 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
     }
     if (on(FAggregatedCheck))
         f491 |= kGtAggregated;
-    if (gtEntitled("AddOrderSmartQtyChg"))
-        o.flags4 |= int(OrderFlags::SmartQtyChange);
     o.instruction = int(f40);
     o.flags1 = int(f489);
     o.flags2 = int(f490);
@@ -1847,6 +1896,8 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2GlobalOrderEntryFrm::BuildBullBearOr
     main->assign(built);
     const QString group = GetNextGUID();
     main->flags1 |= int(OrderFlags::ConditionText);
+    if (gtEntitled("AddOrderSmartQtyChg"))
+        main->flags4 |= int(OrderFlags::SmartQtyChange);
     if (cbMarkToler->isChecked()) {
         const double toler = edtMarkToler->GetValueWithoutWarn();
         main->price = main->side == 0 ? itemNumber(2) + toler : itemNumber(1) - toler;
@@ -1949,22 +2000,113 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
 
 // --- copy and change ---
 
+void TKx2GlobalOrderEntryFrm::SetPriceIfFree(double price) {
+    if (edtPrice->isEnabled() && !cbPrice->isChecked())
+        edtPrice->SetValue(price);
+}
+
+void TKx2GlobalOrderEntryFrm::SetQtyIfFree(double quantity) {
+    if (edtQty->isEnabled() && !cbQty->isChecked())
+        showQuantity(quantity);
+}
+
+// The quantity edit holds at most 2,100,000,000; it shows the decimals of a fractional order.
+void TKx2GlobalOrderEntryFrm::showQuantity(double quantity) {
+    edtQty->SetValue(OrderEntryShared::ClampEditQuantity(quantity));
+}
+
 void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
-    FCopying = true;
-    if (!cbAcct->isChecked())
-        edtAcct->setText(order.account);
-    if (!cbSymbol->isChecked())
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    // Every ticket the copy reaches counts itself; the account-lock warning shows once.
+    selection.setValue(10002, selection.getValue(10002) + u'0');
+    if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+        !(selection.GetPointerValue(10000) == TObjectRef(this)))
+        return;
+    if (cbSymbol->isChecked() && !order.symbol.isEmpty() && order.symbol != Symbol())
+        return;
+    const bool fromDepth = order.copyFlags & 1;
+    if (!fromDepth && !cOption->isChecked()) {
+        FSessionID.clear();
+        OrderEntryShared::Untick(FTradingSessionCheck);
+        OrderEntryShared::Untick(FFractionalCheck);
+    }
+    // Side buttons pressed by the copy never submit, on every way out.
+    struct Copying {
+        TKx2GlobalOrderEntryFrm* ticket;
+        Copying(TKx2GlobalOrderEntryFrm* t) : ticket(t) { ticket->FCopying = true; }
+        ~Copying() { ticket->FCopying = false; }
+    } copying{this};
+    m_symbolTyped = true;
+    if (!order.symbol.isEmpty()) {
         SetSymbol(order.symbol);
-    if (!cbPrice->isChecked() && cbPrice->isEnabled())
-        edtPrice->SetValue(order.price);
-    if (!cbQty->isChecked())
-        edtQty->SetValue(OrderEntryShared::ClampEditQuantity(order.qty - order.fillQty));
-    if (order.side == 0)
-        btnBuyClick();
-    else if (order.side == 1)
+        if (OrderEntryShared::HoldsFreeTextSeparator(order.symbol) || Symbol() != order.symbol)
+            return;  // refused
+    }
+    int side = (order.copyFlags & 2) ? 0 : (order.copyFlags & 4) ? 1 : -1;
+    const auto copyQty = [&] {
+        if (order.qty == 0)
+            return;
+        if (btnBuy->isChecked())
+            side = 0;
+        else if (btnSell->isChecked())
+            side = 1;
+        SetQtyIfFree(fromDepth ? GetSumUpQuantity(edtAcct->text().trimmed(), Symbol(), 8, side,
+                                                  order.qty)
+                               : order.qty);
+    };
+    copyQty();
+    if (!order.account.isEmpty()) {
+        const auto& note = TKx2FunctionRegistry::NoteCopyTarget;
+        if (cbAcct->isChecked() && order.account != edtAcct->text().trimmed()) {
+            if (note && note(this, true, GetFrameName()) &&
+                selection.getValue(10003) == QLatin1String("1"))
+                KX2MessageDlg(QStringLiteral("Order entry's Account is locked!"),
+                              rt::mtInformation, rt::mbOK, 0);
+        } else {
+            edtAcct->setText(order.account);
+            if (note)
+                note(this, false, GetFrameName());
+            edtAcctExit();
+        }
+    }
+    if (!cOption->isChecked())
+        LoadOrderOptions(order);
+    if (order.price != 0)
+        SetPriceIfFree(order.price);
+    if (order.algoCommand.contains(QLatin1String("BBOGroup")) &&
+        (gtEntitled("OEBullAndBearOrder") || FChangeMode)) {
+        double origin = 0;
+        if (rt::TryStrToFloat(order.ExtraAttr(QStringLiteral("BBOOrigPx")), origin))
+            SetPriceIfFree(origin);
+    }
+    if (!cOption->isChecked() && !cbAHFT->isHidden())
+        cbAHFT->setChecked(order.flags2 & int(OrderFlags::TPlusOne));
+    if (!cbRefID->isChecked())
+        edtRefID->setText(order.userRef);
+    copyQty();
+    FocusAfterCopyPrice();
+    if (!cbCCOGInvestorID->isChecked()) {
+        RefreshCCOGInvestorIDs();
+        const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
+        if (!order.GetCCOGInvestorID().isEmpty() && at >= 0)
+            cmbCCOGInvestorID->setCurrentIndex(at);
+        UpdateQtyLabels();
+        const QString bcan = order.GetBCAN();
+        m_selectedBCAN = bcan;
+        const int listed = cmbBCAN->findText(bcan);
+        if (!cmbBCAN->isHidden() && !bcan.isEmpty() && listed >= 0)
+            cmbBCAN->setCurrentIndex(listed);
+        if (!bcan.isEmpty() && !FBCANEdit->isHidden() && !FBCANUpdateCheck->isChecked())
+            FBCANEdit->setText(bcan);
+    }
+    // Undocked, the window of the ticket that took the order comes to the front.
+    if (!OrderEntryShared::PreferenceFlag("DockMode", true) && window() != this)
+        window()->raise();
+    if (side == 1)
         btnSellClick();
-    LoadOrderOptions(order);
-    FCopying = false;
+    else if (side == 0)
+        btnBuyClick();
+    m_symbolTyped = false;
 }
 
 void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
@@ -2051,8 +2193,26 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
 }
 
 void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
+    // The order's own flag words and short-sell value outlast the market's option rules
+    // that the symbol and the side handlers apply on the way.
+    const int saved[] = {order.instruction, order.flags1, order.flags2, order.flags3,
+                         order.flags4, order.shortSell};
     FChangeMode = true;
+    FBSShortcutNoSubmitClick = false;
     FOrder->assign(order);
+    const quint32 f40 = quint32(order.instruction);
+    if (FPositionView == QLatin1String("QUX") && (f40 & 0x1Fu) == 3u && !(f40 & 0x20000u))
+        FOrder->exchange = QStringLiteral("SEHK");
+    cbQty->setEnabled(false);
+    cmbMkt->setEnabled(false);
+    edtAcct->setEnabled(false);
+    edtAcct->setText(order.account);
+    m_lastAccount = order.account.trimmed();
+    SetAccountNameText(QString());
+    // A change keeps how the order was sized: both modes read the same.
+    for (int i = 0; i < FFractionalModeCombo->count(); ++i)
+        FFractionalModeCombo->setItemText(i, QStringLiteral("Fractional Trade"));
+    // The market of the order's exchange first, so that its options are there to be loaded.
     if (FGlobalMarketMode) {
         TMktOptionList* list = TMktOptionList::GetInstance();
         if (TMktOption* option = list ? list->FindByExchange(order.exchange) : nullptr) {
@@ -2062,17 +2222,65 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
             ApplySelectedMarket();
         }
     }
-    edtAcct->setText(order.account);
     edtSymbol->setSymbol(order.symbol);
     SetSymbol(order.symbol);
     edtPrice->SetValue(order.price);
-    edtQty->SetValue(OrderEntryShared::ClampEditQuantity(order.qty));
-    FSide = order.side == 0 ? 1 : order.side == 1 ? 2 : 0;
-    btnBuy->setChecked(FSide == 1);
-    btnSell->setChecked(FSide == 2);
-    LoadOrderOptions(order);
-    // The account with the order number it belongs to.
+    showQuantity(order.qty);
+    edtRefID->setText(UnescapeFieldText(order.userRef));
+    OrderEntryShared::Untick(cbRefID);
+    if (!FCustomInfoKey.isEmpty())
+        FCustomInfoValue = order.ExtraAttr(FCustomInfoKey);
+    FCustomInfoRef = order.userRef;
+    cbStopClick();
+    btnBuy->setChecked(order.side == 0);
+    btnSell->setChecked(order.side == 1);
+    FOrder->instruction = saved[0];
+    FOrder->flags1 = saved[1];
+    FOrder->flags2 = saved[2];
+    FOrder->flags3 = saved[3];
+    FOrder->flags4 = saved[4];
+    FOrder->shortSell = saved[5];
+    // In change mode the side handler colours the ticket and never submits.
+    if (order.side == 0)
+        btnBuyClick();
+    else if (order.side == 1)
+        btnSellClick();
+    btnBuy->setEnabled(false);
+    btnSell->setEnabled(false);
+    btnSubmit->setEnabled(true);
+    btnClear->setEnabled(true);
+    lblBCAN->hide();
+    cmbBCAN->hide();
+    cmbBCAN->clear();
+    if (!order.extraAttrs.isEmpty()) {
+        const bool ccog = !order.GetCCOGInvestorID().isEmpty();
+        if (ccog) {
+            RefreshCCOGInvestorIDs();
+            const int at = cmbCCOGInvestorID->findText(order.GetCCOGInvestorID());
+            if (at > 0)
+                cmbCCOGInvestorID->setCurrentIndex(at);
+        }
+        for (QWidget* w : {static_cast<QWidget*>(lblCCOGInvestorID),
+                           static_cast<QWidget*>(cmbCCOGInvestorID),
+                           static_cast<QWidget*>(cbCCOGInvestorID)})
+            w->setVisible(ccog);
+        UpdateQtyLabels();
+    }
     SetAccountNameText(QStringLiteral("%1 [%2]").arg(order.account, order.zubOrderNo));
+    for (QWidget* w : {static_cast<QWidget*>(FBCANLabel), static_cast<QWidget*>(m_bcanUpdateLabel),
+                       static_cast<QWidget*>(FBCANEdit), static_cast<QWidget*>(FBCANUpdateCheck),
+                       static_cast<QWidget*>(FAggregatedCheck),
+                       static_cast<QWidget*>(FAggregatedLabel)})
+        if (w)
+            w->hide();
+    if (quint32(order.flags3) & kGtAggregated)
+        for (QWidget* w : {static_cast<QWidget*>(FAggregatedCheck),
+                           static_cast<QWidget*>(FAggregatedLabel)})
+            if (w)
+                w->show();
+    LoadOrderOptions(order);
+    // The fractional row the options bring back must not leave its own quantity behind.
+    showQuantity(order.qty);
     // What a change cannot alter is shown but not editable: the market, account, symbol and
     // side, the locks and every option box with the stop and condition lists. The prices and
     // dates of the options stay open; Submit and Clear (which leaves the dialog) too.
@@ -2091,10 +2299,14 @@ void TKx2GlobalOrderEntryFrm::LoadOrderForChange(const TzubOrder& order, int foc
         box->setEnabled(false);
     btnSubmit->setEnabled(true);
     btnClear->setEnabled(true);
-    if (focus == 1)
-        edtQty->setFocus();
-    else
+    ArrangeControls(m_showResQty);
+    if (focus == 0) {
         edtPrice->setFocus();
+        edtPrice->selectAll();
+    } else if (focus == 1) {
+        edtQty->setFocus();
+        edtQty->selectAll();
+    }
 }
 
 // --- sizes, colours, layout data ---

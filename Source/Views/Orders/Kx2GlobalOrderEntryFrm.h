@@ -30,6 +30,8 @@ class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
+class TRiskManRecord;
+class TZUBOrderBaseList;
 struct TMktOption;
 namespace rt {
 class TAction;
@@ -102,6 +104,12 @@ public:
     void SetAccount(const QString& account);
     QString Symbol() const;
     void RefreshAccountExtras();
+    QString GetSymbolName(TsubItem* item) const;
+    void ListenQtyData();
+    void QtySizeUpdated();
+    void PortfolioItemUpdated(TObjectRef object);
+    void OrderListCleared();
+    void RiskRecordUpdated(const TRiskManRecord* record);
 
     // Placing.
     void btnBuyClick();
@@ -117,6 +125,9 @@ public:
 
     // Copy and change.
     void CopyOrder(const TzubOrder& order);
+    void SetPriceIfFree(double price);
+    void SetQtyIfFree(double quantity);
+    void edtAcctExit();
     void LoadOrderForChange(const TzubOrder& order, int focus);
     void LoadOrderOptions(const TzubOrder& order);
 
@@ -232,7 +243,8 @@ public:
     QString FHintText;
     int FHintLines = 0;
     // Settings of the keyboard and the shortcuts.
-    QString FPositionView, FCopyPriceFocus;
+    QString FPositionView, FCopyPriceFocus, FSymbolNameLanguage;
+    double FFractionalTradeMinValue = 0;
     bool FQtyThousandPeriod = false, FSuspendCopyBlank = false, FBSShortcutNoSubmitClick = false,
          FNoSubmitClick = false, FSplitSubmit = false, FAccountLocked = false,
          FOddLotToOrvo = false, FGCustomer = false, FIncludeStockSI = false;
@@ -269,6 +281,7 @@ private:
     double itemNumber(int attr) const;
     QDate today() const;
     void releaseSymbol();
+    void showQuantity(double quantity);
     void symbolData(void* item);
     void lockEdit(QCheckBox* box, QWidget* edit);
 
@@ -304,6 +317,7 @@ private:
     int m_defaultMarketIndex = -1;
     quint32 m_saved[5] = {0, 0, 0, 0, 0};
     std::vector<TNotifyHandle> m_handles;
+    TZUBOrderBaseList* m_clearOrderList = nullptr;
     QList<rt::TAction*> m_actions;
     void buildActions();
     void copyPrice(int attr, bool clearFirst, bool onlyWhenZero, int pending, bool sell);

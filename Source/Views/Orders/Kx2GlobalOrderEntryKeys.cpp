@@ -13,7 +13,10 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2OrderUtils.h"
 #include "MktOptionList.h"
+#include "Kx2EventMgr.h"
 #include "OrderActionControl.h"
+#include "PortfolioList.h"
+#include "RiskManModel.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "ResourceMan.h"
@@ -22,6 +25,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubOrder.h"
+#include "zubOrderBaseModel.h"
 
 #include "rtAction.h"
 #include "rtClock.h"
@@ -85,6 +89,9 @@ void TKx2GlobalOrderEntryFrm::loadKeySettings() {
         EntrySettings::preferenceOn(QStringLiteral("BSShortcutNoSubmitClick"));
     FNoSubmitClick = EntrySettings::preferenceOn(QStringLiteral("NOSUBMITCLICK"));
     FCopyPriceFocus = EntrySettings::preference(QStringLiteral("CopyPriceFocus")).trimmed();
+    FSymbolNameLanguage =
+        EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed().toUpper();
+    BBOPLType = EntrySettings::preference(QStringLiteral("BBOPLType")).trimmed();
     FOrderEntryFocus =
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("OrderEntryFocus")).trimmed(), 0);
     // "n.m": characters allowed before and after the point; a bare "n" limits the part
@@ -1010,6 +1017,10 @@ void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
         TKx2GlobalOrderEntryFrm* ticket;
         ~Rearrange() { ticket->ArrangeControls(ticket->m_showResQty); }
     } rearrange{this};
+    // A change shows the extras its order carries, set when it was loaded; data arriving
+    // for its symbol later does not bring back what the order has not.
+    if (FChangeMode)
+        return;
     const QString account = edtAcct->text().trimmed();
     const bool keepUpdate = keysYes(keysClientApp("ClearIgnoreBCAN")) &&
                             FBCANUpdateCheck->isChecked() && cbAcct->isChecked() &&
@@ -1088,4 +1099,56 @@ void TKx2GlobalOrderEntryFrm::RefreshAccountExtras() {
         m_aggregatedHidden = FAggregatedCheck->isHidden();
         RestackOptions();
     }
+}
+
+// --- what keeps the quantity data current ---
+
+void TKx2GlobalOrderEntryFrm::ListenQtyData() {
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::QTYSIZEUPDATE, [this](TObjectRef, TObjectRef) { QtySizeUpdated(); }, this));
+    if (TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance()) {
+        m_handles.push_back(orders->Listen(
+            [this](TObjectRef e, TObjectRef) { PortfolioItemUpdated(e); }, this));
+        orders->RegisterClearOrder(this, [this](TObjectRef, TObjectRef) { OrderListCleared(); });
+        // The clear-order list has no handle of its own: the destructor takes it off.
+        m_clearOrderList = orders;
+    }
+    if (TRiskManModel* risk = TRiskManModel::GetInstance())
+        m_handles.push_back(risk->RegisterAttributeCallback(
+            this, [this](const TRiskManRecord* r) { RiskRecordUpdated(r); }));
+}
+
+void TKx2GlobalOrderEntryFrm::QtySizeUpdated() {
+    int lot = 1;
+    if (m_item && !Symbol().isEmpty() &&
+        (!rt::TryStrToInt(m_item->getValue(24).trimmed(), lot) || lot <= 0))
+        lot = 1;
+    edtQty->SetLotSize(lot);
+    if (m_item && !Symbol().isEmpty())
+        edtResQty->SetLotSize(lot);
+    UpdateLotSizeLabel();
+}
+
+void TKx2GlobalOrderEntryFrm::PortfolioItemUpdated(TObjectRef object) {
+    const QString account = edtAcct->text().trimmed();
+    if (!(FShowMaxSellQty || FShowMaxBSQty) || account.isEmpty())
+        return;
+    if (OrderEntryShared::AccountOfOrderOrTrade(object) != account)
+        return;
+    if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
+        portfolios->ReplayOtherAccount(account);
+    UpdateQtyLabels();
+}
+
+void TKx2GlobalOrderEntryFrm::OrderListCleared() {
+    if (FShowMaxSellQty || FShowMaxBSQty)
+        UpdateQtyLabels();
+}
+
+void TKx2GlobalOrderEntryFrm::RiskRecordUpdated(const TRiskManRecord* r) {
+    if (r && r->Status == 1 && r->ReceiverID == edtAcct->text().trimmed() &&
+        r->TargetSystem == QLatin1String("ORD") && r->ReceiverType == QLatin1String("10") &&
+        r->Attribute == QLatin1String("AutoConvertSym"))
+        UpdateQtyLabels();
 }

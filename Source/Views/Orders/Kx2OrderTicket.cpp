@@ -2100,11 +2100,7 @@ void TKx2OrderTicketFrm::OnAccountOrTradeUpdate(TObjectRef object) {
             RefreshMaxQty(false, true);
         return;
     }
-    QString owner;
-    if (const TzubOrder* o = object.as<TzubOrder>())
-        owner = o->account;
-    else if (const TzubTrade* t = object.as<TzubTrade>())
-        owner = t->account;
+    const QString owner = OrderEntryShared::AccountOfOrderOrTrade(object);
     if (owner.isEmpty() || owner != account)
         return;
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())

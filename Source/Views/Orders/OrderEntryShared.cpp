@@ -24,6 +24,7 @@
 #include "rtSysUtils.h"
 #include "subItem.h"
 #include "zubOrder.h"
+#include "zubTrade.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -258,6 +259,14 @@ TAccount* visibleAccount(const QString& account) {
 
 bool AccountVisible(const QString& account) {
     return visibleAccount(account) != nullptr;
+}
+
+QString AccountOfOrderOrTrade(TObjectRef object) {
+    if (const TzubOrder* o = object.as<TzubOrder>())
+        return o->account;
+    if (const TzubTrade* t = object.as<TzubTrade>())
+        return t->account;
+    return {};
 }
 
 QString AccountDisplayName(const QString& account) {

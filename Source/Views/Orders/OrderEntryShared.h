@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "ChangeNotifier.h"
 #include "rtColor.h"
 
 #include <functional>
@@ -112,6 +113,9 @@ QString NextIdentifyID();
 bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
+// The account of an order or a trade that an order list announces; empty for anything else.
+// A ticket that shows maximum quantities replays that account's portfolio when it is its own.
+QString AccountOfOrderOrTrade(TObjectRef object);
 
 // A typed symbol holds digits, Latin letters, "." and "/" (suffixes and classes).
 bool IsSymbolChar(QChar c);

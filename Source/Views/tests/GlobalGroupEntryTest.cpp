@@ -12,6 +12,7 @@
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
 #include "GlobalSelection.h"
+#include "MarketStatusControl.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
@@ -886,6 +887,185 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         QComboBox* level = c.key == "IOWS" ? t->cmbIOWSLevel : t->FMOLevelCombo;
         EXPECT_EQ(level->currentIndex(), c.level);
     }
+}
+
+// A copy never takes what is locked, never submits from the side it presses, keeps the
+// session and fractional choices only for a click in a price depth, and a bull-and-bear order
+// comes back at its original price.
+TEST_F(GlobalGroupTicketFixture, GlobalCopyKeepsTheLocksAndPressesTheCopiedSideWithoutSending) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "NOSUBMITCLICK", "Y");
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    int copyTargets = 0;
+    TKx2FunctionRegistry::NoteCopyTarget = [&](TFrameKx2Base*, bool locked, const QString&) {
+        ++copyTargets;
+        TGlobalSelection::GetInstance().setValue(10003, locked ? "1" : "");
+        return locked;
+    };
+    QStringList shown;
+    kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& r) {
+        shown << r.text;
+        return int(rt::mrOk);
+    });
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+    entry(*t, "AAPL", "10", "0");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    t->cbAcct->setChecked(true);
+    TzubOrder depth;
+    depth.symbol = "AAPL";
+    depth.account = "B2";
+    depth.price = 10.05;
+    depth.qty = 7;
+    depth.copyFlags = 1 | 4;  // a sell click in a depth
+    t->CopyOrder(depth);
+    EXPECT_EQ(t->edtAcct->text(), "A1");
+    EXPECT_EQ(shown, QStringList{"Order entry's Account is locked!"});
+    EXPECT_EQ(copyTargets, 1);
+    EXPECT_TRUE(t->btnSell->isChecked());
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(t->FCopying);
+    EXPECT_DOUBLE_EQ(t->edtPrice->GetValueWithoutWarn(), 10.05);
+    EXPECT_TRUE(t->FFractionalCheck->isChecked());
+    // From the book: the choices go, the price follows the original of a bull-and-bear order.
+    TzubOrder book;
+    book.assign(depth);
+    book.copyFlags = 0;
+    book.account = "A1";
+    book.algoCommand = "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=1,STOPLOSS=1;OCO:OCOGroup=G2,SEQ=1";
+    book.extraAttrs << "BBOOrigPx=9.8";
+    t->CopyOrder(book);
+    EXPECT_FALSE(t->FFractionalCheck->isChecked());
+    EXPECT_DOUBLE_EQ(t->edtPrice->GetValueWithoutWarn(), 9.8);
+    EXPECT_EQ(shown.size(), 1);
+    // A symbol the ticket refuses ends the copy; the side buttons submit again afterwards.
+    TzubOrder refused;
+    refused.assign(book);
+    refused.symbol = "AA|PL";
+    refused.price = 12;
+    t->CopyOrder(refused);
+    EXPECT_FALSE(t->FCopying);
+    EXPECT_DOUBLE_EQ(t->edtPrice->GetValueWithoutWarn(), 9.8);
+    TKx2FunctionRegistry::NoteCopyTarget = nullptr;
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "NOSUBMITCLICK", "N");
+}
+
+// The change dialog's ticket shows the live order as it stands: its quantity held to what the
+// edit can show, its reference unescaped, its side pressed and fixed, and the investor-id row
+// only for an order that carries an id.
+TEST_F(GlobalGroupTicketFixture, GlobalChangeEntryShowsTheOrderAsItStands) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    // The symbols' data is there before the dialog opens, as for an order in the book.
+    auto first = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(first);
+    for (const char* symbol : {"00005", "000001"}) {
+        first->SetSymbol(symbol);
+        live(symbol);
+    }
+    const struct {
+        const char* symbol;
+        const char* exchange;
+        int side;
+        double qty;
+        const char* ccog;  // the order's CCOGInvestorID, empty for none
+        int qtyShown;
+        bool ccogShown;
+    } cases[] = {
+        {"00005", "SEHK", 0, 3e9, "", 2100000000, false},
+        {"000001", "SZSE", 1, 300, "0087654321", 300, true},
+        {"000001", "SZSE", 0, 200, "", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.ccog);
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        TzubOrder order;
+        order.zubOrderNo = "GL7";
+        order.symbol = c.symbol;
+        order.account = "A1";
+        order.exchange = c.exchange;
+        order.side = c.side;
+        order.price = 11.5;
+        order.qty = c.qty;
+        order.userRef = "a&#124;b&#44;c";
+        order.extraAttrs << "Original=GlobalOrderEntryForm";
+        if (*c.ccog)
+            order.extraAttrs << QStringLiteral("CCOGInvestorID=") + c.ccog;
+        t->LoadOrderForChange(order, 1);
+        EXPECT_EQ(t->edtQty->Value(), c.qtyShown);
+        EXPECT_EQ(t->edtRefID->text(), "a|b,c");
+        EXPECT_EQ(t->btnBuy->isChecked(), c.side == 0);
+        EXPECT_EQ(t->btnSell->isChecked(), c.side == 1);
+        EXPECT_FALSE(t->btnBuy->isEnabled() || t->btnSell->isEnabled() || t->edtAcct->isEnabled());
+        EXPECT_EQ(!t->cmbCCOGInvestorID->isHidden(), c.ccogShown);
+        EXPECT_EQ(!t->lblCCOGInvestorID->isHidden(), c.ccogShown);
+        if (c.ccogShown)
+            EXPECT_EQ(t->cmbCCOGInvestorID->currentText(), c.ccog);
+        EXPECT_TRUE(t->cmbBCAN->isHidden());
+        EXPECT_TRUE(t->lblAcctName->text().startsWith("A1 [GL7]"));
+        EXPECT_EQ(t->Order()->zubOrderNo, "GL7");
+    }
+}
+
+// What Submit refuses or asks before it places: a fractional order worth less than the desk's
+// minimum, and a time-to-send order for a market that is closed; only the bull-and-bear parent
+// carries the smart quantity change.
+TEST_F(GlobalGroupTicketFixture, GlobalSubmitChecksTheFractionalMinimumAndAClosedMarket) {
+    setUpWith(kGlobalSettings + "FractionalTradeMinValue=50\n", {"AddOrderSmartQtyChg"});
+    markets(kMarkets);
+    TMarketStatusControl status;
+    auto closed = std::make_unique<TMarketStatusObj>();
+    closed->Market = "SEHK";
+    closed->Status = 2;
+    status.Markets.Add("SEHK", std::move(closed));
+    TMarketStatusControl::SetInstance(&status);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    t->ClearAfterSubmit = false;
+    // The answer to the closed market's question; every other box is agreed to.
+    auto submit = [&](int answer) {
+        sent.clear();
+        kx2test::DialogAnswerer dialogs([answer](const rt::DialogRequest& r) {
+            return r.text.contains("Market is closed") ? answer : int(rt::mrYes);
+        });
+        QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+        QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
+        return std::pair{adds(), dialogs.texts().join(" / ")};
+    };
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+    entry(*t, "AAPL", "10", "4.5");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    t->FFractionalModeCombo->setCurrentIndex(1);
+    t->edtQty->setText("4.5");
+    auto [small, smallText] = submit(int(rt::mrOk));
+    EXPECT_TRUE(small.isEmpty());
+    EXPECT_TRUE(smallText.contains("The minimum order value of fractional trade is 50, your "
+                                   "order actual value is 45"))
+        << smallText.toStdString();
+    t->edtQty->setText("5");
+    auto [enough, enoughText] = submit(int(rt::mrOk));
+    ASSERT_EQ(enough.size(), 1) << enoughText.toStdString();
+    EXPECT_EQ(word(enough[0], 492) & OrderFlags::SmartQtyChange, 0u);
+
+    // A closed market asks only for an order that waits for its time to send.
+    t->btnClearClick();
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("HK Stocks"));
+    entry(*t, "00005", "61.5", "400");
+    auto [plain, plainText] = submit(int(rt::mrNo));
+    EXPECT_EQ(plain.size(), 1) << plainText.toStdString();
+    QTest::mouseClick(t->cbTimeToSent, Qt::LeftButton);
+    ASSERT_TRUE(t->cbTimeToSent->isChecked());
+    t->dtpTimeToSendTime->setTime(QTime(15, 0));
+    auto [declined, declinedText] = submit(int(rt::mrNo));
+    EXPECT_TRUE(declined.isEmpty());
+    EXPECT_TRUE(declinedText.contains("Market is closed, continue?")) << declinedText.toStdString();
+    auto [goOn, goOnText] = submit(int(rt::mrYes));
+    EXPECT_EQ(goOn.size(), 1) << goOnText.toStdString();
+    TMarketStatusControl::SetInstance(nullptr);
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {

@@ -1026,7 +1026,9 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
     FOrderTypeKeys.clear();
     for (const GlobalConditionType& type : kGlobalConditionTypes) {
         const QString key = QString::fromLatin1(type.key);
-        if (!gtEntitled(type.entitlement) || !gtMarketAllows(key, f40, f489, f490))
+        const bool held = gtEntitled(type.entitlement) ||
+                          FWidenedEntitlements.contains(QLatin1String(type.entitlement));
+        if (!FConditionTypesEnabled || !held || !gtMarketAllows(key, f40, f489, f490))
             continue;
         FOrderTypeKeys << key;
         cmbGTC->addItem(QString::fromLatin1(type.caption));
@@ -1039,6 +1041,11 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
         cbGTC->setChecked(false);
         cbGTCClick();
     }
+}
+
+void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {
+    FConditionTypesEnabled = enable;
+    RestackOptions();
 }
 
 QString TKx2GlobalOrderEntryFrm::conditionKey() const {
@@ -1456,28 +1463,36 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
 }
 
 void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
-    if (!EnableCCOGInvestorID || cbCCOGInvestorID->isChecked())
+    if (!EnableCCOGInvestorID)
         return;
-    // A rebuild for the same account keeps the id chosen, the empty one included.
-    const bool chosen = cmbCCOGInvestorID->count() > 1;
-    const QString kept = cmbCCOGInvestorID->currentText();
-    cmbCCOGInvestorID->clear();
-    // The first item is the "none" choice and is never sent.
-    cmbCCOGInvestorID->addItem(QString());
-    const QString exchange = m_item ? m_item->getValue(20).trimmed().toUpper() : m_marketExchange;
     TAccountModel* accounts = TAccountModel::GetInstance();
     const QString account = edtAcct->text().trimmed();
-    if (!accounts || account.isEmpty() || !FAShareExchanges.contains(exchange))
+    TAccount* known = accounts && !account.isEmpty() ? accounts->GetAccountInfo(account) : nullptr;
+    // An account the model does not know (yet) leaves the list as it was.
+    if (!account.isEmpty() && accounts && !known)
         return;
-    if (TAccount* known = accounts->GetAccountInfo(account))
+    if (cmbCCOGInvestorID->count())
+        m_lastCCOGInvestorID = cmbCCOGInvestorID->currentText();
+    const QString exchange = m_item ? m_item->getValue(20).trimmed().toUpper() : m_marketExchange;
+    QStringList ids;
+    if (known && FAShareExchanges.contains(exchange))
         for (const QString& id : rt::splitCommaText(known->GetCCOGInvestorID()))
             if (!id.trimmed().isEmpty())
-                cmbCCOGInvestorID->addItem(id.trimmed());
-    const int at = chosen ? cmbCCOGInvestorID->findText(kept) : -1;
-    if (at >= 0)
+                ids << id.trimmed();
+    // "None" is the first choice of a list that has ids, and is never sent.
+    if (!ids.isEmpty())
+        ids.prepend(QStringLiteral("None"));
+    cmbCCOGInvestorID->clear();
+    cmbCCOGInvestorID->addItems(ids);
+    const int at = m_lastCCOGInvestorID.isEmpty() ? -1 : int(ids.indexOf(m_lastCCOGInvestorID));
+    if (at >= 0) {
         cmbCCOGInvestorID->setCurrentIndex(at);
-    else if (cmbCCOGInvestorID->count() > 1)
-        cmbCCOGInvestorID->setCurrentIndex(1);
+    } else {
+        cbCCOGInvestorID->setChecked(false);
+        cmbCCOGInvestorID->setCurrentIndex(
+            ids.isEmpty() ? -1 : gtYes(gtClientApp("FirstValueAsDefCCOGInvestorID")) ? 1 : 0);
+        m_lastCCOGInvestorID = cmbCCOGInvestorID->currentText();
+    }
 }
 
 double TKx2GlobalOrderEntryFrm::itemNumber(int attr) const {
@@ -1590,7 +1605,7 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
         return showError(5);
     if (!FBCANEdit->isHidden() && OrderEntryShared::HoldsFreeTextSeparator(FBCANEdit->text()))
         return showMessage(QStringLiteral("BCAN invalid."));
-    if (cbTimeToSent->isChecked() && !cbTimeToSent->isHidden()) {
+    if (FCheckTimeToSend && cbTimeToSent->isChecked() && !cbTimeToSent->isHidden()) {
         const QDate day = TimeOrderNoDate ? today() : dtpTimeToSentDate->date();
         if (QDateTime(day, dtpTimeToSendTime->time()) < rt::Clock::now().addSecs(-1)) {
             KX2MessageDlg(QStringLiteral("Time to send order: time is expired!"), rt::mtError,

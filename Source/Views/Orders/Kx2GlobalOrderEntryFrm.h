@@ -96,6 +96,14 @@ public:
     void UpdateFractionalVisibility();
     void UpdatePriceLock();
     TMktOption* SelectedMarket() const;
+    // Whether the condition-type list is in use; the list is refilled for the shown market.
+    void SetConditionTypesEnabled(bool enable);
+    bool FConditionTypesEnabled = true;
+    // Entitlement codes granted to this ticket beyond the user's own: the change dialog lets
+    // an order keep the condition types it was placed with.
+    QStringList FWidenedEntitlements;
+    // Off for a queued order being changed: its time to send may already have passed.
+    bool FCheckTimeToSend = true;
 
     // Symbol and account.
     void SetSymbol(const QString& symbol);
@@ -298,6 +306,7 @@ private:
     bool m_showResQty = false, m_holdArrange = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;
+    QString m_lastCCOGInvestorID;  // the id chosen before the list was last rebuilt
     bool m_stopLimitAllowed = false, m_stopMarketAllowed = false;
     QString m_marketExchange;
     QString m_layoutMarket;

@@ -104,7 +104,10 @@ protected:
         a1->DisplayAcctName = QStringLiteral("Chan Tai Man");
         a1->CCOGInvestorID = QStringLiteral("0012345678,0087654321");
         a1->LoadFlags |= 0x02;  // the ids are already known
-        accounts.env.session->grant(kTicketEntitlements + extra);
+        QStringList codes = kTicketEntitlements + extra;
+        for (const QString& code : withheld)
+            codes.removeAll(code);
+        accounts.env.session->grant(codes);
         kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     // Markets of the server's list, by rows of "20|SEHK|800|HK Stocks|...".
@@ -171,6 +174,7 @@ protected:
     TsubListData list;
     TOrderActionControl service;
     QStringList sent;
+    QStringList withheld;  // entitlements the next setUpWith leaves out
 };
 
 const QByteArray kGlobalSettings =
@@ -353,14 +357,14 @@ TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     entry(*t, "000001", "11.5", "100");
-    ASSERT_EQ(t->cmbCCOGInvestorID->count(), 1);
+    ASSERT_EQ(t->cmbCCOGInvestorID->count(), 0);
     EXPECT_TRUE(t->cmbCCOGInvestorID->isHidden());
     struct Notice {
         const char* channel;
         TAccount* account;
         int items;
     } notices[] = {
-        {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 1},  // another account's ids: nothing
+        {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 0},  // another account's ids: nothing
         {"CID_CUSTOMQUERYEND", nullptr, 3},
         {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 2},
     };
@@ -374,7 +378,15 @@ TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
         accounts.model->FireChannelizedEvent(QString::fromLatin1(notices[i].channel),
                                              notices[i].account);
         EXPECT_EQ(t->cmbCCOGInvestorID->count(), notices[i].items) << notices[i].channel;
-        EXPECT_EQ(t->cmbCCOGInvestorID->isHidden(), notices[i].items == 1) << i;
+        EXPECT_EQ(t->cmbCCOGInvestorID->isHidden(), notices[i].items == 0) << i;
+        // "None" leads a list of ids and stays chosen until the user picks one.
+        if (i == 1) {
+            QStringList shown;
+            for (int k = 0; k < t->cmbCCOGInvestorID->count(); ++k)
+                shown << t->cmbCCOGInvestorID->itemText(k);
+            EXPECT_EQ(shown, QStringList({"None", "0012345678", "0087654321"}));
+            EXPECT_EQ(t->cmbCCOGInvestorID->currentIndex(), 0);
+        }
     }
 }
 
@@ -514,6 +526,120 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndSta
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_TRUE(changed.zubOrderNo.isEmpty());
+}
+
+TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogKeepsWhatTheOrderWasPlacedWith) {
+    // A user who may no longer choose any validity or auction type.
+    withheld = {"OEGoodtillWeek", "OEGoodtillDate", "OEGoodtillCancel", "OEMarketOnOpen",
+                "OEMarketOnClose", "OEIOWS"};
+    setUpWith(kGlobalSettings, {"OEMarketOrder"});
+    markets(kMarkets);
+    auto base = [](TzubOrder& o) {
+        o.zubOrderNo = "GL7";
+        o.symbol = "00005";
+        o.account = "A1";
+        o.exchange = "SEHK";
+        o.side = 0;
+        o.price = 61.5;
+        o.qty = 400;
+        o.extraAttrs << "Original=GlobalOrderEntryForm";
+    };
+    auto opened = [&](const TzubOrder& o) {
+        std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+            o, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+        return form;
+    };
+    // A good-till order keeps its type in the list, with the other validity types.
+    TzubOrder gtc;
+    base(gtc);
+    gtc.instruction = int(OrderFlags::GoodTill);
+    auto a = opened(gtc);
+    TKx2GlobalOrderEntryFrm* t = a->FGlobalOrderEntry;
+    EXPECT_FALSE(t->cbGTC->isHidden());
+    EXPECT_TRUE(t->cbGTC->isChecked());
+    EXPECT_EQ(t->FOrderTypeKeys.mid(0, 3), QStringList({"GTC", "GTW", "GTD"}));
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "GTC");
+    // A plain order of the same user offers no condition type at all.
+    TzubOrder plain;
+    base(plain);
+    auto b = opened(plain);
+    EXPECT_TRUE(b->FGlobalOrderEntry->cbGTC->isHidden());
+    EXPECT_FALSE(b->FGlobalOrderEntry->FOrderTypeKeys.contains("GTC"));
+
+    // The investor id the order carries stays chosen, listed for the account or not.
+    struct IdCase {
+        QString id;
+        QString shown;
+        int index;
+    };
+    for (const IdCase& c : {IdCase{"0087654321", "0087654321", 2}, IdCase{"0099999999", "0099999999", 0},
+                            IdCase{"", "None", 0}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        TzubOrder o;
+        base(o);
+        o.exchange = "SZSE";
+        o.symbol = "000001";
+        if (!c.id.isEmpty())
+            o.extraAttrs << "CCOGInvestorID=" + c.id;
+        auto f = opened(o);
+        // Loaded again once the symbol's data is there, as a dialog opened from the book is.
+        f->FGlobalOrderEntry->SetSymbol("000001");
+        live("000001");
+        f->LoadOrder(o, 0);
+        QComboBox* ids = f->FGlobalOrderEntry->cmbCCOGInvestorID;
+        EXPECT_EQ(ids->currentText(), c.shown) << c.id.toStdString();
+        EXPECT_EQ(ids->currentIndex(), c.index) << c.id.toStdString();
+        EXPECT_FALSE(ids->isEnabled());
+    }
+
+    // A queued order: its time to send is not checked again and cannot be moved.
+    TzubOrder queued;
+    base(queued);
+    queued.status = 1;
+    auto* onBook = new TexchOrder;
+    onBook->orderNo = "EGL7";
+    onBook->zubOrderNo = "GL7";
+    onBook->qty = 400;
+    onBook->status = 1;
+    queued.addExchOrder(onBook);
+    auto q = opened(queued);
+    q->show();
+    EXPECT_TRUE(q->FQueued);
+    EXPECT_FALSE(q->FGlobalOrderEntry->FCheckTimeToSend);
+    EXPECT_FALSE(q->FGlobalOrderEntry->dtpTimeToSendTime->isEnabled());
+    EXPECT_FALSE(q->FGlobalOrderEntry->dtpTimeToSentDate->isEnabled());
+    // The price is focused with its text selected.
+    EXPECT_EQ(q->FGlobalOrderEntry->edtPrice->selectedText(), q->FGlobalOrderEntry->edtPrice->text());
+    EXPECT_FALSE(q->FGlobalOrderEntry->edtPrice->text().isEmpty());
+    auto p = opened(plain);
+    p->show();
+    EXPECT_FALSE(p->FQueued);
+    EXPECT_TRUE(p->FGlobalOrderEntry->FCheckTimeToSend);
+
+    // A spread market order is changed by its price; a plain market order is not.
+    for (const bool spread : {true, false}) {
+        TzubOrder mo;
+        base(mo);
+        mo.instruction = 1;
+        if (spread)
+            mo.extraAttrs << "SMO=1";
+        auto f = opened(mo);
+        EXPECT_EQ(f->FGlobalOrderEntry->edtPrice->isEnabled(), spread) << spread;
+        EXPECT_EQ(f->FGlobalOrderEntry->cbPrice->isChecked(), !spread) << spread;
+    }
+
+    // While active, the dialog's submit action answers the main window's submit-change key.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    a->show();
+    a->activateWindow();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return a->isActiveWindow(); }));
+    EXPECT_EQ(selection.GetPointerValue(11000), TObjectRef(a->keySubmitChangeAction));
+    b->show();
+    b->activateWindow();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return b->isActiveWindow(); }));
+    EXPECT_EQ(selection.GetPointerValue(11000), TObjectRef(b->keySubmitChangeAction));
+    b.reset();
+    EXPECT_TRUE(selection.GetPointerValue(11000).isNull());
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {

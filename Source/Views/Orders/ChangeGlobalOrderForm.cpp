@@ -178,6 +178,8 @@ void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     t->FFractionalCheck->setEnabled(false);
     t->FFractionalModeCombo->setEnabled(false);
     t->FFractionalAmountEdit->setEnabled(false);
+    if (!t->cbGTC->isChecked())
+        t->ApplyConditionLocks(false, false, QString());
     if (!t->cmbStopOrdType->isHidden())
         t->cmbStopOrdType->setEnabled(false);
 }

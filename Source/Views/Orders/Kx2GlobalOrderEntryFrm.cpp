@@ -93,9 +93,9 @@ const GlobalConditionType kGlobalConditionTypes[] = {
     {"IOWS", "IOWS", "OEIOWS"},
     {"Bull & Bear", "Bull & Bear", "OEBullAndBearOrder"},
     {"LOC", "LOC", "OELOC"},
-    {"MOSpread", "MO Spread", "OEMOSpread"},
-    {"MOAggressive", "MO Aggressive", "OEMOAggressive"},
-    {"Trailing stop limit", "Trailing stop limit", "OETrailingStopLimit"},
+    {"MOSpread", "Market Order(Spread)", "OEMOSpread"},
+    {"MOAggressive", "Market Order(Aggressive)", "OEMOAggressive"},
+    {"Trailing stop limit", "Trailing Stop Limit", "OETrailingStopLimit"},
 };
 
 // Whether a market's flag words allow a condition type.
@@ -727,17 +727,21 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         cmbGTC->setEnabled(!locked && cbGTC->isChecked());
         cmbStopOrdType->setEnabled(!locked && cbStop->isChecked());
         if (!locked) {
-            cbManual->setEnabled(!gtYes(gtClientApp("DisableManualOrder")));
-            cbFAK->setEnabled(gtEntitled("OEFAK"));
-            cbFOK->setEnabled(gtEntitled("OEFOK"));
-            cbShortSell->setEnabled(gtEntitled("OEShortS"));
-            cbOddLot->setEnabled(gtEntitled("OEOddLot"));
-            cbAO->setEnabled(gtEntitled("OEAO"));
-            cbALO->setEnabled(gtEntitled("OEALO"));
-            cbEnhanced->setEnabled(gtEntitled("OEEnhanced"));
+            enableOptionsByEntitlement();
             cbStop->setEnabled(gtEntitled("OEStopL") || gtEntitled("OEStopM"));
         }
     });
+}
+
+void TKx2GlobalOrderEntryFrm::enableOptionsByEntitlement() {
+    cbManual->setEnabled(!gtYes(gtClientApp("DisableManualOrder")));
+    cbFAK->setEnabled(gtEntitled("OEFAK"));
+    cbFOK->setEnabled(gtEntitled("OEFOK"));
+    cbShortSell->setEnabled(gtEntitled("OEShortS"));
+    cbOddLot->setEnabled(gtEntitled("OEOddLot"));
+    cbAO->setEnabled(gtEntitled("OEAO"));
+    cbALO->setEnabled(gtEntitled("OEALO"));
+    cbEnhanced->setEnabled(gtEntitled("OEEnhanced"));
 }
 
 // --- keyboard actions ---
@@ -1031,7 +1035,7 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
         if (!FConditionTypesEnabled || !held || !gtMarketAllows(key, f40, f489, f490))
             continue;
         FOrderTypeKeys << key;
-        cmbGTC->addItem(QString::fromLatin1(type.caption));
+        cmbGTC->addItem(MarketViewSupport::caption(type.caption));
     }
     cmbGTC->setCurrentIndex(std::max(0, int(FOrderTypeKeys.indexOf(kept))));
     if (FOrderTypeKeys.isEmpty())
@@ -1046,6 +1050,57 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
 void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {
     FConditionTypesEnabled = enable;
     RestackOptions();
+}
+
+bool TKx2GlobalOrderEntryFrm::IsValidityKey(const QString& key) {
+    return key == QLatin1String("GTC") || key == QLatin1String("GTW") || key == QLatin1String("GTD");
+}
+
+bool TKx2GlobalOrderEntryFrm::IsMarketAlgorithmKey(const QString& key) {
+    return key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive") ||
+           key == QLatin1String("Trailing stop limit");
+}
+
+void TKx2GlobalOrderEntryFrm::ApplyConditionLocks(bool validity, bool algorithm,
+                                                  const QString& exchange) {
+    // Servers filtering by validity take no other option with a good-till or market
+    // algorithm order, and no stop market past the day outside the home markets.
+    if (!gtYes(gtClientApp("GTDOrderFilterOption")))
+        return;
+    QString market = exchange;
+    if (market.isEmpty() && !FGlobalMarketMode) {
+        if (!m_item)
+            return;
+        market = m_item->getValue(20).trimmed();
+    } else if (market.isEmpty()) {
+        market = FOrder ? FOrder->exchange : QString();
+        if (market.isEmpty())
+            if (TMktOption* option = SelectedMarket())
+                market = option->Exchange;
+    }
+    const QList<QCheckBox*> boxes = {cbManual, cbFAK,         cbFOK,       cbAON,
+                                     cbAO,     cbALO,         cbEnhanced,  cbMarketOrder,
+                                     cbShortSell, cbOddLot,   cbTimeToSent, cbAHFT};
+    if (validity || algorithm) {
+        for (QCheckBox* b : boxes) {
+            b->setChecked(false);
+            b->setEnabled(false);
+        }
+        cbTimeToSentClick();
+        if (!FAggregatedCheck->isHidden()) {
+            FAggregatedCheck->setChecked(false);
+            FAggregatedCheck->setEnabled(false);
+        }
+    } else {
+        const bool locked = cOption->isChecked() || FChangeMode;
+        for (QCheckBox* b : boxes)
+            b->setEnabled(!locked);
+        if (!locked)
+            enableOptionsByEntitlement();
+        if (!FAggregatedCheck->isHidden())
+            FAggregatedCheck->setEnabled(!locked);
+    }
+    RebuildStopTypes(validity, algorithm, market);
 }
 
 QString TKx2GlobalOrderEntryFrm::conditionKey() const {
@@ -1141,10 +1196,10 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
         DateTimePicker->setDate(
             OrderEntryShared::ClampGoodTillDate(DateTimePicker->date(), today(), GTDDateAmountLimit));
     }
-    // Some servers keep no stop market past the day: a GTD order leaves it out on the home
-    // markets and takes the stop away elsewhere.
-    const bool gtdFilter = key == QLatin1String("GTD") && gtYes(gtClientApp("GTDOrderFilterOption"));
-    RebuildStopTypes(gtdFilter, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
+    if (gtYes(gtClientApp("GTDOrderFilterOption")))
+        ApplyConditionLocks(IsValidityKey(key), IsMarketAlgorithmKey(key), QString());
+    else
+        RebuildStopTypes(false, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
     cmbIOWSLevel->setVisible(key == QLatin1String("IOWS"));
     FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
     const bool trailing = key == QLatin1String("Trailing stop limit");
@@ -1432,25 +1487,28 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     UpdateFractionalVisibility();
     RefreshAccountExtras();
     if (FGlobalMarketMode && !exchange.isEmpty()) {
-        if (!cmbMkt->isEnabled() || cbMkt->isChecked()) {
-            if (!FChangeMode) {
-                CheckMarketSymbolMismatch();
-                m_symbolTyped = false;
-                return;
+        if ((!cmbMkt->isEnabled() || cbMkt->isChecked()) && !FChangeMode) {
+            CheckMarketSymbolMismatch();
+        } else {
+            TMktOptionList* list = TMktOptionList::GetInstance();
+            TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
+            const int index = option ? cmbMkt->findText(option->MarketName) : -1;
+            if (index >= 0 && index != cmbMkt->currentIndex()) {
+                m_marketAutoChanged = true;
+                m_applyingMarket = true;
+                cmbMkt->setCurrentIndex(index);
+                m_applyingMarket = false;
+                cmbMktChange();
             }
-        }
-        TMktOptionList* list = TMktOptionList::GetInstance();
-        TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
-        const int index = option ? cmbMkt->findText(option->MarketName) : -1;
-        if (index >= 0 && index != cmbMkt->currentIndex()) {
-            m_marketAutoChanged = true;
-            m_applyingMarket = true;
-            cmbMkt->setCurrentIndex(index);
-            m_applyingMarket = false;
-            cmbMktChange();
         }
     }
     m_symbolTyped = false;
+    // The symbol's market decides what a chosen validity or algorithm type still allows.
+    if (gtYes(gtClientApp("GTDOrderFilterOption")) && !cmbGTC->isHidden()) {
+        const QString key = cbGTC->isChecked() && cmbGTC->count() ? conditionKey() : QString();
+        ApplyConditionLocks(IsValidityKey(key), IsMarketAlgorithmKey(key), exchange);
+        cmbStopOrdType->setEnabled(cbStop->isChecked());
+    }
 }
 
 void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {

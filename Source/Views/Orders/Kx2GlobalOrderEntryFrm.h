@@ -161,6 +161,11 @@ public:
     void HideFractionalHint();
     bool CheckBCANLength();
     void RebuildStopTypes(bool noStopMarket, bool forceOff, const QString& exchange);
+    // With GTDOrderFilterOption: a validity or market-algorithm type takes the other options
+    // away (and, through the stop types, the stop market); otherwise they follow the locks.
+    void ApplyConditionLocks(bool validity, bool algorithm, const QString& exchange);
+    static bool IsValidityKey(const QString& key);
+    static bool IsMarketAlgorithmKey(const QString& key);
     bool IsStopMarket() const;
     QString StopTypeKey() const;
 
@@ -279,6 +284,7 @@ private:
     void releaseSymbol();
     void symbolData(void* item);
     void lockEdit(QCheckBox* box, QWidget* edit);
+    void enableOptionsByEntitlement();
 
     TsubItem* m_item = nullptr;
     QString m_itemSymbol;

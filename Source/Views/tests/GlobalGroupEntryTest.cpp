@@ -642,6 +642,44 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogKeepsWhatTheOrderWasPlacedWit
     EXPECT_TRUE(selection.GetPointerValue(11000).isNull());
 }
 
+TEST_F(GlobalGroupTicketFixture, GlobalValidityFilterTakesTheOtherOptionsAndTheStopMarketAway) {
+    setUpWith(kGlobalSettings + "GTDOrderFilterOption=Y\n");
+    // A market outside Hong Kong with good-till orders and both stops.
+    markets(kMarkets + QList<QByteArray>{"20|TSE|800|Tokyo|40|1050628|"});
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    auto choose = [&](const char* key) {
+        if (!t->cbGTC->isChecked())
+            t->cbGTC->click();
+        t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf(key)));
+    };
+    struct Case {
+        const char* market;
+        bool home;
+    };
+    for (const Case& c : {Case{"HK Stocks", true}, Case{"Tokyo", false}}) {
+        SCOPED_TRACE(c.market);
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(c.market));
+        ASSERT_FALSE(t->cbStop->isHidden());
+        t->cbStop->click();
+        if (c.home)
+            t->cbFAK->click();
+        choose("GTD");
+        // The home market keeps the stop, without the stop market; elsewhere the stop goes.
+        EXPECT_EQ(t->cbStop->isChecked(), c.home);
+        EXPECT_EQ(t->cbStop->isEnabled(), c.home);
+        if (c.home) {
+            EXPECT_EQ(t->FStopTypeKeys, QStringList({"STOPLIMIT"}));
+            EXPECT_FALSE(t->cbFAK->isChecked() || t->cbFAK->isEnabled());
+            // An auction type gives the options back.
+            choose("MOO");
+            EXPECT_TRUE(t->cbFAK->isEnabled());
+            EXPECT_EQ(t->FStopTypeKeys, QStringList({"STOPLIMIT", "STOPMKT"}));
+        }
+        t->btnClearClick();
+    }
+}
+
 TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
     setUpWith("");
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
